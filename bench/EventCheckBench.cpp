@@ -12,25 +12,20 @@
 #include "bench/BenchRatio.h"
 #include "game/GameAssembly.h"
 #include "game/events/EventDefinitions.h"
-#include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
-#include "game/model/data/RulesSettings.h"
-#include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/MersenneTwister.h"
-#include "game/model/data/ResearchRegistry.h"
 #include "game/model/messages/Notification.h"
-#include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/staff/Character.h"
-#include "game/model/root/SpecialEvents.h"
 #include "game/flow/PanelServices.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/ProgramEngine.h"
 #include "testing/GameProgramEngine.h"
+#include "testing/GameWorld.h"
 
 namespace
 {
@@ -42,25 +37,18 @@ namespace
 
     struct MidGame
     {
-        mrt::Ref<Game::GameDirector> director = mrt::New<Game::GameDirector>();
-        mrt::Ref<Game::WeeklyProcessor> weekly = mrt::New<Game::WeeklyProcessor>();
-        mrt::Ref<Game::EventDefinitions> events = mrt::New<Game::EventDefinitions>();
+        // The game's composition; its event catalogue reads the office
+        // table the game ships.
+        std::unique_ptr<GameTest::GameWorld> world = std::make_unique<GameTest::GameWorld>();
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<Game::EventDefinitions> events;
         mrt::Ref<Game::Company> company = mrt::New<Game::Company>();
 
         MidGame()
         {
-            weekly->Director = director;
-            weekly->Settings = mrt::New<Game::RulesSettings>();
-            // The catalogue's office prices come from the office table the game ships.
-            weekly->Offices = ModelTest::ShippedOfficeTable();
-            weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
-            director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
-            director->Ui = mrt::New<Game::NoPanelHost>();
-            director->WeeklyProcessor = weekly;
-            director->RulesSettings = weekly->Settings;
-            director->DevelopmentSettings = mrt::New<Game::DevelopmentSettings>();
-            director->DataRegistry = mrt::New<Game::ResearchRegistry>();
-            director->Events = mrt::New<Game::SpecialEventRecords>();
+            world->Substitute<Game::IPanelHost>(mrt::New<Game::NoPanelHost>()).Build();
+            director = world->director;
+            events = world->Get<Game::EventDefinitions>();
             director->Company = company;
             director->CreationStep = 1;
 
@@ -91,12 +79,6 @@ namespace
             project->state = 2;
             company->currentProject = project;
 
-            events->Director = director;
-            events->WeeklyProcessor = weekly;
-            events->Settings = mrt::New<Game::GameConfig>();
-            events->OneTimeLog = mrt::New<Game::OneTimeLog>();
-            events->OneTimeLog->logger = TallowinCommonCore::Logger::For<Game::OneTimeLog>();
-            events->Initialize();
             SetWeek(240);
         }
 

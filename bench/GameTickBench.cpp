@@ -36,6 +36,7 @@
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/GameProgramEngine.h"
+#include "testing/GameWorld.h"
 
 namespace
 {
@@ -79,60 +80,17 @@ namespace
         return a;
     }
 
-    // A director with its weekly processor and a company at week 240.
+    // The game's composition with a company at week 240, its notices read at
+    // once and no figures.
     struct Career
     {
-        std::unique_ptr<ModelTest::World> world = std::make_unique<ModelTest::World>();
-        mrt::Ref<Game::GameDirector> director = mrt::New<Game::GameDirector>();
-        mrt::Ref<Game::WeeklyProcessor> weekly = mrt::New<Game::WeeklyProcessor>();
-        mrt::Ref<Game::SalesSimulator> sales = mrt::New<Game::SalesSimulator>();
+        std::unique_ptr<GameTest::GameWorld> world = std::make_unique<GameTest::GameWorld>();
+        mrt::Ref<Game::GameDirector> director;
         mrt::Ref<Game::Company> company;
 
         explicit Career(bool midCareer)
         {
-            company = world->NewCompany("Bench Co");
-            company->staff->Clear();
-            company->cash = 1e12;
-            company->officeLevel = 2;
-
-            mrt::Ref<Game::RulesSettings> rules = mrt::New<Game::RulesSettings>();
-            weekly->Director = director;
-            weekly->Settings = rules;
-            weekly->Sales = sales;
-            weekly->Platforms = mrt::New<Game::PlatformCatalog>();
-            weekly->Platforms->Balancing = mrt::New<Game::BalancingSettings>();
-            weekly->Platforms->Calendar = weekly;
-            weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
-            // The monthly costs are read from the office table the game ships.
-            weekly->Offices = ModelTest::ShippedOfficeTable();
-
-            director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
-            director->Ui = mrt::New<Game::NoPanelHost>();
-            director->Views = mrt::New<Game::NoViews>();
-            director->WeeklyProcessor = weekly;
-            director->DataRegistry = mrt::New<Game::ResearchRegistry>();
-            director->RulesSettings = rules;
-            director->DevelopmentSettings = mrt::New<Game::DevelopmentSettings>();
-            director->GameUiController = mrt::New<ReadingPlayer>();
-            director->Options = mrt::New<Game::FullRateOptions>();
-            director->TimeScheduler = mrt::New<Game::NoGameTimeScheduler>();
-            director->Achievements = mrt::New<Game::NoAchievementManager>();
-            director->Analytics = mrt::New<Game::RecordingAnalytics>();
-            director->Events = mrt::New<Game::SpecialEventRecords>();
-            director->RatingService = mrt::New<Game::NoRatings>();
-            director->OneTimeLog = mrt::New<Game::OneTimeLog>();
-            director->OneTimeLog->logger = TallowinCommonCore::Logger::For<Game::OneTimeLog>();
-
-            mrt::Ref<Game::GameConfig> config = mrt::New<Game::GameConfig>();
-            config->SkipHints = true;
-            mrt::Ref<Game::TutorialController> tutorial = mrt::New<Game::TutorialController>();
-            tutorial->config = config;
-            tutorial->gameDirector = director;
-            tutorial->saveManager = mrt::New<Game::MemorySaveStore>();
-            tutorial->tutorialModeStore = mrt::New<Game::MemoryTutorialMode>();
-            tutorial->BuildHints();
-            director->Tutorial = tutorial;
-
+            ModelTest::RegisterStubs();
             mrt::Ref<Game::DevelopmentConfig> catalog = mrt::New<Game::DevelopmentConfig>();
             catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
             catalog->stage2Items = mrt::New<Game::DevelopmentConfig::ItemList>();
@@ -145,21 +103,24 @@ namespace
             }
             catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
             catalog->singleItemB = Area("area_polish", Game::GameDirector::kSecondFixedKind);
-            director->ItemCatalog = catalog;
-            sales->Rules = weekly;
-            sales->Tutorial = mrt::New<Game::NoTutorialHints>();
-            sales->Registry = mrt::New<Game::GameDataRegistry>();
-            sales->RulesSettings = rules;
-            sales->Platforms = weekly->Platforms;
-            sales->Director = director;
-            sales->Reporter = director->OneTimeLog;
-            sales->Log = TallowinCommonCore::Logger::For<Game::SalesSimulator>();
-            weekly->ItemCatalog = catalog;
-            weekly->Balance = director->DevelopmentSettings;
-            weekly->Registry = mrt::New<Game::GameDataRegistry>();
-
-            director->Company = company;
-            director->Initialize();
+            world->settings->developmentConfig = catalog;
+            levels = mrt::New<ModelTest::LinearLevels>();
+            world->Substitute<Game::IGameUiController>(mrt::New<ReadingPlayer>())
+                .Substitute<Game::IPanelHost>(mrt::New<Game::NoPanelHost>())
+                .Substitute<Game::IViewRegistry>(mrt::New<Game::NoViews>())
+                .Substitute<Game::IExperienceLevels>(levels)
+                .Build();
+            director = world->director;
+            director->NewGame();
+            company = director->Company;
+            company->name = mrt::Str("Bench Co");
+            // The event check is measured on its own (bench/EventCheckBench);
+            // the catalogue's letters name staff, which the idle company has not.
+            company->eventDefinitions = nullptr;
+            company->messageCatalog = nullptr;
+            company->staff->Clear();
+            company->cash = 1e12;
+            company->officeLevel = 2;
             director->CreationStep = 1;
             director->ElapsedGameMs = 240 * Game::GameDirector::kWeekMs;
             company->week = 240;
@@ -189,9 +150,9 @@ namespace
                 member->activity = mrt::String::New(Game::Character::kWork);
                 // What hiring injects: the member reads the game's clock and levels.
                 member->director = director;
-                member->experienceLevels = world->levels;
+                member->experienceLevels = levels;
                 member->viewRegistry = director->Views;
-                member->balancing = weekly->Platforms->Balancing;
+                member->balancing = world->Get<Game::BalancingSettings>();
                 company->staff->Add(member);
             }
             // A new game, confirmed and at its first item, which every member works on.
@@ -206,6 +167,8 @@ namespace
                 member->stageWork = copy;
             }
         }
+
+        mrt::Ref<ModelTest::LinearLevels> levels;
     };
 
     void Run(benchmark::State& state, bool midCareer)

@@ -1,5 +1,6 @@
 # The career world of the driver's tests.
-target_sources(${VZ_BENCH_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/CareerWorld.cpp")
+target_sources(${VZ_BENCH_TARGET} PRIVATE "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/CareerWorld.cpp"
+  "${CMAKE_SOURCE_DIR}/testing/GameWorld.cpp")
 # The career world reads the shipped office table from the source tree.
 target_compile_definitions(${VZ_BENCH_TARGET} PRIVATE VZ_SOURCE_DIR="${CMAKE_SOURCE_DIR}")
 # The player program it starts, and its data.

@@ -16,21 +16,9 @@
 
 namespace BenchManaged
 {
-    class EngineObject : public mrt::Object
-    {
-        MRT_CLASS(EngineObject, mrt::Object)
-    public:
-        void* m_CachedPtr = nullptr;
-        static void Bind(mrt::ClassBuilder<EngineObject>& c) { c.Field("m_CachedPtr", &EngineObject::m_CachedPtr).Private(); }
-    };
-    class MonoBehaviour : public EngineObject
-    {
-        MRT_CLASS(MonoBehaviour, EngineObject)
-    };
-    struct Vector3
-    {
-        float x, y, z;
-    };
+    using TestCoreModule::EngineObject;
+    using TestCoreModule::MonoBehaviour;
+    using TestCoreModule::Vector3;
     class Entry final : public mrt::Object
     {
         MRT_CLASS(Entry, mrt::Object)
@@ -78,9 +66,7 @@ namespace BenchManaged
         StartProgramEngine(nullptr, [] {
             mrt::Registry& r = mrt::Registry::Get();
             mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
-            core.Register<EngineObject>("VezozEngine", "Object");
-            core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
-            core.Register<Vector3>("VezozEngine", "Vector3");
+            TestCoreModule::RegisterScriptBases(core);
             TestCoreModule::DeclareAbsentEntries();
             mrt::Assembly& game = r.AddAssembly("BenchGame.dll");
             game.Register<Entry>("Bench", "Entry");

@@ -49,18 +49,16 @@ namespace
 
     void Initialize()
     {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        StartProgramEngine();
-        AssetBundle* bundle = CreateObjectOfType<AssetBundle>();
-        s_CurrentTree = new TypeTree();
-        GenerateTypeTree(*bundle, *s_CurrentTree);
-        DestroySingleObject(bundle);
-        BundleVersion1 old;
-        s_OldTree = new TypeTree();
-        BuildTypeTreeForValue(old, "AssetBundle", *s_OldTree);
+        RunOncePerProcess([] {
+            StartProgramEngine();
+            AssetBundle* bundle = CreateObjectOfType<AssetBundle>();
+            s_CurrentTree = new TypeTree();
+            GenerateTypeTree(*bundle, *s_CurrentTree);
+            DestroySingleObject(bundle);
+            BundleVersion1 old;
+            s_OldTree = new TypeTree();
+            BuildTypeTreeForValue(old, "AssetBundle", *s_OldTree);
+        });
     }
 
     void ReadThroughTree(AssetBundle& bundle, const TypeTree& tree, const dynamic_array<uint8_t>& data)

@@ -10,34 +10,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/EventSystemFuzz.h"
 #include "fuzz/ManagedFieldsFuzz.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/EventSystems/PhysicsRaycaster.h"
-#include "testing/EngineAssemblies.h"
-#include "testing/ProgramEngine.h"
-
-namespace FuzzEventSystem
-{
-    void RegisterUiClasses() { VezozEngine::UI::RegisterEventSystemClasses(mrt::Registry::Get().AddAssembly("VezozEngine.UI.dll")); }
-
-    void Initialize()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        options.registerManagedClasses.push_back(&RegisterUiClasses);
-        StartProgramEngine(options);
-        CreateManagedHandlerTables();
-    }
-}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    using namespace FuzzEventSystem;
-    Initialize();
+    EventSystemFuzz::Start();
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];

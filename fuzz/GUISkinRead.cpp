@@ -22,14 +22,12 @@ namespace FuzzGUISkin
 {
     void Initialize()
     {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        StartProgramEngine(options);
-        CreateManagedHandlerTables();
+        RunOncePerProcess([] {
+            EngineStartOptions options;
+            AddEngineAssemblies(options);
+            StartProgramEngine(options);
+            CreateManagedHandlerTables();
+        });
     }
 }
 

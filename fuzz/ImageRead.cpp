@@ -40,29 +40,27 @@ namespace FuzzImage
 
     void Initialize()
     {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        // Script components are found in the game's assembly.
-        options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
-        StartProgramEngine(options);
-        VUI::RegisterUiClasses(*mrt::Registry::Get().FindAssembly("Game.dll"));
-        CreateManagedHandlerTables();
+        RunOncePerProcess([] {
+            EngineStartOptions options;
+            AddEngineAssemblies(options);
+            // Script components are found in the game's assembly.
+            options.managedAssemblies.push_back(EngineManagedAssembly{"Game.dll", nullptr});
+            StartProgramEngine(options);
+            VUI::RegisterUiClasses(*mrt::Registry::Get().FindAssembly("Game.dll"));
+            CreateManagedHandlerTables();
 
-        MonoManager* monoManager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-        SetManagerInSlot(kMonoManagerSlot, monoManager);
-        monoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
-                                           "VezozEngine.TextRenderingModule.dll"};
-        monoManager->AwakeAfterLoad(0);
+            MonoManager* monoManager = CreateObjectOfType<MonoManager>(kMemBaseObject);
+            SetManagerInSlot(kMonoManagerSlot, monoManager);
+            monoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll", "VezozEngine.UIModule.dll",
+                                               "VezozEngine.TextRenderingModule.dll"};
+            monoManager->AwakeAfterLoad(0);
 
-        ::Texture2D* texture = CreateObjectOfType<::Texture2D>(kMemTexture);
-        texture->InitTexture(16, 16, 4, 0);
-        s_Texture = mrt::Cast<VE::Texture2D>(ScriptingWrapperForObject(texture));
-        s_Sprite = VE::Sprite::Create(s_Texture, VE::Rect(0, 0, 16, 16), VE::Vector2(0.5f, 0.5f), 100.0f, 0,
-                                      VE::SpriteMeshType::FullRect, VE::Vector4(4, 4, 4, 4));
+            ::Texture2D* texture = CreateObjectOfType<::Texture2D>(kMemTexture);
+            texture->InitTexture(16, 16, 4, 0);
+            s_Texture = mrt::Cast<VE::Texture2D>(ScriptingWrapperForObject(texture));
+            s_Sprite = VE::Sprite::Create(s_Texture, VE::Rect(0, 0, 16, 16), VE::Vector2(0.5f, 0.5f), 100.0f, 0,
+                                          VE::SpriteMeshType::FullRect, VE::Vector4(4, 4, 4, 4));
+        });
     }
 
     void Read(mrt::Object* instance, bool withTree, const dynamic_array<uint8_t>& bytes)

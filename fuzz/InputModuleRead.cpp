@@ -11,31 +11,15 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "fuzz/EventSystemFuzz.h"
 #include "fuzz/ManagedFieldsFuzz.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/EventSystems/EventTrigger.h"
 #include "managed/ui/EventSystems/StandaloneInputModule.h"
 #include "managed/ui/EventSystems/TouchInputModule.h"
-#include "testing/EngineAssemblies.h"
-#include "testing/ProgramEngine.h"
 
 namespace FuzzInputModule
 {
-    void RegisterUiClasses() { VezozEngine::UI::RegisterEventSystemClasses(mrt::Registry::Get().AddAssembly("VezozEngine.UI.dll")); }
-
-    void Initialize()
-    {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        EngineStartOptions options;
-        AddEngineAssemblies(options);
-        options.registerManagedClasses.push_back(&RegisterUiClasses);
-        StartProgramEngine(options);
-        CreateManagedHandlerTables();
-    }
-
     mrt::Ref<mrt::Object> Make(uint8_t kind)
     {
         switch (kind & 3)
@@ -50,7 +34,7 @@ namespace FuzzInputModule
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     using namespace FuzzInputModule;
-    Initialize();
+    EventSystemFuzz::Start();
     if (size == 0)
         return 0;
     const uint8_t mode = data[0];

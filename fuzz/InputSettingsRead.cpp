@@ -19,12 +19,10 @@ namespace
 {
     void Initialize()
     {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        appshell::UseSteppedClock();
-        StartProgramEngine();
+        RunOncePerProcess([] {
+            appshell::UseSteppedClock();
+            StartProgramEngine();
+        });
     }
 }
 

@@ -15,6 +15,7 @@
 #include "Runtime/Utilities/PropertyName.h"
 #include "Runtime/serialize/BitField.h"
 #include "fuzz/ManagedFuzzScript.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -91,12 +92,10 @@ struct FuzzJsonRecord
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Ready = [] {
+    RunOncePerProcess([] {
         FuzzManaged::Initialize();
         RegisterJsonManagedHandlers();
-        return true;
-    }();
-    (void)s_Ready;
+    });
     const core::string text(reinterpret_cast<const char*>(data), size, kMemTempAlloc);
     ScriptingClassPtr scriptClass = mrt::TypeOf<FuzzManaged::Script>::Get();
     ScriptingExceptionPtr exception;

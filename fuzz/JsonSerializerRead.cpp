@@ -11,6 +11,7 @@
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -67,17 +68,15 @@ class FuzzRecord final : public mrt::Object
 
 void RegisterOnce()
 {
-    static bool done = false;
-    if (done)
-        return;
-    done = true;
-    jsonser::RegisterJsonSerializerClasses();
-    mrt::Assembly& a = mrt::Registry::Get().AddAssembly("JsonSerializerFuzz.dll");
-    a.Register<FuzzKind>("Fuzz", "FuzzKind").Value("None", FuzzKind::None).Value("Some", FuzzKind::Some);
-    a.Register<FuzzPair>("Fuzz", "FuzzPair");
-    a.Register<FuzzRecord>("Fuzz", "FuzzRecord");
-    jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<FuzzRecord>>();
-    jsonser::RegisterDictionary<int64_t, mrt::Ref<mrt::String>>();
+    RunOncePerProcess([] {
+        jsonser::RegisterJsonSerializerClasses();
+        mrt::Assembly& a = mrt::Registry::Get().AddAssembly("JsonSerializerFuzz.dll");
+        a.Register<FuzzKind>("Fuzz", "FuzzKind").Value("None", FuzzKind::None).Value("Some", FuzzKind::Some);
+        a.Register<FuzzPair>("Fuzz", "FuzzPair");
+        a.Register<FuzzRecord>("Fuzz", "FuzzRecord");
+        jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<FuzzRecord>>();
+        jsonser::RegisterDictionary<int64_t, mrt::Ref<mrt::String>>();
+    });
 }
 } // namespace
 

@@ -16,21 +16,9 @@
 
 namespace FuzzManaged
 {
-    class EngineObject : public mrt::Object
-    {
-        MRT_CLASS(EngineObject, mrt::Object)
-    public:
-        void* m_CachedPtr = nullptr;
-        static void Bind(mrt::ClassBuilder<EngineObject>& c) { c.Field("m_CachedPtr", &EngineObject::m_CachedPtr).Private(); }
-    };
-    class MonoBehaviour : public EngineObject
-    {
-        MRT_CLASS(MonoBehaviour, EngineObject)
-    };
-    struct Vector3
-    {
-        float x, y, z;
-    };
+    using TestCoreModule::EngineObject;
+    using TestCoreModule::MonoBehaviour;
+    using TestCoreModule::Vector3;
     class AnimationCurve final : public mrt::Object
     {
         MRT_CLASS(AnimationCurve, mrt::Object)
@@ -107,9 +95,7 @@ namespace FuzzManaged
     {
         mrt::Registry& r = mrt::Registry::Get();
         mrt::Assembly& core = r.AddAssembly("VezozEngine.CoreModule.dll");
-        core.Register<EngineObject>("VezozEngine", "Object");
-        core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
-        core.Register<Vector3>("VezozEngine", "Vector3");
+        TestCoreModule::RegisterScriptBases(core);
         core.Register<AnimationCurve>("VezozEngine", "AnimationCurve");
         TestCoreModule::DeclareAbsentEntries();
         mrt::Assembly& game = r.AddAssembly("FuzzGame.dll");
@@ -120,11 +106,9 @@ namespace FuzzManaged
 
     inline void Initialize()
     {
-        static bool done = false;
-        if (done)
-            return;
-        done = true;
-        StartProgramEngine(nullptr, &RegisterClasses);
-        CreateManagedHandlerTables();
+        RunOncePerProcess([] {
+            StartProgramEngine(nullptr, &RegisterClasses);
+            CreateManagedHandlerTables();
+        });
     }
 }

@@ -63,8 +63,7 @@ namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Started = (Start(), true);
-    (void)s_Started;
+    RunOncePerProcess([] { Start(); });
     if (size < 7)
         return 0;
     const bool indices = (data[0] & 1) != 0;

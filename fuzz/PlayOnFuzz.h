@@ -29,11 +29,7 @@ namespace PlayOnFuzz
     inline void Start()
     {
         GameProgram::StartEngineWithGame();
-        static const bool s_Quiet = [] {
-            TallowinCommonCore::Logger::DisableAllCategories();
-            return true;
-        }();
-        (void)s_Quiet;
+        RunOncePerProcess([] { TallowinCommonCore::Logger::DisableAllCategories(); });
     }
 
     using WorldStep = std::function<void(DriverTest::CareerWorld&)>;

@@ -54,8 +54,7 @@ void UseSprite(Sprite& sprite)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool s_Started = (StartProgramEngine(), true);
-    (void)s_Started;
+    StartProgramEngine();
     if (size == 0)
         return 0;
     dynamic_array<uint8_t> buffer(kMemTempAlloc);

@@ -8,6 +8,7 @@
 #include "Runtime/serialize/SerializedFileTypeTrees.h"
 #include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/ProgramEngine.h"
 
 namespace
 {
@@ -43,8 +44,7 @@ struct FuzzRecord
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static const bool registered = (RegisterAllowedTypeConversions(), true);
-    (void)registered;
+    RunOncePerProcess([] { RegisterAllowedTypeConversions(); });
     if (size < 1)
         return 0;
     const uint8_t mode = data[0];

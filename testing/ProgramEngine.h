@@ -4,6 +4,8 @@
 // what the program adds, once per process. The engine stays up until the
 // process ends, as a fuzzer runs until it is stopped.
 
+#include <type_traits>
+
 #include "Runtime/Application/EngineStartup.h"
 
 inline void StartProgramEngine(const EngineStartOptions& options = EngineStartOptions())
@@ -21,4 +23,15 @@ inline void StartProgramEngine(void (*registerNativeTypes)(), void (*registerMan
     if (registerManagedClasses != nullptr)
         options.registerManagedClasses.push_back(registerManagedClasses);
     StartProgramEngine(options);
+}
+
+// A program's own set-up, run once per process the first time it is reached:
+// a fuzzer's entry runs for every input. Each call site passes its own
+// lambda, so each runs once.
+template <class SetUp> inline void RunOncePerProcess(SetUp&& setUp)
+{
+    // A function pointer's type is shared by every function of its kind.
+    static_assert(!std::is_pointer_v<std::decay_t<SetUp>>, "pass a lambda: one type, one set-up");
+    static const bool s_Done = (setUp(), true);
+    (void)s_Done;
 }

@@ -6,9 +6,11 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 
-namespace GameTest
+namespace TestClasses
 {
-    inline void RegisterTestClasses(const char* assembly, void (*registerClasses)(mrt::Assembly& a))
+    // Registers the classes in the named assembly unless the program has it
+    // already; a name stands for one set of classes.
+    inline void Register(const char* assembly, void (*registerClasses)(mrt::Assembly& a))
     {
         if (mrt::Registry::Get().FindAssembly(assembly) == nullptr)
             registerClasses(mrt::Registry::Get().AddAssembly(assembly));

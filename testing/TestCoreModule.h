@@ -50,6 +50,34 @@ namespace TestCoreModule
             mrt::ClassBuilder<mrt::Object>(*klass).Method(method, &NoCallback);
     }
 
+    // The core classes a program's own script classes derive from and hold,
+    // for programs that read and write managed fields without the engine's
+    // managed module: the object with its native pointer, the behaviour and
+    // the vector.
+    class EngineObject : public mrt::Object
+    {
+        MRT_CLASS(EngineObject, mrt::Object)
+    public:
+        void* m_CachedPtr = nullptr;
+        static void Bind(mrt::ClassBuilder<EngineObject>& c) { c.Field("m_CachedPtr", &EngineObject::m_CachedPtr).Private(); }
+    };
+    class MonoBehaviour : public EngineObject
+    {
+        MRT_CLASS(MonoBehaviour, EngineObject)
+    };
+    struct Vector3
+    {
+        float x, y, z;
+    };
+
+    // Registers them under the engine's names.
+    inline void RegisterScriptBases(mrt::Assembly& core)
+    {
+        core.Register<EngineObject>("VezozEngine", "Object");
+        core.Register<MonoBehaviour>("VezozEngine", "MonoBehaviour");
+        core.Register<Vector3>("VezozEngine", "Vector3");
+    }
+
     // Declares what the core module lacks; what it has stays as it is.
     inline void DeclareAbsentEntries(const char* assembly = "VezozEngine.CoreModule.dll")
     {

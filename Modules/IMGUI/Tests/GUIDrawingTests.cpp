@@ -12,6 +12,7 @@
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "testing/TestClasses.h"
 
 namespace GUIDrawingTestsFile
 {
@@ -42,7 +43,7 @@ class PainterEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        mrt::Registry::Get().AddAssembly("GUIDrawingTests.dll").Register<HalfPainter>("Tests", "HalfPainter");
+        TestClasses::Register("GUIDrawingTests.dll", [](mrt::Assembly& a) { a.Register<HalfPainter>("Tests", "HalfPainter"); });
     }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PainterEnvironment);

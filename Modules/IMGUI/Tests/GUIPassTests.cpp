@@ -9,6 +9,7 @@
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "testing/TestClasses.h"
 
 namespace GUIPassTestsFile
 {
@@ -49,7 +50,7 @@ public:
 class PainterEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { mrt::Registry::Get().AddAssembly("GUIPassTests.dll").Register<Painter>("Tests", "Painter"); }
+    void SetUp() override { TestClasses::Register("GUIPassTests.dll", [](mrt::Assembly& a) { a.Register<Painter>("Tests", "Painter"); }); }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PainterEnvironment);
 

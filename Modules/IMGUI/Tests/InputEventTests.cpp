@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/GUIEventManager.h"
+#include "testing/TestClasses.h"
 
 namespace InputEventTestsFile
 {
@@ -27,7 +28,7 @@ class HandleEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        mrt::Registry::Get().AddAssembly("InputEventTests.dll").Register<RecordHandle>("Tests", "RecordHandle");
+        TestClasses::Register("InputEventTests.dll", [](mrt::Assembly& a) { a.Register<RecordHandle>("Tests", "RecordHandle"); });
     }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new HandleEnvironment);

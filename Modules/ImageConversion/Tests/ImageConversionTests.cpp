@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/TestClasses.h"
 
 namespace ImageConversionTestsFile
 {
@@ -349,11 +350,7 @@ TEST_F(ImageConversionTest, EncodedPngsLoadBackInTheSameRowOrder)
 
 TEST_F(ImageConversionTest, ScriptCallsLoadAndEncodeByName)
 {
-    static const bool s_Registered = [] {
-        mrt::Registry::Get().AddAssembly("ImageConversionTest.dll").Register<TexturePeer>("Tests", "TexturePeer");
-        return true;
-    }();
-    (void)s_Registered;
+    TestClasses::Register("ImageConversionTest.dll", [](mrt::Assembly& a) { a.Register<TexturePeer>("Tests", "TexturePeer"); });
     ASSERT_TRUE(IsImageConversionModuleInitialized());
     static mrt::InternalCall<bool(mrt::Object*, mrt::Array<uint8_t>*, bool)> load("VezozEngine.ImageConversion::LoadImage");
     static mrt::InternalCall<mrt::Ref<mrt::Array<uint8_t>>(mrt::Object*)> encode("VezozEngine.ImageConversion::EncodeToPNG");

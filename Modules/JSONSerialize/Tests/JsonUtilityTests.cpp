@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/Tests/BaseClassesTestSupport.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -23,7 +24,7 @@ namespace
     protected:
         static void SetUpTestSuite()
         {
-            mrt::Registry::Get().AddAssembly("JsonUtilityTests.dll").Register<JsonProbe>("Game", "JsonProbe");
+            TestClasses::Register("JsonUtilityTests.dll", [](mrt::Assembly& a) { a.Register<JsonProbe>("Game", "JsonProbe"); });
             RegisterJsonUtilityBindings();
             RegisterJsonManagedHandlers();
         }

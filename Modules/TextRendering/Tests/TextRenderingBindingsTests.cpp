@@ -12,6 +12,7 @@
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "testing/TestClasses.h"
 
 namespace TextRenderingBindingsTestsFile
 {
@@ -28,7 +29,7 @@ class HandleEnvironment : public ::testing::Environment
 public:
     void SetUp() override
     {
-        mrt::Registry::Get().AddAssembly("TextRenderingBindingsTests.dll").Register<GeneratorHandle>("Tests", "GeneratorHandle");
+        TestClasses::Register("TextRenderingBindingsTests.dll", [](mrt::Assembly& a) { a.Register<GeneratorHandle>("Tests", "GeneratorHandle"); });
     }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new HandleEnvironment);

@@ -12,6 +12,7 @@
 #include "Runtime/Scripting/InternalCallBindings.h"
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/CustomEventData.icalls.inc"
 #include "Runtime/Scripting/InternalCallBindings.h"
+#include "testing/TestClasses.h"
 
 using VezozEngine::Analytics::UserCustomEvent;
 
@@ -28,11 +29,7 @@ namespace
 
     mrt::Ref<EventHolder> NewHolder(const char* name)
     {
-        static const bool s_Registered = [] {
-            mrt::Registry::Get().AddAssembly("AnalyticsBindingsTests.dll").Register<EventHolder>("Tests", "EventHolder");
-            return true;
-        }();
-        (void)s_Registered;
+        TestClasses::Register("AnalyticsBindingsTests.dll", [](mrt::Assembly& a) { a.Register<EventHolder>("Tests", "EventHolder"); });
         mrt::Ref<EventHolder> holder = mrt::New<EventHolder>();
         holder->m_Ptr = CustomEventDataBindings::Internal_Create(holder.Get(), mrt::Str(name).Get());
         return holder;

@@ -10,6 +10,7 @@
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -161,11 +162,7 @@ namespace
 
 TEST_F(BehaviourTest, TheManagedEnabledStateGoesThroughTheSlots)
 {
-    static const bool s_Registered = [] {
-        mrt::Registry::Get().AddAssembly("BehaviourBindingsTest.dll").Register<BehaviourPeer>("Tests", "BehaviourPeer");
-        return true;
-    }();
-    (void)s_Registered;
+    TestClasses::Register("BehaviourBindingsTest.dll", [](mrt::Assembly& a) { a.Register<BehaviourPeer>("Tests", "BehaviourPeer"); });
     GameObject* gameObject = NewTestGameObject("G", true);
     objects.push_back(gameObject);
     TestBehaviour* behaviour = AddTestBehaviour(*gameObject, "B");

@@ -15,6 +15,7 @@
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -29,7 +30,7 @@ namespace
     class HandleEnvironment : public ::testing::Environment
     {
     public:
-        void SetUp() override { mrt::Registry::Get().AddAssembly("MathBindingsTests.dll").Register<Handle>("Tests", "Handle"); }
+        void SetUp() override { TestClasses::Register("MathBindingsTests.dll", [](mrt::Assembly& a) { a.Register<Handle>("Tests", "Handle"); }); }
     };
     ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new HandleEnvironment);
 

@@ -7,6 +7,7 @@
 #include "Platform/AppShell/Keyboard.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -76,11 +77,7 @@ namespace
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("KeyboardBindingsTests.dll").Register<KeyboardPeer>("Tests", "KeyboardPeer");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("KeyboardBindingsTests.dll", [](mrt::Assembly& a) { a.Register<KeyboardPeer>("Tests", "KeyboardPeer"); });
             appshell::SetKeyboard(&keyboard);
         }
         void TearDown() override { appshell::SetKeyboard(nullptr); }

@@ -3,6 +3,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Transform/Tests/TransformTestSupport.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TransformBindingsTestsFile
@@ -21,11 +22,7 @@ namespace
 
     mrt::Ref<mrt::Object> PeerOf(Object* native)
     {
-        static const bool s_Registered = [] {
-            mrt::Registry::Get().AddAssembly("TransformBindingsTest.dll").Register<BindingPeer>("Tests", "BindingPeer");
-            return true;
-        }();
-        (void)s_Registered;
+        TestClasses::Register("TransformBindingsTest.dll", [](mrt::Assembly& a) { a.Register<BindingPeer>("Tests", "BindingPeer"); });
         mrt::Ref<BindingPeer> peer = mrt::New<BindingPeer>();
         ScriptingObjectSetCachedPtr(peer.Get(), native);
         return peer;

@@ -21,6 +21,7 @@
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/TestClasses.h"
 
 namespace LayeredTextureTestsFile
 {
@@ -384,11 +385,7 @@ public:
 // no texture format and the creation fails with the format message.
 TEST_F(LayeredTextureTest, ScriptsCreateThroughTheInternalCalls)
 {
-    static const bool s_Registered = [] {
-        mrt::Registry::Get().AddAssembly("LayeredTextureTest.dll").Register<LayeredTexturePeer>("Tests", "LayeredTexturePeer");
-        return true;
-    }();
-    (void)s_Registered;
+    TestClasses::Register("LayeredTextureTest.dll", [](mrt::Assembly& a) { a.Register<LayeredTexturePeer>("Tests", "LayeredTexturePeer"); });
     typedef bool Create(mrt::Object*, int32_t, int32_t, int32_t, int32_t, int32_t);
     static mrt::InternalCall<Create> volume(
         "VezozEngine.Texture3D::Internal_CreateImpl(VezozEngine.Texture3D,System.Int32,System.Int32,System.Int32,"

@@ -4,6 +4,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace RenderTextureBindingsTestsFile
@@ -23,11 +24,7 @@ public:
 // The calls are looked up by full name, as the managed wrappers will.
 TEST_F(RenderTextureTest, InternalCallsReachTheTextureAndThePool)
 {
-    static const bool s_Registered = [] {
-        mrt::Registry::Get().AddAssembly("RenderTextureBindingsTest.dll").Register<RenderTexturePeer>("Tests", "RenderTexturePeer");
-        return true;
-    }();
-    (void)s_Registered;
+    TestClasses::Register("RenderTextureBindingsTest.dll", [](mrt::Assembly& a) { a.Register<RenderTexturePeer>("Tests", "RenderTexturePeer"); });
     RenderTexture* t = NewRenderTexture(64, 64);
     mrt::Ref<RenderTexturePeer> peer = mrt::New<RenderTexturePeer>();
     ScriptingObjectSetCachedPtr(peer.Get(), t);

@@ -15,6 +15,7 @@
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "testing/TestClasses.h"
 
 namespace ShaderScriptBindingsTestsFile
 {
@@ -46,11 +47,7 @@ namespace ShaderScriptBindingsTestsFile
     protected:
         ShaderScriptBindingsTest() : m_SavedCaps(GetGraphicsCaps()), device(kGfxRendererMetal), m_Previous(SetGfxDevice(&device))
         {
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("ShaderScriptBindingsTest.dll").Register<ObjectPeer>("Tests", "ObjectPeer");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("ShaderScriptBindingsTest.dll", [](mrt::Assembly& a) { a.Register<ObjectPeer>("Tests", "ObjectPeer"); });
             GetGraphicsCaps().hasComputeShader = true;
             if (GlobalShaderState::Get() == nullptr)
                 GlobalShaderState::Create();

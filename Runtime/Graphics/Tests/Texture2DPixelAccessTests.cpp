@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "testing/TestClasses.h"
 
 namespace Texture2DPixelAccessTestsFile
 {
@@ -27,11 +28,7 @@ public:
 
 void RegisterPeer()
 {
-    static const bool s_Registered = [] {
-        mrt::Registry::Get().AddAssembly("Texture2DPixelAccessTest.dll").Register<TexturePeer>("Tests", "TexturePeer");
-        return true;
-    }();
-    (void)s_Registered;
+    TestClasses::Register("Texture2DPixelAccessTest.dll", [](mrt::Assembly& a) { a.Register<TexturePeer>("Tests", "TexturePeer"); });
 }
 
 int Count(const GfxLogCapture& log, const std::string& text)

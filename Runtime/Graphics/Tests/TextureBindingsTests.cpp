@@ -5,6 +5,7 @@
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TextureBindingsTestsFile
@@ -24,11 +25,7 @@ public:
 // The calls are looked up by full name, as the managed wrappers will.
 TEST_F(TextureTest, InternalCallsReachTheTexture)
 {
-    static const bool s_Registered = [] {
-        mrt::Registry::Get().AddAssembly("TextureBindingsTest.dll").Register<TexturePeer>("Tests", "TexturePeer");
-        return true;
-    }();
-    (void)s_Registered;
+    TestClasses::Register("TextureBindingsTest.dll", [](mrt::Assembly& a) { a.Register<TexturePeer>("Tests", "TexturePeer"); });
     Texture2D* t = CreateObjectOfType<Texture2D>(kMemTexture);
     ASSERT_TRUE(t->InitTexture(8, 4, 4, 0, 1, 1));
     t->SetIsReadable(false);

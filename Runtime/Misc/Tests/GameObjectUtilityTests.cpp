@@ -20,6 +20,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "testing/EngineTestEnvironment.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameObjectUtilityTestsFile
@@ -472,17 +473,13 @@ namespace
 
     ScriptingClassPtr ClassOf(const char* name)
     {
-        static bool registered = false;
-        if (!registered)
-        {
-            registered = true;
-            mrt::Assembly& game = mrt::Registry::Get().AddAssembly("ScriptHooksTest.dll");
+        TestClasses::Register("ScriptHooksTest.dll", [](mrt::Assembly& game) {
             game.Register<Health>("Game", "Health");
             game.Register<Mover>("Game", "Mover");
             game.Register<Singleton>("Game", "Singleton");
             game.Register<SubSingleton>("Game", "SubSingleton");
             game.Register<NativeA>("VezozEngine", "UtilA");
-        }
+        });
         const std::string n(name);
         if (n == "Health") return mrt::TypeOf<Health>::Get();
         if (n == "Mover") return mrt::TypeOf<Mover>::Get();

@@ -12,6 +12,7 @@
 #include "Runtime/Export/Scripting/CoreScriptingBindings.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
+#include "testing/TestClasses.h"
 
 // A stand-in for the core module's managed AsyncOperation: it counts the
 // completion events the engine raises on it.
@@ -64,18 +65,14 @@ bool Quiet(int, const char*, va_list) { return false; }
 // program has no core module, so the stand-in's method is put there.
 mrt::Ref<CompletionTest::AsyncOperation> NewManagedOperation()
 {
-    static bool registered = false;
-    if (!registered)
-    {
-        registered = true;
-        mrt::Registry::Get().AddAssembly("AsyncOperationTest.dll").Register<CompletionTest::AsyncOperation>("VezozEngine",
-                                                                                                            "AsyncOperation");
+    TestClasses::Register("AsyncOperationTest.dll", [](mrt::Assembly& a) {
+        a.Register<CompletionTest::AsyncOperation>("VezozEngine", "AsyncOperation");
         SetLogOutputHook(&Quiet);
         CoreScriptingClasses& table = GetCoreScriptingClasses();
         SetLogOutputHook(nullptr);
         table.asyncOperation_InvokeCompletionEvent =
             ScriptingFindMethodByName(mrt::TypeOf<CompletionTest::AsyncOperation>::Get(), "InvokeCompletionEvent", 0);
-    }
+    });
     return mrt::New<CompletionTest::AsyncOperation>();
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <fstream>
 #include <map>
+#include <memory>
 
 #include "game/content/Tests/ContentTestSupport.h"
 #include "game/foundation/core/GameDate.h"
@@ -20,6 +21,8 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/model/DirectorSeams.h"
+#include "testing/GameWorld.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace ContentCareerTestsFile
@@ -44,15 +47,6 @@ namespace
         mrt::Ref<Game::Company> company;
     };
 
-    void RegisterCareerClasses()
-    {
-        static const bool s_Done = [] {
-            mrt::Registry::Get().AddAssembly("ContentCareerTests.dll").Register<CareerDirector>("ContentTest", "CareerDirector");
-            return true;
-        }();
-        (void)s_Done;
-    }
-
     bool HasText(const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& list, const std::string& text)
     {
         for (const auto& s : *list)
@@ -67,19 +61,29 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            RegisterCareerClasses();
+            TestClasses::Register("ContentCareerTests.dll",
+                                          [](mrt::Assembly& a) { a.Register<CareerDirector>("ContentTest", "CareerDirector"); });
             company = mrt::New<Game::Company>();
             director = mrt::New<CareerDirector>();
             director->company = company;
-            weekly = mrt::New<Game::WeeklyProcessor>();
-            weekly->Director = director;
+            // The composition's calendar and catalogue over the shipped market.
             catalog = mrt::New<Game::PlatformCatalog>();
-            catalog->Calendar = weekly;
             catalog->Balancing = ContentTest::SettingsAs<Game::BalancingSettings>("BalancingSettings");
             mrt::Ref<Game::PlatformCatalog> data = ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json");
             catalog->PlatformsA = data->PlatformsA;
             catalog->PlatformsB = data->PlatformsB;
+            world = std::make_unique<GameTest::GameWorld>();
+            world->settings->platformCatalog = catalog;
+            world->settings->balancingSettings = catalog->Balancing;
+            world->Substitute<Game::IGameDirector>(director).Build();
+            weekly = world->Get<Game::WeeklyProcessor>();
         }
+        void TearDown() override
+        {
+            world.reset();
+            EngineFixture::TearDown();
+        }
+        std::unique_ptr<GameTest::GameWorld> world;
         mrt::Ref<Game::Company> company;
         mrt::Ref<CareerDirector> director;
         mrt::Ref<Game::WeeklyProcessor> weekly;

@@ -24,6 +24,7 @@
 #include "game/rules/SalesSimulator.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/JSONSerialize/JsonUtility.h"
+#include "testing/GameWorld.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace ContentDataTestsFile
@@ -343,7 +344,9 @@ TEST_F(ContentDataTest, PlatformsHaveGenerationsSizesAndTheIdsCodeNames)
 {
     mrt::Ref<Game::PlatformCatalog> data = ContentTest::ReadAs<Game::PlatformCatalog>("InjectedData.json");
     ASSERT_TRUE(data && data->PlatformsA && data->PlatformsB);
-    auto weekly = mrt::New<Game::WeeklyProcessor>();
+    // The composition's calendar reads the dates.
+    GameTest::GameWorld world;
+    const mrt::Ref<Game::WeeklyProcessor> weekly = world.Build().Get<Game::WeeklyProcessor>();
     std::set<std::string> ids;
     for (const auto* list : {&data->PlatformsA, &data->PlatformsB})
         for (const auto& p : **list)

@@ -29,6 +29,7 @@
 #include "managed/common-framework/Core/Logger.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/MersenneTwister.h"
+#include "testing/TestClasses.h"
 
 namespace EventTest
 {
@@ -147,16 +148,13 @@ namespace EventTest
 
     inline void RegisterEventTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("EventTests.dll");
+        TestClasses::Register("EventTests.dll", [](mrt::Assembly& a) {
             a.Register<ProgressDirector>("EventTest", "ProgressDirector");
             a.Register<RecordingAnalytics>("EventTest", "RecordingAnalytics");
             a.Register<RecordingDialog>("EventTest", "RecordingDialog");
             a.Register<RecordingResultController>("EventTest", "RecordingResultController");
             a.Register<RecordingViews>("EventTest", "RecordingViews");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     // The catalogue on a director whose company stands at week 0.

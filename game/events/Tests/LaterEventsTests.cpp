@@ -20,6 +20,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
 #include "game/model/DirectorSeams.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace LaterEventsTestsFile
@@ -61,13 +62,10 @@ namespace
 
     void RegisterLaterEventTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("LaterEventTests.dll");
+        TestClasses::Register("LaterEventTests.dll", [](mrt::Assembly& a) {
             a.Register<ScriptedRatingPrompt>("EventTest", "ScriptedRatingPrompt");
             a.Register<ProgressDirector>("EventTest", "ProgressDirector");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     class LaterEventsTest : public EngineTest::EngineFixture

@@ -28,6 +28,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/root/SpecialEvents.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace AppRootStartupTestsFile
@@ -115,17 +116,14 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("AppRootStartupTests.dll");
+            TestClasses::Register("AppRootStartupTests.dll", [](mrt::Assembly& a) {
                 a.Register<CompanyDirector>("AppRootStartupTest", "CompanyDirector");
                 a.Register<RecordingSlotLoader>("AppRootStartupTest", "RecordingSlotLoader");
                 a.Register<RecordingSound>("AppRootStartupTest", "RecordingSound");
                 a.Register<RecordingSource>("AppRootStartupTest", "RecordingSource");
                 a.Register<PanelA>("AppRootStartupTest", "PanelA");
                 a.Register<PanelB>("AppRootStartupTest", "PanelB");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             root = mrt::New<AppRoot>();
             AppRoot::Set(root);
             AppRoot::EndPlayer = [this](int32_t status) { exits.push_back(status); };

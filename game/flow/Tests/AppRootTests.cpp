@@ -6,6 +6,7 @@
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/PlayerPrefs.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace AppRootTestsFile
@@ -44,13 +45,10 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("AppRootTests.dll");
+            TestClasses::Register("AppRootTests.dll", [](mrt::Assembly& a) {
                 a.Register<CountingDirector>("AppRootTest", "CountingDirector");
                 a.Register<RecordingOverlay>("AppRootTest", "RecordingOverlay");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             root = mrt::New<AppRoot>();
             root->continueStartupItself = false;
             AppRoot::Set(root);

@@ -8,10 +8,13 @@
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/data/ResearchRegistry.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/MarketTrend.h"
+#include "game/rules/SalesSimulator.h"
 #include "game/rules/TutorialController.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/TestClasses.h"
 
 namespace DirectorTest
 {
@@ -48,8 +51,7 @@ namespace DirectorTest
 
     void RegisterDirectorTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("DirectorTests.dll");
+        TestClasses::Register("DirectorTests.dll", [](mrt::Assembly& a) {
             a.Register<RecordingTicker>("DirectorTest", "RecordingTicker").Implements<Game::ITicker>();
             a.Register<RecordingUiController>("DirectorTest", "RecordingUiController");
             a.Register<RecordingSales>("DirectorTest", "RecordingSales");
@@ -60,60 +62,58 @@ namespace DirectorTest
             a.Register<RecordingAchievementsPanel>("DirectorTest", "RecordingAchievementsPanel");
             a.Register<RecordingSidePanel>("DirectorTest", "RecordingSidePanel");
             a.Register<RecordingPanelHost>("DirectorTest", "RecordingPanelHost");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     DirectorWorld::DirectorWorld()
     {
         RegisterDirectorTestClasses();
-        director = mrt::New<Game::GameDirector>();
         company = mrt::New<Game::Company>();
-        weekly = mrt::New<Game::WeeklyProcessor>();
         rules = mrt::New<Game::RulesSettings>();
         ui = mrt::New<RecordingUiController>();
         sales = mrt::New<RecordingSales>();
         options = mrt::New<SwitchableOptions>();
         scheduler = mrt::New<RecordingScheduler>();
         panels = mrt::New<RecordingPanelHost>();
-
-        weekly->Director = director;
-        weekly->Offices = ModelTest::ShippedOfficeTable();
-        weekly->Settings = rules;
-        weekly->WeeklySales = sales;
         catalog = mrt::New<Game::PlatformCatalog>();
-        catalog->Calendar = weekly;
         catalog->PlatformsA = mrt::New<Game::PlatformCatalog::Platforms>();
-        weekly->Platforms = catalog;
-        weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
 
-        director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
-        director->Ui = panels;
-        director->WeeklyProcessor = weekly;
-        director->DataRegistry = mrt::New<Game::ResearchRegistry>();
-        director->RulesSettings = rules;
-        director->GameUiController = ui;
-        director->Options = options;
-        director->TimeScheduler = scheduler;
-        director->Achievements = mrt::New<Game::NoAchievementManager>();
-        director->Analytics = mrt::New<Game::RecordingAnalytics>();
+        world = std::make_unique<GameTest::GameWorld>();
+        world->settings->rulesSettings = rules;
+        world->settings->platformCatalog = catalog;
+        // The director's tests count weeks at the time scale of 1.
+        world->config->GameLengthFactor = 1;
+        // The director's staff go without views.
+        world->Substitute<Game::IPanelHost>(panels)
+            .Substitute<Game::IGameUiController>(ui)
+            .Substitute<Game::IPlayerOptions>(options)
+            .Substitute<Game::IGameTimeScheduler>(scheduler)
+            .Substitute<Game::IViewRegistry>(mrt::New<Game::NoViews>())
+            .Build();
+        director = world->director;
+        weekly = world->Get<Game::WeeklyProcessor>();
+        // The events, rescues and special events are each test's own; the
+        // event catalogue's are the events' tests'.
         director->Events = mrt::New<Game::SpecialEventRecords>();
+        director->EventNotices = nullptr;
+        weekly->EventRegistrations->Clear();
+        // So are the market trend's notices (drawn from the company's generator).
+        weekly->MarketTrend = mrt::WeakRef<Game::MarketTrend>();
+        // The sales step is recorded: the simulator steps aside.
+        weekly->Sales = mrt::WeakRef<Game::SalesSimulator>();
+        weekly->WeeklySales = sales;
         director->Company = company;
-        director->Initialize();
     }
 
     DirectorWorld::~DirectorWorld()
     {
-        weekly->Director = nullptr;
-        director->Tickers->Clear();
-        director->WeeklyProcessor = nullptr;
-        director->Company = nullptr;
         // What tests hand the director that refers back to it (a tutorial, a
         // staff action catalogue, a model world's container) goes with the world.
+        director->Company = nullptr;
         director->Tutorial = nullptr;
         director->StaffActions = nullptr;
         director->Container = nullptr;
+        world.reset();
     }
 }
 

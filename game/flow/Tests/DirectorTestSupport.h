@@ -1,8 +1,9 @@
 #pragma once
 
-// Recording stand-ins for the director's services and a director wired to
-// them, with a company and a hand-stepped wall clock.
+// Recording stand-ins for the director's services and the game's director
+// with them substituted, with a company and a hand-stepped wall clock.
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "game/flow/DirectorSeams.h"
 #include "game/foundation/core/GameTimeSeam.h"
 #include "game/flow/PanelServices.h"
+#include "testing/GameWorld.h"
 
 namespace DirectorTest
 {
@@ -166,15 +168,17 @@ namespace DirectorTest
 
     void RegisterDirectorTestClasses();
 
-    // A director with recording services, the weekly processor and a company at week 0.
+    // The game's composition (the test world) with recording services in
+    // place of the screens, options, clock and sales, and a company at week 0.
     struct DirectorWorld
     {
         DirectorWorld();
         // The director and its processor hold each other, and so do the
-        // director and its company's staff: the world cuts what it wired.
+        // director and its company's staff: the world ends what it made.
         ~DirectorWorld();
         DirectorWorld(const DirectorWorld&) = delete;
         DirectorWorld& operator=(const DirectorWorld&) = delete;
+        std::unique_ptr<GameTest::GameWorld> world;
         mrt::Ref<Game::GameDirector> director;
         mrt::Ref<Game::Company> company;
         mrt::Ref<Game::WeeklyProcessor> weekly;

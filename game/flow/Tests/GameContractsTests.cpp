@@ -6,6 +6,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/rules/Contracts.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameContractsTestsFile
@@ -27,12 +28,9 @@ namespace
 
     void RegisterTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("ContractsTest.dll");
+        TestClasses::Register("ContractsTest.dll", [](mrt::Assembly& a) {
             a.Register<RecordingProvider>("ContractsTest", "RecordingProvider");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     class GameContractsTest : public EngineTest::EngineFixture

@@ -9,6 +9,7 @@
 #include "game/flow/DevelopmentSeams.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/Tests/CreationAreas.h"
 #include "game/rules/Contracts.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -22,6 +23,8 @@
 #include "game/flow/PanelServices.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/GameWorld.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameCreationTestsFile
@@ -122,30 +125,20 @@ namespace
         int labRefreshes = 0, officeRefreshes = 0, specialAnimations = 0;
     };
 
-    mrt::Ref<ConfigurationItem> Area(const std::string& id, const char16_t* kind = nullptr)
-    {
-        mrt::Ref<ConfigurationItem> a = mrt::New<ConfigurationItem>();
-        a->id = mrt::Str(id);
-        a->nameKey = mrt::Str("name_" + id);
-        a->kind = kind ? mrt::String::New(kind) : nullptr;
-        return a;
-    }
+    using FlowTest::Area;
 
     class GameCreationTest : public EngineTest::EngineFixture
     {
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameCreationTests.dll");
+            TestClasses::Register("GameCreationTests.dll", [](mrt::Assembly& a) {
                 a.Register<StubRates>("Test", "StubRates");
                 a.Register<RecordingWork>("Test", "RecordingWork");
                 a.Register<RecordingHud>("Test", "RecordingHud");
                 a.Register<HudHost>("Test", "HudHost");
                 a.Register<ViewCalls>("Test", "ViewCalls");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             EngineFixture::SetUp();
             world = std::make_unique<ModelTest::World>();
             company = world->NewCompany();
@@ -181,23 +174,7 @@ namespace
             tutorial->BuildHints();
             director->Tutorial = tutorial;
 
-            catalog = mrt::New<Game::DevelopmentConfig>();
-            for (int stage = 1; stage <= 3; ++stage)
-            {
-                mrt::Ref<Game::DevelopmentConfig::ItemList>& list =
-                    stage == 1 ? catalog->stage1Items : stage == 2 ? catalog->stage2Items : catalog->stage3Items;
-                list = mrt::New<Game::DevelopmentConfig::ItemList>();
-                for (char c : std::string("abc"))
-                {
-                    mrt::Ref<ConfigurationItem> a = Area("s" + std::to_string(stage) + c);
-                    list->Add(a);
-                    rates->areas.push_back(a);
-                }
-            }
-            catalog->singleItemA = Area("area_concept", GameDirector::kFirstFixedKind);
-            catalog->singleItemB = Area(std::string(mrt::String::New(GameDirector::kWaitingItemId)->ToUtf8()), GameDirector::kSecondFixedKind);
-            rates->areas.push_back(catalog->singleItemA);
-            rates->areas.push_back(catalog->singleItemB);
+            catalog = FlowTest::CreationAreas(rates->areas);
             director->ItemCatalog = catalog;
             // Wired by hand, the director and its tutorial hold each other: the world's end lets go of both.
             world->container->Adopt(director);
@@ -696,13 +673,13 @@ TEST_F(GameCreationTest, TheCharacterAndLabUpdatesRunForEveryoneEachTick)
 
 TEST_F(GameCreationTest, WithoutRatesOfItsOwnTheDirectorUsesTheWeeklyProcessorsCosts)
 {
-    mrt::Ref<Game::WeeklyProcessor> weekly = mrt::New<Game::WeeklyProcessor>();
-    weekly->Settings = director->RulesSettings;
-    weekly->Balance = director->DevelopmentSettings;
-    weekly->Balance->SpecialAreaCostA = 500;
-    weekly->ItemCatalog = catalog;
-    weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
-    director->WeeklyProcessor = weekly;
+    // The composition's weekly processor over this test's settings and areas.
+    GameTest::GameWorld game;
+    game.settings->rulesSettings = director->RulesSettings;
+    game.settings->developmentSettings = director->DevelopmentSettings;
+    game.settings->developmentConfig = catalog;
+    director->DevelopmentSettings->SpecialAreaCostA = 500;
+    director->WeeklyProcessor = game.Build().Get<Game::WeeklyProcessor>();
     director->DevelopmentRates = nullptr;
     director->SetCreationStep(2);
     director->AdvanceCreationStep();

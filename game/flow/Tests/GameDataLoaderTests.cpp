@@ -7,6 +7,7 @@
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/rules/PlatformCatalog.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -36,11 +37,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("GameDataLoaderTests.dll").Register<DatedData>("GameDataLoaderTest", "DatedData");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("GameDataLoaderTests.dll", [](mrt::Assembly& a) { a.Register<DatedData>("GameDataLoaderTest", "DatedData"); });
             Reset();
         }
         void Reset()

@@ -5,6 +5,7 @@
 
 #include "game/flow/GameFlowStates.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameFlowStatesTestsFile
@@ -29,11 +30,7 @@ namespace
 
     void RegisterTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Registry::Get().AddAssembly("GameFlowStatesTests.dll").Register<SwitchPanel>("FlowStatesTest", "SwitchPanel");
-            return true;
-        }();
-        (void)s_Registered;
+        TestClasses::Register("GameFlowStatesTests.dll", [](mrt::Assembly& a) { a.Register<SwitchPanel>("FlowStatesTest", "SwitchPanel"); });
     }
 
     class GameFlowStatesTest : public EngineTest::EngineFixture

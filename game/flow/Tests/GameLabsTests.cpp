@@ -14,6 +14,7 @@
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/staff/StaffViews.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameLabsTestsFile
@@ -57,13 +58,10 @@ namespace
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameLabsTests.dll");
+            TestClasses::Register("GameLabsTests.dll", [](mrt::Assembly& a) {
                 a.Register<LabViews>("Test", "LabViews");
                 a.Register<LabAnalytics>("Test", "LabAnalytics");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             EngineFixture::SetUp();
             world = std::make_unique<RulesWorld>();
             director = mrt::New<GameDirector>();

@@ -21,6 +21,7 @@
 #include "game/model/root/SoundService.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameResearchTestsFile
@@ -95,15 +96,12 @@ namespace
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameResearchTests.dll");
+            TestClasses::Register("GameResearchTests.dll", [](mrt::Assembly& a) {
                 a.Register<RecordingAnalytics>("Test", "RecordingAnalytics");
                 a.Register<SpeakingView>("Test", "SpeakingView");
                 a.Register<OneView>("Test", "OneView");
                 a.Register<RecordingSound>("Test", "RecordingSound");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             EngineFixture::SetUp();
             world = std::make_unique<ModelTest::World>();
             company = world->NewCompany();

@@ -30,6 +30,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameSavingTestsFile
@@ -126,14 +127,11 @@ namespace
             ManualClock::Install();
             ManualClock::nowMs = 1.0e12;
             world = std::make_unique<DirectorWorld>();
-            static const bool s_Registered = [] {
-                mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameSavingTests.dll");
+            TestClasses::Register("GameSavingTests.dll", [](mrt::Assembly& a) {
                 a.Register<TextStore>("GameSavingTest", "TextStore");
                 a.Register<CountingOverlay>("GameSavingTest", "CountingOverlay");
                 a.Register<RecordingClipboard>("GameSavingTest", "RecordingClipboard");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             store = mrt::New<TextStore>();
             director().Saves = store;
             model = std::make_unique<ModelTest::World>();
@@ -632,13 +630,10 @@ namespace
 
     mrt::Ref<RoutineHost> UseRoutineHost(Game::GameDirector& d)
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameSavingReloadTests.dll");
+        TestClasses::Register("GameSavingReloadTests.dll", [](mrt::Assembly& a) {
             a.Register<SlotPanel>("GameSavingTest", "SlotPanel");
             a.Register<RoutineHost>("GameSavingTest", "RoutineHost");
-            return true;
-        }();
-        (void)s_Registered;
+        });
         auto host = mrt::New<RoutineHost>();
         d.Ui = host;
         return host;

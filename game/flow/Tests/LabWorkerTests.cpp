@@ -13,6 +13,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/flow/LabWorker.h"
 #include "game/model/staff/OfficeSeams.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace LabWorkerTestsFile
@@ -39,11 +40,7 @@ namespace
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("LabWorkerTests.dll").Register<CountingSound>("Test", "CountingSound");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("LabWorkerTests.dll", [](mrt::Assembly& a) { a.Register<CountingSound>("Test", "CountingSound"); });
             EngineFixture::SetUp();
             world = std::make_unique<RulesWorld>();
             director = mrt::New<GameDirector>();

@@ -16,6 +16,7 @@
 #include "game/flow/StaffActionCallbacks.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/model/staff/StaffSeams.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace StaffActionCatalogTestsFile
@@ -42,12 +43,9 @@ namespace
 
     void RegisterTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("StaffActionCatalogTests.dll");
+        TestClasses::Register("StaffActionCatalogTests.dll", [](mrt::Assembly& a) {
             a.Register<LevelIsExperience>("StaffActionCatalogTest", "LevelIsExperience");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     class StaffActionCatalogTest : public EngineTest::EngineFixture

@@ -56,6 +56,19 @@ namespace ModelTest
         double progress = 0;
     };
 
+    // The running game as a step under test sees it: one company, held, at
+    // game time 0, with one fixed id for whatever it makes.
+    class OneCompany final : public Game::IGameDirector
+    {
+        MRT_CLASS(OneCompany, Game::IGameDirector)
+    public:
+        mrt::Ref<Game::Company> GetCompany() override { return company; }
+        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
+        double GetGameTimeMs() override { return 0; }
+        double GetDevelopmentProgress() override { return 0; }
+        mrt::Ref<Game::Company> company;
+    };
+
     // Level n needs 100 x n points.
     class LinearLevels final : public Game::IExperienceLevels
     {
@@ -119,6 +132,7 @@ namespace ModelTest
         static const bool s_Done = [] {
             mrt::Assembly& a = *mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
             a.Register<StubDirector>("ModelTest", "StubDirector");
+            a.Register<OneCompany>("ModelTest", "OneCompany");
             a.Register<LinearLevels>("ModelTest", "LinearLevels");
             a.Register<StubMilestones>("ModelTest", "StubMilestones");
             a.Register<StubPlatforms>("ModelTest", "StubPlatforms");

@@ -7,6 +7,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -41,13 +42,10 @@ namespace
 
     void RegisterTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("RulesContractsTest.dll");
+        TestClasses::Register("RulesContractsTest.dll", [](mrt::Assembly& a) {
             a.Register<ClockDirector>("RulesContractsTest", "ClockDirector");
             a.Register<CountingProvider>("RulesContractsTest", "CountingProvider");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     class ContractsTest : public EngineTest::EngineFixture

@@ -2,6 +2,7 @@
 
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/messages/Notification.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace EventDispatchTestsFile
@@ -38,11 +39,7 @@ namespace
         void SetUp() override
         {
             EngineTest::EngineFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("EventDispatchTests.dll").Register<RecordingGroup>("FlowTest", "RecordingGroup");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("EventDispatchTests.dll", [](mrt::Assembly& a) { a.Register<RecordingGroup>("FlowTest", "RecordingGroup"); });
         }
         static mrt::Ref<Game::Notification> Paying(double amount, const char* eventId)
         {

@@ -80,7 +80,7 @@ namespace
         {
             EngineFixture::SetUp();
             FlowTest::RegisterFlowTestClasses();
-            GameTest::RegisterTestClasses("GameReleaseTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("GameReleaseTests.dll", [](mrt::Assembly& a) {
                 a.Register<RecordingDirector>("Test", "RecordingDirector");
                 a.Register<ReleaseEventSource>("Test", "ReleaseEventSource");
             });

@@ -54,7 +54,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("MarketTrendTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("MarketTrendTests.dll", [](mrt::Assembly& a) {
                 a.Register<ClockDirector>("Test", "ClockDirector");
                 a.Register<TrendRules>("Test", "TrendRules");
             });

@@ -43,7 +43,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("MilestoneNotifierTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("MilestoneNotifierTests.dll", [](mrt::Assembly& a) {
                 a.Register<PerfectFit>("Test", "PerfectFit");
             });
             // Milestone keys hold the language's short number texts.

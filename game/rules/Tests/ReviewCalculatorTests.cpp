@@ -20,6 +20,7 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/rules/ReviewWeights.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "testing/GameWorld.h"
 #include "testing/TestClasses.h"
 
@@ -63,26 +64,14 @@ namespace
         mrt::Ref<mrt::String> GetAreaNameKey(Game::ConfigurationItem* area) override { return area->id; }
     };
 
-    class OneCompany final : public Game::IGameDirector
-    {
-        MRT_CLASS(OneCompany, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        mrt::Ref<Game::Company> company;
-    };
-
     class ReviewCalculatorTest : public EngineTest::EngineFixture
     {
     protected:
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("ReviewCalculatorTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("ReviewCalculatorTests.dll", [](mrt::Assembly& a) {
                 a.Register<TableRules>("Test", "TableRules");
-                a.Register<OneCompany>("Test", "OneCompany");
             });
             genres = mrt::New<Game::GameGenres>();
             mrt::Ref<Game::GameGenreType>* slots[6] = {&genres->genre0, &genres->genre1, &genres->genre2,
@@ -93,7 +82,8 @@ namespace
             // The composition's calculators, over the rule answers, the
             // company and the genres the test sets.
             rules = mrt::New<TableRules>();
-            director = mrt::New<OneCompany>();
+            ModelTest::RegisterStubs();
+            director = mrt::New<ModelTest::OneCompany>();
             world = std::make_unique<GameTest::GameWorld>();
             world->Substitute<Game::IReleaseRules>(rules).Substitute<Game::IGameDirector>(director).Substitute<Game::GameGenres>(genres).Build();
             NewCompany(7);
@@ -177,7 +167,7 @@ namespace
         mrt::Ref<Game::GameGenres> genres;
         mrt::Ref<Game::Topic> topic;
         mrt::Ref<TableRules> rules;
-        mrt::Ref<OneCompany> director;
+        mrt::Ref<ModelTest::OneCompany> director;
         mrt::Ref<Game::Company> company;
         mrt::Ref<Game::GameProject> project;
         std::unique_ptr<GameTest::GameWorld> world;

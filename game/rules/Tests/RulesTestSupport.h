@@ -20,6 +20,10 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/data/MersenneTwister.h"
+#include "testing/GameWorld.h"
+
+#include <memory>
+#include "testing/TestClasses.h"
 
 namespace FlowTest
 {
@@ -44,12 +48,9 @@ namespace FlowTest
     // Registers the stand-ins once, in a test assembly of their own.
     inline void RegisterFlowTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("FlowTests.dll");
+        TestClasses::Register("FlowTests.dll", [](mrt::Assembly& a) {
             a.Register<TestDirector>("FlowTest", "TestDirector");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     inline mrt::Ref<mrt::String> S(const char* text) { return mrt::Str(text); }
@@ -58,7 +59,10 @@ namespace FlowTest
     {
         ModelTest::World model;
         mrt::Ref<TestDirector> director;
-        mrt::Ref<Game::WeeklyProcessor> rules = mrt::New<Game::WeeklyProcessor>();
+        // The composition's weekly processor and platform catalogue over
+        // the model's data and genres, under this test's director.
+        std::unique_ptr<GameTest::GameWorld> game;
+        mrt::Ref<Game::WeeklyProcessor> rules;
         mrt::Ref<Game::PlatformCatalog> catalog = mrt::New<Game::PlatformCatalog>();
         mrt::Ref<Game::Company> company;
         mrt::Ref<Game::GameProject> project;
@@ -67,21 +71,15 @@ namespace FlowTest
         {
             RegisterFlowTestClasses();
             director = mrt::New<TestDirector>();
-            rules->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
-            rules->Director = director;
-            rules->Offices = ModelTest::ShippedOfficeTable();
-            rules->Settings = mrt::New<Game::RulesSettings>();
-            rules->Balance = mrt::New<Game::DevelopmentSettings>();
-            rules->ItemCatalog = mrt::New<Game::DevelopmentConfig>();
-            rules->ItemCatalog->genres = model.genres;
-            rules->ExperienceLevels = mrt::New<Game::ExperienceLevels>();
-            rules->Registry = model.data;
-            rules->Topics = model.data;
-            rules->Genres = model.genres;
-            rules->Platforms = catalog;
-            catalog->Calendar = rules;
-            catalog->Balancing = mrt::New<Game::BalancingSettings>();
-            catalog->Genres = model.genres;
+            game = std::make_unique<GameTest::GameWorld>();
+            auto items = mrt::New<Game::DevelopmentConfig>();
+            items->genres = model.genres;
+            game->settings->developmentConfig = items;
+            game->settings->gameDataRegistry = model.data;
+            game->settings->platformCatalog = catalog;
+            catalog->Balancing = game->settings->balancingSettings;
+            game->Substitute<Game::IGameDirector>(director).Substitute<Game::GameGenres>(model.genres).Build();
+            rules = game->Get<Game::WeeklyProcessor>();
             company = model.NewCompany();
             director->company = company;
             model.director->company = company;

@@ -82,7 +82,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("SalesSimulatorTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("SalesSimulatorTests.dll", [](mrt::Assembly& a) {
                 a.Register<RecordingDisplay>("Test", "RecordingDisplay");
                 a.Register<RecordingHints>("Test", "RecordingHints");
                 a.Register<CrowdedChart>("Test", "CrowdedChart");

@@ -11,7 +11,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/ServiceDefaults.h"
-#include "testing/TestClasses.h"
+#include "game/model/Tests/ModelTestSupport.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TutorialControllerTestsFile
@@ -21,27 +21,14 @@ using Game::TutorialController;
 
 namespace
 {
-    class OneCompany final : public Game::IGameDirector
-    {
-        MRT_CLASS(OneCompany, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        mrt::Ref<Game::Company> company;
-    };
-
     class TutorialControllerTest : public EngineTest::EngineFixture
     {
     protected:
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("TutorialControllerTests.dll", [](mrt::Assembly& a) {
-                a.Register<OneCompany>("Test", "OneCompany");
-            });
-            director = mrt::New<OneCompany>();
+            ModelTest::RegisterStubs();
+            director = mrt::New<ModelTest::OneCompany>();
             saves = mrt::New<Game::MemorySaveStore>();
             mode = mrt::New<Game::MemoryTutorialMode>();
             config = mrt::New<Game::GameConfig>();
@@ -70,7 +57,7 @@ namespace
         }
         int SeenEver() const { return saves->GetTutorialRecord()->SeenHintIds->Count(); }
 
-        mrt::Ref<OneCompany> director;
+        mrt::Ref<ModelTest::OneCompany> director;
         mrt::Ref<Game::MemorySaveStore> saves;
         mrt::Ref<Game::MemoryTutorialMode> mode;
         mrt::Ref<Game::GameConfig> config;

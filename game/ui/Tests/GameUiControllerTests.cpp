@@ -19,6 +19,7 @@
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "game/model/staff/StaffViews.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace GameUiControllerTestsFile
@@ -134,17 +135,14 @@ namespace
 
     void RegisterTestClasses()
     {
-        static const bool s_Registered = [] {
-            mrt::Assembly& a = mrt::Registry::Get().AddAssembly("GameUiControllerTests.dll");
+        TestClasses::Register("GameUiControllerTests.dll", [](mrt::Assembly& a) {
             a.Register<ArgumentHost>("UiControllerTest", "ArgumentHost");
             a.Register<RecordingDialog>("UiControllerTest", "RecordingDialog");
             a.Register<RecordingSide>("UiControllerTest", "RecordingSide");
             a.Register<CountingStatus>("UiControllerTest", "CountingStatus");
             a.Register<CountingViews>("UiControllerTest", "CountingViews");
             a.Register<NamedSprites>("UiControllerTest", "NamedSprites");
-            return true;
-        }();
-        (void)s_Registered;
+        });
     }
 
     class GameUiControllerTest : public EngineTest::EngineFixture

@@ -6,11 +6,12 @@
 // mostly reads as null for the enclosing object or array.
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/BuildManifest/LenientJson.h"
 
 namespace TallowinCommonCore
 {
-    typedef mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>> JsonObject;
-    typedef mrt::List<mrt::Ref<mrt::Object>> JsonArray;
+    using JsonObject = VezozEngine::LenientJsonObject;
+    using JsonArray = VezozEngine::LenientJsonArray;
 
     enum class JsonToken : int32_t
     {
@@ -34,10 +35,11 @@ namespace TallowinCommonCore
     public:
         // Nesting deeper than this reads as null: the reader recurses per
         // level, and outside text must not be able to exhaust the stack.
-        static constexpr int32_t kMaxDepth = 512;
+        static constexpr int32_t kMaxDepth = VezozEngine::LenientJson::kMaxDepth;
 
         // Null for a null text. A code-unit escape whose four characters are
-        // not hexadecimal digits raises FormatException.
+        // not hexadecimal digits raises FormatException; one cut short by the
+        // end of the text ends the string with what was read.
         static mrt::Ref<mrt::Object> Deserialize(const mrt::Ref<mrt::String>& json);
         // Dictionaries of text keys (to objects or texts), lists (of objects
         // or texts), texts, boxed booleans, characters and numbers; anything

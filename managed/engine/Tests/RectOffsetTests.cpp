@@ -4,6 +4,7 @@
 #include <string>
 
 #include "managed/engine/RectOffset.h"
+#include "testing/TestClasses.h"
 
 namespace VezozEngine
 {
@@ -63,7 +64,7 @@ namespace
     public:
         void SetUp() override
         {
-            VezozEngine::RegisterRectOffsetClasses(mrt::Registry::Get().AddAssembly("RectOffsetTests.dll"));
+            TestClasses::Register("RectOffsetTests.dll", &VezozEngine::RegisterRectOffsetClasses);
             mrt::RegisterInternalCall("VezozEngine.RectOffset::InternalCreate", &Create);
             mrt::RegisterInternalCall("VezozEngine.RectOffset::InternalDestroy", &Destroy);
             mrt::RegisterInternalCall("VezozEngine.RectOffset::get_left", &Left);

@@ -11,6 +11,7 @@
 #include "managed/text-mesh/assets/GlyphPairTable.h"
 #include "managed/text-mesh/core/TextHash.h"
 #include "managed/text-mesh/core/TextRecords.h"
+#include "testing/TestClasses.h"
 
 namespace TextMeshAssetsTestsFile
 {
@@ -248,11 +249,7 @@ namespace TextMeshAssetsTestsFile
 
     TEST_F(TextMeshAssets, PairRecordsStoredUnderTheFormerNamesFillTheNewFields)
     {
-        static const bool s_Registered = [] {
-            mrt::Registry::Get().AddAssembly("Game.OldText.dll").Register<OldPairRecord>("Game", "OldPairRecord");
-            return true;
-        }();
-        (void)s_Registered;
+        TestClasses::Register("Game.OldText.dll", [](mrt::Assembly& a) { a.Register<OldPairRecord>("Game", "OldPairRecord"); });
         const mrt::Ref<OldPairRecord> old = mrt::New<OldPairRecord>();
         old->left = 65;
         old->right = 86;

@@ -43,6 +43,7 @@
 #include "game/model/staff/StaffViews.h"
 #include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "testing/TestClasses.h"
 
 namespace DriverTest
 {
@@ -110,12 +111,6 @@ namespace DriverTest
             designate('F', research.F);
             research.Initialize();
         }
-
-        // A hand-wired object: handed out as it is, never injected again.
-        injection::FactoryMethod Wired(mrt::Ref<mrt::Object> object)
-        {
-            return [object](const injection::InjectionContext&) { return object; };
-        }
     }
 
     void DeskOffice::LandPoints(Game::GameDirector& d)
@@ -179,17 +174,9 @@ namespace DriverTest
     CareerWorld::CareerWorld(mrt::Ref<Game::MemorySaveStore> savesIn, const std::string& contentFolder)
     {
         ModelTest::RegisterStubs();
-        static const bool s_Registered = [] {
-            mrt::Registry::Get().AddAssembly("CareerWorld.dll").Register<DeskOffice>("DriverTest", "DeskOffice").Implements<Game::ITicker>();
-            return true;
-        }();
-        (void)s_Registered;
-        container = mrt::New<injection::Container>();
-        director = mrt::New<Game::GameDirector>();
-        weekly = mrt::New<Game::WeeklyProcessor>();
-        sales = mrt::New<Game::SalesSimulator>();
-        reviews = mrt::New<Game::ReviewCalculator>();
-        ui = mrt::New<Game::GameUiController>();
+        TestClasses::Register("CareerWorld.dll",
+                                      [](mrt::Assembly& a) { a.Register<DeskOffice>("DriverTest", "DeskOffice").Implements<Game::ITicker>(); });
+        world = std::make_unique<GameTest::GameWorld>();
         platforms = mrt::New<Game::PlatformCatalog>();
         saves = savesIn ? savesIn : mrt::New<Game::MemorySaveStore>();
 
@@ -209,8 +196,7 @@ namespace DriverTest
 
         auto rules = mrt::New<Game::RulesSettings>();
         auto balance = mrt::New<Game::DevelopmentSettings>();
-        auto config = mrt::New<Game::GameConfig>();
-        config->SkipHints = true;
+        const mrt::Ref<Game::GameConfig> config = world->config;
 
         catalog = mrt::New<Game::DevelopmentConfig>();
         catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
@@ -233,9 +219,6 @@ namespace DriverTest
         catalog->singleItemA = Area("area_concept", Game::GameDirector::kFirstFixedKind);
         catalog->singleItemB = Area(mrt::String::New(Game::GameDirector::kWaitingItemId)->ToUtf8(), Game::GameDirector::kSecondFixedKind);
 
-        platforms->Calendar = weekly;
-        platforms->Genres = genres;
-        platforms->Log = TallowinCommonCore::Logger::For<Game::PlatformCatalog>();
         platforms->PlatformsB = mrt::New<Game::PlatformCatalog::Platforms>();
         platforms->Balancing = mrt::New<Game::BalancingSettings>();
         platforms->PlatformsA = mrt::New<Game::PlatformCatalog::Platforms>();
@@ -269,15 +252,13 @@ namespace DriverTest
 
         // The shipped content takes the fixture's place in the same objects,
         // so the wiring below is the same for both.
-        research = mrt::New<Game::ResearchRegistry>();
         auto trainings = mrt::New<Game::TrainingCatalog>();
-        mrt::Ref<Game::IExperienceLevels> levelScale = mrt::New<ModelTest::LinearLevels>();
-        mrt::Ref<Game::ExperienceLevels> experienceLevels;
+        mrt::Ref<Game::GameDataSnapshot> snapshot;
         if (!contentFolder.empty())
         {
             const std::string& folder = contentFolder;
             PopulateFrom(folder, "tables/GameGenres.json", genres);
-            const mrt::Ref<Game::GameDataSnapshot> snapshot = ReadData<Game::GameDataSnapshot>(folder, "DataRegistry.json");
+            snapshot = ReadData<Game::GameDataSnapshot>(folder, "DataRegistry.json");
             if (const std::string why = Game::GameDataLoader::CheckRegistry(*snapshot); !why.empty())
                 throw std::runtime_error("DataRegistry.json: " + why);
             snapshot->CopyInto(data.Get());
@@ -294,19 +275,6 @@ namespace DriverTest
             PopulateFrom(folder, "settings/TrainingCatalog.json", trainings);
             // The hints are the tutorial's; a driven career plays without them.
             config->SkipHints = true;
-
-            experienceLevels = mrt::New<Game::ExperienceLevels>();
-            experienceLevels->logger = TallowinCommonCore::Logger::For<Game::ExperienceLevels>();
-            experienceLevels->registry = data;
-            const mrt::Ref<Game::DevelopmentConfig> areas = catalog;
-            experienceLevels->itemExperienceByKey = [areas](const mrt::Ref<mrt::String>& key) {
-                const mrt::Ref<Game::ConfigurationItem> item = areas->FindItem(key);
-                return item ? item->experience : 0.0;
-            };
-            levelScale = experienceLevels;
-            research->experience = experienceLevels;
-            research->Log = TallowinCommonCore::Logger::For<Game::ResearchRegistry>();
-            WireResearch(*research, *snapshot, *data);
         }
 
         // The offices of the content folder when there is one, else the shipped ones.
@@ -318,141 +286,57 @@ namespace DriverTest
             if (!offices)
                 throw std::runtime_error(error);
         }
-        weekly->Offices = offices;
 
-        // The bindings the company and its projects are injected with.
-        container->Bind<injection::Container>().ToInstance(container);
-        container->Bind<Game::OfficeTable>().ToInstance(offices);
-        container->Bind<Game::IGameDirector>().ToMethod(Wired(director));
-        container->Bind<Game::IExperienceLevels>().ToMethod(Wired(levelScale));
-        if (experienceLevels)
-            container->Bind<Game::ExperienceLevels>().ToMethod(Wired(experienceLevels));
-        container->Bind<Game::IViewRegistry>().ToInstance(mrt::New<Game::NoViews>());
-        container->Bind<Game::IMilestoneNotifier>().ToInstance(mrt::New<ModelTest::StubMilestones>());
-        container->Bind<Game::IPlatformCatalog>().ToMethod(Wired(platforms));
-        container->Bind<Game::IFitNotifier>().ToInstance(mrt::New<ModelTest::StubFit>());
-        container->Bind<Game::ISalesRules>().ToMethod(Wired(sales));
-        auto configuration = mrt::New<ModelTest::StubConfiguration>();
-        for (const mrt::Ref<Game::ConfigurationItem>& item : *catalog->GetAllItems())
-            configuration->items->Add(item);
-        container->Bind<Game::IConfigurationSource>().ToInstance(configuration);
-        container->Bind<Game::GameDataRegistry>().ToMethod(Wired(data));
-        container->Bind<Game::GameGenres>().ToMethod(Wired(genres));
-        container->Bind<Game::ResearchIdConverter>().Single();
-        container->Bind<Game::ResearchBundleConverter>().Single();
-        container->Bind<Game::ResearchValueConverter>().Single();
-        container->BindFactory<Game::GameProject::Factory>();
-        container->BindFactory<Game::Company::Factory>();
-        auto stageShares = mrt::New<Game::WeeklyStageShares>();
-        stageShares->Weekly = weekly;
-        container->Bind<Game::IReleaseProcessor>().ToMethod(Wired(stageShares));
-        container->Bind<Game::TrainingCatalog>().ToInstance(trainings);
-        container->Bind<Game::BalancingSettings>().ToMethod(Wired(platforms->Balancing));
-        container->Bind<Game::GameConfig>().ToMethod(Wired(config));
+        // The composition over this content: the settings assets are the
+        // content's objects; the genres are the content's too.
+        world->settings->platformCatalog = platforms;
+        world->settings->gameDataRegistry = data;
+        world->settings->developmentConfig = catalog;
+        world->settings->rulesSettings = rules;
+        world->settings->developmentSettings = balance;
+        world->settings->balancingSettings = platforms->Balancing;
+        world->settings->trainingCatalog = trainings;
+        world->settings->officeTable = offices;
+        world->Substitute<Game::GameGenres>(genres).Substitute<Game::ISaveStore>(saves);
+        // The desk office below lands the staff's points: no figures; and
+        // the driver stands in front of the UI controller: no screens.
+        world->Substitute<Game::IViewRegistry>(mrt::New<Game::NoViews>()).Substitute<Game::IPanelHost>(mrt::New<Game::NoPanelHost>());
+        // The fixture has no experience table: one level per point.
+        if (contentFolder.empty())
+            world->Substitute<Game::IExperienceLevels>(mrt::New<ModelTest::LinearLevels>());
+        world->Build();
+        container = world->container;
+        director = world->director;
+        weekly = world->Get<Game::WeeklyProcessor>();
+        sales = world->Get<Game::SalesSimulator>();
+        reviews = world->Get<Game::ReviewCalculator>();
+        ui = world->Get<Game::GameUiController>();
+        research = data;
+        // The events' dialogs wait for the person at the screens, whom this
+        // world's driver does not play (the player's runs do): a career here
+        // plays without the event check, as the game did before it had one.
+        director->EventNotices = nullptr;
+        // The designated research, as the application root wires it once the data is read.
+        if (snapshot)
+            WireResearch(*research, *snapshot, *data);
 
-        auto tutorial = mrt::New<Game::TutorialController>();
-        tutorial->config = config;
-        tutorial->gameDirector = director;
-        tutorial->saveManager = saves;
-        tutorial->tutorialModeStore = mrt::New<Game::MemoryTutorialMode>();
-        tutorial->BuildHints();
-
-        auto oneTimeLog = mrt::New<Game::OneTimeLog>();
-        oneTimeLog->logger = TallowinCommonCore::Logger::For<Game::OneTimeLog>();
-
-        weekly->Log = TallowinCommonCore::Logger::For<Game::WeeklyProcessor>();
-        weekly->Director = director;
-        weekly->Settings = rules;
-        weekly->Sales = sales;
-        weekly->Reviews = reviews;
-        weekly->Platforms = platforms;
-        weekly->Registry = data;
-        weekly->Topics = data;
-        weekly->Genres = genres;
-        weekly->Balance = balance;
-        weekly->ItemCatalog = catalog;
-        weekly->ExperienceLevels = experienceLevels;
-        weekly->Tutorial = tutorial;
-        weekly->Reporter = oneTimeLog;
-        weekly->ReleaseDirector = mrt::Ref<Game::IReleaseDirector>(mrt::New<Game::NoReleaseDirector>());
-
-        auto releaseRules = mrt::New<Game::WeeklyReleaseRules>();
-        releaseRules->Weekly = weekly;
-        releaseRules->Platforms = platforms;
-        releaseRules->ItemCatalog = catalog;
-        releaseRules->Genres = genres;
-        releaseRules->Balance = balance;
-        reviews->weeklyProcessor = releaseRules;
-        reviews->notificationBuilder = mrt::New<Game::DefaultReviewMail>();
-        reviews->gameDirector = director;
-        reviews->genres = genres;
-        reviews->tutorial = tutorial;
-
-        sales->Rules = weekly;
-        sales->Tutorial = mrt::New<Game::NoTutorialHints>();
-        sales->Registry = data;
-        sales->RulesSettings = rules;
-        sales->Platforms = platforms;
-        sales->Director = director;
-        sales->Reporter = oneTimeLog;
-        sales->Log = TallowinCommonCore::Logger::For<Game::SalesSimulator>();
-
-        ui->Log = TallowinCommonCore::Logger::For<Game::GameUiController>();
-        ui->Director = director;
-        ui->Catalog = catalog;
-        ui->Genres = genres;
-        ui->Platforms = platforms;
-        ui->Rules = weekly;
-        ui->Sales = sales;
-        ui->Screens = mrt::New<Game::NoPanelHost>();
-        ui->Tutorial = tutorial;
-
-        director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
-        director->Container = container;
-        director->Ui = mrt::New<Game::NoPanelHost>();
-        director->Views = mrt::New<Game::NoViews>();
-        director->WeeklyProcessor = weekly;
-        director->DataRegistry = research;
-        director->RulesSettings = rules;
-        director->DevelopmentSettings = balance;
-        director->ItemCatalog = catalog;
-        director->GameConfig = config;
-        director->GameUiController = ui;
-        director->Options = mrt::New<Game::FullRateOptions>();
-        director->TimeScheduler = mrt::New<Game::NoGameTimeScheduler>();
-        director->Achievements = mrt::New<Game::NoAchievementManager>();
-        director->Analytics = mrt::New<Game::RecordingAnalytics>();
-        director->Events = mrt::New<Game::SpecialEventRecords>();
-        director->RatingService = mrt::New<Game::NoRatings>();
-        director->OneTimeLog = oneTimeLog;
-        director->Tutorial = tutorial;
-        director->Genres = genres;
-        director->Saves = saves;
-        director->Initialize();
         office = mrt::New<DeskOffice>();
         office->director = director;
         director->AddTicker(office.Get());
-        // Wired by hand, they hold each other through their injected fields:
-        // the world's end empties those as it does for what the container made.
-        const mrt::Ref<mrt::Object> wired[] = {director, weekly, sales, reviews, ui, platforms, tutorial, releaseRules, stageShares, research};
-        for (const mrt::Ref<mrt::Object>& o : wired)
-            container->Adopt(o);
     }
 
     CareerWorld::~CareerWorld()
     {
         if (director)
             director->Tickers->Clear();
-        // A hire made without the character factory (this world gives the UI
-        // none) is given the director by hand, which the container never saw:
-        // adopted, its fields are emptied with the rest.
+        // A hire made without the character factory is given the director by
+        // hand, which the container never saw: adopted, its fields are
+        // emptied with the rest.
         if (container && director && director->Company && director->Company->staff)
             for (const mrt::Ref<Game::Character>& member : *director->Company->staff)
                 if (member)
                     container->Adopt(member);
-        // The world's services hold each other through injected fields.
-        if (container)
-            container->Dispose();
+        world.reset();
     }
 
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves, const std::string& contentFolder)

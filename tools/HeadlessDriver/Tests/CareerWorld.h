@@ -1,11 +1,13 @@
 #pragma once
 
-// A whole game in one process, wired by hand the way the composition root
-// wires it: the director with its weekly processor, sales, reviews, the UI
-// controller the driver stands in front of, a platform catalogue, genres,
-// topics and the development areas. Its content is a small fixture of its
-// own, or the game's shipped content read from a content folder (the
-// data/game folder of the source tree), as the player reads it.
+// A whole game in one process, composed by the game's installers (the test
+// world, testing/GameWorld.h): the director with its weekly processor, sales,
+// reviews, the UI controller the driver stands in front of, over a platform
+// catalogue, genres, topics and the development areas given as the settings
+// assets. Its content is a small fixture of its own, or the game's shipped
+// content read from a content folder (the data/game folder of the source
+// tree), as the player reads it. The saves' store, the genres, the screens and
+// the figures (a desk office in their place) are its substitutes.
 
 #include <functional>
 #include <memory>
@@ -23,6 +25,7 @@
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/services/ServiceDefaults.h"
+#include "testing/GameWorld.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 
 namespace DriverTest
@@ -52,6 +55,7 @@ namespace DriverTest
         explicit CareerWorld(mrt::Ref<Game::MemorySaveStore> saves = nullptr, const std::string& contentFolder = {});
         ~CareerWorld();
 
+        std::unique_ptr<GameTest::GameWorld> world;
         mrt::Ref<injection::Container> container;
         mrt::Ref<Game::GameDirector> director;
         mrt::Ref<Game::WeeklyProcessor> weekly;

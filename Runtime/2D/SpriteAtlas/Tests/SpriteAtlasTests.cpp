@@ -15,6 +15,7 @@
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/TestClasses.h"
 
 namespace SpriteAtlasTestsFile
 {
@@ -65,7 +66,7 @@ void RegisterListener()
     if (s_Done)
         return;
     s_Done = true;
-    mrt::Registry::Get().AddAssembly("SpriteAtlasTests.dll").Register<AtlasListener>("Tests", "AtlasListener");
+    TestClasses::Register("SpriteAtlasTests.dll", [](mrt::Assembly& a) { a.Register<AtlasListener>("Tests", "AtlasListener"); });
 }
 
 SpriteRenderDataKey Key(uint32_t a, int64_t n)

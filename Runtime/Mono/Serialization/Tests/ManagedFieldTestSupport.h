@@ -16,6 +16,7 @@
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/Serialization/SerializableManagedRef.h"
+#include "testing/TestCoreModule.h"
 
 class MonoManager;
 
@@ -72,17 +73,8 @@ public:
 
 namespace MFTest
 {
-    class EngineObject : public mrt::Object
-    {
-        MRT_CLASS(EngineObject, mrt::Object)
-    public:
-        void* m_CachedPtr = nullptr;
-        static void Bind(mrt::ClassBuilder<EngineObject>& c) { c.Field("m_CachedPtr", &EngineObject::m_CachedPtr).Private(); }
-    };
-    class MonoBehaviour : public EngineObject
-    {
-        MRT_CLASS(MonoBehaviour, EngineObject)
-    };
+    using TestCoreModule::EngineObject;
+    using TestCoreModule::MonoBehaviour;
     class ScriptableObject : public EngineObject
     {
         MRT_CLASS(ScriptableObject, EngineObject)
@@ -125,7 +117,7 @@ namespace MFTest
         }
     };
 
-    struct Vector3 { float x, y, z; };
+    using TestCoreModule::Vector3;
     struct Vector2Int { int32_t x, y; };
     struct Color { float r, g, b, a; };
     struct Matrix4x4 { float m[16]; };

@@ -47,7 +47,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("GameTimeSchedulerTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("GameTimeSchedulerTests.dll", [](mrt::Assembly& a) {
                 a.Register<RecordingTarget>("Test", "RecordingTarget");
             });
             GameTimeScheduler::Running()->Clear();

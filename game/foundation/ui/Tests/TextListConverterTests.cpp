@@ -3,6 +3,7 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/foundation/ui/TextListConverter.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TextListConverterTestsFile
@@ -34,11 +35,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("TextListConverterTests.dll").Register<TextListHolder>("Test", "TextListHolder");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("TextListConverterTests.dll", [](mrt::Assembly& a) { a.Register<TextListHolder>("Test", "TextListHolder"); });
         }
         static std::string Joined(const mrt::Ref<mrt::Object>& list)
         {

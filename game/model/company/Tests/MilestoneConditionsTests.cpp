@@ -39,7 +39,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("MilestoneConditionsTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("MilestoneConditionsTests.dll", [](mrt::Assembly& a) {
                 a.Register<TwoFactors>("Test", "TwoFactors");
                 a.Register<FitByItem>("Test", "FitByItem");
             });

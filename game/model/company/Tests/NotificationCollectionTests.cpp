@@ -40,7 +40,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("NotificationCollectionTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("NotificationCollectionTests.dll", [](mrt::Assembly& a) {
                 a.Register<FixedSource>("Test", "FixedSource");
             });
             company = mrt::New<Game::Company>();

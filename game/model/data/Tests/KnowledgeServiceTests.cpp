@@ -16,6 +16,7 @@
 #include "game/model/company/ReleaseSeams.h"
 #include "game/services/ServiceDefaults.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace KnowledgeServiceTestsFile
@@ -203,13 +204,10 @@ TEST_F(KnowledgeServiceTest, KnowledgeRoundTripsThroughItsSlotAndACorruptSlotKee
 
 TEST_F(KnowledgeServiceTest, LearnedPlatformAndTopicFitsAreKnownByPositionAndGiveTheirTexts)
 {
-    static const bool s_Registered = [] {
-        mrt::Assembly& a = mrt::Registry::Get().AddAssembly("KnowledgeServiceTests.dll");
+    TestClasses::Register("KnowledgeServiceTests.dll", [](mrt::Assembly& a) {
         a.Register<FixedAudienceFit>("KnowledgeServiceTest", "FixedAudienceFit");
         a.Register<GivenGenres>("KnowledgeServiceTest", "GivenGenres");
-        return true;
-    }();
-    (void)s_Registered;
+    });
     auto genres = mrt::New<Game::GameGenres>();
     mrt::Ref<Game::GameGenreType>* slots[6] = {&genres->genre0, &genres->genre1, &genres->genre2, &genres->genre3, &genres->genre4, &genres->genre5};
     for (int i = 0; i < 6; ++i)

@@ -4,6 +4,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/PlatformAccount.h"
+#include "testing/TestClasses.h"
 
 namespace
 {
@@ -21,11 +22,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("ModelRecordsTests.dll").Register<NamedPlayer>("Test", "NamedPlayer");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("ModelRecordsTests.dll", [](mrt::Assembly& a) { a.Register<NamedPlayer>("Test", "NamedPlayer"); });
         }
         void TearDown() override
         {

@@ -43,7 +43,7 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("SmallModelRecordsTests.dll", [](mrt::Assembly& a) {
+            TestClasses::Register("SmallModelRecordsTests.dll", [](mrt::Assembly& a) {
                 a.Register<ListHolder>("Test", "ListHolder");
             });
         }

@@ -20,6 +20,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/FollowUpNews.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -30,17 +31,6 @@ using Game::MessageCatalog;
 
 namespace
 {
-    class RunningCompany final : public Game::IGameDirector
-    {
-        MRT_CLASS(RunningCompany, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        mrt::Ref<Game::Company> company;
-    };
-
     // The switches of the settings store, in memory.
     class SwitchStore final : public Game::ISaveStore
     {
@@ -71,11 +61,11 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("MessageCatalogTests.dll", [](mrt::Assembly& a) {
-                a.Register<RunningCompany>("Test", "RunningCompany");
+            TestClasses::Register("MessageCatalogTests.dll", [](mrt::Assembly& a) {
                 a.Register<SwitchStore>("Test", "SwitchStore");
             });
-            director = mrt::New<RunningCompany>();
+            ModelTest::RegisterStubs();
+            director = mrt::New<ModelTest::OneCompany>();
             catalog = mrt::New<MessageCatalog>();
             catalog->director = director;
             NewGame();
@@ -108,7 +98,7 @@ namespace
             return catalog->GetRelativeDatePhraseFromTexts(mrt::Str(from), mrt::Str(to))->ToUtf8();
         }
 
-        mrt::Ref<RunningCompany> director;
+        mrt::Ref<ModelTest::OneCompany> director;
         mrt::Ref<MessageCatalog> catalog;
         mrt::Ref<Game::Company> company;
     };

@@ -17,6 +17,7 @@
 #include "game/model/messages/NotificationType.h"
 #include "game/model/messages/StoryMessages.h"
 #include "game/model/root/TutorialHints.h"
+#include "game/model/Tests/ModelTestSupport.h"
 #include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -29,17 +30,6 @@ using Game::StoryMessages;
 
 namespace
 {
-    class StoryDirector final : public Game::IGameDirector
-    {
-        MRT_CLASS(StoryDirector, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("g"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        mrt::Ref<Game::Company> company;
-    };
-
     class ShownHints final : public Game::ITutorialHints
     {
         MRT_CLASS(ShownHints, Game::ITutorialHints)
@@ -57,11 +47,11 @@ namespace
         void SetUp() override
         {
             EngineFixture::SetUp();
-            GameTest::RegisterTestClasses("StoryMessagesTests.dll", [](mrt::Assembly& a) {
-                a.Register<StoryDirector>("Test", "StoryDirector");
+            TestClasses::Register("StoryMessagesTests.dll", [](mrt::Assembly& a) {
                 a.Register<ShownHints>("Test", "ShownHints");
             });
-            director = mrt::New<StoryDirector>();
+            ModelTest::RegisterStubs();
+            director = mrt::New<ModelTest::OneCompany>();
             director->company = company = mrt::New<Game::Company>();
             company->name = mrt::Str("Acme");
             catalog = mrt::New<MessageCatalog>();
@@ -80,7 +70,7 @@ namespace
         }
         const Game::Notification& Scheduled(int32_t i) const { return *(*company->scheduledNotifications)[i]; }
 
-        mrt::Ref<StoryDirector> director;
+        mrt::Ref<ModelTest::OneCompany> director;
         mrt::Ref<Game::Company> company;
         mrt::Ref<MessageCatalog> catalog;
         mrt::Ref<Game::GameConfig> settings;

@@ -21,6 +21,7 @@
 #include "game/model/DirectorSeams.h"
 #include "game/ui/headless/HeadlessSprites.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "testing/TestClasses.h"
 
 namespace OfficeTest
 {
@@ -71,11 +72,7 @@ namespace OfficeTest
 
     inline void RegisterOfficeStubs()
     {
-        static const bool s_Done = [] {
-            mrt::Registry::Get().AddAssembly("OfficeTests.dll").Register<ClockDirector>("OfficeTest", "ClockDirector");
-            return true;
-        }();
-        (void)s_Done;
+        TestClasses::Register("OfficeTests.dll", [](mrt::Assembly& a) { a.Register<ClockDirector>("OfficeTest", "ClockDirector"); });
     }
 
     inline mrt::Ref<mrt::List<int32_t>> Frames(std::initializer_list<int32_t> f)

@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "testing/EngineAssemblies.h"
 
 using VezozEngine::RenderTextureFormat;
 using VezozEngine::SystemInfo;
@@ -15,10 +15,7 @@ namespace
     class CoreModuleEnvironment : public ::testing::Environment
     {
     public:
-        void SetUp() override
-        {
-            VezozEngine::RegisterCoreModuleClasses(mrt::Registry::Get().AddAssembly("VezozEngine.CoreModule.dll"));
-        }
+        void SetUp() override { RegisterEngineAssembly(VezozEngine::kCoreModuleAssembly); }
     };
     ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new CoreModuleEnvironment);
 }

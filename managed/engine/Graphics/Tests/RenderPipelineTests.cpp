@@ -4,6 +4,7 @@
 
 #include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+#include "testing/TestClasses.h"
 
 namespace RenderPipelineTestsFile
 {
@@ -55,14 +56,11 @@ namespace
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Assembly& tests = mrt::Registry::Get().AddAssembly("RenderPipelineTests.dll");
+            TestClasses::Register("RenderPipelineTests.dll", [](mrt::Assembly& tests) {
                 tests.Register<TestPipeline>("Tests", "TestPipeline");
                 tests.Register<TestAsset>("Tests", "TestAsset");
                 tests.Register<TestReflectionSystem>("Tests", "TestReflectionSystem");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             s_Events.clear();
             R::RenderPipelineManager::CleanupRenderPipeline();
         }

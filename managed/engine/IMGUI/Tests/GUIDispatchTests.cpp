@@ -15,6 +15,7 @@
 #include "managed/engine/IMGUI/GUIContent.h"
 #include "managed/engine/IMGUI/GUIStyle.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
+#include "testing/TestClasses.h"
 
 namespace GUIDispatchTestsFile
 {
@@ -40,7 +41,7 @@ public:
 class PanelEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { mrt::Registry::Get().AddAssembly("GUIDispatchTests.dll").Register<ButtonPanel>("Tests", "ButtonPanel"); }
+    void SetUp() override { TestClasses::Register("GUIDispatchTests.dll", [](mrt::Assembly& a) { a.Register<ButtonPanel>("Tests", "ButtonPanel"); }); }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PanelEnvironment);
 

@@ -26,6 +26,7 @@
 #include "managed/engine/IMGUI/GUISkin.h"
 #include "managed/engine/IMGUI/GUIStyle.h"
 #include "managed/engine/IMGUI/Tests/IMGUITestSupport.h"
+#include "testing/TestClasses.h"
 
 namespace GUIOnMesaTestsFile
 {
@@ -50,7 +51,7 @@ public:
 class PainterEnvironment : public ::testing::Environment
 {
 public:
-    void SetUp() override { mrt::Registry::Get().AddAssembly("GUIOnMesaTests.dll").Register<Painter>("Tests", "Painter"); }
+    void SetUp() override { TestClasses::Register("GUIOnMesaTests.dll", [](mrt::Assembly& a) { a.Register<Painter>("Tests", "Painter"); }); }
 };
 ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new PainterEnvironment);
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "managed/engine/Playables/PlayableHandle.h"
+#include "testing/TestClasses.h"
 
 using VezozEngine::Playables::PlayableHandle;
 namespace Experimental = VezozEngine::Experimental::Playables;
@@ -9,11 +10,7 @@ namespace
 {
     void Register()
     {
-        static const bool s_Done = [] {
-            VezozEngine::RegisterPlayableHandleClasses(mrt::Registry::Get().AddAssembly("PlayableHandleTests.dll"));
-            return true;
-        }();
-        (void)s_Done;
+        TestClasses::Register("PlayableHandleTests.dll", &VezozEngine::RegisterPlayableHandleClasses);
     }
 
     int s_Nodes[2];

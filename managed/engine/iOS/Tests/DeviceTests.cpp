@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "managed/engine/iOS/Device.h"
+#include "testing/TestClasses.h"
 
 using namespace VezozEngine::iOS;
 
@@ -29,7 +30,7 @@ namespace
     public:
         void SetUp() override
         {
-            RegisterIosClasses(mrt::Registry::Get().AddAssembly("DeviceTests.dll"));
+            TestClasses::Register("DeviceTests.dll", &RegisterIosClasses);
             mrt::RegisterInternalCall("VezozEngine.iOS.NotificationHelper::DestroyLocal", &DestroyLocal);
             mrt::RegisterInternalCall("VezozEngine.iOS.NotificationHelper::DestroyRemote", &DestroyRemote);
             mrt::RegisterInternalCall("VezozEngine.iOS.Device::get_systemVersion", &SystemVersion);

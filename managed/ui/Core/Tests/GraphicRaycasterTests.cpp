@@ -13,6 +13,7 @@
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 #include "managed/ui/Utility/ReflectionMethodsCache.h"
+#include "testing/TestClasses.h"
 
 namespace GraphicRaycasterTestsFile
 {
@@ -101,13 +102,10 @@ namespace GraphicRaycasterTestsFile
         {
             RegisterTestClasses(+[](mrt::Assembly& a) { a.Register<CountingGraphic>("UiTest", "CountingGraphic"); });
             // The hit records come with the physics modules.
-            static const bool s_HitRecords = [] {
-                mrt::Assembly& modules = mrt::Registry::Get().AddAssembly("FakePhysicsRecords.dll");
+            TestClasses::Register("FakePhysicsRecords.dll", [](mrt::Assembly& modules) {
                 modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit");
                 modules.Register<VE::RaycastHit2D>("VezozEngine", "RaycastHit2D");
-                return true;
-            }();
-            (void)s_HitRecords;
+            });
             InstallFakes();
             TheFakes() = Fakes{};
             UiTestWorld::SetUp();

@@ -12,6 +12,7 @@
 #include "managed/ui/EventSystems/Tests/EventSystemsTestSupport.h"
 #include "managed/ui/EventSystems/TouchInputModule.h"
 #include "managed/ui/Utility/ReflectionMethodsCache.h"
+#include "testing/TestClasses.h"
 
 namespace RaycasterTestsFile
 {
@@ -39,13 +40,10 @@ namespace RaycasterTestsFile
         {
             RegisterClasses();
             // The hit records come with the physics modules.
-            static const bool s_Registered = [] {
-                mrt::Assembly& modules = mrt::Registry::Get().AddAssembly("FakePhysicsRecords.dll");
+            TestClasses::Register("FakePhysicsRecords.dll", [](mrt::Assembly& modules) {
                 modules.Register<VE::RaycastHit>("VezozEngine", "RaycastHit");
                 modules.Register<VE::RaycastHit2D>("VezozEngine", "RaycastHit2D");
-                return true;
-            }();
-            (void)s_Registered;
+            });
             Fixture::SetUp();
             system = Add<UI::EventSystem>(NewGameObject("Events"));
             pointer = mrt::New<UI::PointerEventData>(system);

@@ -4,6 +4,7 @@
 
 #include "managed/ui/Text/FontData.h"
 #include "managed/ui/Text/Tests/TextTestSupport.h"
+#include "testing/TestClasses.h"
 
 namespace FontDataTestsFile
 {
@@ -36,11 +37,7 @@ namespace FontDataTestsFile
     protected:
         static void SetUpTestSuite()
         {
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().AddAssembly("Game.FontData.dll").Register<OldFontData>("Game", "OldFontData");
-                return true;
-            }();
-            (void)s_Registered;
+            TestClasses::Register("Game.FontData.dll", [](mrt::Assembly& a) { a.Register<OldFontData>("Game", "OldFontData"); });
         }
     };
 
