@@ -119,7 +119,7 @@ tsan: deps
 	@failed=""; \
 	for t in $(TSAN_TESTS); do \
 		echo "== $$t"; \
-		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 $(TSAN_OPTIONS)" \
+		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp $(TSAN_OPTIONS)" \
 			$(TSAN_BUILD_DIR)/$$t --gtest_repeat=$(TSAN_REPEAT) || failed="$$failed $$t"; \
 	done; \
 	if [ -n "$$failed" ]; then echo "failed under the thread sanitizer:$$failed"; exit 1; fi

@@ -35,6 +35,8 @@ struct RecordingEngineCalls
     // The display copies made (source, destination colour).
     std::vector<std::pair<const RenderSurfaceBase*, const RenderSurfaceBase*>> displayCopies;
     const RenderSurfaceBase* renderTarget[2] = {nullptr, nullptr};
+    // The pair last made the default framebuffer's (colour, depth).
+    const RenderSurfaceBase* defaultFramebuffer[2] = {nullptr, nullptr};
 };
 RecordingEngineCalls& GetRecordingEngineCalls();
 // Empties the record, installs the double and clears the shell's own test

@@ -89,6 +89,12 @@ namespace
                 record->framebuffer = framebuffer;
     }
 
+    void SetDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        s_Calls.defaultFramebuffer[0] = color;
+        s_Calls.defaultFramebuffer[1] = depth;
+    }
+
     void BindFramebufferTarget(int kind, uint32_t framebuffer)
     {
         // As the engine's: target 0 is the combined target and sets both
@@ -203,6 +209,7 @@ namespace
         t.destroyRenderSurface = &DestroyRenderSurface;
         t.destroyRenderSurfaceId = &DestroyRenderSurfaceId;
         t.registerFramebuffer = &RegisterFramebuffer;
+        t.setDefaultFramebuffer = &SetDefaultFramebuffer;
         t.bindFramebufferTarget = &BindFramebufferTarget;
         t.setCurrentContext = &SetCurrentContext;
         t.hasExtension = &HasExtension;

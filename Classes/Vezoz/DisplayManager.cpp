@@ -523,7 +523,10 @@ void IosShellEndFrameRendering()
 
 void IosShellEnumerateDisplays()
 {
-    DisplayManager::Instance()->enumerateDisplaysWithBlock([](DisplayConnection& c) {
+    // Without a manager there is no display, and none is made at shutdown.
+    if (s_Instance == nullptr)
+        return;
+    s_Instance->enumerateDisplaysWithBlock([](DisplayConnection& c) {
         if (!IsMetal(c.surface()))
             DestroyEngineBuffersGLES(c.surfaceGLES());
     });

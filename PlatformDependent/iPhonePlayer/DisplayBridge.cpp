@@ -111,8 +111,8 @@ void IosPlayerRecreateRenderingSurface(RenderSurfaceBase* color, RenderSurfaceBa
     // framebuffer (the shell's, when registered) its default one.
     if (device != nullptr && IosPlayerGetRenderingApi() == kIosApiMetal)
         device->SetBackBufferColorDepthSurface(color, depth);
-    else if (GfxDeviceGLES* gles = GetCurrentGfxDeviceGLES())
-        gles->SetDefaultFramebufferSurfaces(color, depth);
+    else
+        IosPlayerGlesSetDefaultFramebuffer(color, depth);
     if (color != nullptr)
     {
         int32_t width = 0, height = 0;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <thread>
 
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
@@ -58,7 +59,13 @@ namespace
         return false;
     }
 
-    void ShutdownDisplays() { ResetDisplayTable(); }
+    // Every display lets its engine buffers go while the device that made
+    // them still lives; after it, nothing could free them.
+    void ShutdownDisplays()
+    {
+        IosShellEnumerateDisplays();
+        ResetDisplayTable();
+    }
 
     // The splash screen is not shown by this build (headless there is
     // nothing to show it on), so the first scene loads at once.

@@ -103,6 +103,14 @@ void IosPlayerGlesRegisterFramebuffer(RenderSurfaceBase* color, RenderSurfaceBas
         device->RegisterSurfaceFramebuffer(color, depth, framebuffer);
 }
 
+void IosPlayerGlesSetDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    if (auto call = Override(&IosPlayerSurfaceCalls::setDefaultFramebuffer))
+        return call(color, depth);
+    if (GfxDeviceGLES* device = GetCurrentGfxDeviceGLES())
+        device->SetDefaultFramebufferSurfaces(color, depth);
+}
+
 void IosPlayerRenderSurfaceSize(const RenderSurfaceBase* surface, int32_t* width, int32_t* height)
 {
     if (auto call = Override(&IosPlayerSurfaceCalls::renderSurfaceSize))

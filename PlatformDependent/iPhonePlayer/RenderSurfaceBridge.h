@@ -53,6 +53,9 @@ RenderSurfaceBase* IosPlayerDestroyRenderSurface(RenderSurfaceBase* surface, boo
 void IosPlayerDestroyRenderSurfaceId(RenderSurfaceBase* surface);
 // The pair's framebuffer in the current context is the shell's of that name.
 void IosPlayerGlesRegisterFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth, uint32_t framebuffer);
+// The pair's registered framebuffer becomes the OpenGL ES device's default
+// one (none: the context's own).
+void IosPlayerGlesSetDefaultFramebuffer(RenderSurfaceBase* color, RenderSurfaceBase* depth);
 // Publishes the rendered surface's texture as the screen's back-buffer
 // texture and draws it into the display's pair.
 void IosPlayerPresentDisplay(RenderSurfaceBase* rendered, RenderSurfaceBase* color, RenderSurfaceBase* depth);
@@ -93,6 +96,9 @@ struct IosPlayerSurfaceCalls
     RenderSurfaceBase* (*destroyRenderSurface)(RenderSurfaceBase*, bool, const DisplaySurfaceDesc&) = nullptr;
     void (*destroyRenderSurfaceId)(RenderSurfaceBase*) = nullptr;
     void (*registerFramebuffer)(RenderSurfaceBase*, RenderSurfaceBase*, uint32_t) = nullptr;
+    // The surfaces a double makes are its own records, which the device
+    // must not read as its surfaces.
+    void (*setDefaultFramebuffer)(RenderSurfaceBase*, RenderSurfaceBase*) = nullptr;
     void (*bindFramebufferTarget)(int, uint32_t) = nullptr;
     void (*setCurrentContext)(appshell::GLContext*) = nullptr;
     bool (*hasExtension)(const char*) = nullptr;

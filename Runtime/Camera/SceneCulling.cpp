@@ -381,7 +381,11 @@ void CullScene(SceneCullResults& results)
     }
 
     // 5. 6. Renderer culling complete: the scene hears which became visible.
+    // The filtering jobs read the renderers' flags, which becoming visible
+    // writes, so they end first; nothing of theirs is read before step 7.
     for (JobFence& fence : results.rendererFences)
+        SyncFence(fence);
+    for (JobFence& fence : results.filterFences)
         SyncFence(fence);
     RendererScene* scene = results.reportToScene ? GetRendererScenePtr() : nullptr;
     if (scene != nullptr)

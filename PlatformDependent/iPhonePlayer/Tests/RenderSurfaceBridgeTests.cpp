@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <vector>
 
 #include "Classes/VezozAppController.h"
@@ -217,6 +218,68 @@ TEST(RenderSurfaceBridgeOnMesa, AReCreatedSurfaceForgetsItsOldFramebufferAndText
     EXPECT_TRUE(glIsFramebuffer(first.targetFB)) << "the shell deletes its own framebuffers";
     IosPlayerDestroyRenderSurfaceId(color);
     IosPlayerDestroyRenderSurfaceId(depth);
+}
+
+namespace
+{
+    // A double's surfaces: records of its own, far smaller than the device's.
+    struct DoubleSurface
+    {
+        int32_t width = kSize, height = kSize;
+    };
+    std::vector<std::unique_ptr<DoubleSurface>> s_DoubleSurfaces;
+    RenderSurfaceBase* s_DefaultPair[2] = {nullptr, nullptr};
+
+    RenderSurfaceBase* MakeDoubleSurface(RenderSurfaceBase* existing, bool, uint32_t, uint32_t, uint32_t, const DisplaySurfaceDesc&)
+    {
+        if (existing != nullptr)
+            return existing;
+        s_DoubleSurfaces.push_back(std::make_unique<DoubleSurface>());
+        return reinterpret_cast<RenderSurfaceBase*>(s_DoubleSurfaces.back().get());
+    }
+    RenderSurfaceBase* MakeDoubleDepth(RenderSurfaceBase* existing, bool isColor, const DisplaySurfaceDesc& desc)
+    {
+        return MakeDoubleSurface(existing, isColor, 0, 0, 0, desc);
+    }
+    void DoubleSize(const RenderSurfaceBase* surface, int32_t* width, int32_t* height)
+    {
+        const DoubleSurface* s = reinterpret_cast<const DoubleSurface*>(surface);
+        *width = s->width;
+        *height = s->height;
+    }
+    void DoubleTarget(RenderSurfaceBase*, RenderSurfaceBase*) {}
+    void DoubleRegister(RenderSurfaceBase*, RenderSurfaceBase*, uint32_t) {}
+    void DoubleDefault(RenderSurfaceBase* color, RenderSurfaceBase* depth)
+    {
+        s_DefaultPair[0] = color;
+        s_DefaultPair[1] = depth;
+    }
+}
+
+TEST(RenderSurfaceBridgeOnMesa, ADoublesSurfacesAreNeverReadByTheDeviceWhenTheyBecomeTheDefault)
+{
+    DeviceOnMesa d;
+    ASSERT_NE(d.device, nullptr) << "no OpenGL ES 3 device on Mesa";
+    IosPlayerSurfaceCalls calls;
+    calls.createColorSurface = &MakeDoubleSurface;
+    calls.destroyRenderSurface = &MakeDoubleDepth;
+    calls.registerFramebuffer = &DoubleRegister;
+    calls.renderSurfaceSize = &DoubleSize;
+    calls.setRenderTarget = &DoubleTarget;
+    calls.setDefaultFramebuffer = &DoubleDefault;
+    const IosPlayerSurfaceCalls* previous = GetIosPlayerSurfaceCalls();
+    SetIosPlayerSurfaceCalls(&calls);
+    DisplaySurfaceDesc desc;
+    RenderSurfaceBase* color = IosPlayerCreateColorSurface(nullptr, true, 0, 0, GL_RGBA8, desc);
+    RenderSurfaceBase* depth = IosPlayerDestroyRenderSurface(nullptr, false, desc);
+    IosPlayerGlesRegisterFramebuffer(color, depth, 7);
+    IosPlayerRecreateRenderingSurface(color, depth);
+    SetIosPlayerSurfaceCalls(previous);
+    EXPECT_EQ(s_DefaultPair[0], color);
+    EXPECT_EQ(s_DefaultPair[1], depth);
+    EXPECT_EQ(d.gles().GetDefaultFramebufferName(), 0u) << "the device kept its own default";
+    EXPECT_EQ(GetIosScreenState().screenWidth, kSize);
+    s_DoubleSurfaces.clear();
 }
 
 }  // namespace RenderSurfaceBridgeTestsFile

@@ -13,16 +13,22 @@
 
 namespace LoadedFileObjects
 {
-    inline void LoadFileCompletely(const std::string& path, std::vector<InstanceID>& made)
+    // Adds to `made` every object that `load` brings in.
+    template <class Load> void Record(Load load, std::vector<InstanceID>& made)
     {
         dynamic_array<Object*> before(kMemTempAlloc), after(kMemTempAlloc);
         Object::FindObjectsOfType(Object::GetTypeStatic(), before, false);
-        GetPersistentManager().LoadFileCompletely(core::string(path.c_str()));
+        load();
         Object::FindObjectsOfType(Object::GetTypeStatic(), after, false);
         const std::set<Object*> old(before.begin(), before.end());
         for (Object* object : after)
             if (old.count(object) == 0)
                 made.push_back(object->GetInstanceID());
+    }
+
+    inline void LoadFileCompletely(const std::string& path, std::vector<InstanceID>& made)
+    {
+        Record([&] { GetPersistentManager().LoadFileCompletely(core::string(path.c_str())); }, made);
     }
 
     inline void DestroyAll(std::vector<InstanceID>& made)

@@ -107,6 +107,9 @@ TEST_F(ObjectLoadOperationTest, AResourceLoadTakesTheEntriesOfThePathWithTheirDe
 {
     InstallResources({{"icons/star", 7001}, {"icons/star", 7002}, {"other", 7009}},
                      {{7001, {7101, 7102}}, {7002, {7102, 7103}}, {7102, {7201}}});
+    // The lists are read here before the loading thread takes them: a thread
+    // left running by an earlier test would perform and empty them at once.
+    GetPreloadManager().Stop();
 
     LoadResourceOperation* operation = CreateLoadResourceOperation("Icons/Star");
     EXPECT_EQ(Ids(*operation), (std::vector<InstanceID>{7001, 7101, 7102, 7201, 7002, 7103}));

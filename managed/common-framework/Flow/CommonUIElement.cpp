@@ -160,6 +160,14 @@ namespace TallowinCommonCore
 
     void CommonUIElement::Start() { OnElementStart(); }
 
+    void CommonUIElement::OnDestroy()
+    {
+        // Each state lists its elements and an element its states: a
+        // destroyed element lets go of them, or the two keep each other.
+        m_CurrentState = nullptr;
+        m_States = nullptr;
+    }
+
     mrt::Ref<mrt::String> CommonUIElement::CurrentApplicationTag()
     {
         return VezozEngine::Object::op_Implicit(PersistentRoot::get_Instance()) ? ApplicationTag : nullptr;
@@ -234,5 +242,6 @@ namespace TallowinCommonCore
         c.Field("objectFilters", &CommonUIElement::objectFilters);
         c.Method("Awake", &CommonUIElement::Awake);
         c.Method("Start", &CommonUIElement::Start);
+        c.Method("OnDestroy", &CommonUIElement::OnDestroy);
     }
 }

@@ -94,6 +94,7 @@ namespace TallowinCommonCore
 
         void Awake();
         void Start();
+        void OnDestroy();
         void SetGameObjectActive(bool active);
         bool IsTransitionPlaying();
         void ChangeState(const mrt::Ref<mrt::String>& name);

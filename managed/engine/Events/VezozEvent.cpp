@@ -150,13 +150,13 @@ namespace VezozEngine::Events
     void InvokableCallList::AddPersistentInvokableCall(const mrt::Ref<BaseInvokableCall>& call)
     {
         m_PersistentCalls.push_back(call);
-        m_NeedsUpdate = true;
+        Changed();
     }
 
     void InvokableCallList::AddListener(const mrt::Ref<BaseInvokableCall>& call)
     {
         m_RuntimeCalls.push_back(call);
-        m_NeedsUpdate = true;
+        Changed();
     }
 
     void InvokableCallList::RemoveListener(const mrt::Ref<mrt::Object>& targetObj, const mrt::MethodInfo* method)
@@ -173,13 +173,13 @@ namespace VezozEngine::Events
     void InvokableCallList::ClearPersistent()
     {
         m_PersistentCalls.clear();
-        m_NeedsUpdate = true;
+        Changed();
     }
 
     void InvokableCallList::Clear()
     {
         m_RuntimeCalls.clear();
-        m_NeedsUpdate = true;
+        Changed();
     }
 
     InvokableCallList::Calls& InvokableCallList::PrepareInvoke()
@@ -191,7 +191,14 @@ namespace VezozEngine::Events
             m_ExecutingCalls.insert(m_ExecutingCalls.end(), m_RuntimeCalls.begin(), m_RuntimeCalls.end());
             m_NeedsUpdate = false;
         }
+        ++m_Invocations;
         return m_ExecutingCalls;
+    }
+
+    void InvokableCallList::EndInvoke()
+    {
+        if (--m_Invocations == 0 && m_NeedsUpdate)
+            m_ExecutingCalls.clear();
     }
 
     // --- Persistent calls ---

@@ -265,8 +265,10 @@ namespace VezozEngine::Events
         }
         void ClearPersistent();
         void Clear();
-        // The same list object each time, refilled only after a change.
+        // The same list object each time, refilled only after a change. Each
+        // call is paired with EndInvoke.
         Calls& PrepareInvoke();
+        void EndInvoke();
 
         int32_t PersistentCount() const { return static_cast<int32_t>(m_PersistentCalls.size()); }
         int32_t RuntimeCount() const { return static_cast<int32_t>(m_RuntimeCalls.size()); }
@@ -279,13 +281,22 @@ namespace VezozEngine::Events
                 if (!matches(call.Get()))
                     kept.push_back(call);
             m_RuntimeCalls.swap(kept);
+            Changed();
+        }
+        // Outside an invocation the prepared list is dropped at once: it would
+        // keep removed listeners, and their targets, alive until the next one.
+        void Changed()
+        {
             m_NeedsUpdate = true;
+            if (m_Invocations == 0)
+                m_ExecutingCalls.clear();
         }
 
         Calls m_PersistentCalls;
         Calls m_RuntimeCalls;
         Calls m_ExecutingCalls;
         bool m_NeedsUpdate = true;
+        int32_t m_Invocations = 0;
     };
 
     // The fixed argument of a persistent call.
@@ -378,6 +389,7 @@ namespace VezozEngine::Events
         // The runtime listeners only.
         void RemoveAllListeners() { m_Calls->Clear(); }
         InvokableCallList::Calls& PrepareInvoke();
+        void EndInvoke() { m_Calls->EndInvoke(); }
         void RebuildPersistentCallsIfNeeded();
         void DirtyPersistentCalls();
 
@@ -440,6 +452,11 @@ namespace VezozEngine::Events
         void Invoke(T... args)
         {
             InvokableCallList::Calls& calls = PrepareInvoke();
+            struct Ending
+            {
+                VezozEventBase& event;
+                ~Ending() { event.EndInvoke(); }
+            } ending{*this};
             // The count is read again each time: a listener may invoke this
             // event again, which may refill the prepared list.
             for (size_t i = 0; i < calls.size(); ++i)

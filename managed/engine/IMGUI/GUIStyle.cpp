@@ -85,25 +85,36 @@ namespace VezozEngine
     void GUIStyle::set_fontStyle(int32_t value) { icall::GUIStyle::set_fontStyle(this, value); }
     void GUIStyle::set_Internal_clipOffset(Vector2 value) { icall::GUIStyle::set_Internal_clipOffset_Injected(this, &value); }
 
+    namespace
+    {
+        // The view in the slot while it lives, else a new one kept there.
+        template <class T, class Make> mrt::Ref<T> HeldView(mrt::WeakRef<T>& slot, Make make)
+        {
+            if (mrt::Ref<T> view = slot.Lock())
+                return view;
+            mrt::Ref<T> view = make();
+            slot = view;
+            return view;
+        }
+    }
+
     mrt::Ref<GUIStyleState> GUIStyle::get_normal()
     {
-        if (!m_Normal)
-            m_Normal = GUIStyleState::GetGUIStyleState(mrt::Ref<GUIStyle>(this), icall::GUIStyle::GetStyleStatePtr(this, 0));
-        return m_Normal;
+        return HeldView(m_Normal, [this] {
+            return GUIStyleState::GetGUIStyleState(mrt::Ref<GUIStyle>(this), icall::GUIStyle::GetStyleStatePtr(this, 0));
+        });
     }
 
     mrt::Ref<RectOffset> GUIStyle::get_margin()
     {
-        if (!m_Margin)
-            m_Margin = mrt::New<RectOffset>(mrt::Ref<mrt::Object>(this), icall::GUIStyle::GetRectOffsetPtr(this, 1));
-        return m_Margin;
+        return HeldView(m_Margin,
+                        [this] { return mrt::New<RectOffset>(mrt::Ref<mrt::Object>(this), icall::GUIStyle::GetRectOffsetPtr(this, 1)); });
     }
 
     mrt::Ref<RectOffset> GUIStyle::get_padding()
     {
-        if (!m_Padding)
-            m_Padding = mrt::New<RectOffset>(mrt::Ref<mrt::Object>(this), icall::GUIStyle::GetRectOffsetPtr(this, 2));
-        return m_Padding;
+        return HeldView(m_Padding,
+                        [this] { return mrt::New<RectOffset>(mrt::Ref<mrt::Object>(this), icall::GUIStyle::GetRectOffsetPtr(this, 2)); });
     }
 
     float GUIStyle::get_lineHeight() { return std::nearbyint(icall::GUIStyle::Internal_GetLineHeight(m_Ptr)); }
@@ -260,9 +271,7 @@ namespace VezozEngine
     void GUIStyle::Bind(mrt::ClassBuilder<GUIStyle>& c)
     {
         c.Field("m_Ptr", &GUIStyle::m_Ptr).Private();
-        c.Field("m_Normal", &GUIStyle::m_Normal).Private().NonSerialized();
-        c.Field("m_Padding", &GUIStyle::m_Padding).Private().NonSerialized();
-        c.Field("m_Margin", &GUIStyle::m_Margin).Private().NonSerialized();
+        // The weakly held views are not fields the runtime can describe.
         c.StaticField("showKeyboardFocus", &GUIStyle::showKeyboardFocus);
         c.Method("InternalOnAfterDeserialize", &GUIStyle::InternalOnAfterDeserialize);
         c.Method("get_none", &GUIStyle::get_none);

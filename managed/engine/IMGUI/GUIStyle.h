@@ -45,9 +45,12 @@ namespace VezozEngine
 
         // Must stay the first field: the engine and the field transfer read it.
         void* m_Ptr = nullptr;
-        mrt::Ref<GUIStyleState> m_Normal;
-        mrt::Ref<RectOffset> m_Padding;
-        mrt::Ref<RectOffset> m_Margin;
+        // The views handed out, kept while someone holds them. Each view holds
+        // this style (it reads the style's record), so the style holds them
+        // weakly, or the pair would keep each other forever.
+        mrt::WeakRef<GUIStyleState> m_Normal;
+        mrt::WeakRef<RectOffset> m_Padding;
+        mrt::WeakRef<RectOffset> m_Margin;
 
         static bool showKeyboardFocus;
 

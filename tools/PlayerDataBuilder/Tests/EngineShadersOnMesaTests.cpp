@@ -32,6 +32,7 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/Tests/LoadedFileObjects.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -125,8 +126,8 @@ namespace EngineShadersOnMesaTestsFile
             for (Object* object : m_Made)
                 DestroySingleObject(object);
             Shader::SetErrorShader(nullptr);
-            for (auto& entry : m_Shaders)
-                DestroySingleObject(entry.second);
+            m_Shaders.clear();
+            LoadedFileObjects::DestroyAll(m_Loaded);
             if (m_Started && m_Device != nullptr)
             {
                 DestroyPersistentManager();
@@ -281,7 +282,7 @@ namespace EngineShadersOnMesaTestsFile
         void Load(const std::string& path, const std::vector<int64_t>& ids)
         {
             PersistentManager& manager = GetPersistentManager();
-            manager.LoadFileCompletely(core::string(path.c_str()));
+            LoadedFileObjects::LoadFileCompletely(path, m_Loaded);
             for (int64_t id : ids)
             {
                 Object* object = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(core::string(path.c_str()), id));
@@ -301,6 +302,8 @@ namespace EngineShadersOnMesaTestsFile
         GfxBuffer* m_Quad = nullptr;
         GfxBuffer* m_TextQuad = nullptr;
         std::map<std::string, Shader*> m_Shaders;
+        // Everything the complete reads made, shaders included.
+        std::vector<InstanceID> m_Loaded;
         std::vector<Object*> m_Made;
         int m_Passes = 0;
     };
@@ -938,7 +941,15 @@ namespace EngineShadersOnMesaTestsFile
     class BuiltTextFont
     {
     public:
-        BuiltTextFont()
+        BuiltTextFont() { LoadedFileObjects::Record([this] { Read(); }, m_Loaded); }
+        ~BuiltTextFont()
+        {
+            font = nullptr;
+            LoadedFileObjects::DestroyAll(m_Loaded);
+        }
+
+    private:
+        void Read()
         {
             const core::string path((std::string(VZ_PLAYER_DATA_DIR) + "/" + PlayerDataBuild::kGlobalAssets).c_str());
             for (int64_t id = 2; !font; ++id)
@@ -956,8 +967,8 @@ namespace EngineShadersOnMesaTestsFile
                 material = PPtr<Material>(GetInstanceIDFromScriptingWrapper(font->material.Get())).ResolveChecked();
             }
         }
-    private:
         PlayerDataMonoManager m_Scripting;
+        std::vector<InstanceID> m_Loaded;
 
     public:
         mrt::Ref<VezozEngine::TextMesh::MTX_FontAssetData> font;

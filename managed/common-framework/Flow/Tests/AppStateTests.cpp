@@ -116,6 +116,25 @@ TEST_F(States, DestroyedElementsAreDroppedWithOneWarningGivingTheirNumberAndTheR
     EXPECT_TRUE(kept->get_gameObject()->get_activeSelf()) << "shown by the entered state";
 }
 
+TEST_F(States, AStateAndItsDestroyedElementAreFreedTogether)
+{
+    mrt::Ref<Panel> panel = AddPanel<Panel>("P");
+    first->get_Elements()->Add(panel);
+    Start();
+    const mrt::WeakRef<Plain> state = first;
+    const mrt::WeakRef<Panel> element = panel;
+    const mrt::WeakRef<AppStateMachine> owner = machine;
+    DestroyNow(panel->get_gameObject());
+    DestroyNow(machine->get_gameObject());
+    panel = nullptr;
+    machine = nullptr;
+    first = nullptr;
+    list = nullptr;
+    EXPECT_FALSE(element.IsAlive());
+    EXPECT_FALSE(state.IsAlive());
+    EXPECT_FALSE(owner.IsAlive());
+}
+
 TEST_F(States, BindingHidesTheElementRunsSetupOnceAndEnteringShowsIt)
 {
     mrt::Ref<Panel> panel = AddPanel<Panel>("P");

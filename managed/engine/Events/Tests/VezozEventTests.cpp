@@ -325,6 +325,22 @@ TEST_F(Events, RemoveListenerTakesEveryRuntimeListenerOfThatTargetAndMethodAndNo
     EXPECT_EQ(TakeCalls(), (Strings{"A.Ping"})) << "the persistent call stays";
 }
 
+TEST_F(Events, AListenerRemovedAfterAnInvocationIsNotKeptByIt)
+{
+    // The listener's target holds the event's owner in the widgets (a scroll
+    // rect and its scrollbar), so a kept call would keep both forever.
+    mrt::Ref<EV::VezozEvent<>> e = mrt::New<EV::VezozEvent<>>();
+    mrt::Ref<Listener> a = NewListener("A");
+    mrt::WeakRef<Listener> watched = a;
+    e->AddListener(Bound(a, &Listener::Ping));
+    e->Invoke();
+    e->RemoveListener(Bound(a, &Listener::Ping));
+    a = nullptr;
+    EXPECT_FALSE(watched.IsAlive());
+    e->Invoke();
+    EXPECT_EQ(TakeCalls(), (Strings{"A.Ping"}));
+}
+
 TEST_F(Events, CallbacksWithoutARegisteredMethodAreRemovedOneByOne)
 {
     mrt::Ref<EV::VezozEvent<int32_t>> e = mrt::New<EV::VezozEvent<int32_t>>();

@@ -134,4 +134,21 @@ TEST_F(ManagedSkin, StyleWrappersAndWidthDependence)
         EXPECT_EQ(s->get_isHeightDependantOnWidth(), c.dependent) << c.fixedHeight << " " << c.imagePosition;
     }
 }
+
+TEST_F(ManagedSkin, AStyleGoesWithTheStateAndOffsetsItHandedOut)
+{
+    // Each view keeps its style; once neither is held, both are freed.
+    mrt::Ref<GUIStyle> style = Style(4);
+    mrt::WeakRef<GUIStyle> watched = style;
+    mrt::WeakRef<GUIStyleState> state = style->get_normal();
+    {
+        mrt::Ref<RectOffset> margin = style->get_margin();
+        style = nullptr;
+        EXPECT_TRUE(watched.IsAlive()) << "a held view keeps its style";
+        EXPECT_EQ(margin->get_left(), 4);
+        mrt::Ref<RectOffset> padding = watched.Lock()->get_padding();
+    }
+    EXPECT_FALSE(watched.IsAlive());
+    EXPECT_FALSE(state.IsAlive());
+}
 }

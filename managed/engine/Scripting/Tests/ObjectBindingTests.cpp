@@ -175,6 +175,9 @@ TEST_F(ObjectBindings, InstantiateLinksScriptReferencesToTheCopiesWhicheverWasMa
     ASSERT_TRUE(copyOlder && copyNewer);
     EXPECT_EQ(copyOlder->other.Get(), copyNewer.Get());
     EXPECT_EQ(copyNewer->other.Get(), copyOlder.Get());
+    // The links are cycles the test made; it breaks them, originals and copies.
+    for (Linker* linker : {older.Get(), newer.Get(), copyOlder.Get(), copyNewer.Get()})
+        linker->other = nullptr;
 }
 
 TEST_F(ObjectBindings, SmallCoreOperations)
