@@ -12,6 +12,7 @@
 #include "managed/text-mesh/assets/MeshInfo.h"
 #include "managed/text-mesh/assets/SettingsData.h"
 #include "managed/text-mesh/assets/ShaderProperties.h"
+#include "managed/ui/Utility/UnicodeChars.h"
 #include "managed/text-mesh/components/SpriteFlipbook.h"
 #include "managed/ui/Layout/LayoutElement.h"
 
@@ -698,5 +699,53 @@ namespace VezozEngine::TextMesh
             return false;
         widthSqueeze += 0.01f;
         return true;
+    }
+
+    void MTX_TextBase::TakePreparedElement(const MTX_CharacterInfo& prepared)
+    {
+        activeElementKind = static_cast<int32_t>(prepared.elementKind);
+        activeMaterialIndex = prepared.materialSlot;
+        activeFont = materialRefs[static_cast<size_t>(activeMaterialIndex)].fontAsset;
+    }
+
+    bool MTX_TextBase::SkipTag(int32_t c, int32_t& i)
+    {
+        bool skipped = false;
+        if (c == '<' && tagsEnabled)
+        {
+            isParsingTag = true;
+            activeElementKind = 0;
+            int32_t end = 0;
+            if (ValidateRichTextTag(codePoints, i + 1, end))
+            {
+                i = end;
+                skipped = activeElementKind == 0;
+            }
+        }
+        if (!skipped)
+            isParsingTag = false;
+        return skipped;
+    }
+
+    float MTX_TextBase::ApplyCaseStyles(int32_t& c) const
+    {
+        namespace Chars = UI::UnicodeChars;
+        const char16_t u = static_cast<char16_t>(c & 0xFFFF);
+        if ((activeStyleBits & StyleUpperCase) != 0)
+        {
+            if (Chars::IsLower(u))
+                c = Chars::ToUpper(u);
+        }
+        else if ((activeStyleBits & StyleLowerCase) != 0)
+        {
+            if (Chars::IsUpper(u))
+                c = Chars::ToLower(u);
+        }
+        else if (((activeStyleBits | styleBits) & StyleSmallCaps) != 0 && Chars::IsLower(u))
+        {
+            c = Chars::ToUpper(u);
+            return 0.8f;
+        }
+        return 1.0f;
     }
 }

@@ -531,6 +531,15 @@ namespace VezozEngine::TextMesh
         float paragraphGap = 0.0f;
         float widthSqueeze = 0.0f;
         float widthSqueezeLimit = 0.0f;
+        // What the layout and the measuring pass do first at each element:
+        // take the prepared record's kind, material slot and font; then, at
+        // a '<' with tags on, parse the tag, true when it was a tag that is
+        // no element (i is then at its end).
+        void TakePreparedElement(const MTX_CharacterInfo& prepared);
+        bool SkipTag(int32_t c, int32_t& i);
+        // The active case styles applied to a glyph's code; the small
+        // capitals' scale (0.8) or 1.
+        float ApplyCaseStyles(int32_t& c) const;
         // One more 0.01 of width squeeze while below the limit; false at it.
         // The limit is held to a full squeeze, so the search always ends.
         bool StepWidthSqueeze();

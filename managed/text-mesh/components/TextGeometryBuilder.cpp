@@ -308,27 +308,10 @@ namespace VezozEngine::TextMesh
             if (t.charCount >= recordCount)
                 break;
             int32_t c = cps[i];
-            {
-                const MTX_CharacterInfo& pre = info.characters[static_cast<size_t>(t.charCount)];
-                t.activeElementKind = static_cast<int32_t>(pre.elementKind);
-                t.activeMaterialIndex = pre.materialSlot;
-                t.activeFont = t.materialRefs[static_cast<size_t>(t.activeMaterialIndex)].fontAsset;
-            }
+            t.TakePreparedElement(info.characters[static_cast<size_t>(t.charCount)]);
             const int32_t rememberedMaterial = t.activeMaterialIndex;
-
-            if (c == '<' && t.tagsEnabled)
-            {
-                t.isParsingTag = true;
-                t.activeElementKind = 0;
-                int32_t end = 0;
-                if (t.ValidateRichTextTag(t.codePoints, i + 1, end))
-                {
-                    i = end;
-                    if (t.activeElementKind == 0)
-                        continue;
-                }
-            }
-            t.isParsingTag = false;
+            if (t.SkipTag(c, i))
+                continue;
 
             MTX_CharacterInfo& r = info.characters[static_cast<size_t>(t.charCount)];
             if (t.charCount < t.firstShownCharacter)
@@ -339,27 +322,8 @@ namespace VezozEngine::TextMesh
                 continue;
             }
 
-            float smallCaps = 1.0f;
             const bool isSprite = t.activeElementKind == 1;
-            if (!isSprite)
-            {
-                const char16_t u = Unit(c);
-                if ((t.activeStyleBits & StyleUpperCase) != 0)
-                {
-                    if (Chars::IsLower(u))
-                        c = Chars::ToUpper(u);
-                }
-                else if ((t.activeStyleBits & StyleLowerCase) != 0)
-                {
-                    if (Chars::IsUpper(u))
-                        c = Chars::ToLower(u);
-                }
-                else if (((t.activeStyleBits | t.styleBits) & StyleSmallCaps) != 0 && Chars::IsLower(u))
-                {
-                    c = Chars::ToUpper(u);
-                    smallCaps = 0.8f;
-                }
-            }
+            const float smallCaps = isSprite ? 1.0f : t.ApplyCaseStyles(c);
 
             float elementScale = 0.0f;
             float padding = 0.0f;

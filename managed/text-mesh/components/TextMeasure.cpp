@@ -205,46 +205,13 @@ namespace VezozEngine::TextMesh
                     break;
                 int32_t c = cps[i];
                 const MTX_CharacterInfo& pre = prepared[static_cast<size_t>(t.charCount)];
-                t.activeElementKind = static_cast<int32_t>(pre.elementKind);
-                t.activeMaterialIndex = pre.materialSlot;
-                t.activeFont = t.materialRefs[static_cast<size_t>(t.activeMaterialIndex)].fontAsset;
+                t.TakePreparedElement(pre);
                 const int32_t rememberedMaterial = t.activeMaterialIndex;
-
-                if (c == '<' && t.tagsEnabled)
-                {
-                    t.isParsingTag = true;
-                    t.activeElementKind = 0;
-                    int32_t end = 0;
-                    if (t.ValidateRichTextTag(t.codePoints, i + 1, end))
-                    {
-                        i = end;
-                        if (t.activeElementKind == 0)
-                            continue;
-                    }
-                }
-                t.isParsingTag = false;
+                if (t.SkipTag(c, i))
+                    continue;
 
                 const bool isSprite = t.activeElementKind == 1;
-                float smallCaps = 1.0f;
-                if (!isSprite)
-                {
-                    const char16_t u = Breaks::Unit(c);
-                    if ((t.activeStyleBits & StyleUpperCase) != 0)
-                    {
-                        if (Chars::IsLower(u))
-                            c = Chars::ToUpper(u);
-                    }
-                    else if ((t.activeStyleBits & StyleLowerCase) != 0)
-                    {
-                        if (Chars::IsUpper(u))
-                            c = Chars::ToLower(u);
-                    }
-                    else if (((t.activeStyleBits | t.styleBits) & StyleSmallCaps) != 0 && Chars::IsLower(u))
-                    {
-                        c = Chars::ToUpper(u);
-                        smallCaps = 0.8f;
-                    }
-                }
+                const float smallCaps = isSprite ? 1.0f : t.ApplyCaseStyles(c);
 
                 MTX_CharacterInfo& r = t.layoutCharacters[static_cast<size_t>(t.charCount)];
                 float elementScale = 0.0f;
