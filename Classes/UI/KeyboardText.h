@@ -31,3 +31,5 @@ bool KeyboardShouldChangeText(std::u16string& text, size_t location, size_t leng
 
 // Text input arrives as UTF-8; a malformed sequence becomes U+FFFD.
 std::u16string KeyboardTextFromUtf8(std::string_view utf8);
+// The input's text back to UTF-8; a lone surrogate becomes U+FFFD.
+std::string KeyboardTextToUtf8(std::u16string_view text);

@@ -43,6 +43,18 @@ namespace appshell
         virtual bool GetHideInput() const = 0;
         virtual void GetSelection(int32_t& start, int32_t& length) const = 0;
         virtual void SetSelection(int32_t start, int32_t length) = 0;
+
+        // What the window types while the keyboard edits: text, and the
+        // keys that finish, cancel or delete. Each answers whether the
+        // keyboard took it (a keyboard that is not editing takes nothing).
+        enum EditKey
+        {
+            kReturn,
+            kEscape,
+            kBackspace,
+        };
+        virtual bool TypeText(const std::string&) { return false; }
+        virtual bool PressEditKey(EditKey) { return false; }
     };
 
     class HeadlessKeyboard final : public Keyboard

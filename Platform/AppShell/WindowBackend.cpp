@@ -15,6 +15,7 @@
 #include "Platform/AppShell/GameControllers.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/InputScript.h"
+#include "Platform/AppShell/Keyboard.h"
 #include "Platform/AppShell/PngImage.h"
 
 namespace appshell
@@ -549,6 +550,16 @@ namespace appshell
     {
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
         const SDL_Keycode key = event.key.keysym.sym;
+        // While the keyboard edits, these keys are its own.
+        if (event.type == SDL_KEYDOWN)
+        {
+            const bool edit = key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_BACKSPACE;
+            const Keyboard::EditKey editKey = key == SDLK_ESCAPE      ? Keyboard::kEscape
+                                              : key == SDLK_BACKSPACE ? Keyboard::kBackspace
+                                                                      : Keyboard::kReturn;
+            if (edit && GetKeyboard().PressEditKey(editKey))
+                return;
+        }
         Uint16 held = 0;
         switch (key)
         {
@@ -610,6 +621,11 @@ namespace appshell
             return;
         }
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
+        if (event.type == SDL_TEXTINPUT)
+        {
+            GetKeyboard().TypeText(event.text.text);
+            return;
+        }
         if (loop == nullptr)
             return;
         switch (event.type)
@@ -676,7 +692,6 @@ namespace appshell
                 }
                 break;
             default:
-                // Text input arrives with the on-screen keyboard.
                 break;
         }
     }
