@@ -272,7 +272,9 @@ TEST_F(KeyboardDelegateTest, SelectionsAndBackspace)
     {
         int location, length;
         int wantLocation, wantLength;
-    } cases[] = {{1, 2, 1, 2}, {5, 0, 5, 0}, {4, 2, 5, 0}, {-1, 1, 5, 0}, {0, 5, 0, 5}};
+    } cases[] = {{1, 2, 1, 2}, {5, 0, 5, 0}, {4, 2, 5, 0}, {-1, 1, 5, 0}, {0, 5, 0, 5},
+                 // Inside the pair: the selection takes all of it.
+                 {2, 0, 1, 2}, {0, 2, 0, 3}, {2, 2, 1, 3}};
     for (const Case& c : cases)
     {
         IosShellKeyboardSetSelection(5, 0);
@@ -311,6 +313,17 @@ TEST_F(KeyboardDelegateTest, TheShellKeyboardIsTheDelegate)
     EXPECT_TRUE(keyboard.PressEditKey(appshell::Keyboard::kEscape));
     EXPECT_EQ(keyboard.GetStatus(), 2);
     EXPECT_EQ(keyboard.GetText(), "hi");
+    Wait();
+
+    // A script's request: the parameters now, the show when asked.
+    request.text = "new";
+    keyboard.SetRequest(request);
+    EXPECT_EQ(keyboard.GetStatus(), 0);
+    EXPECT_FALSE(K().GetTextField().IsFirstResponder());
+    EXPECT_FALSE(keyboard.TypeText("x"));
+    keyboard.ShowRequested();
+    EXPECT_TRUE(K().GetTextField().IsFirstResponder());
+    EXPECT_EQ(keyboard.GetText(), "new");
 }
 
 } // namespace KeyboardDelegateTestsFile

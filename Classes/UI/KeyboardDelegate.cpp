@@ -381,8 +381,19 @@ void KeyboardDelegate::assignSelection(int32_t location, int32_t length)
     // A position outside the text is no position: the selection stays.
     if (location < 0 || length < 0 || (size_t)location + (size_t)length > input.text.size())
         return;
-    input.selectionLocation = (size_t)location;
-    input.selectionLength = (size_t)length;
+    // An offset between the halves of a pair would cut the character in
+    // two on the next change: the selection takes the whole pair.
+    size_t start = (size_t)location, end = (size_t)location + (size_t)length;
+    auto inPair = [&input](size_t offset) {
+        return offset > 0 && offset < input.text.size() && input.text[offset] >= 0xDC00 && input.text[offset] <= 0xDFFF &&
+               input.text[offset - 1] >= 0xD800 && input.text[offset - 1] <= 0xDBFF;
+    };
+    if (inPair(start))
+        --start;
+    if (inPair(end))
+        ++end;
+    input.selectionLocation = start;
+    input.selectionLength = end - start;
 }
 
 std::string KeyboardDelegate::getText() const
@@ -543,10 +554,15 @@ void IosShellKeyboardResetForTests()
 
 void KeyboardDelegate::SetHostViewForTests(appshell::View* view) { s_HostViewForTests = view; }
 
-void ShellKeyboard::Show(const appshell::KeyboardRequest& r)
+void ShellKeyboard::SetRequest(const appshell::KeyboardRequest& r)
 {
     IosShellKeyboardSetParams(r.keyboardType, r.autocorrection ? 1 : 0, r.multiline ? 1 : 0, r.secure ? 1 : 0,
                               r.alert ? 1 : 0, r.text.c_str(), r.placeholder.c_str(), r.characterLimit);
+}
+
+void ShellKeyboard::Show(const appshell::KeyboardRequest& r)
+{
+    SetRequest(r);
     IosShellKeyboardShow();
 }
 

@@ -204,6 +204,8 @@ class ShellKeyboard final : public appshell::Keyboard
 {
 public:
     void Show(const appshell::KeyboardRequest& request) override;
+    void SetRequest(const appshell::KeyboardRequest& request) override;
+    void ShowRequested() override { IosShellKeyboardShow(); }
     bool IsActive() const override { return IosShellKeyboardIsActive(); }
     void SetActive(bool active) override;
     std::string GetText() const override { return IosShellKeyboardGetText(); }

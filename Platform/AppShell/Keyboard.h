@@ -29,6 +29,10 @@ namespace appshell
         virtual ~Keyboard() = default;
 
         virtual void Show(const KeyboardRequest& request) = 0;
+        // Takes a script's request now and shows it with ShowRequested on
+        // the next tick; a keyboard without that split opens at once.
+        virtual void SetRequest(const KeyboardRequest& request) { Show(request); }
+        virtual void ShowRequested() {}
         virtual bool IsActive() const = 0;
         // True shows the keyboard again with its last request, false hides it.
         virtual void SetActive(bool active) = 0;

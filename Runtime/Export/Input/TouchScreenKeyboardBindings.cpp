@@ -5,15 +5,12 @@
 
 #include "Platform/AppShell/Keyboard.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Input/TouchScreenKeyboard.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace
 {
-    // Status values of the shell's keyboard.
-    constexpr int32_t kStatusVisible = 0;
-    constexpr int32_t kStatusCanceled = 2;
-
     TouchScreenKeyboardRecord& Self(mrt::Object* self) { return *ScriptingBindingHandleSelf<TouchScreenKeyboardRecord>(self); }
 
     std::string Utf8(mrt::String* text)
@@ -43,7 +40,7 @@ void* TouchScreenKeyboardBindings::TouchScreenKeyboard_InternalConstructorHelper
     TouchScreenKeyboardRecord* record = new (memory) TouchScreenKeyboardRecord{
         request.keyboardType, core::string(request.placeholder.c_str(), kMemDefault), request.autocorrection, request.multiline,
         request.secure, request.alert, request.characterLimit};
-    appshell::GetKeyboard().Show(request);
+    RequestTouchScreenKeyboard(request);
     return record;
 }
 
@@ -84,12 +81,12 @@ void TouchScreenKeyboardBindings::set_active(mrt::Object* self, bool value)
 
 bool TouchScreenKeyboardBindings::GetDone(void* address)
 {
-    return address != nullptr && appshell::GetKeyboard().GetStatus() != kStatusVisible;
+    return address != nullptr && KeyboardStatusIsDone(appshell::GetKeyboard().GetStatus());
 }
 
 bool TouchScreenKeyboardBindings::GetWasCanceled(void* address)
 {
-    return address != nullptr && appshell::GetKeyboard().GetStatus() == kStatusCanceled;
+    return address != nullptr && KeyboardStatusWasCanceled(appshell::GetKeyboard().GetStatus());
 }
 
 int32_t TouchScreenKeyboardBindings::get_status(mrt::Object* self)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/AppShell/Keyboard.h"
+#include "Runtime/Input/TouchScreenKeyboard.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TouchScreenKeyboardTestsFile
@@ -140,6 +141,109 @@ TEST_F(ManagedKeyboard, DoneAndCanceledFollowTheShellStatus)
         EXPECT_EQ(e.Get()->GetParamName()->ToUtf8(), "_vezoz_self");
     }
     opened->m_Ptr = record;
+}
+
+// A shell keyboard that takes the request first and shows on its tick.
+class DeferredKeyboard final : public appshell::Keyboard
+{
+public:
+    void Show(const appshell::KeyboardRequest& r) override
+    {
+        SetRequest(r);
+        ShowRequested();
+    }
+    void SetRequest(const appshell::KeyboardRequest& r) override
+    {
+        request = r;
+        ++requests;
+    }
+    void ShowRequested() override
+    {
+        active = true;
+        ++shows;
+    }
+    bool IsActive() const override { return active; }
+    void SetActive(bool a) override
+    {
+        active = a;
+        ++activeCalls;
+    }
+    std::string GetText() const override { return {}; }
+    void SetText(const std::string&) override {}
+    int32_t GetStatus() const override { return status; }
+    void SetCharacterLimit(int32_t) override {}
+    void SetHideInput(bool) override {}
+    bool GetHideInput() const override { return false; }
+    void GetSelection(int32_t& start, int32_t& length) const override { start = length = 0; }
+    void SetSelection(int32_t, int32_t) override {}
+
+    appshell::KeyboardRequest request;
+    int requests = 0;
+    int shows = 0;
+    int activeCalls = 0;
+    bool active = false;
+    int32_t status = 0;
+};
+
+class ManagedKeyboardBridge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplyPendingShellRequests();
+        appshell::SetKeyboard(&keyboard);
+    }
+    void TearDown() override
+    {
+        ApplyPendingShellRequests();
+        appshell::SetKeyboard(nullptr);
+    }
+    DeferredKeyboard keyboard;
+};
+
+TEST_F(ManagedKeyboardBridge, ANewKeyboardShowsOnTheNextTickAndReadsTheShellBefore)
+{
+    mrt::Ref<TouchScreenKeyboard> opened =
+        TouchScreenKeyboard::Open(mrt::String::FromUtf8("abc"), TouchScreenKeyboardType::Default, false, false);
+    EXPECT_EQ(keyboard.requests, 1);
+    EXPECT_EQ(keyboard.request.text, "abc");
+    EXPECT_TRUE(IsTouchScreenKeyboardShowRequested());
+    EXPECT_FALSE(opened->get_active()) << "the shell's answer before the show";
+    ApplyPendingShellRequests();
+    EXPECT_TRUE(opened->get_active());
+    ApplyPendingShellRequests();
+    EXPECT_EQ(keyboard.shows, 1) << "one show per request";
+    EXPECT_FALSE(IsTouchScreenKeyboardShowRequested());
+    opened->set_active(false);
+    opened->set_active(true);
+    EXPECT_TRUE(opened->get_active()) << "a script's show is at once";
+    EXPECT_EQ(keyboard.shows, 1);
+}
+
+TEST_F(ManagedKeyboardBridge, DoneAndCanceledReadTheLowSixteenBitsOfTheStatus)
+{
+    mrt::Ref<TouchScreenKeyboard> opened =
+        TouchScreenKeyboard::Open(mrt::String::Empty(), TouchScreenKeyboardType::Default, false, false);
+    struct Case
+    {
+        int32_t status;
+        bool done, canceled;
+    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, false},
+                 {0x10002, true, true}, {0x10000, false, false}};
+    for (const Case& c : cases)
+    {
+        keyboard.status = c.status;
+        EXPECT_EQ(opened->get_done(), c.done) << c.status;
+        EXPECT_EQ(opened->get_wasCanceled(), c.canceled) << c.status;
+    }
+}
+
+TEST_F(ManagedKeyboardBridge, ASceneLoadHidesTheKeyboard)
+{
+    keyboard.active = true;
+    HideKeyboardForSceneLoad();
+    EXPECT_FALSE(keyboard.active);
+    EXPECT_EQ(keyboard.activeCalls, 1);
 }
 
 TEST_F(ManagedKeyboard, HideInputLimitAndTextReachTheShell)
