@@ -11,7 +11,7 @@
 
 namespace
 {
-    TouchScreenKeyboardRecord& Self(mrt::Object* self) { return *ScriptingBindingHandleSelf<TouchScreenKeyboardRecord>(self); }
+    TouchScreenKeyboardNative& Self(mrt::Object* self) { return *ScriptingBindingHandleSelf<TouchScreenKeyboardNative>(self); }
 
     std::string Utf8(mrt::String* text)
     {
@@ -34,10 +34,10 @@ void* TouchScreenKeyboardBindings::TouchScreenKeyboard_InternalConstructorHelper
     request.placeholder = Utf8(textPlaceholder);
     request.characterLimit = args.characterLimit;
 
-    void* memory = AllocateWithLabel(sizeof(TouchScreenKeyboardRecord), kMemDefault, alignof(TouchScreenKeyboardRecord));
+    void* memory = AllocateWithLabel(sizeof(TouchScreenKeyboardNative), kMemDefault, alignof(TouchScreenKeyboardNative));
     if (memory == nullptr)
         return nullptr;
-    TouchScreenKeyboardRecord* record = new (memory) TouchScreenKeyboardRecord{
+    TouchScreenKeyboardNative* record = new (memory) TouchScreenKeyboardNative{
         request.keyboardType, core::string(request.placeholder.c_str(), kMemDefault), request.autocorrection, request.multiline,
         request.secure, request.alert, request.characterLimit};
     RequestTouchScreenKeyboard(request);
@@ -48,8 +48,8 @@ void TouchScreenKeyboardBindings::Internal_Destroy(void* address)
 {
     if (address == nullptr)
         return;
-    TouchScreenKeyboardRecord* record = static_cast<TouchScreenKeyboardRecord*>(address);
-    record->~TouchScreenKeyboardRecord();
+    TouchScreenKeyboardNative* record = static_cast<TouchScreenKeyboardNative*>(address);
+    record->~TouchScreenKeyboardNative();
     FreeWithLabel(record, kMemDefault);
 }
 

@@ -25,7 +25,7 @@ struct TouchScreenKeyboardArguments
 };
 static_assert(sizeof(TouchScreenKeyboardArguments) == 24);
 
-struct TouchScreenKeyboardRecord
+struct TouchScreenKeyboardNative
 {
     int32_t keyboardType;
     core::string placeholder;

@@ -1,4 +1,5 @@
 #include "Runtime/SceneManager/LoadSceneOperation.h"
+#include "Platform/AppShell/Keyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,35 @@ TEST_F(LoadSceneOperationTest, ALaterSingleLoadSendsTheLevelLoadedMessageWithIts
     EXPECT_TRUE(HasEvent(events, "levelWasLoaded Third 2"));
     EXPECT_TRUE(HasEvent(events, "sceneLoaded " + std::to_string(operation->GetScene()->GetHandle()) + " 0"));
     EXPECT_EQ(operation->GetScene()->GetBuildIndex(), 2);
+    operation->Release();
+}
+
+TEST_F(LoadSceneOperationTest, ACompletedSingleLoadHidesTheOnScreenKeyboard)
+{
+    // Open until something hides it.
+    struct OpenKeyboard final : appshell::Keyboard
+    {
+        bool active = true;
+        void Show(const appshell::KeyboardRequest&) override { active = true; }
+        bool IsActive() const override { return active; }
+        void SetActive(bool a) override { active = a; }
+        std::string GetText() const override { return {}; }
+        void SetText(const std::string&) override {}
+        int32_t GetStatus() const override { return 0; }
+        void SetCharacterLimit(int32_t) override {}
+        void SetHideInput(bool) override {}
+        bool GetHideInput() const override { return false; }
+        void GetSelection(int32_t& start, int32_t& length) const override { start = length = 0; }
+        void SetSelection(int32_t, int32_t) override {}
+    } keyboard;
+    LoadFirstScene();
+    appshell::Keyboard* previous = appshell::SetKeyboard(&keyboard);
+    WriteLevel(2, LevelSpec{{"Third"}, 1, 1, true});
+    LoadSceneOperation* operation = StartLoad(2, kSceneLoadSingle);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_FALSE(keyboard.active);
+    appshell::SetKeyboard(previous);
     operation->Release();
 }
 

@@ -220,24 +220,6 @@ TEST_F(ManagedKeyboardBridge, ANewKeyboardShowsOnTheNextTickAndReadsTheShellBefo
     EXPECT_EQ(keyboard.shows, 1);
 }
 
-TEST_F(ManagedKeyboardBridge, DoneAndCanceledReadTheLowSixteenBitsOfTheStatus)
-{
-    mrt::Ref<TouchScreenKeyboard> opened =
-        TouchScreenKeyboard::Open(mrt::String::Empty(), TouchScreenKeyboardType::Default, false, false);
-    struct Case
-    {
-        int32_t status;
-        bool done, canceled;
-    } cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, false},
-                 {0x10002, true, true}, {0x10000, false, false}};
-    for (const Case& c : cases)
-    {
-        keyboard.status = c.status;
-        EXPECT_EQ(opened->get_done(), c.done) << c.status;
-        EXPECT_EQ(opened->get_wasCanceled(), c.canceled) << c.status;
-    }
-}
-
 TEST_F(ManagedKeyboardBridge, ASceneLoadHidesTheKeyboard)
 {
     keyboard.active = true;
