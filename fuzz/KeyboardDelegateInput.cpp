@@ -11,27 +11,11 @@
 #include <string_view>
 
 #include "Classes/UI/KeyboardDelegate.h"
+#include "Classes/UI/KeyboardText.h"
 #include "Platform/AppShell/Clock.h"
 
 namespace
 {
-    bool IsValid(const std::u16string& text)
-    {
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            const char16_t c = text[i];
-            if (c >= 0xD800 && c <= 0xDBFF)
-            {
-                if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                    return false;
-                ++i;
-            }
-            else if (c >= 0xDC00 && c <= 0xDFFF)
-                return false;
-        }
-        return true;
-    }
-
     struct Reader
     {
         std::string_view rest;
@@ -99,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
         }
         const KeyboardInputView& now = keyboard.GetInputView();
-        if (&now == &input && !IsValid(now.text))
+        if (&now == &input && !IsWellFormedUtf16(now.text))
             std::abort();
         // A script's own text may pass the limit; typing never does.
         if (command != 5 && withinLimit && limit != 0 && now.text.size() > (size_t)limit)

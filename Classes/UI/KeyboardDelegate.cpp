@@ -12,7 +12,9 @@
 
 namespace
 {
-    std::unique_ptr<KeyboardDelegate> s_Instance;
+    // Lives to the end of the process: the touch table it registers with
+    // may be gone before static destructors would reach it.
+    KeyboardDelegate* s_Instance = nullptr;
     bool s_InputHiddenRequested = false;
     bool s_InputHiddenChanged = false;
     appshell::View* s_HostViewForTests = nullptr;
@@ -65,19 +67,23 @@ void KeyboardDelegate::Initialize()
         ErrorString("[KeyboardDelegate Initialize] called after creating keyboard");
         return;
     }
-    s_Instance.reset(new KeyboardDelegate());
+    s_Instance = new KeyboardDelegate();
 }
 
 KeyboardDelegate& KeyboardDelegate::Instance()
 {
-    if (!s_Instance)
-        s_Instance.reset(new KeyboardDelegate());
+    if (s_Instance == nullptr)
+        s_Instance = new KeyboardDelegate();
     return *s_Instance;
 }
 
-KeyboardDelegate* KeyboardDelegate::Existing() { return s_Instance.get(); }
+KeyboardDelegate* KeyboardDelegate::Existing() { return s_Instance; }
 
-void KeyboardDelegate::DestroyForTests() { s_Instance.reset(); }
+void KeyboardDelegate::DestroyForTests()
+{
+    delete s_Instance;
+    s_Instance = nullptr;
+}
 
 void KeyboardDelegate::StartReorientation()
 {
@@ -384,13 +390,9 @@ void KeyboardDelegate::assignSelection(int32_t location, int32_t length)
     // An offset between the halves of a pair would cut the character in
     // two on the next change: the selection takes the whole pair.
     size_t start = (size_t)location, end = (size_t)location + (size_t)length;
-    auto inPair = [&input](size_t offset) {
-        return offset > 0 && offset < input.text.size() && input.text[offset] >= 0xDC00 && input.text[offset] <= 0xDFFF &&
-               input.text[offset - 1] >= 0xD800 && input.text[offset - 1] <= 0xDBFF;
-    };
-    if (inPair(start))
+    if (SplitsSurrogatePair(input.text, start))
         --start;
-    if (inPair(end))
+    if (SplitsSurrogatePair(input.text, end))
         ++end;
     input.selectionLocation = start;
     input.selectionLength = end - start;
@@ -452,8 +454,7 @@ bool KeyboardDelegate::pressEditKey(appshell::Keyboard::EditKey key)
                 // The character before the caret, both halves of a pair.
                 length = 1;
                 --location;
-                if (location > 0 && input.text[location] >= 0xDC00 && input.text[location] <= 0xDFFF &&
-                    input.text[location - 1] >= 0xD800 && input.text[location - 1] <= 0xDBFF)
+                if (SplitsSurrogatePair(input.text, location))
                 {
                     --location;
                     ++length;

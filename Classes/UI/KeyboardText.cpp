@@ -208,9 +208,9 @@ std::string KeyboardTextToUtf8(std::u16string_view text)
     for (size_t i = 0; i < text.size(); ++i)
     {
         char32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF)
+        if (SplitsSurrogatePair(text, i + 1))
             c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
-        else if (c >= 0xD800 && c <= 0xDFFF)
+        else if (IsHigh((char16_t)c) || IsLow((char16_t)c))
             c = 0xFFFD;
         if (c < 0x80)
             out.push_back((char)c);
@@ -234,4 +234,21 @@ std::string KeyboardTextToUtf8(std::u16string_view text)
         }
     }
     return out;
+}
+
+bool SplitsSurrogatePair(std::u16string_view text, size_t offset)
+{
+    return offset > 0 && offset < text.size() && IsHigh(text[offset - 1]) && IsLow(text[offset]);
+}
+
+bool IsWellFormedUtf16(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (SplitsSurrogatePair(text, i + 1))
+            ++i;
+        else if (IsHigh(text[i]) || IsLow(text[i]))
+            return false;
+    }
+    return true;
 }

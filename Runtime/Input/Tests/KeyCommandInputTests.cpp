@@ -10,6 +10,7 @@
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/InputScript.h"
 #include "Platform/AppShell/Keyboard.h"
+#include "Platform/AppShell/Tests/FakeKeyboard.h"
 #include "Platform/AppShell/WindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
@@ -28,20 +29,9 @@ using appshell::KeyStroke;
 namespace
 {
     // An on-screen keyboard whose status a test sets.
-    struct StatusKeyboard : appshell::Keyboard
+    struct StatusKeyboard : appshell::FakeKeyboard
     {
-        int32_t status = 1;
-        void Show(const appshell::KeyboardRequest&) override {}
-        bool IsActive() const override { return false; }
-        void SetActive(bool) override {}
-        std::string GetText() const override { return {}; }
-        void SetText(const std::string&) override {}
-        int32_t GetStatus() const override { return status; }
-        void SetCharacterLimit(int32_t) override {}
-        void SetHideInput(bool) override {}
-        bool GetHideInput() const override { return false; }
-        void GetSelection(int32_t& start, int32_t& length) const override { start = length = 0; }
-        void SetSelection(int32_t, int32_t) override {}
+        StatusKeyboard() { status = 1; }
     };
 
     // Key events of a script reach the rendering view of a window (no

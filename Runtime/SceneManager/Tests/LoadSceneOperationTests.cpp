@@ -1,5 +1,5 @@
 #include "Runtime/SceneManager/LoadSceneOperation.h"
-#include "Platform/AppShell/Keyboard.h"
+#include "Platform/AppShell/Tests/FakeKeyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -261,22 +261,8 @@ TEST_F(LoadSceneOperationTest, ALaterSingleLoadSendsTheLevelLoadedMessageWithIts
 
 TEST_F(LoadSceneOperationTest, ACompletedSingleLoadHidesTheOnScreenKeyboard)
 {
-    // Open until something hides it.
-    struct OpenKeyboard final : appshell::Keyboard
-    {
-        bool active = true;
-        void Show(const appshell::KeyboardRequest&) override { active = true; }
-        bool IsActive() const override { return active; }
-        void SetActive(bool a) override { active = a; }
-        std::string GetText() const override { return {}; }
-        void SetText(const std::string&) override {}
-        int32_t GetStatus() const override { return 0; }
-        void SetCharacterLimit(int32_t) override {}
-        void SetHideInput(bool) override {}
-        bool GetHideInput() const override { return false; }
-        void GetSelection(int32_t& start, int32_t& length) const override { start = length = 0; }
-        void SetSelection(int32_t, int32_t) override {}
-    } keyboard;
+    appshell::FakeKeyboard keyboard;
+    keyboard.active = true;
     LoadFirstScene();
     appshell::Keyboard* previous = appshell::SetKeyboard(&keyboard);
     WriteLevel(2, LevelSpec{{"Third"}, 1, 1, true});

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Platform/AppShell/Keyboard.h"
+#include "Platform/AppShell/Tests/FakeKeyboard.h"
 #include "Runtime/Input/TouchScreenKeyboard.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -144,14 +145,9 @@ TEST_F(ManagedKeyboard, DoneAndCanceledFollowTheShellStatus)
 }
 
 // A shell keyboard that takes the request first and shows on its tick.
-class DeferredKeyboard final : public appshell::Keyboard
+class DeferredKeyboard final : public appshell::FakeKeyboard
 {
 public:
-    void Show(const appshell::KeyboardRequest& r) override
-    {
-        SetRequest(r);
-        ShowRequested();
-    }
     void SetRequest(const appshell::KeyboardRequest& r) override
     {
         request = r;
@@ -162,27 +158,7 @@ public:
         active = true;
         ++shows;
     }
-    bool IsActive() const override { return active; }
-    void SetActive(bool a) override
-    {
-        active = a;
-        ++activeCalls;
-    }
-    std::string GetText() const override { return {}; }
-    void SetText(const std::string&) override {}
-    int32_t GetStatus() const override { return status; }
-    void SetCharacterLimit(int32_t) override {}
-    void SetHideInput(bool) override {}
-    bool GetHideInput() const override { return false; }
-    void GetSelection(int32_t& start, int32_t& length) const override { start = length = 0; }
-    void SetSelection(int32_t, int32_t) override {}
-
-    appshell::KeyboardRequest request;
     int requests = 0;
-    int shows = 0;
-    int activeCalls = 0;
-    bool active = false;
-    int32_t status = 0;
 };
 
 class ManagedKeyboardBridge : public ::testing::Test
