@@ -1,5 +1,6 @@
 #include "Classes/VezozAppController.h"
 
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
@@ -151,6 +152,9 @@ bool VezozAppController::DidFinishLaunching()
     {
         createWindowContent();
         preStartVezoz();
+        // One keyboard for the process, however many launches a test runs.
+        if (KeyboardDelegate::Existing() == nullptr)
+            KeyboardDelegate::Initialize();
         return true;
     }
     // Headless no window, view or display exists.
@@ -307,6 +311,7 @@ void VezozAppController::repaint()
     {
         checkOrientationRequest();
         m_VezozView->recreateRenderingSurfaceIfNeeded();
+        KeyboardDelegate::RunDelayedPerforms();
         m_VezozView->processKeyboard();
     }
     IosPlayerUpdateScreenRequests();
@@ -491,7 +496,11 @@ int IosShellRunPlayer(int argc, char** argv)
     if (HasCommandLineArgument("nographics") || HasCommandLineArgument("batchmode"))
         return loop.Run();
     appshell::WindowBackend backend;
+    // The window's keyboard is the shell's; without one the headless stays.
+    ShellKeyboard keyboard;
+    appshell::Keyboard* previous = appshell::SetKeyboard(&keyboard);
     const int status = loop.Run(backend);
+    appshell::SetKeyboard(previous);
     IosShellReleaseRenderingAPI();
     return status != 0 ? status : backend.OffscreenCaptureFailed() ? 1 : 0;
 }

@@ -14,23 +14,6 @@
 
 namespace
 {
-    bool IsValid(const std::u16string& text)
-    {
-        for (size_t i = 0; i < text.size(); ++i)
-        {
-            const char16_t c = text[i];
-            if (c >= 0xD800 && c <= 0xDBFF)
-            {
-                if (i + 1 >= text.size() || text[i + 1] < 0xDC00 || text[i + 1] > 0xDFFF)
-                    return false;
-                ++i;
-            }
-            else if (c >= 0xDC00 && c <= 0xDFFF)
-                return false;
-        }
-        return true;
-    }
-
     // A boundary at or before the offset that does not split a pair.
     size_t Boundary(const std::u16string& text, size_t offset)
     {
@@ -49,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const std::string_view rest(reinterpret_cast<const char*>(data + 3), size - 3);
     const size_t split = rest.find('\n');
     std::u16string text = KeyboardTextFromUtf8(rest.substr(0, split));
-    if (!IsValid(text))
+    if (!IsWellFormedUtf16(text))
         std::abort();
     std::string_view typed = split == std::string_view::npos ? std::string_view() : rest.substr(split + 1);
     size_t step = 0;
@@ -58,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const size_t end = typed.find('\t');
         const std::u16string replacement = KeyboardTextFromUtf8(typed.substr(0, end));
         typed = end == std::string_view::npos ? std::string_view() : typed.substr(end + 1);
-        if (!IsValid(replacement))
+        if (!IsWellFormedUtf16(replacement))
             std::abort();
         const bool withinLimit = limit == 0 || text.size() <= (size_t)limit;
         // The selection the input holds: somewhere in the text, or past it.
@@ -74,7 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 std::abort();
             text.replace(start, stop - start, replacement);
         }
-        if (!IsValid(text))
+        if (!IsWellFormedUtf16(text))
             std::abort();
         if (withinLimit && limit != 0 && text.size() > (size_t)limit)
             std::abort();

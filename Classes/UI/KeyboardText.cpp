@@ -200,3 +200,55 @@ std::u16string KeyboardTextFromUtf8(std::string_view utf8)
     }
     return out;
 }
+
+std::string KeyboardTextToUtf8(std::u16string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        char32_t c = text[i];
+        if (SplitsSurrogatePair(text, i + 1))
+            c = 0x10000 + ((c - 0xD800) << 10) + (text[++i] - 0xDC00);
+        else if (IsHigh((char16_t)c) || IsLow((char16_t)c))
+            c = 0xFFFD;
+        if (c < 0x80)
+            out.push_back((char)c);
+        else if (c < 0x800)
+        {
+            out.push_back((char)(0xC0 | (c >> 6)));
+            out.push_back((char)(0x80 | (c & 0x3F)));
+        }
+        else if (c < 0x10000)
+        {
+            out.push_back((char)(0xE0 | (c >> 12)));
+            out.push_back((char)(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back((char)(0x80 | (c & 0x3F)));
+        }
+        else
+        {
+            out.push_back((char)(0xF0 | (c >> 18)));
+            out.push_back((char)(0x80 | ((c >> 12) & 0x3F)));
+            out.push_back((char)(0x80 | ((c >> 6) & 0x3F)));
+            out.push_back((char)(0x80 | (c & 0x3F)));
+        }
+    }
+    return out;
+}
+
+bool SplitsSurrogatePair(std::u16string_view text, size_t offset)
+{
+    return offset > 0 && offset < text.size() && IsHigh(text[offset - 1]) && IsLow(text[offset]);
+}
+
+bool IsWellFormedUtf16(std::u16string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (SplitsSurrogatePair(text, i + 1))
+            ++i;
+        else if (IsHigh(text[i]) || IsLow(text[i]))
+            return false;
+    }
+    return true;
+}

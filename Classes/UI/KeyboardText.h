@@ -31,3 +31,9 @@ bool KeyboardShouldChangeText(std::u16string& text, size_t location, size_t leng
 
 // Text input arrives as UTF-8; a malformed sequence becomes U+FFFD.
 std::u16string KeyboardTextFromUtf8(std::string_view utf8);
+// The input's text back to UTF-8; a lone surrogate becomes U+FFFD.
+std::string KeyboardTextToUtf8(std::u16string_view text);
+// Whether the offset falls between the two halves of a surrogate pair.
+bool SplitsSurrogatePair(std::u16string_view text, size_t offset);
+// Whether every surrogate of the text is half of a pair.
+bool IsWellFormedUtf16(std::u16string_view text);

@@ -1,6 +1,7 @@
 #include "Classes/VezozAppController.h"
 
 #include "Classes/ShellEngineCalls.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
@@ -301,10 +302,13 @@ void VezozAppController::orientInterface(int orientation)
 {
     if (GetShellState().engineReady)
         IosPlayerOrientationChanged();
+    // An open keyboard survives the rotation.
+    KeyboardDelegate::StartReorientation();
     const int old = m_CurOrientation;
     interfaceWillChangeOrientationTo(orientation);
     transitionToViewController(createRootViewControllerForOrientation(orientation));
     interfaceDidChangeOrientationFrom(old);
+    KeyboardDelegate::FinishReorientation();
 }
 
 void VezozAppController::addSnapshotViewController()
@@ -337,5 +341,7 @@ void VezozAppController::removeSnapshotViewController()
             presenting->DismissViewController();
         m_SnapshotController.reset();
         m_SnapshotView.reset();
+        // A keyboard that was open comes back.
+        KeyboardDelegate::Instance().becomeFirstResponder();
     });
 }

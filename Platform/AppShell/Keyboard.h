@@ -29,6 +29,10 @@ namespace appshell
         virtual ~Keyboard() = default;
 
         virtual void Show(const KeyboardRequest& request) = 0;
+        // Takes a script's request now and shows it with ShowRequested on
+        // the next tick; a keyboard without that split opens at once.
+        virtual void SetRequest(const KeyboardRequest& request) { Show(request); }
+        virtual void ShowRequested() {}
         virtual bool IsActive() const = 0;
         // True shows the keyboard again with its last request, false hides it.
         virtual void SetActive(bool active) = 0;
@@ -43,6 +47,18 @@ namespace appshell
         virtual bool GetHideInput() const = 0;
         virtual void GetSelection(int32_t& start, int32_t& length) const = 0;
         virtual void SetSelection(int32_t start, int32_t length) = 0;
+
+        // What the window types while the keyboard edits: text, and the
+        // keys that finish, cancel or delete. Each answers whether the
+        // keyboard took it (a keyboard that is not editing takes nothing).
+        enum EditKey
+        {
+            kReturn,
+            kEscape,
+            kBackspace,
+        };
+        virtual bool TypeText(const std::string&) { return false; }
+        virtual bool PressEditKey(EditKey) { return false; }
     };
 
     class HeadlessKeyboard final : public Keyboard

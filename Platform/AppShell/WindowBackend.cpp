@@ -13,6 +13,7 @@
 #include "Platform/AppShell/GameControllers.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/InputScript.h"
+#include "Platform/AppShell/Keyboard.h"
 #include "Platform/AppShell/PngImage.h"
 #include "Platform/AppShell/SdlLibrary.h"
 
@@ -550,6 +551,16 @@ namespace appshell
     {
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
         const SDL_Keycode key = event.key.keysym.sym;
+        // While the keyboard edits, these keys are its own.
+        if (event.type == SDL_KEYDOWN)
+        {
+            const bool edit = key == SDLK_RETURN || key == SDLK_KP_ENTER || key == SDLK_ESCAPE || key == SDLK_BACKSPACE;
+            const Keyboard::EditKey editKey = key == SDLK_ESCAPE      ? Keyboard::kEscape
+                                              : key == SDLK_BACKSPACE ? Keyboard::kBackspace
+                                                                      : Keyboard::kReturn;
+            if (edit && GetKeyboard().PressEditKey(editKey))
+                return;
+        }
         Uint16 held = 0;
         switch (key)
         {
@@ -611,6 +622,11 @@ namespace appshell
             return;
         }
         const SDL_Event& event = *static_cast<const SDL_Event*>(e);
+        if (event.type == SDL_TEXTINPUT)
+        {
+            GetKeyboard().TypeText(event.text.text);
+            return;
+        }
         if (loop == nullptr)
             return;
         switch (event.type)
@@ -677,7 +693,6 @@ namespace appshell
                 }
                 break;
             default:
-                // Text input arrives with the on-screen keyboard.
                 break;
         }
     }

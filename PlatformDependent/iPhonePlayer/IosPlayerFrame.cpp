@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchScreenKeyboard.h"
 #include "Runtime/Input/NativeInputSystemBackend.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
@@ -151,10 +152,7 @@ void IosPlayerPollSensors()
     IosPlayerUpdateInput();
 }
 
-void IosPlayerUpdateScreenRequests()
-{
-    // The on-screen keyboard's pending show arrives with the keyboard.
-}
+void IosPlayerUpdateScreenRequests() { ApplyPendingShellRequests(); }
 
 void VezozPause(int pause)
 {

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Input/TouchScreenKeyboard.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
@@ -213,9 +214,6 @@ void LoadSceneOperation::CommonActivation()
 void LoadSceneOperation::SingleSceneActivation()
 {
     RuntimeSceneManager& scenes = GetSceneManager();
-    // The on-screen keyboard belongs to the platform shell, which hides it
-    // itself on a scene change in this build.
-
     // Everything the kept roots use survives the clean-up.
     dynamic_array<InstanceID> referenced(kMemTempAlloc);
     scenes.CollectDontDestroyOnLoadReferences(referenced);
@@ -246,6 +244,8 @@ void LoadSceneOperation::SingleSceneActivation()
     PlayerDidLoadScene(m_Scene->GetHandle());
     RunIntegrationStep(true);
 
+    // The completion: the keyboard a scene opened goes with it.
+    HideKeyboardForSceneLoad();
     if (m_Mode != kSceneLoadFirstScene)
     {
         MessageData data;

@@ -5,16 +5,13 @@
 
 #include "Platform/AppShell/Keyboard.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Input/TouchScreenKeyboard.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 
 namespace
 {
-    // Status values of the shell's keyboard.
-    constexpr int32_t kStatusVisible = 0;
-    constexpr int32_t kStatusCanceled = 2;
-
-    TouchScreenKeyboardRecord& Self(mrt::Object* self) { return *ScriptingBindingHandleSelf<TouchScreenKeyboardRecord>(self); }
+    TouchScreenKeyboardNative& Self(mrt::Object* self) { return *ScriptingBindingHandleSelf<TouchScreenKeyboardNative>(self); }
 
     std::string Utf8(mrt::String* text)
     {
@@ -37,13 +34,13 @@ void* TouchScreenKeyboardBindings::TouchScreenKeyboard_InternalConstructorHelper
     request.placeholder = Utf8(textPlaceholder);
     request.characterLimit = args.characterLimit;
 
-    void* memory = AllocateWithLabel(sizeof(TouchScreenKeyboardRecord), kMemDefault, alignof(TouchScreenKeyboardRecord));
+    void* memory = AllocateWithLabel(sizeof(TouchScreenKeyboardNative), kMemDefault, alignof(TouchScreenKeyboardNative));
     if (memory == nullptr)
         return nullptr;
-    TouchScreenKeyboardRecord* record = new (memory) TouchScreenKeyboardRecord{
+    TouchScreenKeyboardNative* record = new (memory) TouchScreenKeyboardNative{
         request.keyboardType, core::string(request.placeholder.c_str(), kMemDefault), request.autocorrection, request.multiline,
         request.secure, request.alert, request.characterLimit};
-    appshell::GetKeyboard().Show(request);
+    RequestTouchScreenKeyboard(request);
     return record;
 }
 
@@ -51,8 +48,8 @@ void TouchScreenKeyboardBindings::Internal_Destroy(void* address)
 {
     if (address == nullptr)
         return;
-    TouchScreenKeyboardRecord* record = static_cast<TouchScreenKeyboardRecord*>(address);
-    record->~TouchScreenKeyboardRecord();
+    TouchScreenKeyboardNative* record = static_cast<TouchScreenKeyboardNative*>(address);
+    record->~TouchScreenKeyboardNative();
     FreeWithLabel(record, kMemDefault);
 }
 
@@ -84,12 +81,12 @@ void TouchScreenKeyboardBindings::set_active(mrt::Object* self, bool value)
 
 bool TouchScreenKeyboardBindings::GetDone(void* address)
 {
-    return address != nullptr && appshell::GetKeyboard().GetStatus() != kStatusVisible;
+    return address != nullptr && KeyboardStatusIsDone(appshell::GetKeyboard().GetStatus());
 }
 
 bool TouchScreenKeyboardBindings::GetWasCanceled(void* address)
 {
-    return address != nullptr && appshell::GetKeyboard().GetStatus() == kStatusCanceled;
+    return address != nullptr && KeyboardStatusWasCanceled(appshell::GetKeyboard().GetStatus());
 }
 
 int32_t TouchScreenKeyboardBindings::get_status(mrt::Object* self)

@@ -2,8 +2,9 @@
 
 // The native side of VezozEngine.TouchScreenKeyboard: each managed keyboard
 // holds the address of one native record (label "Default"); the calls drive
-// the shell's single on-screen keyboard (Platform/AppShell/Keyboard.h). A
-// null receiver, or one whose record is gone, raises ArgumentNullException
+// the shell's single on-screen keyboard (Platform/AppShell/Keyboard.h), a new
+// keyboard through the deferred show of Runtime/Input/TouchScreenKeyboard.h.
+// A null receiver, or one whose record is gone, raises ArgumentNullException
 // for "_vezoz_self".
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/TouchScreenKeyboard.icalls.inc"
@@ -25,7 +26,7 @@ struct TouchScreenKeyboardArguments
 };
 static_assert(sizeof(TouchScreenKeyboardArguments) == 24);
 
-struct TouchScreenKeyboardRecord
+struct TouchScreenKeyboardNative
 {
     int32_t keyboardType;
     core::string placeholder;

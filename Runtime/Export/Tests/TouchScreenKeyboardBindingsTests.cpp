@@ -96,7 +96,7 @@ TEST_F(KeyboardBindingsTest, OpeningFillsTheRecordAndShowsTheShellKeyboard)
 {
     void* address = Open({3, 1, 0, 0, 0, 0}, "", "");
     ASSERT_NE(address, nullptr);
-    const TouchScreenKeyboardRecord& record = *static_cast<TouchScreenKeyboardRecord*>(address);
+    const TouchScreenKeyboardNative& record = *static_cast<TouchScreenKeyboardNative*>(address);
     EXPECT_EQ(record.keyboardType, 3);
     EXPECT_TRUE(record.autocorrection);
     EXPECT_FALSE(record.multiline);
@@ -116,7 +116,7 @@ TEST_F(KeyboardBindingsTest, OpeningFillsTheRecordAndShowsTheShellKeyboard)
 TEST_F(KeyboardBindingsTest, AnyNonZeroFlagIsTrueAndTheTextsArePassedOn)
 {
     void* address = Open({1, 0, 7, 0x100, 2, 12}, "héllo", "Name");
-    const TouchScreenKeyboardRecord& record = *static_cast<TouchScreenKeyboardRecord*>(address);
+    const TouchScreenKeyboardNative& record = *static_cast<TouchScreenKeyboardNative*>(address);
     EXPECT_FALSE(record.autocorrection);
     EXPECT_TRUE(record.multiline);
     EXPECT_TRUE(record.secure) << "a value above 255 is not cut to a zero byte";
@@ -136,7 +136,9 @@ TEST_F(KeyboardBindingsTest, DoneAndCanceledFollowTheStatusAndAZeroAddressIsNeit
         bool done;
         bool canceled;
     };
-    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, false}};
+    // The outcome is the low 16 bits.
+    const Case cases[] = {{0, false, false}, {1, true, false}, {2, true, true}, {3, true, false},
+                          {0x10002, true, true}, {0x10000, false, false}};
     int anything = 0;
     for (const Case& c : cases)
     {
@@ -162,7 +164,7 @@ TEST_F(KeyboardBindingsTest, InstanceCallsReachTheShellAndRefuseAReceiverWithout
     EXPECT_EQ(TouchScreenKeyboardBindings::get_status(peer.Get()), 2);
     TouchScreenKeyboardBindings::set_characterLimit(peer.Get(), 9);
     EXPECT_EQ(keyboard.characterLimit, 9);
-    EXPECT_EQ(static_cast<TouchScreenKeyboardRecord*>(peer->m_Ptr)->characterLimit, 9);
+    EXPECT_EQ(static_cast<TouchScreenKeyboardNative*>(peer->m_Ptr)->characterLimit, 9);
     TouchScreenKeyboardBindings::Internal_Destroy(peer->m_Ptr);
     peer->m_Ptr = nullptr;
 

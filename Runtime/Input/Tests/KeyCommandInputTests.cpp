@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "Classes/UI/KeyCommands.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/VezozView.h"
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/InputScript.h"
 #include "Platform/AppShell/Keyboard.h"
+#include "Platform/AppShell/Tests/FakeKeyboard.h"
 #include "Platform/AppShell/WindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
@@ -27,20 +29,9 @@ using appshell::KeyStroke;
 namespace
 {
     // An on-screen keyboard whose status a test sets.
-    struct StatusKeyboard : appshell::Keyboard
+    struct StatusKeyboard : appshell::FakeKeyboard
     {
-        int32_t status = 1;
-        void Show(const appshell::KeyboardRequest&) override {}
-        bool IsActive() const override { return false; }
-        void SetActive(bool) override {}
-        std::string GetText() const override { return {}; }
-        void SetText(const std::string&) override {}
-        int32_t GetStatus() const override { return status; }
-        void SetCharacterLimit(int32_t) override {}
-        void SetHideInput(bool) override {}
-        bool GetHideInput() const override { return false; }
-        void GetSelection(int32_t& start, int32_t& length) const override { start = length = 0; }
-        void SetSelection(int32_t, int32_t) override {}
+        StatusKeyboard() { status = 1; }
     };
 
     // Key events of a script reach the rendering view of a window (no
@@ -111,6 +102,76 @@ namespace
         appshell::WindowBackend backend;
         appshell::InputFeeder feeder;
     };
+}
+
+// The shell's keyboard over the same window: typed text edits its input,
+// Return and Escape end it, and only then do keys become commands again.
+class ShellKeyboardInputTest : public KeyCommandTest
+{
+protected:
+    void SetUp() override
+    {
+        KeyCommandTest::SetUp();
+        IosShellKeyboardResetForTests();
+        KeyboardDelegate::SetHostViewForTests(view.get());
+        appshell::SetKeyboard(&shellKeyboard);
+    }
+    void TearDown() override
+    {
+        IosShellKeyboardResetForTests();
+        KeyboardDelegate::SetHostViewForTests(nullptr);
+        KeyCommandTest::TearDown();
+    }
+    // The tick also runs the keyboard's deferred hide.
+    void Tick(double seconds)
+    {
+        Frame(seconds);
+        KeyboardDelegate::RunDelayedPerforms();
+    }
+    ShellKeyboard shellKeyboard;
+};
+
+TEST_F(ShellKeyboardInputTest, TextEventsEditTheKeyboardAndReturnOrEscapeEndIt)
+{
+    struct Case
+    {
+        const char* endKey;
+        int32_t status;
+        const char* text;
+    } cases[] = {{"Return", 1, "a\xC3\xA9" "b"}, {"Keypad Enter", 1, "a\xC3\xA9" "b"}, {"Escape", 2, "start"}};
+    for (const Case& c : cases)
+    {
+        appshell::KeyboardRequest request;
+        request.text = "start";
+        request.characterLimit = 3;
+        shellKeyboard.Show(request);
+        IosShellKeyboardSetSelection(0, 5);
+        Feed("0 text ab\n"
+             "0 key down a\n"
+             "0 key down Backspace\n"
+             "0 text \xC3\xA9z\n");
+        Tick(0.0);
+        EXPECT_EQ(shellKeyboard.GetText(), "a\xC3\xA9z") << "the limit kept the last text to 3";
+        EXPECT_EQ(shellKeyboard.GetStatus(), 0);
+        EXPECT_EQ(KeyEvents(), std::vector<int32_t>{}) << "no key commands while editing";
+        Feed("0 key down Backspace\n0 text b\n0 key down Left\n");
+        Tick(0.0);
+        EXPECT_EQ(shellKeyboard.GetText(), "a\xC3\xA9" "b");
+        Feed((std::string("0 key down ") + c.endKey + "\n").c_str());
+        Tick(0.0);
+        EXPECT_EQ(shellKeyboard.GetStatus(), c.status) << c.endKey;
+        EXPECT_EQ(KeyEvents(), std::vector<int32_t>{}) << c.endKey << " was the keyboard's";
+        Tick(0.05);
+        EXPECT_FALSE(shellKeyboard.IsActive()) << c.endKey;
+        EXPECT_EQ(shellKeyboard.GetText(), c.text) << c.endKey;
+        // The input no longer edits: text goes nowhere, keys are commands.
+        Feed("0 text q\n0 key down a\n");
+        Tick(0.0);
+        EXPECT_EQ(shellKeyboard.GetText(), c.text) << c.endKey;
+        EXPECT_EQ(KeyEvents(), std::vector<int32_t>{97}) << c.endKey;
+        Tick(0.75);
+        KeyEvents();
+    }
 }
 
 TEST_F(KeyCommandTest, AHeldKeyIsOnePressRefreshedByRepeatsAndReleasedHalfASecondLater)

@@ -1,4 +1,5 @@
 #include "Runtime/SceneManager/LoadSceneOperation.h"
+#include "Platform/AppShell/Tests/FakeKeyboard.h"
 
 #include <gtest/gtest.h>
 
@@ -255,6 +256,21 @@ TEST_F(LoadSceneOperationTest, ALaterSingleLoadSendsTheLevelLoadedMessageWithIts
     EXPECT_TRUE(HasEvent(events, "levelWasLoaded Third 2"));
     EXPECT_TRUE(HasEvent(events, "sceneLoaded " + std::to_string(operation->GetScene()->GetHandle()) + " 0"));
     EXPECT_EQ(operation->GetScene()->GetBuildIndex(), 2);
+    operation->Release();
+}
+
+TEST_F(LoadSceneOperationTest, ACompletedSingleLoadHidesTheOnScreenKeyboard)
+{
+    appshell::FakeKeyboard keyboard;
+    keyboard.active = true;
+    LoadFirstScene();
+    appshell::Keyboard* previous = appshell::SetKeyboard(&keyboard);
+    WriteLevel(2, LevelSpec{{"Third"}, 1, 1, true});
+    LoadSceneOperation* operation = StartLoad(2, kSceneLoadSingle);
+    ASSERT_NE(operation, nullptr);
+    GetPreloadManager().WaitForAllAsyncOperationsToComplete();
+    EXPECT_FALSE(keyboard.active);
+    appshell::SetKeyboard(previous);
     operation->Release();
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Platform/AppShell/Keyboard.h"
+#include "Platform/AppShell/Tests/FakeKeyboard.h"
+#include "Runtime/Input/TouchScreenKeyboard.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace TouchScreenKeyboardTestsFile
@@ -140,6 +142,66 @@ TEST_F(ManagedKeyboard, DoneAndCanceledFollowTheShellStatus)
         EXPECT_EQ(e.Get()->GetParamName()->ToUtf8(), "_vezoz_self");
     }
     opened->m_Ptr = record;
+}
+
+// A shell keyboard that takes the request first and shows on its tick.
+class DeferredKeyboard final : public appshell::FakeKeyboard
+{
+public:
+    void SetRequest(const appshell::KeyboardRequest& r) override
+    {
+        request = r;
+        ++requests;
+    }
+    void ShowRequested() override
+    {
+        active = true;
+        ++shows;
+    }
+    int requests = 0;
+};
+
+class ManagedKeyboardBridge : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ApplyPendingShellRequests();
+        appshell::SetKeyboard(&keyboard);
+    }
+    void TearDown() override
+    {
+        ApplyPendingShellRequests();
+        appshell::SetKeyboard(nullptr);
+    }
+    DeferredKeyboard keyboard;
+};
+
+TEST_F(ManagedKeyboardBridge, ANewKeyboardShowsOnTheNextTickAndReadsTheShellBefore)
+{
+    mrt::Ref<TouchScreenKeyboard> opened =
+        TouchScreenKeyboard::Open(mrt::String::FromUtf8("abc"), TouchScreenKeyboardType::Default, false, false);
+    EXPECT_EQ(keyboard.requests, 1);
+    EXPECT_EQ(keyboard.request.text, "abc");
+    EXPECT_TRUE(IsTouchScreenKeyboardShowRequested());
+    EXPECT_FALSE(opened->get_active()) << "the shell's answer before the show";
+    ApplyPendingShellRequests();
+    EXPECT_TRUE(opened->get_active());
+    ApplyPendingShellRequests();
+    EXPECT_EQ(keyboard.shows, 1) << "one show per request";
+    EXPECT_FALSE(IsTouchScreenKeyboardShowRequested());
+    opened->set_active(false);
+    opened->set_active(true);
+    EXPECT_TRUE(opened->get_active()) << "a script's show is at once";
+    EXPECT_EQ(keyboard.shows, 1);
+}
+
+TEST_F(ManagedKeyboardBridge, ASceneLoadHidesTheKeyboard)
+{
+    keyboard.active = true;
+    HideKeyboardForSceneLoad();
+    EXPECT_FALSE(keyboard.active);
+    EXPECT_EQ(keyboard.activeCalls, 1);
 }
 
 TEST_F(ManagedKeyboard, HideInputLimitAndTextReachTheShell)
