@@ -3,11 +3,13 @@
 namespace
 {
     bool s_ShowKeyboardRequested = false;
+
+    appshell::Keyboard& Shell() { return appshell::GetKeyboard(); }
 }
 
 void RequestTouchScreenKeyboard(const appshell::KeyboardRequest& request)
 {
-    appshell::GetKeyboard().SetRequest(request);
+    Shell().SetRequest(request);
     s_ShowKeyboardRequested = true;
 }
 
@@ -18,7 +20,17 @@ void ApplyPendingShellRequests()
     if (!s_ShowKeyboardRequested)
         return;
     s_ShowKeyboardRequested = false;
-    appshell::GetKeyboard().ShowRequested();
+    Shell().ShowRequested();
 }
 
-void HideKeyboardForSceneLoad() { appshell::GetKeyboard().SetActive(false); }
+void HideKeyboardForSceneLoad() { Shell().SetActive(false); }
+
+std::string GetTouchScreenKeyboardText() { return Shell().GetText(); }
+void SetTouchScreenKeyboardText(const std::string& text) { Shell().SetText(text); }
+void SetTouchScreenKeyboardInputHidden(bool hidden) { Shell().SetHideInput(hidden); }
+bool IsTouchScreenKeyboardActive() { return Shell().IsActive(); }
+void SetTouchScreenKeyboardActive(bool active) { Shell().SetActive(active); }
+int32_t GetTouchScreenKeyboardStatus() { return Shell().GetStatus(); }
+void SetTouchScreenKeyboardCharacterLimit(int32_t limit) { Shell().SetCharacterLimit(limit); }
+void GetTouchScreenKeyboardSelection(int32_t& start, int32_t& length) { Shell().GetSelection(start, length); }
+void SetTouchScreenKeyboardSelection(int32_t start, int32_t length) { Shell().SetSelection(start, length); }

@@ -3,7 +3,6 @@
 #include <new>
 #include <string>
 
-#include "Platform/AppShell/Keyboard.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Input/TouchScreenKeyboard.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
@@ -56,57 +55,57 @@ void TouchScreenKeyboardBindings::Internal_Destroy(void* address)
 mrt::Ref<mrt::String> TouchScreenKeyboardBindings::get_text(mrt::Object* self)
 {
     Self(self);
-    return ScriptingStringNew(appshell::GetKeyboard().GetText().c_str());
+    return ScriptingStringNew(GetTouchScreenKeyboardText().c_str());
 }
 
 void TouchScreenKeyboardBindings::set_text(mrt::Object* self, mrt::String* value)
 {
     Self(self);
-    appshell::GetKeyboard().SetText(Utf8(value));
+    SetTouchScreenKeyboardText(Utf8(value));
 }
 
-void TouchScreenKeyboardBindings::set_hideInput(bool value) { appshell::GetKeyboard().SetHideInput(value); }
+void TouchScreenKeyboardBindings::set_hideInput(bool value) { SetTouchScreenKeyboardInputHidden(value); }
 
 bool TouchScreenKeyboardBindings::get_active(mrt::Object* self)
 {
     Self(self);
-    return appshell::GetKeyboard().IsActive();
+    return IsTouchScreenKeyboardActive();
 }
 
 void TouchScreenKeyboardBindings::set_active(mrt::Object* self, bool value)
 {
     Self(self);
-    appshell::GetKeyboard().SetActive(value);
+    SetTouchScreenKeyboardActive(value);
 }
 
 bool TouchScreenKeyboardBindings::GetDone(void* address)
 {
-    return address != nullptr && KeyboardStatusIsDone(appshell::GetKeyboard().GetStatus());
+    return address != nullptr && KeyboardStatusIsDone(GetTouchScreenKeyboardStatus());
 }
 
 bool TouchScreenKeyboardBindings::GetWasCanceled(void* address)
 {
-    return address != nullptr && KeyboardStatusWasCanceled(appshell::GetKeyboard().GetStatus());
+    return address != nullptr && KeyboardStatusWasCanceled(GetTouchScreenKeyboardStatus());
 }
 
 int32_t TouchScreenKeyboardBindings::get_status(mrt::Object* self)
 {
     Self(self);
-    return appshell::GetKeyboard().GetStatus();
+    return GetTouchScreenKeyboardStatus();
 }
 
 void TouchScreenKeyboardBindings::set_characterLimit(mrt::Object* self, int32_t limit)
 {
     Self(self).characterLimit = limit;
-    appshell::GetKeyboard().SetCharacterLimit(limit);
+    SetTouchScreenKeyboardCharacterLimit(limit);
 }
 
 void TouchScreenKeyboardBindings::GetSelection(int32_t* start, int32_t* length)
 {
     int32_t s = 0, l = 0;
-    appshell::GetKeyboard().GetSelection(s, l);
+    GetTouchScreenKeyboardSelection(s, l);
     *start = s;
     *length = l;
 }
 
-void TouchScreenKeyboardBindings::SetSelection(int32_t start, int32_t length) { appshell::GetKeyboard().SetSelection(start, length); }
+void TouchScreenKeyboardBindings::SetSelection(int32_t start, int32_t length) { SetTouchScreenKeyboardSelection(start, length); }

@@ -1,9 +1,9 @@
 #pragma once
 
 // The native side of VezozEngine.TouchScreenKeyboard: each managed keyboard
-// holds the address of one native record (label "Default"); the calls drive
-// the shell's single on-screen keyboard (Platform/AppShell/Keyboard.h), a new
-// keyboard through the deferred show of Runtime/Input/TouchScreenKeyboard.h.
+// holds the address of one native record (label "Default"); every call
+// drives the shell's single on-screen keyboard through the bridge of
+// Runtime/Input/TouchScreenKeyboard.h, a new keyboard by its deferred show.
 // A null receiver, or one whose record is gone, raises ArgumentNullException
 // for "_vezoz_self".
 

@@ -4,8 +4,11 @@
 
 #include <string>
 
+#include "Classes/UI/KeyboardDelegate.h"
+#include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/Keyboard.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "Runtime/Input/TouchScreenKeyboard.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "testing/TestClasses.h"
 
@@ -201,4 +204,144 @@ TEST(HeadlessKeyboardBindings, TheHeadlessShellKeepsHideInput)
     EXPECT_TRUE(appshell::GetKeyboard().GetHideInput());
     TouchScreenKeyboardBindings::set_hideInput(false);
     EXPECT_FALSE(appshell::GetKeyboard().GetHideInput());
+}
+
+namespace
+{
+    // The window's keyboard under the bridge: the shell's keyboard delegate
+    // on a host view of 480 x 320, its deferred hide on the stepped clock.
+    class KeyboardBindingsOnTheShell : public KeyboardBindingsTest
+    {
+    protected:
+        void SetUp() override
+        {
+            KeyboardBindingsTest::SetUp();
+            IosShellKeyboardResetForTests();
+            ApplyPendingShellRequests();
+            KeyboardDelegate::SetHostViewForTests(&host);
+            appshell::UseSteppedClock();
+            appshell::SetKeyboard(&shell);
+            peer = mrt::New<KeyboardPeer>();
+        }
+        void TearDown() override
+        {
+            if (peer->m_Ptr != nullptr)
+                TouchScreenKeyboardBindings::Internal_Destroy(peer->m_Ptr);
+            ApplyPendingShellRequests();
+            IosShellKeyboardResetForTests();
+            KeyboardDelegate::SetHostViewForTests(nullptr);
+            appshell::UseSystemClock();
+            KeyboardBindingsTest::TearDown();
+        }
+
+        // A script's keyboard over "abc" with a limit of 5, shown by the tick.
+        void OpenAndTick()
+        {
+            if (peer->m_Ptr != nullptr)
+                TouchScreenKeyboardBindings::Internal_Destroy(peer->m_Ptr);
+            peer->m_Ptr = Open({0, 1, 0, 0, 0, 5}, "abc", "name");
+            ApplyPendingShellRequests();
+        }
+        static void Wait()
+        {
+            appshell::StepClock(0.05);
+            KeyboardDelegate::RunDelayedPerforms();
+        }
+
+        appshell::View host{appshell::Rect{{0, 0}, {480, 320}}};
+        ShellKeyboard shell;
+        mrt::Ref<KeyboardPeer> peer;
+    };
+}
+
+TEST_F(KeyboardBindingsOnTheShell, ANewKeyboardTakesItsParametersAtOnceAndEditsFromTheTick)
+{
+    int anything = 0;
+    EXPECT_TRUE(TouchScreenKeyboardBindings::GetDone(&anything)) << "no delegate yet: status 2";
+    EXPECT_TRUE(TouchScreenKeyboardBindings::GetWasCanceled(&anything));
+
+    peer->m_Ptr = Open({0, 1, 0, 0, 0, 5}, "abc", "name");
+    KeyboardDelegate& delegate = KeyboardDelegate::Instance();
+    EXPECT_EQ(delegate.characterLimit(), 5);
+    EXPECT_EQ(TouchScreenKeyboardBindings::get_status(peer.Get()), 0);
+    EXPECT_TRUE(TouchScreenKeyboardBindings::get_active(peer.Get())) << "new parameters make the delegate active";
+    EXPECT_FALSE(delegate.GetTextField().IsFirstResponder()) << "the show waits for the tick";
+    EXPECT_FALSE(shell.TypeText("x"));
+    ApplyPendingShellRequests();
+    EXPECT_TRUE(delegate.GetTextField().IsFirstResponder());
+    EXPECT_TRUE(shell.TypeText("x"));
+    EXPECT_EQ(TouchScreenKeyboardBindings::get_text(peer.Get())->ToUtf8(), "abcx");
+}
+
+TEST_F(KeyboardBindingsOnTheShell, EachCallReachesTheShellKeyboardDelegate)
+{
+    struct Case
+    {
+        const char* name;
+        void (*act)(mrt::Object* self, appshell::Keyboard& shell);
+        int32_t status;
+        bool active, editing;
+        const char* text;
+        int32_t selectionStart, selectionLength;
+        bool inputHidden;
+    };
+    namespace B = TouchScreenKeyboardBindings;
+    const Case cases[] = {
+        {"opened", [](mrt::Object*, appshell::Keyboard&) {}, 0, true, true, "abc", 3, 0, false},
+        {"text set", [](mrt::Object* self, appshell::Keyboard&) { B::set_text(self, ScriptingStringNew("hello").Get()); },
+         0, true, true, "hello", 5, 0, false},
+        {"limit lowered, then typing",
+         [](mrt::Object* self, appshell::Keyboard& shell) {
+             B::set_characterLimit(self, 4);
+             shell.TypeText("xyz");
+         },
+         0, true, true, "abcx", 4, 0, false},
+        {"selection set", [](mrt::Object*, appshell::Keyboard&) { B::SetSelection(1, 2); }, 0, true, true, "abc", 1, 2, false},
+        {"selection past the text", [](mrt::Object*, appshell::Keyboard&) { B::SetSelection(2, 2); }, 0, true, true, "abc", 3, 0,
+         false},
+        {"input hidden", [](mrt::Object*, appshell::Keyboard&) { B::set_hideInput(true); }, 0, true, true, "abc", 3, 0, true},
+        {"deactivated", [](mrt::Object* self, appshell::Keyboard&) { B::set_active(self, false); }, 3, false, false, "abc", 3, 0,
+         false},
+        {"deactivated, then activated after the hide",
+         [](mrt::Object* self, appshell::Keyboard&) {
+             B::set_active(self, false);
+             Wait();
+             B::set_active(self, true);
+         },
+         3, true, true, "abc", 3, 0, false},
+        {"cancelled after typing",
+         [](mrt::Object*, appshell::Keyboard& shell) {
+             shell.TypeText("!");
+             shell.PressEditKey(appshell::Keyboard::kEscape);
+         },
+         2, false, false, "abc", 4, 0, false},
+        {"done after typing",
+         [](mrt::Object*, appshell::Keyboard& shell) {
+             shell.TypeText("!");
+             shell.PressEditKey(appshell::Keyboard::kReturn);
+         },
+         1, false, false, "abc!", 4, 0, false},
+        {"scene load", [](mrt::Object*, appshell::Keyboard&) { HideKeyboardForSceneLoad(); }, 3, false, false, "abc", 3, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        OpenAndTick();
+        c.act(peer.Get(), shell);
+        Wait();
+        KeyboardDelegate& delegate = KeyboardDelegate::Instance();
+        EXPECT_EQ(delegate.status(), c.status) << c.name;
+        EXPECT_EQ(TouchScreenKeyboardBindings::get_status(peer.Get()), c.status) << c.name;
+        EXPECT_EQ(TouchScreenKeyboardBindings::GetDone(peer->m_Ptr), c.status != 0) << c.name;
+        EXPECT_EQ(TouchScreenKeyboardBindings::GetWasCanceled(peer->m_Ptr), c.status == 2) << c.name;
+        EXPECT_EQ(TouchScreenKeyboardBindings::get_active(peer.Get()), c.active) << c.name;
+        EXPECT_EQ(delegate.GetTextField().IsFirstResponder(), c.editing) << c.name;
+        EXPECT_EQ(TouchScreenKeyboardBindings::get_text(peer.Get())->ToUtf8(), c.text) << c.name;
+        int32_t start = -1, length = -1;
+        TouchScreenKeyboardBindings::GetSelection(&start, &length);
+        EXPECT_EQ(start, c.selectionStart) << c.name;
+        EXPECT_EQ(length, c.selectionLength) << c.name;
+        EXPECT_EQ(delegate.inputHidden(), c.inputHidden) << c.name;
+        EXPECT_EQ(delegate.GetEditView().hidden, c.inputHidden || !c.editing) << c.name;
+        TouchScreenKeyboardBindings::set_hideInput(false);
+    }
 }
