@@ -1,6 +1,7 @@
 #include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 
 #include <cmath>
+#include <cstring>
 #include <new>
 
 #include "Classes/VezozAppController.h"
@@ -105,8 +106,9 @@ void ViewPointToScreenPixels(appshell::Point point, const appshell::View* view, 
     const appshell::Rect bounds = view != nullptr ? view->GetBounds() : appshell::Rect();
     const double width = bounds.size.width > 0 ? bounds.size.width : 1.0;
     const double height = bounds.size.height > 0 ? bounds.size.height : 1.0;
-    out[0] = (float)(point.x * screen.x / width);
-    out[1] = (float)(screen.y * (1.0 - point.y / height));
+    // The destination is a packed event's field: written byte-wise.
+    const float pixels[2] = {(float)(point.x * screen.x / width), (float)(screen.y * (1.0 - point.y / height))};
+    std::memcpy(out, pixels, sizeof(pixels));
 }
 
 double UIKitTimeToInputTime(double timestamp)

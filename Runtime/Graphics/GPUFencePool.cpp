@@ -31,7 +31,14 @@ void GPUFence::Release()
         return;
     s_ReleaseDeviceFence.load()(deviceFence);
     deviceFence = nullptr;
-    pool->PushFree(this);
+    if (pool != nullptr)
+        pool->PushFree(this);
+    else
+    {
+        // Its pool went first: the last holder frees it.
+        this->~GPUFence();
+        FreeWithLabel(this, kMemGfxDevice);
+    }
 }
 
 GPUFence* GPUFencePool::NewNode()
@@ -56,9 +63,18 @@ GPUFencePool::GPUFencePool()
 
 GPUFencePool::~GPUFencePool()
 {
-    // Fences still pending belong to their holders: only the stacks go.
-    DestroyAtomicStack(m_Pending[0]);
-    DestroyAtomicStack(m_Pending[1]);
+    // A pending fence loses the pool's reference: one nobody else holds is
+    // freed with the pool, one still held is freed by its last holder.
+    for (AtomicStack* pending : m_Pending)
+    {
+        while (AtomicNode* node = pending->Pop())
+        {
+            GPUFence* fence = FromNode(node);
+            fence->pool = nullptr;
+            fence->Release();
+        }
+        DestroyAtomicStack(pending);
+    }
     while (AtomicNode* node = m_Free->Pop())
     {
         GPUFence* fence = FromNode(node);

@@ -193,7 +193,7 @@ TEST_F(IosNewInputBackendTest, TouchesGetTheirOwnIdsPhasesAndPixelPositions)
         EXPECT_EQ(e.pressure, 1.0f) << i;
         EXPECT_EQ(e.radius[0], 3.0f) << i;
         EXPECT_EQ(e.radius[1], 3.0f) << i;
-        EXPECT_EQ(e.head.header.time, GetTimeSinceStartup()) << i;
+        EXPECT_EQ(+e.head.header.time, GetTimeSinceStartup()) << i;
     }
 }
 
@@ -360,7 +360,7 @@ TEST_F(IosNewInputBackendTest, APauseSendsAPairAndAControllerWithoutProfileSends
     EXPECT_EQ(pressed.buttonValues[14], 1.0f);
     EXPECT_EQ(released.buttons, 0u);
     EXPECT_EQ(released.buttonValues[14], 0.0f);
-    EXPECT_EQ(pressed.head.header.time, released.head.header.time);
+    EXPECT_EQ(+pressed.head.header.time, +released.head.header.time);
     EXPECT_NE(pressed.head.header.eventId, released.head.header.eventId);
     EXPECT_EQ(pressed.axes[0], 0.0f);
 }
@@ -414,9 +414,9 @@ TEST_F(IosNewInputBackendTest, MotionDevicesAnswerTheirCommandsAndQueueTheirSamp
     EXPECT_EQ(linear.value[0], 0.5f);
     EXPECT_EQ(attitude.value[3], 0.75f);
     EXPECT_EQ(gravity.value[1], -1.0f);
-    EXPECT_DOUBLE_EQ(linear.head.header.time, GetTimeSinceStartup() - 0.125);
-    EXPECT_EQ(attitude.head.header.time, linear.head.header.time);
-    EXPECT_EQ(gravity.head.header.time, linear.head.header.time);
+    EXPECT_DOUBLE_EQ(+linear.head.header.time, GetTimeSinceStartup() - 0.125);
+    EXPECT_EQ(+attitude.head.header.time, +linear.head.header.time);
+    EXPECT_EQ(+gravity.head.header.time, +linear.head.header.time);
     EXPECT_NE(Description(gravity.head.header.deviceId).find("\"Gravity\""), std::string::npos);
 
     // Delivered from the motion manager, every sample keeps the time it was
@@ -428,7 +428,7 @@ TEST_F(IosNewInputBackendTest, MotionDevicesAnswerTheirCommandsAndQueueTheirSamp
     const std::vector<std::vector<uint8_t>> delivered = TakeEvents();
     ASSERT_GE(delivered.size(), 4u) << "the gyroscope's sample and the three of device motion";
     for (const std::vector<uint8_t>& e : delivered)
-        EXPECT_NEAR(ReadInputEventHeader(e.data()).time, GetTimeSinceStartup() - 0.25, 0.01);
+        EXPECT_NEAR(+ReadInputEventHeader(e.data()).time, GetTimeSinceStartup() - 0.25, 0.01);
 
     // Shutting down reports the five motion devices removed.
     input.Shutdown();

@@ -89,7 +89,7 @@ TEST(NativeInputSystemBackend, ALargeStateEventTravelsAsDeltaEvents)
         EXPECT_EQ(e.header.type, kInputEventDelta);
         EXPECT_EQ(e.header.sizeInBytes, expected[i].size);
         EXPECT_EQ(e.header.deviceId, 7);
-        EXPECT_EQ(e.header.time, 2.5);
+        EXPECT_EQ(+e.header.time, 2.5);
         // The large event gets no id of its own.
         EXPECT_EQ(e.header.eventId, (uint32_t)(firstId + (int64_t)i));
         uint32_t eventFormat = 0, stateOffset = 0;
@@ -201,9 +201,9 @@ TEST(NativeInputSystemBackend, DeviceIdsGrowByOneAndRemovalsQueueTheirEvent)
     EXPECT_EQ(events[0].header.type, kInputEventDeviceRemoved);
     EXPECT_EQ(events[0].header.sizeInBytes, 20);
     EXPECT_EQ(events[0].header.deviceId, 2);
-    EXPECT_EQ(events[0].header.time, 4.0);
+    EXPECT_EQ(+events[0].header.time, 4.0);
     EXPECT_EQ(events[1].header.deviceId, 1);
-    EXPECT_GE(events[1].header.time, 0.0);
+    EXPECT_GE(+events[1].header.time, 0.0);
 }
 
 TEST(NativeInputSystemBackend, RegistrationsStopAt65535)
