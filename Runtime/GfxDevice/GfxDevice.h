@@ -127,6 +127,11 @@ public:
     uint32_t GetMatricesChangedFlags() const { return m_MatricesChanged; }
     void ClearMatricesChangedFlags() { m_MatricesChanged = 0; }
     int32_t GetCurrentSubpass() const { return m_CurrentSubpass; }
+    // Bytes of the created render textures, as each accounts itself; a
+    // release never takes the count below zero.
+    uint64_t GetRenderTextureMemory() const { return m_RenderTextureMemory; }
+    void AddRenderTextureMemory(uint64_t bytes) { m_RenderTextureMemory += bytes; }
+    void ReleaseRenderTextureMemory(uint64_t bytes) { m_RenderTextureMemory -= bytes < m_RenderTextureMemory ? bytes : m_RenderTextureMemory; }
     // Where in the frame the device's geometry jobs are ended (device creation).
     int32_t GetJobSyncPoint() const { return m_JobSyncPoint; }
     void SetJobSyncPoint(int32_t syncPoint) { m_JobSyncPoint = syncPoint; }
@@ -222,6 +227,7 @@ private:
     GfxBuiltinState m_BuiltinState;
     FrameStats m_Stats;
     FrameStats m_SavedStats;
+    uint64_t m_RenderTextureMemory = 0;
     uint32_t m_StencilReference = 0;
     uint32_t m_MatricesChanged = 0;
     GfxDeviceRenderer m_Renderer;

@@ -545,6 +545,7 @@ bool RenderTexture::Create(uint32_t creationFlags)
     }
     m_CreatedWithMips = mips;
     m_AccountedMemory = GetRuntimeMemorySize();
+    device.AddRenderTextureMemory(m_AccountedMemory);
     RegisterTextureID(m_TexID, this);
     if (m_DepthHasTexture)
         RegisterTextureID(m_SecondaryTexID, this);
@@ -598,6 +599,8 @@ void RenderTexture::DestroySurfaces()
     owners.erase(m_ColorSurface);
     owners.erase(m_ResolvedColorSurface);
     owners.erase(m_DepthSurface);
+    if (device != nullptr)
+        device->ReleaseRenderTextureMemory(m_AccountedMemory);
     m_AccountedMemory = 0;
     for (RenderSurfaceBase** surface : {&m_ColorSurface, &m_ResolvedColorSurface, &m_DepthSurface})
     {

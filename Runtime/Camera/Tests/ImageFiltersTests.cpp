@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLayers/GUITextureDrawing.h"
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/Graphics/CopyTexture.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Misc/ComponentRequirements.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -318,12 +319,64 @@ TEST_F(ImageFiltersOnMesa, TextureConversionDrawsThroughTheBlits)
 {
     Texture2D* source = NewTexture(kSize, kSize, [](int x, int y, unsigned char* t) { Fill(t, x * 4, y * 4, 100, 255); });
     Texture2D* destination = Keep(CreateObjectOfType<Texture2D>(kMemTexture));
-    destination->InitTexture(kSize, kSize, 3, 0, 1, 1);
+    destination->InitTexture(kSize, kSize, 4, 0, 1, 1);
     destination->Apply(false, false);
     GfxLogCapture log;
     const uint64_t before = DrawCalls();
     EXPECT_TRUE(ConvertTexture(source, 0, destination, 0));
     EXPECT_EQ(DrawCalls() - before, 1u);
     EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+}
+
+// A cube face read straight from the device's texture, rows bottom-up.
+Pixels ReadCubeFace(GfxDeviceGLES& device, Cubemap& cube, int face)
+{
+    auto* record = static_cast<TextureRecordGLES*>(GetResourceIDMap().GetResource(cube.GetTextureID().m_ID));
+    EXPECT_NE(record, nullptr);
+    if (record == nullptr)
+        return Pixels();
+    CallLayerGLES& layer = device.GetCallLayer();
+    const GLContextObject previous = layer.GetFramebufferBinding(1);
+    GLuint framebuffer = 0;
+    layer.api.glGenFramebuffers(1, &framebuffer);
+    layer.BindFramebuffer(1, GLContextObject{framebuffer, layer.GetCurrentContextHandle()});
+    layer.api.glFramebufferTexture2D(GL_READ_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_CUBE_MAP_POSITIVE_X + (GLenum)face,
+                                     record->name, 0);
+    Pixels pixels((size_t)kSize * kSize * 4, 0);
+    layer.api.glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    layer.api.glReadPixels(0, 0, kSize, kSize, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+    layer.BindFramebuffer(1, previous);
+    layer.api.glDeleteFramebuffers(1, &framebuffer);
+    return pixels;
+}
+
+TEST_F(ImageFiltersOnMesa, ConvertingA2DTextureIntoACubeFaceCopiesItTexelForTexelIntoThatFaceOnly)
+{
+    // Every texel differs, so a flip, a shift or a filtered sample shows.
+    const Texels source = [](int x, int y, unsigned char* t) { Fill(t, x * 4, y * 4, ((x ^ y) * 4) & 255, 255); };
+    const auto faceColour = [](int face) -> Texels {
+        return [=](int, int, unsigned char* t) { Fill(t, face * 40, 200 - face * 30, 90, 255); };
+    };
+    Cubemap* cube = Keep(CreateObjectOfType<Cubemap>(kMemTexture));
+    ASSERT_TRUE(cube->InitTexture(kSize, kSize, 4, 0, 6, 1));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        ASSERT_TRUE(cube->GetWriteImage(&image, face, 0));
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+                faceColour(face)(x, y, image.GetRowPtr(y) + x * 4);
+    }
+    cube->Apply(false, false);
+
+    GfxLogCapture log;
+    ASSERT_TRUE(ConvertTexture(NewTexture(kSize, kSize, source), 0, cube, 3));
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    EXPECT_EQ(GetRenderBufferManager().textures.GetLentCount(), 0u) << "the temporary went back to the pool";
+    EXPECT_EQ(Compare("ImageFilters_ConvertIntoCubeFace3", ReadCubeFace(*device, *cube, 3), source, 0), 0);
+    for (int face : {2, 4})
+        EXPECT_EQ(Compare("ImageFilters_CubeFace" + std::to_string(face) + "Kept", ReadCubeFace(*device, *cube, face),
+                          faceColour(face), 0),
+                  0);
 }
 }

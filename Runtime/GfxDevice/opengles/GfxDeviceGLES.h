@@ -258,6 +258,8 @@ public:
     void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override;
     void GenerateMips(TextureID texture) override;
     void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureRegion(const GfxTextureRegionCopy* copy) override;
+    void CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy) override;
     // Asynchronous readback of textures through pixel-pack buffers and
     // fences (AsyncReadbackGLES.cpp).
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;

@@ -204,30 +204,65 @@ void* GfxDeviceGLES::GetNativeTexturePointer(TextureID texture)
     return record != nullptr ? reinterpret_cast<void*>((uintptr_t)record->name) : nullptr;
 }
 
-void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+namespace
 {
-    const TextureRecordGLES* from = GetTextureRecord(source.m_ID);
-    const TextureRecordGLES* to = GetTextureRecord(destination.m_ID);
+// The records of a copy's two textures, with the checks every copy makes.
+bool FindCopyPair(TextureID source, TextureID destination, const TextureRecordGLES*& from, const TextureRecordGLES*& to)
+{
+    from = GetTextureRecord(source.m_ID);
+    to = GetTextureRecord(destination.m_ID);
     if (from == nullptr || from->name == 0)
     {
         ErrorString("Graphics.CopyTexture could not find source GL texture object. Maybe it is a RenderTexture that is not created yet?");
-        return;
+        return false;
     }
     if (to == nullptr || to->name == 0)
     {
         ErrorString("Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture that is not created yet?");
-        return;
+        return false;
     }
     const int fromBlock = FormatBlockSizeGLES(from->graphicsFormat), toBlock = FormatBlockSizeGLES(to->graphicsFormat);
     if (fromBlock != toBlock)
     {
         ErrorString(FormatString("Graphics.CopyTexture can only copy between same texture format groups (OpenGL internal formats: src=%i, blockSize=%i ; dst=%i, blockSize=%i)",
                                  (int)from->internalFormat, fromBlock, (int)to->internalFormat, toBlock));
-        return;
+        return false;
     }
+    return true;
+}
+}
+
+void GfxDeviceGLES::CopyTexture(TextureID source, TextureID destination)
+{
+    const TextureRecordGLES *from = nullptr, *to = nullptr;
+    if (!FindCopyPair(source, destination, from, to))
+        return;
     // Depth slices of a 3D texture, else layers or faces: the record's depth either way.
     ::CopyTextureRegion(m_Layer, from->name, from->target, 0, 0, 0, 0, to->name, to->target, 0, 0, 0, 0, from->width, from->height,
                         from->depth, from->mipCount);
+}
+
+// One element (layer, face or depth slice) at one level, the source's size there.
+void GfxDeviceGLES::CopyTextureRegion(const GfxTextureRegionCopy* copy)
+{
+    const TextureRecordGLES *from = nullptr, *to = nullptr;
+    if (copy == nullptr || !FindCopyPair(copy->source, copy->destination, from, to))
+        return;
+    ::CopyTextureRegion(m_Layer, from->name, from->target, copy->sourceMip, 0, 0, copy->sourceElement, to->name, to->target,
+                        copy->destinationMip, 0, 0, copy->destinationElement, std::max(from->width >> copy->sourceMip, 1),
+                        std::max(from->height >> copy->sourceMip, 1), 1, 1);
+}
+
+// A rectangle of one element at one level; a volume's slice comes as z.
+void GfxDeviceGLES::CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy)
+{
+    const TextureRecordGLES *from = nullptr, *to = nullptr;
+    if (copy == nullptr || !FindCopyPair(copy->element.source, copy->element.destination, from, to))
+        return;
+    const GfxTextureRegionCopy& e = copy->element;
+    ::CopyTextureRegion(m_Layer, from->name, from->target, e.sourceMip, copy->sourceX, copy->sourceY,
+                        e.sourceElement + copy->sourceZ, to->name, to->target, e.destinationMip, copy->destinationX,
+                        copy->destinationY, e.destinationElement + copy->destinationZ, copy->width, copy->height, 1, 1);
 }
 
 uint32_t GfxDeviceGLES::GetPlatformRenderSurfaceSize(bool)

@@ -110,6 +110,26 @@ TEST_F(RenderTextureTest, MultisamplingMakesAResolvedSurfaceAndDepthNegotiatesSa
     EXPECT_EQ(withDepth->GetResolvedColorSurface(), nullptr);
 }
 
+// Each created texture adds what it accounts to the device's count and takes
+// it away again when released, whatever else was created in between.
+TEST_F(RenderTextureTest, TheDeviceCountsTheMemoryOfCreatedTexturesUntilTheyAreReleased)
+{
+    RenderTexture* withDepth = NewRenderTexture(64, 64, 0, 2);
+    RenderTexture* multisampled = NewRenderTexture(32, 32, 0, 0);
+    multisampled->SetAntiAliasing(4);
+    EXPECT_EQ(device.GetRenderTextureMemory(), 0u) << "nothing is counted before creation";
+    ASSERT_TRUE(withDepth->Create());
+    EXPECT_EQ(device.GetRenderTextureMemory(), 64u * 64u * (4u + 4u)) << "colour and 24-bit depth";
+    ASSERT_TRUE(multisampled->Create());
+    EXPECT_EQ(device.GetRenderTextureMemory(), 64u * 64u * 8u + 32u * 32u * 4u * 5u) << "four samples and the resolved copy";
+    withDepth->Release();
+    EXPECT_EQ(device.GetRenderTextureMemory(), 32u * 32u * 4u * 5u);
+    withDepth->Release();
+    EXPECT_EQ(device.GetRenderTextureMemory(), 32u * 32u * 4u * 5u) << "a second release takes nothing more";
+    multisampled->Release();
+    EXPECT_EQ(device.GetRenderTextureMemory(), 0u);
+}
+
 TEST_F(RenderTextureTest, GenerateMipsNeedsASurfaceAMipChainAndManualGeneration)
 {
     GfxLogCapture log;

@@ -425,6 +425,56 @@ TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
     device.DestroyRenderSurface(depth);
 }
 
+// One level of one element at the source's size there, or a rectangle of it;
+// a copy that finds no destination copies nothing.
+TEST(GfxDeviceGLESTextures, ElementAndRectangleCopiesCopyOneLevelOfOneLayer)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    GfxTextureUpload upload;
+    upload.width = upload.height = 16;
+    upload.graphicsFormat = 8;
+    upload.mipCount = 3;
+    const TextureID a = device.AllocateTextureID(), b = device.AllocateTextureID();
+    device.UploadTexture2D(a, &upload);
+    device.UploadTexture2D(b, &upload);
+    const uint64_t nameA = GetTextureRecord(a.m_ID)->name, nameB = GetTextureRecord(b.m_ID)->name;
+    r.recorder.Clear();
+
+    GfxTextureRegionCopy region;
+    region.source = a;
+    region.sourceMip = 1;
+    region.destination = b;
+    region.destinationMip = 2;
+    device.CopyTextureRegion(&region);
+    GfxTextureSubRegionCopy rectangle;
+    rectangle.element.source = a;
+    rectangle.element.destination = b;
+    rectangle.sourceX = 2;
+    rectangle.sourceY = 3;
+    rectangle.width = 4;
+    rectangle.height = 5;
+    rectangle.destinationX = 1;
+    rectangle.destinationY = 6;
+    device.CopyTextureSubRegion(&rectangle);
+    const std::vector<GlesCall> copies = r.Of("glCopyImageSubData");
+    ASSERT_EQ(copies.size(), 2u);
+    const std::vector<uint64_t> wanted[] = {{nameA, GL_TEXTURE_2D, 1, 0, 0, 0, nameB, GL_TEXTURE_2D, 2, 0, 0, 0, 8, 8, 1},
+                                            {nameA, GL_TEXTURE_2D, 0, 2, 3, 0, nameB, GL_TEXTURE_2D, 0, 1, 6, 0, 4, 5, 1}};
+    for (size_t i = 0; i < copies.size(); ++i)
+        EXPECT_EQ(std::vector<uint64_t>(copies[i].args.begin(), copies[i].args.begin() + 15), wanted[i]) << i;
+
+    GfxLogCapture log;
+    r.recorder.Clear();
+    region.destination = TextureID();
+    device.CopyTextureRegion(&region);
+    EXPECT_EQ(r.Count("glCopyImageSubData"), 0u);
+    ASSERT_EQ(log.messages.size(), 1u);
+    EXPECT_EQ(log.messages[0], "Graphics.CopyTexture could not find destination GL texture object. Maybe it is a RenderTexture that is not created yet?");
+    device.DeleteTexture(a);
+    device.DeleteTexture(b);
+}
+
 TEST(GfxDeviceGLESTextures, GrabbingAWholeMultisampledTargetResolvesStraightIntoTheTexture)
 {
     RecordingGLESDevice r;
