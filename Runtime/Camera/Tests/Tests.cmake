@@ -1,3 +1,6 @@
+# Most of the camera's tests draw on Mesa's software rasteriser: the program
+# carries the GL tests' label.
+set(VZ_TEST_PROPERTIES LABELS gles ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
 # The render-loop tests draw mesh renderers.
