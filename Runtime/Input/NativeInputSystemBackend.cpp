@@ -204,15 +204,13 @@ void NativeInputSystemBackend::FinishFrame()
     // A consumer has read this frame's main-thread events; what other
     // threads commit after it read the ring waits for its next frame.
     // Without one, both are emptied so the buffers stay bounded.
-    if (s_Consumer != nullptr)
-    {
-        s_Consumer(*this);
-        m_MainThreadEventBytes = 0;
-        m_MainThreadEventCount = 0;
-        return;
-    }
+    const Consumer consumer = s_Consumer;
+    if (consumer != nullptr)
+        consumer(*this);
     m_MainThreadEventBytes = 0;
     m_MainThreadEventCount = 0;
+    if (consumer != nullptr)
+        return;
     uint8_t discarded[kInputEventMaxSize];
     int32_t length = 0;
     int64_t drained = 0;
