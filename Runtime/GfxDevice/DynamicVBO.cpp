@@ -183,6 +183,14 @@ void ReleaseAllDynamicGeometry(GfxDevice& device)
     device.GetDynamicVBO().ReleaseThreadBuffers();
 }
 
+void ForgetDynamicGeometry(const GfxDevice& device)
+{
+    for (ThreadGeometryBuffers* record = s_AllThreadBuffers.load(std::memory_order_acquire); record != nullptr; record = record->next)
+        for (GeometrySlot& slot : record->slots)
+            if (slot.owner == &device)
+                slot = GeometrySlot();
+}
+
 DynamicVBO::DynamicVBO(GfxDevice& device) : m_Device(device), m_QuadIndices(kMemTempAlloc)
 {
 }

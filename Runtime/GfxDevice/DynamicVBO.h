@@ -118,4 +118,8 @@ GeometryBufferRef AcquireDynamicGeometryChunk(GfxDevice& device, uint32_t kind, 
 int32_t GetDynamicGeometryMode();
 // Deletes the dynamic buffers (device clean-up).
 void ReleaseAllDynamicGeometry(GfxDevice& device);
+// Forgets, without deleting them, the per-thread buffers a device made: called as
+// the device goes, so a later device (possibly at the same address) never
+// takes them for its own.
+void ForgetDynamicGeometry(const GfxDevice& device);
 bool UsesScratchGeometryBuffers(const GfxDevice& device);

@@ -105,6 +105,7 @@ GfxDevice::~GfxDevice()
     // The recorder without its buffers when the device did not release them.
     delete m_Immediate;
     delete m_DynamicVBO.exchange(nullptr);
+    ForgetDynamicGeometry(*this);
 }
 
 void GfxDevice::InvalidateState()

@@ -2,6 +2,7 @@
 
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
 #include <vector>
 
@@ -211,4 +212,28 @@ TEST_F(DynamicVBOTest, ThreadsWriteIntoTheirOwnBuffers)
     for (GfxBuffer* buffer : seen[0])
         EXPECT_NE(buffer, seen[1].front());
     EXPECT_EQ(device.writes.size(), size_t(2 * kChunks));
+}
+
+// A device that goes without releasing its dynamic geometry must not hand its
+// buffers to the next device, even one made at the same address.
+TEST(DynamicVBOLifetime, ANewDeviceAtTheSameAddressMakesItsOwnBuffers)
+{
+    alignas(BufferDevice) unsigned char storage[sizeof(BufferDevice)];
+    BufferDevice* first = new (storage) BufferDevice();
+    first->recording = false;
+    DynamicVBOChunk chunk;
+    ASSERT_TRUE(first->GetDynamicVBO().GetChunk(16, 4, 0, kPrimitiveTriangles, chunk));
+    first->GetDynamicVBO().ReleaseChunk(4, 0);
+    ASSERT_EQ(first->buffers.size(), 1u);
+    first->~BufferDevice();
+
+    BufferDevice* second = new (storage) BufferDevice();
+    second->recording = false;
+    ASSERT_TRUE(second->GetDynamicVBO().GetChunk(16, 4, 0, kPrimitiveTriangles, chunk));
+    second->GetDynamicVBO().ReleaseChunk(4, 0);
+    ASSERT_EQ(second->buffers.size(), 1u) << "the first device's buffer was taken over";
+    ASSERT_EQ(second->writes.size(), 1u);
+    EXPECT_EQ(second->writes[0].buffer, second->buffers[0].get());
+    second->GetDynamicVBO().ReleaseThreadBuffers();
+    second->~BufferDevice();
 }

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -146,6 +147,8 @@ GfxDeviceGLES::~GfxDeviceGLES()
     if (m_Initialized)
     {
         SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousProgramClass);
+        // The per-thread dynamic buffers live in the pool destroyed below.
+        ReleaseAllDynamicGeometry(*this);
         ReleaseSharedBuffers();
         DeleteGLESObject(m_ConstantBuffers);
         DestroyBufferPoolGLES();
