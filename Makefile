@@ -39,8 +39,6 @@ TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests R
 	Runtime_Shaders_Tests
 TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests
 TSAN_TESTS += Runtime_GfxDevice_metal_Tests Platform_Metal_Tests
-# The Metal stand-in's GPU timeline thread.
-TSAN_TESTS += Platform_Metal_Tests
 TSAN_TESTS += Runtime_Camera_Tests
 # The threaded device client and its render thread.
 TSAN_TESTS += Runtime_GfxDevice_threaded_Tests
@@ -112,15 +110,19 @@ fuzz:
 	FUZZ_SECONDS=$(FUZZ_SECONDS) bash fuzz/run-fuzzers.sh
 
 # A sanitizer report ends its program (halt_on_error); every program runs,
-# and the target fails when any of them did.
+# and the target fails when any of them did. Each repeat is a fresh process:
+# tests may count on the state a program starts with, which an in-process
+# repeat would not give them.
 tsan: deps
 	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_BENCH=OFF $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target $(TSAN_TESTS)
 	@failed=""; \
 	for t in $(TSAN_TESTS); do \
-		echo "== $$t"; \
-		TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp $(TSAN_OPTIONS)" \
-			$(TSAN_BUILD_DIR)/$$t --gtest_repeat=$(TSAN_REPEAT) || failed="$$failed $$t"; \
+		for i in $$(seq $(TSAN_REPEAT)); do \
+			echo "== $$t ($$i)"; \
+			TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$(CURDIR)/cmake/tsan.supp $(TSAN_OPTIONS)" \
+				$(TSAN_BUILD_DIR)/$$t || { failed="$$failed $$t"; break; }; \
+		done; \
 	done; \
 	if [ -n "$$failed" ]; then echo "failed under the thread sanitizer:$$failed"; exit 1; fi
 

@@ -18,6 +18,28 @@ namespace
         return s_Setups;
     }
 
+    // The options outlive the start: the engine keeps reading them.
+    EngineStartOptions& StartOptions()
+    {
+        static EngineStartOptions s_Options;
+        return s_Options;
+    }
+
+    bool StartFromSetups()
+    {
+        EngineStartOptions& options = StartOptions();
+        options = EngineStartOptions();
+        for (const SetupRecord& setup : Setups())
+            if (setup.fill != nullptr)
+                setup.fill(options);
+        if (!StartEngine(options))
+            return false;
+        for (const SetupRecord& setup : Setups())
+            if (setup.afterStart != nullptr)
+                setup.afterStart();
+        return true;
+    }
+
     class EngineEnvironment : public ::testing::Environment
     {
     public:
@@ -25,18 +47,9 @@ namespace
         {
             if (Setups().empty())
                 return;
-            for (const SetupRecord& setup : Setups())
-                if (setup.fill != nullptr)
-                    setup.fill(m_Options);
-            ASSERT_TRUE(StartEngine(m_Options));
-            for (const SetupRecord& setup : Setups())
-                if (setup.afterStart != nullptr)
-                    setup.afterStart();
+            ASSERT_TRUE(StartFromSetups());
         }
         void TearDown() override { StopEngine(); }
-
-    private:
-        EngineStartOptions m_Options;
     };
 
     ::testing::Environment* const s_Environment = ::testing::AddGlobalTestEnvironment(new EngineEnvironment);
@@ -45,4 +58,17 @@ namespace
 EngineTestSetup::EngineTestSetup(void (*fill)(EngineStartOptions& options), void (*afterStart)())
 {
     Setups().push_back(SetupRecord{fill, afterStart});
+}
+
+StoppedEngineScope::StoppedEngineScope() : m_WasStarted(IsEngineStarted())
+{
+    StopEngine();
+}
+
+StoppedEngineScope::~StoppedEngineScope()
+{
+    if (m_WasStarted && !IsEngineStarted())
+    {
+        EXPECT_TRUE(StartFromSetups()) << "the engine did not start again after the test";
+    }
 }

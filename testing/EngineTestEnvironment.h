@@ -18,3 +18,18 @@ struct EngineTestSetup
     // is up (fixture hooks that need the started engine).
     explicit EngineTestSetup(void (*fill)(EngineStartOptions& options), void (*afterStart)() = nullptr);
 };
+
+// For a test that must see the engine down: stops it, and when the scope ends
+// starts it again as the environment did, since later tests of the program
+// expect it running. Does nothing in programs that never start the engine.
+class StoppedEngineScope
+{
+public:
+    StoppedEngineScope();
+    ~StoppedEngineScope();
+    StoppedEngineScope(const StoppedEngineScope&) = delete;
+    StoppedEngineScope& operator=(const StoppedEngineScope&) = delete;
+
+private:
+    bool m_WasStarted;
+};

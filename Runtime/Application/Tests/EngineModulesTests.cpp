@@ -3,6 +3,7 @@
 #include "Runtime/Application/EngineModules.h"
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 namespace
@@ -34,5 +35,8 @@ TEST(EngineModules, EngineModulesStartOnceWithTheCoreModuleFirst)
     InitializeEngineModulesOnce(state);
     EXPECT_EQ(s_StaticRegistrations, 1) << "a second call does nothing";
     EXPECT_EQ(s_OnceCalls, 1);
+    // Leave the process as the engine's own start expects to find it: the
+    // static clean-up pass also drops the lifecycle record.
     SetStaticModuleRegistration(&RegisterStaticModules);
+    RunCleanupCallbacks();
 }

@@ -12,12 +12,30 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
 #include "Runtime/UI/UIModuleRegistration.h"
+#include "Runtime/Utilities/RuntimeInitialize.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 // The static module list is what makes module interfaces reachable in the
 // player: once its modules are registered, the engine's init list installs
 // them and the clean-up list takes them away again.
-TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLists)
+namespace
+{
+    // Registration fills the process-wide lifecycle record; a static init and
+    // clean-up pass drops it, so each test counts from an empty one.
+    class StaticModules : public testing::Test
+    {
+    protected:
+        void SetUp() override { Reset(); }
+        void TearDown() override { Reset(); }
+        static void Reset()
+        {
+            RunInitCallbacks();
+            RunCleanupCallbacks();
+        }
+    };
+}
+
+TEST_F(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLists)
 {
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
@@ -35,7 +53,7 @@ TEST(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycleLi
 // Each module hands its static requirement record to the lifecycle record
 // with its no-op callback. An empty list reads {null, 0}; asking again hands
 // back the same record unchanged.
-TEST(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
+TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecord)
 {
     const ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const uint32_t noOpsBefore = lists.registered.GetCount();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Runtime/Application/EngineStartup.h"
+#include "testing/EngineTestEnvironment.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
@@ -30,7 +31,7 @@ namespace
 
 TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
 {
-    StopEngine();
+    StoppedEngineScope stopped;
     GlobalCallbacks& callbacks = GetGlobalCallbacks();
     for (size_t i = 0; i < kGlobalCallbackCount; ++i)
     {
@@ -82,7 +83,7 @@ TEST(GlobalCallbacks, RegisteringWhileAnotherThreadInvokesIsSafe)
 
 TEST(ModuleInterfaceSlots, EmptyUntilAModuleStoresItsInterface)
 {
-    StopEngine();
+    StoppedEngineScope stopped;
     EXPECT_EQ(GetIMGUIModule(), nullptr);
     EXPECT_EQ(GetIPhysics(), nullptr);
     EXPECT_EQ(GetTextRenderingModule(), nullptr);
@@ -151,7 +152,7 @@ TEST(PlayerLoopTypes, TableFollowsThePhaseOrder)
 
 TEST(CoreModule, LifecycleListsSetAndClearTheFlag)
 {
-    StopEngine();
+    StoppedEngineScope stopped;
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t descriptors = lists.moduleDescriptors.size();
     RegisterCoreModule();

@@ -8,7 +8,24 @@
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderTags.h"
 
-TEST(ShaderKeywords, BuiltInKeywordsHoldTheirIndicesAndUserOnesFollow)
+namespace
+{
+    // The keyword map is process-wide: these tests count from the built-in
+    // names alone, and leave no names of theirs to the tests that follow.
+    class FreshShaderKeywords : public testing::Test
+    {
+    protected:
+        void SetUp() override { Reset(); }
+        void TearDown() override { Reset(); }
+        static void Reset()
+        {
+            CleanupShaderKeywords();
+            InitShaderKeywords();
+        }
+    };
+}
+
+TEST_F(FreshShaderKeywords, BuiltInKeywordsHoldTheirIndicesAndUserOnesFollow)
 {
     EXPECT_EQ(0, GetShaderKeywordIndex("SPOT", 1));
     EXPECT_EQ(25, GetShaderKeywordIndex("INSTANCING_ON", 1));
@@ -52,7 +69,7 @@ TEST(ShaderKeywords, TextAndSetsConvertBothWays)
     EXPECT_STREQ("a a b", joined.c_str());
 }
 
-TEST(ShaderKeywords, TheMapStopsAt256NamesAndSaysSoOnce)
+TEST_F(FreshShaderKeywords, TheMapStopsAt256NamesAndSaysSoOnce)
 {
     // Fill the map until the 256th name takes index 255.
     for (int i = 0; GetShaderKeywordIndex(("_FILL_" + std::to_string(i)).c_str(), 1) < 255; ++i)

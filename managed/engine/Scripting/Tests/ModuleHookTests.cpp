@@ -1,6 +1,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "Runtime/Mono/MonoBehaviourAnimationBinding.h"
@@ -52,6 +53,10 @@ namespace
             core->Register<ImageEffectOpaque>("VezozEngine", "ImageEffectOpaque");
             core->Register<ImageEffectAfterScale>("VezozEngine", "ImageEffectAfterScale");
             mrt::Registry::Get().FindAssembly("Game.dll")->Register<Painter>("Game", "Painter");
+            // An earlier test may have looked the core classes up before the
+            // attributes existed: look them up again.
+            if (GetCoreScriptingClassesIfFilled() != nullptr)
+                FillCoreScriptingClasses();
         }
     };
 
