@@ -160,7 +160,6 @@ TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
 // two unregistered types is passed over without a word.
 TEST(ComponentRules, TheUIModuleListMakesACanvasNeedARectTransform)
 {
-    ClearComponentRequirements(); // the map is built afresh at the next query
     SettingsTest::LogCapture log;
     EXPECT_EQ(Names(GetRequiredComponentClasses(UI::Canvas::GetTypeStatic())), (std::vector<std::string>{"RectTransform"}));
     EXPECT_TRUE(GetRequiredComponentClasses(RulesUnregistered::GetTypeStatic()).empty());

@@ -7,6 +7,7 @@
 #include "managed/engine/Math/Bounds.h"
 #include "managed/text-mesh/Tests/TextMeshTestSupport.h"
 #include "managed/text-mesh/assets/MeshInfo.h"
+#include "testing/EngineTestEnvironment.h"
 
 namespace TextMeshMeshInfoTestsFile
 {
@@ -43,24 +44,27 @@ namespace TextMeshMeshInfoTestsFile
         return s_SetIndices(self, submesh, topology, values, count, bounds, base);
     }
 
+    // The recorders go in once the engine is up, before any test of the
+    // program reaches a mesh: a managed wrapper keeps the function it finds
+    // first. They pass every call on, so other tests see no difference.
+    void RecordMeshUploads()
+    {
+        s_SetChannel = reinterpret_cast<SetChannel>(mrt::FindInternalCall(kSetChannel));
+        s_SetIndices = reinterpret_cast<SetIndices>(mrt::FindInternalCall(kSetIndices));
+        if (s_SetChannel == nullptr || s_SetIndices == nullptr)
+            return;
+        mrt::RegisterInternalCall(kSetChannel, &RecordChannel);
+        mrt::RegisterInternalCall(kSetIndices, &RecordIndices);
+    }
+    const EngineTestSetup s_RecordMeshUploads(nullptr, &RecordMeshUploads);
+
     class MeshInfo : public TextMeshFixture
     {
     protected:
-        static void SetUpTestSuite()
-        {
-            // Before any mesh call of the program caches the entry points.
-            if (s_SetChannel == nullptr)
-            {
-                s_SetChannel = reinterpret_cast<SetChannel>(mrt::FindInternalCall(kSetChannel));
-                s_SetIndices = reinterpret_cast<SetIndices>(mrt::FindInternalCall(kSetIndices));
-                ASSERT_TRUE(s_SetChannel && s_SetIndices);
-                mrt::RegisterInternalCall(kSetChannel, &RecordChannel);
-                mrt::RegisterInternalCall(kSetIndices, &RecordIndices);
-            }
-        }
         void SetUp() override
         {
             TextMeshFixture::SetUp();
+            ASSERT_TRUE(s_SetChannel && s_SetIndices);
             Uploads().clear();
         }
         mrt::Ref<VE::Mesh> NewMesh()

@@ -26,6 +26,20 @@ namespace ControlsTest
     namespace VUI = VezozEngine::UI;
     using State = VUI::Selectable::SelectionState;
 
+    // The program's one stand-in for the frame's unscaled delta. A managed
+    // wrapper keeps the function it found first, so every fixture of the
+    // program registers this same one and sets the same value.
+    inline float& UnscaledDelta()
+    {
+        static float s_Delta = 0.0f;
+        return s_Delta;
+    }
+    inline void UseTestUnscaledDelta()
+    {
+        UnscaledDelta() = 0.0f;
+        mrt::RegisterInternalCall("VezozEngine.Time::get_unscaledDeltaTime", +[]() -> float { return UnscaledDelta(); });
+    }
+
     inline std::string NameOf(const mrt::Ref<VE::Object>& o) { return o ? mrt::ToUtf8(o->get_name()) : "null"; }
 
     inline const char* StateName(State s)
@@ -78,13 +92,7 @@ namespace ControlsTest
             });
             UiTestWorld::SetUp();
             // Unscaled time advances only through Tick.
-            UnscaledDelta() = 0.0f;
-            mrt::RegisterInternalCall("VezozEngine.Time::get_unscaledDeltaTime", +[]() -> float { return UnscaledDelta(); });
-        }
-        static float& UnscaledDelta()
-        {
-            static float s_Delta = 0.0f;
-            return s_Delta;
+            UseTestUnscaledDelta();
         }
         // One frame whose scaled and unscaled deltas are dt.
         void Tick(float dt)

@@ -6,6 +6,7 @@
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/ui/Controls/ScrollRect.h"
+#include "managed/ui/Controls/Tests/ControlsTestSupport.h"
 #include "managed/ui/EventSystems/EventData.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/Layout/LayoutRebuilder.h"
@@ -29,21 +30,15 @@ namespace ScrollRectTestsFile
         void SetUp() override
         {
             UiTestWorld::SetUp();
-            UnscaledDelta() = 0.0f;
-            mrt::RegisterInternalCall("VezozEngine.Time::get_unscaledDeltaTime", +[]() -> float { return UnscaledDelta(); });
+            ControlsTest::UseTestUnscaledDelta();
             canvas = NewCanvas("Canvas", VE::RenderMode::ScreenSpaceOverlay, 400.0f, 400.0f);
             scrollRect = NewRect("Scroll", canvas->get_transform(), 400.0f, 400.0f);
             viewport = NewRect("Viewport", scrollRect, 400.0f, 400.0f);
         }
-        static float& UnscaledDelta()
-        {
-            static float s_Delta = 0.0f;
-            return s_Delta;
-        }
         // One frame whose scaled and unscaled deltas are dt, then the canvases.
         void Tick(float dt = kFrame)
         {
-            UnscaledDelta() = dt;
+            ControlsTest::UnscaledDelta() = dt;
             PumpFrame(dt);
         }
         mrt::Ref<VUI::ScrollRect> MakeScroll(Vector2 contentSize, Vector2 pivot = Vector2(0.0f, 1.0f))

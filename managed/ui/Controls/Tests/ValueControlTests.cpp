@@ -16,6 +16,7 @@
 #include "managed/ui/Controls/Tests/ControlsTestSupport.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/Utility/MultipleDisplayUtilities.h"
+#include "testing/EngineTestEnvironment.h"
 
 namespace ValueControlTestsFile
 {
@@ -41,6 +42,15 @@ int32_t RelativeMouseAtFake(int32_t x, int32_t y, int32_t* rx, int32_t* ry)
     return Displays().onSecond ? 1 : 0;
 }
 
+// A managed wrapper keeps the function it finds first, so the stand-in is in
+// place before any test of the program reaches the display.
+void UseDisplayFake()
+{
+    mrt::RegisterInternalCall("VezozEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
+                              &RelativeMouseAtFake);
+}
+const EngineTestSetup s_DisplayFakeSetup(nullptr, &UseDisplayFake);
+
 std::vector<float> s_Values;
 void RecordValue(float value) { s_Values.push_back(value); }
 
@@ -50,8 +60,6 @@ protected:
     void SetUp() override
     {
         Fixture::SetUp();
-        mrt::RegisterInternalCall("VezozEngine.Display::RelativeMouseAtImpl(System.Int32,System.Int32,System.Int32&,System.Int32&)",
-                                  &RelativeMouseAtFake);
         Displays() = DisplayFake();
         s_Values.clear();
         NewEventSystem();
