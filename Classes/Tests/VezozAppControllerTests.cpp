@@ -43,6 +43,8 @@
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Graphics/SplashScreen.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Transform/Transform.h"
@@ -444,6 +446,76 @@ TEST_F(ShellLifeCycleTest, TheStartRunsOnceAfterTheFirstActivation)
     receivers.clear();
     Object::FindObjectsOfType(PlayerTestReceiver::GetTypeStatic(), receivers, false);
     EXPECT_EQ(receivers.size(), 1u);
+}
+
+namespace
+{
+    double s_SplashNow = 0.0;
+    double SplashClock() { return s_SplashNow; }
+    Sprite* NoEngineLogo() { return nullptr; }
+
+    size_t CountReceivers()
+    {
+        dynamic_array<Object*> receivers(kMemTempAlloc);
+        Object::FindObjectsOfType(PlayerTestReceiver::GetTypeStatic(), receivers, false);
+        return receivers.size();
+    }
+}
+
+// With the player settings' splash on, the first scene loads behind it: not
+// active while the splash shows, allowed to activate once it fades (its
+// clock held while the scene finishes loading), and the fade then runs out.
+TEST_F(ShellLifeCycleTest, WithTheSplashOnTheFirstSceneActivatesOnceTheSplashFades)
+{
+    PlayerSplashSettings splash{nullptr};
+    splash.m_ShowVezozSplashScreen = true;
+    splash.m_ShowVezozSplashLogo = false;
+    s_SplashNow = 50.0;
+    EngineSplashScreen::SetClock(&SplashClock);
+    EngineSplashScreen::UseSettings(&splash);
+    EngineSplashScreen::SetEngineLogoLoader(&NoEngineLogo);
+    EngineSplashScreen::Reset();
+    struct Restore
+    {
+        ~Restore()
+        {
+            EngineSplashScreen::Reset();
+            EngineSplashScreen::SetClock(nullptr);
+            EngineSplashScreen::UseSettings(nullptr);
+            EngineSplashScreen::SetEngineLogoLoader(nullptr);
+        }
+    } restore;
+
+    m_Loop->Activate();
+    ASSERT_EQ(m_Loop->RunPostedCalls(), 1u);
+    ASSERT_TRUE(GetShellState().engineReady);
+    EXPECT_EQ(CountReceivers(), 0u) << "the scene waits behind the splash";
+    EXPECT_EQ(EngineSplashScreen::GetState(), EngineSplashScreen::kNotStarted);
+
+    // Without logos the first render-only frame goes straight to the fade.
+    m_Loop->RunOnePass();
+    EXPECT_EQ(EngineSplashScreen::GetState(), EngineSplashScreen::kFadingOut);
+    EXPECT_EQ(CountReceivers(), 0u);
+
+    // The fading splash lets the scene activate; its clock stands still
+    // until the load, on the loading thread, is done.
+    for (int pass = 0; pass < 10000 && CountReceivers() == 0; ++pass)
+    {
+        m_Loop->RunOnePass();
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        s_SplashNow += 1.0;
+        if (CountReceivers() == 0)
+        {
+            EXPECT_TRUE(EngineSplashScreen::IsPaused());
+        }
+    }
+    ASSERT_EQ(CountReceivers(), 1u);
+    EXPECT_FALSE(EngineSplashScreen::IsPaused());
+    EXPECT_EQ(EngineSplashScreen::GetState(), EngineSplashScreen::kFadingOut) << "the held time does not count";
+
+    s_SplashNow += 0.6;
+    m_Loop->RunOnePass();
+    EXPECT_EQ(EngineSplashScreen::GetState(), EngineSplashScreen::kFinished);
 }
 
 TEST_F(ShellLifeCycleTest, AResignPausesOnceThroughTheExtraFrameAndTheActivationResumes)

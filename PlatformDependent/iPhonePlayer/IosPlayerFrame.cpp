@@ -25,6 +25,7 @@
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/SceneManager/LoadSceneOperation.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -47,10 +48,17 @@ namespace
     std::mutex s_CallsMutex;
     std::vector<std::function<void()>> s_MainThreadCalls;
 
-    // This build shows no splash screen: it is over from the start.
-    bool IsSplashScreenEnding() { return true; }
-    bool IsSplashScreenOver() { return true; }
-    void SetSplashScreenClockHeld(bool) {}
+    // The splash screen of the player settings: the first scene may activate
+    // once it reaches its fade; sensors and input wait until it is over.
+    bool IsSplashScreenEnding() { return EngineSplashScreen::GetState() > EngineSplashScreen::kShowingLogos; }
+    bool IsSplashScreenOver()
+    {
+        if (!EngineSplashScreen::IsEnabled())
+            return true;
+        EngineSplashScreen::Update();
+        return EngineSplashScreen::GetState() == EngineSplashScreen::kFinished;
+    }
+    void SetSplashScreenClockHeld(bool held) { EngineSplashScreen::SetPaused(held); }
 
     void ReadMotionSensors()
     {

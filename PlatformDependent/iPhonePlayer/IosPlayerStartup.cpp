@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/BootConfig.h"
@@ -67,9 +68,8 @@ namespace
         ResetDisplayTable();
     }
 
-    // The splash screen is not shown by this build (headless there is
-    // nothing to show it on), so the first scene loads at once.
-    bool ShouldShowSplashScreen() { return false; }
+    // With the player settings' splash on, the first scene loads behind it.
+    bool ShouldShowSplashScreen() { return EngineSplashScreen::IsEnabled(); }
 
     void DebugAlertWithoutCallback(const char* message) { IosShowDebugAlert(message, nullptr); }
 }

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/SplashScreen.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
@@ -53,6 +54,22 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad)
     return nullptr;
 }
 
+namespace
+{
+    // The splash draws from its first frame until the frame that sees it
+    // finished, whose drawing lets its logo go.
+    bool s_SplashEnded = false;
+
+    void DrawSplashScreenWhileShowing()
+    {
+        const int32_t state = EngineSplashScreen::GetState();
+        if (!EngineSplashScreen::IsEnabled() || (state == EngineSplashScreen::kFinished && s_SplashEnded))
+            return;
+        EngineSplashScreen::Render();
+        s_SplashEnded = EngineSplashScreen::GetState() == EngineSplashScreen::kFinished;
+    }
+}
+
 void PlayerRenderFrame(bool present)
 {
     GfxDevice* device = GetGfxDevicePtr();
@@ -86,6 +103,7 @@ void PlayerRenderFrame(bool present)
     device->SetSRGBWrite(false);
     if (hooks.displayGUI != nullptr)
         hooks.displayGUI(displayIndex);
+    DrawSplashScreenWhileShowing();
     device->SetSRGBWrite(sRGBWrite);
 
     RenderTexture::SetActive(nullptr, 0, -1);

@@ -1,4 +1,5 @@
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,10 @@ namespace
                 // A fresh record carries the oldest version, which the read refuses.
                 if (object->Is<BuildSettings>())
                     static_cast<BuildSettings*>(object)->m_Version = "6.4.24f1";
+                // As the game's own data: the first scene loads at once, with
+                // no splash screen in front of it.
+                if (object->Is<PlayerSettings>())
+                    static_cast<PlayerSettings*>(object)->GetSplashScreenSettings().m_ShowVezozSplashScreen = false;
                 made.push_back(object);
                 managers.AddObject(slot + 1, *object);
             }
