@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/Graphics/CommandBuffer/RenderCommandPayloads.h"
 #include "Runtime/Graphics/CopyTexture.h"
+#include "Runtime/Graphics/GPUFencePool.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/ProceduralDraws.h"
@@ -1216,8 +1217,13 @@ void RenderEventCommandBuffers::Execute(int32_t event, int32_t mask, GlobalShade
         if ((m_Masks[event][i] & mask) == 0)
             continue;
         RenderingCommandBuffer* buffer = buffers[i];
-        // No fence pool exists on this system's devices, so a buffer on
-        // another queue waits on nothing.
+        // A buffer on another queue is fenced first. The device's part (insert
+        // the fence, switch the queue, wait) does nothing on this system's
+        // devices, which run every queue in order; the fence passes at the
+        // pool's next processing and goes back to its free list.
+        if (buffer->GetQueue() != kCommandBufferGraphicsQueue)
+            if (GPUFencePool* pool = GetGPUFencePool())
+                pool->Acquire();
         ExecuteCommandBuffer(*buffer, passContext, nodeQueue, false, nullptr, buffer->GetQueue(), nullptr);
     }
 }

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/GPUFencePool.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
 RenderingCommandBuffer::RenderingCommandBuffer(MemLabelId label, const char* name)
@@ -30,7 +31,8 @@ RenderingCommandBuffer* RenderingCommandBuffer::Duplicate(const RenderingCommand
     copy->m_Textures.assign(source.m_Textures.begin(), source.m_Textures.end());
     copy->m_Materials.assign(source.m_Materials.begin(), source.m_Materials.end());
     copy->m_RenderTextures.assign(source.m_RenderTextures.begin(), source.m_RenderTextures.end());
-    copy->m_GPUFences.assign(source.m_GPUFences.begin(), source.m_GPUFences.end());
+    for (GPUFence* fence : source.m_GPUFences)
+        copy->AddGPUFence(fence);
     copy->m_NativeCallbacks.assign(source.m_NativeCallbacks.begin(), source.m_NativeCallbacks.end());
     copy->m_Cleared = source.m_Cleared;
     copy->m_Flags = source.m_Flags;
@@ -87,12 +89,14 @@ bool RenderingCommandBuffer::HoldsNativeCallback(const void* callback) const
     return false;
 }
 
-// No fence pool exists on this system's devices: the buffer only remembers
-// the fences its stream names.
+// The buffer holds a reference to each fence its stream names, until it is
+// cleared or destroyed.
 void RenderingCommandBuffer::AddGPUFence(GPUFence* fence)
 {
-    if (fence != nullptr && !HoldsGPUFence(fence))
-        m_GPUFences.push_back(fence);
+    if (fence == nullptr || HoldsGPUFence(fence))
+        return;
+    fence->referenceCount.fetch_add(1, std::memory_order_relaxed);
+    m_GPUFences.push_back(fence);
 }
 
 bool RenderingCommandBuffer::HoldsGPUFence(const GPUFence* fence) const
@@ -103,6 +107,11 @@ bool RenderingCommandBuffer::HoldsGPUFence(const GPUFence* fence) const
     return false;
 }
 
-void RenderingCommandBuffer::ReleaseGPUFences() { m_GPUFences.clear(); }
+void RenderingCommandBuffer::ReleaseGPUFences()
+{
+    for (GPUFence* fence : m_GPUFences)
+        fence->Release();
+    m_GPUFences.clear();
+}
 
 void RenderingCommandBuffer::ReleaseHandles() { m_Handles.clear(); }

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
 #include "Runtime/Graphics/CommandBuffer/Tests/CommandStreamWriter.h"
+#include "Runtime/Graphics/GPUFencePool.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
@@ -425,6 +426,40 @@ TEST_F(CommandBufferTest, NativeCallbacksRunOnlyWhenTheBufferHoldsThem)
     buffer->AddNativeCallback(reinterpret_cast<const void*>(&CountPluginEvent));
     Run();
     EXPECT_EQ(s_PluginCalls, 1);
+}
+
+// A buffer off the graphics queue takes a fence from the pool before it runs;
+// on this system's devices it passes at the pool's next processing. Fences
+// the stream names stay referenced by the buffer, and by a copy of it, until
+// each is cleared.
+TEST_F(CommandBufferTest, ABufferOffTheGraphicsQueueIsFencedAndHoldsItsFencesUntilCleared)
+{
+    GPUFencePool* pool = GetGPUFencePool();
+    ASSERT_NE(pool, nullptr) << "made with the rendering module";
+    pool->ProcessPending();
+    pool->ProcessPending();
+    const uint32_t free = pool->CountFree();
+    RenderEventCommandBuffers lists(kLightEventCount);
+    lists.AddBuffer(0, buffer, -1);
+    lists.Execute(0, -1, context, &queue);
+    EXPECT_EQ(pool->CountFree(), free) << "the graphics queue waits on nothing";
+    buffer->SetQueue(0);
+    lists.Execute(0, -1, context, &queue);
+    EXPECT_EQ(pool->CountFree(), free - 1);
+    pool->ProcessPending();
+    EXPECT_EQ(pool->CountFree(), free) << "the fence passed and is free again";
+
+    GPUFence* fence = pool->Acquire();
+    buffer->AddGPUFence(fence);
+    buffer->AddGPUFence(fence);
+    EXPECT_EQ(fence->referenceCount.load(), 2) << "the pool's and the buffer's, once";
+    RenderingCommandBuffer* copy = RenderingCommandBuffer::Duplicate(*buffer, kMemDefault);
+    EXPECT_EQ(fence->referenceCount.load(), 3);
+    pool->ProcessPending();
+    EXPECT_EQ(fence->referenceCount.load(), 2) << "passed, still held by both buffers";
+    buffer->Clear();
+    copy->Release();
+    EXPECT_EQ(pool->CountFree(), free) << "the last holder gave it back";
 }
 
 TEST_F(CommandBufferTest, EventListsRunByMaskAndCopiesKeepEachBufferReferencedOnce)
