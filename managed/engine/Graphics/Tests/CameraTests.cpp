@@ -3,9 +3,12 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/GeometryUtility.h"
@@ -77,6 +80,9 @@ namespace
     std::vector<std::string> s_Fired;
     void First(mrt::Ref<Camera> cam) { s_Fired.push_back("first:" + std::to_string(cam->GetInstanceID())); }
     void Second(mrt::Ref<Camera> cam) { s_Fired.push_back("second:" + std::to_string(cam->GetInstanceID())); }
+    // Names which callback ran: c pre-cull, r pre-render, p post-render.
+    template<char Which> void TaggedFirst(mrt::Ref<Camera> cam) { s_Fired.push_back(std::string(1, Which) + " first:" + std::to_string(cam->GetInstanceID())); }
+    template<char Which> void TaggedSecond(mrt::Ref<Camera> cam) { s_Fired.push_back(std::string(1, Which) + " second:" + std::to_string(cam->GetInstanceID())); }
 }
 
 TEST_F(ManagedCamera, PropertiesReachTheCameraComponent)
@@ -213,6 +219,38 @@ TEST_F(ManagedCamera, StaticCallbacksRunInTheOrderAdded)
     Camera::FireOnPreRender(camera);
     Camera::FireOnPostRender(camera);
     EXPECT_EQ(s_Fired, (std::vector<std::string>{"first:" + id, "second:" + id, "first:" + id, "second:" + id}));
+}
+
+TEST_F(ManagedCamera, ARenderedCameraRaisesTheThreeCallbacksInTurn)
+{
+    // A recording device and a render loop that draws nothing: the test is
+    // about the callbacks around the camera's render.
+    LightingTest::ScopedDevice device;
+    if (GlobalShaderState::Get() == nullptr)
+        GlobalShaderState::Create();
+    const CameraRenderHooks previousHooks = GetCameraRenderHooks();
+    CameraRenderHooks hooks;
+    hooks.doRenderLoop = [](::Camera&, int32_t, SceneCullResults&) {};
+    SetCameraRenderHooks(hooks);
+    struct RestoreHooks
+    {
+        CameraRenderHooks hooks;
+        ~RestoreHooks() { SetCameraRenderHooks(hooks); }
+    } restore{previousHooks};
+
+    mrt::Ref<Camera> camera = NewWith<Camera>("cam");
+    s_Fired.clear();
+    camera->Render();
+    EXPECT_TRUE(s_Fired.empty()) << "no subscriber";
+
+    using Callback = Camera::CameraCallback;
+    Camera::onPreCull = Callback::Combine(Callback::Create(&TaggedFirst<'c'>), Callback::Create(&TaggedSecond<'c'>));
+    Camera::onPreRender = Callback::Combine(Callback::Create(&TaggedFirst<'r'>), Callback::Create(&TaggedSecond<'r'>));
+    Camera::onPostRender = Callback::Combine(Callback::Create(&TaggedFirst<'p'>), Callback::Create(&TaggedSecond<'p'>));
+    camera->Render();
+    const std::string id = std::to_string(camera->GetInstanceID());
+    EXPECT_EQ(s_Fired, (std::vector<std::string>{"c first:" + id, "c second:" + id, "r first:" + id, "r second:" + id,
+                                                 "p first:" + id, "p second:" + id}));
 }
 
 TEST_F(ManagedCamera, UnboundPeersRaiseNullReference)
