@@ -3,16 +3,14 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Camera/CameraRendering.h"
-#include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/GeometryUtility.h"
 #include "managed/engine/Graphics/Light.h"
+#include "managed/engine/Graphics/Tests/CameraRenderTestSupport.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 
 namespace CameraTestsFile
@@ -223,20 +221,7 @@ TEST_F(ManagedCamera, StaticCallbacksRunInTheOrderAdded)
 
 TEST_F(ManagedCamera, ARenderedCameraRaisesTheThreeCallbacksInTurn)
 {
-    // A recording device and a render loop that draws nothing: the test is
-    // about the callbacks around the camera's render.
-    LightingTest::ScopedDevice device;
-    if (GlobalShaderState::Get() == nullptr)
-        GlobalShaderState::Create();
-    const CameraRenderHooks previousHooks = GetCameraRenderHooks();
-    CameraRenderHooks hooks;
-    hooks.doRenderLoop = [](::Camera&, int32_t, SceneCullResults&) {};
-    SetCameraRenderHooks(hooks);
-    struct RestoreHooks
-    {
-        CameraRenderHooks hooks;
-        ~RestoreHooks() { SetCameraRenderHooks(hooks); }
-    } restore{previousHooks};
+    GraphicsApiTest::ScopedEmptyCameraRender rendering;
 
     mrt::Ref<Camera> camera = NewWith<Camera>("cam");
     s_Fired.clear();
