@@ -59,6 +59,9 @@ namespace
     mrt::Ref<VezozEngine::U2D::SpriteAtlas> s_Supplied;
     void Supply(mrt::Ref<mrt::String> tag, mrt::Ref<SpriteAtlasManager::RegisterCallback> callback)
     {
+        // Tags other tests' sprites still wait for are heard and left alone.
+        if (tag->ToUtf8() != "late")
+            return;
         s_Calls.push_back("requested " + tag->ToUtf8());
         callback->Invoke(s_Supplied);
     }
@@ -146,14 +149,24 @@ TEST_F(ManagedSprite, AtlasRequestsReachTheListener)
     waiting->GetAtlasTagsForWriting().push_back(core::string("late"));
     waiting->AwakeAfterLoad(0);
     created.push_back(waiting->GetInstanceID());
+    ::SpriteAtlasManager* manager = GetSpriteAtlasManager();
+    ASSERT_NE(manager, nullptr);
 
     s_Supplied = mrt::Cast<VezozEngine::U2D::SpriteAtlas>(ScriptingWrapperForObject(atlas));
     EXPECT_TRUE(s_Supplied->CanBindTo(mrt::Cast<Sprite>(ScriptingWrapperForObject(waiting))));
     EXPECT_FALSE(s_Supplied->CanBindTo(nullptr));
     SpriteAtlasManager::atlasRequested = SpriteAtlasManager::RequestHandler::Create(&Supply);
     SpriteAtlasManager::add_onAtlasRegistered(SpriteAtlasManager::RegisteredHandler::Create(&Heard));
-    EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(mrt::Str("late")));
+    // The engine's request for the waiting sprite's tag (RequestAtlas by
+    // name) reaches the listener, whose callback registers the atlas and
+    // binds the sprite.
+    TakeLog();
+    manager->Update();
+    EXPECT_FALSE(Logged("wasn't listened to"));
     EXPECT_EQ(waiting->GetSpriteAtlasID(), atlas->GetInstanceID()) << "the callback registered the atlas";
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"requested late", "registered"}));
+    s_Calls.clear();
+    EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(mrt::Str("late")));
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"requested late", "registered"}));
     SpriteAtlasManager::remove_onAtlasRegistered(SpriteAtlasManager::RegisteredHandler::Create(&Heard));
 
@@ -163,6 +176,18 @@ TEST_F(ManagedSprite, AtlasRequestsReachTheListener)
     SpriteAtlasManager::Register(s_Supplied);
     EXPECT_TRUE(s_Calls.empty());
     s_Supplied = nullptr;
+
+    // With nobody listening the engine warns, naming the tag (a tag of this
+    // run's own: the request stays queued after the warning).
+    SpriteAtlasManager::atlasRequested = nullptr;
+    ::Sprite* unheard = CreateObjectOfType<::Sprite>();
+    const std::string tag = "unheard " + std::to_string(unheard->GetInstanceID());
+    unheard->GetAtlasTagsForWriting().push_back(core::string(tag.c_str()));
+    unheard->AwakeAfterLoad(0);
+    created.push_back(unheard->GetInstanceID());
+    TakeLog();
+    manager->Update();
+    EXPECT_TRUE(Logged("SpriteAtlasManager.atlasRequested wasn't listened to while " + tag + " requested."));
 }
 
 TEST_F(ManagedSprite, RegisteredHandlersCountPerSubscription)
