@@ -42,6 +42,8 @@ TSAN_TESTS += Runtime_GfxDevice_metal_Tests Platform_Metal_Tests
 # The Metal stand-in's GPU timeline thread.
 TSAN_TESTS += Platform_Metal_Tests
 TSAN_TESTS += Runtime_Camera_Tests
+# Scripts subscribing to the atlas-registered event from several threads.
+TSAN_TESTS += managed_engine_Graphics_Tests
 # The threaded device client and its render thread.
 TSAN_TESTS += Runtime_GfxDevice_threaded_Tests
 # Scene loading on the loading thread, file reads of the start-up flow, and
