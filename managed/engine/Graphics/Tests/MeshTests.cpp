@@ -77,6 +77,12 @@ TEST_F(ManagedMesh, ArraysAndListsReachTheChannels)
     fromList->SetVertices(list);
     EXPECT_EQ(fromList->get_vertexCount(), 3);
     EXPECT_EQ((*fromList->get_vertices())[2].x, 2.0f);
+    // What reaches the engine is the list's own storage, not a copy.
+    mrt::Ref<mrt::ArrayBase> backing = VezozEngine::NoAllocHelpers::ExtractArrayFromList(list);
+    ASSERT_TRUE(backing);
+    EXPECT_EQ(backing->Length(), 16);
+    (*list)[1] = Vector3(7.0f, 0.0f, 0.0f);
+    EXPECT_EQ((*static_cast<Vector3Array*>(backing.Get()))[1].x, 7.0f);
 
     fromList->set_vertices(nullptr);
     EXPECT_EQ(fromList->get_vertexCount(), 0) << "null passes zero elements";
