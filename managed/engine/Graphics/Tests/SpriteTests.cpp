@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -88,6 +89,31 @@ TEST_F(ManagedSprite, CreateChecksTheRectangleAndScale)
     EXPECT_GT(sprite->get_vertices()->Length(), 0);
     EXPECT_EQ(sprite->get_uv()->Length(), sprite->get_vertices()->Length());
     EXPECT_EQ(sprite->get_triangles()->Length() % 3, 0);
+}
+
+TEST_F(ManagedSprite, ShortFormsAskForATightMesh)
+{
+    // An opaque diamond on a clear texture: a tight mesh follows it, a full
+    // rectangle is one quad.
+    mrt::Ref<Texture2D> texture = NewTexture(32, 32);
+    ::Texture2D& native = Native<::Texture2D>(texture);
+    std::vector<ColorRGBA32> pixels(32 * 32, ColorRGBA32(0, 0, 0, 0));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (std::abs(x - 16) + std::abs(y - 16) < 12)
+                pixels[size_t(y * 32 + x)] = ColorRGBA32(255, 255, 255, 255);
+    native.SetPixels32(0, pixels.data(), int64_t(pixels.size()));
+    const Rect all(0, 0, 32, 32);
+    mrt::Ref<Sprite> full = Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f), 100, 0, SpriteMeshType::FullRect));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->get_vertices()->Length(), 4);
+    for (mrt::Ref<Sprite> tight : {Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f))),
+                                   Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f), 100)),
+                                   Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f), 100, 0))})
+    {
+        ASSERT_TRUE(tight);
+        EXPECT_GT(tight->get_vertices()->Length(), 4);
+    }
 }
 
 TEST_F(ManagedSprite, TextureRectFollowsThePacking)
