@@ -10,7 +10,11 @@
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Graphics/GeometryUtility.h"
 #include "managed/engine/Graphics/Light.h"
+#include "managed/engine/Graphics/Tests/CameraRenderTestSupport.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
+
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/Camera.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
 
 namespace CameraTestsFile
 {
@@ -77,6 +81,9 @@ namespace
     std::vector<std::string> s_Fired;
     void First(mrt::Ref<Camera> cam) { s_Fired.push_back("first:" + std::to_string(cam->GetInstanceID())); }
     void Second(mrt::Ref<Camera> cam) { s_Fired.push_back("second:" + std::to_string(cam->GetInstanceID())); }
+    // Names which callback ran: c pre-cull, r pre-render, p post-render.
+    template<char Which> void TaggedFirst(mrt::Ref<Camera> cam) { s_Fired.push_back(std::string(1, Which) + " first:" + std::to_string(cam->GetInstanceID())); }
+    template<char Which> void TaggedSecond(mrt::Ref<Camera> cam) { s_Fired.push_back(std::string(1, Which) + " second:" + std::to_string(cam->GetInstanceID())); }
 }
 
 TEST_F(ManagedCamera, PropertiesReachTheCameraComponent)
@@ -152,6 +159,19 @@ TEST_F(ManagedCamera, EnumerationChecksTheArray)
     EXPECT_THROW(Camera::GetAllCameras(shorter), mrt::ArgumentException::Throwable);
     EXPECT_FALSE((*shorter)[0]) << "nothing written";
     EXPECT_THROW(Camera::GetAllCameras(nullptr), mrt::NullReferenceException::Throwable);
+
+    // The engine side writes no further than the array it is given.
+    EXPECT_EQ(icall::Camera::GetAllCamerasImpl(shorter.Get()), 1);
+    EXPECT_TRUE((*shorter)[0]);
+    try
+    {
+        icall::Camera::GetAllCamerasImpl(nullptr);
+        ADD_FAILURE() << "a null array is refused";
+    }
+    catch (const mrt::ArgumentNullException::Throwable& e)
+    {
+        EXPECT_EQ(e.Get()->GetParamName()->ToUtf8(), "cam");
+    }
 }
 
 TEST_F(ManagedCamera, DepthReordersOnlyEnabledCameras)
@@ -215,6 +235,25 @@ TEST_F(ManagedCamera, StaticCallbacksRunInTheOrderAdded)
     EXPECT_EQ(s_Fired, (std::vector<std::string>{"first:" + id, "second:" + id, "first:" + id, "second:" + id}));
 }
 
+TEST_F(ManagedCamera, ARenderedCameraRaisesTheThreeCallbacksInTurn)
+{
+    GraphicsApiTest::ScopedEmptyCameraRender rendering;
+
+    mrt::Ref<Camera> camera = NewWith<Camera>("cam");
+    s_Fired.clear();
+    camera->Render();
+    EXPECT_TRUE(s_Fired.empty()) << "no subscriber";
+
+    using Callback = Camera::CameraCallback;
+    Camera::onPreCull = Callback::Combine(Callback::Create(&TaggedFirst<'c'>), Callback::Create(&TaggedSecond<'c'>));
+    Camera::onPreRender = Callback::Combine(Callback::Create(&TaggedFirst<'r'>), Callback::Create(&TaggedSecond<'r'>));
+    Camera::onPostRender = Callback::Combine(Callback::Create(&TaggedFirst<'p'>), Callback::Create(&TaggedSecond<'p'>));
+    camera->Render();
+    const std::string id = std::to_string(camera->GetInstanceID());
+    EXPECT_EQ(s_Fired, (std::vector<std::string>{"c first:" + id, "c second:" + id, "r first:" + id, "r second:" + id,
+                                                 "p first:" + id, "p second:" + id}));
+}
+
 TEST_F(ManagedCamera, UnboundPeersRaiseNullReference)
 {
     mrt::Ref<Camera> camera = mrt::New<Camera>();
@@ -250,15 +289,26 @@ TEST_F(ManagedCamera, FrustumPlanesCheckTheArrayAndFillItInPlace)
     EXPECT_EQ((*planes)[0].m_Distance, 1.0f);
     EXPECT_EQ((*planes)[1].m_Normal.x, -1.0f);
 
+    // A camera moved and turned, so that the two orders of the product differ.
     mrt::Ref<Camera> camera = NewWith<Camera>("cam");
+    camera->get_transform()->set_position(Vector3(3.0f, -2.0f, 5.0f));
+    camera->get_transform()->set_rotation(VezozEngine::Quaternion::Euler(10.0f, 30.0f, 0.0f));
     mrt::Ref<PlaneArray> fromCamera = GeometryUtility::CalculateFrustumPlanes(camera);
     mrt::Ref<PlaneArray> fromMatrix = PlaneArray::New(6);
     GeometryUtility::CalculateFrustumPlanes(camera->get_projectionMatrix() * camera->get_worldToCameraMatrix(), fromMatrix);
+    mrt::Ref<PlaneArray> swapped = PlaneArray::New(6);
+    GeometryUtility::CalculateFrustumPlanes(camera->get_worldToCameraMatrix() * camera->get_projectionMatrix(), swapped);
+    bool differs = false;
     for (int32_t i = 0; i < 6; ++i)
     {
         EXPECT_EQ((*fromCamera)[i].m_Distance, (*fromMatrix)[i].m_Distance) << i;
         ExpectEqual((*fromCamera)[i].m_Normal, (*fromMatrix)[i].m_Normal, "normal");
+        differs = differs || (*swapped)[i].m_Distance != (*fromMatrix)[i].m_Distance;
     }
+    EXPECT_TRUE(differs) << "the fixture tells the orders apart";
+    camera->get_transform()->set_position(Vector3(0.0f, 0.0f, 0.0f));
+    camera->get_transform()->set_rotation(VezozEngine::Quaternion::get_identity());
+    fromCamera = GeometryUtility::CalculateFrustumPlanes(camera);
     EXPECT_TRUE(GeometryUtility::TestPlanesAABB(fromCamera, VezozEngine::Bounds(Vector3(0.0f, 0.0f, 10.0f), Vector3(1.0f, 1.0f, 1.0f))));
     EXPECT_FALSE(GeometryUtility::TestPlanesAABB(fromCamera, VezozEngine::Bounds(Vector3(0.0f, 0.0f, -10.0f), Vector3(1.0f, 1.0f, 1.0f))));
     EXPECT_EQ((int32_t)VezozEngine::LayerMask(-1), -1);

@@ -1,7 +1,9 @@
 #include <cstring>
 #include <string>
 
+#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -75,6 +77,12 @@ TEST_F(ManagedMesh, ArraysAndListsReachTheChannels)
     fromList->SetVertices(list);
     EXPECT_EQ(fromList->get_vertexCount(), 3);
     EXPECT_EQ((*fromList->get_vertices())[2].x, 2.0f);
+    // What reaches the engine is the list's own storage, not a copy.
+    mrt::Ref<mrt::ArrayBase> backing = VezozEngine::NoAllocHelpers::ExtractArrayFromList(list);
+    ASSERT_TRUE(backing);
+    EXPECT_EQ(backing->Length(), 16);
+    (*list)[1] = Vector3(7.0f, 0.0f, 0.0f);
+    EXPECT_EQ((*static_cast<Vector3Array*>(backing.Get()))[1].x, 7.0f);
 
     fromList->set_vertices(nullptr);
     EXPECT_EQ(fromList->get_vertexCount(), 0) << "null passes zero elements";
@@ -224,7 +232,20 @@ TEST_F(ManagedMesh, FilterHandsTheMeshToTheRenderer)
     filter->set_sharedMesh(mesh);
     EXPECT_EQ(filter->get_sharedMesh(), mesh);
     ::GameObject* native = static_cast<::GameObject*>(static_cast<Object*>(ScriptingObjectGetCachedPtr(go.Get())));
-    EXPECT_EQ(native->QueryComponent<::MeshRenderer>()->GetSharedMesh(), mesh->GetInstanceID());
+    ::MeshRenderer* renderer = native->QueryComponent<::MeshRenderer>();
+    EXPECT_EQ(renderer->GetSharedMesh(), mesh->GetInstanceID());
+
+    // The renderer's draw node now carries the filter's mesh.
+    PageAllocator pool("ManagedMeshNodes", kMemTempJobAlloc);
+    LinearPageAllocator linear(pool);
+    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    RenderNode node;
+    ASSERT_EQ(renderer->AddAsRenderNode(&node, args), 0u);
+    EXPECT_EQ(node.meshBatchingID, Native(mesh).GetMeshID());
+    ReleaseRenderNode(node);
+
     filter->set_mesh(nullptr);
     EXPECT_FALSE(filter->get_sharedMesh());
     EXPECT_EQ(native->QueryComponent<::MeshRenderer>()->GetSharedMesh(), 0);

@@ -1,10 +1,14 @@
+#include <cstring>
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
+#include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "managed/engine/Graphics/Renderer.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
@@ -69,12 +73,44 @@ TEST_F(ManagedRenderer, SortingOrderKeepsSixteenBits)
 
 TEST_F(ManagedRenderer, UnknownSortingLayerIdsAreRefused)
 {
+    // Names come from a tag manager holding only the default layer.
+    struct ScopedTags
+    {
+        ScopedTags() : previous(GetTagManagerPtr())
+        {
+            tags->EnsureDefaultSortingLayer();
+            SetManagerInSlot(kTagManagerSlot, tags);
+        }
+        ~ScopedTags()
+        {
+            SetManagerInSlot(kTagManagerSlot, previous);
+            DestroySingleObject(tags);
+        }
+        TagManager* previous;
+        TagManager* tags = CreateObjectOfType<TagManager>();
+    } scopedTags;
     mrt::Ref<Renderer> renderer = NewRenderer("r");
     const int32_t before = renderer->get_sortingLayerID();
     TakeLog();
     renderer->set_sortingLayerID(123456);
     EXPECT_TRUE(Logged("Invalid layer id. Please use the unique id of the layer (which is not the same as its index in the list)."));
     EXPECT_EQ(renderer->get_sortingLayerID(), before);
+    EXPECT_EQ(renderer->get_sortingLayerName()->ToUtf8(), "Default");
+
+    // A stored layer value that names no layer, as a file may hold one: the
+    // sorting order marks where the layer value sits in the stored form.
+    renderer->set_sortingOrder(0x5A5B);
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    WriteObjectToVector(Native(renderer), bytes);
+    const uint8_t mark[] = {0, 0, 0x5B, 0x5A};
+    size_t at = bytes.size();
+    for (size_t i = 0; i + sizeof(mark) <= bytes.size(); ++i)
+        if (std::memcmp(bytes.data() + i, mark, sizeof(mark)) == 0)
+            at = i;
+    ASSERT_LT(at, bytes.size());
+    bytes[at] = 77;
+    ASSERT_TRUE(ReadObjectFromVector(Native(renderer), bytes));
+    EXPECT_EQ(renderer->get_sortingLayerName()->ToUtf8(), "<unknown layer>");
 }
 
 TEST_F(ManagedRenderer, MaterialsReadBackAndInstantiateOnce)

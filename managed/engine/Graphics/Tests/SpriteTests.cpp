@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -59,6 +60,9 @@ namespace
     mrt::Ref<VezozEngine::U2D::SpriteAtlas> s_Supplied;
     void Supply(mrt::Ref<mrt::String> tag, mrt::Ref<SpriteAtlasManager::RegisterCallback> callback)
     {
+        // Tags other tests' sprites still wait for are heard and left alone.
+        if (tag->ToUtf8() != "late")
+            return;
         s_Calls.push_back("requested " + tag->ToUtf8());
         callback->Invoke(s_Supplied);
     }
@@ -85,6 +89,31 @@ TEST_F(ManagedSprite, CreateChecksTheRectangleAndScale)
     EXPECT_GT(sprite->get_vertices()->Length(), 0);
     EXPECT_EQ(sprite->get_uv()->Length(), sprite->get_vertices()->Length());
     EXPECT_EQ(sprite->get_triangles()->Length() % 3, 0);
+}
+
+TEST_F(ManagedSprite, ShortFormsAskForATightMesh)
+{
+    // An opaque diamond on a clear texture: a tight mesh follows it, a full
+    // rectangle is one quad.
+    mrt::Ref<Texture2D> texture = NewTexture(32, 32);
+    ::Texture2D& native = Native<::Texture2D>(texture);
+    std::vector<ColorRGBA32> pixels(32 * 32, ColorRGBA32(0, 0, 0, 0));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            if (std::abs(x - 16) + std::abs(y - 16) < 12)
+                pixels[size_t(y * 32 + x)] = ColorRGBA32(255, 255, 255, 255);
+    native.SetPixels32(0, pixels.data(), int64_t(pixels.size()));
+    const Rect all(0, 0, 32, 32);
+    mrt::Ref<Sprite> full = Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f), 100, 0, SpriteMeshType::FullRect));
+    ASSERT_TRUE(full);
+    EXPECT_EQ(full->get_vertices()->Length(), 4);
+    for (mrt::Ref<Sprite> tight : {Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f))),
+                                   Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f), 100)),
+                                   Keep(Sprite::Create(texture, all, Vector2(0.5f, 0.5f), 100, 0))})
+    {
+        ASSERT_TRUE(tight);
+        EXPECT_GT(tight->get_vertices()->Length(), 4);
+    }
 }
 
 TEST_F(ManagedSprite, TextureRectFollowsThePacking)
@@ -146,14 +175,24 @@ TEST_F(ManagedSprite, AtlasRequestsReachTheListener)
     waiting->GetAtlasTagsForWriting().push_back(core::string("late"));
     waiting->AwakeAfterLoad(0);
     created.push_back(waiting->GetInstanceID());
+    ::SpriteAtlasManager* manager = GetSpriteAtlasManager();
+    ASSERT_NE(manager, nullptr);
 
     s_Supplied = mrt::Cast<VezozEngine::U2D::SpriteAtlas>(ScriptingWrapperForObject(atlas));
     EXPECT_TRUE(s_Supplied->CanBindTo(mrt::Cast<Sprite>(ScriptingWrapperForObject(waiting))));
     EXPECT_FALSE(s_Supplied->CanBindTo(nullptr));
     SpriteAtlasManager::atlasRequested = SpriteAtlasManager::RequestHandler::Create(&Supply);
     SpriteAtlasManager::add_onAtlasRegistered(SpriteAtlasManager::RegisteredHandler::Create(&Heard));
-    EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(mrt::Str("late")));
+    // The engine's request for the waiting sprite's tag (RequestAtlas by
+    // name) reaches the listener, whose callback registers the atlas and
+    // binds the sprite.
+    TakeLog();
+    manager->Update();
+    EXPECT_FALSE(Logged("wasn't listened to"));
     EXPECT_EQ(waiting->GetSpriteAtlasID(), atlas->GetInstanceID()) << "the callback registered the atlas";
+    EXPECT_EQ(s_Calls, (std::vector<std::string>{"requested late", "registered"}));
+    s_Calls.clear();
+    EXPECT_TRUE(SpriteAtlasManager::RequestAtlas(mrt::Str("late")));
     EXPECT_EQ(s_Calls, (std::vector<std::string>{"requested late", "registered"}));
     SpriteAtlasManager::remove_onAtlasRegistered(SpriteAtlasManager::RegisteredHandler::Create(&Heard));
 
@@ -163,6 +202,18 @@ TEST_F(ManagedSprite, AtlasRequestsReachTheListener)
     SpriteAtlasManager::Register(s_Supplied);
     EXPECT_TRUE(s_Calls.empty());
     s_Supplied = nullptr;
+
+    // With nobody listening the engine warns, naming the tag (a tag of this
+    // run's own: the request stays queued after the warning).
+    SpriteAtlasManager::atlasRequested = nullptr;
+    ::Sprite* unheard = CreateObjectOfType<::Sprite>();
+    const std::string tag = "unheard " + std::to_string(unheard->GetInstanceID());
+    unheard->GetAtlasTagsForWriting().push_back(core::string(tag.c_str()));
+    unheard->AwakeAfterLoad(0);
+    created.push_back(unheard->GetInstanceID());
+    TakeLog();
+    manager->Update();
+    EXPECT_TRUE(Logged("SpriteAtlasManager.atlasRequested wasn't listened to while " + tag + " requested."));
 }
 
 TEST_F(ManagedSprite, RegisteredHandlersCountPerSubscription)
