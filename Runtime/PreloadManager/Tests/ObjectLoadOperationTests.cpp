@@ -93,6 +93,9 @@ TEST_F(ObjectLoadOperationTest, AResourcePathNoEntryHasCompletesWithFullProgress
     {
         if (withContainer)
             InstallResources({{"other", 7001}}, {});
+        // The loading thread of the first round would perform the second
+        // operation while its lists are read.
+        GetPreloadManager().Stop();
         LoadResourceOperation* operation = CreateLoadResourceOperation("Missing/Path");
         EXPECT_TRUE(Ids(*operation).empty());
         GetPreloadManager().WaitForAllAsyncOperationsToComplete();
