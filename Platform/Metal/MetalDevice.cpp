@@ -180,7 +180,7 @@ namespace mtl
         return s;
     }
 
-    Library* Device::newLibraryWithSource(const std::string& source, const CompileOptions*, Error** error)
+    Library* Device::newLibraryWithSource(const std::string& source, const CompileOptions* options, Error** error)
     {
         if (FailsCreation(kCreateLibrary, "a library", error))
             return nullptr;
@@ -192,7 +192,14 @@ namespace mtl
             SetError(error, kLibraryErrorDomain, 3, "Compilation failed: \n\n" + message);
             return nullptr;
         }
-        return new Library(this, std::move(parsed));
+        // Warnings come as an error object beside the library.
+        if (!parsed->warnings.empty())
+            SetError(error, kLibraryErrorDomain, 4, "Compilation succeeded with: \n\n" + parsed->warnings);
+        Library* library = new Library(this, std::move(parsed));
+        library->m_Source = source;
+        if (options != nullptr)
+            library->m_Options = *options;
+        return library;
     }
 
     RenderPipelineState* Device::newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& d, Error** error)
@@ -661,7 +668,7 @@ namespace mtl
     }
 
     RenderPipelineState::RenderPipelineState(const RenderPipelineDescriptor& d)
-        : Object("RenderPipelineState"), m_Depth(d.depthAttachmentPixelFormat), m_Stencil(d.stencilAttachmentPixelFormat), m_SampleCount(d.sampleCount == 0 ? 1 : d.sampleCount)
+        : Object("RenderPipelineState"), m_Depth(d.depthAttachmentPixelFormat), m_Stencil(d.stencilAttachmentPixelFormat), m_SampleCount(d.sampleCount == 0 ? 1 : d.sampleCount), m_Descriptor(d)
     {
         for (int i = 0; i < kMaxColorAttachments; ++i)
             m_Colors[i] = d.colorAttachments[i].pixelFormat;

@@ -353,6 +353,9 @@ namespace mtl
         std::vector<std::string> functionNames() const;
         // Nil when the library has no function of that name.
         Function* newFunctionWithName(const std::string& name);
+        // What the library was made from, for tests: the source text and the options.
+        const std::string& source() const { return m_Source; }
+        const CompileOptions& options() const { return m_Options; }
 
     private:
         friend class Device;
@@ -360,6 +363,8 @@ namespace mtl
         ~Library() override;
         Device* m_Device;
         std::unique_ptr<ParsedLibrary> m_Parsed;
+        std::string m_Source;
+        CompileOptions m_Options;
     };
 
     class RenderPipelineState : public Object
@@ -369,6 +374,8 @@ namespace mtl
         PixelFormat depthPixelFormat() const { return m_Depth; }
         PixelFormat stencilPixelFormat() const { return m_Stencil; }
         uint32_t sampleCount() const { return m_SampleCount; }
+        // The descriptor it was made from, for tests (functions by address only).
+        const RenderPipelineDescriptor& descriptor() const { return m_Descriptor; }
 
     private:
         friend class Device;
@@ -376,6 +383,7 @@ namespace mtl
         PixelFormat m_Colors[kMaxColorAttachments];
         PixelFormat m_Depth, m_Stencil;
         uint32_t m_SampleCount;
+        RenderPipelineDescriptor m_Descriptor;
     };
 
     class ComputePipelineState : public Object
@@ -612,6 +620,14 @@ namespace mtl
         void Clear();
         void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass = nullptr,
                  const std::vector<RecordedCall>* calls = nullptr);
+    }
+
+    // Encoder calls may be counted instead of recorded, for benchmarks that
+    // must not measure the recording; the validation still runs.
+    namespace recording
+    {
+        void SetCountOnly(bool countOnly);
+        uint64_t CountedCalls();
     }
 
     // The GPU timeline: committed command buffers run in commit order on one

@@ -201,6 +201,15 @@ namespace mtl
                     error = "error: " + std::string(message);
                     return false;
                 }
+                if (d.substr(0, 7) == "warning" && (d.size() == 7 || d[7] == ' ' || d[7] == '\t'))
+                {
+                    std::string_view message = d.substr(7);
+                    while (!message.empty() && (message.front() == ' ' || message.front() == '\t'))
+                        message.remove_prefix(1);
+                    while (!message.empty() && (message.back() == '\r' || message.back() == ' '))
+                        message.remove_suffix(1);
+                    library.warnings += "warning: " + std::string(message) + "\n";
+                }
                 continue;
             }
             if (t[i].kind == kOpenAttribute)
