@@ -182,6 +182,10 @@ namespace mtl
 
     Library* Device::newLibraryWithSource(const std::string& source, const CompileOptions* options, Error** error)
     {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_LibraryRequests.push_back({source, options != nullptr ? *options : CompileOptions()});
+        }
         if (FailsCreation(kCreateLibrary, "a library", error))
             return nullptr;
         std::unique_ptr<ParsedLibrary> parsed(new ParsedLibrary());
@@ -195,11 +199,13 @@ namespace mtl
         // Warnings come as an error object beside the library.
         if (!parsed->warnings.empty())
             SetError(error, kLibraryErrorDomain, 4, "Compilation succeeded with: \n\n" + parsed->warnings);
-        Library* library = new Library(this, std::move(parsed));
-        library->m_Source = source;
-        if (options != nullptr)
-            library->m_Options = *options;
-        return library;
+        return new Library(this, std::move(parsed));
+    }
+
+    std::vector<Device::LibraryRequest> Device::libraryRequests() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_LibraryRequests;
     }
 
     RenderPipelineState* Device::newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& d, Error** error)

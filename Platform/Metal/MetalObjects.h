@@ -159,10 +159,19 @@ namespace mtl
         // For the objects it makes: a forced failure of one kind, with its error.
         bool FailsCreation(CreationKind kind, const char* what, Error** error) const;
 
+        // For tests: the sources and options of the libraries asked for, in order.
+        struct LibraryRequest
+        {
+            std::string source;
+            CompileOptions options;
+        };
+        std::vector<LibraryRequest> libraryRequests() const;
+
     private:
         explicit Device(const DeviceConfig& config);
         mutable std::mutex m_Mutex;
         DeviceConfig m_Config;
+        std::vector<LibraryRequest> m_LibraryRequests;
     };
 
     // Shared by a texture and its views: one byte image per slice and level.
@@ -353,9 +362,6 @@ namespace mtl
         std::vector<std::string> functionNames() const;
         // Nil when the library has no function of that name.
         Function* newFunctionWithName(const std::string& name);
-        // What the library was made from, for tests: the source text and the options.
-        const std::string& source() const { return m_Source; }
-        const CompileOptions& options() const { return m_Options; }
 
     private:
         friend class Device;
@@ -363,8 +369,6 @@ namespace mtl
         ~Library() override;
         Device* m_Device;
         std::unique_ptr<ParsedLibrary> m_Parsed;
-        std::string m_Source;
-        CompileOptions m_Options;
     };
 
     class RenderPipelineState : public Object
