@@ -4,8 +4,6 @@
 // Metal texts, GPU buffer records around stand-in buffers, one bound pair of
 // programs and the encoder calls of the frame so far.
 
-#include <cstdarg>
-#include <cstdio>
 #include <memory>
 
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -13,48 +11,9 @@
 #include "Runtime/GfxDevice/metal/MetalBufferRecord.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
-#include "Runtime/Logging/LogSystem.h"
 
 namespace metaltest
 {
-    // The console lines printed while it lives.
-    struct ConsoleCapture
-    {
-        static inline std::vector<std::string>* s_Lines = nullptr;
-        std::vector<std::string> lines;
-        ConsoleCapture()
-        {
-            s_Lines = &lines;
-            SetLogOutputHook(&Hook);
-        }
-        ~ConsoleCapture()
-        {
-            SetLogOutputHook(nullptr);
-            s_Lines = nullptr;
-        }
-        static bool Hook(int, const char* format, va_list args)
-        {
-            char text[512];
-            std::vsnprintf(text, sizeof(text), format, args);
-            s_Lines->push_back(text);
-            return false;
-        }
-        bool Has(const std::string& line) const
-        {
-            for (const std::string& l : lines)
-                if (l == line)
-                    return true;
-            return false;
-        }
-        bool HasText(const std::string& part) const
-        {
-            for (const std::string& l : lines)
-                if (l.find(part) != std::string::npos)
-                    return true;
-            return false;
-        }
-    };
-
     // A vertex function reading position (attribute 0) and colour
     // (attribute 3), and a fragment function.
     inline const char* kDrawSource =
