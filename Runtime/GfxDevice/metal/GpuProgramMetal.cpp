@@ -1,6 +1,8 @@
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
@@ -9,7 +11,10 @@
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalPipelineCache.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/FloatToHalf.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
@@ -42,6 +47,103 @@ namespace
         a = (a + 0xd3a2646c) ^ (a << 9);
         a = (a + 0xfd7046c5) + (a << 3);
         return a ^ (a >> 16);
+    }
+
+    // Reads the prepared-values stream front to back; a short stream ends
+    // every read.
+    struct StreamReader
+    {
+        const uint8_t* at;
+        const uint8_t* end;
+        bool Word(uint32_t& out)
+        {
+            if (end - at < 4)
+                return false;
+            std::memcpy(&out, at, 4);
+            at += 4;
+            return true;
+        }
+        const uint8_t* Bytes(size_t count)
+        {
+            if ((size_t)(end - at) < count)
+                return nullptr;
+            const uint8_t* bytes = at;
+            at += count;
+            return bytes;
+        }
+    };
+
+    // The n floats as the parameter's type stores them.
+    size_t ConvertValues(int32_t type, const float* in, size_t n, uint8_t* out)
+    {
+        switch (type)
+        {
+            case 0:
+                std::memcpy(out, in, n * 4);
+                return n * 4;
+            case 2:
+                for (size_t i = 0; i < n; ++i)
+                    out[i] = in[i] != 0.0f ? 1 : 0;
+                return n;
+            case 3:
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const uint16_t h = FloatToHalf(in[i]);
+                    std::memcpy(out + 2 * i, &h, 2);
+                }
+                return n * 2;
+            case 4:
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const float f = std::isfinite(in[i]) ? std::fmax(std::fmin(in[i], 32767.0f), -32768.0f) : 0.0f;
+                    const int16_t v = (int16_t)f;
+                    std::memcpy(out + 2 * i, &v, 2);
+                }
+                return n * 2;
+            default:
+                for (size_t i = 0; i < n; ++i)
+                {
+                    const float f = std::isfinite(in[i]) ? std::fmax(std::fmin(in[i], 2147483520.0f), -2147483648.0f) : 0.0f;
+                    const int32_t v = (int32_t)f;
+                    std::memcpy(out + 4 * i, &v, 4);
+                }
+                return n * 4;
+        }
+    }
+
+    // One value group of the stream into a constant buffer (record -1: read
+    // past, written nowhere). False when the stream ends inside the group.
+    bool WriteValueGroup(StreamReader& stream, const dynamic_array<GpuProgramParameters::ValueParameter>* values, int32_t scalars,
+                         int32_t vectors, MetalConstantBufferPool& pool, int32_t record)
+    {
+        std::vector<float> floats;
+        std::vector<uint8_t> converted;
+        for (;;)
+        {
+            uint32_t word;
+            if (!stream.Word(word))
+                return false;
+            if (word == kGpuProgramGroupEnd)
+                return true;
+            const uint32_t index = word & 0xFFFF, count = word >> 16;
+            const int32_t i = (int32_t)index;
+            const bool known = values != nullptr && index < values->size();
+            const size_t element = !known || i >= scalars + vectors ? 64 : (i < scalars ? 4 : 16);
+            const uint8_t* data = stream.Bytes(element * count);
+            if (data == nullptr)
+                return false;
+            if (!known || record < 0)
+                continue;
+            const GpuProgramParameters::ValueParameter& v = (*values)[index];
+            // A vector element of two components uses two of its four floats.
+            const size_t used = element == 16 ? (v.columns == 2 ? 2 : 4) : element / 4;
+            floats.resize(used * count);
+            for (uint32_t e = 0; e < count; ++e)
+                std::memcpy(&floats[used * e], data + element * e, used * 4);
+            converted.resize(floats.size() * 4);
+            const size_t bytes = ConvertValues(v.type, floats.data(), floats.size(), converted.data());
+            pool.WriteData(record, (uint32_t)v.index, converted.data(), (uint32_t)bytes);
+        }
     }
 
     GpuProgram* ConstructMetalProgram(int32_t programType, const char* source, GpuProgramCreationData* output)
@@ -212,6 +314,37 @@ mtl::Function* GpuProgramMetal::GetFunction(uint64_t remapKey)
     return function;
 }
 
+void GpuProgramMetal::ApplyGpuProgram(GfxDeviceMetalBase& device, const GpuProgramParameters& parameters, const uint8_t* values, size_t size)
+{
+    MetalConstantBufferPool& pool = device.GetCommandState().constantBuffers;
+    StreamReader stream{values, values + size};
+    // The loose values live in no constant buffer on Metal.
+    if (!WriteValueGroup(stream, &parameters.values, parameters.scalarCount, parameters.vectorCount, pool, -1))
+        return;
+    for (const GpuProgramParameters::ConstantBufferParameter& buffer : parameters.constantBuffers)
+    {
+        const int32_t record = pool.FindBuffer(MetalConstantBufferPool::MakeBufferId(buffer.name, (uint32_t)buffer.size));
+        if (!WriteValueGroup(stream, &buffer.values, buffer.scalarCount, buffer.vectorCount, pool, record))
+            return;
+    }
+    uint32_t textures = 0;
+    if (!stream.Word(textures))
+        return;
+    const uint8_t* bindings = stream.Bytes((size_t)textures * 16);
+    if (bindings == nullptr)
+        return;
+    if (textures != 0)
+        device.SetTextures(m_Stage, (int32_t)textures, reinterpret_cast<const GfxTextureBinding*>(bindings));
+    for (;;)
+    {
+        uint32_t index = 0, id = 0;
+        if (!stream.Word(index) || index == (uint32_t)kGpuProgramBufferListEnd || !stream.Word(id))
+            return;
+        if (id != 0 && index < parameters.buffers.size())
+            device.BindComputeBufferById(id, parameters.buffers[index].index, m_Stage, false);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The device's side: binding the programs of the stages.
 
@@ -220,7 +353,7 @@ void GfxDeviceMetalBase::SetShadersOnRenderThread(GpuProgram* const* programs, c
     SetShadersThreadable(programs, reinterpret_cast<const GpuProgramParameters* const*>(parameterBlocks), propertyData);
 }
 
-void GfxDeviceMetalBase::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters, const void*)
+void GfxDeviceMetalBase::SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters, const void* propertyData)
 {
     MetalConstantBufferPool& pool = m_Command.constantBuffers;
     pool.Reset();
@@ -237,6 +370,13 @@ void GfxDeviceMetalBase::SetShadersThreadable(GpuProgram* const* programs, const
                            buffer.kind == kGpuProgramBufferInstancing, stage, buffer.bindPoint);
         if (stage == 1)
             m_Programs[stage]->parameterBufferCount = (uint16_t)(set->constantBuffers.size() + set->buffers.size());
+    }
+    const ShaderParamData* data = static_cast<const ShaderParamData*>(propertyData);
+    for (int32_t stage = 1; stage <= 2 && data != nullptr; ++stage)
+    {
+        const dynamic_array<uint8_t>& values = data->values[stage];
+        if (m_Programs[stage] != nullptr && m_ProgramParameters[stage] != nullptr && !values.empty())
+            m_Programs[stage]->ApplyGpuProgram(*this, *m_ProgramParameters[stage], values.data(), values.size());
     }
 }
 

@@ -23,6 +23,8 @@ namespace metal
     struct PipeKey;
 }
 struct MetalPipelineCache;
+struct GpuProgramParameters;
+class GfxDeviceMetalBase;
 
 // The blob's leading word when it carries the header of GpuProgramMetal.
 inline constexpr uint32_t kMetalProgramMagic = 0xF00DCAFEu;
@@ -51,6 +53,11 @@ public:
     // Nil when the library does not compile or lacks the entry point.
     mtl::Function* GetFunction(uint64_t remapKey);
     mtl::Function* GetPatchKernel() const { return m_PatchKernel; }
+    // Writes the prepared values of the program's stage (the stream of
+    // GpuProgramParameters.h) into the bound constant buffers, and binds the
+    // stage's textures and buffers. Reads nothing past `size` bytes.
+    void ApplyGpuProgram(GfxDeviceMetalBase& device, const GpuProgramParameters& parameters, const uint8_t* values, size_t size);
+
     // The cached pipeline state of the key, made on first use; nil when it
     // cannot be made (not tried again). The cache keeps the reference.
     mtl::RenderPipelineState* GetPipelineState(const metal::PipeKey& key);

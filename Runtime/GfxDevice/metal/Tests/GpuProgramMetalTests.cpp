@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDrawTestSupport.h"
 
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 
 namespace GpuProgramMetalTestsFile
 {
@@ -223,5 +224,123 @@ namespace GpuProgramMetalTestsFile
     {
         EXPECT_EQ(MetalRemapKeyHash(0x0000000100000001ull), 0u) << "equal halves cancel";
         EXPECT_NE(MetalRemapKeyHash(1), MetalRemapKeyHash(2));
+    }
+}
+
+namespace GpuProgramMetalValuesTestsFile
+{
+    using namespace metaltest;
+
+    class GpuProgramMetalValues : public MetalDrawTest
+    {
+    protected:
+        // The values of one constant buffer by parameter offset: each entry
+        // is written as `count` elements of the parameter's group size.
+        struct Value
+        {
+            int32_t offset;
+            uint32_t count;
+            std::vector<float> floats; // the stream's floats, element after element
+        };
+
+        std::vector<uint8_t> Stream(const GpuProgramParameters& p, const std::vector<Value>& values)
+        {
+            std::vector<uint8_t> stream;
+            auto word = [&stream](uint32_t w) {
+                const uint8_t* b = reinterpret_cast<const uint8_t*>(&w);
+                stream.insert(stream.end(), b, b + 4);
+            };
+            word(0xFFFF); // no loose values
+            const GpuProgramParameters::ConstantBufferParameter& buffer = p.constantBuffers[0];
+            for (const Value& v : values)
+            {
+                for (size_t i = 0; i < buffer.values.size(); ++i)
+                {
+                    if (buffer.values[i].index != v.offset)
+                        continue;
+                    word(v.count << 16 | (uint32_t)i);
+                    const uint8_t* b = reinterpret_cast<const uint8_t*>(v.floats.data());
+                    stream.insert(stream.end(), b, b + v.floats.size() * 4);
+                }
+            }
+            word(0xFFFF);
+            word(0);          // no textures
+            word(0xFFFFFFFF); // no buffers
+            return stream;
+        }
+
+        const uint8_t* Bound(const GpuProgramParameters& p, const std::vector<uint8_t>& stream)
+        {
+            vertex = MakeProgram(23, kDrawSource, "vs_main");
+            fragment = MakeProgram(24, kDrawSource, "fs_main");
+            ShaderParamData data;
+            data.values[1].assign(stream.data(), stream.data() + stream.size());
+            GpuProgram* programs[3] = {nullptr, vertex, fragment};
+            const GpuProgramParameters* parameters[3] = {nullptr, &p, nullptr};
+            gfx->SetShadersThreadable(programs, parameters, &data);
+            MetalConstantBufferPool& pool = gfx->GetCommandState().constantBuffers;
+            const int32_t record = pool.FindBuffer(MetalConstantBufferPool::MakeBufferId(p.constantBuffers[0].name, 128));
+            return record >= 0 ? pool.RecordAddress(record) : nullptr;
+        }
+    };
+
+    TEST_F(GpuProgramMetalValues, ValuesAreWrittenAtTheirOffsetsInTheirTypes)
+    {
+        MakeDevice();
+        GpuProgramParameters p;
+        const int32_t buffer = p.AddConstantBuffer("TestValues", 128, 0);
+        p.AddVectorParameter("_Pair", 0, 3, 0, 2, buffer, -1);
+        p.AddVectorParameter("_HalfColor", 32, 0, 3, 4, buffer, -1);
+        p.AddVectorParameter("_Flags", 40, 0, 2, 4, buffer, -1);
+        p.AddVectorParameter("_Counts", 48, 0, 1, 4, buffer, -1);
+        p.AddMatrixParameter("_Transform", 64, 0, 0, 4, 4, buffer, -1);
+        FinishGpuProgramParameters(p);
+        std::vector<float> matrix(16);
+        for (int i = 0; i < 16; ++i)
+            matrix[i] = float(i);
+        const std::vector<uint8_t> stream = Stream(p, {
+                                                          {0, 3, {1, 2, 9, 9, 3, 4, 9, 9, 5, 6, 9, 9}},
+                                                          {32, 1, {65520.0f, 1.0f, -2.0f, 0.5f}},
+                                                          {40, 1, {0.0f, 2.0f, -0.0f, 1e-9f}},
+                                                          {48, 1, {2.9f, -2.9f, 7.0f, 0.0f}},
+                                                          {64, 1, matrix},
+                                                      });
+        const uint8_t* bytes = Bound(p, stream);
+        ASSERT_NE(bytes, nullptr);
+        float pairs[6];
+        std::memcpy(pairs, bytes, sizeof(pairs));
+        EXPECT_EQ(std::vector<float>(pairs, pairs + 6), (std::vector<float>{1, 2, 3, 4, 5, 6})) << "two of each element's four floats";
+        uint16_t halves[4];
+        std::memcpy(halves, bytes + 32, sizeof(halves));
+        EXPECT_EQ(halves[0], 0x7C00) << "65520 is past the half range: infinity";
+        EXPECT_EQ(halves[1], 0x3C00);
+        EXPECT_EQ(halves[2], 0xC000);
+        EXPECT_EQ(halves[3], 0x3800);
+        EXPECT_EQ(std::vector<uint8_t>(bytes + 40, bytes + 44), (std::vector<uint8_t>{0, 1, 0, 1}));
+        int32_t counts[4];
+        std::memcpy(counts, bytes + 48, sizeof(counts));
+        EXPECT_EQ(std::vector<int32_t>(counts, counts + 4), (std::vector<int32_t>{2, -2, 7, 0})) << "truncated toward zero";
+        EXPECT_EQ(std::memcmp(bytes + 64, matrix.data(), 64), 0);
+    }
+
+    TEST_F(GpuProgramMetalValues, AShortStreamWritesWhatItHoldsAndReadsNoFurther)
+    {
+        MakeDevice();
+        GpuProgramParameters p;
+        const int32_t buffer = p.AddConstantBuffer("TestValues", 128, 0);
+        p.AddVectorParameter("_A", 0, 0, 0, 4, buffer, -1);
+        p.AddVectorParameter("_B", 16, 0, 0, 4, buffer, -1);
+        FinishGpuProgramParameters(p);
+        std::vector<uint8_t> stream = Stream(p, {{0, 1, {1, 2, 3, 4}}, {16, 1, {5, 6, 7, 8}}});
+        // Cut inside the second value.
+        stream.resize(4 + 4 + 16 + 4 + 8);
+        const uint8_t* bytes = Bound(p, stream);
+        ASSERT_NE(bytes, nullptr);
+        float a[4];
+        std::memcpy(a, bytes, sizeof(a));
+        EXPECT_EQ(a[3], 4.0f);
+        float b[4];
+        std::memcpy(b, bytes + 16, sizeof(b));
+        EXPECT_EQ(b[0], 0.0f) << "not written from a cut value";
     }
 }
