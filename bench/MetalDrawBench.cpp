@@ -21,6 +21,7 @@
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 #include "bench/BenchMain.h"
 
 namespace

@@ -535,7 +535,11 @@ void GfxDeviceMetalBase::ApplyViewport()
 {
     if (m_Command.renderEncoder == nullptr)
         return;
-    const RectInt& r = m_Command.viewport;
+    m_Command.renderEncoder->setViewport(MetalViewportOf(m_Command.viewport));
+}
+
+mtl::Viewport MetalViewportOf(const RectInt& r)
+{
     mtl::Viewport v;
     v.originX = r.x;
     v.originY = r.y;
@@ -543,7 +547,7 @@ void GfxDeviceMetalBase::ApplyViewport()
     v.height = r.height;
     v.znear = 0.0;
     v.zfar = 1.0;
-    m_Command.renderEncoder->setViewport(v);
+    return v;
 }
 
 void GfxDeviceMetalBase::SetScissorImpl(const RectInt& rect)

@@ -22,6 +22,7 @@ namespace mtl
 {
     class DepthStencilState;
     class Device;
+    struct Viewport;
 }
 
 // The Metal part of a render surface record (GetPlatformRenderSurfaceSize).
@@ -350,6 +351,7 @@ protected:
 private:
     void ResetBindingRanges();
     void ResetStageBindings(int32_t stage);
+    void DrawNullGeometryIndirectImpl(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset);
     void DrawIndirectArguments(int32_t topology, GfxBuffer* indexBuffer, MetalBufferRecord& arguments, uint32_t offset, bool cpuFallback);
     void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange);
     void WholeTargetRectScissor();
@@ -392,6 +394,9 @@ private:
     MetalScratchBuffer* m_SecondScratch = nullptr;
     RetiredScratchEntries m_RetiredScratchEntries;
 };
+
+// The encoder's viewport of a rectangle, depth 0 to 1.
+mtl::Viewport MetalViewportOf(const RectInt& rect);
 
 // Null when the shell has no Metal device; nothing else is made then.
 GfxDevice* CreateGfxDeviceMetal();

@@ -130,23 +130,19 @@ bool GfxDeviceMetalBase::CreateClearShader()
     m_ClearShaderTried = true;
     MetalClearShader* clear = NewGfxDeviceObject<MetalClearShader>();
     m_ClearShader = clear;
-    const size_t length = sizeof(kClearShaderSource); // with its terminating zero
-    GpuProgramMetal* vertex = new GpuProgramMetal();
-    if (vertex->CreateFromSource(1, kClearShaderSource, length, "mtlClearVertexShader"))
-    {
-        vertex->SetLabel("Hidden/InternalClearMetal");
-        clear->vertex = vertex;
-    }
-    else
-        delete vertex;
-    GpuProgramMetal* fragment = new GpuProgramMetal();
-    if (fragment->CreateFromSource(2, kClearShaderSource, length, "mtlClearFragmentShader"))
-    {
-        fragment->SetLabel("Hidden/InternalClearMetal");
-        clear->fragment = fragment;
-    }
-    else
-        delete fragment;
+    // A program that does not compile is left out.
+    auto make = [](int32_t stage, const char* entry) -> GpuProgramMetal* {
+        GpuProgramMetal* program = new GpuProgramMetal();
+        if (program->CreateFromSource(stage, kClearShaderSource, sizeof(kClearShaderSource), entry)) // with its terminating zero
+        {
+            program->SetLabel("Hidden/InternalClearMetal");
+            return program;
+        }
+        delete program;
+        return nullptr;
+    };
+    clear->vertex = make(1, "mtlClearVertexShader");
+    clear->fragment = make(2, "mtlClearFragmentShader");
 
     GpuProgramParameters& p = clear->vertexParameters;
     const int32_t buffer = p.AddConstantBuffer("VGlobals", 128, 0);
@@ -163,10 +159,11 @@ bool GfxDeviceMetalBase::CreateClearShader()
         clear->vertex->m_ChannelTable[3] = 3;
         clear->vertex->parameterBufferCount = 1;
     }
-    VertexChannelsInfo layout;
-    layout.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
-    layout.channels[3] = ChannelInfo{0, 12, kVertexFormatFloat32, 4};
-    clear->declaration = m_Declarations->CreateVertexDeclaration(layout);
+    // Position and colour, both 32-bit floats (format 0).
+    MetalVertexLayout layout = {};
+    layout.channels[0] = MetalVertexChannel{0, 0, 0, 3};
+    layout.channels[3] = MetalVertexChannel{0, 12, 0, 4};
+    clear->declaration = m_Declarations->CreateVertexDeclaration(AsChannelsInfo(layout));
     return clear->vertex != nullptr;
 }
 
@@ -396,16 +393,7 @@ void MetalFinalBlit::BlitTexture(GfxDeviceMetalBase& device, mtl::Texture* sourc
     if (encoder != nullptr)
     {
         if (differs)
-        {
-            mtl::Viewport viewport;
-            viewport.originX = rect.x;
-            viewport.originY = rect.y;
-            viewport.width = rect.width;
-            viewport.height = rect.height;
-            viewport.znear = 0;
-            viewport.zfar = 1;
-            encoder->setViewport(viewport);
-        }
+            encoder->setViewport(MetalViewportOf(rect));
         encoder->setRenderPipelineState(m_Pipeline);
         encoder->setCullMode(0);
         device.SetBuffer(1, 0, m_Vertices, 0, true);

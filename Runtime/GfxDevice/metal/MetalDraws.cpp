@@ -389,26 +389,22 @@ void GfxDeviceMetalBase::DrawIndexedNullGeometry(int32_t topology, GfxBuffer* in
 
 void GfxDeviceMetalBase::DrawNullGeometryIndirect(int32_t topology, uint32_t argumentBuffer, uint32_t offset)
 {
-    MetalBufferRecord* arguments = FindComputeBuffer(argumentBuffer);
-    if (arguments == nullptr)
-        return;
-    const bool cpuFallback = !GetGraphicsCaps().metal.hasIndirectDraws;
-    if (cpuFallback)
-        WaitForBufferWriter(*arguments);
-    metal::PipeKey key;
-    if (!ApplyDrawState(nullptr, nullptr, 0, true, key))
-        return;
-    DrawIndirectArguments(topology, nullptr, *arguments, offset, cpuFallback);
-    AfterDrawCall();
+    DrawNullGeometryIndirectImpl(topology, nullptr, argumentBuffer, offset);
 }
 
 void GfxDeviceMetalBase::DrawIndexedNullGeometryIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset)
 {
+    if (indexBuffer != nullptr)
+        DrawNullGeometryIndirectImpl(topology, indexBuffer, argumentBuffer, offset);
+}
+
+void GfxDeviceMetalBase::DrawNullGeometryIndirectImpl(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset)
+{
     MetalBufferRecord* arguments = FindComputeBuffer(argumentBuffer);
-    if (indexBuffer == nullptr || arguments == nullptr)
+    if (arguments == nullptr)
         return;
-    // A device without indirect draws cannot run the indirect call: it takes
-    // the CPU's reading of the arguments, like the other indirect draws.
+    // A device without indirect draws cannot run the indirect call, indexed
+    // or not: the CPU reads the arguments, once their writer has finished.
     const bool cpuFallback = !GetGraphicsCaps().metal.hasIndirectDraws;
     if (cpuFallback)
         WaitForBufferWriter(*arguments);

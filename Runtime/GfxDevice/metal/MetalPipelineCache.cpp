@@ -98,16 +98,16 @@ namespace metal
             }
             bool streamUsed[4] = {};
             const uint32_t mask = vertex.inputChannelMask;
-            for (uint32_t c = 0; c < kVertexChannelCount && (1u << c) <= mask; ++c)
+            for (uint32_t c = 0; c < (uint32_t)kMetalVertexChannelCount && (1u << c) <= mask; ++c)
             {
                 if ((mask & (1u << c)) == 0)
                     continue;
-                const ChannelInfo& channel = key.declaration->channels.channels[c];
+                const MetalVertexChannel& channel = key.declaration->channels.channels[c];
                 const int32_t attributeIndex = vertex.m_ChannelTable[c];
                 if (attributeIndex < 0 || attributeIndex >= 31 || channel.stream >= 4)
                     continue;
                 mtl::VertexAttributeDescriptor& attribute = vd.attributes[attributeIndex];
-                attribute.format = VertexFormatOfChannel(channel.format, (int)channel.GetDimension());
+                attribute.format = VertexFormatOfChannel(channel.format, (int)channel.Components());
                 attribute.offset = channel.offset;
                 attribute.bufferIndex = first + channel.stream;
                 streamUsed[channel.stream] = true;

@@ -1,13 +1,15 @@
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 
-VertexDeclarationMetal::VertexDeclarationMetal(const VertexChannelsInfo& layout) : channels(layout)
+VertexDeclarationMetal::VertexDeclarationMetal(const VertexChannelsInfo& layout)
 {
-    for (const ChannelInfo& channel : layout.channels)
-        if (channel.IsValid() && channel.stream < 4)
+    std::memcpy(&channels, &layout, sizeof(channels));
+    for (const MetalVertexChannel& channel : channels.channels)
+        if (channel.IsPresent() && channel.stream < 4)
             streamUsed[channel.stream] = 1;
 }
 

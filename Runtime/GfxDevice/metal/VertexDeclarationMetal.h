@@ -8,7 +8,31 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
-#include "Runtime/Graphics/Mesh/VertexData.h"
+
+// The bytes of the engine's description of one vertex channel (all zero:
+// absent) and of the 14 channels of a declaration.
+struct MetalVertexChannel
+{
+    uint8_t stream;
+    uint8_t offset;
+    uint8_t format;
+    // Components in the low 4 bits.
+    uint8_t dimension;
+
+    bool IsPresent() const { return stream != 0 || offset != 0 || format != 0 || dimension != 0; }
+    uint32_t Components() const { return dimension & 15u; }
+};
+inline constexpr int kMetalVertexChannelCount = 14;
+struct MetalVertexLayout
+{
+    MetalVertexChannel channels[kMetalVertexChannelCount];
+};
+static_assert(sizeof(MetalVertexLayout) == 56, "the channel bytes of a declaration");
+
+inline const VertexChannelsInfo& AsChannelsInfo(const MetalVertexLayout& layout)
+{
+    return reinterpret_cast<const VertexChannelsInfo&>(layout);
+}
 
 struct VertexDeclarationMetal
 {
@@ -17,7 +41,7 @@ struct VertexDeclarationMetal
 
     // One byte per stream: set for every stream a present channel reads.
     uint8_t streamUsed[4] = {0, 0, 0, 0};
-    VertexChannelsInfo channels;
+    MetalVertexLayout channels;
 };
 
 inline VertexDeclarationMetal* AsMetalDeclaration(VertexDeclaration* declaration)

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/MetalBufferRecord.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 
 namespace metaltest
 {
