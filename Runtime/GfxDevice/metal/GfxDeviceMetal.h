@@ -351,6 +351,7 @@ protected:
 private:
     void ResetBindingRanges();
     void ResetStageBindings(int32_t stage);
+    MetalBufferRecord* IndirectArguments(uint32_t argumentBuffer, bool& cpuFallback);
     void DrawNullGeometryIndirectImpl(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset);
     void DrawIndirectArguments(int32_t topology, GfxBuffer* indexBuffer, MetalBufferRecord& arguments, uint32_t offset, bool cpuFallback);
     void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange);

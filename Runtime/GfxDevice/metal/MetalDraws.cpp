@@ -329,16 +329,25 @@ void GfxDeviceMetalBase::DrawIndirectArguments(int32_t topology, GfxBuffer* inde
         encoder->drawPrimitives(primitive, words[2], words[0], words[1]);
 }
 
+MetalBufferRecord* GfxDeviceMetalBase::IndirectArguments(uint32_t argumentBuffer, bool& cpuFallback)
+{
+    MetalBufferRecord* arguments = FindComputeBuffer(argumentBuffer);
+    // A device without indirect draws cannot run the indirect calls, indexed
+    // or not: the CPU reads the arguments, once a compute pass of this frame
+    // that writes them has finished.
+    cpuFallback = !GetGraphicsCaps().metal.hasIndirectDraws;
+    if (arguments != nullptr && cpuFallback)
+        WaitForBufferWriter(*arguments);
+    return arguments;
+}
+
 void GfxDeviceMetalBase::DrawBuffersIndirect(GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
                                              VertexDeclaration* declaration, int32_t topology, uint32_t argumentBuffer, uint32_t argumentOffset)
 {
-    MetalBufferRecord* arguments = FindComputeBuffer(argumentBuffer);
+    bool cpuFallback = false;
+    MetalBufferRecord* arguments = IndirectArguments(argumentBuffer, cpuFallback);
     if (arguments == nullptr)
         return;
-    const bool cpuFallback = !GetGraphicsCaps().metal.hasIndirectDraws;
-    // The CPU reads what a compute pass of this frame may still be writing.
-    if (cpuFallback)
-        WaitForBufferWriter(*arguments);
     metal::PipeKey key;
     if (ApplyDrawState(declaration, streams, streamCount, true, key))
     {
@@ -400,14 +409,10 @@ void GfxDeviceMetalBase::DrawIndexedNullGeometryIndirect(int32_t topology, GfxBu
 
 void GfxDeviceMetalBase::DrawNullGeometryIndirectImpl(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset)
 {
-    MetalBufferRecord* arguments = FindComputeBuffer(argumentBuffer);
+    bool cpuFallback = false;
+    MetalBufferRecord* arguments = IndirectArguments(argumentBuffer, cpuFallback);
     if (arguments == nullptr)
         return;
-    // A device without indirect draws cannot run the indirect call, indexed
-    // or not: the CPU reads the arguments, once their writer has finished.
-    const bool cpuFallback = !GetGraphicsCaps().metal.hasIndirectDraws;
-    if (cpuFallback)
-        WaitForBufferWriter(*arguments);
     metal::PipeKey key;
     if (!ApplyDrawState(nullptr, nullptr, 0, true, key))
         return;
