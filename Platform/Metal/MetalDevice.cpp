@@ -667,6 +667,10 @@ namespace mtl
                     attribute.isPatchControlPointData = f.patchType != PatchTypeNone;
                     to.push_back(attribute);
                 }
+                // A post-tessellation vertex function also reports its
+                // control-point inputs as stage-in attributes.
+                if (f.type == FunctionTypeVertex && f.patchType != PatchTypeNone)
+                    fn->m_StageInputAttributes = fn->m_VertexAttributes;
             }
             return fn;
         }

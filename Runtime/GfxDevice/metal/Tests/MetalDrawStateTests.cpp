@@ -283,6 +283,32 @@ namespace MetalDrawStateTestsFile
         EXPECT_EQ(Calls("drawPrimitives:vertexStart:vertexCount:instanceCount:").size(), 2u);
     }
 
+    TEST_F(MetalPipelineBuild, ATessellatedProgramLaysOutItsControlPointsAndCapsItsFactor)
+    {
+        MakeDevice();
+        SetTargets();
+        const char* source = "struct P { float4 pos [[attribute(0)]]; float2 uv [[attribute(1)]]; };\n"
+                             "[[patch(triangle, 3)]] vertex VOut ds_main(P p [[stage_in]]) { return VOut(); }\n"
+                             "kernel void patchKernel() {}\n"
+                             "fragment half4 fs_main() { return half4(1); }\n";
+        const std::vector<uint8_t> blob = MetalBlob(source, "ds_main", 2, 64);
+        GpuProgramMetal* tessellated = GpuProgramMetal::CreateFromBlob(23, blob.data(), blob.size());
+        std::unique_ptr<GpuProgramMetal> owned(tessellated);
+        Bind(tessellated, MakeProgram(24, source, "fs_main"));
+        gfx->DrawNullGeometry(0, 3, 1);
+        const mtl::RenderPipelineDescriptor d = LastPipeline()->descriptor();
+        Bind(nullptr, nullptr);
+        EXPECT_EQ(tessellated->maxTessellationFactor, 64u);
+        EXPECT_EQ(d.maxTessellationFactor, 16u) << "capped";
+        EXPECT_EQ(d.tessellationFactorStepFunction, 1u) << "per patch: the library has a patch kernel";
+        EXPECT_EQ(d.vertexDescriptor.attributes[0].offset, 0u);
+        EXPECT_EQ(d.vertexDescriptor.attributes[1].offset, 16u);
+        EXPECT_EQ(d.vertexDescriptor.layouts[0].stride, 32u) << "24 bytes aligned to the largest element";
+        EXPECT_EQ(d.vertexDescriptor.layouts[0].stepFunction, 4u) << "per patch control point";
+        EXPECT_EQ(tessellated->controlPointStride, 32u);
+        EXPECT_EQ(tessellated->patchStride, 0u);
+    }
+
     TEST_F(MetalPipelineBuild, TablesOfBlendOperationsAndFactors)
     {
         const uint32_t factors[11] = {0, 1, 6, 2, 7, 4, 3, 8, 9, 10, 5};
