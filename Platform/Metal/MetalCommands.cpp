@@ -671,8 +671,25 @@ namespace mtl
         return true;
     }
 
+    namespace
+    {
+        std::atomic<bool> s_CountOnly{false};
+        std::atomic<uint64_t> s_CountedCalls{0};
+    }
+
+    namespace recording
+    {
+        void SetCountOnly(bool countOnly) { s_CountOnly.store(countOnly); }
+        uint64_t CountedCalls() { return s_CountedCalls.load(); }
+    }
+
     void CommandEncoder::Record(const char* selector, std::initializer_list<uint64_t> args)
     {
+        if (s_CountOnly.load(std::memory_order_relaxed))
+        {
+            s_CountedCalls.fetch_add(1, std::memory_order_relaxed);
+            return;
+        }
         RecordedCall call;
         call.selector = selector;
         call.encoder = uint8_t(m_Index);

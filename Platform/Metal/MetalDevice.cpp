@@ -180,8 +180,12 @@ namespace mtl
         return s;
     }
 
-    Library* Device::newLibraryWithSource(const std::string& source, const CompileOptions*, Error** error)
+    Library* Device::newLibraryWithSource(const std::string& source, const CompileOptions* options, Error** error)
     {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_LibraryRequests.push_back({source, options != nullptr ? *options : CompileOptions()});
+        }
         if (FailsCreation(kCreateLibrary, "a library", error))
             return nullptr;
         std::unique_ptr<ParsedLibrary> parsed(new ParsedLibrary());
@@ -192,7 +196,16 @@ namespace mtl
             SetError(error, kLibraryErrorDomain, 3, "Compilation failed: \n\n" + message);
             return nullptr;
         }
+        // Warnings come as an error object beside the library.
+        if (!parsed->warnings.empty())
+            SetError(error, kLibraryErrorDomain, 4, "Compilation succeeded with: \n\n" + parsed->warnings);
         return new Library(this, std::move(parsed));
+    }
+
+    std::vector<Device::LibraryRequest> Device::libraryRequests() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_LibraryRequests;
     }
 
     RenderPipelineState* Device::newRenderPipelineStateWithDescriptor(const RenderPipelineDescriptor& d, Error** error)
@@ -654,6 +667,10 @@ namespace mtl
                     attribute.isPatchControlPointData = f.patchType != PatchTypeNone;
                     to.push_back(attribute);
                 }
+                // A post-tessellation vertex function also reports its
+                // control-point inputs as stage-in attributes.
+                if (f.type == FunctionTypeVertex && f.patchType != PatchTypeNone)
+                    fn->m_StageInputAttributes = fn->m_VertexAttributes;
             }
             return fn;
         }
@@ -661,7 +678,7 @@ namespace mtl
     }
 
     RenderPipelineState::RenderPipelineState(const RenderPipelineDescriptor& d)
-        : Object("RenderPipelineState"), m_Depth(d.depthAttachmentPixelFormat), m_Stencil(d.stencilAttachmentPixelFormat), m_SampleCount(d.sampleCount == 0 ? 1 : d.sampleCount)
+        : Object("RenderPipelineState"), m_Depth(d.depthAttachmentPixelFormat), m_Stencil(d.stencilAttachmentPixelFormat), m_SampleCount(d.sampleCount == 0 ? 1 : d.sampleCount), m_Descriptor(d)
     {
         for (int i = 0; i < kMaxColorAttachments; ++i)
             m_Colors[i] = d.colorAttachments[i].pixelFormat;

@@ -159,10 +159,19 @@ namespace mtl
         // For the objects it makes: a forced failure of one kind, with its error.
         bool FailsCreation(CreationKind kind, const char* what, Error** error) const;
 
+        // For tests: the sources and options of the libraries asked for, in order.
+        struct LibraryRequest
+        {
+            std::string source;
+            CompileOptions options;
+        };
+        std::vector<LibraryRequest> libraryRequests() const;
+
     private:
         explicit Device(const DeviceConfig& config);
         mutable std::mutex m_Mutex;
         DeviceConfig m_Config;
+        std::vector<LibraryRequest> m_LibraryRequests;
     };
 
     // Shared by a texture and its views: one byte image per slice and level.
@@ -369,6 +378,8 @@ namespace mtl
         PixelFormat depthPixelFormat() const { return m_Depth; }
         PixelFormat stencilPixelFormat() const { return m_Stencil; }
         uint32_t sampleCount() const { return m_SampleCount; }
+        // The descriptor it was made from, for tests (functions by address only).
+        const RenderPipelineDescriptor& descriptor() const { return m_Descriptor; }
 
     private:
         friend class Device;
@@ -376,6 +387,7 @@ namespace mtl
         PixelFormat m_Colors[kMaxColorAttachments];
         PixelFormat m_Depth, m_Stencil;
         uint32_t m_SampleCount;
+        RenderPipelineDescriptor m_Descriptor;
     };
 
     class ComputePipelineState : public Object
@@ -612,6 +624,14 @@ namespace mtl
         void Clear();
         void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass = nullptr,
                  const std::vector<RecordedCall>* calls = nullptr);
+    }
+
+    // Encoder calls may be counted instead of recorded, for benchmarks that
+    // must not measure the recording; the validation still runs.
+    namespace recording
+    {
+        void SetCountOnly(bool countOnly);
+        uint64_t CountedCalls();
     }
 
     // The GPU timeline: committed command buffers run in commit order on one

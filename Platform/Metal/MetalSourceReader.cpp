@@ -170,6 +170,23 @@ namespace mtl
         return 0;
     }
 
+    namespace
+    {
+        // The text after a directive's name ("error", "warning"), trimmed.
+        bool DirectiveMessage(std::string_view directive, std::string_view name, std::string_view& message)
+        {
+            const size_t n = name.size();
+            if (directive.substr(0, n) != name || (directive.size() != n && directive[n] != ' ' && directive[n] != '\t'))
+                return false;
+            message = directive.substr(n);
+            while (!message.empty() && (message.front() == ' ' || message.front() == '\t'))
+                message.remove_prefix(1);
+            while (!message.empty() && (message.back() == '\r' || message.back() == ' '))
+                message.remove_suffix(1);
+            return true;
+        }
+    }
+
     bool ReadLibrarySource(const char* text, size_t length, ParsedLibrary& library, std::string& error)
     {
         library = ParsedLibrary();
@@ -191,16 +208,14 @@ namespace mtl
                 while (s < d.size() && (d[s] == ' ' || d[s] == '\t'))
                     ++s;
                 d = d.substr(s);
-                if (d.substr(0, 5) == "error" && (d.size() == 5 || d[5] == ' ' || d[5] == '\t'))
+                std::string_view message;
+                if (DirectiveMessage(d, "error", message))
                 {
-                    std::string_view message = d.substr(5);
-                    while (!message.empty() && (message.front() == ' ' || message.front() == '\t'))
-                        message.remove_prefix(1);
-                    while (!message.empty() && (message.back() == '\r' || message.back() == ' '))
-                        message.remove_suffix(1);
                     error = "error: " + std::string(message);
                     return false;
                 }
+                if (DirectiveMessage(d, "warning", message))
+                    library.warnings += "warning: " + std::string(message) + "\n";
                 continue;
             }
             if (t[i].kind == kOpenAttribute)

@@ -10,6 +10,7 @@
 //   float4 pos [[attribute(0)]];                    a vertex (or stage-in) attribute
 //   [[patch(quad, 4)]] vertex ...                   a post-tessellation vertex function
 //   #error text                                     fails the compilation with that text
+//   #warning text                                   compiles, with that text as a warning
 //
 // Attributes belong to the functions that take `[[stage_in]]`: vertex
 // attributes for vertex functions, stage-in attributes for kernels. Line and
@@ -46,6 +47,8 @@ namespace mtl
     {
         std::vector<ParsedFunction> functions;
         std::vector<ParsedAttribute> attributes;
+        // The warnings' texts, one a line; a library comes with them.
+        std::string warnings;
     };
 
     // False with the compiler's message in `error` when the text fails.

@@ -50,4 +50,7 @@ struct GfxDrawRange
     uint32_t baseVertex = 0;
     uint32_t firstVertex = 0;
     uint32_t vertexCount = 0;
+    // 0 draws one instance.
+    uint32_t instanceCount = 0;
+    uint32_t baseInstance = 0;
 };

@@ -223,6 +223,9 @@ struct GpuProgramCreationData
     uint32_t creationFlags = 0;
     dynamic_array<int32_t>* propertyNames = nullptr;
     uint32_t vertexChannelMask = 0;
+    // Bytes of the source when it is a binary blob that may hold zeros; 0
+    // when the source is a zero-terminated text.
+    size_t sourceLength = 0;
 };
 
 // Whether programs may take parameters inside struct arrays (set at graphics start-up).

@@ -114,6 +114,7 @@ void ShaderKitSubProgram::EnsureGpuProgram()
     const core::string label = name;
     // The device names the shader in its messages.
     request.shaderName = label.empty() ? nullptr : label.c_str();
+    request.sourceLength = code.size();
     GpuProgram* created = device->CreateGpuProgram(programType, source.c_str(), &request);
     if (created != nullptr)
     {

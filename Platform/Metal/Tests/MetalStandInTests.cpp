@@ -274,6 +274,32 @@ namespace MetalStandInTestsFile
             Run(c);
     }
 
+    TEST_F(MetalStandIn, CountingOnlyKeepsNoCallsButStillValidates)
+    {
+        AutoreleasePool pool;
+        Texture* color = MakeTexture(16, 16);
+        RenderPipelineState* pipeline = MakePipeline(PixelFormatRGBA8Unorm, PixelFormatInvalid);
+        ASSERT_NE(pipeline, nullptr);
+        Buffer* vertices = Own(device->newBufferWithLength(64, 0));
+        recording::SetCountOnly(true);
+        const uint64_t before = recording::CountedCalls();
+        CommandBuffer* cb = queue->commandBuffer();
+        RenderCommandEncoder* re = cb->renderCommandEncoderWithDescriptor(Pass(color, nullptr));
+        ASSERT_NE(re, nullptr);
+        re->setRenderPipelineState(pipeline);
+        re->setVertexBuffer(vertices, 16, 0);
+        re->drawPrimitives(PrimitiveTypeTriangle, 0, 3);
+        re->setVertexBuffer(vertices, 65, 1); // past the end: refused, not counted
+        re->endEncoding();
+        recording::SetCountOnly(false);
+        cb->commit();
+        cb->waitUntilCompleted();
+        EXPECT_EQ(recording::CountedCalls() - before, 3u);
+        EXPECT_TRUE(cb->recordedCalls().empty());
+        EXPECT_EQ(validation::ErrorCount(), 1);
+        validation::Reset();
+    }
+
     TEST_F(MetalStandIn, BlitsCopyTheExactBytesOnTheTimeline)
     {
         AutoreleasePool pool;
@@ -545,6 +571,20 @@ namespace MetalStandInTestsFile
         ASSERT_NE(error, nullptr);
         EXPECT_EQ(error->domain(), "MTLLibraryErrorDomain");
         EXPECT_EQ(error->localizedDescription(), "Compilation failed: \n\nerror: the shader needs more");
+
+        // A warning comes as an error object beside the library.
+        error = nullptr;
+        CompileOptions options;
+        options.fastMathEnabled = false;
+        Library* warned = device->newLibraryWithSource("#warning slow path\nvertex float4 a() {}\n", &options, &error);
+        ASSERT_NE(warned, nullptr);
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->localizedDescription(), "Compilation succeeded with: \n\nwarning: slow path\n");
+        warned->release();
+        const std::vector<Device::LibraryRequest> requests = device->libraryRequests();
+        ASSERT_FALSE(requests.empty());
+        EXPECT_EQ(requests.back().source, "#warning slow path\nvertex float4 a() {}\n");
+        EXPECT_FALSE(requests.back().options.fastMathEnabled);
     }
 
     struct SourceCase

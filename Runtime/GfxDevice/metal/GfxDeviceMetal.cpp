@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
+#include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
@@ -196,6 +197,7 @@ GfxDevice* CreateGfxDeviceMetal()
         scopes.pop = &PopReleaseScope;
     }
     RegisterMetalClasses();
+    RegisterGpuProgramMetalClass();
     shell.initMainDisplayRendering();
     s_MetalDevice = shell.metalDevice();
     if (s_MetalDevice == nullptr)
@@ -249,10 +251,12 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(k
     GetStereo().InitializeStereo(this, *this);
     m_AsyncDataPool = NewGfxDeviceObject<FixedSizePool>();
     m_AsyncDataPool->Init(kMemGfxDevice, 16, 4096, 16);
+    CreateDrawLayer();
 }
 
 GfxDeviceMetalBase::~GfxDeviceMetalBase()
 {
+    DestroyDrawLayer();
     DeleteGfxDeviceObject(m_AsyncDataPool);
     for (auto& stage : m_Buffers)
         for (mtl::Buffer*& buffer : stage)
@@ -262,47 +266,7 @@ GfxDeviceMetalBase::~GfxDeviceMetalBase()
 void GfxDeviceMetalBase::ResetBindingRanges()
 {
     for (int32_t stage = 0; stage < kBindingStages; ++stage)
-    {
-        for (int32_t kind = 0; kind < 2; ++kind)
-        {
-            m_ChangedFirst[stage][kind] = -1;
-            m_ChangedCount[stage][kind] = 0;
-        }
-        for (int32_t i = 0; i < kBindingsPerStage; ++i)
-        {
-            metal::Release(m_Buffers[stage][i]);
-            m_BufferOffsets[stage][i] = 0;
-        }
-    }
-}
-
-void GfxDeviceMetalBase::SetBuffer(int32_t stage, int32_t index, mtl::Buffer* buffer, uint32_t offset)
-{
-    if (stage < 0 || stage >= kBindingStages || index < 0 || index >= kBindingsPerStage)
-        return;
-    const bool objectChanged = m_Buffers[stage][index] != buffer;
-    const bool offsetChanged = m_BufferOffsets[stage][index] != offset;
-    if (objectChanged)
-        metal::Assign(m_Buffers[stage][index], buffer);
-    m_BufferOffsets[stage][index] = offset;
-    // Widen the stage's change range of that kind to take the index in.
-    auto widen = [&](int32_t kind) {
-        int32_t& first = m_ChangedFirst[stage][kind];
-        int32_t& count = m_ChangedCount[stage][kind];
-        if (first < 0)
-        {
-            first = index;
-            count = 1;
-            return;
-        }
-        const int32_t last = std::max(first + count - 1, index);
-        first = std::min(first, index);
-        count = last - first + 1;
-    };
-    if (objectChanged)
-        widen(0);
-    else if (offsetChanged)
-        widen(1);
+        ResetStageBindings(stage);
 }
 
 mtl::Texture* GfxDeviceMetalBase::GetTextureForID(TextureID texture)
@@ -324,6 +288,9 @@ void GfxDeviceMetalBase::InvalidateState()
     GfxThreadableDevice::InvalidateState();
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
+    m_LastPipeline = nullptr;
+    // What a new encoder has bound: nothing.
+    ResetBindingRanges();
     m_Command.constantBuffers.MarkRebind();
 }
 
@@ -531,6 +498,7 @@ void GfxDeviceMetalBase::StartRenderPass(uint32_t clearFlags, const ColorRGBAf& 
     m_Command.EnsureCommandBuffer();
     m_Command.EndComputeEncoder();
     m_Command.BeginRenderEncoder(pass);
+    UpdateRenderTargetFormatIndex();
     for (uint32_t i = 0; i < setup.colorCount && i < (uint32_t)kMaxSupportedRenderTargets; ++i)
         m_Command.SetStoreContents((int32_t)i, resolveChosen[i]);
     InvalidateState();
@@ -540,10 +508,6 @@ void GfxDeviceMetalBase::StartRenderPass(uint32_t clearFlags, const ColorRGBAf& 
 }
 
 void GfxDeviceMetalBase::CreateDepthResolveTextures(RenderSurfaceMetal&, int32_t)
-{
-}
-
-void GfxDeviceMetalBase::DrawClearQuad(uint32_t, const ColorRGBAf&, uint32_t, float)
 {
 }
 
@@ -571,7 +535,11 @@ void GfxDeviceMetalBase::ApplyViewport()
 {
     if (m_Command.renderEncoder == nullptr)
         return;
-    const RectInt& r = m_Command.viewport;
+    m_Command.renderEncoder->setViewport(MetalViewportOf(m_Command.viewport));
+}
+
+mtl::Viewport MetalViewportOf(const RectInt& r)
+{
     mtl::Viewport v;
     v.originX = r.x;
     v.originY = r.y;
@@ -579,7 +547,7 @@ void GfxDeviceMetalBase::ApplyViewport()
     v.height = r.height;
     v.znear = 0.0;
     v.zfar = 1.0;
-    m_Command.renderEncoder->setViewport(v);
+    return v;
 }
 
 void GfxDeviceMetalBase::SetScissorImpl(const RectInt& rect)

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/metal/MetalCommandState.h"
+#include "Runtime/GfxDevice/metal/MetalPipelineCache.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 #include "Runtime/Threads/Semaphore.h"
 
@@ -21,6 +22,7 @@ namespace mtl
 {
     class DepthStencilState;
     class Device;
+    struct Viewport;
 }
 
 // The Metal part of a render surface record (GetPlatformRenderSurfaceSize).
@@ -119,6 +121,13 @@ CappedSemaphore& GetMetalFrameSemaphore();
 
 struct MetalStateCaches;
 struct MetalDepthStencilCache;
+struct MetalDepthStencilKey;
+struct MetalBufferRecord;
+struct MetalDrawBatch;
+struct MetalClearShader;
+struct MetalRenderTargetFormatMap;
+class VertexDeclarationCacheMetal;
+class GpuProgramMetal;
 class FixedSizePool;
 
 class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl, public MetalBufferBinder
@@ -151,7 +160,10 @@ public:
     mtl::Texture* GetBackBufferTexture() const;
     // MetalBufferBinder: the buffer bindings of the three stages (0 compute,
     // 1 vertex, 2 fragment), applied at draw time.
-    void SetBuffer(int32_t stage, int32_t index, mtl::Buffer* buffer, uint32_t offset) override;
+    void SetBuffer(int32_t stage, int32_t index, mtl::Buffer* buffer, uint32_t offset) override
+    {
+        SetBuffer(stage, index, buffer, offset, false);
+    }
     mtl::Buffer* GetBoundBuffer(int32_t stage, int32_t index) const { return m_Buffers[stage][index]; }
     uint32_t GetBoundOffset(int32_t stage, int32_t index) const { return m_BufferOffsets[stage][index]; }
     // The registered texture of an id (the preferred resolve target); the
@@ -182,21 +194,16 @@ public:
     bool GetSRGBWrite() override { return m_SRGBWrite; }
     void SetWireframe(bool wire) override { m_FillMode = wire ? 1 : 0; m_RasterDirty = true; }
     bool GetWireframe() override { return m_FillMode != 0; }
-    void SetFlipWinding(bool flip) override { m_FlipWinding = flip; m_RasterDirty = true; }
+    void SetFlipWinding(bool flip) override;
     void SetUserBackfaceMode(bool enable) override;
     void SetForceCullMode(int32_t cullMode) override;
     void* GetNativeDevicePointer() override;
 
-    // State application, draws and resources come with the device's draw and
-    // resource layers; until then each of these does nothing and answers empty.
-    void SetBlendState(const DeviceBlendState*) override {}
-    void SetRasterState(const DeviceRasterState*) override {}
-    void SetDepthState(const DeviceDepthState*) override {}
-    void SetStencilState(const DeviceStencilState*, int32_t) override {}
+    // Resources come with the device's resource layer; until then each of
+    // these does nothing and answers empty.
     void SetTextures(int32_t, int32_t, const GfxTextureBinding*) override {}
     void SetTextureSamplerParams(TextureID, const GfxSamplerParams*) override {}
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
-    bool IsShaderActive(int32_t) override { return false; }
     void DestroySubProgram(SubProgram* subProgram) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc*) override { return nullptr; }
     void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
@@ -216,7 +223,6 @@ public:
     bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
     bool ReadbackImage(ImageReference*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
-    void BeforeDrawCall() override {}
 
     // ISinglePassStereoImpl: single-pass stereo draws come with the draws.
     void StereoSetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
@@ -229,6 +235,70 @@ public:
     void StereoWriteVector(int32_t, uint32_t, const Vector4f&) override {}
     void StereoDraw(bool) override {}
 
+    // Draw-time state (recorded when set, applied at the next draw).
+    void SetBlendState(const DeviceBlendState* state) override;
+    void SetRasterState(const DeviceRasterState* state) override;
+    void SetDepthState(const DeviceDepthState* state) override;
+    void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
+    void SetInvertProjectionMatrix(bool invert) override;
+    void BeforeDrawCall() override;
+    // Fills the pipeline key and sets what changed on the encoder; false
+    // when no pipeline state can be had (the draw is skipped).
+    bool ApplyDrawState(VertexDeclaration* declaration, const GfxVertexStream* streams, int32_t streamCount,
+                        bool callBeforeDraw, metal::PipeKey& key);
+    mtl::DepthStencilState* GetDepthStencilState(const MetalDepthStencilKey& key);
+    void UpdateRenderTargetFormatIndex();
+    const metal::RenderTargetFormats& GetRenderTargetFormats(int32_t index) const;
+    int32_t GetRenderTargetFormatCount() const;
+
+    // Programs.
+    void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override;
+    void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters, const void* propertyData);
+    bool IsShaderActive(int32_t shaderStage) override;
+    void DestroyGpuProgram(GpuProgram* program) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    GpuProgramMetal* GetBoundProgram(int32_t stage) const { return stage == 1 || stage == 2 ? m_Programs[stage] : nullptr; }
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo* channels) override;
+
+    // Buffer bindings of the three stages and the draws.
+    void SetBuffer(int32_t stage, int32_t index, mtl::Buffer* buffer, uint32_t offset, bool flushNow);
+    void FlushBufferBindings(int32_t firstStage, int32_t lastStage);
+    void BindComputeBufferById(uint32_t bufferId, int32_t index, int32_t stage, bool markWritten);
+    void SetInstancingConstants(uint32_t baseInstance, int32_t instanceCount);
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount,
+                     const GfxDrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
+    // Each range carries its own topology.
+    void DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams,
+                         int32_t streamCount, const GfxDrawRange* ranges, int32_t rangeCount, int32_t instanceShift);
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
+                             VertexDeclaration* declaration, int32_t topology, uint32_t argumentBuffer, uint32_t argumentOffset);
+    void DrawBuffersBatch(const MetalDrawBatch& batch);
+    void DrawNullGeometry(int32_t topology, int32_t vertexCount, int32_t instanceCount) override;
+    void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentBuffer, uint32_t offset) override;
+    void DrawIndexedNullGeometry(int32_t topology, GfxBuffer* indexBuffer, int32_t indexCount, int32_t instanceCount, int32_t startIndex) override;
+    void DrawIndexedNullGeometryIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset) override;
+    // The compute-buffer map: the GPU buffer records by id (the buffer
+    // layer installs it).
+    typedef MetalBufferRecord* (*ComputeBufferLookup)(void* data, uint32_t bufferId);
+    void SetComputeBufferLookup(ComputeBufferLookup lookup, void* data)
+    {
+        m_ComputeBufferLookup = lookup;
+        m_ComputeBufferLookupData = data;
+    }
+    MetalBufferRecord* FindComputeBuffer(uint32_t bufferId) const
+    {
+        return m_ComputeBufferLookup != nullptr ? m_ComputeBufferLookup(m_ComputeBufferLookupData, bufferId) : nullptr;
+    }
+    // Before the CPU reads a buffer: the command buffer that last wrote it
+    // is committed (when it is the current one) and waited for.
+    virtual void WaitForBufferWriter(MetalBufferRecord& buffer);
+
+    // The built-in clear shader.
+    bool CreateClearShader();
+    void ClearWithShader(uint32_t clearFlags, const ColorRGBAf& color, uint32_t stencil, float depth);
+    void ReleaseClearShader();
+    const MetalClearShader* GetClearShader() const { return m_ClearShader; }
+
 protected:
     MetalCommandState m_Command;
     MetalStateCaches* m_StateCaches = nullptr;
@@ -237,9 +307,9 @@ protected:
     uint64_t m_AttachmentRemap = kIdentityRemap;
     mtl::Buffer* m_Buffers[kBindingStages][kBindingsPerStage] = {};
     uint32_t m_BufferOffsets[kBindingStages][kBindingsPerStage] = {};
-    // Per stage: the objects changed and the offsets changed (first, count).
-    int32_t m_ChangedFirst[kBindingStages][2] = {};
-    int32_t m_ChangedCount[kBindingStages][2] = {};
+    // Per stage: the objects-changed and offsets-changed ranges, each
+    // accumulated first, pending first, accumulated last, pending last (-1 empty).
+    int32_t m_ChangedRanges[kBindingStages][2][4] = {};
     uint8_t m_FlipWinding = 0;
     uint8_t m_FillMode = 0;
     bool m_SRGBWrite = false;
@@ -257,8 +327,34 @@ protected:
     // A clear inside a pass draws the built-in clear shader.
     virtual void DrawClearQuad(uint32_t clearFlags, const ColorRGBAf& color, uint32_t stencil, float depth);
 
+    // Recorded draw-time state.
+    const GfxBlendState* m_BlendState = nullptr;
+    const GfxRasterState* m_RasterState = nullptr;
+    const GfxDepthState* m_DepthState = nullptr;
+    const GfxStencilState* m_StencilState = nullptr;
+    uint32_t m_StencilRef = 0;
+    mtl::RenderPipelineState* m_LastPipeline = nullptr;
+    MetalRenderTargetFormatMap* m_FormatMap = nullptr;
+    // The bound programs and parameters of the vertex (1) and fragment (2) stages.
+    GpuProgramMetal* m_Programs[3] = {};
+    const GpuProgramParameters* m_ProgramParameters[3] = {};
+    VertexDeclarationCacheMetal* m_Declarations = nullptr;
+    ComputeBufferLookup m_ComputeBufferLookup = nullptr;
+    void* m_ComputeBufferLookupData = nullptr;
+    MetalClearShader* m_ClearShader = nullptr;
+    bool m_ClearShaderTried = false;
+
+    // The draw layer's own records: made with the device, gone with it.
+    void CreateDrawLayer();
+    void DestroyDrawLayer();
+
 private:
     void ResetBindingRanges();
+    void ResetStageBindings(int32_t stage);
+    MetalBufferRecord* IndirectArguments(uint32_t argumentBuffer, bool& cpuFallback);
+    void DrawNullGeometryIndirectImpl(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset);
+    void DrawIndirectArguments(int32_t topology, GfxBuffer* indexBuffer, MetalBufferRecord& arguments, uint32_t offset, bool cpuFallback);
+    void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange);
     void WholeTargetRectScissor();
     void WholeTargetRect();
 };
@@ -299,6 +395,9 @@ private:
     MetalScratchBuffer* m_SecondScratch = nullptr;
     RetiredScratchEntries m_RetiredScratchEntries;
 };
+
+// The encoder's viewport of a rectangle, depth 0 to 1.
+mtl::Viewport MetalViewportOf(const RectInt& rect);
 
 // Null when the shell has no Metal device; nothing else is made then.
 GfxDevice* CreateGfxDeviceMetal();

@@ -105,6 +105,8 @@ public:
     const Block& GetBlock(int32_t block) const { return m_Blocks[block]; }
     const Record& GetRecord(int32_t record) const { return m_Records[record]; }
     int32_t GetRecordCount() const { return (int32_t)m_Records.size(); }
+    // The "VezozDrawCallInfo" record of the bound programs, or -1.
+    int32_t GetInstancingRecord() const { return m_InstancingRecord; }
     // The address of a record's bytes in the current set.
     uint8_t* RecordAddress(int32_t record);
 

@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalClearShader.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 
 namespace
@@ -96,7 +97,7 @@ void DestroyMetalDisplaySurface(GfxDeviceMetal& device, RenderSurfaceBase* surfa
 }
 
 mtl::Texture* PresentMetalDisplaySurfaces(GfxDeviceMetal& device, RenderSurfaceBase* rendered, RenderSurfaceBase* color,
-                                          RenderSurfaceBase* depth, TextureID)
+                                          RenderSurfaceBase* depth, TextureID screenTexture)
 {
     if (rendered == nullptr || color == nullptr)
         return nullptr;
@@ -111,7 +112,11 @@ mtl::Texture* PresentMetalDisplaySurfaces(GfxDeviceMetal& device, RenderSurfaceB
     RenderSurfaceMetal& target = *static_cast<RenderSurfaceMetal*>(color);
     mtl::Texture* drawable = TakeSurfaceDrawable(target);
     mtl::Texture* texture = drawable != nullptr ? drawable : target.texture;
-    // The final blit of the screen's texture into it comes with the built-in
-    // blit shader.
+    if (texture != nullptr)
+    {
+        MetalFinalBlit& blit = GetMetalFinalBlit();
+        blit.Prepare(texture);
+        blit.BlitTextureId(device, screenTexture, false);
+    }
     return texture;
 }

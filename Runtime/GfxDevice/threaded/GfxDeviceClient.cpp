@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
@@ -617,7 +618,11 @@ GpuProgram* GfxDeviceClient::Body(GfxOpTag<61>, int32_t programType, const char*
     GfxProgramRequest* request = new GfxProgramRequest;
     request->programType = programType;
     if (source != nullptr)
-        request->source.assign(source, source + std::strlen(source) + 1);
+    {
+        const size_t length = outData != nullptr && outData->sourceLength != 0 ? outData->sourceLength : std::strlen(source);
+        request->source.assign(source, source + length);
+        request->source.push_back('\0');
+    }
     request->outData = outData;
     request->result = &result;
     m_Worker->QueueProgramRequest(request);

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
+#include "Runtime/Logging/LogSystem.h"
 
 namespace metaltest
 {
@@ -51,6 +54,51 @@ namespace metaltest
         };
         return s;
     }
+
+    // The console lines written while it lives.
+    struct ConsoleCapture
+    {
+        static inline std::vector<std::string>* s_Lines = nullptr;
+        std::vector<std::string> lines;
+        ConsoleCapture()
+        {
+            s_Lines = &lines;
+            SetLogOutputHook(&Hook);
+        }
+        ~ConsoleCapture()
+        {
+            SetLogOutputHook(nullptr);
+            s_Lines = nullptr;
+        }
+        static bool Hook(int, const char* format, va_list args)
+        {
+            char text[512];
+            std::vsnprintf(text, sizeof(text), format, args);
+            s_Lines->push_back(text);
+            return false;
+        }
+        bool Has(const std::string& line) const
+        {
+            for (const std::string& l : lines)
+                if (l == line)
+                    return true;
+            return false;
+        }
+        bool HasPrefix(const std::string& prefix) const
+        {
+            for (const std::string& l : lines)
+                if (l.rfind(prefix, 0) == 0)
+                    return true;
+            return false;
+        }
+        bool HasText(const std::string& part) const
+        {
+            for (const std::string& l : lines)
+                if (l.find(part) != std::string::npos)
+                    return true;
+            return false;
+        }
+    };
 
     inline std::vector<mtl::journal::Entry> JournalOf(const char* call)
     {
