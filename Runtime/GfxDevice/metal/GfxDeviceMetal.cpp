@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerFacts.h"
@@ -305,14 +306,6 @@ void GfxDeviceMetalBase::SetBuffer(int32_t stage, int32_t index, mtl::Buffer* bu
         widen(1);
 }
 
-mtl::Texture* GfxDeviceMetalBase::GetTextureForID(TextureID texture)
-{
-    // The map reports ids out of range; its records become textures with the
-    // texture records.
-    GetResourceIDMap().GetResource(texture.m_ID);
-    return nullptr;
-}
-
 mtl::Texture* GfxDeviceMetalBase::GetBackBufferTexture() const
 {
     const RenderSurfaceBase* color = const_cast<GfxDeviceMetalBase*>(this)->GetBackBufferColorSurface();
@@ -537,10 +530,11 @@ void GfxDeviceMetalBase::StartRenderPass(uint32_t clearFlags, const ColorRGBAf& 
     ApplyViewport();
     if (m_Command.scissorEnabled)
         ApplyScissor();
-}
-
-void GfxDeviceMetalBase::CreateDepthResolveTextures(RenderSurfaceMetal&, int32_t)
-{
+    if (TextureStateMetal* textures = GetMetalTextureState())
+    {
+        textures->ApplyStage(1, 1, m_Command.renderEncoder, TextureStateMetal::kSinceReset);
+        textures->ApplyStage(2, 2, m_Command.renderEncoder, TextureStateMetal::kSinceReset);
+    }
 }
 
 void GfxDeviceMetalBase::DrawClearQuad(uint32_t, const ColorRGBAf&, uint32_t, float)
@@ -750,6 +744,13 @@ MetalDepthStencilCache::~MetalDepthStencilCache()
 // ---------------------------------------------------------------------------
 // The device: resources, memory and the frame.
 
+// Fills the handed-out textures whose ids got new textures, once a render encoder has ended.
+static void CopyPendingNativeTexturesHook(void* data)
+{
+    if (TextureStateMetal* textures = GetMetalTextureState())
+        textures->CopyPendingNativeTextures(static_cast<GfxDeviceMetal*>(data)->GetCommandState());
+}
+
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
 {
     m_DepthStencilCache = NewGfxDeviceObject<MetalDepthStencilCache>();
@@ -770,6 +771,8 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_SecondScratch->SetHeapSize(0x4000000u);
 
     m_FrameTiming = NewGfxDeviceObject<FrameTimingManagerMetal>();
+    metal::SetMetalTextureState(NewGfxDeviceObject<TextureStateMetal>());
+    m_Command.SetEndOfPassHook(CopyPendingNativeTexturesHook, this);
     SendGraphicsDeviceEvent(s_MetalDevice, kGfxRendererMetal, kGfxDeviceEventInitialize);
 }
 
@@ -782,6 +785,11 @@ GfxDeviceMetal::~GfxDeviceMetal()
     for (int32_t i = 0; i < kFramesInFlight; ++i)
         GetMetalFrameSemaphore().Wait();
     ReleaseSharedBuffers();
+    m_Command.SetEndOfPassHook(nullptr, nullptr);
+    TextureStateMetal* textures = GetMetalTextureState();
+    metal::SetMetalTextureState(nullptr);
+    DeleteGfxDeviceObject(textures);
+    metal::ReleaseAllTextureEntries();
     DeleteGfxDeviceObject(m_StateCaches);
     DeleteGfxDeviceObject(m_DepthStencilCache);
     m_Command.constantBuffers.SetScratchBuffer(nullptr);

@@ -193,8 +193,8 @@ public:
     void SetRasterState(const DeviceRasterState*) override {}
     void SetDepthState(const DeviceDepthState*) override {}
     void SetStencilState(const DeviceStencilState*, int32_t) override {}
-    void SetTextures(int32_t, int32_t, const GfxTextureBinding*) override {}
-    void SetTextureSamplerParams(TextureID, const GfxSamplerParams*) override {}
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler) override;
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
     bool IsShaderActive(int32_t) override { return false; }
     void DestroySubProgram(SubProgram* subProgram) override;
@@ -205,14 +205,20 @@ public:
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
     void DeleteBuffer(GfxBuffer*) override {}
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void UploadTexture2D(TextureID, const GfxTextureUpload*) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int32_t, const RectInt&, int32_t) override {}
-    void UploadTextureCube(TextureID, const GfxTextureUpload*) override {}
-    void UploadTexture3D(TextureID, const GfxTextureUpload*) override {}
-    void DeleteTexture(TextureID) override {}
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTexture3D(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
     bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
     bool ReadbackImage(ImageReference*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
@@ -290,6 +296,21 @@ public:
     RetiredScratchEntries& GetRetiredScratchEntries() { return m_RetiredScratchEntries; }
     MetalDepthStencilCache& GetDepthStencilCache() { return *m_DepthStencilCache; }
     const MetalStateCaches& GetStateCaches() const { return *m_StateCaches; }
+
+    // GPU buffers.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBufferReallocate(GfxBuffer* buffer, const void* data, uint32_t newSize) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
 
 private:
     uint32_t m_Reserved = 0;
