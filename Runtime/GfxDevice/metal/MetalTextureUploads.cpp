@@ -43,7 +43,8 @@ namespace MetalTextureUploadsFile
     int32_t UploadMipCount(int32_t dimension, int32_t stored, int32_t width, int32_t height, int32_t third, int32_t requested)
     {
         const bool cube = dimension == 4 || dimension == 6;
-        const int32_t block = cube && (stored == 32 || stored == 33) ? 16 : GetTextureFormatBlockSize(stored);
+        // The smallest image a format holds (16 and 8 texels for PVRTC, 4 for 4x4 blocks).
+        const int32_t block = cube && (stored == 32 || stored == 33) ? 16 : GetTextureFormatMinimumSize(stored);
         const int32_t full = CalculateMipMapCount3D(width, height, dimension == 3 ? third : 1);
         const int32_t trimmed = requested - (CalculateMipMapCount3D(block, block, 1) - 1);
         return std::min(full, trimmed > 0 ? trimmed : 1);
@@ -89,6 +90,13 @@ namespace MetalTextureUploadsFile
             (mtl::PixelFormat)metal::PixelFormatOfTextureFormat(decompress ? kStoredRGBA32 : format, u.sRGB, &stored);
         if (decompress)
             stored = kStoredRGBA32;
+        if (pixelFormat == mtl::PixelFormatInvalid)
+        {
+            // Metal refuses a texture without a pixel format; so does the upload.
+            ErrorString(FormatString("Metal: texture format %d cannot be uploaded", format));
+            metal::DeleteTextureEntry(u.id);
+            return;
+        }
         const int32_t mips = UploadMipCount(u.dimension, stored, u.width, u.height, u.third, u.mipCount);
         const bool arrayed = u.dimension == 5 || u.dimension == 6;
 

@@ -1,0 +1,412 @@
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+
+#include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/MetalCommon.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Logging/LogSystem.h"
+
+namespace MetalTexturesTestsFile
+{
+    using namespace metaltest;
+
+    // Every console and log line written while it lives.
+    struct LogLines
+    {
+        static inline std::vector<std::string>* s_Lines = nullptr;
+        std::vector<std::string> lines;
+        LogLines()
+        {
+            s_Lines = &lines;
+            SetLogOutputHook(&Hook);
+        }
+        ~LogLines()
+        {
+            SetLogOutputHook(nullptr);
+            s_Lines = nullptr;
+        }
+        static bool Hook(int, const char* format, va_list args)
+        {
+            char text[1024];
+            std::vsnprintf(text, sizeof(text), format, args);
+            s_Lines->push_back(text);
+            return false;
+        }
+        int Count(const std::string& part) const
+        {
+            int n = 0;
+            for (const std::string& l : lines)
+                n += l.find(part) != std::string::npos ? 1 : 0;
+            return n;
+        }
+    };
+
+    const char* const kRegionWrite = "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:";
+
+    class MetalTextures : public MetalDeviceTest
+    {
+    protected:
+        void SetUp() override
+        {
+            MetalDeviceTest::SetUp();
+            std::memcpy(m_SavedUsage, GetGraphicsCaps().formatUsage, sizeof(m_SavedUsage));
+            m_SavedCaps = GetGraphicsCaps().metal;
+        }
+        void TearDown() override
+        {
+            std::memcpy(GetGraphicsCaps().formatUsage, m_SavedUsage, sizeof(m_SavedUsage));
+            GetGraphicsCaps().metal = m_SavedCaps;
+            MetalDeviceTest::TearDown();
+        }
+
+        // Whether the device samples a texture format as it is.
+        static void SetSampled(int32_t textureFormat, bool sampled)
+        {
+            uint32_t& usage = GetGraphicsCaps().formatUsage[GetGraphicsFormat(textureFormat, false)];
+            usage = sampled ? (usage | 1u) : 0u;
+        }
+
+        void Upload(uint32_t id, int32_t dimension, int32_t textureFormat, int32_t width, int32_t height, int32_t mips,
+                    const std::vector<uint8_t>& data, uint64_t faceSize = 0)
+        {
+            GfxTextureUpload u;
+            u.dimension = dimension == 4 || dimension == 3 ? 2 : dimension;
+            u.data = data.empty() ? nullptr : data.data();
+            u.size = data.size();
+            u.faceSize = faceSize;
+            u.width = width;
+            u.height = height;
+            u.graphicsFormat = GetGraphicsFormat(textureFormat, false);
+            u.mipCount = mips;
+            if (dimension == 4)
+                gfx->UploadTextureCube(TextureID(id), &u);
+            else if (dimension == 3)
+                gfx->UploadTexture3D(TextureID(id), &u);
+            else
+                gfx->UploadTexture2D(TextureID(id), &u);
+        }
+
+        static std::vector<mtl::RecordedCall> RegionWrites()
+        {
+            std::vector<mtl::RecordedCall> writes;
+            for (const mtl::journal::Entry& e : JournalOf(kRegionWrite))
+                writes.push_back(e.calls[0]);
+            return writes;
+        }
+
+        void BeginPass()
+        {
+            RenderTargetSetup setup = Targets(&MakeColor(), nullptr);
+            gfx->SetRenderTargets(&setup);
+            gfx->EnsureRenderPass();
+        }
+
+        void Submit()
+        {
+            gfx->EndCurrentRenderPass(true);
+            gfx->GetCommandState().CommitCommandBuffer(kMetalCommitWaitCompleted);
+            gfx->GetCommandState().EnsureCommandBuffer();
+        }
+
+        static std::vector<uint8_t> Bytes(mtl::Texture* t, uint32_t level = 0, uint32_t slice = 0)
+        {
+            const mtl::Size s = t->LevelSize(level);
+            std::vector<uint8_t> out(size_t(s.width) * s.height * s.depth * t->BytesPerPixel());
+            const size_t row = size_t(s.width) * t->BytesPerPixel();
+            mtl::Region r;
+            r.size = s;
+            t->getBytes(out.data(), row, row * s.height, r, level, slice);
+            return out;
+        }
+
+    private:
+        uint32_t m_SavedUsage[kGraphicsFormatCount];
+        GraphicsCapsMetal m_SavedCaps;
+    };
+
+    TEST_F(MetalTextures, UploadsTrimBlockLevelsAndWalkEveryLevelAndDepthSlice)
+    {
+        MakeDevice();
+        for (int32_t format : {10, 30, 32, 34})
+            SetSampled(format, true);
+        struct Case
+        {
+            const char* what;
+            int32_t dimension, format, width, height, depth, requested;
+            uint32_t levels, writes;
+        } cases[] = {
+            {"4x4 blocks drop the 2x2 and 1x1 levels", 2, 34, 256, 256, 1, 9, 7, 7},
+            {"a 16-texel PVRTC image drops four levels", 2, 30, 256, 256, 1, 9, 5, 5},
+            {"an 8-texel PVRTC image drops three levels", 2, 32, 256, 256, 1, 9, 6, 6},
+            {"an 8-texel PVRTC cube drops four levels", 4, 32, 256, 256, 1, 9, 5, 30},
+            {"a short chain keeps its count", 2, 4, 64, 64, 1, 3, 3, 3},
+            {"a volume writes each level's depth slices", 3, 4, 8, 8, 4, 3, 3, 4 + 2 + 1},
+            {"a cube writes six faces", 4, 4, 8, 8, 1, 2, 2, 12},
+            {"a format without a pixel format is refused", 2, 10, 16, 16, 1, 1, 0, 0},
+        };
+        uint32_t id = 10;
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            mtl::journal::Clear();
+            const uint64_t face = CalculateMipChainSize(c.width, c.height, c.format, c.requested) * (uint64_t)c.depth;
+            std::vector<uint8_t> data((size_t)face * (c.dimension == 4 ? 6 : 1), 7);
+            Upload(++id, c.dimension, c.format, c.width, c.height, c.requested, data, c.dimension == 3 ? (uint64_t)c.depth : face);
+            mtl::Texture* t = gfx->GetTextureForID(TextureID(id));
+            EXPECT_EQ(RegionWrites().size(), c.writes);
+            if (c.levels == 0)
+            {
+                EXPECT_EQ(t, nullptr);
+                continue;
+            }
+            ASSERT_NE(t, nullptr);
+            EXPECT_EQ(t->mipmapLevelCount(), c.levels);
+            EXPECT_EQ(t->depth(), c.dimension == 3 ? (uint32_t)c.depth : 1u);
+        }
+    }
+
+    TEST_F(MetalTextures, PVRTCWritesPassNoPitchesAndOtherFormatsTheirOwn)
+    {
+        MakeDevice();
+        SetSampled(30, true);
+        std::vector<uint8_t> data(4096, 1);
+        Upload(20, 2, 30, 32, 32, 1, data);
+        Upload(21, 2, 4, 16, 8, 1, data);
+        const std::vector<mtl::RecordedCall> writes = RegionWrites();
+        ASSERT_EQ(writes.size(), 2u);
+        EXPECT_EQ(writes[0].args[7], 0u);
+        EXPECT_EQ(writes[0].args[8], 0u);
+        EXPECT_EQ(writes[1].args[7], 16u * 4);
+        EXPECT_EQ(writes[1].args[8], 16u * 4 * 8);
+    }
+
+    TEST_F(MetalTextures, RGBIsStoredAsRGBAConvertedLevelByLevel)
+    {
+        MakeDevice();
+        // Two levels of 2 x 2 and 1 x 1 RGB pixels.
+        const std::vector<uint8_t> data = {10, 20, 30, 11, 21, 31, 12, 22, 32, 13, 23, 33, 40, 50, 60};
+        Upload(30, 2, 3, 2, 2, 2, data);
+        mtl::Texture* t = gfx->GetTextureForID(TextureID(30));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->pixelFormat(), mtl::PixelFormatRGBA8Unorm);
+        EXPECT_EQ(RegionWrites().size(), 2u);
+        EXPECT_EQ(Bytes(t, 0), (std::vector<uint8_t>{10, 20, 30, 255, 11, 21, 31, 255, 12, 22, 32, 255, 13, 23, 33, 255}));
+        EXPECT_EQ(Bytes(t, 1), (std::vector<uint8_t>{40, 50, 60, 255}));
+    }
+
+    TEST_F(MetalTextures, AnUploadWithoutSizeOrWithAShortSourceWritesNothing)
+    {
+        MakeDevice();
+        std::vector<uint8_t> data(64 * 4, 9);
+        Upload(40, 2, 4, 0, 16, 1, data);
+        EXPECT_EQ(metal::GetTextureEntry(40), nullptr) << "width 0 does nothing";
+
+        Upload(41, 2, 4, 8, 8, 1, data);
+        ASSERT_NE(gfx->GetTextureForID(TextureID(41)), nullptr);
+        LogLines log;
+        // Two levels of 8 x 8 need 320 bytes; 256 are given.
+        Upload(41, 2, 4, 8, 8, 2, data);
+        EXPECT_EQ(metal::GetTextureEntry(41), nullptr) << "the refused upload deletes the id";
+        EXPECT_EQ(log.Count("Metal: texture upload of 256 bytes is shorter than the 320 bytes"), 1);
+        EXPECT_EQ(RegionWrites().size(), 1u);
+    }
+
+    TEST_F(MetalTextures, AFormatTheDeviceCannotSampleIsDecompressedToRGBA)
+    {
+        MakeDevice();
+        SetSampled(34, false);
+        std::vector<uint8_t> data(8, 0); // one ETC block
+        LogLines log;
+        Upload(50, 2, 34, 4, 4, 1, data);
+        mtl::Texture* t = gfx->GetTextureForID(TextureID(50));
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->pixelFormat(), mtl::PixelFormatRGBA8Unorm);
+        EXPECT_EQ(log.Count("ETC"), 1);
+        const std::vector<mtl::RecordedCall> writes = RegionWrites();
+        ASSERT_EQ(writes.size(), 1u);
+        EXPECT_EQ(writes[0].args[7], 16u);
+    }
+
+    TEST_F(MetalTextures, IdsOutOfRangeAreReportedAndChangeNothing)
+    {
+        MakeDevice();
+        LogLines log;
+        std::vector<uint8_t> data(64, 1);
+        Upload(0x100000, 2, 4, 4, 4, 1, data);
+        gfx->DeleteTexture(TextureID(0x100000));
+        EXPECT_EQ(gfx->GetNativeTexturePointer(TextureID(0x100000)), nullptr);
+        EXPECT_GE(log.Count("Resource ID out of range in GetResource: 1048576 (max is 1048575)"), 3);
+        EXPECT_EQ(log.Count("Resource ID out of range in UpdateResource: 1048576 (max is 1048575)"), 1);
+    }
+
+    TEST_F(MetalTextures, AHandedOutTextureIsFilledAtThePassEndOrDroppedWhenReshaped)
+    {
+        MakeDevice();
+        std::vector<uint8_t> first(16 * 4, 1), second(16 * 4, 2), bigger(64 * 4, 3);
+        Upload(60, 2, 4, 4, 4, 1, first);
+        mtl::Texture* native = static_cast<mtl::Texture*>(gfx->GetNativeTexturePointer(TextureID(60)));
+        ASSERT_NE(native, nullptr);
+        EXPECT_EQ(gfx->GetNativeTexturePointer(TextureID(60)), native);
+
+        Upload(60, 2, 4, 4, 4, 1, second);
+        EXPECT_NE(gfx->GetTextureForID(TextureID(60)), native);
+        EXPECT_EQ(GetMetalTextureState()->PendingCopyCount(), 1u);
+        BeginPass();
+        Submit();
+        EXPECT_EQ(GetMetalTextureState()->PendingCopyCount(), 0u);
+        EXPECT_EQ(Bytes(native), second) << "the pass end copied the new contents into the handed-out texture";
+
+        LogLines log;
+        Upload(60, 2, 4, 8, 8, 1, bigger);
+        EXPECT_EQ(log.Count("You are reformatting texture, after you got pointer to it (through GetNativeTexturePtr)."), 1);
+        EXPECT_EQ(GetMetalTextureState()->PendingCopyCount(), 0u);
+        mtl::Texture* again = static_cast<mtl::Texture*>(gfx->GetNativeTexturePointer(TextureID(60)));
+        EXPECT_EQ(again, gfx->GetTextureForID(TextureID(60)));
+        EXPECT_EQ(again->width(), 8u);
+    }
+
+    TEST_F(MetalTextures, SurfacesCutTheirSampleCountAndGetResolveTextures)
+    {
+        mtl::DeviceConfig config;
+        config.sampleCounts = {1, 4};
+        MakeDevice(config);
+        struct Case
+        {
+            uint8_t samples;
+            uint32_t expected;
+        } cases[] = {{8, 4}, {0, 1}, {2, 4}, {1, 1}, {4, 4}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(int(c.samples));
+            EXPECT_EQ(metal::SurfaceSampleCount(shell.device, c.samples), c.expected);
+        }
+
+        GetGraphicsCaps().metal.hasMemorylessRenderSurfaces = true;
+        RenderSurfaceMetal& msaa = MakeSurface(true, 32, 16);
+        msaa.samples = 4;
+        msaa.textureID = TextureID(70);
+        msaa.flags = kSurfaceCreateMemoryless;
+        ASSERT_TRUE(gfx->CreateColorRenderSurfacePlatform(&msaa, 7));
+        ASSERT_NE(msaa.texture, nullptr);
+        EXPECT_EQ(msaa.texture->textureType(), mtl::TextureType2DMultisample);
+        EXPECT_EQ(msaa.texture->storageMode(), mtl::StorageModeMemoryless);
+        ASSERT_NE(msaa.resolveTexture, nullptr);
+        EXPECT_EQ(msaa.resolveTexture->textureType(), mtl::TextureType2D);
+        EXPECT_EQ(msaa.resolveTexture->sampleCount(), 1u);
+        EXPECT_EQ(msaa.resolveTexture->storageMode(), mtl::StorageModePrivate);
+        EXPECT_EQ(gfx->GetTextureForID(TextureID(70)), msaa.texture);
+        EXPECT_EQ(metal::GetTextureEntry(70)->resolveTexture, msaa.resolveTexture);
+
+        RenderSurfaceMetal& dummy = MakeSurface(true, 32, 16);
+        dummy.flags = 0x40;
+        ASSERT_TRUE(gfx->CreateColorRenderSurfacePlatform(&dummy, 7));
+        EXPECT_EQ(dummy.texture, nullptr);
+
+        RenderSurfaceMetal& depth = MakeSurface(false, 32, 16);
+        ASSERT_TRUE(gfx->CreateDepthRenderSurfacePlatform(&depth, 2));
+        ASSERT_NE(depth.texture, nullptr);
+        EXPECT_EQ(depth.texture->pixelFormat(), mtl::PixelFormatDepth32Float);
+        ASSERT_NE(depth.stencilTexture, nullptr);
+        EXPECT_EQ(depth.stencilTexture->pixelFormat(), mtl::PixelFormatStencil8);
+
+        gfx->DestroyRenderSurfacePlatform(&msaa);
+        EXPECT_EQ(msaa.texture, nullptr);
+        EXPECT_EQ(metal::GetTextureEntry(70), nullptr);
+        gfx->DestroyRenderSurfacePlatform(&depth);
+    }
+
+    TEST_F(MetalTextures, BindingSendsChangedSlotsAsOneRangeAndSamplersByTheVendorRule)
+    {
+        for (bool nvidia : {false, true})
+        {
+            SCOPED_TRACE(nvidia ? "sampler slots one by one" : "sampler ranges");
+            mtl::journal::Clear();
+            MakeDevice();
+            GetGraphicsCaps().metal.vendorNVIDIA = nvidia;
+            std::vector<uint8_t> data(64, 5);
+            Upload(80, 2, 4, 4, 4, 1, data);
+            Upload(81, 2, 4, 4, 4, 1, data);
+            BeginPass();
+            const GfxTextureBinding bindings[2] = {{3, TextureID(80)}, {7, TextureID(81)}};
+            gfx->SetTextures(2, 2, bindings);
+            gfx->SetTextures(2, 2, bindings); // unchanged: nothing sent
+            Submit();
+            const std::vector<mtl::RecordedCall> ranges = EncodedCalls("setFragmentTextures:withRange:");
+            ASSERT_EQ(ranges.size(), 1u);
+            EXPECT_EQ(ranges[0].args[0], 3u);
+            EXPECT_EQ(ranges[0].args[1], 5u);
+            EXPECT_TRUE(EncodedCalls("setFragmentTexture:atIndex:").empty());
+            EXPECT_EQ(EncodedCalls("setFragmentSamplerStates:withRange:").size(), nvidia ? 0u : 1u);
+            EXPECT_EQ(EncodedCalls("setFragmentSamplerState:atIndex:").size(), nvidia ? 2u : 0u);
+            ReleaseShellDevice();
+        }
+    }
+
+    TEST_F(MetalTextures, SamplersComeFromTheirDescriptionOnceAndAMissingIdBindsTheDefault)
+    {
+        MakeDevice();
+        TextureStateMetal& state = *GetMetalTextureState();
+        struct Case
+        {
+            uint8_t filter, wrap, aniso;
+            uint32_t minFilter, mipFilter, address, maxAnisotropy;
+            const char* label;
+        } cases[] = {
+            {0, 0, 0, 0, 1, 2, 1, "Sampler_flt0_wrap000"},
+            {1, 1, 4, 1, 1, 0, 4, "Sampler_flt1_wrap111"},
+            {2, 2, 32, 1, 2, 3, 16, "Sampler_flt2_wrap222"},
+            {2, 3, 16, 1, 2, 3, 16, "Sampler_flt2_wrap333"},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.label);
+            MetalSamplerDesc d;
+            d.filterMode = c.filter;
+            d.wrapU = d.wrapV = d.wrapW = c.wrap;
+            d.anisoLevel = c.aniso;
+            mtl::SamplerState* s = state.GetSampler(d);
+            ASSERT_NE(s, nullptr);
+            EXPECT_EQ(state.GetSampler(d), s);
+            EXPECT_EQ(s->descriptor().minFilter, c.minFilter);
+            EXPECT_EQ(s->descriptor().mipFilter, c.mipFilter);
+            EXPECT_EQ(s->descriptor().sAddressMode, c.address);
+            EXPECT_EQ(s->descriptor().maxAnisotropy, c.maxAnisotropy);
+            EXPECT_EQ(s->label(), c.label);
+        }
+        EXPECT_EQ(state.SamplerCacheSize(), 4u);
+
+        EXPECT_FALSE(state.SetTexture(2, 0, 0, -1, TextureID(0)));
+        EXPECT_TRUE(state.SetTexture(2, 1, 1, -1, TextureID(999)));
+        mtl::Texture* fallback = state.BoundTexture(2, 1);
+        ASSERT_NE(fallback, nullptr);
+        EXPECT_EQ(fallback->width(), 4u);
+        EXPECT_EQ(Bytes(fallback), std::vector<uint8_t>(64, 0));
+        EXPECT_EQ(state.BoundSampler(2, 1)->label(), "Sampler_flt0_wrap111");
+    }
+
+    TEST_F(MetalTextures, SamplerParametersReachTheSlotWhenItIsSetAgain)
+    {
+        MakeDevice();
+        std::vector<uint8_t> data(64, 5);
+        Upload(90, 2, 4, 4, 4, 1, data);
+        TextureStateMetal& state = *GetMetalTextureState();
+        state.SetTexture(2, 0, 0, -1, TextureID(90));
+        mtl::SamplerState* before = state.BoundSampler(2, 0);
+        GfxSamplerParams params;
+        params.filter = 2;
+        params.wrapU = 1;
+        params.anisotropy = 32;
+        gfx->SetTextureSamplerParams(TextureID(90), &params);
+        EXPECT_EQ(state.BoundSampler(2, 0), before);
+        state.SetTexture(2, 0, 0, -1, TextureID(90));
+        ASSERT_NE(state.BoundSampler(2, 0), before);
+        EXPECT_EQ(state.BoundSampler(2, 0)->descriptor().maxAnisotropy, 16u);
+        EXPECT_EQ(state.BoundSampler(2, 0)->label(), "Sampler_flt2_wrap100");
+    }
+}
