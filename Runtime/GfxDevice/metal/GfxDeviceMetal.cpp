@@ -8,6 +8,7 @@
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
@@ -790,6 +791,7 @@ GfxDeviceMetal::~GfxDeviceMetal()
     metal::SetMetalTextureState(nullptr);
     DeleteGfxDeviceObject(textures);
     metal::ReleaseAllTextureEntries();
+    metal::ForgetComputeBuffers();
     DeleteGfxDeviceObject(m_StateCaches);
     DeleteGfxDeviceObject(m_DepthStencilCache);
     m_Command.constantBuffers.SetScratchBuffer(nullptr);

@@ -50,6 +50,11 @@ namespace metal
         return found != ComputeBuffers().end() ? found->second : nullptr;
     }
 
+    void ForgetComputeBuffers()
+    {
+        ComputeBuffers().clear();
+    }
+
     void WaitForGpuWrite(BufferMetal& buffer, mtl::CommandBuffer* writer)
     {
         GfxDeviceMetal* device = GetMetalDevice();

@@ -67,6 +67,8 @@ namespace metal
     void WaitForGpuWriter(BufferMetal& buffer);
     // The compute buffer of an id, or null.
     BufferMetal* FindComputeBuffer(uint32_t bufferId);
+    // The device's teardown: the map goes with it, the buffers may stay.
+    void ForgetComputeBuffers();
     // Vertex and index uploads counted this frame.
     struct BufferUploadStats
     {
