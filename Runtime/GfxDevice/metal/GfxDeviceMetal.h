@@ -204,7 +204,14 @@ public:
     void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
     void DeleteBuffer(GfxBuffer*) override {}
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void GenerateMips(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureRegion(const GfxTextureRegionCopy* copy) override;
+    void CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
