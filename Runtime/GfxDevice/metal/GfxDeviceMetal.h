@@ -216,6 +216,8 @@ public:
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    void SetSurfaceScale(RenderSurfaceBase* surface, float scaleX, float scaleY) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previousId) override;
     void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
     void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
     void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;

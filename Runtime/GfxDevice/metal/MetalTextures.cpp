@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <new>
 #include <unordered_set>
@@ -358,13 +359,13 @@ namespace metal
         return device != nullptr && device->supportsTextureSampleCount(r) ? r : 4;
     }
 
-    void CreateColorSurfaceTextures(RenderSurfaceMetal& surface, int32_t renderTextureFormat)
+    void CreateColorSurfaceTextures(RenderSurfaceMetal& surface, int32_t renderTextureFormat, uint32_t width, uint32_t height)
     {
         const mtl::PixelFormat format =
             (mtl::PixelFormat)PixelFormatOfRenderTextureFormat(renderTextureFormat, (surface.flags & kSurfaceSRGB) != 0);
         if ((surface.flags & kSurfaceDummy) != 0)
             return;
-        const mtl::TextureDescriptor d = BuildSurfaceTexture(surface, format);
+        const mtl::TextureDescriptor d = BuildSurfaceTexture(surface, format, width, height);
         Release(surface.resolveTexture);
         if (surface.samples > 1)
         {
@@ -374,12 +375,12 @@ namespace metal
         }
     }
 
-    void CreateDepthSurfaceTextures(RenderSurfaceMetal& surface, int32_t depthFormat)
+    void CreateDepthSurfaceTextures(RenderSurfaceMetal& surface, int32_t depthFormat, uint32_t width, uint32_t height)
     {
         const mtl::PixelFormat format = depthFormat != 0 ? mtl::PixelFormatDepth32Float : mtl::PixelFormatInvalid;
         if ((surface.flags & kSurfaceDummy) != 0)
             return;
-        const mtl::TextureDescriptor d = BuildSurfaceTexture(surface, format);
+        const mtl::TextureDescriptor d = BuildSurfaceTexture(surface, format, width, height);
         Release(surface.stencilTexture);
         Release(surface.depthResolveTexture);
         Release(surface.stencilResolveTexture);
@@ -413,7 +414,10 @@ namespace metal
         if ((surface.flags & kSurfaceDummy) != 0)
             return;
         const mtl::PixelFormat format = depthFormat != 0 ? mtl::PixelFormatDepth32Float : mtl::PixelFormatInvalid;
-        const mtl::TextureDescriptor d = BuildSurfaceTexture(surface, format);
+        // A scaled surface keeps its scaled size.
+        const bool scaled = (surface.flags & kSurfaceCreateDynamicScale) != 0;
+        const mtl::TextureDescriptor d =
+            BuildSurfaceTexture(surface, format, scaled ? surface.scaledWidth : 0u, scaled ? surface.scaledHeight : 0u);
         Release(surface.depthResolveTexture);
         surface.depthResolveTexture = NewResolveTexture(d);
         if (surface.depthResolveTexture != nullptr && surface.texture != nullptr)
@@ -471,6 +475,41 @@ void GfxDeviceMetalBase::DeallocRenderSurface(RenderSurfaceBase* surface)
     if (surface != nullptr)
         metal::ReleaseSurfaceTextures(*static_cast<RenderSurfaceMetal*>(surface));
     GfxThreadableDevice::DeallocRenderSurface(surface);
+}
+
+void GfxDeviceMetalBase::SetSurfaceScale(RenderSurfaceBase* surface, float scaleX, float scaleY)
+{
+    RenderSurfaceMetal* s = static_cast<RenderSurfaceMetal*>(surface);
+    if (s == nullptr || (s->flags & kSurfaceCreateDynamicScale) == 0 || s->texture == nullptr)
+        return;
+    const uint32_t width = (uint32_t)std::ceil((float)s->width * scaleX);
+    const uint32_t height = (uint32_t)std::ceil((float)s->height * scaleY);
+    if (width == s->scaledWidth && height == s->scaledHeight)
+        return;
+    s->scaledWidth = (uint16_t)width;
+    s->scaledHeight = (uint16_t)height;
+    const mtl::PixelFormat format = s->texture->pixelFormat();
+    // A depth surface keeps its stencil: ours is a texture of its own.
+    const int32_t depthFormat = format == 260 || s->stencilTexture != nullptr ? 2 : 1;
+    DestroyRenderSurfacePlatform(surface);
+    if (s->colorSurface != 0)
+        metal::CreateColorSurfaceTextures(*s, metal::RenderTextureFormatOfPixelFormat(format), width, height);
+    else
+        metal::CreateDepthSurfaceTextures(*s, depthFormat, width, height);
+}
+
+void GfxDeviceMetalBase::AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID)
+{
+    // The record was copied as bytes: the copy holds references of its own
+    // from now on, and its texture answers for the new id.
+    RenderSurfaceMetal* s = static_cast<RenderSurfaceMetal*>(surface);
+    if (s == nullptr)
+        return;
+    for (mtl::Texture* t : {s->texture, s->resolveTexture, s->stencilTexture, s->depthResolveTexture, s->stencilResolveTexture})
+        if (t != nullptr)
+            t->retain();
+    if (s->texture != nullptr && s->textureID.m_ID != 0)
+        metal::RegisterTexture(s->textureID.m_ID, s->texture);
 }
 
 void GfxDeviceMetalBase::CreateDepthResolveTextures(RenderSurfaceMetal& depth, int32_t depthFormat)

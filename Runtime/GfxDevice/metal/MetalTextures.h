@@ -172,8 +172,9 @@ namespace metal
 // The surface textures (the device's platform surface operations call them).
 namespace metal
 {
-    void CreateColorSurfaceTextures(RenderSurfaceMetal& surface, int32_t renderTextureFormat);
-    void CreateDepthSurfaceTextures(RenderSurfaceMetal& surface, int32_t depthFormat);
+    // Width and height 0 take the surface's own size.
+    void CreateColorSurfaceTextures(RenderSurfaceMetal& surface, int32_t renderTextureFormat, uint32_t width = 0, uint32_t height = 0);
+    void CreateDepthSurfaceTextures(RenderSurfaceMetal& surface, int32_t depthFormat, uint32_t width = 0, uint32_t height = 0);
     void MakeDepthResolveTextures(RenderSurfaceMetal& surface, int32_t depthFormat);
     void ReleaseSurfaceTextures(RenderSurfaceMetal& surface);
     // The sample count a surface asks for on this device: 0 gives 1, at

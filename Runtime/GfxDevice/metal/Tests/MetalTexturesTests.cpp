@@ -286,3 +286,53 @@ namespace MetalTexturesTestsFile
         EXPECT_EQ(state.BoundSampler(2, 0)->label(), "Sampler_flt2_wrap100");
     }
 }
+
+namespace MetalTexturesTestsFile
+{
+    TEST_F(MetalTextures, AScaledSurfaceIsRemadeAtItsNewSizeKeepingItsStencil)
+    {
+        MakeDevice();
+        RenderSurfaceMetal& color = MakeSurface(true, 64, 32);
+        color.flags = kSurfaceCreateDynamicScale;
+        color.textureID = TextureID(100);
+        ASSERT_TRUE(gfx->CreateColorRenderSurfacePlatform(&color, 0));
+        RenderSurfaceMetal& depth = MakeSurface(false, 64, 32);
+        depth.flags = kSurfaceCreateDynamicScale;
+        ASSERT_TRUE(gfx->CreateDepthRenderSurfacePlatform(&depth, 2));
+
+        gfx->SetSurfaceScale(&color, 0.5f, 0.3f);
+        gfx->SetSurfaceScale(&depth, 0.5f, 0.3f);
+        ASSERT_NE(color.texture, nullptr);
+        EXPECT_EQ(color.texture->width(), 32u);
+        EXPECT_EQ(color.texture->height(), 10u) << "ceil(32 x 0.3)";
+        EXPECT_EQ(color.texture->pixelFormat(), mtl::PixelFormatBGRA8Unorm);
+        EXPECT_EQ(gfx->GetTextureForID(TextureID(100)), color.texture);
+        ASSERT_NE(depth.stencilTexture, nullptr);
+        EXPECT_EQ(depth.stencilTexture->width(), 32u);
+
+        mtl::Texture* same = color.texture;
+        gfx->SetSurfaceScale(&color, 0.5f, 0.3f);
+        EXPECT_EQ(color.texture, same) << "the same size makes nothing new";
+        gfx->DestroyRenderSurfacePlatform(&color);
+        gfx->DestroyRenderSurfacePlatform(&depth);
+    }
+
+    TEST_F(MetalTextures, ACloneHoldsItsOwnReferencesAndAnswersForItsId)
+    {
+        MakeDevice();
+        RenderSurfaceDesc desc;
+        desc.width = 16;
+        desc.height = 16;
+        desc.format = 7;
+        RenderSurfaceBase* source = gfx->CreateRenderColorSurface(TextureID(110), &desc);
+        ASSERT_NE(source, nullptr);
+        RenderSurfaceBase* clone = gfx->CloneRenderSurface(TextureID(111), source);
+        mtl::Texture* texture = static_cast<RenderSurfaceMetal*>(source)->texture;
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(gfx->GetTextureForID(TextureID(111)), texture);
+        gfx->DestroyRenderSurface(source);
+        EXPECT_TRUE(mtl::IsAlive(texture)) << "the clone still holds it";
+        EXPECT_EQ(gfx->GetTextureForID(TextureID(111)), texture);
+        gfx->DestroyRenderSurface(clone);
+    }
+}
