@@ -288,6 +288,13 @@ void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t
                      temporary.data(), (int32_t)rowBytes);
         bytes = temporary.data();
     }
+    if (region.x < 0 || region.y < 0 || (uint64_t)region.x + (uint64_t)region.width > entry->texture->width() ||
+        (uint64_t)region.y + (uint64_t)region.height > entry->texture->height())
+    {
+        ErrorString(FormatString("Metal: texture update of %d x %d at (%d, %d) lies outside the %u x %u texture", region.width,
+                                 region.height, region.x, region.y, entry->texture->width(), entry->texture->height()));
+        return;
+    }
     mtl::Region r = mtl::MakeRegion((uint32_t)region.x, (uint32_t)region.y, (uint32_t)region.width, (uint32_t)region.height);
     // The rectangle always goes to the top level.
     entry->texture->replaceRegion(r, 0, bytes, rowBytes);

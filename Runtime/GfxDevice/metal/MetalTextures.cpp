@@ -433,6 +433,21 @@ namespace metal
         }
     }
 
+    uint32_t SurfacePixelFormat(const RenderSurfaceMetal* surface)
+    {
+        if (surface == nullptr || (surface->flags & kSurfaceDummy) != 0)
+            return 0;
+        const mtl::Texture* texture = SurfaceTexture(*surface);
+        return texture != nullptr ? texture->pixelFormat() : 0;
+    }
+
+    uint32_t SurfaceStencilPixelFormat(const RenderSurfaceMetal* surface)
+    {
+        if (surface == nullptr || surface->colorSurface != 0 || (surface->flags & kSurfaceDummy) != 0 || surface->stencilTexture == nullptr)
+            return 0;
+        return surface->stencilTexture->pixelFormat();
+    }
+
     void ReleaseSurfaceTextures(RenderSurfaceMetal& surface)
     {
         Release(surface.texture);

@@ -177,6 +177,11 @@ namespace metal
     void CreateDepthSurfaceTextures(RenderSurfaceMetal& surface, int32_t depthFormat, uint32_t width = 0, uint32_t height = 0);
     void MakeDepthResolveTextures(RenderSurfaceMetal& surface, int32_t depthFormat);
     void ReleaseSurfaceTextures(RenderSurfaceMetal& surface);
+    // The pixel formats a surface renders in (for the render-target format
+    // key): its texture's, and its stencil texture's for a depth surface;
+    // 0 for an absent or dummy surface.
+    uint32_t SurfacePixelFormat(const RenderSurfaceMetal* surface);
+    uint32_t SurfaceStencilPixelFormat(const RenderSurfaceMetal* surface);
     // The sample count a surface asks for on this device: 0 gives 1, at
     // most 4, and 4 when the device cannot use the count.
     uint32_t SurfaceSampleCount(mtl::Device* device, uint32_t samples);

@@ -336,3 +336,19 @@ namespace MetalTexturesTestsFile
         gfx->DestroyRenderSurface(clone);
     }
 }
+
+namespace MetalTexturesTestsFile
+{
+    TEST_F(MetalTextures, ARectangleUpdateConvertsAndStaysInsideTheTexture)
+    {
+        MakeDevice();
+        Upload(120, 2, 4, 4, 4, 1, std::vector<uint8_t>(64, 0));
+        const std::vector<uint8_t> rgb = {1, 2, 3, 4, 5, 6};
+        gfx->UploadTextureSubData2D(TextureID(120), rgb.data(), 0, RectInt(2, 1, 2, 1), GetGraphicsFormat(3, false));
+        const std::vector<uint8_t> bytes = Bytes(gfx->GetTextureForID(TextureID(120)));
+        EXPECT_EQ(std::vector<uint8_t>(bytes.begin() + 24, bytes.begin() + 32), (std::vector<uint8_t>{1, 2, 3, 255, 4, 5, 6, 255}));
+        LogLines log;
+        gfx->UploadTextureSubData2D(TextureID(120), rgb.data(), 0, RectInt(3, 1, 2, 1), GetGraphicsFormat(3, false));
+        EXPECT_EQ(log.Count("lies outside the 4 x 4 texture"), 1);
+    }
+}
