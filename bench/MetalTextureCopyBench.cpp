@@ -77,6 +77,20 @@ namespace
             gfx->UploadTexture2D(TextureID(id), &u);
         }
 
+        // The texture a read benchmark reads, and the bytes it reads into.
+        bool StartRead(benchmark::State& state, uint32_t id, std::vector<uint8_t>& out)
+        {
+            if (gfx == nullptr)
+            {
+                state.SkipWithError("no Metal device");
+                return false;
+            }
+            std::vector<uint8_t> bytes;
+            Upload(id, kReadSize, 1, bytes);
+            out.assign((size_t)kReadSize * kReadSize * 4, 0);
+            return true;
+        }
+
         void Submit()
         {
             gfx->GetCommandState().CommitCommandBuffer(kMetalCommitWaitCompleted);
@@ -119,13 +133,9 @@ namespace
     void BM_MetalAsyncReadback(benchmark::State& state)
     {
         MetalBench bench;
-        if (bench.gfx == nullptr)
-        {
-            state.SkipWithError("no Metal device");
+        std::vector<uint8_t> out;
+        if (!bench.StartRead(state, 3, out))
             return;
-        }
-        std::vector<uint8_t> bytes, out((size_t)kReadSize * kReadSize * 4);
-        bench.Upload(3, kReadSize, 1, bytes);
         GfxAsyncReadbackData* data = bench.gfx->CreateAsyncReadbackData();
         AsyncReadbackRequest r;
         r.kind = 1;
@@ -149,13 +159,9 @@ namespace
     void BM_StandInGetBytes(benchmark::State& state)
     {
         MetalBench bench;
-        if (bench.gfx == nullptr)
-        {
-            state.SkipWithError("no Metal device");
+        std::vector<uint8_t> out;
+        if (!bench.StartRead(state, 4, out))
             return;
-        }
-        std::vector<uint8_t> bytes, out((size_t)kReadSize * kReadSize * 4);
-        bench.Upload(4, kReadSize, 1, bytes);
         mtl::Texture* texture = bench.gfx->GetTextureForID(TextureID(4));
         for (auto _ : state)
         {

@@ -32,6 +32,21 @@ namespace MetalBuffersFile
             stats.indexBytes += bytes;
         }
     }
+    // A GPU copy between the ranges of two buffers: from the source's range
+    // start plus its offset into the destination's data plus its offset.
+    void BlitBufferBytes(MetalCommandState& command, BufferMetal& s, uint64_t sourceOffset, BufferMetal& d, uint64_t destinationOffset,
+                         uint64_t size)
+    {
+        if (s.storage.buffer == nullptr || d.storage.buffer == nullptr)
+            return;
+        mtl::BlitCommandEncoder* blit = command.GetBlitEncoder();
+        if (blit == nullptr)
+            return;
+        blit->copyFromBuffer(s.storage.buffer, s.storage.offset + sourceOffset, d.storage.buffer,
+                             d.storage.offset + d.dataOffset + destinationOffset, size);
+        blit->endEncoding();
+        d.MarkGpuWrite(command.commandBuffer);
+    }
 }
 
 using namespace MetalBuffersFile;
@@ -342,17 +357,8 @@ void GfxDeviceMetal::CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destin
 {
     if (source == nullptr || destination == nullptr)
         return;
-    BufferMetal& s = *AsBufferMetal(source);
-    BufferMetal& d = *AsBufferMetal(destination);
-    if (s.storage.buffer == nullptr || d.storage.buffer == nullptr)
-        return;
     EndCurrentRenderPass(true);
-    mtl::BlitCommandEncoder* blit = m_Command.GetBlitEncoder();
-    if (blit == nullptr)
-        return;
-    blit->copyFromBuffer(s.storage.buffer, s.storage.offset, d.storage.buffer, destinationOffset + d.dataOffset + d.storage.offset, 4);
-    blit->endEncoding();
-    d.MarkGpuWrite(m_Command.commandBuffer);
+    BlitBufferBytes(m_Command, *AsBufferMetal(source), 0, *AsBufferMetal(destination), destinationOffset, 4);
 }
 
 void GfxDeviceMetal::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
@@ -361,14 +367,8 @@ void GfxDeviceMetal::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
         return;
     BufferMetal& s = *AsBufferMetal(source);
     BufferMetal& d = *AsBufferMetal(destination);
-    if (s.storage.buffer == nullptr || d.storage.buffer == nullptr)
-        return;
     if (m_Command.renderEncoder != nullptr)
         m_Command.EndRenderEncoder();
-    mtl::BlitCommandEncoder* blit = m_Command.GetBlitEncoder();
-    if (blit == nullptr)
-        return;
-    blit->copyFromBuffer(s.storage.buffer, s.dataOffset + s.storage.offset, d.storage.buffer, d.dataOffset + d.storage.offset, s.desc.size);
-    blit->endEncoding();
-    d.MarkGpuWrite(m_Command.commandBuffer);
+    // No more than the destination holds.
+    BlitBufferBytes(m_Command, s, s.dataOffset, d, 0, std::min(s.desc.size, d.desc.size));
 }

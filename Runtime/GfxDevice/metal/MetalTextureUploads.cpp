@@ -175,6 +175,23 @@ namespace MetalTextureUploadsFile
     {
         return GetTextureFormatOfGraphicsFormat(graphicsFormat);
     }
+
+    // What every kind of upload takes from the engine's record; the slice
+    // stride is the size of one face or slice, where the kind has them.
+    CommonUpload FromUpload(TextureID texture, int32_t dimension, const GfxTextureUpload& upload)
+    {
+        CommonUpload u;
+        u.id = texture.m_ID;
+        u.dimension = dimension;
+        u.format = TextureFormatOf(upload.graphicsFormat);
+        u.sRGB = IsSRGBFormat(upload.graphicsFormat);
+        u.data = upload.data;
+        u.size = upload.size;
+        u.width = upload.width;
+        u.height = upload.height;
+        u.mipCount = upload.mipCount;
+        return u;
+    }
 }
 
 using namespace MetalTextureUploadsFile;
@@ -183,33 +200,16 @@ void GfxDeviceMetalBase::UploadTexture2D(TextureID texture, const GfxTextureUplo
 {
     if (upload == nullptr || upload->width == 0 || upload->height == 0)
         return;
-    CommonUpload u;
-    u.id = texture.m_ID;
-    u.dimension = upload->dimension == 0 ? 2 : upload->dimension;
-    u.format = TextureFormatOf(upload->graphicsFormat);
-    u.sRGB = IsSRGBFormat(upload->graphicsFormat);
-    u.data = upload->data;
-    u.size = upload->size;
-    u.width = upload->width;
-    u.height = upload->height;
-    u.mipCount = upload->mipCount;
-    Upload(u);
+    Upload(FromUpload(texture, upload->dimension == 0 ? 2 : upload->dimension, *upload));
 }
 
 void GfxDeviceMetalBase::UploadTextureCube(TextureID texture, const GfxTextureUpload* upload)
 {
     if (upload == nullptr || upload->width == 0)
         return;
-    CommonUpload u;
-    u.id = texture.m_ID;
-    u.dimension = 4;
-    u.format = TextureFormatOf(upload->graphicsFormat);
-    u.sRGB = IsSRGBFormat(upload->graphicsFormat);
-    u.data = upload->data;
-    u.size = upload->size;
+    CommonUpload u = FromUpload(texture, 4, *upload);
     u.sliceStride = upload->faceSize;
-    u.width = u.height = upload->width;
-    u.mipCount = upload->mipCount;
+    u.height = u.width;
     Upload(u);
 }
 
@@ -217,18 +217,10 @@ void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const GfxTextureUplo
 {
     if (upload == nullptr || upload->width == 0 || upload->height == 0)
         return;
-    CommonUpload u;
-    u.id = texture.m_ID;
-    u.dimension = 3;
-    u.format = TextureFormatOf(upload->graphicsFormat);
+    CommonUpload u = FromUpload(texture, 3, *upload);
     u.sRGB = false; // volume textures are stored linear
-    u.data = upload->data;
-    u.size = upload->size;
-    u.width = upload->width;
-    u.height = upload->height;
     // A volume upload names its depth in the face size's place.
     u.third = std::max<int32_t>((int32_t)upload->faceSize, 1);
-    u.mipCount = upload->mipCount;
     Upload(u);
 }
 
@@ -236,18 +228,9 @@ void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const GfxTextur
 {
     if (upload == nullptr || upload->faceSize == 0 || upload->width == 0 || upload->height == 0)
         return;
-    CommonUpload u;
-    u.id = texture.m_ID;
-    u.dimension = 5;
-    u.format = TextureFormatOf(upload->graphicsFormat);
-    u.sRGB = IsSRGBFormat(upload->graphicsFormat);
-    u.data = upload->data;
-    u.size = upload->size;
+    CommonUpload u = FromUpload(texture, 5, *upload);
     u.sliceStride = upload->faceSize;
-    u.width = upload->width;
-    u.height = upload->height;
     u.third = (int32_t)(upload->size / upload->faceSize);
-    u.mipCount = upload->mipCount;
     Upload(u);
 }
 
@@ -255,17 +238,10 @@ void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const GfxText
 {
     if (upload == nullptr || upload->faceSize == 0 || upload->width == 0)
         return;
-    CommonUpload u;
-    u.id = texture.m_ID;
-    u.dimension = 6;
-    u.format = TextureFormatOf(upload->graphicsFormat);
-    u.sRGB = IsSRGBFormat(upload->graphicsFormat);
-    u.data = upload->data;
-    u.size = upload->size;
+    CommonUpload u = FromUpload(texture, 6, *upload);
     u.sliceStride = upload->faceSize;
-    u.width = u.height = upload->width;
+    u.height = u.width;
     u.third = std::max<int32_t>((int32_t)(upload->size / upload->faceSize / 6), 1);
-    u.mipCount = upload->mipCount;
     Upload(u);
 }
 

@@ -14,43 +14,7 @@ namespace GfxDeviceMetalCreationTestsFile
 {
     using namespace metaltest;
 
-    // The console lines written while it lives.
-    struct ConsoleCapture
-    {
-        static inline std::vector<std::string>* s_Lines = nullptr;
-        std::vector<std::string> lines;
-        ConsoleCapture()
-        {
-            s_Lines = &lines;
-            SetLogOutputHook(&Hook);
-        }
-        ~ConsoleCapture()
-        {
-            SetLogOutputHook(nullptr);
-            s_Lines = nullptr;
-        }
-        static bool Hook(int, const char* format, va_list args)
-        {
-            char text[512];
-            std::vsnprintf(text, sizeof(text), format, args);
-            s_Lines->push_back(text);
-            return false;
-        }
-        bool Has(const std::string& line) const
-        {
-            for (const std::string& l : lines)
-                if (l == line)
-                    return true;
-            return false;
-        }
-        bool HasPrefix(const std::string& prefix) const
-        {
-            for (const std::string& l : lines)
-                if (l.rfind(prefix, 0) == 0)
-                    return true;
-            return false;
-        }
-    };
+    using ConsoleCapture = LogLines;
 
     struct ScopedEnv
     {

@@ -1,42 +1,15 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <numeric>
 
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
-#include "Runtime/Logging/LogSystem.h"
 
 namespace MetalBuffersTestsFile
 {
     using namespace metaltest;
-
-    struct ConsoleLines
-    {
-        static inline int* s_Count = nullptr;
-        static inline const char* s_Text = nullptr;
-        int count = 0;
-        explicit ConsoleLines(const char* text)
-        {
-            s_Count = &count;
-            s_Text = text;
-            SetLogOutputHook(&Hook);
-        }
-        ~ConsoleLines()
-        {
-            SetLogOutputHook(nullptr);
-            s_Count = nullptr;
-        }
-        static bool Hook(int, const char* format, va_list args)
-        {
-            char text[512];
-            std::vsnprintf(text, sizeof(text), format, args);
-            *s_Count += std::strcmp(text, s_Text) == 0 ? 1 : 0;
-            return false;
-        }
-    };
 
     class MetalBuffers : public MetalDeviceTest
     {
@@ -132,9 +105,9 @@ namespace MetalBuffersTestsFile
 
     TEST_F(MetalBuffers, ASizeOfZeroIsReportedOnceAndActsAsOneByte)
     {
-        ConsoleLines lines("Metal: buffer with 0 size was requested\n");
+        LogLines lines;
         BufferMetal& b = Make(0, kGfxBufferTargetIndex, 0, nullptr);
-        EXPECT_EQ(lines.count, 1);
+        EXPECT_EQ(lines.Count("Metal: buffer with 0 size was requested\n"), 1);
         ASSERT_NE(b.storage.buffer, nullptr);
         EXPECT_EQ(b.storage.size, 1u);
     }

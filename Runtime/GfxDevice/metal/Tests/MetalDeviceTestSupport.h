@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <deque>
 #include <optional>
@@ -18,6 +20,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
+#include "Runtime/Logging/LogSystem.h"
 
 namespace metaltest
 {
@@ -51,6 +54,52 @@ namespace metaltest
         };
         return s;
     }
+
+    // Every console and log line written while it lives.
+    struct LogLines
+    {
+        static inline std::vector<std::string>* s_Lines = nullptr;
+        std::vector<std::string> lines;
+        LogLines()
+        {
+            s_Lines = &lines;
+            SetLogOutputHook(&Hook);
+        }
+        ~LogLines()
+        {
+            SetLogOutputHook(nullptr);
+            s_Lines = nullptr;
+        }
+        static bool Hook(int, const char* format, va_list args)
+        {
+            char text[1024];
+            std::vsnprintf(text, sizeof(text), format, args);
+            s_Lines->push_back(text);
+            return false;
+        }
+        bool Has(const std::string& line) const
+        {
+            for (const std::string& l : lines)
+                if (l == line)
+                    return true;
+            return false;
+        }
+        bool HasPrefix(const std::string& prefix) const
+        {
+            for (const std::string& l : lines)
+                if (l.rfind(prefix, 0) == 0)
+                    return true;
+            return false;
+        }
+        // The lines that hold the text.
+        int Count(const std::string& part) const
+        {
+            int n = 0;
+            for (const std::string& l : lines)
+                n += l.find(part) != std::string::npos ? 1 : 0;
+            return n;
+        }
+    };
 
     inline std::vector<mtl::journal::Entry> JournalOf(const char* call)
     {

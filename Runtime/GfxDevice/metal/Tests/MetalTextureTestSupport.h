@@ -3,8 +3,6 @@
 // The texture tests' fixture: uploads by texture format, the journalled
 // region writes, passes and their submission, and the log lines written.
 
-#include <cstdarg>
-#include <cstdio>
 #include <cstring>
 
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
@@ -14,41 +12,9 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/TextureFormat.h"
-#include "Runtime/Logging/LogSystem.h"
 
 namespace metaltest
 {
-    // Every console and log line written while it lives.
-    struct LogLines
-    {
-        static inline std::vector<std::string>* s_Lines = nullptr;
-        std::vector<std::string> lines;
-        LogLines()
-        {
-            s_Lines = &lines;
-            SetLogOutputHook(&Hook);
-        }
-        ~LogLines()
-        {
-            SetLogOutputHook(nullptr);
-            s_Lines = nullptr;
-        }
-        static bool Hook(int, const char* format, va_list args)
-        {
-            char text[1024];
-            std::vsnprintf(text, sizeof(text), format, args);
-            s_Lines->push_back(text);
-            return false;
-        }
-        int Count(const std::string& part) const
-        {
-            int n = 0;
-            for (const std::string& l : lines)
-                n += l.find(part) != std::string::npos ? 1 : 0;
-            return n;
-        }
-    };
-
     const char* const kRegionWrite = "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:";
 
     class MetalTextureTest : public MetalDeviceTest
