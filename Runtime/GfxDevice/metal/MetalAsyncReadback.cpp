@@ -13,10 +13,8 @@
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/MetalImageServices.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/GraphicsFormat.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Utilities/FixedSizePool.h"
 
 namespace MetalAsyncReadbackFile
@@ -107,6 +105,7 @@ void GfxDeviceMetalBase::RequestAsyncReadback(AsyncReadbackRequest* request, Gfx
     if (r.kind < 0 || r.kind > 5 || r.destination == nullptr)
     {
         record.Fail();
+        request->status = kFailed;
         return;
     }
     mtl::Device* device = GetMetalDeviceObject();
@@ -123,6 +122,7 @@ void GfxDeviceMetalBase::RequestAsyncReadback(AsyncReadbackRequest* request, Gfx
         if (buffer == nullptr || buffer->storage.buffer == nullptr || !ValidRequest(bytes, dataBytes, 1, 1, 1))
         {
             record.Fail();
+            request->status = kFailed;
             return;
         }
         buffer->storage.frameIndex = metal::CurrentFrame();
@@ -132,6 +132,7 @@ void GfxDeviceMetalBase::RequestAsyncReadback(AsyncReadbackRequest* request, Gfx
         {
             metal::Release(staging);
             record.Fail();
+            request->status = kFailed;
             return;
         }
         blit->copyFromBuffer(buffer->storage.buffer, buffer->storage.offset + buffer->dataOffset + (size_t)r.x, staging, 0, (size_t)r.width);
@@ -145,10 +146,11 @@ void GfxDeviceMetalBase::RequestAsyncReadback(AsyncReadbackRequest* request, Gfx
     else
     {
         mtl::Texture* texture = metal::GetTextureOfID(r.resourceID);
-        if (texture == nullptr ||
+        if (texture == nullptr || !GetMetalImageServices().Installed() ||
             !ValidRequest(r, texture->width(), texture->height(), ReadbackSlices(*texture, r.kind), texture->mipmapLevelCount()))
         {
             record.Fail();
+            request->status = kFailed;
             return;
         }
         const mtl::PixelFormat format = texture->pixelFormat();
@@ -163,6 +165,7 @@ void GfxDeviceMetalBase::RequestAsyncReadback(AsyncReadbackRequest* request, Gfx
                 blit->endEncoding();
             metal::Release(staging);
             record.Fail();
+            request->status = kFailed;
             return;
         }
         if (r.kind == 2)
@@ -177,16 +180,14 @@ void GfxDeviceMetalBase::RequestAsyncReadback(AsyncReadbackRequest* request, Gfx
         texture->retain();
         const int32_t sourceFormat = metal::ReadbackTextureFormatOfPixelFormat(format);
         handler = [staging, texture, r, rowBytes, imageBytes, sourceFormat, &record](mtl::CommandBuffer*) {
-            const int32_t destinationFormat = GetTextureFormatOfGraphicsFormat(r.graphicsFormat);
-            const int32_t destinationRow = GetRowBytesFromWidthAndFormat(r.width, destinationFormat);
+            const MetalImageServices& images = GetMetalImageServices();
+            const int32_t destinationFormat = images.textureFormatOf(r.graphicsFormat);
+            const int32_t destinationRow = images.rowBytes(r.width, destinationFormat);
             uint8_t* bytes = static_cast<uint8_t*>(staging->contents());
             for (int32_t s = 0; s < r.depth; ++s)
-            {
-                ImageReference from(r.width, r.height, (int32_t)rowBytes, sourceFormat, bytes + imageBytes * (size_t)s);
-                ImageReference to(r.width, r.height, destinationRow, destinationFormat,
-                                  static_cast<uint8_t*>(r.destination) + (size_t)s * (size_t)destinationRow * (size_t)r.height);
-                to.BlitImage(from);
-            }
+                images.convert(sourceFormat, bytes + imageBytes * (size_t)s, (int32_t)rowBytes, destinationFormat,
+                               static_cast<uint8_t*>(r.destination) + (size_t)s * (size_t)destinationRow * (size_t)r.height, destinationRow,
+                               r.width, r.height, false);
             staging->release();
             texture->release();
             record.state.store(kDone, std::memory_order_release);

@@ -8,9 +8,8 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/MetalImageServices.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace MetalReadPixelsFile
@@ -24,12 +23,21 @@ namespace MetalReadPixelsFile
         return resolve != nullptr ? resolve : SurfaceTexture(surface);
     }
 
-    // The rows read from a surface, bottom row last as Metal stores them.
+    // The rows read from a surface, top row first as Metal stores them.
     struct ReadPixels
     {
         std::vector<uint8_t> bytes;
-        ImageReference image;
+        int32_t rowBytes = 0;
+        int32_t format = 0;
         bool filled = false;
+    };
+
+    // Where pixels go: a block of rows of a texture format.
+    struct PixelTarget
+    {
+        uint8_t* pixels;
+        int32_t rowBytes;
+        int32_t format;
     };
 }
 
@@ -63,9 +71,10 @@ namespace metal
         const int32_t format = ReadbackTextureFormatOfPixelFormat(pixelFormat);
         // Rows big enough for the surface's own pixels: some formats are
         // reported as formats of fewer bytes.
-        const int32_t rowBytes = std::max(GetRowBytesFromWidthAndFormat(w, format), (int32_t)BytesPerPixel(pixelFormat) * w);
-        out.bytes.assign((size_t)rowBytes * (size_t)h + kImagePaddingBytes, 0);
-        out.image = ImageReference(w, h, rowBytes, format, out.bytes.data());
+        const int32_t rowBytes = std::max(GetMetalImageServices().rowBytes(w, format), (int32_t)BytesPerPixel(pixelFormat) * w);
+        out.bytes.assign((size_t)rowBytes * (size_t)h + 16, 0);
+        out.rowBytes = rowBytes;
+        out.format = format;
         if (source == nullptr)
             return;
         if (source->isFramebufferOnly())
@@ -84,12 +93,12 @@ namespace metal
 
     // Read, turn bottom-up and convert into the destination.
     bool ReadSurfaceInto(GfxDeviceMetalBase& device, RenderSurfaceMetal& surface, int32_t x, int32_t y, int32_t w, int32_t h,
-                         ImageReference& destination)
+                         const PixelTarget& destination)
     {
         ReadPixels read;
         ReadSurfaceRect(device, surface, x, y, w, h, read);
-        read.image.FlipVertically();
-        destination.BlitImage(read.image);
+        GetMetalImageServices().convert(read.format, read.bytes.data(), read.rowBytes, destination.format, destination.pixels,
+                                        destination.rowBytes, w, h, true);
         return read.filled;
     }
 }
@@ -97,14 +106,14 @@ namespace metal
 bool GfxDeviceMetalBase::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)
 {
     RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(GetBackBufferColorSurface());
-    if (outRGBA == nullptr || color == nullptr || width <= 0 || height <= 0)
+    if (outRGBA == nullptr || color == nullptr || width <= 0 || height <= 0 || !GetMetalImageServices().Installed())
         return false;
     RenderTargetSetup backBuffer;
     backBuffer.colorCount = 1;
     backBuffer.color[0] = color;
     backBuffer.depth = GetBackBufferDepthSurface();
     SetRenderTargetsImpl(backBuffer, nullptr, nullptr);
-    ImageReference destination(width, height, width * 4, 4, outRGBA);
+    const PixelTarget destination = {outRGBA, width * 4, 4};
     // A write-only back buffer leaves the pixels unfilled: not a screenshot.
     const bool filled = metal::ReadSurfaceInto(*this, *color, left, bottom, width, height, destination);
     m_Command.EnsureCommandBuffer();
@@ -115,19 +124,26 @@ bool GfxDeviceMetalBase::ReadbackImage(ImageReference* image, int32_t left, int3
                                        int32_t destY)
 {
     RenderSurfaceMetal* color = m_Command.setup.colorCount > 0 ? static_cast<RenderSurfaceMetal*>(m_Command.setup.color[0]) : nullptr;
-    if (image == nullptr || color == nullptr)
+    const MetalImageServices& images = GetMetalImageServices();
+    uint8_t* pixels = nullptr;
+    int32_t rowBytes = 0, format = 0, imageWidth = 0, imageHeight = 0;
+    if (color == nullptr || !images.Installed() || !images.describeImage(image, &pixels, &rowBytes, &format, &imageWidth, &imageHeight))
         return false;
     if (bottom + height > (int32_t)color->height || left + width > (int32_t)color->width)
     {
         ErrorString("Reading pixels out of bounds of the current active render texture");
         return false;
     }
+    if (destX < 0 || destY < 0 || destX + width > imageWidth || destY + height > imageHeight)
+    {
+        // Rows past the image would be written over whatever follows it.
+        ErrorString("Reading pixels into a rectangle outside the destination image");
+        return false;
+    }
     if ((color->flags & kSurfaceCreateMemoryless) != 0)
         return false;
     metal::LoadCurrentTargets(m_Command);
-    const int32_t format = image->GetFormat();
-    uint8_t* start = image->GetImageData() + (intptr_t)image->GetRowBytes() * destY + ComputeTextureSize(destX, 1, format);
-    ImageReference destination(width, height, image->GetRowBytes(), format, start);
+    const PixelTarget destination = {pixels + (intptr_t)rowBytes * destY + images.textureSize(destX, 1, format), rowBytes, format};
     metal::ReadSurfaceInto(*this, *color, left, bottom, width, height, destination);
     m_Command.EnsureCommandBuffer();
     return true;

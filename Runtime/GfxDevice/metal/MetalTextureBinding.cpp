@@ -3,7 +3,6 @@
 
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
@@ -108,9 +107,8 @@ mtl::SamplerState* TextureStateMetal::GetSampler(const MetalSamplerDesc& desc)
 
 bool TextureStateMetal::SetTexture(int32_t stage, int32_t textureSlot, int32_t samplerSlot, int32_t mipLevel, TextureID texture)
 {
-    const TextureMetal* entry = texture.m_ID <= ResourceIDMap::kMaxID ? metal::GetTextureEntry(texture.m_ID) : nullptr;
-    if (texture.m_ID > ResourceIDMap::kMaxID)
-        metal::GetTextureEntry(texture.m_ID); // reports the id
+    // Ids out of range are reported by the look-up and bind the default.
+    const TextureMetal* entry = metal::GetTextureEntry(texture.m_ID);
     if (entry == nullptr)
     {
         if (texture.m_ID == 0)

@@ -1,15 +1,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
+#include "Runtime/GfxDevice/metal/MetalImageServices.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
-#include "Runtime/Graphics/GraphicsFormat.h"
-#include "Runtime/Graphics/Image.h"
-#include "Runtime/Graphics/TextureDecompression.h"
-#include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -44,9 +42,9 @@ namespace MetalTextureUploadsFile
     {
         const bool cube = dimension == 4 || dimension == 6;
         // The smallest image a format holds (16 and 8 texels for PVRTC, 4 for 4x4 blocks).
-        const int32_t block = cube && (stored == 32 || stored == 33) ? 16 : GetTextureFormatMinimumSize(stored);
-        const int32_t full = CalculateMipMapCount3D(width, height, dimension == 3 ? third : 1);
-        const int32_t trimmed = requested - (CalculateMipMapCount3D(block, block, 1) - 1);
+        const int32_t block = cube && (stored == 32 || stored == 33) ? 16 : GetMetalImageServices().minimumSize(stored);
+        const int32_t full = CalculateSurfaceMipCount(width, height, dimension == 3 ? third : 1);
+        const int32_t trimmed = requested - (CalculateSurfaceMipCount(block, block, 1) - 1);
         return std::min(full, trimmed > 0 ? trimmed : 1);
     }
 
@@ -59,7 +57,7 @@ namespace MetalTextureUploadsFile
             const int32_t w = std::max(u.width >> level, 1);
             const int32_t h = std::max(u.height >> level, 1);
             const int32_t d = u.dimension == 3 ? std::max(u.third >> level, 1) : 1;
-            chain += ComputeTextureSize(w, h, u.format) * (uint64_t)d;
+            chain += GetMetalImageServices().textureSize(w, h, u.format) * (uint64_t)d;
         }
         return slices > 1 ? (uint64_t)(slices - 1) * u.sliceStride + chain : chain;
     }
@@ -68,22 +66,28 @@ namespace MetalTextureUploadsFile
     bool ConvertImage(int32_t sourceFormat, const uint8_t* source, uint64_t sourceBytes, int32_t stored, int32_t w, int32_t h,
                       uint8_t* destination, int32_t destinationRow)
     {
-        if (IsCompressedTextureFormat(sourceFormat))
-            return DecompressTextureImage(sourceFormat, stored, w, h, source, sourceBytes, w, h, destination);
-        ImageReference from(w, h, GetRowBytesFromWidthAndFormat(w, sourceFormat), sourceFormat, const_cast<uint8_t*>(source));
-        ImageReference to(w, h, destinationRow, stored, destination);
-        to.BlitImage(from);
+        const MetalImageServices& images = GetMetalImageServices();
+        if (images.isCompressed(sourceFormat))
+            return images.decompress(sourceFormat, w, h, source, sourceBytes, destination);
+        images.convert(sourceFormat, const_cast<uint8_t*>(source), images.rowBytes(w, sourceFormat), stored, destination, destinationRow, w,
+                       h, false);
         return true;
     }
 
     void Upload(const CommonUpload& u)
     {
+        const MetalImageServices& images = GetMetalImageServices();
+        if (!images.Installed())
+        {
+            ErrorString("Metal: texture uploads need the engine's image services");
+            return;
+        }
         int32_t format = u.format;
         int32_t stored = 0;
         bool decompress = false;
-        if (IsCompressedTextureFormat(format) && ShouldDecompressTextureFormat(format, u.sRGB))
+        if (images.isCompressed(format) && images.shouldDecompress(format, u.sRGB))
         {
-            PrintDecompressionWarning(format);
+            images.warnDecompressed(format);
             decompress = true;
         }
         const mtl::PixelFormat pixelFormat =
@@ -142,15 +146,15 @@ namespace MetalTextureUploadsFile
         {
             const uint8_t* source = u.data + slice * u.sliceStride;
             if (converts)
-                temporary.assign((size_t)ComputeTextureSize(u.width, u.height, stored) + 16, 0);
+                temporary.assign((size_t)images.textureSize(u.width, u.height, stored) + 16, 0);
             for (int32_t level = 0; level < mips; ++level)
             {
                 const int32_t w = std::max(u.width >> level, 1);
                 const int32_t h = std::max(u.height >> level, 1);
                 const int32_t depth = u.dimension == 3 ? std::max(u.third >> level, 1) : 1;
-                const uint64_t sourceImage = ComputeTextureSize(w, h, format);
-                const uint64_t targetRow = ComputeTextureSize(w, 1, stored);
-                const uint64_t targetImage = ComputeTextureSize(w, h, stored);
+                const uint64_t sourceImage = images.textureSize(w, h, format);
+                const uint64_t targetRow = images.textureSize(w, 1, stored);
+                const uint64_t targetImage = images.textureSize(w, h, stored);
                 for (int32_t z = 0; z < depth; ++z)
                 {
                     const uint8_t* bytes = source;
@@ -173,7 +177,8 @@ namespace MetalTextureUploadsFile
 
     int32_t TextureFormatOf(int32_t graphicsFormat)
     {
-        return GetTextureFormatOfGraphicsFormat(graphicsFormat);
+        const MetalImageServices& images = GetMetalImageServices();
+        return images.textureFormatOf != nullptr ? images.textureFormatOf(graphicsFormat) : 0;
     }
 
     // What every kind of upload takes from the engine's record; the slice
@@ -184,7 +189,7 @@ namespace MetalTextureUploadsFile
         u.id = texture.m_ID;
         u.dimension = dimension;
         u.format = TextureFormatOf(upload.graphicsFormat);
-        u.sRGB = IsSRGBFormat(upload.graphicsFormat);
+        u.sRGB = GetMetalImageServices().isSRGB != nullptr && GetMetalImageServices().isSRGB(upload.graphicsFormat);
         u.data = upload.data;
         u.size = upload.size;
         u.width = upload.width;
@@ -248,19 +253,20 @@ void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const GfxText
 void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t, const RectInt& region, int32_t format)
 {
     TextureMetal* entry = metal::GetTextureEntry(texture.m_ID);
-    if (entry == nullptr || entry->texture == nullptr || data == nullptr || region.width <= 0 || region.height <= 0)
+    const MetalImageServices& images = GetMetalImageServices();
+    if (entry == nullptr || entry->texture == nullptr || data == nullptr || region.width <= 0 || region.height <= 0 || !images.Installed())
         return;
     const int32_t source = TextureFormatOf(format);
     int32_t stored = source;
     metal::PixelFormatOfTextureFormat(source, false, &stored);
     const uint8_t* bytes = data;
-    size_t rowBytes = (size_t)GetRowBytesFromWidthAndFormat(region.width, source);
+    size_t rowBytes = (size_t)images.rowBytes(region.width, source);
     std::vector<uint8_t> temporary;
     if (stored != source)
     {
-        rowBytes = (size_t)GetRowBytesFromWidthAndFormat(region.width, stored);
+        rowBytes = (size_t)images.rowBytes(region.width, stored);
         temporary.assign(rowBytes * (size_t)region.height + 16, 0);
-        ConvertImage(source, data, ComputeTextureSize(region.width, region.height, source), stored, region.width, region.height,
+        ConvertImage(source, data, images.textureSize(region.width, region.height, source), stored, region.width, region.height,
                      temporary.data(), (int32_t)rowBytes);
         bytes = temporary.data();
     }

@@ -7,12 +7,13 @@
 #include <unordered_set>
 
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
+#include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalFormats.h"
-#include "Runtime/Graphics/Image.h"
+#include "Runtime/GfxDevice/metal/MetalImageServices.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace MetalTexturesFile
@@ -119,7 +120,7 @@ namespace MetalTexturesFile
         d.height = width != 0 && height != 0 ? height : surface.height;
         d.pixelFormat = format;
         d.mipmapLevelCount = (surface.flags & kSurfaceCreateMipmap) != 0
-                                 ? (uint32_t)CalculateMipMapCount3D((int32_t)d.width, (int32_t)d.height, dimension == 3 ? (int32_t)d.depth : 1)
+                                 ? (uint32_t)CalculateSurfaceMipCount((int32_t)d.width, (int32_t)d.height, dimension == 3 ? (int32_t)d.depth : 1)
                                  : 1;
         d.sampleCount = metal::SurfaceSampleCount(GetMetalDeviceObject(), samples);
         d.usage = mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget;
@@ -595,6 +596,12 @@ void TextureStateMetal::CopyPendingNativeTextures(MetalCommandState& command)
     if (blit != nullptr)
         blit->endEncoding();
     m_Pending.clear();
+}
+
+MetalImageServices& GetMetalImageServices()
+{
+    static MetalImageServices services;
+    return services;
 }
 
 TextureStateMetal* GetMetalTextureState()

@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/MetalImageServices.h"
 #include "Runtime/Graphics/TextureFormat.h"
 
 namespace metaltest
@@ -23,6 +24,7 @@ namespace metaltest
         void SetUp() override
         {
             MetalDeviceTest::SetUp();
+            InstallMetalImageServices();
             std::memcpy(m_SavedUsage, GetGraphicsCaps().formatUsage, sizeof(m_SavedUsage));
             m_SavedCaps = GetGraphicsCaps().metal;
         }

@@ -352,3 +352,31 @@ namespace MetalTexturesTestsFile
         EXPECT_EQ(log.Count("lies outside the 4 x 4 texture"), 1);
     }
 }
+
+namespace MetalTexturesTestsFile
+{
+    TEST_F(MetalTextures, AWritableTextureBoundAtAMipIsAViewOfThatLevel)
+    {
+        MakeDevice();
+        GetGraphicsCaps().metal.hasTextureViews = true;
+        mtl::TextureDescriptor d;
+        d.width = d.height = 8;
+        d.mipmapLevelCount = 4;
+        d.usage = mtl::TextureUsageShaderRead | mtl::TextureUsageShaderWrite;
+        mtl::Texture* writable = shell.device->newTextureWithDescriptor(d);
+        gfx->RegisterNativeTexture(TextureID(130), reinterpret_cast<intptr_t>(writable));
+        writable->release();
+        TextureStateMetal& state = *GetMetalTextureState();
+        ASSERT_TRUE(state.SetTexture(0, 2, -1, 1, TextureID(130)));
+        mtl::Texture* view = state.BoundTexture(0, 2);
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->parentTexture(), writable);
+        EXPECT_EQ(view->mipmapLevelCount(), 1u);
+        EXPECT_EQ(view->width(), 4u);
+        ASSERT_TRUE(state.SetTexture(0, 3, -1, -1, TextureID(130)));
+        EXPECT_EQ(state.BoundTexture(0, 3), writable) << "no mip: the whole texture";
+        EXPECT_EQ(state.TextureRange(0, TextureStateMetal::kSinceApply).lowest, 2);
+        EXPECT_EQ(state.TextureRange(0, TextureStateMetal::kSinceApply).highest, 3);
+        state.ClearStages(0, 0);
+    }
+}
