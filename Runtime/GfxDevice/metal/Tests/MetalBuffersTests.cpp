@@ -141,3 +141,26 @@ namespace MetalBuffersTestsFile
         DeleteGfxDeviceObject(record);
     }
 }
+
+namespace MetalBuffersTestsFile
+{
+    TEST_F(MetalBuffers, ACounterCopiedOnTheGPUIsReadAfterItsCommandBuffer)
+    {
+        BufferMetal& counted = Make(16, 0x40, 0, nullptr);
+        gfx->SetComputeBufferCounterValue(Of(counted), 42);
+        std::vector<uint8_t> zero(16, 0);
+        BufferMetal& args = Make(16, 0x100, 0, zero.data());
+        gfx->CopyComputeBufferCount(Of(counted), Of(args), 8);
+        EXPECT_TRUE(args.pendingGpuWrite);
+        uint32_t read[4] = {};
+        gfx->GetComputeBufferData(Of(args), read, 16, 0);
+        EXPECT_EQ(read[2], 42u) << "the count lands at the offset within the data";
+        EXPECT_EQ(read[0], 0u);
+        EXPECT_FALSE(args.pendingGpuWrite);
+
+        // A counter without a hidden word is ignored.
+        BufferMetal& plain = Make(16, kGfxBufferTargetVertex, 0, zero.data());
+        gfx->SetComputeBufferCounterValue(Of(plain), 7);
+        EXPECT_EQ(Contents(plain, 0, 16), zero);
+    }
+}

@@ -193,3 +193,28 @@ namespace MetalTextureCopiesTestsFile
         EXPECT_EQ(EncodedCalls("generateMipmapsForTexture:").size(), 1u);
     }
 }
+
+namespace MetalTextureCopiesTestsFile
+{
+    TEST_F(MetalTextureCopies, AResolveAdoptsAMemorylessSourcesTextureAndCopiesAnyOther)
+    {
+        for (bool memoryless : {true, false})
+        {
+            SCOPED_TRACE(memoryless ? "memoryless: adopted" : "copied");
+            mtl::journal::Clear();
+            RenderSurfaceMetal& from = MakeSurface(true, 8, 8);
+            from.texture = MakeTexture(8, 8, mtl::PixelFormatRGBA8Unorm, 1, mtl::StorageModeShared);
+            from.flags = memoryless ? (uint32_t)kSurfaceCreateMemoryless : 0u;
+            RenderSurfaceMetal& to = MakeSurface(true, 8, 8);
+            to.textureID = TextureID(memoryless ? 40 : 41);
+            to.texture = MakeTexture(8, 8, mtl::PixelFormatRGBA8Unorm, 1, mtl::StorageModeShared);
+            to.texture->retain(); // the surface's own reference
+            gfx->ResolveColorSurface(&from, &to);
+            Submit();
+            EXPECT_EQ(to.texture == from.texture, memoryless);
+            EXPECT_EQ(gfx->GetTextureForID(to.textureID), memoryless ? from.texture : nullptr);
+            EXPECT_EQ(EncodedCalls(kCopy).size(), memoryless ? 0u : 1u);
+            metal::Release(to.texture);
+        }
+    }
+}

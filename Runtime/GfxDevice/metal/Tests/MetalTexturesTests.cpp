@@ -380,3 +380,32 @@ namespace MetalTexturesTestsFile
         state.ClearStages(0, 0);
     }
 }
+
+namespace MetalTexturesTestsFile
+{
+    TEST(MetalTextureMetalPool, RecordsComeFromBlocksOf255AndAreTakenAgainOnceGiven)
+    {
+        TextureMetalPool pool;
+        std::vector<TextureMetal*> taken;
+        for (int i = 0; i < 255; ++i)
+            taken.push_back(pool.Take());
+        EXPECT_EQ(pool.BlockCount(), 1u);
+        TextureMetal* extra = pool.Take();
+        EXPECT_EQ(pool.BlockCount(), 2u);
+        TextureMetal* middle = taken[100];
+        middle->flags = 1;
+        pool.Give(middle);
+        // The block that served last serves until it is full, then the list
+        // is walked for a free record before a block is added.
+        for (int i = 0; i < 254; ++i)
+            taken.push_back(pool.Take());
+        EXPECT_EQ(pool.BlockCount(), 2u);
+        TextureMetal* again = pool.Take();
+        EXPECT_EQ(again, middle) << "the freed record of the first block";
+        EXPECT_EQ(again->flags, 0) << "a record starts zeroed";
+        EXPECT_EQ(pool.BlockCount(), 2u);
+        pool.Take();
+        EXPECT_EQ(pool.BlockCount(), 3u);
+        pool.Give(extra);
+    }
+}
