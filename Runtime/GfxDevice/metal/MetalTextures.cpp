@@ -126,7 +126,7 @@ namespace MetalTexturesFile
         d.usage = mtl::TextureUsageShaderRead | mtl::TextureUsageRenderTarget;
         if ((surface.flags & kSurfaceRandomWrite) != 0)
             d.usage |= mtl::TextureUsageShaderWrite;
-        d.storageMode = mtl::StorageModePrivate;
+        // Storage stays Metal's default unless the surface is memoryless.
         if (GetGraphicsCaps().metal.hasMemorylessRenderSurfaces && (surface.flags & kSurfaceCreateMemoryless) != 0)
             d.storageMode = mtl::StorageModeMemoryless;
         const bool scaled = (surface.flags & kSurfaceCreateDynamicScale) != 0;

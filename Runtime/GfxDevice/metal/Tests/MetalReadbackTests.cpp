@@ -205,6 +205,21 @@ namespace MetalReadbackTestsFile
         EXPECT_EQ(reads.back().calls[0].args[4], 1u) << "Metal's row";
     }
 
+    TEST_F(MetalReadback, ASurfaceTheDeviceMadeIsReadBackAfterItsClear)
+    {
+        RenderSurfaceMetal& s = MakeSurface(true, 4, 4);
+        ASSERT_TRUE(gfx->CreateColorRenderSurfacePlatform(&s, 7));
+        RenderTargetSetup setup = Targets(&s, nullptr);
+        gfx->SetRenderTargets(&setup);
+        gfx->Clear(1, ColorRGBAf(1, 0, 0, 1), 1.0f, 0); // colour: a pass on the surface
+        std::vector<uint8_t> pixels(4 * 4 * 4, 0xCC);
+        ImageReference image(4, 4, 16, 4, pixels.data());
+        EXPECT_TRUE(gfx->ReadbackImage(&image, 0, 0, 4, 4, 0, 0));
+        EXPECT_EQ(JournalOf("getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:").size(), 1u);
+        gfx->SetRenderTargets(&setup);
+        gfx->DestroyRenderSurfacePlatform(&s);
+    }
+
     TEST_F(MetalReadback, AScreenshotOfAWriteOnlyBackBufferFails)
     {
         m_Layer = mtl::Layer::Create(shell.device, 4, 4);
