@@ -235,6 +235,11 @@ namespace mtl
             s_Journal.clear();
         }
 
+        bool Enabled()
+        {
+            return s_JournalOn.load();
+        }
+
         void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass, const std::vector<RecordedCall>* calls)
         {
             if (!s_JournalOn.load())

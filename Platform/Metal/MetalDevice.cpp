@@ -484,6 +484,8 @@ namespace mtl
         // level, slice, region and pitches.
         void JournalBytes(const char* call, const Texture* t, const Region& r, uint32_t level, uint32_t slice, size_t bytesPerRow, size_t bytesPerImage)
         {
+            if (!journal::Enabled())
+                return;
             std::vector<RecordedCall> calls(1);
             RecordedCall& c = calls[0];
             c.selector = call;

@@ -612,6 +612,7 @@ namespace mtl
             std::vector<RecordedCall> calls;
         };
         void SetEnabled(bool enabled);
+        bool Enabled();
         std::vector<Entry> Entries();
         void Clear();
         void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass = nullptr,
