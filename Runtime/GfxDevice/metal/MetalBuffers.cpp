@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "Runtime/Allocator/STLAllocator.h"
+
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
@@ -12,9 +14,11 @@
 namespace MetalBuffersFile
 {
     // The compute buffers of the device by id; emptied as their storage goes.
-    std::map<uint32_t, BufferMetal*>& ComputeBuffers()
+    typedef std::map<uint32_t, BufferMetal*, std::less<uint32_t>, stl_allocator<std::pair<const uint32_t, BufferMetal*>, kMemGfxDeviceId>>
+        ComputeBufferMap;
+    ComputeBufferMap& ComputeBuffers()
     {
-        static std::map<uint32_t, BufferMetal*>* map = new std::map<uint32_t, BufferMetal*>();
+        static ComputeBufferMap* map = new ComputeBufferMap();
         return *map;
     }
 
@@ -132,7 +136,7 @@ void BufferMetal::ReleaseStorage()
 void BufferMetal::ApplyLabel()
 {
     if (storage.buffer != nullptr && !name.empty())
-        storage.buffer->setLabel(name);
+        storage.buffer->setLabel(name.c_str());
 }
 
 void BufferMetal::MarkGpuWrite(mtl::CommandBuffer* current)

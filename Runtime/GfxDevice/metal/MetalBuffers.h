@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/Utilities/CoreString.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 
@@ -29,7 +30,7 @@ struct BufferMetal
     MetalScratchBuffer* scratch = nullptr;
     int64_t writeOffset = -1;
     int64_t writeSize = -1;
-    std::string name;
+    core::string name;
     bool renames = false;
     bool ownsStorage = true;
     uint64_t dataOffset = 0;

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
+
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
@@ -26,7 +28,7 @@ namespace MetalReadPixelsFile
     // The rows read from a surface, top row first as Metal stores them.
     struct ReadPixels
     {
-        std::vector<uint8_t> bytes;
+        std::vector<uint8_t, stl_allocator<uint8_t, kMemTempAllocId>> bytes;
         int32_t rowBytes = 0;
         int32_t format = 0;
         bool filled = false;

@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
+
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -141,7 +143,7 @@ namespace MetalTextureUploadsFile
         metal::AttachUploadedTexture(u.id, texture);
         const bool converts = stored != format;
         const bool pvrtc = IsPVRTC(stored);
-        std::vector<uint8_t> temporary;
+        std::vector<uint8_t, stl_allocator<uint8_t, kMemTempAllocId>> temporary;
         for (uint32_t slice = 0; slice < slices; ++slice)
         {
             const uint8_t* source = u.data + slice * u.sliceStride;
@@ -261,7 +263,7 @@ void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t
     metal::PixelFormatOfTextureFormat(source, false, &stored);
     const uint8_t* bytes = data;
     size_t rowBytes = (size_t)images.rowBytes(region.width, source);
-    std::vector<uint8_t> temporary;
+    std::vector<uint8_t, stl_allocator<uint8_t, kMemTempAllocId>> temporary;
     if (stored != source)
     {
         rowBytes = (size_t)images.rowBytes(region.width, stored);

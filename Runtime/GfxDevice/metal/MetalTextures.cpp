@@ -27,7 +27,9 @@ namespace MetalTexturesFile
     struct NativeTextureMap
     {
         std::mutex mutex;
-        std::unordered_map<uint32_t, mtl::Texture*> textures;
+        std::unordered_map<uint32_t, mtl::Texture*, std::hash<uint32_t>, std::equal_to<uint32_t>,
+                           stl_allocator<std::pair<const uint32_t, mtl::Texture*>, kMemGfxDeviceId>>
+            textures;
     };
     NativeTextureMap& NativeTextures()
     {
@@ -46,9 +48,10 @@ namespace MetalTexturesFile
     }
 
     // The ids holding a record, so that teardown can give every one back.
-    std::unordered_set<uint32_t>& RecordedIDs()
+    typedef std::unordered_set<uint32_t, std::hash<uint32_t>, std::equal_to<uint32_t>, stl_allocator<uint32_t, kMemGfxDeviceId>> IDSet;
+    IDSet& RecordedIDs()
     {
-        static std::unordered_set<uint32_t>* ids = new std::unordered_set<uint32_t>();
+        static IDSet* ids = new IDSet();
         return *ids;
     }
 
@@ -349,7 +352,7 @@ namespace metal
 
     void ReleaseAllTextureEntries()
     {
-        std::vector<uint32_t> ids(RecordedIDs().begin(), RecordedIDs().end());
+        std::vector<uint32_t, stl_allocator<uint32_t, kMemTempAllocId>> ids(RecordedIDs().begin(), RecordedIDs().end());
         for (uint32_t id : ids)
             DeleteTextureEntry(id);
     }

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace mtl
@@ -157,9 +158,10 @@ private:
     MetalSamplerDesc m_SamplerDescs[kStages][kSamplerSlots];
     mtl::SamplerState* m_BoundSamplers[kStages][kSamplerSlots] = {};
     Range m_SamplerRanges[kStages][2];
-    std::map<uint64_t, mtl::SamplerState*> m_Samplers;
+    std::map<uint64_t, mtl::SamplerState*, std::less<uint64_t>, stl_allocator<std::pair<const uint64_t, mtl::SamplerState*>, kMemGfxDeviceId>>
+        m_Samplers;
     TextureMetal m_DefaultEntry = {};
-    std::vector<std::pair<mtl::Texture*, uint32_t>> m_Pending;
+    std::vector<std::pair<mtl::Texture*, uint32_t>, stl_allocator<std::pair<mtl::Texture*, uint32_t>, kMemGfxDeviceId>> m_Pending;
 };
 
 // The device's texture state (made with the device, null without one).
