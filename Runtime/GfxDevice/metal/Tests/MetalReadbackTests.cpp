@@ -220,6 +220,21 @@ namespace MetalReadbackTestsFile
         gfx->DestroyRenderSurfacePlatform(&s);
     }
 
+    TEST_F(MetalReadback, ReadRowsHoldTheSurfacesOwnPixelsWhenTheyAreReportedSmaller)
+    {
+        // RGBA16Unorm is reported as a 4-byte format; its rows are 8 bytes a pixel.
+        RenderSurfaceMetal& s = MakeSurface(true, 4, 4);
+        s.texture = MakeTexture(4, 4, (mtl::PixelFormat)110, 1, mtl::StorageModeShared);
+        RenderTargetSetup setup = Targets(&s, nullptr);
+        gfx->SetRenderTargets(&setup);
+        std::vector<uint8_t> pixels(4 * 4 * 4, 0xCC);
+        ImageReference image(4, 4, 16, 4, pixels.data());
+        EXPECT_TRUE(gfx->ReadbackImage(&image, 0, 0, 4, 4, 0, 0));
+        const std::vector<mtl::journal::Entry> reads = JournalOf("getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:");
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0].calls[0].args[7], 32u);
+    }
+
     TEST_F(MetalReadback, AScreenshotOfAWriteOnlyBackBufferFails)
     {
         m_Layer = mtl::Layer::Create(shell.device, 4, 4);
