@@ -409,3 +409,40 @@ namespace MetalTexturesTestsFile
         pool.Give(extra);
     }
 }
+
+namespace MetalTexturesTestsFile
+{
+    TEST_F(MetalTextures, MultisampledDepthGetsItsSingleSampleTexturesByTheDevicesResolveRule)
+    {
+        MakeDevice();
+        struct Case
+        {
+            const char* what;
+            bool hardwareResolve;
+            uint8_t resolveUsage;
+            uint8_t depthFormat;
+            uint32_t textureSamples;
+        } cases[] = {
+            {"the device resolves depth itself", true, 0, 0, 4},
+            {"keep-MSAA copies without depth resolve", false, kResolveUsageKeepMSAA, 2, 1},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            GetGraphicsCaps().metal.hasDepthResolve = c.hardwareResolve;
+            RenderSurfaceMetal& depth = MakeSurface(false, 16, 16);
+            depth.samples = 4;
+            depth.resolveUsage = c.resolveUsage;
+            ASSERT_TRUE(gfx->CreateDepthRenderSurfacePlatform(&depth, 2));
+            ASSERT_NE(depth.texture, nullptr);
+            EXPECT_EQ(depth.texture->sampleCount(), c.textureSamples);
+            EXPECT_EQ(depth.depthFormat, c.depthFormat);
+            ASSERT_NE(depth.depthResolveTexture, nullptr);
+            EXPECT_EQ(depth.depthResolveTexture->sampleCount(), 1u);
+            EXPECT_EQ(depth.depthResolveTexture->pixelFormat(), mtl::PixelFormatDepth32Float);
+            ASSERT_NE(depth.stencilResolveTexture, nullptr);
+            EXPECT_EQ(depth.stencilResolveTexture->pixelFormat(), mtl::PixelFormatStencil8);
+            gfx->DestroyRenderSurfacePlatform(&depth);
+        }
+    }
+}
