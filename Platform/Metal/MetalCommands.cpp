@@ -235,6 +235,11 @@ namespace mtl
             s_Journal.clear();
         }
 
+        bool Enabled()
+        {
+            return s_JournalOn.load();
+        }
+
         void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass, const std::vector<RecordedCall>* calls)
         {
             if (!s_JournalOn.load())
@@ -1182,21 +1187,42 @@ namespace mtl
         Record(sel, {Word(sampler), uint64_t(index)});
     }
 
-    void ComputeCommandEncoder::setSamplerStates(SamplerState* const* samplers, int location, int length)
+    bool CommandEncoder::CheckSamplerRange(SamplerState* const* samplers, int location, int length, const char* sel)
     {
-        const char* sel = "setSamplerStates:withRange:";
-        if (!Open(sel))
-            return;
         if (location < 0 || length < 0 || location + length - 1 > kMaxSamplerArgumentIndex || (length > 0 && samplers == nullptr))
         {
             validation::Report("%s: range %d+%d is outside 0..%d", sel, location, length, kMaxSamplerArgumentIndex);
-            return;
+            return false;
         }
         for (int i = 0; i < length; ++i)
         {
             if (!Alive(samplers[i], sel, "sampler state"))
-                return;
+                return false;
         }
+        return true;
+    }
+
+    void ComputeCommandEncoder::setSamplerStates(SamplerState* const* samplers, int location, int length)
+    {
+        const char* sel = "setSamplerStates:withRange:";
+        if (!Open(sel) || !CheckSamplerRange(samplers, location, length, sel))
+            return;
+        Record(sel, {uint64_t(location), uint64_t(length), length > 0 ? Word(samplers[0]) : 0});
+    }
+
+    void RenderCommandEncoder::setVertexSamplerStates(SamplerState* const* samplers, int location, int length)
+    {
+        const char* sel = "setVertexSamplerStates:withRange:";
+        if (!Open(sel) || !CheckSamplerRange(samplers, location, length, sel))
+            return;
+        Record(sel, {uint64_t(location), uint64_t(length), length > 0 ? Word(samplers[0]) : 0});
+    }
+
+    void RenderCommandEncoder::setFragmentSamplerStates(SamplerState* const* samplers, int location, int length)
+    {
+        const char* sel = "setFragmentSamplerStates:withRange:";
+        if (!Open(sel) || !CheckSamplerRange(samplers, location, length, sel))
+            return;
         Record(sel, {uint64_t(location), uint64_t(length), length > 0 ? Word(samplers[0]) : 0});
     }
 

@@ -483,12 +483,36 @@ namespace mtl
 
     void Texture::replaceRegion(const Region& region, uint32_t level, const void* bytes, size_t bytesPerRow)
     {
-        replaceRegion(region, level, 0, bytes, bytesPerRow, bytesPerRow * region.size.height);
+        ReplaceBytes("replaceRegion:mipmapLevel:withBytes:bytesPerRow:", region, level, 0, bytes, bytesPerRow, bytesPerRow * region.size.height);
     }
 
     void Texture::replaceRegion(const Region& region, uint32_t level, uint32_t slice, const void* bytes, size_t bytesPerRow, size_t bytesPerImage)
     {
-        const char* call = "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:";
+        ReplaceBytes("replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:", region, level, slice, bytes, bytesPerRow, bytesPerImage);
+    }
+
+    namespace
+    {
+        // CPU writes and reads of texture bytes are journalled: the texture,
+        // level, slice, region and pitches.
+        void JournalBytes(const char* call, const Texture* t, const Region& r, uint32_t level, uint32_t slice, size_t bytesPerRow, size_t bytesPerImage)
+        {
+            if (!journal::Enabled())
+                return;
+            std::vector<RecordedCall> calls(1);
+            RecordedCall& c = calls[0];
+            c.selector = call;
+            const uint64_t args[] = {uint64_t(reinterpret_cast<uintptr_t>(t)), level, slice, r.origin.x, r.origin.y, r.origin.z,
+                                     (uint64_t(r.size.width) << 32) | r.size.height, bytesPerRow, bytesPerImage};
+            c.argCount = RecordedCall::kMaxArgs;
+            std::copy(std::begin(args), std::end(args), c.args);
+            journal::Add(call, nullptr, nullptr, &calls);
+        }
+    }
+
+    void Texture::ReplaceBytes(const char* call, const Region& region, uint32_t level, uint32_t slice, const void* bytes, size_t bytesPerRow, size_t bytesPerImage)
+    {
+        JournalBytes(call, this, region, level, slice, bytesPerRow, bytesPerImage);
         if (storageMode() == StorageModePrivate || storageMode() == StorageModeMemoryless)
         {
             validation::Report("%s on a texture with private or memoryless storage", call);
@@ -512,6 +536,7 @@ namespace mtl
     void Texture::getBytes(void* bytes, size_t bytesPerRow, size_t bytesPerImage, const Region& region, uint32_t level, uint32_t slice)
     {
         const char* call = "getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:";
+        JournalBytes(call, this, region, level, slice, bytesPerRow, bytesPerImage);
         if (m_FramebufferOnly)
         {
             validation::Report("%s on a framebuffer-only texture", call);

@@ -264,6 +264,7 @@ namespace mtl
         Texture(Device* device, const TextureDescriptor& descriptor, Heap* heap, bool framebufferOnly);
         Texture(Texture* parent, PixelFormat format, TextureType type, uint32_t levelStart, uint32_t levelCount, uint32_t sliceStart, uint32_t sliceCount);
         ~Texture() override;
+        void ReplaceBytes(const char* call, const Region& region, uint32_t level, uint32_t slice, const void* bytes, size_t bytesPerRow, size_t bytesPerImage);
 
         TextureType m_Type;
         PixelFormat m_Format;
@@ -507,6 +508,7 @@ namespace mtl
         static bool Alive(const void* object, const char* selector, const char* what);
         static bool CheckIndex(int index, int max, const char* selector, const char* what);
         static bool CheckBufferRange(Buffer* buffer, size_t offset, size_t length, const char* selector);
+        static bool CheckSamplerRange(SamplerState* const* samplers, int location, int length, const char* selector);
 
         CommandBuffer* m_Buffer;
         int m_Index;
@@ -531,6 +533,8 @@ namespace mtl
         void setFragmentTextures(Texture* const* textures, int location, int length);
         void setVertexSamplerState(SamplerState* sampler, int index);
         void setFragmentSamplerState(SamplerState* sampler, int index);
+        void setVertexSamplerStates(SamplerState* const* samplers, int location, int length);
+        void setFragmentSamplerStates(SamplerState* const* samplers, int location, int length);
         void setViewport(const Viewport& viewport);
         void setScissorRect(const ScissorRect& rect);
         void setCullMode(uint32_t mode);
@@ -620,6 +624,7 @@ namespace mtl
             std::vector<RecordedCall> calls;
         };
         void SetEnabled(bool enabled);
+        bool Enabled();
         std::vector<Entry> Entries();
         void Clear();
         void Add(const char* call, const CommandBuffer* buffer, const RenderPassDescriptor* pass = nullptr,

@@ -45,6 +45,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Graphics/GLESFormatServices.h"
+#include "Runtime/Graphics/MetalImageServices.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Graphics/GraphicsFormat.h"
@@ -387,6 +388,7 @@ namespace
         InstallTextureQualityTargets();
         InstallSharedTextureDataRelease();
         InstallGLESFormatServices();
+        InstallMetalImageServices();
         InstallMaterialHooks();
         SetMaterialTextureAccess(GetTextureAccessForMaterials());
         // The built-in textures follow the device: made once graphics are up,

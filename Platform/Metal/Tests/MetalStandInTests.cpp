@@ -264,6 +264,15 @@ namespace MetalStandInTestsFile
                     e->endEncoding();
                     cb->commit();
                 }},
+            {"a sampler range past the argument table", "setFragmentSamplerStates:withRange:: range 14+3 is outside 0..15",
+                [this](MetalStandIn&, Device*, CommandQueue* q) {
+                    SamplerState* samplers[3] = {};
+                    CommandBuffer* cb = q->commandBuffer();
+                    RenderCommandEncoder* e = cb->renderCommandEncoderWithDescriptor(Pass(MakeTexture(4, 4)));
+                    e->setFragmentSamplerStates(samplers, 14, 3);
+                    e->endEncoding();
+                    cb->commit();
+                }},
             {"an encoder that never ends", "released without endEncoding",
                 [](MetalStandIn&, Device*, CommandQueue* q) {
                     CommandBuffer* cb = q->commandBuffer();
@@ -464,6 +473,35 @@ namespace MetalStandInTestsFile
         EXPECT_STREQ(entries[3].calls[0].selector, "setStencilReferenceValue:");
         EXPECT_EQ(entries[3].calls[0].args[0], 3u);
         journal::Clear();
+        EXPECT_EQ(validation::ErrorCount(), 0);
+    }
+
+    // CPU writes and reads of texture bytes are journalled with the texture,
+    // level, slice, origin, size and pitches they were given.
+    TEST_F(MetalStandIn, TheJournalKeepsTheCPUTextureWritesAndReads)
+    {
+        Texture* t = MakeTexture(4, 4, PixelFormatRGBA8Unorm, StorageModeShared, 2);
+        journal::Clear();
+        journal::SetEnabled(true);
+        const uint8_t bytes[16] = {1, 2, 3, 4};
+        Region r = MakeRegion(1, 0, 1, 1);
+        t->replaceRegion(r, 1, 0, bytes, 4, 4);
+        t->replaceRegion(r, 0, bytes, 4);
+        uint8_t out[4] = {};
+        t->getBytes(out, 4, r, 1);
+        journal::SetEnabled(false);
+        const std::vector<journal::Entry> entries = journal::Entries();
+        ASSERT_EQ(entries.size(), 3u);
+        EXPECT_STREQ(entries[0].call, "replaceRegion:mipmapLevel:slice:withBytes:bytesPerRow:bytesPerImage:");
+        EXPECT_STREQ(entries[1].call, "replaceRegion:mipmapLevel:withBytes:bytesPerRow:");
+        EXPECT_STREQ(entries[2].call, "getBytes:bytesPerRow:bytesPerImage:fromRegion:mipmapLevel:slice:");
+        const RecordedCall& c = entries[0].calls[0];
+        EXPECT_EQ(c.args[0], reinterpret_cast<uint64_t>(t));
+        EXPECT_EQ(c.args[1], 1u);
+        EXPECT_EQ(c.args[3], 1u);
+        EXPECT_EQ(c.args[6], (uint64_t(1) << 32) | 1u);
+        EXPECT_EQ(c.args[7], 4u);
+        EXPECT_EQ(out[0], 1);
         EXPECT_EQ(validation::ErrorCount(), 0);
     }
 

@@ -9,10 +9,12 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/GfxDevice/metal/MetalStateCaches.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerFacts.h"
@@ -269,14 +271,6 @@ void GfxDeviceMetalBase::ResetBindingRanges()
         ResetStageBindings(stage);
 }
 
-mtl::Texture* GfxDeviceMetalBase::GetTextureForID(TextureID texture)
-{
-    // The map reports ids out of range; its records become textures with the
-    // texture records.
-    GetResourceIDMap().GetResource(texture.m_ID);
-    return nullptr;
-}
-
 mtl::Texture* GfxDeviceMetalBase::GetBackBufferTexture() const
 {
     const RenderSurfaceBase* color = const_cast<GfxDeviceMetalBase*>(this)->GetBackBufferColorSurface();
@@ -505,10 +499,11 @@ void GfxDeviceMetalBase::StartRenderPass(uint32_t clearFlags, const ColorRGBAf& 
     ApplyViewport();
     if (m_Command.scissorEnabled)
         ApplyScissor();
-}
-
-void GfxDeviceMetalBase::CreateDepthResolveTextures(RenderSurfaceMetal&, int32_t)
-{
+    if (TextureStateMetal* textures = GetMetalTextureState())
+    {
+        textures->ApplyStage(1, 1, m_Command.renderEncoder, TextureStateMetal::kSinceReset);
+        textures->ApplyStage(2, 2, m_Command.renderEncoder, TextureStateMetal::kSinceReset);
+    }
 }
 
 void GfxDeviceMetalBase::ClearImpl(uint32_t clearFlags, const ColorRGBAf& color, uint32_t stencil, float depth)
@@ -718,6 +713,13 @@ MetalDepthStencilCache::~MetalDepthStencilCache()
 // ---------------------------------------------------------------------------
 // The device: resources, memory and the frame.
 
+// Fills the handed-out textures whose ids got new textures, once a render encoder has ended.
+static void CopyPendingNativeTexturesHook(void* data)
+{
+    if (TextureStateMetal* textures = GetMetalTextureState())
+        textures->CopyPendingNativeTextures(static_cast<GfxDeviceMetal*>(data)->GetCommandState());
+}
+
 GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
 {
     m_DepthStencilCache = NewGfxDeviceObject<MetalDepthStencilCache>();
@@ -738,6 +740,8 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_SecondScratch->SetHeapSize(0x4000000u);
 
     m_FrameTiming = NewGfxDeviceObject<FrameTimingManagerMetal>();
+    metal::SetMetalTextureState(NewGfxDeviceObject<TextureStateMetal>());
+    m_Command.SetEndOfPassHook(CopyPendingNativeTexturesHook, this);
     SendGraphicsDeviceEvent(s_MetalDevice, kGfxRendererMetal, kGfxDeviceEventInitialize);
 }
 
@@ -750,6 +754,12 @@ GfxDeviceMetal::~GfxDeviceMetal()
     for (int32_t i = 0; i < kFramesInFlight; ++i)
         GetMetalFrameSemaphore().Wait();
     ReleaseSharedBuffers();
+    m_Command.SetEndOfPassHook(nullptr, nullptr);
+    TextureStateMetal* textures = GetMetalTextureState();
+    metal::SetMetalTextureState(nullptr);
+    DeleteGfxDeviceObject(textures);
+    metal::ReleaseAllTextureEntries();
+    metal::ForgetComputeBuffers();
     DeleteGfxDeviceObject(m_StateCaches);
     DeleteGfxDeviceObject(m_DepthStencilCache);
     m_Command.constantBuffers.SetScratchBuffer(nullptr);

@@ -199,10 +199,10 @@ public:
     void SetForceCullMode(int32_t cullMode) override;
     void* GetNativeDevicePointer() override;
 
-    // Resources come with the device's resource layer; until then each of
-    // these does nothing and answers empty.
-    void SetTextures(int32_t, int32_t, const GfxTextureBinding*) override {}
-    void SetTextureSamplerParams(TextureID, const GfxSamplerParams*) override {}
+    // State application, draws and resources come with the device's draw and
+    // resource layers; until then each of these does nothing and answers empty.
+    void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* textures) override;
+    void SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler) override;
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
     void DestroySubProgram(SubProgram* subProgram) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc*) override { return nullptr; }
@@ -211,18 +211,39 @@ public:
     void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
     void DeleteBuffer(GfxBuffer*) override {}
-    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
-    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
-    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
-    void DestroyRenderSurfacePlatform(RenderSurfaceBase*) override {}
-    void UploadTexture2D(TextureID, const GfxTextureUpload*) override {}
-    void UploadTextureSubData2D(TextureID, const uint8_t*, int32_t, const RectInt&, int32_t) override {}
-    void UploadTextureCube(TextureID, const GfxTextureUpload*) override {}
-    void UploadTexture3D(TextureID, const GfxTextureUpload*) override {}
-    void DeleteTexture(TextureID) override {}
-    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
-    bool ReadbackImage(ImageReference*, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) override { return false; }
-    void GrabIntoRenderTexture(RenderSurfaceBase*, RenderSurfaceBase*, int32_t, int32_t, int32_t, int32_t) override {}
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void GenerateMips(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureRegion(const GfxTextureRegionCopy* copy) override;
+    void CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
+    void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
+    void DeallocRenderSurface(RenderSurfaceBase* surface) override;
+    void SetSurfaceScale(RenderSurfaceBase* surface, float scaleX, float scaleY) override;
+    void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previousId) override;
+    void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTexture3D(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void DeleteTexture(TextureID texture) override;
+    void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
+    void UnregisterNativeTexture(TextureID texture) override;
+    void* GetNativeTexturePointer(TextureID texture) override;
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA) override;
+    bool ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase* resolveSurface, int32_t left, int32_t bottom,
+                               int32_t width, int32_t height) override;
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override;
+    void DeleteAsyncReadbackData(GfxAsyncReadbackData* data) override;
+    void RequestAsyncReadback(AsyncReadbackRequest* request, GfxAsyncReadbackData* data) override;
+    void UpdateAsyncReadback(const AsyncReadbackRequest* request, bool wait) override;
 
     // ISinglePassStereoImpl: single-pass stereo draws come with the draws.
     void StereoSetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
@@ -386,6 +407,21 @@ public:
     RetiredScratchEntries& GetRetiredScratchEntries() { return m_RetiredScratchEntries; }
     MetalDepthStencilCache& GetDepthStencilCache() { return *m_DepthStencilCache; }
     const MetalStateCaches& GetStateCaches() const { return *m_StateCaches; }
+
+    // GPU buffers.
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
+    void UpdateBufferReallocate(GfxBuffer* buffer, const void* data, uint32_t newSize) override;
+    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;
+    void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
+    void DeleteBuffer(GfxBuffer* buffer) override;
+    void SetBufferName(GfxBuffer* buffer, const char* name) override;
+    void* GetNativeBufferPointer(GfxBuffer* buffer) override;
+    void SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset) override;
+    void GetComputeBufferData(GfxBuffer* buffer, void* destination, uint32_t size, uint32_t offset) override;
+    void SetComputeBufferCounterValue(GfxBuffer* buffer, uint32_t value) override;
+    void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
+    void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
 
 private:
     uint32_t m_Reserved = 0;

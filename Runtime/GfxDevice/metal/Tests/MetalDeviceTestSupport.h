@@ -55,24 +55,24 @@ namespace metaltest
         return s;
     }
 
-    // The console lines written while it lives.
-    struct ConsoleCapture
+    // Every console and log line written while it lives.
+    struct LogLines
     {
         static inline std::vector<std::string>* s_Lines = nullptr;
         std::vector<std::string> lines;
-        ConsoleCapture()
+        LogLines()
         {
             s_Lines = &lines;
             SetLogOutputHook(&Hook);
         }
-        ~ConsoleCapture()
+        ~LogLines()
         {
             SetLogOutputHook(nullptr);
             s_Lines = nullptr;
         }
         static bool Hook(int, const char* format, va_list args)
         {
-            char text[512];
+            char text[1024];
             std::vsnprintf(text, sizeof(text), format, args);
             s_Lines->push_back(text);
             return false;
@@ -91,14 +91,17 @@ namespace metaltest
                     return true;
             return false;
         }
-        bool HasText(const std::string& part) const
+        bool HasText(const std::string& part) const { return Count(part) > 0; }
+        // The lines that hold the text.
+        int Count(const std::string& part) const
         {
+            int n = 0;
             for (const std::string& l : lines)
-                if (l.find(part) != std::string::npos)
-                    return true;
-            return false;
+                n += l.find(part) != std::string::npos ? 1 : 0;
+            return n;
         }
     };
+    using ConsoleCapture = LogLines;
 
     inline std::vector<mtl::journal::Entry> JournalOf(const char* call)
     {
