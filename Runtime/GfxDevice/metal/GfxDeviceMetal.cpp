@@ -726,6 +726,8 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     s_CurrentDevice.store(this, std::memory_order_release);
     m_StateCaches = NewGfxDeviceObject<MetalStateCaches>();
     GetMetalFrameSemaphore().Signal(kFramesInFlight);
+    // The draws and bindings find compute buffers in the buffer layer's map.
+    SetComputeBufferLookup([](void*, uint32_t bufferId) -> MetalBufferRecord* { return metal::FindComputeBuffer(bufferId); }, nullptr);
 
     static RenderSurfaceMetal s_BackBufferColor;
     static RenderSurfaceMetal s_BackBufferDepth;

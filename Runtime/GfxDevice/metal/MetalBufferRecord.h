@@ -22,13 +22,17 @@ struct MetalBufferRecord
     uint32_t scratchOffset = 0;
     // Compared with the completed frame before the memory is reused.
     int32_t lastUseFrame = 0;
-    // The command buffers that last wrote the buffer and its counter.
+    // The command buffers that last wrote the buffer and its counter (held:
+    // a wait may come after the command buffer was committed and let go).
     mtl::CommandBuffer* lastWriter = nullptr;
     mtl::CommandBuffer* counterWriter = nullptr;
     bool written = false;
     bool hasCounter = false;
     // Index buffers: 4 for 32-bit indices, else 16-bit.
     uint32_t indexFormat = 0;
+
+    // Where the buffer's data begins in its Metal buffer.
+    uint64_t DataStart() const { return uint64_t(scratchOffset) + baseOffset; }
 };
 
 inline MetalBufferRecord* AsMetalBufferRecord(GfxBuffer* buffer)

@@ -102,8 +102,8 @@ namespace metal
 
     void WaitForGpuWriter(BufferMetal& buffer)
     {
-        WaitForGpuWrite(buffer, buffer.gpuWriter);
-        Release(buffer.gpuWriter);
+        WaitForGpuWrite(buffer, buffer.lastWriter);
+        Release(buffer.lastWriter);
     }
 }
 
@@ -120,9 +120,10 @@ void BufferMetal::ReleaseStorage()
     storage.offset = storage.size = 0;
     storage.frameIndex = 0;
     writeOffset = writeSize = -1;
-    metal::Release(gpuWriter);
+    metal::Release(lastWriter);
     metal::Release(counterWriter);
     dataOffset = 0;
+    SyncRecord();
     DeleteGfxDeviceObject(scratch);
     // After teardown no device keeps a map to leave.
     if (IsCompute() && GetMetalDevice() != nullptr)
@@ -142,7 +143,7 @@ void BufferMetal::ApplyLabel()
 void BufferMetal::MarkGpuWrite(mtl::CommandBuffer* current)
 {
     pendingGpuWrite = true;
-    metal::Assign(gpuWriter, current);
+    metal::Assign(lastWriter, current);
 }
 
 void BufferMetal::Initialize(const void* data, bool external)
@@ -184,6 +185,8 @@ void BufferMetal::Initialize(const void* data, bool external)
             EndWrite();
         }
     }
+    indexFormat = (desc.target & kGfxBufferTargetIndex) != 0 && desc.stride == 4 ? 4 : 0;
+    SyncRecord();
     if (compute)
     {
         char label[32];
@@ -204,8 +207,9 @@ uint8_t* BufferMetal::BeginWrite(uint64_t offset, uint64_t size)
         const uint64_t whole = ownsStorage && scratch != nullptr ? desc.size + dataOffset : storage.size;
         size = whole > offset ? whole - offset : 0;
     }
-    if (renames && ownsStorage && scratch != nullptr &&
-        (storage.buffer == nullptr || storage.frameIndex >= metal::CompletedFrame()))
+    // Written or drawn from in a frame the GPU has not finished.
+    const int32_t lastFrame = std::max(storage.frameIndex, lastUseFrame);
+    if (renames && ownsStorage && scratch != nullptr && (storage.buffer == nullptr || lastFrame >= metal::CompletedFrame()))
     {
         // The GPU may still read the range: write into a new one, keeping the contents.
         mtl::Buffer* oldBuffer = storage.buffer;
@@ -228,6 +232,7 @@ uint8_t* BufferMetal::BeginWrite(uint64_t offset, uint64_t size)
         if (oldBuffer != nullptr)
             oldBuffer->release();
         ApplyLabel();
+        SyncRecord();
     }
     writeOffset = (int64_t)offset;
     writeSize = (int64_t)size;

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
+#include "Runtime/GfxDevice/metal/MetalBufferRecord.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 
 namespace mtl
@@ -23,7 +24,7 @@ namespace mtl
 inline constexpr uint32_t kMetalComputeBufferTargets = 0x1F0;
 inline constexpr uint32_t kMetalCounterBufferTargets = 0x40 | 0x80;
 
-struct BufferMetal
+struct BufferMetal : MetalBufferRecord
 {
     GfxBufferDesc desc;
     MetalScratchRef storage;
@@ -34,10 +35,7 @@ struct BufferMetal
     bool renames = false;
     bool ownsStorage = true;
     uint64_t dataOffset = 0;
-    mtl::CommandBuffer* gpuWriter = nullptr;
-    mtl::CommandBuffer* counterWriter = nullptr;
     bool pendingGpuWrite = false;
-    bool hasCounter = false;
 
     bool IsCompute() const { return (desc.target & kMetalComputeBufferTargets) != 0; }
 
@@ -52,6 +50,13 @@ struct BufferMetal
     void ApplyLabel();
     // A GPU write into the buffer is recorded in the current command buffer.
     void MarkGpuWrite(mtl::CommandBuffer* current);
+    // The record the draws and bindings read follows the storage.
+    void SyncRecord()
+    {
+        buffer = storage.buffer;
+        scratchOffset = storage.offset;
+        baseOffset = (uint32_t)dataOffset;
+    }
 };
 
 inline BufferMetal* AsBufferMetal(GfxBuffer* buffer)

@@ -93,7 +93,7 @@ namespace
     {
         mtl::Buffer* buffer = arguments.buffer;
         const uint8_t* contents = buffer != nullptr ? static_cast<const uint8_t*>(buffer->contents()) : nullptr;
-        const uint64_t start = (uint64_t)arguments.scratchOffset + offset;
+        const uint64_t start = arguments.DataStart() + offset;
         if (contents == nullptr || start + 4u * (uint64_t)count > buffer->length())
             return false;
         std::memcpy(words, contents + start, 4u * (size_t)count);
@@ -192,14 +192,14 @@ void GfxDeviceMetalBase::BindComputeBufferById(uint32_t bufferId, int32_t index,
     if (stage == 1 || stage == 2)
     {
         record->lastUseFrame = metal::CurrentFrame();
-        SetBuffer(stage, index, record->buffer, record->buffer != nullptr ? record->baseOffset : 0, false);
+        SetBuffer(stage, index, record->buffer, record->buffer != nullptr ? (uint32_t)record->DataStart() : 0, false);
     }
     if (markWritten)
     {
         record->written = true;
-        record->lastWriter = m_Command.commandBuffer;
+        metal::Assign(record->lastWriter, m_Command.commandBuffer);
         if (record->hasCounter)
-            record->counterWriter = m_Command.commandBuffer;
+            metal::Assign(record->counterWriter, m_Command.commandBuffer);
     }
 }
 
@@ -215,9 +215,9 @@ void GfxDeviceMetalBase::WaitForBufferWriter(MetalBufferRecord& buffer)
         m_Command.CommitCommandBuffer(kMetalCommitWaitCompleted);
         m_Command.EnsureCommandBuffer();
     }
-    else if (mtl::IsAlive(writer) && writer->status() != mtl::CommandBufferStatusCompleted)
+    else if (writer->status() != mtl::CommandBufferStatusCompleted)
         writer->waitUntilCompleted();
-    buffer.lastWriter = nullptr;
+    metal::Release(buffer.lastWriter);
 }
 
 void GfxDeviceMetalBase::SetInstancingConstants(uint32_t baseInstance, int32_t instanceCount)
@@ -272,7 +272,7 @@ void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* i
             MetalBufferRecord* stream = AsMetalBufferRecord(streams[j].buffer);
             if (stream == nullptr)
                 continue;
-            const uint32_t offset = stream->scratchOffset + range.baseVertex * streams[j].stride + (stream->buffer != nullptr ? stream->baseOffset : 0);
+            const uint32_t offset = (uint32_t)stream->DataStart() + range.baseVertex * streams[j].stride;
             SetBuffer(1, key.firstVertexBuffer + j, stream->buffer, offset, false);
             stream->lastUseFrame = frame;
         }
@@ -282,7 +282,7 @@ void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* i
         if (indices != nullptr && indices->buffer != nullptr)
         {
             encoder->drawIndexedPrimitives(primitive, range.indexCount, IndexTypeOf(*indices), indices->buffer,
-                                           indices->scratchOffset + range.firstIndexByte + indices->baseOffset, instances);
+                                           indices->DataStart() + range.firstIndexByte, instances);
             indices->lastUseFrame = frame;
             CountDraw(range.topology, range.indexCount, instances, r == 0);
         }
@@ -311,17 +311,18 @@ void GfxDeviceMetalBase::DrawIndirectArguments(int32_t topology, GfxBuffer* inde
         indices->lastUseFrame = frame;
         if (!cpuFallback)
         {
-            encoder->drawIndexedPrimitives(primitive, IndexTypeOf(*indices), indices->buffer, 0, arguments.buffer, arguments.scratchOffset + offset);
+            encoder->drawIndexedPrimitives(primitive, IndexTypeOf(*indices), indices->buffer, indices->DataStart(), arguments.buffer,
+                                           arguments.DataStart() + offset);
             return;
         }
         uint32_t words[2];
         if (ReadArguments(arguments, offset, words, 2))
-            encoder->drawIndexedPrimitives(primitive, words[0], IndexTypeOf(*indices), indices->buffer, 0, words[1]);
+            encoder->drawIndexedPrimitives(primitive, words[0], IndexTypeOf(*indices), indices->buffer, indices->DataStart(), words[1]);
         return;
     }
     if (!cpuFallback)
     {
-        encoder->drawPrimitivesIndirect(primitive, arguments.buffer, arguments.scratchOffset + offset);
+        encoder->drawPrimitivesIndirect(primitive, arguments.buffer, arguments.DataStart() + offset);
         return;
     }
     uint32_t words[3];
@@ -357,7 +358,7 @@ void GfxDeviceMetalBase::DrawBuffersIndirect(GfxBuffer* indexBuffer, const GfxVe
             MetalBufferRecord* stream = AsMetalBufferRecord(streams[i].buffer);
             if (stream == nullptr)
                 continue;
-            SetBuffer(1, key.firstVertexBuffer + i, stream->buffer, 0, false);
+            SetBuffer(1, key.firstVertexBuffer + i, stream->buffer, (uint32_t)stream->DataStart(), false);
             stream->lastUseFrame = frame;
         }
         SetInstancingConstants(0, 0);
@@ -389,7 +390,7 @@ void GfxDeviceMetalBase::DrawIndexedNullGeometry(int32_t topology, GfxBuffer* in
         return;
     const uint32_t instances = (uint32_t)std::max(instanceCount, 1) * (GetRenderState().singlePassStereo == 2 ? 2u : 1u);
     const mtl::IndexType type = IndexTypeOf(*indices);
-    const size_t offset = (size_t)std::max(startIndex, 0) * (type == mtl::IndexTypeUInt32 ? 4u : 2u);
+    const size_t offset = indices->DataStart() + (size_t)std::max(startIndex, 0) * (type == mtl::IndexTypeUInt32 ? 4u : 2u);
     m_Command.renderEncoder->drawIndexedPrimitives(PrimitiveOf(topology), (size_t)std::max(indexCount, 0), type, indices->buffer, offset, instances);
     indices->lastUseFrame = metal::CurrentFrame();
     AfterDrawCall();

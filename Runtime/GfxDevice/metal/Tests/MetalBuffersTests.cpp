@@ -118,7 +118,7 @@ namespace MetalBuffersTestsFile
         BufferMetal& from = Make(32, 0x20, 0, source.data());
         BufferMetal& to = Make(32, 0x20, 0, zero.data());
         gfx->CopyBuffer(Of(from), Of(to));
-        mtl::CommandBuffer* writer = to.gpuWriter;
+        mtl::CommandBuffer* writer = to.lastWriter;
         ASSERT_NE(writer, nullptr);
         writer->retain();
         EXPECT_LT(writer->status(), mtl::CommandBufferStatusCommitted);
@@ -126,7 +126,7 @@ namespace MetalBuffersTestsFile
         gfx->GetComputeBufferData(Of(to), read.data(), 32, 0);
         EXPECT_EQ(writer->status(), mtl::CommandBufferStatusCompleted);
         EXPECT_EQ(read, source);
-        EXPECT_EQ(to.gpuWriter, nullptr);
+        EXPECT_EQ(to.lastWriter, nullptr);
         writer->release();
     }
 

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBufferRecord.h"
+#include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -57,8 +58,12 @@ namespace metaltest
             }
             m_Programs.clear();
             for (auto& record : m_Buffers)
+            {
                 if (record->buffer != nullptr)
                     record->buffer->release();
+                metal::Release(record->lastWriter);
+                metal::Release(record->counterWriter);
+            }
             m_Buffers.clear();
             MetalDeviceTest::TearDown();
         }
