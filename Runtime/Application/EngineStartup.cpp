@@ -67,6 +67,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RendererSystems.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -145,6 +146,7 @@ void RegisterAllClasses()
     RegisterMeshTypes();
     RegisterRendererType();
     RegisterMeshRendererType();
+    RegisterSkinnedMeshRendererType();
     RegisterPreloadDataType();
     RegisterMonoScriptType();
     RegisterMonoManagerTypes();
