@@ -200,7 +200,7 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(SkinnedMeshRenderer&
     bool found = false;
     for (uint32_t b = 0; b < count; ++b)
     {
-        Transform* bone = bones[b];
+        Transform* bone = bones[b].ResolveChecked();
         if (bone != nullptr)
         {
             bone->GetLocalToWorldMatrix(out[b]);

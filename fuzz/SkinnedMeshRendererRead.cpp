@@ -1,0 +1,95 @@
+// Reads arbitrary bytes as a stored skinned mesh renderer, through the
+// binary reader or the class's own type tree (the first byte picks: bit 0
+// the type tree, bit 1 the other byte order, bit 2 a skinned mesh of the
+// target's own with two bones instead of the stored mesh), then wakes it,
+// refreshes its bounds and lets it skin itself into a render node. Stored
+// bone and mesh references may name anything or nothing; they must be
+// checked, never trusted.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/ProgramEngine.h"
+
+namespace
+{
+    RecordingGfxDevice* s_Device = nullptr;
+    Mesh* s_Mesh = nullptr;
+
+    void Initialize()
+    {
+        if (s_Device != nullptr)
+            return;
+        StartProgramEngine();
+        s_Device = new RecordingGfxDevice();
+        s_Device->recording = false;
+        SetGfxDevice(s_Device);
+        // Three vertices on two bones, one of them with an index past the
+        // bind poses half of the time (the reader flips it).
+        s_Mesh = CreateObjectOfType<Mesh>();
+        const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(2, 0, 0)};
+        s_Mesh->SetVertices(positions, 3);
+        const uint32_t indices[3] = {0, 1, 2};
+        s_Mesh->SetIndices(indices, 3, 0, kMeshTopologyTriangles, 0, 0);
+        BoneWeights4 weights[3];
+        for (int v = 0; v < 3; ++v)
+        {
+            weights[v].weight[0] = 0.5f;
+            weights[v].weight[1] = 0.5f;
+            weights[v].boneIndex[1] = v == 2 ? 1 : 0;
+        }
+        s_Mesh->SetBoneWeights(weights, 3);
+        Matrix4x4f poses[2];
+        s_Mesh->SetBindPoses(poses, 2);
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    Initialize();
+    if (size == 0)
+        return 0;
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    buffer.resize_uninitialized(size - 1);
+    if (size > 1)
+        std::memcpy(buffer.data(), data + 1, size - 1);
+
+    SkinnedMeshRenderer* renderer = CreateObjectOfType<SkinnedMeshRenderer>();
+    if (data[0] & 1)
+    {
+        TypeTree tree;
+        GenerateTypeTree(*renderer, tree);
+        ReadValueWithTypeTree(*renderer, "SkinnedMeshRenderer", tree, buffer, (data[0] & 2) ? kStoredByteOrderSwapped : 0);
+    }
+    else
+        ReadObjectFromBuffer(*renderer, buffer);
+    // The stored game object is not this one's owner.
+    renderer->SetGameObject(nullptr);
+    renderer->CheckConsistency();
+    renderer->AwakeAfterLoad(0);
+    if (data[0] & 4)
+        renderer->SetMesh(s_Mesh);
+    renderer->GetActiveBlendShapeCount();
+    (void)renderer->GetBonesPerVertex(true);
+    renderer->UpdateTransformInfo();
+
+    static PageAllocator s_Pool("SkinnedRendererReadNodes", kMemTempJobAlloc);
+    LinearPageAllocator linear(s_Pool);
+    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    RenderNode node;
+    if (renderer->AddAsRenderNode(&node, args) != 0xFFFFFFFFu)
+        ReleaseRenderNode(node);
+    s_Pool.ReleasePages();
+    DestroySingleObject(renderer);
+    return 0;
+}
