@@ -346,6 +346,13 @@ void DeformSkinnedMesh(SkinMeshInfo& info)
         std::memcpy(info.destination, info.source, bytes);
         return;
     }
+    if (!bones)
+    {
+        // Nothing reads the blended vertices but the destination: no
+        // temporary copy is needed.
+        ApplyBlendShapes(info, static_cast<uint8_t*>(info.destination));
+        return;
+    }
     uint8_t* blended = nullptr;
     const uint8_t* source = info.source;
     if (shapes)
@@ -353,20 +360,15 @@ void DeformSkinnedMesh(SkinMeshInfo& info)
         blended = static_cast<uint8_t*>(AllocateWithLabel(bytes, kMemTempAlloc, 16));
         ApplyBlendShapes(info, blended);
         source = blended;
-        if (!bones)
-            std::memcpy(info.destination, blended, bytes);
     }
-    if (bones)
-    {
-        uint8_t* destination = static_cast<uint8_t*>(info.destination);
-        const int32_t channelSet = info.hasNormals ? (info.hasTangents ? 2 : 1) : (info.hasTangents ? 3 : 0);
-        const uint32_t packed = channelSet == 0 ? 12u : channelSet == 1 ? 24u : 40u;
-        if (channelSet == 3 || info.stride != packed ||
-            !RunPackedSkinKernel(info.cachedPose, source, destination, uint32_t(info.vertexCount), info.influences,
-                                 info.bonesPerVertex, channelSet))
-            SkinVerticesGeneric(info.cachedPose, source, destination, info.stride, uint32_t(info.vertexCount), info.influences,
-                                info.bonesPerVertex, channelSet);
-    }
+    uint8_t* destination = static_cast<uint8_t*>(info.destination);
+    const int32_t channelSet = info.hasNormals ? (info.hasTangents ? 2 : 1) : (info.hasTangents ? 3 : 0);
+    const uint32_t packed = channelSet == 0 ? 12u : channelSet == 1 ? 24u : 40u;
+    if (channelSet == 3 || info.stride != packed ||
+        !RunPackedSkinKernel(info.cachedPose, source, destination, uint32_t(info.vertexCount), info.influences,
+                             info.bonesPerVertex, channelSet))
+        SkinVerticesGeneric(info.cachedPose, source, destination, info.stride, uint32_t(info.vertexCount), info.influences,
+                            info.bonesPerVertex, channelSet);
     if (blended != nullptr)
         FreeWithLabel(blended, kMemTempAlloc);
 }
@@ -377,8 +379,10 @@ void SkinGeometryJob(GfxGeometryJobData* data, uint32_t index)
     SkinMeshInfo* info = static_cast<SkinMeshInfo*>(data->userData);
     if (info == nullptr)
         return;
-    if (info->mapped.vertexData != nullptr)
-        info->destination = info->mapped.vertexData;
+    // A buffer that did not map, or maps fewer bytes than the vertices
+    // need, is left alone.
+    const uint64_t bytes = uint64_t(std::max(info->vertexCount, 0)) * info->stride;
+    info->destination = info->mapped.vertexData != nullptr && info->mapped.vertexSize >= bytes ? info->mapped.vertexData : nullptr;
     DeformSkinnedMesh(*info);
     if (info->releaseAfterJob)
         info->Release();
