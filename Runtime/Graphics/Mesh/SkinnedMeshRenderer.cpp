@@ -437,7 +437,9 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
             m_DirtyAABB = false;
             updated = true;
         }
-        (void)updated;
+        if (updated)
+            if (SkinnedMeshRendererManager* manager = Manager())
+                manager->SetCachedLocalAABB(*this, m_AABB);
     }
 
     data.localAABB = m_AABB;

@@ -9,6 +9,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinningTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Transform/Transform.h"
@@ -437,6 +438,151 @@ TEST_F(SkinnedMeshRendererTest, StoredFormsRoundTripAndReadTheOldMeshName)
     EXPECT_EQ(fromOld->GetMesh(), mesh);
     for (Object* o : std::initializer_list<Object*>{binary, typed, fromOld})
         DestroySingleObject(o);
+}
+
+}
+
+namespace SkinnedMeshRendererTestsFile
+{
+
+namespace
+{
+// A camera preparation: every active renderer refreshed, changed ones too.
+void PrepareRenderers()
+{
+    RendererTransformUpdateTable* table = GetRendererTransformUpdateTable();
+    ASSERT_NE(table, nullptr);
+    RendererUpdateJobData jobData;
+    jobData.frameIndex = table->GetFrameIndex();
+    table->RunFrameCallbacks(jobData);
+    table->UpdateAll(jobData);
+}
+
+class SkinnedCacheTest : public SkinnedMeshRendererTest
+{
+protected:
+    // A renderer under the parent whose single bone is the given transform.
+    SkinnedMeshRenderer* RendererWithBone(Transform* parent, Transform* bone)
+    {
+        Mesh* mesh = Keep(NewSkinMesh({{Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {}, {},
+                                       {Influence(1, 0), Influence(1, 0), Influence(1, 0)}, 1, {0, 1, 2}}));
+        GameObject* go = Make("skinned", {SkinnedMeshRenderer::GetTypeStatic()});
+        if (parent != nullptr)
+            go->QueryTransform()->SetParent(parent);
+        SkinnedMeshRenderer* r = Get<SkinnedMeshRenderer>(go);
+        r->SetMesh(mesh);
+        const InstanceID bones[1] = {bone->GetInstanceID()};
+        r->SetBones(bones, 1);
+        return r;
+    }
+    SkinnedMeshRendererManager& Manager() { return *GetSkinnedMeshRendererManagerPtr(); }
+    bool Cached(SkinnedMeshRenderer* r) { return Manager().HasValidCache(*r); }
+};
+}
+
+TEST_F(SkinnedCacheTest, ARendererIsCachedOnlyAfterItsBoundsWereComputedOnce)
+{
+    Transform* root = MakeBone(Vector3f(0, 0, 0), nullptr);
+    SkinnedMeshRenderer* r = RendererWithBone(root, MakeBone(Vector3f(2, 0, 0), root));
+    ASSERT_TRUE(r->GetDirtyAABB());
+    Manager().RebuildCaches();
+    EXPECT_FALSE(Cached(r));
+    EXPECT_TRUE(Manager().NeedsRebuild(r->GetManagerIndex()));
+    r->UpdateTransformInfo();
+    ASSERT_FALSE(r->GetDirtyAABB());
+    Manager().RebuildCaches();
+    ASSERT_TRUE(Cached(r));
+    const SkinnedMeshRendererCache& cache = *Manager().GetCache(r->GetManagerIndex());
+    EXPECT_EQ(cache.rootKey, root->GetGameObject().GetInstanceID()) << "the bone's and the renderer's common ancestor";
+    EXPECT_EQ(cache.localBounds.m_Center, r->GetStoredAABB().m_Center);
+    r->SetMesh(r->GetCachedMesh());
+    EXPECT_FALSE(Cached(r)) << "a new mesh drops the cache";
+}
+
+TEST_F(SkinnedCacheTest, ABoneInAnotherHierarchyLeavesTheRendererUncachedButRefreshedEveryPreparation)
+{
+    Transform* root = MakeBone(Vector3f(0, 0, 0), nullptr);
+    Transform* elsewhere = MakeBone(Vector3f(5, 0, 0), nullptr);
+    SkinnedMeshRenderer* r = RendererWithBone(root, elsewhere);
+    r->SetUpdateWhenOffscreen(true);
+    PrepareRenderers();
+    PrepareRenderers();
+    EXPECT_FALSE(Cached(r));
+    EXPECT_TRUE(Manager().NeedsRebuild(r->GetManagerIndex()));
+    EXPECT_NEAR(r->GetRendererData().worldAABB.GetMax().x, 6.0f, 1e-5f);
+    // Only the bone moves: the renderer's own transform has not changed.
+    elsewhere->SetPosition(Vector3f(9, 0, 0));
+    PrepareRenderers();
+    EXPECT_NEAR(r->GetRendererData().worldAABB.GetMax().x, 10.0f, 1e-5f);
+}
+
+TEST_F(SkinnedCacheTest, RenderersUnderOneAncestorShareAKeyAndAChangeThereDropsBoth)
+{
+    Transform* ancestor = MakeBone(Vector3f(0, 0, 0), nullptr);
+    SkinnedMeshRenderer* a = RendererWithBone(ancestor, MakeBone(Vector3f(1, 0, 0), ancestor));
+    SkinnedMeshRenderer* b = RendererWithBone(ancestor, MakeBone(Vector3f(0, 1, 0), ancestor));
+    Transform* alone = MakeBone(Vector3f(0, 0, 0), nullptr);
+    SkinnedMeshRenderer* c = RendererWithBone(alone, MakeBone(Vector3f(0, 0, 1), alone));
+    for (SkinnedMeshRenderer* r : {a, b, c})
+        r->SetStoredAABB(AABB(Vector3f(0, 0, 0), Vector3f(1, 1, 1)));
+    Manager().RebuildCaches();
+    ASSERT_TRUE(Cached(a) && Cached(b) && Cached(c));
+    const int32_t key = Manager().GetCache(a->GetManagerIndex())->rootKey;
+    EXPECT_EQ(Manager().GetCache(b->GetManagerIndex())->rootKey, key);
+    EXPECT_EQ(key, ancestor->GetGameObject().GetInstanceID());
+    EXPECT_NE(Manager().GetCache(c->GetManagerIndex())->rootKey, key);
+
+    MakeBone(Vector3f(0, 0, 0), ancestor);
+    EXPECT_FALSE(Cached(a));
+    EXPECT_FALSE(Cached(b));
+    EXPECT_TRUE(Cached(c)) << "another root";
+    Manager().RebuildCaches();
+    EXPECT_TRUE(Cached(a) && Cached(b));
+}
+
+TEST_F(SkinnedCacheTest, BatchedCachedUpdatesGiveTheMatricesAndBoundsOfTheMainThreadPath)
+{
+    std::vector<SkinnedMeshRenderer*> renderers;
+    std::vector<Transform*> bones;
+    for (int h = 0; h < 8; ++h)
+    {
+        Transform* root = MakeBone(Vector3f(float(h) * 4, 0, 0), nullptr);
+        root->SetLocalScale(Vector3f(1, 1 + 0.25f * float(h % 3), 1));
+        for (int k = 0; k < 5; ++k)
+        {
+            Transform* bone = MakeBone(Vector3f(float(h) * 4 + 1, float(k), 0), root);
+            bone->SetRotation(Quaternionf(0, 0, std::sin(0.1f * float(k)), std::cos(0.1f * float(k))));
+            SkinnedMeshRenderer* r = RendererWithBone(root, bone);
+            r->SetUpdateWhenOffscreen(k % 2 == 0);
+            // Bounds updated offscreen never clear the dirty flag themselves.
+            r->SetStoredAABB(AABB(Vector3f(0.5f, 0.5f, 0), Vector3f(0.5f, 0.5f, 0)));
+            Manager().SetVisible(*r, true);
+            renderers.push_back(r);
+            bones.push_back(bone);
+        }
+    }
+    Manager().RebuildCaches();
+    for (SkinnedMeshRenderer* r : renderers)
+        ASSERT_TRUE(Cached(r));
+    for (Transform* bone : bones)
+        bone->SetLocalPosition(bone->GetLocalPosition() + Vector3f(0, 0, 0.5f));
+    PrepareRenderers();
+    for (SkinnedMeshRenderer* r : renderers)
+    {
+        const RendererData batched = r->GetRendererData();
+        r->UpdateTransformInfo();
+        const RendererData& single = r->GetRendererData();
+        for (int i = 0; i < 16; ++i)
+            EXPECT_NEAR(batched.localToWorld.m_Data[i], single.localToWorld.m_Data[i], 1e-5f);
+        EXPECT_EQ(batched.transformType, single.transformType);
+        for (int k = 0; k < 3; ++k)
+        {
+            EXPECT_NEAR(batched.worldAABB.m_Center[k], single.worldAABB.m_Center[k], 1e-4f);
+            EXPECT_NEAR(batched.worldAABB.m_Extent[k], single.worldAABB.m_Extent[k], 1e-4f);
+            EXPECT_NEAR(batched.localAABB.m_Center[k], single.localAABB.m_Center[k], 1e-4f);
+            EXPECT_NEAR(batched.localAABB.m_Extent[k], single.localAABB.m_Extent[k], 1e-4f);
+        }
+    }
 }
 
 }
