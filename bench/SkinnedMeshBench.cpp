@@ -14,19 +14,13 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "bench/BenchMain.h"
-
-// The bench device's buffers: plain memory.
-struct GfxBuffer
-{
-    std::vector<uint8_t> bytes;
-};
+#include "bench/BenchMemoryDevice.h"
 
 namespace
 {
@@ -34,28 +28,6 @@ constexpr uint32_t kVertices = 100000;
 constexpr uint32_t kStride = 40;
 constexpr int32_t kBones = 32;
 constexpr int kRenderers = 200;
-
-class MemoryDevice : public RecordingGfxDevice
-{
-public:
-    MemoryDevice() { recording = false; }
-    ~MemoryDevice() override
-    {
-        for (GfxBuffer* b : m_Buffers)
-            delete b;
-    }
-    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override
-    {
-        m_Buffers.push_back(new GfxBuffer{std::vector<uint8_t>(desc->size)});
-        return m_Buffers.back();
-    }
-    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t) override { return buffer->bytes.data() + offset; }
-    void EndBufferWrite(GfxBuffer*, uint32_t) override {}
-    void DeleteBuffer(GfxBuffer*) override {}
-
-private:
-    std::vector<GfxBuffer*> m_Buffers;
-};
 
 struct VertexSet
 {

@@ -11,12 +11,9 @@
 #include <cstring>
 
 #include "Runtime/Allocator/PageAllocator.h"
-#include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
-#include "Runtime/serialize/ObjectSerialize.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "fuzz/FuzzStoredObject.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -57,20 +54,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Initialize();
     if (size == 0)
         return 0;
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
-    buffer.resize_uninitialized(size - 1);
-    if (size > 1)
-        std::memcpy(buffer.data(), data + 1, size - 1);
-
     SkinnedMeshRenderer* renderer = CreateObjectOfType<SkinnedMeshRenderer>();
-    if (data[0] & 1)
-    {
-        TypeTree tree;
-        GenerateTypeTree(*renderer, tree);
-        ReadValueWithTypeTree(*renderer, "SkinnedMeshRenderer", tree, buffer, (data[0] & 2) ? kStoredByteOrderSwapped : 0);
-    }
-    else
-        ReadObjectFromBuffer(*renderer, buffer);
+    ReadStoredObject(*renderer, "SkinnedMeshRenderer", data, size);
     // The stored game object is not this one's owner.
     renderer->SetGameObject(nullptr);
     renderer->CheckConsistency();

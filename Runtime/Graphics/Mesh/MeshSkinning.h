@@ -47,6 +47,28 @@ struct SkinMeshInfo
     void Release();
 };
 
+// Temporary matrices of bone and hierarchy computations: on the stack for
+// up to 31, else temporary memory.
+struct SkinMatrixScratch
+{
+    explicit SkinMatrixScratch(uint32_t count) : heap(kMemTempAlloc)
+    {
+        if (count <= kStack)
+            data = stack;
+        else
+        {
+            heap.resize_initialized(count, Matrix4x4f());
+            data = heap.data();
+        }
+    }
+    SkinMatrixScratch(const SkinMatrixScratch&) = delete;
+    SkinMatrixScratch& operator=(const SkinMatrixScratch&) = delete;
+    static constexpr uint32_t kStack = 31;
+    Matrix4x4f stack[kStack];
+    dynamic_array<Matrix4x4f> heap;
+    Matrix4x4f* data;
+};
+
 // (frame, weight) pairs of the channels' weights, clamped to [minimum, maximum].
 struct BlendShapeFrameWeight
 {

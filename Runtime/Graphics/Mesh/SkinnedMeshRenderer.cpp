@@ -71,25 +71,6 @@ namespace
     }
 
     bool IsSkinnedCase(const Mesh* mesh) { return mesh == nullptr || mesh->GetGeometry().HasBoneIndices(); }
-
-    // Temporary matrices: on the stack for small counts.
-    struct MatrixScratch
-    {
-        explicit MatrixScratch(uint32_t count) : heap(kMemTempAlloc)
-        {
-            if (count <= kStack)
-                data = stack;
-            else
-            {
-                heap.resize_initialized(count, Matrix4x4f());
-                data = heap.data();
-            }
-        }
-        static constexpr uint32_t kStack = 31;
-        Matrix4x4f stack[kStack];
-        dynamic_array<Matrix4x4f> heap;
-        Matrix4x4f* data;
-    };
 }
 
 SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label)
@@ -363,7 +344,7 @@ bool SkinnedMeshRenderer::CalculateRootLocalBounds(AABB& out)
     Transform* root = GetRootBone();
     if (root == nullptr)
         return false;
-    MatrixScratch matrices(bones);
+    SkinMatrixScratch matrices(bones);
     MinMaxAABB box;
     if (!CalculateBoneToRootMatrices(root->GetWorldToLocalMatrix(), matrices.data, bones) ||
         !CalculateBoneBounds(matrices.data, bones, box))
@@ -404,7 +385,7 @@ void SkinnedMeshRenderer::UpdateTransformInfo()
     if (m_UpdateWhenOffscreen && skinned && m_CachedMesh != nullptr)
     {
         const uint32_t bones = uint32_t(m_CachedMesh->GetBindPoses().size());
-        MatrixScratch matrices(bones);
+        SkinMatrixScratch matrices(bones);
         MinMaxAABB box;
         SkinnedMeshRendererManager* manager = Manager();
         if (manager != nullptr && manager->CalculateBoneWorldMatrices(*this, matrices.data, bones) &&
@@ -506,6 +487,8 @@ void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer()
 {
     if (m_CachedMesh == nullptr)
         return;
+    // A pending job may still write the buffer that is about to be replaced.
+    GetGfxDevice().SyncGeometryJob(&m_GeometryJobID);
     const VertexData& vd = m_CachedMesh->GetVertexData();
     GfxBufferDesc desc;
     desc.stride = vd.GetStream(0).stride;

@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/HashFunctions.h"
 
 namespace
 {
@@ -146,16 +147,7 @@ namespace
     const int32_t kChainEnd = -1;
 }
 
-uint32_t SkinnedMeshRendererCacheHash(uint32_t a)
-{
-    a = (a + 0x7ed55d16u) + (a << 12);
-    a = (a ^ 0xc761c23cu) ^ (a >> 19);
-    a = (a + 0x165667b1u) + (a << 5);
-    a = (a + 0xd3a2646cu) ^ (a << 9);
-    a = (a + 0xfd7046c5u) + (a << 3);
-    a = (a ^ 0xb55a4f09u) ^ (a >> 16);
-    return a;
-}
+uint32_t SkinnedMeshRendererCacheHash(uint32_t key) { return ComputeIntHash(key); }
 
 SkinnedMeshRendererManager* GetSkinnedMeshRendererManagerPtr() { return s_Manager; }
 
@@ -319,25 +311,6 @@ namespace
     {
         return box.m_Min == Vector3f(kInf, kInf, kInf) && box.m_Max == Vector3f(-kInf, -kInf, -kInf);
     }
-
-    // Temporary matrices: on the stack for small counts.
-    struct Matrices
-    {
-        explicit Matrices(uint32_t count) : heap(kMemTempAlloc)
-        {
-            if (count <= kStack)
-                data = stack;
-            else
-            {
-                heap.resize_initialized(count, Matrix4x4f());
-                data = heap.data();
-            }
-        }
-        static constexpr uint32_t kStack = 31;
-        Matrix4x4f stack[kStack];
-        dynamic_array<Matrix4x4f> heap;
-        Matrix4x4f* data;
-    };
 
     Transform* TransformOf(const SkinnedMeshRenderer& renderer)
     {
@@ -579,7 +552,7 @@ bool SkinnedMeshRendererManager::CalculateBoneWorldMatrices(SkinnedMeshRenderer&
         const SkinnedMeshRendererCache& cache = *m_Caches[renderer.GetManagerIndex()];
         if (cache.GetBoneCount() < count)
             return false;
-        Matrices entries(cache.GetTransformCount());
+        SkinMatrixScratch entries(cache.GetTransformCount());
         cache.ComputeEntryMatrices(Matrix4x4f(), entries.data);
         for (uint32_t b = 0; b < count; ++b)
             out[b] = entries.data[cache.boneMap[b]];
@@ -612,7 +585,7 @@ bool SkinnedMeshRendererManager::CalculateSkinMatrices(SkinnedMeshRenderer& rend
         const SkinnedMeshRendererCache& cache = *m_Caches[renderer.GetManagerIndex()];
         if (cache.GetBoneCount() < count)
             return false;
-        Matrices entries(cache.GetTransformCount());
+        SkinMatrixScratch entries(cache.GetTransformCount());
         cache.ComputeEntryMatrices(worldToRoot, entries.data);
         for (uint32_t b = 0; b < count; ++b)
             out[b] = bindPoses != nullptr ? entries.data[cache.boneMap[b]] * bindPoses[b] : entries.data[cache.boneMap[b]];
@@ -671,7 +644,7 @@ void SkinnedMeshRendererManager::UpdateTransformInfoCached(SkinnedMeshRenderer& 
 
     if (cache.perFrameBounds)
     {
-        Matrices entries(cache.GetTransformCount());
+        SkinMatrixScratch entries(cache.GetTransformCount());
         cache.ComputeEntryMatrices(Matrix4x4f(), entries.data);
         MinMaxAABB box;
         for (size_t k = 0; k < cache.boneBoxes.size(); ++k)

@@ -38,21 +38,7 @@ Mesh* NewCube(const char* name)
     return mesh;
 }
 
-class MeshCombineTest : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        for (Mesh* mesh : meshes)
-            DestroyMesh(mesh);
-    }
-    Mesh* Keep(Mesh* mesh)
-    {
-        meshes.push_back(mesh);
-        return mesh;
-    }
-    std::vector<Mesh*> meshes;
-};
+using MeshCombineTest = MeshKeepingTest;
 
 CombineInstance Instance(Mesh* mesh, const Matrix4x4f& transform = Matrix4x4f())
 {

@@ -15,21 +15,7 @@ namespace
 {
 const float kInf = std::numeric_limits<float>::infinity();
 
-class MeshSkinningTest : public ::testing::Test
-{
-protected:
-    void TearDown() override
-    {
-        for (Mesh* mesh : meshes)
-            DestroyMesh(mesh);
-    }
-    Mesh* Keep(Mesh* mesh)
-    {
-        meshes.push_back(mesh);
-        return mesh;
-    }
-    std::vector<Mesh*> meshes;
-};
+using MeshSkinningTest = MeshKeepingTest;
 
 // A record over caller-owned vertices.
 struct InfoHolder

@@ -23,14 +23,13 @@ namespace SkinnedMeshRendererTestsFile
 
 namespace
 {
-class SkinnedMeshRendererTest : public ::testing::Test
+class SkinnedMeshRendererTest : public MeshKeepingTest
 {
 protected:
     void TearDown() override
     {
         DestroyRendererObjects(objects);
-        for (Mesh* mesh : meshes)
-            DestroyMesh(mesh);
+        MeshKeepingTest::TearDown();
     }
     GameObject* Make(const char* name, const std::vector<const RuntimeTypeRecord*>& types)
     {
@@ -51,11 +50,6 @@ protected:
         t->SetPosition(position);
         return t;
     }
-    Mesh* Keep(Mesh* mesh)
-    {
-        meshes.push_back(mesh);
-        return mesh;
-    }
     // A mesh with n blend-shape channels of one frame each.
     Mesh* ShapedMesh(int channels, float fullWeight = 100)
     {
@@ -65,7 +59,6 @@ protected:
         return mesh;
     }
     std::vector<GameObject*> objects;
-    std::vector<Mesh*> meshes;
 };
 
 struct RenderNodeScratchHolder
@@ -340,6 +333,27 @@ TEST_F(SkinnedMeshRendererTest, ThePreviousFrameRollsOverOncePerFrameIndex)
     SkinnedMeshRendererManager::UpdatePreviousFrame(*r, 5, b);
     EXPECT_EQ(r->GetPreviousSkinnedVertexBuffer(), first);
     EXPECT_EQ(r->GetRendererData().previousLocalToWorld, b);
+}
+
+TEST_F(SkinnedMeshRendererTest, TheSkinnedBufferIsRemadeOnlyWhenItsDescriptionChanges)
+{
+    ScopedSkinDevice scoped;
+    Mesh* mesh = ShapedMesh(1);
+    SkinnedMeshRenderer* r = MakeRenderer(mesh);
+    r->EnsureSkinnedVertexBuffer();
+    GfxBuffer* first = r->GetSkinnedVertexBuffer();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->desc.size, 36u);
+    EXPECT_EQ(first->desc.stride, 12u);
+    r->EnsureSkinnedVertexBuffer();
+    EXPECT_EQ(r->GetSkinnedVertexBuffer(), first);
+    EXPECT_FALSE(first->deleted);
+    const Vector3f more[4] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0), Vector3f(1, 1, 0)};
+    mesh->SetVertices(more, 4);
+    r->EnsureSkinnedVertexBuffer();
+    EXPECT_TRUE(first->deleted);
+    ASSERT_NE(r->GetSkinnedVertexBuffer(), first);
+    EXPECT_EQ(r->GetSkinnedVertexBuffer()->desc.size, 48u);
 }
 
 TEST_F(SkinnedMeshRendererTest, TheManagerTracksVisibleOffscreenAndRootBoneRenderersAsActive)

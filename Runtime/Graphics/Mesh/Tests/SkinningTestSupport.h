@@ -2,6 +2,8 @@
 
 // Skinned meshes for the skinning tests and a device whose buffers map.
 
+#include <gtest/gtest.h>
+
 #include <cstring>
 #include <vector>
 
@@ -22,6 +24,23 @@ public:
     }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
     int32_t mapped = 0;
+};
+
+// Destroys the meshes a test keeps.
+class MeshKeepingTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        for (Mesh* mesh : meshes)
+            DestroyMesh(mesh);
+    }
+    Mesh* Keep(Mesh* mesh)
+    {
+        meshes.push_back(mesh);
+        return mesh;
+    }
+    std::vector<Mesh*> meshes;
 };
 
 class ScopedSkinDevice
