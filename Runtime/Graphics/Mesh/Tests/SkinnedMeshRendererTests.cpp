@@ -600,3 +600,53 @@ TEST_F(SkinnedCacheTest, BatchedCachedUpdatesGiveTheMatricesAndBoundsOfTheMainTh
 }
 
 }
+
+namespace SkinnedMeshRendererTestsFile
+{
+
+TEST_F(SkinnedCacheTest, WhileTheFrameIndexStandsStillRefreshesKeepThePreviousFrame)
+{
+    ScopedSkinDevice scoped;
+    Transform* root = MakeBone(Vector3f(0, 0, 0), nullptr);
+    SkinnedMeshRenderer* r = RendererWithBone(root, MakeBone(Vector3f(1, 0, 0), root));
+    Manager().SetVisible(*r, true);
+    r->EnsureSkinnedVertexBuffer();
+    PrepareRenderers();
+    const Matrix4x4f previous = r->GetRendererData().previousLocalToWorld;
+    GfxBuffer* current = r->GetSkinnedVertexBuffer();
+    GfxBuffer* before = r->GetPreviousSkinnedVertexBuffer();
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        root->SetPosition(Vector3f(float(frame + 1), 0, 0));
+        PrepareRenderers();
+        EXPECT_EQ(r->GetRendererData().localToWorld.GetPosition(), Vector3f(float(frame + 1), 0, 0)) << "refreshed";
+        EXPECT_EQ(r->GetRendererData().previousLocalToWorld, previous);
+        EXPECT_EQ(r->GetSkinnedVertexBuffer(), current);
+        EXPECT_EQ(r->GetPreviousSkinnedVertexBuffer(), before);
+    }
+}
+
+TEST_F(SkinnedCacheTest, CallersGetSkinMatricesAndBlendWeightsToDeformWithThemselves)
+{
+    Transform* root = MakeBone(Vector3f(0, 0, 0), nullptr);
+    SkinnedMeshRenderer* r = RendererWithBone(root, MakeBone(Vector3f(0, 2, 0), root));
+    AddBlendChannel(*r->GetCachedMesh(), {{100, {1}, Vector3f(0, 0, 1)}});
+    r->SetBlendShapeWeight(0, 100);
+    SkinMeshInfo* info = SkinnedMeshRenderer::PrepareSkinForCaller(*r, Matrix4x4f());
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->boneCount, 1);
+    EXPECT_EQ(info->blendShapeCount, 1);
+    EXPECT_EQ(info->cachedPose[0].GetPosition(), Vector3f(0, 2, 0));
+    const float source[3][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    float out[3][3] = {};
+    info->source = reinterpret_cast<const uint8_t*>(source);
+    info->destination = out;
+    info->stride = 12;
+    DeformSkinnedMesh(*info);
+    info->Release();
+    EXPECT_EQ(out[1][0], 1.0f);
+    EXPECT_EQ(out[1][1], 2.0f);
+    EXPECT_EQ(out[1][2], 1.0f) << "blended, then moved by the bone";
+}
+
+}
