@@ -14,7 +14,7 @@
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasBatching.h"
 #include "bench/BenchMain.h"
-#include "bench/BenchMemoryDevice.h"
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 
 namespace
 {

@@ -20,7 +20,7 @@
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "bench/BenchMain.h"
-#include "bench/BenchMemoryDevice.h"
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 
 namespace
 {

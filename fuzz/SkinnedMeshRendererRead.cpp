@@ -1,7 +1,8 @@
 // Reads arbitrary bytes as a stored skinned mesh renderer, through the
 // binary reader or the class's own type tree (the first byte picks: bit 0
 // the type tree, bit 1 the other byte order, bit 2 a skinned mesh of the
-// target's own with two bones instead of the stored mesh), then wakes it,
+// target's own with two bones instead of the stored mesh, bit 3 two bone
+// transforms of its own, the first also the root), then wakes it,
 // refreshes its bounds and lets it skin itself into a render node. Stored
 // bone and mesh references may name anything or nothing; they must be
 // checked, never trusted.
@@ -11,23 +12,25 @@
 #include <cstring>
 
 #include "Runtime/Allocator/PageAllocator.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "fuzz/FuzzStoredObject.h"
 #include "testing/ProgramEngine.h"
 
 namespace
 {
-    RecordingGfxDevice* s_Device = nullptr;
+    // Buffers of plain memory, so that skinning really writes vertices.
+    MemoryDevice* s_Device = nullptr;
     Mesh* s_Mesh = nullptr;
+    InstanceID s_Bones[2] = {0, 0};
 
     void Initialize()
     {
         if (s_Device != nullptr)
             return;
         StartProgramEngine();
-        s_Device = new RecordingGfxDevice();
-        s_Device->recording = false;
+        s_Device = new MemoryDevice();
         SetGfxDevice(s_Device);
         // Three vertices on two bones, one of them with an index past the
         // bind poses half of the time (the reader flips it).
@@ -46,6 +49,12 @@ namespace
         s_Mesh->SetBoneWeights(weights, 3);
         Matrix4x4f poses[2];
         s_Mesh->SetBindPoses(poses, 2);
+        for (InstanceID& bone : s_Bones)
+        {
+            GameObject* go = CreateGameObject("Bone", true, 0, "Transform", nullptr);
+            go->QueryTransform()->SetPosition(Vector3f(float(&bone - s_Bones), 0, 0));
+            bone = go->QueryTransform()->GetInstanceID();
+        }
     }
 }
 
@@ -62,6 +71,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     renderer->AwakeAfterLoad(0);
     if (data[0] & 4)
         renderer->SetMesh(s_Mesh);
+    if (data[0] & 8)
+    {
+        renderer->SetRootBone(s_Bones[0]);
+        renderer->SetBones(s_Bones, 2);
+    }
     renderer->GetActiveBlendShapeCount();
     (void)renderer->GetBonesPerVertex(true);
     renderer->UpdateTransformInfo();

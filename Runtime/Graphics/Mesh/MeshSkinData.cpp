@@ -7,9 +7,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
-#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Logging/LogAssert.h"
 
 bool Mesh::SetBoneWeights(const BoneWeights4* weights, uint32_t count)
@@ -135,7 +135,7 @@ GfxBuffer* Mesh::GetSkinInfluenceBuffer(int32_t bonesPerVertex)
     desc.target = kGfxBufferTargetVertex;
     desc.usage = 0;
     desc.stride = stride;
-    if (GetGraphicsCaps().hasComputeShader)
+    if (DeviceSkinsOnGPU())
     {
         desc.target = 17;
         desc.bufferID = device.AllocateBufferID();

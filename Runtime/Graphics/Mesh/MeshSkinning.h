@@ -47,6 +47,10 @@ struct SkinMeshInfo
     void Release();
 };
 
+// Whether the device skins meshes itself. The device capabilities carry no
+// skinning bits yet, so every renderer takes the CPU path.
+inline bool DeviceSkinsOnGPU() { return false; }
+
 // Temporary matrices of bone and hierarchy computations: on the stack for
 // up to 31, else temporary memory.
 struct SkinMatrixScratch

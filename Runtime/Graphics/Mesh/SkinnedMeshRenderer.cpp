@@ -291,15 +291,15 @@ int32_t SkinnedMeshRenderer::GetBonesPerVertex(bool useQualitySettings) const
 
 bool SkinnedMeshRenderer::CanSkinOnGPU() const
 {
-    // No device of this build skins or applies blend shapes itself.
-    return false;
+    if (GetActiveBlendShapeCount() > 0)
+        return DeviceSkinsOnGPU();
+    return m_CachedMesh != nullptr && !m_CachedMesh->GetBindPoses().empty() && m_CachedMesh->GetGeometry().HasBoneIndices();
 }
 
 bool SkinnedMeshRenderer::IsGPUSkinningEnabled()
 {
-    // The player setting asks; no device reports the capability yet.
     const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
-    return settings != nullptr && settings->gpuSkinning && false;
+    return settings != nullptr && settings->gpuSkinning && DeviceSkinsOnGPU();
 }
 
 // ---------------------------------------------------------------------------
@@ -644,7 +644,8 @@ void SkinnedMeshRenderer::ScheduleSkinGeometryJobs(SkinMeshInfo** infos, Skinned
 
 void SkinnedMeshRenderer::SkinRenderers(SkinnedMeshRenderer** renderers, uint32_t count)
 {
-    // Every renderer takes the CPU path while no device skins on the GPU.
+    // Every renderer takes the CPU path while no device skins on the GPU
+    // (IsGPUSkinningEnabled is false).
     dynamic_array<SkinMeshInfo*> infos(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
     infos.reserve(count);

@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
-// The bench device's buffers: plain memory.
+// The memory device's buffers: plain memory. Programs that use it define
+// no other buffer type.
 struct GfxBuffer
 {
     std::vector<uint8_t> bytes;
