@@ -598,6 +598,12 @@ SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForCaller(SkinnedMeshRenderer& ren
     MeshGeometryData& geometry = const_cast<MeshGeometryData&>(mesh->GetGeometry());
     const int32_t bones = int32_t(geometry.bindPoses.size());
     const int32_t n = renderer.GetActiveBlendShapeCount();
+    // The caller's kernels would read matrices past the bind poses.
+    if (bones > 0 && !mesh->VerifyBoneIndices(bones))
+    {
+        ErrorStringWithInstanceID("Bone weights do not match bones.", renderer.GetInstanceID());
+        return nullptr;
+    }
     SkinMeshInfo* info = SkinMeshInfo::Create(bones, n);
     info->vertexCount = int32_t(geometry.vertexData.GetVertexCount());
     if (bones > 0 && geometry.HasBoneIndices())

@@ -246,6 +246,8 @@ TEST_F(SkinnedMeshRendererTest, BonesBendTheMeshIntoItsOwnBufferWhichTheNodeDraw
     badRenderer->SetBones(bones, 2);
     EXPECT_EQ(badRenderer->AddAsRenderNode(&node, holder.args), 0xFFFFFFFFu);
     EXPECT_EQ(log.Count("Bone weights do not match bones."), 1);
+    EXPECT_EQ(SkinnedMeshRenderer::PrepareSkinForCaller(*badRenderer, Matrix4x4f()), nullptr) << "nor for other callers";
+    EXPECT_EQ(log.Count("Bone weights do not match bones."), 2);
 }
 
 TEST_F(SkinnedMeshRendererTest, TwoBoneQualityRenormalisesAndUnbonedMeshesCopyOrBlend)
