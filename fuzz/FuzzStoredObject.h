@@ -31,3 +31,21 @@ void ReadStoredObject(T& object, const char* className, const uint8_t* data, siz
     else
         ReadObjectFromBuffer(object, buffer);
 }
+
+// Lets the renderer fill one render node in scratch pages of its own and
+// releases it again.
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Graphics/RenderNode.h"
+
+inline void FillAndReleaseRenderNode(BaseRenderer& renderer)
+{
+    static PageAllocator s_Pool("FuzzRenderNodes", kMemTempJobAlloc);
+    LinearPageAllocator linear(s_Pool);
+    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    RenderNode node;
+    if (renderer.AddAsRenderNode(&node, args) != 0xFFFFFFFFu)
+        ReleaseRenderNode(node);
+    s_Pool.ReleasePages();
+}

@@ -11,7 +11,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -79,16 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     renderer->GetActiveBlendShapeCount();
     (void)renderer->GetBonesPerVertex(true);
     renderer->UpdateTransformInfo();
-
-    static PageAllocator s_Pool("SkinnedRendererReadNodes", kMemTempJobAlloc);
-    LinearPageAllocator linear(s_Pool);
-    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
-    RenderNodeArgs args;
-    args.scratch = &scratch;
-    RenderNode node;
-    if (renderer->AddAsRenderNode(&node, args) != 0xFFFFFFFFu)
-        ReleaseRenderNode(node);
-    s_Pool.ReleasePages();
+    FillAndReleaseRenderNode(*renderer);
     DestroySingleObject(renderer);
     return 0;
 }

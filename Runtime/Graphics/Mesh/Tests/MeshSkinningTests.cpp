@@ -182,20 +182,7 @@ TEST_F(MeshSkinningTest, AFrameMovesOnlyTheChannelsBothSidesHave)
 TEST_F(MeshSkinningTest, SampledVerticesMoveOnlyWhereAFrameHasThem)
 {
     BlendShapeData data;
-    for (uint32_t index : {2u, 5u})
-    {
-        BlendShapeVertex v;
-        v.index = index;
-        v.vertex = Vector3f(1, 2, 3);
-        data.vertices.push_back(v);
-    }
-    MeshBlendShape shape;
-    shape.vertexCount = 2;
-    data.shapes.push_back(shape);
-    data.fullWeights.push_back(100);
-    MeshBlendShapeChannel channel;
-    channel.frameCount = 1;
-    data.channels.push_back(channel);
+    AddBlendChannel(data, {{100, {2, 5}, Vector3f(1, 2, 3)}});
     InfoHolder holder(0, 1);
     holder.info->blendShapeWeights[0] = 50;
     holder.info->blendShapeCount = 1;
@@ -213,17 +200,7 @@ TEST_F(MeshSkinningTest, DeformCopiesBlendsAndSkins)
     // Two position-and-normal vertices.
     const float source[2][6] = {{1, 0, 0, 0, 1, 0}, {0, 1, 0, 1, 0, 0}};
     BlendShapeData data;
-    BlendShapeVertex v;
-    v.index = 0;
-    v.vertex = Vector3f(0, 0, 4);
-    data.vertices.push_back(v);
-    MeshBlendShape shape;
-    shape.vertexCount = 1;
-    data.shapes.push_back(shape);
-    data.fullWeights.push_back(100);
-    MeshBlendShapeChannel channel;
-    channel.frameCount = 1;
-    data.channels.push_back(channel);
+    AddBlendChannel(data, {{100, {0}, Vector3f(0, 0, 4)}});
     const int32_t bones[2] = {1, 0};
 
     struct Case

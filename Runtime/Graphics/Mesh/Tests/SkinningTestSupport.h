@@ -102,9 +102,8 @@ struct BlendFrameSpec
     Vector3f normalOffset = Vector3f(0, 0, 0);
 };
 
-inline void AddBlendChannel(Mesh& mesh, const std::vector<BlendFrameSpec>& frames)
+inline void AddBlendChannel(BlendShapeData& data, const std::vector<BlendFrameSpec>& frames)
 {
-    BlendShapeData& data = mesh.GetBlendShapeData();
     MeshBlendShapeChannel channel;
     channel.name = "shape";
     channel.frameIndex = int32_t(data.shapes.size());
@@ -127,4 +126,9 @@ inline void AddBlendChannel(Mesh& mesh, const std::vector<BlendFrameSpec>& frame
         data.fullWeights.push_back(f.fullWeight);
     }
     data.channels.push_back(channel);
+}
+
+inline void AddBlendChannel(Mesh& mesh, const std::vector<BlendFrameSpec>& frames)
+{
+    AddBlendChannel(mesh.GetBlendShapeData(), frames);
 }
