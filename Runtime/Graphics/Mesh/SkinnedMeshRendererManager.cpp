@@ -398,8 +398,8 @@ void SkinnedMeshRendererManager::InsertCache(int32_t index, SkinnedMeshRendererC
     if (dispatch != nullptr && s_RendererSystem != -1)
         dispatch->SetSystemInterested(*cache->hierarchy, cache->rendererTransformIndex, s_RendererSystem, true);
     int32_t& head = m_Buckets[SkinnedMeshRendererCacheHash(uint32_t(cache->rootKey)) & (kBucketCount - 1)];
+    // Only the main thread walks the chains; jobs read caches by index.
     m_HashChain[index] = head;
-    std::atomic_thread_fence(std::memory_order_release);
     head = index;
 }
 
