@@ -288,6 +288,39 @@ TEST_F(SkinnedMeshRendererTest, TwoBoneQualityRenormalisesAndUnbonedMeshesCopyOr
     ReleaseRenderNode(node);
 }
 
+TEST_F(SkinnedMeshRendererTest, ThreeInfluencesPerVertexSkinWithFourTheLastWeightZero)
+{
+    ScopedSkinDevice scoped;
+    Mesh* mesh = Keep(NewMeshWith({Vector3f(0, 0, 0)}, {0, 0, 0}));
+    VertexChannelFormats formats = kDefaultChannelFormats;
+    formats.channels[kVertexChannelBlendWeights] = {kVertexFormatFloat32, 3};
+    formats.channels[kVertexChannelBlendIndices] = {kVertexFormatSInt32, 3};
+    mesh->ResizeVerticesWithFormats(
+        1, (1u << kVertexChannelPosition) | (1u << kVertexChannelBlendWeights) | (1u << kVertexChannelBlendIndices), 0, formats);
+    VertexData& vd = mesh->GetGeometryForWriting().vertexData;
+    const float weights[3] = {0.5f, 0.25f, 0.25f};
+    const int32_t indices[3] = {0, 1, 2};
+    for (uint32_t channel : {uint32_t(kVertexChannelBlendWeights), uint32_t(kVertexChannelBlendIndices)})
+    {
+        const ChannelInfo& c = vd.GetChannel(channel);
+        std::memcpy(vd.GetDataPtr() + vd.GetStream(c.stream).offset + c.offset,
+                    channel == kVertexChannelBlendWeights ? static_cast<const void*>(weights) : indices, 12);
+    }
+    Matrix4x4f poses[3];
+    mesh->SetBindPoses(poses, 3);
+    const InstanceID bones[3] = {MakeBone(Vector3f(4, 0, 0), nullptr)->GetInstanceID(),
+                                 MakeBone(Vector3f(0, 8, 0), nullptr)->GetInstanceID(),
+                                 MakeBone(Vector3f(0, 0, 16), nullptr)->GetInstanceID()};
+    SkinnedMeshRenderer* r = MakeRenderer(mesh);
+    r->SetBones(bones, 3);
+    EXPECT_EQ(r->GetBonesPerVertex(false), 3);
+    RenderNodeScratchHolder holder;
+    RenderNode node;
+    ASSERT_EQ(r->AddAsRenderNode(&node, holder.args), 0u);
+    EXPECT_EQ(Floats(r->GetSkinnedVertexBuffer()), (std::vector<float>{2, 2, 4}));
+    ReleaseRenderNode(node);
+}
+
 TEST_F(SkinnedMeshRendererTest, NegativeWeightsApplyUnclampedOnlyWithoutTheLegacyClamp)
 {
     ScopedSkinDevice scoped;
