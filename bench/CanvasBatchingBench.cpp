@@ -10,43 +10,15 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/UI/CanvasBatching.h"
 #include "bench/BenchMain.h"
-
-// The bench device's buffers: plain memory.
-struct GfxBuffer
-{
-    std::vector<uint8_t> bytes;
-};
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 
 namespace
 {
 constexpr int kQuads = 2000;
-
-class MemoryDevice : public RecordingGfxDevice
-{
-public:
-    MemoryDevice() { recording = false; }
-    ~MemoryDevice() override
-    {
-        for (GfxBuffer* b : m_Buffers)
-            delete b;
-    }
-    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override
-    {
-        m_Buffers.push_back(new GfxBuffer{std::vector<uint8_t>(desc->size)});
-        return m_Buffers.back();
-    }
-    void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t) override { return buffer->bytes.data() + offset; }
-    void EndBufferWrite(GfxBuffer*, uint32_t) override {}
-    void DeleteBuffer(GfxBuffer*) override {}
-
-private:
-    std::vector<GfxBuffer*> m_Buffers;
-};
 
 // 2,000 quads on a 50 x 40 grid, textures 1 to 4 in turn.
 struct QuadCanvas

@@ -8,14 +8,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "bench/BenchMain.h"
-
-// The bench device's buffers: plain memory.
-struct GfxBuffer
-{
-    std::vector<uint8_t> bytes;
-};
 
 namespace
 {
@@ -23,27 +17,11 @@ namespace
     constexpr uint32_t kVertices = 24;
     constexpr uint32_t kStride = 24;
 
-    class MemoryDevice : public RecordingGfxDevice
+    // Buffer updates are dropped: only the mapped writes are measured.
+    class VBOMemoryDevice : public MemoryDevice
     {
     public:
-        MemoryDevice() { recording = false; }
-        ~MemoryDevice() override
-        {
-            for (GfxBuffer* b : m_Buffers)
-                delete b;
-        }
-        GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override
-        {
-            m_Buffers.push_back(new GfxBuffer{std::vector<uint8_t>(desc->size)});
-            return m_Buffers.back();
-        }
-        void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t) override { return buffer->bytes.data() + offset; }
-        void EndBufferWrite(GfxBuffer*, uint32_t) override {}
         void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
-        void DeleteBuffer(GfxBuffer*) override {}
-
-    private:
-        std::vector<GfxBuffer*> m_Buffers;
     };
 
     const std::vector<uint8_t>& Source()
@@ -54,7 +32,7 @@ namespace
 
     void BM_DynamicVBOChunks(benchmark::State& state)
     {
-        MemoryDevice device;
+        VBOMemoryDevice device;
         DynamicVBO& vbo = device.GetDynamicVBO();
         const std::vector<uint8_t>& source = Source();
         for (auto _ : state)

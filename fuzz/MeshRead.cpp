@@ -9,13 +9,10 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "Runtime/serialize/ObjectSerialize.h"
-#include "Runtime/serialize/TypeTree.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "fuzz/FuzzStoredObject.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -38,20 +35,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Initialize();
     if (size == 0)
         return 0;
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
-    buffer.resize_uninitialized(size - 1);
-    if (size > 1)
-        std::memcpy(buffer.data(), data + 1, size - 1);
-
     Mesh* mesh = CreateObjectOfType<Mesh>();
-    if (data[0] & 1)
-    {
-        TypeTree tree;
-        GenerateTypeTree(*mesh, tree);
-        ReadValueWithTypeTree(*mesh, "Mesh", tree, buffer, (data[0] & 2) ? kStoredByteOrderSwapped : 0);
-    }
-    else
-        ReadObjectFromBuffer(*mesh, buffer);
+    ReadStoredObject(*mesh, "Mesh", data, size);
 
     // The stream range would read a file; what the mesh holds is enough here.
     mesh->GetStreamData() = StreamingInfo();

@@ -8,13 +8,13 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "fuzz/FuzzStoredObject.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -56,15 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     Read(*renderer, "MeshRenderer", buffer, data[0]);
     renderer->CheckConsistency();
     renderer->AwakeAfterLoad(0);
-    static PageAllocator s_Pool("RendererReadNodes", kMemTempJobAlloc);
-    LinearPageAllocator linear(s_Pool);
-    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
-    RenderNodeArgs args;
-    args.scratch = &scratch;
-    RenderNode node;
-    if (renderer->AddAsRenderNode(&node, args) != 0xFFFFFFFFu)
-        ReleaseRenderNode(node);
-    s_Pool.ReleasePages();
+    FillAndReleaseRenderNode(*renderer);
     DestroySingleObject(renderer);
     return 0;
 }

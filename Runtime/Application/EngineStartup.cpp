@@ -68,6 +68,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RendererSystems.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -146,6 +147,7 @@ void RegisterAllClasses()
     RegisterMeshTypes();
     RegisterRendererType();
     RegisterMeshRendererType();
+    RegisterSkinnedMeshRendererType();
     RegisterPreloadDataType();
     RegisterMonoScriptType();
     RegisterMonoManagerTypes();

@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -134,7 +135,40 @@ protected:
         Shader::SetClearShader(s->Find("Hidden/InternalClear"));
     }
 
+    // Compares with a kept 64 x 64 picture (VZ_REWRITE_REFERENCE_IMAGES=1
+    // writes the drawn one there instead): at most 0.1% of the pixels may
+    // differ by more than 2 of 255.
+    static void ExpectKeptPicture(const Pixels& got, const std::string& reference, const char* name)
+    {
+        const char* rewrite = std::getenv("VZ_REWRITE_REFERENCE_IMAGES");
+        if (rewrite != nullptr && std::string(rewrite) == "1")
+            GlesPictureSupport::WritePNG(reference, got, kSize, kSize);
+        appshell::Image kept;
+        std::string error;
+        ASSERT_TRUE(appshell::ReadPngImageFile(reference, kept, error)) << error;
+        ASSERT_EQ(kept.width, kSize);
+        ASSERT_EQ(kept.height, kSize);
+        // The file's rows run top-down, the read-back's bottom-up.
+        Pixels expected(got.size());
+        for (int y = 0; y < kSize; ++y)
+            std::copy_n(&kept.rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4, &expected[(size_t)y * kSize * 4]);
+        int beyond = 0;
+        for (size_t p = 0; p < got.size(); p += 4)
+            for (size_t c = 0; c < 4; ++c)
+                if (std::abs((int)got[p + c] - (int)expected[p + c]) > 2)
+                {
+                    ++beyond;
+                    break;
+                }
+        EXPECT_LE(beyond * 1000, kSize * kSize) << beyond << " pixels differ";
+        if (beyond * 1000 > kSize * kSize)
+            GlesPictureSupport::CompareImages(name, got, expected, kSize, kSize, 2);
+    }
+
     GfxDeviceGLES& Device() { return *s->device; }
+    // Destroyed after the test.
+    void Keep(Object* object) { m_Made.push_back(object); }
+    void Keep(GameObject* go) { m_Objects.push_back(go); }
 
     RenderTexture* NewTarget(int32_t size, bool mips = false)
     {
@@ -739,30 +773,84 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
     SetManagerInSlot(kQualitySettingsSlot, previousQuality);
     DestroySingleObject(quality);
 
-    const std::string reference = std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png";
-    const char* rewrite = std::getenv("VZ_REWRITE_REFERENCE_IMAGES");
-    if (rewrite != nullptr && std::string(rewrite) == "1")
-        GlesPictureSupport::WritePNG(reference, got, kSize, kSize);
-    appshell::Image kept;
-    std::string error;
-    ASSERT_TRUE(appshell::ReadPngImageFile(reference, kept, error)) << error;
-    ASSERT_EQ(kept.width, kSize);
-    ASSERT_EQ(kept.height, kSize);
-    // The file's rows run top-down, the read-back's bottom-up.
-    Pixels expected(got.size());
-    for (int y = 0; y < kSize; ++y)
-        std::copy_n(&kept.rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4, &expected[(size_t)y * kSize * 4]);
-    int beyond = 0;
-    for (size_t p = 0; p < got.size(); p += 4)
-        for (size_t c = 0; c < 4; ++c)
-            if (std::abs((int)got[p + c] - (int)expected[p + c]) > 2)
-            {
-                ++beyond;
-                break;
-            }
-    // At most 0.1% of the pixels may differ by more than 2 of 255.
-    EXPECT_LE(beyond * 1000, kSize * kSize) << beyond << " pixels differ";
-    if (beyond * 1000 > kSize * kSize)
-        GlesPictureSupport::CompareImages("forward-lit-cube", got, expected, kSize, kSize, 2);
+    ExpectKeptPicture(got, std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png", "forward-lit-cube");
+}
+
+// A cylinder along x from 0 to 2 whose second half follows a bone at x = 1
+// turned 90 degrees about z, skinned on the CPU and lit by a directional
+// light, compared with the kept picture
+// Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png
+// (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
+TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheCPU)
+{
+    const int kRound = 16, kRings = 17;
+    const float kRadius = 0.3f;
+    std::vector<Vector3f> positions, normals;
+    std::vector<BoneWeights4> weights;
+    for (int ring = 0; ring < kRings; ++ring)
+    {
+        const float x = 2.0f * float(ring) / float(kRings - 1);
+        // Blends from the first bone to the second between x = 0.75 and 1.25.
+        const float second = std::min(1.0f, std::max(0.0f, (x - 0.75f) / 0.5f));
+        for (int k = 0; k < kRound; ++k)
+        {
+            const float a = 6.2831853f * float(k) / float(kRound);
+            normals.push_back(Vector3f(0, std::cos(a), std::sin(a)));
+            positions.push_back(Vector3f(x, kRadius * std::cos(a), kRadius * std::sin(a)));
+            BoneWeights4 w;
+            w.weight[0] = 1.0f - second, w.boneIndex[0] = 0;
+            w.weight[1] = second, w.boneIndex[1] = 1;
+            weights.push_back(w);
+        }
+    }
+    std::vector<uint32_t> indices;
+    for (int ring = 0; ring + 1 < kRings; ++ring)
+        for (int k = 0; k < kRound; ++k)
+        {
+            const uint32_t a = uint32_t(ring * kRound + k), b = uint32_t(ring * kRound + (k + 1) % kRound);
+            for (uint32_t i : {a, b, a + kRound, b, b + kRound, a + kRound})
+                indices.push_back(i);
+        }
+    Mesh* mesh = CreateObjectOfType<Mesh>();
+    Keep(static_cast<Object*>(mesh));
+    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles, 0, 0);
+    mesh->SetBoneWeights(weights.data(), uint32_t(weights.size()));
+    Matrix4x4f poses[2];
+    poses[1].SetTranslate(Vector3f(-1, 0, 0));
+    mesh->SetBindPoses(poses, 2);
+
+    GameObject* root = CreateGameObjectWithComponents("Bone0", "Transform", nullptr);
+    GameObject* elbow = CreateGameObjectWithComponents("Bone1", "Transform", nullptr);
+    Keep(root);
+    elbow->QueryTransform()->SetParent(root->QueryTransform());
+    elbow->QueryTransform()->SetPosition(Vector3f(1, 0, 0));
+    elbow->QueryTransform()->SetRotation(FromToRotation(Vector3f(1, 0, 0), Vector3f(0, 1, 0)));
+    GameObject* go = CreateGameObjectWithComponents("Skinned", "Transform", "SkinnedMeshRenderer", nullptr);
+    Keep(go);
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    ASSERT_NE(lit, nullptr);
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.8f, 0.6f, 1.0f));
+    SkinnedMeshRenderer* renderer = go->QueryComponent<SkinnedMeshRenderer>();
+    renderer->SetMaterialCount(1);
+    renderer->SetMaterial(lit->GetInstanceID(), 0);
+    renderer->SetMesh(mesh);
+    const InstanceID bones[2] = {root->QueryTransform()->GetInstanceID(), elbow->QueryTransform()->GetInstanceID()};
+    renderer->SetBones(bones, 2);
+    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+             FromToRotation(Vector3f(0, 0, 1), Vector3f(0.5f, -0.7f, 1.0f)));
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.7f, 0.9f, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.3f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    RenderThroughLoop(*camera, target);
+    ASSERT_NE(renderer->GetSkinnedVertexBuffer(), nullptr) << "drawn from its own skinned buffer";
+    ExpectKeptPicture(Read(), std::string(VZ_SOURCE_DIR) + "/Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png",
+                      "skinned-bent-cylinder");
 }
 }

@@ -171,6 +171,13 @@ struct MeshGeometryData
     uint32_t GetIndexSize() const { return indexFormat == kMeshIndexFormat32 ? 4 : 2; }
     uint32_t GetIndexCount() const { return uint32_t(indexBuffer.size() / GetIndexSize()); }
     bool HasBoneWeights() const;
+    // Channel 13 has components.
+    bool HasBoneIndices() const { return vertexData.GetChannel(13).GetDimension() != 0; }
+    // The influence array for 1, 2 or 4 bones per vertex (int index; two
+    // weights and indices; BoneWeights4), built on first use and kept in the
+    // skin caches; null without bone indices or for other counts. Main
+    // thread: it fills the caches.
+    const void* GetBoneInfluences(int32_t bonesPerVertex);
 
     MemLabelId label;
     std::atomic<int32_t> refCount{1};
@@ -367,6 +374,19 @@ public:
     void GetBoneWeights(BoneWeights4* out) const;
     const dynamic_array<Matrix4x4f>& GetBindPoses() const { return m_Geometry->bindPoses; }
     void SetBindPoses(const Matrix4x4f* poses, uint32_t count);
+    // Count 0 or the vertex count; otherwise logs and changes nothing.
+    bool SetBoneWeights(const BoneWeights4* weights, uint32_t count);
+    // Every bone index is non-negative and below the bone count.
+    bool VerifyBoneIndices(int32_t boneCount);
+    int32_t GetCachedMaxBoneIndex() const { return m_MaxBoneIndex; }
+    // One box per bind pose in bind-pose space; empty when the bone indices
+    // do not fit the bind poses. A box no weighted vertex reaches stays
+    // inverted (min above max).
+    const dynamic_array<MinMaxAABB>& GetCachedBonesBounds();
+    const dynamic_array<uint32_t>& GetBoneNameHashes() const { return m_BoneNameHashes; }
+    uint32_t GetRootBoneNameHash() const { return m_RootBoneNameHash; }
+    void SetBoneNameHashes(const uint32_t* hashes, uint32_t count) { m_BoneNameHashes.assign(hashes, hashes + count); }
+    void SetRootBoneNameHash(uint32_t hash) { m_RootBoneNameHash = hash; }
 
     BlendShapeData& GetBlendShapeData() { return m_Shapes; }
     const BlendShapeData& GetBlendShapeData() const { return m_Shapes; }
@@ -384,6 +404,11 @@ public:
 
     GfxBuffer* GetBlendShapeBuffer() const { return m_BlendShapeBuffer; }
     GfxBuffer* const* GetSkinInfluenceBuffers() const { return m_SkinBuffers; }
+    // Made on first use; null without blend-shape vertices.
+    GfxBuffer* CreateBlendShapeBuffer();
+    // The influences of 1, 2 or 4 bones per vertex on the device, made on
+    // first use; null without bone weights.
+    GfxBuffer* GetSkinInfluenceBuffer(int32_t bonesPerVertex);
 
 private:
     void ClearSkinCaches();

@@ -6,21 +6,12 @@
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/VertexChannelAccess.h"
 #include "Runtime/Graphics/TriangleStripUtility.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/StringFormat.h"
 
-namespace
-{
-const char* const kChannelNames[kVertexChannelCount] = {
-    "vertices", "normals", "tangents", "colors", "uv", "uv2", "uv3", "uv4", "uv5", "uv6", "uv7", "uv8",
-    "blend weights", "blend indices"};
-
-const uint32_t kPositionBit = 1u << kVertexChannelPosition;
-
-// The channel's first value and the byte step between vertices; null when the
-// channel is absent, of another format or has fewer components.
-uint8_t* ChannelPointer(VertexData& vd, uint32_t channel, uint32_t format, uint32_t minDimension, uint32_t& stride)
+uint8_t* VertexChannelPointer(VertexData& vd, uint32_t channel, uint32_t format, uint32_t minDimension, uint32_t& stride)
 {
     const ChannelInfo& c = vd.GetChannel(channel);
     if (vd.GetDataPtr() == nullptr || (vd.GetChannelMask() & (1u << channel)) == 0 || c.format != format ||
@@ -31,27 +22,34 @@ uint8_t* ChannelPointer(VertexData& vd, uint32_t channel, uint32_t format, uint3
     return vd.GetDataPtr() + s.offset + c.offset;
 }
 
-void CopyIntoChannel(VertexData& vd, uint32_t channel, uint32_t format, uint32_t dimension, const void* values,
-                     uint32_t elementBytes, uint32_t count)
-{
-    uint32_t stride = 0;
-    uint8_t* p = ChannelPointer(vd, channel, format, dimension, stride);
-    if (p == nullptr)
-        return;
-    const uint8_t* src = static_cast<const uint8_t*>(values);
-    count = std::min(count, vd.GetVertexCount());
-    for (uint32_t i = 0; i < count; ++i, p += stride, src += elementBytes)
-        std::memcpy(p, src, elementBytes);
-}
-
-// Converts one channel of the mesh into a tight array of the given format.
-void ReadChannel(const VertexData& vd, uint32_t channel, uint32_t format, uint32_t dimension, void* out)
+void ReadVertexChannel(const VertexData& vd, uint32_t channel, uint32_t format, uint32_t dimension, void* out)
 {
     if (vd.GetDataPtr() == nullptr || (vd.GetChannelMask() & (1u << channel)) == 0 || vd.GetVertexCount() == 0)
         return;
     VertexData tight;
     tight.InitSingleChannel(vd.GetVertexCount(), channel, format, dimension);
     CopyVertexChannels(vd.GetVertexCount(), 1u << channel, vd, vd.GetDataPtr(), tight, static_cast<uint8_t*>(out));
+}
+
+namespace
+{
+const char* const kChannelNames[kVertexChannelCount] = {
+    "vertices", "normals", "tangents", "colors", "uv", "uv2", "uv3", "uv4", "uv5", "uv6", "uv7", "uv8",
+    "blend weights", "blend indices"};
+
+const uint32_t kPositionBit = 1u << kVertexChannelPosition;
+
+void CopyIntoChannel(VertexData& vd, uint32_t channel, uint32_t format, uint32_t dimension, const void* values,
+                     uint32_t elementBytes, uint32_t count)
+{
+    uint32_t stride = 0;
+    uint8_t* p = VertexChannelPointer(vd, channel, format, dimension, stride);
+    if (p == nullptr)
+        return;
+    const uint8_t* src = static_cast<const uint8_t*>(values);
+    count = std::min(count, vd.GetVertexCount());
+    for (uint32_t i = 0; i < count; ++i, p += stride, src += elementBytes)
+        std::memcpy(p, src, elementBytes);
 }
 
 uint32_t ReadIndex(const uint8_t* p, bool wide)
@@ -165,41 +163,41 @@ void Mesh::RemoveChannels(uint32_t mask)
 
 void Mesh::GetPositions(Vector3f* out) const
 {
-    ReadChannel(m_Geometry->vertexData, kVertexChannelPosition, kVertexFormatFloat32, 3, out);
+    ReadVertexChannel(m_Geometry->vertexData, kVertexChannelPosition, kVertexFormatFloat32, 3, out);
 }
 
 void Mesh::GetUVs(uint32_t set, float* out, uint32_t dimension) const
 {
     if (set > 7 || dimension < 1 || dimension > 4)
         return;
-    ReadChannel(m_Geometry->vertexData, kVertexChannelTexCoord0 + set, kVertexFormatFloat32, dimension, out);
+    ReadVertexChannel(m_Geometry->vertexData, kVertexChannelTexCoord0 + set, kVertexFormatFloat32, dimension, out);
 }
 
 void Mesh::GetColors32(uint8_t* out) const
 {
     VertexData& vd = m_Geometry->vertexData;
     uint32_t stride = 0;
-    if (const uint8_t* p = ChannelPointer(vd, kVertexChannelColor, kVertexFormatColorUNorm8, 4, stride))
+    if (const uint8_t* p = VertexChannelPointer(vd, kVertexChannelColor, kVertexFormatColorUNorm8, 4, stride))
     {
         for (uint32_t i = 0; i < vd.GetVertexCount(); ++i, p += stride)
             std::memcpy(out + 4 * i, p, 4);
         return;
     }
-    ReadChannel(vd, kVertexChannelColor, kVertexFormatColorUNorm8, 4, out);
+    ReadVertexChannel(vd, kVertexChannelColor, kVertexFormatColorUNorm8, 4, out);
 }
 
 void Mesh::GetColors(float* out) const
 {
     VertexData& vd = m_Geometry->vertexData;
     uint32_t stride = 0;
-    if (const uint8_t* p = ChannelPointer(vd, kVertexChannelColor, kVertexFormatColorUNorm8, 4, stride))
+    if (const uint8_t* p = VertexChannelPointer(vd, kVertexChannelColor, kVertexFormatColorUNorm8, 4, stride))
     {
         for (uint32_t i = 0; i < vd.GetVertexCount(); ++i, p += stride)
             for (uint32_t k = 0; k < 4; ++k)
                 out[4 * i + k] = float(p[k]) / 255.0f;
         return;
     }
-    ReadChannel(vd, kVertexChannelColor, kVertexFormatFloat32, 4, out);
+    ReadVertexChannel(vd, kVertexChannelColor, kVertexFormatFloat32, 4, out);
 }
 
 // ---------------------------------------------------------------------------
@@ -252,7 +250,7 @@ bool Mesh::SetVertices(const Vector3f* positions, uint32_t count)
     VertexData& vd = m_Geometry->vertexData;
     uint32_t stride = 0;
     if ((vd.GetChannelMask() & kPositionBit) == 0 ||
-        ChannelPointer(vd, kVertexChannelPosition, kVertexFormatFloat32, 3, stride) == nullptr)
+        VertexChannelPointer(vd, kVertexChannelPosition, kVertexFormatFloat32, 3, stride) == nullptr)
         AddChannels(kPositionBit);
     CopyIntoChannel(m_Geometry->vertexData, kVertexChannelPosition, kVertexFormatFloat32, 3, positions, 12, count);
     m_DirtyFlags |= kMeshDirtyVertices;

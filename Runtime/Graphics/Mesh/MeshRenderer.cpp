@@ -204,9 +204,9 @@ bool MeshRenderData::PrepareDraw(MeshDrawBuffers& out, uint32_t channelMask, uin
 }
 
 bool GetSubMeshDrawRange(MeshDrawRange& range, MeshDrawBuffers& buffers, bool tessellationActive, const MeshRenderData& data,
-                         uint32_t channelMask, uint32_t subMesh, uint32_t extraFlags)
+                         uint32_t channelMask, uint32_t subMesh, uint32_t extraFlags, bool useExtraStream)
 {
-    if (!data.PrepareDraw(buffers, channelMask, extraFlags, false) || data.geometry->subMeshes.empty())
+    if (!data.PrepareDraw(buffers, channelMask, extraFlags, useExtraStream) || data.geometry->subMeshes.empty())
         return false;
     const uint32_t last = uint32_t(data.geometry->subMeshes.size() - 1);
     const SubMesh& sm = data.geometry->subMeshes[subMesh < last ? subMesh : last];
@@ -227,13 +227,13 @@ bool GetSubMeshDrawRange(MeshDrawRange& range, MeshDrawBuffers& buffers, bool te
     return true;
 }
 
-void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh)
+void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, bool useExtraStream)
 {
     GfxDevice& device = GetGfxDevice();
     const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
     MeshDrawRange range;
     MeshDrawBuffers buffers;
-    if (!GetSubMeshDrawRange(range, buffers, tessellation, data, channelMask, subMesh, 0))
+    if (!GetSubMeshDrawRange(range, buffers, tessellation, data, channelMask, subMesh, 0, useExtraStream))
         return;
     GfxDrawRange draw;
     draw.topology = range.topology;

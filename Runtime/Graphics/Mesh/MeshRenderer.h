@@ -30,11 +30,13 @@ static_assert(sizeof(MeshRenderData) == 48, "48 bytes of node scratch");
 
 // False when there is nothing to draw. With a hull or domain program active a
 // strip sub-mesh, else a quad sub-mesh, is drawn as its triangle list.
+// The extra stream (a skinned renderer's previous positions) is bound when asked.
 bool GetSubMeshDrawRange(MeshDrawRange& range, MeshDrawBuffers& buffers, bool tessellationActive,
-                         const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, uint32_t extraFlags);
+                         const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, uint32_t extraFlags,
+                         bool useExtraStream = false);
 // Draws one sub-mesh (the last for one beyond) with the bound program's input
 // channels.
-void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh);
+void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, bool useExtraStream = false);
 // The render-node callbacks of nodes whose scratch is a MeshRenderData: the
 // mesh renderer's and the command buffers' own draws.
 void DrawMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh);

@@ -116,9 +116,11 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool canvases = i == Index("EarlyUpdate/UpdateCanvasRectTransform") ||
                               i == Index("PostLateUpdate/UpdateCanvasRectTransform");
         const bool guiEvents = i == Index("PreUpdate/IMGUISendQueuedEvents");
+        // The skinned mesh renderer's class fills the frame's skinning pass.
+        const bool skinning = i == Index("PostLateUpdate/UpdateAllSkinnedMeshes");
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents)
+                      guiEvents || skinning)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);

@@ -1,0 +1,689 @@
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Utilities/StringFormat.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
+
+RUNTIME_TYPE_RECORD(SkinnedMeshRenderer, &Renderer::s_TypeRecord, "SkinnedMeshRenderer", "", 137, kRuntimeTypeConcrete,
+                    kRuntimeTypeNotSealed);
+IMPLEMENT_OBJECT_SERIALIZE(SkinnedMeshRenderer)
+
+namespace
+{
+    SkinnedMeshRendererManager* Manager() { return GetSkinnedMeshRendererManagerPtr(); }
+
+    Mesh* ResolveMesh(InstanceID id)
+    {
+        if (id == 0)
+            return nullptr;
+        Object* object = PPtrResolve(id);
+        return object != nullptr && object->Is<Mesh>() ? static_cast<Mesh*>(object) : nullptr;
+    }
+
+    SkinnedMeshRenderer* ReceiverOf(void* receiver) { return static_cast<SkinnedMeshRenderer*>(static_cast<Object*>(receiver)); }
+    void OnMeshChanged(void* receiver, int, MessageData&)
+    {
+        if (SkinnedMeshRendererManager* manager = Manager())
+            manager->InvalidateCache(*ReceiverOf(receiver));
+    }
+    void OnMeshDelete(void* receiver, int, MessageData&) { ReceiverOf(receiver)->OnMeshDeleted(); }
+
+    void SkinnedMeshRendererStaticInitialize()
+    {
+        SkinnedMeshRendererManager::Initialize();
+        MessageHandler& handler = GetMessageHandler();
+        handler.RegisterMessageCallback(SkinnedMeshRenderer::GetTypeStatic(), kMsgOnDidModifyMeshDelete, OnMeshDelete, nullptr);
+        handler.RegisterMessageCallback(SkinnedMeshRenderer::GetTypeStatic(), kMsgOnDidModifyMesh, OnMeshChanged, nullptr);
+        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateAllSkinnedMeshes", &SkinnedMeshRenderer::UpdateAllSkinnedMeshes);
+    }
+
+    void SkinnedMeshRendererStaticCleanup()
+    {
+        SetPlayerLoopSystemCallback("PostLateUpdate/UpdateAllSkinnedMeshes", nullptr);
+        SkinnedMeshRendererManager::Cleanup();
+    }
+
+    void DrawSkinnedNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
+    {
+        DrawMeshNode(queue, nodeIndex, channels, subMesh);
+    }
+
+    void DrawSkinnedNodeWithPrevious(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh)
+    {
+        if (const MeshRenderData* data = static_cast<const MeshRenderData*>(queue.GetNodes()[nodeIndex].perTypeData))
+            DrawMeshRenderData(*data, uint32_t(channels), subMesh, true);
+    }
+
+    bool IsSkinnedCase(const Mesh* mesh) { return mesh == nullptr || mesh->GetGeometry().HasBoneIndices(); }
+}
+
+SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label)
+    : Renderer(label, kRendererSkinnedMesh),
+      m_GeometryJobID(-1),
+      m_CachedMesh(nullptr),
+      m_Bones(kMemDynamicArray),
+      m_BlendShapeWeights(kMemDynamicArray),
+      m_AABB(AABB::zero()),
+      m_Quality(0),
+      m_UpdateWhenOffscreen(false),
+      m_SkinnedMotionVectors(true),
+      m_DirtyAABB(true),
+      m_NeedsSkinning(false),
+      m_SkinnedVertexBuffer(nullptr),
+      m_PreviousSkinnedVertexBuffer(nullptr),
+      m_CPUSkinOutput(kMemDynamicArray),
+      m_MeshNode(this),
+      m_ManagerIndex(-1)
+{
+}
+
+SkinnedMeshRenderer::~SkinnedMeshRenderer() { m_MeshNode.RemoveFromList(); }
+
+void SkinnedMeshRenderer::DeleteSkinnedBuffer(GfxBuffer*& buffer)
+{
+    if (buffer == nullptr)
+        return;
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->DeleteBuffer(buffer);
+    buffer = nullptr;
+}
+
+void SkinnedMeshRenderer::CleanupBeforeDestroy()
+{
+    m_MeshNode.RemoveFromList();
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->SyncGeometryJob(&m_GeometryJobID);
+    DeleteSkinnedBuffer(m_SkinnedVertexBuffer);
+    DeleteSkinnedBuffer(m_PreviousSkinnedVertexBuffer);
+    Super::CleanupBeforeDestroy();
+}
+
+void SkinnedMeshRenderer::AwakeAfterLoad(int mode)
+{
+    Super::AwakeAfterLoad(mode);
+    UpdateCachedMesh();
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->RefreshRenderer(*this);
+    // Motion vectors restart from the next frame.
+    DeleteSkinnedBuffer(m_PreviousSkinnedVertexBuffer);
+}
+
+void SkinnedMeshRenderer::Reset()
+{
+    Super::Reset();
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->InvalidateCache(*this);
+    m_Quality = 0;
+    m_UpdateWhenOffscreen = false;
+    m_SkinnedMotionVectors = true;
+    m_AABB = AABB::zero();
+}
+
+void SkinnedMeshRenderer::Deactivate(int mode)
+{
+    Super::Deactivate(mode);
+    ReleaseAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::BecameVisible()
+{
+    Super::BecameVisible();
+    m_NeedsSkinning = true;
+    if (m_UpdateWhenOffscreen || m_RootBone.GetInstanceID() != 0)
+        if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+            table->MarkRendererChanged(*this);
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->SetVisible(*this, true);
+}
+
+void SkinnedMeshRenderer::BecameInvisible()
+{
+    Super::BecameInvisible();
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->SetVisible(*this, false);
+}
+
+void SkinnedMeshRenderer::AddToScene()
+{
+    Super::AddToScene();
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->AddRenderer(*this);
+}
+
+void SkinnedMeshRenderer::RemoveFromScene()
+{
+    Super::RemoveFromScene();
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->RemoveRenderer(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Mesh and bones
+
+void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
+{
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->InvalidateCache(*this);
+    m_Mesh.SetInstanceID(mesh != nullptr ? mesh->GetInstanceID() : 0);
+    UpdateCachedMesh();
+}
+
+Mesh* SkinnedMeshRenderer::GetMesh() { return ResolveMesh(m_Mesh.GetInstanceID()); }
+
+void SkinnedMeshRenderer::UpdateCachedMesh()
+{
+    Mesh* mesh = GetMesh();
+    if (mesh != m_CachedMesh)
+    {
+        m_CachedMesh = mesh;
+        BoundsChanged();
+        m_MeshNode.RemoveFromList();
+        if (mesh != nullptr)
+            mesh->GetUsers().push_back(m_MeshNode);
+    }
+    ReleaseAnimatorBinding();
+}
+
+void SkinnedMeshRenderer::OnMeshDeleted()
+{
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->InvalidateCache(*this);
+    m_CachedMesh = nullptr;
+}
+
+void SkinnedMeshRenderer::SetBones(const InstanceID* bones, uint32_t count)
+{
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->InvalidateCache(*this);
+    m_Bones.resize_initialized(count, PPtr<Transform>());
+    for (uint32_t b = 0; b < count; ++b)
+        m_Bones[b].SetInstanceID(bones[b]);
+    if (count != 0)
+        ReleaseAnimatorBinding();
+}
+
+Transform* SkinnedMeshRenderer::GetRootBone()
+{
+    if (m_RootBone.GetInstanceID() != 0)
+        if (Object* object = FindObjectInRegistry(m_RootBone.GetInstanceID()))
+            if (object->Is<Transform>())
+                return static_cast<Transform*>(object);
+    return GetStaticBatchTransform();
+}
+
+void SkinnedMeshRenderer::SetUpdateWhenOffscreen(bool update)
+{
+    m_UpdateWhenOffscreen = update;
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->RefreshRenderer(*this);
+}
+
+// ---------------------------------------------------------------------------
+// Blend shapes and settings
+
+float SkinnedMeshRenderer::GetBlendShapeWeight(uint32_t index) const
+{
+    const uint32_t channels = m_CachedMesh != nullptr ? uint32_t(m_CachedMesh->GetBlendShapeData().channels.size()) : 0;
+    const uint32_t n = std::min(uint32_t(m_BlendShapeWeights.size()), channels);
+    return index < n ? m_BlendShapeWeights[index] : 0.0f;
+}
+
+void SkinnedMeshRenderer::SetBlendShapeWeight(uint32_t index, float value)
+{
+    const uint32_t size = m_CachedMesh != nullptr ? uint32_t(m_CachedMesh->GetBlendShapeData().channels.size()) : 0;
+    if (index >= size)
+    {
+        ErrorString(FormatString("Array index (%d) is out of bounds (size=%d)", int32_t(index), int32_t(size)));
+        return;
+    }
+    if (m_BlendShapeWeights.size() < index + 1)
+        m_BlendShapeWeights.resize_initialized(size, 0.0f);
+    m_BlendShapeWeights[index] = value;
+}
+
+int32_t SkinnedMeshRenderer::GetActiveBlendShapeCount() const
+{
+    if (m_CachedMesh == nullptr || m_BlendShapeWeights.empty())
+        return 0;
+    const BlendShapeData& data = m_CachedMesh->GetBlendShapeData();
+    if (data.channels.empty() || data.vertices.empty())
+        return 0;
+    const int32_t n = std::min(int32_t(m_BlendShapeWeights.size()), int32_t(data.channels.size()));
+    for (float full : data.fullWeights)
+        if (full < 0.0f)
+            return n;
+    for (int32_t i = n - 1; i >= 0; --i)
+        if (std::fabs(m_BlendShapeWeights[i]) > 0.0001f)
+            return i + 1;
+    return 0;
+}
+
+int32_t SkinnedMeshRenderer::GetBonesPerVertex(bool useQualitySettings) const
+{
+    int32_t q = m_Quality;
+    if (q == 0)
+    {
+        q = 4;
+        if (useQualitySettings)
+            if (QualitySettings* quality = GetQualitySettingsOrNull())
+                if (!quality->GetQualitySettingsList().empty())
+                    q = quality->GetCurrent().blendWeights;
+    }
+    const int32_t m = m_CachedMesh != nullptr ? int32_t(m_CachedMesh->GetVertexData().GetChannel(kVertexChannelBlendIndices).GetDimension()) : 0;
+    return std::min(q, m);
+}
+
+bool SkinnedMeshRenderer::CanSkinOnGPU() const
+{
+    if (GetActiveBlendShapeCount() > 0)
+        return DeviceSkinsOnGPU();
+    return m_CachedMesh != nullptr && !m_CachedMesh->GetBindPoses().empty() && m_CachedMesh->GetGeometry().HasBoneIndices();
+}
+
+bool SkinnedMeshRenderer::IsGPUSkinningEnabled()
+{
+    const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
+    return settings != nullptr && settings->gpuSkinning && DeviceSkinsOnGPU();
+}
+
+// ---------------------------------------------------------------------------
+// Bounds
+
+bool SkinnedMeshRenderer::CalculateBoneBounds(const Matrix4x4f* matrices, uint32_t count, MinMaxAABB& out)
+{
+    out = MinMaxAABB();
+    if (m_CachedMesh == nullptr || !m_CachedMesh->VerifyBoneIndices(int32_t(count)))
+        return false;
+    const dynamic_array<MinMaxAABB>& boxes = m_CachedMesh->GetCachedBonesBounds();
+    if (boxes.size() < count)
+        return false;
+    const float inf = std::numeric_limits<float>::infinity();
+    for (uint32_t b = 0; b < count; ++b)
+    {
+        const MinMaxAABB& box = boxes[b];
+        if (box.m_Min == Vector3f(inf, inf, inf) && box.m_Max == Vector3f(-inf, -inf, -inf))
+            continue;
+        const AABB moved = TransformAABB(AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f), matrices[b]);
+        out.Encapsulate(moved.GetMin());
+        out.Encapsulate(moved.GetMax());
+    }
+    return true;
+}
+
+bool SkinnedMeshRenderer::CalculateBoneToRootMatrices(const Matrix4x4f& worldToRoot, Matrix4x4f* out, uint32_t count)
+{
+    SkinnedMeshRendererManager* manager = Manager();
+    if (manager == nullptr || !manager->CalculateBoneWorldMatrices(*this, out, count))
+        return false;
+    for (uint32_t b = 0; b < count; ++b)
+        out[b] = worldToRoot * out[b];
+    return true;
+}
+
+bool SkinnedMeshRenderer::CalculateRootLocalBounds(AABB& out)
+{
+    if (m_CachedMesh == nullptr)
+        return false;
+    const uint32_t bones = uint32_t(m_CachedMesh->GetBindPoses().size());
+    Transform* root = GetRootBone();
+    if (root == nullptr)
+        return false;
+    SkinMatrixScratch matrices(bones);
+    MinMaxAABB box;
+    if (!CalculateBoneToRootMatrices(root->GetWorldToLocalMatrix(), matrices.data, bones) ||
+        !CalculateBoneBounds(matrices.data, bones, box))
+        return false;
+    // No weighted vertex at all: nothing to bound.
+    if (!(box.m_Min.x <= box.m_Max.x))
+        return false;
+    out = AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
+    return true;
+}
+
+void SkinnedMeshRenderer::UpdateTransformInfo()
+{
+    RendererData& data = m_RendererData;
+    Transform* root = GetRootBone();
+    if (root == nullptr)
+        return;
+    const Vector3f position = root->GetPosition();
+    const Quaternionf rotation = root->GetRotation();
+    const int32_t type = root->GetWorldTransformType();
+    const bool skinned = IsSkinnedCase(m_CachedMesh);
+    Matrix4x4f pose;
+    pose.SetTR(position, rotation);
+    const Matrix4x4f full = root->GetLocalToWorldMatrix();
+    if (skinned || type == 0)
+    {
+        data.localToWorld = pose;
+        data.transformType = uint32_t(type & 4);
+    }
+    else
+    {
+        data.localToWorld = full;
+        data.transformType = uint32_t(type);
+    }
+    if (GetBonesPerVertex(true) != 1)
+        data.transformType |= 2u;
+
+    if (m_UpdateWhenOffscreen && skinned && m_CachedMesh != nullptr)
+    {
+        const uint32_t bones = uint32_t(m_CachedMesh->GetBindPoses().size());
+        SkinMatrixScratch matrices(bones);
+        MinMaxAABB box;
+        SkinnedMeshRendererManager* manager = Manager();
+        if (manager != nullptr && manager->CalculateBoneWorldMatrices(*this, matrices.data, bones) &&
+            CalculateBoneBounds(matrices.data, bones, box) && box.m_Min.x <= box.m_Max.x)
+        {
+            data.worldAABB = AABB((box.m_Min + box.m_Max) * 0.5f, (box.m_Max - box.m_Min) * 0.5f);
+            data.localAABB = InverseTransformAABBByPositionRotation(data.worldAABB, position, rotation);
+            return;
+        }
+    }
+
+    if (m_DirtyAABB)
+    {
+        bool updated = false;
+        if (skinned)
+        {
+            AABB box;
+            if (CalculateRootLocalBounds(box))
+            {
+                m_AABB = box;
+                m_DirtyAABB = false;
+                updated = true;
+            }
+            else
+                m_AABB = AABB::zero();
+        }
+        else
+        {
+            m_AABB = m_CachedMesh->GetBounds();
+            m_DirtyAABB = false;
+            updated = true;
+        }
+        if (updated)
+            if (SkinnedMeshRendererManager* manager = Manager())
+                manager->SetCachedLocalAABB(*this, m_AABB);
+    }
+
+    data.localAABB = m_AABB;
+    if (type == 0)
+        data.worldAABB = TransformAABBByPositionRotation(m_AABB, position, rotation);
+    else
+    {
+        data.worldAABB = TransformAABB(m_AABB, full);
+        if (skinned)
+        {
+            Matrix4x4f inversePose;
+            inversePose.SetTRInverse(position, rotation);
+            data.localAABB = TransformAABB(m_AABB, inversePose * full);
+        }
+    }
+}
+
+void SkinnedMeshRenderer::SwapSkinnedVertexBuffers() { std::swap(m_SkinnedVertexBuffer, m_PreviousSkinnedVertexBuffer); }
+
+// ---------------------------------------------------------------------------
+// Render node
+
+uint32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
+{
+    if (m_CachedMesh == nullptr)
+        return 0xFFFFFFFFu;
+    if (m_CachedMesh->GetDirtyFlags() & (kMeshDirtyVertices | kMeshDirtyIndices))
+        m_CachedMesh->UploadToDevice();
+    if (m_NeedsSkinning || m_SkinnedVertexBuffer == nullptr)
+    {
+        m_NeedsSkinning = false;
+        if (!SkinNow(*this))
+            return 0xFFFFFFFFu;
+    }
+    GetGfxDevice().SyncGeometryJob(&m_GeometryJobID);
+    const uint32_t index = Renderer::AddAsRenderNode(nodes, args);
+    RenderNode& node = nodes[index];
+    node.meshBatchingID = m_CachedMesh->GetMeshID();
+    MeshRenderData* data = static_cast<MeshRenderData*>(AllocateRenderNodeScratch(args, sizeof(MeshRenderData)));
+    if (data != nullptr)
+    {
+        data->Init(*m_CachedMesh, nullptr);
+        data->replacementVertexBuffer = m_SkinnedVertexBuffer;
+        data->extraVertexStream = m_PreviousSkinnedVertexBuffer;
+    }
+    node.perTypeData = data;
+    // Skinned nodes are drawn one at a time.
+    node.meshDrawFlags = 0;
+    node.drawCallback = &DrawSkinnedNode;
+    node.drawWithPreviousPositionsCallback = &DrawSkinnedNodeWithPrevious;
+    node.drawRunCallback = nullptr;
+    node.cleanupCallback = &CleanupMeshNode;
+    if (m_SkinnedMotionVectors)
+        node.rendererData.flags |= kRendererSkinnedMotionVectors;
+    else
+        node.rendererData.flags &= ~kRendererSkinnedMotionVectors;
+    return index;
+}
+
+// ---------------------------------------------------------------------------
+// Skinning
+
+void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer()
+{
+    if (m_CachedMesh == nullptr)
+        return;
+    // A pending job may still write the buffer that is about to be replaced.
+    GetGfxDevice().SyncGeometryJob(&m_GeometryJobID);
+    const VertexData& vd = m_CachedMesh->GetVertexData();
+    GfxBufferDesc desc;
+    desc.stride = vd.GetStream(0).stride;
+    desc.size = desc.stride * vd.GetVertexCount();
+    desc.target = kGfxBufferTargetVertex;
+    desc.usage = kGfxBufferUsageDynamic;
+    for (GfxBuffer** slot : {&m_SkinnedVertexBuffer, &m_PreviousSkinnedVertexBuffer})
+    {
+        if (*slot == nullptr && slot == &m_PreviousSkinnedVertexBuffer)
+            continue;
+        if (*slot != nullptr)
+        {
+            const GfxBufferDesc& have = m_SkinnedBufferDesc;
+            if (have.size == desc.size && have.stride == desc.stride && have.target == desc.target && have.usage == desc.usage)
+                continue;
+            DeleteSkinnedBuffer(*slot);
+        }
+        if (slot == &m_SkinnedVertexBuffer)
+            *slot = GetGfxDevice().CreateBuffer(&desc);
+    }
+    m_SkinnedBufferDesc = desc;
+}
+
+bool SkinnedMeshRenderer::ComputeSkinMatrices(SkinnedMeshRenderer& renderer, Matrix4x4f* out, uint32_t boneCount)
+{
+    SkinnedMeshRendererManager* manager = Manager();
+    Mesh* mesh = renderer.m_CachedMesh;
+    // A skeleton of an animator (no bones of its own) needs the animation module.
+    if (manager == nullptr || mesh == nullptr || renderer.m_Bones.empty())
+        return false;
+    Transform* root = renderer.GetRootBone();
+    if (root == nullptr)
+        return false;
+    const dynamic_array<Matrix4x4f>& poses = mesh->GetBindPoses();
+    return manager->CalculateSkinMatrices(renderer, root->GetWorldToLocalMatrixNoScale(), poses.empty() ? nullptr : poses.data(),
+                                          out, boneCount);
+}
+
+namespace
+{
+    void FillBlendShapes(SkinnedMeshRenderer& renderer, SkinMeshInfo& info, int32_t n)
+    {
+        if (n <= 0)
+            return;
+        std::memcpy(info.blendShapeWeights, renderer.GetBlendShapeWeights().data(), size_t(n) * sizeof(float));
+        info.blendShapeCount = n;
+        info.blendShapeData = &renderer.GetCachedMesh()->GetBlendShapeData();
+        if (SkinnedMeshRendererManager* manager = GetSkinnedMeshRendererManagerPtr())
+        {
+            info.weightMin = manager->GetWeightClampMin();
+            info.weightMax = manager->GetWeightClampMax();
+        }
+    }
+
+    // Three bones per vertex have no influence layout: they skin with four,
+    // the fourth weight 0.
+    int32_t InfluenceLayout(int32_t bonesPerVertex) { return bonesPerVertex == 3 ? 4 : bonesPerVertex; }
+}
+
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkin(SkinnedMeshRenderer& renderer, bool wantCPUOutput)
+{
+    Mesh* mesh = renderer.m_CachedMesh;
+    if (mesh == nullptr || mesh->GetSubMeshCount() == 0 || mesh->GetVertexData().GetDataPtr() == nullptr)
+        return nullptr;
+    MeshGeometryData& geometry = const_cast<MeshGeometryData&>(mesh->GetGeometry());
+    const int32_t b = int32_t(geometry.bindPoses.size());
+    const int32_t n = renderer.GetActiveBlendShapeCount();
+    if (b > 0 && !mesh->VerifyBoneIndices(b))
+    {
+        ErrorStringWithInstanceID("Bone weights do not match bones.", renderer.GetInstanceID());
+        return nullptr;
+    }
+    const bool skinned = b > 0 && geometry.HasBoneIndices();
+    const int32_t bones = skinned ? b : 0;
+    SkinMeshInfo* info = SkinMeshInfo::Create(bones, n);
+    info->boneCount = bones;
+    info->vertexCount = int32_t(geometry.vertexData.GetVertexCount());
+    if (skinned)
+    {
+        info->bonesPerVertex = InfluenceLayout(renderer.GetBonesPerVertex(true));
+        info->influences = geometry.GetBoneInfluences(info->bonesPerVertex);
+        if (info->influences == nullptr || !ComputeSkinMatrices(renderer, info->cachedPose, uint32_t(bones)))
+        {
+            info->Release();
+            return nullptr;
+        }
+    }
+    FillBlendShapes(renderer, *info, n);
+    const VertexData& vd = geometry.vertexData;
+    info->source = vd.GetDataPtr() + vd.GetStream(0).offset;
+    info->stride = vd.GetStream(0).stride;
+    info->hasNormals = vd.GetChannel(kVertexChannelNormal).GetDimension() != 0;
+    info->hasTangents = vd.GetChannel(kVertexChannelTangent).GetDimension() != 0;
+    if (wantCPUOutput)
+    {
+        renderer.m_CPUSkinOutput.resize_uninitialized(size_t(info->stride) * size_t(info->vertexCount));
+        info->destination = renderer.m_CPUSkinOutput.data();
+    }
+    return info;
+}
+
+SkinMeshInfo* SkinnedMeshRenderer::PrepareSkinForCaller(SkinnedMeshRenderer& renderer, const Matrix4x4f& worldToRoot)
+{
+    Mesh* mesh = renderer.m_CachedMesh;
+    if (mesh == nullptr)
+        return nullptr;
+    MeshGeometryData& geometry = const_cast<MeshGeometryData&>(mesh->GetGeometry());
+    const int32_t bones = int32_t(geometry.bindPoses.size());
+    const int32_t n = renderer.GetActiveBlendShapeCount();
+    // The caller's kernels would read matrices past the bind poses.
+    if (bones > 0 && !mesh->VerifyBoneIndices(bones))
+    {
+        ErrorStringWithInstanceID("Bone weights do not match bones.", renderer.GetInstanceID());
+        return nullptr;
+    }
+    SkinMeshInfo* info = SkinMeshInfo::Create(bones, n);
+    info->vertexCount = int32_t(geometry.vertexData.GetVertexCount());
+    if (bones > 0 && geometry.HasBoneIndices())
+    {
+        info->boneCount = bones;
+        info->bonesPerVertex = InfluenceLayout(renderer.GetBonesPerVertex(true));
+        info->influences = geometry.GetBoneInfluences(info->bonesPerVertex);
+        if (SkinnedMeshRendererManager* manager = Manager())
+            (void)manager->CalculateSkinMatrices(renderer, worldToRoot, geometry.bindPoses.data(), info->cachedPose, uint32_t(bones));
+    }
+    FillBlendShapes(renderer, *info, n);
+    return info;
+}
+
+void SkinnedMeshRenderer::ScheduleSkinGeometryJobs(SkinMeshInfo** infos, SkinnedMeshRenderer** renderers, uint32_t count)
+{
+    if (count == 0)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    dynamic_array<GfxGeometryJobData> jobs(kMemTempAlloc);
+    jobs.resize_initialized(count, GfxGeometryJobData());
+    uint32_t scheduled = 0;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        SkinnedMeshRenderer& renderer = *renderers[i];
+        renderer.EnsureSkinnedVertexBuffer();
+        if (renderer.m_SkinnedVertexBuffer == nullptr)
+        {
+            infos[i]->Release();
+            continue;
+        }
+        infos[i]->geometry = renderer.m_CachedMesh->AcquireGeometry();
+        renderer.m_GeometryJobID = GetGeometryJobTable().AllocateJobId(true);
+        GfxGeometryJobData& job = jobs[scheduled++];
+        job.jobId = renderer.m_GeometryJobID;
+        job.userData = infos[i];
+        job.output = &infos[i]->mapped;
+        job.bufferA = renderer.m_SkinnedVertexBuffer;
+        job.offsetA = 0;
+        job.sizeA = renderer.m_SkinnedBufferDesc.size;
+    }
+    device.ScheduleGeometryJobs(&SkinGeometryJob, jobs.data(), int32_t(scheduled));
+}
+
+void SkinnedMeshRenderer::SkinRenderers(SkinnedMeshRenderer** renderers, uint32_t count)
+{
+    // Every renderer takes the CPU path while no device skins on the GPU
+    // (IsGPUSkinningEnabled is false).
+    dynamic_array<SkinMeshInfo*> infos(kMemTempAlloc);
+    dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
+    infos.reserve(count);
+    kept.reserve(count);
+    for (uint32_t i = 0; i < count; ++i)
+        if (SkinMeshInfo* info = PrepareSkin(*renderers[i], false))
+        {
+            info->releaseAfterJob = true;
+            infos.push_back(info);
+            kept.push_back(renderers[i]);
+        }
+    ScheduleSkinGeometryJobs(infos.data(), kept.data(), uint32_t(kept.size()));
+}
+
+bool SkinnedMeshRenderer::SkinNow(SkinnedMeshRenderer& renderer)
+{
+    SkinMeshInfo* info = PrepareSkin(renderer, false);
+    if (info == nullptr)
+        return false;
+    SkinnedMeshRenderer* self = &renderer;
+    ScheduleSkinGeometryJobs(&info, &self, 1);
+    return renderer.m_SkinnedVertexBuffer != nullptr;
+}
+
+void SkinnedMeshRenderer::UpdateAllSkinnedMeshes()
+{
+    if (SkinnedMeshRendererManager* manager = Manager())
+        manager->UpdateAll();
+}
+
+void RegisterSkinnedMeshRendererType()
+{
+    RegisterTypeWithModule(SkinnedMeshRenderer::s_TypeRecord, "Core", ProduceHelper<SkinnedMeshRenderer>,
+                           &SkinnedMeshRendererStaticInitialize, nullptr, &SkinnedMeshRendererStaticCleanup);
+}
