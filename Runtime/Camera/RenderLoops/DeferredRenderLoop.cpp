@@ -215,7 +215,7 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
 {
     DeferredRenderLoop* loop = GfxDeviceAsyncCommand::NewArg<DeferredRenderLoop>(kMemTempJobAlloc);
     loop->context = &context;
-    if (GetBuildSettings().enableDynamicBatching)
+    if (const BuildSettings* build = GetBuildSettingsIfLoaded(); build != nullptr && build->enableDynamicBatching)
         loop->flags |= kDeferredLoopDynamicBatching;
     loop->objects.assign(opaqueObjects.begin(), opaqueObjects.end());
     const int32_t n = int32_t(loop->objects.size());
@@ -278,7 +278,7 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     DeferredRenderLoopScratch* first = nullptr;
     JobFence prepared;
     DeferredRenderLoop* loop = BeginDeferredRenderLoop(context, opaqueObjects, forwardObjects, cullResults.visibleLights, first, prepared);
-    if (GetDeferredReflectionsMaterial() != nullptr &&
+    if (GetDeferredReflectionsMaterial() != nullptr && GetGraphicsSettingsOrNull() != nullptr &&
         GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode != 0)
         loop->flags |= kDeferredLoopReflections;
     SyncFence(prepared);

@@ -1,0 +1,239 @@
+#include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
+
+namespace DeferredLightingSupportTestsFile
+{
+TEST(DeferredLightingSupport, OnlyTheFirstFourLayersAscendingGetStencilBits)
+{
+    LayerStencilMap map;
+    // Layers 1, 4, 8, 9, 20 and 31.
+    const uint32_t mask = (1u << 1) | (1u << 4) | (1u << 8) | (1u << 9) | (1u << 20) | (1u << 31);
+    BuildLayerStencilMap(map, mask);
+    EXPECT_EQ(uint32_t(map.entries[0]), mask);
+    EXPECT_EQ(map.entries[33], 6);
+    EXPECT_EQ(map.BitOfLayer(1), 3);
+    EXPECT_EQ(map.BitOfLayer(4), 2);
+    EXPECT_EQ(map.BitOfLayer(8), 1);
+    EXPECT_EQ(map.BitOfLayer(9), 0);
+    for (uint32_t layer : {0u, 2u, 20u, 31u})
+        EXPECT_EQ(map.BitOfLayer(layer), -1) << layer;
+
+    // The light's mask decides which of the mapped layers it excludes.
+    struct Case
+    {
+        uint32_t cullingMask;
+        uint32_t bits;
+    };
+    const Case cases[] = {
+        {0xFFFFFFFFu, 0},
+        // Missing layers without a bit (0, 20) exclude nothing.
+        {~((1u << 0) | (1u << 20)), 0},
+        {~(1u << 4), 1u << 2},
+        {~((1u << 1) | (1u << 9) | (1u << 31)), (1u << 3) | (1u << 0)},
+        {0, 0xF},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(LightCullingMaskToStencilBits(c.cullingMask, map), c.bits) << std::hex << c.cullingMask;
+
+    BuildLayerStencilMap(map, 0);
+    EXPECT_EQ(map.entries[33], 0);
+    EXPECT_EQ(LightCullingMaskToStencilBits(0, map), 0u);
+}
+
+TEST(DeferredLightingSupport, ExcludedLayersIgnoreLightsWithoutLayers)
+{
+    VisibleLightEntry lights[3];
+    EXPECT_EQ(CombinedExcludedLayers(lights, 0), 0u);
+    lights[0].cullingMask = 0xFFFFFFFFu;
+    lights[1].cullingMask = 0;
+    lights[2].cullingMask = ~(1u << 5);
+    EXPECT_EQ(CombinedExcludedLayers(lights, 2), 0u);
+    EXPECT_EQ(CombinedExcludedLayers(lights, 3), 1u << 5);
+    // Lights without layers take no part.
+    EXPECT_EQ(CombinedExcludedLayers(lights + 1, 1), 0u);
+}
+
+TEST(DeferredLightingSupport, ObjectsWriteTheirLayerBitAndWhetherTheyAreLightmapped)
+{
+    LayerStencilMap map;
+    BuildLayerStencilMap(map, 1u << 3);
+    struct Case
+    {
+        uint32_t layer;
+        int32_t lightmapMode;
+        uint16_t lightmapIndex;
+        int32_t ref;
+    };
+    const Case cases[] = {
+        {3, 1, 0xFFFF, 0x80 | 0x40 | 0x08},
+        {3, 1, 0xFFFE, 0x80 | 0x40 | 0x08},
+        {0, 0, 0xFFFD, 0x80},
+        {0, 2, 0xFFFF, 0x80},
+        {31, 0, 0xFFFF, 0xC0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DeferredObjectStencilRef(map, c.layer, c.lightmapMode, c.lightmapIndex), c.ref) << c.layer << " " << c.lightmapIndex;
+
+    const GfxStencilState gbuffer = MakeGBufferStencilState();
+    EXPECT_EQ(gbuffer.stencilEnable, 1);
+    EXPECT_EQ(gbuffer.writeMask, 0xCF);
+    EXPECT_EQ(gbuffer.stencilFuncFront, 8);
+    EXPECT_EQ(gbuffer.stencilPassOpBack, 2);
+    EXPECT_EQ(MakeDisabledStencilState().stencilEnable, 0);
+}
+
+TEST(DeferredLightingSupport, LightShapesFollowTypeAndScreenSize)
+{
+    struct Case
+    {
+        int32_t type;
+        bool forceQuad;
+        float height;
+        LightShape shape;
+    };
+    const Case cases[] = {
+        {kDeferredLightPoint, false, 0.25f, kLightShapeIcosahedron},
+        {kDeferredLightPoint, false, 0.2501f, kLightShapeIcosphere},
+        {kDeferredLightPoint, true, 0.9f, kLightShapeQuad},
+        {kDeferredLightSpot, false, 0.9f, kLightShapePyramid},
+        {kDeferredLightDirectional, false, 0.1f, kLightShapeQuad},
+        {kDeferredLightRectangle, false, 0.1f, kLightShapeQuad},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ChooseLightShape(c.type, c.forceQuad, c.height), c.shape) << c.type << " " << c.height;
+    EXPECT_STREQ(LightShapeMeshName(kLightShapeIcosahedron), "icosahedron.fbx");
+    EXPECT_STREQ(LightShapeMeshName(kLightShapeIcosphere), "icosphere.fbx");
+    EXPECT_STREQ(LightShapeMeshName(kLightShapePyramid), "pyramid.fbx");
+    EXPECT_EQ(LightShapeMeshName(kLightShapeQuad), nullptr);
+
+    // The point sphere is scaled by the range at the light; the spot pyramid
+    // by (range / cotangent, range / cotangent, range) in the light's space.
+    Matrix4x4f lightToWorld;
+    lightToWorld.SetTranslate(Vector3f(1, 2, 3));
+    const Matrix4x4f point = LightShapeMatrix(kDeferredLightPoint, Vector3f(4, 5, 6), lightToWorld, 2.0f, 1.0f);
+    EXPECT_EQ(point.MultiplyPoint3(Vector3f(1, 0, 0)), Vector3f(6, 5, 6));
+    const Matrix4x4f spot = LightShapeMatrix(kDeferredLightSpot, Vector3f(0, 0, 0), lightToWorld, 8.0f, 2.0f);
+    EXPECT_EQ(spot.MultiplyPoint3(Vector3f(1, 1, 1)), Vector3f(5, 6, 11));
+}
+
+TEST(DeferredLightingSupport, OnlyOpenGLES3CopiesTheDepthBuffer)
+{
+    EXPECT_TRUE(DeviceCopiesDeferredDepth(kGfxRendererOpenGLES3x));
+    EXPECT_FALSE(DeviceCopiesDeferredDepth(kGfxRendererMetal));
+    EXPECT_FALSE(DeviceCopiesDeferredDepth(kGfxRendererOpenGLES20));
+    EXPECT_FALSE(DeviceCopiesDeferredDepth(kGfxRendererNull));
+}
+
+TEST(DeferredLightingSupport, LightDrawsChooseQuadVolumeCullingAndStencil)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        bool nearPlane, farPlane;
+        int32_t lightingMode;
+        uint32_t excluded;
+        bool quad, prePass;
+        int32_t cull, depth, readMask, writeMask, ref;
+    };
+    const Case cases[] = {
+        {"all layers, directional", kDeferredLightDirectional, false, false, 0, 0, true, false, 2, 4, 128, 255, 128},
+        {"all layers, lighting mode 1", kDeferredLightDirectional, false, false, 1, 0, true, false, 2, 4, 192, 255, 192},
+        {"point inside the view", kDeferredLightPoint, false, false, 0, 0, false, true, 2, 4, 144, 16, 144},
+        {"point with excluded layers", kDeferredLightPoint, false, false, 0, 0x5, false, true, 2, 4, 149, 16, 144},
+        {"point around the near plane", kDeferredLightPoint, true, false, 0, 0, false, false, 1, 5, 128, 255, 128},
+        {"point across both planes", kDeferredLightPoint, true, true, 0, 0, true, false, 2, 4, 128, 255, 128},
+        {"spot beyond the far plane", kDeferredLightSpot, false, true, 0, 0, false, false, 2, 4, 128, 255, 128},
+        {"spot in mode 1 skips the pre-pass", kDeferredLightSpot, false, false, 1, 0, false, false, 2, 4, 192, 255, 192},
+        {"area lights are quads", kDeferredLightRectangle, true, false, 0, 0, true, false, 2, 4, 128, 255, 128},
+    };
+    for (const Case& c : cases)
+    {
+        const DeferredLightDraw draw = ChooseDeferredLightDraw(c.type, c.nearPlane, c.farPlane, c.lightingMode, c.excluded);
+        EXPECT_EQ(draw.asQuad, c.quad) << c.what;
+        EXPECT_EQ(draw.volumePrePass, c.prePass) << c.what;
+        EXPECT_EQ(draw.cullMode, c.cull) << c.what;
+        EXPECT_EQ(draw.depthFunc, c.depth) << c.what;
+        EXPECT_EQ(draw.stencil.readMask, c.readMask) << c.what;
+        EXPECT_EQ(draw.stencil.writeMask, c.writeMask) << c.what;
+        EXPECT_EQ(draw.stencilRef, c.ref) << c.what;
+        EXPECT_EQ(draw.stencil.stencilFuncFront, 3) << c.what;
+        EXPECT_EQ(draw.stencil.stencilPassOpFront, c.prePass ? 1 : 0) << c.what;
+    }
+    // The pre-pass inverts bit 4 where the back faces are hidden; it compares
+    // not-equal only when the light excludes bits.
+    const DeferredLightDraw excluded = ChooseDeferredLightDraw(kDeferredLightPoint, false, false, 0, 0x5);
+    EXPECT_EQ(excluded.prePassStencil.stencilFuncFront, 6);
+    EXPECT_EQ(excluded.prePassStencil.stencilZFailOpBack, 5);
+    EXPECT_EQ(excluded.prePassStencil.writeMask, 16);
+    EXPECT_EQ(excluded.prePassStencilRef, 0x5 | 192);
+    EXPECT_EQ(ChooseDeferredLightDraw(kDeferredLightPoint, false, false, 0, 0).prePassStencil.stencilFuncFront, 8);
+}
+
+TEST(DeferredLightingSupport, BlendAndShadowChoicesOfALight)
+{
+    int32_t source = -1, destination = -1;
+    DeferredLightBlend(true, source, destination);
+    EXPECT_EQ(source, 1);
+    EXPECT_EQ(destination, 1);
+    DeferredLightBlend(false, source, destination);
+    EXPECT_EQ(source, 2);
+    EXPECT_EQ(destination, 0);
+
+    struct Case
+    {
+        const char* what;
+        int32_t type;
+        bool directional, localShadows;
+        int32_t quality;
+        bool culling, cached;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {"soft, all shadows", 2, true, true, 2, true, false, 2},
+        {"hard-only quality turns soft hard", 2, true, true, 1, true, false, 1},
+        {"shadows off, even cached", 2, true, true, 0, false, true, 0},
+        {"cached shadow alone", 1, false, true, 2, false, true, 1},
+        {"nothing to draw from", 2, true, true, 2, false, false, 0},
+        {"no local light shadows in the build", 2, false, false, 2, true, false, 0},
+        {"directional keeps them", 2, true, false, 2, true, false, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DeferredLightShadowType(c.type, c.directional, c.localShadows, c.quality, c.culling, c.cached), c.result)
+            << c.what;
+
+    float params[4];
+    PointShadowProjectionParams(10.0f, 0.2f, 0.05f, params);
+    const float f = 10.1f, n = 0.2f;
+    EXPECT_FLOAT_EQ(params[0], f / (n - f));
+    EXPECT_FLOAT_EQ(params[1], f * n / (n - f));
+    EXPECT_EQ(params[2], 0.05f);
+    EXPECT_EQ(params[3], 0.97f);
+    // A tiny shadow near plane takes min(0.01 range, 0.1).
+    PointShadowProjectionParams(5.0f, 0.0f, 0.0f, params);
+    EXPECT_FLOAT_EQ(params[1], 5.05f * 0.05f / (0.05f - 5.05f));
+}
+
+TEST(DeferredLightingSupport, CookieMatricesMapLightSpaceToTextureSpace)
+{
+    Matrix4x4f worldToLight;
+    worldToLight.SetTranslate(Vector3f(-1, 0, 0));
+    const Matrix4x4f directional = DirectionalCookieMatrix(worldToLight, 4.0f);
+    // A world point 2 units along x from the light sits half a cookie away.
+    const Vector3f p = directional.MultiplyPoint3(Vector3f(3, 2, 9));
+    EXPECT_FLOAT_EQ(p.x, 1.0f);
+    EXPECT_FLOAT_EQ(p.y, 1.0f);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
+
+    // The spot's axis maps to the cookie centre at any distance.
+    Matrix4x4f identity;
+    const Matrix4x4f spot = SpotCookieMatrix(identity, 2.0f, 10.0f);
+    Vector4f onAxis = spot.MultiplyVector4(Vector4f(0, 0, 5, 1));
+    EXPECT_FLOAT_EQ(onAxis.x / onAxis.w, 0.5f);
+    EXPECT_FLOAT_EQ(onAxis.y / onAxis.w, 0.5f);
+}
+} // namespace DeferredLightingSupportTestsFile

@@ -1,0 +1,70 @@
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace DeferredReflectionsTestsFile
+{
+TEST(DeferredReflections, ProbesSortByImportanceThenLargerFirst)
+{
+    DeferredReflectionProbe small, large, important;
+    small.extents = Vector3f(1, 1, 1);
+    large.extents = Vector3f(3, 0, 0);
+    important.importance = 2;
+    important.extents = Vector3f(9, 9, 9);
+    std::vector<const DeferredReflectionProbe*> probes = {&important, &small, nullptr, &large};
+    SortReflectionProbes(probes.data(), probes.data() + probes.size());
+    // Importance 1 first: the larger of the two, then the small one; a
+    // missing probe counts as importance 1 with no extents.
+    ASSERT_EQ(probes.size(), 4u);
+    EXPECT_EQ(probes[0], &large);
+    EXPECT_EQ(probes[1], &small);
+    EXPECT_EQ(probes[2], nullptr);
+    EXPECT_EQ(probes[3], &important);
+}
+
+TEST(DeferredReflections, BoxesAreDrawnByHowTheyMeetTheViewRange)
+{
+    // Exactly representable sums, so that touching is exact.
+    const float nearPlane = 0.5f;
+    const float farPlane = 100.0f;
+    struct Case
+    {
+        const char* what;
+        float d, radius;
+        ProbeBoxDraw draw;
+    };
+    const Case cases[] = {
+        {"holds the whole depth range", 50.0f, 60.0f, kProbeBoxQuad},
+        {"crosses only the near plane", 2.0f, 5.0f, kProbeBoxNearCrossing},
+        {"touches the near plane exactly", 5.0f + nearPlane, 5.0f, kProbeBoxNearCrossing},
+        {"reaches the far plane's last thousandth", 95.0f, 4.95f, kProbeBoxFarCrossing},
+        {"inside the view range", 20.0f, 5.0f, kProbeBoxInside},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ClassifyProbeBox(c.d, c.radius, nearPlane, farPlane), c.draw) << c.what;
+
+    EXPECT_EQ(ProbeBlendValue(0.0f), 0.001f);
+    EXPECT_EQ(ProbeBlendValue(-1.0f), 0.001f);
+    EXPECT_EQ(ProbeBlendValue(2.5f), 2.5f);
+}
+
+TEST(DeferredReflections, TheProbeTestReadsTheBackgroundBitAndClearsThePrePassBit)
+{
+    int32_t ref = 0;
+    const GfxStencilState plain = MakeProbeStencilState(false, ref);
+    EXPECT_EQ(ref, 128);
+    EXPECT_EQ(plain.readMask, 0x80);
+    EXPECT_EQ(plain.writeMask, 0xFF);
+    EXPECT_EQ(plain.stencilFuncBack, 3);
+    EXPECT_EQ(plain.stencilPassOpBack, 0);
+    const GfxStencilState prePass = MakeProbeStencilState(true, ref);
+    EXPECT_EQ(ref, 144);
+    EXPECT_EQ(prePass.readMask, 0x90);
+    EXPECT_EQ(prePass.writeMask, 0x10);
+    EXPECT_EQ(prePass.stencilPassOpFront, 1);
+    EXPECT_EQ(prePass.stencilFailOpFront, 1);
+    EXPECT_EQ(prePass.stencilZFailOpFront, 1);
+}
+} // namespace DeferredReflectionsTestsFile

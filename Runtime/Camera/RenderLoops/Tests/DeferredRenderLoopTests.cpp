@@ -1,0 +1,301 @@
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Graphics/RenderNode.h"
+
+namespace DeferredRenderLoopTestsFile
+{
+namespace
+{
+    // One node per object; the object draws deferred through its own
+    // subshader index 0, or has none (-1 with no shader).
+    struct ObjectSetup
+    {
+        bool deferred = true;
+        uint16_t lightmapIndex = 0xFFFF;
+        uint32_t layer = 0;
+        bool receivesShadows = false;
+        float viewDepth = 1.0f;
+    };
+
+    struct LoopFixture
+    {
+        RenderNodeQueue queue{kMemTempJobAlloc};
+        RenderLoopContext context{kMemTempJobAlloc};
+        dynamic_array<RenderObjectData> opaque{kMemTempJobAlloc};
+        dynamic_array<RenderObjectData> forward{kMemTempJobAlloc};
+
+        explicit LoopFixture(const std::vector<ObjectSetup>& setups)
+        {
+            context.nodeQueue = &queue;
+            const int32_t firstNode = queue.AppendExtraNodes(int32_t(setups.size()));
+            for (size_t i = 0; i < setups.size(); ++i)
+            {
+                RenderNode& node = queue.GetNodes()[size_t(firstNode) + i];
+                node.layer = setups[i].layer;
+                node.rendererData.lightmapIndex = setups[i].lightmapIndex;
+                node.rendererData.worldAABB = AABB(Vector3f(float(i), 0, 0), Vector3f(0.5f, 0.5f, 0.5f));
+                if (setups[i].receivesShadows)
+                    node.rendererData.flags |= kRendererReceiveShadows;
+                else
+                    node.rendererData.flags &= ~kRendererReceiveShadows;
+            }
+            for (size_t i = 0; i < setups.size(); ++i)
+            {
+                RenderObjectData object{};
+                object.nodeIndex = uint32_t(firstNode) + uint32_t(i);
+                object.subshader = setups[i].deferred ? 0 : -1;
+                object.viewDepth = setups[i].viewDepth;
+                object.sortKey = uint32_t(i);
+                opaque.push_back(object);
+            }
+        }
+    };
+}
+
+TEST(DeferredRenderLoop, ObjectsGoForwardWithoutADeferredPassOrByTheirLightmaps)
+{
+    struct Case
+    {
+        const char* what;
+        bool deferred;
+        uint16_t lightmapIndex;
+        bool forwardLightmapped;
+        int32_t shadowMaskMode;
+        bool forward;
+    };
+    const Case cases[] = {
+        {"deferred, not lightmapped", true, 0xFFFF, true, 0, false},
+        {"no deferred subshader", false, 0xFFFF, false, 0, true},
+        {"lightmapped with forward lightmapping", true, 3, true, 0, true},
+        {"lightmapped without it", true, 3, false, 0, false},
+        {"realtime-only index with forward lightmapping", true, 0xFFFE, true, 0, false},
+        {"shadow-mask mode 2, index 0xFFFE", true, 0xFFFE, false, 2, true},
+        {"shadow-mask mode 2, index 0xFFFF", true, 0xFFFF, false, 2, false},
+        {"shadow-mask mode 1 keeps lightmapped objects", true, 3, false, 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        ObjectSetup setup;
+        setup.deferred = c.deferred;
+        setup.lightmapIndex = c.lightmapIndex;
+        LoopFixture f({setup});
+        DeferredRenderLoop loop(kMemTempJobAlloc);
+        DeferredRenderLoopScratch first(kMemTempJobAlloc, f.context);
+        loop.context = &f.context;
+        loop.objects.assign(f.opaque.begin(), f.opaque.end());
+        loop.order.push_back(0);
+        loop.forwardObjects = &f.forward;
+        first.forwardLightmapped = c.forwardLightmapped;
+        first.shadowMaskMode = c.shadowMaskMode;
+        PrepareDeferredObjects(first, loop, 0xFFFFFFFFu);
+        EXPECT_EQ(f.forward.size(), c.forward ? 1u : 0u) << c.what;
+        // Objects without a deferred subshader are skipped by the chunks on
+        // their own; only the others carry the mark.
+        EXPECT_EQ(loop.forwardFlags[0], (c.forward && c.deferred) ? kDeferredGoesForward : 0) << c.what;
+    }
+}
+
+TEST(DeferredRenderLoop, ForwardReceiversSetTheFlagAndEveryReceiverGrowsTheBounds)
+{
+    ObjectSetup forwardReceiver;
+    forwardReceiver.deferred = false;
+    forwardReceiver.receivesShadows = true;
+    ObjectSetup deferredReceiver;
+    deferredReceiver.receivesShadows = true;
+    deferredReceiver.layer = 6;
+    ObjectSetup farAway;
+    farAway.receivesShadows = true;
+    farAway.viewDepth = 80.0f;
+    farAway.layer = 2;
+    LoopFixture f({forwardReceiver, deferredReceiver, farAway});
+    DeferredRenderLoop loop(kMemTempJobAlloc);
+    DeferredRenderLoopScratch first(kMemTempJobAlloc, f.context);
+    loop.context = &f.context;
+    loop.objects.assign(f.opaque.begin(), f.opaque.end());
+    for (int32_t i = 0; i < 3; ++i)
+        loop.order.push_back(i);
+    loop.forwardObjects = &f.forward;
+    loop.shadowDistance = 50.0f;
+    PrepareDeferredObjects(first, loop, (1u << 2) | (1u << 6) | (1u << 9));
+
+    ASSERT_EQ(f.forward.size(), 1u);
+    EXPECT_TRUE(loop.forwardReceiverFlag);
+    // Nodes 0 and 1 (centred at x 0 and 1, half size 0.5); the far one is
+    // beyond the shadow distance.
+    EXPECT_EQ(loop.receiverBounds.m_Min, Vector3f(-0.5f, -0.5f, -0.5f));
+    EXPECT_EQ(loop.receiverBounds.m_Max, Vector3f(1.5f, 0.5f, 0.5f));
+    // The deferred objects' layers that some light excludes.
+    EXPECT_EQ(loop.layerStencilMap.entries[0], (1 << 2) | (1 << 6));
+    EXPECT_EQ(loop.layerStencilMap.BitOfLayer(2), 3);
+    EXPECT_EQ(loop.layerStencilMap.BitOfLayer(6), 2);
+
+    // A deferred receiver alone leaves the flag clear.
+    LoopFixture g({deferredReceiver});
+    DeferredRenderLoop other(kMemTempJobAlloc);
+    DeferredRenderLoopScratch otherFirst(kMemTempJobAlloc, g.context);
+    other.context = &g.context;
+    other.objects.assign(g.opaque.begin(), g.opaque.end());
+    other.order.push_back(0);
+    other.forwardObjects = &g.forward;
+    other.shadowDistance = 50.0f;
+    PrepareDeferredObjects(otherFirst, other, 0);
+    EXPECT_FALSE(other.forwardReceiverFlag);
+    EXPECT_TRUE(g.forward.empty());
+}
+
+TEST(DeferredRenderLoop, TheJobsSortAndClassifyAndAnEmptyListKeepsEmptyBounds)
+{
+    ObjectSetup a, b;
+    b.deferred = false;
+    LoopFixture f({a, b, a});
+    VisibleLightList lights;
+    DeferredRenderLoopScratch* first = nullptr;
+    JobFence prepared;
+    DeferredRenderLoop* loop = BeginDeferredRenderLoop(f.context, f.opaque, f.forward, lights, first, prepared);
+    SyncFence(prepared);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->start, 0);
+    EXPECT_EQ(first->end, 3);
+    EXPECT_EQ(f.context.refCount.load(), 2);
+    ASSERT_EQ(f.forward.size(), 1u);
+    EXPECT_EQ(f.forward[0].subshader, -1);
+    ASSERT_EQ(loop->objects.size(), 3u);
+    for (size_t i = 1; i < loop->objects.size(); ++i)
+        EXPECT_LT(loop->objects[i - 1].sortKey, loop->objects[i].sortKey);
+    first->ThreadedCleanup();
+    loop->Release();
+    EXPECT_EQ(f.context.refCount.load(), 1);
+
+    LoopFixture empty({});
+    loop = BeginDeferredRenderLoop(empty.context, empty.opaque, empty.forward, lights, first, prepared);
+    SyncFence(prepared);
+    EXPECT_TRUE(empty.forward.empty());
+    MinMaxAABB bounds = loop->receiverBounds;
+    GrowReceiverBounds(bounds);
+    EXPECT_GT(bounds.m_Min.x, bounds.m_Max.x);
+    dynamic_array<int32_t> starts(kMemTempAlloc);
+    SplitDeferredChunks(0, 128, 1, starts);
+    EXPECT_EQ(starts.size(), 2u);
+    first->ThreadedCleanup();
+    loop->Release();
+
+    MinMaxAABB grown(Vector3f(1, 2, 3), Vector3f(4, 5, 6));
+    GrowReceiverBounds(grown);
+    EXPECT_FLOAT_EQ(grown.m_Min.x, 0.99f);
+    EXPECT_FLOAT_EQ(grown.m_Max.z, 6.01f);
+}
+
+TEST(DeferredRenderLoop, WithoutTheDeferredMaterialNothingIsDrawnAndTheForwardListStaysEmpty)
+{
+    ObjectSetup a;
+    a.deferred = false;
+    LoopFixture f({a});
+    SceneCullResults results;
+    void* firstGBuffer = &results;
+    void* depthNormals = &results;
+    bool resolved = true;
+    EXPECT_FALSE(DoDeferredRenderLoop(f.context, f.opaque, f.forward, results, firstGBuffer, depthNormals, resolved));
+    EXPECT_TRUE(f.forward.empty());
+    EXPECT_EQ(firstGBuffer, nullptr);
+    EXPECT_EQ(depthNormals, nullptr);
+    EXPECT_FALSE(resolved);
+}
+
+TEST(DeferredRenderLoop, GBufferLayoutClearsShadowMasksAndChunks)
+{
+    struct Case
+    {
+        bool hdr;
+        int32_t mode;
+        bool wide;
+        int32_t count;
+        bool created3, camera3, created4;
+        int32_t format2;
+    };
+    const Case cases[] = {
+        {false, 0, true, 4, true, false, false, 8},
+        {true, 0, false, 4, false, true, false, 0},
+        {false, 1, true, 5, true, false, true, 8},
+        {true, 2, true, 4, false, true, false, 8},
+    };
+    for (const Case& c : cases)
+    {
+        GBufferTargetDesc targets[5];
+        int32_t count = 0;
+        DescribeGBuffer(c.hdr, c.mode, c.wide, targets, count);
+        EXPECT_EQ(count, c.count);
+        EXPECT_EQ(targets[3].created, c.created3);
+        EXPECT_EQ(targets[3].isCameraTarget, c.camera3);
+        EXPECT_EQ(targets[4].created, c.created4);
+        EXPECT_EQ(targets[2].colorFormat, c.format2);
+        EXPECT_EQ(targets[3].colorFormat, c.format2);
+        EXPECT_EQ(targets[0].colorFormat, 0);
+        EXPECT_TRUE(targets[0].created && targets[1].created && targets[2].created);
+        const int32_t ids[5] = {10, 11, 12, 13, 16};
+        const int32_t modes[5] = {0, 0, 1, 1, 1};
+        for (int i = 0; i < 5; ++i)
+        {
+            EXPECT_EQ(targets[i].builtinID, ids[i]);
+            EXPECT_EQ(targets[i].readWrite, modes[i]);
+        }
+    }
+
+    uint32_t clear = 0, activation = 0;
+    GBufferClearFlags(4, clear, activation);
+    EXPECT_EQ(clear, 1u);
+    EXPECT_EQ(activation, 5u);
+    GBufferClearFlags(2, clear, activation);
+    EXPECT_EQ(clear, 7u);
+    EXPECT_EQ(activation, 13u);
+
+    EXPECT_EQ(DeferredShadowMaskMode(false, false, 8), 0);
+    EXPECT_EQ(DeferredShadowMaskMode(true, false, 8), 1);
+    EXPECT_EQ(DeferredShadowMaskMode(false, true, 4), 2);
+
+    dynamic_array<int32_t> starts(kMemTempAlloc);
+    SplitDeferredChunks(300, 128, 1, starts);
+    EXPECT_EQ(std::vector<int32_t>(starts.begin(), starts.end()), (std::vector<int32_t>{0, 300}));
+    SplitDeferredChunks(300, 128, 4, starts);
+    EXPECT_EQ(std::vector<int32_t>(starts.begin(), starts.end()), (std::vector<int32_t>{0, 128, 256, 300}));
+}
+
+TEST(DeferredRenderLoop, LightingModesOfNodes)
+{
+    struct Case
+    {
+        const char* what;
+        uint16_t baked, realtime;
+        uint32_t usage;
+        uint8_t dataFlags;
+        bool lightmaps;
+        int32_t mode;
+    };
+    const Case cases[] = {
+        {"realtime lightmap", 0xFFFF, 2, 1, 3, true, 0},
+        {"proxy volume", 0xFFFF, 0xFFFF, 4, 3, true, 5},
+        {"baked lightmap", 4, 0xFFFF, 0, 0, true, 0},
+        {"plain", 0xFFFF, 0xFFFF, 0, 0, false, 1},
+        {"blended probes with tetrahedra", 0xFFFF, 0xFFFF, 1, 3, false, 4},
+        {"blended probes without tetrahedra", 0xFFFF, 0xFFFF, 1, 1, false, 1},
+        {"custom probes need only probes", 0xFFFF, 0xFFFF, 3, 1, false, 4},
+        {"probe-lit with lightmaps and a baked one", 4, 0xFFFF, 2, 3, true, 3},
+        {"probe-lit with lightmaps, none baked", 0xFFFF, 0xFFFF, 2, 3, true, 4},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNode node;
+        node.rendererData.lightmapIndex = c.baked;
+        node.rendererData.dynamicLightmapIndex = c.realtime;
+        node.rendererData.flags = (node.rendererData.flags & ~kRendererLightProbeMask) | (c.usage << kRendererLightProbeShift);
+        LightmapRenderingData data;
+        data.flags = c.dataFlags;
+        EXPECT_EQ(GetRendererLightingMode(data, node, c.lightmaps), c.mode) << c.what;
+    }
+}
+} // namespace DeferredRenderLoopTestsFile

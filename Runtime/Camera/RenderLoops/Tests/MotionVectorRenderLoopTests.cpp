@@ -1,0 +1,120 @@
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Graphics/RenderNode.h"
+
+namespace MotionVectorRenderLoopTestsFile
+{
+TEST(MotionVectorRenderLoop, CamerasNeedTheDepthBitBesideTheMotionBit)
+{
+    EXPECT_FALSE(CameraRendersMotionVectors(kDepthTextureModeMotionVectors));
+    EXPECT_FALSE(CameraRendersMotionVectors(kDepthTextureModeDepth));
+    EXPECT_FALSE(CameraRendersMotionVectors(kDepthTextureModeDepthNormals | kDepthTextureModeMotionVectors));
+    EXPECT_TRUE(CameraRendersMotionVectors(kDepthTextureModeDepth | kDepthTextureModeMotionVectors));
+    EXPECT_TRUE(CameraRendersMotionVectors(7));
+    EXPECT_EQ(CameraMotionPassIndex(true), 2);
+    EXPECT_EQ(CameraMotionPassIndex(false), 1);
+}
+
+TEST(MotionVectorRenderLoop, ObjectsAreDrawnWhenTheyMovedOrAskForIt)
+{
+    const uint32_t frame = 12;
+    struct Case
+    {
+        const char* what;
+        uint32_t mode;
+        bool lastPositions;
+        uint32_t updateFrame;
+        float moved;
+        bool ownPass;
+        bool drawn;
+    };
+    const Case cases[] = {
+        {"camera motion only", 0, true, frame, 1.0f, true, false},
+        {"per object, moved", 1, false, frame, 0.5f, false, true},
+        {"per object, moved less than 1e-5", 1, false, frame, 5e-6f, false, false},
+        {"... unless the shader has its own pass", 1, false, frame, 5e-6f, true, true},
+        {"per object, not updated this frame", 1, false, frame - 1, 0.5f, false, false},
+        {"per object, with last positions", 1, true, frame - 1, 0.0f, false, true},
+        {"force no motion, still", 2, false, frame - 1, 0.0f, false, true},
+        {"force no motion, moved", 2, false, frame, 1.0f, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        RendererData data(1);
+        data.flags = (data.flags & ~kRendererMotionVectorsMask) | (c.mode << kRendererMotionVectorsShift);
+        if (c.lastPositions)
+            data.flags |= kRendererSkinnedMotionVectors;
+        else
+            data.flags &= ~kRendererSkinnedMotionVectors;
+        data.updateFrame = c.updateFrame;
+        data.previousLocalToWorld.SetIdentity();
+        data.localToWorld.SetIdentity();
+        data.localToWorld.Get(0, 3) += c.moved;
+        EXPECT_EQ(ShouldDrawObjectMotion(data, frame, c.ownPass), c.drawn) << c.what;
+    }
+}
+
+TEST(MotionVectorRenderLoop, DrawValuesMarkForcedNoMotionAndLastPositions)
+{
+    RendererData data(1);
+    data.flags = (data.flags & ~kRendererMotionVectorsMask) | (2u << kRendererMotionVectorsShift);
+    data.flags &= ~kRendererSkinnedMotionVectors;
+    MotionVectorDrawValues values = GetMotionVectorDrawValues(data, false);
+    EXPECT_EQ(values.forceNoMotion, 1.0f);
+    EXPECT_EQ(values.hasLastPositionData, 0.0f);
+    EXPECT_EQ(values.depthBias, 0.0f);
+    data.flags = (data.flags & ~kRendererMotionVectorsMask) | (1u << kRendererMotionVectorsShift) | kRendererSkinnedMotionVectors;
+    values = GetMotionVectorDrawValues(data, true);
+    EXPECT_EQ(values.forceNoMotion, 0.0f);
+    EXPECT_EQ(values.hasLastPositionData, 1.0f);
+    EXPECT_EQ(values.depthBias, -0.001f);
+}
+
+TEST(MotionVectorRenderLoop, EntriesSortCoarselyFrontToBackAndSplitIntoJobs)
+{
+    std::vector<RenderNode> nodes(4);
+    std::vector<RenderObjectData> objects(4, RenderObjectData{});
+    for (uint32_t i = 0; i < 4; ++i)
+        objects[i].nodeIndex = i;
+    // 0: far; 1 and 2: near with different instancing keys; 3: later queue.
+    objects[0].sortDistance = -1000.0f;
+    objects[1].sortDistance = -2.0f;
+    objects[2].sortDistance = -2.5f;
+    objects[2].meshKey = 7;
+    objects[3].queue = 1;
+    objects[3].sortDistance = -1.0f;
+    std::vector<MotionVectorEntry> entries(4);
+    for (int32_t i = 0; i < 4; ++i)
+        entries[size_t(i)].objectIndex = 3 - i;
+    std::sort(entries.begin(), entries.end(), [&](const MotionVectorEntry& a, const MotionVectorEntry& b) {
+        return CompareMotionVectorEntries(objects.data(), nodes.data(), a, b);
+    });
+    const int32_t expected[] = {2, 1, 0, 3};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(entries[i].objectIndex, expected[i]) << i;
+
+    struct Case
+    {
+        int32_t entries, workers;
+        std::vector<int32_t> starts;
+    };
+    const Case cases[] = {
+        {0, 4, {0, 0}},
+        {100, 4, {0, 100}},
+        {1000, 4, {0, 251, 502, 753, 1000}},
+        {300, 0, {0, 300}},
+    };
+    for (const Case& c : cases)
+    {
+        dynamic_array<int32_t> starts(kMemTempAlloc);
+        SplitMotionVectorJobs(c.entries, c.workers, starts);
+        EXPECT_EQ(std::vector<int32_t>(starts.begin(), starts.end()), c.starts) << c.entries << " " << c.workers;
+    }
+}
+} // namespace MotionVectorRenderLoopTestsFile
