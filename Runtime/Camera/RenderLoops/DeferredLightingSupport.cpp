@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace
@@ -167,6 +168,41 @@ DeferredLightDraw ChooseDeferredLightDraw(int32_t lightType, bool crossesNear, b
     draw.cullMode = cullFront ? 1 : 2;
     draw.depthFunc = cullFront ? 5 : 4;
     return draw;
+}
+
+void SetLightVolumeStencilStates(GfxDevice& device, uint32_t excluded, int32_t base)
+{
+    GfxBlendState blend;
+    blend.separateMRTBlend = 1;
+    blend.renderTargets[0].writeMask = 0;
+    device.SetBlendState(device.CreateBlendState(&blend));
+    GfxRasterState raster;
+    raster.cullMode = 0;
+    device.SetRasterState(device.CreateRasterState(&raster));
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = 4;
+    device.SetDepthState(device.CreateDepthState(&depth));
+    const GfxStencilState stencil = MakeLightVolumeStencilState(excluded);
+    device.SetStencilState(device.CreateStencilState(&stencil), int32_t(excluded) | base);
+}
+
+void RestoreColorWriteMask(GfxDevice& device)
+{
+    const GfxBlendState blend;
+    device.SetBlendState(device.CreateBlendState(&blend));
+}
+
+void SetDeferredLightStates(GfxDevice& device, const DeferredLightDraw& draw)
+{
+    device.SetStencilState(device.CreateStencilState(&draw.stencil), draw.stencilRef);
+    GfxRasterState raster;
+    raster.cullMode = draw.cullMode;
+    device.SetRasterState(device.CreateRasterState(&raster));
+    GfxDepthState depth;
+    depth.depthWrite = 0;
+    depth.depthFunc = uint8_t(draw.depthFunc);
+    device.SetDepthState(device.CreateDepthState(&depth));
 }
 
 void DeferredLightBlend(bool hdr, int32_t& source, int32_t& destination)

@@ -11,6 +11,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+class GfxDevice;
 struct VisibleLightEntry;
 
 // Entry 0 the mask it was built from, entries 1 .. 32 the stencil bit of each
@@ -105,6 +106,15 @@ GfxStencilState MakeVolumeTestStencilState(uint8_t readMask, bool afterPrePass);
 // The volume pre-pass: inverts bit 4 where the volume's back faces are
 // hidden; compares not-equal when the light excludes stencil bits.
 GfxStencilState MakeLightVolumeStencilState(uint32_t excluded);
+
+// The device states of the volume pre-pass: no colour writes on target 0,
+// no culling, depth test less-or-equal without writes, and the pre-pass
+// stencil with reference excluded | base (192 for lights, 128 for probes).
+void SetLightVolumeStencilStates(GfxDevice& device, uint32_t excluded, int32_t base);
+// Every target writes all channels again.
+void RestoreColorWriteMask(GfxDevice& device);
+// The stencil, raster and depth states of a light's own draw.
+void SetDeferredLightStates(GfxDevice& device, const DeferredLightDraw& draw);
 
 // (source, destination) blend of a light: add in HDR, multiply into the
 // encoded light buffer in LDR.
