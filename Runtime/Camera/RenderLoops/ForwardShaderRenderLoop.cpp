@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -41,11 +42,6 @@ namespace
     constexpr size_t kLightsBlockReserve = 176;
     // An object that gets no passes keeps its slot without a block.
     constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
-
-    uint32_t LightmapWord(const RenderNode& node)
-    {
-        return uint32_t(node.rendererData.lightmapIndex) | (uint32_t(node.rendererData.dynamicLightmapIndex) << 16);
-    }
 
     bool IsStaticBatched(const RenderNode& node) { return node.rendererData.subMeshCount != 0; }
 
@@ -111,8 +107,8 @@ bool CompareForwardOpaque(const ForwardPassSortData& data, const RenderPassData&
         if (ba != bb)
             return ba < bb;
     }
-    const uint32_t la = LightmapWord(na);
-    const uint32_t lb = LightmapWord(nb);
+    const uint32_t la = RenderNodeLightmapWord(na);
+    const uint32_t lb = RenderNodeLightmapWord(nb);
     if (la != lb)
         return la < lb;
     if (a.material != b.material && MaterialID(a) != MaterialID(b))
@@ -158,8 +154,8 @@ bool CompareForwardTransparent(const ForwardPassSortData& data, const RenderPass
         return order > 0;
     if (decided)
         return pa.objectIndex < pb.objectIndex;
-    const uint32_t la = LightmapWord(na);
-    const uint32_t lb = LightmapWord(nb);
+    const uint32_t la = RenderNodeLightmapWord(na);
+    const uint32_t lb = RenderNodeLightmapWord(nb);
     if (la != lb)
         return la < lb;
     if (MaterialID(a) != MaterialID(b))
@@ -665,7 +661,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
         key.material = object.material;
         key.pass = entry.pass;
         key.word = (uint32_t(object.subshader) & 0x7FFFu) | (oddNegativeScale ? 1u << 15 : 0u) | (node.lodFade > 0.0f ? 1u << 16 : 0u);
-        key.lightmap = LightmapWord(node);
+        key.lightmap = RenderNodeLightmapWord(node);
         key.valid = true;
         bool changed = type == kLightModeForwardAdd || afterAdd || !last.valid || key.material != last.material ||
                        key.pass != last.pass || key.word != last.word || key.lightmap != last.lightmap ||

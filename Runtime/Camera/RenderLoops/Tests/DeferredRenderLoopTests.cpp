@@ -55,6 +55,18 @@ namespace
                 opaque.push_back(object);
             }
         }
+
+        // The classification of the whole list in its given order.
+        void Prepare(DeferredRenderLoop& loop, DeferredRenderLoopScratch& first, uint32_t excludedLayers, float shadowDistance)
+        {
+            loop.context = &context;
+            loop.objects.assign(opaque.begin(), opaque.end());
+            for (size_t i = 0; i < opaque.size(); ++i)
+                loop.order.push_back(int32_t(i));
+            loop.forwardObjects = &forward;
+            loop.shadowDistance = shadowDistance;
+            PrepareDeferredObjects(first, loop, excludedLayers);
+        }
     };
 }
 
@@ -87,13 +99,9 @@ TEST(DeferredRenderLoop, ObjectsGoForwardWithoutADeferredPassOrByTheirLightmaps)
         LoopFixture f({setup});
         DeferredRenderLoop loop(kMemTempJobAlloc);
         DeferredRenderLoopScratch first(kMemTempJobAlloc, f.context);
-        loop.context = &f.context;
-        loop.objects.assign(f.opaque.begin(), f.opaque.end());
-        loop.order.push_back(0);
-        loop.forwardObjects = &f.forward;
         first.forwardLightmapped = c.forwardLightmapped;
         first.shadowMaskMode = c.shadowMaskMode;
-        PrepareDeferredObjects(first, loop, 0xFFFFFFFFu);
+        f.Prepare(loop, first, 0xFFFFFFFFu, 0.0f);
         EXPECT_EQ(f.forward.size(), c.forward ? 1u : 0u) << c.what;
         // Objects without a deferred subshader are skipped by the chunks on
         // their own; only the others carry the mark.
@@ -116,13 +124,7 @@ TEST(DeferredRenderLoop, ForwardReceiversSetTheFlagAndEveryReceiverGrowsTheBound
     LoopFixture f({forwardReceiver, deferredReceiver, farAway});
     DeferredRenderLoop loop(kMemTempJobAlloc);
     DeferredRenderLoopScratch first(kMemTempJobAlloc, f.context);
-    loop.context = &f.context;
-    loop.objects.assign(f.opaque.begin(), f.opaque.end());
-    for (int32_t i = 0; i < 3; ++i)
-        loop.order.push_back(i);
-    loop.forwardObjects = &f.forward;
-    loop.shadowDistance = 50.0f;
-    PrepareDeferredObjects(first, loop, (1u << 2) | (1u << 6) | (1u << 9));
+    f.Prepare(loop, first, (1u << 2) | (1u << 6) | (1u << 9), 50.0f);
 
     ASSERT_EQ(f.forward.size(), 1u);
     EXPECT_TRUE(loop.forwardReceiverFlag);
@@ -139,12 +141,7 @@ TEST(DeferredRenderLoop, ForwardReceiversSetTheFlagAndEveryReceiverGrowsTheBound
     LoopFixture g({deferredReceiver});
     DeferredRenderLoop other(kMemTempJobAlloc);
     DeferredRenderLoopScratch otherFirst(kMemTempJobAlloc, g.context);
-    other.context = &g.context;
-    other.objects.assign(g.opaque.begin(), g.opaque.end());
-    other.order.push_back(0);
-    other.forwardObjects = &g.forward;
-    other.shadowDistance = 50.0f;
-    PrepareDeferredObjects(otherFirst, other, 0);
+    g.Prepare(other, otherFirst, 0, 50.0f);
     EXPECT_FALSE(other.forwardReceiverFlag);
     EXPECT_TRUE(g.forward.empty());
 }
