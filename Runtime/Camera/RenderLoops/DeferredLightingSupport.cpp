@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -128,6 +130,20 @@ Matrix4x4f LightShapeMatrix(int32_t lightType, const Vector3f& position, const M
     matrix.SetTranslate(position);
     matrix.Scale(Vector3f(range, range, range));
     return matrix;
+}
+
+void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, uint32_t shaderChannels, const Rectf& rect, float depth)
+{
+    const float x0 = rect.x, y0 = rect.y, x1 = rect.x + rect.width, y1 = rect.y + rect.height;
+    const float corners[4][2] = {{x0, y0}, {x0, y1}, {x1, y1}, {x1, y0}};
+    device.ImmediateBegin(kImmediateQuads, shaderChannels);
+    for (const auto& corner : corners)
+    {
+        const Vector3f world = camera.ViewportToWorldPoint(Vector3f(corner[0], corner[1], depth), 2);
+        device.ImmediateNormal(world.x, world.y, world.z);
+        device.ImmediateVertex(corner[0], corner[1], 0.0f);
+    }
+    device.ImmediateEnd();
 }
 
 bool DeviceCopiesDeferredDepth(int32_t renderer)

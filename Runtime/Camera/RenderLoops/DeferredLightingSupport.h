@@ -11,7 +11,9 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
+class Camera;
 class GfxDevice;
+struct Rectf;
 struct VisibleLightEntry;
 
 // Entry 0 the mask it was built from, entries 1 .. 32 the stencil bit of each
@@ -79,6 +81,12 @@ LightShape ChooseLightShape(int32_t lightType, bool forceQuad, float screenRectH
 // range / cotangent, range) in the light's space.
 Matrix4x4f LightShapeMatrix(int32_t lightType, const Vector3f& position, const Matrix4x4f& localToWorld, float range,
                             float spotCotangent);
+
+// A quad over the viewport rectangle at a view distance, drawn with the
+// current pass: each corner's normal is its world position (the light and
+// reflection shaders rebuild view rays from it), its vertex the viewport
+// corner. Cameras here never render in stereo, so it is drawn once.
+void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, uint32_t shaderChannels, const Rectf& rect, float depth);
 
 // Only OpenGL ES 3 devices copy the depth buffer for the lights to read.
 bool DeviceCopiesDeferredDepth(int32_t renderer);

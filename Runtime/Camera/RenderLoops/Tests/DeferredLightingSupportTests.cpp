@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
@@ -53,6 +61,27 @@ namespace
             stencil = *reinterpret_cast<const GfxStencilState*>(state);
             stencilRef = ref;
         }
+
+        // The immediate-mode quad.
+        std::vector<Vector3f> normals, vertices;
+        int32_t begunKind = -1;
+        uint32_t begunChannels = 0;
+        int ended = 0;
+        void ImmediateBegin(int32_t kind, uint32_t channels) override
+        {
+            begunKind = kind;
+            begunChannels = channels;
+        }
+        void ImmediateNormal(float x, float y, float z) override { normals.push_back(Vector3f(x, y, z)); }
+        void ImmediateVertex(float x, float y, float z) override { vertices.push_back(Vector3f(x, y, z)); }
+        void ImmediateEnd() override { ++ended; }
+    };
+
+    class Screen100x100 : public ScreenManager
+    {
+    public:
+        int GetWidth() const override { return 100; }
+        int GetHeight() const override { return 100; }
     };
 }
 
@@ -317,5 +346,37 @@ TEST(DeferredLightingSupport, TheVolumePrePassWritesOnlyStencilAndTheLightDrawSe
     EXPECT_EQ(device.depth.depthWrite, 0);
     EXPECT_EQ(device.stencil.readMask, 128);
     EXPECT_EQ(device.stencilRef, 128);
+}
+TEST(DeferredLightingSupport, TheFullScreenQuadCarriesTheViewRaysOfItsCorners)
+{
+    Screen100x100 screen;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    GameObject* object = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    Camera& camera = *object->QueryComponent<Camera>();
+    object->QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
+    camera.SetFieldOfView(90.0f);
+    camera.SetAspect(1.0f);
+
+    StateDevice device;
+    DrawFullScreenQuad(device, camera, 0x5, Rectf(0.25f, 0.0f, 0.5f, 1.0f), 4.0f);
+    EXPECT_EQ(device.begunKind, 2);
+    EXPECT_EQ(device.begunChannels, 0x5u);
+    EXPECT_EQ(device.ended, 1);
+    ASSERT_EQ(device.vertices.size(), 4u);
+    ASSERT_EQ(device.normals.size(), 4u);
+    // (x0, y0), (x0, y1), (x1, y1), (x1, y0); at distance 4 a 90 degree
+    // view spans -4 .. 4 around the camera's axis.
+    const Vector3f vertices[4] = {{0.25f, 0, 0}, {0.25f, 1, 0}, {0.75f, 1, 0}, {0.75f, 0, 0}};
+    const Vector3f normals[4] = {{-1, -2, 7}, {-1, 6, 7}, {3, 6, 7}, {3, -2, 7}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(device.vertices[size_t(i)], vertices[i]) << i;
+        EXPECT_NEAR(device.normals[size_t(i)].x, normals[i].x, 1e-4f) << i;
+        EXPECT_NEAR(device.normals[size_t(i)].y, normals[i].y, 1e-4f) << i;
+        EXPECT_NEAR(device.normals[size_t(i)].z, normals[i].z, 1e-4f) << i;
+    }
+    DestroyObjectHighLevel(object, true);
+    SetScreenManager(previousScreen);
 }
 } // namespace DeferredLightingSupportTestsFile
