@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -68,6 +69,17 @@ bool CompareMotionVectorEntries(const RenderObjectData* objects, const RenderNod
     if (ba != bb)
         return ba > bb;
     return a.objectIndex < b.objectIndex;
+}
+
+void CalculateMotionMatrices(const Camera& camera, MotionVectorEntry& entry)
+{
+    entry.previousViewProjection = camera.GetPreviousViewProjection();
+    entry.nonJitteredViewProjection = camera.GetNonJitteredProjectionMatrix() * camera.GetWorldToCameraMatrix();
+}
+
+void StoreMotionMatrices(Camera& camera, const MotionVectorEntry& entry)
+{
+    camera.SetPreviousViewProjection(entry.nonJitteredViewProjection);
 }
 
 void SplitMotionVectorJobs(int32_t entryCount, int32_t workerCount, dynamic_array<int32_t>& starts)

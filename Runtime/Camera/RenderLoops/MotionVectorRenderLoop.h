@@ -10,6 +10,7 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class Camera;
 class Material;
 class ShaderKitPass;
 class SharedMaterialData;
@@ -70,6 +71,13 @@ static_assert(sizeof(MotionVectorEntry) == 480, "480-byte motion-vector entries"
 // descending, nearer first, batch order descending, object index.
 bool CompareMotionVectorEntries(const RenderObjectData* objects, const RenderNode* nodes, const MotionVectorEntry& a,
                                 const MotionVectorEntry& b);
+
+// The entry template's previous and non-jittered view-projections. Cameras
+// here never render in stereo; the OpenGL ES device takes projections as
+// they are.
+void CalculateMotionMatrices(const Camera& camera, MotionVectorEntry& entry);
+// This frame's non-jittered view-projection becomes the camera's previous one.
+void StoreMotionMatrices(Camera& camera, const MotionVectorEntry& entry);
 
 // The job ranges of the entries: max(128, entries / workers + 1) each.
 void SplitMotionVectorJobs(int32_t entryCount, int32_t workerCount, dynamic_array<int32_t>& starts);

@@ -5,7 +5,13 @@
 #include <algorithm>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/RenderNode.h"
 
 namespace MotionVectorRenderLoopTestsFile
@@ -116,5 +122,56 @@ TEST(MotionVectorRenderLoop, EntriesSortCoarselyFrontToBackAndSplitIntoJobs)
         SplitMotionVectorJobs(c.entries, c.workers, starts);
         EXPECT_EQ(std::vector<int32_t>(starts.begin(), starts.end()), c.starts) << c.entries << " " << c.workers;
     }
+}
+namespace
+{
+    class SquareScreen : public ScreenManager
+    {
+    public:
+        int GetWidth() const override { return 64; }
+        int GetHeight() const override { return 64; }
+    };
+
+    Vector2f ToViewport(const Matrix4x4f& viewProjection, const Vector3f& world)
+    {
+        const Vector4f clip = viewProjection.MultiplyVector4(Vector4f(world.x, world.y, world.z, 1.0f));
+        return Vector2f((clip.x / clip.w + 1.0f) * 0.5f, (clip.y / clip.w + 1.0f) * 0.5f);
+    }
+}
+
+TEST(MotionVectorRenderLoop, AMovedCameraSeesTheAnalyticMotionThroughItsStoredMatrices)
+{
+    SquareScreen screen;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    GameObject* object = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    Camera& camera = *object->QueryComponent<Camera>();
+    Transform& transform = *object->QueryComponent<Transform>();
+    camera.SetFieldOfView(90.0f);
+    camera.SetAspect(1.0f);
+
+    // Last frame the camera stood at the origin; this frame one unit to the
+    // right. A point 10 ahead moves 1/10 of the half-view to the left:
+    // 0.05 of the viewport.
+    MotionVectorEntry entry;
+    CalculateMotionMatrices(camera, entry);
+    StoreMotionMatrices(camera, entry);
+    transform.SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    MotionVectorEntry moved;
+    CalculateMotionMatrices(camera, moved);
+    const Vector3f point(0.0f, 0.0f, 10.0f);
+    const Vector2f now = ToViewport(moved.nonJitteredViewProjection, point);
+    const Vector2f before = ToViewport(moved.previousViewProjection, point);
+    EXPECT_NEAR(now.x - before.x, -0.05f, 1e-5f);
+    EXPECT_NEAR(now.y - before.y, 0.0f, 1e-6f);
+
+    // Without motion the two agree.
+    StoreMotionMatrices(camera, moved);
+    MotionVectorEntry still;
+    CalculateMotionMatrices(camera, still);
+    EXPECT_TRUE(MatricesNearlyEqual(still.previousViewProjection, still.nonJitteredViewProjection, 1e-6f));
+
+    DestroyObjectHighLevel(object, true);
+    SetScreenManager(previousScreen);
 }
 } // namespace MotionVectorRenderLoopTestsFile
