@@ -75,6 +75,11 @@ uint32_t CombinedExcludedLayers(const VisibleLightEntry* lights, int32_t count)
     return ~lit;
 }
 
+int32_t LightingModeForRendering(const VisibleLightEntry& light)
+{
+    return light.effectiveBakeType == 1 && light.bakingOutput[3] == 1 ? 1 : 0;
+}
+
 int32_t DeferredObjectStencilRef(const LayerStencilMap& map, uint32_t layer, int32_t lightmapMode, uint16_t lightmapIndex)
 {
     const int32_t bit = layer < 32 ? map.BitOfLayer(layer) : -1;

@@ -33,6 +33,11 @@ uint32_t LightCullingMaskToStencilBits(uint32_t cullingMask, const LayerStencilM
 // non-zero culling mask, 0 without lights.
 uint32_t CombinedExcludedLayers(const VisibleLightEntry* lights, int32_t count);
 
+// A light's lighting mode for rendering: 1 for a mixed light in subtractive
+// mode, which lights only objects without lightmaps (the others are lit by
+// their lightmaps, or forward), else 0.
+int32_t LightingModeForRendering(const VisibleLightEntry& light);
+
 // Stencil bits of the G-buffer and light passes.
 enum DeferredStencilBits : uint8_t
 {

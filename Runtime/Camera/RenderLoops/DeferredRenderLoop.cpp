@@ -241,7 +241,8 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
         first->passContext.CopyFrom(*global);
     first->end = n;
     loop->forwardObjects = &forwardObjects;
-    first->forwardLightmapped = lights.hasMainLight && !lights.entries.empty() && lights.entries[0].renderMode == 1;
+    first->forwardLightmapped =
+        lights.hasMainLight && !lights.entries.empty() && LightingModeForRendering(lights.entries[0]) == 1;
     first->shadowMaskMode =
         DeferredShadowMaskMode(lights.directionalMixedShadowmask, lights.spotPointMixedShadowmask, GetGraphicsCaps().maxMRTs);
     firstScratch = first;

@@ -135,6 +135,22 @@ TEST(DeferredLightingSupport, ExcludedLayersIgnoreLightsWithoutLayers)
     EXPECT_EQ(CombinedExcludedLayers(lights + 1, 1), 0u);
 }
 
+TEST(DeferredLightingSupport, OnlyMixedSubtractiveLightsUseLightingMode1)
+{
+    struct Case
+    {
+        int32_t bakeType, mixedMode, mode;
+    };
+    const Case cases[] = {{1, 1, 1}, {1, 2, 0}, {1, 0, 0}, {0, 1, 0}, {2, 1, 0}};
+    for (const Case& c : cases)
+    {
+        VisibleLightEntry light;
+        light.effectiveBakeType = c.bakeType;
+        light.bakingOutput[3] = c.mixedMode;
+        EXPECT_EQ(LightingModeForRendering(light), c.mode) << c.bakeType << " " << c.mixedMode;
+    }
+}
+
 TEST(DeferredLightingSupport, ObjectsWriteTheirLayerBitAndWhetherTheyAreLightmapped)
 {
     LayerStencilMap map;
