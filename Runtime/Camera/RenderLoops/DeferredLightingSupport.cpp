@@ -4,8 +4,11 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
@@ -115,9 +118,9 @@ LightShape ChooseLightShape(int32_t lightType, bool forceQuad, float screenRectH
 {
     if (forceQuad)
         return kLightShapeQuad;
-    if (lightType == kDeferredLightPoint)
+    if (lightType == kLightPoint)
         return screenRectHeight > 0.25f ? kLightShapeIcosphere : kLightShapeIcosahedron;
-    if (lightType == kDeferredLightSpot)
+    if (lightType == kLightSpot)
         return kLightShapePyramid;
     return kLightShapeQuad;
 }
@@ -126,7 +129,7 @@ Matrix4x4f LightShapeMatrix(int32_t lightType, const Vector3f& position, const M
                             float spotCotangent)
 {
     Matrix4x4f matrix;
-    if (lightType == kDeferredLightSpot)
+    if (lightType == kLightSpot)
     {
         matrix = localToWorld;
         matrix.Scale(Vector3f(range / spotCotangent, range / spotCotangent, range));
@@ -171,8 +174,8 @@ DeferredLightDraw ChooseDeferredLightDraw(int32_t lightType, bool crossesNear, b
                                           uint32_t excluded)
 {
     DeferredLightDraw draw;
-    const bool volume = lightType == kDeferredLightSpot || lightType == kDeferredLightPoint;
-    draw.asQuad = (crossesNear && crossesFar) || lightType == kDeferredLightDirectional || !volume;
+    const bool volume = lightType == kLightSpot || lightType == kLightPoint;
+    draw.asQuad = (crossesNear && crossesFar) || lightType == kLightDirectional || !volume;
     draw.volumePrePass = !crossesNear && !crossesFar && lightingMode != 1 && volume;
     const uint8_t base = lightingMode == 1 ? kStencilNonBackground | kStencilNotLightmapped : kStencilNonBackground;
     const uint8_t readMask = uint8_t(excluded | base | (draw.volumePrePass ? kStencilLightVolume : 0));
@@ -243,6 +246,59 @@ int32_t DeferredLightShadowType(int32_t shadowType, bool directional, bool hasLo
     if (type == 2 && qualityShadows == 1)
         type = 1;
     return type;
+}
+
+namespace
+{
+    enum
+    {
+        kKeywordShadowsDepth = 5,
+        kKeywordShadowsScreen = 6,
+        kKeywordShadowsCube = 7,
+        kKeywordShadowsSoft = 8,
+        kKeywordShadowsSplitSpheres = 9,
+        kKeywordShadowsSingleCascade = 10,
+    };
+}
+
+void SetDeferredLightParameters(GlobalShaderState& passContext, const LightSharedData& light, const Vector3f& position,
+                                float range, const Vector3f& direction, const ColorRGBAf& color, bool asQuad)
+{
+    static const int32_t s_LightPos = GetPropertyNameId("_LightPos");
+    static const int32_t s_LightDir = GetPropertyNameId("_LightDir");
+    static const int32_t s_LightColor = GetPropertyNameId("_LightColor");
+    static const int32_t s_LightAsQuad = GetPropertyNameId("_LightAsQuad");
+    SetupLightKeywords(light, passContext);
+    ShaderPropertySheet& properties = passContext.properties;
+    properties.SetFloat(s_LightAsQuad, 0, asQuad ? 1.0f : 0.0f);
+    properties.SetVector(s_LightPos, Vector4f(position.x, position.y, position.z, 1.0f / (range * range)), 0);
+    properties.SetVector(s_LightDir, Vector4f(direction.x, direction.y, direction.z, 0.0f), 0);
+    properties.SetVector(s_LightColor, Vector4f(color.r, color.g, color.b, color.a), 0);
+}
+
+void ClearShadowKeywords(ShaderKeywordSet& keywords)
+{
+    for (int32_t k = kKeywordShadowsDepth; k <= kKeywordShadowsSingleCascade; ++k)
+        keywords.Disable(k);
+}
+
+void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, int32_t shadowType, int32_t lightType, int32_t shadowProjection)
+{
+    for (int32_t k = kKeywordShadowsDepth; k <= kKeywordShadowsCube; ++k)
+        keywords.Disable(k);
+    if (shadowType == 2)
+        keywords.Enable(kKeywordShadowsSoft);
+    if (lightType == kLightDirectional && shadowProjection == 1)
+        keywords.Enable(kKeywordShadowsSplitSpheres);
+    keywords.Enable(lightType == kLightPoint ? kKeywordShadowsCube : kKeywordShadowsDepth);
+}
+
+void DeferredLightFadeValues(const Vector4f& fade, float shadowStrength, int32_t lightingMode, Vector4f& lightmapFade,
+                             Vector4f& shadowData)
+{
+    const bool keep = lightingMode == 1;
+    lightmapFade = Vector4f(fade.x, fade.y, keep ? fade.z : 0.0f, keep ? fade.w : 0.0f);
+    shadowData = Vector4f(1.0f - shadowStrength, fade.y, keep ? fade.z : 0.0f, keep ? fade.w : 0.0f);
 }
 
 Matrix4x4f DirectionalCookieMatrix(const Matrix4x4f& worldToLight, float cookieSize)

@@ -7,13 +7,18 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/Light/Light.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Color.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
 class Camera;
 class GfxDevice;
+struct GlobalShaderState;
 struct Rectf;
+struct ShaderKeywordSet;
 struct VisibleLightEntry;
 
 // Entry 0 the mask it was built from, entries 1 .. 32 the stencil bit of each
@@ -66,16 +71,6 @@ enum LightShape : int32_t
 };
 // Built-in resource names by shape (null for the quad).
 const char* LightShapeMeshName(LightShape shape);
-
-// Light type numbers.
-enum DeferredLightType : int32_t
-{
-    kDeferredLightSpot = 0,
-    kDeferredLightDirectional = 1,
-    kDeferredLightPoint = 2,
-    kDeferredLightRectangle = 3,
-    kDeferredLightDisc = 4,
-};
 
 // Point lights take the fine sphere when their screen rectangle is more than a
 // quarter of the viewport high; spot lights the pyramid; everything else, or
@@ -138,6 +133,21 @@ void DeferredLightBlend(bool hdr, int32_t& source, int32_t& destination);
 // lose theirs without local light shadows in the build.
 int32_t DeferredLightShadowType(int32_t shadowType, bool directional, bool hasLocalLightShadows, int32_t qualityShadows,
                                 bool hasShadowCulling, bool hasCachedShadow);
+
+// The light's type keywords and its "_LightPos" (position, 1 / range
+// squared), "_LightDir", "_LightColor" and "_LightAsQuad" on the pass
+// context.
+void SetDeferredLightParameters(GlobalShaderState& passContext, const LightSharedData& light, const Vector3f& position,
+                                float range, const Vector3f& direction, const ColorRGBAf& color, bool asQuad);
+// Bits 5 .. 10: SHADOWS_DEPTH, SHADOWS_SCREEN, SHADOWS_CUBE, SHADOWS_SOFT,
+// SHADOWS_SPLIT_SPHERES, SHADOWS_SINGLE_CASCADE.
+void ClearShadowKeywords(ShaderKeywordSet& keywords);
+// The keywords of a light drawn with shadow type m (1 hard, 2 soft).
+void SetDeferredShadowKeywords(ShaderKeywordSet& keywords, int32_t shadowType, int32_t lightType, int32_t shadowProjection);
+// "vezoz_LightmapFade" and "_LightShadowData" of a light: lighting mode 1
+// keeps the fade's z and w, the others zero them.
+void DeferredLightFadeValues(const Vector4f& fade, float shadowStrength, int32_t lightingMode, Vector4f& lightmapFade,
+                             Vector4f& shadowData);
 
 // "vezoz_WorldToLight" of directional and spot lights.
 Matrix4x4f DirectionalCookieMatrix(const Matrix4x4f& worldToLight, float cookieSize);

@@ -10,6 +10,8 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
@@ -190,12 +192,12 @@ TEST(DeferredLightingSupport, LightShapesFollowTypeAndScreenSize)
         LightShape shape;
     };
     const Case cases[] = {
-        {kDeferredLightPoint, false, 0.25f, kLightShapeIcosahedron},
-        {kDeferredLightPoint, false, 0.2501f, kLightShapeIcosphere},
-        {kDeferredLightPoint, true, 0.9f, kLightShapeQuad},
-        {kDeferredLightSpot, false, 0.9f, kLightShapePyramid},
-        {kDeferredLightDirectional, false, 0.1f, kLightShapeQuad},
-        {kDeferredLightRectangle, false, 0.1f, kLightShapeQuad},
+        {kLightPoint, false, 0.25f, kLightShapeIcosahedron},
+        {kLightPoint, false, 0.2501f, kLightShapeIcosphere},
+        {kLightPoint, true, 0.9f, kLightShapeQuad},
+        {kLightSpot, false, 0.9f, kLightShapePyramid},
+        {kLightDirectional, false, 0.1f, kLightShapeQuad},
+        {kLightRectangle, false, 0.1f, kLightShapeQuad},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ChooseLightShape(c.type, c.forceQuad, c.height), c.shape) << c.type << " " << c.height;
@@ -208,9 +210,9 @@ TEST(DeferredLightingSupport, LightShapesFollowTypeAndScreenSize)
     // by (range / cotangent, range / cotangent, range) in the light's space.
     Matrix4x4f lightToWorld;
     lightToWorld.SetTranslate(Vector3f(1, 2, 3));
-    const Matrix4x4f point = LightShapeMatrix(kDeferredLightPoint, Vector3f(4, 5, 6), lightToWorld, 2.0f, 1.0f);
+    const Matrix4x4f point = LightShapeMatrix(kLightPoint, Vector3f(4, 5, 6), lightToWorld, 2.0f, 1.0f);
     EXPECT_EQ(point.MultiplyPoint3(Vector3f(1, 0, 0)), Vector3f(6, 5, 6));
-    const Matrix4x4f spot = LightShapeMatrix(kDeferredLightSpot, Vector3f(0, 0, 0), lightToWorld, 8.0f, 2.0f);
+    const Matrix4x4f spot = LightShapeMatrix(kLightSpot, Vector3f(0, 0, 0), lightToWorld, 8.0f, 2.0f);
     EXPECT_EQ(spot.MultiplyPoint3(Vector3f(1, 1, 1)), Vector3f(5, 6, 11));
 }
 
@@ -235,15 +237,15 @@ TEST(DeferredLightingSupport, LightDrawsChooseQuadVolumeCullingAndStencil)
         int32_t cull, depth, readMask, writeMask, ref;
     };
     const Case cases[] = {
-        {"all layers, directional", kDeferredLightDirectional, false, false, 0, 0, true, false, 2, 4, 128, 255, 128},
-        {"all layers, lighting mode 1", kDeferredLightDirectional, false, false, 1, 0, true, false, 2, 4, 192, 255, 192},
-        {"point inside the view", kDeferredLightPoint, false, false, 0, 0, false, true, 2, 4, 144, 16, 144},
-        {"point with excluded layers", kDeferredLightPoint, false, false, 0, 0x5, false, true, 2, 4, 149, 16, 144},
-        {"point around the near plane", kDeferredLightPoint, true, false, 0, 0, false, false, 1, 5, 128, 255, 128},
-        {"point across both planes", kDeferredLightPoint, true, true, 0, 0, true, false, 2, 4, 128, 255, 128},
-        {"spot beyond the far plane", kDeferredLightSpot, false, true, 0, 0, false, false, 2, 4, 128, 255, 128},
-        {"spot in mode 1 skips the pre-pass", kDeferredLightSpot, false, false, 1, 0, false, false, 2, 4, 192, 255, 192},
-        {"area lights are quads", kDeferredLightRectangle, true, false, 0, 0, true, false, 2, 4, 128, 255, 128},
+        {"all layers, directional", kLightDirectional, false, false, 0, 0, true, false, 2, 4, 128, 255, 128},
+        {"all layers, lighting mode 1", kLightDirectional, false, false, 1, 0, true, false, 2, 4, 192, 255, 192},
+        {"point inside the view", kLightPoint, false, false, 0, 0, false, true, 2, 4, 144, 16, 144},
+        {"point with excluded layers", kLightPoint, false, false, 0, 0x5, false, true, 2, 4, 149, 16, 144},
+        {"point around the near plane", kLightPoint, true, false, 0, 0, false, false, 1, 5, 128, 255, 128},
+        {"point across both planes", kLightPoint, true, true, 0, 0, true, false, 2, 4, 128, 255, 128},
+        {"spot beyond the far plane", kLightSpot, false, true, 0, 0, false, false, 2, 4, 128, 255, 128},
+        {"spot in mode 1 skips the pre-pass", kLightSpot, false, false, 1, 0, false, false, 2, 4, 192, 255, 192},
+        {"area lights are quads", kLightRectangle, true, false, 0, 0, true, false, 2, 4, 128, 255, 128},
     };
     for (const Case& c : cases)
     {
@@ -260,12 +262,12 @@ TEST(DeferredLightingSupport, LightDrawsChooseQuadVolumeCullingAndStencil)
     }
     // The pre-pass inverts bit 4 where the back faces are hidden; it compares
     // not-equal only when the light excludes bits.
-    const DeferredLightDraw excluded = ChooseDeferredLightDraw(kDeferredLightPoint, false, false, 0, 0x5);
+    const DeferredLightDraw excluded = ChooseDeferredLightDraw(kLightPoint, false, false, 0, 0x5);
     EXPECT_EQ(excluded.prePassStencil.stencilFuncFront, 6);
     EXPECT_EQ(excluded.prePassStencil.stencilZFailOpBack, 5);
     EXPECT_EQ(excluded.prePassStencil.writeMask, 16);
     EXPECT_EQ(excluded.prePassStencilRef, 0x5 | 192);
-    EXPECT_EQ(ChooseDeferredLightDraw(kDeferredLightPoint, false, false, 0, 0).prePassStencil.stencilFuncFront, 8);
+    EXPECT_EQ(ChooseDeferredLightDraw(kLightPoint, false, false, 0, 0).prePassStencil.stencilFuncFront, 8);
 }
 
 TEST(DeferredLightingSupport, BlendAndShadowChoicesOfALight)
@@ -356,7 +358,7 @@ TEST(DeferredLightingSupport, TheVolumePrePassWritesOnlyStencilAndTheLightDrawSe
     for (int i = 0; i < kGfxBlendRenderTargetCount; ++i)
         EXPECT_EQ(device.blend.renderTargets[i].writeMask, 15) << i;
 
-    SetDeferredLightStates(device, ChooseDeferredLightDraw(kDeferredLightPoint, true, false, 0, 0));
+    SetDeferredLightStates(device, ChooseDeferredLightDraw(kLightPoint, true, false, 0, 0));
     EXPECT_EQ(device.raster.cullMode, 1);
     EXPECT_EQ(device.depth.depthFunc, 5);
     EXPECT_EQ(device.depth.depthWrite, 0);
@@ -394,5 +396,65 @@ TEST(DeferredLightingSupport, TheFullScreenQuadCarriesTheViewRaysOfItsCorners)
     }
     DestroyObjectHighLevel(object, true);
     SetScreenManager(previousScreen);
+}
+TEST(DeferredLightingSupport, LightParametersAndKeywordsOfOneLight)
+{
+    GlobalShaderState context;
+    LightSharedData* light = NewSharedRecord<LightSharedData>(kMemTempAlloc);
+    light->m_Type = kLightPoint;
+    light->m_HasCookie = true;
+    // Earlier lights' type keywords go.
+    context.keywords.Enable(0);
+    context.keywords.Enable(3);
+    SetDeferredLightParameters(context, *light, Vector3f(1, 2, 3), 4.0f, Vector3f(0, 0, 1),
+                               ColorRGBAf(0.5f, 0.25f, 1.0f, 1.0f), false);
+    EXPECT_FALSE(context.keywords.IsEnabled(0));
+    EXPECT_FALSE(context.keywords.IsEnabled(3));
+    EXPECT_TRUE(context.keywords.IsEnabled(4));
+    const ShaderPropertySheet& p = context.properties;
+    EXPECT_EQ(p.GetVector(p.FindVectorIndex(GetPropertyNameId("_LightPos"))), Vector4f(1, 2, 3, 1.0f / 16.0f));
+    EXPECT_EQ(p.GetVector(p.FindVectorIndex(GetPropertyNameId("_LightDir"))), Vector4f(0, 0, 1, 0));
+    EXPECT_EQ(p.GetVector(p.FindVectorIndex(GetPropertyNameId("_LightColor"))), Vector4f(0.5f, 0.25f, 1.0f, 1.0f));
+    EXPECT_EQ(p.GetFloat(p.FindFloatIndex(GetPropertyNameId("_LightAsQuad"))), 0.0f);
+    light->m_Type = kLightDirectional;
+    light->m_HasCookie = false;
+    SetDeferredLightParameters(context, *light, Vector3f(0, 0, 0), 1.0f, Vector3f(0, -1, 0), ColorRGBAf(1, 1, 1, 1), true);
+    EXPECT_TRUE(context.keywords.IsEnabled(1));
+    EXPECT_FALSE(context.keywords.IsEnabled(4));
+    EXPECT_EQ(p.GetFloat(p.FindFloatIndex(GetPropertyNameId("_LightAsQuad"))), 1.0f);
+    ReleaseSharedRecord(light);
+
+    struct Case
+    {
+        int32_t shadowType, lightType, projection;
+        std::vector<int32_t> enabled;
+    };
+    const Case cases[] = {
+        {2, kLightDirectional, 1, {5, 8, 9}},
+        {1, kLightDirectional, 0, {5}},
+        {2, kLightPoint, 1, {7, 8}},
+        {1, kLightSpot, 1, {5}},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderKeywordSet keywords;
+        keywords.Enable(6);
+        keywords.Enable(10);
+        ClearShadowKeywords(keywords);
+        EXPECT_TRUE(keywords.IsEmpty());
+        SetDeferredShadowKeywords(keywords, c.shadowType, c.lightType, c.projection);
+        ShaderKeywordSet expected;
+        for (int32_t k : c.enabled)
+            expected.Enable(k);
+        EXPECT_EQ(keywords, expected) << c.shadowType << " " << c.lightType << " " << c.projection;
+    }
+
+    Vector4f lightmapFade, shadowData;
+    DeferredLightFadeValues(Vector4f(1, 2, 3, 4), 0.75f, 1, lightmapFade, shadowData);
+    EXPECT_EQ(lightmapFade, Vector4f(1, 2, 3, 4));
+    EXPECT_EQ(shadowData, Vector4f(0.25f, 2, 3, 4));
+    DeferredLightFadeValues(Vector4f(1, 2, 3, 4), 0.75f, 0, lightmapFade, shadowData);
+    EXPECT_EQ(lightmapFade, Vector4f(1, 2, 0, 0));
+    EXPECT_EQ(shadowData, Vector4f(0.25f, 2, 0, 0));
 }
 } // namespace DeferredLightingSupportTestsFile
