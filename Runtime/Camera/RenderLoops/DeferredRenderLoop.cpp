@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
@@ -180,6 +182,30 @@ void DescribeGBuffer(bool hdr, int32_t shadowMaskMode, bool supports1010102, GBu
     }
     out[3].isCameraTarget = hdr;
     count = shadowMaskMode == 1 ? 5 : 4;
+}
+
+int32_t CreateGBufferTargets(CameraStackRenderingState& state, int32_t width, int32_t height, bool hdr, int32_t shadowMaskMode,
+                             bool supports1010102, RenderTexture* cameraTarget, RenderTexture* out[5])
+{
+    GBufferTargetDesc targets[5];
+    int32_t count = 0;
+    DescribeGBuffer(hdr, shadowMaskMode, supports1010102, targets, count);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        out[i] = nullptr;
+        if (targets[i].isCameraTarget)
+            out[i] = cameraTarget;
+        if (!targets[i].created)
+            continue;
+        RenderTexture* texture = GetTemporaryBuiltinRenderTexture(state, targets[i].builtinID, width, height, 0,
+                                                                  targets[i].colorFormat, targets[i].readWrite, 0, 1);
+        if (texture == nullptr)
+            continue;
+        texture->SetName("Deferred GBuffer");
+        texture->SetFilterMode(0);
+        out[i] = texture;
+    }
+    return count;
 }
 
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags)

@@ -20,7 +20,9 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class CameraStackRenderingState;
 class Object;
+class RenderTexture;
 class SceneCullResults;
 struct RenderNode;
 struct VisibleLightEntry;
@@ -115,6 +117,12 @@ struct GBufferTargetDesc
 };
 // count is 5 with the occlusion target, else 4.
 void DescribeGBuffer(bool hdr, int32_t shadowMaskMode, bool supports1010102, GBufferTargetDesc out[5], int32_t& count);
+// The G-buffer's textures, built-in temporaries of the stack's set named
+// "Deferred GBuffer" with point filtering; in HDR index 3 is the camera
+// target, index 4 exists only in shadow-mask mode 1. Answers the count of
+// targets drawn into (4 or 5); missing textures stay null.
+int32_t CreateGBufferTargets(CameraStackRenderingState& state, int32_t width, int32_t height, bool hdr, int32_t shadowMaskMode,
+                             bool supports1010102, RenderTexture* cameraTarget, RenderTexture* out[5]);
 // Colour only (1) when the camera clears nothing, else colour, depth and
 // stencil (7); activation flags 5 or 13 alike.
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags);

@@ -4,9 +4,11 @@
 
 #include <vector>
 
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 namespace DeferredRenderLoopTestsFile
 {
@@ -260,6 +262,35 @@ TEST(DeferredRenderLoop, GBufferLayoutClearsShadowMasksAndChunks)
     EXPECT_EQ(std::vector<int32_t>(starts.begin(), starts.end()), (std::vector<int32_t>{0, 300}));
     SplitDeferredChunks(300, 128, 4, starts);
     EXPECT_EQ(std::vector<int32_t>(starts.begin(), starts.end()), (std::vector<int32_t>{0, 128, 256, 300}));
+}
+
+TEST(DeferredRenderLoop, GBufferTargetsAreTheStacksBuiltinTemporaries)
+{
+    CameraStackRenderingState state;
+    RenderTexture* cameraTarget = reinterpret_cast<RenderTexture*>(uintptr_t(0x100));
+    RenderTexture* ldr[5];
+    EXPECT_EQ(CreateGBufferTargets(state, 32, 16, false, 1, false, cameraTarget, ldr), 5);
+    const int32_t ids[5] = {10, 11, 12, 13, 16};
+    for (int i = 0; i < 5; ++i)
+    {
+        ASSERT_NE(ldr[i], nullptr) << i;
+        EXPECT_EQ(GetCachedBuiltinRenderTexture(state, ids[i]), ldr[i]) << i;
+        EXPECT_STREQ(ldr[i]->GetName(), "Deferred GBuffer") << i;
+        EXPECT_EQ(ldr[i]->GetDesc().width, 32) << i;
+        EXPECT_EQ(ldr[i]->GetDesc().height, 16) << i;
+        // No depth buffer of their own; without 10:10:10:2 every target is 32-bit ARGB.
+        EXPECT_EQ(ldr[i]->GetDesc().depthFormat, 0) << i;
+        EXPECT_EQ(ldr[i]->GetDesc().colorFormat, 0) << i;
+    }
+    state.ReleaseTextures();
+
+    CameraStackRenderingState hdrState;
+    RenderTexture* hdr[5];
+    EXPECT_EQ(CreateGBufferTargets(hdrState, 32, 16, true, 0, false, cameraTarget, hdr), 4);
+    EXPECT_EQ(hdr[3], cameraTarget);
+    EXPECT_EQ(hdr[4], nullptr);
+    EXPECT_EQ(GetCachedBuiltinRenderTexture(hdrState, 13), nullptr);
+    hdrState.ReleaseTextures();
 }
 
 TEST(DeferredRenderLoop, LightingModesOfNodes)
