@@ -12,59 +12,18 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
 namespace DeferredLightingSupportTestsFile
 {
 namespace
 {
-    // Keeps the descriptions of the states set last.
-    class StateDevice : public RecordingGfxDevice
+    // The states set last and the immediate-mode quad.
+    class StateDevice : public ShaderKitFixtures::StateRecordingDevice
     {
     public:
-        GfxBlendState blends[4];
-        GfxDepthState depths[4];
-        GfxRasterState rasters[4];
-        GfxStencilState stencils[4];
-        int created[4] = {};
-        GfxBlendState blend;
-        GfxDepthState depth;
-        GfxRasterState raster;
-        GfxStencilState stencil;
-        int32_t stencilRef = -1;
-
-        DeviceBlendState* CreateBlendState(const GfxBlendState* state) override
-        {
-            blends[created[0] % 4] = *state;
-            return reinterpret_cast<DeviceBlendState*>(&blends[created[0]++ % 4]);
-        }
-        DeviceDepthState* CreateDepthState(const GfxDepthState* state) override
-        {
-            depths[created[1] % 4] = *state;
-            return reinterpret_cast<DeviceDepthState*>(&depths[created[1]++ % 4]);
-        }
-        DeviceRasterState* CreateRasterState(const GfxRasterState* state) override
-        {
-            rasters[created[2] % 4] = *state;
-            return reinterpret_cast<DeviceRasterState*>(&rasters[created[2]++ % 4]);
-        }
-        DeviceStencilState* CreateStencilState(const GfxStencilState* state) override
-        {
-            stencils[created[3] % 4] = *state;
-            return reinterpret_cast<DeviceStencilState*>(&stencils[created[3]++ % 4]);
-        }
-        void SetBlendState(const DeviceBlendState* state) override { blend = *reinterpret_cast<const GfxBlendState*>(state); }
-        void SetDepthState(const DeviceDepthState* state) override { depth = *reinterpret_cast<const GfxDepthState*>(state); }
-        void SetRasterState(const DeviceRasterState* state) override { raster = *reinterpret_cast<const GfxRasterState*>(state); }
-        void SetStencilState(const DeviceStencilState* state, int32_t ref) override
-        {
-            stencil = *reinterpret_cast<const GfxStencilState*>(state);
-            stencilRef = ref;
-        }
-
-        // The immediate-mode quad.
         std::vector<Vector3f> normals, vertices;
         int32_t begunKind = -1;
         uint32_t begunChannels = 0;
@@ -336,34 +295,34 @@ TEST(DeferredLightingSupport, TheVolumePrePassWritesOnlyStencilAndTheLightDrawSe
 {
     StateDevice device;
     SetLightVolumeStencilStates(device, 0x3, 192);
-    EXPECT_EQ(device.blend.renderTargets[0].writeMask, 0);
+    EXPECT_EQ(device.BoundBlend().renderTargets[0].writeMask, 0);
     for (int i = 1; i < kGfxBlendRenderTargetCount; ++i)
     {
-        EXPECT_EQ(device.blend.renderTargets[i].writeMask, 15) << i;
-        EXPECT_EQ(device.blend.renderTargets[i].srcBlend, 1) << i;
-        EXPECT_EQ(device.blend.renderTargets[i].dstBlend, 0) << i;
+        EXPECT_EQ(device.BoundBlend().renderTargets[i].writeMask, 15) << i;
+        EXPECT_EQ(device.BoundBlend().renderTargets[i].srcBlend, 1) << i;
+        EXPECT_EQ(device.BoundBlend().renderTargets[i].dstBlend, 0) << i;
     }
-    EXPECT_EQ(device.raster.cullMode, 0);
-    EXPECT_EQ(device.raster.depthBias, 0);
-    EXPECT_EQ(device.depth.depthWrite, 0);
-    EXPECT_EQ(device.depth.depthFunc, 4);
-    EXPECT_EQ(device.stencil.writeMask, 16);
-    EXPECT_EQ(device.stencil.stencilFuncFront, 6);
-    EXPECT_EQ(device.stencilRef, 0x3 | 192);
+    EXPECT_EQ(device.BoundRaster().cullMode, 0);
+    EXPECT_EQ(device.BoundRaster().depthBias, 0);
+    EXPECT_EQ(device.BoundDepth().depthWrite, 0);
+    EXPECT_EQ(device.BoundDepth().depthFunc, 4);
+    EXPECT_EQ(device.BoundStencil().writeMask, 16);
+    EXPECT_EQ(device.BoundStencil().stencilFuncFront, 6);
+    EXPECT_EQ(device.lastStencilReference, 0x3 | 192);
     // The reflections' pre-pass: nothing excluded, base 128, compare always.
     SetLightVolumeStencilStates(device, 0, 128);
-    EXPECT_EQ(device.stencil.stencilFuncBack, 8);
-    EXPECT_EQ(device.stencilRef, 128);
+    EXPECT_EQ(device.BoundStencil().stencilFuncBack, 8);
+    EXPECT_EQ(device.lastStencilReference, 128);
     RestoreColorWriteMask(device);
     for (int i = 0; i < kGfxBlendRenderTargetCount; ++i)
-        EXPECT_EQ(device.blend.renderTargets[i].writeMask, 15) << i;
+        EXPECT_EQ(device.BoundBlend().renderTargets[i].writeMask, 15) << i;
 
     SetDeferredLightStates(device, ChooseDeferredLightDraw(kLightPoint, true, false, 0, 0));
-    EXPECT_EQ(device.raster.cullMode, 1);
-    EXPECT_EQ(device.depth.depthFunc, 5);
-    EXPECT_EQ(device.depth.depthWrite, 0);
-    EXPECT_EQ(device.stencil.readMask, 128);
-    EXPECT_EQ(device.stencilRef, 128);
+    EXPECT_EQ(device.BoundRaster().cullMode, 1);
+    EXPECT_EQ(device.BoundDepth().depthFunc, 5);
+    EXPECT_EQ(device.BoundDepth().depthWrite, 0);
+    EXPECT_EQ(device.BoundStencil().readMask, 128);
+    EXPECT_EQ(device.lastStencilReference, 128);
 }
 TEST(DeferredLightingSupport, TheFullScreenQuadCarriesTheViewRaysOfItsCorners)
 {
