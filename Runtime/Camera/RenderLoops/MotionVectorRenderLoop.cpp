@@ -7,6 +7,10 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKit.h"
 
 bool CameraRendersMotionVectors(uint32_t depthTextureMode)
 {
@@ -43,6 +47,58 @@ bool ShouldDrawObjectMotion(const RendererData& data, uint32_t frameIndex, bool 
 int32_t CameraMotionPassIndex(bool textureHasOwnDepth)
 {
     return textureHasOwnDepth ? 2 : 1;
+}
+
+int32_t FindMotionVectorPass(const Shader* shader, int32_t subShader, ShaderKitPass*& pass)
+{
+    pass = nullptr;
+    const ShaderKitShader* kit = shader != nullptr ? shader->GetShaderKitShader() : nullptr;
+    const int32_t index = subShader != -1 ? subShader : (shader != nullptr ? shader->GetFirstUsableSubShaderIndex() : -1);
+    if (kit == nullptr || index < 0 || index >= kit->GetSubShaderCount())
+        return -1;
+    const ShaderKitSubShader& sub = kit->GetSubShader(index);
+    for (int32_t p = 0; p < sub.GetPassCount(); ++p)
+        if (sub.GetPass(p)->lightMode == kLightModeMotionVectors)
+        {
+            pass = sub.GetPass(p);
+            return p;
+        }
+    return -1;
+}
+
+void CollectMotionVectorEntries(const RenderObjectData* objects, int32_t count, const RenderNode* nodes, uint32_t frameIndex,
+                                const MotionVectorEntry& matrices, const MotionVectorMaterialPass& fallback,
+                                dynamic_array<MotionVectorEntry>& entries)
+{
+    entries.reserve(entries.size() + size_t(count));
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& object = objects[i];
+        const RenderNode& node = nodes[object.nodeIndex];
+        ShaderKitPass* ownPass = nullptr;
+        const int32_t ownIndex = FindMotionVectorPass(object.shader, object.subshader, ownPass);
+        if (!ShouldDrawObjectMotion(node.rendererData, frameIndex, ownIndex != -1))
+            continue;
+        MotionVectorEntry entry = matrices;
+        entry.objectIndex = i;
+        entry.previousModel = node.rendererData.previousLocalToWorld;
+        if (ownIndex != -1)
+        {
+            entry.materialData = object.material;
+            Object* owner = object.material != nullptr ? PPtrResolve(object.material->owner) : nullptr;
+            entry.material = owner != nullptr && owner->Is<Material>() ? static_cast<const Material*>(owner) : nullptr;
+            entry.pass = ownPass;
+            entry.passIndex = ownIndex;
+        }
+        else
+        {
+            entry.materialData = fallback.materialData;
+            entry.material = fallback.material;
+            entry.pass = fallback.pass;
+            entry.passIndex = fallback.passIndex;
+        }
+        entries.push_back(entry);
+    }
 }
 
 bool CompareMotionVectorEntries(const RenderObjectData* objects, const RenderNode* nodes, const MotionVectorEntry& a,

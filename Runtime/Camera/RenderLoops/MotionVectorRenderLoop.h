@@ -12,6 +12,7 @@
 
 class Camera;
 class Material;
+class Shader;
 class ShaderKitPass;
 class SharedMaterialData;
 struct RenderNode;
@@ -66,6 +67,25 @@ struct MotionVectorEntry
     Matrix4x4f stereoNonJitteredViewProjection[2];
 };
 static_assert(sizeof(MotionVectorEntry) == 480, "480-byte motion-vector entries");
+
+// The first "MOTIONVECTORS" pass of the subshader (-1: the shader's first
+// usable one); -1 and null without one.
+int32_t FindMotionVectorPass(const Shader* shader, int32_t subShader, ShaderKitPass*& pass);
+
+// The motion-vector material's pass, drawn for objects whose shaders have
+// none of their own.
+struct MotionVectorMaterialPass
+{
+    const SharedMaterialData* materialData = nullptr;
+    const Material* material = nullptr;
+    ShaderKitPass* pass = nullptr;
+    int32_t passIndex = -1;
+};
+// One entry per object whose motion is drawn, carrying the matrices of the
+// template and the node's previous world matrix.
+void CollectMotionVectorEntries(const RenderObjectData* objects, int32_t count, const RenderNode* nodes, uint32_t frameIndex,
+                                const MotionVectorEntry& matrices, const MotionVectorMaterialPass& fallback,
+                                dynamic_array<MotionVectorEntry>& entries);
 
 // a before b: layering key, queue, coarse front to back, instancing key
 // descending, nearer first, batch order descending, object index.

@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/RenderNode.h"
 
@@ -173,5 +174,75 @@ TEST(MotionVectorRenderLoop, AMovedCameraSeesTheAnalyticMotionThroughItsStoredMa
 
     DestroyObjectHighLevel(object, true);
     SetScreenManager(previousScreen);
+}
+TEST(MotionVectorRenderLoop, EntriesTakeTheShadersOwnPassOrTheMaterialsAndSkipStillObjects)
+{
+    using namespace ShaderKitFixtures;
+    ShaderKitTest kit;
+    Shader* own = LoadShader(ShaderRecord("Test/OwnMotion", {SubShader({Pass("base", "ForwardBase"), Pass("mv", "MotionVectors")})}));
+    Shader* plain = LoadShader(ShaderRecord("Test/Plain", {SubShader({Pass("base", "ForwardBase")})}));
+    ShaderKitPass* pass = nullptr;
+    EXPECT_EQ(FindMotionVectorPass(own, -1, pass), 1);
+    ASSERT_NE(pass, nullptr);
+    EXPECT_EQ(pass->lightMode, int32_t(kLightModeMotionVectors));
+    EXPECT_EQ(FindMotionVectorPass(plain, -1, pass), -1);
+    EXPECT_EQ(pass, nullptr);
+    EXPECT_EQ(FindMotionVectorPass(nullptr, -1, pass), -1);
+    EXPECT_EQ(FindMotionVectorPass(own, 3, pass), -1);
+
+    // Node 0 still in per-object mode, 1 still but forced to no motion,
+    // 2 moved this frame, 3 in camera-only mode.
+    const uint32_t frame = 5;
+    std::vector<RenderNode> nodes(4);
+    const uint32_t modes[4] = {1, 2, 1, 0};
+    for (size_t i = 0; i < nodes.size(); ++i)
+    {
+        RendererData& data = nodes[i].rendererData;
+        data.flags = (data.flags & ~(kRendererMotionVectorsMask | kRendererSkinnedMotionVectors)) |
+                     (modes[i] << kRendererMotionVectorsShift);
+        data.updateFrame = frame;
+        data.localToWorld.SetIdentity();
+        data.previousLocalToWorld.SetIdentity();
+    }
+    nodes[2].rendererData.previousLocalToWorld.SetTranslate(Vector3f(0, 1, 0));
+
+    struct Case
+    {
+        const char* what;
+        Shader* shader;
+        std::vector<int32_t> objects;
+        bool ownPass;
+    };
+    const Case cases[] = {
+        {"a shader without its own pass", plain, {1, 2}, false},
+        {"a shader with its own pass draws still objects too", own, {0, 1, 2}, true},
+    };
+    MotionVectorMaterialPass fallback;
+    ShaderKitPass* fallbackPass = reinterpret_cast<ShaderKitPass*>(uintptr_t(0x40));
+    fallback.pass = fallbackPass;
+    fallback.passIndex = 0;
+    MotionVectorEntry matrices;
+    matrices.previousViewProjection.SetTranslate(Vector3f(7, 7, 7));
+    for (const Case& c : cases)
+    {
+        std::vector<RenderObjectData> objects(4, RenderObjectData{});
+        for (uint32_t i = 0; i < 4; ++i)
+        {
+            objects[i].nodeIndex = i;
+            objects[i].shader = c.shader;
+            objects[i].subshader = -1;
+        }
+        dynamic_array<MotionVectorEntry> entries(kMemTempAlloc);
+        CollectMotionVectorEntries(objects.data(), 4, nodes.data(), frame, matrices, fallback, entries);
+        ASSERT_EQ(entries.size(), c.objects.size()) << c.what;
+        for (size_t e = 0; e < entries.size(); ++e)
+        {
+            EXPECT_EQ(entries[e].objectIndex, c.objects[e]) << c.what;
+            EXPECT_EQ(entries[e].passIndex, c.ownPass ? 1 : 0) << c.what;
+            EXPECT_EQ(entries[e].pass == fallbackPass, !c.ownPass) << c.what;
+            EXPECT_EQ(entries[e].previousViewProjection.Get(0, 3), 7.0f) << c.what;
+            EXPECT_EQ(entries[e].previousModel.Get(1, 3), c.objects[e] == 2 ? 1.0f : 0.0f) << c.what;
+        }
+    }
 }
 } // namespace MotionVectorRenderLoopTestsFile
