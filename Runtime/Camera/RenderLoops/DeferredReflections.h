@@ -8,7 +8,9 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Math/Vector4.h"
 
 // What the pass reads of one visible probe.
 struct DeferredReflectionProbe
@@ -27,6 +29,33 @@ struct DeferredReflectionProbe
 // probe has importance 1 and no extents).
 bool CompareReflectionProbes(const DeferredReflectionProbe* a, const DeferredReflectionProbe* b);
 void SortReflectionProbes(const DeferredReflectionProbe** first, const DeferredReflectionProbe** last);
+
+// The camera's forward axis (normalised third column of camera-to-world;
+// zero when shorter than 1e-5) and the distance of its plane from the origin.
+struct ReflectionView
+{
+    Vector3f forward = Vector3f(0, 0, 0);
+    float planeDistance = 0.0f;
+};
+ReflectionView MakeReflectionView(const Matrix4x4f& cameraToWorld);
+
+// A probe's box as drawn: the cube mesh's matrix (grown by the blend
+// distance), the centre's view distance and the radius of the grown box.
+struct ProbeBox
+{
+    Matrix4x4f matrix;
+    float viewDistance = 0.0f;
+    float radius = 0.0f;
+};
+ProbeBox MakeProbeBox(const DeferredReflectionProbe& probe, const ReflectionView& view);
+
+// "vezoz_SpecCube0_BoxMin", "..._BoxMax", "..._ProbePosition" and
+// "vezoz_SpecCube1_ProbePosition" of one probe.
+struct ProbeShaderValues
+{
+    Vector4f boxMin, boxMax, probePosition, blend;
+};
+ProbeShaderValues MakeProbeShaderValues(const DeferredReflectionProbe& probe);
 
 enum ProbeBoxDraw : int32_t
 {

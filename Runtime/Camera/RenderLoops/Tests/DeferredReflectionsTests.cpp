@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 namespace DeferredReflectionsTestsFile
@@ -66,5 +67,43 @@ TEST(DeferredReflections, TheProbeTestReadsTheBackgroundBitAndClearsThePrePassBi
     EXPECT_EQ(prePass.stencilPassOpFront, 1);
     EXPECT_EQ(prePass.stencilFailOpFront, 1);
     EXPECT_EQ(prePass.stencilZFailOpFront, 1);
+}
+TEST(DeferredReflections, ProbeBoxesGrowByTheBlendDistanceAndKnowTheirViewDistance)
+{
+    // A camera at (0, 0, -5) looking along +z: its camera-to-world z axis
+    // points back.
+    Matrix4x4f cameraToWorld;
+    cameraToWorld.SetScale(Vector3f(1, 1, -1));
+    cameraToWorld.Get(2, 3) = -5.0f;
+    const ReflectionView view = MakeReflectionView(cameraToWorld);
+    EXPECT_EQ(view.forward, Vector3f(0, 0, -1));
+    EXPECT_EQ(view.planeDistance, -5.0f);
+
+    DeferredReflectionProbe probe;
+    probe.center = Vector3f(1, 0, 10);
+    probe.extents = Vector3f(2, 1, 1);
+    probe.blendDistance = 1.0f;
+    probe.position = Vector3f(3, 4, 5);
+    probe.boxProjection = true;
+    const ProbeBox box = MakeProbeBox(probe, view);
+    EXPECT_EQ(box.viewDistance, 15.0f);
+    EXPECT_FLOAT_EQ(box.radius, std::sqrt(9.0f + 4.0f + 4.0f));
+    // The unit cube's corner lands on the grown box's corner.
+    EXPECT_EQ(box.matrix.MultiplyPoint3(Vector3f(0.5f, 0.5f, 0.5f)), Vector3f(4, 2, 12));
+
+    const ProbeShaderValues values = MakeProbeShaderValues(probe);
+    EXPECT_EQ(values.boxMin, Vector4f(-1, -1, 9, 1));
+    EXPECT_EQ(values.boxMax, Vector4f(3, 1, 11, 1));
+    EXPECT_EQ(values.probePosition, Vector4f(3, 4, 5, 1));
+    EXPECT_EQ(values.blend.w, 1.0f);
+    probe.blendDistance = 0.0f;
+    probe.boxProjection = false;
+    EXPECT_EQ(MakeProbeShaderValues(probe).blend.w, 0.001f);
+    EXPECT_EQ(MakeProbeShaderValues(probe).probePosition.w, 0.0f);
+
+    // A degenerate camera axis gives no forward direction.
+    Matrix4x4f flat;
+    flat.SetScale(Vector3f(1, 1, 0));
+    EXPECT_EQ(MakeReflectionView(flat).forward, Vector3f(0, 0, 0));
 }
 } // namespace DeferredReflectionsTestsFile
