@@ -7,7 +7,9 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -20,6 +22,7 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace
 {
@@ -215,6 +218,104 @@ void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t
     activationFlags = clearsNothing ? 5u : 13u;
 }
 
+void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop)
+{
+    GfxDevice& device = scratch.device != nullptr ? *scratch.device : GetGfxDevice();
+    const RenderNodeQueue* queue = loop.context != nullptr ? loop.context->nodeQueue : nullptr;
+    if (queue == nullptr)
+        return;
+    const RenderNode* nodes = queue->GetNodes();
+    BatchRenderer batch(device, scratch.properties, nullptr, *queue, (loop.flags & kDeferredLoopDynamicBatching) != 0, false,
+                        false);
+    LightmapSTCache lightmapST(batch);
+    LODFadeCache lodFade(batch);
+    const GfxStencilState stencilDesc = MakeGBufferStencilState();
+    const DeviceStencilState* stencil = device.CreateStencilState(&stencilDesc);
+    StateKey last;
+    bool hasLast = false;
+    for (int32_t i = scratch.start; i < scratch.end; ++i)
+    {
+        const RenderObjectData& object = loop.objects[size_t(loop.order[size_t(i)])];
+        const int32_t subShaderIndex = DeferredSubShaderIndex(object);
+        if (subShaderIndex == -1 || (loop.forwardFlags[size_t(i)] & kDeferredGoesForward) != 0 || object.material == nullptr)
+            continue;
+        const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
+        if (kit == nullptr || subShaderIndex >= kit->GetSubShaderCount())
+            continue;
+        const ShaderKitSubShader& subShader = kit->GetSubShader(subShaderIndex);
+        const RenderNode& node = nodes[object.nodeIndex];
+        const bool oddNegativeScale = (node.rendererData.transformType & kOddNegativeScaleTransformType) != 0;
+        StateKey key;
+        key.material = object.material;
+        key.shader = object.shader;
+        key.flags = (uint32_t(subShaderIndex) & kStateKeySubShaderMask) | (oddNegativeScale ? kStateKeyOddNegativeScale : 0u) |
+                    (node.lodFade > 0.0f ? kStateKeyLODFade : 0u);
+        key.lightmap = RenderNodeLightmapWord(node);
+        const int32_t mode = GetRendererLightingMode(loop.lightmapRenderingData, node, loop.lightmapsPresent);
+        key.stencilRef = DeferredObjectStencilRef(loop.layerStencilMap, node.layer, mode, node.rendererData.lightmapIndex);
+        lodFade.Apply(node.lodFade);
+        lightmapST.Apply(node);
+        for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
+        {
+            ShaderKitPass* pass = subShader.GetPass(p);
+            if (pass->lightMode != kLightModeDeferred || MaterialDisablesPass(object.material, pass->lightMode))
+                continue;
+            key.pass = pass;
+            if (!hasLast || CompareStateKeyWithStencil(key, last) != kStateKeySame)
+            {
+                batch.Flush(kBatchBreakDrawState);
+                const AppliedShaderPass applied =
+                    ApplyRenderObjectPass(batch, scratch.passContext, object, *pass, node.meshDrawFlags, false, true);
+                if (applied.programFlags < 0)
+                {
+                    hasLast = false;
+                    continue;
+                }
+                last = key;
+                hasLast = true;
+                SetLODFadeKeyword(scratch.passContext, node.lodFade > 0.0f);
+                SetWorldTransformFlip(device, oddNegativeScale);
+                device.SetStencilState(stencil, key.stencilRef);
+            }
+            batch.Add(object.nodeIndex, object.subMesh);
+        }
+    }
+    batch.End();
+    scratch.passContext.keywords.Disable(kShaderKeywordInstancingOn);
+    scratch.passContext.keywords.Disable(kShaderKeywordProceduralInstancingOn);
+    SetWorldTransformFlip(device, false);
+}
+
+namespace
+{
+    void RenderGBufferChunkJob(GfxDeviceAsyncCommandArg* argument, void* userData)
+    {
+        RenderGBufferChunk(*static_cast<DeferredRenderLoopScratch*>(argument), *static_cast<const DeferredRenderLoop*>(userData));
+    }
+}
+
+void RenderGBufferChunks(DeferredRenderLoop& loop, const DeferredRenderLoopScratch& first, JobFence& prepared)
+{
+    GfxDevice& device = GetGfxDevice();
+    // The devices here run the chunks in turn: at least 128 objects each,
+    // one chunk per unit of parallelism.
+    dynamic_array<int32_t> starts(kMemTempAlloc);
+    SplitDeferredChunks(int32_t(loop.objects.size()), 128, 1, starts);
+    dynamic_array<GfxDeviceAsyncCommandArg*> scratches(kMemTempAlloc);
+    for (size_t k = 0; k + 1 < starts.size(); ++k)
+    {
+        DeferredRenderLoopScratch* scratch =
+            GfxDeviceAsyncCommand::NewArg<DeferredRenderLoopScratch>(kMemTempJobAlloc, *loop.context);
+        scratch->passContext.CopyFrom(first.passContext);
+        scratch->start = starts[k];
+        scratch->end = starts[k + 1];
+        scratch->shadowMaskMode = first.shadowMaskMode;
+        scratch->forwardLightmapped = first.forwardLightmapped;
+        scratches.push_back(scratch);
+    }
+    device.ExecuteAsync(int32_t(scratches.size()), &RenderGBufferChunkJob, scratches.data(), &loop, &prepared);
+}
+
 void SplitDeferredChunks(int32_t n, int32_t minimumChunk, int32_t parallelism, dynamic_array<int32_t>& starts)
 {
     SplitForwardJobs(n, parallelism, minimumChunk, false, starts);
@@ -308,6 +409,7 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     if (GetDeferredReflectionsMaterial() != nullptr && GetGraphicsSettingsOrNull() != nullptr &&
         GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode != 0)
         loop->flags |= kDeferredLoopReflections;
+    RenderGBufferChunks(*loop, *first, prepared);
     SyncFence(prepared);
     GrowReceiverBounds(loop->receiverBounds);
 

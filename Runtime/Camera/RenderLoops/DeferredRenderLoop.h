@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Shaders/PendingPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -67,6 +68,7 @@ struct DeferredRenderLoopScratch : GfxDeviceAsyncCommandArg
     void ThreadedCleanup() override;
 
     GlobalShaderState passContext;
+    PendingPropertySheet properties{kMemTempJobAlloc};
     int32_t start = 0;
     int32_t end = 0;
     int32_t shadowMaskMode = 0;
@@ -126,6 +128,15 @@ int32_t CreateGBufferTargets(CameraStackRenderingState& state, int32_t width, in
 // Colour only (1) when the camera clears nothing, else colour, depth and
 // stencil (7); activation flags 5 or 13 alike.
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags);
+
+// Draws the chunk's deferred objects in sorted order with their "DEFERRED"
+// passes into the bound G-buffer: a pass is set up again only when the
+// state key (with the stencil reference) changes, and every draw writes its
+// stencil reference with the G-buffer stencil state.
+void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop);
+// The chunks of the sorted list as the device's asynchronous command, after
+// `prepared`; the device runs and releases the scratches.
+void RenderGBufferChunks(DeferredRenderLoop& loop, const DeferredRenderLoopScratch& first, JobFence& prepared);
 
 // The scratch ranges of n objects: [starts[k], starts[k + 1]); one even for 0.
 void SplitDeferredChunks(int32_t n, int32_t minimumChunk, int32_t parallelism, dynamic_array<int32_t>& starts);

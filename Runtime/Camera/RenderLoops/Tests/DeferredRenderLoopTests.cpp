@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraStack.h"
@@ -9,6 +10,8 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 
 namespace DeferredRenderLoopTestsFile
 {
@@ -325,5 +328,86 @@ TEST(DeferredRenderLoop, LightingModesOfNodes)
         data.flags = c.dataFlags;
         EXPECT_EQ(GetRendererLightingMode(data, node, c.lightmaps), c.mode) << c.what;
     }
+}
+namespace
+{
+    std::vector<uint32_t> s_DrawnNodes;
+    void RecordNodeDraw(const RenderNodeQueue&, uint32_t nodeIndex, int32_t, uint32_t) { s_DrawnNodes.push_back(nodeIndex); }
+
+    std::vector<int32_t> StencilReferences(const RecordingGfxDevice& device)
+    {
+        std::vector<int32_t> references;
+        for (const RecordingGfxDevice::Call& call : device.calls)
+            if (std::string(call.name) == "SetStencilState")
+                references.push_back(std::stoi(call.arguments.substr(call.arguments.rfind(' ') + 1)));
+        return references;
+    }
+}
+
+TEST(DeferredRenderLoop, TheChunkDrawsDeferredPassesAndSetsUpAPassOnlyWhenTheKeyChanges)
+{
+    using namespace ShaderKitFixtures;
+    ShaderKitTest kit;
+    // Deferred passes are kept only where the device draws deferred.
+    GetGraphicsCaps().hasDeferredShading = true;
+    Shader* deferred = LoadShader(ShaderRecord("Test/Deferred", {SubShader({Pass("gbuffer", "Deferred"), Pass("base", "ForwardBase")})}));
+    Shader* forwardOnly = LoadShader(ShaderRecord("Test/ForwardOnly", {SubShader({Pass("base", "ForwardBase")})}));
+    Material* material = Material::CreateMaterial(deferred, 0);
+    Material* other = Material::CreateMaterial(forwardOnly, 0);
+
+    // Objects 0 and 1 share everything; 2 is lightmapped; 3 has no deferred
+    // pass; 4 was sent forward; 5 is on a layer without a stencil bit.
+    struct Setup
+    {
+        Shader* shader;
+        Material* material;
+        uint32_t layer;
+        uint16_t lightmap;
+    };
+    const Setup setups[] = {{deferred, material, 3, 0xFFFF}, {deferred, material, 3, 0xFFFF}, {deferred, material, 3, 2},
+                            {forwardOnly, other, 3, 0xFFFF}, {deferred, material, 3, 0xFFFF}, {deferred, material, 7, 0xFFFF}};
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    RenderLoopContext context(kMemTempJobAlloc);
+    context.nodeQueue = &queue;
+    const int32_t count = int32_t(sizeof(setups) / sizeof(setups[0]));
+    const int32_t firstNode = queue.AppendExtraNodes(count);
+    DeferredRenderLoop loop(kMemTempJobAlloc);
+    loop.context = &context;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RenderNode& node = queue.GetNodes()[firstNode + i];
+        node.layer = setups[i].layer;
+        node.rendererData.lightmapIndex = setups[i].lightmap;
+        node.drawCallback = &RecordNodeDraw;
+        RenderObjectData object{};
+        object.shader = setups[i].shader;
+        object.material = setups[i].material->AcquireSharedMaterialData();
+        object.nodeIndex = uint32_t(firstNode + i);
+        object.subshader = -1;
+        loop.objects.push_back(object);
+        loop.order.push_back(i);
+        loop.forwardFlags.push_back(i == 4 ? kDeferredGoesForward : 0);
+    }
+    BuildLayerStencilMap(loop.layerStencilMap, 1u << 3);
+
+    DeferredRenderLoopScratch scratch(kMemTempJobAlloc, context);
+    scratch.passContext.CopyFrom(*GlobalShaderState::Get());
+    scratch.end = count;
+    s_DrawnNodes.clear();
+    kit.device.calls.clear();
+    RenderGBufferChunk(scratch, loop);
+
+    EXPECT_EQ(s_DrawnNodes, (std::vector<uint32_t>{uint32_t(firstNode), uint32_t(firstNode + 1), uint32_t(firstNode + 2),
+                                                   uint32_t(firstNode + 5)}));
+    // Three pass set-ups (object 1 shares object 0's key), each binding the
+    // pass's own stencil state, then the G-buffer's with the object's
+    // reference: layer 3 has stencil bit 3, unlightmapped objects add bit 6.
+    EXPECT_EQ(StencilReferences(kit.device), (std::vector<int32_t>{0, 0xC8, 0, 0x88, 0, 0xC0}));
+    EXPECT_EQ(kit.device.BoundStencil().writeMask, 0xCF);
+
+    for (RenderObjectData& object : loop.objects)
+        object.material->Release();
+    DestroySingleObject(material);
+    DestroySingleObject(other);
 }
 } // namespace DeferredRenderLoopTestsFile
