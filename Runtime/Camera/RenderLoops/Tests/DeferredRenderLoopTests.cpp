@@ -174,8 +174,18 @@ TEST(DeferredRenderLoop, TheJobsSortAndClassifyAndAnEmptyListKeepsEmptyBounds)
     loop->Release();
     EXPECT_EQ(f.context.refCount.load(), 1);
 
+    // An empty list still runs one chunk, over an empty range.
     LoopFixture empty({});
     loop = BeginDeferredRenderLoop(empty.context, empty.opaque, empty.forward, lights, first, prepared);
+    RecordingGfxDevice device;
+    GfxDevice* previous = SetGfxDevice(&device);
+    RenderGBufferChunks(*loop, *first, prepared);
+    SetGfxDevice(previous);
+    std::vector<std::string> executed;
+    for (const RecordingGfxDevice::Call& call : device.calls)
+        if (std::string(call.name) == "ExecuteAsync")
+            executed.push_back(call.arguments.substr(0, call.arguments.find(',')));
+    EXPECT_EQ(executed, std::vector<std::string>{"1"});
     SyncFence(prepared);
     EXPECT_TRUE(empty.forward.empty());
     MinMaxAABB bounds = loop->receiverBounds;
