@@ -4,16 +4,12 @@
 
 #include <vector>
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
 #include "Runtime/Camera/SceneCulling.h"
-#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Math/Rect.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 
 namespace DeferredLightingSupportTestsFile
@@ -36,13 +32,6 @@ namespace
         void ImmediateNormal(float x, float y, float z) override { normals.push_back(Vector3f(x, y, z)); }
         void ImmediateVertex(float x, float y, float z) override { vertices.push_back(Vector3f(x, y, z)); }
         void ImmediateEnd() override { ++ended; }
-    };
-
-    class Screen100x100 : public ScreenManager
-    {
-    public:
-        int GetWidth() const override { return 100; }
-        int GetHeight() const override { return 100; }
     };
 }
 
@@ -326,14 +315,9 @@ TEST(DeferredLightingSupport, TheVolumePrePassWritesOnlyStencilAndTheLightDrawSe
 }
 TEST(DeferredLightingSupport, TheFullScreenQuadCarriesTheViewRaysOfItsCorners)
 {
-    Screen100x100 screen;
-    ScreenManager* previousScreen = GetScreenManagerPtr();
-    SetScreenManager(&screen);
-    GameObject* object = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
-    Camera& camera = *object->QueryComponent<Camera>();
-    object->QueryComponent<Transform>()->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
-    camera.SetFieldOfView(90.0f);
-    camera.SetAspect(1.0f);
+    RenderLoopsTest::ScopedCamera scoped;
+    Camera& camera = *scoped.camera;
+    scoped.transform->SetPosition(Vector3f(1.0f, 2.0f, 3.0f));
 
     StateDevice device;
     DrawFullScreenQuad(device, camera, 0x5, Rectf(0.25f, 0.0f, 0.5f, 1.0f), 4.0f);
@@ -353,8 +337,6 @@ TEST(DeferredLightingSupport, TheFullScreenQuadCarriesTheViewRaysOfItsCorners)
         EXPECT_NEAR(device.normals[size_t(i)].y, normals[i].y, 1e-4f) << i;
         EXPECT_NEAR(device.normals[size_t(i)].z, normals[i].z, 1e-4f) << i;
     }
-    DestroyObjectHighLevel(object, true);
-    SetScreenManager(previousScreen);
 }
 TEST(DeferredLightingSupport, LightParametersAndKeywordsOfOneLight)
 {

@@ -5,14 +5,10 @@
 #include <algorithm>
 #include <vector>
 
-#include "Runtime/BaseClasses/GameObject.h"
-#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
-#include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
-#include "Runtime/Transform/Transform.h"
 #include "Runtime/Graphics/RenderNode.h"
 
 namespace MotionVectorRenderLoopTestsFile
@@ -126,13 +122,6 @@ TEST(MotionVectorRenderLoop, EntriesSortCoarselyFrontToBackAndSplitIntoJobs)
 }
 namespace
 {
-    class SquareScreen : public ScreenManager
-    {
-    public:
-        int GetWidth() const override { return 64; }
-        int GetHeight() const override { return 64; }
-    };
-
     Vector2f ToViewport(const Matrix4x4f& viewProjection, const Vector3f& world)
     {
         const Vector4f clip = viewProjection.MultiplyVector4(Vector4f(world.x, world.y, world.z, 1.0f));
@@ -142,14 +131,9 @@ namespace
 
 TEST(MotionVectorRenderLoop, AMovedCameraSeesTheAnalyticMotionThroughItsStoredMatrices)
 {
-    SquareScreen screen;
-    ScreenManager* previousScreen = GetScreenManagerPtr();
-    SetScreenManager(&screen);
-    GameObject* object = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
-    Camera& camera = *object->QueryComponent<Camera>();
-    Transform& transform = *object->QueryComponent<Transform>();
-    camera.SetFieldOfView(90.0f);
-    camera.SetAspect(1.0f);
+    RenderLoopsTest::ScopedCamera scoped;
+    Camera& camera = *scoped.camera;
+    Transform& transform = *scoped.transform;
 
     // Last frame the camera stood at the origin; this frame one unit to the
     // right. A point 10 ahead moves 1/10 of the half-view to the left:
@@ -171,9 +155,6 @@ TEST(MotionVectorRenderLoop, AMovedCameraSeesTheAnalyticMotionThroughItsStoredMa
     MotionVectorEntry still;
     CalculateMotionMatrices(camera, still);
     EXPECT_TRUE(MatricesNearlyEqual(still.previousViewProjection, still.nonJitteredViewProjection, 1e-6f));
-
-    DestroyObjectHighLevel(object, true);
-    SetScreenManager(previousScreen);
 }
 TEST(MotionVectorRenderLoop, EntriesTakeTheShadersOwnPassOrTheMaterialsAndSkipStillObjects)
 {
