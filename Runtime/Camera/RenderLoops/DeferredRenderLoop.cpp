@@ -211,6 +211,33 @@ int32_t CreateGBufferTargets(CameraStackRenderingState& state, int32_t width, in
     return count;
 }
 
+void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hdr, RenderSurfaceBase* depth, Camera* camera)
+{
+    uint32_t clear = 0, activation = 0;
+    GBufferClearFlags(camera != nullptr ? camera->GetClearFlags() : 0u, clear, activation);
+    GfxDevice& device = GetGfxDevice();
+    RenderSurfaceBase* colors[5] = {};
+    for (int32_t i = 0; i < 5; ++i)
+        colors[i] = targets[i] != nullptr ? targets[i]->GetColorSurface() : nullptr;
+    if (hdr)
+    {
+        RenderTexture::SetActiveMRT(1, &colors[3], depth, targets[3], 0, -1, 0, activation);
+        if (camera != nullptr)
+            camera->ClearTarget(false);
+    }
+    if (count == 5 && targets[4] != nullptr)
+    {
+        RenderTexture::SetActiveMRT(1, &colors[4], depth, targets[4], 0, -1, 0, activation);
+        device.Clear(clear, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
+    }
+    // Targets 0 .. 3 that the G-buffer made (in HDR 3 is the camera's).
+    const int32_t cleared = hdr ? 3 : 4;
+    RenderTexture::SetActiveMRT(cleared, colors, depth, targets[0], 0, -1, 0, activation);
+    device.Clear(clear, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+    if (count != cleared)
+        RenderTexture::SetActiveMRT(count, colors, depth, targets[0], 0, -1, 0, kActivateKeepViewport);
+}
+
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags)
 {
     const bool clearsNothing = cameraClearFlags == 4;

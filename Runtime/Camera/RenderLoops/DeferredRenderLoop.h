@@ -21,7 +21,9 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class Camera;
 class CameraStackRenderingState;
+struct RenderSurfaceBase;
 class Object;
 class RenderTexture;
 class SceneCullResults;
@@ -125,6 +127,12 @@ void DescribeGBuffer(bool hdr, int32_t shadowMaskMode, bool supports1010102, GBu
 // targets drawn into (4 or 5); missing textures stay null.
 int32_t CreateGBufferTargets(CameraStackRenderingState& state, int32_t width, int32_t height, bool hdr, int32_t shadowMaskMode,
                              bool supports1010102, RenderTexture* cameraTarget, RenderTexture* out[5]);
+// Clears the G-buffer and binds its count targets with the depth surface:
+// in HDR the camera target is cleared as the camera clears it, the
+// occlusion target to white, the created targets 0 .. 3 together to zero
+// (colour only when the camera clears nothing). Cameras here never render
+// side by side, so the targets are always cleared together.
+void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hdr, RenderSurfaceBase* depth, Camera* camera);
 // Colour only (1) when the camera clears nothing, else colour, depth and
 // stencil (7); activation flags 5 or 13 alike.
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags);

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -419,5 +421,57 @@ TEST(DeferredRenderLoop, TheChunkDrawsDeferredPassesAndSetsUpAPassOnlyWhenTheKey
         object.material->Release();
     DestroySingleObject(material);
     DestroySingleObject(other);
+}
+namespace
+{
+    // The target counts bound and the clears, in order.
+    class TargetDevice : public RecordingGfxDevice
+    {
+    public:
+        std::vector<std::string> events;
+        void SetRenderTargets(const RenderTargetSetup* setup) override
+        {
+            events.push_back("bind " + std::to_string(setup->colorCount));
+            RecordingGfxDevice::SetRenderTargets(setup);
+        }
+        void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override
+        {
+            events.push_back("clear " + std::to_string(flags) + " " + std::to_string(int(color.r)));
+            RecordingGfxDevice::Clear(flags, color, depth, stencil);
+        }
+    };
+}
+
+TEST(DeferredRenderLoop, TheGBufferIsClearedTogetherAndBoundWithItsOcclusionTarget)
+{
+    RenderLoopsTest::ScopedCamera scoped;
+    struct Case
+    {
+        const char* what;
+        bool hdr;
+        int32_t shadowMaskMode;
+        uint32_t clearFlags;
+        std::vector<std::string> events;
+    };
+    const Case cases[] = {
+        {"LDR", false, 0, kCameraClearSolidColor, {"bind 4", "clear 7 0"}},
+        {"LDR clearing nothing", false, 0, kCameraClearNothing, {"bind 4", "clear 1 0"}},
+        {"with the occlusion target", false, 1, kCameraClearSolidColor, {"bind 1", "clear 7 1", "bind 4", "clear 7 0", "bind 5"}},
+        {"HDR clearing nothing", true, 0, kCameraClearNothing, {"bind 1", "bind 3", "clear 1 0", "bind 4"}},
+        {"HDR: the camera clears its target first", true, 0, kCameraClearSolidColor, {"bind 1", "clear 7 0", "bind 3", "clear 7 0", "bind 4"}},
+    };
+    for (const Case& c : cases)
+    {
+        scoped.camera->SetClearFlags(c.clearFlags);
+        CameraStackRenderingState state;
+        RenderTexture* targets[5];
+        const int32_t count = CreateGBufferTargets(state, 16, 16, c.hdr, c.shadowMaskMode, false, nullptr, targets);
+        TargetDevice device;
+        GfxDevice* previous = SetGfxDevice(&device);
+        ClearAndBindGBuffer(targets, count, c.hdr, nullptr, scoped.camera);
+        SetGfxDevice(previous);
+        EXPECT_EQ(device.events, c.events) << c.what;
+        state.ReleaseTextures();
+    }
 }
 } // namespace DeferredRenderLoopTestsFile
