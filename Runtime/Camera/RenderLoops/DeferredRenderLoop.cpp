@@ -5,6 +5,7 @@
 
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
@@ -363,6 +364,12 @@ Object* GetDeferredReflectionsMaterial()
     return s_DeferredReflectionsMaterial;
 }
 
+void CleanupDeferredMaterials()
+{
+    s_DeferredMaterial = nullptr;
+    s_DeferredReflectionsMaterial = nullptr;
+}
+
 DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& opaqueObjects,
                                             dynamic_array<RenderObjectData>& forwardObjects, const VisibleLightList& lights,
                                             DeferredRenderLoopScratch*& firstScratch, JobFence& prepared)
@@ -436,6 +443,22 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     if (GetDeferredReflectionsMaterial() != nullptr && GetGraphicsSettingsOrNull() != nullptr &&
         GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode != 0)
         loop->flags |= kDeferredLoopReflections;
+    // The G-buffer of the camera's stack, bound for the chunks.
+    Camera* camera = context.camera;
+    CameraStackRenderingState* stack = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetCurrentCameraStack() : nullptr;
+    if (camera != nullptr && stack != nullptr)
+    {
+        // The camera's current target is the bound one (null: the back buffer).
+        RenderTexture* target = RenderTexture::FindByColorSurface(0);
+        const Rectf size = camera->GetCameraTargetSize(false, true);
+        const bool hdr = camera->GetHDR();
+        RenderTexture* gbuffers[5];
+        const int32_t count = CreateGBufferTargets(*stack, int32_t(size.width), int32_t(size.height), hdr, first->shadowMaskMode,
+                                                   false, target, gbuffers);
+        ClearAndBindGBuffer(gbuffers, count, hdr, target != nullptr ? target->GetDepthSurface() : nullptr, camera);
+        GetGfxDevice().SetViewMatrix(context.worldToCamera);
+        firstGBuffer = gbuffers[0];
+    }
     RenderGBufferChunks(*loop, *first, prepared);
     SyncFence(prepared);
     GrowReceiverBounds(loop->receiverBounds);

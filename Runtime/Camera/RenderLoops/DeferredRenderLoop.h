@@ -168,3 +168,5 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
 Object* GetDeferredShadingMaterial();
 // The deferred reflections material (one pass at least).
 Object* GetDeferredReflectionsMaterial();
+// Forgets both materials (their owner destroys them).
+void CleanupDeferredMaterials();

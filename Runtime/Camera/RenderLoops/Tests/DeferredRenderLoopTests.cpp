@@ -7,11 +7,15 @@
 
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Scripting/TextAsset.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 
@@ -473,5 +477,52 @@ TEST(DeferredRenderLoop, TheGBufferIsClearedTogetherAndBoundWithItsOcclusionTarg
         EXPECT_EQ(device.events, c.events) << c.what;
         state.ReleaseTextures();
     }
+}
+TEST(DeferredRenderLoop, WithTheDeferredMaterialTheGBufferIsMadeClearedAndDrawnInOneChunk)
+{
+    RenderLoopsTest::ScopedCamera scoped;
+    scoped.camera->SetClearFlags(kCameraClearSolidColor);
+    scoped.camera->SetHDR(false);
+    GraphicsSettings* settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+    Object* previousSettings = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+    SetManagerInSlot(kGraphicsSettingsSlot, settings);
+    // Any object of two passes serves as the shader; the material is a
+    // stand-in too, as only its existence matters here.
+    Object* shader = CreateObjectOfType<TextAsset>();
+    settings->GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = ShaderPPtr(shader->GetInstanceID());
+    const GraphicsSettingsHooks savedHooks = GetGraphicsSettingsHooks();
+    GraphicsSettingsHooks hooks;
+    hooks.activeSubShaderPassCount = [](Object&) { return 2; };
+    hooks.createMaterial = [](Object& from, uint32_t) { return &from; };
+    SetGraphicsSettingsHooks(hooks);
+
+    LoopFixture f({});
+    f.context.camera = scoped.camera;
+    SceneCullResults results;
+    TargetDevice device;
+    GfxDevice* previousDevice = SetGfxDevice(&device);
+    void* firstGBuffer = nullptr;
+    void* depthNormals = nullptr;
+    bool resolved = true;
+    {
+        CameraRenderScope scope(*scoped.camera);
+        EXPECT_TRUE(DoDeferredRenderLoop(f.context, f.opaque, f.forward, results, firstGBuffer, depthNormals, resolved));
+        EXPECT_EQ(firstGBuffer, GetCachedBuiltinRenderTexture(*GetRenderManager().GetCurrentCameraStack(), 10));
+    }
+    SetGfxDevice(previousDevice);
+    EXPECT_NE(firstGBuffer, nullptr);
+    EXPECT_FALSE(resolved);
+    EXPECT_EQ(device.events, (std::vector<std::string>{"bind 4", "clear 7 0"}));
+    int chunks = 0;
+    for (const RecordingGfxDevice::Call& call : device.calls)
+        chunks += std::string(call.name) == "ExecuteAsync" ? 1 : 0;
+    EXPECT_EQ(chunks, 1);
+    EXPECT_TRUE(f.forward.empty());
+
+    CleanupDeferredMaterials();
+    SetGraphicsSettingsHooks(savedHooks);
+    SetManagerInSlot(kGraphicsSettingsSlot, previousSettings);
+    DestroySingleObject(settings);
+    DestroySingleObject(shader);
 }
 } // namespace DeferredRenderLoopTestsFile
