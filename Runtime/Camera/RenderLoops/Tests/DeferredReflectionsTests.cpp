@@ -53,21 +53,26 @@ TEST(DeferredReflections, BoxesAreDrawnByHowTheyMeetTheViewRange)
 
 TEST(DeferredReflections, TheProbeTestReadsTheBackgroundBitAndClearsThePrePassBit)
 {
-    int32_t ref = 0;
-    const GfxStencilState plain = MakeProbeStencilState(false, ref);
-    EXPECT_EQ(ref, 128);
-    EXPECT_EQ(plain.readMask, 0x80);
-    EXPECT_EQ(plain.writeMask, 0xFF);
-    EXPECT_EQ(plain.stencilFuncBack, 3);
-    EXPECT_EQ(plain.stencilPassOpBack, 0);
-    const GfxStencilState prePass = MakeProbeStencilState(true, ref);
-    EXPECT_EQ(ref, 144);
-    EXPECT_EQ(prePass.readMask, 0x90);
-    EXPECT_EQ(prePass.writeMask, 0x10);
-    EXPECT_EQ(prePass.stencilPassOpFront, 1);
-    EXPECT_EQ(prePass.stencilFailOpFront, 1);
-    EXPECT_EQ(prePass.stencilZFailOpFront, 1);
+    struct Case
+    {
+        bool prePass;
+        int32_t ref, readMask, writeMask, op;
+    };
+    const Case cases[] = {{false, 128, 0x80, 0xFF, 0}, {true, 144, 0x90, 0x10, 1}};
+    for (const Case& c : cases)
+    {
+        int32_t ref = 0;
+        const GfxStencilState state = MakeProbeStencilState(c.prePass, ref);
+        EXPECT_EQ(ref, c.ref) << c.prePass;
+        EXPECT_EQ(state.readMask, c.readMask) << c.prePass;
+        EXPECT_EQ(state.writeMask, c.writeMask) << c.prePass;
+        EXPECT_EQ(state.stencilFuncBack, 3) << c.prePass;
+        EXPECT_EQ(state.stencilPassOpFront, c.op) << c.prePass;
+        EXPECT_EQ(state.stencilFailOpFront, c.op) << c.prePass;
+        EXPECT_EQ(state.stencilZFailOpBack, c.op) << c.prePass;
+    }
 }
+
 TEST(DeferredReflections, ProbeBoxesGrowByTheBlendDistanceAndKnowTheirViewDistance)
 {
     // A camera at (0, 0, -5) looking along +z: its camera-to-world z axis
