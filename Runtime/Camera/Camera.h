@@ -222,6 +222,7 @@ public:
     void StorePreviousViewProjection();
     void SetCurrentViewProjection(const Matrix4x4f& matrix) { m_CurrentViewProjection = matrix; }
     const Matrix4x4f& GetPreviousViewProjection() const { return m_PreviousViewProjection; }
+    void SetPreviousViewProjection(const Matrix4x4f& matrix) { m_PreviousViewProjection = matrix; }
     const Matrix4x4f& GetCurrentViewProjection() const { return m_CurrentViewProjection; }
 
     struct SavedMatrices

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
+#include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -41,11 +42,6 @@ namespace
     constexpr size_t kLightsBlockReserve = 176;
     // An object that gets no passes keeps its slot without a block.
     constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
-
-    uint32_t LightmapWord(const RenderNode& node)
-    {
-        return uint32_t(node.rendererData.lightmapIndex) | (uint32_t(node.rendererData.dynamicLightmapIndex) << 16);
-    }
 
     bool IsStaticBatched(const RenderNode& node) { return node.rendererData.subMeshCount != 0; }
 
@@ -111,8 +107,8 @@ bool CompareForwardOpaque(const ForwardPassSortData& data, const RenderPassData&
         if (ba != bb)
             return ba < bb;
     }
-    const uint32_t la = LightmapWord(na);
-    const uint32_t lb = LightmapWord(nb);
+    const uint32_t la = RenderNodeLightmapWord(na);
+    const uint32_t lb = RenderNodeLightmapWord(nb);
     if (la != lb)
         return la < lb;
     if (a.material != b.material && MaterialID(a) != MaterialID(b))
@@ -158,8 +154,8 @@ bool CompareForwardTransparent(const ForwardPassSortData& data, const RenderPass
         return order > 0;
     if (decided)
         return pa.objectIndex < pb.objectIndex;
-    const uint32_t la = LightmapWord(na);
-    const uint32_t lb = LightmapWord(nb);
+    const uint32_t la = RenderNodeLightmapWord(na);
+    const uint32_t lb = RenderNodeLightmapWord(nb);
     if (la != lb)
         return la < lb;
     if (MaterialID(a) != MaterialID(b))
@@ -185,14 +181,18 @@ bool IsForwardPassSuitable(bool softVegetation, uint32_t passFlags, int32_t pass
                    (passType == kLightModeForwardAdd && hasAddLights);
     if (!suitable)
         return false;
-    if (materialData != nullptr && !materialData->disabledPasses.empty())
-    {
-        const int32_t tag = GetPassLightModeTagID(passType);
-        for (int32_t disabled : materialData->disabledPasses)
-            if (disabled == tag)
-                return false;
-    }
-    return true;
+    return !MaterialDisablesPass(materialData, passType);
+}
+
+bool MaterialDisablesPass(const SharedMaterialData* materialData, int32_t passType)
+{
+    if (materialData == nullptr || materialData->disabledPasses.empty())
+        return false;
+    const int32_t tag = GetPassLightModeTagID(passType);
+    for (int32_t disabled : materialData->disabledPasses)
+        if (disabled == tag)
+            return true;
+    return false;
 }
 
 void SplitForwardJobs(int32_t passCount, int32_t jobCount, int32_t minimumPerJob, bool singleJob, dynamic_array<int32_t>& starts)
@@ -546,30 +546,28 @@ void ForwardShaderRenderLoop::PerformRendering()
     Release();
 }
 
+AppliedShaderPass ApplyRenderObjectPass(BatchRenderer& batch, GlobalShaderState& passContext, const RenderObjectData& object,
+                                        ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt)
+{
+    const SharedMaterialData& material = *object.material;
+    batch.ChooseInstancingVariant(passContext, (material.flags & kSharedMaterialInstancing) != 0, pass.hasInstancingVariant,
+                                  pass.hasProceduralInstancingVariant, nodeBatchFlags);
+    ShaderKitSubProgram* programs[kShaderKitStageCount] = {};
+    AppliedShaderPass applied;
+    applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, passContext, object.shader, nullptr, programs, nullptr);
+    for (int i = 0; i < kShaderKitStageCount; ++i)
+        applied.programs[i] = programs[i] != nullptr ? programs[i]->parameters : nullptr;
+    applied.multiPass = multiPass;
+    const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
+    applied.disableBatching = kit != nullptr ? kit->disableBatching : 0;
+    applied.material = &material;
+    if (adopt)
+        batch.AdoptAppliedPass(passContext, applied);
+    return applied;
+}
+
 namespace
 {
-    // Applies the object's pass through the batcher (the object's shader,
-    // which is the replacement one when a replacement is active).
-    AppliedShaderPass ApplyForwardPass(BatchRenderer& batch, GlobalShaderState& passContext, const RenderObjectData& object,
-                                       ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt)
-    {
-        const SharedMaterialData& material = *object.material;
-        batch.ChooseInstancingVariant(passContext, (material.flags & kSharedMaterialInstancing) != 0, pass.hasInstancingVariant,
-                                      pass.hasProceduralInstancingVariant, nodeBatchFlags);
-        ShaderKitSubProgram* programs[kShaderKitStageCount] = {};
-        AppliedShaderPass applied;
-        applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, passContext, object.shader, nullptr, programs, nullptr);
-        for (int i = 0; i < kShaderKitStageCount; ++i)
-            applied.programs[i] = programs[i] != nullptr ? programs[i]->parameters : nullptr;
-        applied.multiPass = multiPass;
-        const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
-        applied.disableBatching = kit != nullptr ? kit->disableBatching : 0;
-        applied.material = &material;
-        if (adopt)
-            batch.AdoptAppliedPass(passContext, applied);
-        return applied;
-    }
-
     const ForwardLightBlock* ObjectLights(const ForwardShaderRenderLoop& loop, uint32_t objectIndex)
     {
         if (loop.lightBlocks.empty() || loop.lightOffsets[objectIndex] == kNoLightBlock)
@@ -665,7 +663,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
         key.material = object.material;
         key.pass = entry.pass;
         key.word = (uint32_t(object.subshader) & 0x7FFFu) | (oddNegativeScale ? 1u << 15 : 0u) | (node.lodFade > 0.0f ? 1u << 16 : 0u);
-        key.lightmap = LightmapWord(node);
+        key.lightmap = RenderNodeLightmapWord(node);
         key.valid = true;
         bool changed = type == kLightModeForwardAdd || afterAdd || !last.valid || key.material != last.material ||
                        key.pass != last.pass || key.word != last.word || key.lightmap != last.lightmap ||
@@ -709,7 +707,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
                     continue;
                 const float fade = l == lights->pixelLightCount - 1 ? lights->lastPixelLightFade : 1.0f;
                 SetupLightShaderValues(*light->lightData, scratch.passContext, device, nullptr, nullptr, nullptr, fade);
-                const AppliedShaderPass applied = ApplyForwardPass(batch, scratch.passContext, object, *entry.pass,
+                const AppliedShaderPass applied = ApplyRenderObjectPass(batch, scratch.passContext, object, *entry.pass,
                                                                    node.meshDrawFlags, true, false);
                 batch.RenderSingleApplied(scratch.passContext, applied, object.nodeIndex, object.subMesh);
             }
@@ -722,7 +720,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
                 static const ForwardLightBlock s_NoLights = {};
                 SetupForwardVertexLights(lights != nullptr ? *lights : s_NoLights, scratch.passContext, device, nullptr, nullptr);
             }
-            ApplyForwardPass(batch, scratch.passContext, object, *entry.pass, node.meshDrawFlags,
+            ApplyRenderObjectPass(batch, scratch.passContext, object, *entry.pass, node.meshDrawFlags,
                              (entry.data & kRenderPassMultiple) != 0, true);
             if (type == kLightModeForwardBase)
                 lightColor.ApplyAfterPass(MainLightOf(lights));

@@ -18,7 +18,9 @@
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class BatchRenderer;
 class ShaderKitPass;
+struct AppliedShaderPass;
 struct VisibleLightEntry;
 
 enum RenderPassDataBits : uint32_t
@@ -125,6 +127,15 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
 // The pass filter.
 bool IsForwardPassSuitable(bool softVegetation, uint32_t passFlags, int32_t passType, bool lightmapped, bool vertexLit,
                            bool hasAddLights, const SharedMaterialData* materialData);
+
+// Whether the material turns off passes of this light mode.
+bool MaterialDisablesPass(const SharedMaterialData* materialData, int32_t passType);
+
+// Applies the object's pass through the batcher (the object's shader, which
+// is the replacement one when a replacement is active); adopt makes it the
+// batch's current pass.
+AppliedShaderPass ApplyRenderObjectPass(BatchRenderer& batch, GlobalShaderState& passContext, const RenderObjectData& object,
+                                        ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt);
 
 // The sort orders; a before b.
 struct ForwardPassSortData

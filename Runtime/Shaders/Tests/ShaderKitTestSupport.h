@@ -38,6 +38,8 @@ namespace ShaderKitFixtures
         const DeviceStencilState* lastStencil = nullptr;
         const DeviceDepthState* lastDepth = nullptr;
         const DeviceBlendState* lastBlend = nullptr;
+        const DeviceRasterState* lastRaster = nullptr;
+        int32_t lastStencilReference = -1;
 
         DeviceBlendState* CreateBlendState(const GfxBlendState* s) override
         {
@@ -73,10 +75,16 @@ namespace ShaderKitFixtures
             RecordingGfxDevice::SetDepthState(s);
             lastDepth = s;
         }
+        void SetRasterState(const DeviceRasterState* s) override
+        {
+            RecordingGfxDevice::SetRasterState(s);
+            lastRaster = s;
+        }
         void SetStencilState(const DeviceStencilState* s, int32_t reference) override
         {
             RecordingGfxDevice::SetStencilState(s, reference);
             lastStencil = s;
+            lastStencilReference = reference;
         }
         // The shader name of the last program creation ("" for none).
         std::string createdForShader;
@@ -97,6 +105,7 @@ namespace ShaderKitFixtures
         const GfxBlendState& BoundBlend() const { return *reinterpret_cast<const GfxBlendState*>(lastBlend); }
         const GfxDepthState& BoundDepth() const { return *reinterpret_cast<const GfxDepthState*>(lastDepth); }
         const GfxStencilState& BoundStencil() const { return *reinterpret_cast<const GfxStencilState*>(lastStencil); }
+        const GfxRasterState& BoundRaster() const { return *reinterpret_cast<const GfxRasterState*>(lastRaster); }
     };
 
     // Console output (plain lines) as one text.
