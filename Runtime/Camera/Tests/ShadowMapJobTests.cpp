@@ -271,9 +271,13 @@ TEST(ShadowMapJobs, FittedCascadesSeeTheCasterInsideTheirTile)
             // the light give no edge planes, so the sideways caster passes
             // the close-fit cascades' planes too.)
             if (projection == 1)
+            {
                 EXPECT_EQ(h->nodeVisibility[1], 0u);
+            }
             else if (cascades == 1)
+            {
                 EXPECT_EQ(h->nodeVisibility[1], 1u);
+            }
             // The caster at depth 8 of a 50-unit range lies in the second cascade
             // of four (5%..30%), the first of one.
             const int expected = cascades == 4 ? 1 : 0;
@@ -292,9 +296,13 @@ TEST(ShadowMapJobs, FittedCascadesSeeTheCasterInsideTheirTile)
             }
             // Close fit keeps the unfitted sphere; stable fit stores the slice's.
             if (projection == 0)
+            {
                 EXPECT_FLOAT_EQ(h->splitSpheres[expected].w, 1e18f);
+            }
             else
+            {
                 EXPECT_LT(h->splitSpheres[expected].w, 50.0f * 50.0f);
+            }
             EXPECT_EQ(h->light, light.light);
         }
     EXPECT_EQ(light.light->GetRefCount(), 1) << "released headers drop the light";
