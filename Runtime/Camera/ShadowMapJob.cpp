@@ -4,7 +4,14 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Geometry/FrustumGeometry.h"
 #include "Runtime/Geometry/Intersection.h"
@@ -432,7 +439,7 @@ void ApplyReversedDepthToProjection(bool reversed, const Matrix4x4f& in, Matrix4
 ShadowMapJobHeader* PrepareShadowMapJob(const ShadowJobSettings& settings, const ShadowCameraView& camera,
                                         LightSharedData& light, const Vector2f& projectedSize,
                                         const MinMaxAABB& receiverBounds, const AABB* casterBoxes, int32_t casterCount,
-                                        const AABB* extraBounds, int32_t extraCount)
+                                        const AABB* extraBounds, int32_t extraCount, BaseRenderer* const* casterRenderers)
 {
     if (IsEmptyBounds(receiverBounds))
         return nullptr;
@@ -489,6 +496,8 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowJobSettings& settings, const
 
     if (casterCount > 0)
         h->casterBoxes.assign(casterBoxes, casterBoxes + casterCount);
+    if (casterRenderers != nullptr && casterCount > 0)
+        PrepareShadowCasterNodes(h->casterQueue, casterRenderers, casterCount);
     h->extraCasterBounds = extraBounds;
     h->extraCasterCount = extraCount;
 
@@ -518,12 +527,16 @@ ShadowMapJobHeader* PrepareShadowMapJob(SceneCullResults& results, const Visible
     ShadowCasterLight& casters = *results.shadowLights[size_t(entry.shadowIndex)];
     SyncFence(casters.fence);
     dynamic_array<AABB> boxes(kMemTempJobAlloc);
+    dynamic_array<BaseRenderer*> renderers(kMemTempJobAlloc);
     for (int32_t j = 0; j < kRendererListCount; ++j)
     {
         const RendererCullingList& list = results.lists[j];
         for (int32_t index : casters.casters[j])
-            if (index >= 0 && index < list.count)
+            if (index >= 0 && index < list.count && list.nodes[index].renderer != nullptr)
+            {
                 boxes.push_back(list.boxes[index]);
+                renderers.push_back(list.nodes[index].renderer);
+            }
     }
     ShadowCameraView camera;
     camera.cullData = results.shadowCullData;
@@ -532,8 +545,10 @@ ShadowMapJobHeader* PrepareShadowMapJob(SceneCullResults& results, const Visible
     InvertMatrix4x4Full(results.shadowCullData.worldToCamera, camera.cameraToWorld);
     // The light's screen size: its scissor rectangle of the first eye.
     const Vector2f projected(entry.scissorRects[0].width, entry.scissorRects[0].height);
-    return PrepareShadowMapJob(GatherShadowJobSettings(), camera, *entry.lightData, projected, receiverBounds,
-                               boxes.data(), int32_t(boxes.size()), nullptr, 0);
+    ShadowMapJobHeader* header = PrepareShadowMapJob(GatherShadowJobSettings(), camera, *entry.lightData, projected,
+                                                     receiverBounds, boxes.data(), int32_t(boxes.size()), nullptr, 0,
+                                                     renderers.data());
+    return header;
 }
 
 void ShadowMapCullAndFitJob(ShadowMapJobHeader* h)
@@ -577,6 +592,10 @@ void ShadowMapCullAndFitJob(ShadowMapJobHeader* h)
             h->worldToShadow[k].m_Data[14] = 1.0f;
     }
 
+    // With nodes, the casters are their subsets.
+    const int32_t nodeCount = h->casterQueue.GetExtraNodeCount();
+    for (int32_t i = 0; i < nodeCount; ++i)
+        CollectShadowCasterSubsets(h->nodeRanges, h->entries, h->casterQueue.GetNodes()[i], i, nullptr, 0);
     h->nodeVisibility.resize_initialized(h->casterBoxes.size(), 1);
     if (!h->casterBoxes.empty() || h->extraCasterCount > 0)
     {
@@ -590,6 +609,50 @@ void ShadowMapCullAndFitJob(ShadowMapJobHeader* h)
     if (h->lightType == kLightSpot && h->extraCasterCount > 0)
         h->extraVisibility.resize_initialized(size_t(h->extraCasterCount), 1);
     h->Release();
+}
+
+bool CollectShadowCasterSubsets(dynamic_array<ShadowCasterNodeRange>& ranges, dynamic_array<ShadowCasterEntry>& entries,
+                                const RenderNode& node, int32_t nodeIndex, Shader* replacement, int32_t replacementTag)
+{
+    const int32_t first = int32_t(entries.size());
+    const int32_t subsets = node.rendererData.subMeshCount;
+    for (int32_t slot = 0; slot < node.materialCount; ++slot)
+    {
+        const SharedMaterialData* material = node.materials[slot].sharedMaterial;
+        Shader* shader = material != nullptr && material->shader != 0
+                             ? dynamic_cast<Shader*>(FindObjectInRegistry(material->shader))
+                             : nullptr;
+        if (shader == nullptr)
+            continue;
+        const int32_t subShader = replacement != nullptr ? FindReplacementSubShader(*replacement, replacementTag, shader)
+                                                         : shader->GetFirstUsableSubShaderIndex();
+        Shader* owner = replacement != nullptr ? replacement : shader;
+        int32_t passIndex = -1;
+        if (subShader < 0 || owner->GetShadowCasterPassForSubShader(subShader, passIndex) == nullptr)
+            continue;
+        const int32_t subset = (slot >= subsets && subsets != 0 ? subsets - 1 : slot) + node.rendererData.firstSubMesh;
+        entries.push_back({subset, subShader, owner, material});
+    }
+    const int32_t end = int32_t(entries.size());
+    if (end == first)
+        return false;
+    ranges.push_back({nodeIndex, first, end});
+    return true;
+}
+
+void PrepareShadowCasterNodes(RenderNodeQueue& queue, BaseRenderer* const* renderers, int32_t count)
+{
+    const int32_t first = queue.AppendExtraNodes(count);
+    LinearPageAllocator pages(queue.GetPageAllocator());
+    RenderNodeScratch scratch;
+    scratch.pageAllocator = &pages;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RenderNodeArgs args;
+        args.index = uint32_t(first + i);
+        args.scratch = &scratch;
+        renderers[i]->AddAsRenderNode(queue.GetNodes(), args);
+    }
 }
 
 void CullCastersForCascades(uint8_t* outBits, const AABB* boxes, int32_t casterCount, const ShadowMapJobHeader& h)

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -17,7 +18,10 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class BaseRenderer;
 class LightSharedData;
+class Shader;
+struct RenderNode;
 
 inline constexpr int kMaxShadowCascades = 4;
 
@@ -134,8 +138,10 @@ public:
     Matrix4x4f cameraToWorld;
     ShadowCullData cullData;
 
-    // The casters: their world bounds (one per caster node) and the extra
-    // bounds the culling context adds.
+    // The caster nodes (prepared on the main thread; none when the header
+    // was made from bounds alone), their world bounds (one per caster) and
+    // the extra bounds the culling context adds.
+    RenderNodeQueue casterQueue{kMemTempJobAlloc};
     dynamic_array<AABB> casterBoxes{kMemTempJobAlloc};
     const AABB* extraCasterBounds = nullptr;
     int32_t extraCasterCount = 0;
@@ -208,12 +214,21 @@ void ApplyReversedDepthToProjection(bool reversed, const Matrix4x4f& in, Matrix4
 ShadowMapJobHeader* PrepareShadowMapJob(const ShadowJobSettings& settings, const ShadowCameraView& camera,
                                         LightSharedData& light, const Vector2f& projectedSize,
                                         const MinMaxAABB& receiverBounds, const AABB* casterBoxes, int32_t casterCount,
-                                        const AABB* extraBounds, int32_t extraCount);
+                                        const AABB* extraBounds, int32_t extraCount,
+                                        BaseRenderer* const* casterRenderers = nullptr);
 // The camera's culling output form: the light's caster lists of the results.
 ShadowMapJobHeader* PrepareShadowMapJob(SceneCullResults& results, const VisibleLightEntry& light,
                                         const MinMaxAABB& receiverBounds, float viewWidth, float viewHeight);
 
 void ShadowMapCullAndFitJob(ShadowMapJobHeader* header);
+
+// One node per caster renderer, added by the renderers themselves (main
+// thread).
+void PrepareShadowCasterNodes(RenderNodeQueue& queue, BaseRenderer* const* renderers, int32_t count);
+// The shadow-caster subsets of one node: one entry per material slot whose
+// subshader has a caster pass, and the node's range when there is any.
+bool CollectShadowCasterSubsets(dynamic_array<ShadowCasterNodeRange>& ranges, dynamic_array<ShadowCasterEntry>& entries,
+                                const RenderNode& node, int32_t nodeIndex, Shader* replacement, int32_t replacementTag);
 
 // Directional cascade culling: per caster a byte with bit c set when the
 // caster's shadow capsule reaches cascade c.

@@ -4,11 +4,20 @@
 #include <cmath>
 
 #include "Runtime/Camera/BuiltinLightingValues.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DepthPasses.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapJob.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Shaders/PendingPropertySheet.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -210,4 +219,223 @@ Vector4f CalculateCascadeShadowBias(float bias, float normalBias, const Matrix4x
 {
     const float normal = normalBias * (softScreenSpace ? 3.65f : 1.0f);
     return Vector4f(-bias * projection.Get(2, 2), 1.0f, normal * std::max(texelSizeX, texelSizeY), 0.0f);
+}
+
+namespace
+{
+    // Transform pattern of the node flags' low six bits that draws with the
+    // normal bias left out.
+    bool IsZeroNormalBiasPattern(uint32_t flags) { return (flags & 0x3Du) == 5u || (flags & 0x3Fu) == 6u; }
+
+    void ClearShadowTarget(GfxDevice& device) { device.Clear(7, ColorRGBAf(1, 1, 1, 1), 1.0f, 0); }
+
+    void DrawSplitChunks(int32_t split, const ShadowMapJobHeader& job, GlobalShaderState& context,
+                         const Matrix4x4f& viewProjection)
+    {
+        const int32_t rangeCount = int32_t(job.nodeRanges.size());
+        if (rangeCount == 0)
+            return;
+        int32_t counts[64];
+        GfxDevice& device = GetGfxDevice();
+        const int32_t chunks = PlanShadowCasterChunks(rangeCount, device.GetParallelJobCount(rangeCount), counts, 64);
+        int32_t first = 0;
+        for (int32_t c = 0; c < chunks; ++c)
+        {
+            // Each chunk works on its own copy of the pass context.
+            GlobalShaderState chunkContext;
+            chunkContext.CopyFrom(context);
+            chunkContext.keywords.Disable(kKeywordStereoInstancing);
+            chunkContext.keywords.Disable(kKeywordStereoMultiview);
+            const bool wireframe = device.GetWireframe();
+            device.SetWireframe(false);
+            const uint8_t* visibility = job.nodeVisibility.empty() ? nullptr : job.nodeVisibility.data();
+            DrawShadowCasters(split, job, chunkContext, job.nodeRanges.data() + first, visibility, counts[c], viewProjection);
+            device.SetWireframe(wireframe);
+            first += counts[c];
+        }
+    }
+}
+
+void DrawShadowCasters(int32_t split, const ShadowMapJobHeader& job, GlobalShaderState& context,
+                       const ShadowCasterNodeRange* ranges, const uint8_t* visibility, int32_t rangeCount,
+                       const Matrix4x4f& viewProjection)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Matrix4x4f savedView = device.GetViewMatrix();
+    const Matrix4x4f savedWorld = device.GetWorldMatrix();
+    const RenderNode* nodes = job.casterQueue.GetNodes();
+
+    int32_t entryCount = 0;
+    for (int32_t r = 0; r < rangeCount; ++r)
+        entryCount += ranges[r].endEntry - ranges[r].firstEntry;
+    dynamic_array<ShadowCasterSortRecord> records(kMemTempAlloc);
+    records.resize_uninitialized(size_t(entryCount));
+    int32_t count = 0;
+    for (int32_t r = 0; r < rangeCount; ++r)
+    {
+        const ShadowCasterNodeRange& range = ranges[r];
+        if (visibility != nullptr && (visibility[range.nodeIndex] & (1u << split)) == 0)
+            continue;
+        count = BuildShadowCasterSortKeys(range, nodes, job.entries.data(), viewProjection, records.data(), count);
+    }
+    SortShadowCasters(records.data(), count);
+    if (count > 0)
+    {
+        device.SetGlobalDepthBias(1.0f, 1.0f);
+        PendingPropertySheet sheet(kMemTempJobAlloc);
+        BatchRenderer batch(device, sheet, nullptr, job.casterQueue, true, true, false);
+        const Vector4f fullBias = GetBuiltinVector(device, "vezoz_LightShadowBias");
+        const Vector4f zeroNormalBias(fullBias.x, fullBias.y, 0.0f, fullBias.w);
+        uint64_t previousUpper = ~uint64_t(0);
+        bool previousZeroPattern = false;
+        bool previousLodFade = false;
+        int32_t cull = -1;
+        const void* lastMaterial = nullptr;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const ShadowCasterSortRecord& record = records[size_t(i)];
+            const RenderNode& node = nodes[record.nodeIndex];
+            const ShadowCasterEntry& entry = job.entries[size_t(record.entryIndex)];
+            const uint64_t upper = record.key >> 39;
+            const bool zeroPattern = IsZeroNormalBiasPattern(node.rendererData.flags);
+            const bool lodFade = node.lodFade != 0.0f;
+            int32_t breakCode = i == 0 ? 1 : ShadowCasterKeyBreak(previousUpper << 39, record.key);
+            if (breakCode == 0 && (zeroPattern != previousZeroPattern || lodFade != previousLodFade))
+                breakCode = 1;
+            if (breakCode == 0 && batch.CanContinueBatch(nullptr, node.meshDrawFlags, node.meshDrawFlags2) != 0)
+                breakCode = 13;
+            if (breakCode != 0)
+            {
+                batch.Flush(breakCode);
+                if (lodFade)
+                    context.keywords.Enable(kKeywordLodFadeCrossfade);
+                else
+                    context.keywords.Disable(kKeywordLodFadeCrossfade);
+                if (i == 0 || zeroPattern != previousZeroPattern)
+                    SetBuiltinVector(device, "vezoz_LightShadowBias", zeroPattern ? zeroNormalBias : fullBias);
+                const int32_t wantedCull = node.rendererData.GetShadowCastingMode() == 2 ? 0 : -1;
+                if (wantedCull != cull)
+                {
+                    // Culling off for two-sided casters; -1 leaves the pass's own.
+                    device.SetForceCullMode(wantedCull);
+                    cull = wantedCull;
+                }
+                if (entry.material != lastMaterial || upper != previousUpper)
+                {
+                    Shader* shader = const_cast<Shader*>(static_cast<const Shader*>(entry.shader));
+                    int32_t passIndex = -1;
+                    ShaderKitPass* pass = shader != nullptr ? shader->GetShadowCasterPassForSubShader(entry.subShaderIndex, passIndex)
+                                                            : nullptr;
+                    const SharedMaterialData* material = static_cast<const SharedMaterialData*>(entry.material);
+                    if (pass == nullptr || material == nullptr || !ApplyNodeShaderPass(batch, context, *material, shader, *pass))
+                    {
+                        lastMaterial = nullptr;
+                        previousUpper = ~uint64_t(0);
+                        continue;
+                    }
+                    lastMaterial = entry.material;
+                }
+            }
+            previousUpper = upper;
+            previousZeroPattern = zeroPattern;
+            previousLodFade = lodFade;
+            batch.Add(uint32_t(record.nodeIndex), uint32_t(entry.subsetIndex));
+        }
+        batch.End();
+        SetBuiltinVector(device, "vezoz_LightShadowBias", fullBias);
+        device.SetGlobalDepthBias(0.0f, 0.0f);
+        device.SetForceCullMode(-1);
+    }
+    device.SetViewMatrix(savedView);
+    device.SetWorldMatrix(savedWorld);
+}
+
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& context, uint32_t targetFlags)
+{
+    GfxDevice& device = GetGfxDevice();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t renderer = device.GetRenderer();
+    const bool ownDepthFormat = renderer == 2 || renderer == 13 || renderer == 18 || renderer == 22 || renderer == 23;
+    const int32_t depthFormat = ownDepthFormat ? job.depthFormat : 1;
+    RenderTexture* texture = GetRenderBufferManager().textures.GetTempBufferFromParams(
+        job.width, job.height, 1, depthFormat, job.renderTextureFormat, 1, job.cube ? kTempParamCube : 0u, 1, 0);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("Shadowmap");
+    if (!texture->IsCreated() && !texture->Create())
+    {
+        GetRenderBufferManager().textures.ReleaseTempBuffer(texture);
+        return nullptr;
+    }
+    SyncFence(job.fence);
+
+    // The light's values for the caster passes.
+    const float biasScale = caps.hasDoubledShadowBias ? 2.0f : 1.0f;
+    if (job.lightType == kLightDirectional)
+        SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(-job.lightForward.x, -job.lightForward.y, -job.lightForward.z, 0));
+    else
+        SetBuiltinVector(device, "_WorldSpaceLightPos0", Vector4f(job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1));
+    if (job.lightType == kLightPoint)
+    {
+        const float f = job.lightRange * 1.01f;
+        const float n = std::max(job.shadowNearPlane, std::min(job.lightRange * 0.01f, 0.1f));
+        SetBuiltinVector(device, "_LightPositionRange",
+                         Vector4f(job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1.0f / job.lightRange));
+        SetBuiltinVector(device, "_LightProjectionParams", Vector4f(f / (n - f), n * f / (n - f), job.shadowBias, 0.97f));
+        SetBuiltinVector(device, "vezoz_LightShadowBias", Vector4f(job.shadowBias * biasScale, 0, 0, 0));
+        device.SetUserBackfaceMode(true);
+    }
+
+    const bool softScreenSpace = job.shadowType == 2 && caps.hasSoftShadowFiltering && job.tierCascades &&
+                                 job.buildHasShadows && job.buildHasSoftShadows && job.qualityShadows >= 2 &&
+                                 job.qualityShadowDistance > 0.0f && !caps.forcesHardShadows;
+    if (job.lightType == kLightDirectional)
+    {
+        RenderTexture::SetActive(texture, 0, -1, 0, targetFlags | 0xCu);
+        ClearShadowTarget(device);
+        for (int32_t k = 0; k < job.cascadeCount; ++k)
+        {
+            const ShadowCascadeInfo& cascade = job.cascades[k];
+            if (!cascade.valid)
+                continue;
+            device.SetProjectionMatrix(cascade.projection);
+            device.SetViewMatrix(cascade.lightView);
+            device.UpdateViewProjectionMatrix();
+            SetBuiltinVector(device, "vezoz_LightShadowBias",
+                             CalculateCascadeShadowBias(job.shadowBias, job.shadowNormalBias, cascade.projection,
+                                                        cascade.texelSizeX, cascade.texelSizeY, softScreenSpace));
+            const int32_t column = k % std::max(job.atlasColumns, 1), row = k / std::max(job.atlasColumns, 1);
+            const RectInt tile(column * job.tileWidth, row * job.tileHeight, job.tileWidth, job.tileHeight);
+            device.SetViewport(tile);
+            if (job.cascadeCount == 1)
+                device.SetScissorRect(RectInt(tile.x + 1, tile.y + 1, tile.width - 2, tile.height - 2));
+            DrawSplitChunks(k, job, context, cascade.worldToCascade);
+            device.DisableScissor();
+        }
+    }
+    else if (job.lightType == kLightPoint)
+    {
+        for (int32_t face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(texture, 0, face, 0, targetFlags | 0xCu);
+            ClearShadowTarget(device);
+            device.SetProjectionMatrix(job.faceProjections[face]);
+            device.SetViewMatrix(job.faceViews[face]);
+            device.UpdateViewProjectionMatrix();
+            DrawSplitChunks(face, job, context, job.faceProjections[face] * job.faceViews[face]);
+        }
+        device.SetUserBackfaceMode(false);
+    }
+    else
+    {
+        RenderTexture::SetActive(texture, 0, -1, 0, targetFlags | 0xCu);
+        ClearShadowTarget(device);
+        device.SetProjectionMatrix(job.spotProjection);
+        device.SetViewMatrix(job.spotView);
+        device.UpdateViewProjectionMatrix();
+        SetBuiltinVector(device, "vezoz_LightShadowBias",
+                         Vector4f(job.shadowBias * biasScale * (job.reversedDepth ? -1.0f : 1.0f), 0, 0, 0));
+        DrawSplitChunks(0, job, context, job.spotProjection * job.spotView);
+    }
+    return texture;
 }

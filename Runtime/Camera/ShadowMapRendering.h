@@ -50,6 +50,15 @@ int32_t ShadowCasterKeyBreak(uint64_t previous, uint64_t key);
 void SetCascadeShaderGlobals(GfxDevice& device, const Matrix4x4f worldToShadow[4], int32_t cascadeCount,
                              const float splitDistances[5], const Vector4f splitSpheres[4], GlobalShaderState& context);
 
+// Draws the light's casters into a temporary "Shadowmap" texture, cascade
+// by cascade, face by face or once; null when no texture could be made.
+RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& context, uint32_t targetFlags);
+// One chunk of one cascade or face: the ranges whose visibility has the
+// split's bit, sorted and batched.
+void DrawShadowCasters(int32_t split, const ShadowMapJobHeader& job, GlobalShaderState& context,
+                       const ShadowCasterNodeRange* ranges, const uint8_t* visibility, int32_t rangeCount,
+                       const Matrix4x4f& viewProjection);
+
 // Light command-buffer event masks.
 int32_t GetShadowMapLightEventMask(int32_t lightType);
 // "vezoz_LightShadowBias" of a directional cascade.

@@ -53,24 +53,6 @@ namespace
         return at < node.subMeshRenderDataCount ? &node.subMeshRenderData[at] : nullptr;
     }
 
-    // Applies the pass with the node's material and hands it to the batch.
-    bool ApplyNodePass(BatchRenderer& batch, GlobalShaderState& context, const SharedMaterialData& material,
-                       Shader* shader, ShaderKitPass& pass)
-    {
-        ShaderKitSubProgram* programs[kShaderKitStageCount] = {};
-        AppliedShaderPass applied;
-        applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, context, shader, nullptr, programs, nullptr);
-        if (applied.programFlags < 0)
-            return false;
-        for (int i = 0; i < kShaderKitStageCount; ++i)
-            applied.programs[i] = programs[i] != nullptr ? programs[i]->parameters : nullptr;
-        const ShaderKitShader* kit = shader != nullptr ? shader->GetShaderKitShader() : nullptr;
-        applied.disableBatching = kit != nullptr ? kit->disableBatching : 0;
-        applied.material = &material;
-        batch.AdoptAppliedPass(context, applied);
-        return true;
-    }
-
     void SetWinding(GfxDevice& device, const RenderNode& node)
     {
         SetWorldTransformFlip(device, (node.rendererData.transformType & kOddNegativeScaleTransformType) != 0);
@@ -115,7 +97,7 @@ namespace
                 else
                     context.keywords.Disable(kKeywordLodFadeCrossfade);
                 SetWinding(device, node);
-                if (!ApplyNodePass(batch, context, *material, e.shader, *pass))
+                if (!ApplyNodeShaderPass(batch, context, *material, e.shader, *pass))
                 {
                     lastMaterial = nullptr;
                     continue;
@@ -131,6 +113,24 @@ namespace
         context.keywords.Disable(kKeywordProceduralInstancing);
         SetWorldTransformFlip(device, false);
     }
+}
+
+// Applies the pass with the node's material and hands it to the batch.
+bool ApplyNodeShaderPass(BatchRenderer& batch, GlobalShaderState& context, const SharedMaterialData& material,
+                   Shader* shader, ShaderKitPass& pass)
+{
+    ShaderKitSubProgram* programs[kShaderKitStageCount] = {};
+    AppliedShaderPass applied;
+    applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, context, shader, nullptr, programs, nullptr);
+    if (applied.programFlags < 0)
+        return false;
+    for (int i = 0; i < kShaderKitStageCount; ++i)
+        applied.programs[i] = programs[i] != nullptr ? programs[i]->parameters : nullptr;
+    const ShaderKitShader* kit = shader != nullptr ? shader->GetShaderKitShader() : nullptr;
+    applied.disableBatching = kit != nullptr ? kit->disableBatching : 0;
+    applied.material = &material;
+    batch.AdoptAppliedPass(context, applied);
+    return true;
 }
 
 uint64_t MakeDepthPassSortKey(int32_t subShader, const RenderNode& node, float distance, uint32_t materialStateHash)

@@ -11,7 +11,10 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class BatchRenderer;
 class RenderNodeQueue;
+class ShaderKitPass;
+class SharedMaterialData;
 class Shader;
 struct GlobalShaderState;
 struct RenderNode;
@@ -42,6 +45,10 @@ struct ReplacementPassEntry
 };
 static_assert(sizeof(ReplacementPassEntry) == 48, "48-byte replacement entries");
 
+// Applies the pass with the node's material and hands it to the batch;
+// false when the pass could not be applied.
+bool ApplyNodeShaderPass(BatchRenderer& batch, GlobalShaderState& context, const SharedMaterialData& material, Shader* shader,
+                         ShaderKitPass& pass);
 // Subshader, static batch, coarse distance, material and mesh, high to low.
 uint64_t MakeDepthPassSortKey(int32_t subShader, const RenderNode& node, float distance, uint32_t materialStateHash);
 // The view-space depth of the node's bounds centre.

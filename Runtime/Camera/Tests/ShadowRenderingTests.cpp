@@ -17,7 +17,11 @@
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapJob.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
@@ -315,4 +319,115 @@ TEST(CascadeShaderGlobals, SplitsSpheresScalesAndTheSingleCascadeKeyword)
     EXPECT_EQ(GetShadowMapLightEventMask(kLightPoint), 63);
     EXPECT_EQ(GetShadowMapLightEventMask(kLightSpot), 1024);
     EXPECT_EQ(GetShadowMapLightEventMask(kLightDirectional), 960);
+}
+
+namespace
+{
+    std::vector<uint32_t> s_CasterDraws;
+    void RecordCasterDraw(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t, uint32_t)
+    {
+        s_CasterDraws.push_back(queue.GetNodes()[nodeIndex].reserved0);
+    }
+    void RecordCasterRun(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t flags)
+    {
+        for (uint32_t i = 0; i < batch.count; ++i)
+            RecordCasterDraw(queue, batch.records[i].NodeIndex(), flags, 0);
+    }
+
+    // A shadow map job made by hand: a 256 x 256 single-cascade map.
+    void MakeJob(ShadowMapJobHeader& job, int32_t lightType)
+    {
+        job.width = job.height = job.tileWidth = job.tileHeight = 256;
+        job.lightType = lightType;
+        job.cascadeCount = 1;
+        job.cascades[0].valid = true;
+        job.cascades[0].projection.SetOrtho(-1, 1, -1, 1, 0.1f, 10);
+        job.renderTextureFormat = lightType == kLightPoint ? kShadowMapFormatRFloat : kShadowMapFormatDepth;
+        job.cube = lightType == kLightPoint;
+        job.lightRange = 10.0f;
+        for (int f = 0; f < 6; ++f)
+            job.faceProjections[f].SetPerspective(90, 1, 0.1f, 10.1f);
+    }
+
+    int32_t CountCalls(const RecordingGfxDevice& device, const char* name, const char* arguments = nullptr)
+    {
+        int32_t n = 0;
+        for (const auto& call : device.calls)
+            n += std::string(call.name) == name && (arguments == nullptr || call.arguments == arguments);
+        return n;
+    }
+}
+
+TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsInvertBackfaces)
+{
+    ShaderKitTest test;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.npotSupport = 2;
+    caps.maxTextureSize = 16384;
+    caps.maxRenderTextureSize = 4096;
+    caps.hasRenderToCubemap = caps.hasShadows = true;
+    caps.gles.hasDepthTextures = true;
+    for (uint32_t& usage : caps.formatUsage)
+        usage |= 0xFFFFu;
+    Shader* caster = LoadShader(ShaderRecord("Test/Caster", {SubShader({Pass("", nullptr), Pass("", "ShadowCaster")})}));
+    Material* material = Material::CreateMaterial(caster, 0);
+    GlobalShaderState context;
+
+    // No casters: the map is cleared and nothing is drawn.
+    {
+        ShadowMapJobHeader job;
+        MakeJob(job, kLightDirectional);
+        s_CasterDraws.clear();
+        RenderTexture* map = RenderShadowMap(job, context, 0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(map->GetName(), std::string("Shadowmap"));
+        EXPECT_EQ(CountCalls(test.device, "Clear"), 1);
+        EXPECT_EQ(CountCalls(test.device, "SetGlobalDepthBias"), 0);
+        EXPECT_TRUE(s_CasterDraws.empty());
+        GetRenderBufferManager().textures.ReleaseTempBuffer(map);
+    }
+
+    for (int32_t lightType : {kLightDirectional, kLightPoint})
+    {
+        ShadowMapJobHeader job;
+        MakeJob(job, lightType);
+        std::vector<RenderNodeMaterial> slots[2];
+        for (uint32_t n = 0; n < 2; ++n)
+        {
+            slots[n].push_back({material->AcquireSharedMaterialData(), -1});
+            RenderNode& node = job.casterQueue.AddExtraNode();
+            // Node 0 two-sided, node 1 one-sided.
+            node.rendererData.flags = (node.rendererData.flags & ~kRendererShadowCastingMask) |
+                                      ((n == 0 ? 2u : 1u) << kRendererShadowCastingShift);
+            node.materials = slots[n].data();
+            node.materialCount = 1;
+            node.reserved0 = n;
+            node.meshDrawFlags = 1;
+            node.drawCallback = &RecordCasterDraw;
+            node.drawRunCallback = &RecordCasterRun;
+        }
+        for (int32_t n = 0; n < 2; ++n)
+            EXPECT_TRUE(CollectShadowCasterSubsets(job.nodeRanges, job.entries, job.casterQueue.GetNodes()[n], n, nullptr, 0));
+        job.nodeVisibility.resize_initialized(2, 0xFF);
+        test.device.calls.clear();
+        s_CasterDraws.clear();
+        RenderTexture* map = RenderShadowMap(job, context, 0);
+        ASSERT_NE(map, nullptr);
+        SCOPED_TRACE(lightType == kLightPoint ? "point" : "directional");
+        const size_t splits = lightType == kLightPoint ? 6 : 1;
+        ASSERT_EQ(s_CasterDraws.size(), 2 * splits);
+        EXPECT_EQ(s_CasterDraws[0], 1u) << "one-sided first";
+        EXPECT_EQ(s_CasterDraws[1], 0u);
+        EXPECT_EQ(CountCalls(test.device, "SetForceCullMode", "0"), int32_t(splits));
+        if (lightType == kLightPoint)
+        {
+            // Inverted for the faces, restored afterwards.
+            EXPECT_EQ(CountCalls(test.device, "SetUserBackfaceMode", "true"), 1);
+            EXPECT_EQ(CountCalls(test.device, "SetUserBackfaceMode", "false"), 1);
+            EXPECT_EQ(test.device.calls.back().name, std::string("SetUserBackfaceMode"));
+            EXPECT_EQ(CountCalls(test.device, "Clear"), 6);
+        }
+        GetRenderBufferManager().textures.ReleaseTempBuffer(map);
+    }
+    DestroySingleObject(material);
 }
