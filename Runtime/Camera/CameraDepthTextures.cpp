@@ -52,37 +52,35 @@ namespace
         context.properties.SetTexture(property, &source);
     }
 
-    RenderTexture* TakeTarget(const Camera& camera, int32_t colorFormat, int32_t depthFormat, const char* name)
+    // Releases a texture left from before, takes a new one (linear,
+    // single-sampled, point-filtered), makes it the target, clears it and
+    // sets the camera's state up for it; null when none could be taken.
+    RenderTexture* BeginDepthTarget(Camera& camera, RenderTexture*& slot, int32_t colorFormat, const char* name,
+                                    const ColorRGBAf& clearColor, GlobalShaderState& context, uint32_t renderFlags)
     {
+        ReleaseTarget(slot);
         const uint32_t flags = camera.TargetIsDynamicallyScaled() ? kTempParamDynamicScale : 0u;
-        // Linear, single-sampled.
-        RenderTexture* texture = GetRenderBufferManager().textures.GetTempBufferFromParams(-1, -1, 1, depthFormat, colorFormat,
-                                                                                          1, flags, 1, 0);
+        RenderTexture* texture = GetRenderBufferManager().textures.GetTempBufferFromParams(-1, -1, 1, 2, colorFormat, 1,
+                                                                                          flags, 1, 0);
         if (texture == nullptr)
             return nullptr;
         texture->SetName(name);
         texture->SetFilterMode(0);
-        return texture;
-    }
-
-    // Without flag 4 (the target set-up): the depth target stays active.
-    void PrepareCameraState(Camera& camera, GlobalShaderState& context, uint32_t renderFlags)
-    {
+        slot = texture;
+        RenderTexture::SetActive(texture, 0, -1, 0, 0);
+        GetGfxDevice().Clear(7, clearColor, 1.0f, 0);
+        // Without flag 4 (the target set-up): the depth target stays active.
         camera.PrepareRenderStateCaptured(context, renderFlags & ~0x4u);
+        return texture;
     }
 
     void DrawDepthTexture(Camera& camera, SceneCullResults& results, GlobalShaderState& context, CameraDepthTargets& targets,
                           uint32_t renderFlags)
     {
-        ReleaseTarget(targets.depth);
-        RenderTexture* texture = TakeTarget(camera, 1, 2, "Camera DepthTexture");
+        RenderTexture* texture = BeginDepthTarget(camera, targets.depth, 1, "Camera DepthTexture", ColorRGBAf(1, 1, 1, 1),
+                                                  context, renderFlags);
         if (texture == nullptr)
             return;
-        targets.depth = texture;
-        RenderTexture::SetActive(texture, 0, -1, 0, 0);
-        GfxDevice& device = GetGfxDevice();
-        device.Clear(7, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
-        PrepareCameraState(camera, context, renderFlags);
         SharedSceneRenderData* data = results.GetSharedRenderData();
         if (data != nullptr)
             RenderDepthPassAllNodes(data->nodeQueue, camera.GetWorldToCameraMatrix(), nullptr, 0, false, context);
@@ -103,15 +101,10 @@ namespace
         Shader* shader = id != 0 ? dynamic_cast<Shader*>(FindObjectInRegistry(id)) : nullptr;
         if (shader == nullptr)
             return;
-        ReleaseTarget(targets.depthNormals);
-        RenderTexture* texture = TakeTarget(camera, 0, 2, "Camera DepthNormalsTexture");
+        RenderTexture* texture = BeginDepthTarget(camera, targets.depthNormals, 0, "Camera DepthNormalsTexture",
+                                                  ColorRGBAf(0.5f, 0.5f, 1, 1), context, renderFlags);
         if (texture == nullptr)
             return;
-        targets.depthNormals = texture;
-        RenderTexture::SetActive(texture, 0, -1, 0, 0);
-        GfxDevice& device = GetGfxDevice();
-        device.Clear(7, ColorRGBAf(0.5f, 0.5f, 1, 1), 1.0f, 0);
-        PrepareCameraState(camera, context, renderFlags);
         SharedSceneRenderData* data = results.GetSharedRenderData();
         if (data != nullptr)
             RenderReplacementPassAllNodes(data->nodeQueue, camera.GetWorldToCameraMatrix(), *shader,

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
+#include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/ShadowKeywords.h"
@@ -307,10 +308,7 @@ void DrawShadowCasters(int32_t split, const ShadowMapJobHeader& job, GlobalShade
             if (breakCode != 0)
             {
                 batch.Flush(breakCode);
-                if (lodFade)
-                    context.keywords.Enable(kKeywordLodFadeCrossfade);
-                else
-                    context.keywords.Disable(kKeywordLodFadeCrossfade);
+                SetLODFadeKeyword(context, lodFade);
                 if (i == 0 || zeroPattern != previousZeroPattern)
                     SetBuiltinVector(device, "vezoz_LightShadowBias", zeroPattern ? zeroNormalBias : fullBias);
                 const int32_t wantedCull = node.rendererData.GetShadowCastingMode() == 2 ? 0 : -1;

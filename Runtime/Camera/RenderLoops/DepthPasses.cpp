@@ -53,6 +53,33 @@ namespace
         return at < node.subMeshRenderDataCount ? &node.subMeshRenderData[at] : nullptr;
     }
 
+    // The entries split into jobs of min(device jobs, entries / 256 + 1), each
+    // drawn in turn; answers the job count.
+    template<class DrawRange>
+    int32_t RunEntryJobs(int32_t count, DrawRange draw)
+    {
+        const int32_t jobs = CalculateDepthPassJobCount(GetGfxDevice().GetParallelJobCount(count), count);
+        const int32_t each = count / jobs;
+        for (int32_t j = 0; j < jobs; ++j)
+        {
+            const int32_t first = j * each;
+            draw(first, j == jobs - 1 ? count : first + each);
+        }
+        return jobs;
+    }
+
+    // The material slot's shader and the subshader that draws it; false when
+    // the slot draws nothing.
+    bool ResolveSlot(const RenderNode& node, int32_t slot, Shader* replacement, int32_t tag, Shader*& outMaterialShader,
+                     int32_t& outSubShader)
+    {
+        outMaterialShader = MaterialShader(node.materials[slot].sharedMaterial);
+        if (outMaterialShader == nullptr)
+            return false;
+        outSubShader = ChooseSubShader(outMaterialShader, replacement, tag);
+        return outSubShader >= 0;
+    }
+
     void SetWinding(GfxDevice& device, const RenderNode& node)
     {
         SetWorldTransformFlip(device, (node.rendererData.transformType & kOddNegativeScaleTransformType) != 0);
@@ -92,10 +119,7 @@ namespace
             if (changed)
             {
                 batch.Flush(kBatchBreakDrawState);
-                if (node.lodFade != 0.0f)
-                    context.keywords.Enable(kKeywordLodFadeCrossfade);
-                else
-                    context.keywords.Disable(kKeywordLodFadeCrossfade);
+                SetLODFadeKeyword(context, node.lodFade != 0.0f);
                 SetWinding(device, node);
                 if (!ApplyNodeShaderPass(batch, context, *material, e.shader, *pass))
                 {
@@ -163,11 +187,9 @@ void AddDepthPassEntries(const RenderNode& node, int32_t nodeIndex, float distan
     for (int32_t slot = 0; slot < node.materialCount; ++slot)
     {
         const RenderNodeMaterial& m = node.materials[slot];
-        Shader* materialShader = MaterialShader(m.sharedMaterial);
-        if (materialShader == nullptr)
-            continue;
-        const int32_t subShader = ChooseSubShader(materialShader, replacement, tag);
-        if (subShader < 0)
+        Shader* materialShader = nullptr;
+        int32_t subShader = -1;
+        if (!ResolveSlot(node, slot, replacement, tag, materialShader, subShader))
             continue;
         Shader* drawing = replacement != nullptr ? replacement : materialShader;
         const ShaderKitShader* kit = materialShader->GetShaderKitShader();
@@ -195,11 +217,9 @@ void AddReplacementPassEntries(const RenderNode& node, int32_t nodeIndex, float 
     for (int32_t slot = 0; slot < node.materialCount; ++slot)
     {
         const RenderNodeMaterial& m = node.materials[slot];
-        Shader* materialShader = MaterialShader(m.sharedMaterial);
-        if (materialShader == nullptr)
-            continue;
-        const int32_t subShader = FindReplacementSubShader(replacement, tag, materialShader);
-        if (subShader < 0)
+        Shader* materialShader = nullptr;
+        int32_t subShader = -1;
+        if (!ResolveSlot(node, slot, &replacement, tag, materialShader, subShader))
             continue;
         ReplacementPassEntry e;
         e.key = MakeDepthPassSortKey(subShader, node, distance, m.sharedMaterial->stateHash);
@@ -255,18 +275,11 @@ int32_t RenderDepthPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& 
     const QualitySettings* quality = GetQualitySettingsOrNull();
     const QualitySetting* level = quality != nullptr ? quality->FindCurrent() : nullptr;
     const int32_t projection = level != nullptr ? level->shadowProjection : 0;
-    const int32_t count = int32_t(entries.size());
-    const int32_t jobs = CalculateDepthPassJobCount(GetGfxDevice().GetParallelJobCount(count), count);
-    const int32_t each = count / jobs;
-    for (int32_t j = 0; j < jobs; ++j)
-    {
-        const int32_t first = j * each;
-        const int32_t end = j == jobs - 1 ? count : first + each;
+    return RunEntryJobs(int32_t(entries.size()), [&](int32_t first, int32_t end) {
         GlobalShaderState context;
         context.CopyFrom(passContext);
         DrawDepthEntries(queue, entries.data() + first, end - first, worldToCamera, dynamicBatching, projection, context);
-    }
-    return jobs;
+    });
 }
 
 int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader& replacement,
@@ -283,13 +296,7 @@ int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix
     const BuildSettings* build = GetBuildSettingsIfLoaded();
     const bool dynamicBatching = build != nullptr && build->enableDynamicBatching;
     GfxDevice& device = GetGfxDevice();
-    const int32_t count = int32_t(entries.size());
-    const int32_t jobs = CalculateDepthPassJobCount(device.GetParallelJobCount(count), count);
-    const int32_t each = count / jobs;
-    for (int32_t j = 0; j < jobs; ++j)
-    {
-        const int32_t first = j * each;
-        const int32_t end = j == jobs - 1 ? count : first + each;
+    return RunEntryJobs(int32_t(entries.size()), [&](int32_t first, int32_t end) {
         GlobalShaderState context;
         context.CopyFrom(passContext);
         PendingPropertySheet sheet(kMemTempJobAlloc);
@@ -303,10 +310,7 @@ int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix
             const ShaderKitShader* kit = replacement.GetShaderKitShader();
             if (material == nullptr || kit == nullptr)
                 continue;
-            if (e.lodFade != 0.0f)
-                context.keywords.Enable(kKeywordLodFadeCrossfade);
-            else
-                context.keywords.Disable(kKeywordLodFadeCrossfade);
+            SetLODFadeKeyword(context, e.lodFade != 0.0f);
             SetWinding(device, node);
             const ShaderKitSubShader& sub = kit->GetSubShader(e.subShader);
             const Material* owner = dynamic_cast<const Material*>(FindObjectInRegistry(material->owner));
@@ -317,6 +321,5 @@ int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix
         }
         batch.End();
         SetWorldTransformFlip(device, false);
-    }
-    return jobs;
+    });
 }
