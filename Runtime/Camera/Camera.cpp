@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBindings.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -317,13 +318,16 @@ void Camera::Transfer(TransferFunction& transfer)
 void Camera::InitializeClass()
 {
     // The rename "is ortho graphic" -> "orthographic" is in the engine's
-    // rename table. The animation bindings of "field of view" and
-    // "m_FocalLength" register with the animation module, which this program
-    // does not load yet.
+    // rename table.
+    RegisterCameraAnimationBindings();
     InstallCameraRenderTargetReleaseChecks();
 }
 
-void Camera::CleanupClass() { RemoveCameraRenderTargetReleaseChecks(); }
+void Camera::CleanupClass()
+{
+    UnregisterCameraAnimationBindings();
+    RemoveCameraRenderTargetReleaseChecks();
+}
 
 const dynamic_array<Camera*>& Camera::GetAllCameras() { return AllCameras(); }
 

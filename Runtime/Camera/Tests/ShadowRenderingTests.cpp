@@ -10,7 +10,10 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/CameraAnimationBindings.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
+#include "Runtime/Transform/AnimationBinding.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
@@ -430,4 +433,54 @@ TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsIn
         GetRenderBufferManager().textures.ReleaseTempBuffer(map);
     }
     DestroySingleObject(material);
+}
+
+namespace
+{
+    struct RecordingAnimation : IAnimation
+    {
+        std::vector<std::pair<int, IAnimationBinding*>> registrations;
+        void RegisterAnimationBinding(const RuntimeTypeRecord*, int kind, IAnimationBinding* binding) override
+        {
+            registrations.push_back({kind, binding});
+        }
+    };
+}
+
+TEST(CameraAnimationBindings, RegisteredOnceWithTheAnimationModuleAndDrivingTheFieldOfView)
+{
+    IAnimation* previous = GetIAnimation();
+    SetIAnimation(nullptr);
+    UnregisterCameraAnimationBindings();
+    RegisterCameraAnimationBindings();
+    EXPECT_EQ(GetCameraAnimationBinding(), nullptr) << "no module, no binding";
+
+    RecordingAnimation animation;
+    SetIAnimation(&animation);
+    RegisterCameraAnimationBindings();
+    RegisterCameraAnimationBindings();
+    FloatPropertyAnimationBinding* binding = GetCameraAnimationBinding();
+    ASSERT_NE(binding, nullptr);
+    ASSERT_EQ(animation.registrations.size(), 1u);
+    EXPECT_EQ(animation.registrations[0].first, kCameraBindingKind);
+
+    GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    Camera& camera = *go->QueryComponent<Camera>();
+    GenericBinding request;
+    ASSERT_TRUE(binding->GenerateBinding("field of view", false, request));
+    EXPECT_FALSE(binding->GenerateBinding("near clip plane", false, request));
+    ASSERT_TRUE(binding->GenerateBinding("field of view", false, request));
+    BoundCurve bound;
+    ASSERT_NE(binding->BindValue(camera, request, bound), nullptr);
+    binding->SetFloatValue(bound, 35.0f);
+    EXPECT_EQ(camera.GetFieldOfView(), 35.0f);
+    EXPECT_EQ(binding->GetFloatValue(bound), 35.0f);
+    DestroyObjectHighLevel(go, true);
+
+    UnregisterCameraAnimationBindings();
+    EXPECT_EQ(GetCameraAnimationBinding(), nullptr);
+    ASSERT_EQ(animation.registrations.size(), 2u);
+    EXPECT_EQ(animation.registrations[1].second, nullptr);
+    SetIAnimation(previous);
+    RegisterCameraAnimationBindings();
 }
