@@ -15,7 +15,10 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 
 using namespace ShaderKitFixtures;
@@ -225,4 +228,57 @@ TEST(DepthPasses, EqualKeysKeepSlotOrderAndReplacementsWithoutTheTagDrawNothing)
     EXPECT_EQ(replaced.size(), 0u) << "no subshader for \"TransparentCutout\"";
     DestroySingleObject(a);
     DestroySingleObject(b);
+}
+
+TEST(CameraDepthTextures, TheSecondCameraOfAFrameStillSeesTheFirstOnesLastDepthTexture)
+{
+    ShaderKitTest test;
+    GraphicsCaps& caps = GetGraphicsCaps();
+    caps.npotSupport = 2;
+    caps.maxTextureSize = 16384;
+    caps.maxRenderTextureSize = 4096;
+    caps.hasRenderToCubemap = caps.hasShadows = true;
+    caps.gles.hasDepthTextures = true;
+    for (uint32_t& usage : caps.formatUsage)
+        usage |= 0xFFFFu;
+    // The pool sizes camera-sized textures by the current camera's target.
+    const RenderTextureCameraQueries savedQueries = GetRenderTextureCameraQueries();
+    RenderTextureCameraQueries queries = savedQueries;
+    queries.currentCameraTargetSize = [](int32_t& width, int32_t& height) {
+        width = height = 64;
+        return true;
+    };
+    SetRenderTextureCameraQueries(queries);
+    GlobalShaderState& context = *GlobalShaderState::Get();
+    const int32_t last = GetPropertyNameId("_LastCameraDepthTexture");
+    const int32_t current = GetPropertyNameId("_CameraDepthTexture");
+    auto textureOf = [&](int32_t name) {
+        const int32_t offset = context.properties.FindProperty(name);
+        return offset < 0 ? 0 : context.properties.GetTextureValue(offset).textureId;
+    };
+
+    GameObject* first = CreateGameObjectWithComponents("First", "Transform", "Camera", nullptr);
+    GameObject* second = CreateGameObjectWithComponents("Second", "Transform", "Camera", nullptr);
+    Camera& a = *first->QueryComponent<Camera>();
+    Camera& b = *second->QueryComponent<Camera>();
+    a.SetWantedDepthTextures(kCameraDepthTextureDepth);
+    SceneCullResults results;
+    UpdateCameraDepthTextures(a, results, 0);
+    RenderTexture* depth = GetCameraDepthTexture(a);
+    ASSERT_NE(depth, nullptr);
+    EXPECT_EQ(depth->GetDataWidth(), 64);
+    EXPECT_EQ(depth->GetName(), std::string("Camera DepthTexture"));
+    const int32_t firstDepth = textureOf(current);
+    EXPECT_NE(firstDepth, 0);
+    EXPECT_EQ(textureOf(last), firstDepth);
+    ReleaseCameraTemporaryTextures(a);
+    EXPECT_EQ(GetCameraDepthTexture(a), nullptr) << "released after the render";
+
+    UpdateCameraDepthTextures(b, results, 0);
+    EXPECT_EQ(GetCameraDepthTexture(b), nullptr);
+    EXPECT_EQ(textureOf(last), firstDepth);
+    ReleaseCameraTemporaryTextures(b);
+    DestroyObjectHighLevel(first, true);
+    DestroyObjectHighLevel(second, true);
+    SetRenderTextureCameraQueries(savedQueries);
 }
