@@ -157,6 +157,8 @@ void UpdateCameraDepthTextures(Camera& camera, SceneCullResults& results, uint32
     in.orthographic = camera.GetOrthographic();
     in.softParticles = level != nullptr && level->softParticles;
     in.renderingPath = camera.ResolveRenderingPath();
+    // A replacement shader suppresses the shadows' depth texture.
+    in.replacementAllowsShadowDepth = results.replacementShaderID == 0;
     in.tierCascades = graphics != nullptr && graphics->GetTierSettings(caps.activeTier).useCascadedShadowMaps;
     in.screenSpaceShadowsEnabled =
         graphics != nullptr && graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Mode != 0;

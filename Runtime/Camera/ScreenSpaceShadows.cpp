@@ -99,10 +99,10 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
     }
     if (!enabled || material == nullptr)
     {
+        // The caller samples the map directly, so it stays with the caller
+        // (returned to the pool with the camera's shadow maps).
         LogMessageOnce("Screenspace cascaded shadow map support is disabled in graphics settings",
                        kLogModeScriptingWarning, 0);
-        if (shadowMap != nullptr)
-            GetRenderBufferManager().textures.ReleaseTempBuffer(shadowMap);
         return nullptr;
     }
 

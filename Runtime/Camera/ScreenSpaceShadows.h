@@ -25,8 +25,9 @@ bool ProjectionNeedsInverseInPixelShader(int32_t projectionMatrixMode, const Mat
 // bottom-right, top-right and top-left corners.
 void ComputeScreenSpaceShadowRays(const Camera& camera, Vector3f outRays[4]);
 
-// The screen-space shadow texture, or null when the built-in shader is
-// disabled (then the map is sampled directly and the warning is logged once).
+// The screen-space shadow texture (the map goes back to the pool), or null
+// when the built-in shader is disabled: the warning is logged once and the
+// map stays with the caller, which samples it directly.
 RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeader& job, RenderTexture* shadowMap,
                                          int32_t shadowType, int32_t projectionMode, GlobalShaderState& context,
                                          uint32_t targetFlags);

@@ -244,8 +244,11 @@ TEST(ScreenSpaceShadows, ADisabledShaderIsReportedOnceAndTheMapIsSampledDirectly
     ShadowMapJobHeader job;
     GlobalShaderState context;
     LightingTest::LogRecorder log;
+    // The map stays with the caller, which samples it directly: a stand-in
+    // that is never touched shows it is not handed back to the pool.
+    RenderTexture* const map = reinterpret_cast<RenderTexture*>(uintptr_t(0x1000));
     for (int frame = 0; frame < 5; ++frame)
-        EXPECT_EQ(ResolveScreenSpaceShadows(camera, job, nullptr, 2, 1, context, 0), nullptr);
+        EXPECT_EQ(ResolveScreenSpaceShadows(camera, job, frame == 0 ? nullptr : map, 2, 1, context, 0), nullptr);
     int reported = 0;
     for (const auto& entry : log.entries)
         reported += entry.message == "Screenspace cascaded shadow map support is disabled in graphics settings";
