@@ -12,9 +12,11 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -233,14 +235,7 @@ TEST(DepthPasses, EqualKeysKeepSlotOrderAndReplacementsWithoutTheTagDrawNothing)
 TEST(CameraDepthTextures, TheSecondCameraOfAFrameStillSeesTheFirstOnesLastDepthTexture)
 {
     ShaderKitTest test;
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.npotSupport = 2;
-    caps.maxTextureSize = 16384;
-    caps.maxRenderTextureSize = 4096;
-    caps.hasRenderToCubemap = caps.hasShadows = true;
-    caps.gles.hasDepthTextures = true;
-    for (uint32_t& usage : caps.formatUsage)
-        usage |= 0xFFFFu;
+    LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
     // The pool sizes camera-sized textures by the current camera's target.
     const RenderTextureCameraQueries savedQueries = GetRenderTextureCameraQueries();
     RenderTextureCameraQueries queries = savedQueries;
@@ -281,4 +276,6 @@ TEST(CameraDepthTextures, TheSecondCameraOfAFrameStillSeesTheFirstOnesLastDepthT
     DestroyObjectHighLevel(first, true);
     DestroyObjectHighLevel(second, true);
     SetRenderTextureCameraQueries(savedQueries);
+    // The pool's textures live on the recording device: none may outlive it.
+    GetRenderBufferManager().textures.Cleanup();
 }

@@ -367,14 +367,7 @@ namespace
 TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsInvertBackfaces)
 {
     ShaderKitTest test;
-    GraphicsCaps& caps = GetGraphicsCaps();
-    caps.npotSupport = 2;
-    caps.maxTextureSize = 16384;
-    caps.maxRenderTextureSize = 4096;
-    caps.hasRenderToCubemap = caps.hasShadows = true;
-    caps.gles.hasDepthTextures = true;
-    for (uint32_t& usage : caps.formatUsage)
-        usage |= 0xFFFFu;
+    LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
     Shader* caster = LoadShader(ShaderRecord("Test/Caster", {SubShader({Pass("", nullptr), Pass("", "ShadowCaster")})}));
     Material* material = Material::CreateMaterial(caster, 0);
     GlobalShaderState context;
@@ -436,6 +429,8 @@ TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsIn
         GetRenderBufferManager().textures.ReleaseTempBuffer(map);
     }
     DestroySingleObject(material);
+    // The pool's textures live on the recording device: none may outlive it.
+    GetRenderBufferManager().textures.Cleanup();
 }
 
 namespace
