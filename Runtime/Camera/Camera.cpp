@@ -14,6 +14,8 @@
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CameraAnimationBindings.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTargetReleaseHooks.h"
@@ -143,7 +145,7 @@ Camera::Camera(MemLabelId label)
     m_Velocity = Vector3f(0, 0, 0);
     m_LastPosition = Vector3f(0, 0, 0);
     m_RenderLoop = new CameraRenderLoopHolder();
-    m_ShadowMapCache = new CameraShadowMapCache();
+    m_ShadowMapCache = CameraShadowMapCache::Create();
     m_StereoSinglePassMode = 0;
     m_StereoKeywords = 0;
     Reset();
@@ -153,7 +155,7 @@ Camera::Camera(MemLabelId label)
 Camera::~Camera()
 {
     delete m_RenderLoop;
-    delete m_ShadowMapCache;
+    CameraShadowMapCache::Destroy(m_ShadowMapCache);
     // A camera destroyed without its clean-up still leaves the list.
     dynamic_array<Camera*>& all = AllCameras();
     for (size_t i = 0; i < all.size(); ++i)
@@ -201,7 +203,7 @@ void Camera::Reset()
 void Camera::CleanupBeforeDestroy()
 {
     m_CommandBuffers = CameraEventCommandBuffers();
-    m_ShadowMapCache->lights.clear();
+    m_ShadowMapCache->Clear();
     if (LODGroupManager* lod = GetLODGroupManager())
         lod->RemoveCamera(GetInstanceID());
     GetPerCameraIntermediateRenderers().RemoveCamera(GetInstanceID());
@@ -316,13 +318,16 @@ void Camera::Transfer(TransferFunction& transfer)
 void Camera::InitializeClass()
 {
     // The rename "is ortho graphic" -> "orthographic" is in the engine's
-    // rename table. The animation bindings of "field of view" and
-    // "m_FocalLength" register with the animation module, which this program
-    // does not load yet.
+    // rename table.
+    RegisterCameraAnimationBindings();
     InstallCameraRenderTargetReleaseChecks();
 }
 
-void Camera::CleanupClass() { RemoveCameraRenderTargetReleaseChecks(); }
+void Camera::CleanupClass()
+{
+    UnregisterCameraAnimationBindings();
+    RemoveCameraRenderTargetReleaseChecks();
+}
 
 const dynamic_array<Camera*>& Camera::GetAllCameras() { return AllCameras(); }
 

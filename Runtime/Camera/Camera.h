@@ -85,10 +85,7 @@ struct CameraRenderLoopHolder
     CameraRenderLoopHolder& operator=(const CameraRenderLoopHolder&) = delete;
     ~CameraRenderLoopHolder();
 };
-struct CameraShadowMapCache
-{
-    dynamic_array<int32_t> lights{kMemShadow};
-};
+struct CameraShadowMapCache;
 struct CameraEventCommandBuffers
 {
     static constexpr int kEventCount = 25;
@@ -286,6 +283,8 @@ public:
     bool GetForceIntoRT() const { return m_ForceIntoRT; }
     void SetForceIntoRT(bool force) { m_ForceIntoRT = force; }
     uint32_t GetWantedDepthTextures() const { return m_WantedDepthTextures; }
+    // The shadow maps of the render in progress, by light.
+    CameraShadowMapCache* GetShadowMapCache() const { return m_ShadowMapCache; }
     void SetWantedDepthTextures(uint32_t wanted) { m_WantedDepthTextures = wanted; }
     const CameraEventCommandBuffers& GetCommandBufferCounts() const { return m_CommandBuffers; }
     CameraEventCommandBuffers& GetCommandBufferCounts() { return m_CommandBuffers; }

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -360,6 +361,8 @@ void AddRenderManagerRoadSteps(CameraRenderHooks& road)
     road.prepareRenderState = &RoadPrepareRenderState;
     road.fireCameraEvent = &RoadFireCameraEvent;
     road.drawGUILayer = &RoadDrawGUILayer;
+    road.updateDepthTextures = &UpdateCameraDepthTextures;
+    road.releaseTemporaryTextures = &ReleaseCameraTemporaryTextures;
 }
 
 void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
@@ -367,4 +370,6 @@ void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
     road.prepareRenderState = nullptr;
     road.fireCameraEvent = nullptr;
     road.drawGUILayer = nullptr;
+    road.updateDepthTextures = nullptr;
+    road.releaseTemporaryTextures = nullptr;
 }

@@ -294,6 +294,18 @@ struct GraphicsCaps
     // Depth is stored reversed: 1 near, 0 far.
     bool usesReverseZ = false;
     int32_t maxRenderTextureSize = 128;
+    // Shadow maps: the largest cube face, depth-compare sampling of depth
+    // maps (2D and cube), depth kept in 8-bit colour where float targets are
+    // missing, doubled bias for spot and point lights, hard shadows forced,
+    // soft-shadow filtering, and compare sampling allowed on every map.
+    int32_t maxCubeMapSize = 16384;
+    bool hasNativeShadowMap = false;
+    bool hasNativeCubeShadowMap = false;
+    bool needsDepthEncodedInColor = false;
+    bool hasDoubledShadowBias = false;
+    bool forcesHardShadows = false;
+    bool hasSoftShadowFiltering = true;
+    bool alwaysAllowsShadowCompare = true;
     // Shader capability bits: 7 gates the deferred paths.
     uint32_t shaderCaps = 1;
     // Bytes of one constant buffer (0: unknown).

@@ -133,3 +133,33 @@ const AnimationValueType* GenericPropertyBindingT<N>::BindValue(Object& target, 
     bound.valueType = m_Properties[(size_t)i].valueType;
     return bound.valueType;
 }
+
+// An animation binding of up to 16 float properties, each read and written
+// through its own functions; no object-reference curves.
+class FloatPropertyAnimationBinding : public IAnimationBinding
+{
+public:
+    float GetFloatValue(const BoundCurve& bound) const override { return m_Properties.GetFloatValue(bound); }
+    void SetFloatValue(const BoundCurve& bound, float value) const override { m_Properties.SetFloatValue(bound, value); }
+    void SetPPtrValue(const BoundCurve&, InstanceID) const override {}
+    InstanceID GetPPtrValue(const BoundCurve&) const override { return 0; }
+    bool GenerateBinding(const char* propertyName, bool pptrCurve, GenericBinding& binding) const override
+    {
+        return m_Properties.GenerateBinding(propertyName, pptrCurve, binding);
+    }
+    const AnimationValueType* BindValue(Object& target, const GenericBinding& binding, BoundCurve& bound) const override
+    {
+        return m_Properties.BindValue(target, binding, bound);
+    }
+    core::string SerializedPropertyPathToCurveAttribute(Object&, const char*) const override
+    {
+        return core::string(kMemString);
+    }
+    core::string CurveAttributeToSerializedPath(const BoundCurve&) const override { return core::string(kMemString); }
+
+    GenericPropertyBindingT<16>& GetProperties() { return m_Properties; }
+    const GenericPropertyBindingT<16>& GetProperties() const { return m_Properties; }
+
+protected:
+    GenericPropertyBindingT<16> m_Properties;
+};

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -216,6 +217,7 @@ ForwardShaderRenderLoop::ForwardShaderRenderLoop(MemLabelId memLabel, RenderLoop
 ForwardShaderRenderLoop::~ForwardShaderRenderLoop()
 {
     SyncFence(sortFence);
+    ReleaseForwardShadows(*this);
     ReleaseRenderLoopContext(context);
 }
 
@@ -447,9 +449,10 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     }
 
     // Shadow lights: a main shadow light without cached shadows or a culling
-    // result is dropped, and none has one yet.
+    // result is dropped.
     loop->hasMainShadowLight = false;
     loop->shadowedLights.clear();
+    PrepareForwardShadowLights(*loop, context, cullResults);
 
     loop->distanceSort = opaque && (context.opaqueSortMode == 1 || (context.opaqueSortMode == 0 && !caps.hasHiddenSurfaceRemoval));
     loop->sortFence = ScheduleJobAndGetFence(&SortAndPrepareJob, loop);
@@ -467,6 +470,7 @@ void ForwardShaderRenderLoop::PerformRendering()
     GfxDevice& device = GetGfxDevice();
     if (hasMainShadowLight || !shadowedLights.empty())
         flags |= kForwardLoopShadowMaps;
+    RenderForwardShadowMaps(*this);
 
     Camera* camera = context->camera;
     GlobalShaderState* global = GlobalShaderState::Get();

@@ -165,19 +165,6 @@ namespace
         return material.stateHash >> 20;
     }
 
-    // The replacement shader's subshader for the material's shader: the first
-    // usable one without a tag, else the one whose tag value matches.
-    int32_t FindReplacementSubShader(const Shader& replacement, int32_t tag, const Shader* original)
-    {
-        if (tag == 0)
-            return replacement.GetFirstUsableSubShaderIndex();
-        const ShaderKitShader* kit = original != nullptr ? original->GetShaderKitShader() : nullptr;
-        const int32_t value = kit != nullptr ? kit->FindTag(tag, true) : 0;
-        if (value == 0)
-            return -1;
-        return replacement.FindSubShaderWithTag(tag, value);
-    }
-
     int32_t GetShaderQueue(const Shader* shader, int32_t subShader)
     {
         const ShaderKitShader* kit = shader != nullptr ? shader->GetShaderKitShader() : nullptr;
@@ -187,6 +174,17 @@ namespace
             return kit->GetSubShaderQueue(subShader);
         return kit->queue;
     }
+}
+
+int32_t FindReplacementSubShader(const Shader& replacement, int32_t tag, const Shader* original)
+{
+    if (tag == 0)
+        return replacement.GetFirstUsableSubShaderIndex();
+    const ShaderKitShader* kit = original != nullptr ? original->GetShaderKitShader() : nullptr;
+    const int32_t value = kit != nullptr ? kit->FindTag(tag, true) : 0;
+    if (value == 0)
+        return -1;
+    return replacement.FindSubShaderWithTag(tag, value);
 }
 
 void AddRenderObjects(RenderLoopContext& context, const RenderNode& node, uint32_t nodeIndex, Shader* replacementShader,

@@ -114,6 +114,9 @@ void UpdateContextViewData(RenderLoop& renderLoop, bool hasReplacementShader);
 void ComputeSortDistance(const RenderLoopContext& context, const Vector3f& position, float& sortDistance, float& viewZ,
                          float sortingFudge);
 
+// The replacement shader's subshader for the material's shader: the first
+// usable one without a tag, else the one whose tag value matches; -1 none.
+int32_t FindReplacementSubShader(const Shader& replacement, int32_t tag, const Shader* original);
 // Appends the node's records to the two lists.
 void AddRenderObjects(RenderLoopContext& context, const RenderNode& node, uint32_t nodeIndex, Shader* replacementShader,
                       int32_t replacementTag);

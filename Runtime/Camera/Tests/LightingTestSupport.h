@@ -118,4 +118,17 @@ namespace LightingTest
         WriteObjectToVector(stored, bytes);
         return ReadValueWithTypeTree(target, className, tree, bytes);
     }
+
+    // Caps under which render textures of every format can be made on the
+    // recording device (the test restores the caps).
+    inline void AllowAllRenderTextures(GraphicsCaps& caps)
+    {
+        caps.npotSupport = 2;
+        caps.maxTextureSize = 16384;
+        caps.maxRenderTextureSize = 4096;
+        caps.hasRenderToCubemap = caps.hasShadows = true;
+        caps.gles.hasDepthTextures = true;
+        for (uint32_t& usage : caps.formatUsage)
+            usage |= 0xFFFFu;
+    }
 }

@@ -621,6 +621,8 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     // Render textures are bounded by both their texture and their renderbuffer
     // storage; left at its start value, every target above 128 would shrink.
     caps.maxRenderTextureSize = std::min(g.maxTextureSize, g.maxRenderbufferSize > 0 ? g.maxRenderbufferSize : g.maxTextureSize);
+    caps.maxCubeMapSize = g.maxCubeMapSize;
+    caps.hasNativeShadowMap = g.hasShadowMapDepthTextures && (level > 1 || g.hasShadowSamplers);
     caps.has3DTexture = g.has3DTextures;
     caps.has2DArrayTexture = g.has2DArrayTextures;
     caps.hasCubeArrayTexture = g.hasCubeMapArrays;

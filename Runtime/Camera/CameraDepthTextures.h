@@ -1,0 +1,53 @@
+#pragma once
+
+// The camera's depth and depth-normals textures: whether a render needs
+// them, drawing them before the scene, publishing them as global textures
+// and returning them to the pool after the render.
+
+#include <cstdint>
+
+class Camera;
+class RenderTexture;
+class SceneCullResults;
+
+enum CameraDepthTextureBits : uint32_t
+{
+    kCameraDepthTextureDepth = 1u << 0,
+    kCameraDepthTextureDepthNormals = 1u << 1,
+};
+
+// What the decision reads of the camera, the settings and the device.
+struct CameraDepthTextureInputs
+{
+    uint32_t wanted = 0;
+    bool orthographic = false;
+    bool softParticles = false;
+    // Rendering path after resolution: 2 and 3 are the deferred ones.
+    int32_t renderingPath = 1;
+    bool deferredWithoutDepthTexture = false;
+    // No replacement shader, or one that allows the shadows' depth texture.
+    bool replacementAllowsShadowDepth = true;
+    bool tierCascades = false;
+    bool screenSpaceShadowsEnabled = false;
+    bool mainDirectionalShadows = false;
+    bool shadowsEnabled = false;
+    bool depthFormatRenders = true;
+    bool cameraCanRender = true;
+};
+
+struct CameraDepthTextureDecision
+{
+    uint32_t textures = 0;
+    bool softParticlesKeyword = false;
+};
+
+CameraDepthTextureDecision DecideCameraDepthTextures(const CameraDepthTextureInputs& inputs);
+
+// The render step: decides, sets SOFTPARTICLES_ON, draws the textures.
+void UpdateCameraDepthTextures(Camera& camera, SceneCullResults& results, uint32_t renderFlags);
+// After the render: the textures and the cached shadow maps go back.
+void ReleaseCameraTemporaryTextures(Camera& camera);
+
+// The camera's textures of the render in progress (null outside one).
+RenderTexture* GetCameraDepthTexture(const Camera& camera);
+RenderTexture* GetCameraDepthNormalsTexture(const Camera& camera);
