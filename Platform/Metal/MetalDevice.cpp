@@ -183,7 +183,11 @@ namespace mtl
     Library* Device::newLibraryWithSource(const std::string& source, const CompileOptions* options, Error** error)
     {
         {
+            // The latest ones only: a device that lives for a long run (a
+            // fuzzer's, a benchmark's) must not keep every source it saw.
             std::lock_guard<std::mutex> lock(m_Mutex);
+            if (m_LibraryRequests.size() >= kKeptLibraryRequests)
+                m_LibraryRequests.erase(m_LibraryRequests.begin());
             m_LibraryRequests.push_back({source, options != nullptr ? *options : CompileOptions()});
         }
         if (FailsCreation(kCreateLibrary, "a library", error))

@@ -159,7 +159,9 @@ namespace mtl
         // For the objects it makes: a forced failure of one kind, with its error.
         bool FailsCreation(CreationKind kind, const char* what, Error** error) const;
 
-        // For tests: the sources and options of the libraries asked for, in order.
+        // For tests: the sources and options of the libraries asked for, in
+        // order, the latest kKeptLibraryRequests of them.
+        static constexpr size_t kKeptLibraryRequests = 64;
         struct LibraryRequest
         {
             std::string source;

@@ -46,6 +46,10 @@ GPUFence* GPUFencePool::NewNode()
     void* memory = AllocateWithLabel(sizeof(GPUFence), kMemGfxDevice, 16);
     GPUFence* fence = new (memory) GPUFence();
     fence->pool = this;
+    GPUFence* head = m_Made.load(std::memory_order_relaxed);
+    do
+        fence->nextMade = head;
+    while (!m_Made.compare_exchange_weak(head, fence, std::memory_order_release, std::memory_order_relaxed));
     return fence;
 }
 
@@ -63,16 +67,16 @@ GPUFencePool::GPUFencePool()
 
 GPUFencePool::~GPUFencePool()
 {
+    // No node returns here any more: a fence still held elsewhere (a
+    // command buffer's) is freed by its last holder.
+    for (GPUFence* fence = m_Made.load(std::memory_order_acquire); fence != nullptr; fence = fence->nextMade)
+        fence->pool = nullptr;
     // A pending fence loses the pool's reference: one nobody else holds is
-    // freed with the pool, one still held is freed by its last holder.
+    // freed with the pool.
     for (AtomicStack* pending : m_Pending)
     {
         while (AtomicNode* node = pending->Pop())
-        {
-            GPUFence* fence = FromNode(node);
-            fence->pool = nullptr;
-            fence->Release();
-        }
+            FromNode(node)->Release();
         DestroyAtomicStack(pending);
     }
     while (AtomicNode* node = m_Free->Pop())

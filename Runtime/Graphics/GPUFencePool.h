@@ -22,8 +22,10 @@ struct alignas(16) GPUFence
     void* deviceFence = nullptr;
     std::atomic<int32_t> referenceCount{0};
     std::atomic<int32_t> generation{1};
-    // The pool the node returns to.
+    // The pool the node returns to; null once the pool has gone.
     GPUFencePool* pool = nullptr;
+    // Every node the pool made, so that its end can reach the ones still held.
+    GPUFence* nextMade = nullptr;
 
     // Drops one reference; the last one frees the device fence and returns
     // the node to the pool's free stack.
@@ -66,6 +68,7 @@ private:
 
     AtomicStack* m_Free;
     AtomicStack* m_Pending[2];
+    std::atomic<GPUFence*> m_Made{nullptr};
     int32_t m_Current = 0;
     std::atomic<uint32_t> m_Allocated{0};
 };

@@ -56,17 +56,19 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad)
 
 namespace
 {
-    // The splash draws from its first frame until the frame that sees it
-    // finished, whose drawing lets its logo go.
+    // The splash draws from its first frame on; the first drawing that finds
+    // it finished lets its logo go, and after that nothing is drawn.
     bool s_SplashEnded = false;
 
     void DrawSplashScreenWhileShowing()
     {
-        const int32_t state = EngineSplashScreen::GetState();
-        if (!EngineSplashScreen::IsEnabled() || (state == EngineSplashScreen::kFinished && s_SplashEnded))
+        if (!EngineSplashScreen::IsEnabled())
+            return;
+        const bool finished = EngineSplashScreen::GetState() == EngineSplashScreen::kFinished;
+        if (finished && s_SplashEnded)
             return;
         EngineSplashScreen::Render();
-        s_SplashEnded = EngineSplashScreen::GetState() == EngineSplashScreen::kFinished;
+        s_SplashEnded = finished;
     }
 }
 

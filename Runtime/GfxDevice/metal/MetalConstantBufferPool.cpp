@@ -148,6 +148,9 @@ bool MetalConstantBufferPool::WriteData(int32_t record, uint32_t offset, const v
     if (record < 0 || record >= (int32_t)m_Records.size())
         return false;
     const Record& r = m_Records[record];
+    // Offsets and sizes come from program data: nothing is written past the record.
+    if (offset > r.size || size > r.size - offset)
+        return false;
     Block& b = m_Blocks[r.block];
     if (b.state == kNoBuffers)
         return false;

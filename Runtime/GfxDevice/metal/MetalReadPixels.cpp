@@ -105,10 +105,21 @@ namespace metal
     }
 }
 
+namespace
+{
+    // A rectangle of the surface, every edge inside it.
+    bool InsideSurface(const RenderSurfaceMetal& surface, int32_t left, int32_t bottom, int32_t width, int32_t height)
+    {
+        return left >= 0 && bottom >= 0 && width >= 0 && height >= 0 && (int64_t)left + width <= (int64_t)surface.width &&
+               (int64_t)bottom + height <= (int64_t)surface.height;
+    }
+}
+
 bool GfxDeviceMetalBase::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)
 {
     RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(GetBackBufferColorSurface());
-    if (outRGBA == nullptr || color == nullptr || width <= 0 || height <= 0 || !GetMetalImageServices().Installed())
+    if (outRGBA == nullptr || color == nullptr || width <= 0 || height <= 0 || !GetMetalImageServices().Installed() ||
+        !InsideSurface(*color, left, bottom, width, height))
         return false;
     RenderTargetSetup backBuffer;
     backBuffer.colorCount = 1;
@@ -131,7 +142,7 @@ bool GfxDeviceMetalBase::ReadbackImage(ImageReference* image, int32_t left, int3
     int32_t rowBytes = 0, format = 0, imageWidth = 0, imageHeight = 0;
     if (color == nullptr || !images.Installed() || !images.describeImage(image, &pixels, &rowBytes, &format, &imageWidth, &imageHeight))
         return false;
-    if (bottom + height > (int32_t)color->height || left + width > (int32_t)color->width)
+    if (!InsideSurface(*color, left, bottom, width, height))
     {
         ErrorString("Reading pixels out of bounds of the current active render texture");
         return false;

@@ -510,7 +510,9 @@ void GfxDeviceMetalBase::SetSurfaceScale(RenderSurfaceBase* surface, float scale
     const mtl::PixelFormat format = s->texture->pixelFormat();
     // A depth surface keeps its stencil: ours is a texture of its own.
     const int32_t depthFormat = format == 260 || s->stencilTexture != nullptr ? 2 : 1;
-    DestroyRenderSurfacePlatform(surface);
+    // The id keeps its record (sampler settings, a handed-out pointer): only
+    // the textures are made anew, at the new size.
+    metal::ReleaseSurfaceTextures(*s);
     if (s->colorSurface != 0)
         metal::CreateColorSurfaceTextures(*s, metal::RenderTextureFormatOfPixelFormat(format), width, height);
     else

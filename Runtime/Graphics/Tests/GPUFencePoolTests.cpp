@@ -88,4 +88,22 @@ TEST_F(GPUFencePoolTest, AFenceNotPassedStaysPendingAcrossProcessingsAndAnExtraH
     EXPECT_EQ(pool->CountFree(), 32u);
 }
 
+// A fence that passed and is held only by a holder (a command buffer) when
+// the pool goes is freed by that holder, never handed back to the pool.
+TEST_F(GPUFencePoolTest, AFenceHeldPastThePoolsEndIsFreedByItsLastHolder)
+{
+    GPUFence* held = pool->Acquire();
+    held->referenceCount.fetch_add(1);
+    pool->ProcessPending();
+    EXPECT_EQ(held->referenceCount.load(), 1) << "passed: only its holder keeps it";
+    GPUFence* pending = pool->Acquire();
+    pending->referenceCount.fetch_add(1);
+    owned.reset();
+    EXPECT_EQ(held->pool, nullptr);
+    EXPECT_EQ(pending->pool, nullptr);
+    EXPECT_EQ(pending->referenceCount.load(), 1) << "the pool let go of its pending reference";
+    held->Release();
+    pending->Release();
+}
+
 }  // namespace GPUFencePoolTestsFile

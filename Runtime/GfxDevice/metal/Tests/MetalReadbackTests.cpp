@@ -191,7 +191,9 @@ namespace MetalReadbackTestsFile
             LogLines log;
             EXPECT_FALSE(gfx->ReadbackImage(&image, 0, 0, 5, 4, 0, 0));
             EXPECT_FALSE(gfx->ReadbackImage(&image, 0, 1, 4, 4, 0, 0));
-            EXPECT_EQ(log.Count("Reading pixels out of bounds of the current active render texture"), 2);
+            EXPECT_FALSE(gfx->ReadbackImage(&image, -1, 0, 2, 2, 0, 0)) << "a rectangle starting left of the target";
+            EXPECT_FALSE(gfx->ReadbackImage(&image, 0, -1, 2, 2, 0, 0));
+            EXPECT_EQ(log.Count("Reading pixels out of bounds of the current active render texture"), 4);
         }
         // Rows 1 and 2 from the bottom are Metal's rows 4 - 1 - 2 = 1 and 2;
         // the image starts with the lower one.
@@ -253,6 +255,8 @@ namespace MetalReadbackTestsFile
         gfx->SetBackBufferColorDepthSurface(&readable, nullptr);
         EXPECT_TRUE(gfx->CaptureScreenshot(0, 0, 4, 4, out.data()));
         EXPECT_EQ(out[0], 3) << "bottom row first";
+        EXPECT_FALSE(gfx->CaptureScreenshot(-1, 0, 2, 2, out.data())) << "outside the back buffer";
+        EXPECT_FALSE(gfx->CaptureScreenshot(0, 3, 4, 2, out.data()));
     }
 
     TEST_F(MetalReadback, AGrabBetweenTexturesOfOneFormatIsAGPUCopy)

@@ -299,6 +299,9 @@ namespace MetalTexturesTestsFile
         RenderSurfaceMetal& depth = MakeSurface(false, 64, 32);
         depth.flags = kSurfaceCreateDynamicScale;
         ASSERT_TRUE(gfx->CreateDepthRenderSurfacePlatform(&depth, 2));
+        TextureMetal* entry = metal::GetTextureEntry(100);
+        ASSERT_NE(entry, nullptr);
+        entry->flags = 0x5A;
 
         gfx->SetSurfaceScale(&color, 0.5f, 0.3f);
         gfx->SetSurfaceScale(&depth, 0.5f, 0.3f);
@@ -307,6 +310,8 @@ namespace MetalTexturesTestsFile
         EXPECT_EQ(color.texture->height(), 10u) << "ceil(32 x 0.3)";
         EXPECT_EQ(color.texture->pixelFormat(), mtl::PixelFormatBGRA8Unorm);
         EXPECT_EQ(gfx->GetTextureForID(TextureID(100)), color.texture);
+        EXPECT_EQ(metal::GetTextureEntry(100), entry) << "the id keeps its record";
+        EXPECT_EQ(entry->flags, 0x5A);
         ASSERT_NE(depth.stencilTexture, nullptr);
         EXPECT_EQ(depth.stencilTexture->width(), 32u);
 
