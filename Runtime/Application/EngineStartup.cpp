@@ -35,6 +35,7 @@
 #include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -175,6 +176,7 @@ void RegisterAllClasses()
     RegisterGUILayerType();
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
+    RegisterLightProbesType();
     RegisterMaterialType();
     RegisterScriptMapperType();
     TextRendering::RegisterFontType();
