@@ -1,0 +1,71 @@
+// Reads arbitrary bytes as a stored light-probe asset (the first byte picks:
+// bit 0 the type tree, bit 1 the other byte order), then walks its
+// tetrahedralisation for points spread over and around the probes, from
+// starts inside and outside the cells. A damaged asset must never make the
+// walk read outside its arrays or loop without end.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/serialize/ObjectSerialize.h"
+#include "Runtime/serialize/TypeTree.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/ProgramEngine.h"
+
+namespace
+{
+    template<class T>
+    void ReadStored(T& object, const char* className, uint8_t selector, const dynamic_array<uint8_t>& buffer)
+    {
+        if (selector & 1)
+        {
+            TypeTree tree;
+            GenerateTypeTree(object, tree);
+            ReadValueWithTypeTree(object, className, tree, buffer, (selector & 2) ? kStoredByteOrderSwapped : 0);
+        }
+        else
+            ReadObjectFromBuffer(object, buffer);
+    }
+
+    void WalkRandomPoints(const LightProbes& probes, uint32_t seed)
+    {
+        uint32_t state = seed | 1u;
+        auto next = [&state]() {
+            state ^= state << 13;
+            state ^= state >> 17;
+            state ^= state << 5;
+            return state;
+        };
+        auto coordinate = [&next]() { return ((float)(next() % 20001) - 10000.0f) * 0.01f; };
+        int32_t cell = -1;
+        float weights[4];
+        for (int i = 0; i < 64; ++i)
+        {
+            const Vector3f point(coordinate(), coordinate(), coordinate());
+            if (i % 8 == 0)
+                cell = (int32_t)next();
+            probes.m_Data.GetInterpolationWeights(point, cell, weights);
+        }
+    }
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartProgramEngine();
+    if (size == 0)
+        return 0;
+    dynamic_array<uint8_t> buffer(kMemTempAlloc);
+    buffer.resize_uninitialized(size - 1);
+    if (size > 1)
+        std::memcpy(buffer.data(), data + 1, size - 1);
+    const uint8_t selector = data[0];
+
+    LightProbes* probes = CreateObjectOfType<LightProbes>();
+    ReadStored(*probes, "LightProbes", selector, buffer);
+    WalkRandomPoints(*probes, (uint32_t)size * 2654435761u);
+    DestroySingleObject(probes);
+    return 0;
+}
