@@ -36,6 +36,7 @@
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -177,6 +178,7 @@ void RegisterAllClasses()
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
     RegisterLightProbesType();
+    RegisterReflectionProbeType();
     RegisterMaterialType();
     RegisterScriptMapperType();
     TextRendering::RegisterFontType();
