@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -152,6 +153,7 @@ void ReflectionProbes::Create()
         return;
     s_Manager = new ReflectionProbes();
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Register(&ActiveSceneChanged);
+    ReflectionProbeAnchorManager::Initialize();
 }
 
 void ReflectionProbes::Destroy()
@@ -161,6 +163,7 @@ void ReflectionProbes::Destroy()
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Unregister(&ActiveSceneChanged);
     delete s_Manager;
     s_Manager = nullptr;
+    ReflectionProbeAnchorManager::Cleanup();
 }
 
 void ReflectionProbes::OnActiveSceneChanged()
@@ -543,7 +546,8 @@ void ReflectionProbes::UpdateProbeEntry(ReflectionProbe& probe, int32_t index)
     record.importance = probe.m_Importance;
     record.textureInstanceID = texture != nullptr ? texture->GetInstanceID() : 0;
     record.boxProjection = probe.m_BoxProjection;
-    record.anchored = false;
+    const ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get();
+    record.anchored = anchors != nullptr && transform != nullptr && anchors->HasAnchor(*transform);
     record.probeInstanceID = probe.GetInstanceID();
     record.sceneHandle = go != nullptr ? go->GetSceneHandle() : -1;
     record.cullingMask = probe.m_CullingMask.m_Bits;
