@@ -1,15 +1,19 @@
-// Reads arbitrary bytes as a stored light-probe asset (the first byte picks:
-// bit 0 the type tree, bit 1 the other byte order), then walks its
-// tetrahedralisation for points spread over and around the probes, from
-// starts inside and outside the cells. A damaged asset must never make the
-// walk read outside its arrays or loop without end.
+// Reads arbitrary bytes as a stored light-probe asset and as a stored
+// reflection probe (the first byte picks: bit 0 the type tree, bit 1 the
+// other byte order), then walks the tetrahedralisation for points spread over
+// and around the probes, from starts inside and outside the cells, and asks
+// the probe for what loading and the renderers ask. A damaged asset must
+// never make the walk read outside its arrays or loop without end.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
 #include "Runtime/BaseClasses/TransferFlags.h"
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
@@ -67,5 +71,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadStored(*probes, "LightProbes", selector, buffer);
     WalkRandomPoints(*probes, (uint32_t)size * 2654435761u);
     DestroySingleObject(probes);
+
+    // The reflection probe is read on an object of its own, as a scene's is.
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+    ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
+    ReadStored(*probe, "ReflectionProbe", selector, buffer);
+    probe->CheckConsistency();
+    probe->GetTexture();
+    probe->GetBounds();
+    probe->GetTextureHDRDecodeValues();
+    DestroyObjectHighLevel(go, true);
     return 0;
 }
