@@ -11,6 +11,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -152,6 +153,7 @@ void ReflectionProbes::Create()
     if (s_Manager != nullptr)
         return;
     s_Manager = new ReflectionProbes();
+    InstallReflectionProbeCaptureSteps();
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Register(&ActiveSceneChanged);
     ReflectionProbeAnchorManager::Initialize();
 }

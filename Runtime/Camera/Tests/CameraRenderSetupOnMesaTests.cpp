@@ -29,6 +29,10 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
@@ -764,5 +768,87 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
     EXPECT_LE(beyond * 1000, kSize * kSize) << beyond << " pixels differ";
     if (beyond * 1000 > kSize * kSize)
         GlesPictureSupport::CompareImages("forward-lit-cube", got, expected, kSize, kSize, 2);
+}
+}
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+// A realtime probe inside a room whose six walls have six colours (a sky of
+// six flat faces): each face of its capture shows the wall along its axis.
+TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
+{
+    Material* sky = NewMaterial("Skybox/6 Sided");
+    ASSERT_NE(sky, nullptr);
+    struct Wall
+    {
+        const char* property;
+        uint8_t color[4];
+        int face;
+    };
+    const Wall walls[] = {
+        {"_LeftTex", {0, 0, 255, 255}, 0},  {"_RightTex", {255, 255, 0, 255}, 1}, {"_UpTex", {0, 255, 255, 255}, 2},
+        {"_DownTex", {255, 0, 255, 255}, 3}, {"_FrontTex", {255, 0, 0, 255}, 4},  {"_BackTex", {0, 255, 0, 255}, 5},
+    };
+    for (const Wall& w : walls)
+        sky->SetTexture(GetPropertyNameId(w.property), SolidTexture(w.color[0], w.color[1], w.color[2])->GetInstanceID());
+
+    RenderSettings* settings = CreateObjectOfType<RenderSettings>(kMemManager);
+    settings->Reset();
+    settings->m_SkyboxMaterial = PPtr<MaterialReferenceType>(sky->GetInstanceID());
+    settings->m_ReflectionBounces = 1;
+    Object* previousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
+    SetManagerInSlot(kRenderSettingsSlot, settings);
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+    quality->GetQualitySettingsList().back().realtimeReflectionProbes = true;
+    quality->GetQualitySettingsList().back().shadowDistance = 40.0f;
+    quality->SetCurrentIndexValue(0);
+    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+
+    // The faces are copied in with the blit shader the script mapper finds.
+    Material* copy = NewMaterial("Hidden/BlitCopy");
+    ASSERT_NE(copy, nullptr);
+    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+    mapper->GetShaders().Add(copy->GetShader()->GetInstanceID(), copy->GetShader()->GetName());
+    mapper->GetShaders().RebuildNameMap();
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(3.0f, -2.0f, 7.0f));
+    ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
+    probe->m_Mode = kReflectionProbeRealtime;
+    probe->m_RefreshMode = 2;
+    probe->m_Resolution = kSize;
+    probe->m_HDR = false;
+    probe->m_ShadowDistance = -5.0f;
+    ReflectionProbe::RequestRefresh(*probe, 2, 0, 0);
+    GetReflectionProbes()->Update();
+    EXPECT_EQ(quality->GetCurrent().shadowDistance, 40.0f) << "the capture restores the quality level's shadow distance";
+
+    RenderTexture* captured = nullptr;
+    for (ReflectionProbeCaptureContext* context : GetReflectionProbes()->GetCaptureContexts())
+        captured = context->textureA;
+    ASSERT_NE(captured, nullptr);
+    ASSERT_EQ(captured->GetDimension(), 4);
+    for (const Wall& w : walls)
+    {
+        RenderTexture::SetActive(captured, 0, w.face);
+        const Pixels pixels = Read();
+        const unsigned char* centre = &pixels[((size_t)(kSize / 2) * kSize + kSize / 2) * 4];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(centre[i], w.color[i], 2) << "face " << w.face << " channel " << i;
+    }
+    RenderTexture::SetActive(nullptr);
+    DestroyObjectHighLevel(go, true);
+    ReflectionProbes::OnActiveSceneChanged();
+    CleanupBlitMaterials();
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    DestroySingleObject(mapper);
+    SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+    DestroySingleObject(quality);
+    SetManagerInSlot(kRenderSettingsSlot, previousSettings);
+    DestroySingleObject(settings);
 }
 }
