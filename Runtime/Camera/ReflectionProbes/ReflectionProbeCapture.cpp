@@ -128,11 +128,12 @@ void RenderReflectionProbeCard(ReflectionProbe& probe, RenderTexture& target, bo
     const Transform* probeTransform = probe.GetGameObjectPtr() != nullptr ? probe.GetGameObject().QueryTransform() : nullptr;
     if (camera == nullptr || probeTransform == nullptr)
         return;
-    const Matrix4x4f localToWorld = probeTransform->GetLocalToWorldMatrix();
+    // The axes come from the rotation: a zero scale must not undo them.
+    const Quaternionf probeRotation = probeTransform->GetRotation();
     const Vector3f scale = probeTransform->GetWorldScaleLossy();
     const Vector3f position = probeTransform->GetPosition();
-    const Vector3f forward = Normalize(Vector3f(localToWorld.Get(0, 2), localToWorld.Get(1, 2), localToWorld.Get(2, 2)));
-    const Vector3f up = Normalize(Vector3f(localToWorld.Get(0, 1), localToWorld.Get(1, 1), localToWorld.Get(2, 1)));
+    const Vector3f forward = RotateVectorByQuat(probeRotation, Vector3f(0.0f, 0.0f, 1.0f));
+    const Vector3f up = RotateVectorByQuat(probeRotation, Vector3f(0.0f, 1.0f, 0.0f));
     Transform& transform = *camera->GetGameObject().QueryTransform();
     transform.SetPosition(position + forward * probe.m_NearClip);
     Quaternionf rotation = Quaternionf::identity();

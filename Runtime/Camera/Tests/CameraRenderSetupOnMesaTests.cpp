@@ -30,7 +30,10 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -850,5 +853,170 @@ TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
     DestroySingleObject(quality);
     SetManagerInSlot(kRenderSettingsSlot, previousSettings);
     DestroySingleObject(settings);
+}
+}
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+// What each camera render of a capture saw: the face (from the view's
+// direction), the camera's settings and the quality level's shadow distance.
+struct SeenRender
+{
+    Vector3f forward;
+    float fieldOfView, aspect, orthographicSize, nearClip, farClip, shadowDistance;
+    bool orthographic;
+    ColorRGBAf background;
+    uint32_t clearFlags, cullingMask;
+};
+std::vector<SeenRender> s_Seen;
+void RecordRender(Camera& camera)
+{
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    s_Seen.push_back(SeenRender{Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2)), camera.GetFieldOfView(),
+                                camera.GetAspect(), camera.GetOrthographicSize(), camera.GetNear(), camera.GetFar(),
+                                quality != nullptr ? quality->GetCurrent().shadowDistance : -1.0f, camera.GetOrthographic(),
+                                camera.GetBackgroundColor(), camera.GetClearFlags(), camera.GetCullingMask()});
+}
+
+TEST_F(CameraOnMesa, RenderingIntoACubeMapChecksItsTargetAndRestoresTheCamera)
+{
+    std::vector<Object*> made;
+    RenderTexture* own = NewTarget(kSize);
+    Camera* camera = NewCamera(own);
+    camera->GetGameObject().SetName("Eye");
+    camera->SetFieldOfView(35.0f);
+    camera->SetAspect(1.7f);
+    camera->SetRenderingPath(2);
+
+    RenderTexture* flat = NewTarget(16);
+    Cubemap* unreadable = CreateObjectOfType<Cubemap>(kMemTexture);
+    made.push_back(unreadable);
+    unreadable->InitTexture(16, 16, 4, 0, 6, 1);
+    unreadable->SetIsReadable(false);
+    Texture2D* notCube = SolidTexture(1, 2, 3);
+    struct Case
+    {
+        Texture* target;
+        const char* error;
+    };
+    const Case cases[] = {
+        {unreadable, "Unable to render to cubemap for camera with name 'Eye'. Make sure it's marked as 'Readable'."},
+        {flat, "Render texture must be a cubemap for camera with name 'Eye'"},
+        {notCube, "A valid cubemap texture or render texture must be provided for camera with name 'Eye'."},
+        {nullptr, "A valid cubemap texture or render texture must be provided for camera with name 'Eye'."},
+    };
+    for (const Case& c : cases)
+    {
+        LightingTest::LogRecorder log;
+        EXPECT_FALSE(camera->RenderIntoCubemap(c.target, 63, nullptr, nullptr, 1, 2));
+        EXPECT_EQ(log.Count(c.error), 1) << c.error;
+    }
+
+    RenderTexture* cube = CreateObjectOfType<RenderTexture>();
+    made.push_back(cube);
+    cube->Reset();
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(4);
+    ASSERT_TRUE(cube->Create());
+    AddCameraPreRenderCallback(&RecordRender);
+    struct MaskCase
+    {
+        int32_t mask;
+        std::vector<Vector3f> faces;
+    };
+    const MaskCase masks[] = {
+        {0x3F, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}},
+        {0x10, {{0, 0, 1}}},
+    };
+    for (const MaskCase& m : masks)
+    {
+        s_Seen.clear();
+        EXPECT_TRUE(camera->RenderIntoCubemap(cube, m.mask, nullptr, nullptr, 1, 2));
+        ASSERT_EQ(s_Seen.size(), m.faces.size()) << "mask " << m.mask;
+        for (size_t i = 0; i < s_Seen.size(); ++i)
+        {
+            EXPECT_NEAR(Dot(s_Seen[i].forward, m.faces[i]), 1.0f, 1e-5f) << "mask " << m.mask << " face " << i;
+            EXPECT_EQ(s_Seen[i].fieldOfView, 90.0f);
+            EXPECT_EQ(s_Seen[i].aspect, 1.0f);
+        }
+    }
+    RemoveCameraPreRenderCallback(&RecordRender);
+    EXPECT_EQ(camera->GetFieldOfView(), 35.0f);
+    EXPECT_EQ(camera->GetAspect(), 1.7f);
+    EXPECT_EQ(camera->GetRenderingPath(), 2) << "a legacy deferred camera renders its faces forward and keeps its path";
+    EXPECT_TRUE(camera->IsWorldToCameraImplicit());
+    EXPECT_EQ(camera->GetTargetTextureID(), own->GetInstanceID());
+    for (Object* object : made)
+        DestroySingleObject(object);
+}
+
+TEST_F(CameraOnMesa, ProbeCapturesSetTheProbeCameraFromTheProbe)
+{
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+    quality->GetQualitySettingsList().back().shadowDistance = 40.0f;
+    quality->SetCurrentIndexValue(0);
+    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+
+    std::vector<Object*> made;
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+    ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
+    probe->m_BackGroundColor = ColorRGBAf(0.5f, 0.25f, 0.1f, 0.3f);
+    probe->m_ShadowDistance = -5.0f;
+    probe->m_NearClip = 0.5f;
+    probe->m_FarClip = 50.0f;
+    probe->m_ClearFlags = 2;
+    probe->m_CullingMask.m_Bits = 0x0Fu;
+    ReflectionProbeCaptureContext context;
+    context.textureA = CreateObjectOfType<RenderTexture>();
+    made.push_back(context.textureA);
+    context.textureA->Reset();
+    context.textureA->SetWidth(16);
+    context.textureA->SetHeight(16);
+    context.textureA->SetDimension(4);
+    ASSERT_TRUE(context.textureA->Create());
+
+    AddCameraPreRenderCallback(&RecordRender);
+    s_Seen.clear();
+    RenderReflectionProbeCapture(context, probe, 1, true);
+    ASSERT_EQ(s_Seen.size(), 1u);
+    const SeenRender& cube = s_Seen[0];
+    EXPECT_FLOAT_EQ(cube.background.r, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(cube.background.g, 64.0f / 255.0f);
+    EXPECT_FLOAT_EQ(cube.background.b, 26.0f / 255.0f);
+    EXPECT_EQ(cube.background.a, 1.0f);
+    EXPECT_EQ(cube.shadowDistance, 0.0f);
+    EXPECT_EQ(cube.nearClip, 0.5f);
+    EXPECT_EQ(cube.farClip, 50.0f);
+    EXPECT_EQ(cube.clearFlags, 2u);
+    EXPECT_EQ(cube.cullingMask, 0x0Fu);
+    EXPECT_EQ(quality->GetCurrent().shadowDistance, 40.0f) << "restored";
+
+    // A card probe of scale (0, 0, 1): the smallest orthographic view.
+    RenderTexture* card = NewTarget(16);
+    context.textureA = card;
+    probe->m_Type = 1;
+    go->QueryTransform()->SetLocalScale(Vector3f(0.0f, 0.0f, 1.0f));
+    s_Seen.clear();
+    RenderReflectionProbeCapture(context, probe, 63, false);
+    ASSERT_EQ(s_Seen.size(), 1u);
+    EXPECT_TRUE(s_Seen[0].orthographic);
+    EXPECT_FLOAT_EQ(s_Seen[0].orthographicSize, 0.01f);
+    EXPECT_FLOAT_EQ(s_Seen[0].aspect, 1.0f);
+    EXPECT_EQ(s_Seen[0].shadowDistance, 0.0f);
+    EXPECT_EQ(quality->GetCurrent().shadowDistance, 40.0f);
+    RemoveCameraPreRenderCallback(&RecordRender);
+
+    // Filtering a capture without mips reports false.
+    EXPECT_FALSE(FilterReflectionProbeCapture(context, 1, 63, 1, 1, 0));
+
+    DestroyObjectHighLevel(go, true);
+    SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+    DestroySingleObject(quality);
+    for (Object* object : made)
+        DestroySingleObject(object);
 }
 }
