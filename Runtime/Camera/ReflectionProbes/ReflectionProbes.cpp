@@ -13,6 +13,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ScriptableRuntimeReflectionSystem/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -154,6 +155,7 @@ void ReflectionProbes::Create()
         return;
     s_Manager = new ReflectionProbes();
     InstallReflectionProbeCaptureSteps();
+    RegisterReflectionSystemCallbacks();
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Register(&ActiveSceneChanged);
     ReflectionProbeAnchorManager::Initialize();
 }
@@ -163,6 +165,7 @@ void ReflectionProbes::Destroy()
     if (s_Manager == nullptr)
         return;
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Unregister(&ActiveSceneChanged);
+    UnregisterReflectionSystemCallbacks();
     delete s_Manager;
     s_Manager = nullptr;
     ReflectionProbeAnchorManager::Cleanup();

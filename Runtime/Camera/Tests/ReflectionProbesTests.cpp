@@ -10,6 +10,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ScriptableRuntimeReflectionSystem/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -409,4 +410,20 @@ TEST_F(ReflectionProbesTest, StoredFieldsRoundTrip)
     EXPECT_EQ(tree.GetNode(0).m_Version, 2);
 }
 
+}
+
+namespace ReflectionProbesTestsFile
+{
+TEST_F(ReflectionProbesTest, TheReflectionSystemBridgeTicksNothingWithoutAManagedSystem)
+{
+    EXPECT_FALSE(TickRealtimeProbes(ScriptingObjectPtr()));
+    EXPECT_EQ(GetScriptableReflectionSystemSettings().Get(), nullptr) << "this program has no managed reflection system";
+    EXPECT_FALSE(TickRealtimeReflectionProbes());
+    // The built-in system's update is the manager's: true once a finish ran.
+    ReflectionProbe* probe = NewProbe();
+    ReflectionProbe::RequestRefresh(*probe, 0, 0, 0);
+    EXPECT_FALSE(BuiltinRuntimeReflectionSystemUpdate());
+    EXPECT_FALSE(BuiltinRuntimeReflectionSystemUpdate());
+    EXPECT_TRUE(BuiltinRuntimeReflectionSystemUpdate());
+}
 }
