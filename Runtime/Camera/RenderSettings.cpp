@@ -8,6 +8,7 @@
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -448,6 +449,7 @@ void CleanupRenderSettingsModule()
 {
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Unregister(&OnActiveSceneChanged);
     ReflectionProbes::Destroy();
+    CleanupCubemapFilterMaterials();
     RemoveLightColorsModule();
     CleanupLightManager();
 }

@@ -6,11 +6,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -69,6 +71,13 @@ namespace
         camera.SetFar(probe.m_FarClip);
         camera.SetClearFlags(probe.m_ClearFlags);
         camera.SetCullingMask(probe.m_CullingMask.m_Bits);
+    }
+
+    bool BlendStep(RenderTexture& source, Texture& destination)
+    {
+        if (!destination.Is<RenderTexture>())
+            return false;
+        return BlendCubemaps(&source, &source, static_cast<RenderTexture*>(&destination), 1.0f);
     }
 
     void RenderFacesStep(ReflectionProbeCaptureContext& context, ReflectionProbe& probe, int32_t faceMask, bool occlusion)
@@ -155,12 +164,9 @@ void RenderReflectionProbeCard(ReflectionProbe& probe, RenderTexture& target, bo
 bool FilterReflectionProbeCapture(ReflectionProbeCaptureContext& context, int32_t a, int32_t b, int32_t c, int32_t d,
                                   int32_t e)
 {
-    (void)a, (void)b, (void)c, (void)d, (void)e;
     if (context.textureA == nullptr || (context.textureA->GetDesc().flags & kRTFlagMipMap) == 0)
         return false;
-    // The blurred chain needs the cube filter's shaders, which the built-in
-    // resources do not carry yet: nothing is filtered and nothing claimed.
-    return false;
+    return BlurCubemapMips(context.textureA, context.textureB, a, b, c, d, e) == 1;
 }
 
 void InstallReflectionProbeCaptureSteps()
@@ -168,5 +174,6 @@ void InstallReflectionProbeCaptureSteps()
     ReflectionProbeCaptureSteps steps;
     steps.renderFaces = &RenderFacesStep;
     steps.filter = &FilterReflectionProbeCapture;
+    steps.blend = &BlendStep;
     SetReflectionProbeCaptureSteps(steps);
 }

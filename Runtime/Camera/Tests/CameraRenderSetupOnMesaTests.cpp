@@ -35,6 +35,7 @@
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Skybox.h"
@@ -776,6 +777,25 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
 
 namespace CameraRenderSetupOnMesaTestsFile
 {
+// A script mapper with the blit copy and the cube filters' shaders.
+template<class MakeMaterial>
+ScriptMapper* MakeFilterShaderMapper(MakeMaterial make)
+{
+    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+    for (const char* name : {"Hidden/BlitCopy", "Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"})
+    {
+        Material* material = make(name);
+        if (material == nullptr)
+        {
+            DestroySingleObject(mapper);
+            return nullptr;
+        }
+        mapper->GetShaders().Add(material->GetShader()->GetInstanceID(), material->GetShader()->GetName());
+    }
+    mapper->GetShaders().RebuildNameMap();
+    return mapper;
+}
+
 // A realtime probe inside a room whose six walls have six colours (a sky of
 // six flat faces): each face of its capture shows the wall along its axis.
 TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
@@ -809,12 +829,10 @@ TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
     Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
     SetManagerInSlot(kQualitySettingsSlot, quality);
 
-    // The faces are copied in with the blit shader the script mapper finds.
-    Material* copy = NewMaterial("Hidden/BlitCopy");
-    ASSERT_NE(copy, nullptr);
-    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
-    mapper->GetShaders().Add(copy->GetShader()->GetInstanceID(), copy->GetShader()->GetName());
-    mapper->GetShaders().RebuildNameMap();
+    // The faces are copied in, filtered and published with the shaders the
+    // script mapper finds.
+    ScriptMapper* mapper = MakeFilterShaderMapper([&](const char* name) { return NewMaterial(name); });
+    ASSERT_NE(mapper, nullptr);
     Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
     SetManagerInSlot(kScriptMapperSlot, mapper);
 
@@ -843,10 +861,31 @@ TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(centre[i], w.color[i], 2) << "face " << w.face << " channel " << i;
     }
+    // The published texture's last level: the six walls' mean on every face.
+    ASSERT_TRUE(probe->m_RealtimeTextureValid);
+    RenderTexture* published = probe->m_RealtimeTexture;
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(probe->GetTexture(), published->GetInstanceID());
+    int lastLevel = 0;
+    for (int size = kSize; size > 1; size /= 2)
+        ++lastLevel;
+    float mean[3] = {0, 0, 0};
+    for (const Wall& w : walls)
+        for (int i = 0; i < 3; ++i)
+            mean[i] += w.color[i] / 6.0f;
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(published, lastLevel, face);
+        Image texel(1, 1, 4);
+        ASSERT_TRUE(Device().ReadbackImage(&texel, 0, 0, 1, 1, 0, 0));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(texel.GetImageData()[i], mean[i], 2.0f) << "last level, face " << face << " channel " << i;
+    }
     RenderTexture::SetActive(nullptr);
     DestroyObjectHighLevel(go, true);
     ReflectionProbes::OnActiveSceneChanged();
     CleanupBlitMaterials();
+    CleanupCubemapFilterMaterials();
     SetManagerInSlot(kScriptMapperSlot, previousMapper);
     DestroySingleObject(mapper);
     SetManagerInSlot(kQualitySettingsSlot, previousQuality);
@@ -1018,5 +1057,87 @@ TEST_F(CameraOnMesa, ProbeCapturesSetTheProbeCameraFromTheProbe)
     DestroySingleObject(quality);
     for (Object* object : made)
         DestroySingleObject(object);
+}
+}
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+TEST_F(CameraOnMesa, CubeMapsBlendAndBlurTheirMipChains)
+{
+    ScriptMapper* mapper = MakeFilterShaderMapper([&](const char* name) { return NewMaterial(name); });
+    ASSERT_NE(mapper, nullptr);
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+    std::vector<Object*> made;
+    auto newCube = [&](int32_t size, bool mips) {
+        RenderTexture* cube = CreateObjectOfType<RenderTexture>();
+        made.push_back(cube);
+        cube->Reset();
+        cube->SetWidth(size);
+        cube->SetHeight(size);
+        cube->SetDimension(4);
+        cube->SetMipMap(mips);
+        cube->SetGenerateMips(false);
+        EXPECT_TRUE(cube->Create());
+        return cube;
+    };
+    const ColorRGBAf colors[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    auto fillFaces = [&](RenderTexture* cube, int32_t size) {
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(cube, 0, face);
+            Device().DisableScissor();
+            Device().SetViewport(RectInt(0, 0, size, size));
+            Device().Clear(7, colors[face], 1.0f, 0);
+        }
+    };
+    auto texelAt = [&](RenderTexture* cube, int level, int face) {
+        RenderTexture::SetActive(cube, level, face);
+        Image texel(1, 1, 4);
+        EXPECT_TRUE(Device().ReadbackImage(&texel, 0, 0, 1, 1, 0, 0));
+        return std::vector<int>(texel.GetImageData(), texel.GetImageData() + 4);
+    };
+
+    // A 1 x 1 destination: six quads, at level 0 only.
+    RenderTexture* source = newCube(16, false);
+    fillFaces(source, 16);
+    RenderTexture* tiny = newCube(1, true);
+    const uint64_t before = GetCubemapFilterQuadCount();
+    EXPECT_TRUE(BlendCubemaps(source, source, tiny, 1.0f));
+    EXPECT_EQ(GetCubemapFilterQuadCount() - before, 6u);
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::vector<int> t = texelAt(tiny, 0, face);
+        EXPECT_NEAR(t[0], colors[face].r * 255.0f, 1) << "face " << face;
+        EXPECT_NEAR(t[1], colors[face].g * 255.0f, 1) << "face " << face;
+    }
+
+    // A 128 cube blurred from level 1 to 7: the chain is done with face 5.
+    struct BlurCase
+    {
+        int32_t mask;
+        int32_t expected;
+    };
+    for (const BlurCase& c : {BlurCase{0x3F, 1}, BlurCase{0x1F, 0}})
+    {
+        RenderTexture* a = newCube(128, true);
+        RenderTexture* b = newCube(128, true);
+        fillFaces(a, 128);
+        EXPECT_EQ(BlurCubemapMips(a, b, 1, c.mask, 1, 7, 1), c.expected) << "mask " << c.mask;
+        if (c.expected == 1)
+            for (int level = 1; level <= 7; ++level)
+            {
+                const std::vector<int> t = texelAt(a, level, 0);
+                EXPECT_GT(t[0] + t[1] + t[2], 0) << "level " << level << " filled";
+            }
+    }
+    EXPECT_EQ(BlurCubemapMips(nullptr, source, 1, 63, 1, 7, 1), -1);
+
+    RenderTexture::SetActive(nullptr);
+    for (Object* object : made)
+        DestroySingleObject(object);
+    CleanupCubemapFilterMaterials();
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    DestroySingleObject(mapper);
 }
 }
