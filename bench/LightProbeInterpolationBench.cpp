@@ -57,22 +57,9 @@ namespace
     {
         const int32_t n = data.GetTetrahedronCount();
         for (int32_t c = 0; c < n; ++c)
-        {
-            const Tetrahedron& cell = data.m_Tetrahedralization.m_Tetrahedra[(size_t)c];
-            if (cell.indices[3] >= 0)
-            {
-                const Vector3f d = point - data.m_Positions[(size_t)cell.indices[3]];
-                const Matrix3x4f& m = cell.matrix;
-                weights[0] = m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
-                weights[1] = m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
-                weights[2] = m.Get(2, 0) * d.x + m.Get(2, 1) * d.y + m.Get(2, 2) * d.z;
-                weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
-            }
-            else
-                GetOuterCellWeights(data, cell, point, weights);
-            if (weights[0] >= 0.0f && weights[1] >= 0.0f && weights[2] >= 0.0f && weights[3] >= 0.0f)
+            if (data.GetCellWeights(c, point, weights) && weights[0] >= 0.0f && weights[1] >= 0.0f && weights[2] >= 0.0f &&
+                weights[3] >= 0.0f)
                 return c;
-        }
         return -1;
     }
 

@@ -247,6 +247,33 @@ namespace
     }
 }
 
+namespace
+{
+    void WeighCell(const LightProbeData& data, const Tetrahedron& cell, const Vector3f& point, float weights[4])
+    {
+        if (cell.indices[3] < 0)
+        {
+            GetOuterCellWeights(data, cell, point, weights);
+            return;
+        }
+        const Vector3f d = point - data.m_Positions[(size_t)cell.indices[3]];
+        const Matrix3x4f& m = cell.matrix;
+        weights[0] = m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
+        weights[1] = m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
+        weights[2] = m.Get(2, 0) * d.x + m.Get(2, 1) * d.y + m.Get(2, 2) * d.z;
+        weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
+    }
+}
+
+bool LightProbeData::GetCellWeights(int32_t cell, const Vector3f& point, float weights[4]) const
+{
+    const dynamic_array<Tetrahedron>& cells = m_Tetrahedralization.m_Tetrahedra;
+    if (cell < 0 || (size_t)cell >= cells.size() || !CellIsUsable(*this, cells[(size_t)cell]))
+        return false;
+    WeighCell(*this, cells[(size_t)cell], point, weights);
+    return true;
+}
+
 void LightProbeData::GetInterpolationWeights(const Vector3f& point, int32_t& tetrahedronIndex, float weights[4]) const
 {
     weights[0] = weights[1] = weights[2] = weights[3] = 0.0f;
@@ -272,17 +299,7 @@ void LightProbeData::GetInterpolationWeights(const Vector3f& point, int32_t& tet
             return;
         }
         const Tetrahedron& cell = cells[(size_t)current];
-        if (cell.indices[3] >= 0)
-        {
-            const Vector3f d = point - m_Positions[(size_t)cell.indices[3]];
-            const Matrix3x4f& m = cell.matrix;
-            weights[0] = m.Get(0, 0) * d.x + m.Get(0, 1) * d.y + m.Get(0, 2) * d.z;
-            weights[1] = m.Get(1, 0) * d.x + m.Get(1, 1) * d.y + m.Get(1, 2) * d.z;
-            weights[2] = m.Get(2, 0) * d.x + m.Get(2, 1) * d.y + m.Get(2, 2) * d.z;
-            weights[3] = 1.0f - weights[0] - weights[1] - weights[2];
-        }
-        else
-            GetOuterCellWeights(*this, cell, point, weights);
+        WeighCell(*this, cell, point, weights);
         lastWeighed = current;
         if (weights[0] >= 0.0f && weights[1] >= 0.0f && weights[2] >= 0.0f && weights[3] >= 0.0f)
             return;

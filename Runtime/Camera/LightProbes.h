@@ -155,6 +155,9 @@ struct LightProbeData
     // with the last weights, which may hold a negative value; an index
     // outside the arrays ends it too.
     void GetInterpolationWeights(const Vector3f& point, int32_t& tetrahedronIndex, float weights[4]) const;
+    // The four weights of the point in one cell; false for a cell outside
+    // the arrays or with an index outside them.
+    bool GetCellWeights(int32_t cell, const Vector3f& point, float weights[4]) const;
 
     static const char* GetTypeString() { return "LightProbeData"; }
     template<class TransferFunction>

@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
@@ -18,16 +19,6 @@
 
 namespace
 {
-    bool IsFloatFormat(int32_t format)
-    {
-        switch (format)
-        {
-            case 2: case 11: case 12: case 13: case 14: case 15: case 22:
-                return true;
-            default:
-                return false;
-        }
-    }
 
     // Raised for the length of a capture, lowered on every exit.
     struct CaptureDepth
@@ -108,7 +99,7 @@ void RenderReflectionProbeCubeFaces(ReflectionProbe* probe, RenderTexture& targe
     transform.SetRotation(Quaternionf::identity());
     camera->SetOrthographic(false);
     camera->SetUseOcclusionCulling(occlusionCulling);
-    camera->SetHDR(IsFloatFormat(target.GetResolvedColorFormat()) || IsFloatFormat(target.GetDesc().colorFormat));
+    camera->SetHDR(IsFloatingPointTargetFormat(target.GetResolvedColorFormat()) || IsFloatingPointTargetFormat(target.GetDesc().colorFormat));
     CaptureDepth depth;
     if (probe == nullptr)
     {

@@ -9,6 +9,7 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
@@ -83,20 +84,10 @@ namespace
         return black != nullptr ? (int32_t)black->GetTextureID().m_ID : 0;
     }
 
-    bool IsFloatRenderTextureFormat(int32_t format)
-    {
-        switch (format)
-        {
-            case 2: case 11: case 12: case 13: case 14: case 15: case 22:
-                return true;
-            default:
-                return false;
-        }
-    }
 
     int32_t DefaultHDRFormat() { return IsGfxDeviceCreated() ? GetGfxDevice().GetDefaultHDRRenderTextureFormat() : 0; }
 
-    bool CapturesHDR(const ReflectionProbe& probe) { return probe.m_HDR && IsFloatRenderTextureFormat(DefaultHDRFormat()); }
+    bool CapturesHDR(const ReflectionProbe& probe) { return probe.m_HDR && IsFloatingPointTargetFormat(DefaultHDRFormat()); }
 
     int32_t CaptureResolution(const ReflectionProbe& probe)
     {
