@@ -104,5 +104,7 @@ int main(int argc, char** argv)
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
         reporter.PrintRatio("BM_LightProbeWalkFromCachedCells", "BM_LightProbeSearchEveryCell",
                             " (10,000 renderers, walk from cached cells / every tetrahedron)");
+        // The ratio is far below a thousandth: the speed-up says it plainly.
+        reporter.PrintSpeedUp("BM_LightProbeSearchEveryCell", "BM_LightProbeWalkFromCachedCells");
     });
 }
