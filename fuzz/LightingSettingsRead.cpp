@@ -18,6 +18,7 @@
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -36,14 +37,7 @@ namespace
 
     void Read(Object& object, const char* className, uint8_t selector, const dynamic_array<uint8_t>& bytes)
     {
-        if (selector & 4)
-        {
-            TypeTree tree;
-            GenerateTypeTree(object, tree);
-            ReadValueWithTypeTree(object, className, tree, bytes, (selector & 8) ? kStoredByteOrderSwapped : 0);
-        }
-        else
-            ReadObjectFromBuffer(object, bytes);
+        ReadStoredObject(object, className, (selector & 4) != 0, (selector & 8) != 0, bytes);
     }
 }
 

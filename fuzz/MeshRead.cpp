@@ -12,7 +12,7 @@
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "fuzz/FuzzStoredObject.h"
+#include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
 
 namespace

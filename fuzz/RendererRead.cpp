@@ -14,21 +14,14 @@
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
-#include "fuzz/FuzzStoredObject.h"
+#include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
 
 namespace
 {
     void Read(Object& object, const char* className, const dynamic_array<uint8_t>& buffer, uint8_t mode)
     {
-        if (mode & 1)
-        {
-            TypeTree tree;
-            GenerateTypeTree(object, tree);
-            ReadValueWithTypeTree(object, className, tree, buffer, (mode & 2) ? kStoredByteOrderSwapped : 0);
-        }
-        else
-            ReadObjectFromBuffer(object, buffer);
+        ReadStoredObject(object, className, (mode & 1) != 0, (mode & 2) != 0, buffer);
         // The stored game object is not this one's owner.
         static_cast<Vezoz::Component&>(object).SetGameObject(nullptr);
     }

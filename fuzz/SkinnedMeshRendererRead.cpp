@@ -14,7 +14,7 @@
 #include "Runtime/GfxDevice/Tests/MemoryGfxDevice.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Misc/GameObjectUtility.h"
-#include "fuzz/FuzzStoredObject.h"
+#include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
 
 namespace

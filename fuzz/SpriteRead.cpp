@@ -16,21 +16,14 @@
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
 
 namespace
 {
-template<class T>
-void Read(T& object, const char* className, uint8_t selector, const dynamic_array<uint8_t>& buffer)
+void Read(Object& object, const char* className, uint8_t selector, const dynamic_array<uint8_t>& buffer)
 {
-    if (selector & 1)
-    {
-        TypeTree tree;
-        GenerateTypeTree(object, tree);
-        ReadValueWithTypeTree(object, className, tree, buffer, (selector & 2) ? kStoredByteOrderSwapped : 0);
-    }
-    else
-        ReadObjectFromBuffer(object, buffer);
+    ReadStoredObject(object, className, (selector & 1) != 0, (selector & 2) != 0, buffer);
 }
 
 void UseSprite(Sprite& sprite)

@@ -35,6 +35,8 @@
 #include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
@@ -178,6 +180,8 @@ void RegisterAllClasses()
     RegisterGUILayerType();
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
+    RegisterLightProbesType();
+    RegisterReflectionProbeType();
     RegisterMaterialType();
     RegisterScriptMapperType();
     TextRendering::RegisterFontType();

@@ -176,6 +176,9 @@ public:
     virtual ~IRealtimeGI() {}
     // The table, made on first request; null when there is none.
     virtual VezozInputLightFalloffTable* GetInputLightFalloffTable() { return nullptr; }
+    // The solver has produced its first output (probes captured on awake
+    // wait for it).
+    virtual bool IsOutputReady() { return true; }
 };
 class Object;
 // The engine's default cursor; needs the graphics device.

@@ -268,6 +268,11 @@ public:
     void RenderOnDemandScoped(uint32_t renderFlags, int32_t replacementShaderID, int32_t replacementTagID,
                               class PerformRenderFunction* perform);
     void RenderScene(SceneCullResults& results, uint32_t renderFlags, class PerformRenderFunction* perform);
+    // The masked faces around the camera's position into a readable Cubemap
+    // or a cube RenderTexture (CameraRenderToCubemap.cpp); the camera's own
+    // settings are back as they were afterwards. Eye 2 is an ordinary render.
+    bool RenderIntoCubemap(class Texture* texture, int32_t faceMask, void* cullingCallback, void* userData,
+                           int32_t sizeMultiplier, int32_t stereoEye);
     void SendOnPostRender(uint32_t renderFlags);
     void RenderFlaresAndOnRenderObject(uint32_t renderFlags, void (*callback)(Camera&));
     void DrawGUILayer(uint32_t renderFlags);

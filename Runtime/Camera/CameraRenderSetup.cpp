@@ -40,18 +40,6 @@ namespace
         return id != 0 ? PPtr<RenderTexture>(id).ResolveChecked() : nullptr;
     }
 
-    // Render-texture formats that hold floating-point colour.
-    bool IsFloatingPointTargetFormat(int32_t format)
-    {
-        switch (format)
-        {
-            case 2: case 11: case 12: case 13: case 14: case 15: case 22:
-                return true;
-            default:
-                return false;
-        }
-    }
-
     RectInt RoundRect(const Rectf& r)
     {
         const int32_t left = (int32_t)std::floor(r.x + 0.5f);
@@ -467,4 +455,15 @@ int32_t GetCameraTargetFormat(bool hdrWanted, bool flagA, bool flagB)
     if (!flagB && renders(8))
         return 8;
     return 7;
+}
+
+bool IsFloatingPointTargetFormat(int32_t format)
+{
+    switch (format)
+    {
+        case 2: case 11: case 12: case 13: case 14: case 15: case 22:
+            return true;
+        default:
+            return false;
+    }
 }

@@ -94,6 +94,9 @@ private:
     SavedTexture m_DepthNormalsTexture;
 };
 
+// Render-texture formats that hold floating-point colour.
+bool IsFloatingPointTargetFormat(int32_t format);
+
 // The render-texture format of a camera's intermediate texture: an HDR
 // format when the tier and the caller want one and it renders, else
 // ARGB2101010 unless flagB, else the default (7).

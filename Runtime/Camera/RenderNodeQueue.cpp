@@ -4,6 +4,7 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 
@@ -241,8 +242,11 @@ int32_t FillRenderNodeGaps(RenderNode* nodes, const int32_t* starts, const int32
 
 bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t /*flags*/, RenderNodeQueue& queue)
 {
-    // Reflection-probe anchors, render-node providers and projectors arrive
-    // with their managers; none add nodes in this program.
+    // Anchors follow their transforms before the nodes read them.
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->Update();
+    // Render-node providers and projectors arrive with their managers; none
+    // add nodes in this program.
     int32_t v = 0;
     auto data = std::make_unique<PreparationData>();
     for (int32_t l = 0; l < kPreparedLists; ++l)

@@ -8,6 +8,8 @@
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/CubemapFilters.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -437,14 +439,17 @@ void InitializeRenderSettingsModule()
     RegisterFieldRename("RenderSettings", "m_AmbientSkyboxAmount", "m_AmbientIntensity");
     InitializeLightManager();
     InstallLightColorsModule();
-    // The reflection-probe, proxy-volume and custom render texture managers
-    // join here when they exist.
+    ReflectionProbes::Create();
+    // The proxy-volume and custom render texture managers join here when
+    // they exist.
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Register(&OnActiveSceneChanged);
 }
 
 void CleanupRenderSettingsModule()
 {
     GetGlobalCallbacks().Get<kGlobalCallbackActiveSceneChanged>().Unregister(&OnActiveSceneChanged);
+    ReflectionProbes::Destroy();
+    CleanupCubemapFilterMaterials();
     RemoveLightColorsModule();
     CleanupLightManager();
 }

@@ -13,7 +13,7 @@
 class LightmapSettings;
 class RenderSettings;
 struct LightProbeOcclusion;
-struct LightProbeTetrahedron;
+struct Tetrahedron;
 
 enum LightmapRenderingDataFlags : uint8_t
 {
@@ -26,7 +26,7 @@ enum LightmapRenderingDataFlags : uint8_t
 // A scene's light-probe arrays; every pointer null without light probes.
 struct LightProbeArrays
 {
-    const LightProbeTetrahedron* tetrahedra = nullptr;
+    const Tetrahedron* tetrahedra = nullptr;
     int32_t tetrahedronCount = 0;
     const SphericalHarmonicsL2* bakedCoefficients = nullptr;
     const LightProbeOcclusion* occlusion = nullptr;
@@ -40,7 +40,7 @@ struct LightmapRenderingData
     // "vezoz_SHAr" .. "vezoz_SHC" packed from ambientSH.
     Vector4f shConstants[7];
     float indirectScale = 1.0f;
-    const LightProbeTetrahedron* tetrahedra = nullptr;
+    const Tetrahedron* tetrahedra = nullptr;
     const SphericalHarmonicsL2* bakedCoefficients = nullptr;
     const LightProbeOcclusion* occlusion = nullptr;
     const SphericalHarmonicsL2* realtimeCoefficients = nullptr;

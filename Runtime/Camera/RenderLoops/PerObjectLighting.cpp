@@ -168,7 +168,8 @@ bool FindLightProbe(const LightProbes* probes, const Vector3f& position, int32_t
     query = LightProbeQuery();
     if (probes == nullptr || probes->GetTetrahedronCount() == 0)
         return false;
-    query.index = FindLightProbeTetrahedron(*probes, position, hint, query.weights);
+    query.index = hint;
+    probes->m_Data.GetInterpolationWeights(position, query.index, query.weights);
     query.interpolated = true;
     return true;
 }
@@ -179,34 +180,41 @@ void InitProbeQuery(int32_t hint, LightProbeQuery& query)
     query.index = hint;
 }
 
-void GetSingleProbeSH(const LightProbes* probes, int32_t index, int32_t mode, SphericalHarmonicsL2& sh)
+void GetSingleProbeSH(const LightProbes* probes, int32_t index, int32_t mode, float realtimeScale, SphericalHarmonicsL2& sh)
 {
     sh.SetZero();
     if (probes == nullptr)
         return;
     if (mode == 2 || mode == 4)
-        if (const float* baked = SingleProbeCoefficients(probes->bakedCoefficients, index))
+        if (const float* baked = SingleProbeCoefficients(probes->m_BakedCoefficients, index))
             std::memcpy(sh.sh, baked, sizeof(sh.sh));
-    if ((mode == 3 || mode == 4) && probes->realtimeCoefficients != nullptr && index >= 0 && index < probes->GetProbeCount())
-        sh.AddWeighted(probes->realtimeCoefficients[index], probes->indirectScale);
+    const dynamic_array<SphericalHarmonicsL2>* realtime = probes->GetRealtimeCoefficients();
+    if ((mode == 3 || mode == 4) && realtime != nullptr)
+        if (const float* coefficients = SingleProbeCoefficients(*realtime, index))
+        {
+            SphericalHarmonicsL2 added;
+            std::memcpy(added.sh, coefficients, sizeof(added.sh));
+            sh.AddWeighted(added, realtimeScale);
+        }
 }
 
-void GetProbeSH(const LightProbes* probes, const LightProbeQuery& query, int32_t mode, SphericalHarmonicsL2& sh)
+void GetProbeSH(const LightProbes* probes, const LightProbeQuery& query, int32_t mode, float realtimeScale,
+                SphericalHarmonicsL2& sh)
 {
     if (!query.interpolated)
     {
-        GetSingleProbeSH(probes, query.index, mode, sh);
+        GetSingleProbeSH(probes, query.index, mode, realtimeScale, sh);
         return;
     }
     sh.SetZero();
     if (probes == nullptr || query.index < 0 || query.index >= probes->GetTetrahedronCount())
         return;
-    const int32_t* indices = probes->tetrahedra[(size_t)query.index].indices;
+    const int32_t* indices = probes->m_Data.m_Tetrahedralization.m_Tetrahedra[(size_t)query.index].indices;
     const int count = indices[3] < 0 ? 3 : 4;
     SphericalHarmonicsL2 single;
     for (int i = 0; i < count; ++i)
     {
-        GetSingleProbeSH(probes, indices[i], mode, single);
+        GetSingleProbeSH(probes, indices[i], mode, realtimeScale, single);
         sh.AddWeighted(single, query.weights[i]);
     }
 }
@@ -215,9 +223,9 @@ namespace
 {
     const LightProbeOcclusion* OcclusionOf(const LightProbes* probes, int32_t probe)
     {
-        if (probes == nullptr || probe < 0 || (size_t)probe >= probes->occlusion.size())
+        if (probes == nullptr || probe < 0 || (size_t)probe >= probes->m_BakedLightOcclusion.size())
             return nullptr;
-        return &probes->occlusion[(size_t)probe];
+        return &probes->m_BakedLightOcclusion[(size_t)probe];
     }
 
     float ProbeLightOcclusion(const LightProbeOcclusion* record, int32_t lightIndex)
@@ -225,8 +233,8 @@ namespace
         if (record == nullptr)
             return 1.0f;
         for (int i = 0; i < 4; ++i)
-            if (record->lightIndex[i] == lightIndex)
-                return record->occlusion[i];
+            if (record->m_ProbeOcclusionLightIndex[i] == lightIndex)
+                return record->m_Occlusion[i];
         return 1.0f;
     }
 
@@ -242,7 +250,7 @@ namespace
         }
         if (probes == nullptr || query.index < 0 || query.index >= probes->GetTetrahedronCount())
             return 0;
-        const int32_t* cell = probes->tetrahedra[(size_t)query.index].indices;
+        const int32_t* cell = probes->m_Data.m_Tetrahedralization.m_Tetrahedra[(size_t)query.index].indices;
         const int count = cell[3] < 0 ? 3 : 4;
         for (int i = 0; i < count; ++i)
         {
@@ -255,7 +263,7 @@ namespace
 
 float GetProbeOcclusion(const LightProbes* probes, const LightProbeQuery& query, int32_t lightIndex)
 {
-    if (lightIndex < 0 || probes == nullptr || probes->occlusion.empty())
+    if (lightIndex < 0 || probes == nullptr || probes->m_BakedLightOcclusion.empty())
         return 1.0f;
     int32_t indices[4];
     float weights[4];
@@ -282,10 +290,10 @@ Vector4f GetProbesOcclusion(const LightProbes* probes, const LightProbeQuery& qu
             continue;
         for (int e = 0; e < 4; ++e)
         {
-            const int c = record->channel[e];
+            const int c = record->m_OcclusionMaskChannel[e];
             if (c < 0 || c > 3)
                 continue;
-            channels[c] += weights[i] * record->occlusion[e];
+            channels[c] += weights[i] * record->m_Occlusion[e];
             set[c] = true;
         }
     }

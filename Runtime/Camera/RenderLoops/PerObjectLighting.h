@@ -105,9 +105,10 @@ void InitObjectSHState(ObjectSHState& state, BatchRenderer* batch, GfxDevice& de
 bool FindLightProbe(const LightProbes* probes, const Vector3f& position, int32_t hint, LightProbeQuery& query);
 void InitProbeQuery(int32_t hint, LightProbeQuery& query);
 // Modes 2 and 4 read the baked coefficients; 3 and 4 add the realtime ones
-// times the indirect scale.
-void GetProbeSH(const LightProbes* probes, const LightProbeQuery& query, int32_t mode, SphericalHarmonicsL2& sh);
-void GetSingleProbeSH(const LightProbes* probes, int32_t index, int32_t mode, SphericalHarmonicsL2& sh);
+// times the scene's indirect scale.
+void GetProbeSH(const LightProbes* probes, const LightProbeQuery& query, int32_t mode, float realtimeScale,
+                SphericalHarmonicsL2& sh);
+void GetSingleProbeSH(const LightProbes* probes, int32_t index, int32_t mode, float realtimeScale, SphericalHarmonicsL2& sh);
 float GetProbeOcclusion(const LightProbes* probes, const LightProbeQuery& query, int32_t lightIndex);
 Vector4f GetProbesOcclusion(const LightProbes* probes, const LightProbeQuery& query);
 

@@ -30,6 +30,14 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/CubemapFilters.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
@@ -852,5 +860,372 @@ TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheCPU)
     ASSERT_NE(renderer->GetSkinnedVertexBuffer(), nullptr) << "drawn from its own skinned buffer";
     ExpectKeptPicture(Read(), std::string(VZ_SOURCE_DIR) + "/Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png",
                       "skinned-bent-cylinder");
+}
+}
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+// A script mapper with the blit copy and the cube filters' shaders.
+template<class MakeMaterial>
+ScriptMapper* MakeFilterShaderMapper(MakeMaterial make)
+{
+    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+    for (const char* name : {"Hidden/BlitCopy", "Hidden/CubeBlend", "Hidden/CubeCopy", "Hidden/CubeBlur"})
+    {
+        Material* material = make(name);
+        if (material == nullptr)
+        {
+            DestroySingleObject(mapper);
+            return nullptr;
+        }
+        mapper->GetShaders().Add(material->GetShader()->GetInstanceID(), material->GetShader()->GetName());
+    }
+    mapper->GetShaders().RebuildNameMap();
+    return mapper;
+}
+
+// A realtime probe inside a room whose six walls have six colours (a sky of
+// six flat faces): each face of its capture shows the wall along its axis.
+TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
+{
+    Material* sky = NewMaterial("Skybox/6 Sided");
+    ASSERT_NE(sky, nullptr);
+    struct Wall
+    {
+        const char* property;
+        uint8_t color[4];
+        int face;
+    };
+    const Wall walls[] = {
+        {"_LeftTex", {0, 0, 255, 255}, 0},  {"_RightTex", {255, 255, 0, 255}, 1}, {"_UpTex", {0, 255, 255, 255}, 2},
+        {"_DownTex", {255, 0, 255, 255}, 3}, {"_FrontTex", {255, 0, 0, 255}, 4},  {"_BackTex", {0, 255, 0, 255}, 5},
+    };
+    for (const Wall& w : walls)
+        sky->SetTexture(GetPropertyNameId(w.property), SolidTexture(w.color[0], w.color[1], w.color[2])->GetInstanceID());
+
+    RenderSettings* settings = CreateObjectOfType<RenderSettings>(kMemManager);
+    settings->Reset();
+    settings->m_SkyboxMaterial = PPtr<MaterialReferenceType>(sky->GetInstanceID());
+    settings->m_ReflectionBounces = 1;
+    Object* previousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
+    SetManagerInSlot(kRenderSettingsSlot, settings);
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+    quality->GetQualitySettingsList().back().realtimeReflectionProbes = true;
+    quality->GetQualitySettingsList().back().shadowDistance = 40.0f;
+    quality->SetCurrentIndexValue(0);
+    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+
+    // The faces are copied in, filtered and published with the shaders the
+    // script mapper finds.
+    ScriptMapper* mapper = MakeFilterShaderMapper([&](const char* name) { return NewMaterial(name); });
+    ASSERT_NE(mapper, nullptr);
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(3.0f, -2.0f, 7.0f));
+    ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
+    probe->m_Mode = kReflectionProbeRealtime;
+    probe->m_RefreshMode = 2;
+    probe->m_Resolution = kSize;
+    probe->m_HDR = false;
+    probe->m_ShadowDistance = -5.0f;
+    ReflectionProbe::RequestRefresh(*probe, 2, 0, 0);
+    GetReflectionProbes()->Update();
+    EXPECT_EQ(quality->GetCurrent().shadowDistance, 40.0f) << "the capture restores the quality level's shadow distance";
+
+    RenderTexture* captured = nullptr;
+    for (ReflectionProbeCaptureContext* context : GetReflectionProbes()->GetCaptureContexts())
+        captured = context->textureA;
+    ASSERT_NE(captured, nullptr);
+    ASSERT_EQ(captured->GetDimension(), 4);
+    for (const Wall& w : walls)
+    {
+        RenderTexture::SetActive(captured, 0, w.face);
+        const Pixels pixels = Read();
+        const unsigned char* centre = &pixels[((size_t)(kSize / 2) * kSize + kSize / 2) * 4];
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(centre[i], w.color[i], 2) << "face " << w.face << " channel " << i;
+    }
+    // The published texture's last level: the six walls' mean on every face.
+    ASSERT_TRUE(probe->m_RealtimeTextureValid);
+    RenderTexture* published = probe->m_RealtimeTexture;
+    ASSERT_NE(published, nullptr);
+    EXPECT_EQ(probe->GetTexture(), published->GetInstanceID());
+    int lastLevel = 0;
+    for (int size = kSize; size > 1; size /= 2)
+        ++lastLevel;
+    float mean[3] = {0, 0, 0};
+    for (const Wall& w : walls)
+        for (int i = 0; i < 3; ++i)
+            mean[i] += w.color[i] / 6.0f;
+    for (int face = 0; face < 6; ++face)
+    {
+        RenderTexture::SetActive(published, lastLevel, face);
+        Image texel(1, 1, 4);
+        ASSERT_TRUE(Device().ReadbackImage(&texel, 0, 0, 1, 1, 0, 0));
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(texel.GetImageData()[i], mean[i], 2.0f) << "last level, face " << face << " channel " << i;
+    }
+    RenderTexture::SetActive(nullptr);
+    DestroyObjectHighLevel(go, true);
+    ReflectionProbes::OnActiveSceneChanged();
+    CleanupBlitMaterials();
+    CleanupCubemapFilterMaterials();
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    DestroySingleObject(mapper);
+    SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+    DestroySingleObject(quality);
+    SetManagerInSlot(kRenderSettingsSlot, previousSettings);
+    DestroySingleObject(settings);
+}
+}
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+// What each camera render of a capture saw: the face (from the view's
+// direction), the camera's settings and the quality level's shadow distance.
+struct SeenRender
+{
+    Vector3f forward;
+    float fieldOfView, aspect, orthographicSize, nearClip, farClip, shadowDistance;
+    bool orthographic;
+    ColorRGBAf background;
+    uint32_t clearFlags, cullingMask;
+};
+std::vector<SeenRender> s_Seen;
+void RecordRender(Camera& camera)
+{
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    s_Seen.push_back(SeenRender{Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2)), camera.GetFieldOfView(),
+                                camera.GetAspect(), camera.GetOrthographicSize(), camera.GetNear(), camera.GetFar(),
+                                quality != nullptr ? quality->GetCurrent().shadowDistance : -1.0f, camera.GetOrthographic(),
+                                camera.GetBackgroundColor(), camera.GetClearFlags(), camera.GetCullingMask()});
+}
+
+TEST_F(CameraOnMesa, RenderingIntoACubeMapChecksItsTargetAndRestoresTheCamera)
+{
+    std::vector<Object*> made;
+    RenderTexture* own = NewTarget(kSize);
+    Camera* camera = NewCamera(own);
+    camera->GetGameObject().SetName("Eye");
+    camera->SetFieldOfView(35.0f);
+    camera->SetAspect(1.7f);
+    camera->SetRenderingPath(2);
+
+    RenderTexture* flat = NewTarget(16);
+    Cubemap* unreadable = CreateObjectOfType<Cubemap>(kMemTexture);
+    made.push_back(unreadable);
+    unreadable->InitTexture(16, 16, 4, 0, 6, 1);
+    unreadable->SetIsReadable(false);
+    Texture2D* notCube = SolidTexture(1, 2, 3);
+    struct Case
+    {
+        Texture* target;
+        const char* error;
+    };
+    const Case cases[] = {
+        {unreadable, "Unable to render to cubemap for camera with name 'Eye'. Make sure it's marked as 'Readable'."},
+        {flat, "Render texture must be a cubemap for camera with name 'Eye'"},
+        {notCube, "A valid cubemap texture or render texture must be provided for camera with name 'Eye'."},
+        {nullptr, "A valid cubemap texture or render texture must be provided for camera with name 'Eye'."},
+    };
+    for (const Case& c : cases)
+    {
+        LightingTest::LogRecorder log;
+        EXPECT_FALSE(camera->RenderIntoCubemap(c.target, 63, nullptr, nullptr, 1, 2));
+        EXPECT_EQ(log.Count(c.error), 1) << c.error;
+    }
+
+    RenderTexture* cube = CreateObjectOfType<RenderTexture>();
+    made.push_back(cube);
+    cube->Reset();
+    cube->SetWidth(16);
+    cube->SetHeight(16);
+    cube->SetDimension(4);
+    ASSERT_TRUE(cube->Create());
+    AddCameraPreRenderCallback(&RecordRender);
+    struct MaskCase
+    {
+        int32_t mask;
+        std::vector<Vector3f> faces;
+    };
+    const MaskCase masks[] = {
+        {0x3F, {{1, 0, 0}, {-1, 0, 0}, {0, 1, 0}, {0, -1, 0}, {0, 0, 1}, {0, 0, -1}}},
+        {0x10, {{0, 0, 1}}},
+    };
+    for (const MaskCase& m : masks)
+    {
+        s_Seen.clear();
+        EXPECT_TRUE(camera->RenderIntoCubemap(cube, m.mask, nullptr, nullptr, 1, 2));
+        ASSERT_EQ(s_Seen.size(), m.faces.size()) << "mask " << m.mask;
+        for (size_t i = 0; i < s_Seen.size(); ++i)
+        {
+            EXPECT_NEAR(Dot(s_Seen[i].forward, m.faces[i]), 1.0f, 1e-5f) << "mask " << m.mask << " face " << i;
+            EXPECT_EQ(s_Seen[i].fieldOfView, 90.0f);
+            EXPECT_EQ(s_Seen[i].aspect, 1.0f);
+        }
+    }
+    RemoveCameraPreRenderCallback(&RecordRender);
+    EXPECT_EQ(camera->GetFieldOfView(), 35.0f);
+    EXPECT_EQ(camera->GetAspect(), 1.7f);
+    EXPECT_EQ(camera->GetRenderingPath(), 2) << "a legacy deferred camera renders its faces forward and keeps its path";
+    EXPECT_TRUE(camera->IsWorldToCameraImplicit());
+    EXPECT_EQ(camera->GetTargetTextureID(), own->GetInstanceID());
+    for (Object* object : made)
+        DestroySingleObject(object);
+}
+
+TEST_F(CameraOnMesa, ProbeCapturesSetTheProbeCameraFromTheProbe)
+{
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+    quality->GetQualitySettingsList().back().shadowDistance = 40.0f;
+    quality->SetCurrentIndexValue(0);
+    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+
+    std::vector<Object*> made;
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+    ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
+    probe->m_BackGroundColor = ColorRGBAf(0.5f, 0.25f, 0.1f, 0.3f);
+    probe->m_ShadowDistance = -5.0f;
+    probe->m_NearClip = 0.5f;
+    probe->m_FarClip = 50.0f;
+    probe->m_ClearFlags = 2;
+    probe->m_CullingMask.m_Bits = 0x0Fu;
+    ReflectionProbeCaptureContext context;
+    context.textureA = CreateObjectOfType<RenderTexture>();
+    made.push_back(context.textureA);
+    context.textureA->Reset();
+    context.textureA->SetWidth(16);
+    context.textureA->SetHeight(16);
+    context.textureA->SetDimension(4);
+    ASSERT_TRUE(context.textureA->Create());
+
+    AddCameraPreRenderCallback(&RecordRender);
+    s_Seen.clear();
+    RenderReflectionProbeCapture(context, probe, 1, true);
+    ASSERT_EQ(s_Seen.size(), 1u);
+    const SeenRender& cube = s_Seen[0];
+    EXPECT_FLOAT_EQ(cube.background.r, 128.0f / 255.0f);
+    EXPECT_FLOAT_EQ(cube.background.g, 64.0f / 255.0f);
+    EXPECT_FLOAT_EQ(cube.background.b, 26.0f / 255.0f);
+    EXPECT_EQ(cube.background.a, 1.0f);
+    EXPECT_EQ(cube.shadowDistance, 0.0f);
+    EXPECT_EQ(cube.nearClip, 0.5f);
+    EXPECT_EQ(cube.farClip, 50.0f);
+    EXPECT_EQ(cube.clearFlags, 2u);
+    EXPECT_EQ(cube.cullingMask, 0x0Fu);
+    EXPECT_EQ(quality->GetCurrent().shadowDistance, 40.0f) << "restored";
+
+    // A card probe of scale (0, 0, 1): the smallest orthographic view.
+    RenderTexture* card = NewTarget(16);
+    context.textureA = card;
+    probe->m_Type = 1;
+    go->QueryTransform()->SetLocalScale(Vector3f(0.0f, 0.0f, 1.0f));
+    s_Seen.clear();
+    RenderReflectionProbeCapture(context, probe, 63, false);
+    ASSERT_EQ(s_Seen.size(), 1u);
+    EXPECT_TRUE(s_Seen[0].orthographic);
+    EXPECT_FLOAT_EQ(s_Seen[0].orthographicSize, 0.01f);
+    EXPECT_FLOAT_EQ(s_Seen[0].aspect, 1.0f);
+    EXPECT_EQ(s_Seen[0].shadowDistance, 0.0f);
+    EXPECT_EQ(quality->GetCurrent().shadowDistance, 40.0f);
+    RemoveCameraPreRenderCallback(&RecordRender);
+
+    // Filtering a capture without mips reports false.
+    EXPECT_FALSE(FilterReflectionProbeCapture(context, 1, 63, 1, 1, 0));
+
+    DestroyObjectHighLevel(go, true);
+    SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+    DestroySingleObject(quality);
+    for (Object* object : made)
+        DestroySingleObject(object);
+}
+}
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+TEST_F(CameraOnMesa, CubeMapsBlendAndBlurTheirMipChains)
+{
+    ScriptMapper* mapper = MakeFilterShaderMapper([&](const char* name) { return NewMaterial(name); });
+    ASSERT_NE(mapper, nullptr);
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+    std::vector<Object*> made;
+    auto newCube = [&](int32_t size, bool mips) {
+        RenderTexture* cube = CreateObjectOfType<RenderTexture>();
+        made.push_back(cube);
+        cube->Reset();
+        cube->SetWidth(size);
+        cube->SetHeight(size);
+        cube->SetDimension(4);
+        cube->SetMipMap(mips);
+        cube->SetGenerateMips(false);
+        EXPECT_TRUE(cube->Create());
+        return cube;
+    };
+    const ColorRGBAf colors[6] = {{1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0, 1, 1}, {1, 1, 0, 1}, {0, 1, 1, 1}, {1, 0, 1, 1}};
+    auto fillFaces = [&](RenderTexture* cube, int32_t size) {
+        for (int face = 0; face < 6; ++face)
+        {
+            RenderTexture::SetActive(cube, 0, face);
+            Device().DisableScissor();
+            Device().SetViewport(RectInt(0, 0, size, size));
+            Device().Clear(7, colors[face], 1.0f, 0);
+        }
+    };
+    auto texelAt = [&](RenderTexture* cube, int level, int face) {
+        RenderTexture::SetActive(cube, level, face);
+        Image texel(1, 1, 4);
+        EXPECT_TRUE(Device().ReadbackImage(&texel, 0, 0, 1, 1, 0, 0));
+        return std::vector<int>(texel.GetImageData(), texel.GetImageData() + 4);
+    };
+
+    // A 1 x 1 destination: six quads, at level 0 only.
+    RenderTexture* source = newCube(16, false);
+    fillFaces(source, 16);
+    RenderTexture* tiny = newCube(1, true);
+    const uint64_t before = GetCubemapFilterQuadCount();
+    EXPECT_TRUE(BlendCubemaps(source, source, tiny, 1.0f));
+    EXPECT_EQ(GetCubemapFilterQuadCount() - before, 6u);
+    for (int face = 0; face < 6; ++face)
+    {
+        const std::vector<int> t = texelAt(tiny, 0, face);
+        EXPECT_NEAR(t[0], colors[face].r * 255.0f, 1) << "face " << face;
+        EXPECT_NEAR(t[1], colors[face].g * 255.0f, 1) << "face " << face;
+    }
+
+    // A 128 cube blurred from level 1 to 7: the chain is done with face 5.
+    struct BlurCase
+    {
+        int32_t mask;
+        int32_t expected;
+    };
+    for (const BlurCase& c : {BlurCase{0x3F, 1}, BlurCase{0x1F, 0}})
+    {
+        RenderTexture* a = newCube(128, true);
+        RenderTexture* b = newCube(128, true);
+        fillFaces(a, 128);
+        EXPECT_EQ(BlurCubemapMips(a, b, 1, c.mask, 1, 7, 1), c.expected) << "mask " << c.mask;
+        if (c.expected == 1)
+            for (int level = 1; level <= 7; ++level)
+            {
+                const std::vector<int> t = texelAt(a, level, 0);
+                EXPECT_GT(t[0] + t[1] + t[2], 0) << "level " << level << " filled";
+            }
+    }
+    EXPECT_EQ(BlurCubemapMips(nullptr, source, 1, 63, 1, 7, 1), -1);
+
+    RenderTexture::SetActive(nullptr);
+    for (Object* object : made)
+        DestroySingleObject(object);
+    CleanupCubemapFilterMaterials();
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    DestroySingleObject(mapper);
 }
 }

@@ -7,6 +7,7 @@
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/Tests/LightProbesTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Shaders/PendingPropertySheet.h"
@@ -17,23 +18,34 @@ namespace PerObjectLightingTestsFile
 
 // Probe i has every red coefficient i + 1; the cells are a tetrahedron of
 // probes 0 to 3 and an outer triangle of probes 1, 2, 4.
-LightProbes MakeProbes()
+struct TestProbes
 {
-    LightProbes probes;
+    TestProbes() : probes(CreateObjectOfType<LightProbes>()) {}
+    ~TestProbes() { DestroySingleObject(probes); }
+    TestProbes(const TestProbes&) = delete;
+    TestProbes& operator=(const TestProbes&) = delete;
+    LightProbes* operator->() const { return probes; }
+    LightProbes* probes;
+};
+
+void MakeProbes(TestProbes& out)
+{
+    LightProbes& probes = *out.probes;
     const Vector3f positions[5] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, 1, 0}};
     for (int i = 0; i < 5; ++i)
     {
-        probes.positions.push_back(positions[i]);
+        probes.m_Data.m_Positions.push_back(positions[i]);
         SphericalHarmonicsL2 sh;
         for (int k = 0; k < 9; ++k)
             sh.GetCoefficient(0, k) = float(i + 1);
-        probes.bakedCoefficients.push_back(sh);
+        probes.m_BakedCoefficients.push_back(sh);
         LightProbeOcclusion occlusion{{10, 11, -1, -1}, {0.5f, 0.25f, 1, 1}, {0, 2, -1, -1}};
-        probes.occlusion.push_back(occlusion);
+        probes.m_BakedLightOcclusion.push_back(occlusion);
     }
-    probes.tetrahedra.push_back(LightProbeTetrahedron{{0, 1, 2, 3}});
-    probes.tetrahedra.push_back(LightProbeTetrahedron{{1, 2, 4, -1}});
-    return probes;
+    Tetrahedron inner{{0, 1, 2, 3}, {-1, -1, -1, -1}, {}};
+    LightProbesTest::SetInnerMatrix(inner, probes.m_Data.m_Positions);
+    probes.m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(inner);
+    probes.m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(Tetrahedron{{1, 2, 4, -1}, {-1, -1, -1, 0}, {}});
 }
 
 TEST(PerObjectLighting, WithoutProbesQueriesFindNothingAndGiveNoLight)
@@ -41,11 +53,11 @@ TEST(PerObjectLighting, WithoutProbesQueriesFindNothingAndGiveNoLight)
     LightProbeQuery query;
     EXPECT_FALSE(FindLightProbe(nullptr, Vector3f(0, 0, 0), 0, query));
     EXPECT_EQ(query.index, -1);
-    LightProbes empty;
-    EXPECT_FALSE(FindLightProbe(&empty, Vector3f(0, 0, 0), 0, query));
+    TestProbes empty;
+    EXPECT_FALSE(FindLightProbe(empty.probes, Vector3f(0, 0, 0), 0, query));
     SphericalHarmonicsL2 sh;
     sh.GetCoefficient(0, 0) = 5.0f;
-    GetProbeSH(nullptr, query, 2, sh);
+    GetProbeSH(nullptr, query, 2, 0.5f, sh);
     EXPECT_EQ(sh.GetCoefficient(0, 0), 0.0f);
     EXPECT_EQ(GetProbeOcclusion(nullptr, query, 3), 1.0f);
     const Vector4f all = GetProbesOcclusion(nullptr, query);
@@ -58,13 +70,14 @@ TEST(PerObjectLighting, WithoutProbesQueriesFindNothingAndGiveNoLight)
 
 TEST(PerObjectLighting, ProbeQueriesWeighTheirCellsProbes)
 {
-    const LightProbes probes = MakeProbes();
+    TestProbes probes;
+    MakeProbes(probes);
     LightProbeQuery query;
-    ASSERT_TRUE(FindLightProbe(&probes, Vector3f(0.25f, 0.25f, 0.25f), -1, query));
+    ASSERT_TRUE(FindLightProbe(probes.probes, Vector3f(0.25f, 0.25f, 0.25f), -1, query));
     EXPECT_EQ(query.index, 0);
     EXPECT_TRUE(query.interpolated);
     SphericalHarmonicsL2 sh;
-    GetProbeSH(&probes, query, 2, sh);
+    GetProbeSH(probes.probes, query, 2, 0.5f, sh);
     EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 4), 0.25f * (1 + 2 + 3 + 4));
 
     // An outer cell: the fourth weight must not bring a fourth probe in.
@@ -73,7 +86,7 @@ TEST(PerObjectLighting, ProbeQueriesWeighTheirCellsProbes)
     outer.index = 1;
     const float weights[4] = {0.2f, 0.3f, 0.5f, 0.9f};
     std::memcpy(outer.weights, weights, sizeof(weights));
-    GetProbeSH(&probes, outer, 2, sh);
+    GetProbeSH(probes.probes, outer, 2, 0.5f, sh);
     EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 0), 0.2f * 2 + 0.3f * 3 + 0.5f * 5);
     EXPECT_EQ(sh.GetCoefficient(1, 0), 0.0f);
 
@@ -82,40 +95,41 @@ TEST(PerObjectLighting, ProbeQueriesWeighTheirCellsProbes)
         int32_t mode;
         float expected;
     };
-    SphericalHarmonicsL2 realtime[5];
+    dynamic_array<SphericalHarmonicsL2> realtime(5, kMemTempAlloc);
     for (SphericalHarmonicsL2& r : realtime)
         r.GetCoefficient(0, 0) = 10.0f;
-    LightProbes withRealtime = MakeProbes();
-    withRealtime.realtimeCoefficients = realtime;
-    withRealtime.indirectScale = 0.5f;
+    TestProbes withRealtime;
+    MakeProbes(withRealtime);
+    withRealtime->SetRealtimeCoefficients(&realtime);
     const ModeCase modes[] = {{1, 0.0f}, {2, 3.0f}, {3, 5.0f}, {4, 8.0f}};
     for (const ModeCase& m : modes)
     {
         LightProbeQuery single;
         InitProbeQuery(2, single);
-        GetProbeSH(&withRealtime, single, m.mode, sh);
+        GetProbeSH(withRealtime.probes, single, m.mode, 0.5f, sh);
         EXPECT_FLOAT_EQ(sh.GetCoefficient(0, 0), m.expected) << "mode " << m.mode;
     }
-    GetSingleProbeSH(&probes, 99, 2, sh);
+    GetSingleProbeSH(probes.probes, 99, 2, 1.0f, sh);
     EXPECT_EQ(sh.GetCoefficient(0, 0), 0.0f) << "a probe out of range gives nothing";
 }
 
 TEST(PerObjectLighting, OcclusionSumsMappedChannelsAndLeavesOthersAtOne)
 {
-    const LightProbes probes = MakeProbes();
+    TestProbes probes;
+    MakeProbes(probes);
     LightProbeQuery query;
-    ASSERT_TRUE(FindLightProbe(&probes, Vector3f(0.25f, 0.25f, 0.25f), 0, query));
-    const Vector4f channels = GetProbesOcclusion(&probes, query);
+    ASSERT_TRUE(FindLightProbe(probes.probes, Vector3f(0.25f, 0.25f, 0.25f), 0, query));
+    const Vector4f channels = GetProbesOcclusion(probes.probes, query);
     EXPECT_FLOAT_EQ(channels.x, 0.5f);
     EXPECT_EQ(channels.y, 1.0f) << "no probe maps channel 1";
     EXPECT_FLOAT_EQ(channels.z, 0.25f);
     EXPECT_EQ(channels.w, 1.0f);
-    EXPECT_FLOAT_EQ(GetProbeOcclusion(&probes, query, 11), 0.25f);
-    EXPECT_FLOAT_EQ(GetProbeOcclusion(&probes, query, 12), 1.0f) << "a light no probe knows";
-    EXPECT_EQ(GetProbeOcclusion(&probes, query, -1), 1.0f);
+    EXPECT_FLOAT_EQ(GetProbeOcclusion(probes.probes, query, 11), 0.25f);
+    EXPECT_FLOAT_EQ(GetProbeOcclusion(probes.probes, query, 12), 1.0f) << "a light no probe knows";
+    EXPECT_EQ(GetProbeOcclusion(probes.probes, query, -1), 1.0f);
     LightProbeQuery single;
     InitProbeQuery(1, single);
-    EXPECT_EQ(GetProbeOcclusion(&probes, single, 10), 0.5f);
+    EXPECT_EQ(GetProbeOcclusion(probes.probes, single, 10), 0.5f);
 }
 
 TEST(PerObjectLighting, ProbeVolumesLODFadesAndReflectionsReachDeviceAndSheet)

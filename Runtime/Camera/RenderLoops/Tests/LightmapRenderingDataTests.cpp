@@ -71,7 +71,7 @@ TEST(LightmapRenderingData, SnapshotPacksTheAmbientProbeAndHasNoProbesWithoutLig
 
 TEST(LightmapRenderingData, ProbeArraysAndFlagsFollowTheCounts)
 {
-    LightProbeTetrahedron cells[2] = {};
+    Tetrahedron cells[2] = {};
     SphericalHarmonicsL2 baked[3];
     LightProbeOcclusion occlusion[3];
     SphericalHarmonicsL2 realtime[3];

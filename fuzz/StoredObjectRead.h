@@ -1,8 +1,8 @@
 #pragma once
 
-// The stored-object fuzzers' reading: the first byte picks the reader (bit 0
-// the class's own type tree, bit 1 with it the other byte order, else the
-// binary reader), the rest is the stored object.
+// The fuzz targets' read of a stored object: through the binary reader, or
+// through the type-tree reader against the class's own tree, in either byte
+// order.
 
 #include <cstddef>
 #include <cstdint>
@@ -13,8 +13,22 @@
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
-template<class T>
-void ReadStoredObject(T& object, const char* className, const uint8_t* data, size_t size)
+inline void ReadStoredObject(Object& object, const char* className, bool typeTree, bool swapped,
+                             const dynamic_array<uint8_t>& bytes)
+{
+    if (typeTree)
+    {
+        TypeTree tree;
+        GenerateTypeTree(object, tree);
+        ReadValueWithTypeTree(object, className, tree, bytes, swapped ? kStoredByteOrderSwapped : 0);
+    }
+    else
+        ReadObjectFromBuffer(object, bytes);
+}
+
+// The form where the input's first byte picks the reader (bit 0 the type
+// tree, bit 1 with it the other byte order) and the rest is the object.
+inline void ReadStoredObject(Object& object, const char* className, const uint8_t* data, size_t size)
 {
     if (size == 0)
         return;
@@ -22,14 +36,7 @@ void ReadStoredObject(T& object, const char* className, const uint8_t* data, siz
     buffer.resize_uninitialized(size - 1);
     if (size > 1)
         std::memcpy(buffer.data(), data + 1, size - 1);
-    if (data[0] & 1)
-    {
-        TypeTree tree;
-        GenerateTypeTree(object, tree);
-        ReadValueWithTypeTree(object, className, tree, buffer, (data[0] & 2) ? kStoredByteOrderSwapped : 0);
-    }
-    else
-        ReadObjectFromBuffer(object, buffer);
+    ReadStoredObject(object, className, (data[0] & 1) != 0, (data[0] & 2) != 0, buffer);
 }
 
 // Lets the renderer fill one render node in scratch pages of its own and
