@@ -274,7 +274,7 @@ namespace mtl
             return nullptr;
         }
         const DeviceConfig c = config();
-        ComputePipelineState* s = new ComputePipelineState(c.maxTotalThreadsPerThreadgroup, c.threadExecutionWidth);
+        ComputePipelineState* s = new ComputePipelineState(c.maxTotalThreadsPerThreadgroup, c.threadExecutionWidth, d);
         s->setLabel(d.label);
         return s;
     }

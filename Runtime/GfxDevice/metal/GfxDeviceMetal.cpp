@@ -256,6 +256,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(k
 
 GfxDeviceMetalBase::~GfxDeviceMetalBase()
 {
+    DestroyComputeLayer();
     DestroyDrawLayer();
     DeleteGfxDeviceObject(m_AsyncDataPool);
     for (auto& stage : m_Buffers)
@@ -289,6 +290,7 @@ void GfxDeviceMetalBase::InvalidateState()
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
     m_LastPipeline = nullptr;
+    m_LastComputePipeline = nullptr;
     // What a new encoder has bound: nothing.
     ResetBindingRanges();
     m_Command.constantBuffers.MarkRebind();

@@ -21,6 +21,8 @@
 namespace mtl
 {
     class DepthStencilState;
+    class ComputeCommandEncoder;
+    class ComputePipelineState;
     class Device;
     struct Viewport;
 }
@@ -129,6 +131,27 @@ struct MetalRenderTargetFormatMap;
 class VertexDeclarationCacheMetal;
 class GpuProgramMetal;
 class FixedSizePool;
+struct MetalComputePipelineCache;
+struct ComputeProgramMetal;
+struct ComputeResourceBindings;
+
+// The compute stage's texture and sampler slots: cleared before a dispatch's
+// bindings, set one by one (mip level -1 for the whole texture), applied to
+// the compute encoder.
+class MetalComputeTextureSlots
+{
+public:
+    virtual void ClearComputeStage() = 0;
+    virtual void SetComputeSlot(int32_t textureSlot, int32_t samplerSlot, int32_t mipLevel, TextureID texture) = 0;
+    virtual void ApplyComputeStage(mtl::ComputeCommandEncoder* encoder) = 0;
+
+protected:
+    ~MetalComputeTextureSlots() = default;
+};
+namespace metal
+{
+    struct ComputePipeKey;
+}
 
 class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl, public MetalBufferBinder
 {
@@ -299,6 +322,38 @@ public:
     void ReleaseClearShader();
     const MetalClearShader* GetClearShader() const { return m_ClearShader; }
 
+    // Compute pipelines (also the hull kernels of tessellated draws) and
+    // compute programs with their dispatches and random-write targets.
+    mtl::ComputePipelineState* GetComputePipeline(const metal::ComputePipeKey& key);
+    const MetalComputePipelineCache* GetComputePipelineCache() const { return m_ComputePipelines; }
+    void DrawTessellated(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
+                         const GfxDrawRange* ranges, int32_t rangeCount, int32_t instanceShift);
+    void DrawTessellatedPass(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
+                             const GfxDrawRange* ranges, int32_t rangeCount, int32_t instanceShift);
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override { return CreateComputeProgram(code, size, nullptr); }
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name);
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    void PrepareComputeDispatch(ComputeProgram* program) override { SetComputeProgram(program); }
+    void SetComputeProgram(ComputeProgram* program);
+    // Every buffer with a bind point of 0 or more is written in full.
+    using GfxThreadableDevice::UpdateComputeConstantBuffers;
+    void UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints);
+    void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
+    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, uint32_t argumentBuffer, uint32_t offset) override;
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    // By the id the compute-buffer map knows the buffer by.
+    void SetRandomWriteTargetBufferId(int32_t index, uint32_t bufferId);
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override { return m_RandomWriteCount != -1; }
+    bool EnsureComputePipeline();
+    void BindDispatchBufferById(uint32_t bufferId, int32_t bindPoint, bool writable);
+    // The texture slots of the compute stage (the texture records install it).
+    void SetComputeTextureSlots(MetalComputeTextureSlots* slots) { m_ComputeTextureSlots = slots; }
+    void BindComputeTextures(const ComputeResourceBindings& bindings);
+    const ComputeProgramMetal* GetCurrentComputeProgram() const { return m_ComputeProgram; }
+
 protected:
     MetalCommandState m_Command;
     MetalStateCaches* m_StateCaches = nullptr;
@@ -347,6 +402,12 @@ protected:
     // The draw layer's own records: made with the device, gone with it.
     void CreateDrawLayer();
     void DestroyDrawLayer();
+
+    MetalComputePipelineCache* m_ComputePipelines = nullptr;
+    ComputeProgramMetal* m_ComputeProgram = nullptr;
+    mtl::ComputePipelineState* m_LastComputePipeline = nullptr;
+    MetalComputeTextureSlots* m_ComputeTextureSlots = nullptr;
+    void DestroyComputeLayer();
 
 private:
     void ResetBindingRanges();

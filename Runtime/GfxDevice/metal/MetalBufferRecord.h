@@ -31,6 +31,10 @@ struct MetalBufferRecord
     uint32_t indexFormat = 0;
 };
 
+// Reads `count` words at `offset` into the current contents, at once (no
+// wait for the GPU); false when the CPU-visible bytes do not hold them all.
+bool ReadMetalBufferWords(const MetalBufferRecord& buffer, uint32_t offset, uint32_t* words, int32_t count);
+
 inline MetalBufferRecord* AsMetalBufferRecord(GfxBuffer* buffer)
 {
     return reinterpret_cast<MetalBufferRecord*>(buffer);

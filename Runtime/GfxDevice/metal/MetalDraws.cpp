@@ -86,19 +86,17 @@ namespace
     {
         return indexBuffer.indexFormat == 4 ? mtl::IndexTypeUInt32 : mtl::IndexTypeUInt16;
     }
+}
 
-    // The argument words of an indirect draw, when the buffer's CPU-visible
-    // bytes hold them all.
-    bool ReadArguments(const MetalBufferRecord& arguments, uint32_t offset, uint32_t* words, int32_t count)
-    {
-        mtl::Buffer* buffer = arguments.buffer;
-        const uint8_t* contents = buffer != nullptr ? static_cast<const uint8_t*>(buffer->contents()) : nullptr;
-        const uint64_t start = (uint64_t)arguments.scratchOffset + offset;
-        if (contents == nullptr || start + 4u * (uint64_t)count > buffer->length())
-            return false;
-        std::memcpy(words, contents + start, 4u * (size_t)count);
-        return true;
-    }
+bool ReadMetalBufferWords(const MetalBufferRecord& arguments, uint32_t offset, uint32_t* words, int32_t count)
+{
+    mtl::Buffer* buffer = arguments.buffer;
+    const uint8_t* contents = buffer != nullptr ? static_cast<const uint8_t*>(buffer->contents()) : nullptr;
+    const uint64_t start = (uint64_t)arguments.scratchOffset + offset;
+    if (contents == nullptr || start + 4u * (uint64_t)count > buffer->length())
+        return false;
+    std::memcpy(words, contents + start, 4u * (size_t)count);
+    return true;
 }
 
 void GfxDeviceMetalBase::ResetStageBindings(int32_t stage)
@@ -189,7 +187,7 @@ void GfxDeviceMetalBase::BindComputeBufferById(uint32_t bufferId, int32_t index,
     MetalBufferRecord* record = FindComputeBuffer(bufferId);
     if (record == nullptr)
         return;
-    if (stage == 1 || stage == 2)
+    if (stage >= 0 && stage <= 2)
     {
         record->lastUseFrame = metal::CurrentFrame();
         SetBuffer(stage, index, record->buffer, record->buffer != nullptr ? record->baseOffset : 0, false);
@@ -315,7 +313,7 @@ void GfxDeviceMetalBase::DrawIndirectArguments(int32_t topology, GfxBuffer* inde
             return;
         }
         uint32_t words[2];
-        if (ReadArguments(arguments, offset, words, 2))
+        if (ReadMetalBufferWords(arguments, offset, words, 2))
             encoder->drawIndexedPrimitives(primitive, words[0], IndexTypeOf(*indices), indices->buffer, 0, words[1]);
         return;
     }
@@ -325,7 +323,7 @@ void GfxDeviceMetalBase::DrawIndirectArguments(int32_t topology, GfxBuffer* inde
         return;
     }
     uint32_t words[3];
-    if (ReadArguments(arguments, offset, words, 3))
+    if (ReadMetalBufferWords(arguments, offset, words, 3))
         encoder->drawPrimitives(primitive, words[2], words[0], words[1]);
 }
 

@@ -1,0 +1,360 @@
+#include "Runtime/GfxDevice/metal/Tests/MetalDrawTestSupport.h"
+
+#include <algorithm>
+#include <map>
+
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
+#include "Runtime/GfxDevice/metal/MetalComputePipelines.h"
+#include "Runtime/GfxDevice/metal/MetalComputePrograms.h"
+
+namespace MetalComputeTestsFile
+{
+    using namespace metaltest;
+
+    constexpr const char* kKernelSource = "kernel void computeMain(uint3 id [[thread_position_in_grid]]) {}\n";
+    constexpr const char* kDispatch = "dispatchThreadgroups:threadsPerThreadgroup:";
+    constexpr const char* kDispatchIndirect = "dispatchThreadgroupsWithIndirectBuffer:indirectBufferOffset:threadsPerThreadgroup:";
+
+    // Source followed by the three threadgroup sizes.
+    std::vector<uint8_t> ComputeCode(const std::string& source, uint32_t x, uint32_t y, uint32_t z)
+    {
+        std::vector<uint8_t> code(source.begin(), source.end());
+        for (uint32_t v : {x, y, z})
+            for (int i = 0; i < 4; ++i)
+                code.push_back(uint8_t(v >> (8 * i)));
+        return code;
+    }
+
+    // What the dispatch asked of the compute stage's texture slots.
+    struct RecordingTextureSlots : MetalComputeTextureSlots
+    {
+        struct Slot
+        {
+            int32_t texture, sampler, mip;
+            uint32_t id;
+        };
+        std::vector<Slot> slots;
+        int clears = 0, applies = 0;
+        void ClearComputeStage() override
+        {
+            ++clears;
+            slots.clear();
+        }
+        void SetComputeSlot(int32_t textureSlot, int32_t samplerSlot, int32_t mipLevel, TextureID texture) override
+        {
+            slots.push_back({textureSlot, samplerSlot, mipLevel, texture.m_ID});
+        }
+        void ApplyComputeStage(mtl::ComputeCommandEncoder* encoder) override { applies += encoder != nullptr ? 1 : 0; }
+    };
+
+    class MetalCompute : public MetalDrawTest
+    {
+    protected:
+        void SetUp() override
+        {
+            MetalDrawTest::SetUp();
+            m_HadCompute = GetGraphicsCaps().hasComputeShader;
+            GetGraphicsCaps().hasComputeShader = true;
+        }
+
+        void TearDown() override
+        {
+            DestroyPrograms();
+            GetGraphicsCaps().hasComputeShader = m_HadCompute;
+            MetalDrawTest::TearDown();
+        }
+
+        void DestroyPrograms()
+        {
+            if (gfx != nullptr)
+                for (ComputeProgram*& p : m_ComputePrograms)
+                    gfx->DestroyComputeProgram(p);
+            m_ComputePrograms.clear();
+        }
+
+        // Another case of a table on a fresh device.
+        void EndCase()
+        {
+            DestroyPrograms();
+            computeBuffers.clear();
+            ReleaseShellDevice();
+        }
+
+        void SetUpCompute(const mtl::DeviceConfig& config = mtl::DeviceConfig())
+        {
+            MakeDevice(config);
+            gfx->SetComputeBufferLookup(&Lookup, this);
+            gfx->SetComputeTextureSlots(&textureSlots);
+        }
+
+        static MetalBufferRecord* Lookup(void* data, uint32_t id)
+        {
+            auto& map = static_cast<MetalCompute*>(data)->computeBuffers;
+            const auto found = map.find(id);
+            return found != map.end() ? found->second : nullptr;
+        }
+
+        ComputeProgram* Create(const std::vector<uint8_t>& code, const char* name = "Blur")
+        {
+            ComputeProgram* p = gfx->CreateComputeProgram(code.data(), (uint32_t)code.size(), name);
+            if (p != nullptr)
+                m_ComputePrograms.push_back(p);
+            return p;
+        }
+
+        static const ComputeProgramMetal& Of(ComputeProgram* p) { return *reinterpret_cast<ComputeProgramMetal*>(p); }
+
+        MetalBufferRecord& ComputeBuffer(uint32_t id, std::initializer_list<uint32_t> words = {})
+        {
+            MetalBufferRecord& record = MakeBuffer(64);
+            std::memcpy(record.buffer->contents(), words.begin(), words.size() * 4);
+            computeBuffers[id] = &record;
+            return record;
+        }
+
+        RecordingTextureSlots textureSlots;
+        std::map<uint32_t, MetalBufferRecord*> computeBuffers;
+
+    private:
+        bool m_HadCompute = false;
+        std::vector<ComputeProgram*> m_ComputePrograms;
+    };
+
+    TEST_F(MetalCompute, CreationRefusesWhatCannotMakeAProgram)
+    {
+        SetUpCompute();
+        const std::vector<uint8_t> good = ComputeCode(kKernelSource, 8, 8, 1);
+        const struct
+        {
+            const char* what;
+            std::vector<uint8_t> code;
+            const char* message;
+        } cases[] = {
+            {"no bytes", {}, "Metal: Failed to create compute library\n"},
+            {"5 bytes", {1, 2, 3, 4, 5}, "Metal: Failed to create compute library\n"},
+            {"11 bytes", std::vector<uint8_t>(good.end() - 11, good.end()), "Metal: Failed to create compute library\n"},
+            {"a source that fails", ComputeCode("#error broken\n", 1, 1, 1), "Metal: Failed to create compute library\n"},
+            {"no computeMain", ComputeCode("kernel void other() {}\n", 1, 1, 1), "Metal: Failed to get shader entry point\n"},
+        };
+        for (const auto& c : cases)
+        {
+            ConsoleCapture console;
+            EXPECT_EQ(Create(c.code), nullptr) << c.what;
+            EXPECT_TRUE(console.Has(c.message)) << c.what;
+        }
+        // Without compute support nothing is tried.
+        GetGraphicsCaps().hasComputeShader = false;
+        ConsoleCapture console;
+        EXPECT_EQ(Create(good), nullptr);
+        EXPECT_TRUE(console.lines.empty());
+    }
+
+    TEST_F(MetalCompute, AProgramKeepsItsThreadgroupSizeAndWarnsAboveTheDeviceMaximum)
+    {
+        mtl::DeviceConfig config;
+        config.maxTotalThreadsPerThreadgroup = 1024;
+        SetUpCompute(config);
+        {
+            ConsoleCapture console;
+            ComputeProgram* p = Create(ComputeCode(kKernelSource, 32, 32, 1));
+            ASSERT_NE(p, nullptr);
+            EXPECT_TRUE(console.lines.empty());
+            EXPECT_EQ(Of(p).threadgroupSize[0], 32u);
+            EXPECT_EQ(Of(p).threadgroupSize[2], 1u);
+        }
+        ConsoleCapture console;
+        ComputeProgram* p = Create(ComputeCode(kKernelSource, 32, 32, 2), "Big");
+        ASSERT_NE(p, nullptr);
+        EXPECT_TRUE(console.Has("Metal: Compute shader (Big) has 2048 threads in a threadgroup which is more than the supported max of 1024 in this device\n"));
+        EXPECT_EQ(Of(p).threadgroupSize[2], 2u);
+    }
+
+    TEST_F(MetalCompute, DestroyingAProgramEmptiesItsCacheEntriesAndClearsTheHandle)
+    {
+        SetUpCompute();
+        ComputeProgram* a = gfx->CreateComputeProgram(ComputeCode(kKernelSource, 1, 1, 1).data(), (uint32_t)ComputeCode(kKernelSource, 1, 1, 1).size());
+        ComputeProgram* b = Create(ComputeCode(kKernelSource, 2, 1, 1));
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        EXPECT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 2u);
+        gfx->SetComputeProgram(a);
+        gfx->DestroyComputeProgram(a);
+        EXPECT_EQ(a, nullptr);
+        EXPECT_EQ(gfx->GetCurrentComputeProgram(), nullptr);
+        ASSERT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 1u);
+        EXPECT_EQ(gfx->GetComputePipelineCache()->pipelines.begin()->second, Of(b).pipeline);
+        // None is nothing.
+        gfx->DestroyComputeProgram(a);
+    }
+
+    TEST_F(MetalCompute, ADispatchSetsItsPipelineBindsItsResourcesAndEndsItsEncoder)
+    {
+        SetUpCompute();
+        SetTargets();
+        ComputeProgram* p = Create(ComputeCode(kKernelSource, 8, 4, 1));
+        ASSERT_NE(p, nullptr);
+        MetalBufferRecord& input = ComputeBuffer(11);
+        MetalBufferRecord& output = ComputeBuffer(12);
+        MetalBufferRecord& counted = ComputeBuffer(13);
+        counted.hasCounter = true;
+
+        gfx->SetComputeProgram(p);
+        EXPECT_EQ(gfx->GetCommandState().renderEncoder, nullptr);
+        ASSERT_NE(gfx->GetCommandState().computeEncoder, nullptr);
+
+        // Constant buffer 0 has no bind point: neither registered nor written.
+        uint8_t shadow[32];
+        for (int i = 0; i < 32; ++i)
+            shadow[i] = uint8_t(i);
+        const uint32_t sizes[2] = {16, 16}, offsets[2] = {0, 16};
+        const int32_t bindPoints[2] = {-1, 2};
+        gfx->UpdateComputeConstantBuffers(2, shadow, sizes, offsets, bindPoints);
+        const MetalConstantBufferPool& pool = gfx->GetCommandState().constantBuffers;
+        ASSERT_EQ(pool.GetRecordCount(), 1);
+        EXPECT_EQ(pool.GetRecord(0).bindIndex[kMetalShaderCompute], 2);
+        mtl::Buffer* constants = gfx->GetBoundBuffer(0, 2);
+        ASSERT_NE(constants, nullptr);
+        EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(constants->contents()) + gfx->GetBoundOffset(0, 2), shadow + 16, 16), 0);
+
+        const int32_t textureIds[1] = {21}, textureBinds[1] = {1}, samplerBinds[1] = {4};
+        const uint32_t bufferHandles[1] = {11};
+        const int32_t bufferBinds[1] = {5};
+        const uint32_t uavBuffers[3] = {0, 12, 13};
+        const int32_t uavTextures[3] = {22, 0, 0};
+        const uint8_t uavMips[3] = {2, 0, 0};
+        const int32_t uavBinds[3] = {(int32_t)0x80000003u, 3, 6};
+        ComputeResourceBindings bindings;
+        bindings.textureCount = 1;
+        bindings.textureIds = textureIds;
+        bindings.textureBindPoints = textureBinds;
+        bindings.textureSamplerBindPoints = samplerBinds;
+        bindings.bufferCount = 1;
+        bindings.bufferHandles = bufferHandles;
+        bindings.bufferBindPoints = bufferBinds;
+        bindings.uavCount = 3;
+        bindings.uavBufferHandles = uavBuffers;
+        bindings.uavTextureIds = uavTextures;
+        bindings.uavMipLevels = uavMips;
+        bindings.uavBindPoints = uavBinds;
+        gfx->UpdateComputeResources(&bindings);
+
+        EXPECT_EQ(textureSlots.clears, 1);
+        EXPECT_EQ(textureSlots.applies, 1);
+        ASSERT_EQ(textureSlots.slots.size(), 2u);
+        EXPECT_EQ(textureSlots.slots[0].texture, 1);
+        EXPECT_EQ(textureSlots.slots[0].sampler, 4);
+        EXPECT_EQ(textureSlots.slots[0].mip, -1);
+        EXPECT_EQ(textureSlots.slots[1].texture, 3);
+        EXPECT_EQ(textureSlots.slots[1].sampler, -1);
+        EXPECT_EQ(textureSlots.slots[1].mip, 2);
+        EXPECT_EQ(textureSlots.slots[1].id, 22u);
+        EXPECT_EQ(gfx->GetBoundBuffer(0, 5), input.buffer);
+        EXPECT_EQ(gfx->GetBoundBuffer(0, 3), output.buffer);
+        EXPECT_EQ(gfx->GetBoundBuffer(0, 6), counted.buffer);
+        // Read-only input is not a GPU write; a random-write buffer and a counter are.
+        mtl::CommandBuffer* current = gfx->GetCommandState().commandBuffer;
+        EXPECT_FALSE(input.written);
+        EXPECT_TRUE(output.written);
+        EXPECT_EQ(output.lastWriter, current);
+        EXPECT_EQ(counted.counterWriter, current);
+
+        gfx->DispatchComputeProgram(p, 5, 6, 7);
+        EXPECT_EQ(gfx->GetCommandState().computeEncoder, nullptr);
+        gfx->Flush();
+        const std::vector<mtl::RecordedCall> pipelines = EncodedCalls("setComputePipelineState:");
+        ASSERT_EQ(pipelines.size(), 1u);
+        EXPECT_EQ(pipelines[0].args[0], (uint64_t)(uintptr_t)Of(p).pipeline);
+        const std::vector<mtl::RecordedCall> dispatches = EncodedCalls(kDispatch);
+        ASSERT_EQ(dispatches.size(), 1u);
+        const uint64_t expected[6] = {5, 6, 7, 8, 4, 1};
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(dispatches[0].args[i], expected[i]) << i;
+        bool boundAt3 = false;
+        for (const mtl::RecordedCall& c : EncodedCalls("setBuffers:offsets:withRange:"))
+            boundAt3 |= c.args[0] <= 3 && 3 < c.args[0] + c.args[1];
+        for (const mtl::RecordedCall& c : EncodedCalls("setBuffer:offset:atIndex:"))
+            boundAt3 |= c.args[2] == 3;
+        EXPECT_TRUE(boundAt3);
+    }
+
+    TEST_F(MetalCompute, IndirectDispatches)
+    {
+        const struct
+        {
+            const char* what;
+            bool gpuIndirect;
+            uint32_t id;
+            std::initializer_list<uint32_t> counts;
+            const char* encoded;
+        } cases[] = {
+            {"read on the GPU", true, 31, {2, 3, 4}, kDispatchIndirect},
+            {"read by the CPU", false, 31, {2, 3, 4}, kDispatch},
+            {"by the CPU, all counts 0", false, 31, {0, 0, 0}, nullptr},
+            {"unknown argument buffer", true, 99, {2, 3, 4}, nullptr},
+        };
+        for (const auto& c : cases)
+        {
+            mtl::DeviceConfig config;
+            if (!c.gpuIndirect)
+                config.featureSets = {0, 1, 2, 3};
+            SetUpCompute(config);
+            ComputeBuffer(31, c.counts);
+            ComputeProgram* p = Create(ComputeCode(kKernelSource, 4, 4, 4));
+            ASSERT_NE(p, nullptr);
+            gfx->SetComputeProgram(p);
+            const ComputeResourceBindings none;
+            gfx->UpdateComputeResources(&none);
+            mtl::journal::Clear();
+            gfx->DispatchComputeProgramIndirect(p, c.id, 0);
+            EXPECT_EQ(gfx->GetCommandState().computeEncoder, nullptr) << c.what;
+            gfx->Flush();
+            const size_t direct = EncodedCalls(kDispatch).size(), indirect = EncodedCalls(kDispatchIndirect).size();
+            EXPECT_EQ(direct, c.encoded == kDispatch ? 1u : 0u) << c.what;
+            EXPECT_EQ(indirect, c.encoded == kDispatchIndirect ? 1u : 0u) << c.what;
+            if (c.encoded == kDispatch && direct == 1)
+            {
+                EXPECT_EQ(EncodedCalls(kDispatch)[0].args[1], 3u) << c.what;
+            }
+            EndCase();
+        }
+    }
+
+    TEST_F(MetalCompute, RandomWriteTargetsTakeIndices0To7)
+    {
+        SetUpCompute();
+        EXPECT_FALSE(gfx->HasActiveRandomWriteTarget());
+        for (int32_t index : {8, -1, 100})
+        {
+            ConsoleCapture console;
+            gfx->SetRandomWriteTargetTexture(index, TextureID(5));
+            gfx->SetRandomWriteTargetBufferId(index, 6);
+            EXPECT_EQ(std::count_if(console.lines.begin(), console.lines.end(),
+                                    [](const std::string& l) { return l.find("Random write target index out of bounds") != std::string::npos; }),
+                      2)
+                << index;
+            EXPECT_FALSE(gfx->HasActiveRandomWriteTarget()) << index;
+        }
+        ConsoleCapture console;
+        gfx->SetRandomWriteTargetTexture(7, TextureID(5));
+        EXPECT_TRUE(console.lines.empty());
+        EXPECT_TRUE(gfx->HasActiveRandomWriteTarget());
+        gfx->ClearRandomWriteTargets();
+        EXPECT_FALSE(gfx->HasActiveRandomWriteTarget());
+    }
+
+    TEST_F(MetalCompute, AFailedComputePipelineIsMadeOnce)
+    {
+        mtl::DeviceConfig config;
+        config.failCreations = mtl::kCreateComputePipeline;
+        SetUpCompute(config);
+        ConsoleCapture console;
+        EXPECT_EQ(Create(ComputeCode(kKernelSource, 1, 1, 1)), nullptr);
+        ASSERT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 1u);
+        const metal::ComputePipeKey key = gfx->GetComputePipelineCache()->pipelines.begin()->first;
+        EXPECT_EQ(gfx->GetComputePipeline(key), nullptr);
+        EXPECT_EQ(gfx->GetComputePipeline(key), nullptr);
+        EXPECT_EQ(std::count_if(console.lines.begin(), console.lines.end(),
+                                [](const std::string& l) { return l.rfind("Metal: Error creating compute pipeline state: ", 0) == 0; }),
+                  1);
+    }
+}
