@@ -546,6 +546,7 @@ namespace mtl
         void setDepthClipMode(uint32_t mode);
         void setStencilReferenceValue(uint32_t value);
         void setTessellationFactorBuffer(Buffer* buffer, size_t offset, size_t instanceStride);
+        void setTessellationFactorScale(float scale);
         void setColorStoreAction(StoreAction action, int index);
         void setDepthStoreAction(StoreAction action);
         void setStencilStoreAction(StoreAction action);

@@ -92,6 +92,9 @@ public:
     int64_t controlPointCount = -1;
     uint32_t controlPointStride = 0;
     uint32_t patchStride = 0;
+    // Tessellated drawing in wireframe: 1 as lines, 2 filled and then again
+    // as an additive wireframe overlay.
+    uint32_t wireframeMode = 0;
 
 private:
     void* CompileLibrary(uint64_t remapKey);

@@ -249,7 +249,12 @@ void GfxDeviceMetalBase::DrawBuffers(GfxBuffer* indexBuffer, int32_t, const GfxV
         return;
     metal::PipeKey key;
     if (ApplyDrawState(declaration, streams, streamCount, true, key))
-        DrawBuffersImpl(key, indexBuffer, streams, streamCount, ranges, rangeCount, 0);
+    {
+        if (key.tessellation != 0)
+            DrawTessellated(key, indexBuffer, streams, streamCount, ranges, rangeCount, 0);
+        else
+            DrawBuffersImpl(key, indexBuffer, streams, streamCount, ranges, rangeCount, 0);
+    }
     AfterDrawCall();
 }
 

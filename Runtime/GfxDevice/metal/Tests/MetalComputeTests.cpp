@@ -78,6 +78,7 @@ namespace MetalComputeTestsFile
             DestroyPrograms();
             computeBuffers.clear();
             ReleaseShellDevice();
+            mtl::journal::Clear();
         }
 
         void SetUpCompute(const mtl::DeviceConfig& config = mtl::DeviceConfig())
@@ -356,5 +357,184 @@ namespace MetalComputeTestsFile
         EXPECT_EQ(std::count_if(console.lines.begin(), console.lines.end(),
                                 [](const std::string& l) { return l.rfind("Metal: Error creating compute pipeline state: ", 0) == 0; }),
                   1);
+    }
+
+    constexpr const char* kTessellatedSource = "struct P { float4 pos [[attribute(0)]]; half4 color [[attribute(3)]]; };\n"
+                                               "[[patch(triangle, 3)]] vertex VOut ds_main(P p [[stage_in]]) { return VOut(); }\n"
+                                               "kernel void patchKernel(P p [[stage_in]]) {}\n"
+                                               "fragment half4 fs_main() { return half4(1); }\n";
+    constexpr const char* kDrawPatches = "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:";
+
+    class MetalTessellation : public MetalCompute
+    {
+    protected:
+        void TearDown() override
+        {
+            if (gfx != nullptr)
+                Bind(nullptr, nullptr);
+            m_Tessellated.reset();
+            MetalCompute::TearDown();
+        }
+
+        // A triangle-patch program of 3 control points and its fragment
+        // program, bound, over 16-byte vertices.
+        GpuProgramMetal& SetUpTessellation(const mtl::DeviceConfig& config = mtl::DeviceConfig())
+        {
+            SetUpCompute(config);
+            SetTargets();
+            const std::vector<uint8_t> blob = MetalBlob(kTessellatedSource, "ds_main");
+            m_Tessellated.reset(GpuProgramMetal::CreateFromBlob(23, blob.data(), blob.size()));
+            m_Tessellated->inputChannelMask = 9;
+            m_Tessellated->m_ChannelTable[0] = 0;
+            m_Tessellated->m_ChannelTable[3] = 3;
+            EXPECT_NE(m_Tessellated->GetFunction(kMetalNoRemap), nullptr);
+            Bind(m_Tessellated.get(), MakeProgram(24, kTessellatedSource, "fs_main"));
+            declaration = Declaration();
+            vertices = &MakeBuffer(1024);
+            return *m_Tessellated;
+        }
+
+        void DrawPatches(uint32_t vertexCount, uint32_t instanceCount = 0)
+        {
+            GfxVertexStream stream;
+            stream.buffer = AsGfx(*vertices);
+            stream.stride = 16;
+            GfxDrawRange range;
+            range.vertexCount = vertexCount;
+            range.instanceCount = instanceCount;
+            gfx->DrawBuffers(nullptr, 0, &stream, 1, &range, 1, declaration);
+        }
+
+        VertexDeclaration* declaration = nullptr;
+        MetalBufferRecord* vertices = nullptr;
+
+    private:
+        std::unique_ptr<GpuProgramMetal> m_Tessellated;
+    };
+
+    TEST_F(MetalTessellation, TheHullKernelRunsPerPatchGroupAndThePatchDrawFollows)
+    {
+        const struct
+        {
+            const char* what;
+            int64_t controlPoints;
+            uint32_t vertices, instances;
+            uint64_t groups, threads, patches;
+        } cases[] = {
+            {"two patches", 3, 6, 0, 1, 30, 2},
+            {"a partial patch is dropped", 3, 7, 0, 1, 30, 2},
+            {"two instances", 3, 6, 2, 1, 30, 4},
+            {"no control points", 0, 6, 0, 0, 0, 0},
+        };
+        for (const auto& c : cases)
+        {
+            GpuProgramMetal& program = SetUpTessellation();
+            ASSERT_EQ(program.controlPointCount, 3) << "read from the function";
+            ASSERT_EQ(program.patchesPerThreadGroup, 10u);
+            program.controlPointCount = c.controlPoints;
+            DrawPatches(c.vertices, c.instances);
+            gfx->Flush();
+            const std::vector<mtl::RecordedCall> dispatches = EncodedCalls(kDispatch);
+            ASSERT_EQ(dispatches.size(), c.groups != 0 ? 1u : 0u) << c.what;
+            if (c.groups != 0)
+            {
+                EXPECT_EQ(dispatches[0].args[0], c.groups) << c.what;
+                EXPECT_EQ(dispatches[0].args[1], std::max(c.instances, 1u)) << c.what;
+                EXPECT_EQ(dispatches[0].args[3], c.threads) << c.what;
+            }
+            const std::vector<mtl::RecordedCall> draws = EncodedCalls(kDrawPatches);
+            ASSERT_EQ(draws.size(), 1u) << c.what;
+            EXPECT_EQ(draws[0].args[0], (uint64_t)c.controlPoints) << c.what;
+            EXPECT_EQ(draws[0].args[2], c.patches) << c.what;
+            EXPECT_EQ(draws[0].args[5], 1u) << "one instance: the patches hold them";
+            EXPECT_EQ(EncodedCalls("setTessellationFactorBuffer:offset:instanceStride:").size(), c.patches != 0 ? 1u : 0u) << c.what;
+            // The kernel reads the vertices through its stage-in layout.
+            ASSERT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 1u) << c.what;
+            const metal::ComputePipeKey& key = gfx->GetComputePipelineCache()->pipelines.begin()->first;
+            const mtl::ComputePipelineState* state = gfx->GetComputePipelineCache()->pipelines.begin()->second;
+            ASSERT_NE(state, nullptr) << c.what;
+            const mtl::StageInputOutputDescriptor& stageIn = state->descriptor().stageInputDescriptor;
+            EXPECT_TRUE(state->descriptor().hasStageInput) << c.what;
+            EXPECT_EQ(stageIn.attributes[3].offset, 12u) << c.what;
+            EXPECT_EQ(stageIn.attributes[3].bufferIndex, key.firstBuffer) << c.what;
+            EXPECT_EQ(stageIn.layouts[key.firstBuffer].stride, 16u) << c.what;
+            EXPECT_EQ(stageIn.layouts[key.firstBuffer].stepFunction, 5u) << "thread position in grid, no indices";
+            EndCase();
+        }
+    }
+
+    TEST_F(MetalTessellation, AFailingHullPipelineIsMadeOnceAndNoPatchesAreDrawn)
+    {
+        mtl::DeviceConfig config;
+        config.failCreations = mtl::kCreateComputePipeline;
+        SetUpTessellation(config);
+        ConsoleCapture console;
+        DrawPatches(6);
+        DrawPatches(6);
+        gfx->Flush();
+        EXPECT_TRUE(EncodedCalls(kDispatch).empty());
+        EXPECT_TRUE(EncodedCalls(kDrawPatches).empty()) << "the factors were never written";
+        EXPECT_EQ(std::count_if(console.lines.begin(), console.lines.end(),
+                                [](const std::string& l) { return l.rfind("Metal: Error creating compute pipeline state: ", 0) == 0; }),
+                  1);
+    }
+
+    TEST_F(MetalTessellation, WireframeModes)
+    {
+        const struct
+        {
+            uint32_t mode;
+            bool wireframe;
+            size_t draws;
+            std::vector<uint64_t> fillModes;
+        } cases[] = {
+            {1, false, 1, {1, 0}},
+            {1, true, 1, {}},
+            {2, false, 2, {1, 0}},
+            {2, true, 2, {1}},
+        };
+        for (const auto& c : cases)
+        {
+            GpuProgramMetal& program = SetUpTessellation();
+            program.wireframeMode = c.mode;
+            gfx->SetWireframe(c.wireframe);
+            GfxDepthState less;
+            less.depthFunc = 2;
+            gfx->SetDepthState(gfx->CreateDepthState(&less));
+            DrawPatches(6);
+            EXPECT_EQ(gfx->GetWireframe(), c.wireframe) << c.mode;
+            // A plain draw after it: the saved blending and depth test again.
+            program.wireframeMode = 0;
+            DrawPatches(6);
+            gfx->Flush();
+            EXPECT_EQ(EncodedCalls(kDrawPatches).size(), c.draws + 1) << c.mode;
+            std::vector<uint64_t> fills;
+            for (const mtl::RecordedCall& call : EncodedCalls("setTriangleFillMode:"))
+                fills.push_back(call.args[0]);
+            // The draw state sets the raster's own mode too: look at what the tessellated draw adds.
+            const std::vector<mtl::RecordedCall> pipelines = EncodedCalls("setRenderPipelineState:");
+            ASSERT_FALSE(pipelines.empty());
+            const mtl::RenderPipelineState* last = reinterpret_cast<const mtl::RenderPipelineState*>(pipelines.back().args[0]);
+            EXPECT_FALSE(last->descriptor().colorAttachments[0].blendingEnabled) << c.mode;
+            if (c.mode == 2)
+            {
+                bool additive = false;
+                for (const mtl::RecordedCall& call : pipelines)
+                {
+                    const mtl::RenderPipelineColorAttachmentDescriptor& a =
+                        reinterpret_cast<const mtl::RenderPipelineState*>(call.args[0])->descriptor().colorAttachments[0];
+                    additive |= a.blendingEnabled && a.sourceRGBBlendFactor == 4 && a.destinationRGBBlendFactor == 1;
+                }
+                EXPECT_TRUE(additive);
+                std::vector<uint32_t> compares;
+                for (const mtl::RecordedCall& call : EncodedCalls("setDepthStencilState:"))
+                    compares.push_back(reinterpret_cast<const mtl::DepthStencilState*>(call.args[0])->descriptor().depthCompareFunction);
+                EXPECT_NE(std::find(compares.begin(), compares.end(), 7u), compares.end()) << "the overlay tests always";
+                ASSERT_FALSE(compares.empty());
+                EXPECT_NE(compares.front(), 7u);
+                EXPECT_EQ(compares.back(), compares.front()) << "the saved test again";
+            }
+            EndCase();
+        }
     }
 }
