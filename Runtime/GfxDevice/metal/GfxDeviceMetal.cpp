@@ -344,12 +344,6 @@ void GfxDeviceMetalBase::SetRenderTargetsImpl(const RenderTargetSetup& setup, co
     }
 }
 
-void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup* setup)
-{
-    if (setup != nullptr)
-        SetRenderTargetsImpl(*setup, nullptr, nullptr);
-}
-
 void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
 {
     EndCurrentRenderPass(false);

@@ -196,7 +196,7 @@ public:
     // The GfxDevice operations of the spine.
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
-    void SetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
+    void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Command.viewport; }
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
@@ -354,6 +354,13 @@ public:
     void BindComputeTextures(const ComputeResourceBindings& bindings);
     const ComputeProgramMetal* GetCurrentComputeProgram() const { return m_ComputeProgram; }
 
+    // Native render passes: the attachments become the render targets, and
+    // each subpass renumbers the programs' colour outputs and inputs.
+    void BeginRenderPass(const RenderPassSetup* setup) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
+    uint64_t GetSubpassRemapKey() const { return m_AttachmentRemap; }
+
 protected:
     MetalCommandState m_Command;
     MetalStateCaches* m_StateCaches = nullptr;
@@ -407,6 +414,7 @@ protected:
     ComputeProgramMetal* m_ComputeProgram = nullptr;
     mtl::ComputePipelineState* m_LastComputePipeline = nullptr;
     MetalComputeTextureSlots* m_ComputeTextureSlots = nullptr;
+    int32_t m_RenderPassDepthIndex = -1;
     void DestroyComputeLayer();
 
 private:
