@@ -228,12 +228,12 @@ public:
     void SetTextureSamplerParams(TextureID, const GfxSamplerParams*) override {}
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
     void DestroySubProgram(SubProgram* subProgram) override;
-    GfxBuffer* CreateBuffer(const GfxBufferDesc*) override { return nullptr; }
-    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UpdateBufferReallocate(GfxBuffer*, const void*, uint32_t) override {}
     void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
-    void DeleteBuffer(GfxBuffer*) override {}
+    void DeleteBuffer(GfxBuffer* buffer) override;
     void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return false; }
