@@ -11,46 +11,22 @@
 #include <memory>
 
 #include "Platform/Metal/MetalObjects.h"
-#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalComputePrograms.h"
-#include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "testing/ProgramEngine.h"
+#include "testing/MetalStandInDevice.h"
 
 namespace
 {
     bool Quiet(int, const char*, va_list) { return false; }
-
-    mtl::Device* s_Device = nullptr;
-    mtl::CommandQueue* s_Queue = nullptr;
-
-    GfxDeviceMetal& MetalDevice()
-    {
-        static GfxDeviceMetal* device = [] {
-            StartProgramEngine();
-            s_Device = mtl::Device::Create();
-            s_Queue = s_Device->newCommandQueue();
-            MetalShellServices services;
-            services.initMainDisplayRendering = [] {};
-            services.metalDevice = [] { return s_Device; };
-            services.mainSurfaceCommandQueue = [] { return s_Queue; };
-            services.mainColorSurface = []() -> RenderSurfaceBase* { return nullptr; };
-            services.mainDepthSurface = []() -> RenderSurfaceBase* { return nullptr; };
-            SetMetalShellServices(&services);
-            GfxDeviceMetal* made = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-            GetGraphicsCaps().hasComputeShader = true;
-            return made;
-        }();
-        return *device;
-    }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     SetLogOutputHook(&Quiet);
-    GfxDeviceMetal& device = MetalDevice();
+    GfxDeviceMetal& device = metalstandin::ProcessDevice();
+    GetGraphicsCaps().hasComputeShader = true;
     // A copy of exactly the code's bytes, so that a read past them is caught.
     std::unique_ptr<uint8_t[]> code(new uint8_t[size == 0 ? 1 : size]);
     if (size != 0)

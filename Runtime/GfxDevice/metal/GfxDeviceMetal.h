@@ -416,6 +416,8 @@ protected:
     MetalComputeTextureSlots* m_ComputeTextureSlots = nullptr;
     int32_t m_RenderPassDepthIndex = -1;
     void DestroyComputeLayer();
+    // The vertex streams of a draw at buffer `first` on, from the range's base vertex.
+    void BindVertexStreams(int32_t stage, uint32_t first, const GfxVertexStream* streams, int32_t streamCount, uint32_t baseVertex);
 
 private:
     void ResetBindingRanges();

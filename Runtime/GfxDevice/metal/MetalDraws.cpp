@@ -270,15 +270,7 @@ void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* i
     {
         const GfxDrawRange& range = ranges[r];
         SetInstancingConstants(range.baseInstance, (int32_t)range.instanceCount);
-        for (int32_t j = 0; j < streamCount && j < 4; ++j)
-        {
-            MetalBufferRecord* stream = AsMetalBufferRecord(streams[j].buffer);
-            if (stream == nullptr)
-                continue;
-            const uint32_t offset = stream->scratchOffset + range.baseVertex * streams[j].stride + (stream->buffer != nullptr ? stream->baseOffset : 0);
-            SetBuffer(1, key.firstVertexBuffer + j, stream->buffer, offset, false);
-            stream->lastUseFrame = frame;
-        }
+        BindVertexStreams(1, key.firstVertexBuffer, streams, streamCount, range.baseVertex);
         FlushBufferBindings(1, 2);
         const uint32_t instances = std::max<uint32_t>(range.instanceCount, 1) << instanceShift;
         const mtl::PrimitiveType primitive = PrimitiveOf(range.topology);
@@ -294,6 +286,21 @@ void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* i
             encoder->drawPrimitives(primitive, range.firstVertex, range.vertexCount, instances);
             CountDraw(range.topology, range.vertexCount, instances, r == 0);
         }
+    }
+}
+
+void GfxDeviceMetalBase::BindVertexStreams(int32_t stage, uint32_t first, const GfxVertexStream* streams, int32_t streamCount,
+                                           uint32_t baseVertex)
+{
+    const int32_t frame = metal::CurrentFrame();
+    for (int32_t j = 0; j < streamCount && j < 4; ++j)
+    {
+        MetalBufferRecord* stream = AsMetalBufferRecord(streams[j].buffer);
+        if (stream == nullptr)
+            continue;
+        const uint32_t offset = stream->scratchOffset + baseVertex * streams[j].stride + (stream->buffer != nullptr ? stream->baseOffset : 0);
+        SetBuffer(stage, (int32_t)first + j, stream->buffer, offset, false);
+        stream->lastUseFrame = frame;
     }
 }
 

@@ -192,15 +192,7 @@ void GfxDeviceMetalBase::DrawTessellatedPass(const metal::PipeKey& key, GfxBuffe
                 SetBuffer(0, index, indices->buffer, indices->scratchOffset + indices->baseOffset + range.firstIndexByte, false);
                 indices->lastUseFrame = frame;
             }
-            for (int32_t j = 0; j < streamCount && j < 4; ++j)
-            {
-                MetalBufferRecord* stream = AsMetalBufferRecord(streams[j].buffer);
-                if (stream == nullptr)
-                    continue;
-                const uint32_t offset = stream->scratchOffset + range.baseVertex * streams[j].stride + (stream->buffer != nullptr ? stream->baseOffset : 0);
-                SetBuffer(0, computeKey.firstBuffer + j, stream->buffer, offset, false);
-                stream->lastUseFrame = frame;
-            }
+            BindVertexStreams(0, computeKey.firstBuffer, streams, streamCount, range.baseVertex);
             FlushBufferBindings(0, 0);
             const uint32_t wholePatches = patchesPerInstance * pointsPerPatch;
             compute->setStageInRegion(mtl::Region{mtl::Origin{0, range.baseInstance, 0}, mtl::Size{wholePatches, instances, 1}});
