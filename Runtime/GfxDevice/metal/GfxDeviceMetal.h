@@ -102,6 +102,7 @@ public:
 
     std::mutex& Mutex() { return m_Mutex; }
     const FrameRecord& Current() const { return m_Records[m_Index]; }
+    int32_t CurrentIndex() const { return m_Index; }
     const Result* Results(int32_t& count) const
     {
         count = m_ResultCount;

@@ -135,4 +135,32 @@ namespace MetalOperationsTestsFile
         EXPECT_EQ(gfx->GetActiveRenderColorSurface(0), &first);
         ValidateEndRenderPass(*gfx);
     }
+
+    TEST_F(MetalOperations, PresentsRotateTheFrameRecordsAndFinishDoesNotWait)
+    {
+        GfxDeviceMetal& device = MakeDevice();
+        RenderSurfaceMetal& color = MakeColor();
+        shell.color = &color;
+        device.MetalBeginFrame(&color, nullptr);
+        FrameTimingManagerMetal& timing = device.GetFrameTimingManager();
+        ASSERT_EQ(timing.CurrentIndex(), 0);
+        uint64_t last = 0;
+        for (int i = 0; i < 4; ++i)
+        {
+            device.PresentFrame();
+            EXPECT_GE(timing.Current().present, last) << i;
+            EXPECT_NE(timing.Current().present, 0u) << i;
+            last = timing.Current().present;
+        }
+        EXPECT_EQ(timing.CurrentIndex(), 1);
+        // With the GPU held nothing completes: Finish commits and returns.
+        mtl::timeline::SetHeld(true);
+        device.Clear(1, ColorRGBAf(0, 0, 0, 1), 1.0f, 0);
+        device.Finish();
+        EXPECT_GE(mtl::timeline::Pending(), 1);
+        EXPECT_NE(device.GetCommandState().commandBuffer, nullptr) << "the next one is ready";
+        mtl::timeline::Release();
+        mtl::timeline::SetHeld(false);
+        mtl::timeline::WaitUntilIdle();
+    }
 }
