@@ -77,8 +77,7 @@ mtl::ComputePipelineState* GfxDeviceMetalBase::GetComputePipeline(const metal::C
 
 void GfxDeviceMetalBase::DestroyComputeLayer()
 {
-    if (m_ComputeProgram != nullptr)
-        m_ComputeProgram = nullptr;
+    m_ComputeProgram = nullptr;
     if (m_ComputePipelines == nullptr)
         return;
     for (auto& [key, state] : m_ComputePipelines->pipelines)

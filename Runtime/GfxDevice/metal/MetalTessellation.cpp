@@ -126,7 +126,7 @@ void GfxDeviceMetalBase::DrawTessellatedPass(const metal::PipeKey& key, GfxBuffe
         computeKey.function = hull;
         computeKey.stageInSource = vertex;
         computeKey.declaration = key.declaration;
-        computeKey.indexType = indexBuffer == nullptr ? 0 : AsMetalBufferRecord(indexBuffer)->indexFormat == 4 ? 4 : 2;
+        computeKey.indexType = !indexed ? 0 : indices->indexFormat == 4 ? 4 : 2;
         computeKey.firstBuffer = (uint16_t)(kernelBase + 2 + (indexed ? 1 : 0) + (pointOutputSize != 0 ? 1 : 0) + (patchOutputSize != 0 ? 1 : 0));
         std::memcpy(computeKey.streamStrides, key.streamStrides, 4);
         pipeline = GetComputePipeline(computeKey);

@@ -463,6 +463,32 @@ namespace MetalComputeTestsFile
         }
     }
 
+    TEST_F(MetalTessellation, AnIndexedDrawGivesTheKernelItsIndicesBeforeTheStreams)
+    {
+        SetUpTessellation();
+        MetalBufferRecord& indices = MakeBuffer(256, 4);
+        GfxVertexStream stream;
+        stream.buffer = AsGfx(*vertices);
+        stream.stride = 16;
+        GfxDrawRange range;
+        range.indexCount = 6;
+        range.firstIndexByte = 8;
+        gfx->DrawBuffers(AsGfx(indices), 0, &stream, 1, &range, 1, declaration);
+        ASSERT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 1u);
+        const metal::ComputePipeKey& key = gfx->GetComputePipelineCache()->pipelines.begin()->first;
+        EXPECT_EQ(key.indexType, 4);
+        const mtl::StageInputOutputDescriptor& stageIn = gfx->GetComputePipelineCache()->pipelines.begin()->second->descriptor().stageInputDescriptor;
+        EXPECT_EQ(stageIn.indexType, 1u) << "32-bit";
+        EXPECT_EQ(stageIn.indexBufferIndex, key.firstBuffer - 1u);
+        EXPECT_EQ(stageIn.layouts[key.firstBuffer].stepFunction, 7u) << "thread position in grid, indexed";
+        EXPECT_EQ(gfx->GetBoundBuffer(0, key.firstBuffer - 1), indices.buffer);
+        EXPECT_EQ(gfx->GetBoundOffset(0, key.firstBuffer - 1), 8u);
+        EXPECT_EQ(gfx->GetBoundBuffer(0, key.firstBuffer), vertices->buffer);
+        gfx->Flush();
+        ASSERT_EQ(EncodedCalls(kDrawPatches).size(), 1u);
+        EXPECT_EQ(EncodedCalls(kDrawPatches)[0].args[2], 2u);
+    }
+
     TEST_F(MetalTessellation, AFailingHullPipelineIsMadeOnceAndNoPatchesAreDrawn)
     {
         mtl::DeviceConfig config;
