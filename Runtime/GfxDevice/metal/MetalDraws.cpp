@@ -249,12 +249,7 @@ void GfxDeviceMetalBase::DrawBuffers(GfxBuffer* indexBuffer, int32_t, const GfxV
         return;
     metal::PipeKey key;
     if (ApplyDrawState(declaration, streams, streamCount, true, key))
-    {
-        if (key.tessellation != 0)
-            DrawTessellated(key, indexBuffer, streams, streamCount, ranges, rangeCount, 0);
-        else
-            DrawBuffersImpl(key, indexBuffer, streams, streamCount, ranges, rangeCount, 0);
-    }
+        DrawBuffersImpl(key, indexBuffer, streams, streamCount, ranges, rangeCount, 0);
     AfterDrawCall();
 }
 
@@ -264,6 +259,12 @@ void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* i
     mtl::RenderCommandEncoder* encoder = m_Command.renderEncoder;
     if (encoder == nullptr)
         return;
+    // A tessellating vertex program draws patches after its hull kernel.
+    if (key.tessellation != 0)
+    {
+        DrawTessellated(key, indexBuffer, streams, streamCount, ranges, rangeCount, instanceShift);
+        return;
+    }
     MetalBufferRecord* indices = AsMetalBufferRecord(indexBuffer);
     const int32_t frame = metal::CurrentFrame();
     for (int32_t r = 0; r < rangeCount; ++r)
