@@ -582,7 +582,10 @@ void GfxDeviceMetalBase::WholeTargetRectScissor()
 void GfxDeviceMetalBase::SetScissorRect(const RectInt& rect)
 {
     m_Command.scissorEnabled = true;
-    SetScissorImpl(rect);
+    // Flipped for the target as the viewport is.
+    RectInt flipped = rect;
+    FlipRectForSurface(m_Command.setup.color[0], flipped);
+    SetScissorImpl(flipped);
 }
 
 void GfxDeviceMetalBase::DisableScissor()

@@ -251,7 +251,7 @@ public:
     // ISinglePassStereoImpl: single-pass stereo draws come with the draws.
     void StereoSetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
     void StereoSetScissorRects(const RectInt*) override {}
-    void StereoApplyScissorRect(const RectInt& rect) override { SetScissorImpl(rect); }
+    void StereoApplyScissorRect(const RectInt& rect) override;
     void StereoBeginEye(int32_t, bool) override {}
     uint32_t StereoCreateConstantBuffer(const char*, uint32_t, const void*) override { return 0; }
     void StereoUploadConstants(uint32_t, const void*, uint32_t) override {}

@@ -58,6 +58,15 @@ void GfxDeviceMetalBase::SetViewport(const RectInt& rect)
     SetViewportImpl(flipped);
 }
 
+// The per-eye scissor, flipped as the viewport is; the per-eye viewport is
+// given as it applies.
+void GfxDeviceMetalBase::StereoApplyScissorRect(const RectInt& rect)
+{
+    RectInt flipped = rect;
+    FlipRectForSurface(m_Command.setup.color[0], flipped);
+    SetScissorImpl(flipped);
+}
+
 void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup* setup)
 {
     if (setup == nullptr)

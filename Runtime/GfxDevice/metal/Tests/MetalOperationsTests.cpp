@@ -29,7 +29,7 @@ namespace MetalOperationsTestsFile
         }
     };
 
-    TEST_F(MetalOperations, SinglePassStereoMode1KeepsTheCallersViewportUnapplied)
+    TEST_F(MetalOperations, ViewportAndScissorFlipForTheTargetExceptTheStereoViewports)
     {
         MakeDevice();
         RenderSurfaceMetal& color = MakeColor(64, 32);
@@ -52,6 +52,21 @@ namespace MetalOperationsTestsFile
             EXPECT_EQ(v.x, 2) << c.mode;
         }
         gfx->SetSinglePassStereo(0);
+        // The stereo interface's per-eye rectangles: the viewport as given,
+        // the scissor flipped like the viewport.
+        ISinglePassStereoImpl& stereo = *gfx;
+        stereo.StereoSetViewport(RectInt{2, 4, 16, 8});
+        EXPECT_EQ(gfx->GetViewport().y, 4);
+        for (bool viaStereo : {false, true})
+        {
+            if (viaStereo)
+                stereo.StereoApplyScissorRect(RectInt{2, 4, 16, 8});
+            else
+                gfx->SetScissorRect(RectInt{2, 4, 16, 8});
+            EXPECT_EQ(gfx->GetCommandState().scissor.y, 20) << viaStereo;
+            EXPECT_EQ(gfx->GetCommandState().scissor.height, 8) << viaStereo;
+            gfx->SetScissorRect(RectInt{0, 0, 1, 1});
+        }
     }
 
     TEST_F(MetalOperations, TheActiveTargetsAgainKeepThePassAndAGivenUpStore)
