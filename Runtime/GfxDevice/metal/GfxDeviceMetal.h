@@ -323,36 +323,24 @@ public:
     void ReleaseClearShader();
     const MetalClearShader* GetClearShader() const { return m_ClearShader; }
 
-    // Compute pipelines (also the hull kernels of tessellated draws) and
-    // compute programs with their dispatches and random-write targets.
+    // Compute pipelines (also the hull kernels of tessellated draws), the
+    // compute program of the dispatch to come and the random-write targets;
+    // programs, their resources and dispatches are the full device's.
     mtl::ComputePipelineState* GetComputePipeline(const metal::ComputePipeKey& key);
     const MetalComputePipelineCache* GetComputePipelineCache() const { return m_ComputePipelines; }
     void DrawTessellated(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
                          const GfxDrawRange* ranges, int32_t rangeCount, int32_t instanceShift);
     void DrawTessellatedPass(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
                              const GfxDrawRange* ranges, int32_t rangeCount, int32_t instanceShift);
-    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override { return CreateComputeProgram(code, size, nullptr); }
-    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name);
-    void DestroyComputeProgram(ComputeProgram*& program) override;
     void PrepareComputeDispatch(ComputeProgram* program) override { SetComputeProgram(program); }
     void SetComputeProgram(ComputeProgram* program);
-    // Every buffer with a bind point of 0 or more is written in full.
-    using GfxThreadableDevice::UpdateComputeConstantBuffers;
-    void UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
-                                      const int32_t* bindPoints);
-    void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
-    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
-    void DispatchComputeProgramIndirect(ComputeProgram* program, uint32_t argumentBuffer, uint32_t offset) override;
     void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
     // By the id the compute-buffer map knows the buffer by.
     void SetRandomWriteTargetBufferId(int32_t index, uint32_t bufferId);
     void ClearRandomWriteTargets() override;
     bool HasActiveRandomWriteTarget() override { return m_RandomWriteCount != -1; }
-    bool EnsureComputePipeline();
-    void BindDispatchBufferById(uint32_t bufferId, int32_t bindPoint, bool writable);
     // The texture slots of the compute stage (the texture records install it).
     void SetComputeTextureSlots(MetalComputeTextureSlots* slots) { m_ComputeTextureSlots = slots; }
-    void BindComputeTextures(const ComputeResourceBindings& bindings);
     const ComputeProgramMetal* GetCurrentComputeProgram() const { return m_ComputeProgram; }
 
     // Native render passes: the attachments become the render targets, and
@@ -450,6 +438,22 @@ public:
     void MetalSubmitFrame();
     // The frame ends of the scratch memory and the constant buffers.
     void MetalAdvanceFrameScratch();
+
+    // Compute programs from Metal source, their constant buffers, resources
+    // and dispatches.
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override { return CreateComputeProgram(code, size, nullptr); }
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name);
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    // Every buffer with a bind point of 0 or more is written in full.
+    using GfxDeviceMetalBase::UpdateComputeConstantBuffers;
+    void UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints);
+    void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
+    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, uint32_t argumentBuffer, uint32_t offset) override;
+    bool EnsureComputePipeline();
+    void BindDispatchBufferById(uint32_t bufferId, int32_t bindPoint, bool writable);
+    void BindComputeTextures(const ComputeResourceBindings& bindings);
 
     FrameTimingManagerMetal& GetFrameTimingManager() { return *m_FrameTiming; }
     CappedSemaphore& GetFrameSemaphore() { return GetMetalFrameSemaphore(); }

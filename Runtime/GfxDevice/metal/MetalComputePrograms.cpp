@@ -28,7 +28,7 @@ namespace
     }
 }
 
-ComputeProgram* GfxDeviceMetalBase::CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name)
+ComputeProgram* GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name)
 {
     if (!GetGraphicsCaps().hasComputeShader)
         return nullptr;
@@ -74,7 +74,7 @@ ComputeProgram* GfxDeviceMetalBase::CreateComputeProgram(const uint8_t* code, ui
     return reinterpret_cast<ComputeProgram*>(program);
 }
 
-void GfxDeviceMetalBase::DestroyComputeProgram(ComputeProgram*& handle)
+void GfxDeviceMetal::DestroyComputeProgram(ComputeProgram*& handle)
 {
     ComputeProgramMetal* program = AsMetalProgram(handle);
     if (program == nullptr)
@@ -117,7 +117,7 @@ void GfxDeviceMetalBase::SetComputeProgram(ComputeProgram* program)
     m_LastComputePipeline = nullptr;
 }
 
-bool GfxDeviceMetalBase::EnsureComputePipeline()
+bool GfxDeviceMetal::EnsureComputePipeline()
 {
     if (m_ComputeProgram == nullptr)
         return false;
@@ -132,7 +132,7 @@ bool GfxDeviceMetalBase::EnsureComputePipeline()
     return true;
 }
 
-void GfxDeviceMetalBase::UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
+void GfxDeviceMetal::UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
                                                       const int32_t* bindPoints)
 {
     MetalConstantBufferPool& pool = m_Command.constantBuffers;
@@ -159,7 +159,7 @@ void GfxDeviceMetalBase::UpdateComputeConstantBuffers(int32_t count, const uint8
     pool.CloseChunks();
 }
 
-void GfxDeviceMetalBase::BindComputeTextures(const ComputeResourceBindings& b)
+void GfxDeviceMetal::BindComputeTextures(const ComputeResourceBindings& b)
 {
     if (m_ComputeTextureSlots == nullptr)
         return;
@@ -174,7 +174,7 @@ void GfxDeviceMetalBase::BindComputeTextures(const ComputeResourceBindings& b)
     m_ComputeTextureSlots->ApplyComputeStage(encoder);
 }
 
-void GfxDeviceMetalBase::BindDispatchBufferById(uint32_t bufferId, int32_t bindPoint, bool writable)
+void GfxDeviceMetal::BindDispatchBufferById(uint32_t bufferId, int32_t bindPoint, bool writable)
 {
     MetalBufferRecord* record = FindComputeBuffer(bufferId);
     if (record == nullptr)
@@ -188,7 +188,7 @@ void GfxDeviceMetalBase::BindDispatchBufferById(uint32_t bufferId, int32_t bindP
     }
 }
 
-void GfxDeviceMetalBase::UpdateComputeResources(const ComputeResourceBindings* bindings)
+void GfxDeviceMetal::UpdateComputeResources(const ComputeResourceBindings* bindings)
 {
     if (bindings == nullptr || !EnsureComputePipeline())
         return;
@@ -203,7 +203,7 @@ void GfxDeviceMetalBase::UpdateComputeResources(const ComputeResourceBindings* b
     FlushBufferBindings(0, 0);
 }
 
-void GfxDeviceMetalBase::DispatchComputeProgram(ComputeProgram* handle, int32_t x, int32_t y, int32_t z)
+void GfxDeviceMetal::DispatchComputeProgram(ComputeProgram* handle, int32_t x, int32_t y, int32_t z)
 {
     ComputeProgramMetal* program = AsMetalProgram(handle);
     if (program == nullptr)
@@ -214,7 +214,7 @@ void GfxDeviceMetalBase::DispatchComputeProgram(ComputeProgram* handle, int32_t 
     m_Command.EndComputeEncoder();
 }
 
-void GfxDeviceMetalBase::DispatchComputeProgramIndirect(ComputeProgram* handle, uint32_t argumentBuffer, uint32_t offset)
+void GfxDeviceMetal::DispatchComputeProgramIndirect(ComputeProgram* handle, uint32_t argumentBuffer, uint32_t offset)
 {
     ComputeProgramMetal* program = AsMetalProgram(handle);
     if (program == nullptr)

@@ -112,6 +112,13 @@ namespace MetalBaseDefaultsTestsFile
 
         GraphicsJobsDevice jobs;
         EXPECT_EQ(jobs.CreateAndInitGPUSkinPoseBuffer(), nullptr);
+        // Compute programs are the full device's.
+        const bool hadCompute = caps.hasComputeShader;
+        caps.hasComputeShader = true;
+        const std::string code = std::string("kernel void computeMain() {}\n") + std::string(12, '\x01');
+        GfxDevice& base = jobs;
+        EXPECT_EQ(base.CreateComputeProgram(reinterpret_cast<const uint8_t*>(code.data()), (uint32_t)code.size()), nullptr);
+        caps.hasComputeShader = hadCompute;
 
         static std::vector<std::pair<int32_t, void*>> s_Calls;
         s_Calls.clear();
