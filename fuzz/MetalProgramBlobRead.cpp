@@ -12,37 +12,16 @@
 #include <memory>
 
 #include "Platform/Metal/MetalObjects.h"
-#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
-#include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/Logging/LogSystem.h"
-#include "testing/ProgramEngine.h"
+#include "testing/MetalStandInDevice.h"
 
 namespace
 {
     bool Quiet(int, const char*, va_list) { return false; }
 
-    mtl::Device* s_Device = nullptr;
-    mtl::CommandQueue* s_Queue = nullptr;
-
-    GfxDeviceMetal& MetalDevice()
-    {
-        static GfxDeviceMetal* device = [] {
-            StartProgramEngine();
-            s_Device = mtl::Device::Create();
-            s_Queue = s_Device->newCommandQueue();
-            MetalShellServices services;
-            services.initMainDisplayRendering = [] {};
-            services.metalDevice = [] { return s_Device; };
-            services.mainSurfaceCommandQueue = [] { return s_Queue; };
-            services.mainColorSurface = []() -> RenderSurfaceBase* { return nullptr; };
-            services.mainDepthSurface = []() -> RenderSurfaceBase* { return nullptr; };
-            SetMetalShellServices(&services);
-            return static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
-        }();
-        return *device;
-    }
+    GfxDeviceMetal& MetalDevice() { return metalstandin::ProcessDevice(); }
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

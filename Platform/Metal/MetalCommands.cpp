@@ -1000,6 +1000,12 @@ namespace mtl
         Record(sel, {Word(buffer), offset, instanceStride});
     }
 
+    void RenderCommandEncoder::setTessellationFactorScale(float scale)
+    {
+        if (Open("setTessellationFactorScale:"))
+            Record("setTessellationFactorScale:", {Word(double(scale))});
+    }
+
     void RenderCommandEncoder::setColorStoreAction(StoreAction action, int index)
     {
         const char* sel = "setColorStoreAction:atIndex:";

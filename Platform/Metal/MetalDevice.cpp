@@ -278,7 +278,7 @@ namespace mtl
             return nullptr;
         }
         const DeviceConfig c = config();
-        ComputePipelineState* s = new ComputePipelineState(c.maxTotalThreadsPerThreadgroup, c.threadExecutionWidth);
+        ComputePipelineState* s = new ComputePipelineState(c.maxTotalThreadsPerThreadgroup, c.threadExecutionWidth, d);
         s->setLabel(d.label);
         return s;
     }

@@ -398,11 +398,17 @@ namespace mtl
     public:
         uint32_t maxTotalThreadsPerThreadgroup() const { return m_MaxThreads; }
         uint32_t threadExecutionWidth() const { return m_Width; }
+        // What the state was made from (the function by address only).
+        const ComputePipelineDescriptor& descriptor() const { return m_Descriptor; }
 
     private:
         friend class Device;
-        ComputePipelineState(uint32_t maxThreads, uint32_t width) : Object("ComputePipelineState"), m_MaxThreads(maxThreads), m_Width(width) {}
+        ComputePipelineState(uint32_t maxThreads, uint32_t width, const ComputePipelineDescriptor& d)
+            : Object("ComputePipelineState"), m_MaxThreads(maxThreads), m_Width(width), m_Descriptor(d)
+        {
+        }
         uint32_t m_MaxThreads, m_Width;
+        ComputePipelineDescriptor m_Descriptor;
     };
 
     // One encoder call as recorded: its selector text and its arguments as
@@ -546,6 +552,7 @@ namespace mtl
         void setDepthClipMode(uint32_t mode);
         void setStencilReferenceValue(uint32_t value);
         void setTessellationFactorBuffer(Buffer* buffer, size_t offset, size_t instanceStride);
+        void setTessellationFactorScale(float scale);
         void setColorStoreAction(StoreAction action, int index);
         void setDepthStoreAction(StoreAction action);
         void setStencilStoreAction(StoreAction action);

@@ -258,6 +258,7 @@ GfxDeviceMetalBase::GfxDeviceMetalBase(MemLabelId label) : GfxThreadableDevice(k
 
 GfxDeviceMetalBase::~GfxDeviceMetalBase()
 {
+    DestroyComputeLayer();
     DestroyDrawLayer();
     DeleteGfxDeviceObject(m_AsyncDataPool);
     for (auto& stage : m_Buffers)
@@ -283,6 +284,7 @@ void GfxDeviceMetalBase::InvalidateState()
     m_RasterDirty = true;
     m_DepthStencilDirty = true;
     m_LastPipeline = nullptr;
+    m_LastComputePipeline = nullptr;
     // What a new encoder has bound: nothing.
     ResetBindingRanges();
     m_Command.constantBuffers.MarkRebind();
@@ -334,12 +336,6 @@ void GfxDeviceMetalBase::SetRenderTargetsImpl(const RenderTargetSetup& setup, co
         s_ClearDepth = 0.0f;
         s_ClearStencil = 0;
     }
-}
-
-void GfxDeviceMetalBase::SetRenderTargets(const RenderTargetSetup* setup)
-{
-    if (setup != nullptr)
-        SetRenderTargetsImpl(*setup, nullptr, nullptr);
 }
 
 void GfxDeviceMetalBase::SetBackBufferColorDepthSurface(RenderSurfaceBase* color, RenderSurfaceBase* depth)
@@ -581,7 +577,10 @@ void GfxDeviceMetalBase::WholeTargetRectScissor()
 void GfxDeviceMetalBase::SetScissorRect(const RectInt& rect)
 {
     m_Command.scissorEnabled = true;
-    SetScissorImpl(rect);
+    // Flipped for the target as the viewport is.
+    RectInt flipped = rect;
+    FlipRectForSurface(m_Command.setup.color[0], flipped);
+    SetScissorImpl(flipped);
 }
 
 void GfxDeviceMetalBase::DisableScissor()

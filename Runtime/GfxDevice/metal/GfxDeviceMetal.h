@@ -21,6 +21,8 @@
 namespace mtl
 {
     class DepthStencilState;
+    class ComputeCommandEncoder;
+    class ComputePipelineState;
     class Device;
     struct Viewport;
 }
@@ -100,6 +102,7 @@ public:
 
     std::mutex& Mutex() { return m_Mutex; }
     const FrameRecord& Current() const { return m_Records[m_Index]; }
+    int32_t CurrentIndex() const { return m_Index; }
     const Result* Results(int32_t& count) const
     {
         count = m_ResultCount;
@@ -129,6 +132,27 @@ struct MetalRenderTargetFormatMap;
 class VertexDeclarationCacheMetal;
 class GpuProgramMetal;
 class FixedSizePool;
+struct MetalComputePipelineCache;
+struct ComputeProgramMetal;
+struct ComputeResourceBindings;
+
+// The compute stage's texture and sampler slots: cleared before a dispatch's
+// bindings, set one by one (mip level -1 for the whole texture), applied to
+// the compute encoder.
+class MetalComputeTextureSlots
+{
+public:
+    virtual void ClearComputeStage() = 0;
+    virtual void SetComputeSlot(int32_t textureSlot, int32_t samplerSlot, int32_t mipLevel, TextureID texture) = 0;
+    virtual void ApplyComputeStage(mtl::ComputeCommandEncoder* encoder) = 0;
+
+protected:
+    ~MetalComputeTextureSlots() = default;
+};
+namespace metal
+{
+    struct ComputePipeKey;
+}
 
 class GfxDeviceMetalBase : public GfxThreadableDevice, public ISinglePassStereoImpl, public MetalBufferBinder
 {
@@ -173,7 +197,7 @@ public:
     // The GfxDevice operations of the spine.
     void InvalidateState() override;
     void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
-    void SetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
+    void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Command.viewport; }
     void SetScissorRect(const RectInt& rect) override;
     void DisableScissor() override;
@@ -205,12 +229,12 @@ public:
     void SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler) override;
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
     void DestroySubProgram(SubProgram* subProgram) override;
-    GfxBuffer* CreateBuffer(const GfxBufferDesc*) override { return nullptr; }
-    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override {}
+    GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
+    void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UpdateBufferReallocate(GfxBuffer*, const void*, uint32_t) override {}
     void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
-    void DeleteBuffer(GfxBuffer*) override {}
+    void DeleteBuffer(GfxBuffer* buffer) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void GenerateMips(TextureID texture) override;
@@ -248,7 +272,7 @@ public:
     // ISinglePassStereoImpl: single-pass stereo draws come with the draws.
     void StereoSetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
     void StereoSetScissorRects(const RectInt*) override {}
-    void StereoApplyScissorRect(const RectInt& rect) override { SetScissorImpl(rect); }
+    void StereoApplyScissorRect(const RectInt& rect) override;
     void StereoBeginEye(int32_t, bool) override {}
     uint32_t StereoCreateConstantBuffer(const char*, uint32_t, const void*) override { return 0; }
     void StereoUploadConstants(uint32_t, const void*, uint32_t) override {}
@@ -320,6 +344,33 @@ public:
     void ReleaseClearShader();
     const MetalClearShader* GetClearShader() const { return m_ClearShader; }
 
+    // Compute pipelines (also the hull kernels of tessellated draws), the
+    // compute program of the dispatch to come and the random-write targets;
+    // programs, their resources and dispatches are the full device's.
+    mtl::ComputePipelineState* GetComputePipeline(const metal::ComputePipeKey& key);
+    const MetalComputePipelineCache* GetComputePipelineCache() const { return m_ComputePipelines; }
+    void DrawTessellated(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
+                         const GfxDrawRange* ranges, int32_t rangeCount, int32_t instanceShift);
+    void DrawTessellatedPass(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
+                             const GfxDrawRange* ranges, int32_t rangeCount, int32_t instanceShift);
+    void PrepareComputeDispatch(ComputeProgram* program) override { SetComputeProgram(program); }
+    void SetComputeProgram(ComputeProgram* program);
+    void SetRandomWriteTargetTexture(int32_t index, TextureID texture) override;
+    // By the id the compute-buffer map knows the buffer by.
+    void SetRandomWriteTargetBufferId(int32_t index, uint32_t bufferId);
+    void ClearRandomWriteTargets() override;
+    bool HasActiveRandomWriteTarget() override { return m_RandomWriteCount != -1; }
+    // The texture slots of the compute stage (the texture records install it).
+    void SetComputeTextureSlots(MetalComputeTextureSlots* slots) { m_ComputeTextureSlots = slots; }
+    const ComputeProgramMetal* GetCurrentComputeProgram() const { return m_ComputeProgram; }
+
+    // Native render passes: the attachments become the render targets, and
+    // each subpass renumbers the programs' colour outputs and inputs.
+    void BeginRenderPass(const RenderPassSetup* setup) override;
+    void NextSubPass() override;
+    void EndRenderPass() override;
+    uint64_t GetSubpassRemapKey() const { return m_AttachmentRemap; }
+
 protected:
     MetalCommandState m_Command;
     MetalStateCaches* m_StateCaches = nullptr;
@@ -369,6 +420,15 @@ protected:
     void CreateDrawLayer();
     void DestroyDrawLayer();
 
+    MetalComputePipelineCache* m_ComputePipelines = nullptr;
+    ComputeProgramMetal* m_ComputeProgram = nullptr;
+    mtl::ComputePipelineState* m_LastComputePipeline = nullptr;
+    MetalComputeTextureSlots* m_ComputeTextureSlots = nullptr;
+    int32_t m_RenderPassDepthIndex = -1;
+    void DestroyComputeLayer();
+    // The vertex streams of a draw at buffer `first` on, from the range's base vertex.
+    void BindVertexStreams(int32_t stage, uint32_t first, const GfxVertexStream* streams, int32_t streamCount, uint32_t baseVertex);
+
 private:
     void ResetBindingRanges();
     void ResetStageBindings(int32_t stage);
@@ -399,6 +459,22 @@ public:
     void MetalSubmitFrame();
     // The frame ends of the scratch memory and the constant buffers.
     void MetalAdvanceFrameScratch();
+
+    // Compute programs from Metal source, their constant buffers, resources
+    // and dispatches.
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override { return CreateComputeProgram(code, size, nullptr); }
+    ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name);
+    void DestroyComputeProgram(ComputeProgram*& program) override;
+    // Every buffer with a bind point of 0 or more is written in full.
+    using GfxDeviceMetalBase::UpdateComputeConstantBuffers;
+    void UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
+                                      const int32_t* bindPoints);
+    void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
+    void DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z) override;
+    void DispatchComputeProgramIndirect(ComputeProgram* program, uint32_t argumentBuffer, uint32_t offset) override;
+    bool EnsureComputePipeline();
+    void BindDispatchBufferById(uint32_t bufferId, int32_t bindPoint, bool writable);
+    void BindComputeTextures(const ComputeResourceBindings& bindings);
 
     FrameTimingManagerMetal& GetFrameTimingManager() { return *m_FrameTiming; }
     CappedSemaphore& GetFrameSemaphore() { return GetMetalFrameSemaphore(); }

@@ -246,14 +246,19 @@ bool GpuProgramMetal::CreateFromSource(int32_t stage, const char* source, size_t
 
 void* GpuProgramMetal::CompileLibrary(uint64_t remapKey)
 {
+    return CompileMetalLibrary(m_Source, remapKey);
+}
+
+mtl::Library* CompileMetalLibrary(const std::string& source, uint64_t remapKey)
+{
     mtl::Device* device = GetMetalDeviceObject();
     if (device == nullptr)
         return nullptr;
     mtl::CompileOptions options;
-    options.fastMathEnabled = m_Source.find(kDisableFastMath) == std::string::npos;
+    options.fastMathEnabled = source.find(kDisableFastMath) == std::string::npos;
     std::string text;
     if (remapKey == kMetalNoRemap)
-        text = m_Source;
+        text = source;
     else
     {
         int e[16];
@@ -265,7 +270,7 @@ void* GpuProgramMetal::CompileLibrary(uint64_t remapKey)
         const core::string prefix = FormatString("#define XLT_REMAP_I {%d,%d,%d,%d,%d,%d,%d,%d}\n#define XLT_REMAP_O {%d,%d,%d,%d,%d,%d,%d,%d}", e[0], e[1],
                                                  e[2], e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15]);
         // The source as a text: up to its terminating zero.
-        text = std::string(prefix.c_str()) + "\n" + std::string(m_Source.c_str());
+        text = std::string(prefix.c_str()) + "\n" + std::string(source.c_str());
     }
     mtl::Error* error = nullptr;
     mtl::Library* library = device->newLibraryWithSource(text, &options, &error);

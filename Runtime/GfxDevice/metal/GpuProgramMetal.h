@@ -15,6 +15,7 @@
 
 namespace mtl
 {
+    class Library;
     class Function;
     class RenderPipelineState;
 }
@@ -30,6 +31,10 @@ class GfxDeviceMetalBase;
 inline constexpr uint32_t kMetalProgramMagic = 0xF00DCAFEu;
 // The remap key that leaves the render targets where they are.
 inline constexpr uint64_t kMetalNoRemap = 0x0123456701234567ull;
+
+// A library of Metal source with the render targets remapped by the key;
+// nil (and the compiler's message printed) when it does not compile.
+mtl::Library* CompileMetalLibrary(const std::string& source, uint64_t remapKey);
 
 // The function cache's hash of a remap key: Robert Jenkins' 32-bit integer
 // hash of each half, combined.
@@ -87,6 +92,9 @@ public:
     int64_t controlPointCount = -1;
     uint32_t controlPointStride = 0;
     uint32_t patchStride = 0;
+    // Tessellated drawing in wireframe: 1 as lines, 2 filled and then again
+    // as an additive wireframe overlay.
+    uint32_t wireframeMode = 0;
 
 private:
     void* CompileLibrary(uint64_t remapKey);

@@ -35,6 +35,10 @@ struct MetalBufferRecord
     uint64_t DataStart() const { return uint64_t(scratchOffset) + baseOffset; }
 };
 
+// Reads `count` words at `offset` into the current contents, at once (no
+// wait for the GPU); false when the CPU-visible bytes do not hold them all.
+bool ReadMetalBufferWords(const MetalBufferRecord& buffer, uint32_t offset, uint32_t* words, int32_t count);
+
 inline MetalBufferRecord* AsMetalBufferRecord(GfxBuffer* buffer)
 {
     return reinterpret_cast<MetalBufferRecord*>(buffer);

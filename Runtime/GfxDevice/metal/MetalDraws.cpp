@@ -86,19 +86,17 @@ namespace
     {
         return indexBuffer.indexFormat == 4 ? mtl::IndexTypeUInt32 : mtl::IndexTypeUInt16;
     }
+}
 
-    // The argument words of an indirect draw, when the buffer's CPU-visible
-    // bytes hold them all.
-    bool ReadArguments(const MetalBufferRecord& arguments, uint32_t offset, uint32_t* words, int32_t count)
-    {
-        mtl::Buffer* buffer = arguments.buffer;
-        const uint8_t* contents = buffer != nullptr ? static_cast<const uint8_t*>(buffer->contents()) : nullptr;
-        const uint64_t start = arguments.DataStart() + offset;
-        if (contents == nullptr || start + 4u * (uint64_t)count > buffer->length())
-            return false;
-        std::memcpy(words, contents + start, 4u * (size_t)count);
-        return true;
-    }
+bool ReadMetalBufferWords(const MetalBufferRecord& arguments, uint32_t offset, uint32_t* words, int32_t count)
+{
+    mtl::Buffer* buffer = arguments.buffer;
+    const uint8_t* contents = buffer != nullptr ? static_cast<const uint8_t*>(buffer->contents()) : nullptr;
+    const uint64_t start = arguments.DataStart() + offset;
+    if (contents == nullptr || start + 4u * (uint64_t)count > buffer->length())
+        return false;
+    std::memcpy(words, contents + start, 4u * (size_t)count);
+    return true;
 }
 
 void GfxDeviceMetalBase::ResetStageBindings(int32_t stage)
@@ -189,7 +187,7 @@ void GfxDeviceMetalBase::BindComputeBufferById(uint32_t bufferId, int32_t index,
     MetalBufferRecord* record = FindComputeBuffer(bufferId);
     if (record == nullptr)
         return;
-    if (stage == 1 || stage == 2)
+    if (stage >= 0 && stage <= 2)
     {
         record->lastUseFrame = metal::CurrentFrame();
         SetBuffer(stage, index, record->buffer, record->buffer != nullptr ? (uint32_t)record->DataStart() : 0, false);
@@ -261,21 +259,19 @@ void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* i
     mtl::RenderCommandEncoder* encoder = m_Command.renderEncoder;
     if (encoder == nullptr)
         return;
+    // A tessellating vertex program draws patches after its hull kernel.
+    if (key.tessellation != 0)
+    {
+        DrawTessellated(key, indexBuffer, streams, streamCount, ranges, rangeCount, instanceShift);
+        return;
+    }
     MetalBufferRecord* indices = AsMetalBufferRecord(indexBuffer);
     const int32_t frame = metal::CurrentFrame();
     for (int32_t r = 0; r < rangeCount; ++r)
     {
         const GfxDrawRange& range = ranges[r];
         SetInstancingConstants(range.baseInstance, (int32_t)range.instanceCount);
-        for (int32_t j = 0; j < streamCount && j < 4; ++j)
-        {
-            MetalBufferRecord* stream = AsMetalBufferRecord(streams[j].buffer);
-            if (stream == nullptr)
-                continue;
-            const uint32_t offset = (uint32_t)stream->DataStart() + range.baseVertex * streams[j].stride;
-            SetBuffer(1, key.firstVertexBuffer + j, stream->buffer, offset, false);
-            stream->lastUseFrame = frame;
-        }
+        BindVertexStreams(1, key.firstVertexBuffer, streams, streamCount, range.baseVertex);
         FlushBufferBindings(1, 2);
         const uint32_t instances = std::max<uint32_t>(range.instanceCount, 1) << instanceShift;
         const mtl::PrimitiveType primitive = PrimitiveOf(range.topology);
@@ -291,6 +287,21 @@ void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* i
             encoder->drawPrimitives(primitive, range.firstVertex, range.vertexCount, instances);
             CountDraw(range.topology, range.vertexCount, instances, r == 0);
         }
+    }
+}
+
+void GfxDeviceMetalBase::BindVertexStreams(int32_t stage, uint32_t first, const GfxVertexStream* streams, int32_t streamCount,
+                                           uint32_t baseVertex)
+{
+    const int32_t frame = metal::CurrentFrame();
+    for (int32_t j = 0; j < streamCount && j < 4; ++j)
+    {
+        MetalBufferRecord* stream = AsMetalBufferRecord(streams[j].buffer);
+        if (stream == nullptr)
+            continue;
+        const uint32_t offset = (uint32_t)stream->DataStart() + baseVertex * streams[j].stride;
+        SetBuffer(stage, (int32_t)first + j, stream->buffer, offset, false);
+        stream->lastUseFrame = frame;
     }
 }
 
@@ -316,7 +327,7 @@ void GfxDeviceMetalBase::DrawIndirectArguments(int32_t topology, GfxBuffer* inde
             return;
         }
         uint32_t words[2];
-        if (ReadArguments(arguments, offset, words, 2))
+        if (ReadMetalBufferWords(arguments, offset, words, 2))
             encoder->drawIndexedPrimitives(primitive, words[0], IndexTypeOf(*indices), indices->buffer, indices->DataStart(), words[1]);
         return;
     }
@@ -326,7 +337,7 @@ void GfxDeviceMetalBase::DrawIndirectArguments(int32_t topology, GfxBuffer* inde
         return;
     }
     uint32_t words[3];
-    if (ReadArguments(arguments, offset, words, 3))
+    if (ReadMetalBufferWords(arguments, offset, words, 3))
         encoder->drawPrimitives(primitive, words[2], words[0], words[1]);
 }
 

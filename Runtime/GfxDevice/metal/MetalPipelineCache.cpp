@@ -96,32 +96,40 @@ namespace metal
                 }
                 return;
             }
-            bool streamUsed[4] = {};
-            const uint32_t mask = vertex.inputChannelMask;
-            for (uint32_t c = 0; c < (uint32_t)kMetalVertexChannelCount && (1u << c) <= mask; ++c)
-            {
-                if ((mask & (1u << c)) == 0)
-                    continue;
-                const MetalVertexChannel& channel = key.declaration->channels.channels[c];
-                const int32_t attributeIndex = vertex.m_ChannelTable[c];
-                if (attributeIndex < 0 || attributeIndex >= 31 || channel.stream >= 4)
-                    continue;
-                mtl::VertexAttributeDescriptor& attribute = vd.attributes[attributeIndex];
-                attribute.format = VertexFormatOfChannel(channel.format, (int)channel.Components());
-                attribute.offset = channel.offset;
-                attribute.bufferIndex = first + channel.stream;
-                streamUsed[channel.stream] = true;
-            }
-            for (uint32_t stream = 0; stream < 4; ++stream)
-            {
-                const uint8_t stride = key.streamStrides[stream];
-                if (stride == kStreamNotBound || !streamUsed[stream] || first + stream >= 31)
-                    continue;
-                mtl::VertexBufferLayoutDescriptor& layout = vd.layouts[first + stream];
-                layout.stride = stride != 0 ? stride : 16;
-                layout.stepFunction = stride != 0 ? 1 : 0;
-                layout.stepRate = stride != 0 ? 1 : 0;
-            }
+            LayOutVertexStreams(vd.attributes, vd.layouts, *key.declaration, vertex, first, key.streamStrides, 1);
+        }
+    }
+
+    void LayOutVertexStreams(mtl::VertexAttributeDescriptor* attributes, mtl::VertexBufferLayoutDescriptor* layouts,
+                             const VertexDeclarationMetal& declaration, const GpuProgramMetal& program, uint32_t first,
+                             const uint8_t (&strides)[4], uint32_t stepFunction)
+    {
+        bool streamUsed[4] = {};
+        const uint32_t mask = program.inputChannelMask;
+        for (uint32_t c = 0; c < (uint32_t)kMetalVertexChannelCount && (1u << c) <= mask; ++c)
+        {
+            if ((mask & (1u << c)) == 0)
+                continue;
+            const MetalVertexChannel& channel = declaration.channels.channels[c];
+            const int32_t attributeIndex = program.m_ChannelTable[c];
+            if (attributeIndex < 0 || attributeIndex >= 31 || channel.stream >= 4)
+                continue;
+            mtl::VertexAttributeDescriptor& attribute = attributes[attributeIndex];
+            attribute.format = VertexFormatOfChannel(channel.format, (int)channel.Components());
+            attribute.offset = channel.offset;
+            attribute.bufferIndex = first + channel.stream;
+            streamUsed[channel.stream] = true;
+        }
+        for (uint32_t stream = 0; stream < 4; ++stream)
+        {
+            const uint8_t stride = strides[stream];
+            if (stride == kStreamNotBound || !streamUsed[stream] || first + stream >= 31)
+                continue;
+            // A stride of 0 repeats one element for every vertex.
+            mtl::VertexBufferLayoutDescriptor& layout = layouts[first + stream];
+            layout.stride = stride != 0 ? stride : 16;
+            layout.stepFunction = stride != 0 ? stepFunction : 0;
+            layout.stepRate = stride != 0 ? 1 : 0;
         }
     }
 

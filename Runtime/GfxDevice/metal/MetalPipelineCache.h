@@ -13,6 +13,8 @@ namespace mtl
 {
     class Device;
     class RenderPipelineState;
+    struct VertexAttributeDescriptor;
+    struct VertexBufferLayoutDescriptor;
 }
 class GpuProgramMetal;
 struct VertexDeclarationMetal;
@@ -53,6 +55,12 @@ namespace metal
     // The engine's blend operations and factors as Metal's.
     uint32_t BlendOperationOf(uint8_t operation);
     uint32_t BlendFactorOf(uint8_t factor);
+
+    // The attributes of the channels the program reads from the declaration,
+    // and the layouts of the streams they use from buffer `first` on.
+    void LayOutVertexStreams(mtl::VertexAttributeDescriptor* attributes, mtl::VertexBufferLayoutDescriptor* layouts,
+                             const VertexDeclarationMetal& declaration, const GpuProgramMetal& program, uint32_t first,
+                             const uint8_t (&strides)[4], uint32_t stepFunction);
 
     // A new pipeline state for the key, or nil (and the reason logged).
     mtl::RenderPipelineState* CreateRenderPipelineState(mtl::Device* device, const PipeKey& key, const RenderTargetFormats& formats);
