@@ -263,6 +263,8 @@ namespace
         ReleaseGrabTextures();
         GetRenderBufferManager().Cleanup();
     }
+    // Readback requests hold their managed callbacks until they are recycled.
+    void FlushAsyncReadbacks() { GetAsyncReadbackManager().Flush(); }
     void InstallRenderTextureServices()
     {
         InitializeRenderBufferManager();
@@ -278,9 +280,11 @@ namespace
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
         GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Register(&EmptyTemporariesForUnload);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&FlushAsyncReadbacks);
     }
     void RemoveRenderTextureServices()
     {
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&FlushAsyncReadbacks);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Unregister(&EmptyTemporariesForUnload);
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
@@ -434,11 +438,18 @@ namespace
     // runtime stops.
     void InstallManagedStackTraceHook() { SetManagedStackTraceHook(&ScriptingManagedStackTraceHook); }
     void RemoveManagedStackTraceHook() { SetManagedStackTraceHook(nullptr); }
+    // The managed assemblies are about to go: whoever holds managed handles
+    // lets go of them while the domain still answers.
+    void BeforeManagedDomainUnload()
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Invoke();
+        RemoveManagedStackTraceHook();
+    }
     void InstallScriptingRuntimeHooks()
     {
         ScriptingRuntimeHooks hooks;
         hooks.assembliesLoaded = &InstallManagedStackTraceHook;
-        hooks.assembliesUnloaded = &RemoveManagedStackTraceHook;
+        hooks.assembliesUnloaded = &BeforeManagedDomainUnload;
         SetScriptingRuntimeHooks(hooks);
     }
     void RemoveScriptingRuntimeHooks()
