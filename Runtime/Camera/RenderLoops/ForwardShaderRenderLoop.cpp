@@ -301,6 +301,8 @@ namespace
                 data |= kRenderPassGrabbed;
                 loop.flags |= kForwardLoopSingleJob;
             }
+            if (pass->kind == kShaderKitPassGrab && loop.context->camera != nullptr)
+                PrepareGrabTextures(loop.grabMap, *pass, *loop.context->camera);
             first = false;
             loop.passes.push_back(RenderPassData{pass, objectIndex, data});
         }
@@ -551,14 +553,15 @@ namespace
     // Applies the object's pass through the batcher (the object's shader,
     // which is the replacement one when a replacement is active).
     AppliedShaderPass ApplyForwardPass(BatchRenderer& batch, GlobalShaderState& passContext, const RenderObjectData& object,
-                                       ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt)
+                                       ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt,
+                                       const GrabPassTextureMap& grabs)
     {
         const SharedMaterialData& material = *object.material;
         batch.ChooseInstancingVariant(passContext, (material.flags & kSharedMaterialInstancing) != 0, pass.hasInstancingVariant,
                                       pass.hasProceduralInstancingVariant, nodeBatchFlags);
         ShaderKitSubProgram* programs[kShaderKitStageCount] = {};
         AppliedShaderPass applied;
-        applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, passContext, object.shader, nullptr, programs, nullptr);
+        applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, passContext, object.shader, &grabs, programs, nullptr);
         for (int i = 0; i < kShaderKitStageCount; ++i)
             applied.programs[i] = programs[i] != nullptr ? programs[i]->parameters : nullptr;
         applied.multiPass = multiPass;
@@ -710,7 +713,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
                 const float fade = l == lights->pixelLightCount - 1 ? lights->lastPixelLightFade : 1.0f;
                 SetupLightShaderValues(*light->lightData, scratch.passContext, device, nullptr, nullptr, nullptr, fade);
                 const AppliedShaderPass applied = ApplyForwardPass(batch, scratch.passContext, object, *entry.pass,
-                                                                   node.meshDrawFlags, true, false);
+                                                                   node.meshDrawFlags, true, false, loop.grabMap);
                 batch.RenderSingleApplied(scratch.passContext, applied, object.nodeIndex, object.subMesh);
             }
             continue;
@@ -723,7 +726,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
                 SetupForwardVertexLights(lights != nullptr ? *lights : s_NoLights, scratch.passContext, device, nullptr, nullptr);
             }
             ApplyForwardPass(batch, scratch.passContext, object, *entry.pass, node.meshDrawFlags,
-                             (entry.data & kRenderPassMultiple) != 0, true);
+                             (entry.data & kRenderPassMultiple) != 0, true, loop.grabMap);
             if (type == kLightModeForwardBase)
                 lightColor.ApplyAfterPass(MainLightOf(lights));
         }

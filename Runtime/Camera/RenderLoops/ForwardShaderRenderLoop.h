@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Geometry/AABB.h"
@@ -90,6 +91,9 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncCommand::Arg
     int32_t pixelLightCount = 0;
     int32_t grabbedNames[8] = {};
     int32_t grabbedCount = 0;
+    // The grab passes' textures, taken while the loop is built on the main
+    // thread; the passes copy into them as they are drawn.
+    GrabPassTextureMap grabMap;
     JobFence sortFence;
     // Callback-node start of each job (filled for several jobs).
     dynamic_array<int32_t> jobCallbackStarts{kMemTempJobAlloc};
