@@ -58,6 +58,19 @@ protected:
     {
         return [=](int, int, unsigned char* p) { Fill(p, r, g, b, 255); };
     }
+    struct PassReleaser
+    {
+        void operator()(ShaderKitPass* p) const { p->Release(); }
+    };
+    typedef std::unique_ptr<ShaderKitPass, PassReleaser> GrabPass;
+    // A grab pass into the texture name; empty: unnamed.
+    static GrabPass NewGrabPass(const char* textureName)
+    {
+        SerializedPass serialized;
+        serialized.m_Type = kShaderKitPassGrab;
+        serialized.m_TextureName = textureName;
+        return GrabPass(CreateGrabPass(serialized));
+    }
 
     RenderTexture* target = nullptr;
     GameObject* cameraObject = nullptr;
@@ -113,14 +126,7 @@ TEST_F(GrabPassesOnMesa, UnnamedGrabsCopyAtEachApplyAndNamedOnesOncePerFrame)
 
 TEST_F(GrabPassesOnMesa, AGrabPassBindsItsTextureInThePassContextOnlyWhileACameraRenders)
 {
-    SerializedPass serialized;
-    serialized.m_Type = kShaderKitPassGrab;
-    serialized.m_TextureName = "_Refraction";
-    struct Releaser
-    {
-        void operator()(ShaderKitPass* p) const { p->Release(); }
-    };
-    std::unique_ptr<ShaderKitPass, Releaser> pass(CreateGrabPass(serialized));
+    GrabPass pass = NewGrabPass("_Refraction");
     const int32_t name = GetPropertyNameId("_Refraction");
     GlobalShaderState context;
     Draw(ColorRGBAf(1, 1, 0, 1));
@@ -144,15 +150,8 @@ TEST_F(GrabPassesOnMesa, AGrabPassBindsItsTextureInThePassContextOnlyWhileACamer
 // the target; a named grab applies copy once, an unnamed one each time.
 TEST_F(GrabPassesOnMesa, AGrabMapPreparesOnceAndCopiesAtApply)
 {
-    SerializedPass serialized;
-    serialized.m_Type = kShaderKitPassGrab;
-    struct Releaser
-    {
-        void operator()(ShaderKitPass* p) const { p->Release(); }
-    };
-    std::unique_ptr<ShaderKitPass, Releaser> unnamedPass(CreateGrabPass(serialized));
-    serialized.m_TextureName = "_Behind";
-    std::unique_ptr<ShaderKitPass, Releaser> namedPass(CreateGrabPass(serialized));
+    GrabPass unnamedPass = NewGrabPass("");
+    GrabPass namedPass = NewGrabPass("_Behind");
     GrabPassTextureMap map;
     GlobalShaderState context;
     Draw(ColorRGBAf(0, 1, 1, 1));
@@ -194,14 +193,7 @@ TEST_F(GrabPassesOnMesa, ABackBufferCameraLeftOfTheScreenGrabsOnlyItsVisiblePart
     camera->SetNormalizedViewportRect(Rectf(-10.0f / 200.0f, 0.0f, 100.0f / 200.0f, 8.0f / 100.0f));
     RenderTexture::SetActive(nullptr);
 
-    SerializedPass serialized;
-    serialized.m_Type = kShaderKitPassGrab;
-    serialized.m_TextureName = "_Behind";
-    struct Releaser
-    {
-        void operator()(ShaderKitPass* p) const { p->Release(); }
-    };
-    std::unique_ptr<ShaderKitPass, Releaser> pass(CreateGrabPass(serialized));
+    GrabPass pass = NewGrabPass("_Behind");
     GrabPassTextureMap map;
     const int32_t prepared = PrepareGrabTextures(map, *pass, *camera);
     SetScreenManager(previous);
