@@ -295,6 +295,9 @@ namespace
         CleanupCustomRenderTextureManager();
         DestroyGPUFencePool();
         CleanupAsyncReadbackManager();
+        // Grab textures still held go back first, so the pool destroys them
+        // with the rest and no grab outlives its pool.
+        ReleaseGrabTextures();
         CleanupRenderBufferManager();
     }
     // The materials' answers to the renderers and the graphics settings.

@@ -228,6 +228,26 @@ TEST(EngineStartup, UnloadingUnusedAssetsEmptiesTheTemporaryTexturePoolsAndForge
     StopEngine();
 }
 
+TEST(EngineStartup, GrabTexturesStillHeldAtTheEndGoWithTheirPool)
+{
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    bool already = false;
+    RenderTexture* grab = GrabIntoRenderTexture(cameraObject->QueryComponent<Camera>(), GetPropertyNameId("_Behind"), false,
+                                                false, already);
+    ASSERT_NE(grab, nullptr);
+    const InstanceID id = grab->GetInstanceID();
+    DestroyObjectHighLevel(cameraObject, true);
+    StopEngine();
+    EXPECT_EQ(FindObjectInRegistry(id), nullptr);
+    // Nothing of the earlier run is handed to a pool of the next one.
+    ASSERT_TRUE(StartEngine(options));
+    ReleaseGrabTextures();
+    EXPECT_EQ(GetRenderBufferManager().textures.GetFreeDescriptionCount(), 0u);
+    StopEngine();
+}
+
 // Readbacks stay in flight until someone waits for them.
 class SlowReadbackDevice : public RecordingGfxDevice
 {
