@@ -270,6 +270,8 @@ namespace
         ReleaseGrabTextures();
         GetRenderBufferManager().Cleanup();
     }
+    // Readback requests hold their managed callbacks until they are recycled.
+    void FlushAsyncReadbacks() { GetAsyncReadbackManager().Flush(); }
     void InstallRenderTextureServices()
     {
         InitializeRenderBufferManager();
@@ -285,9 +287,11 @@ namespace
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
         GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Register(&EmptyTemporariesForUnload);
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&FlushAsyncReadbacks);
     }
     void RemoveRenderTextureServices()
     {
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&FlushAsyncReadbacks);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Unregister(&EmptyTemporariesForUnload);
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
@@ -298,6 +302,9 @@ namespace
         CleanupCustomRenderTextureManager();
         DestroyGPUFencePool();
         CleanupAsyncReadbackManager();
+        // Grab textures still held go back first, so the pool destroys them
+        // with the rest and no grab outlives its pool.
+        ReleaseGrabTextures();
         CleanupRenderBufferManager();
     }
     // The materials' answers to the renderers and the graphics settings.
@@ -442,11 +449,18 @@ namespace
     // runtime stops.
     void InstallManagedStackTraceHook() { SetManagedStackTraceHook(&ScriptingManagedStackTraceHook); }
     void RemoveManagedStackTraceHook() { SetManagedStackTraceHook(nullptr); }
+    // The managed assemblies are about to go: whoever holds managed handles
+    // lets go of them while the domain still answers.
+    void BeforeManagedDomainUnload()
+    {
+        GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Invoke();
+        RemoveManagedStackTraceHook();
+    }
     void InstallScriptingRuntimeHooks()
     {
         ScriptingRuntimeHooks hooks;
         hooks.assembliesLoaded = &InstallManagedStackTraceHook;
-        hooks.assembliesUnloaded = &RemoveManagedStackTraceHook;
+        hooks.assembliesUnloaded = &BeforeManagedDomainUnload;
         SetScriptingRuntimeHooks(hooks);
     }
     void RemoveScriptingRuntimeHooks()

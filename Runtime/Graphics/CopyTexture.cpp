@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/Graphics/GraphicsFormat.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -360,6 +361,15 @@ bool ConvertTexture(Texture* source, int32_t sourceElement, Texture* destination
     if (renderFormat < 0 || !GetGraphicsCaps().IsFormatSupported(GetRenderTextureGraphicsFormat(renderFormat, false), 3, 0))
     {
         ErrorStringWithInstanceID(FormatString("Unsupported destination format in Graphics.ConvertTexture (%i). This is likely because the device does not support this format as a rendertarget format.", textureFormat), source->GetInstanceID());
+        return false;
+    }
+    // The device copies the drawn texels without converting them, so the temporary
+    // and the destination must hold pixels of one size. RGB24 has no three-byte
+    // render format: its copy would be refused after the draw, leaving the
+    // destination untouched behind a reported success.
+    if (GetBlockSize(GetGraphicsFormat(textureFormat, false)) != GetBlockSize(GetRenderTextureGraphicsFormat(renderFormat, false)))
+    {
+        ErrorStringWithInstanceID(FormatString("Unsupported destination format in Graphics.ConvertTexture (%i). The rendered pixels cannot be copied into a texture of this format.", textureFormat), source->GetInstanceID());
         return false;
     }
     const int32_t sourceDimension = source->GetDimension();

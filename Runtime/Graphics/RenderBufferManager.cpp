@@ -71,9 +71,27 @@ size_t RenderBufferManager::Textures::GetLentCount() const
     return count;
 }
 
+RenderBufferManager::Textures::Textures()
+{
+    // Nodes are taken and given back every frame; one page serves a typical frame.
+    m_EntryPool.Init(kMemTexture, sizeof(TextureEntry), 4096, alignof(TextureEntry));
+}
+
 RenderBufferManager::Textures::~Textures()
 {
     Cleanup();
+    // Textures still lent outlive their nodes' pages: they are no longer pooled.
+    if (m_Lent.next != nullptr)
+        for (TextureEntry* e = m_Lent.next; e != &m_Lent; e = e->next)
+            if (RenderTexture* texture = ResolveEntry(e))
+                texture->SetPoolEntry(nullptr);
+    m_EntryPool.Destroy();
+}
+
+TextureEntry* RenderBufferManager::Textures::NewEntry()
+{
+    void* block = m_EntryPool.AllocateBlock();
+    return block != nullptr ? new (block) TextureEntry() : nullptr;
 }
 
 RenderTexture* RenderBufferManager::Textures::GetTempBuffer(RenderTextureDesc& desc)
@@ -147,7 +165,12 @@ RenderTexture* RenderBufferManager::Textures::GetTempBuffer(RenderTextureDesc& d
         texture->AwakeAfterLoad(4);
         if ((desc.flags & kRTFlagCreatedFromScript) == 0 && valid)
             texture->Create(1);
-        TextureEntry* entry = new TextureEntry();
+        TextureEntry* entry = NewEntry();
+        if (entry == nullptr)
+        {
+            DestroySingleObject(texture);
+            return nullptr;
+        }
         entry->frameStamp = m_FrameCounter;
         entry->instanceID = texture->GetInstanceID();
         texture->SetPoolEntry(entry);
@@ -237,7 +260,8 @@ void RenderBufferManager::Textures::DestroyEntry(TextureEntry* entry)
         DestroySingleObject(texture);
     }
     entry->instanceID = 0;
-    delete entry;
+    entry->~TextureEntry();
+    m_EntryPool.Deallocate(entry);
 }
 
 void RenderBufferManager::Textures::GarbageCollect(int32_t maximumAge)

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Utilities/FixedSizePool.h"
 
 struct GfxBuffer;
 
@@ -48,6 +49,7 @@ public:
     class Textures
     {
     public:
+        Textures();
         ~Textures();
         // The description is sanitized, validated and completed in place.
         RenderTexture* GetTempBuffer(RenderTextureDesc& desc);
@@ -69,8 +71,11 @@ public:
         std::vector<RenderTexture*> GetFreeTextures(const RenderTextureDesc& desc) const;
         size_t GetFreeDescriptionCount() const;
         size_t GetLentCount() const;
+        // Where the pool's list nodes come from (label "Texture").
+        const FixedSizePool& GetEntryPool() const { return m_EntryPool; }
 
     private:
+        TextureEntry* NewEntry();
         void DestroyEntry(TextureEntry* entry);
         void LinkLent(TextureEntry* entry);
         void UnlinkLent(TextureEntry* entry);
@@ -78,6 +83,7 @@ public:
         // Oldest release first; the back is the head.
         std::unordered_map<RenderTextureDesc, std::vector<TextureEntry*>, RenderTextureDescHash> m_Free;
         TextureEntry m_Lent;
+        FixedSizePool m_EntryPool;
         int32_t m_CreatedCount = 0;
         int32_t m_FrameCounter = 0;
     };

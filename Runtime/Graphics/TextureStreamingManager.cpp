@@ -21,8 +21,8 @@ std::atomic<bool> s_Supported{true};
 
 const size_t kMinimumCapacity = 100;
 
-template<class T>
-void Grow(std::vector<T>& v, size_t size)
+template<class Array>
+void Grow(Array& v, size_t size)
 {
     if (size > v.capacity())
         v.reserve(std::max({size, kMinimumCapacity, v.capacity() * 2}));
@@ -128,8 +128,8 @@ void TextureStreamingResults::Resize(int32_t textureCount, int32_t renderers)
     order.resize((size_t)textureCount, 0);
     for (size_t i = before; i < order.size(); ++i)
         order[i] = 0;
-    batches.resize((size_t)BatchCount());
-    for (std::vector<BatchValue>& batch : batches)
+    batches.resize((size_t)BatchCount(), dynamic_array<BatchValue>(kMemTextureStreaming));
+    for (dynamic_array<BatchValue>& batch : batches)
         batch.resize((size_t)textureCount, BatchValue{FLT_MAX, largestLevel});
 }
 
@@ -156,8 +156,9 @@ void CalculateTextureStreamingLevels(TextureStreamingJobInput& in)
     // 1-2. The batch's levels from every view point.
     if (in.batch < (int32_t)results.batches.size())
     {
-        std::vector<TextureStreamingResults::BatchValue>& batch = results.batches[(size_t)in.batch];
-        batch.assign((size_t)textureCount, TextureStreamingResults::BatchValue{FLT_MAX, largest});
+        dynamic_array<TextureStreamingResults::BatchValue>& batch = results.batches[(size_t)in.batch];
+        batch.clear();
+        batch.resize((size_t)textureCount, TextureStreamingResults::BatchValue{FLT_MAX, largest});
         const int32_t per = std::max(results.renderersPerFrame, 1);
         const int32_t first = in.batch * per, last = std::min(first + per, rendererCount);
         for (const StreamingViewPoint& view : in.viewPoints)
@@ -200,7 +201,7 @@ void CalculateTextureStreamingLevels(TextureStreamingJobInput& in)
         StreamingFinalEntry& f = results.finals[(size_t)t];
         f.squaredDistance = FLT_MAX;
         uint8_t level = largest;
-        for (const std::vector<TextureStreamingResults::BatchValue>& batch : results.batches)
+        for (const dynamic_array<TextureStreamingResults::BatchValue>& batch : results.batches)
         {
             if (t >= (int32_t)batch.size())
                 continue;
@@ -433,7 +434,7 @@ void TextureStreamingManager::AddTexture(Texture2D& texture)
     {
         index = (int32_t)data.textures.size();
         Grow(data.textures, data.textures.size() + 1);
-        data.textures.emplace_back();
+        data.textures.push_back(StreamingTextureRecord());
     }
     ++data.liveCount;
     StreamingTextureRecord& r = data.textures[(size_t)index];
@@ -538,7 +539,7 @@ void TextureStreamingManager::AddRenderer(IStreamingRenderer& renderer)
     {
         renderer.m_StreamingRendererIndex = (int32_t)m_Data->renderers.size();
         Grow(m_Data->renderers, m_Data->renderers.size() + 1);
-        m_Data->renderers.emplace_back();
+        m_Data->renderers.push_back(StreamingRendererRecord());
         m_Renderers.push_back(&renderer);
     }
     RefreshRenderer(renderer.m_StreamingRendererIndex, false);

@@ -14,6 +14,7 @@
 #include "Runtime/Graphics/StreamingRenderer.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Vector3.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class Material;
 class Texture2D;
@@ -71,13 +72,13 @@ struct StreamingTextureEntry
 struct TextureStreamingData
 {
     std::atomic<int32_t> refCount{1};
-    std::vector<StreamingTextureRecord> textures;
+    dynamic_array<StreamingTextureRecord> textures{kMemTextureStreaming};
     int32_t freeHead = -1;
     int32_t liveCount = 0;
     int32_t freeCount = 0;
-    std::vector<uint8_t> valid;
-    std::vector<StreamingRendererRecord> renderers;
-    std::vector<StreamingTextureEntry> entries;
+    dynamic_array<uint8_t> valid{kMemTextureStreaming};
+    dynamic_array<StreamingRendererRecord> renderers{kMemTextureStreaming};
+    dynamic_array<StreamingTextureEntry> entries{kMemTextureStreaming};
     int32_t freeBlockHeads[32];
     int32_t usedEntries = 0;
     int32_t freeEntries = 0;
@@ -107,10 +108,10 @@ struct TextureStreamingResults
         float squaredDistance;
         uint8_t level;
     };
-    std::vector<std::vector<BatchValue>> batches;
-    std::vector<int32_t> order;
-    std::vector<StreamingFinalEntry> finals;
-    std::vector<int32_t> actions;
+    dynamic_array<dynamic_array<BatchValue>> batches{kMemTextureStreaming};
+    dynamic_array<int32_t> order{kMemTextureStreaming};
+    dynamic_array<StreamingFinalEntry> finals{kMemTextureStreaming};
+    dynamic_array<int32_t> actions{kMemTextureStreaming};
     int32_t actionCount = 0;
     int32_t rendererCount = 0;
     int32_t renderersPerFrame = 512;
@@ -207,13 +208,13 @@ private:
     TextureStreamingData* m_Data = nullptr;
     TextureStreamingResults* m_Results = nullptr;
     // Per streamed texture: desired and budgeted level of the applied results.
-    std::vector<uint8_t> m_Desired;
-    std::vector<uint8_t> m_Budgeted;
-    std::vector<Texture2D*> m_NonStreamed;
+    dynamic_array<uint8_t> m_Desired{kMemTextureStreaming};
+    dynamic_array<uint8_t> m_Budgeted{kMemTextureStreaming};
+    dynamic_array<Texture2D*> m_NonStreamed{kMemTextureStreaming};
     uint64_t m_NonStreamedMemory = 0;
     int32_t m_StreamedCount = 0;
-    std::vector<Texture2D*> m_Streamed;
-    std::vector<IStreamingRenderer*> m_Renderers;
+    dynamic_array<Texture2D*> m_Streamed{kMemTextureStreaming};
+    dynamic_array<IStreamingRenderer*> m_Renderers{kMemTextureStreaming};
     TextureStreamingJobInput m_Job;
     JobFence m_Fence;
     int32_t m_BatchCounter = 0;

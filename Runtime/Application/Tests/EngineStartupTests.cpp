@@ -24,7 +24,12 @@
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Scripting/ScriptingRuntime.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/PreloadManager/UnloadUnusedAssetsOperation.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -221,6 +226,70 @@ TEST(EngineStartup, UnloadingUnusedAssetsEmptiesTheTemporaryTexturePoolsAndForge
     ReleaseGrabTextures();
     DestroyObjectHighLevel(cameraObject, true);
     StopEngine();
+}
+
+TEST(EngineStartup, GrabTexturesStillHeldAtTheEndGoWithTheirPool)
+{
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    bool already = false;
+    RenderTexture* grab = GrabIntoRenderTexture(cameraObject->QueryComponent<Camera>(), GetPropertyNameId("_Behind"), false,
+                                                false, already);
+    ASSERT_NE(grab, nullptr);
+    const InstanceID id = grab->GetInstanceID();
+    DestroyObjectHighLevel(cameraObject, true);
+    StopEngine();
+    EXPECT_EQ(FindObjectInRegistry(id), nullptr);
+    // Nothing of the earlier run is handed to a pool of the next one.
+    ASSERT_TRUE(StartEngine(options));
+    ReleaseGrabTextures();
+    EXPECT_EQ(GetRenderBufferManager().textures.GetFreeDescriptionCount(), 0u);
+    StopEngine();
+}
+
+// Readbacks stay in flight until someone waits for them.
+class SlowReadbackDevice : public RecordingGfxDevice
+{
+public:
+    GfxAsyncReadbackData* CreateAsyncReadbackData() override
+    {
+        GfxAsyncReadbackData* data = RecordingGfxDevice::CreateAsyncReadbackData();
+        data->status = 1;
+        return data;
+    }
+    void RequestAsyncReadback(AsyncReadbackRequest*, GfxAsyncReadbackData*) override {}
+    void UpdateAsyncReadback(const AsyncReadbackRequest* request, bool wait) override
+    {
+        waited += wait ? 1 : 0;
+        if (wait && request->data != nullptr)
+            request->data->status = 0;
+    }
+    int waited = 0;
+};
+
+TEST(EngineStartup, ReadbacksInFlightAreRecycledBeforeTheManagedAssembliesGo)
+{
+    const EngineStartOptions options;
+    ASSERT_TRUE(StartEngine(options));
+    SlowReadbackDevice device;
+    GfxDevice* previous = SetGfxDevice(&device);
+    Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+    ASSERT_TRUE(texture->InitTexture(8, 8, 4, 0, 1, 1));
+    AsyncReadbackManager& readbacks = GetAsyncReadbackManager();
+    const AsyncReadbackHandle request = readbacks.RequestTexture(texture, 0, 0, 8, 0, 8, 0, 1, 4);
+    ASSERT_NE(request.node, nullptr);
+    ASSERT_EQ(readbacks.GetPendingCount(), 1u);
+    // The moment the script manager or the runtime's clean-up announces.
+    NotifyScriptingAssembliesUnloaded();
+    EXPECT_EQ(device.waited, 1) << "the request in flight was waited for";
+    EXPECT_EQ(readbacks.GetPendingCount(), 0u);
+    EXPECT_EQ(readbacks.GetData(request), nullptr) << "recycled, its callback let go";
+    DestroySingleObject(texture);
+    SetGfxDevice(previous);
+    StopEngine();
+    // The render textures' services left the list with the engine.
+    EXPECT_EQ(GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().GetCount(), 0u);
 }
 
 TEST(EngineStartup, HooksOfTheTablesRowsLiveAsLongAsTheEngine)

@@ -303,6 +303,8 @@ namespace
                 data |= kRenderPassGrabbed;
                 loop.flags |= kForwardLoopSingleJob;
             }
+            if (pass->kind == kShaderKitPassGrab && loop.context->camera != nullptr)
+                PrepareGrabTextures(loop.grabMap, *pass, *loop.context->camera);
             first = false;
             loop.passes.push_back(RenderPassData{pass, objectIndex, data});
         }
@@ -551,14 +553,15 @@ void ForwardShaderRenderLoop::PerformRendering()
 }
 
 AppliedShaderPass ApplyRenderObjectPass(BatchRenderer& batch, GlobalShaderState& passContext, const RenderObjectData& object,
-                                        ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt)
+                                        ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt,
+                                        const GrabPassTextureMap* grabs)
 {
     const SharedMaterialData& material = *object.material;
     batch.ChooseInstancingVariant(passContext, (material.flags & kSharedMaterialInstancing) != 0, pass.hasInstancingVariant,
                                   pass.hasProceduralInstancingVariant, nodeBatchFlags);
     ShaderKitSubProgram* programs[kShaderKitStageCount] = {};
     AppliedShaderPass applied;
-    applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, passContext, object.shader, nullptr, programs, nullptr);
+    applied.programFlags = pass.ApplyPass(material.stateHash, &material.properties, passContext, object.shader, grabs, programs, nullptr);
     for (int i = 0; i < kShaderKitStageCount; ++i)
         applied.programs[i] = programs[i] != nullptr ? programs[i]->parameters : nullptr;
     applied.multiPass = multiPass;
@@ -712,7 +715,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
                 const float fade = l == lights->pixelLightCount - 1 ? lights->lastPixelLightFade : 1.0f;
                 SetupLightShaderValues(*light->lightData, scratch.passContext, device, nullptr, nullptr, nullptr, fade);
                 const AppliedShaderPass applied = ApplyRenderObjectPass(batch, scratch.passContext, object, *entry.pass,
-                                                                   node.meshDrawFlags, true, false);
+                                                                   node.meshDrawFlags, true, false, &loop.grabMap);
                 batch.RenderSingleApplied(scratch.passContext, applied, object.nodeIndex, object.subMesh);
             }
             continue;
@@ -725,7 +728,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
                 SetupForwardVertexLights(lights != nullptr ? *lights : s_NoLights, scratch.passContext, device, nullptr, nullptr);
             }
             ApplyRenderObjectPass(batch, scratch.passContext, object, *entry.pass, node.meshDrawFlags,
-                             (entry.data & kRenderPassMultiple) != 0, true);
+                             (entry.data & kRenderPassMultiple) != 0, true, &loop.grabMap);
             if (type == kLightModeForwardBase)
                 lightColor.ApplyAfterPass(MainLightOf(lights));
         }

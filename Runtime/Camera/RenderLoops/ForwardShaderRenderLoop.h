@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Geometry/AABB.h"
@@ -92,6 +93,9 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncCommand::Arg
     int32_t pixelLightCount = 0;
     int32_t grabbedNames[8] = {};
     int32_t grabbedCount = 0;
+    // The grab passes' textures, taken while the loop is built on the main
+    // thread; the passes copy into them as they are drawn.
+    GrabPassTextureMap grabMap;
     JobFence sortFence;
     // Callback-node start of each job (filled for several jobs).
     dynamic_array<int32_t> jobCallbackStarts{kMemTempJobAlloc};
@@ -133,9 +137,12 @@ bool MaterialDisablesPass(const SharedMaterialData* materialData, int32_t passTy
 
 // Applies the object's pass through the batcher (the object's shader, which
 // is the replacement one when a replacement is active); adopt makes it the
-// batch's current pass.
+// batch's current pass. Grab passes copy from the loop's prepared grab map
+// when one is given, else grab on the spot.
+struct GrabPassTextureMap;
 AppliedShaderPass ApplyRenderObjectPass(BatchRenderer& batch, GlobalShaderState& passContext, const RenderObjectData& object,
-                                        ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt);
+                                        ShaderKitPass& pass, uint32_t nodeBatchFlags, bool multiPass, bool adopt,
+                                        const GrabPassTextureMap* grabs = nullptr);
 
 // The sort orders; a before b.
 struct ForwardPassSortData

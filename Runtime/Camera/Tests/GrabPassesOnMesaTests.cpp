@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderKit.h"
@@ -56,6 +57,19 @@ protected:
     static Texels Solid(int r, int g, int b)
     {
         return [=](int, int, unsigned char* p) { Fill(p, r, g, b, 255); };
+    }
+    struct PassReleaser
+    {
+        void operator()(ShaderKitPass* p) const { p->Release(); }
+    };
+    typedef std::unique_ptr<ShaderKitPass, PassReleaser> GrabPass;
+    // A grab pass into the texture name; empty: unnamed.
+    static GrabPass NewGrabPass(const char* textureName)
+    {
+        SerializedPass serialized;
+        serialized.m_Type = kShaderKitPassGrab;
+        serialized.m_TextureName = textureName;
+        return GrabPass(CreateGrabPass(serialized));
     }
 
     RenderTexture* target = nullptr;
@@ -112,14 +126,7 @@ TEST_F(GrabPassesOnMesa, UnnamedGrabsCopyAtEachApplyAndNamedOnesOncePerFrame)
 
 TEST_F(GrabPassesOnMesa, AGrabPassBindsItsTextureInThePassContextOnlyWhileACameraRenders)
 {
-    SerializedPass serialized;
-    serialized.m_Type = kShaderKitPassGrab;
-    serialized.m_TextureName = "_Refraction";
-    struct Releaser
-    {
-        void operator()(ShaderKitPass* p) const { p->Release(); }
-    };
-    std::unique_ptr<ShaderKitPass, Releaser> pass(CreateGrabPass(serialized));
+    GrabPass pass = NewGrabPass("_Refraction");
     const int32_t name = GetPropertyNameId("_Refraction");
     GlobalShaderState context;
     Draw(ColorRGBAf(1, 1, 0, 1));
@@ -143,15 +150,8 @@ TEST_F(GrabPassesOnMesa, AGrabPassBindsItsTextureInThePassContextOnlyWhileACamer
 // the target; a named grab applies copy once, an unnamed one each time.
 TEST_F(GrabPassesOnMesa, AGrabMapPreparesOnceAndCopiesAtApply)
 {
-    SerializedPass serialized;
-    serialized.m_Type = kShaderKitPassGrab;
-    struct Releaser
-    {
-        void operator()(ShaderKitPass* p) const { p->Release(); }
-    };
-    std::unique_ptr<ShaderKitPass, Releaser> unnamedPass(CreateGrabPass(serialized));
-    serialized.m_TextureName = "_Behind";
-    std::unique_ptr<ShaderKitPass, Releaser> namedPass(CreateGrabPass(serialized));
+    GrabPass unnamedPass = NewGrabPass("");
+    GrabPass namedPass = NewGrabPass("_Behind");
     GrabPassTextureMap map;
     GlobalShaderState context;
     Draw(ColorRGBAf(0, 1, 1, 1));
@@ -176,5 +176,32 @@ TEST_F(GrabPassesOnMesa, AGrabMapPreparesOnceAndCopiesAtApply)
     EXPECT_LE(Compare("grab-map-unnamed", Read(map.entries.at(GetPropertyNameId("_GrabTexture")).texture), Solid(255, 0, 255)),
               1)
         << "copied at every apply";
+}
+
+// A camera drawing into the back buffer grabs its pixel rectangle; one that
+// starts left of the screen is cut at x = 0 and keeps what is on screen.
+TEST_F(GrabPassesOnMesa, ABackBufferCameraLeftOfTheScreenGrabsOnlyItsVisiblePart)
+{
+    struct Screen200x100 : ScreenManager
+    {
+        int GetWidth() const override { return 200; }
+        int GetHeight() const override { return 100; }
+    } screen;
+    ScreenManager* previous = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    camera->SetTargetTexture(0);
+    camera->SetNormalizedViewportRect(Rectf(-10.0f / 200.0f, 0.0f, 100.0f / 200.0f, 8.0f / 100.0f));
+    RenderTexture::SetActive(nullptr);
+
+    GrabPass pass = NewGrabPass("_Behind");
+    GrabPassTextureMap map;
+    const int32_t prepared = PrepareGrabTextures(map, *pass, *camera);
+    SetScreenManager(previous);
+    ASSERT_EQ(prepared, 1);
+    const GrabTextureEntry& entry = map.entries.at(GetPropertyNameId("_Behind"));
+    EXPECT_EQ(entry.rect, RectInt(0, 0, 90, 8));
+    ASSERT_NE(entry.texture, nullptr);
+    EXPECT_EQ(entry.texture->GetDesc().width, 90);
+    EXPECT_EQ(entry.texture->GetDesc().height, 8);
 }
 }

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GrabPasses.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
@@ -24,6 +25,7 @@
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -366,6 +368,58 @@ TEST_F(RenderLoopTest, TheForwardLoopSetsTheSceneLightmapDecodeValues)
         SetManagerInSlot(kLightmapSettingsSlot, nullptr);
         DestroySingleObject(own);
     }
+}
+
+// The forward loop takes its grab passes' textures while it is built, for
+// its own camera (the render manager names none here), and the passes copy
+// into them as they are drawn: a named grab once, an unnamed one at each pass.
+TEST_F(RenderLoopTest, TheForwardLoopPreparesItsGrabTexturesAndCopiesAsThePassesDraw)
+{
+    InstallGrabPasses();
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t grabPasses = caps.grabPassCount;
+    caps.grabPassCount = 1;
+    struct Case
+    {
+        const char* textureName;
+        size_t copies;
+    };
+    const Case cases[] = {{"_Behind", 1u}, {"", 2u}};
+    for (const Case& c : cases)
+    {
+        std::unique_ptr<SerializedShader> serialized = MakeSerialized("Test/Grab", {{{nullptr}, {}}});
+        SerializedPass grab;
+        grab.m_Type = kShaderKitPassGrab;
+        grab.m_TextureName = c.textureName;
+        serialized->m_SubShaders[0].m_Passes.insert(serialized->m_SubShaders[0].m_Passes.begin(), grab);
+        Shader* shader = CreateObjectOfType<Shader>(kMemShader);
+        shader->SetParsedForm(std::move(serialized));
+        shader->AwakeFromLoad();
+        // Two materials, so that each object applies its passes.
+        Material* first = NewMaterial(shader);
+        Material* second = NewMaterial(shader);
+        MeshRenderer* a = AddMesh("A", Vector3f(0, 0, 10), {first});
+        MeshRenderer* b = AddMesh("B", Vector3f(0, 0, 20), {second});
+        device.calls.clear();
+        SceneCullResults results;
+        Render(results);
+        size_t copies = 0;
+        for (const auto& call : device.calls)
+            copies += std::string(call.name) == "GrabIntoRenderTexture" ? 1u : 0u;
+        EXPECT_EQ(copies, c.copies) << c.textureName;
+        const int32_t name = GetPropertyNameId(*c.textureName != 0 ? c.textureName : "_GrabTexture");
+        EXPECT_GE(GlobalShaderState::Get()->properties.FindProperty(name), 0) << "bound for what draws later";
+        EXPECT_EQ(GetRenderBufferManager().textures.GetLentCount(), 1u) << c.textureName;
+        ReleaseGrabTextures();
+        a->SetEnabled(false);
+        b->SetEnabled(false);
+        first->SetShader(nullptr);
+        second->SetShader(nullptr);
+        DestroySingleObject(shader);
+    }
+    caps.grabPassCount = grabPasses;
+    RemoveGrabPasses();
+    GetRenderBufferManager().textures.Cleanup();
 }
 
 TEST_F(RenderLoopTest, CallbackNodesRunInTheirQueueRangeEvenForEmptyListsAndAcrossJobs)

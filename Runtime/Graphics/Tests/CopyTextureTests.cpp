@@ -189,7 +189,7 @@ protected:
 TEST_F(ConvertTextureTest, A2DSourceIsDrawnIntoA2DTemporaryAndCopiedIntoTheCubeFace)
 {
     Texture2D* source = NewTexture(16, 4);
-    Cubemap* cube = NewTexture<Cubemap>(16, 3, 1, 6);
+    Cubemap* cube = NewTexture<Cubemap>(16, 4, 1, 6);
     ASSERT_TRUE(ConvertTexture(source, 0, cube, 3));
     ASSERT_EQ(s_Blits.size(), 1u);
     EXPECT_EQ(s_Blits[0].source, source);
@@ -198,7 +198,7 @@ TEST_F(ConvertTextureTest, A2DSourceIsDrawnIntoA2DTemporaryAndCopiedIntoTheCubeF
     RenderTexture* temporary = s_Blits[0].target;
     EXPECT_EQ(temporary->GetDimension(), 2);
     EXPECT_EQ(temporary->GetDesc().width, 16);
-    EXPECT_EQ(temporary->GetDesc().colorFormat, 0) << "RGB24 converts through format 0";
+    EXPECT_EQ(temporary->GetDesc().colorFormat, 0) << "RGBA32 converts through format 0";
     EXPECT_EQ(Copies().size(), 1u);
     EXPECT_EQ(GetRenderBufferManager().textures.GetLentCount(), 0u) << "the temporary went back to the pool";
 }
@@ -227,17 +227,26 @@ TEST_F(ConvertTextureTest, DestinationsAndDevicesThatCannotConvertAreRefused)
 {
     Texture2D* source = NewTexture(8, 4);
     Texture2D* compressed = NewTexture(8, 10);
+    // Three-byte pixels: the four-byte temporary could not be copied into them.
+    Texture2D* rgb = NewTexture(8, 3);
+    Cubemap* rgbCube = NewTexture<Cubemap>(8, 3, 1, 6);
     RenderTexture* target = NewRenderTexture(8, 8);
     GfxLogCapture log;
     EXPECT_FALSE(ConvertTexture(source, 0, target, 0));
     EXPECT_FALSE(ConvertTexture(source, 0, compressed, 0));
+    EXPECT_FALSE(ConvertTexture(source, 0, rgb, 0));
+    EXPECT_FALSE(ConvertTexture(source, 0, rgbCube, 2));
     SetConvertTextureBlit(nullptr);
     EXPECT_FALSE(ConvertTexture(source, 0, NewTexture(8, 4), 0));
-    ASSERT_EQ(log.messages.size(), 3u);
-    EXPECT_EQ(log.messages[0], "Graphics.ConvertTexture called with a RenderTexture destination.  Please use Graphics.Blit instead.");
-    EXPECT_EQ(log.messages[1], "Unsupported destination format in Graphics.ConvertTexture (10). This is likely because the device does not support this format as a rendertarget format.");
-    EXPECT_EQ(log.messages[2], "Graphics.ConvertTexture is not supported on the target device.");
+    const std::string noCopy = "Unsupported destination format in Graphics.ConvertTexture (3). The rendered pixels cannot be copied into a texture of this format.";
+    EXPECT_EQ(log.messages, (std::vector<std::string>{
+                                "Graphics.ConvertTexture called with a RenderTexture destination.  Please use Graphics.Blit instead.",
+                                "Unsupported destination format in Graphics.ConvertTexture (10). This is likely because the device does not support this format as a rendertarget format.",
+                                noCopy, noCopy, "Graphics.ConvertTexture is not supported on the target device."}));
     EXPECT_TRUE(s_Blits.empty());
+    EXPECT_TRUE(Copies().empty());
+    EXPECT_EQ(GetRenderBufferManager().textures.GetLentCount(), 0u);
+    EXPECT_EQ(GetRenderBufferManager().textures.GetFreeDescriptionCount(), 0u) << "refused before a temporary was borrowed";
 }
 
 }

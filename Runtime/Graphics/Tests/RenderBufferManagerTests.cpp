@@ -133,6 +133,38 @@ TEST_F(TempTextureTest, CleanupLeavesALentTextureToItsBorrowerUntilItComesBack)
     EXPECT_EQ(pool.GetLentCount(), 0u);
 }
 
+TEST_F(TempTextureTest, ListNodesComeFromATextureLabelledPoolAndOutliveNoBorrower)
+{
+    EXPECT_EQ(pool.GetEntryPool().GetMemoryLabel(), MemLabelId(kMemTexture));
+    // A frame's worth of borrows, returned and collected, many times over:
+    // the freed nodes are taken again rather than new pages.
+    for (int frame = 0; frame < 50; ++frame)
+    {
+        std::vector<RenderTexture*> lent;
+        for (int32_t size = 4; size <= 32; size *= 2)
+            lent.push_back(Borrow(size, size));
+        for (RenderTexture* t : lent)
+            pool.ReleaseTempBuffer(t);
+        pool.GarbageCollect(0);
+        pool.GarbageCollect(0);
+    }
+    EXPECT_EQ(pool.GetEntryPool().GetPageCount(), 1u);
+
+    // A pool that goes while a texture is lent takes its node with it: the
+    // texture is no longer a temporary one rather than pointing at freed memory.
+    RenderTexture* orphan = nullptr;
+    {
+        RenderBufferManager::Textures shortLived;
+        orphan = shortLived.GetTempBufferSimple(8, 8, 0, 0, 1, 0, 1, 0);
+        ASSERT_NE(orphan, nullptr);
+    }
+    EXPECT_EQ(orphan->GetPoolEntry(), nullptr);
+    GfxLogCapture log;
+    pool.ReleaseTempBuffer(orphan);
+    EXPECT_EQ(CountLogged(log, "Attempting to release a non-temporary RenderTexture as a temporary texture."), 1);
+    DestroySingleObject(orphan);
+}
+
 TEST_F(TempTextureTest, ParameterFlagsMapIntoTheDescription)
 {
     RenderTexture* t = pool.GetTempBufferFromParams(16, 16, 4, 1, 0, 1,

@@ -235,6 +235,38 @@ TEST_F(TextureStreamingTest, OneRendererBatchIsRefreshedPerFrameInTurn)
     EXPECT_EQ(manager->GetResults().finals[(size_t)t->GetStreamingIndex()].desiredLevel, 0);
 }
 
+// The snapshot, its copies made on write and the results are counted under
+// the streaming's own label, each renderer batch included.
+TEST_F(TextureStreamingTest, TheSnapshotAndResultsAreCountedUnderTheStreamingLabel)
+{
+    Texture2D* t = MakeTexture(256, 0);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        renderers.emplace_back(Vector3f(10.0f * (float)i, 0, 0));
+        renderers.back().textures = {t};
+    }
+    s_Cameras = {CameraAt(0, 0, 0)};
+    Start();
+    manager->SetRenderersPerFrame(1);
+    manager->AddRenderer(renderers[0]);
+    Frames(1);
+    // Added while the frame's job may hold the snapshot: written on a copy.
+    manager->AddRenderer(renderers[1]);
+    Frames(2);
+    const TextureStreamingData& data = manager->GetData();
+    const TextureStreamingResults& results = manager->GetResults();
+    const MemLabelId labels[] = {data.textures.get_memory_label(), data.valid.get_memory_label(),
+                                 data.renderers.get_memory_label(), data.entries.get_memory_label(),
+                                 results.batches.get_memory_label(), results.order.get_memory_label(),
+                                 results.finals.get_memory_label(), results.actions.get_memory_label()};
+    for (size_t i = 0; i < sizeof(labels) / sizeof(labels[0]); ++i)
+        EXPECT_EQ(labels[i], MemLabelId(kMemTextureStreaming)) << "array " << i;
+    ASSERT_EQ(results.batches.size(), 2u);
+    for (const auto& batch : results.batches)
+        EXPECT_EQ(batch.get_memory_label(), MemLabelId(kMemTextureStreaming));
+    EXPECT_EQ(data.renderers.size(), 2u);
+}
+
 TEST_F(TextureStreamingTest, ChangesInFlightCapTheLevelRequests)
 {
     const std::string path = std::string(::testing::TempDir()) + "streamed-levels.resS";
