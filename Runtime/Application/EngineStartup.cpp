@@ -748,6 +748,8 @@ namespace
         {"ClearDataFolder", &ClearDataFolder, kEngineShutdownFinal, kStepAlways},
         {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
         {"ReleasePlayerLoopLists", &ReleasePlayerLoopLists, kEngineShutdownFinal, kStepAlways},
+        // Every engine thread has stopped: nothing logs while it runs.
+        {"CleanupLogging", &CleanupLogging, kEngineShutdownFinal, kStepAlways},
     };
 
     void RunStage(EngineStartupStage stage, bool player)
