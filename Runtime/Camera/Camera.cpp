@@ -14,6 +14,7 @@
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTargetReleaseHooks.h"
@@ -1140,6 +1141,7 @@ void Camera::RunCulling(const CameraCullingRequest& request, SceneCullResults& r
     }
     CullScene(results);
     results.WaitForJobs();
+    CullCullingGroups(GetCullingGroupList(), results.parameters, GetInstanceID());
     results.complete = true;
     m_CullingInProgress = false;
 }

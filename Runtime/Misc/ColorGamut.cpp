@@ -2,7 +2,7 @@
 
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/PlayerSettings.h"
-#include "Runtime/Utilities/dynamic_array.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 namespace
 {
