@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderManager.h"
 
+#include "Runtime/Camera/HaloManager.h"
+
 #include "Runtime/Graphics/TextureStreamingManager.h"
 
 #include <algorithm>
@@ -114,6 +116,7 @@ void RenderManager::Create()
 {
     if (s_RenderManager == nullptr)
         s_RenderManager = new RenderManager();
+    InitializeHaloManager();
 }
 
 void RenderManager::Destroy()
@@ -125,6 +128,7 @@ void RenderManager::Destroy()
         node->RemoveFromList();
     delete s_RenderManager;
     s_RenderManager = nullptr;
+    CleanupHaloManager();
 }
 
 RenderManager& GetRenderManager() { return *s_RenderManager; }

@@ -208,6 +208,10 @@ public:
     void ReleaseSharedData();
     void UpdateHalo();
     void UpdateFlare();
+    // The light's halo or flare entry goes back; the handle becomes 0 or -1.
+    void ReleaseHalo();
+    void ReleaseFlare();
+    bool IsDrawnAsActive();
 
     bool IsInLightList() const { return m_ListNode.next != nullptr; }
 
