@@ -37,6 +37,7 @@
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/FlareLayer.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -55,7 +56,9 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
@@ -173,6 +176,8 @@ void RegisterAllClasses()
     RegisterCameraType();
     RegisterGUIElementType();
     RegisterGUILayerType();
+    RegisterFlareLayerType();
+    RegisterFlareType();
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
     RegisterMaterialType();
@@ -300,9 +305,11 @@ namespace
         GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
         AddMaterialOperations(hooks);
         SetGraphicsSettingsHooks(hooks);
+        InstallPipelineDefaultMaterialHooks();
     }
     void RemoveMaterialLending()
     {
+        RemovePipelineDefaultMaterialHooks();
         GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
         RemoveMaterialOperations(hooks);
         SetGraphicsSettingsHooks(hooks);

@@ -1,6 +1,8 @@
 #include "Runtime/Camera/RenderManager.h"
 
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Graphics/FlareManager.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 
 #include "Runtime/Graphics/TextureStreamingManager.h"
 
@@ -117,6 +119,7 @@ void RenderManager::Create()
     if (s_RenderManager == nullptr)
         s_RenderManager = new RenderManager();
     InitializeHaloManager();
+    InitializeFlareManager();
 }
 
 void RenderManager::Destroy()
@@ -129,6 +132,7 @@ void RenderManager::Destroy()
     delete s_RenderManager;
     s_RenderManager = nullptr;
     CleanupHaloManager();
+    CleanupFlareManager();
 }
 
 RenderManager& GetRenderManager() { return *s_RenderManager; }
@@ -245,7 +249,24 @@ void RenderManager::RenderStacks(const CameraList& cameras, int32_t displayIndex
 
 void RenderManager::RenderDisplayCameras(int32_t displayIndex, RenderManagerCameraCallback callback)
 {
-    // Without a render pipeline asset the built-in path renders.
+    // With a render pipeline asset the script pipeline renders display 0's cameras.
+    if (IsScriptableRenderPipelineActive())
+    {
+        if (displayIndex != 0)
+            return;
+        std::vector<Camera*> cameras;
+        for (InstanceID id : m_OnScreen)
+            if (Camera* camera = Resolve(id); camera != nullptr && IsEnabled(*camera))
+                cameras.push_back(camera);
+        m_InsideRender = true;
+        {
+            ScriptableRenderContext context;
+            InvokeRenderPipeline(context, cameras.data(), (int32_t)cameras.size(), nullptr, nullptr);
+        }
+        m_InsideRender = false;
+        ApplyPendingChanges();
+        return;
+    }
     RenderStacks(m_OnScreen, displayIndex, callback, true);
 }
 
@@ -364,6 +385,7 @@ void AddRenderManagerRoadSteps(CameraRenderHooks& road)
     road.prepareRenderState = &RoadPrepareRenderState;
     road.fireCameraEvent = &RoadFireCameraEvent;
     road.drawGUILayer = &RoadDrawGUILayer;
+    road.drawFlares = &DrawCameraFlares;
 }
 
 void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
@@ -371,4 +393,5 @@ void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
     road.prepareRenderState = nullptr;
     road.fireCameraEvent = nullptr;
     road.drawGUILayer = nullptr;
+    road.drawFlares = nullptr;
 }

@@ -8,6 +8,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/HaloManager.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -446,15 +447,41 @@ void Light::UpdateHalo()
     halos->SetHalo(m_HaloHandle, go.QueryTransform(), ToColorRGBA32(color), 1u << go.GetLayer(), size);
 }
 
+void Light::SetFlare(const FlarePPtr& flare)
+{
+    m_Flare = flare;
+    UpdateFlare();
+}
+
 void Light::ReleaseFlare()
 {
+    if (m_FlareHandle != -1)
+        if (FlareManager* flares = GetFlareManager())
+            flares->RemoveFlare(m_FlareHandle);
     m_FlareHandle = -1;
 }
 
 void Light::UpdateFlare()
 {
-    // Without a flare manager no entry can be had: the light keeps no flare.
-    m_FlareHandle = -1;
+    FlareManager* flares = GetFlareManager();
+    const int32_t flareID = m_Flare.GetInstanceID();
+    if (flares == nullptr || flareID == 0 || PPtr<Flare>(flareID).Resolve() == nullptr || !IsDrawnAsActive())
+    {
+        ReleaseFlare();
+        return;
+    }
+    EnsureTransformCurrent();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = flares->AddFlare(1);
+    const Vector4f& c = m_SharedData->m_ShaderRecord.color;
+    ColorRGBAf color(c.x, c.y, c.z, c.w);
+    if (GetActiveColorSpace() == 1)
+        color = ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    const RenderSettings* settings = GetRenderSettingsOrNull();
+    GameObject& go = GetGameObject();
+    flares->UpdateFlare(m_FlareHandle, flareID, go.QueryTransform(), m_SharedData->m_Type == kLightDirectional, color,
+                        1u << go.GetLayer(), 6, settings != nullptr ? settings->m_FlareStrength : 1.0f,
+                        settings != nullptr ? settings->m_FlareFadeSpeed : 3.0f);
 }
 
 void Light::AwakeAfterLoad(int mode)
