@@ -9,12 +9,12 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
-#include "Runtime/Scripting/ScriptingRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
@@ -29,6 +29,13 @@ namespace
 
     PPtr<Material> s_BlitMaterial;
 
+    // Scripts can run: the script manager has its assemblies.
+    bool IsManagedRuntimeUp()
+    {
+        const MonoManager* manager = GetMonoManagerPtr();
+        return manager != nullptr && manager->HasLoadedAssemblies();
+    }
+
     MonoBehaviour* ResolvePipelineAsset()
     {
         const GraphicsSettings* settings = GetGraphicsSettingsOrNull();
@@ -42,7 +49,7 @@ namespace
 
 bool IsScriptableRenderPipelineActive()
 {
-    if (!IsScriptingRuntimeStarted())
+    if (!IsManagedRuntimeUp())
         return false;
     MonoBehaviour* asset = ResolvePipelineAsset();
     return asset != nullptr && asset->GetInstance().Get() != nullptr;
@@ -84,7 +91,7 @@ void ScriptableRenderContext::AddOwnedObject(void* object, OwnedObjectDestroy de
 void InvokeRenderPipeline(ScriptableRenderContext& context, Camera* const* cameras, int32_t count,
                           ScriptableRenderContext::RenderCallback callback, void* userData)
 {
-    if (!IsScriptingRuntimeStarted())
+    if (!IsManagedRuntimeUp())
         return;
     context.m_RenderCallback = callback;
     context.m_UserData = userData;
