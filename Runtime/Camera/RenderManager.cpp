@@ -1,6 +1,7 @@
 #include "Runtime/Camera/RenderManager.h"
 
 #include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
 #include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 
@@ -120,6 +121,7 @@ void RenderManager::Create()
         s_RenderManager = new RenderManager();
     InitializeHaloManager();
     InitializeFlareManager();
+    InitializeLightProbeProxyVolumeManager();
 }
 
 void RenderManager::Destroy()
@@ -133,6 +135,7 @@ void RenderManager::Destroy()
     s_RenderManager = nullptr;
     CleanupHaloManager();
     CleanupFlareManager();
+    CleanupLightProbeProxyVolumeManager();
 }
 
 RenderManager& GetRenderManager() { return *s_RenderManager; }
@@ -249,6 +252,10 @@ void RenderManager::RenderStacks(const CameraList& cameras, int32_t displayIndex
 
 void RenderManager::RenderDisplayCameras(int32_t displayIndex, RenderManagerCameraCallback callback)
 {
+    // The proxy volumes are brought up to date before any camera renders.
+    if (displayIndex == 0)
+        if (LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+            volumes->Update();
     // With a render pipeline asset the script pipeline renders display 0's cameras.
     if (IsScriptableRenderPipelineActive())
     {
