@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/BuiltinFeatureDrawing.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
@@ -21,18 +21,8 @@
 namespace
 {
     HaloManager* s_HaloManager = nullptr;
-    TransformHierarchyChangeSystemHandle s_HaloTransformReplacementSystem[2] = {-1, -1};
-    PPtr<Material> s_HaloMaterial;
-
-    void SetInterest(Transform* transform, uint32_t systemIndex, bool on)
-    {
-        TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
-        if (transform == nullptr || dispatch == nullptr || systemIndex > 1 || s_HaloTransformReplacementSystem[systemIndex] == -1)
-            return;
-        TransformAccess access = transform->GetTransformAccess();
-        if (access.hierarchy != nullptr)
-            dispatch->SetSystemInterested(*access.hierarchy, access.index, s_HaloTransformReplacementSystem[systemIndex], on);
-    }
+    TransformReplacementSystems s_HaloTransformReplacementSystems;
+    BuiltinFeatureMaterial s_HaloMaterial(kBuiltinShaderLightHalo);
 
     // The new Transform of each replaced item goes to the halo of its light.
     void OnHaloTransformReplaced(const TransformAccess* accesses, uint32_t count)
@@ -163,8 +153,8 @@ void HaloManager::SetRecordTransform(HaloRecord& record, Transform* transform)
 {
     if (record.transform == transform)
         return;
-    SetInterest(record.transform, record.systemIndex, false);
-    SetInterest(transform, record.systemIndex, true);
+    s_HaloTransformReplacementSystems.SetInterested(record.transform, record.systemIndex, false);
+    s_HaloTransformReplacementSystems.SetInterested(transform, record.systemIndex, true);
     record.transform = transform;
 }
 
@@ -278,47 +268,15 @@ void InitializeHaloManager()
 {
     if (s_HaloManager == nullptr)
         s_HaloManager = new HaloManager();
-    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-        for (int i = 0; i < 2; ++i)
-        {
-            if (s_HaloTransformReplacementSystem[i] != -1)
-                continue;
-            char name[64];
-            std::snprintf(name, sizeof(name), "s_HierarchySystemHaloTransformReplacement%d", i);
-            s_HaloTransformReplacementSystem[i] =
-                dispatch->RegisterSystem(name, kHierarchyTransformReplaced, &OnHaloTransformReplaced);
-        }
+    s_HaloTransformReplacementSystems.Register("s_HierarchySystemHaloTransformReplacement%d", &OnHaloTransformReplaced);
 }
 
 void CleanupHaloManager()
 {
-    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-        for (TransformHierarchyChangeSystemHandle& handle : s_HaloTransformReplacementSystem)
-            if (handle != -1)
-                dispatch->UnregisterSystem(handle);
-    s_HaloTransformReplacementSystem[0] = s_HaloTransformReplacementSystem[1] = -1;
+    s_HaloTransformReplacementSystems.Unregister();
     delete s_HaloManager;
     s_HaloManager = nullptr;
-    if (Material* material = s_HaloMaterial.Resolve())
-        DestroySingleObject(material);
-    s_HaloMaterial = PPtr<Material>();
+    s_HaloMaterial.Release();
 }
 
-Material* GetHaloMaterial()
-{
-    GraphicsSettings* settings = GetGraphicsSettingsOrNull();
-    const int32_t shaderID =
-        settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderLightHalo).m_Shader.GetInstanceID() : 0;
-    Shader* shader = shaderID != 0 ? PPtr<Shader>(shaderID).Resolve() : nullptr;
-    if (shader == nullptr)
-        return nullptr;
-    Material* material = s_HaloMaterial.Resolve();
-    if (material == nullptr)
-    {
-        material = Material::CreateMaterial(shader, 61);
-        s_HaloMaterial = PPtr<Material>(material);
-    }
-    else if (material->GetShader() != shader)
-        material->SetShader(shader);
-    return material;
-}
+Material* GetHaloMaterial() { return s_HaloMaterial.Get(); }

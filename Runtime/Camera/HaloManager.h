@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Camera/BuiltinFeatureDrawing.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector2.h"
@@ -29,13 +30,7 @@ struct HaloRecord
     uint32_t systemIndex = 0;
 };
 
-struct HaloVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    Vector2f uv;
-};
-static_assert(sizeof(HaloVertex) == 24);
+typedef ColoredTexturedVertex HaloVertex;
 
 inline constexpr int32_t kHalosPerBatch = 64;
 inline constexpr int32_t kHaloVertexCount = 21;

@@ -7,6 +7,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Camera/BuiltinFeatureDrawing.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/Light/Light.h"
@@ -116,18 +117,8 @@ float FadeFlareBrightness(float current, float target, float step)
 namespace
 {
     FlareManager* s_FlareManager = nullptr;
-    TransformHierarchyChangeSystemHandle s_FlareTransformReplacementSystem[2] = {-1, -1};
-    PPtr<Material> s_FlareMaterial;
-
-    void SetInterest(Transform* transform, uint32_t ownerKind, bool on)
-    {
-        TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
-        if (transform == nullptr || dispatch == nullptr || ownerKind > 1 || s_FlareTransformReplacementSystem[ownerKind] == -1)
-            return;
-        TransformAccess access = transform->GetTransformAccess();
-        if (access.hierarchy != nullptr)
-            dispatch->SetSystemInterested(*access.hierarchy, access.index, s_FlareTransformReplacementSystem[ownerKind], on);
-    }
+    TransformReplacementSystems s_FlareTransformReplacementSystems;
+    BuiltinFeatureMaterial s_FlareMaterial(kBuiltinShaderLensFlare);
 
     // Lights are the only owners here; the owner kind 0 has no class.
     void OnFlareTransformReplaced(const TransformAccess* accesses, uint32_t count)
@@ -146,18 +137,8 @@ namespace
 
     void RegisterSystems()
     {
-        TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch();
-        if (dispatch == nullptr)
-            return;
-        for (int i = 0; i < 2; ++i)
-        {
-            if (s_FlareTransformReplacementSystem[i] != -1)
-                continue;
-            char name[64];
-            std::snprintf(name, sizeof(name), "s_HierarchySystemFlareTransformReplacement%d", i);
-            s_FlareTransformReplacementSystem[i] =
-                dispatch->RegisterSystem(name, kHierarchyTransformReplaced, &OnFlareTransformReplaced);
-        }
+        s_FlareTransformReplacementSystems.Register("s_HierarchySystemFlareTransformReplacement%d",
+                                                    &OnFlareTransformReplaced);
     }
 
     float EncodeToGamma(float x)
@@ -167,23 +148,6 @@ namespace
         if (x < 1.0f)
             return 1.055f * std::pow(x, 1.0f / 2.4f) - 0.055f;
         return std::pow(x, 1.0f / 2.2f);
-    }
-
-    Material* FlareMaterial()
-    {
-        GraphicsSettings* settings = GetGraphicsSettingsOrNull();
-        const int32_t id =
-            settings != nullptr ? settings->GetBuiltinShaderSettings(kBuiltinShaderLensFlare).m_Shader.GetInstanceID() : 0;
-        Shader* shader = id != 0 ? PPtr<Shader>(id).Resolve() : nullptr;
-        if (shader == nullptr)
-            return nullptr;
-        Material* material = s_FlareMaterial.Resolve();
-        if (material == nullptr)
-        {
-            material = Material::CreateMaterial(shader, 61);
-            s_FlareMaterial = PPtr<Material>(material);
-        }
-        return material;
     }
 
     // The render settings' fog at a camera-space depth (1 without fog).
@@ -245,8 +209,8 @@ void FlareManager::SetFlareTransform(FlareEntry& entry, Transform* transform)
 {
     if (entry.transform == transform)
         return;
-    SetInterest(entry.transform, entry.ownerKind, false);
-    SetInterest(transform, entry.ownerKind, true);
+    s_FlareTransformReplacementSystems.SetInterested(entry.transform, entry.ownerKind, false);
+    s_FlareTransformReplacementSystems.SetInterested(transform, entry.ownerKind, true);
     entry.transform = transform;
 }
 
@@ -427,7 +391,7 @@ void FlareManager::CollectDrawableFlares(Camera& camera, std::vector<int32_t>& o
 
 void FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& worldToCamera)
 {
-    Material* material = FlareMaterial();
+    Material* material = s_FlareMaterial.Get();
     if (material == nullptr || m_Flares.empty())
         return;
     UpdateVisibility(camera);
@@ -489,14 +453,8 @@ void CleanupFlareManager()
 {
     delete s_FlareManager;
     s_FlareManager = nullptr;
-    if (TransformHierarchyChangeDispatch* dispatch = GetTransformHierarchyChangeDispatch())
-        for (TransformHierarchyChangeSystemHandle& handle : s_FlareTransformReplacementSystem)
-            if (handle != -1)
-                dispatch->UnregisterSystem(handle);
-    s_FlareTransformReplacementSystem[0] = s_FlareTransformReplacementSystem[1] = -1;
-    if (Material* material = s_FlareMaterial.Resolve())
-        DestroySingleObject(material);
-    s_FlareMaterial = PPtr<Material>();
+    s_FlareTransformReplacementSystems.Unregister();
+    s_FlareMaterial.Release();
 }
 
 void DrawCameraFlares(Camera& camera)

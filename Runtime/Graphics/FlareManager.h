@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/Camera/BuiltinFeatureDrawing.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Math/Color.h"
@@ -113,13 +114,7 @@ float ComputeFlareTarget(const FlareVisibilityInput& flare, float farClip, bool 
 // The brightness one frame later: up by step, down by half a step, clamped.
 float FadeFlareBrightness(float current, float target, float step);
 
-struct FlareVertex
-{
-    Vector3f position;
-    ColorRGBA32 color;
-    Vector2f uv;
-};
-static_assert(sizeof(FlareVertex) == 24);
+typedef ColoredTexturedVertex FlareVertex;
 
 class FlareManager
 {
