@@ -227,6 +227,8 @@ void HaloManager::RenderHalos(bool suppressed, GlobalShaderState& state, const M
     if (!worldSpace)
         device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
+    // The shaders read the view-projection product.
+    device.UpdateViewProjectionMatrix();
     const int32_t channels = material->SetPass(0, state, 0, false);
     VertexLayout* layout = GetHaloVertexFormat().GetLayout();
     VertexDeclaration* declaration =
@@ -260,6 +262,7 @@ void HaloManager::RenderHalos(bool suppressed, GlobalShaderState& state, const M
     if (!worldSpace)
         device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
+    device.UpdateViewProjectionMatrix();
 }
 
 HaloManager* GetHaloManager() { return s_HaloManager; }

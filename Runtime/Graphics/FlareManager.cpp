@@ -406,6 +406,8 @@ void FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& worldToCamera)
     const Matrix4x4f savedWorld = device.GetWorldMatrix();
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
+    // The shaders read the view-projection product.
+    device.UpdateViewProjectionMatrix();
     const bool linear = GetActiveColorSpace() == 1;
     const int32_t textureProperty = GetPropertyNameId("_FlareTexture");
     std::vector<FlareVertex> vertices;
@@ -439,6 +441,7 @@ void FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& worldToCamera)
     }
     device.SetViewMatrix(savedView);
     device.SetWorldMatrix(savedWorld);
+    device.UpdateViewProjectionMatrix();
 }
 
 FlareManager* GetFlareManager() { return s_FlareManager; }
