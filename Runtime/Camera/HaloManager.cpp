@@ -229,6 +229,8 @@ void HaloManager::RenderHalos(bool suppressed, GlobalShaderState& state, const M
     device.SetWorldMatrix(Matrix4x4f::identity);
     // The shaders read the view-projection product.
     device.UpdateViewProjectionMatrix();
+    // No renderer's own properties apply to halos.
+    device.SetExtraShaderProperties(nullptr);
     const int32_t channels = material->SetPass(0, state, 0, false);
     VertexLayout* layout = GetHaloVertexFormat().GetLayout();
     VertexDeclaration* declaration =

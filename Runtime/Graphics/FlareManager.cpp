@@ -408,6 +408,8 @@ void FlareManager::RenderFlares(Camera& camera, const Matrix4x4f& worldToCamera)
     device.SetWorldMatrix(Matrix4x4f::identity);
     // The shaders read the view-projection product.
     device.UpdateViewProjectionMatrix();
+    // No renderer's own properties apply to flares.
+    device.SetExtraShaderProperties(nullptr);
     const bool linear = GetActiveColorSpace() == 1;
     const int32_t textureProperty = GetPropertyNameId("_FlareTexture");
     std::vector<FlareVertex> vertices;

@@ -270,6 +270,62 @@ protected:
     // The picture against Runtime/Camera/Tests/data/<name>.png: more than 2 of
     // 255 in any channel may differ in at most 1 / perPixels of the pixels.
     // VZ_REWRITE_REFERENCE_IMAGES=1 writes the drawn picture there instead.
+    // Graphics settings naming the halo and flare shaders, in the slot while it lives.
+    struct BuiltinFeatureSettings
+    {
+        explicit BuiltinFeatureSettings(CameraOnMesa& test)
+        {
+            previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+            settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+            SetManagerInSlot(kGraphicsSettingsSlot, settings);
+            const std::pair<int32_t, const char*> entries[] = {{kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
+                                                               {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}};
+            for (const auto& entry : entries)
+            {
+                Shader* shader = test.FindShader(entry.second);
+                EXPECT_NE(shader, nullptr) << entry.second;
+                if (shader != nullptr)
+                    settings->GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
+            }
+        }
+        ~BuiltinFeatureSettings()
+        {
+            SetManagerInSlot(kGraphicsSettingsSlot, previous);
+            DestroySingleObject(settings);
+        }
+        Object* previous = nullptr;
+        GraphicsSettings* settings = nullptr;
+    };
+
+    Camera* DarkCamera(RenderTexture* target)
+    {
+        Camera* camera = NewCamera(target);
+        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.02f, 0.02f, 0.05f, 1.0f));
+        return camera;
+    }
+
+    // A white disc fading to its rim, 16 x 16.
+    Texture2D* BlobTexture()
+    {
+        Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+        KeepObject(texture);
+        texture->InitTexture(16, 16, 4, 0, 1, 1);
+        ImageReference image;
+        texture->GetWriteImage(&image, 0, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const float dx = (x + 0.5f) / 8.0f - 1.0f, dy = (y + 0.5f) / 8.0f - 1.0f;
+                const float v = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+                uint8_t* p = image.GetRowPtr(y) + x * 4;
+                p[0] = p[1] = p[2] = p[3] = Byte(v);
+            }
+        texture->Apply(false, false);
+        return texture;
+    }
+
     Shader* FindShader(const std::string& name) const { return s->Find(name); }
     // Destroyed when the test ends.
     void KeepObject(Object* object) { m_Made.push_back(object); }
@@ -783,64 +839,11 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
 
 // Halos and lens flares draw with the built-in shaders the graphics settings
 // name; the test's settings name the data folder's "Hidden/Internal-Halo" and
-// "Hidden/Internal-Flare".
-class HaloAndFlareOnMesa : public CameraOnMesa
+// "Hidden/Internal-Flare" while it runs. (The suite's one device serves them:
+// the vertex declarations that layouts keep belong to it.)
+TEST_F(CameraOnMesa, APointLightsHaloMatchesItsPicture)
 {
-protected:
-    void SetUp() override
-    {
-        CameraOnMesa::SetUp();
-        previousSettings = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
-        settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
-        SetManagerInSlot(kGraphicsSettingsSlot, settings);
-        for (const auto& entry : {std::pair<int32_t, const char*>(kBuiltinShaderLightHalo, "Hidden/Internal-Halo"),
-                                  std::pair<int32_t, const char*>(kBuiltinShaderLensFlare, "Hidden/Internal-Flare")})
-        {
-            Shader* shader = FindShader(entry.second);
-            ASSERT_NE(shader, nullptr) << entry.second;
-            settings->GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
-        }
-    }
-    void TearDown() override
-    {
-        SetManagerInSlot(kGraphicsSettingsSlot, previousSettings);
-        DestroySingleObject(settings);
-        CameraOnMesa::TearDown();
-    }
-    Camera* DarkCamera(RenderTexture* target)
-    {
-        Camera* camera = NewCamera(target);
-        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
-        camera->SetClearFlags(kCameraClearSolidColor);
-        camera->SetBackgroundColor(ColorRGBAf(0.02f, 0.02f, 0.05f, 1.0f));
-        return camera;
-    }
-    // A white disc fading to its rim, 16 x 16.
-    Texture2D* BlobTexture()
-    {
-        Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
-        KeepObject(texture);
-        texture->InitTexture(16, 16, 4, 0, 1, 1);
-        ImageReference image;
-        texture->GetWriteImage(&image, 0, 0);
-        for (int y = 0; y < 16; ++y)
-            for (int x = 0; x < 16; ++x)
-            {
-                const float dx = (x + 0.5f) / 8.0f - 1.0f, dy = (y + 0.5f) / 8.0f - 1.0f;
-                const float v = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
-                uint8_t* p = image.GetRowPtr(y) + x * 4;
-                p[0] = p[1] = p[2] = p[3] = Byte(v);
-            }
-        texture->Apply(false, false);
-        return texture;
-    }
-
-    Object* previousSettings = nullptr;
-    GraphicsSettings* settings = nullptr;
-};
-
-TEST_F(HaloAndFlareOnMesa, APointLightsHaloMatchesItsPicture)
-{
+    BuiltinFeatureSettings features(*this);
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = DarkCamera(target);
     Light* light = NewLight(kLightPoint, ColorRGBAf(1.0f, 0.8f, 0.4f, 1.0f), Vector3f(0.5f, 0.3f, 0), Quaternionf::identity());
@@ -858,8 +861,9 @@ TEST_F(HaloAndFlareOnMesa, APointLightsHaloMatchesItsPicture)
     ExpectMatchesReference("halo-point-light", got, 200);
 }
 
-TEST_F(HaloAndFlareOnMesa, ADirectionalLightsThreeElementFlareMatchesItsPicture)
+TEST_F(CameraOnMesa, ADirectionalLightsThreeElementFlareMatchesItsPicture)
 {
+    BuiltinFeatureSettings features(*this);
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = DarkCamera(target);
     ASSERT_NE(AddComponentByName(camera->GetGameObject(), "FlareLayer", nullptr), nullptr);
