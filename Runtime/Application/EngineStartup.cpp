@@ -127,6 +127,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatchDrawing.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -298,17 +299,37 @@ namespace
         CleanupAsyncReadbackManager();
         CleanupRenderBufferManager();
     }
-    // The materials' answers to the renderers and the graphics settings.
+    // The pipeline asset as the script layer sees it, for the pipeline hand-over.
+    bool PipelineManagedRuntimeUp()
+    {
+        const MonoManager* manager = GetMonoManagerPtr();
+        return manager != nullptr && manager->HasLoadedAssemblies();
+    }
+    ScriptingObjectPtr PipelineAssetInstance(Object& asset)
+    {
+        return asset.Is<MonoBehaviour>() ? static_cast<MonoBehaviour&>(asset).GetInstance() : ScriptingObjectPtr();
+    }
+    // The materials' answers to the renderers and the graphics settings, and
+    // the pipeline asset's default materials to them and to the UI.
     void InstallMaterialLending()
     {
         SetRendererMaterialAccess(GetMaterialRendererAccess());
         GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
         AddMaterialOperations(hooks);
         SetGraphicsSettingsHooks(hooks);
-        InstallPipelineDefaultMaterialHooks();
+        ScriptablePipelineAssetAccess access;
+        access.managedRuntimeUp = &PipelineManagedRuntimeUp;
+        access.managedInstance = &PipelineAssetInstance;
+        InstallPipelineDefaultMaterialHooks(access);
+        CanvasDrawHooks canvas = GetCanvasDrawHooks();
+        canvas.pipelineMaterial = &GetPipelineDefaultMaterial;
+        SetCanvasDrawHooks(canvas);
     }
     void RemoveMaterialLending()
     {
+        CanvasDrawHooks canvas = GetCanvasDrawHooks();
+        canvas.pipelineMaterial = nullptr;
+        SetCanvasDrawHooks(canvas);
         RemovePipelineDefaultMaterialHooks();
         GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
         RemoveMaterialOperations(hooks);

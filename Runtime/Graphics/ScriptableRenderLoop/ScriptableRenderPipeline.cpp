@@ -8,8 +8,6 @@
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Mono/MonoBehaviour.h"
-#include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
@@ -18,7 +16,6 @@
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
-#include "Runtime/UI/CanvasBatchDrawing.h"
 
 namespace
 {
@@ -29,21 +26,24 @@ namespace
 
     PPtr<Material> s_BlitMaterial;
 
-    // Scripts can run: the script manager has its assemblies.
-    bool IsManagedRuntimeUp()
-    {
-        const MonoManager* manager = GetMonoManagerPtr();
-        return manager != nullptr && manager->HasLoadedAssemblies();
-    }
+    ScriptablePipelineAssetAccess s_Access;
 
-    MonoBehaviour* ResolvePipelineAsset()
+    bool IsManagedRuntimeUp() { return s_Access.managedRuntimeUp != nullptr && s_Access.managedRuntimeUp(); }
+
+    // The settings' asset when it resolves to a script object with a managed instance.
+    Object* ResolvePipelineAsset(ScriptingObjectPtr* instance = nullptr)
     {
         const GraphicsSettings* settings = GetGraphicsSettingsOrNull();
         const int32_t id = settings != nullptr ? settings->GetCustomRenderPipelineID() : 0;
-        if (id == 0)
+        Object* object = id != 0 ? PPtr<Object>(id).Resolve() : nullptr;
+        if (object == nullptr || s_Access.managedInstance == nullptr)
             return nullptr;
-        Object* object = PPtr<Object>(id).Resolve();
-        return object != nullptr && object->Is<MonoBehaviour>() ? static_cast<MonoBehaviour*>(object) : nullptr;
+        const ScriptingObjectPtr managed = s_Access.managedInstance(*object);
+        if (managed.Get() == nullptr)
+            return nullptr;
+        if (instance != nullptr)
+            *instance = managed;
+        return object;
     }
 }
 
@@ -51,8 +51,7 @@ bool IsScriptableRenderPipelineActive()
 {
     if (!IsManagedRuntimeUp())
         return false;
-    MonoBehaviour* asset = ResolvePipelineAsset();
-    return asset != nullptr && asset->GetInstance().Get() != nullptr;
+    return ResolvePipelineAsset() != nullptr;
 }
 
 ScriptableRenderContext::ScriptableRenderContext()
@@ -95,7 +94,8 @@ void InvokeRenderPipeline(ScriptableRenderContext& context, Camera* const* camer
         return;
     context.m_RenderCallback = callback;
     context.m_UserData = userData;
-    MonoBehaviour* asset = ResolvePipelineAsset();
+    ScriptingObjectPtr pipeline;
+    Object* asset = ResolvePipelineAsset(&pipeline);
     const CoreScriptingClasses& classes = GetCoreScriptingClasses();
     if (asset != nullptr && classes.renderPipelineManager_DoRenderLoop_Internal != nullptr && classes.camera != nullptr)
     {
@@ -103,7 +103,7 @@ void InvokeRenderPipeline(ScriptableRenderContext& context, Camera* const* camer
         for (int32_t i = 0; peers && i < count; ++i)
             ScriptingArraySetReference(peers.Get(), i, ScriptingWrapperForObject(cameras[i]).Get());
         ScriptingInvocation invocation(classes.renderPipelineManager_DoRenderLoop_Internal);
-        invocation.AddObject(asset->GetInstance());
+        invocation.AddObject(pipeline);
         invocation.AddArray(peers);
         invocation.AddIntPtr(&context);
         invocation.Invoke(nullptr);
@@ -128,12 +128,11 @@ Material* GetDefaultMaterial(int32_t kind)
 
 Material* GetPipelineDefaultMaterial(const char* methodName)
 {
-    MonoBehaviour* asset = ResolvePipelineAsset();
-    if (asset == nullptr || methodName == nullptr)
+    ScriptingObjectPtr instance;
+    if (methodName == nullptr || ResolvePipelineAsset(&instance) == nullptr)
         return nullptr;
-    const ScriptingObjectPtr instance = asset->GetInstance();
-    ScriptingClassPtr klass = asset->GetClass();
-    if (instance.Get() == nullptr || klass == nullptr)
+    ScriptingClassPtr klass = ScriptingObjectGetClass(instance.Get());
+    if (klass == nullptr)
         return nullptr;
     ScriptingMethodPtr method = ScriptingFindMethodInHierarchy(methodName, klass, nullptr);
     if (method == nullptr)
@@ -178,14 +177,14 @@ namespace
     }
 }
 
-void InstallPipelineDefaultMaterialHooks()
+void SetScriptablePipelineAssetAccess(const ScriptablePipelineAssetAccess& access) { s_Access = access; }
+
+void InstallPipelineDefaultMaterialHooks(const ScriptablePipelineAssetAccess& access)
 {
+    s_Access = access;
     GraphicsSettingsHooks settings = GetGraphicsSettingsHooks();
     settings.pipelineDefault2DMaterial = &PipelineDefault2DMaterialID;
     SetGraphicsSettingsHooks(settings);
-    CanvasDrawHooks canvas = GetCanvasDrawHooks();
-    canvas.pipelineMaterial = &GetPipelineDefaultMaterial;
-    SetCanvasDrawHooks(canvas);
 }
 
 void RemovePipelineDefaultMaterialHooks()
@@ -193,8 +192,6 @@ void RemovePipelineDefaultMaterialHooks()
     GraphicsSettingsHooks settings = GetGraphicsSettingsHooks();
     settings.pipelineDefault2DMaterial = nullptr;
     SetGraphicsSettingsHooks(settings);
-    CanvasDrawHooks canvas = GetCanvasDrawHooks();
-    canvas.pipelineMaterial = nullptr;
-    SetCanvasDrawHooks(canvas);
     ReleaseScriptablePipelineBlitMaterial();
+    s_Access = ScriptablePipelineAssetAccess();
 }

@@ -8,9 +8,11 @@
 #include <vector>
 
 #include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
+#include "Runtime/Scripting/ScriptingTypes.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+class Object;
 class Material;
 class RenderingCommandBuffer;
 
@@ -87,6 +89,16 @@ const char* GetDefaultMaterialMethodName(int32_t kind);
 Material* GetScriptablePipelineBlitMaterial();
 void ReleaseScriptablePipelineBlitMaterial();
 
-// The UI's and the graphics settings' questions for pipeline materials.
-void InstallPipelineDefaultMaterialHooks();
+// What the script layer answers about the pipeline asset (it lives above
+// this area): whether scripts can run, and an object's managed instance
+// (null for anything but a script object with one).
+struct ScriptablePipelineAssetAccess
+{
+    bool (*managedRuntimeUp)() = nullptr;
+    ScriptingObjectPtr (*managedInstance)(Object& asset) = nullptr;
+};
+void SetScriptablePipelineAssetAccess(const ScriptablePipelineAssetAccess& access);
+
+// The access, and the graphics settings' question for the 2D default.
+void InstallPipelineDefaultMaterialHooks(const ScriptablePipelineAssetAccess& access);
 void RemovePipelineDefaultMaterialHooks();
