@@ -20,6 +20,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/ProjectorDrawing.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -892,5 +894,52 @@ TEST_F(CameraOnMesa, ADirectionalLightsThreeElementFlareMatchesItsPicture)
     DrawCameraFlares(*camera);
     const Pixels got = Read();
     ExpectMatchesReference("flare-directional-light", got, 200);
+}
+
+// A test projector with a blob-shadow material, looking down +z at a lit
+// quad: the quad is drawn by the loop, then the projector's node draws it
+// again with the blob multiplied in.
+TEST_F(CameraOnMesa, AProjectorsBlobShadowOverAPlaneMatchesItsPicture)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    Material* ground = NewMaterial("Unlit/Color");
+    ASSERT_NE(ground, nullptr);
+    ground->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.8f, 0.7f, 0.5f, 1.0f));
+    GameObject* plane = NewMeshObject(BuiltinMesh(10210), ground, Vector3f(0, 0, 0), Quaternionf::identity());
+    plane->QueryTransform()->SetLocalScaleNotify(Vector3f(3.0f, 3.0f, 1.0f));
+    RenderThroughLoop(*camera, target);
+
+    GameObject* projectorObject = CreateGameObjectWithComponents("Projector", "Transform", nullptr);
+    projectorObject->QueryTransform()->SetPosition(Vector3f(0.3f, 0.2f, -2.0f));
+    Material* blob = NewMaterial("Hidden/Projector-BlobShadow");
+    ASSERT_NE(blob, nullptr);
+    ProjectorDescription projector;
+    projector.gameObject = projectorObject;
+    projector.material = blob->GetInstanceID();
+    projector.orthographic = true;
+    projector.orthographicSize = 0.8f;
+    projector.aspectRatio = 1.0f;
+    projector.nearClipPlane = 0.1f;
+    projector.farClipPlane = 5.0f;
+
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    LinearPageAllocator pages(queue.GetPageAllocator());
+    RenderNodeScratch scratch;
+    scratch.pageAllocator = &pages;
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    queue.AddExtraNode();
+    ASSERT_EQ(plane->QueryComponent<MeshRenderer>()->AddAsRenderNode(queue.GetNodes(), args), 0u);
+    ASSERT_TRUE(AddProjectorRenderNode(0, projector, queue));
+    camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+    DrawProjectorNode(queue, 1, 0, 0);
+    const Pixels got = Read();
+    for (int32_t i = 0; i < queue.GetExtraNodeCount(); ++i)
+        if (queue.GetNodes()[i].cleanupCallback != nullptr)
+            queue.GetNodes()[i].cleanupCallback(queue.GetNodes()[i]);
+    DestroyObjectHighLevel(projectorObject, true);
+    ExpectMatchesReference("projector-blob-shadow", got, 200);
 }
 }
