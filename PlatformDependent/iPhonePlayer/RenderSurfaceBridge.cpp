@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/opengles/GlesExtensions.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Misc/ColorGamut.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -34,20 +35,6 @@ namespace
     F Override(F IosPlayerSurfaceCalls::*slot)
     {
         return s_Calls != nullptr ? s_Calls->*slot : nullptr;
-    }
-
-    constexpr int32_t kGamutSRGB = 0;
-    constexpr int32_t kGamutDisplayP3 = 3;
-
-    int32_t ActiveColorGamut()
-    {
-        const PlayerSettings* settings = GetPlayerSettingsIfLoaded();
-        if (settings == nullptr)
-            return kGamutSRGB;
-        for (int32_t gamut : settings->m_ColorGamuts)
-            if (IosPlayerIsAcceptedColorGamut(gamut))
-                return gamut;
-        return kGamutSRGB;
     }
 }
 
@@ -307,10 +294,10 @@ bool IosPlayerUseWideColor()
 
 bool IosPlayerIsAcceptedColorGamut(int32_t gamut)
 {
-    return gamut == kGamutSRGB || (gamut == kGamutDisplayP3 && IosPlayerUseWideColor());
+    return gamut == kColorGamutSRGB || (gamut == kColorGamutDisplayP3 && IosPlayerUseWideColor());
 }
 
 bool IosPlayerIsWideColorGamutActive()
 {
-    return ActiveColorGamut() == kGamutDisplayP3;
+    return GetActiveColorGamut() == kColorGamutDisplayP3;
 }

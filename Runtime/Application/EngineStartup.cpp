@@ -39,6 +39,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLayers/GUIElement.h"
+#include "Runtime/Camera/RenderLayers/FlareLayer.h"
 #include "Runtime/Camera/RenderLayers/GUILayer.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -58,7 +59,9 @@
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Graphics/AsyncReadbackManager.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTexture.h"
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
@@ -128,6 +131,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasBatchDrawing.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/UI/CanvasManager.h"
 #include "Runtime/UI/CanvasRenderer.h"
@@ -178,6 +182,8 @@ void RegisterAllClasses()
     RegisterCameraType();
     RegisterGUIElementType();
     RegisterGUILayerType();
+    RegisterFlareLayerType();
+    RegisterFlareType();
     RegisterRenderSettingsType();
     RegisterLightmapSettingsType();
     RegisterLightProbesType();
@@ -307,16 +313,38 @@ namespace
         ReleaseGrabTextures();
         CleanupRenderBufferManager();
     }
-    // The materials' answers to the renderers and the graphics settings.
+    // The pipeline asset as the script layer sees it, for the pipeline hand-over.
+    bool PipelineManagedRuntimeUp()
+    {
+        const MonoManager* manager = GetMonoManagerPtr();
+        return manager != nullptr && manager->HasLoadedAssemblies();
+    }
+    ScriptingObjectPtr PipelineAssetInstance(Object& asset)
+    {
+        return asset.Is<MonoBehaviour>() ? static_cast<MonoBehaviour&>(asset).GetInstance() : ScriptingObjectPtr();
+    }
+    // The materials' answers to the renderers and the graphics settings, and
+    // the pipeline asset's default materials to them and to the UI.
     void InstallMaterialLending()
     {
         SetRendererMaterialAccess(GetMaterialRendererAccess());
         GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
         AddMaterialOperations(hooks);
         SetGraphicsSettingsHooks(hooks);
+        ScriptablePipelineAssetAccess access;
+        access.managedRuntimeUp = &PipelineManagedRuntimeUp;
+        access.managedInstance = &PipelineAssetInstance;
+        InstallPipelineDefaultMaterialHooks(access);
+        CanvasDrawHooks canvas = GetCanvasDrawHooks();
+        canvas.pipelineMaterial = &GetPipelineDefaultMaterial;
+        SetCanvasDrawHooks(canvas);
     }
     void RemoveMaterialLending()
     {
+        CanvasDrawHooks canvas = GetCanvasDrawHooks();
+        canvas.pipelineMaterial = nullptr;
+        SetCanvasDrawHooks(canvas);
+        RemovePipelineDefaultMaterialHooks();
         GraphicsSettingsHooks hooks = GetGraphicsSettingsHooks();
         RemoveMaterialOperations(hooks);
         SetGraphicsSettingsHooks(hooks);
@@ -770,6 +798,8 @@ namespace
         {"ClearDataFolder", &ClearDataFolder, kEngineShutdownFinal, kStepAlways},
         {"DestroyGlobalFileSystem", &DestroyGlobalFileSystem, kEngineShutdownFinal, kStepAlways},
         {"ReleasePlayerLoopLists", &ReleasePlayerLoopLists, kEngineShutdownFinal, kStepAlways},
+        // Every engine thread has stopped: nothing logs while it runs.
+        {"CleanupLogging", &CleanupLogging, kEngineShutdownFinal, kStepAlways},
     };
 
     void RunStage(EngineStartupStage stage, bool player)

@@ -16,6 +16,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraAnimationBindings.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
+#include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderTargetReleaseHooks.h"
@@ -1145,6 +1146,7 @@ void Camera::RunCulling(const CameraCullingRequest& request, SceneCullResults& r
     }
     CullScene(results);
     results.WaitForJobs();
+    CullCullingGroups(GetCullingGroupList(), results.parameters, GetInstanceID());
     results.complete = true;
     m_CullingInProgress = false;
 }

@@ -206,6 +206,7 @@ public:
     const float* GetLayerCullDistances() const { return m_LayerFarDistances; }
     void SetLayerCullSpherical(bool spherical) { m_LayerFarDistancesSpherical = spherical; }
     void SetReplacementShader(int32_t shaderID, int32_t tagID);
+    int32_t GetReplacementShaderID() const { return m_OverrideShader.GetInstanceID(); }
     int32_t GetTargetEye() const { return m_TargetEye; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }

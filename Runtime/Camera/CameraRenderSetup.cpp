@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/ViewportClears.h"
+#include "Runtime/Graphics/BillboardParameters.h"
+#include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -115,6 +117,12 @@ void Camera::PrepareRenderState(GlobalShaderState& context, const CameraRenderMa
     device.SetProjectionMatrix(matrices.projection);
     device.SetViewMatrix(matrices.worldToCamera);
     SetBuiltinCameraValues(context, matrices);
+    const QualitySettings* quality = GetQualitySettingsOrNull();
+    const bool facePosition = quality != nullptr && quality->GetCurrentIndex() >= 0 &&
+                              (size_t)quality->GetCurrentIndex() < quality->GetQualitySettingsList().size() &&
+                              quality->GetCurrent().billboardsFaceCameraPosition;
+    SetBillboardParameters(context.keywords, device.GetBuiltinParamValues(), facePosition, matrices.worldToCamera,
+                           matrices.position);
 }
 
 void Camera::PrepareRenderStateCaptured(GlobalShaderState& context, uint32_t flags)

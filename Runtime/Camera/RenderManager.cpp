@@ -1,5 +1,10 @@
 #include "Runtime/Camera/RenderManager.h"
 
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
+#include "Runtime/Graphics/FlareManager.h"
+#include "Runtime/Graphics/ScriptableRenderLoop/ScriptableRenderPipeline.h"
+
 #include "Runtime/Graphics/TextureStreamingManager.h"
 
 #include <algorithm>
@@ -115,6 +120,9 @@ void RenderManager::Create()
 {
     if (s_RenderManager == nullptr)
         s_RenderManager = new RenderManager();
+    InitializeHaloManager();
+    InitializeFlareManager();
+    InitializeLightProbeProxyVolumeManager();
 }
 
 void RenderManager::Destroy()
@@ -126,6 +134,9 @@ void RenderManager::Destroy()
         node->RemoveFromList();
     delete s_RenderManager;
     s_RenderManager = nullptr;
+    CleanupHaloManager();
+    CleanupFlareManager();
+    CleanupLightProbeProxyVolumeManager();
 }
 
 RenderManager& GetRenderManager() { return *s_RenderManager; }
@@ -242,7 +253,28 @@ void RenderManager::RenderStacks(const CameraList& cameras, int32_t displayIndex
 
 void RenderManager::RenderDisplayCameras(int32_t displayIndex, RenderManagerCameraCallback callback)
 {
-    // Without a render pipeline asset the built-in path renders.
+    // The proxy volumes are brought up to date before any camera renders.
+    if (displayIndex == 0)
+        if (LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager())
+            volumes->Update();
+    // With a render pipeline asset the script pipeline renders display 0's cameras.
+    if (IsScriptableRenderPipelineActive())
+    {
+        if (displayIndex != 0)
+            return;
+        std::vector<Camera*> cameras;
+        for (InstanceID id : m_OnScreen)
+            if (Camera* camera = Resolve(id); camera != nullptr && IsEnabled(*camera))
+                cameras.push_back(camera);
+        m_InsideRender = true;
+        {
+            ScriptableRenderContext context;
+            InvokeRenderPipeline(context, cameras.data(), (int32_t)cameras.size(), nullptr, nullptr);
+        }
+        m_InsideRender = false;
+        ApplyPendingChanges();
+        return;
+    }
     RenderStacks(m_OnScreen, displayIndex, callback, true);
 }
 
@@ -363,6 +395,7 @@ void AddRenderManagerRoadSteps(CameraRenderHooks& road)
     road.drawGUILayer = &RoadDrawGUILayer;
     road.updateDepthTextures = &UpdateCameraDepthTextures;
     road.releaseTemporaryTextures = &ReleaseCameraTemporaryTextures;
+    road.drawFlares = &DrawCameraFlares;
 }
 
 void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
@@ -372,4 +405,5 @@ void RemoveRenderManagerRoadSteps(CameraRenderHooks& road)
     road.drawGUILayer = nullptr;
     road.updateDepthTextures = nullptr;
     road.releaseTemporaryTextures = nullptr;
+    road.drawFlares = nullptr;
 }

@@ -1,29 +1,5 @@
 #include "Runtime/GfxDevice/ManagedTempMemStatics.h"
 
-ThreadLocalKey::ThreadLocalKey()
-{
-    // No per-thread destructor: the values are scopes that end by themselves.
-    m_HasKey = pthread_key_create(&m_Key, nullptr) == 0;
-    RegisterInitCleanupNode(&m_Node, nullptr, &ThreadLocalKey::Reset, kInitOrderThreadLocalKey, this);
-}
-
-ThreadLocalKey::~ThreadLocalKey()
-{
-    UnregisterInitCleanupNode(&m_Node);
-    if (m_HasKey)
-        pthread_key_delete(m_Key);
-    m_HasKey = false;
-}
-
-void ThreadLocalKey::Reset(void* userData)
-{
-    ThreadLocalKey* key = static_cast<ThreadLocalKey*>(userData);
-    if (key->m_HasKey)
-        pthread_key_delete(key->m_Key);
-    // Without a key every thread reads null and writes are dropped.
-    key->m_HasKey = pthread_key_create(&key->m_Key, nullptr) == 0;
-}
-
 void CreateManagedTempMemPool(void* holder)
 {
     LazyStatic::Create(*static_cast<LazyStatic*>(holder), sizeof(ManagedTempMemPool), &ConstructManagedTempMemPool);

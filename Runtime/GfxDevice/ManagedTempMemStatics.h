@@ -6,33 +6,11 @@
 // holder of the pool of idle scratch allocators, which exists from the
 // engine's start-up pass to its clean-up pass.
 
-#include <pthread.h>
-
+#include "Runtime/Threads/ThreadLocalValue.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
 // A per-thread pointer slot that resets itself at engine shut-down.
-class ThreadLocalKey
-{
-public:
-    // Creates the key and links its clean-up node (no start-up function).
-    ThreadLocalKey();
-    // Unlinks the node and deletes the key.
-    ~ThreadLocalKey();
-    ThreadLocalKey(const ThreadLocalKey&) = delete;
-    ThreadLocalKey& operator=(const ThreadLocalKey&) = delete;
-
-    void* Get() const { return pthread_getspecific(m_Key); }
-    void Set(void* value) { pthread_setspecific(m_Key, value); }
-
-    // The clean-up function: a fresh key, so every thread's value is forgotten.
-    static void Reset(void* key);
-    const InitCleanupNode& GetNode() const { return m_Node; }
-
-private:
-    pthread_key_t m_Key;
-    bool m_HasKey;
-    InitCleanupNode m_Node;
-};
+typedef ThreadLocalValue ThreadLocalKey;
 
 // The scope's key and pool holder.
 ThreadLocalKey& GetManagedTempMemScopeKey();

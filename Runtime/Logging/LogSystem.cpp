@@ -7,9 +7,11 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Threads/Mutex.h"
+#include "Runtime/Threads/ThreadLocalValue.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
@@ -25,26 +27,8 @@ namespace
     std::atomic<ManagedStackTraceHook> s_ManagedStackTraceHook{nullptr};
     std::atomic<FatalLogEntryHook> s_FatalHook{nullptr};
 
-    // Per-thread nesting depth; bumping the generation starts every thread's
-    // counter again at 0.
-    std::atomic<uint32_t> s_DepthGeneration{0};
-    struct DepthCounter
-    {
-        uint32_t generation;
-        int depth;
-    };
-    thread_local DepthCounter t_Depth = {0, 0};
-
-    int& ThreadDepth()
-    {
-        const uint32_t generation = s_DepthGeneration.load(std::memory_order_relaxed);
-        if (t_Depth.generation != generation)
-        {
-            t_Depth.generation = generation;
-            t_Depth.depth = 0;
-        }
-        return t_Depth.depth;
-    }
+    // Each thread's nesting depth of PrintLogEntry.
+    ThreadLocalValue s_LogDepth;
 
     // Function-local statics so that reports made during static
     // initialisation of other units find their state built.
@@ -67,11 +51,26 @@ namespace
         return *callbacks;
     }
 
-    std::vector<LogHandlerFunction>*& Handlers()
+    // The extra log handlers: a sentinel-headed doubly linked list, made by
+    // the first AddLogHandler and released by CleanupLogging, all under "Log".
+    struct LogHandlerLink
     {
-        static std::vector<LogHandlerFunction>* handlers = nullptr;
-        return handlers;
-    }
+        LogHandlerLink* previous;
+        LogHandlerLink* next;
+    };
+    struct LogHandlerEntry : LogHandlerLink
+    {
+        LogHandlerFunction handler;
+    };
+    struct LogHandlerList
+    {
+        LogHandlerLink sentinel;
+        size_t count;
+    };
+    // Guarded by CallbackMutex.
+    LogHandlerList* s_LogHandlerList = nullptr;
+    // The module's second block: nothing allocates it yet; released with the list.
+    void* s_LogSecondBlock = nullptr;
 
     struct LogOnceKey
     {
@@ -112,26 +111,19 @@ namespace
 
     void InitLogOnceSet(void*) { CreateLogMessageOnceSet(); }
     void CleanupLogOnceSet(void*) { DestroyLogMessageOnceSet(); }
-    void CleanupDepthCounters(void*) { ResetLogDepthCounters(); }
 
-    // The depth counters start again at 0 in the last clean-up step; the
-    // log-once set lives between the init and the clean-up passes.
+    // The log-once set lives between the init and the clean-up passes (the
+    // depth holder resets itself in the last clean-up step).
     struct LogSystemRegistration
     {
-        InitCleanupNode depthNode;
         InitCleanupNode logOnceNode;
 
-        LogSystemRegistration() : depthNode(), logOnceNode()
+        LogSystemRegistration() : logOnceNode()
         {
             LazyStatic::SetNames(s_LogOnceHolder, "Log System", "LogMessages");
-            RegisterInitCleanupNode(&depthNode, nullptr, CleanupDepthCounters, kInitOrderThreadLocalKey, nullptr);
             RegisterInitCleanupNode(&logOnceNode, InitLogOnceSet, CleanupLogOnceSet, kInitOrderDefault, nullptr);
         }
-        ~LogSystemRegistration()
-        {
-            UnregisterInitCleanupNode(&logOnceNode);
-            UnregisterInitCleanupNode(&depthNode);
-        }
+        ~LogSystemRegistration() { UnregisterInitCleanupNode(&logOnceNode); }
     };
     LogSystemRegistration s_Registration;
 
@@ -245,8 +237,8 @@ void ReportLogEntry(const LogEntry& entry)
 void PrintLogEntry(const LogEntry& entry)
 {
     const LogType type = LogTypeFromMode(entry.mode);
-    int& depth = ThreadDepth();
-    ++depth;
+    const intptr_t depth = s_LogDepth.GetInt() + 1;
+    s_LogDepth.SetInt(depth);
     if (depth <= 2)
     {
         const char* message = entry.message ? entry.message : "";
@@ -312,7 +304,7 @@ void PrintLogEntry(const LogEntry& entry)
         if (entry.mode & kLogModeFatal)
             EndProcessForFatalEntry(entry);
     }
-    --depth;
+    s_LogDepth.SetInt(depth - 1);
 }
 
 void CreateLogMessageOnceSet()
@@ -379,12 +371,14 @@ void LogOutputDispatch(int level, const char* format, va_list args)
 
 void InvokeLogHandlers(int level, const char* format, ...)
 {
+    // Called outside the lock, so a handler may log or change the list.
     std::vector<LogHandlerFunction> handlers;
     {
         ScopedMutexLock lock(CallbackMutex());
-        if (Handlers() == nullptr)
+        if (s_LogHandlerList == nullptr)
             return;
-        handlers = *Handlers();
+        for (LogHandlerLink* link = s_LogHandlerList->sentinel.next; link != &s_LogHandlerList->sentinel; link = link->next)
+            handlers.push_back(static_cast<LogHandlerEntry*>(link)->handler);
     }
     for (LogHandlerFunction handler : handlers)
     {
@@ -398,38 +392,77 @@ void InvokeLogHandlers(int level, const char* format, ...)
 void AddLogHandler(LogHandlerFunction handler)
 {
     ScopedMutexLock lock(CallbackMutex());
-    if (Handlers() == nullptr)
-        Handlers() = new std::vector<LogHandlerFunction>();
-    Handlers()->push_back(handler);
+    if (s_LogHandlerList == nullptr)
+    {
+        void* memory = AllocateWithLabel(sizeof(LogHandlerList), kMemLog, alignof(LogHandlerList));
+        s_LogHandlerList = new (memory) LogHandlerList();
+        s_LogHandlerList->sentinel.previous = s_LogHandlerList->sentinel.next = &s_LogHandlerList->sentinel;
+        s_LogHandlerList->count = 0;
+    }
+    void* memory = AllocateWithLabel(sizeof(LogHandlerEntry), kMemLog, alignof(LogHandlerEntry));
+    LogHandlerEntry* entry = new (memory) LogHandlerEntry();
+    entry->handler = handler;
+    LogHandlerLink& sentinel = s_LogHandlerList->sentinel;
+    entry->previous = sentinel.previous;
+    entry->next = &sentinel;
+    sentinel.previous->next = entry;
+    sentinel.previous = entry;
+    ++s_LogHandlerList->count;
 }
 
 void RemoveLogHandler(LogHandlerFunction handler)
 {
     ScopedMutexLock lock(CallbackMutex());
-    if (Handlers() == nullptr)
+    if (s_LogHandlerList == nullptr)
         return;
-    std::vector<LogHandlerFunction>& list = *Handlers();
-    for (size_t i = 0; i < list.size(); ++i)
+    for (LogHandlerLink* link = s_LogHandlerList->sentinel.next; link != &s_LogHandlerList->sentinel; link = link->next)
     {
-        if (list[i] == handler)
-        {
-            list.erase(list.begin() + (ptrdiff_t)i);
-            return;
-        }
+        if (static_cast<LogHandlerEntry*>(link)->handler != handler)
+            continue;
+        link->previous->next = link->next;
+        link->next->previous = link->previous;
+        --s_LogHandlerList->count;
+        FreeWithLabel(link, kMemLog);
+        return;
     }
 }
 
-void ShutdownLogging()
+void CleanupLogging()
 {
+    // Runs after every engine thread has stopped; the lock only keeps the
+    // list's other users honest.
     ScopedMutexLock lock(CallbackMutex());
-    delete Handlers();
-    Handlers() = nullptr;
+    if (LogHandlerList* list = s_LogHandlerList)
+    {
+        if (list->count != 0)
+        {
+            LogHandlerLink* link = list->sentinel.next;
+            list->sentinel.previous = list->sentinel.next = &list->sentinel;
+            list->count = 0;
+            while (link != &list->sentinel)
+            {
+                LogHandlerLink* next = link->next;
+                FreeWithLabel(link, kMemLog);
+                link = next;
+            }
+        }
+        FreeWithLabel(list, kMemLog);
+        s_LogHandlerList = nullptr;
+    }
+    FreeWithLabel(s_LogSecondBlock, kMemLog);
+    s_LogSecondBlock = nullptr;
 }
 
-void ResetLogDepthCounters()
+bool LogHandlerListExists()
 {
-    s_DepthGeneration.fetch_add(1);
+    ScopedMutexLock lock(CallbackMutex());
+    return s_LogHandlerList != nullptr;
 }
+
+bool LogSecondBlockExists() { return s_LogSecondBlock != nullptr; }
+
+ThreadLocalValue& GetLogDepthHolder() { return s_LogDepth; }
+int GetLogDepth() { return (int)s_LogDepth.GetInt(); }
 
 void SetLogOutputHook(LogOutputHook hook) { s_OutputHook.store(hook); }
 void SetManagedStackTraceHook(ManagedStackTraceHook hook) { s_ManagedStackTraceHook.store(hook); }

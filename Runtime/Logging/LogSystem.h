@@ -117,9 +117,17 @@ typedef void (*LogHandlerFunction)(int level, const char* format, va_list args);
 void InvokeLogHandlers(int level, const char* format, ...);
 void AddLogHandler(LogHandlerFunction handler);
 void RemoveLogHandler(LogHandlerFunction handler);
-void ShutdownLogging();
-// Starts every thread's nesting counter again at 0 (the final clean-up pass).
-void ResetLogDepthCounters();
+// The end of player shut-down: frees the handler list and the module's second
+// block (under "Log"); the output hook stays, so console output still
+// reaches it and standard output.
+void CleanupLogging();
+bool LogHandlerListExists();
+bool LogSecondBlockExists();
+// The calling thread's nesting depth of PrintLogEntry, and its holder (which
+// the clean-up pass resets, so every thread reads 0 again).
+class ThreadLocalValue;
+ThreadLocalValue& GetLogDepthHolder();
+int GetLogDepth();
 
 // Output hook of the platform layer: returns false to suppress the write to
 // standard output.

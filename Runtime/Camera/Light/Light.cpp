@@ -6,11 +6,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/HaloManager.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Math/Gradient.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -398,22 +402,86 @@ void Light::RemoveFromManager()
 {
     if (LightManager* manager = GetLightManager(); manager != nullptr && IsInLightList())
         manager->RemoveLight(*this);
-    // The halo list and the flare manager hand out no entries yet, so there is
-    // nothing to give back beyond the handles.
+    ReleaseHalo();
+    ReleaseFlare();
+}
+
+bool Light::IsDrawnAsActive()
+{
+    GameObject* go = GetGameObjectPtr();
+    return go != nullptr && go->IsActiveInHierarchy() && GetEnabled();
+}
+
+void Light::ReleaseHalo()
+{
+    if (m_HaloHandle != 0)
+        if (HaloManager* halos = GetHaloManager())
+            halos->RemoveHalo(m_HaloHandle);
     m_HaloHandle = 0;
-    m_FlareHandle = -1;
 }
 
 void Light::UpdateHalo()
 {
-    // Without a halo list no entry can be had: the light keeps no halo.
-    m_HaloHandle = 0;
+    HaloManager* halos = GetHaloManager();
+    if (!m_SharedData->m_DrawHalo || halos == nullptr || !IsDrawnAsActive())
+    {
+        ReleaseHalo();
+        return;
+    }
+    const RenderSettings* settings = GetRenderSettingsOrNull();
+    const float strength = settings != nullptr ? settings->m_HaloStrength : 0.5f;
+    if (m_HaloHandle == 0)
+        m_HaloHandle = halos->AddHalo(1);
+    if (m_HaloHandle == 0)
+        return;
+    const LightSharedData& data = *m_SharedData;
+    const Vector4f& c = data.m_ShaderRecord.color;
+    ColorRGBAf color(c.x, c.y, c.z, c.w);
+    if (GetActiveColorSpace() == 1)
+        color = ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    const float gammaStrength = LinearToGammaSpace(strength);
+    color = ColorRGBAf(color.r * gammaStrength, color.g * gammaStrength, color.b * gammaStrength, color.a * gammaStrength);
+    const bool area = data.m_Type == kLightRectangle || data.m_Type == kLightDisc;
+    const float size = strength * (area ? std::max(data.m_AreaSize.x, data.m_AreaSize.y) : data.m_Range);
+    GameObject& go = GetGameObject();
+    halos->SetHalo(m_HaloHandle, go.QueryTransform(), ToColorRGBA32(color), 1u << go.GetLayer(), size);
+}
+
+void Light::SetFlare(const FlarePPtr& flare)
+{
+    m_Flare = flare;
+    UpdateFlare();
+}
+
+void Light::ReleaseFlare()
+{
+    if (m_FlareHandle != -1)
+        if (FlareManager* flares = GetFlareManager())
+            flares->RemoveFlare(m_FlareHandle);
+    m_FlareHandle = -1;
 }
 
 void Light::UpdateFlare()
 {
-    // Without a flare manager no entry can be had: the light keeps no flare.
-    m_FlareHandle = -1;
+    FlareManager* flares = GetFlareManager();
+    const int32_t flareID = m_Flare.GetInstanceID();
+    if (flares == nullptr || flareID == 0 || PPtr<Flare>(flareID).Resolve() == nullptr || !IsDrawnAsActive())
+    {
+        ReleaseFlare();
+        return;
+    }
+    EnsureTransformCurrent();
+    if (m_FlareHandle == -1)
+        m_FlareHandle = flares->AddFlare(1);
+    const Vector4f& c = m_SharedData->m_ShaderRecord.color;
+    ColorRGBAf color(c.x, c.y, c.z, c.w);
+    if (GetActiveColorSpace() == 1)
+        color = ColorRGBAf(LinearToGammaSpace(color.r), LinearToGammaSpace(color.g), LinearToGammaSpace(color.b), color.a);
+    const RenderSettings* settings = GetRenderSettingsOrNull();
+    GameObject& go = GetGameObject();
+    flares->UpdateFlare(m_FlareHandle, flareID, go.QueryTransform(), m_SharedData->m_Type == kLightDirectional, color,
+                        1u << go.GetLayer(), 6, settings != nullptr ? settings->m_FlareStrength : 1.0f,
+                        settings != nullptr ? settings->m_FlareFadeSpeed : 3.0f);
 }
 
 void Light::AwakeAfterLoad(int mode)

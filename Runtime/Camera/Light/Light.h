@@ -194,6 +194,8 @@ public:
     void SetShadowNearPlane(float nearPlane);
     void SetColorTemperature(float kelvin, bool use);
     const FlarePPtr& GetFlare() const { return m_Flare; }
+    // Stores the asset and brings the flare entry up to date.
+    void SetFlare(const FlarePPtr& flare);
     int32_t GetHaloHandle() const { return m_HaloHandle; }
     int32_t GetFlareHandle() const { return m_FlareHandle; }
 
@@ -208,6 +210,10 @@ public:
     void ReleaseSharedData();
     void UpdateHalo();
     void UpdateFlare();
+    // The light's halo or flare entry goes back; the handle becomes 0 or -1.
+    void ReleaseHalo();
+    void ReleaseFlare();
+    bool IsDrawnAsActive();
 
     bool IsInLightList() const { return m_ListNode.next != nullptr; }
 

@@ -1,5 +1,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 
+#include "Runtime/Camera/HaloManager.h"
+
 #include <cmath>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -271,9 +273,12 @@ void SetCameraMatrices(Camera& camera, bool jittered)
 
 void RenderHalos(SceneCullResults& cullResults, Camera& camera)
 {
-    // No halos are collected yet: the list is always empty.
-    (void)cullResults;
-    (void)camera;
+    HaloManager* halos = GetHaloManager();
+    GlobalShaderState* state = GlobalShaderState::Get();
+    if (halos == nullptr || state == nullptr)
+        return;
+    halos->RenderHalos(false, *state, camera.GetWorldToCameraMatrix(), camera.GetCullingMask(),
+                       camera.GetCameraToWorldMatrix().GetPosition(), cullResults.stereo);
 }
 
 void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly)

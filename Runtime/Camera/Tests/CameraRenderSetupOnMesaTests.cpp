@@ -20,6 +20,8 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/ProjectorDrawing.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -46,6 +48,7 @@
 #include "Runtime/GfxDevice/ViewportClears.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -55,6 +58,8 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/PersistentManager.h"
@@ -304,6 +309,97 @@ protected:
         DoRenderLoop(loop, 1, results, nullptr);
         ReleaseRenderLoopContext(loop);
         RenderTexture::SetActive(target);
+    }
+
+    // The picture against Runtime/Camera/Tests/data/<name>.png: more than 2 of
+    // 255 in any channel may differ in at most 1 / perPixels of the pixels.
+    // VZ_REWRITE_REFERENCE_IMAGES=1 writes the drawn picture there instead.
+    // Graphics settings naming the halo and flare shaders, in the slot while it lives.
+    struct BuiltinFeatureSettings
+    {
+        explicit BuiltinFeatureSettings(CameraOnMesa& test)
+        {
+            previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+            settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+            SetManagerInSlot(kGraphicsSettingsSlot, settings);
+            const std::pair<int32_t, const char*> entries[] = {{kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
+                                                               {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}};
+            for (const auto& entry : entries)
+            {
+                Shader* shader = test.FindShader(entry.second);
+                EXPECT_NE(shader, nullptr) << entry.second;
+                if (shader != nullptr)
+                    settings->GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
+            }
+        }
+        ~BuiltinFeatureSettings()
+        {
+            SetManagerInSlot(kGraphicsSettingsSlot, previous);
+            DestroySingleObject(settings);
+        }
+        Object* previous = nullptr;
+        GraphicsSettings* settings = nullptr;
+    };
+
+    Camera* DarkCamera(RenderTexture* target)
+    {
+        Camera* camera = NewCamera(target);
+        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.02f, 0.02f, 0.05f, 1.0f));
+        return camera;
+    }
+
+    // A white disc fading to its rim, 16 x 16.
+    Texture2D* BlobTexture()
+    {
+        Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+        KeepObject(texture);
+        texture->InitTexture(16, 16, 4, 0, 1, 1);
+        ImageReference image;
+        texture->GetWriteImage(&image, 0, 0);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+            {
+                const float dx = (x + 0.5f) / 8.0f - 1.0f, dy = (y + 0.5f) / 8.0f - 1.0f;
+                const float v = std::max(0.0f, 1.0f - std::sqrt(dx * dx + dy * dy));
+                uint8_t* p = image.GetRowPtr(y) + x * 4;
+                p[0] = p[1] = p[2] = p[3] = Byte(v);
+            }
+        texture->Apply(false, false);
+        return texture;
+    }
+
+    Shader* FindShader(const std::string& name) const { return s->Find(name); }
+    // Destroyed when the test ends.
+    void KeepObject(Object* object) { m_Made.push_back(object); }
+
+    void ExpectMatchesReference(const std::string& name, const Pixels& got, int perPixels)
+    {
+        const std::string reference = std::string(VZ_TEST_DATA_DIR) + "/" + name + ".png";
+        const char* rewrite = std::getenv("VZ_REWRITE_REFERENCE_IMAGES");
+        if (rewrite != nullptr && std::string(rewrite) == "1")
+            GlesPictureSupport::WritePNG(reference, got, kSize, kSize);
+        appshell::Image kept;
+        std::string error;
+        ASSERT_TRUE(appshell::ReadPngImageFile(reference, kept, error)) << error;
+        ASSERT_EQ(kept.width, kSize);
+        ASSERT_EQ(kept.height, kSize);
+        // The file's rows run top-down, the read-back's bottom-up.
+        Pixels expected(got.size());
+        for (int y = 0; y < kSize; ++y)
+            std::copy_n(&kept.rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4, &expected[(size_t)y * kSize * 4]);
+        int beyond = 0;
+        for (size_t p = 0; p < got.size(); p += 4)
+            for (size_t c = 0; c < 4; ++c)
+                if (std::abs((int)got[p + c] - (int)expected[p + c]) > 2)
+                {
+                    ++beyond;
+                    break;
+                }
+        EXPECT_LE(beyond * perPixels, kSize * kSize) << beyond << " pixels differ from " << name;
+        if (beyond * perPixels > kSize * kSize)
+            GlesPictureSupport::CompareImages(name.c_str(), got, expected, kSize, kSize, 2);
     }
 
 private:
@@ -1227,5 +1323,113 @@ TEST_F(CameraOnMesa, CubeMapsBlendAndBlurTheirMipChains)
     CleanupCubemapFilterMaterials();
     SetManagerInSlot(kScriptMapperSlot, previousMapper);
     DestroySingleObject(mapper);
+}
+}
+
+namespace CameraRenderSetupOnMesaTestsFile
+{
+
+// Halos and lens flares draw with the built-in shaders the graphics settings
+// name; the test's settings name the data folder's "Hidden/Internal-Halo" and
+// "Hidden/Internal-Flare" while it runs. (The suite's one device serves them:
+// the vertex declarations that layouts keep belong to it.)
+TEST_F(CameraOnMesa, APointLightsHaloMatchesItsPicture)
+{
+    BuiltinFeatureSettings features(*this);
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    Light* light = NewLight(kLightPoint, ColorRGBAf(1.0f, 0.8f, 0.4f, 1.0f), Vector3f(0.5f, 0.3f, 0), Quaternionf::identity());
+    light->SetRange(3.0f);
+    light->UnshareData();
+    const_cast<LightSharedData&>(light->GetLightData()).m_DrawHalo = true;
+    light->RecalculateDerivedData();
+    ASSERT_NE(light->GetHaloHandle(), 0);
+    RenderThroughLoop(*camera, target);
+    const Pixels got = Read();
+    // The disc is lit at its centre and dark beyond its rim.
+    const size_t centre = ((size_t)(kSize / 2 + 3) * kSize + kSize / 2 + 5) * 4;
+    EXPECT_GT(got[centre], 100);
+    EXPECT_LT(got[4 * 2], 20) << "the corner keeps the background";
+    ExpectMatchesReference("halo-point-light", got, 200);
+}
+
+TEST_F(CameraOnMesa, ADirectionalLightsThreeElementFlareMatchesItsPicture)
+{
+    BuiltinFeatureSettings features(*this);
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    ASSERT_NE(AddComponentByName(camera->GetGameObject(), "FlareLayer", nullptr), nullptr);
+    Flare* flare = CreateObjectOfType<Flare>();
+    KeepObject(flare);
+    flare->m_FlareTexture = PPtr<Texture>(BlobTexture()->GetInstanceID());
+    flare->m_TextureLayout = 2;
+    flare->m_UseFog = false;
+    FlareElement glow, ring, far;
+    glow.m_Size = 40.0f;
+    glow.m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    ring.m_Position = 0.6f;
+    ring.m_Size = 20.0f;
+    ring.m_UseLightColor = 0;
+    ring.m_Color = ColorRGBAf(1.0f, 0.2f, 0.2f, 1.0f);
+    far.m_Position = 1.4f;
+    far.m_Size = 25.0f;
+    far.m_UseLightColor = 0;
+    far.m_Color = ColorRGBAf(0.2f, 0.4f, 1.0f, 1.0f);
+    flare->m_Elements = {glow, ring, far};
+    Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 0.9f, 0.7f, 1.0f), Vector3f(0, 0, 0),
+                          FromToRotation(Vector3f(0, 0, 1), Vector3f(0.35f, 0.25f, 1.0f)));
+    sun->SetFlare(FlarePPtr(flare->GetInstanceID()));
+    ASSERT_GE(sun->GetFlareHandle(), 0);
+    RenderThroughLoop(*camera, target);
+    DrawCameraFlares(*camera);
+    const Pixels got = Read();
+    ExpectMatchesReference("flare-directional-light", got, 200);
+}
+
+// A test projector with a blob-shadow material, looking down +z at a lit
+// quad: the quad is drawn by the loop, then the projector's node draws it
+// again with the blob multiplied in.
+TEST_F(CameraOnMesa, AProjectorsBlobShadowOverAPlaneMatchesItsPicture)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.1f, 1.0f));
+    Material* ground = NewMaterial("Unlit/Color");
+    ASSERT_NE(ground, nullptr);
+    ground->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.8f, 0.7f, 0.5f, 1.0f));
+    GameObject* plane = NewMeshObject(BuiltinMesh(10210), ground, Vector3f(0, 0, 0), Quaternionf::identity());
+    plane->QueryTransform()->SetLocalScaleNotify(Vector3f(3.0f, 3.0f, 1.0f));
+    RenderThroughLoop(*camera, target);
+
+    GameObject* projectorObject = CreateGameObjectWithComponents("Projector", "Transform", nullptr);
+    projectorObject->QueryTransform()->SetPosition(Vector3f(0.3f, 0.2f, -2.0f));
+    Material* blob = NewMaterial("Hidden/Projector-BlobShadow");
+    ASSERT_NE(blob, nullptr);
+    ProjectorDescription projector;
+    projector.gameObject = projectorObject;
+    projector.material = blob->GetInstanceID();
+    projector.orthographic = true;
+    projector.orthographicSize = 0.8f;
+    projector.aspectRatio = 1.0f;
+    projector.nearClipPlane = 0.1f;
+    projector.farClipPlane = 5.0f;
+
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    LinearPageAllocator pages(queue.GetPageAllocator());
+    RenderNodeScratch scratch;
+    scratch.pageAllocator = &pages;
+    RenderNodeArgs args;
+    args.scratch = &scratch;
+    queue.AddExtraNode();
+    ASSERT_EQ(plane->QueryComponent<MeshRenderer>()->AddAsRenderNode(queue.GetNodes(), args), 0u);
+    ASSERT_TRUE(AddProjectorRenderNode(0, projector, queue));
+    camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+    DrawProjectorNode(queue, 1, 0, 0);
+    const Pixels got = Read();
+    for (int32_t i = 0; i < queue.GetExtraNodeCount(); ++i)
+        if (queue.GetNodes()[i].cleanupCallback != nullptr)
+            queue.GetNodes()[i].cleanupCallback(queue.GetNodes()[i]);
+    DestroyObjectHighLevel(projectorObject, true);
+    ExpectMatchesReference("projector-blob-shadow", got, 200);
 }
 }

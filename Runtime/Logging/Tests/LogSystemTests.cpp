@@ -1,5 +1,6 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Threads/ThreadLocalValue.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 
@@ -7,6 +8,8 @@
 
 #include <atomic>
 #include <csignal>
+#include <cstdlib>
+#include <new>
 #include <cstdio>
 #include <string>
 #include <thread>
@@ -448,4 +451,101 @@ TEST_F(LogSystemTest, InitListCreatesAndCleanupDestroysTheLogOnceSet)
     LogMessageOnce(core::string("init list"), 0x4, 0);
     LogMessageOnce(core::string("init list"), 0x4, 0);
     EXPECT_EQ(3u, g_Console.size());
+}
+
+TEST_F(LogSystemTest, CleanupLoggingFreesTheHandlersAndKeepsTheOutputHook)
+{
+    // The fixture's handler makes the list; a second entry shows the chain freed whole.
+    AddLogHandler(CaptureHandler);
+    ASSERT_TRUE(LogHandlerListExists());
+    CleanupLogging();
+    EXPECT_FALSE(LogHandlerListExists());
+    EXPECT_FALSE(LogSecondBlockExists());
+    InvokeLogHandlers(0, "after %s\n", "cleanup");
+    EXPECT_TRUE(g_Handled.empty());
+
+    g_HookLetsOutputThrough = true;
+    ::testing::internal::CaptureStdout();
+    PrintConsole("still %d\n", 1);
+    EXPECT_EQ("still 1\n", ::testing::internal::GetCapturedStdout());
+    ASSERT_EQ(1u, g_Console.size());
+    EXPECT_EQ("still 1\n", g_Console[0].text);
+
+    // Neither object present: both stay none, however often it runs.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        CleanupLogging();
+        EXPECT_FALSE(LogHandlerListExists());
+        EXPECT_FALSE(LogSecondBlockExists());
+    }
+    // A handler added afterwards makes a fresh list; removing it leaves an empty one.
+    AddLogHandler(CaptureHandler);
+    InvokeLogHandlers(3, "again\n");
+    ASSERT_EQ(1u, g_Handled.size());
+    RemoveLogHandler(CaptureHandler);
+    InvokeLogHandlers(3, "gone\n");
+    EXPECT_EQ(1u, g_Handled.size());
+}
+
+TEST(LogDepthHolder, IsTiedIntoTheLastCleanUpStep)
+{
+    const InitCleanupNode& node = GetLogDepthHolder().GetNode();
+    EXPECT_EQ(node.order, -1000000);
+    EXPECT_EQ(node.initFunction, nullptr);
+    EXPECT_EQ(node.cleanupFunction, &ThreadLocalValue::Reset);
+    EXPECT_EQ(node.userData, &GetLogDepthHolder());
+}
+
+// In a child process: the passes run every module's nodes.
+TEST(LogDepthHolder, AfterTheCleanUpPassEveryThreadReadsZero)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            RunInitCallbacks();
+            ThreadLocalValue& depth = GetLogDepthHolder();
+            depth.SetInt(2);
+            std::atomic<int> step{0};
+            int workerRead = -1;
+            std::thread worker([&] {
+                GetLogDepthHolder().SetInt(1);
+                step = 1;
+                while (step.load() != 2)
+                    std::this_thread::yield();
+                workerRead = GetLogDepth();
+            });
+            while (step.load() != 1)
+                std::this_thread::yield();
+            RunCleanupCallbacks();
+            step = 2;
+            worker.join();
+            std::_Exit(GetLogDepth() == 0 && workerRead == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
+namespace
+{
+    int s_StaleNodeCalls = 0;
+    void CountStaleNodeCall(void*) { ++s_StaleNodeCalls; }
+}
+
+TEST(ThreadLocalValueHolder, ItsDestructorUnlinksTheNodeFromLaterPasses)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            alignas(ThreadLocalValue) unsigned char storage[sizeof(ThreadLocalValue)];
+            ThreadLocalValue* holder = new (storage) ThreadLocalValue();
+            holder->SetInt(5);
+            RunInitCallbacks();
+            InitCleanupNode& node = const_cast<InitCleanupNode&>(holder->GetNode());
+            holder->~ThreadLocalValue();
+            // Were the node still linked, the pass would call this.
+            node.cleanupFunction = &CountStaleNodeCall;
+            node.initialized = true;
+            RunCleanupCallbacks();
+            std::_Exit(s_StaleNodeCalls == 0 ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }

@@ -177,7 +177,7 @@ TEST(PlayerShutdownOrder, ThreadsStopBeforeWhatTheyReadIsDeleted)
                                  "CleanupEngineGraphics", "StopBatchDeleteThread",  "ReleaseScreenManager",
                                  "ShutdownJobSystem",   "DestroyPersistentManager", "DestroyAsyncReadManager",
                                  "DestroyJobSystem",    "RunCleanupCallbacks",     "DestroyGlobalFileSystem",
-                                 "ReleasePlayerLoopLists"};
+                                 "ReleasePlayerLoopLists", "CleanupLogging"};
     for (size_t i = 1; i < sizeof(order) / sizeof(order[0]); ++i)
         EXPECT_LT(at(order[i - 1]), at(order[i])) << order[i - 1] << " before " << order[i];
 }

@@ -1,0 +1,30 @@
+// Halos: the vertex colour times a falloff from the disc's centre (texture
+// coordinate 0.5, 0.5) to its rim, squared.
+#ifdef VERTEX
+#version 300 es
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+in highp vec4 in_POSITION0;
+in mediump vec4 in_COLOR0;
+in highp vec2 in_TEXCOORD0;
+out mediump vec4 vs_COLOR0;
+out highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_COLOR0 = in_COLOR0;
+    vs_TEXCOORD0 = in_TEXCOORD0 * 2.0 - 1.0;
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+#version 300 es
+precision mediump float;
+in mediump vec4 vs_COLOR0;
+in highp vec2 vs_TEXCOORD0;
+layout(location = 0) out mediump vec4 SV_Target0;
+void main()
+{
+    mediump float falloff = max(0.0, 1.0 - length(vs_TEXCOORD0));
+    SV_Target0 = vs_COLOR0 * (falloff * falloff);
+}
+#endif
