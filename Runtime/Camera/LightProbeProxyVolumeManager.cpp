@@ -122,13 +122,15 @@ namespace
             if (job.probes != nullptr && job.probes->GetTetrahedronCount() > 0)
             {
                 float weights[4];
-                const int32_t cell = FindLightProbeTetrahedron(*job.probes, job.samples[s].position, job.hint, weights);
-                if (cell >= 0)
+                int32_t cell = job.hint;
+                job.probes->m_Data.GetInterpolationWeights(job.samples[s].position, cell, weights);
+                const auto& cells = job.probes->m_Data.m_Tetrahedralization.m_Tetrahedra;
+                if (cell >= 0 && (size_t)cell < cells.size())
                 {
-                    const LightProbeTetrahedron& t = job.probes->tetrahedra[(size_t)cell];
+                    const Tetrahedron& t = cells[(size_t)cell];
                     for (int k = 0; k < 4; ++k)
-                        if (t.indices[k] >= 0 && (size_t)t.indices[k] < job.probes->bakedCoefficients.size())
-                            sh.AddWeighted(job.probes->bakedCoefficients[(size_t)t.indices[k]], weights[k]);
+                        if (t.indices[k] >= 0 && (size_t)t.indices[k] < job.probes->m_BakedCoefficients.size())
+                            sh.AddWeighted(job.probes->m_BakedCoefficients[(size_t)t.indices[k]], weights[k]);
                 }
             }
             Vector4f constants[7];
