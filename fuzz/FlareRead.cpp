@@ -13,6 +13,7 @@
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -20,21 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     StartProgramEngine();
     if (size == 0)
         return 0;
-    dynamic_array<uint8_t> buffer(kMemTempAlloc);
-    buffer.resize_uninitialized(size - 1);
-    if (size > 1)
-        std::memcpy(buffer.data(), data + 1, size - 1);
     const uint8_t selector = data[0];
-
     Flare* flare = CreateObjectOfType<Flare>();
-    if (selector & 1)
-    {
-        TypeTree tree;
-        GenerateTypeTree(*flare, tree);
-        ReadValueWithTypeTree(*flare, "Flare", tree, buffer, (selector & 2) ? kStoredByteOrderSwapped : 0);
-    }
-    else
-        ReadObjectFromBuffer(*flare, buffer);
+    ReadStoredObject(*flare, "Flare", data, size);
     flare->CheckConsistency();
     if (flare->m_Elements.size() <= 4096)
     {

@@ -149,9 +149,9 @@ protected:
     }
 
     // Compares with a kept 64 x 64 picture (VZ_REWRITE_REFERENCE_IMAGES=1
-    // writes the drawn one there instead): at most 0.1% of the pixels may
-    // differ by more than 2 of 255.
-    static void ExpectKeptPicture(const Pixels& got, const std::string& reference, const char* name)
+    // writes the drawn one there instead): at most one pixel in perPixels
+    // (0.1% by default) may differ by more than 2 of 255.
+    static void ExpectKeptPicture(const Pixels& got, const std::string& reference, const char* name, int perPixels = 1000)
     {
         const char* rewrite = std::getenv("VZ_REWRITE_REFERENCE_IMAGES");
         if (rewrite != nullptr && std::string(rewrite) == "1")
@@ -173,8 +173,8 @@ protected:
                     ++beyond;
                     break;
                 }
-        EXPECT_LE(beyond * 1000, kSize * kSize) << beyond << " pixels differ";
-        if (beyond * 1000 > kSize * kSize)
+        EXPECT_LE(beyond * perPixels, kSize * kSize) << beyond << " pixels differ from " << name;
+        if (beyond * perPixels > kSize * kSize)
             GlesPictureSupport::CompareImages(name, got, expected, kSize, kSize, 2);
     }
 
@@ -374,32 +374,10 @@ protected:
     // Destroyed when the test ends.
     void KeepObject(Object* object) { m_Made.push_back(object); }
 
+    // A picture kept under the tests' data by its name.
     void ExpectMatchesReference(const std::string& name, const Pixels& got, int perPixels)
     {
-        const std::string reference = std::string(VZ_TEST_DATA_DIR) + "/" + name + ".png";
-        const char* rewrite = std::getenv("VZ_REWRITE_REFERENCE_IMAGES");
-        if (rewrite != nullptr && std::string(rewrite) == "1")
-            GlesPictureSupport::WritePNG(reference, got, kSize, kSize);
-        appshell::Image kept;
-        std::string error;
-        ASSERT_TRUE(appshell::ReadPngImageFile(reference, kept, error)) << error;
-        ASSERT_EQ(kept.width, kSize);
-        ASSERT_EQ(kept.height, kSize);
-        // The file's rows run top-down, the read-back's bottom-up.
-        Pixels expected(got.size());
-        for (int y = 0; y < kSize; ++y)
-            std::copy_n(&kept.rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4, &expected[(size_t)y * kSize * 4]);
-        int beyond = 0;
-        for (size_t p = 0; p < got.size(); p += 4)
-            for (size_t c = 0; c < 4; ++c)
-                if (std::abs((int)got[p + c] - (int)expected[p + c]) > 2)
-                {
-                    ++beyond;
-                    break;
-                }
-        EXPECT_LE(beyond * perPixels, kSize * kSize) << beyond << " pixels differ from " << name;
-        if (beyond * perPixels > kSize * kSize)
-            GlesPictureSupport::CompareImages(name.c_str(), got, expected, kSize, kSize, 2);
+        ExpectKeptPicture(got, std::string(VZ_TEST_DATA_DIR) + "/" + name + ".png", name.c_str(), perPixels);
     }
 
 private:
