@@ -10,6 +10,8 @@
 #include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
+#include "Runtime/GfxDevice/metal/MetalTextureCopies.h"
+#include "Runtime/GfxDevice/metal/MetalClearShader.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
@@ -727,6 +729,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     GetMetalFrameSemaphore().Signal(kFramesInFlight);
     // The draws and bindings find compute buffers in the buffer layer's map.
     SetComputeBufferLookup([](void*, uint32_t bufferId) -> MetalBufferRecord* { return metal::FindComputeBuffer(bufferId); }, nullptr);
+    metal::SetDrawnTextureCopy(&DrawMetalTextureCopy);
 
     static RenderSurfaceMetal s_BackBufferColor;
     static RenderSurfaceMetal s_BackBufferDepth;

@@ -404,3 +404,13 @@ void MetalFinalBlit::BlitTexture(GfxDeviceMetalBase& device, mtl::Texture* sourc
     device.InvalidateState();
     metal::Release(view);
 }
+
+// Copies between formats the blit encoder cannot convert are drawn with the
+// final blit's program into the destination level and slice.
+void DrawMetalTextureCopy(GfxDeviceMetalBase& device, mtl::Texture* source, uint32_t sourceSlice, uint32_t sourceLevel,
+                          mtl::Texture* destination, uint32_t destinationSlice, uint32_t destinationLevel)
+{
+    MetalFinalBlit& blit = GetMetalFinalBlit();
+    if (blit.Prepare(destination))
+        blit.BlitTexture(device, source, sourceSlice, sourceLevel, destinationSlice, destinationLevel, false);
+}

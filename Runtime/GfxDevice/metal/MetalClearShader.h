@@ -65,6 +65,9 @@ private:
 
 // The present's final blit; its Metal objects go with the device.
 MetalFinalBlit& GetMetalFinalBlit();
+// The drawn form of a texture copy (the texture copies' hook).
+void DrawMetalTextureCopy(GfxDeviceMetalBase& device, mtl::Texture* source, uint32_t sourceSlice, uint32_t sourceLevel,
+                          mtl::Texture* destination, uint32_t destinationSlice, uint32_t destinationLevel);
 void ReleaseMetalFinalBlit();
 
 // newBufferWithBytes:length:options: when there are bytes and the mode is

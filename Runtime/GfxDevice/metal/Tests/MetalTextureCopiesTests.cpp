@@ -1,3 +1,4 @@
+#include "Runtime/GfxDevice/metal/MetalClearShader.h"
 #include "Runtime/GfxDevice/metal/Tests/MetalTextureTestSupport.h"
 
 #include "Runtime/GfxDevice/metal/MetalTextureCopies.h"
@@ -24,9 +25,10 @@ namespace MetalTextureCopiesTestsFile
         {
             MetalTextureTest::SetUp();
             g_Drawn.clear();
+            MakeDevice();
+            // After the device, which installs its own.
             metal::SetDrawnTextureCopy([](GfxDeviceMetalBase&, mtl::Texture* s, uint32_t ss, uint32_t sl, mtl::Texture* d, uint32_t ds,
                                           uint32_t dl) { g_Drawn.push_back({s, ss, sl, d, ds, dl}); });
-            MakeDevice();
         }
         void TearDown() override
         {
@@ -115,6 +117,24 @@ namespace MetalTextureCopiesTestsFile
         const std::vector<uint8_t> to = Bytes(bgra);
         for (uint32_t row = 0; row < 8; ++row)
             EXPECT_TRUE(std::equal(from.begin() + row * 32 + 8, from.begin() + row * 32 + 24, to.begin() + row * 32 + 16)) << row;
+    }
+
+    // The device's own drawn copy: one render pass into the destination
+    // with the final blit's program, drawing the quad.
+    TEST_F(MetalTextureCopies, TheDevicesDrawnCopyRendersTheSourceIntoTheDestination)
+    {
+        metal::SetDrawnTextureCopy(&DrawMetalTextureCopy);
+        UploadPattern(5, 8, 1, 9);
+        mtl::Texture* bgra = Register(6, 8, mtl::PixelFormatBGRA8Unorm, mtl::TextureType2D);
+        gfx->CopyTexture(TextureID(5), TextureID(6));
+        Submit();
+        const std::vector<mtl::journal::Entry> passes = RenderPasses();
+        ASSERT_EQ(passes.size(), 1u);
+        EXPECT_EQ(passes[0].pass.colorAttachments[0].texture, bgra);
+        const std::vector<mtl::RecordedCall> pipelines = EncodedCalls("setRenderPipelineState:");
+        ASSERT_EQ(pipelines.size(), 1u);
+        EXPECT_EQ(reinterpret_cast<const mtl::RenderPipelineState*>(pipelines[0].args[0])->label(), "Final Blit");
+        EXPECT_EQ(EncodedCalls("setFragmentTexture:atIndex:").size(), 1u);
     }
 
     TEST_F(MetalTextureCopies, ACubeCopiesSixSlicesAndACubeArrayOne)
