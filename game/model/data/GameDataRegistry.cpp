@@ -9,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
@@ -700,6 +701,8 @@ namespace Game
             };
             PassLevels own;
             const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels);
+            // The configuration the category levels come from holds still for the pass too.
+            const DevelopmentConfig::SteadyReads steady(experience ? experience->configuration : nullptr);
             for (ResearchItem* record : candidates)
             {
                 if (!Holds(*record, company))
