@@ -4,8 +4,9 @@
 // clock; and the same careers played by the player program on the data the
 // builder made (process time less the start-up measured beside it). Prints
 // weeks per second and milliseconds per career against the goal of 10,000
-// weeks per second, and the share of the five most expensive steps of a
-// career, timed inside one run. Beside them, the seeded three-year career on
+// weeks per second, and the share of each step of a career (the director's
+// tickers and the steps inside its own), timed inside one run through the
+// game's step-timing seam, against the goal of no step above 15%. Beside them, the seeded three-year career on
 // the driver's small fixture against the same frames on a company the driver
 // leaves alone (the week tick with nothing to decide).
 #include <benchmark/benchmark.h>
@@ -21,6 +22,7 @@
 #include "bench/BenchMain.h"
 #include "bench/BenchProcess.h"
 #include "game/GameAssembly.h"
+#include "game/foundation/core/StepTiming.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/model/company/Company.h"
 #include "managed/common-framework/CommonFramework.h"
@@ -38,8 +40,26 @@ namespace
 
     using Clock = std::chrono::steady_clock;
 
-    // The cost of each game step over a career, by name.
-    std::map<std::string, double> s_StepSeconds;
+    // The cost of each step over a career, by name: its whole time and the
+    // part no step timed inside it took.
+    struct StepCost
+    {
+        double seconds = 0;
+        double ownSeconds = 0;
+    };
+    std::map<std::string, StepCost> s_StepSeconds;
+
+    void AddStep(const char* step, int64_t totalNs, int64_t ownNs)
+    {
+        StepCost& cost = s_StepSeconds[step];
+        cost.seconds += static_cast<double>(totalNs) * 1e-9;
+        cost.ownSeconds += static_cast<double>(ownNs) * 1e-9;
+    }
+
+    // The frame outside the director's tickers, the driver's decisions
+    // (the benchmark's, not the game's) and each ticker under its class name.
+    constexpr const char* kDecisionsStep = "driver decisions (the benchmark's)";
+    constexpr const char* kFrameStep = "director frame";
 
     // Times one ticker of the director under its class name.
     class TimedTicker final : public mrt::Object, public Game::ITicker
@@ -51,9 +71,8 @@ namespace
         bool UsesGameTime() override { return inner->UsesGameTime(); }
         void Tick(double ms) override
         {
-            const auto start = Clock::now();
+            Game::StepTiming::Scope step(name.c_str());
             inner->Tick(ms);
-            s_StepSeconds[name] += std::chrono::duration<double>(Clock::now() - start).count();
         }
     };
 
@@ -94,6 +113,18 @@ namespace
         }
     }
 
+    void PlayFrame(driver::HeadlessDriver& drive, DriverTest::CareerWorld& world, bool decide)
+    {
+        if (decide)
+        {
+            Game::StepTiming::Scope step(kDecisionsStep);
+            drive.Decide();
+        }
+        Game::StepTiming::Scope step(kFrameStep);
+        appshell::StepClock(0.5);
+        world.director->UpdateTime();
+    }
+
     // One career: a fresh world, the driver deciding (or not), frames until the length.
     Played PlayOnce(bool decide, bool timeSteps)
     {
@@ -109,22 +140,14 @@ namespace
         world.director->BeginNewGame();
         world.director->StartClock();
         if (timeSteps)
+        {
             TimeTickers(world);
+            Game::StepTiming::Install(&AddStep);
+        }
         const double endWeek = kYears * 48.0;
         while (world.director->Company->week < endWeek && !drive.IsFinished())
-        {
-            const auto start = Clock::now();
-            if (decide)
-                drive.Decide();
-            const auto decided = Clock::now();
-            appshell::StepClock(0.5);
-            world.director->UpdateTime();
-            if (timeSteps)
-            {
-                s_StepSeconds["driver decisions"] += std::chrono::duration<double>(decided - start).count();
-                s_StepSeconds["director frame (all tickers)"] += std::chrono::duration<double>(Clock::now() - decided).count();
-            }
-        }
+            PlayFrame(drive, world, decide);
+        Game::StepTiming::Install(nullptr);
         Played p;
         p.weeks = world.director->Company->week;
         drive.Detach();
@@ -159,19 +182,11 @@ namespace
                 TimeTickers(world);
             const int64_t limit = static_cast<int64_t>(years) * 48 * 8 * 2 + 1000;
             const auto begin = Clock::now();
+            if (timeSteps)
+                Game::StepTiming::Install(&AddStep);
             for (int64_t frames = 0; !drive.IsFinished() && frames < limit; ++frames)
-            {
-                const auto start = Clock::now();
-                drive.Decide();
-                const auto decided = Clock::now();
-                appshell::StepClock(0.5);
-                world.director->UpdateTime();
-                if (timeSteps)
-                {
-                    s_StepSeconds["driver decisions"] += std::chrono::duration<double>(decided - start).count();
-                    s_StepSeconds["director frame (all tickers)"] += std::chrono::duration<double>(Clock::now() - decided).count();
-                }
-            }
+                PlayFrame(drive, world, true);
+            Game::StepTiming::Install(nullptr);
             played.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
             played.weeks = world.director->Company ? world.director->Company->week : 0;
             drive.Detach();
@@ -238,13 +253,36 @@ namespace
         return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
     }
 
+    // Every step by its own time (the time no step timed inside it took),
+    // with its whole time beside it; the driver's decisions apart, since
+    // they are the benchmark's and not the game's weekly work.
     void PrintSteps(double total)
     {
-        std::vector<std::pair<std::string, double>> steps(s_StepSeconds.begin(), s_StepSeconds.end());
-        std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
-        for (size_t i = 0; i < steps.size() && i < 5; ++i)
-            std::printf("  %-40s %9.3f ms %5.1f%%\n", steps[i].first.c_str(), steps[i].second * 1000.0,
-                        total > 0 ? 100.0 * steps[i].second / total : 0.0);
+        std::vector<std::pair<std::string, StepCost>> steps(s_StepSeconds.begin(), s_StepSeconds.end());
+        std::sort(steps.begin(), steps.end(), [](const auto& a, const auto& b) { return a.second.ownSeconds > b.second.ownSeconds; });
+        const auto share = [total](double seconds) { return total > 0 ? 100.0 * seconds / total : 0.0; };
+        double game = 0;
+        double largest = 0;
+        std::string largestName;
+        std::printf("  %-48s %10s %6s %10s %6s\n", "step", "own ms", "own", "whole ms", "whole");
+        for (const auto& [name, cost] : steps)
+        {
+            if (name == kDecisionsStep)
+                continue;
+            game += cost.ownSeconds;
+            if (cost.ownSeconds > largest)
+            {
+                largest = cost.ownSeconds;
+                largestName = name;
+            }
+            std::printf("  %-48s %10.3f %5.1f%% %10.3f %5.1f%%\n", name.c_str(), cost.ownSeconds * 1000.0, share(cost.ownSeconds),
+                        cost.seconds * 1000.0, share(cost.seconds));
+        }
+        const StepCost decisions = s_StepSeconds[kDecisionsStep];
+        std::printf("  the game's weekly work: %.3f ms (%.1f%%); apart from it, %s: %.3f ms (%.1f%%)\n", game * 1000.0, share(game),
+                    kDecisionsStep, decisions.seconds * 1000.0, share(decisions.seconds));
+        std::printf("  largest step of the weekly work: %s, %.1f%% of the career (goal: no step above 15%%, %s)\n", largestName.c_str(),
+                    share(largest), share(largest) <= 15.0 ? "met" : "not met");
     }
 
     double s_WeeksPerCareer = 0;

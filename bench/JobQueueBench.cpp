@@ -226,8 +226,11 @@ int main(int argc, char** argv)
                 const double c = reporter.Seconds(serial);
                 if (a <= 0 || b <= 0 || c <= 0)
                     continue;
-                std::printf("for-each, %s per item, %d thread%s: %.2fx oneTBB's parallel_for, %.2fx faster than the serial loop\n", kWorkNames[w],
-                            t, t == 1 ? "" : "s", a / b, c / a);
+                // oneTBB's own speed-up in the same run says how much of a
+                // missed speed-up is the machine's load rather than the queue.
+                std::printf("for-each, %s per item, %d thread%s: %.2fx oneTBB's parallel_for, %.2fx faster than the serial loop "
+                            "(oneTBB %.2fx faster than it)\n",
+                            kWorkNames[w], t, t == 1 ? "" : "s", a / b, c / a, c / b);
             }
     });
 }

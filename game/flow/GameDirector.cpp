@@ -15,6 +15,7 @@
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/StepTiming.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/NotificationCollection.h"
@@ -186,9 +187,13 @@ namespace Game
 
     void GameDirector::Tick(double dt)
     {
+        using StepTiming::Scope;
         if (Company && !IsRestoring)
         {
-            RefreshFilteredPlatforms();
+            {
+                Scope step("RefreshFilteredPlatforms");
+                RefreshFilteredPlatforms();
+            }
             ElapsedGameMs += dt;
             const double week = ElapsedGameMs / kWeekMs;
             const double previous = Company->week;
@@ -197,34 +202,58 @@ namespace Game
             const double crossed = std::floor(week) - std::floor(previous);
             if (crossed > 0)
             {
-                for (int32_t k = 1; k <= crossed; ++k)
-                    WeeklyProcessor->ProcessWeek(Company, previous + k);
+                {
+                    Scope step("ProcessWeek");
+                    for (int32_t k = 1; k <= crossed; ++k)
+                        WeeklyProcessor->ProcessWeek(Company, previous + k);
+                }
                 if (Company->cash < 0)
+                {
+                    Scope step("CheckBankruptcy");
                     CheckBankruptcy();
+                }
             }
 
             if (std::floor(week * 10) > std::floor(previous * 10))
             {
-                GameUiController->RefreshStatusFor(Company.Get());
-                DataRegistry->UnlockNewResearchItems(Company.Get());
-                CheckAchievements();
+                {
+                    Scope step("RefreshStatusFor");
+                    GameUiController->RefreshStatusFor(Company.Get());
+                }
+                {
+                    Scope step("UnlockNewResearchItems");
+                    DataRegistry->UnlockNewResearchItems(Company.Get());
+                }
+                {
+                    Scope step("CheckAchievements");
+                    CheckAchievements();
+                }
                 if (!IsZero(GameSpeed))
                 {
+                    Scope step("notification delays and due notifications");
                     WeeklyProcessor->AdvanceNotificationDelays(Company);
                     ShowDueNotifications();
                 }
             }
 
-            UpdateDevelopment();
-            UpdateCharacters();
+            {
+                Scope step("UpdateDevelopment");
+                UpdateDevelopment();
+            }
+            {
+                Scope step("UpdateCharacters");
+                UpdateCharacters();
+            }
             if (ActiveContract)
             {
+                Scope step("UpdateContractTime");
                 if (ContractClock)
                     ContractClock->UpdateContractTime();
                 else
                     UpdateContractTime();
             }
         }
+        Scope step("UpdateOfficeLevelFour");
         UpdateOfficeLevelFour(dt);
     }
 

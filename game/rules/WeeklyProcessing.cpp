@@ -14,6 +14,7 @@
 #include "game/rules/SalesSimulator.h"
 #include "game/model/data/RulesSettings.h"
 #include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/StepTiming.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -58,13 +59,17 @@ namespace Game
 
             const double cashBefore = company->cash;
             const mrt::Ref<SalesSimulator> sales = Sales.Lock();
-            if (sales)
-                sales->ProcessWeek(company);
-            else if (WeeklySales)
-                WeeklySales->ProcessWeek(company.Get());
+            {
+                StepTiming::Scope step("ProcessWeek: sales");
+                if (sales)
+                    sales->ProcessWeek(company);
+                else if (WeeklySales)
+                    WeeklySales->ProcessWeek(company.Get());
+            }
 
             if (date->week == 1)
             {
+                StepTiming::Scope step("ProcessWeek: monthly costs and licences");
                 PayMonthlyCosts(company);
                 if (sales)
                 {
@@ -86,7 +91,10 @@ namespace Game
             }
 
             if (mrt::Ref<Game::MarketTrend> trend = MarketTrend.Lock())
+            {
+                StepTiming::Scope step("ProcessWeek: market trend");
                 trend->UpdateWeekly(company.Get());
+            }
 
             const bool eventOff = Settings && Settings->MidYearEventOff;
             if (company->officeLevel >= 2 && date->month == 5 && date->week == 1 && date->year >= 8 && !eventOff)
@@ -123,11 +131,13 @@ namespace Game
             else if (date->month == 6 && date->week == 2 && company->officeOffer.hasValue && !eventOff)
                 ResolveMidYearEvent(company);
 
+            StepTiming::Scope step("ProcessWeek: report");
             if (Reporter)
                 Reporter->Report(Director ? mrt::Ref<mrt::Object>(Director) : nullptr, mrt::String::New(kWeekProcessedEvent));
         }
 
         // Also for week 0: the platforms of the first week join without news.
+        StepTiming::Scope step("ProcessWeek: platform releases and ends");
         ReleasePlatforms(company, a);
         AnnouncePlatformEnds(company, company->ownPlatforms, a);
         AnnouncePlatformEnds(company, company->availablePlatforms, a);

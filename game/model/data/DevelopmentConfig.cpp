@@ -131,15 +131,29 @@ namespace Game
         return allItemsCache;
     }
 
+    DevelopmentConfig::SteadyReads::SteadyReads(mrt::Ref<DevelopmentConfig> config) : m_Config(std::move(config))
+    {
+        if (m_Config && m_Config->m_SteadyReads++ == 0)
+            m_Config->m_CheckedWhileSteady = false;
+    }
+
+    DevelopmentConfig::SteadyReads::~SteadyReads()
+    {
+        if (m_Config && --m_Config->m_SteadyReads == 0)
+            m_Config->m_CheckedWhileSteady = false;
+    }
+
     mrt::Ref<ConfigurationItem> DevelopmentConfig::FindItem(const mrt::Ref<mrt::String>& key)
     {
-        const mrt::Ref<ItemList>& all = GetAllItems();
-        if (m_KeysValid)
+        const bool checked = m_SteadyReads > 0 && m_CheckedWhileSteady;
+        const mrt::Ref<ItemList>& all = checked ? allItemsCache : GetAllItems();
+        if (m_KeysValid && !checked)
             for (int32_t i = 0; i < all->Count() && m_KeysValid; ++i)
             {
                 const mrt::Ref<ConfigurationItem>& item = (*all)[i];
                 m_KeysValid = (item ? item->id.Get() : nullptr) == m_KeysAtBuild[static_cast<size_t>(i)].Get();
             }
+        m_CheckedWhileSteady = m_SteadyReads > 0;
         if (!m_KeysValid)
         {
             if (!m_FirstByKey)

@@ -71,6 +71,20 @@ namespace Game
         mrt::Ref<ItemList> GetStageGroup(int32_t stage) const;
         const mrt::Ref<ItemList>& GetAllItems();
         mrt::Ref<ConfigurationItem> FindItem(const mrt::Ref<mrt::String>& key);
+        // Held around a pass that only reads (the unlock pass): the items and
+        // their keys stay as they are while it runs, so `FindItem` checks
+        // them once in it instead of on every call.
+        class SteadyReads
+        {
+        public:
+            explicit SteadyReads(mrt::Ref<DevelopmentConfig> config);
+            ~SteadyReads();
+            SteadyReads(const SteadyReads&) = delete;
+            SteadyReads& operator=(const SteadyReads&) = delete;
+
+        private:
+            mrt::Ref<DevelopmentConfig> m_Config;
+        };
 
         // 1.0 for an item not yet in the current project's features, 0.7 for
         // its second use, 0.3 from the third on; 1.0 without a feature list.
@@ -146,6 +160,9 @@ namespace Game
         // tenth of a week. Each text is kept, so its address is not reused.
         static constexpr size_t kKeyTextsKept = 16;
         std::vector<std::pair<mrt::Ref<mrt::String>, ConfigurationItem*>> m_ByKeyText;
+        // Steady reads held, and whether the items were checked since the first was taken.
+        int32_t m_SteadyReads = 0;
+        bool m_CheckedWhileSteady = false;
     };
 
     // The configuration's settings asset of six numbers; its readers lie

@@ -119,10 +119,9 @@ namespace Game
 
     double ExperienceLevels::GetResearchExperience(Company*, const mrt::Ref<mrt::String>& id) const
     {
-        if (registry && registry->get_AllResearchItems())
-            for (const mrt::Ref<ResearchItem>& item : *registry->get_AllResearchItems())
-                if (item && mrt::String::Equals(item->Id, id))
-                    return item->ExperiencePoints;
+        if (registry)
+            if (const ResearchItem* item = registry->FirstResearchRecord(id))
+                return item->ExperiencePoints;
         logger->ErrorCategory4096(mrt::Format(mrt::Str(kUnknownResearchItem), id));
         mrt::Throw<mrt::KeyNotFoundException>(mrt::Str("No research item with the id ") + (id ? id : mrt::Str("")));
     }

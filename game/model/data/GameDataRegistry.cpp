@@ -9,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/messages/Notification.h"
@@ -298,6 +299,57 @@ namespace Game
             m_PassLevels->categoryRead[slot] = true;
         }
         return level;
+    }
+
+    ResearchItem* GameDataRegistry::FirstResearchRecord(const mrt::Ref<mrt::String>& id) const
+    {
+        const mrt::Ref<Items>& all = get_AllResearchItems();
+        if (!all)
+            return nullptr;
+        const auto search = [&all, &id]() -> int32_t {
+            for (int32_t i = 0; i < all->Count(); ++i)
+            {
+                const mrt::Ref<ResearchItem>& item = (*all)[i];
+                if (item && mrt::String::Equals(item->Id, id))
+                    return i;
+            }
+            return -1;
+        };
+        // Outside a pass nothing says the list holds still between two reads.
+        if (m_PassLevels == nullptr || !id)
+        {
+            const int32_t i = search();
+            return i >= 0 ? (*all)[i].Get() : nullptr;
+        }
+        ResearchIndex& index = m_ResearchIndex;
+        if (index.checkedPass != m_UnlockPasses || index.list.Get() != all.Get() || index.version != all->Version())
+        {
+            bool same = index.list.Get() == all.Get() && index.ids.size() == static_cast<size_t>(all->Count());
+            for (int32_t i = 0; same && i < all->Count(); ++i)
+            {
+                const mrt::Ref<ResearchItem>& item = (*all)[i];
+                same = (item ? item->Id.Get() : nullptr) == index.ids[static_cast<size_t>(i)].Get();
+            }
+            if (!same)
+            {
+                index.list = all;
+                index.ids.clear();
+                for (const mrt::Ref<ResearchItem>& item : *all)
+                    index.ids.push_back(item ? item->Id : nullptr);
+                index.first.clear();
+            }
+            index.checkedPass = m_UnlockPasses;
+            index.version = all->Version();
+        }
+        for (const auto& [text, i] : index.first)
+            if (text.Get() == id.Get())
+                return i >= 0 ? (*all)[i].Get() : nullptr;
+        const int32_t i = search();
+        // The requirements read a few fixed texts; other texts are searched each time.
+        constexpr size_t kTextsKept = 32;
+        if (index.first.size() < kTextsKept)
+            index.first.emplace_back(id, i);
+        return i >= 0 ? (*all)[i].Get() : nullptr;
     }
 
     double GameDataRegistry::ResearchLevel(Company* company, const char16_t* id) const
@@ -649,6 +701,8 @@ namespace Game
             };
             PassLevels own;
             const PassScope scope(m_PassLevels, m_PassLevels ? own : m_Levels);
+            // The configuration the category levels come from holds still for the pass too.
+            const DevelopmentConfig::SteadyReads steady(experience ? experience->configuration : nullptr);
             for (ResearchItem* record : candidates)
             {
                 if (!Holds(*record, company))

@@ -128,6 +128,8 @@ namespace Game
         const mrt::Ref<Items>& get_AllResearchItems() const { return m_Initialized ? AllResearchItems : researchItems; }
         // The first record of the data file with the id (ordinal), or null.
         mrt::Ref<ResearchItem> FindResearchItem(const mrt::Ref<mrt::String>& id) const;
+        // The first record of `get_AllResearchItems` whose id equals this one, or null.
+        ResearchItem* FirstResearchRecord(const mrt::Ref<mrt::String>& id) const;
 
         mrt::Ref<Items> GetCategoryItems(ResearchCategory c) const;
         mrt::Ref<Items> GetUncategorizedItems() const;
@@ -172,6 +174,19 @@ namespace Game
         uint64_t m_UnlockPasses = 0;
         std::vector<ResearchItem*> m_Candidates;
         PassLevels m_Levels;
+        // Where the ids the requirements read first appear in the record
+        // list. Checked once per pass against the list and every record's id
+        // text (held, so that no other text takes its place), which is all
+        // the first match depends on; answers are kept while the check holds.
+        struct ResearchIndex
+        {
+            mrt::Ref<Items> list;
+            int32_t version = 0;
+            std::vector<mrt::Ref<mrt::String>> ids;
+            std::vector<std::pair<mrt::Ref<mrt::String>, int32_t>> first;
+            uint64_t checkedPass = 0;
+        };
+        mutable ResearchIndex m_ResearchIndex;
     };
 
     void RegisterResearchCategory(mrt::Assembly& a);

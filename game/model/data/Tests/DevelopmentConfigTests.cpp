@@ -120,6 +120,43 @@ TEST_F(DevelopmentConfigTest, KeptListsFollowEveryChangeOfTheirInputs)
     EXPECT_FALSE(config->FindItem(nullptr));
 }
 
+// A hold checks the items once; each new hold, and every read outside one, checks them again.
+TEST_F(DevelopmentConfigTest, SteadyReadsCheckTheItemsOnceAndEachNewHoldAgain)
+{
+    auto config = mrt::New<DevelopmentConfig>();
+    config->stage1Items->Add(Item("a"));
+    config->stage2Items->Add(Item("b"));
+    const mrt::Ref<Game::ConfigurationItem> a = (*config->stage1Items)[0];
+    const mrt::Ref<Game::ConfigurationItem> b = (*config->stage2Items)[0];
+    {
+        const DevelopmentConfig::SteadyReads hold(config);
+        for (int read = 0; read < 2; ++read)
+        {
+            EXPECT_EQ(config->FindItem(mrt::Str("a")).Get(), a.Get()) << read;
+            EXPECT_EQ(config->FindItem(mrt::Str("b")).Get(), b.Get()) << read;
+            EXPECT_FALSE(config->FindItem(mrt::Str("z"))) << read;
+        }
+    }
+    a->id = mrt::Str("b");
+    {
+        const DevelopmentConfig::SteadyReads outer(config);
+        {
+            const DevelopmentConfig::SteadyReads inner(config);
+            EXPECT_EQ(config->FindItem(mrt::Str("b")).Get(), a.Get()) << "a key changed between holds: the first match";
+        }
+        EXPECT_FALSE(config->FindItem(mrt::Str("a"))) << "still held by the outer hold";
+    }
+    a->id = mrt::Str("n");
+    EXPECT_EQ(config->FindItem(mrt::Str("b")).Get(), b.Get()) << "outside a hold every read checks";
+    config->stage1Items = DevelopmentConfig::ItemList::From({Item("m")});
+    {
+        const DevelopmentConfig::SteadyReads hold(config);
+        EXPECT_EQ(config->FindItem(mrt::Str("m")).Get(), (*config->stage1Items)[0].Get()) << "a group replaced between holds";
+        EXPECT_FALSE(config->FindItem(mrt::Str("n")));
+    }
+    const DevelopmentConfig::SteadyReads none(nullptr);
+}
+
 TEST_F(DevelopmentConfigTest, RepeatedUseInOneProjectStartsLower)
 {
     auto company = mrt::New<Game::Company>();

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <map>
 #include <string>
 
@@ -283,6 +285,71 @@ TEST_F(ResearchRegistryTest, LevelsAreReadAnewEachPassAndAFailedReadIsReportedBy
         EXPECT_EQ(failedReads(), 2u) << "each requirement reports the failed read, " << level;
         EXPECT_FALSE(Available(registry->d(6)));
     }
+}
+
+TEST_F(ResearchRegistryTest, AResearchLevelFollowsTheRecordListFromPassToPass)
+{
+    // D6 opens at a level of k1 above 2. The levels read this registry's own
+    // list; each case changes the list between two passes in one way.
+    levels->registry = registry;
+    KeepOnly({6});
+    const double high = levels->GetLevelThreshold(3);
+    const auto k1 = [this](double experience) {
+        mrt::Ref<Game::ResearchItem> item = Item("k1");
+        item->ExperiencePoints = experience;
+        return item;
+    };
+    const struct
+    {
+        const char* change;
+        std::function<void()> before;
+        std::function<void()> between;
+    } cases[] = {
+        {"a record with the id added", [] {}, [&] { registry->AllResearchItems->Add(k1(high)); }},
+        {"a record inserted before the first match", [&] { registry->AllResearchItems->Add(k1(0)); },
+         [&] { registry->AllResearchItems->Insert(0, k1(high)); }},
+        {"an earlier record given the id in place",
+         [&] {
+             registry->AllResearchItems->Insert(0, Item("other"));
+             registry->AllResearchItems->Add(k1(0));
+         },
+         [&] {
+             (*registry->AllResearchItems)[0]->Id = mrt::Str("k1");
+             (*registry->AllResearchItems)[0]->ExperiencePoints = high;
+         }},
+        {"the matching record replaced in its place",
+         [&] { registry->AllResearchItems->Add(k1(0)); },
+         [&] { (*registry->AllResearchItems)[registry->AllResearchItems->Count() - 1] = k1(high); }},
+        {"the matching record's experience raised",
+         [&] { registry->AllResearchItems->Add(k1(0)); },
+         [&] { (*registry->AllResearchItems)[registry->AllResearchItems->Count() - 1]->ExperiencePoints = high; }},
+        {"the whole list replaced",
+         [&] { registry->AllResearchItems->Add(k1(0)); },
+         [&] {
+             auto copy = mrt::New<Game::GameDataRegistry::Items>();
+             copy->Add(k1(high));
+             for (const auto& item : *registry->AllResearchItems)
+                 copy->Add(item);
+             registry->AllResearchItems = copy;
+         }},
+    };
+    const mrt::Ref<Game::GameDataRegistry::Items> original = registry->AllResearchItems;
+    for (const auto& c : cases)
+    {
+        registry->AllResearchItems = mrt::New<Game::GameDataRegistry::Items>();
+        for (const auto& item : *original)
+            registry->AllResearchItems->Add(item);
+        company = mrt::New<Game::Company>();
+        c.before();
+        Pass();
+        Pass();
+        ASSERT_FALSE(Available(registry->d(6))) << c.change;
+        c.between();
+        Pass();
+        EXPECT_TRUE(Available(registry->d(6))) << c.change;
+    }
+    // The levels and the registry hold each other only for this test.
+    levels->registry = nullptr;
 }
 
 }  // namespace ResearchRegistryTestsFile
