@@ -56,10 +56,24 @@ ComputeProgram* GfxDeviceMetal::CreateComputeProgram(const uint8_t* code, uint32
     const size_t cached = m_ComputePipelines != nullptr ? m_ComputePipelines->pipelines.size() : 0;
     mtl::ComputePipelineState* pipeline = GetComputePipeline(key);
     // A new function is a new key: the cache entry now holds the function.
-    if (m_ComputePipelines->pipelines.size() == cached)
+    const bool added = m_ComputePipelines->pipelines.size() != cached;
+    if (!added)
         function->release();
     if (pipeline == nullptr)
+    {
+        // No program will ever ask for this function again: its failed entry
+        // would only hold the function until the device goes.
+        if (added)
+        {
+            auto found = m_ComputePipelines->pipelines.find(key);
+            if (found != m_ComputePipelines->pipelines.end() && found->second == nullptr)
+            {
+                m_ComputePipelines->pipelines.erase(found);
+                function->release();
+            }
+        }
         return nullptr;
+    }
 
     ComputeProgramMetal* program = NewGfxDeviceObject<ComputeProgramMetal>();
     pipeline->retain();

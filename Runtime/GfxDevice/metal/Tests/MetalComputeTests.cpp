@@ -350,13 +350,21 @@ namespace MetalComputeTestsFile
         SetUpCompute(config);
         ConsoleCapture console;
         EXPECT_EQ(Create(ComputeCode(kKernelSource, 1, 1, 1)), nullptr);
-        ASSERT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 1u);
-        const metal::ComputePipeKey key = gfx->GetComputePipelineCache()->pipelines.begin()->first;
+        EXPECT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 0u) << "a program never made keeps nothing cached";
+        // A key that comes again (a tessellated draw's hull kernel) is tried once.
+        mtl::Library* library = shell.device->newLibraryWithSource(kKernelSource, nullptr, nullptr);
+        ASSERT_NE(library, nullptr);
+        metal::ComputePipeKey key;
+        key.function = library->newFunctionWithName("computeMain");
+        library->release();
+        ASSERT_NE(key.function, nullptr);
         EXPECT_EQ(gfx->GetComputePipeline(key), nullptr);
         EXPECT_EQ(gfx->GetComputePipeline(key), nullptr);
+        EXPECT_EQ(gfx->GetComputePipelineCache()->pipelines.size(), 1u);
         EXPECT_EQ(std::count_if(console.lines.begin(), console.lines.end(),
                                 [](const std::string& l) { return l.rfind("Metal: Error creating compute pipeline state: ", 0) == 0; }),
-                  1);
+                  2)
+            << "once for the program, once for the key";
     }
 
     constexpr const char* kTessellatedSource = "struct P { float4 pos [[attribute(0)]]; half4 color [[attribute(3)]]; };\n"
