@@ -247,6 +247,14 @@ struct GraphicsFormatCaps
     bool sample = false;
 };
 
+enum GPUSkinningCapsBits : uint32_t
+{
+    kGPUSkinningAvailable = 1u << 0,
+    kGPUSkinningReadsMeshInfluences = 1u << 2,
+    kGPUSkinningCompute = 1u << 4,
+    kGPUSkinningBlendShapes = 1u << 6,
+};
+
 struct GraphicsCaps
 {
     // The context offers the standard debug-output interface.
@@ -324,6 +332,16 @@ struct GraphicsCaps
     uint8_t vertexFormatDimensions[13] = {15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15, 15};
     // Skinning may read positions, normals and tangents that are not floats.
     bool hasNonFloatSkinningInputs = true;
+    // GPU skinning, by bit (kGPUSkinning*): 0 the device skins, 2 transform
+    // feedback reads the influences from the mesh's own channels, 4 skinning
+    // runs as compute, 6 blend shapes are applied on the device.
+    uint32_t gpuSkinningCaps = 0;
+    // Compute may write vertex buffers: such skinned buffers are made as
+    // compute buffers with an id.
+    bool hasComputeWritableVertexBuffers = false;
+    // CPU-written skinned vertex buffers are streamed (usage 2) on the
+    // OpenGL ES devices.
+    bool usesStreamingSkinnedBuffers = false;
     // The device draws quads itself; else dynamic geometry turns them into triangles.
     bool hasNativeQuads = false;
     // OpenGL ES: dynamic buffers may be appended to within a frame.

@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshCombine.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -308,13 +310,42 @@ void MeshBindings::CombineMeshesImpl(mrt::Object* self, mrt::ArrayBase* combine,
                                      bool hasLightmapData)
 {
     Mesh& mesh = Self(self);
-    (void)combine;
-    (void)mergeSubMeshes;
-    (void)useMatrices;
-    (void)hasLightmapData;
-    // The mesh combiner is not part of this engine yet: say so rather than
-    // leave the target looking combined.
-    ErrorStringWithInstanceID(FormatString("Cannot combine mesh: %s", mesh.GetName()), mesh.GetInstanceID());
+    // The managed record, read in place: mesh instance id, sub-mesh index,
+    // transform, lightmap and realtime lightmap scale-offsets.
+    struct ManagedCombineInstance
+    {
+        int32_t meshInstanceID;
+        int32_t subMeshIndex;
+        Matrix4x4f transform;
+        Vector4f lightmapScaleOffset;
+        Vector4f realtimeLightmapScaleOffset;
+    };
+    static_assert(sizeof(ManagedCombineInstance) == 104);
+
+    const size_t count = combine != nullptr ? (size_t)combine->LongLength() : 0;
+    const auto* records = combine != nullptr ? static_cast<const uint8_t*>(combine->Data()) : nullptr;
+    const size_t stride = combine != nullptr ? (size_t)combine->ElementSize() : 0;
+    if (count > 0 && stride < sizeof(ManagedCombineInstance))
+    {
+        ErrorStringWithInstanceID(FormatString("Cannot combine mesh: %s", mesh.GetName()), mesh.GetInstanceID());
+        return;
+    }
+    dynamic_array<CombineInstance> instances(count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        ManagedCombineInstance record;
+        std::memcpy(&record, records + i * stride, sizeof(record));
+        CombineInstance& instance = instances[i];
+        instance.mesh = PPtr<Mesh>(record.meshInstanceID).ResolveChecked();
+        instance.subMeshIndex = record.subMeshIndex;
+        instance.transform = record.transform;
+        if (hasLightmapData)
+        {
+            instance.lightmapScaleOffset = record.lightmapScaleOffset;
+            instance.realtimeLightmapScaleOffset = record.realtimeLightmapScaleOffset;
+        }
+    }
+    CombineMeshes(instances.data(), instances.size(), mesh, mergeSubMeshes, useMatrices);
 }
 
 ScriptingObjectPtr MeshFilterBindings::get_sharedMesh(mrt::Object* self)

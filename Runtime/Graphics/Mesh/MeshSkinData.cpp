@@ -135,9 +135,9 @@ GfxBuffer* Mesh::GetSkinInfluenceBuffer(int32_t bonesPerVertex)
     desc.target = kGfxBufferTargetVertex;
     desc.usage = 0;
     desc.stride = stride;
-    if (DeviceSkinsOnGPU())
+    if (DeviceSkinsByCompute())
     {
-        desc.target = 17;
+        desc.target = kGfxBufferTargetComputeVertex;
         desc.bufferID = device.AllocateBufferID();
     }
     m_SkinBuffers[slot] = device.CreateBuffer(&desc);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshSkinKernels.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -386,4 +387,39 @@ void SkinGeometryJob(GfxGeometryJobData* data, uint32_t index)
     DeformSkinnedMesh(*info);
     if (info->releaseAfterJob)
         info->Release();
+}
+
+bool DeviceSkinsOnGPU() { return (GetGraphicsCaps().gpuSkinningCaps & kGPUSkinningAvailable) != 0; }
+
+bool DeviceSkinsByCompute()
+{
+    const uint32_t bits = GetGraphicsCaps().gpuSkinningCaps;
+    return (bits & kGPUSkinningAvailable) != 0 && (bits & kGPUSkinningCompute) != 0;
+}
+
+GfxBufferDesc SkinnedVertexBufferDesc(uint32_t mode, uint32_t vertexCount, uint32_t stride, const GraphicsCaps& caps,
+                                      GfxDeviceRenderer renderer, uint32_t bufferID)
+{
+    GfxBufferDesc desc;
+    desc.stride = stride;
+    desc.size = vertexCount * stride;
+    if ((mode & (kSkinnedBufferCompute | kSkinnedBufferBlendShapesOnGPU)) != 0 && caps.hasComputeWritableVertexBuffers)
+    {
+        desc.target = kGfxBufferTargetComputeVertex;
+        desc.usage = kGfxBufferUsageStatic;
+        desc.bufferID = bufferID;
+    }
+    else
+    {
+        desc.target = kGfxBufferTargetVertex;
+        desc.bufferID = 0;
+        const bool gles = renderer == kGfxRendererOpenGLES20 || renderer == kGfxRendererOpenGLES3x;
+        if ((mode & kSkinnedBufferTransformFeedback) != 0)
+            desc.usage = 3;
+        else
+            desc.usage = gles && caps.usesStreamingSkinnedBuffers ? 2u : uint32_t(kGfxBufferUsageDynamic);
+    }
+    if ((mode & kSkinnedBufferBlendShapesOnGPU) != 0)
+        desc.target |= kGfxBufferTargetBlendShapesBit;
+    return desc;
 }

@@ -9,11 +9,13 @@
 #include <cstdint>
 
 #include "Runtime/GfxDevice/GeometryJobTable.h"
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 struct BlendShapeData;
+struct GraphicsCaps;
 struct MeshGeometryData;
 
 // One skinning of one renderer: allocated 64-byte aligned with its skin
@@ -47,9 +49,30 @@ struct SkinMeshInfo
     void Release();
 };
 
-// Whether the device skins meshes itself. The device capabilities carry no
-// skinning bits yet, so every renderer takes the CPU path.
-inline bool DeviceSkinsOnGPU() { return false; }
+// Whether the device skins meshes itself (its capabilities' skinning bit 0):
+// the one place that decides.
+bool DeviceSkinsOnGPU();
+// Whether it does so by compute rather than by transform feedback.
+bool DeviceSkinsByCompute();
+
+// How a skinned vertex buffer is written, by bit.
+enum SkinnedBufferMode : uint32_t
+{
+    kSkinnedBufferTransformFeedback = 1u << 0,
+    kSkinnedBufferCompute = 1u << 1,
+    kSkinnedBufferBlendShapesOnGPU = 1u << 2,
+};
+// The target of buffers that compute writes, and the bit of buffers that
+// blend shapes are applied to on the device.
+inline constexpr uint32_t kGfxBufferTargetComputeVertex = 17;
+inline constexpr uint32_t kGfxBufferTargetBlendShapesBit = 8;
+
+// The description of a renderer's skinned vertex buffer of vertexCount
+// vertices of stride bytes; bufferID is the current buffer's id (0: none).
+// A compute-writable description without an id takes a new one from the
+// device when it is created.
+GfxBufferDesc SkinnedVertexBufferDesc(uint32_t mode, uint32_t vertexCount, uint32_t stride, const GraphicsCaps& caps,
+                                      GfxDeviceRenderer renderer, uint32_t bufferID);
 
 // Temporary matrices of bone and hierarchy computations: on the stack for
 // up to 31, else temporary memory.

@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -483,32 +484,30 @@ uint32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNod
 // ---------------------------------------------------------------------------
 // Skinning
 
-void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer()
+void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t mode)
 {
     if (m_CachedMesh == nullptr)
         return;
+    GfxDevice& device = GetGfxDevice();
     // A pending job may still write the buffer that is about to be replaced.
-    GetGfxDevice().SyncGeometryJob(&m_GeometryJobID);
+    device.SyncGeometryJob(&m_GeometryJobID);
     const VertexData& vd = m_CachedMesh->GetVertexData();
-    GfxBufferDesc desc;
-    desc.stride = vd.GetStream(0).stride;
-    desc.size = desc.stride * vd.GetVertexCount();
-    desc.target = kGfxBufferTargetVertex;
-    desc.usage = kGfxBufferUsageDynamic;
-    for (GfxBuffer** slot : {&m_SkinnedVertexBuffer, &m_PreviousSkinnedVertexBuffer})
+    GfxBufferDesc desc = SkinnedVertexBufferDesc(mode, vd.GetVertexCount(), vd.GetStream(0).stride, GetGraphicsCaps(),
+                                                 device.GetRenderer(), m_SkinnedVertexBuffer != nullptr ? m_SkinnedBufferDesc.bufferID : 0);
+    // Each buffer has an id of its own, so the ids take no part.
+    const GfxBufferDesc& have = m_SkinnedBufferDesc;
+    const bool same = have.size == desc.size && have.stride == desc.stride && have.target == desc.target && have.usage == desc.usage;
+    if (m_SkinnedVertexBuffer != nullptr && same)
+        return;
+    if (!same)
     {
-        if (*slot == nullptr && slot == &m_PreviousSkinnedVertexBuffer)
-            continue;
-        if (*slot != nullptr)
-        {
-            const GfxBufferDesc& have = m_SkinnedBufferDesc;
-            if (have.size == desc.size && have.stride == desc.stride && have.target == desc.target && have.usage == desc.usage)
-                continue;
-            DeleteSkinnedBuffer(*slot);
-        }
-        if (slot == &m_SkinnedVertexBuffer)
-            *slot = GetGfxDevice().CreateBuffer(&desc);
+        // The previous frame's buffer has the old description too.
+        DeleteSkinnedBuffer(m_SkinnedVertexBuffer);
+        DeleteSkinnedBuffer(m_PreviousSkinnedVertexBuffer);
     }
+    if ((desc.target & ~kGfxBufferTargetBlendShapesBit) == kGfxBufferTargetComputeVertex && desc.bufferID == 0)
+        desc.bufferID = device.AllocateBufferID();
+    m_SkinnedVertexBuffer = device.CreateBuffer(&desc);
     m_SkinnedBufferDesc = desc;
 }
 

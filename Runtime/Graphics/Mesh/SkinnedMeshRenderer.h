@@ -87,8 +87,9 @@ public:
     static bool SkinNow(SkinnedMeshRenderer& renderer);
     static SkinMeshInfo* PrepareSkinForCaller(SkinnedMeshRenderer& renderer, const Matrix4x4f& worldToRoot);
     // The skinned vertex buffer matching the mesh's vertex count and skin
-    // stride, remade when its description changes.
-    void EnsureSkinnedVertexBuffer();
+    // stride, written as the mode's SkinnedBufferMode bits say; remade when
+    // its description changes.
+    void EnsureSkinnedVertexBuffer(uint32_t mode = 0);
     // The player-loop system "PostLateUpdate/UpdateAllSkinnedMeshes".
     static void UpdateAllSkinnedMeshes();
 

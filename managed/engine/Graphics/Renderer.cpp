@@ -4,6 +4,8 @@
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/LayerMask.icalls.inc"
 #include "Platform/ManagedRuntime/InternalCallSlots.h"
+#define MRT_ICALL_LIST "managed/engine/InternalCalls/SkinnedMeshRenderer.icalls.inc"
+#include "Platform/ManagedRuntime/InternalCallSlots.h"
 
 namespace VezozEngine
 {
@@ -62,6 +64,15 @@ namespace VezozEngine
     }
 
     void MeshRenderer::Bind(mrt::ClassBuilder<MeshRenderer>& c) { c.Method("DontStripMeshRenderer", &MeshRenderer::DontStripMeshRenderer); }
+
+    void SkinnedMeshRenderer::set_bones(mrt::Ref<TransformArray> value) { icall::SkinnedMeshRenderer::set_bones(this, value.Get()); }
+    void SkinnedMeshRenderer::set_sharedMesh(mrt::Ref<Mesh> value) { icall::SkinnedMeshRenderer::set_sharedMesh(this, value.Get()); }
+
+    void SkinnedMeshRenderer::Bind(mrt::ClassBuilder<SkinnedMeshRenderer>& c)
+    {
+        c.Method("set_bones", &SkinnedMeshRenderer::set_bones);
+        c.Method("set_sharedMesh", &SkinnedMeshRenderer::set_sharedMesh);
+    }
 
     int32_t SortingLayer::GetLayerValueFromID(int32_t id) { return icall::SortingLayer::GetLayerValueFromID(id); }
     int32_t SortingLayer::NameToID(mrt::Ref<mrt::String> name) { return icall::SortingLayer::NameToID(name.Get()); }
@@ -123,6 +134,7 @@ namespace VezozEngine
         coreModule.Register<Rendering::ShadowCastingMode>("VezozEngine.Rendering", "ShadowCastingMode");
         coreModule.Register<Renderer>("VezozEngine", "Renderer");
         coreModule.Register<MeshRenderer>("VezozEngine", "MeshRenderer");
+        coreModule.Register<SkinnedMeshRenderer>("VezozEngine", "SkinnedMeshRenderer");
         coreModule.Register<SortingLayer>("VezozEngine", "SortingLayer");
         coreModule.Register<ReflectionProbe>("VezozEngine", "ReflectionProbe");
         coreModule.Register<ReflectionProbe::ReflectionProbeEvent>("VezozEngine", "ReflectionProbe/ReflectionProbeEvent");

@@ -1,6 +1,7 @@
 #pragma once
 
-// VezozEngine.Renderer and its mesh renderer, VezozEngine.SortingLayer and the
+// VezozEngine.Renderer with its mesh and skinned mesh renderers,
+// VezozEngine.SortingLayer and the
 // two static events of VezozEngine.ReflectionProbe that the engine raises by
 // name. Each member forwards to its internal call.
 
@@ -9,6 +10,7 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "managed/engine/Graphics/Cubemap.h"
 #include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/Mesh.h"
 #include "managed/engine/Math/Bounds.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -65,6 +67,20 @@ namespace VezozEngine
         void DontStripMeshRenderer() {}
 
         static void Bind(mrt::ClassBuilder<MeshRenderer>& c);
+    };
+
+    class SkinnedMeshRenderer final : public Renderer
+    {
+        MRT_CLASS(SkinnedMeshRenderer, Renderer)
+    public:
+        using TransformArray = mrt::Array<mrt::Ref<Transform>>;
+
+        // A null element stores no bone in its place.
+        void set_bones(mrt::Ref<TransformArray> value);
+        // Null allowed.
+        void set_sharedMesh(mrt::Ref<Mesh> value);
+
+        static void Bind(mrt::ClassBuilder<SkinnedMeshRenderer>& c);
     };
 
     class SortingLayer final : public mrt::Object

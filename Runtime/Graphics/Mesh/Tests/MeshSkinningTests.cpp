@@ -372,4 +372,33 @@ TEST_F(MeshSkinningTest, DeviceBuffersOfSkinAndBlendShapesAreMadeOnce)
     EXPECT_EQ(Keep(NewMeshWith(Line(3), {0, 1, 2}))->GetSkinInfluenceBuffer(4), nullptr);
 }
 
+// Influence buffers are compute buffers with an id only where skinning runs
+// as compute; transform feedback reads plain vertex buffers.
+TEST_F(MeshSkinningTest, InfluenceBuffersFollowTheDevicesSkinningKind)
+{
+    ScopedSkinDevice scoped;
+    const struct
+    {
+        uint32_t bits;
+        uint32_t target;
+        bool hasID;
+    } cases[] = {
+        {0, kGfxBufferTargetVertex, false},
+        {kGPUSkinningAvailable, kGfxBufferTargetVertex, false},
+        {kGPUSkinningCompute, kGfxBufferTargetVertex, false},
+        {kGPUSkinningAvailable | kGPUSkinningCompute, kGfxBufferTargetComputeVertex, true},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedSkinningCaps caps(c.bits, false);
+        EXPECT_EQ(DeviceSkinsOnGPU(), (c.bits & kGPUSkinningAvailable) != 0) << c.bits;
+        Mesh* mesh = Keep(NewSkinMesh({Line(3), {}, {}, std::vector<BoneWeights4>(3, Influence(1, 0)), 1, {}}));
+        GfxBuffer* four = mesh->GetSkinInfluenceBuffer(4);
+        ASSERT_NE(four, nullptr);
+        EXPECT_EQ(four->desc.target, c.target) << c.bits;
+        EXPECT_EQ(four->desc.bufferID != 0, c.hasID) << c.bits;
+        EXPECT_EQ(four->desc.size, 32u * 3u);
+    }
+}
+
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -341,6 +342,81 @@ TEST_F(SkinnedMeshRendererTest, NegativeWeightsApplyUnclampedOnlyWithoutTheLegac
         EXPECT_EQ(Floats(r->GetSkinnedVertexBuffer())[2], clamp ? 0.0f : -0.5f) << clamp;
         ReleaseRenderNode(node);
     }
+}
+
+// The skinned vertex buffer's description by mode and device: transform
+// feedback writes usage 3; compute and device blend shapes write compute
+// buffers where the device has them; CPU-written buffers stream on OpenGL ES
+// when the device asks.
+TEST(SkinnedVertexBufferDescTest, FollowsTheModeAndTheDevice)
+{
+    const uint32_t tf = kSkinnedBufferTransformFeedback, compute = kSkinnedBufferCompute, shapes = kSkinnedBufferBlendShapesOnGPU;
+    const struct
+    {
+        uint32_t mode;
+        bool computeWritable, streaming;
+        GfxDeviceRenderer renderer;
+        uint32_t bufferID;
+        uint32_t target, usage, expectedID;
+    } cases[] = {
+        {0, false, false, kGfxRendererMetal, 0, 1, 1, 0},
+        {0, true, true, kGfxRendererOpenGLES3x, 5, 1, 2, 0},
+        {0, false, true, kGfxRendererOpenGLES20, 0, 1, 2, 0},
+        {0, false, true, kGfxRendererMetal, 0, 1, 1, 0},
+        {tf, false, true, kGfxRendererOpenGLES3x, 5, 1, 3, 0},
+        {compute, true, false, kGfxRendererMetal, 7, 17, 0, 7},
+        {compute, false, false, kGfxRendererMetal, 7, 1, 1, 0},
+        {shapes, true, false, kGfxRendererMetal, 0, 17 | 8, 0, 0},
+        {compute | shapes, true, false, kGfxRendererMetal, 9, 17 | 8, 0, 9},
+        {tf | shapes, false, false, kGfxRendererOpenGLES3x, 0, 1 | 8, 3, 0},
+    };
+    for (const auto& c : cases)
+    {
+        GraphicsCaps caps;
+        caps.hasComputeWritableVertexBuffers = c.computeWritable;
+        caps.usesStreamingSkinnedBuffers = c.streaming;
+        const GfxBufferDesc desc = SkinnedVertexBufferDesc(c.mode, 3, 40, caps, c.renderer, c.bufferID);
+        const std::string what = "mode " + std::to_string(c.mode) + " renderer " + std::to_string(int(c.renderer));
+        EXPECT_EQ(desc.size, 120u) << what;
+        EXPECT_EQ(desc.stride, 40u) << what;
+        EXPECT_EQ(desc.target, c.target) << what;
+        EXPECT_EQ(desc.usage, c.usage) << what;
+        EXPECT_EQ(desc.bufferID, c.expectedID) << what;
+    }
+}
+
+// Switching between CPU and GPU writing remakes the buffer, and a compute
+// buffer gets an id of its own that survives remaking.
+TEST_F(SkinnedMeshRendererTest, SwitchingBetweenCPUAndGPUWritingRemakesTheBuffer)
+{
+    ScopedSkinDevice scoped;
+    ScopedSkinningCaps caps(kGPUSkinningAvailable | kGPUSkinningCompute, true);
+    SkinnedMeshRenderer* r = MakeRenderer(ShapedMesh(1));
+    r->EnsureSkinnedVertexBuffer(0);
+    GfxBuffer* cpu = r->GetSkinnedVertexBuffer();
+    ASSERT_NE(cpu, nullptr);
+    const int32_t created = scoped.device.created;
+
+    r->EnsureSkinnedVertexBuffer(kSkinnedBufferCompute);
+    GfxBuffer* gpu = r->GetSkinnedVertexBuffer();
+    ASSERT_NE(gpu, nullptr);
+    EXPECT_TRUE(cpu->deleted);
+    EXPECT_EQ(scoped.device.created, created + 1);
+    EXPECT_EQ(gpu->desc.target, kGfxBufferTargetComputeVertex);
+    EXPECT_NE(gpu->desc.bufferID, 0u);
+    const uint32_t id = gpu->desc.bufferID;
+    r->EnsureSkinnedVertexBuffer(kSkinnedBufferCompute);
+    EXPECT_EQ(r->GetSkinnedVertexBuffer()->desc.bufferID, id);
+    EXPECT_EQ(scoped.device.created, created + 1);
+
+    r->EnsureSkinnedVertexBuffer(kSkinnedBufferCompute | kSkinnedBufferBlendShapesOnGPU);
+    EXPECT_EQ(r->GetSkinnedVertexBuffer()->desc.target, kGfxBufferTargetComputeVertex | kGfxBufferTargetBlendShapesBit);
+    EXPECT_EQ(r->GetSkinnedVertexBuffer()->desc.bufferID, id) << "a remade compute buffer keeps its id";
+
+    r->EnsureSkinnedVertexBuffer(0);
+    EXPECT_EQ(r->GetSkinnedVertexBuffer()->desc.target, uint32_t(kGfxBufferTargetVertex));
+    EXPECT_EQ(r->GetSkinnedVertexBuffer()->desc.bufferID, 0u);
+    EXPECT_EQ(scoped.device.created, created + 3);
 }
 
 TEST_F(SkinnedMeshRendererTest, ThePreviousFrameRollsOverOncePerFrameIndex)

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 
 // Maps a buffer's bytes so that geometry jobs write straight into them.
@@ -52,6 +53,27 @@ public:
 
 private:
     GfxDevice* m_Previous;
+};
+
+// The device's skinning capabilities for one test; the previous ones come back.
+class ScopedSkinningCaps
+{
+public:
+    ScopedSkinningCaps(uint32_t skinningBits, bool computeWritable)
+        : m_Bits(GetGraphicsCaps().gpuSkinningCaps), m_ComputeWritable(GetGraphicsCaps().hasComputeWritableVertexBuffers)
+    {
+        GetGraphicsCaps().gpuSkinningCaps = skinningBits;
+        GetGraphicsCaps().hasComputeWritableVertexBuffers = computeWritable;
+    }
+    ~ScopedSkinningCaps()
+    {
+        GetGraphicsCaps().gpuSkinningCaps = m_Bits;
+        GetGraphicsCaps().hasComputeWritableVertexBuffers = m_ComputeWritable;
+    }
+
+private:
+    uint32_t m_Bits;
+    bool m_ComputeWritable;
 };
 
 struct SkinMeshSpec

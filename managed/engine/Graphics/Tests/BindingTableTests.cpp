@@ -36,6 +36,7 @@ namespace BindingTableTestsFile
 #include "managed/engine/InternalCalls/Material.icalls.inc"
 #include "managed/engine/InternalCalls/RenderTexture.icalls.inc"
 #include "managed/engine/InternalCalls/Shader.icalls.inc"
+#include "managed/engine/InternalCalls/SkinnedMeshRenderer.icalls.inc"
 #include "managed/engine/InternalCalls/Texture.icalls.inc"
 #include "managed/engine/InternalCalls/Texture2D.icalls.inc"
 #include "managed/engine/InternalCalls/Texture2DArray.icalls.inc"

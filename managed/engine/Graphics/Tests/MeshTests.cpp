@@ -251,6 +251,89 @@ TEST_F(ManagedMesh, FilterHandsTheMeshToTheRenderer)
     EXPECT_EQ(native->QueryComponent<::MeshRenderer>()->GetSharedMesh(), 0);
 }
 
+namespace
+{
+    using CombineArray = mrt::Array<VezozEngine::CombineInstance>;
+
+    VezozEngine::CombineInstance Combined(const mrt::Ref<Mesh>& mesh, const VezozEngine::Matrix4x4& transform)
+    {
+        VezozEngine::CombineInstance c{};
+        c.set_mesh(mesh);
+        c.set_subMeshIndex(0);
+        c.set_transform(transform);
+        c.m_LightmapScaleOffset = Vector4(1, 1, 0, 0);
+        c.m_RealtimeLightmapScaleOffset = Vector4(1, 1, 0, 0);
+        return c;
+    }
+}
+
+TEST_F(ManagedMesh, CombiningJoinsTheInstancesIntoTheReceiver)
+{
+    mrt::Ref<Mesh> a = NewQuad("a");
+    mrt::Ref<Mesh> b = NewQuad("b");
+    const VezozEngine::Matrix4x4 moved =
+        VezozEngine::Matrix4x4::TRS(Vector3(10, 0, 0), VezozEngine::Quaternion::get_identity(), Vector3(1, 1, 1));
+    const VezozEngine::Matrix4x4 identity = VezozEngine::Matrix4x4::get_identity();
+
+    mrt::Ref<Mesh> merged = NewMesh("merged");
+    merged->CombineMeshes(CombineArray::From({Combined(a, identity), Combined(b, moved)}));
+    EXPECT_EQ(merged->get_vertexCount(), 8);
+    EXPECT_EQ((*merged->get_vertices())[5].x, 11.0f) << "the second quad's matrix applies";
+    EXPECT_EQ(merged->get_subMeshCount(), 1);
+    mrt::Ref<IntArray> indices = merged->get_triangles();
+    ASSERT_EQ(indices->Length(), 12);
+    EXPECT_EQ((*indices)[6], 4) << "the second quad's indices follow the first's vertices";
+    EXPECT_EQ((*indices)[11], 7);
+
+    mrt::Ref<Mesh> apart = NewMesh("apart");
+    apart->CombineMeshes(CombineArray::From({Combined(a, identity), Combined(b, moved)}), false, false);
+    EXPECT_EQ(apart->get_subMeshCount(), 2);
+    EXPECT_EQ((*apart->get_vertices())[5].x, 1.0f) << "matrices unused";
+    EXPECT_TRUE(log.empty());
+
+    // A null mesh is skipped with a warning naming its place; the rest joins.
+    mrt::Ref<Mesh> partial = NewMesh("partial");
+    partial->CombineMeshes(CombineArray::From({Combined(nullptr, identity), Combined(b, identity)}));
+    EXPECT_TRUE(Logged("Combine mesh instance 0 is null."));
+    EXPECT_EQ(partial->get_vertexCount(), 4);
+
+    // The receiver among the inputs changes nothing.
+    TakeLog();
+    partial->CombineMeshes(CombineArray::From({Combined(partial, identity), Combined(a, identity)}));
+    EXPECT_TRUE(Logged("Cannot combine into a mesh that is also in the CombineInstances input: partial"));
+    EXPECT_EQ(partial->get_vertexCount(), 4);
+
+    // No instances at all leave the receiver empty.
+    partial->CombineMeshes(nullptr);
+    EXPECT_EQ(partial->get_vertexCount(), 0);
+    EXPECT_THROW(mrt::New<Mesh>()->CombineMeshes(CombineArray::From({Combined(a, identity)})), mrt::NullReferenceException::Throwable);
+}
+
+// The lightmap scale-offsets come from the records only when the call says
+// they hold lightmap data.
+TEST_F(ManagedMesh, CombiningReadsLightmapOffsetsOnlyWhenAsked)
+{
+    mrt::Ref<Mesh> quad = NewQuad("lit");
+    quad->set_uv(mrt::Array<Vector2>::From({Vector2(0, 0), Vector2(1, 0), Vector2(1, 1), Vector2(0, 1)}));
+    VezozEngine::CombineInstance record = Combined(quad, VezozEngine::Matrix4x4::get_identity());
+    record.m_LightmapScaleOffset = Vector4(0.5f, 0.5f, 0.25f, 0);
+    for (const bool hasLightmapData : {true, false})
+    {
+        mrt::Ref<Mesh> target = NewMesh("target");
+        icall::Mesh::CombineMeshesImpl(target.Get(), CombineArray::From({record}).Get(), true, true, hasLightmapData);
+        mrt::Ref<mrt::Array<Vector2>> uv2 = target->get_uv2();
+        if (!hasLightmapData)
+        {
+            EXPECT_EQ(uv2->Length(), 0) << "no lightmap coordinates made";
+            continue;
+        }
+        ASSERT_EQ(uv2->Length(), 4);
+        EXPECT_EQ((*uv2)[2].x, 0.75f);
+        EXPECT_EQ((*uv2)[2].y, 0.5f);
+        EXPECT_EQ((*uv2)[0].x, 0.25f);
+    }
+}
+
 TEST_F(ManagedMesh, UnboundPeersRaiseNullReference)
 {
     mrt::Ref<Mesh> mesh = mrt::New<Mesh>();

@@ -5,6 +5,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -20,6 +22,7 @@ using VezozEngine::Material;
 using VezozEngine::MeshRenderer;
 using VezozEngine::ReflectionProbe;
 using VezozEngine::Renderer;
+using VezozEngine::SkinnedMeshRenderer;
 
 namespace
 {
@@ -159,6 +162,38 @@ TEST_F(ManagedRenderer, FlagsAndVisibility)
     renderer->set_receiveShadows(true);
     EXPECT_EQ(Native(renderer).GetRendererData().flags & kRendererReceiveShadows, 1u << 8);
     EXPECT_THROW(mrt::New<MeshRenderer>()->get_sortingOrder(), mrt::NullReferenceException::Throwable);
+}
+
+TEST_F(ManagedRenderer, SkinnedRendererTakesItsBonesAndMesh)
+{
+    mrt::Ref<VezozEngine::GameObject> go = NewGameObject("skinned");
+    mrt::Ref<SkinnedMeshRenderer> skinned =
+        mrt::Cast<SkinnedMeshRenderer>(go->AddComponent(mrt::TypeOf<SkinnedMeshRenderer>::Get()->GetTypeObject()));
+    ASSERT_TRUE(skinned);
+    ::SkinnedMeshRenderer& native = static_cast<::SkinnedMeshRenderer&>(Native(skinned));
+    mrt::Ref<VezozEngine::Transform> hip = NewGameObject("hip")->get_transform();
+    mrt::Ref<VezozEngine::Transform> knee = NewGameObject("knee")->get_transform();
+
+    skinned->set_bones(SkinnedMeshRenderer::TransformArray::From({hip, nullptr, knee}));
+    ASSERT_EQ(native.GetBones().size(), 3u);
+    EXPECT_EQ(native.GetBones()[0].GetInstanceID(), hip->GetInstanceID());
+    EXPECT_EQ(native.GetBones()[1].GetInstanceID(), 0) << "a null element stores id 0";
+    EXPECT_EQ(native.GetBones()[2].GetInstanceID(), knee->GetInstanceID());
+    skinned->set_bones(nullptr);
+    EXPECT_TRUE(native.GetBones().empty());
+
+    mrt::Ref<VezozEngine::Mesh> mesh = VezozEngine::Mesh::New();
+    created.push_back(mesh->GetInstanceID());
+    skinned->set_sharedMesh(mesh);
+    ASSERT_NE(native.GetMesh(), nullptr);
+    EXPECT_EQ(native.GetMesh()->GetInstanceID(), mesh->GetInstanceID());
+    skinned->set_sharedMesh(nullptr);
+    EXPECT_EQ(native.GetMesh(), nullptr);
+    EXPECT_TRUE(log.empty());
+
+    mrt::Ref<SkinnedMeshRenderer> unbound = mrt::New<SkinnedMeshRenderer>();
+    EXPECT_THROW(unbound->set_bones(SkinnedMeshRenderer::TransformArray::From({hip})), mrt::NullReferenceException::Throwable);
+    EXPECT_THROW(unbound->set_sharedMesh(mesh), mrt::NullReferenceException::Throwable);
 }
 
 TEST_F(ManagedRenderer, ProbeEventsReachTheirListenersInOrder)
