@@ -601,10 +601,10 @@ uint32_t Renderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args
     node.lodMask = mask;
     node.instanceID = GetInstanceID();
     // Proxy volumes are not part of this engine: usage 2 falls back to blending.
-    Transform* anchor = static_cast<Transform*>(
-        m_ProbeAnchor.GetInstanceID() != 0 ? FindObjectInRegistry(m_ProbeAnchor.GetInstanceID()) : nullptr);
-    if (anchor != nullptr && !anchor->Is<Transform>())
-        anchor = nullptr;
+    // A stored anchor may name an object of another type: it is only a
+    // transform once checked.
+    Object* anchorObject = m_ProbeAnchor.GetInstanceID() != 0 ? FindObjectInRegistry(m_ProbeAnchor.GetInstanceID()) : nullptr;
+    Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
     FillRenderNodeProbeData(anchor, m_CachedTetrahedron, -1, args.probeContext, node);
     FillRenderNodeMaterialList(*this, scratch, node, true);
     node.perTypeData = nullptr;
