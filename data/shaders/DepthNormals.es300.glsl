@@ -25,10 +25,10 @@ layout(location = 0) out mediump vec4 SV_Target0;
 void main()
 {
     vec3 n = normalize(vs_TEXCOORD0.xyz);
-    vec2 packed = n.xy / (n.z + 1.0 + 1e-5) / 1.7777 * 0.5 + 0.5;
+    vec2 encoded = n.xy / (n.z + 1.0 + 1e-5) / 1.7777 * 0.5 + 0.5;
     vec2 depth = vec2(1.0, 255.0) * clamp(vs_TEXCOORD0.w, 0.0, 0.9999);
     depth = fract(depth);
     depth.x -= depth.y / 255.0;
-    SV_Target0 = vec4(packed, depth);
+    SV_Target0 = vec4(encoded, depth);
 }
 #endif
