@@ -9,6 +9,8 @@ tag RenderType Opaque
 pass
 name "FORWARD"
 tag LightMode ForwardBase
+variant
+variant SHADOWS_SCREEN
 program ForwardLambertBase
 pass
 name "FORWARD_DELTA"
@@ -17,3 +19,7 @@ zwrite off
 ztest lequal
 blend one one
 program ForwardLambertAdd
+pass
+name "SHADOWCASTER"
+tag LightMode ShadowCaster
+program PositionOnly

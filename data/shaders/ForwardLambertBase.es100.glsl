@@ -1,5 +1,6 @@
 // The main light's diffuse term; a directional light shines from
-// _WorldSpaceLightPos0.xyz.
+// _WorldSpaceLightPos0.xyz. With SHADOWS_SCREEN the light is attenuated by
+// the screen-space shadow of the pixel.
 #ifdef VERTEX
 uniform highp mat4 vezoz_ObjectToWorld;
 uniform highp mat4 vezoz_MatrixVP;
@@ -17,10 +18,17 @@ precision mediump float;
 uniform mediump vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
+#ifdef SHADOWS_SCREEN
+uniform mediump sampler2D _ShadowMapTexture;
+uniform highp vec4 _ScreenParams;
+#endif
 varying highp vec3 vs_NORMAL0;
 void main()
 {
     highp float diffuse = max(0.0, dot(normalize(vs_NORMAL0), normalize(_WorldSpaceLightPos0.xyz)));
+#ifdef SHADOWS_SCREEN
+    diffuse *= texture2D(_ShadowMapTexture, gl_FragCoord.xy / _ScreenParams.xy).r;
+#endif
     gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * diffuse, _Color.a);
 }
 #endif

@@ -1,4 +1,5 @@
-// Position only, no colour: stencil pre-passes write only the stencil.
+// Position only, no colour: stencil pre-passes write only the stencil,
+// shadow casters and depth passes only the depth.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vezoz_ObjectToWorld;

@@ -13,3 +13,7 @@ pass
 name "FORWARD"
 tag LightMode ForwardBase
 program Standard
+pass
+name "SHADOWCASTER"
+tag LightMode ShadowCaster
+program PositionOnly

@@ -669,7 +669,13 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
         DrawStateKey key;
         key.material = object.material;
         key.pass = entry.pass;
-        key.word = (uint32_t(object.subshader) & 0x7FFFu) | (oddNegativeScale ? 1u << 15 : 0u) | (node.lodFade > 0.0f ? 1u << 16 : 0u);
+        // Receivers of the main light's shadow draw with its shadow keywords.
+        const bool receivesShadow = type == kLightModeForwardBase && loop.mainShadowKeywords != 0 &&
+                                    (node.rendererData.flags & kRendererReceiveShadows) != 0 && lights != nullptr &&
+                                    lights->mainLight != nullptr && loop.mainShadowLight.light != nullptr &&
+                                    lights->mainLight->lightData == loop.mainShadowLight.light->lightData;
+        key.word = (uint32_t(object.subshader) & 0x7FFFu) | (oddNegativeScale ? 1u << 15 : 0u) | (node.lodFade > 0.0f ? 1u << 16 : 0u) |
+                   (receivesShadow ? 1u << 17 : 0u);
         key.lightmap = RenderNodeLightmapWord(node);
         key.valid = true;
         bool changed = type == kLightModeForwardAdd || afterAdd || !last.valid || key.material != last.material ||
@@ -691,6 +697,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
             last = key;
             lastLights = lights;
             SetLODFadeKeyword(scratch.passContext, node.lodFade != 0.0f);
+            ApplyReceiverShadowKeywords(loop, scratch.passContext, receivesShadow);
             SetWorldTransformFlip(device, oddNegativeScale);
         }
 
@@ -735,6 +742,7 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
         batch.Add(object.nodeIndex, object.subMesh);
     }
     batch.End();
+    ApplyReceiverShadowKeywords(loop, scratch.passContext, false);
     scratch.passContext.keywords.Disable(kShaderKeywordInstancingOn);
     scratch.passContext.keywords.Disable(kShaderKeywordProceduralInstancingOn);
     SetWorldTransformFlip(device, false);

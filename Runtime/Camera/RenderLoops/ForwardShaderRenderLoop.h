@@ -80,6 +80,9 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncCommand::Arg
     dynamic_array<RenderPassData> passes{kMemTempJobAlloc};
     ForwardShadowLight mainShadowLight;
     bool hasMainShadowLight = false;
+    // The shadow keyword bits the main shadow light's receivers draw with
+    // (bit k is keyword kKeywordShadowsDepth + k); 0 when it has no map.
+    uint32_t mainShadowKeywords = 0;
     dynamic_array<ForwardShadowLight> shadowedLights{kMemTempJobAlloc};
     MinMaxAABB mainReceiverBounds;
     int32_t shadowProjection = 0;

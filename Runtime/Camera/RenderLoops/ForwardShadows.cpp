@@ -86,6 +86,7 @@ void PrepareForwardShadowLights(ForwardShaderRenderLoop& loop, RenderLoopContext
 
 bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
 {
+    loop.mainShadowKeywords = 0;
     GlobalShaderState* global = GlobalShaderState::Get();
     if (global == nullptr || !loop.hasMainShadowLight)
         return false;
@@ -122,6 +123,9 @@ bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
                                     *global);
     }
     shadow.shadowMap = map;
+    // Before the screen-space resolve, which reads it.
+    if (Matrix4x4f* m = GetBuiltinMatrix(device, "vezoz_WorldToShadow0"))
+        *m = shadow.worldToShadow;
 
     GraphicsSettings* graphics = GetGraphicsSettingsOrNull();
     const bool tierCascades =
@@ -139,8 +143,6 @@ bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
             published = collected;
         shadow.shadowMap = published;
     }
-    if (Matrix4x4f* m = GetBuiltinMatrix(device, "vezoz_WorldToShadow0"))
-        *m = shadow.worldToShadow;
     SetShadowMapTexture(*global, published);
 
     if (cached == nullptr && job != nullptr && loop.context->shadowCache != nullptr && published != nullptr)
@@ -157,10 +159,27 @@ bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
         entry.shadowType = light.m_Shadows.m_Type;
         loop.context->shadowCache->Insert(entry, light.m_OwnerID);
     }
+    loop.mainShadowKeywords = 0;
+    if (published != nullptr)
+        for (int32_t bit = kKeywordShadowsDepth; bit <= kKeywordShadowsSingleCascade; ++bit)
+            if (global->keywords.IsEnabled(bit))
+                loop.mainShadowKeywords |= 1u << (bit - kKeywordShadowsDepth);
     if (loop.context->camera != nullptr)
         loop.context->camera->PrepareRenderStateCaptured(*global, loop.cameraSetupFlags | 4u);
     ClearShadowKeywords(*global);
     return true;
+}
+
+void ApplyReceiverShadowKeywords(const ForwardShaderRenderLoop& loop, GlobalShaderState& context, bool receives)
+{
+    const uint32_t bits = receives ? loop.mainShadowKeywords : 0u;
+    for (int32_t bit = kKeywordShadowsDepth; bit <= kKeywordShadowsSingleCascade; ++bit)
+    {
+        if (bits & (1u << (bit - kKeywordShadowsDepth)))
+            context.keywords.Enable(bit);
+        else
+            context.keywords.Disable(bit);
+    }
 }
 
 void ReleaseForwardShadows(ForwardShaderRenderLoop& loop)

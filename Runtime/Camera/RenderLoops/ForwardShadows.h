@@ -5,6 +5,7 @@
 // and collecting it into the screen-space texture, and the release.
 
 struct ForwardShaderRenderLoop;
+struct GlobalShaderState;
 struct RenderLoopContext;
 class SceneCullResults;
 
@@ -16,5 +17,8 @@ void PrepareForwardShadowLights(ForwardShaderRenderLoop& loop, RenderLoopContext
 // Renders (or takes) the shadow maps and publishes them; true when any light
 // rendered one.
 bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop);
+// A base pass's shadow keywords: the main shadow light's when the object
+// receives its shadow, none otherwise.
+void ApplyReceiverShadowKeywords(const ForwardShaderRenderLoop& loop, GlobalShaderState& context, bool receives);
 // Drops the loop's shadow jobs.
 void ReleaseForwardShadows(ForwardShaderRenderLoop& loop);

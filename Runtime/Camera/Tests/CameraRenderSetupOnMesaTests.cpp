@@ -18,6 +18,9 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/ProjectorDrawing.h"
@@ -1410,4 +1413,120 @@ TEST_F(CameraOnMesa, AProjectorsBlobShadowOverAPlaneMatchesItsPicture)
     DestroyObjectHighLevel(projectorObject, true);
     ExpectMatchesReference("projector-blob-shadow", got, 200);
 }
+
+// The shadow settings of a scene drawn with shadows: shadows in the build,
+// one quality level of the given shadow type and cascade count, cascades
+// resolved into the screen-space map by the built screen-space shader.
+class ShadowSettingsForTest
+{
+public:
+    ShadowSettingsForTest(Shader* screenSpace, int32_t shadows, int32_t cascades)
+    {
+        m_Build = CreateObjectOfType<BuildSettings>(kMemManager);
+        m_Build->hasShadows = m_Build->hasSoftShadows = m_Build->hasLocalLightShadows = true;
+        m_Quality = CreateObjectOfType<QualitySettings>(kMemManager);
+        QualitySetting level = QualitySettings::MakeDefaultLevel(0);
+        level.shadows = shadows;
+        level.shadowCascades = cascades;
+        level.shadowDistance = 12.0f;
+        level.shadowResolution = 3;
+        level.shadowProjection = 1;
+        m_Quality->GetQualitySettingsList().push_back(level);
+        m_Quality->SetCurrentIndexValue(0);
+        m_Graphics = CreateObjectOfType<GraphicsSettings>(kMemManager);
+        m_Graphics->ResetDefaults();
+        m_Graphics->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows).m_Shader = ShaderPPtr(screenSpace->GetInstanceID());
+        for (int32_t tier = 0; tier < 3; ++tier)
+        {
+            m_Graphics->GetTierSettings(tier).useCascadedShadowMaps = true;
+            m_Graphics->GetTierSettings(tier).renderingPath = 1;
+        }
+        m_Previous[0] = GetManagerFromSlotOrNull(kBuildSettingsSlot);
+        m_Previous[1] = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+        m_Previous[2] = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+        SetManagerInSlot(kBuildSettingsSlot, m_Build);
+        SetManagerInSlot(kQualitySettingsSlot, m_Quality);
+        SetManagerInSlot(kGraphicsSettingsSlot, m_Graphics);
+    }
+    ~ShadowSettingsForTest()
+    {
+        SetManagerInSlot(kBuildSettingsSlot, m_Previous[0]);
+        SetManagerInSlot(kQualitySettingsSlot, m_Previous[1]);
+        SetManagerInSlot(kGraphicsSettingsSlot, m_Previous[2]);
+        CleanupScreenSpaceShadows();
+        DestroySingleObject(m_Build);
+        DestroySingleObject(m_Quality);
+        DestroySingleObject(m_Graphics);
+    }
+
+private:
+    BuildSettings* m_Build;
+    QualitySettings* m_Quality;
+    GraphicsSettings* m_Graphics;
+    Object* m_Previous[3];
+};
+
+// A cube standing on a ground slab, seen from above and in front, casts
+// the shadow of a directional light from the upper left onto the slab: with
+// one cascade and hard shadows and with four cascades and soft ones, each
+// compared with its kept picture (VZ_WRITE_SHADOW_PICTURES=<folder> also
+// writes the drawn pictures there for looking at).
+//
+// Disabled: the scene's shadow-caster culling keeps the slab but drops the
+// cube, so the pictures show no cube shadow yet and no reference is kept.
+struct ShadowPictureCase
+{
+    const char* picture;
+    int32_t shadows;
+    int32_t cascades;
+};
+
+class ShadowPicturesOnMesa : public CameraOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
+{
+};
+
+TEST_P(ShadowPicturesOnMesa, DISABLED_ADirectionalLightsCubeShadowFallsOnTheGround)
+{
+    const ShadowPictureCase& c = GetParam();
+    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_NE(screenSpace, nullptr);
+    ShadowSettingsForTest settings(screenSpace, c.shadows, c.cascades);
+    GetGraphicsCaps().hasShadows = true;
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 5, -5));
+    camera->GetGameObject().QueryTransform()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
+    camera->SetFieldOfView(40.0f);
+    camera->SetFar(30.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    ASSERT_NE(lit, nullptr);
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0.5f, 0), Quaternionf::identity());
+    GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
+    ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+    Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+                          FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, -0.3f))));
+    // Lights have no shadow setter; the shared record is the light's own.
+    const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = c.shadows;
+    sun->NotifyChanged();
+
+    GetRenderManager().RenderTextureCameras();
+    RenderTexture::SetActive(target);
+    const Pixels got = Read();
+    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+        GlesPictureSupport::WritePNG(std::string(folder) + "/" + c.picture + ".png", got, kSize, kSize);
+    // At most 0.5% of the pixels may differ by more than 2 of 255.
+    ExpectMatchesReference(c.picture, got, 200);
+    camera->SetTargetTexture(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, ShadowPicturesOnMesa,
+                         ::testing::Values(ShadowPictureCase{"shadow-directional-hard", 1, 1},
+                                           ShadowPictureCase{"shadow-directional-soft-cascades", 2, 4}),
+                         [](const ::testing::TestParamInfo<ShadowPictureCase>& info) {
+                             return std::string(info.param.shadows == 1 ? "HardOneCascade" : "SoftFourCascades");
+                         });
 }

@@ -472,7 +472,8 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     g.drawFramebufferTarget = (g.isVivanteGpu && g.hasSeparateReadDrawFramebuffers) ? GL_DRAW_FRAMEBUFFER : GL_FRAMEBUFFER;
     g.hasES2Compatibility = es || (level >= 8 && level <= 12) || Ext(kGL_ARB_ES2_compatibility);
     g.maxRenderbufferSize = GetInt(layer, GL_MAX_RENDERBUFFER_SIZE);
-    g.hasShadowSamplers = Ext(kGL_EXT_shadow_samplers);
+    // Depth compare samplers are core from OpenGL ES 3.0 on.
+    g.hasShadowSamplers = g.isNotES2 || Ext(kGL_EXT_shadow_samplers);
     g.has32BitIndices = level >= 2 || Ext(kGL_OES_element_index_uint);
     g.hasBufferMapping = desktop || Ext(kGL_OES_mapbuffer) || Ext(kGL_ARB_vertex_buffer_object);
     g.hasMapBufferRange = level >= 2 || Ext(kGL_EXT_map_buffer_range) || Ext(kGL_ARB_map_buffer_range);

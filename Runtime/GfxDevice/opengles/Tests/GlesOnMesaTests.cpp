@@ -184,7 +184,7 @@ TEST(GlesOnMesa, CapabilitiesFollowTheirRulesWithAndWithoutSwitches)
             {"colour attachments", g.maxColorAttachments, std::min(m.Query(GL_MAX_COLOR_ATTACHMENTS), 8)},
             {"24-bit depth", g.has24BitDepth, 1},
             {"draw framebuffer target", g.drawFramebufferTarget, GL_FRAMEBUFFER},
-            {"shadow samplers", g.hasShadowSamplers, has("GL_EXT_shadow_samplers")},
+            {"shadow samplers", g.hasShadowSamplers, 1},
             {"32-bit indices", g.has32BitIndices, 1},
             {"map buffer range", g.hasMapBufferRange, 1},
             {"copy buffers", g.hasCopyBuffer, 1},
