@@ -512,7 +512,7 @@ void GfxDeviceMetalBase::ClearImpl(uint32_t clearFlags, const ColorRGBAf& color,
         StartRenderPass(clearFlags, color, stencil, depth);
 }
 
-void GfxDeviceMetalBase::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+void GfxDeviceMetal::Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
     ClearImpl(clearFlags, color, stencil, depth);
 }
@@ -621,13 +621,18 @@ void GfxDeviceMetalBase::SplitCommandBuffer()
 
 void GfxDeviceMetalBase::SetUserBackfaceMode(bool enable)
 {
+    if (RenderState().userBackfaceMode == enable)
+        return;
     RenderState().userBackfaceMode = enable;
     MarkStateDirty();
     m_RasterDirty = true;
+    m_DepthStencilDirty = true;
 }
 
 void GfxDeviceMetalBase::SetForceCullMode(int32_t cullMode)
 {
+    if (RenderState().forceCullMode == cullMode)
+        return;
     RenderState().forceCullMode = cullMode;
     MarkStateDirty();
     m_RasterDirty = true;

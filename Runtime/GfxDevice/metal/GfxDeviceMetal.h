@@ -99,6 +99,8 @@ public:
     void EndFrame();
     void Present(const uint32_t* info);
     void AddGpuTime(double seconds);
+    // The caller holds Mutex().
+    void SetCurrentInfo(const uint32_t* info) { m_Records[m_Index].info = info; }
 
     std::mutex& Mutex() { return m_Mutex; }
     const FrameRecord& Current() const { return m_Records[m_Index]; }
@@ -196,7 +198,7 @@ public:
 
     // The GfxDevice operations of the spine.
     void InvalidateState() override;
-    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void Clear(uint32_t, const ColorRGBAf&, float, uint32_t) override {}
     void SetViewport(const RectInt& rect) override;
     RectInt GetViewport() override { return m_Command.viewport; }
     void SetScissorRect(const RectInt& rect) override;
@@ -210,23 +212,26 @@ public:
     int32_t GetActiveRenderTargetCount() override { return (int32_t)m_Command.setup.colorCount; }
     void DiscardSurfaceContents(RenderSurfaceBase* surface) override;
     uint32_t GetPlatformRenderSurfaceSize(bool) override { return sizeof(RenderSurfaceMetal); }
+    void CopyRenderSurfaceDesc(RenderSurfaceBase* destination, const RenderSurfaceBase* source) override;
+    void SetSurfaceUsageFlags(RenderSurfaceBase* surface, uint32_t flags) override;
     DeviceBlendState* CreateBlendState(const GfxBlendState* state) override;
     DeviceDepthState* CreateDepthState(const GfxDepthState* state) override;
     DeviceStencilState* CreateStencilState(const GfxStencilState* state) override;
     DeviceRasterState* CreateRasterState(const GfxRasterState* state) override;
     void SetSRGBWrite(bool enable) override { m_SRGBWrite = enable; }
     bool GetSRGBWrite() override { return m_SRGBWrite; }
-    void SetWireframe(bool wire) override { m_FillMode = wire ? 1 : 0; m_RasterDirty = true; }
+    void SetWireframe(bool wire) override;
     bool GetWireframe() override { return m_FillMode != 0; }
     void SetFlipWinding(bool flip) override;
     void SetUserBackfaceMode(bool enable) override;
     void SetForceCullMode(int32_t cullMode) override;
+    void SetGlobalDepthBias(float bias, float slopeBias) override;
     void* GetNativeDevicePointer() override;
 
     // State application, draws and resources come with the device's draw and
     // resource layers; until then each of these does nothing and answers empty.
     void SetTextures(int32_t shaderStage, int32_t count, const GfxTextureBinding* textures) override;
-    void SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler) override;
+    void SetTextureSamplerParams(TextureID, const GfxSamplerParams*) override {}
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
     void DestroySubProgram(SubProgram* subProgram) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
@@ -235,33 +240,31 @@ public:
     void* BeginBufferWrite(GfxBuffer*, uint32_t, uint32_t) override { return nullptr; }
     void EndBufferWrite(GfxBuffer*, uint32_t) override {}
     void DeleteBuffer(GfxBuffer* buffer) override;
-    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
-    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
-    void GenerateMips(TextureID texture) override;
-    void CopyTexture(TextureID source, TextureID destination) override;
-    void CopyTextureRegion(const GfxTextureRegionCopy* copy) override;
-    void CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy) override;
-    void SetTextureName(TextureID texture, const char* name) override;
-    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void ResolveColorSurface(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase*) override {}
+    void GenerateMips(TextureID) override {}
+    void CopyTexture(TextureID, TextureID) override {}
+    void CopyTextureRegion(const GfxTextureRegionCopy*) override {}
+    void CopyTextureSubRegion(const GfxTextureSubRegionCopy*) override {}
     bool CreateColorRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase* surface, int32_t format) override;
     void DestroyRenderSurfacePlatform(RenderSurfaceBase* surface) override;
     void DeallocRenderSurface(RenderSurfaceBase* surface) override;
     void SetSurfaceScale(RenderSurfaceBase* surface, float scaleX, float scaleY) override;
     void AliasRenderSurfacePlatform(RenderSurfaceBase* surface, TextureID previousId) override;
-    void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
-    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
-    void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;
-    void UploadTexture3D(TextureID texture, const GfxTextureUpload* upload) override;
-    void UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload) override;
-    void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override;
-    void DeleteTexture(TextureID texture) override;
+    void UploadTexture2D(TextureID, const GfxTextureUpload*) override {}
+    void UploadTextureSubData2D(TextureID, const uint8_t*, int32_t, const RectInt&, int32_t) override {}
+    void UploadTextureCube(TextureID, const GfxTextureUpload*) override {}
+    void UploadTexture3D(TextureID, const GfxTextureUpload*) override {}
+    void UploadTexture2DArray(TextureID, const GfxTextureUpload*) override {}
+    void UploadTextureCubeArray(TextureID, const GfxTextureUpload*) override {}
+    void DeleteTexture(TextureID) override {}
     void RegisterNativeTexture(TextureID texture, intptr_t nativeTexture) override;
     void UnregisterNativeTexture(TextureID texture) override;
     void* GetNativeTexturePointer(TextureID texture) override;
-    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA) override;
-    bool ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
-                       int32_t destY) override;
+    bool CaptureScreenshot(int32_t, int32_t, int32_t, int32_t, uint8_t*) override { return false; }
+    bool ReadbackImage(ImageReference*, int32_t, int32_t, int32_t, int32_t, int32_t,
+                       int32_t) override { return false; }
     void GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurfaceBase* resolveSurface, int32_t left, int32_t bottom,
                                int32_t width, int32_t height) override;
     GfxAsyncReadbackData* CreateAsyncReadbackData() override;
@@ -271,9 +274,11 @@ public:
 
     // ISinglePassStereoImpl: single-pass stereo draws come with the draws.
     void StereoSetViewport(const RectInt& rect) override { SetViewportImpl(rect); }
-    void StereoSetScissorRects(const RectInt*) override {}
+    void StereoSetScissorRects(const RectInt* rects) override;
     void StereoApplyScissorRect(const RectInt& rect) override;
-    void StereoBeginEye(int32_t, bool) override {}
+    // The eye index and the stereo constants of an eye; with perDrawOnly
+    // only the per-draw block is bound again.
+    void StereoBeginEye(int32_t eye, bool perDrawOnly) override;
     uint32_t StereoCreateConstantBuffer(const char*, uint32_t, const void*) override { return 0; }
     void StereoUploadConstants(uint32_t, const void*, uint32_t) override {}
     void StereoWriteMatrix(int32_t, uint32_t, const Matrix4x4f&) override {}
@@ -301,7 +306,6 @@ public:
     void SetShadersThreadable(GpuProgram* const* programs, const GpuProgramParameters* const* parameters, const void* propertyData);
     bool IsShaderActive(int32_t shaderStage) override;
     void DestroyGpuProgram(GpuProgram* program) override;
-    void SetGpuProgramName(GpuProgram* program, const char* name) override;
     GpuProgramMetal* GetBoundProgram(int32_t stage) const { return stage == 1 || stage == 2 ? m_Programs[stage] : nullptr; }
     VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo* channels) override;
 
@@ -370,6 +374,10 @@ public:
     void NextSubPass() override;
     void EndRenderPass() override;
     uint64_t GetSubpassRemapKey() const { return m_AttachmentRemap; }
+    // The raster and depth-stencil dirty flags the next draw applies and clears.
+    bool IsRasterDirty() const { return m_RasterDirty; }
+    bool IsDepthStencilDirty() const { return m_DepthStencilDirty; }
+    void ClearDirtyFlags() { m_RasterDirty = m_DepthStencilDirty = false; }
 
 protected:
     MetalCommandState m_Command;
@@ -450,6 +458,30 @@ public:
     void EndFrame() override;
     bool IsReadyToBeginFrame() override { return true; }
     void PresentFrame() override;
+    // The working versions of what the recording layer refuses or skips.
+    void Clear(uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil) override;
+    void SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler) override;
+    VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo* channels) override;
+    void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
+    void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override;
+    void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTexture3D(TextureID texture, const GfxTextureUpload* upload) override;
+    void DeleteTexture(TextureID texture) override;
+    void UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override;
+    void GenerateMips(TextureID texture) override;
+    void CopyTexture(TextureID source, TextureID destination) override;
+    void CopyTextureRegion(const GfxTextureRegionCopy* copy) override;
+    void CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy) override;
+    bool CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA) override;
+    bool ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+                       int32_t destY) override;
+    void SetTextureName(TextureID texture, const char* name) override;
+    void SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name) override;
+    void SetGpuProgramName(GpuProgram* program, const char* name) override;
+    void SetFrameUserData(void* userData) override;
     void Flush() override;
     void Finish() override;
 

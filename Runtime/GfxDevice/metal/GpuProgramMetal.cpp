@@ -400,13 +400,13 @@ void GfxDeviceMetalBase::DestroyGpuProgram(GpuProgram* program)
     GfxThreadableDevice::DestroyGpuProgram(program);
 }
 
-void GfxDeviceMetalBase::SetGpuProgramName(GpuProgram* program, const char* name)
+void GfxDeviceMetal::SetGpuProgramName(GpuProgram* program, const char* name)
 {
     if (program != nullptr && program->m_Kind == kGpuProgramKindMetal)
         static_cast<GpuProgramMetal*>(program)->SetLabel(name);
 }
 
-VertexDeclaration* GfxDeviceMetalBase::CreateVertexDeclaration(const VertexChannelsInfo* channels)
+VertexDeclaration* GfxDeviceMetal::CreateVertexDeclaration(const VertexChannelsInfo* channels)
 {
     return channels != nullptr ? m_Declarations->CreateVertexDeclaration(*channels) : nullptr;
 }

@@ -107,6 +107,9 @@ public:
     int32_t GetRecordCount() const { return (int32_t)m_Records.size(); }
     // The "VezozDrawCallInfo" record of the bound programs, or -1.
     int32_t GetInstancingRecord() const { return m_InstancingRecord; }
+    // The "VezozStereoGlobals" and "VezozStereoEyeIndex" records, or -1.
+    int32_t GetStereoGlobalsRecord() const { return m_StereoGlobalsRecord; }
+    int32_t GetStereoEyeIndexRecord() const { return m_StereoEyeIndexRecord; }
     // The address of a record's bytes in the current set.
     uint8_t* RecordAddress(int32_t record);
 

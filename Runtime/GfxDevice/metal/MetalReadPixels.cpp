@@ -115,7 +115,7 @@ namespace
     }
 }
 
-bool GfxDeviceMetalBase::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)
+bool GfxDeviceMetal::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)
 {
     RenderSurfaceMetal* color = static_cast<RenderSurfaceMetal*>(GetBackBufferColorSurface());
     if (outRGBA == nullptr || color == nullptr || width <= 0 || height <= 0 || !GetMetalImageServices().Installed() ||
@@ -133,7 +133,7 @@ bool GfxDeviceMetalBase::CaptureScreenshot(int32_t left, int32_t bottom, int32_t
     return filled;
 }
 
-bool GfxDeviceMetalBase::ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
+bool GfxDeviceMetal::ReadbackImage(ImageReference* image, int32_t left, int32_t bottom, int32_t width, int32_t height, int32_t destX,
                                        int32_t destY)
 {
     RenderSurfaceMetal* color = m_Command.setup.colorCount > 0 ? static_cast<RenderSurfaceMetal*>(m_Command.setup.color[0]) : nullptr;

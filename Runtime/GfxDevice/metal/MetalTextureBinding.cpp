@@ -247,7 +247,7 @@ void GfxDeviceMetalBase::SetTextures(int32_t shaderStage, int32_t count, const G
         state->ApplyStage(shaderStage, shaderStage, m_Command.renderEncoder, TextureStateMetal::kSinceApply);
 }
 
-void GfxDeviceMetalBase::SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler)
+void GfxDeviceMetal::SetTextureSamplerParams(TextureID texture, const GfxSamplerParams* sampler)
 {
     TextureMetal* entry = metal::GetTextureEntry(texture.m_ID);
     if (entry == nullptr || sampler == nullptr)

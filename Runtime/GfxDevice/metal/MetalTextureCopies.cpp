@@ -172,7 +172,7 @@ namespace metal
     }
 }
 
-void GfxDeviceMetalBase::CopyTexture(TextureID source, TextureID destination)
+void GfxDeviceMetal::CopyTexture(TextureID source, TextureID destination)
 {
     TextureCopyPair pair;
     MakeTextureCopyPair(pair, source.m_ID, destination.m_ID, false);
@@ -188,7 +188,7 @@ void GfxDeviceMetalBase::CopyTexture(TextureID source, TextureID destination)
     CopyTextureCore(*this, pair, box);
 }
 
-void GfxDeviceMetalBase::CopyTextureRegion(const GfxTextureRegionCopy* copy)
+void GfxDeviceMetal::CopyTextureRegion(const GfxTextureRegionCopy* copy)
 {
     if (copy == nullptr)
         return;
@@ -208,7 +208,7 @@ void GfxDeviceMetalBase::CopyTextureRegion(const GfxTextureRegionCopy* copy)
     CopyTextureCore(*this, pair, box);
 }
 
-void GfxDeviceMetalBase::CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy)
+void GfxDeviceMetal::CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy)
 {
     if (copy == nullptr)
         return;
@@ -231,7 +231,7 @@ void GfxDeviceMetalBase::CopyTextureSubRegion(const GfxTextureSubRegionCopy* cop
     CopyTextureCore(*this, pair, box);
 }
 
-void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+void GfxDeviceMetal::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
     RenderSurfaceMetal* from = static_cast<RenderSurfaceMetal*>(source);
     RenderSurfaceMetal* to = static_cast<RenderSurfaceMetal*>(destination);
@@ -261,7 +261,7 @@ void GfxDeviceMetalBase::ResolveColorSurface(RenderSurfaceBase* source, RenderSu
     BlitWholeLevel(m_Command, texture, from->width, from->height, to->texture);
 }
 
-void GfxDeviceMetalBase::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* destination)
+void GfxDeviceMetal::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* destination)
 {
     const RenderSurfaceMetal* depth = static_cast<const RenderSurfaceMetal*>(m_Command.setup.depth);
     RenderSurfaceMetal* to = static_cast<RenderSurfaceMetal*>(destination);
@@ -270,7 +270,7 @@ void GfxDeviceMetalBase::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfa
     BlitWholeLevel(m_Command, depth->texture, depth->texture->width(), depth->texture->height(), to->texture);
 }
 
-void GfxDeviceMetalBase::GenerateMips(TextureID texture)
+void GfxDeviceMetal::GenerateMips(TextureID texture)
 {
     mtl::Texture* t = metal::GetTextureOfID(texture.m_ID);
     if (t == nullptr || t->mipmapLevelCount() < 2)
@@ -284,7 +284,7 @@ void GfxDeviceMetalBase::GenerateMips(TextureID texture)
     }
 }
 
-void GfxDeviceMetalBase::SetTextureName(TextureID texture, const char* name)
+void GfxDeviceMetal::SetTextureName(TextureID texture, const char* name)
 {
     TextureMetal* entry = metal::GetTextureEntry(texture.m_ID);
     if (entry == nullptr || entry->texture == nullptr || name == nullptr)
@@ -293,7 +293,7 @@ void GfxDeviceMetalBase::SetTextureName(TextureID texture, const char* name)
     LabelResolved(entry->resolveTexture, entry->texture);
 }
 
-void GfxDeviceMetalBase::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
+void GfxDeviceMetal::SetRenderSurfaceName(RenderSurfaceBase* surface, const char* name)
 {
     RenderSurfaceMetal* s = static_cast<RenderSurfaceMetal*>(surface);
     if (s == nullptr || name == nullptr || (s->flags & 0x40) != 0)

@@ -203,14 +203,14 @@ namespace MetalTextureUploadsFile
 
 using namespace MetalTextureUploadsFile;
 
-void GfxDeviceMetalBase::UploadTexture2D(TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceMetal::UploadTexture2D(TextureID texture, const GfxTextureUpload* upload)
 {
     if (upload == nullptr || upload->width == 0 || upload->height == 0)
         return;
     Upload(FromUpload(texture, upload->dimension == 0 ? 2 : upload->dimension, *upload));
 }
 
-void GfxDeviceMetalBase::UploadTextureCube(TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceMetal::UploadTextureCube(TextureID texture, const GfxTextureUpload* upload)
 {
     if (upload == nullptr || upload->width == 0)
         return;
@@ -220,7 +220,7 @@ void GfxDeviceMetalBase::UploadTextureCube(TextureID texture, const GfxTextureUp
     Upload(u);
 }
 
-void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceMetal::UploadTexture3D(TextureID texture, const GfxTextureUpload* upload)
 {
     if (upload == nullptr || upload->width == 0 || upload->height == 0)
         return;
@@ -231,7 +231,7 @@ void GfxDeviceMetalBase::UploadTexture3D(TextureID texture, const GfxTextureUplo
     Upload(u);
 }
 
-void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceMetal::UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload)
 {
     if (upload == nullptr || upload->faceSize == 0 || upload->width == 0 || upload->height == 0)
         return;
@@ -241,7 +241,7 @@ void GfxDeviceMetalBase::UploadTexture2DArray(TextureID texture, const GfxTextur
     Upload(u);
 }
 
-void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceMetal::UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload)
 {
     if (upload == nullptr || upload->faceSize == 0 || upload->width == 0)
         return;
@@ -252,7 +252,7 @@ void GfxDeviceMetalBase::UploadTextureCubeArray(TextureID texture, const GfxText
     Upload(u);
 }
 
-void GfxDeviceMetalBase::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t, const RectInt& region, int32_t format)
+void GfxDeviceMetal::UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t, const RectInt& region, int32_t format)
 {
     TextureMetal* entry = metal::GetTextureEntry(texture.m_ID);
     const MetalImageServices& images = GetMetalImageServices();

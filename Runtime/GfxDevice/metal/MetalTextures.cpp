@@ -543,7 +543,7 @@ mtl::Texture* GfxDeviceMetalBase::GetTextureForID(TextureID texture)
     return metal::GetTextureOfID(texture.m_ID);
 }
 
-void GfxDeviceMetalBase::DeleteTexture(TextureID texture)
+void GfxDeviceMetal::DeleteTexture(TextureID texture)
 {
     metal::DeleteTextureEntry(texture.m_ID);
 }

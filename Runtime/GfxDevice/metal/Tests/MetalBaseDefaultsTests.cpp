@@ -1,5 +1,7 @@
 #include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
+#include "Runtime/GfxDevice/metal/VertexDeclarationMetal.h"
 
+#include <cstring>
 #include <functional>
 
 namespace MetalBaseDefaultsTestsFile
@@ -127,5 +129,23 @@ namespace MetalBaseDefaultsTestsFile
         ASSERT_EQ(s_Calls.size(), 1u);
         EXPECT_EQ(s_Calls[0].first, 6);
         EXPECT_EQ(s_Calls[0].second, &data);
+    }
+
+    TEST_F(MetalBaseDefaults, TheRecordingLayerLeavesResourcesToTheOneDevice)
+    {
+        MakeDevice();
+        GraphicsJobsDevice jobs;
+        // Declarations come from the one device's cache.
+        VertexChannelsInfo layout;
+        layout.channels[0] = ChannelInfo{0, 0, kVertexFormatFloat32, 3};
+        VertexDeclaration* fromJobs = jobs.CreateVertexDeclaration(&layout);
+        ASSERT_NE(fromJobs, nullptr);
+        EXPECT_EQ(std::memcmp(&AsMetalDeclaration(fromJobs)->channels, &layout, sizeof(layout)), 0);
+        // Reading pixels back needs the full device.
+        uint8_t pixels[16] = {};
+        EXPECT_FALSE(jobs.CaptureScreenshot(0, 0, 2, 2, pixels));
+        EXPECT_FALSE(jobs.ReadbackImage(nullptr, 0, 0, 2, 2, 0, 0));
+        DestroyDevice();
+        EXPECT_EQ(jobs.CreateVertexDeclaration(&layout), nullptr) << "no device, no declaration";
     }
 }
