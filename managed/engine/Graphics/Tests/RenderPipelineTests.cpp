@@ -8,6 +8,7 @@
 #include "Runtime/Camera/ScriptableRuntimeReflectionSystem/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/Tests/ReflectionProbesTestSupport.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "managed/engine/Rendering/RenderPipeline.h"
@@ -59,6 +60,14 @@ namespace
         void Dispose() override { s_Events.push_back("dispose"); }
     };
 
+    class ThrowingReflectionSystem final : public mrt::Object, public R::IScriptableRuntimeReflectionSystem
+    {
+        MRT_CLASS(ThrowingReflectionSystem, mrt::Object)
+    public:
+        bool TickRealtimeProbes() override { mrt::Throw<mrt::InvalidOperationException>("the tick failed"); }
+        void Dispose() override {}
+    };
+
     class ManagedRenderingHooks : public ::testing::Test
     {
     protected:
@@ -68,6 +77,7 @@ namespace
                 tests.Register<TestPipeline>("Tests", "TestPipeline");
                 tests.Register<TestAsset>("Tests", "TestAsset");
                 tests.Register<TestReflectionSystem>("Tests", "TestReflectionSystem");
+                tests.Register<ThrowingReflectionSystem>("Tests", "ThrowingReflectionSystem");
             });
             s_Events.clear();
             R::RenderPipelineManager::CleanupRenderPipeline();
@@ -240,6 +250,22 @@ TEST_F(BuiltinReflectionSystem, ATickWithoutImplementationRefreshesNothing)
     for (int frame = 0; frame < 3; ++frame)
         EXPECT_FALSE(TickRealtimeReflectionProbes());
     EXPECT_TRUE(CaptureSteps().empty());
+}
+
+TEST_F(BuiltinReflectionSystem, AThrowingTickIsLoggedAndAnswersFalse)
+{
+    std::vector<std::string> log;
+    const auto capture = [](void* user, const LogEntry& entry, LogType, bool) {
+        static_cast<std::vector<std::string>*>(user)->push_back(entry.message ? entry.message : "");
+    };
+    RegisterLogCallback(capture, &log);
+    R::ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+        mrt::New<ThrowingReflectionSystem>());
+    const bool answer = TickRealtimeReflectionProbes();
+    UnregisterLogCallback(capture, &log);
+    EXPECT_FALSE(answer);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("the tick failed"), std::string::npos) << log[0];
 }
 
 }
