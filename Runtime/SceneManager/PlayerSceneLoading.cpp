@@ -4,6 +4,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/ScriptableRuntimeReflectionSystem/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/SplashScreen.h"
@@ -87,6 +88,9 @@ void PlayerRenderFrame(bool present)
     }
     device->SetSRGBWrite(GetActiveColorSpace() == 1);
 
+    // One step of the realtime reflection probes' captures per rendered
+    // frame, through the managed reflection system.
+    TickRealtimeReflectionProbes();
     RenderManager* renderManager = GetRenderManagerPtr();
     if (renderManager != nullptr)
         renderManager->RenderTextureCameras();

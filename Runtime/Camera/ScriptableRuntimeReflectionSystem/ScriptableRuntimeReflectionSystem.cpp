@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Scripting/CoreScriptingInvokers.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
@@ -68,11 +69,16 @@ bool TickRealtimeProbes(const ScriptingObjectPtr& systemWrapper)
 {
     if (systemWrapper.Get() == nullptr)
         return false;
-    // The wrapper's tick answers through an out parameter, which the
-    // invocation record carries for references only; the managed reflection
-    // system that makes wrappers brings that call with it. Until then no
-    // wrapper exists and nothing is ticked.
-    return false;
+    bool refreshed = false;
+    ScriptingExceptionPtr exception;
+    ScriptableRuntimeReflectionSystemWrapperProxy::Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(
+        &systemWrapper, &refreshed, &exception);
+    if (exception.Get() != nullptr)
+    {
+        LogScriptingException(exception, 0, nullptr);
+        return false;
+    }
+    return refreshed;
 }
 
 bool TickRealtimeReflectionProbes() { return TickRealtimeProbes(GetScriptableReflectionSystemSettings()); }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/ScriptableRuntimeReflectionSystem/ScriptableRuntimeReflectionSystem.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/Tests/ReflectionProbesTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -23,60 +25,24 @@
 namespace ReflectionProbesTestsFile
 {
 
-// The capture steps as a log: "R<mask>", "F<c>" (filter, its third
-// argument: 1 filter, 2 finish) and "P" (published).
-std::vector<std::string> s_Steps;
-void RecordRender(ReflectionProbeCaptureContext&, ReflectionProbe&, int32_t mask, bool) { s_Steps.push_back("R" + std::to_string(mask)); }
-bool RecordFilter(ReflectionProbeCaptureContext&, int32_t, int32_t, int32_t c, int32_t, int32_t)
-{
-    s_Steps.push_back("F" + std::to_string(c));
-    return true;
-}
-bool RecordBlend(RenderTexture&, Texture&)
-{
-    s_Steps.push_back("P");
-    return true;
-}
+// The recorded capture steps (see ReflectionProbesTestSupport.h).
+std::vector<std::string>& s_Steps = ReflectionProbesTestSupport::CaptureSteps();
 
-// Realtime probes switched on in the quality settings, a render-settings
-// manager with the bounce count, recorded capture steps.
 class ReflectionProbesTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         ASSERT_NE(GetReflectionProbes(), nullptr);
-        m_Quality = CreateObjectOfType<QualitySettings>(kMemManager);
-        m_Quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
-        m_Quality->GetQualitySettingsList().back().realtimeReflectionProbes = true;
-        m_Quality->SetCurrentIndexValue(0);
-        m_PreviousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
-        SetManagerInSlot(kQualitySettingsSlot, m_Quality);
-        m_Settings = CreateObjectOfType<RenderSettings>(kMemManager);
-        m_Settings->m_ReflectionBounces = 1;
-        m_PreviousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
-        SetManagerInSlot(kRenderSettingsSlot, m_Settings);
-        m_PreviousSteps = GetReflectionProbeCaptureSteps();
-        ReflectionProbeCaptureSteps steps;
-        steps.renderFaces = &RecordRender;
-        steps.filter = &RecordFilter;
-        steps.blend = &RecordBlend;
-        SetReflectionProbeCaptureSteps(steps);
-        s_Steps.clear();
+        m_Probes.emplace();
+        m_Quality = m_Probes->quality;
+        m_Settings = m_Probes->settings;
     }
     void TearDown() override
     {
         for (GameObject* go : m_Objects)
             DestroyObjectHighLevel(go, true);
-        // Leftover steps of this test must not run in the next.
-        while (!GetReflectionProbes()->GetImmediateOperations().empty() || !GetReflectionProbes()->GetTimeSlicedOperations().empty())
-            GetReflectionProbes()->Update();
-        ReflectionProbes::OnActiveSceneChanged();
-        SetReflectionProbeCaptureSteps(m_PreviousSteps);
-        SetManagerInSlot(kRenderSettingsSlot, m_PreviousSettings);
-        DestroySingleObject(m_Settings);
-        SetManagerInSlot(kQualitySettingsSlot, m_PreviousQuality);
-        DestroySingleObject(m_Quality);
+        m_Probes.reset();
     }
 
     ReflectionProbe* NewProbe(int32_t mode = kReflectionProbeRealtime, int32_t refreshMode = 2, const char* name = "Probe")
@@ -91,11 +57,9 @@ protected:
 
     static ReflectionProbes& Manager() { return *GetReflectionProbes(); }
 
+    std::optional<ReflectionProbesTestSupport::ScopedRealtimeProbes> m_Probes;
     QualitySettings* m_Quality = nullptr;
     RenderSettings* m_Settings = nullptr;
-    Object* m_PreviousQuality = nullptr;
-    Object* m_PreviousSettings = nullptr;
-    ReflectionProbeCaptureSteps m_PreviousSteps;
     std::vector<GameObject*> m_Objects;
 };
 

@@ -1,7 +1,16 @@
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ScriptableRuntimeReflectionSystem/ScriptableRuntimeReflectionSystem.h"
+#include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/Tests/ReflectionProbesTestSupport.h"
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "managed/engine/Rendering/RenderPipeline.h"
 #include "managed/engine/Scripting/Tests/EngineTestSupport.h"
 #include "testing/TestClasses.h"
@@ -51,6 +60,14 @@ namespace
         void Dispose() override { s_Events.push_back("dispose"); }
     };
 
+    class ThrowingReflectionSystem final : public mrt::Object, public R::IScriptableRuntimeReflectionSystem
+    {
+        MRT_CLASS(ThrowingReflectionSystem, mrt::Object)
+    public:
+        bool TickRealtimeProbes() override { mrt::Throw<mrt::InvalidOperationException>("the tick failed"); }
+        void Dispose() override {}
+    };
+
     class ManagedRenderingHooks : public ::testing::Test
     {
     protected:
@@ -60,6 +77,7 @@ namespace
                 tests.Register<TestPipeline>("Tests", "TestPipeline");
                 tests.Register<TestAsset>("Tests", "TestAsset");
                 tests.Register<TestReflectionSystem>("Tests", "TestReflectionSystem");
+                tests.Register<ThrowingReflectionSystem>("Tests", "ThrowingReflectionSystem");
             });
             s_Events.clear();
             R::RenderPipelineManager::CleanupRenderPipeline();
@@ -163,6 +181,91 @@ TEST_F(ManagedRenderingHooks, ReflectionSystemsTickAndAreReplaced)
     ticked = 0xCC;
     wrapper->Internal_ScriptableRuntimeReflectionSystemWrapper_TickRealtimeProbes(&ticked);
     EXPECT_EQ(ticked, 0) << "the built-in system's answer";
+}
+
+namespace
+{
+    using ReflectionProbesTestSupport::CaptureSteps;
+
+    // The built-in reflection system made as at start, over realtime probes
+    // with recorded capture steps.
+    class BuiltinReflectionSystem : public ManagedRenderingHooks
+    {
+    protected:
+        void SetUp() override
+        {
+            ManagedRenderingHooks::SetUp();
+            ASSERT_NE(GetReflectionProbes(), nullptr);
+            m_Probes.emplace();
+            CreateBuiltinReflectionSystem();
+        }
+        void TearDown() override
+        {
+            if (m_Probe != nullptr)
+                DestroyObjectHighLevel(m_Probe, true);
+            m_Probes.reset();
+            ManagedRenderingHooks::TearDown();
+        }
+        // A realtime probe refreshed every frame, time-sliced over three
+        // updates (faces, filter, finish).
+        ReflectionProbe& EveryFrameProbe()
+        {
+            m_Probe = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+            ReflectionProbe* probe = m_Probe->QueryComponent<ReflectionProbe>();
+            probe->m_Mode = kReflectionProbeRealtime;
+            probe->m_RefreshMode = 1;
+            probe->m_TimeSlicingMode = 0;
+            return *probe;
+        }
+
+        std::optional<ReflectionProbesTestSupport::ScopedRealtimeProbes> m_Probes;
+        GameObject* m_Probe = nullptr;
+    };
+}
+
+TEST_F(BuiltinReflectionSystem, RefreshesAnEveryFrameProbeThroughTheRenderedFrames)
+{
+    ReflectionProbe& probe = EveryFrameProbe();
+    LightingTest::ScopedDevice device;
+    LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
+    for (int frame = 0; frame < 3; ++frame)
+        PlayerRenderFrame(false);
+    EXPECT_EQ(CaptureSteps(), (std::vector<std::string>{"R63", "F1", "F2", "P"}));
+    EXPECT_TRUE(probe.m_RealtimeTextureValid);
+
+    // The tick answers the manager's update: true on the frame a capture
+    // finishes, and the probe starts over on the next.
+    CaptureSteps().clear();
+    std::vector<bool> answers;
+    for (int frame = 0; frame < 3; ++frame)
+        answers.push_back(TickRealtimeReflectionProbes());
+    EXPECT_EQ(answers, (std::vector<bool>{false, false, true}));
+    EXPECT_EQ(CaptureSteps(), (std::vector<std::string>{"R63", "F1", "F2", "P"}));
+}
+
+TEST_F(BuiltinReflectionSystem, ATickWithoutImplementationRefreshesNothing)
+{
+    EveryFrameProbe();
+    R::ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(nullptr);
+    for (int frame = 0; frame < 3; ++frame)
+        EXPECT_FALSE(TickRealtimeReflectionProbes());
+    EXPECT_TRUE(CaptureSteps().empty());
+}
+
+TEST_F(BuiltinReflectionSystem, AThrowingTickIsLoggedAndAnswersFalse)
+{
+    std::vector<std::string> log;
+    const auto capture = [](void* user, const LogEntry& entry, LogType, bool) {
+        static_cast<std::vector<std::string>*>(user)->push_back(entry.message ? entry.message : "");
+    };
+    RegisterLogCallback(capture, &log);
+    R::ScriptableRuntimeReflectionSystemSettings::set_Internal_ScriptableRuntimeReflectionSystemSettings_system(
+        mrt::New<ThrowingReflectionSystem>());
+    const bool answer = TickRealtimeReflectionProbes();
+    UnregisterLogCallback(capture, &log);
+    EXPECT_FALSE(answer);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_NE(log[0].find("the tick failed"), std::string::npos) << log[0];
 }
 
 }
