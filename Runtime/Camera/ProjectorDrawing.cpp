@@ -15,6 +15,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -68,6 +70,22 @@ ProjectorMatrices ComputeProjectorMatrices(const ProjectorDescription& p, const 
     return m;
 }
 
+bool CameraShowsProjector(const Camera& camera, const GameObject& projector)
+{
+    return (camera.GetCullingMask() & (1u << (projector.GetLayer() & 31))) != 0 &&
+           (camera.GetCullingSceneMask() & projector.GetSceneCullingMask()) != 0 && camera.GetReplacementShaderID() == 0;
+}
+
+bool ProjectorSkipsSubMesh(const RenderNode& node, uint32_t subMesh)
+{
+    if (node.materials == nullptr || int32_t(subMesh) >= node.materialCount)
+        return false;
+    const SharedMaterialData* shared = node.materials[subMesh].sharedMaterial;
+    const Shader* shader = shared != nullptr ? PPtr<Shader>(shared->shader).Resolve() : nullptr;
+    const ShaderKitShader* kit = shader != nullptr ? shader->GetShaderKitShader() : nullptr;
+    return kit != nullptr && kit->ignoreProjector;
+}
+
 bool AddProjectorRenderNode(uint32_t layerValue, const ProjectorDescription& projector, RenderNodeQueue& queue)
 {
     Material* material = projector.material != 0 ? PPtr<Material>(projector.material).Resolve() : nullptr;
@@ -78,8 +96,7 @@ bool AddProjectorRenderNode(uint32_t layerValue, const ProjectorDescription& pro
     if (RenderManager* manager = GetRenderManagerPtr())
         if (Camera* camera = manager->GetCurrentCamera())
         {
-            // Scenes are not told apart here: every camera shows every scene.
-            if ((camera->GetCullingMask() & (1u << (go->GetLayer() & 31))) == 0 || camera->GetReplacementShaderID() != 0)
+            if (!CameraShowsProjector(*camera, *go))
                 return false;
         }
 
@@ -164,7 +181,8 @@ void DrawProjectorNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t
                 continue;
             const uint32_t subMeshes = std::max<uint32_t>(node.rendererData.subMeshCount, 1);
             for (uint32_t s = 0; s < subMeshes; ++s)
-                node.drawCallback(queue, data->affected[a], flags, s);
+                if (!ProjectorSkipsSubMesh(node, s))
+                    node.drawCallback(queue, data->affected[a], flags, s);
         }
     }
     device.SetViewMatrix(savedView);

@@ -11,6 +11,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Math/Matrix4x4.h"
 
+class Camera;
 class GameObject;
 class Material;
 class RenderNodeQueue;
@@ -56,6 +57,11 @@ struct ProjectorRenderData
     uint32_t affectedCount;
 };
 
+// A rendering camera shows a projector on a layer of its culling mask, in a
+// scene of its scene mask, and only without a replacement shader.
+bool CameraShowsProjector(const Camera& camera, const GameObject& projector);
+// Sub-meshes whose material's shader opts out of projectors are not redrawn.
+bool ProjectorSkipsSubMesh(const RenderNode& node, uint32_t subMesh);
 // Fills a new node of the queue for the projector; false (and no node) without
 // a material, when the rendering camera does not show the projector, or when
 // its frustum touches no node outside its ignored layers.

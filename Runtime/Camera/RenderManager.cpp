@@ -293,6 +293,17 @@ int32_t RenderManager::GetAllCameras(Camera** out, int32_t capacity) const
     return written;
 }
 
+void RenderManager::AddProjector(const ProjectorDescription& projector)
+{
+    if (std::find(m_Projectors.begin(), m_Projectors.end(), &projector) == m_Projectors.end())
+        m_Projectors.push_back(&projector);
+}
+
+void RenderManager::RemoveProjector(const ProjectorDescription& projector)
+{
+    m_Projectors.erase(std::remove(m_Projectors.begin(), m_Projectors.end(), &projector), m_Projectors.end());
+}
+
 bool RenderManager::AnyCameraNeedsMotionVectors() const
 {
     for (const CameraList* list : {&m_OnScreen, &m_OffScreen})

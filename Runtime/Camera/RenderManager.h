@@ -22,6 +22,8 @@ typedef void (*RenderManagerCameraCallback)(Camera& camera);
 
 struct StreamingViewPoint;
 
+struct ProjectorDescription;
+
 class RenderManager
 {
 public:
@@ -48,6 +50,11 @@ public:
     const CameraList& GetOnScreenCameras() const { return m_OnScreen; }
     const CameraList& GetOffScreenCameras() const { return m_OffScreen; }
 
+    // Projectors add their nodes to every camera's queue while it is prepared.
+    void AddProjector(const ProjectorDescription& projector);
+    void RemoveProjector(const ProjectorDescription& projector);
+    const std::vector<const ProjectorDescription*>& GetProjectors() const { return m_Projectors; }
+
     bool AnyCameraNeedsMotionVectors() const;
     void UpdatePreviousViewProjectionMatrices();
     void ResetImplicitAspects();
@@ -70,6 +77,7 @@ private:
     CameraList m_OffScreen;
     CameraList m_PendingAdditions;
     CameraList m_PendingRemovals;
+    std::vector<const ProjectorDescription*> m_Projectors;
     bool m_InsideRender = false;
     List<MonoBehaviour> m_RenderObjectBehaviours;
 };

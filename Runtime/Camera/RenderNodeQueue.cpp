@@ -4,7 +4,10 @@
 #include <cstring>
 #include <memory>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ProjectorDrawing.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 
@@ -240,13 +243,13 @@ int32_t FillRenderNodeGaps(RenderNode* nodes, const int32_t* starts, const int32
     return 0;
 }
 
-bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t /*flags*/, RenderNodeQueue& queue)
+bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue)
 {
     // Anchors follow their transforms before the nodes read them.
     if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
         anchors->Update();
-    // Render-node providers and projectors arrive with their managers; none
-    // add nodes in this program.
+    // Render-node providers arrive with their managers; none add nodes in
+    // this program.
     int32_t v = 0;
     auto data = std::make_unique<PreparationData>();
     for (int32_t l = 0; l < kPreparedLists; ++l)
@@ -329,6 +332,10 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t /*flag
     }
 
     queue.m_Nodes.resize_uninitialized(size_t(queue.m_NodeCount + queue.m_ExtraNodeCount));
+    if ((flags & 1u) != 0)
+        if (RenderManager* manager = GetRenderManagerPtr())
+            for (const ProjectorDescription* projector : manager->GetProjectors())
+                AddProjectorRenderNode(projector->gameObject != nullptr ? projector->gameObject->GetLayer() : 0, *projector, queue);
     for (int32_t t = 0; t < kRenderNodeCallbackCount; ++t)
         if (s_Callbacks[t].cleanup != nullptr && data->contexts[t] != nullptr)
             s_Callbacks[t].cleanup(data->contexts[t]);

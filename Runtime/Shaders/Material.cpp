@@ -924,8 +924,18 @@ namespace
     }
 }
 
+namespace
+{
+    Material* (*s_PipelineDefaultMaterial)() = nullptr;
+}
+
+void SetPipelineDefaultMaterialHook(Material* (*hook)()) { s_PipelineDefaultMaterial = hook; }
+
 Material* Material::GetDefaultMaterial()
 {
+    if (s_PipelineDefaultMaterial != nullptr)
+        if (Material* pipeline = s_PipelineDefaultMaterial())
+            return pipeline;
     return ResolveMaterial(s_DefaultMaterial);
 }
 

@@ -219,6 +219,9 @@ Material* GetBuiltinStandardMaterial();
 Material* GetStencilWriteMaterial();
 // The material of renderers that have none.
 Material* GetDefaultRendererMaterial();
+// The active render pipeline's default material, asked before the built-in
+// one (null hook or null answer: the built-in default).
+void SetPipelineDefaultMaterialHook(Material* (*hook)());
 // Ties materials and the script mapper to the parsed shader runtime.
 void InstallMaterialHooks();
 void RemoveMaterialHooks();

@@ -4,11 +4,15 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
+#include "Runtime/Shaders/ShaderKit.h"
+#include "Runtime/Shaders/ShaderTags.h"
+#include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 #include "Runtime/Transform/Transform.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -115,6 +119,82 @@ TEST_F(ProjectorTest, NoMaterialOrNoNodeInTheFrustumAddsNoNode)
     EXPECT_FALSE(AddProjectorRenderNode(0, bare, queue)) << "no material";
     EXPECT_EQ(queue.GetNodeCount() + queue.GetExtraNodeCount(), 3);
     EXPECT_TRUE(AddProjectorRenderNode(0, projector, queue));
+}
+
+TEST_F(ProjectorTest, TheRenderingCameraShowsOnlyProjectorsOnItsLayersWithoutReplacement)
+{
+    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    ASSERT_NE(camera, nullptr);
+    // Objects outside any scene share the cameras' scene mask.
+    ASSERT_NE(camera->GetCullingSceneMask() & go->GetSceneCullingMask(), 0u);
+    Shader* replacement = CreateObjectOfType<Shader>(kMemShader);
+    const struct
+    {
+        uint32_t cullingMask;
+        uint32_t layer;
+        bool replacement;
+        bool shown;
+    } cases[] = {
+        {~0u, 0, false, true},
+        {1u << 4, 4, false, true},
+        {1u << 4, 5, false, false},
+        {0u, 0, false, false},
+        {~0u, 0, true, false},
+        {1u << 31, 31, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        camera->SetCullingMask(c.cullingMask);
+        go->SetLayer(c.layer);
+        camera->SetReplacementShader(c.replacement ? replacement->GetInstanceID() : 0, 0);
+        EXPECT_EQ(CameraShowsProjector(*camera, *go), c.shown) << c.cullingMask << " layer " << c.layer << " replacement " << c.replacement;
+    }
+    DestroyObjectHighLevel(cameraObject, true);
+    DestroySingleObject(replacement);
+}
+
+TEST(ProjectorSubMeshes, SubMeshesWhoseShaderIgnoresProjectorsAreSkipped)
+{
+    using namespace ShaderKitFixtures;
+    // Shaders parse for a device running program type 5; all undone after.
+    const GraphicsCaps savedCaps = GetGraphicsCaps();
+    GetGraphicsCaps().gles.gpuProgramTypes = {5};
+    GetGraphicsCaps().activeTier = 2;
+    StateRecordingDevice device(kGfxRendererOpenGLES3x);
+    GfxDevice* previous = SetGfxDevice(&device);
+    NameTable().clear();
+    SetShaderNameLookup(&LookUp);
+    SerializedShader ignoringRecord = ShaderRecord("Test/IgnoresProjectors", {SubShader({Pass("", nullptr)})});
+    ignoringRecord.m_SubShaders[0].m_Tags.tags[kShaderTagIgnoreProjector] = kShaderTagTrue;
+    Shader* ignoring = LoadShader(ignoringRecord);
+    Shader* plain = LoadShader(ShaderRecord("Test/TakesProjectors", {SubShader({Pass("", nullptr)})}));
+    ASSERT_NE(ignoring->GetShaderKitShader(), nullptr);
+    ASSERT_TRUE(ignoring->GetShaderKitShader()->ignoreProjector);
+
+    SharedMaterialData takes, skips, none;
+    takes.shader = plain->GetInstanceID();
+    skips.shader = ignoring->GetInstanceID();
+    RenderNodeMaterial materials[] = {{&takes, -1}, {&skips, -1}, {&none, -1}, {nullptr, -1}};
+    RenderNode node;
+    node.materials = materials;
+    node.materialCount = 4;
+    const struct
+    {
+        uint32_t subMesh;
+        bool skipped;
+    } cases[] = {{0, false}, {1, true}, {2, false}, {3, false}, {4, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ProjectorSkipsSubMesh(node, c.subMesh), c.skipped) << c.subMesh;
+    node.materials = nullptr;
+    EXPECT_FALSE(ProjectorSkipsSubMesh(node, 1)) << "a node without materials";
+
+    for (auto& entry : NameTable())
+        DestroySingleObject(entry.second);
+    NameTable().clear();
+    SetShaderNameLookup(nullptr);
+    SetGfxDevice(previous);
+    GetGraphicsCaps() = savedCaps;
 }
 
 }  // namespace ProjectorDrawingTestsFile

@@ -7,7 +7,15 @@
 #include <set>
 #include <vector>
 
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/ProjectorDrawing.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace RenderNodeQueueTestsFile
 {
@@ -148,5 +156,57 @@ TEST(RenderNodeQueue, PreparationFillsEveryVisibleNodeDensely)
         }
     }
     ClearRenderNodeCallbacks(kSplitType);
+}
+
+// Registered projectors add their nodes after the renderers' when the
+// preparation asks for the projector pass (flags bit 0), and only then.
+TEST(RenderNodeQueue, RegisteredProjectorsAddTheirNodesWithTheProjectorPass)
+{
+    RenderManager* manager = GetRenderManagerPtr();
+    ASSERT_NE(manager, nullptr);
+    GameObject* go = CreateGameObjectWithComponents("Projector", "Transform", nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(0.0f, 0.0f, -5.0f));
+    go->SetLayer(5);
+    Material* material = Material::CreateMaterial(Shader::GetErrorShader(), 61);
+    ProjectorDescription projector, bare;
+    projector.gameObject = bare.gameObject = go;
+    projector.material = material->GetInstanceID();
+    manager->AddProjector(projector);
+    manager->AddProjector(projector);
+    manager->AddProjector(bare);
+    EXPECT_EQ(manager->GetProjectors().size(), 2u) << "a projector registers once";
+
+    const Scene scene(3, kRendererMesh);
+    const struct
+    {
+        uint32_t flags;
+        bool registered;
+        int32_t extra;
+    } cases[] = {{3, true, 1}, {1, true, 1}, {2, true, 0}, {3, false, 0}};
+    for (const auto& c : cases)
+    {
+        if (!c.registered)
+            manager->RemoveProjector(projector);
+        SceneCullResults results;
+        scene.Fill(results);
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        PrepareRenderNodesForCullResults(results, c.flags, queue);
+        EXPECT_EQ(queue.GetNodeCount(), 3) << c.flags;
+        ASSERT_EQ(queue.GetExtraNodeCount(), c.extra) << c.flags << " " << c.registered;
+        EXPECT_EQ(queue.GetNodeArraySize(), size_t(3 + c.extra));
+        if (c.extra == 1)
+        {
+            RenderNode& node = queue.GetNodes()[3];
+            EXPECT_EQ(node.drawCallback, &DrawProjectorNode);
+            EXPECT_EQ(node.layer, 5u) << "the projector's layer";
+            ASSERT_NE(node.perTypeData, nullptr);
+            EXPECT_EQ(static_cast<const ProjectorRenderData*>(node.perTypeData)->affectedCount, 3u);
+            node.cleanupCallback(node);
+        }
+    }
+    manager->RemoveProjector(bare);
+    EXPECT_TRUE(manager->GetProjectors().empty());
+    DestroySingleObject(material);
+    DestroyObjectHighLevel(go, true);
 }
 }

@@ -175,6 +175,7 @@ namespace
         Material* material = GetDefaultMaterial(kDefault2DMaterial);
         return material != nullptr ? material->GetInstanceID() : 0;
     }
+    Material* PipelineDefaultMaterial() { return GetDefaultMaterial(kDefaultMaterial); }
 }
 
 void SetScriptablePipelineAssetAccess(const ScriptablePipelineAssetAccess& access) { s_Access = access; }
@@ -185,10 +186,12 @@ void InstallPipelineDefaultMaterialHooks(const ScriptablePipelineAssetAccess& ac
     GraphicsSettingsHooks settings = GetGraphicsSettingsHooks();
     settings.pipelineDefault2DMaterial = &PipelineDefault2DMaterialID;
     SetGraphicsSettingsHooks(settings);
+    SetPipelineDefaultMaterialHook(&PipelineDefaultMaterial);
 }
 
 void RemovePipelineDefaultMaterialHooks()
 {
+    SetPipelineDefaultMaterialHook(nullptr);
     GraphicsSettingsHooks settings = GetGraphicsSettingsHooks();
     settings.pipelineDefault2DMaterial = nullptr;
     SetGraphicsSettingsHooks(settings);

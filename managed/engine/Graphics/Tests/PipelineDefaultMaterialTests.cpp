@@ -133,6 +133,19 @@ TEST_F(PipelineDefaults, KindsAskTheirMethodsAndKindEightAsksNothing)
             EXPECT_STREQ(GetDefaultMaterialMethodName(n.kind), n.method);
 }
 
+TEST_F(PipelineDefaults, TheMaterialDefaultAsksThePipelineFirst)
+{
+    Material* builtin = Material::GetDefaultMaterial();
+    EXPECT_EQ(s_Asked, 0) << "without an asset nothing is asked";
+    UseAsset();
+    EXPECT_EQ(Material::GetDefaultMaterial(), builtin) << "a null answer keeps the built-in default";
+    EXPECT_EQ(s_Asked, 1);
+    material = Material::CreateMaterial(Shader::GetErrorShader(), 61);
+    s_Answer = ScriptingWrapperForObject(material);
+    EXPECT_EQ(Material::GetDefaultMaterial(), material);
+    EXPECT_EQ(s_Asked, 2);
+}
+
 TEST_F(PipelineDefaults, AContextReturnsTheTemporaryTexturesItStillHolds)
 {
     RenderBufferManager::Textures& textures = GetRenderBufferManager().textures;
