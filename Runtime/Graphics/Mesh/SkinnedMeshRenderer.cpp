@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -185,6 +186,14 @@ void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
 }
 
 Mesh* SkinnedMeshRenderer::GetMesh() { return ResolveMesh(m_Mesh.GetInstanceID()); }
+
+Mesh* SkinnedMeshRenderer::GetStreamingMesh() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    const MeshFilter* filter = go != nullptr ? go->QueryComponent<MeshFilter>() : nullptr;
+    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+    return mesh != nullptr ? mesh : m_CachedMesh;
+}
 
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {
