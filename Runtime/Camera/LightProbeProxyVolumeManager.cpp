@@ -21,7 +21,6 @@
 namespace
 {
     LightProbeProxyVolumeManager* s_Manager = nullptr;
-    const LightProbes* (*s_ProbeSource)() = nullptr;
 
     constexpr int32_t kMaxResolution = 32;
     constexpr int32_t kSHTextureFormat = 20;
@@ -163,8 +162,6 @@ namespace
         return texture != nullptr && texture->GetDataWidth() == w && texture->GetDataHeight() == h && texture->GetDepth() == d;
     }
 }
-
-void SetProxyVolumeLightProbeSource(const LightProbes* (*source)()) { s_ProbeSource = source; }
 
 bool IsLightProbeProxyVolumeSupportedBy(int32_t renderer, bool has3DTextures, bool format52Sampled)
 {
@@ -319,7 +316,7 @@ void LightProbeProxyVolumeManager::Update()
     {
         const LightmapSettings* lightmaps = GetLightmapSettingsOrNull();
         GraphicsSettings* graphics = GetGraphicsSettingsOrNull();
-        const LightProbes* probes = s_ProbeSource != nullptr ? s_ProbeSource() : nullptr;
+        const LightProbes* probes = GetSceneLightProbes();
         m_EnabledThisFrame = lightmaps != nullptr && probes != nullptr && probes->GetProbeCount() > 0 &&
                              IsLightProbeProxyVolumeSupported() && graphics != nullptr &&
                              graphics->GetTierSettings(0).enableLPPV;
@@ -443,7 +440,7 @@ void LightProbeProxyVolumeManager::Refresh(LightProbeProxyVolume& volume)
     const int32_t total = rx * ry * rz;
     const int32_t jobCount = (total + kSamplesPerJob - 1) / kSamplesPerJob;
     std::vector<FillJob> jobs((size_t)jobCount);
-    const LightProbes* probes = s_ProbeSource != nullptr ? s_ProbeSource() : nullptr;
+    const LightProbes* probes = GetSceneLightProbes();
     int32_t sample = 0;
     for (int32_t z = 0; z < rz; ++z)
         for (int32_t y = 0; y < ry; ++y)

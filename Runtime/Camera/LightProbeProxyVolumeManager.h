@@ -116,5 +116,3 @@ bool GetVolumeToWorldMatrix(const LightProbeProxyVolume& volume, Matrix4x4f& out
 Matrix4x4f GetWorldToVolumeMatrix(const LightProbeProxyVolume& volume);
 void AppendProxyVolumeRenderData(const LightProbeProxyVolume& volume, std::vector<ProxyVolumeRenderData>& out);
 
-// The scene's probes the fills sample (none: every coefficient 0).
-void SetProxyVolumeLightProbeSource(const LightProbes* (*source)());

@@ -73,6 +73,8 @@ void SceneCullResults::WaitForJobs()
     SyncFence(lightFence);
     for (ShadowCasterLight* light : shadowLights)
         SyncFence(light->fence);
+    SyncFence(probeCullFence);
+    SyncFence(probeFinishFence);
     jobRecords.clear();
 }
 
@@ -104,6 +106,9 @@ SharedSceneRenderData* SceneCullResults::GetSharedRenderData()
                                    data.visibleLights, data.lightLists, fence, workerCount);
         SyncFence(fence);
     }
+    SyncFence(probeCullFence);
+    SyncFence(probeFinishFence);
+    data.visibleReflectionProbes = visibleReflectionProbes;
     return m_SharedRenderData;
 }
 
@@ -335,6 +340,55 @@ void SendOnWillRenderObject(const dynamic_array<BaseRenderer*>& renderers)
         scene->SetIterating(false);
 }
 
+namespace
+{
+    // Candidate and visible indices into the probe manager's data.
+    struct ReflectionProbeCullJob : CullJobRecord
+    {
+        SceneCullResults* results = nullptr;
+        const ReflectionProbeDataBlock* data = nullptr;
+        dynamic_array<int32_t> candidates{kMemTempJobAlloc};
+        dynamic_array<int32_t> visible{kMemTempJobAlloc};
+        int32_t visibleCount = 0;
+    };
+
+    void FinishReflectionProbeCulling(void* userData)
+    {
+        ReflectionProbeCullJob* job = static_cast<ReflectionProbeCullJob*>(userData);
+        CollectVisibleReflectionProbes(job->results->visibleReflectionProbes, *job->data, job->visible.data(),
+                                       job->visibleCount, nullptr, 0);
+    }
+}
+
+void ScheduleReflectionProbeCulling(SceneCullResults& results)
+{
+    ReflectionProbes* probes = GetReflectionProbes();
+    if (probes == nullptr || probes->GetProbes().empty())
+        return;
+    const ReflectionProbeDataBlock& data = probes->GetProbeData();
+    auto job = std::make_unique<ReflectionProbeCullJob>();
+    job->results = &results;
+    job->data = &data;
+    {
+        ScopedMutexLock lock(data.mutex);
+        for (size_t i = 0; i < data.records.size(); ++i)
+            if ((data.records[i].cullingMask & results.parameters.cullingMask) != 0)
+                job->candidates.push_back(int32_t(i));
+    }
+    if (job->candidates.empty())
+        return;
+    job->visible.resize_uninitialized(job->candidates.size());
+    ReflectionProbeCullJob* raw = job.get();
+    results.jobRecords.push_back(std::move(job));
+    CullReflectionProbes(results.probeCullFence, results.parameters.cullingPlanes, results.parameters.cullingPlaneCount,
+                         data, raw->candidates.data(), int32_t(raw->candidates.size()), raw->visible.data(),
+                         &raw->visibleCount);
+    if (GetJobQueue() == nullptr)
+        FinishReflectionProbeCulling(raw);
+    else
+        ScheduleJobDepends(results.probeFinishFence, &FinishReflectionProbeCulling, raw, results.probeCullFence);
+}
+
 void CullScene(SceneCullResults& results)
 {
     // 1. Renderer culling over the six lists.
@@ -379,6 +433,11 @@ void CullScene(SceneCullResults& results)
             ScheduleShadowCasterCulling(results);
         }
     }
+
+    // 4. Reflection probes.
+    results.visibleReflectionProbes.clear();
+    if (results.cullOption)
+        ScheduleReflectionProbeCulling(results);
 
     // 5. 6. Renderer culling complete: the scene hears which became visible.
     // The filtering jobs read the renderers' flags, which becoming visible

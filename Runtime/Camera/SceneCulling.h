@@ -12,6 +12,7 @@
 
 #include "Runtime/Camera/CullingKernels.h"
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererLightLists.h"
 #include "Runtime/Camera/SharedLightingRecord.h"
@@ -157,6 +158,7 @@ public:
     RenderNodeQueue nodeQueue;
     VisibleLightList visibleLights;
     RendererLightLists lightLists;
+    dynamic_array<VisibleReflectionProbe> visibleReflectionProbes{kMemTempJobAlloc};
 };
 
 // Job data that lives until the results' jobs are complete.
@@ -188,6 +190,9 @@ public:
     dynamic_array<int32_t> visible[kRendererListCount];
     int32_t visibleCounts[kRendererListCount] = {};
     VisibleLightList visibleLights;
+    // The probes of the manager's data the camera sees, in data order;
+    // complete once probeFinishFence is.
+    dynamic_array<VisibleReflectionProbe> visibleReflectionProbes{kMemTempJobAlloc};
     dynamic_array<ShadowCasterLight*> shadowLights{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> willRenderObject{kMemTempJobAlloc};
     dynamic_array<BaseRenderer*> visibleByType[kVisibleRendererTypeCount];
@@ -199,6 +204,8 @@ public:
     int32_t replacementShaderID = 0;
     int32_t replacementTagID = 0;
     bool cullLights = false;
+    // The camera's further culling option (always set by camera culling):
+    // reflection probes are culled too.
     bool cullOption = false;
     bool stereo = false;
     bool computeShadows = true;
@@ -215,6 +222,8 @@ public:
     JobFence rendererFences[kRendererListCount];
     JobFence filterFences[kRendererListCount];
     JobFence lightFence;
+    JobFence probeCullFence;
+    JobFence probeFinishFence;
     std::vector<std::unique_ptr<CullJobRecord>> jobRecords;
 
 private:
@@ -232,6 +241,9 @@ void CullScene(SceneCullResults& results);
 void ScheduleRendererCulling(SceneCullResults& results);
 // Visible lights (gathering, main light, per-light jobs, assembly).
 void CullLights(SceneCullResults& results);
+// The manager's probes whose mask meets the camera's culling mask, tested
+// against its culling planes; nothing is scheduled without candidates.
+void ScheduleReflectionProbeCulling(SceneCullResults& results);
 void AssignShadowSlots(SceneCullResults& results, int32_t first, int32_t last);
 void ScheduleShadowCasterCulling(SceneCullResults& results);
 

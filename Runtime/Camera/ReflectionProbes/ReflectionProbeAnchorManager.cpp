@@ -277,10 +277,17 @@ void CullReflectionProbes(JobFence& fence, const Plane* planes, int32_t planeCou
     job->blockOutputs.resize((size_t)blocks);
     job->output = output;
     job->outputCount = outputCount;
+    if (GetJobQueue() == nullptr)
+    {
+        for (int32_t block = 0; block < blocks; ++block)
+            CullBlock(job, unsigned(block));
+        CombineBlocks(job);
+        return;
+    }
     ScheduleJobForEach(fence, &CullBlock, job, blocks, &CombineBlocks);
 }
 
-void CollectVisibleReflectionProbes(dynamic_array<VisibleReflectionProbe>& out, ReflectionProbeDataBlock& data,
+void CollectVisibleReflectionProbes(dynamic_array<VisibleReflectionProbe>& out, const ReflectionProbeDataBlock& data,
                                     const int32_t* visible, int32_t count, const int32_t* bitIndices, int32_t bitCount)
 {
     ScopedMutexLock lock(data.mutex);

@@ -70,6 +70,6 @@ struct VisibleReflectionProbe
 // candidates.
 void CullReflectionProbes(JobFence& fence, const Plane* planes, int32_t planeCount, const ReflectionProbeDataBlock& data,
                           const int32_t* candidates, int32_t count, int32_t* output, int32_t* outputCount);
-void CollectVisibleReflectionProbes(dynamic_array<VisibleReflectionProbe>& out, ReflectionProbeDataBlock& data,
+void CollectVisibleReflectionProbes(dynamic_array<VisibleReflectionProbe>& out, const ReflectionProbeDataBlock& data,
                                     const int32_t* visible, int32_t count, const int32_t* bitIndices, int32_t bitCount);
 

@@ -5,6 +5,10 @@
 #include <cmath>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Tests/LightProbesTestSupport.h"
 #include "Runtime/Graphics/Texture3D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Transform/Transform.h"
@@ -142,6 +146,76 @@ TEST_F(ProxyVolumeTest, RefreshModesDecideWhenTheTexturesAreFilled)
     manager.SetEnabledThisFrameOverride(0);
     manager.Update();
     EXPECT_EQ(volume.refreshCount, 5);
+}
+
+TEST_F(ProxyVolumeTest, AVolumeOverTheScenesBakedProbesFillsTheirCoefficients)
+{
+    LightmapSettings* own = nullptr;
+    if (GetLightmapSettingsOrNull() == nullptr)
+    {
+        own = CreateObjectOfType<LightmapSettings>(kMemManager);
+        SetManagerInSlot(kLightmapSettingsSlot, own);
+    }
+    LightmapSettings& lightmaps = *GetLightmapSettingsOrNull();
+    Object* previous = lightmaps.GetLightProbes();
+
+    volume.boundingBoxMode = 2;
+    volume.customBoxSize = Vector3f(2.0f, 2.0f, 2.0f);
+    volume.resolutionMode = 1;
+    volume.customResolution[0] = volume.customResolution[1] = volume.customResolution[2] = 2;
+    volume.refreshMode = 1;
+    // Every cell holds the shader constants of `sh`: cell (x, y, z) keeps
+    // row k at texel x + k * 2 of its row of 8.
+    auto expectCells = [this](const SphericalHarmonicsL2& sh, const char* what) {
+        const Texture3D* texture = volume.combined[volume.currentBuffer];
+        ASSERT_TRUE(texture != nullptr && texture->GetPixelData() != nullptr);
+        const float* data = reinterpret_cast<const float*>(texture->GetPixelData());
+        Vector4f constants[7];
+        sh.GetShaderConstants(constants);
+        const Vector4f rows[4] = {constants[0], constants[1], constants[2], constants[6]};
+        for (int cell = 0; cell < 8; ++cell)
+            for (int row = 0; row < 4; ++row)
+            {
+                const float* texel = data + (cell % 2 + row * 2 + 8 * (cell / 2)) * 4;
+                for (int c = 0; c < 4; ++c)
+                    EXPECT_NEAR(texel[c], rows[row][c], 1e-4f) << what << ": cell " << cell << " row " << row;
+            }
+    };
+
+    SphericalHarmonicsL2 none;
+    none.SetZero();
+    lightmaps.SetLightProbes(nullptr);
+    manager.Update();
+    expectCells(none, "without scene probes");
+
+    // Every probe of a lattice around the volume holds the same light, so
+    // each cell reads exactly its constants, in and outside the cells alike.
+    LightProbes* probes = CreateObjectOfType<LightProbes>();
+    LightProbesTest::BuildLattice(probes->m_Data, 2, 5.0f);
+    SphericalHarmonicsL2 sh;
+    sh.SetZero();
+    for (int k = 0; k < 9; ++k)
+    {
+        sh.GetCoefficient(0, k) = 0.5f + 0.1f * k;
+        sh.GetCoefficient(2, k) = 0.25f;
+    }
+    probes->m_BakedCoefficients.resize_initialized(probes->m_Data.m_Positions.size());
+    for (SphericalHarmonicsL2& baked : probes->m_BakedCoefficients)
+        baked = sh;
+    lightmaps.SetLightProbes(probes);
+    manager.Update();
+    expectCells(sh, "over baked probes");
+    Vector4f constants[7];
+    sh.GetShaderConstants(constants);
+    ASSERT_NE(constants[0].w, 0.0f) << "the light differs from none";
+
+    lightmaps.SetLightProbes(previous);
+    DestroySingleObject(probes);
+    if (own != nullptr)
+    {
+        SetManagerInSlot(kLightmapSettingsSlot, nullptr);
+        DestroySingleObject(own);
+    }
 }
 
 TEST_F(ProxyVolumeTest, AVolumeWithoutACombinedTexturePublishesTheDefaultRecord)

@@ -17,6 +17,8 @@
 #include "Runtime/Camera/CullingKernels.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/Light/LightManager.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
@@ -343,6 +345,66 @@ TEST_F(SceneCullingTest, NoLightsMeansNoLightJobAndUnknownTypesAreReportedEveryP
         EXPECT_TRUE(results.visibleLights.entries.empty());
     }
     EXPECT_EQ(log.Count("Unsupported light type"), 2);
+}
+
+TEST_F(SceneCullingTest, TheResultsListTheProbesInViewWhoseMaskMeetsTheCamera)
+{
+    camera->SetCullingMask(1u << 3);
+    struct Case
+    {
+        Vector3f position;
+        uint32_t mask;
+        int32_t type;
+        bool visible;
+    };
+    const Case cases[] = {
+        {Vector3f(0, 0, 20), 1u << 3, 0, true},
+        {Vector3f(0, 0, -20), 1u << 3, 0, false},    // behind the camera
+        {Vector3f(0, 0, 30), 1u << 5, 0, false},     // its mask misses the camera's
+        {Vector3f(0, 0, 40), 1u << 3, 1, false},     // not a cube probe: no data entry
+        {Vector3f(0, 0, 250), 1u << 3, 0, false},    // beyond the far plane
+        {Vector3f(0, 0, 201), 0xFFFFFFFFu, 0, true}, // its box reaches back over the far plane
+    };
+    std::vector<ReflectionProbe*> probes;
+    for (const Case& c : cases)
+    {
+        ReflectionProbe* probe = NewObject("Probe", "ReflectionProbe")->QueryComponent<ReflectionProbe>();
+        probe->GetGameObject().QueryTransform()->SetPosition(c.position);
+        probe->m_BoxSize = Vector3f(4, 4, 4);
+        probe->m_CullingMask.m_Bits = c.mask;
+        probe->m_Type = c.type;
+        probes.push_back(probe);
+    }
+    GetReflectionProbes()->UpdateProbeData();
+    std::vector<int32_t> expected;
+    for (size_t i = 0; i < probes.size(); ++i)
+        if (cases[i].visible)
+            expected.push_back(probes[i]->GetInstanceID());
+
+    SceneCullResults results;
+    camera->Cull(results);
+    ASSERT_TRUE(results.complete);
+    SharedSceneRenderData* shared = results.GetSharedRenderData();
+    std::vector<int32_t> seen;
+    for (const VisibleReflectionProbe& entry : results.visibleReflectionProbes)
+    {
+        seen.push_back(entry.record.probeInstanceID);
+        EXPECT_EQ(GetReflectionProbes()->GetProbeData().records[size_t(entry.index)].probeInstanceID,
+                  entry.record.probeInstanceID)
+            << "the entry's index is its probe's data index";
+    }
+    EXPECT_EQ(seen, expected);
+    EXPECT_EQ(shared->visibleReflectionProbes.size(), results.visibleReflectionProbes.size());
+
+    // With no probe in the camera's mask nothing is scheduled.
+    camera->SetCullingMask(1u << 9);
+    for (ReflectionProbe* probe : probes)
+        probe->m_CullingMask.m_Bits = 1u << 3;
+    GetReflectionProbes()->UpdateProbeData();
+    SceneCullResults none;
+    camera->Cull(none);
+    EXPECT_TRUE(none.visibleReflectionProbes.empty());
+    EXPECT_TRUE(none.probeCullFence.IsEmpty());
 }
 
 TEST_F(SceneCullingTest, PointLightsOutsideTheViewFadeAndRenderersHearTheyWillRender)

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/QualitySettings.h"
@@ -186,6 +187,14 @@ void SkinnedMeshRenderer::SetMesh(Mesh* mesh)
 }
 
 Mesh* SkinnedMeshRenderer::GetMesh() { return ResolveMesh(m_Mesh.GetInstanceID()); }
+
+Mesh* SkinnedMeshRenderer::GetStreamingMesh() const
+{
+    const GameObject* go = GetGameObjectPtr();
+    const MeshFilter* filter = go != nullptr ? go->QueryComponent<MeshFilter>() : nullptr;
+    Mesh* mesh = filter != nullptr ? filter->GetSharedMesh() : nullptr;
+    return mesh != nullptr ? mesh : m_CachedMesh;
+}
 
 void SkinnedMeshRenderer::UpdateCachedMesh()
 {

@@ -32,7 +32,8 @@ public:
     void AddToScene() override;
     void RemoveFromScene() override;
     uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override;
-    Mesh* GetStreamingMesh() const override { return m_CachedMesh; }
+    // A mesh filter's mesh beside the renderer comes before the shared mesh.
+    Mesh* GetStreamingMesh() const override;
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

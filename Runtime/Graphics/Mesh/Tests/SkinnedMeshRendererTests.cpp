@@ -6,13 +6,18 @@
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinningTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/TextureStreamingManager.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTree.h"
@@ -126,6 +131,87 @@ std::vector<float> Floats(const GfxBuffer* buffer)
     std::memcpy(out.data(), buffer->bytes.data(), out.size() * 4);
     return out;
 }
+}
+
+TEST_F(SkinnedMeshRendererTest, InTheSceneItNamesItsMeshsStreamedTexturesWithTheirDensities)
+{
+    const bool hadManager = GetTextureStreamingManagerPtr() != nullptr;
+    CreateTextureStreamingManager();
+    TextureStreamingManager& streaming = GetTextureStreamingManager();
+    Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+    ASSERT_TRUE(texture->InitTexture(64, 64, 4, kTextureCreateMipChain, 1, -1));
+    texture->SetStreamingMipmaps(true, 0);
+    // Activation registers the textures that exist; an active manager hears
+    // of new ones as they upload.
+    streaming.SetMemoryBudget(512.0f);
+    streaming.SetActive(true);
+    streaming.AddTexture(*texture);
+    ASSERT_NE(texture->GetStreamingIndex(), -1);
+    auto uvMesh = [this](float metric, bool uvs) {
+        Mesh* mesh = Keep(NewMeshWith({Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)}, {0, 1, 2}));
+        const float values[6] = {0, 0, 1, 0, 1, 1};
+        if (uvs)
+        {
+            EXPECT_TRUE(mesh->SetUVs(0, values, 2, 3));
+        }
+        mesh->SetMeshMetric(0, metric);
+        return mesh;
+    };
+    Mesh* shared = uvMesh(2.0f, true);
+    Mesh* filtered = uvMesh(3.0f, true);
+    Mesh* bare = uvMesh(2.0f, false);
+    Material* material = CreateObjectOfType<Material>();
+    VezozTexEnv& env = material->GetSavedProperties().GetTexEnv(GetPropertyNameId("_MainTex"));
+    env.m_Texture.SetInstanceID(texture->GetInstanceID());
+    env.m_Scale = Vector2f(2.0f, 1.0f);
+
+    struct Case
+    {
+        const char* what;
+        Mesh* shared;
+        Mesh* filter; // a mesh filter beside the renderer, with this mesh
+        bool withFilter;
+        uint32_t entries;
+        float density; // metric x scale 2 x 3 x 4 over two tiles
+    };
+    const Case cases[] = {
+        {"the shared mesh", shared, nullptr, false, 1, 24.0f},
+        {"a mesh filter's mesh first", shared, filtered, true, 1, 36.0f},
+        {"an empty mesh filter leaves the shared mesh", shared, nullptr, true, 1, 24.0f},
+        {"no texture coordinates, no entries", bare, nullptr, false, 0, 0.0f},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<const RuntimeTypeRecord*> types;
+        if (c.withFilter)
+            types.push_back(MeshFilter::GetTypeStatic());
+        types.push_back(SkinnedMeshRenderer::GetTypeStatic());
+        std::vector<GameObject*> own = {MakeRendererObject("skinned", types)};
+        own[0]->QueryComponent<Transform>()->SetLocalScale(Vector3f(2.0f, 3.0f, 4.0f));
+        if (c.withFilter)
+            Get<MeshFilter>(own[0])->SetSharedMesh(c.filter);
+        SkinnedMeshRenderer* r = Get<SkinnedMeshRenderer>(own[0]);
+        r->SetMesh(c.shared);
+        r->SetMaterial(material->GetInstanceID(), 0);
+        ASSERT_NE(r->m_StreamingRendererIndex, -1) << c.what << ": entering the scene registers it";
+        streaming.Update();
+        streaming.WaitForJob();
+        const TextureStreamingData& data = streaming.GetData();
+        const StreamingRendererRecord& record = data.renderers[(size_t)r->m_StreamingRendererIndex];
+        ASSERT_EQ(record.Count(), c.entries) << c.what;
+        for (uint32_t i = 0; i < record.Count(); ++i)
+        {
+            const StreamingTextureEntry& e = data.entries[(size_t)record.firstEntry + i];
+            EXPECT_EQ(e.textureIndex, texture->GetStreamingIndex()) << c.what;
+            EXPECT_FLOAT_EQ(e.uvDensity, c.density) << c.what;
+        }
+        DestroyRendererObjects(own);
+        EXPECT_TRUE(streaming.GetData().renderers.empty()) << c.what << ": leaving the scene unregisters it";
+    }
+    DestroySingleObject(material);
+    DestroySingleObject(texture);
+    if (!hadManager)
+        DestroyTextureStreamingManager();
 }
 
 TEST_F(SkinnedMeshRendererTest, BlendShapeWeightsGrowToTheChannelCountAndRefuseOtherIndices)
