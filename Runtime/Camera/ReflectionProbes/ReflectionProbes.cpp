@@ -135,9 +135,14 @@ ReflectionProbes::ReflectionProbes()
 
 ReflectionProbes::~ReflectionProbes()
 {
-    ReleaseFreeContexts(false);
+    // The hidden capture camera is the manager's own: it goes with it.
+    if (Object* existing = m_ProbeCamera != 0 ? FindObjectInRegistry(m_ProbeCamera) : nullptr)
+        if (existing->Is<Camera>())
+            DestroyObjectHighLevel(&static_cast<Camera*>(existing)->GetGameObject(), true);
+    // Every context goes, with the capture textures it made.
     for (ReflectionProbeCaptureContext* context : m_Contexts)
-        delete context;
+        context->free = true;
+    ReleaseFreeContexts(IsObjectRegistryInitialized());
 }
 
 void ReflectionProbes::Create()

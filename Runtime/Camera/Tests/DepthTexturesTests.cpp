@@ -113,8 +113,9 @@ namespace
     // material's shared data (the queue drops them).
     struct NodeMaker
     {
-        RenderNodeQueue queue{kMemTempAlloc};
+        // The slots outlive the queue, whose clean-up reads them.
         std::vector<std::vector<RenderNodeMaterial>> slots;
+        RenderNodeQueue queue{kMemTempAlloc};
 
         int32_t Add(std::vector<Material*> materials, uint32_t castMode = 1, const Vector3f& center = Vector3f(0, 0, -5))
         {

@@ -388,9 +388,10 @@ TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsIn
 
     for (int32_t lightType : {kLightDirectional, kLightPoint})
     {
+        // The slots outlive the job, whose caster queue's clean-up reads them.
+        std::vector<RenderNodeMaterial> slots[2];
         ShadowMapJobHeader job;
         MakeJob(job, lightType);
-        std::vector<RenderNodeMaterial> slots[2];
         for (uint32_t n = 0; n < 2; ++n)
         {
             slots[n].push_back({material->AcquireSharedMaterialData(), -1});
