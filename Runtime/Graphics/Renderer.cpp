@@ -600,7 +600,7 @@ uint32_t Renderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args
     }
     node.lodMask = mask;
     node.instanceID = GetInstanceID();
-    // Proxy volumes are not part of this engine: usage 2 falls back to blending.
+    // No renderer names its proxy volume yet: usage 2 falls back to blending.
     // A stored anchor may name an object of another type: it is only a
     // transform once checked.
     Object* anchorObject = m_ProbeAnchor.GetInstanceID() != 0 ? FindObjectInRegistry(m_ProbeAnchor.GetInstanceID()) : nullptr;
