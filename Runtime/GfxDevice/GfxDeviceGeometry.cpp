@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
@@ -15,6 +16,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Utilities/EngineVersion.h"
@@ -71,6 +73,49 @@ int32_t PropertyId(int32_t& cached, const char* name)
         cached = GetPropertyNameId(name);
     return cached;
 }
+}
+
+SkinPoseData* SkinPoseData::Create(uint32_t boneCount)
+{
+    const size_t header = (sizeof(SkinPoseData) + 63) & ~size_t(63);
+    uint8_t* block = static_cast<uint8_t*>(AllocateWithLabel(header + size_t(std::max(boneCount, 1u)) * sizeof(Matrix4x4f), kMemTempJobAlloc, 64));
+    SkinPoseData* pose = new (block) SkinPoseData();
+    pose->matrices = reinterpret_cast<Matrix4x4f*>(block + header);
+    for (uint32_t b = 0; b < std::max(boneCount, 1u); ++b)
+        new (&pose->matrices[b]) Matrix4x4f();
+    pose->boneCount = boneCount;
+    return pose;
+}
+
+void SkinPoseData::Complete() { SyncFence(fence); }
+
+void SkinPoseData::Release()
+{
+    if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
+        return;
+    SyncFence(fence);
+    this->~SkinPoseData();
+    FreeWithLabel(this, kMemTempJobAlloc);
+}
+
+// A device without transform-feedback skinning has nothing to upload into,
+// but the reference it was handed is still its to drop.
+void GfxDevice::UpdateSkinPoseBuffer(GPUSkinPoseBuffer*, SkinPoseData* pose)
+{
+    if (pose == nullptr)
+        return;
+    pose->Complete();
+    pose->Release();
+}
+
+void GfxDevice::UpdateSkinBonePosesCompute(GfxBuffer* buffer, SkinPoseData* pose)
+{
+    if (pose == nullptr)
+        return;
+    pose->Complete();
+    if (buffer != nullptr && pose->matrices != nullptr)
+        UpdateBuffer(buffer, pose->matrices, 0);
+    pose->Release();
 }
 
 void SetGfxBuiltinComputeShaderLoader(GfxBuiltinComputeShaderLoader loader)

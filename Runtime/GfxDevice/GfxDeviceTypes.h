@@ -64,7 +64,7 @@ struct GfxDeviceAsyncCommandArg;
 struct GPUSkinPoseBuffer;
 struct GPUSkinningInfo;
 struct GPUBlendShapeInfo;
-struct GPUSkinBonePoses;
+struct SkinPoseData;
 struct RenderSurfaceBase;
 struct RenderSurfaceDesc;
 struct GfxTextureUpload;

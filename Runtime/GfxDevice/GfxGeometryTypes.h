@@ -3,10 +3,13 @@
 // The records of the device's shared geometry services: dynamic batching of
 // small meshes and compute skinning.
 
+#include <atomic>
 #include <cstdint>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 // A draw of buffers that a geometry job fills (DrawBuffersWithGeometryJob).
 struct GfxGeometryJobDraw
@@ -69,7 +72,27 @@ struct GfxDynamicBatchEnd
     int32_t transformType = 0;
 };
 
-// Compute skinning: channel flags bit 0 positions, 1 normals, 2 tangents.
+// The skin matrices of one GPU skinning, filled by a job: one allocation,
+// 64-byte aligned, the matrices from the next 64-byte boundary on. The
+// device takes over one reference, waits for the fence before it reads the
+// matrices, uploads them and drops the reference.
+struct SkinPoseData
+{
+    std::atomic<int32_t> refCount{1};
+    Matrix4x4f* matrices = nullptr;
+    uint64_t boneCount = 0;
+    JobFence fence;
+
+    static SkinPoseData* Create(uint32_t boneCount);
+    // Waits for the job that fills the matrices.
+    void Complete();
+    // Frees the record at the last reference.
+    void Release();
+};
+
+// GPU skinning of one renderer, by transform feedback (SkinOnGPU, with the
+// pose object) or by compute (SkinOnGPUCompute, with the bone buffer).
+// Channel flags bit 0 positions, 1 normals, 2 tangents.
 struct GPUSkinningInfo
 {
     GfxBuffer* sourceVertices = nullptr;
@@ -79,6 +102,16 @@ struct GPUSkinningInfo
     uint32_t vertexCount = 0;
     uint32_t bonesPerVertex = 0;
     uint32_t channelFlags = 0;
+    // The input streams: the mesh's vertices first, then (stream 1) the
+    // influences when they are kept apart from the mesh's channels, which
+    // sourceSkin then names too.
+    GfxVertexStream streams[4];
+    int32_t streamCount = 0;
+    // The layout of the mesh's channels in the streams.
+    VertexDeclaration* declaration = nullptr;
+    GPUSkinPoseBuffer* poseBuffer = nullptr;
+    // The final renderer of a skinning pass: the device runs what it queued.
+    bool last = true;
 };
 
 struct GPUBlendShapeInfo

@@ -21,6 +21,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/ProjectorDrawing.h"
@@ -47,6 +48,7 @@
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/ViewportClears.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -168,6 +170,12 @@ protected:
         Pixels expected(got.size());
         for (int y = 0; y < kSize; ++y)
             std::copy_n(&kept.rgba[(size_t)(kSize - 1 - y) * kSize * 4], kSize * 4, &expected[(size_t)y * kSize * 4]);
+        ExpectAlike(got, expected, name, perPixels);
+    }
+    // The same rule between two drawn pictures.
+    static void ExpectAlike(const Pixels& got, const Pixels& expected, const char* name, int perPixels = 1000)
+    {
+        ASSERT_EQ(got.size(), expected.size());
         int beyond = 0;
         for (size_t p = 0; p < got.size(); p += 4)
             for (size_t c = 0; c < 4; ++c)
@@ -297,6 +305,81 @@ protected:
         light->SetColor(color);
         light->SetIntensity(1.0f);
         return light;
+    }
+
+    // A cylinder along x from 0 to 2 whose second half follows a bone at
+    // x = 1 turned 90 degrees about z, lit by a directional light, with the
+    // camera and target that see it; null when the lit shader is missing.
+    SkinnedMeshRenderer* MakeBentCylinder(RenderTexture*& target, Camera*& camera)
+    {
+        const int kRound = 16, kRings = 17;
+        const float kRadius = 0.3f;
+        std::vector<Vector3f> positions, normals;
+        std::vector<BoneWeights4> weights;
+        for (int ring = 0; ring < kRings; ++ring)
+        {
+            const float x = 2.0f * float(ring) / float(kRings - 1);
+            // Blends from the first bone to the second between x = 0.75 and 1.25.
+            const float second = std::min(1.0f, std::max(0.0f, (x - 0.75f) / 0.5f));
+            for (int k = 0; k < kRound; ++k)
+            {
+                const float a = 6.2831853f * float(k) / float(kRound);
+                normals.push_back(Vector3f(0, std::cos(a), std::sin(a)));
+                positions.push_back(Vector3f(x, kRadius * std::cos(a), kRadius * std::sin(a)));
+                BoneWeights4 w;
+                w.weight[0] = 1.0f - second, w.boneIndex[0] = 0;
+                w.weight[1] = second, w.boneIndex[1] = 1;
+                weights.push_back(w);
+            }
+        }
+        std::vector<uint32_t> indices;
+        for (int ring = 0; ring + 1 < kRings; ++ring)
+            for (int k = 0; k < kRound; ++k)
+            {
+                const uint32_t a = uint32_t(ring * kRound + k), b = uint32_t(ring * kRound + (k + 1) % kRound);
+                for (uint32_t i : {a, b, a + kRound, b, b + kRound, a + kRound})
+                    indices.push_back(i);
+            }
+        Mesh* mesh = CreateObjectOfType<Mesh>();
+        Keep(static_cast<Object*>(mesh));
+        mesh->SetVertices(positions.data(), uint32_t(positions.size()));
+        mesh->SetNormals(normals.data(), uint32_t(normals.size()));
+        mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles, 0, 0);
+        mesh->SetBoneWeights(weights.data(), uint32_t(weights.size()));
+        Matrix4x4f poses[2];
+        poses[1].SetTranslate(Vector3f(-1, 0, 0));
+        mesh->SetBindPoses(poses, 2);
+
+        GameObject* root = CreateGameObjectWithComponents("Bone0", "Transform", nullptr);
+        GameObject* elbow = CreateGameObjectWithComponents("Bone1", "Transform", nullptr);
+        Keep(root);
+        elbow->QueryTransform()->SetParent(root->QueryTransform());
+        elbow->QueryTransform()->SetPosition(Vector3f(1, 0, 0));
+        elbow->QueryTransform()->SetRotation(FromToRotation(Vector3f(1, 0, 0), Vector3f(0, 1, 0)));
+        GameObject* go = CreateGameObjectWithComponents("Skinned", "Transform", "SkinnedMeshRenderer", nullptr);
+        Keep(go);
+        Material* lit = NewMaterial("Vezoz/Forward Lambert");
+        EXPECT_NE(lit, nullptr);
+        if (lit == nullptr)
+            return nullptr;
+        lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.8f, 0.6f, 1.0f));
+        SkinnedMeshRenderer* renderer = go->QueryComponent<SkinnedMeshRenderer>();
+        renderer->SetMaterialCount(1);
+        renderer->SetMaterial(lit->GetInstanceID(), 0);
+        renderer->SetMesh(mesh);
+        const InstanceID bones[2] = {root->QueryTransform()->GetInstanceID(), elbow->QueryTransform()->GetInstanceID()};
+        renderer->SetBones(bones, 2);
+        NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+                 FromToRotation(Vector3f(0, 0, 1), Vector3f(0.5f, -0.7f, 1.0f)));
+
+        target = NewTarget(kSize);
+        camera = NewCamera(target);
+        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.7f, 0.9f, -10));
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.3f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+        return renderer;
     }
 
     // Culls the scene for the camera, clears its target and draws the lists
@@ -868,75 +951,49 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
 // (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
 TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheCPU)
 {
-    const int kRound = 16, kRings = 17;
-    const float kRadius = 0.3f;
-    std::vector<Vector3f> positions, normals;
-    std::vector<BoneWeights4> weights;
-    for (int ring = 0; ring < kRings; ++ring)
-    {
-        const float x = 2.0f * float(ring) / float(kRings - 1);
-        // Blends from the first bone to the second between x = 0.75 and 1.25.
-        const float second = std::min(1.0f, std::max(0.0f, (x - 0.75f) / 0.5f));
-        for (int k = 0; k < kRound; ++k)
-        {
-            const float a = 6.2831853f * float(k) / float(kRound);
-            normals.push_back(Vector3f(0, std::cos(a), std::sin(a)));
-            positions.push_back(Vector3f(x, kRadius * std::cos(a), kRadius * std::sin(a)));
-            BoneWeights4 w;
-            w.weight[0] = 1.0f - second, w.boneIndex[0] = 0;
-            w.weight[1] = second, w.boneIndex[1] = 1;
-            weights.push_back(w);
-        }
-    }
-    std::vector<uint32_t> indices;
-    for (int ring = 0; ring + 1 < kRings; ++ring)
-        for (int k = 0; k < kRound; ++k)
-        {
-            const uint32_t a = uint32_t(ring * kRound + k), b = uint32_t(ring * kRound + (k + 1) % kRound);
-            for (uint32_t i : {a, b, a + kRound, b, b + kRound, a + kRound})
-                indices.push_back(i);
-        }
-    Mesh* mesh = CreateObjectOfType<Mesh>();
-    Keep(static_cast<Object*>(mesh));
-    mesh->SetVertices(positions.data(), uint32_t(positions.size()));
-    mesh->SetNormals(normals.data(), uint32_t(normals.size()));
-    mesh->SetIndices(indices.data(), uint32_t(indices.size()), 0, kMeshTopologyTriangles, 0, 0);
-    mesh->SetBoneWeights(weights.data(), uint32_t(weights.size()));
-    Matrix4x4f poses[2];
-    poses[1].SetTranslate(Vector3f(-1, 0, 0));
-    mesh->SetBindPoses(poses, 2);
-
-    GameObject* root = CreateGameObjectWithComponents("Bone0", "Transform", nullptr);
-    GameObject* elbow = CreateGameObjectWithComponents("Bone1", "Transform", nullptr);
-    Keep(root);
-    elbow->QueryTransform()->SetParent(root->QueryTransform());
-    elbow->QueryTransform()->SetPosition(Vector3f(1, 0, 0));
-    elbow->QueryTransform()->SetRotation(FromToRotation(Vector3f(1, 0, 0), Vector3f(0, 1, 0)));
-    GameObject* go = CreateGameObjectWithComponents("Skinned", "Transform", "SkinnedMeshRenderer", nullptr);
-    Keep(go);
-    Material* lit = NewMaterial("Vezoz/Forward Lambert");
-    ASSERT_NE(lit, nullptr);
-    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.8f, 0.6f, 1.0f));
-    SkinnedMeshRenderer* renderer = go->QueryComponent<SkinnedMeshRenderer>();
-    renderer->SetMaterialCount(1);
-    renderer->SetMaterial(lit->GetInstanceID(), 0);
-    renderer->SetMesh(mesh);
-    const InstanceID bones[2] = {root->QueryTransform()->GetInstanceID(), elbow->QueryTransform()->GetInstanceID()};
-    renderer->SetBones(bones, 2);
-    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
-             FromToRotation(Vector3f(0, 0, 1), Vector3f(0.5f, -0.7f, 1.0f)));
-
-    RenderTexture* target = NewTarget(kSize);
-    Camera* camera = NewCamera(target);
-    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.7f, 0.9f, -10));
-    camera->SetOrthographic(true);
-    camera->SetOrthographicSize(1.3f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    RenderTexture* target = nullptr;
+    Camera* camera = nullptr;
+    SkinnedMeshRenderer* renderer = MakeBentCylinder(target, camera);
+    ASSERT_NE(renderer, nullptr);
     RenderThroughLoop(*camera, target);
     ASSERT_NE(renderer->GetSkinnedVertexBuffer(), nullptr) << "drawn from its own skinned buffer";
     ExpectKeptPicture(Read(), std::string(VZ_SOURCE_DIR) + "/Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png",
                       "skinned-bent-cylinder");
+}
+
+// The same cylinder skinned by the device's transform feedback, then again by
+// the CPU from the same bones: the two pictures agree as the kept one does.
+TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheGPUAsOnTheCPU)
+{
+    if ((GetGraphicsCaps().gpuSkinningCaps & kGPUSkinningAvailable) == 0)
+        GTEST_SKIP() << "the context skins nothing on the GPU";
+    PlayerSettings* settings = CreateObjectOfType<PlayerSettings>(kMemManager);
+    Keep(static_cast<Object*>(settings));
+    settings->gpuSkinning = true;
+    Object* previousSettings = GetManagerFromSlotOrNull(kPlayerSettingsSlot);
+    SetManagerInSlot(kPlayerSettingsSlot, settings);
+    struct RestoreSettings
+    {
+        Object* previous;
+        ~RestoreSettings() { SetManagerInSlot(kPlayerSettingsSlot, previous); }
+    } restore{previousSettings};
+
+    RenderTexture* target = nullptr;
+    Camera* camera = nullptr;
+    SkinnedMeshRenderer* renderer = MakeBentCylinder(target, camera);
+    ASSERT_NE(renderer, nullptr);
+    RenderThroughLoop(*camera, target);
+    ASSERT_NE(renderer->GetGPUSkinPoseBuffer(), nullptr) << "skinned by transform feedback";
+    const Pixels gpu = Read();
+    if (const char* out = std::getenv("VZ_SKINNED_GPU_PICTURE"))
+        GlesPictureSupport::WritePNG(out, gpu, kSize, kSize);
+
+    settings->gpuSkinning = false;
+    ASSERT_TRUE(SkinnedMeshRenderer::SkinNow(*renderer));
+    RenderThroughLoop(*camera, target);
+    ExpectAlike(gpu, Read(), "skinned-bent-cylinder-gpu");
+    ExpectKeptPicture(gpu, std::string(VZ_SOURCE_DIR) + "/Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png",
+                      "skinned-bent-cylinder-gpu-kept");
 }
 }
 

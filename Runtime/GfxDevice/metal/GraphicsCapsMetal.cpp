@@ -113,6 +113,11 @@ void GraphicsCaps::InitMetal(mtl::Device* device)
     has3DTexture = true;
     npotSupport = 2;
 
+    // Skinning and blend shapes run as compute, the influences in buffers of
+    // their own; compute writes the skinned vertex buffers.
+    gpuSkinningCaps = kGPUSkinningAvailable | kGPUSkinningCompute | (1u << 5) | kGPUSkinningBlendShapes;
+    hasComputeWritableVertexBuffers = true;
+
     metal.hasMemorylessAndStoreAndResolve = fs7;
     metal.hasDeferredStoreActions = fs7;
     metal.hasDepthResolve = fs4;

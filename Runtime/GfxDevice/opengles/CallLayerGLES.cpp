@@ -258,7 +258,8 @@ bool CallLayerGLES::IsVertexArray(GLContextObject vertexArray)
     return api.glIsVertexArray(ForContext(vertexArray)) == GL_TRUE;
 }
 
-void CallLayerGLES::SetVertexAttribute(int attribute, uint32_t buffer, int format, int components, int stride, uint64_t offset)
+void CallLayerGLES::SetVertexAttribute(int attribute, uint32_t buffer, int format, int components, int stride, uint64_t offset,
+                                       bool integersAsFloats)
 {
     if (attribute < 0 || attribute >= kMaxVertexAttributes)
         return;
@@ -273,16 +274,19 @@ void CallLayerGLES::SetVertexAttribute(int attribute, uint32_t buffer, int forma
     else
         DisableVertexAttribute(attribute);
 
+    // The converted form is cached apart from the integer one.
+    const uint16_t cachedFormat = (uint16_t)(format | (integersAsFloats ? 0x100 : 0));
     GLVertexAttributeCache& a = m_Attributes[attribute];
-    if (m_Caching && a.buffer == buffer && a.format == format && a.components == components && a.stride == stride && a.offset == offset)
+    if (m_Caching && a.buffer == buffer && a.format == cachedFormat && a.components == components && a.stride == stride &&
+        a.offset == offset)
         return;
-    a = GLVertexAttributeCache{buffer, (uint16_t)format, (uint8_t)components, stride, offset};
+    a = GLVertexAttributeCache{buffer, cachedFormat, (uint8_t)components, stride, offset};
     BindBuffer(buffer, kGLBufferArray);
     if (stride != 0)
     {
         const GLVertexFormatEntry entry = GetVertexFormatEntry(tables, format);
         const void* pointer = reinterpret_cast<const void*>((uintptr_t)offset);
-        if (entry.kind == kGLVertexAttributeInteger)
+        if (entry.kind == kGLVertexAttributeInteger && !integersAsFloats)
             api.glVertexAttribIPointer((GLuint)attribute, components, entry.type, stride, pointer);
         else
             api.glVertexAttribPointer((GLuint)attribute, components, entry.type,

@@ -106,7 +106,10 @@ public:
     void BindVertexArray(GLContextObject vertexArray);
     GLContextObject GenVertexArray();
     bool IsVertexArray(GLContextObject vertexArray);
-    void SetVertexAttribute(int attribute, uint32_t buffer, int format, int components, int stride, uint64_t offset);
+    // integersAsFloats feeds an integer format to a float input, converted
+    // without normalising (bone indices of transform-feedback skinning).
+    void SetVertexAttribute(int attribute, uint32_t buffer, int format, int components, int stride, uint64_t offset,
+                            bool integersAsFloats = false);
     void DisableVertexAttribute(int attribute);
     void ApplyStencilState(const GLStencilState* state, int reference);
     void ApplyPolygonMode(bool wireframe);

@@ -1,4 +1,5 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 
 #include <atomic>
 #include <cstring>
@@ -146,6 +147,11 @@ GfxDeviceGLES::~GfxDeviceGLES()
         ReleaseBlitProgram(m_Layer, m_TextureState.state->blit);
     if (m_Initialized)
     {
+        ReleaseSkinningPrograms(m_Layer);
+        ReleaseSkinningFramebuffer();
+    }
+    if (m_Initialized)
+    {
         SetGpuProgramClass(kGpuProgramFamilyGLES, m_PreviousProgramClass);
         // The per-thread dynamic buffers live in the pool destroyed below.
         ReleaseAllDynamicGeometry(*this);
@@ -262,6 +268,8 @@ bool GfxDeviceGLES::HandleInvalidState()
     if (recreate)
     {
         m_Pool->DropAll();
+        ReleaseSkinningPrograms(m_Layer);
+        ReleaseSkinningFramebuffer();
         ReloadResources(7);
         m_Contexts->DestroyAll();
     }

@@ -197,6 +197,12 @@ public:
     void EndBufferWrite(GfxBuffer* buffer, uint32_t bytesWritten) override;
     void DeleteBuffer(GfxBuffer* buffer) override;
     VertexDeclaration* CreateVertexDeclaration(const VertexChannelsInfo* channels) override;
+    // GPU skinning by transform feedback (GfxDeviceGLESSkinning.cpp): a pose
+    // object only where the capabilities report it.
+    GPUSkinPoseBuffer* CreateGPUSkinPoseBuffer() override;
+    void DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer) override;
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinPoseData* pose) override;
+    void SkinOnGPU(const GPUSkinningInfo& info) override;
     void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount,
                      const GfxDrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
@@ -360,6 +366,12 @@ private:
     bool m_Initialized = false;
     GpuProgramClassConstructor m_PreviousProgramClass = nullptr;
     bool m_ShellContextMade = false;
+    // Feedback draws need a complete framebuffer even with rasterisation off;
+    // a 1 x 1 one of the device serves while none is bound (GfxDeviceGLESSkinning.cpp).
+    void RunSkinningPass();
+    void ReleaseSkinningFramebuffer();
+    GLContextObject m_SkinningFramebuffer{0, 0};
+    uint32_t m_SkinningRenderbuffer = 0;
     bool m_RequestedSRGBWrite = false;
     // The raster object last asked for, before bias and forced cull.
     const RasterStateGLES* m_RequestedRaster = nullptr;

@@ -527,6 +527,8 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
         g.maxTransformFeedbackBuffers = std::min(GetInt(layer, kGL_MAX_TRANSFORM_FEEDBACK_BUFFERS), 4);
     else
         g.maxTransformFeedbackBuffers = 1;
+    // Transform feedback skins meshes; the influences come from their own buffer.
+    caps.gpuSkinningCaps = g.maxTransformFeedbackBuffers > 0 ? kGPUSkinningAvailable : 0u;
     g.maxVertexUniformComponents = level == 1 ? GetInt(layer, GL_MAX_VERTEX_UNIFORM_VECTORS) * 4
                                               : GetInt(layer, GL_MAX_VERTEX_UNIFORM_COMPONENTS);
     g.hasUniformBuffers = desktop || (level >= 2 && level <= 4) || (level == 1 && !clamped && Ext(kGL_ARB_uniform_buffer_object));

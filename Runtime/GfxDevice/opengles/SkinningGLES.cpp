@@ -5,6 +5,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
@@ -12,6 +13,10 @@
 
 namespace
 {
+    // The engine's vertex channels and formats the influences use.
+    constexpr int kSkinChannelBoneWeights = 12, kSkinChannelBoneIndices = 13;
+    constexpr uint8_t kSkinVertexFormatFloat32 = 0, kSkinVertexFormatSInt32 = 12;
+
     bool UniformsFit(const GraphicsCaps& caps, uint32_t n)
     {
         return (int64_t)n < (caps.gles.maxVertexUniformComponents / 4 - 10) / 3;
@@ -230,7 +235,8 @@ namespace
             if (present && ch.stream < source.streamCount && source.streams[ch.stream].buffer != 0)
             {
                 const SkinningStreamGLES& s = source.streams[ch.stream];
-                layer.SetVertexAttribute(location, s.buffer, ch.format, ch.dimension & 15, s.stride, ch.offset);
+                layer.SetVertexAttribute(location, s.buffer, ch.format, ch.dimension & 15, s.stride, ch.offset,
+                                         (ch.dimension & kSkinChannelIntegersAsFloats) != 0);
                 bound |= 1u << location;
             }
             ++location;
@@ -243,6 +249,8 @@ namespace
 
     void RunJobs(CallLayerGLES& layer)
     {
+        if (Jobs().empty())
+            return;
         layer.EnableCap(kGLCapRasterizerDiscard);
         for (auto& [program, job] : Jobs())
         {
@@ -407,6 +415,75 @@ void QueueSkinning(CallLayerGLES& layer, const SkinningSourceGLES& source, Trans
         Jobs().emplace(found->second.program, Job{source, found->second, destination, &pose, vertexCount, bonesPerVertex, flags});
     if (flush)
         RunJobs(layer);
+}
+
+void FlushSkinning(CallLayerGLES& layer)
+{
+    RunJobs(layer);
+}
+
+bool MakeSkinningSource(const VertexLayoutGLES* layout, const uint32_t* buffers, const int* strides, int streamCount,
+                        int bonesPerVertex, uint32_t flags, bool influenceStream, SkinningSourceGLES& out)
+{
+    out = SkinningSourceGLES();
+    if (streamCount < 1 || streamCount > 4)
+        return false;
+    for (int i = 0; i < streamCount; ++i)
+    {
+        if (buffers[i] == 0)
+            return false;
+        out.streams[i] = {buffers[i], strides[i]};
+    }
+    out.streamCount = streamCount;
+    auto fromLayout = [&](int channel) {
+        SkinningChannelGLES c;
+        if (layout != nullptr)
+        {
+            const VertexChannelGLES& v = layout->channels[channel];
+            c = {v.stream, v.offset, v.format, uint8_t(v.dimension & 15)};
+        }
+        return c;
+    };
+    SkinningChannelGLES indices = fromLayout(kSkinChannelBoneIndices), weights = fromLayout(kSkinChannelBoneWeights);
+    if (influenceStream)
+    {
+        // The influence stream: weights first, then 32-bit indices.
+        if (streamCount < 2)
+            return false;
+        const uint8_t n = uint8_t(bonesPerVertex == 4 ? 4 : bonesPerVertex == 2 ? 2 : 1);
+        indices = {1, uint8_t(n == 1 ? 0 : n * 4), kSkinVertexFormatSInt32, n};
+        weights = n == 1 ? SkinningChannelGLES() : SkinningChannelGLES{1, 0, kSkinVertexFormatFloat32, n};
+    }
+    indices.dimension |= kSkinChannelIntegersAsFloats;
+    // The shader's inputs in location order, and the slots that take
+    // consecutive locations when the job binds them (channel order).
+    SkinningChannelGLES inputs[5];
+    int inputCount = 0;
+    inputs[inputCount++] = fromLayout(0);
+    if (flags & kSkinOutputNormal)
+        inputs[inputCount++] = fromLayout(1);
+    inputs[inputCount++] = indices;
+    if (bonesPerVertex > 1)
+        inputs[inputCount++] = weights;
+    if (flags & kSkinOutputTangent)
+        inputs[inputCount++] = fromLayout(2);
+    int slots[5];
+    int slotCount = 0;
+    slots[slotCount++] = 0;
+    if (flags & kSkinOutputNormal)
+        slots[slotCount++] = 1;
+    if (flags & kSkinOutputTangent)
+        slots[slotCount++] = 2;
+    slots[slotCount++] = 5;
+    if (bonesPerVertex > 1)
+        slots[slotCount++] = 6;
+    for (int k = 0; k < inputCount; ++k)
+    {
+        if ((inputs[k].dimension & 15) == 0 || inputs[k].stream >= streamCount)
+            return false;
+        out.channels[slots[k]] = inputs[k];
+    }
+    return true;
 }
 
 void ReleaseSkinningPrograms(CallLayerGLES& layer)

@@ -57,11 +57,14 @@ void UpdateSkinPose(CallLayerGLES& layer, TransformFeedbackSkinPoseBuffer& pose,
 void DestroySkinPose(CallLayerGLES& layer, TransformFeedbackSkinPoseBuffer& pose);
 
 // Where each channel of a source vertex lies: stream, byte offset, vertex
-// format and dimension, as for draws (a zero entry is absent).
+// format and dimension, as for draws (a zero entry is absent). The shader
+// reads every input as floats: a dimension with kSkinChannelIntegersAsFloats
+// converts an integer format (bone indices) instead of reading it as integers.
 struct SkinningChannelGLES
 {
     uint8_t stream = 0, offset = 0, format = 0, dimension = 0;
 };
+inline constexpr uint8_t kSkinChannelIntegersAsFloats = 0x10;
 struct SkinningStreamGLES
 {
     uint32_t buffer = 0;
@@ -82,6 +85,18 @@ std::string MakeSkinningVertexText(bool es, uint32_t channelFlags, int bonesPerV
 // buffer must hold vertexCount outputs.
 void QueueSkinning(CallLayerGLES& layer, const SkinningSourceGLES& source, TransformFeedbackSkinPoseBuffer& pose,
                    uint32_t destinationBuffer, int vertexCount, int bonesPerVertex, uint32_t channelFlags, bool flush);
+// The job source of a device skinning request: the mesh's channels from the
+// layout (streams and channels as for draws); the bone channels from the
+// layout too, or with influenceStream from stream 1, laid out as
+// Mesh::GetSkinInfluenceBuffer keeps them (one bone: the index; two: two
+// weights, two indices; four: four weights, four indices). Each input goes to
+// the slot whose attribute location the generated shader declares it at.
+// False when a stream has no buffer or an input is missing.
+struct VertexLayoutGLES;
+bool MakeSkinningSource(const VertexLayoutGLES* layout, const uint32_t* streamBuffers, const int* streamStrides, int streamCount,
+                        int bonesPerVertex, uint32_t channelFlags, bool influenceStream, SkinningSourceGLES& out);
+// Runs what is queued (a final request that could not be queued).
+void FlushSkinning(CallLayerGLES& layer);
 // Deletes the shared fragment shader and every cached program.
 void ReleaseSkinningPrograms(CallLayerGLES& layer);
 size_t GetSkinningProgramCount();

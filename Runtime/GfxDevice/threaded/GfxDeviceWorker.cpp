@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"

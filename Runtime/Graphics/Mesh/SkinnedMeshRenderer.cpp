@@ -11,6 +11,7 @@
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -89,6 +90,9 @@ SkinnedMeshRenderer::SkinnedMeshRenderer(MemLabelId label)
       m_NeedsSkinning(false),
       m_SkinnedVertexBuffer(nullptr),
       m_PreviousSkinnedVertexBuffer(nullptr),
+      m_GPUSkinPoseBuffer(nullptr),
+      m_ComputeSkinPoseBuffer(nullptr),
+      m_PoseBufferMissing(false),
       m_CPUSkinOutput(kMemDynamicArray),
       m_MeshNode(this),
       m_ManagerIndex(-1)
@@ -106,6 +110,15 @@ void SkinnedMeshRenderer::DeleteSkinnedBuffer(GfxBuffer*& buffer)
     buffer = nullptr;
 }
 
+void SkinnedMeshRenderer::DeletePoseBuffers()
+{
+    DeleteSkinnedBuffer(m_ComputeSkinPoseBuffer);
+    if (m_GPUSkinPoseBuffer != nullptr)
+        if (GfxDevice* device = GetGfxDevicePtr())
+            device->DeleteGPUSkinPoseBuffer(m_GPUSkinPoseBuffer);
+    m_GPUSkinPoseBuffer = nullptr;
+}
+
 void SkinnedMeshRenderer::CleanupBeforeDestroy()
 {
     m_MeshNode.RemoveFromList();
@@ -113,6 +126,7 @@ void SkinnedMeshRenderer::CleanupBeforeDestroy()
         device->SyncGeometryJob(&m_GeometryJobID);
     DeleteSkinnedBuffer(m_SkinnedVertexBuffer);
     DeleteSkinnedBuffer(m_PreviousSkinnedVertexBuffer);
+    DeletePoseBuffers();
     Super::CleanupBeforeDestroy();
 }
 
@@ -302,7 +316,7 @@ int32_t SkinnedMeshRenderer::GetBonesPerVertex(bool useQualitySettings) const
 bool SkinnedMeshRenderer::CanSkinOnGPU() const
 {
     if (GetActiveBlendShapeCount() > 0)
-        return DeviceSkinsOnGPU();
+        return (GetGraphicsCaps().gpuSkinningCaps & kGPUSkinningBlendShapes) != 0;
     return m_CachedMesh != nullptr && !m_CachedMesh->GetBindPoses().empty() && m_CachedMesh->GetGeometry().HasBoneIndices();
 }
 
@@ -465,6 +479,8 @@ uint32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNod
         if (!SkinNow(*this))
             return 0xFFFFFFFFu;
     }
+    if (m_PoseBufferMissing)
+        return 0xFFFFFFFFu;
     GetGfxDevice().SyncGeometryJob(&m_GeometryJobID);
     const uint32_t index = Renderer::AddAsRenderNode(nodes, args);
     RenderNode& node = nodes[index];
@@ -517,6 +533,8 @@ void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t mode)
     if ((desc.target & ~kGfxBufferTargetBlendShapesBit) == kGfxBufferTargetComputeVertex && desc.bufferID == 0)
         desc.bufferID = device.AllocateBufferID();
     m_SkinnedVertexBuffer = device.CreateBuffer(&desc);
+    if (m_SkinnedVertexBuffer != nullptr)
+        device.UpdateBuffer(m_SkinnedVertexBuffer, nullptr, 0);
     m_SkinnedBufferDesc = desc;
 }
 
@@ -656,26 +674,253 @@ void SkinnedMeshRenderer::ScheduleSkinGeometryJobs(SkinMeshInfo** infos, Skinned
     device.ScheduleGeometryJobs(&SkinGeometryJob, jobs.data(), int32_t(scheduled));
 }
 
+SkinPoseData* SkinnedMeshRenderer::MakeSkinPose(SkinnedMeshRenderer& renderer)
+{
+    const uint32_t bones = uint32_t(renderer.m_CachedMesh->GetBindPoses().size());
+    SkinPoseData* pose = SkinPoseData::Create(bones);
+    if (!ComputeSkinMatrices(renderer, pose->matrices, bones))
+    {
+        pose->Release();
+        return nullptr;
+    }
+    return pose;
+}
+
+bool SkinnedMeshRenderer::UploadSkinPose(SkinnedMeshRenderer& renderer, GfxDevice& device, SkinPoseData* pose, bool compute)
+{
+    if (compute)
+    {
+        const uint64_t size = pose->boneCount * sizeof(Matrix4x4f);
+        if (renderer.m_ComputeSkinPoseBuffer == nullptr || renderer.m_ComputeSkinPoseDesc.size != size)
+        {
+            GfxBufferDesc desc;
+            desc.size = uint32_t(size);
+            desc.target = 16;
+            desc.usage = 0;
+            desc.stride = sizeof(Matrix4x4f);
+            desc.bufferID = renderer.m_ComputeSkinPoseBuffer != nullptr ? renderer.m_ComputeSkinPoseDesc.bufferID : device.AllocateBufferID();
+            renderer.DeleteSkinnedBuffer(renderer.m_ComputeSkinPoseBuffer);
+            renderer.m_ComputeSkinPoseBuffer = device.CreateBuffer(&desc);
+            if (renderer.m_ComputeSkinPoseBuffer != nullptr)
+                device.UpdateBuffer(renderer.m_ComputeSkinPoseBuffer, nullptr, 0);
+            renderer.m_ComputeSkinPoseDesc = desc;
+        }
+        if (renderer.m_ComputeSkinPoseBuffer == nullptr)
+        {
+            ErrorString("Failed to create compute skin pose buffer!");
+            pose->Complete();
+            pose->Release();
+            return false;
+        }
+        device.UpdateSkinBonePosesCompute(renderer.m_ComputeSkinPoseBuffer, pose);
+        return true;
+    }
+    if (renderer.m_GPUSkinPoseBuffer == nullptr)
+        renderer.m_GPUSkinPoseBuffer = device.CreateAndInitGPUSkinPoseBuffer();
+    if (renderer.m_GPUSkinPoseBuffer == nullptr)
+    {
+        ErrorString("Failed to create GPU skin pose buffer!");
+        pose->Complete();
+        pose->Release();
+        return false;
+    }
+    device.UpdateSkinPoseBuffer(renderer.m_GPUSkinPoseBuffer, pose);
+    return true;
+}
+
+namespace
+{
+    // A buffer for one skinning pass; the device keeps its contents until
+    // the recorded work that reads them has run.
+    GfxBuffer* MakeTemporaryBuffer(GfxDevice& device, uint32_t size, uint32_t target, uint32_t stride)
+    {
+        GfxBufferDesc desc;
+        desc.size = size;
+        desc.target = target;
+        desc.usage = 0;
+        desc.stride = stride;
+        if (target == 24)
+            desc.bufferID = device.AllocateBufferID();
+        GfxBuffer* buffer = device.CreateBuffer(&desc);
+        if (buffer != nullptr)
+            device.UpdateBuffer(buffer, nullptr, 0);
+        return buffer;
+    }
+}
+
+bool SkinnedMeshRenderer::SkinOnGPU(SkinnedMeshRenderer& renderer, SkinPoseData* pose, bool last)
+{
+    Mesh* mesh = renderer.m_CachedMesh;
+    if (mesh == nullptr)
+    {
+        if (pose != nullptr)
+            pose->Release();
+        return false;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const GraphicsCaps& caps = GetGraphicsCaps();
+    const int32_t n = renderer.GetActiveBlendShapeCount();
+    const MeshGeometryData& geometry = mesh->GetGeometry();
+    const bool skinned = !geometry.bindPoses.empty() && geometry.HasBoneIndices();
+    const bool compute = skinned && (caps.gpuSkinningCaps & kGPUSkinningCompute) != 0;
+    renderer.EnsureSkinnedVertexBuffer((compute ? kSkinnedBufferCompute : skinned ? kSkinnedBufferTransformFeedback : 0u) |
+                                       (n > 0 ? kSkinnedBufferBlendShapesOnGPU : 0u));
+    GfxBuffer* output = renderer.m_SkinnedVertexBuffer;
+    if (output == nullptr)
+    {
+        if (pose != nullptr)
+            pose->Release();
+        return false;
+    }
+    renderer.m_PoseBufferMissing = false;
+    if (pose != nullptr && !UploadSkinPose(renderer, device, pose, compute))
+    {
+        renderer.m_PoseBufferMissing = true;
+        return false;
+    }
+
+    const VertexData& vd = geometry.vertexData;
+    const uint32_t vertexCount = vd.GetVertexCount();
+    const int32_t bones = InfluenceLayout(renderer.GetBonesPerVertex(true));
+    const uint32_t channels = vd.GetChannelMask() & 7u;
+    MeshDrawBuffers draw;
+    GfxBuffer* influences = nullptr;
+    if (!skinned || (!compute && (caps.gpuSkinningCaps & kGPUSkinningReadsMeshInfluences) != 0))
+        mesh->GetDrawBuffers(draw, channels | (skinned ? (bones < 2 ? 0x2000u : 0x3000u) : 0u), nullptr, 0);
+    else
+    {
+        mesh->GetDrawBuffers(draw, channels, nullptr, 0);
+        influences = mesh->GetSkinInfluenceBuffer(bones);
+        draw.streams[1].buffer = influences;
+        draw.streams[1].stride = bones == 4 ? 32u : bones == 2 ? 16u : bones == 1 ? 4u : 1u;
+        draw.streamCount = 2;
+    }
+    GfxBuffer* source = draw.streams[0].buffer;
+
+    GfxBuffer* temporary[2] = {nullptr, nullptr};
+    if (n > 0 && source != nullptr)
+    {
+        const uint32_t size = renderer.m_SkinnedBufferDesc.size;
+        const uint32_t stride = vd.GetStream(0).stride;
+        GfxBuffer* blended = !skinned && caps.hasComputeWritableVertexBuffers
+                                 ? output
+                                 : (temporary[0] = MakeTemporaryBuffer(device, size, caps.hasComputeWritableVertexBuffers ? 24u : 28u, stride));
+        if (blended != nullptr)
+        {
+            device.CopyBuffer(source, blended);
+            GfxBuffer* shapes = mesh->GetBlendShapeBuffer() != nullptr ? mesh->GetBlendShapeBuffer() : mesh->CreateBlendShapeBuffer();
+            const BlendShapeData& data = mesh->GetBlendShapeData();
+            SkinnedMeshRendererManager* manager = Manager();
+            dynamic_array<BlendShapeFrameWeight> frames(kMemTempAlloc);
+            ComputeBlendShapeWeights(frames, data, n, renderer.m_BlendShapeWeights.data(),
+                                     manager != nullptr ? manager->GetWeightClampMin() : 0.0f,
+                                     manager != nullptr ? manager->GetWeightClampMax() : 1.0f);
+            for (const BlendShapeFrameWeight& frame : frames)
+            {
+                if (frame.frame >= data.shapes.size())
+                    continue;
+                GPUBlendShapeInfo info;
+                info.vertices = blended;
+                info.blendShapes = shapes;
+                info.firstVertex = data.shapes[frame.frame].firstVertex;
+                info.vertexCount = data.shapes[frame.frame].vertexCount;
+                info.channelFlags = channels;
+                info.weight = frame.weight;
+                device.ApplyBlendShapesCompute(&info);
+            }
+            if (blended != output)
+            {
+                if (skinned)
+                {
+                    temporary[1] = MakeTemporaryBuffer(device, size, 9u, 0u);
+                    if (temporary[1] != nullptr)
+                    {
+                        device.CopyBuffer(blended, temporary[1]);
+                        source = draw.streams[0].buffer = temporary[1];
+                    }
+                }
+                else
+                    device.CopyBuffer(blended, output);
+            }
+        }
+    }
+
+    if (skinned)
+    {
+        GPUSkinningInfo info;
+        info.sourceVertices = source;
+        info.sourceSkin = influences;
+        info.output = output;
+        info.vertexCount = vertexCount;
+        info.bonesPerVertex = uint32_t(bones);
+        info.channelFlags = channels;
+        for (uint32_t i = 0; i < draw.streamCount && i < 4; ++i)
+            info.streams[i] = draw.streams[i];
+        info.streamCount = int32_t(std::min(draw.streamCount, 4u));
+        info.declaration = draw.vertexDeclaration;
+        info.last = last;
+        if (compute)
+        {
+            info.bones = renderer.m_ComputeSkinPoseBuffer;
+            device.SkinOnGPUCompute(&info);
+        }
+        else
+        {
+            info.poseBuffer = renderer.m_GPUSkinPoseBuffer;
+            device.SkinOnGPU(info);
+        }
+    }
+    for (GfxBuffer* buffer : temporary)
+        if (buffer != nullptr)
+            device.DeleteBuffer(buffer);
+    return true;
+}
+
 void SkinnedMeshRenderer::SkinRenderers(SkinnedMeshRenderer** renderers, uint32_t count)
 {
-    // Every renderer takes the CPU path while no device skins on the GPU
-    // (IsGPUSkinningEnabled is false).
+    const bool gpu = IsGPUSkinningEnabled();
+    dynamic_array<SkinnedMeshRenderer*> onGPU(kMemTempAlloc);
+    dynamic_array<SkinPoseData*> poses(kMemTempAlloc);
     dynamic_array<SkinMeshInfo*> infos(kMemTempAlloc);
     dynamic_array<SkinnedMeshRenderer*> kept(kMemTempAlloc);
     infos.reserve(count);
     kept.reserve(count);
     for (uint32_t i = 0; i < count; ++i)
-        if (SkinMeshInfo* info = PrepareSkin(*renderers[i], false))
+    {
+        SkinnedMeshRenderer& renderer = *renderers[i];
+        if (gpu && renderer.CanSkinOnGPU())
         {
+            SkinPoseData* pose = nullptr;
+            if (renderer.m_CachedMesh != nullptr && !renderer.m_CachedMesh->GetBindPoses().empty())
+                if ((pose = MakeSkinPose(renderer)) == nullptr)
+                    continue;
+            onGPU.push_back(&renderer);
+            poses.push_back(pose);
+        }
+        else if (SkinMeshInfo* info = PrepareSkin(renderer, false))
+        {
+            renderer.m_PoseBufferMissing = false;
             info->releaseAfterJob = true;
             infos.push_back(info);
-            kept.push_back(renderers[i]);
+            kept.push_back(&renderer);
         }
+    }
+    for (size_t i = 0; i < onGPU.size(); ++i)
+        SkinOnGPU(*onGPU[i], poses[i], i + 1 == onGPU.size());
     ScheduleSkinGeometryJobs(infos.data(), kept.data(), uint32_t(kept.size()));
 }
 
 bool SkinnedMeshRenderer::SkinNow(SkinnedMeshRenderer& renderer)
 {
+    if (IsGPUSkinningEnabled() && renderer.CanSkinOnGPU())
+    {
+        SkinPoseData* pose = nullptr;
+        if (renderer.m_CachedMesh != nullptr && !renderer.m_CachedMesh->GetBindPoses().empty())
+            if ((pose = MakeSkinPose(renderer)) == nullptr)
+                return false;
+        return SkinOnGPU(renderer, pose, true);
+    }
+    renderer.m_PoseBufferMissing = false;
     SkinMeshInfo* info = PrepareSkin(renderer, false);
     if (info == nullptr)
         return false;

@@ -91,6 +91,17 @@ public:
     // stride, written as the mode's SkinnedBufferMode bits say; remade when
     // its description changes.
     void EnsureSkinnedVertexBuffer(uint32_t mode = 0);
+    // GPU skinning: the pose into the renderer's pose buffer (compute: its
+    // bone buffer, remade when the bone count changes; else the device's
+    // transform-feedback pose object). The device takes over the pose's
+    // reference; when no buffer could be made it is released here and false
+    // comes back.
+    static bool UploadSkinPose(SkinnedMeshRenderer& renderer, GfxDevice& device, SkinPoseData* pose, bool compute);
+    // Blend shapes and bones on the device into the skinned vertex buffer;
+    // last ends the frame's skinning pass. False when nothing was skinned.
+    static bool SkinOnGPU(SkinnedMeshRenderer& renderer, SkinPoseData* pose, bool last);
+    GPUSkinPoseBuffer* GetGPUSkinPoseBuffer() const { return m_GPUSkinPoseBuffer; }
+    GfxBuffer* GetComputeSkinPoseBuffer() const { return m_ComputeSkinPoseBuffer; }
     // The player-loop system "PostLateUpdate/UpdateAllSkinnedMeshes".
     static void UpdateAllSkinnedMeshes();
 
@@ -104,6 +115,10 @@ public:
 
 private:
     void DeleteSkinnedBuffer(GfxBuffer*& buffer);
+    void DeletePoseBuffers();
+    // A pose of the renderer's bone count with its skin matrices; null when
+    // they cannot be computed.
+    static SkinPoseData* MakeSkinPose(SkinnedMeshRenderer& renderer);
 
     int32_t m_GeometryJobID;
     PPtr<Mesh> m_Mesh;
@@ -121,6 +136,11 @@ private:
     GfxBuffer* m_PreviousSkinnedVertexBuffer;
     // The description both skinned buffers were made with.
     GfxBufferDesc m_SkinnedBufferDesc;
+    GPUSkinPoseBuffer* m_GPUSkinPoseBuffer;
+    GfxBuffer* m_ComputeSkinPoseBuffer;
+    GfxBufferDesc m_ComputeSkinPoseDesc;
+    // Its pose buffer could not be made: not skinned this frame, no node.
+    bool m_PoseBufferMissing;
     dynamic_array<uint8_t> m_CPUSkinOutput;
     ListNode<Object> m_MeshNode;
     int32_t m_ManagerIndex;
