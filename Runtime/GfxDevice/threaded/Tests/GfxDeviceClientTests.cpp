@@ -338,6 +338,39 @@ TEST_F(GfxDeviceClientTest, AWaitingCallAnswersFromTheRenderThreadAndARecordedOn
     EXPECT_EQ(Names(), (std::vector<std::string>{"Finish", "Finish", "Finish"})) << "twice from the list, once to sync";
 }
 
+// Skinning requests are copied into the stream: the caller's record may
+// change at once, and the render thread drops the pose's reference.
+TEST_F(GfxDeviceClientTest, SkinningRequestsReachTheRenderThreadAsTheyWereMade)
+{
+    GfxTestWatchdog watchdog("skinning");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    uint64_t poseObject = 0;
+    GPUSkinPoseBuffer* poseBuffer = reinterpret_cast<GPUSkinPoseBuffer*>(&poseObject);
+    SkinPoseData* pose = SkinPoseData::Create(3);
+    pose->refCount.fetch_add(1);
+    device.UpdateSkinPoseBuffer(poseBuffer, pose);
+    GPUSkinningInfo info;
+    info.poseBuffer = poseBuffer;
+    info.vertexCount = 7;
+    info.bonesPerVertex = 2;
+    info.streamCount = 2;
+    info.streams[1].stride = 16;
+    device.SkinOnGPU(info);
+    info.vertexCount = 99;
+    info.last = false;
+    device.Finish();
+    const std::vector<Call> calls = Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(std::string(calls[0].name), "UpdateSkinPoseBuffer");
+    EXPECT_NE(calls[0].arguments.find(" bones 3"), std::string::npos) << calls[0].arguments;
+    EXPECT_EQ(std::string(calls[1].name), "SkinOnGPU");
+    EXPECT_NE(calls[1].arguments.find(" vertices 7 per vertex 2 streams 2 stride 16 last"), std::string::npos) << calls[1].arguments;
+    EXPECT_EQ(pose->refCount.load(), 1) << "the device dropped its reference";
+    pose->Release();
+}
+
 TEST_F(GfxDeviceClientTest, ARecordingWithAnUploadFailsButTheUploadIsDone)
 {
     GfxTestWatchdog watchdog("a failed recording");

@@ -20,6 +20,7 @@
 
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -114,6 +115,18 @@ public:
         char name[32] = {};
         pthread_getname_np(pthread_self(), name, sizeof(name));
         drawThreadName = name;
+    }
+    void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinPoseData* pose) override
+    {
+        const uint64_t bones = pose != nullptr ? pose->boneCount : 0;
+        RecordingGfxDevice::UpdateSkinPoseBuffer(poseBuffer, pose);
+        Append(" bones " + std::to_string(bones));
+    }
+    void SkinOnGPU(const GPUSkinningInfo& info) override
+    {
+        RecordingGfxDevice::SkinOnGPU(info);
+        Append(" vertices " + std::to_string(info.vertexCount) + " per vertex " + std::to_string(info.bonesPerVertex) + " streams " +
+               std::to_string(info.streamCount) + " stride " + std::to_string(info.streams[1].stride) + (info.last ? " last" : ""));
     }
     // The client calls these on the main thread while the render thread may
     // be recording: answered without a record.
