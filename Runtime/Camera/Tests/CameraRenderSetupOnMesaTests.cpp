@@ -308,9 +308,10 @@ protected:
     }
 
     // A cylinder along x from 0 to 2 whose second half follows a bone at
-    // x = 1 turned 90 degrees about z, lit by a directional light, with the
-    // camera and target that see it; null when the lit shader is missing.
-    SkinnedMeshRenderer* MakeBentCylinder(RenderTexture*& target, Camera*& camera)
+    // x = 1 turned 90 degrees about z, lit by a directional light, drawn
+    // through the loop by a camera of its own (m_CylinderCamera, into
+    // m_CylinderTarget); null when the lit shader is missing.
+    SkinnedMeshRenderer* RenderBentCylinder()
     {
         const int kRound = 16, kRings = 17;
         const float kRadius = 0.3f;
@@ -372,15 +373,18 @@ protected:
         NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
                  FromToRotation(Vector3f(0, 0, 1), Vector3f(0.5f, -0.7f, 1.0f)));
 
-        target = NewTarget(kSize);
-        camera = NewCamera(target);
+        RenderTexture* target = m_CylinderTarget = NewTarget(kSize);
+        Camera* camera = m_CylinderCamera = NewCamera(target);
         camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0.7f, 0.9f, -10));
         camera->SetOrthographic(true);
         camera->SetOrthographicSize(1.3f);
         camera->SetClearFlags(kCameraClearSolidColor);
         camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+        RenderThroughLoop(*camera, target);
         return renderer;
     }
+    RenderTexture* m_CylinderTarget = nullptr;
+    Camera* m_CylinderCamera = nullptr;
 
     // Culls the scene for the camera, clears its target and draws the lists
     // through the forward loop; the target stays active for reading.
@@ -951,11 +955,8 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
 // (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
 TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheCPU)
 {
-    RenderTexture* target = nullptr;
-    Camera* camera = nullptr;
-    SkinnedMeshRenderer* renderer = MakeBentCylinder(target, camera);
+    SkinnedMeshRenderer* renderer = RenderBentCylinder();
     ASSERT_NE(renderer, nullptr);
-    RenderThroughLoop(*camera, target);
     ASSERT_NE(renderer->GetSkinnedVertexBuffer(), nullptr) << "drawn from its own skinned buffer";
     ExpectKeptPicture(Read(), std::string(VZ_SOURCE_DIR) + "/Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png",
                       "skinned-bent-cylinder");
@@ -978,11 +979,8 @@ TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheGPUAsOnTheCPU)
         ~RestoreSettings() { SetManagerInSlot(kPlayerSettingsSlot, previous); }
     } restore{previousSettings};
 
-    RenderTexture* target = nullptr;
-    Camera* camera = nullptr;
-    SkinnedMeshRenderer* renderer = MakeBentCylinder(target, camera);
+    SkinnedMeshRenderer* renderer = RenderBentCylinder();
     ASSERT_NE(renderer, nullptr);
-    RenderThroughLoop(*camera, target);
     ASSERT_NE(renderer->GetGPUSkinPoseBuffer(), nullptr) << "skinned by transform feedback";
     const Pixels gpu = Read();
     if (const char* out = std::getenv("VZ_SKINNED_GPU_PICTURE"))
@@ -990,7 +988,7 @@ TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheGPUAsOnTheCPU)
 
     settings->gpuSkinning = false;
     ASSERT_TRUE(SkinnedMeshRenderer::SkinNow(*renderer));
-    RenderThroughLoop(*camera, target);
+    RenderThroughLoop(*m_CylinderCamera, m_CylinderTarget);
     ExpectAlike(gpu, Read(), "skinned-bent-cylinder-gpu");
     ExpectKeptPicture(gpu, std::string(VZ_SOURCE_DIR) + "/Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png",
                       "skinned-bent-cylinder-gpu-kept");

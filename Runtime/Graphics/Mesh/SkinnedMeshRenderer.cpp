@@ -509,6 +509,27 @@ uint32_t SkinnedMeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNod
 // ---------------------------------------------------------------------------
 // Skinning
 
+namespace
+{
+    // A buffer with its storage allocated, contents undefined.
+    GfxBuffer* CreateAllocatedBuffer(GfxDevice& device, const GfxBufferDesc& desc)
+    {
+        GfxBuffer* buffer = device.CreateBuffer(&desc);
+        if (buffer != nullptr)
+            device.UpdateBuffer(buffer, nullptr, 0);
+        return buffer;
+    }
+
+    // A pose that cannot be uploaded: its fence completed, its reference dropped.
+    bool RefusePose(const char* message, SkinPoseData* pose)
+    {
+        ErrorString(message);
+        pose->Complete();
+        pose->Release();
+        return false;
+    }
+}
+
 void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t mode)
 {
     if (m_CachedMesh == nullptr)
@@ -532,9 +553,7 @@ void SkinnedMeshRenderer::EnsureSkinnedVertexBuffer(uint32_t mode)
     }
     if ((desc.target & ~kGfxBufferTargetBlendShapesBit) == kGfxBufferTargetComputeVertex && desc.bufferID == 0)
         desc.bufferID = device.AllocateBufferID();
-    m_SkinnedVertexBuffer = device.CreateBuffer(&desc);
-    if (m_SkinnedVertexBuffer != nullptr)
-        device.UpdateBuffer(m_SkinnedVertexBuffer, nullptr, 0);
+    m_SkinnedVertexBuffer = CreateAllocatedBuffer(device, desc);
     m_SkinnedBufferDesc = desc;
 }
 
@@ -700,30 +719,18 @@ bool SkinnedMeshRenderer::UploadSkinPose(SkinnedMeshRenderer& renderer, GfxDevic
             desc.stride = sizeof(Matrix4x4f);
             desc.bufferID = renderer.m_ComputeSkinPoseBuffer != nullptr ? renderer.m_ComputeSkinPoseDesc.bufferID : device.AllocateBufferID();
             renderer.DeleteSkinnedBuffer(renderer.m_ComputeSkinPoseBuffer);
-            renderer.m_ComputeSkinPoseBuffer = device.CreateBuffer(&desc);
-            if (renderer.m_ComputeSkinPoseBuffer != nullptr)
-                device.UpdateBuffer(renderer.m_ComputeSkinPoseBuffer, nullptr, 0);
+            renderer.m_ComputeSkinPoseBuffer = CreateAllocatedBuffer(device, desc);
             renderer.m_ComputeSkinPoseDesc = desc;
         }
         if (renderer.m_ComputeSkinPoseBuffer == nullptr)
-        {
-            ErrorString("Failed to create compute skin pose buffer!");
-            pose->Complete();
-            pose->Release();
-            return false;
-        }
+            return RefusePose("Failed to create compute skin pose buffer!", pose);
         device.UpdateSkinBonePosesCompute(renderer.m_ComputeSkinPoseBuffer, pose);
         return true;
     }
     if (renderer.m_GPUSkinPoseBuffer == nullptr)
         renderer.m_GPUSkinPoseBuffer = device.CreateAndInitGPUSkinPoseBuffer();
     if (renderer.m_GPUSkinPoseBuffer == nullptr)
-    {
-        ErrorString("Failed to create GPU skin pose buffer!");
-        pose->Complete();
-        pose->Release();
-        return false;
-    }
+        return RefusePose("Failed to create GPU skin pose buffer!", pose);
     device.UpdateSkinPoseBuffer(renderer.m_GPUSkinPoseBuffer, pose);
     return true;
 }
@@ -741,10 +748,22 @@ namespace
         desc.stride = stride;
         if (target == 24)
             desc.bufferID = device.AllocateBufferID();
-        GfxBuffer* buffer = device.CreateBuffer(&desc);
-        if (buffer != nullptr)
-            device.UpdateBuffer(buffer, nullptr, 0);
-        return buffer;
+        return CreateAllocatedBuffer(device, desc);
+    }
+
+    // The final renderer of a pass that skins nothing still ends the pass,
+    // so that what the others queued on the device runs.
+    bool EndPassWithoutSkinning(SkinPoseData* pose, bool last)
+    {
+        if (pose != nullptr)
+            pose->Release();
+        if (last)
+        {
+            GPUSkinningInfo end;
+            end.last = true;
+            GetGfxDevice().SkinOnGPU(end);
+        }
+        return false;
     }
 }
 
@@ -752,11 +771,7 @@ bool SkinnedMeshRenderer::SkinOnGPU(SkinnedMeshRenderer& renderer, SkinPoseData*
 {
     Mesh* mesh = renderer.m_CachedMesh;
     if (mesh == nullptr)
-    {
-        if (pose != nullptr)
-            pose->Release();
-        return false;
-    }
+        return EndPassWithoutSkinning(pose, last);
     GfxDevice& device = GetGfxDevice();
     const GraphicsCaps& caps = GetGraphicsCaps();
     const int32_t n = renderer.GetActiveBlendShapeCount();
@@ -767,16 +782,12 @@ bool SkinnedMeshRenderer::SkinOnGPU(SkinnedMeshRenderer& renderer, SkinPoseData*
                                        (n > 0 ? kSkinnedBufferBlendShapesOnGPU : 0u));
     GfxBuffer* output = renderer.m_SkinnedVertexBuffer;
     if (output == nullptr)
-    {
-        if (pose != nullptr)
-            pose->Release();
-        return false;
-    }
+        return EndPassWithoutSkinning(pose, last);
     renderer.m_PoseBufferMissing = false;
     if (pose != nullptr && !UploadSkinPose(renderer, device, pose, compute))
     {
         renderer.m_PoseBufferMissing = true;
-        return false;
+        return EndPassWithoutSkinning(nullptr, last);
     }
 
     const VertexData& vd = geometry.vertexData;

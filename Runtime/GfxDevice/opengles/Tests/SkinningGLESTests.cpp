@@ -10,6 +10,7 @@
 
 #include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/opengles/BuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/SkinningGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 
@@ -103,6 +104,66 @@ struct SkinnedTriangle
         }
     }
 };
+
+// A device request's inputs land in the slots whose attribute locations
+// the generated shader declares them at (position, normal, indices, weights,
+// tangent), the indices read as floats.
+TEST(SkinningGLES, RequestInputsTakeTheSlotsOfTheShadersLocations)
+{
+    VertexLayoutGLES layout{};
+    layout.channels[0] = {0, 0, 0, 3};
+    layout.channels[1] = {0, 12, 0, 3};
+    layout.channels[2] = {0, 24, 0, 4};
+    layout.channels[12] = {2, 0, 0, 4};
+    layout.channels[13] = {2, 16, 12, 4};
+    const uint32_t buffers[3] = {5, 6, 7};
+    const int strides[3] = {40, 32, 32};
+    using C = SkinningChannelGLES;
+    const C pos{0, 0, 0, 3}, normal{0, 12, 0, 3}, tangent{0, 24, 0, 4};
+    const uint8_t asFloats = kSkinChannelIntegersAsFloats;
+    struct Case
+    {
+        uint32_t flags;
+        int bones;
+        bool influenceStream;
+        int streams;
+        bool ok;
+        std::vector<std::pair<int, C>> slots;
+    };
+    const Case cases[] = {
+        {7, 4, true, 2, true, {{0, pos}, {1, normal}, {2, {1, 16, 12, uint8_t(4 | asFloats)}}, {5, {1, 0, 0, 4}}, {6, tangent}}},
+        {5, 1, true, 2, true, {{0, pos}, {2, {1, 0, 12, uint8_t(1 | asFloats)}}, {5, tangent}}},
+        {1, 2, true, 2, true, {{0, pos}, {5, {1, 8, 12, uint8_t(2 | asFloats)}}, {6, {1, 0, 0, 2}}}},
+        {3, 4, false, 3, true, {{0, pos}, {1, normal}, {5, {2, 16, 12, uint8_t(4 | asFloats)}}, {6, {2, 0, 0, 4}}}},
+        // The influence stream missing, or channels the layout lacks.
+        {1, 4, true, 1, false, {}},
+        {1, 4, false, 1, false, {}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " bones " << c.bones << " streams " << c.streams);
+        SkinningSourceGLES source;
+        ASSERT_EQ(MakeSkinningSource(&layout, buffers, strides, c.streams, c.bones, c.flags, c.influenceStream, source), c.ok);
+        if (!c.ok)
+            continue;
+        EXPECT_EQ(source.streamCount, c.streams);
+        EXPECT_EQ(source.streams[1].buffer, 6u);
+        EXPECT_EQ(source.streams[1].stride, 32);
+        for (int slot = 0; slot < 14; ++slot)
+        {
+            C want{};
+            for (const auto& [at, channel] : c.slots)
+                if (at == slot)
+                    want = channel;
+            const C& got = source.channels[slot];
+            EXPECT_TRUE(got.stream == want.stream && got.offset == want.offset && got.format == want.format && got.dimension == want.dimension)
+                << "slot " << slot << ": " << int(got.stream) << "/" << int(got.offset) << "/" << int(got.format) << "/" << int(got.dimension);
+        }
+    }
+    SkinningSourceGLES source;
+    const uint32_t noBuffer[2] = {5, 0};
+    EXPECT_FALSE(MakeSkinningSource(&layout, noBuffer, strides, 2, 4, 1, true, source)) << "a stream without storage";
+}
 
 TEST(SkinningGLES, ASkinnedTriangleMatchesTheCPUForEveryMethod)
 {

@@ -67,17 +67,19 @@ public:
     }
 };
 
-// Installs the device for one test.
-class ScopedTestDevice
+// Installs a device of the kind for one test.
+template<class Device>
+class ScopedDeviceOf
 {
 public:
-    ScopedTestDevice() { m_Previous = SetGfxDevice(&device); }
-    ~ScopedTestDevice() { SetGfxDevice(m_Previous); }
-    MeshTestDevice device;
+    ScopedDeviceOf() { m_Previous = SetGfxDevice(&device); }
+    ~ScopedDeviceOf() { SetGfxDevice(m_Previous); }
+    Device device;
 
 private:
     GfxDevice* m_Previous;
 };
+using ScopedTestDevice = ScopedDeviceOf<MeshTestDevice>;
 
 // An object that uses a mesh and writes down the messages it receives.
 class MeshUserProbe : public EditorExtension

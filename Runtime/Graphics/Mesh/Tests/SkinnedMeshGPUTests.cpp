@@ -55,16 +55,7 @@ public:
     std::vector<std::pair<GfxBuffer*, GfxBuffer*>> copies;
 };
 
-class ScopedGPUSkinDevice
-{
-public:
-    ScopedGPUSkinDevice() { m_Previous = SetGfxDevice(&device); }
-    ~ScopedGPUSkinDevice() { SetGfxDevice(m_Previous); }
-    GPUSkinTestDevice device;
-
-private:
-    GfxDevice* m_Previous;
-};
+using ScopedGPUSkinDevice = ScopedDeviceOf<GPUSkinTestDevice>;
 
 // Player settings with GPU skinning on for one test.
 class ScopedGPUSkinningSetting
@@ -253,7 +244,10 @@ TEST_F(SkinnedMeshGPUTest, ComputePoseBuffersAreKeptForTheSameBoneCountAndFailed
     pose->Release();
     EXPECT_FALSE(SkinnedMeshRenderer::SkinNow(*r));
     EXPECT_EQ(log.Count("Failed to create GPU skin pose buffer!"), 2);
-    EXPECT_TRUE(device.feedback.empty());
+    ASSERT_EQ(device.feedback.size(), 1u) << "the pass still ends, skinning nothing";
+    EXPECT_EQ(device.feedback[0].output, nullptr);
+    EXPECT_EQ(device.feedback[0].poseBuffer, nullptr);
+    EXPECT_TRUE(device.feedback[0].last);
     NodeScratch holder;
     RenderNode node;
     EXPECT_EQ(r->AddAsRenderNode(&node, holder.args), 0xFFFFFFFFu);
@@ -262,7 +256,8 @@ TEST_F(SkinnedMeshGPUTest, ComputePoseBuffersAreKeptForTheSameBoneCountAndFailed
     device.givesPoseObjects = true;
     EXPECT_TRUE(SkinnedMeshRenderer::SkinNow(*r));
     EXPECT_NE(r->GetGPUSkinPoseBuffer(), nullptr);
-    EXPECT_EQ(device.feedback.size(), 1u);
+    ASSERT_EQ(device.feedback.size(), 2u);
+    EXPECT_EQ(device.feedback[1].poseBuffer, r->GetGPUSkinPoseBuffer());
 }
 
 TEST_F(SkinnedMeshGPUTest, AFrameSkinsBonedRenderersByFeedbackWithTheirPoseObjectsAndBlendShapesOnTheCPU)

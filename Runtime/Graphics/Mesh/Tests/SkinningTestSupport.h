@@ -44,16 +44,7 @@ protected:
     std::vector<Mesh*> meshes;
 };
 
-class ScopedSkinDevice
-{
-public:
-    ScopedSkinDevice() { m_Previous = SetGfxDevice(&device); }
-    ~ScopedSkinDevice() { SetGfxDevice(m_Previous); }
-    SkinTestDevice device;
-
-private:
-    GfxDevice* m_Previous;
-};
+using ScopedSkinDevice = ScopedDeviceOf<SkinTestDevice>;
 
 // The device's skinning capabilities for one test; the previous ones come back.
 class ScopedSkinningCaps
