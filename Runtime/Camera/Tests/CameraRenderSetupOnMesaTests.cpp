@@ -982,6 +982,7 @@ TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheGPUAsOnTheCPU)
     SkinnedMeshRenderer* renderer = RenderBentCylinder();
     ASSERT_NE(renderer, nullptr);
     ASSERT_NE(renderer->GetGPUSkinPoseBuffer(), nullptr) << "skinned by transform feedback";
+    EXPECT_EQ(AsBufferGLES(renderer->GetSkinnedVertexBuffer())->usage, 3u) << "the feedback's exact-size buffer";
     const Pixels gpu = Read();
     if (const char* out = std::getenv("VZ_SKINNED_GPU_PICTURE"))
         GlesPictureSupport::WritePNG(out, gpu, kSize, kSize);
@@ -989,6 +990,7 @@ TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheGPUAsOnTheCPU)
     settings->gpuSkinning = false;
     ASSERT_TRUE(SkinnedMeshRenderer::SkinNow(*renderer));
     RenderThroughLoop(*m_CylinderCamera, m_CylinderTarget);
+    EXPECT_EQ(AsBufferGLES(renderer->GetSkinnedVertexBuffer())->usage, 1u) << "remade for the CPU's writes";
     ExpectAlike(gpu, Read(), "skinned-bent-cylinder-gpu");
     ExpectKeptPicture(gpu, std::string(VZ_SOURCE_DIR) + "/Runtime/Graphics/Mesh/Tests/data/skinned-bent-cylinder.png",
                       "skinned-bent-cylinder-gpu-kept");
