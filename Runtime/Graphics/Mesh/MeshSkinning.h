@@ -66,6 +66,13 @@ enum SkinnedBufferMode : uint32_t
 // blend shapes are applied to on the device.
 inline constexpr uint32_t kGfxBufferTargetComputeVertex = 17;
 inline constexpr uint32_t kGfxBufferTargetBlendShapesBit = 8;
+// The targets of GPU skinning's other buffers: the compute pose buffer, the
+// temporary that blend shapes are applied to (compute-writable or not) and
+// the temporary a skinning pass reads the blended vertices from.
+inline constexpr uint32_t kGfxBufferTargetSkinPose = 16;
+inline constexpr uint32_t kGfxBufferTargetBlendComputeTemporary = 24;
+inline constexpr uint32_t kGfxBufferTargetBlendTemporary = 28;
+inline constexpr uint32_t kGfxBufferTargetSkinInputTemporary = 9;
 
 // The description of a renderer's skinned vertex buffer of vertexCount
 // vertices of stride bytes; bufferID is the current buffer's id (0: none).

@@ -696,6 +696,12 @@ void SkinnedMeshRenderer::ScheduleSkinGeometryJobs(SkinMeshInfo** infos, Skinned
 SkinPoseData* SkinnedMeshRenderer::MakeSkinPose(SkinnedMeshRenderer& renderer)
 {
     const uint32_t bones = uint32_t(renderer.m_CachedMesh->GetBindPoses().size());
+    // The device would read matrices past the bind poses, as the CPU kernels would.
+    if (!renderer.m_CachedMesh->VerifyBoneIndices(int32_t(bones)))
+    {
+        ErrorStringWithInstanceID("Bone weights do not match bones.", renderer.GetInstanceID());
+        return nullptr;
+    }
     SkinPoseData* pose = SkinPoseData::Create(bones);
     if (!ComputeSkinMatrices(renderer, pose->matrices, bones))
     {
@@ -714,7 +720,7 @@ bool SkinnedMeshRenderer::UploadSkinPose(SkinnedMeshRenderer& renderer, GfxDevic
         {
             GfxBufferDesc desc;
             desc.size = uint32_t(size);
-            desc.target = 16;
+            desc.target = kGfxBufferTargetSkinPose;
             desc.usage = 0;
             desc.stride = sizeof(Matrix4x4f);
             desc.bufferID = renderer.m_ComputeSkinPoseBuffer != nullptr ? renderer.m_ComputeSkinPoseDesc.bufferID : device.AllocateBufferID();
@@ -746,7 +752,7 @@ namespace
         desc.target = target;
         desc.usage = 0;
         desc.stride = stride;
-        if (target == 24)
+        if (target == kGfxBufferTargetBlendComputeTemporary)
             desc.bufferID = device.AllocateBufferID();
         return CreateAllocatedBuffer(device, desc);
     }
@@ -815,7 +821,10 @@ bool SkinnedMeshRenderer::SkinOnGPU(SkinnedMeshRenderer& renderer, SkinPoseData*
         const uint32_t stride = vd.GetStream(0).stride;
         GfxBuffer* blended = !skinned && caps.hasComputeWritableVertexBuffers
                                  ? output
-                                 : (temporary[0] = MakeTemporaryBuffer(device, size, caps.hasComputeWritableVertexBuffers ? 24u : 28u, stride));
+                                 : (temporary[0] = MakeTemporaryBuffer(device, size,
+                                                                      caps.hasComputeWritableVertexBuffers ? kGfxBufferTargetBlendComputeTemporary
+                                                                                                           : kGfxBufferTargetBlendTemporary,
+                                                                      stride));
         if (blended != nullptr)
         {
             device.CopyBuffer(source, blended);
@@ -843,7 +852,7 @@ bool SkinnedMeshRenderer::SkinOnGPU(SkinnedMeshRenderer& renderer, SkinPoseData*
             {
                 if (skinned)
                 {
-                    temporary[1] = MakeTemporaryBuffer(device, size, 9u, 0u);
+                    temporary[1] = MakeTemporaryBuffer(device, size, kGfxBufferTargetSkinInputTemporary, 0u);
                     if (temporary[1] != nullptr)
                     {
                         device.CopyBuffer(blended, temporary[1]);

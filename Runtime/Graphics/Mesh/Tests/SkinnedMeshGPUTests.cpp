@@ -271,8 +271,14 @@ TEST_F(SkinnedMeshGPUTest, AFrameSkinsBonedRenderersByFeedbackWithTheirPoseObjec
     SkinnedMeshRenderer* b = MakeBonedRenderer();
     b->SetQuality(2);
     EXPECT_FALSE(shaped->CanSkinOnGPU()) << "blend shapes need the device's blend-shape bit";
-    SkinnedMeshRenderer* list[3] = {a, shaped, b};
-    SkinnedMeshRenderer::SkinRenderers(list, 3);
+    // A bone index past the bind poses: refused, as on the CPU.
+    SkinnedMeshRenderer* bad = MakeRenderer(Keep(NewSkinMesh({{Vector3f(0, 0, 0)}, {}, {}, {Influence(1, 3)}, 2, {0, 0, 0}})));
+    const InstanceID bones[2] = {a->GetBones()[0].GetInstanceID(), a->GetBones()[1].GetInstanceID()};
+    bad->SetBones(bones, 2);
+    RendererLogCapture log;
+    SkinnedMeshRenderer* list[4] = {a, shaped, b, bad};
+    SkinnedMeshRenderer::SkinRenderers(list, 4);
+    EXPECT_EQ(log.Count("Bone weights do not match bones."), 1);
     int32_t job = shaped->GetGeometryJobID();
     device.SyncGeometryJob(&job);
 
