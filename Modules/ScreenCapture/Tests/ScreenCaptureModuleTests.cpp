@@ -17,7 +17,12 @@
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/File/PlatformFolders.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -257,6 +262,59 @@ TEST_F(ScreenCaptureTest, SuperSizeTilesMoveEveryCameraBySubPixelsAndGiveTheStat
     DestroySingleObject(flat);
     DestroyObjectHighLevel(perspectiveObject, true);
     DestroyObjectHighLevel(orthographicObject, true);
+}
+
+TEST_F(ScreenCaptureTest, OnMesaTheFileHoldsTheBackBufferAsItReadsBack)
+{
+    GlesPictureSupport::InstallFormatServices();
+    GlesTestContext context;
+    ASSERT_TRUE(context.Ok()) << context.Error();
+    const GraphicsCaps saved = GetGraphicsCaps();
+    GraphicsCaps caps;
+    GfxDeviceGLES* gles = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+    InitCallLayerGLES(gles->GetCallLayer(), caps, 4);
+    gles->InitOnPreparedLayer(4);
+    GetGraphicsCaps() = caps;
+    SetGfxDevice(gles);
+    // A 5 x 3 target stands for the back buffer: red, with green at the
+    // bottom-left 2 x 1, so that rows and columns show.
+    RenderTexture* target = CreateObjectOfType<RenderTexture>();
+    target->Reset();
+    target->SetWidth(5);
+    target->SetHeight(3);
+    target->SetDepthFormat(0);
+    RenderTexture::SetActive(target);
+    gles->Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    gles->SetScissorRect(RectInt(0, 0, 2, 1));
+    gles->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    gles->DisableScissor();
+
+    CaptureScreenshot("mesa.png", 1, 0);
+    UpdateCaptureScreenshot();
+    WaitForScreenshotStore();
+    Image back(5, 3, 4);
+    ASSERT_TRUE(gles->ReadbackImage(&back, 0, 0, 5, 3, 0, 0));
+    const Png png = ReadPng(folder + "/mesa.png");
+    ASSERT_EQ(png.width, 5);
+    ASSERT_EQ(png.height, 3);
+    // The file runs from the top, the read-back from the bottom; no alpha.
+    std::vector<unsigned char> expected;
+    for (int row = 0; row < 3; ++row)
+        for (int x = 0; x < 5; ++x)
+        {
+            const uint8_t* p = back.GetImageData() + ((size_t)(2 - row) * 5 + x) * 4;
+            expected.insert(expected.end(), {p[0], p[1], p[2]});
+        }
+    EXPECT_EQ(png.rgb, expected);
+    EXPECT_EQ(png.rgb[(2 * 5 + 0) * 3 + 1], 255) << "bottom-left is green";
+    EXPECT_EQ(png.rgb[0], 255) << "top-left is red";
+
+    RenderTexture::SetActive(nullptr);
+    DestroySingleObject(target);
+    SetGfxDevice(&device);
+    DeleteGfxDevice(gles);
+    SetCurrentCallLayer(nullptr);
+    GetGraphicsCaps() = saved;
 }
 
 TEST_F(ScreenCaptureTest, FailuresAreReportedAndPathsStayInsideTheFolder)
