@@ -2,17 +2,24 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <cstring>
 #include <mutex>
+#include <vector>
 
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/File/PlatformFolders.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/ScreenManager.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/Scripting/ScriptingBindings.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
@@ -93,6 +100,114 @@ namespace
         screen.height = height;
         return screen.pixels != nullptr;
     }
+
+    // What a super-size capture changes and gives back: the cameras'
+    // viewports and projections, the textures' mip biases and the global
+    // anisotropy limits.
+    class SuperSizeState
+    {
+    public:
+        void Save(int32_t n)
+        {
+            if (RenderManager* manager = GetRenderManagerPtr())
+            {
+                std::vector<Camera*> cameras((size_t)manager->GetAllCamerasCount());
+                cameras.resize((size_t)manager->GetAllCameras(cameras.data(), (int32_t)cameras.size()));
+                for (Camera* camera : cameras)
+                    if (camera != nullptr)
+                        m_Cameras.push_back({camera->GetInstanceID(), camera->GetNormalizedViewportRect(), camera->GetProjectionMatrix(),
+                                             camera->GetProjectionMatrixMode() != kProjectionExplicit, camera->IsPhysicalMode()});
+            }
+            // Sharper sampling for the finer image.
+            GetGlobalAnisoLimits(m_MinAniso, m_MaxAniso);
+            SetGlobalAnisoLimits(16, 16);
+            const float bias = -1.0f - std::log2((float)n);
+            dynamic_array<Object*> textures(kMemTempAlloc);
+            Object::FindObjectsOfType(Texture::GetTypeStatic(), textures, false);
+            for (Object* object : textures)
+            {
+                Texture* texture = static_cast<Texture*>(object);
+                m_MipBiases.push_back({texture->GetInstanceID(), texture->GetSettings().m_MipBias});
+                if (texture->HasMipMap() && texture->GetDimension() == 2)
+                    texture->GetSettings().m_MipBias += bias;
+                texture->ApplySettings();
+            }
+        }
+
+        void OffsetCameras(int32_t i, int32_t j, int32_t n)
+        {
+            for (const SavedCamera& saved : m_Cameras)
+            {
+                Camera* camera = PPtr<Camera>(saved.id).ResolveChecked();
+                if (camera == nullptr)
+                    continue;
+                RestoreProjection(*camera, saved);
+                const Rectf rect = camera->GetCameraRect(true);
+                if (rect.width <= 0.0f || rect.height <= 0.0f)
+                    continue;
+                Matrix4x4f projection = camera->GetProjectionMatrix();
+                const float dx = ((float)i / (float)n - 0.5f) / (rect.width * 0.5f);
+                const float dy = ((float)j / (float)n - 0.5f) / (rect.height * 0.5f);
+                if (camera->GetOrthographic())
+                {
+                    projection.m_Data[12] -= dx;
+                    projection.m_Data[13] -= dy;
+                }
+                else
+                {
+                    projection.m_Data[8] += dx;
+                    projection.m_Data[9] += dy;
+                }
+                camera->SetProjectionMatrix(projection);
+            }
+        }
+
+        void Restore()
+        {
+            SetGlobalAnisoLimits(m_MinAniso, m_MaxAniso);
+            for (const SavedMipBias& saved : m_MipBiases)
+                if (Texture* texture = PPtr<Texture>(saved.id).ResolveChecked())
+                {
+                    texture->GetSettings().m_MipBias = saved.mipBias;
+                    texture->ApplySettings();
+                }
+            for (const SavedCamera& saved : m_Cameras)
+                if (Camera* camera = PPtr<Camera>(saved.id).ResolveChecked())
+                {
+                    camera->SetNormalizedViewportRect(saved.viewport);
+                    RestoreProjection(*camera, saved);
+                }
+        }
+
+    private:
+        struct SavedCamera
+        {
+            InstanceID id;
+            Rectf viewport;
+            Matrix4x4f projection;
+            bool automatic;
+            bool physical;
+        };
+        struct SavedMipBias
+        {
+            InstanceID id;
+            float mipBias;
+        };
+
+        static void RestoreProjection(Camera& camera, const SavedCamera& saved)
+        {
+            if (saved.physical)
+                camera.SetPhysicalMode(true);
+            else if (saved.automatic)
+                camera.RestoreImplicitProjection();
+            else
+                camera.SetProjectionMatrix(saved.projection);
+        }
+
+        std::vector<SavedCamera> m_Cameras;
+        std::vector<SavedMipBias> m_MipBiases;
+        int32_t m_MinAniso = 0, m_MaxAniso = 0;
+    };
 
     void PlayerLoopCaptureScreenshot()
     {
@@ -193,25 +308,30 @@ bool CaptureScreenImage(int32_t superSize, int32_t, CapturedScreen& screen)
         FreeCapturedScreen(screen);
         return false;
     }
-    // Tiles interleaved pixel by pixel: tile (i, j) fills the result's pixels
-    // (x n + i, y n + j). The sub-pixel camera offsets of each tile's frame
-    // come with the cameras; until then every tile reads the same frame.
+    // Tiles interleaved pixel by pixel: tile (i, j) is the frame rendered
+    // with every camera moved by (i / n, j / n) of a pixel and fills the
+    // result's pixels (x n + i, y n + j).
     CapturedScreen tile;
     if (!AllocateScreen(tile, width, height))
     {
         FreeCapturedScreen(screen);
         return false;
     }
+    SuperSizeState saved;
+    saved.Save(n);
     bool ok = true;
     for (int32_t j = 0; j < n && ok; ++j)
         for (int32_t i = 0; i < n && ok; ++i)
         {
+            saved.OffsetCameras(i, j, n);
+            PlayerRenderDisplay(0);
             ok = device->CaptureScreenshot(0, 0, width, height, tile.pixels);
             for (int32_t y = 0; y < height && ok; ++y)
                 for (int32_t x = 0; x < width; ++x)
                     std::memcpy(screen.pixels + (((size_t)(y * n + j) * (size_t)screen.width) + (size_t)(x * n + i)) * 4,
                                 tile.pixels + ((size_t)y * (size_t)width + (size_t)x) * 4, 4);
         }
+    saved.Restore();
     FreeCapturedScreen(tile);
     if (!ok)
         FreeCapturedScreen(screen);

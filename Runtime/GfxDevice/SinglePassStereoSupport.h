@@ -110,6 +110,8 @@ public:
     void BeginStereoDraw();
     void NextStereoEye();
     void StereoDraw();
+    // The draw is over: its instance-eye choice goes with it.
+    void EndStereoDraw() { m_InstanceEye = false; }
 
     int32_t GetCurrentEye() const { return m_CurrentEye; }
     bool IsStereoEnabled() const { return m_Enabled; }

@@ -405,7 +405,9 @@ namespace
 Texture2D* MakeTexture2D(const char* name, int32_t width, int32_t height, int32_t format, BuiltinPixelFunction pixel,
                          int32_t colorSpace, bool mips, uint32_t hideFlags, bool pointFilter)
 {
-    Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+    Texture2D* texture = CreateTexture2DFromCode(4, kMemTexture); // awake mode 4: made from code
+    if (texture == nullptr)
+        return nullptr;
     texture->SetHideFlags(hideFlags);
     if (!texture->InitTexture(width, height, format, mips ? (uint32_t)kTextureCreateMipChain : 0u, 1, -1))
     {

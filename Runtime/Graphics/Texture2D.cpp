@@ -824,3 +824,13 @@ void RegisterTexture2DType()
 {
     RegisterTypeWithModule(Texture2D::s_TypeRecord, "Core", ProduceHelper<Texture2D>);
 }
+
+Texture2D* CreateTexture2DFromCode(int awakeMode, MemLabelId label)
+{
+    Texture2D* texture = CreateObjectOfType<Texture2D>(label);
+    if (texture == nullptr)
+        return nullptr;
+    texture->Reset();
+    texture->AwakeAfterLoad(awakeMode);
+    return texture;
+}

@@ -276,3 +276,7 @@ void Texture2D::Transfer(TransferFunction& transfer)
 }
 
 void RegisterTexture2DType();
+
+// A 2D texture the engine makes for itself: a new instance id, reset and
+// awakened with the given mode; no managed peer.
+Texture2D* CreateTexture2DFromCode(int awakeMode, MemLabelId label);

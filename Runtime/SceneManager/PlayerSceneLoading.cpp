@@ -73,6 +73,33 @@ namespace
     }
 }
 
+namespace
+{
+    // A display's cameras, then its overlay and, with sRGB writing off, its
+    // GUI (and the splash screen of the player's own frames).
+    void RenderDisplay(GfxDevice& device, int32_t displayIndex, bool withSplash)
+    {
+        if (RenderManager* renderManager = GetRenderManagerPtr())
+            renderManager->RenderDisplayCameras(displayIndex, nullptr);
+        const PlayerRenderFrameHooks& hooks = s_RenderFrameHooks;
+        if (hooks.displayOverlay != nullptr)
+            hooks.displayOverlay(displayIndex);
+        const bool sRGBWrite = device.GetSRGBWrite();
+        device.SetSRGBWrite(false);
+        if (hooks.displayGUI != nullptr)
+            hooks.displayGUI(displayIndex);
+        if (withSplash)
+            DrawSplashScreenWhileShowing();
+        device.SetSRGBWrite(sRGBWrite);
+    }
+}
+
+void PlayerRenderDisplay(int32_t displayIndex)
+{
+    if (GfxDevice* device = GetGfxDevicePtr())
+        RenderDisplay(*device, displayIndex, false);
+}
+
 void PlayerRenderFrame(bool present)
 {
     GfxDevice* device = GetGfxDevicePtr();
@@ -99,20 +126,10 @@ void PlayerRenderFrame(bool present)
         device->BeginFrame();
 
     // One display on this platform; the shell keeps its back buffer bound.
-    const int32_t displayIndex = 0;
-    if (renderManager != nullptr)
-        renderManager->RenderDisplayCameras(displayIndex, nullptr);
-    const PlayerRenderFrameHooks& hooks = s_RenderFrameHooks;
-    if (hooks.displayOverlay != nullptr)
-        hooks.displayOverlay(displayIndex);
-    const bool sRGBWrite = device->GetSRGBWrite();
-    device->SetSRGBWrite(false);
-    if (hooks.displayGUI != nullptr)
-        hooks.displayGUI(displayIndex);
-    DrawSplashScreenWhileShowing();
-    device->SetSRGBWrite(sRGBWrite);
+    RenderDisplay(*device, 0, true);
 
     RenderTexture::SetActive(nullptr, 0, -1);
+    const PlayerRenderFrameHooks& hooks = s_RenderFrameHooks;
     if (hooks.setPresentPending != nullptr)
         hooks.setPresentPending(true);
     if (present)

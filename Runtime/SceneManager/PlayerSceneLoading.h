@@ -17,6 +17,8 @@ LoadSceneOperation* PlayerLoadFirstScene(bool asyncLoad);
 // Renders every camera and display; with present ends the device frame and
 // presents. Without a graphics device nothing is drawn.
 void PlayerRenderFrame(bool present);
+// Renders one display again inside a frame: its cameras, overlay and GUI.
+void PlayerRenderDisplay(int32_t displayIndex);
 
 // What the render frame calls of the player loop above it: the display
 // overlay and GUI hooks, the present-pending flag and the present.

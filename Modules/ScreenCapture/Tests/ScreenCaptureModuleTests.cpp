@@ -5,14 +5,24 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "Modules/ScreenCapture/ScreenCapture.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/File/PlatformFolders.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -52,6 +62,8 @@ public:
     bool CaptureScreenshot(int32_t, int32_t, int32_t width, int32_t height, uint8_t* out) override
     {
         ++reads;
+        if (onRead)
+            onRead();
         if (fail)
             return false;
         for (int y = 0; y < height; ++y)
@@ -67,6 +79,8 @@ public:
     }
     bool fail = false;
     int reads = 0;
+    // Called at each read, while the frame it reads is still set up.
+    std::function<void()> onRead;
 };
 
 struct Png
@@ -175,6 +189,132 @@ TEST_F(ScreenCaptureTest, SuperSizesAreClampedAndMultiplyTheFile)
     const uint8_t* p = &png.rgb[((5 - (fromBottom * 2 + 1)) * 10 + x * 2 + 1) * 3];
     EXPECT_EQ(p[0], 3);
     EXPECT_EQ(p[1], 1);
+}
+
+TEST_F(ScreenCaptureTest, SuperSizeTilesMoveEveryCameraBySubPixelsAndGiveTheStateBack)
+{
+    GameObject* perspectiveObject = CreateGameObjectWithComponents("Perspective", "Transform", "Camera", nullptr);
+    GameObject* orthographicObject = CreateGameObjectWithComponents("Orthographic", "Transform", "Camera", nullptr);
+    Camera& perspective = *perspectiveObject->QueryComponent<Camera>();
+    Camera& orthographic = *orthographicObject->QueryComponent<Camera>();
+    orthographic.SetOrthographic(true);
+    // The perspective camera's projection is set by hand; the other's is automatic.
+    Matrix4x4f explicitProjection = perspective.GetProjectionMatrix();
+    explicitProjection.m_Data[0] = 0.75f;
+    perspective.SetProjectionMatrix(explicitProjection);
+    const Matrix4x4f automatic = orthographic.GetProjectionMatrix();
+    Texture2D* mipped = CreateObjectOfType<Texture2D>(kMemTexture);
+    ASSERT_TRUE(mipped->InitTexture(8, 8, 4, kTextureCreateMipChain, 1, -1));
+    mipped->GetSettings().m_MipBias = 0.25f;
+    Texture2D* flat = CreateObjectOfType<Texture2D>(kMemTexture);
+    ASSERT_TRUE(flat->InitTexture(8, 8, 4, 0, 1, 1));
+
+    struct Tile
+    {
+        float perspective8, perspective9, orthographic12, orthographic13, mippedBias, flatBias;
+        int32_t minAniso, maxAniso;
+    };
+    std::vector<Tile> tiles;
+    device.onRead = [&] {
+        Tile t;
+        t.perspective8 = perspective.GetProjectionMatrix().m_Data[8];
+        t.perspective9 = perspective.GetProjectionMatrix().m_Data[9];
+        t.orthographic12 = orthographic.GetProjectionMatrix().m_Data[12];
+        t.orthographic13 = orthographic.GetProjectionMatrix().m_Data[13];
+        t.mippedBias = mipped->GetSettings().m_MipBias;
+        t.flatBias = flat->GetSettings().m_MipBias;
+        GetGlobalAnisoLimits(t.minAniso, t.maxAniso);
+        tiles.push_back(t);
+    };
+    int32_t minAniso = 0, maxAniso = 0;
+    GetGlobalAnisoLimits(minAniso, maxAniso);
+    CaptureScreenshot("tiles.png", 2, 0);
+    UpdateCaptureScreenshot();
+    WaitForScreenshotStore();
+    device.onRead = nullptr;
+
+    // The 5 x 3 screen: tile (i, j) moves by ((i / 2 - 0.5) / 2.5, (j / 2 - 0.5) / 1.5), rows first.
+    ASSERT_EQ(tiles.size(), 4u);
+    const float dx[2] = {-0.5f / 2.5f, 0.0f}, dy[2] = {-0.5f / 1.5f, 0.0f};
+    for (int k = 0; k < 4; ++k)
+    {
+        SCOPED_TRACE(k);
+        const int i = k % 2, j = k / 2;
+        EXPECT_FLOAT_EQ(tiles[k].perspective8, explicitProjection.m_Data[8] + dx[i]);
+        EXPECT_FLOAT_EQ(tiles[k].perspective9, explicitProjection.m_Data[9] + dy[j]);
+        EXPECT_FLOAT_EQ(tiles[k].orthographic12, automatic.m_Data[12] - dx[i]);
+        EXPECT_FLOAT_EQ(tiles[k].orthographic13, automatic.m_Data[13] - dy[j]);
+        EXPECT_FLOAT_EQ(tiles[k].mippedBias, 0.25f - 2.0f) << "-1 - log2(2) for a 2D texture with mips";
+        EXPECT_FLOAT_EQ(tiles[k].flatBias, 0.0f);
+        EXPECT_EQ(tiles[k].minAniso, 16);
+        EXPECT_EQ(tiles[k].maxAniso, 16);
+    }
+    EXPECT_EQ(perspective.GetProjectionMatrixMode(), kProjectionExplicit);
+    EXPECT_EQ(std::memcmp(perspective.GetProjectionMatrix().m_Data, explicitProjection.m_Data, sizeof(Matrix4x4f)), 0);
+    EXPECT_EQ(orthographic.GetProjectionMatrixMode(), kProjectionImplicit);
+    EXPECT_EQ(std::memcmp(orthographic.GetProjectionMatrix().m_Data, automatic.m_Data, sizeof(Matrix4x4f)), 0);
+    EXPECT_FLOAT_EQ(mipped->GetSettings().m_MipBias, 0.25f);
+    int32_t minAfter = 0, maxAfter = 0;
+    GetGlobalAnisoLimits(minAfter, maxAfter);
+    EXPECT_EQ(minAfter, minAniso);
+    EXPECT_EQ(maxAfter, maxAniso);
+    DestroySingleObject(mipped);
+    DestroySingleObject(flat);
+    DestroyObjectHighLevel(perspectiveObject, true);
+    DestroyObjectHighLevel(orthographicObject, true);
+}
+
+TEST_F(ScreenCaptureTest, OnMesaTheFileHoldsTheBackBufferAsItReadsBack)
+{
+    GlesPictureSupport::InstallFormatServices();
+    GlesTestContext context;
+    ASSERT_TRUE(context.Ok()) << context.Error();
+    const GraphicsCaps saved = GetGraphicsCaps();
+    GraphicsCaps caps;
+    GfxDeviceGLES* gles = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+    InitCallLayerGLES(gles->GetCallLayer(), caps, 4);
+    gles->InitOnPreparedLayer(4);
+    GetGraphicsCaps() = caps;
+    SetGfxDevice(gles);
+    // A 5 x 3 target stands for the back buffer: red, with green at the
+    // bottom-left 2 x 1, so that rows and columns show.
+    RenderTexture* target = CreateObjectOfType<RenderTexture>();
+    target->Reset();
+    target->SetWidth(5);
+    target->SetHeight(3);
+    target->SetDepthFormat(0);
+    RenderTexture::SetActive(target);
+    gles->Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    gles->SetScissorRect(RectInt(0, 0, 2, 1));
+    gles->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+    gles->DisableScissor();
+
+    CaptureScreenshot("mesa.png", 1, 0);
+    UpdateCaptureScreenshot();
+    WaitForScreenshotStore();
+    Image back(5, 3, 4);
+    ASSERT_TRUE(gles->ReadbackImage(&back, 0, 0, 5, 3, 0, 0));
+    const Png png = ReadPng(folder + "/mesa.png");
+    ASSERT_EQ(png.width, 5);
+    ASSERT_EQ(png.height, 3);
+    // The file runs from the top, the read-back from the bottom; no alpha.
+    std::vector<unsigned char> expected;
+    for (int row = 0; row < 3; ++row)
+        for (int x = 0; x < 5; ++x)
+        {
+            const uint8_t* p = back.GetImageData() + ((size_t)(2 - row) * 5 + x) * 4;
+            expected.insert(expected.end(), {p[0], p[1], p[2]});
+        }
+    EXPECT_EQ(png.rgb, expected);
+    EXPECT_EQ(png.rgb[(2 * 5 + 0) * 3 + 1], 255) << "bottom-left is green";
+    EXPECT_EQ(png.rgb[0], 255) << "top-left is red";
+
+    RenderTexture::SetActive(nullptr);
+    DestroySingleObject(target);
+    SetGfxDevice(&device);
+    DeleteGfxDevice(gles);
+    SetCurrentCallLayer(nullptr);
+    GetGraphicsCaps() = saved;
 }
 
 TEST_F(ScreenCaptureTest, FailuresAreReportedAndPathsStayInsideTheFolder)

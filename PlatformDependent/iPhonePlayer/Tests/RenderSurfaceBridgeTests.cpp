@@ -282,4 +282,31 @@ TEST(RenderSurfaceBridgeOnMesa, ADoublesSurfacesAreNeverReadByTheDeviceWhenTheyB
     s_DoubleSurfaces.clear();
 }
 
+TEST(RenderSurfaceBridge, ThePresentAsksTheScreenshotInterfaceAndRunsItsPendingCapture)
+{
+    struct PendingCapture : ICaptureScreenshot
+    {
+        bool pending = false;
+        int captures = 0;
+        bool IsCapturePending() override { return pending; }
+        void Capture() override
+        {
+            ++captures;
+            pending = false;
+        }
+    } capture;
+    ICaptureScreenshot* previous = GetCaptureScreenshotInterface();
+    SetCaptureScreenshotInterface(&capture);
+    EXPECT_FALSE(IosPlayerBeforePresent());
+    IosPlayerAfterPresent();
+    EXPECT_EQ(capture.captures, 0);
+    capture.pending = true;
+    EXPECT_TRUE(IosPlayerBeforePresent());
+    IosPlayerAfterPresent();
+    EXPECT_EQ(capture.captures, 1);
+    SetCaptureScreenshotInterface(nullptr);
+    EXPECT_FALSE(IosPlayerBeforePresent()) << "no interface, no capture";
+    SetCaptureScreenshotInterface(previous);
+}
+
 }  // namespace RenderSurfaceBridgeTestsFile

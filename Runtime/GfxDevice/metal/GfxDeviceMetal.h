@@ -138,19 +138,6 @@ struct MetalComputePipelineCache;
 struct ComputeProgramMetal;
 struct ComputeResourceBindings;
 
-// The compute stage's texture and sampler slots: cleared before a dispatch's
-// bindings, set one by one (mip level -1 for the whole texture), applied to
-// the compute encoder.
-class MetalComputeTextureSlots
-{
-public:
-    virtual void ClearComputeStage() = 0;
-    virtual void SetComputeSlot(int32_t textureSlot, int32_t samplerSlot, int32_t mipLevel, TextureID texture) = 0;
-    virtual void ApplyComputeStage(mtl::ComputeCommandEncoder* encoder) = 0;
-
-protected:
-    ~MetalComputeTextureSlots() = default;
-};
 namespace metal
 {
     struct ComputePipeKey;
@@ -234,6 +221,9 @@ public:
     void SetTextureSamplerParams(TextureID, const GfxSamplerParams*) override {}
     void SetShaderPropertySheet(const ShaderPropertySheet*) override {}
     void DestroySubProgram(SubProgram* subProgram) override;
+    // Constant buffers by id (name index; the size completes the key).
+    void UpdateConstantBuffer(uint32_t bufferId, const void* data, int32_t size) override;
+    void ResizeConstantBuffers(const uint32_t* bufferIds, const int32_t* sizes, int32_t count, uint32_t flags) override;
     GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UpdateBufferReallocate(GfxBuffer*, const void*, uint32_t) override {}
@@ -283,7 +273,9 @@ public:
     void StereoUploadConstants(uint32_t, const void*, uint32_t) override {}
     void StereoWriteMatrix(int32_t, uint32_t, const Matrix4x4f&) override {}
     void StereoWriteVector(int32_t, uint32_t, const Vector4f&) override {}
-    void StereoDraw(bool) override {}
+    // One draw of the pending DrawBuffers call; with instanceEye every
+    // instance is drawn for both eyes.
+    void StereoDraw(bool instanceEye) override;
 
     // Draw-time state (recorded when set, applied at the next draw).
     void SetBlendState(const DeviceBlendState* state) override;
@@ -292,6 +284,7 @@ public:
     void SetStencilState(const DeviceStencilState* state, int32_t stencilRef) override;
     void SetInvertProjectionMatrix(bool invert) override;
     void BeforeDrawCall() override;
+    void AfterDrawCall() override;
     // Fills the pipeline key and sets what changed on the encoder; false
     // when no pipeline state can be had (the draw is skipped).
     bool ApplyDrawState(VertexDeclaration* declaration, const GfxVertexStream* streams, int32_t streamCount,
@@ -364,8 +357,8 @@ public:
     void SetRandomWriteTargetBufferId(int32_t index, uint32_t bufferId);
     void ClearRandomWriteTargets() override;
     bool HasActiveRandomWriteTarget() override { return m_RandomWriteCount != -1; }
-    // The texture slots of the compute stage (the texture records install it).
-    void SetComputeTextureSlots(MetalComputeTextureSlots* slots) { m_ComputeTextureSlots = slots; }
+    // By the buffer object: the id its description carries.
+    void SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer) override;
     const ComputeProgramMetal* GetCurrentComputeProgram() const { return m_ComputeProgram; }
 
     // Native render passes: the attachments become the render targets, and
@@ -393,8 +386,9 @@ protected:
     uint8_t m_FlipWinding = 0;
     uint8_t m_FillMode = 0;
     bool m_SRGBWrite = false;
-    TextureID m_RandomWriteTextures[8] = {};
-    int32_t m_RandomWriteBuffers[8] = {};
+    static constexpr int32_t kRandomWriteTargets = 8;
+    TextureID m_RandomWriteTextures[kRandomWriteTargets] = {};
+    int32_t m_RandomWriteBuffers[kRandomWriteTargets] = {};
     int32_t m_RandomWriteCount = -1;
     // 16-byte records of the asynchronous readbacks.
     FixedSizePool* m_AsyncDataPool = nullptr;
@@ -431,8 +425,19 @@ protected:
     MetalComputePipelineCache* m_ComputePipelines = nullptr;
     ComputeProgramMetal* m_ComputeProgram = nullptr;
     mtl::ComputePipelineState* m_LastComputePipeline = nullptr;
-    MetalComputeTextureSlots* m_ComputeTextureSlots = nullptr;
     int32_t m_RenderPassDepthIndex = -1;
+    // The DrawBuffers call in progress, which the stereo support draws once
+    // or once per eye; empty between draws.
+    struct PendingDraw
+    {
+        GfxBuffer* indexBuffer = nullptr;
+        const GfxVertexStream* streams = nullptr;
+        int32_t streamCount = 0;
+        const GfxDrawRange* ranges = nullptr;
+        int32_t rangeCount = 0;
+        VertexDeclaration* declaration = nullptr;
+    };
+    PendingDraw m_PendingDraw;
     void DestroyComputeLayer();
     // The vertex streams of a draw at buffer `first` on, from the range's base vertex.
     void BindVertexStreams(int32_t stage, uint32_t first, const GfxVertexStream* streams, int32_t streamCount, uint32_t baseVertex);

@@ -9,14 +9,19 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalBufferRecord.h"
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalComputePipelines.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
 {
+    // The compute stage of the texture state.
+    constexpr int32_t kComputeStage = 0;
+
     ComputeProgramMetal* AsMetalProgram(ComputeProgram* program)
     {
         return reinterpret_cast<ComputeProgramMetal*>(program);
@@ -175,17 +180,18 @@ void GfxDeviceMetal::UpdateComputeConstantBuffers(int32_t count, const uint8_t* 
 
 void GfxDeviceMetal::BindComputeTextures(const ComputeResourceBindings& b)
 {
-    if (m_ComputeTextureSlots == nullptr)
+    TextureStateMetal* state = GetMetalTextureState();
+    if (state == nullptr)
         return;
     mtl::ComputeCommandEncoder* encoder = m_Command.GetComputeEncoder();
     for (int32_t i = 0; i < b.textureCount; ++i)
         if (b.textureIds[i] != 0)
-            m_ComputeTextureSlots->SetComputeSlot(b.textureBindPoints[i], b.textureSamplerBindPoints[i], -1, TextureID((uint32_t)b.textureIds[i]));
+            state->SetTexture(kComputeStage, b.textureBindPoints[i], b.textureSamplerBindPoints[i], -1, TextureID((uint32_t)b.textureIds[i]));
     for (int32_t i = 0; i < b.uavCount; ++i)
         if (b.uavBindPoints[i] < 0)
-            m_ComputeTextureSlots->SetComputeSlot((int32_t)((uint32_t)b.uavBindPoints[i] & ~kComputeUavTextureBit), -1, b.uavMipLevels[i],
-                                                  TextureID((uint32_t)b.uavTextureIds[i]));
-    m_ComputeTextureSlots->ApplyComputeStage(encoder);
+            state->SetTexture(kComputeStage, (int32_t)((uint32_t)b.uavBindPoints[i] & ~kComputeUavTextureBit), -1, b.uavMipLevels[i],
+                              TextureID((uint32_t)b.uavTextureIds[i]));
+    state->ApplyStage(kComputeStage, kComputeStage, encoder, TextureStateMetal::kSinceApply);
 }
 
 void GfxDeviceMetal::BindDispatchBufferById(uint32_t bufferId, int32_t bindPoint, bool writable)
@@ -206,8 +212,8 @@ void GfxDeviceMetal::UpdateComputeResources(const ComputeResourceBindings* bindi
 {
     if (bindings == nullptr || !EnsureComputePipeline())
         return;
-    if (m_ComputeTextureSlots != nullptr)
-        m_ComputeTextureSlots->ClearComputeStage();
+    if (TextureStateMetal* state = GetMetalTextureState())
+        state->ClearStages(kComputeStage, kComputeStage);
     BindComputeTextures(*bindings);
     for (int32_t i = 0; i < bindings->bufferCount; ++i)
         BindDispatchBufferById(bindings->bufferHandles[i], bindings->bufferBindPoints[i], false);
@@ -276,6 +282,11 @@ void GfxDeviceMetalBase::SetRandomWriteTargetBufferId(int32_t index, uint32_t bu
     m_RandomWriteCount = std::max(m_RandomWriteCount, index);
     m_RandomWriteBuffers[index] = (int32_t)bufferId;
     m_RandomWriteTextures[index] = TextureID();
+}
+
+void GfxDeviceMetalBase::SetRandomWriteTargetBuffer(int32_t index, GfxBuffer* buffer)
+{
+    SetRandomWriteTargetBufferId(index, buffer != nullptr ? AsBufferMetal(buffer)->desc.bufferID : 0);
 }
 
 void GfxDeviceMetalBase::ClearRandomWriteTargets()

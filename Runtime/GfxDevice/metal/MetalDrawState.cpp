@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/GpuProgramMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClearShader.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
@@ -349,7 +350,58 @@ void GfxDeviceMetalBase::BeforeDrawCall()
     }
     if (changed != 0)
         ClearMatricesChangedFlags();
+    GetStereo().BeginStereoDraw();
+
+    // Random-write targets reach the fragment stage: a texture as a
+    // fragment texture, else a compute buffer the draw then writes.
+    TextureStateMetal* textures = GetMetalTextureState();
+    for (int32_t i = 0; i <= m_RandomWriteCount && i < kRandomWriteTargets; ++i)
+    {
+        if (m_RandomWriteTextures[i].m_ID != 0)
+        {
+            if (textures != nullptr)
+                textures->SetTexture(2, i, -1, -1, m_RandomWriteTextures[i]);
+        }
+        else if (m_RandomWriteBuffers[i] != 0)
+            BindComputeBufferById((uint32_t)m_RandomWriteBuffers[i], i, 2, true);
+    }
+    if (textures != nullptr && m_RandomWriteCount >= 0 && m_Command.renderEncoder != nullptr)
+        textures->ApplyStage(2, 2, m_Command.renderEncoder, TextureStateMetal::kSinceApply);
     pool.BindAll(*this);
     pool.BindPerDrawBlock(*this);
     FlushBufferBindings(1, 2);
+}
+
+// ---------------------------------------------------------------------------
+// Constant buffers by id: the key is the name index with the size above it.
+
+void GfxDeviceMetalBase::UpdateConstantBuffer(uint32_t bufferId, const void* data, int32_t size)
+{
+    // Without data the call only announces the buffer, which the programs'
+    // binding registers on its own.
+    if (data == nullptr || size <= 0)
+        return;
+    MetalConstantBufferPool& pool = m_Command.constantBuffers;
+    pool.WriteData(pool.FindBuffer(MetalConstantBufferPool::MakeBufferId((int32_t)bufferId, (uint32_t)size)), 0, data, (uint32_t)size);
+}
+
+void GfxDeviceMetalBase::ResizeConstantBuffers(const uint32_t* bufferIds, const int32_t* sizes, int32_t count, uint32_t)
+{
+    if (bufferIds == nullptr || sizes == nullptr)
+        return;
+    MetalConstantBufferPool& pool = m_Command.constantBuffers;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (sizes[i] < 0)
+            continue;
+        for (int32_t r = 0; r < pool.GetRecordCount(); ++r)
+        {
+            const uint64_t id = pool.GetRecord(r).id;
+            if ((uint32_t)id != bufferIds[i])
+                continue;
+            const uint32_t size = (uint32_t)sizes[i];
+            pool.UpdateSizes(&id, &size, 1);
+            break;
+        }
+    }
 }

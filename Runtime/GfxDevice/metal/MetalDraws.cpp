@@ -247,10 +247,26 @@ void GfxDeviceMetalBase::DrawBuffers(GfxBuffer* indexBuffer, int32_t, const GfxV
 {
     if (declaration == nullptr || ranges == nullptr || rangeCount <= 0)
         return;
-    metal::PipeKey key;
-    if (ApplyDrawState(declaration, streams, streamCount, true, key))
-        DrawBuffersImpl(key, indexBuffer, streams, streamCount, ranges, rangeCount, 0);
+    // The stereo support draws it once, or once for each eye.
+    m_PendingDraw = PendingDraw{indexBuffer, streams, streamCount, ranges, rangeCount, declaration};
+    GetStereo().StereoDraw();
+    m_PendingDraw = PendingDraw();
     AfterDrawCall();
+}
+
+void GfxDeviceMetalBase::StereoDraw(bool instanceEye)
+{
+    const PendingDraw& draw = m_PendingDraw;
+    if (draw.declaration == nullptr)
+        return;
+    metal::PipeKey key;
+    if (ApplyDrawState(draw.declaration, draw.streams, draw.streamCount, true, key))
+        DrawBuffersImpl(key, draw.indexBuffer, draw.streams, draw.streamCount, draw.ranges, draw.rangeCount, instanceEye ? 1 : 0);
+}
+
+void GfxDeviceMetalBase::AfterDrawCall()
+{
+    GetStereo().EndStereoDraw();
 }
 
 void GfxDeviceMetalBase::DrawBuffersImpl(const metal::PipeKey& key, GfxBuffer* indexBuffer, const GfxVertexStream* streams,

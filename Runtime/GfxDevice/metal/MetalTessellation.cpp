@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/metal/MetalBufferRecord.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalComputePipelines.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/GfxDevice/metal/MetalScratchBuffer.h"
 
 namespace
@@ -194,6 +195,9 @@ void GfxDeviceMetalBase::DrawTessellatedPass(const metal::PipeKey& key, GfxBuffe
             }
             BindVertexStreams(0, computeKey.firstBuffer, streams, streamCount, range.baseVertex);
             FlushBufferBindings(0, 0);
+            // The kernel runs the vertex program's work: it samples its textures.
+            if (TextureStateMetal* textures = GetMetalTextureState())
+                textures->ApplyStage(1, 0, compute, TextureStateMetal::kSinceReset);
             const uint32_t wholePatches = patchesPerInstance * pointsPerPatch;
             compute->setStageInRegion(mtl::Region{mtl::Origin{0, range.baseInstance, 0}, mtl::Size{wholePatches, instances, 1}});
             const uint32_t perGroup = vertex->patchesPerThreadGroup;

@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -167,6 +168,15 @@ TEST_F(TextureTest, ReadPixelsClipsItsRectangle)
     Object::FindObjectsOfType(Texture2D::GetTypeStatic(), after, false);
     EXPECT_EQ(after.size(), before.size());
     EXPECT_EQ(ScriptingObjectGetCachedPtr(peer.Get()), nullptr);
+
+    // The engine's own: registered under its label, reset, without a peer.
+    Texture2D* fromCode = CreateTexture2DFromCode(4, kMemTexture);
+    ASSERT_NE(fromCode, nullptr);
+    EXPECT_NE(fromCode->GetInstanceID(), 0);
+    EXPECT_EQ(PPtr<Texture2D>(fromCode->GetInstanceID()).ResolveChecked(), fromCode);
+    EXPECT_EQ(fromCode->GetMemoryLabel().identifier, MemLabelId(kMemTexture).identifier);
+    EXPECT_FALSE(fromCode->GetScriptingHandle().HasTarget());
+    DestroySingleObject(fromCode);
 }
 
 }

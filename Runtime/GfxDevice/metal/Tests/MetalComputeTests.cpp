@@ -6,6 +6,7 @@
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/metal/MetalComputePipelines.h"
 #include "Runtime/GfxDevice/metal/MetalComputePrograms.h"
+#include "Runtime/GfxDevice/metal/MetalTextures.h"
 
 namespace MetalComputeTestsFile
 {
@@ -25,28 +26,6 @@ namespace MetalComputeTestsFile
         return code;
     }
 
-    // What the dispatch asked of the compute stage's texture slots.
-    struct RecordingTextureSlots : MetalComputeTextureSlots
-    {
-        struct Slot
-        {
-            int32_t texture, sampler, mip;
-            uint32_t id;
-        };
-        std::vector<Slot> slots;
-        int clears = 0, applies = 0;
-        void ClearComputeStage() override
-        {
-            ++clears;
-            slots.clear();
-        }
-        void SetComputeSlot(int32_t textureSlot, int32_t samplerSlot, int32_t mipLevel, TextureID texture) override
-        {
-            slots.push_back({textureSlot, samplerSlot, mipLevel, texture.m_ID});
-        }
-        void ApplyComputeStage(mtl::ComputeCommandEncoder* encoder) override { applies += encoder != nullptr ? 1 : 0; }
-    };
-
     class MetalCompute : public MetalDrawTest
     {
     protected:
@@ -54,6 +33,7 @@ namespace MetalComputeTestsFile
         {
             MetalDrawTest::SetUp();
             m_HadCompute = GetGraphicsCaps().hasComputeShader;
+            m_HadViews = GetGraphicsCaps().metal.hasTextureViews;
             GetGraphicsCaps().hasComputeShader = true;
         }
 
@@ -61,6 +41,7 @@ namespace MetalComputeTestsFile
         {
             DestroyPrograms();
             GetGraphicsCaps().hasComputeShader = m_HadCompute;
+            GetGraphicsCaps().metal.hasTextureViews = m_HadViews;
             MetalDrawTest::TearDown();
         }
 
@@ -85,7 +66,6 @@ namespace MetalComputeTestsFile
         {
             MakeDevice(config);
             gfx->SetComputeBufferLookup(&Lookup, this);
-            gfx->SetComputeTextureSlots(&textureSlots);
         }
 
         static MetalBufferRecord* Lookup(void* data, uint32_t id)
@@ -113,11 +93,11 @@ namespace MetalComputeTestsFile
             return record;
         }
 
-        RecordingTextureSlots textureSlots;
         std::map<uint32_t, MetalBufferRecord*> computeBuffers;
 
     private:
         bool m_HadCompute = false;
+        bool m_HadViews = false;
         std::vector<ComputeProgram*> m_ComputePrograms;
     };
 
@@ -217,6 +197,22 @@ namespace MetalComputeTestsFile
         ASSERT_NE(constants, nullptr);
         EXPECT_EQ(std::memcmp(static_cast<uint8_t*>(constants->contents()) + gfx->GetBoundOffset(0, 2), shadow + 16, 16), 0);
 
+        // A texture to read and a writable one of 4 mips, bound by their ids.
+        GetGraphicsCaps().metal.hasTextureViews = true;
+        mtl::TextureDescriptor d;
+        d.width = d.height = 8;
+        mtl::Texture* readable = shell.device->newTextureWithDescriptor(d);
+        d.mipmapLevelCount = 4;
+        d.usage = mtl::TextureUsageShaderRead | mtl::TextureUsageShaderWrite;
+        mtl::Texture* writable = shell.device->newTextureWithDescriptor(d);
+        gfx->RegisterNativeTexture(TextureID(21), reinterpret_cast<intptr_t>(readable));
+        gfx->RegisterNativeTexture(TextureID(22), reinterpret_cast<intptr_t>(writable));
+        readable->release();
+        writable->release();
+        // What an earlier dispatch left in the compute stage goes.
+        TextureStateMetal& textures = *GetMetalTextureState();
+        textures.SetTexture(0, 9, 9, -1, TextureID(21));
+
         const int32_t textureIds[1] = {21}, textureBinds[1] = {1}, samplerBinds[1] = {4};
         const uint32_t bufferHandles[1] = {11};
         const int32_t bufferBinds[1] = {5};
@@ -239,16 +235,17 @@ namespace MetalComputeTestsFile
         bindings.uavBindPoints = uavBinds;
         gfx->UpdateComputeResources(&bindings);
 
-        EXPECT_EQ(textureSlots.clears, 1);
-        EXPECT_EQ(textureSlots.applies, 1);
-        ASSERT_EQ(textureSlots.slots.size(), 2u);
-        EXPECT_EQ(textureSlots.slots[0].texture, 1);
-        EXPECT_EQ(textureSlots.slots[0].sampler, 4);
-        EXPECT_EQ(textureSlots.slots[0].mip, -1);
-        EXPECT_EQ(textureSlots.slots[1].texture, 3);
-        EXPECT_EQ(textureSlots.slots[1].sampler, -1);
-        EXPECT_EQ(textureSlots.slots[1].mip, 2);
-        EXPECT_EQ(textureSlots.slots[1].id, 22u);
+        EXPECT_EQ(textures.BoundTexture(0, 9), nullptr);
+        EXPECT_EQ(textures.BoundSampler(0, 9), nullptr);
+        EXPECT_EQ(textures.BoundTexture(0, 1), readable);
+        EXPECT_NE(textures.BoundSampler(0, 4), nullptr);
+        // The random-write entry 0x80000003: texture slot 3 at mip 2, a view of that level, no sampler.
+        mtl::Texture* level = textures.BoundTexture(0, 3);
+        ASSERT_NE(level, nullptr);
+        EXPECT_EQ(level->parentTexture(), writable);
+        EXPECT_EQ(level->width(), 2u);
+        EXPECT_EQ(textures.BoundSampler(0, 3), nullptr);
+        EXPECT_TRUE(textures.TextureRange(0, TextureStateMetal::kSinceApply).Empty()) << "applied to the compute encoder";
         EXPECT_EQ(gfx->GetBoundBuffer(0, 5), input.buffer);
         EXPECT_EQ(gfx->GetBoundBuffer(0, 3), output.buffer);
         EXPECT_EQ(gfx->GetBoundBuffer(0, 6), counted.buffer);
@@ -276,6 +273,10 @@ namespace MetalComputeTestsFile
         for (const mtl::RecordedCall& c : EncodedCalls("setBuffer:offset:atIndex:"))
             boundAt3 |= c.args[2] == 3;
         EXPECT_TRUE(boundAt3);
+        const std::vector<mtl::RecordedCall> textureRanges = EncodedCalls("setTextures:withRange:");
+        ASSERT_EQ(textureRanges.size(), 1u);
+        EXPECT_EQ(textureRanges[0].args[0], 1u);
+        EXPECT_EQ(textureRanges[0].args[1], 3u);
     }
 
     TEST_F(MetalCompute, IndirectDispatches)

@@ -285,3 +285,92 @@ namespace MetalDrawsTestsFile
         EXPECT_EQ(indexed[1].args[4], 12u) << "3 32-bit indices";
     }
 }
+
+namespace MetalDrawsTestsFile
+{
+    TEST_F(MetalDraws, TheStereoSupportDrawsOnceOrPerEyeAndTheInstanceEyeEndsWithTheDraw)
+    {
+        const struct
+        {
+            int32_t mode;
+            uint32_t eyes;
+            size_t draws;
+            uint64_t instances;
+        } cases[] = {
+            {0, 3, 1, 1},
+            {2, 3, 1, 2}, // both eyes from one draw: every instance twice
+            {2, 1, 1, 1}, // the left eye alone
+            {1, 3, 2, 1}, // side by side: a draw per eye
+            {1, 2, 1, 1},
+        };
+        SetUpDraws();
+        gfx->GetStereo().SetStereoViewport(kStereoEyeLeft, RectInt(0, 0, 32, 32));
+        gfx->GetStereo().SetStereoViewport(kStereoEyeRight, RectInt(32, 0, 32, 32));
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "mode " << c.mode << " eyes " << c.eyes);
+            const size_t before = Calls(kDraw).size();
+            const size_t viewportsBefore = EncodedCalls("setViewport:").size();
+            gfx->SetSinglePassStereo(c.mode);
+            gfx->SetStereoActiveEyes(c.eyes);
+            DrawTriangle(declaration, *vertices);
+            EXPECT_FALSE(gfx->GetStereo().GetInstanceEye());
+            const std::vector<mtl::RecordedCall> draws = Calls(kDraw);
+            ASSERT_EQ(draws.size() - before, c.draws);
+            for (size_t i = before; i < draws.size(); ++i)
+                EXPECT_EQ(draws[i].args[3], c.instances);
+            if (c.mode == 1)
+            {
+                // The last viewport set is the last eye drawn, the right one.
+                const std::vector<mtl::RecordedCall> viewports = EncodedCalls("setViewport:");
+                ASSERT_GT(viewports.size(), viewportsBefore);
+                double originX = 0.0;
+                std::memcpy(&originX, &viewports.back().args[0], sizeof(originX));
+                EXPECT_EQ(originX, 32.0);
+            }
+        }
+    }
+
+    TEST_F(MetalDraws, RandomWriteTargetsReachTheFragmentStageAtTheDraw)
+    {
+        MakeDevice();
+        SetTargets();
+        BindDrawPrograms();
+        declaration = Declaration();
+        vertices = &MakeBuffer(1024);
+        mtl::TextureDescriptor d;
+        d.width = d.height = 8;
+        d.usage = mtl::TextureUsageShaderRead | mtl::TextureUsageShaderWrite;
+        mtl::Texture* writable = shell.device->newTextureWithDescriptor(d);
+        gfx->RegisterNativeTexture(TextureID(40), reinterpret_cast<intptr_t>(writable));
+        writable->release();
+        GfxBufferDesc desc;
+        desc.size = 64;
+        desc.target = 0x10;
+        GfxBuffer* buffer = gfx->CreateBuffer(&desc);
+        ASSERT_NE(buffer, nullptr);
+        gfx->UpdateBuffer(buffer, nullptr, 0);
+        const MetalBufferRecord& record = *AsMetalBufferRecord(buffer);
+        ASSERT_NE(record.buffer, nullptr);
+
+        gfx->SetRandomWriteTargetTexture(1, TextureID(40));
+        gfx->SetRandomWriteTargetBuffer(2, buffer);
+        DrawTriangle(declaration, *vertices);
+        const mtl::CommandBuffer* drawing = gfx->GetCommandState().commandBuffer;
+        EXPECT_EQ(gfx->GetBoundBuffer(2, 2), record.buffer);
+        EXPECT_TRUE(record.written);
+        EXPECT_EQ(record.lastWriter, drawing) << "the draw writes the buffer";
+        bool textureAt1 = false;
+        for (const mtl::RecordedCall& c : Calls("setFragmentTexture:atIndex:"))
+            textureAt1 |= c.args[0] == (uint64_t)(uintptr_t)writable && c.args[1] == 1;
+        EXPECT_TRUE(textureAt1);
+
+        // No buffer object: the slot binds nothing and nothing more is written.
+        gfx->SetRandomWriteTargetBuffer(2, nullptr);
+        metal::Release(AsMetalBufferRecord(buffer)->lastWriter);
+        AsMetalBufferRecord(buffer)->written = false;
+        DrawTriangle(declaration, *vertices);
+        EXPECT_FALSE(record.written);
+        gfx->DeleteBuffer(buffer);
+    }
+}

@@ -69,10 +69,9 @@ namespace MetalOperationTableTestsFile
         {75, 'M'}, {77, 'M'}, {78, 'M'}, {126, 'M'}, {160, 'M'}, {162, 'M'}, {163, 'M'}, {214, 'M'},
         // The interface's operation at this slot is another one.
         {72, 'D'}, {80, 'D'}, {84, 'D'}, {161, 'D'}, {242, 'D'},
-        // Not yet given by the Metal device: the constant-buffer updates by
-        // id, the draw's after-call, the plug-in texture update and the
-        // random-write buffer by object (the device binds it by id).
-        {66, 'D'}, {67, 'D'}, {187, 'D'}, {217, 'D'}, {232, 'D'},
+        // The plug-in texture update keeps the interface's refusal: the
+        // engine's update record is laid out for another device.
+        {217, 'D'},
     };
 
     TEST(MetalOperationTable, EverySlotRunsTheLayerThatImplementsIt)

@@ -179,3 +179,38 @@ namespace MetalSurfaceQueriesTestsFile
         EXPECT_NE(std::memcmp(block, std::vector<uint8_t>(kStereoGlobalsSize).data(), kStereoGlobalsSize), 0);
     }
 }
+
+namespace MetalSurfaceQueriesTestsFile
+{
+    TEST_F(MetalSmallOperations, ConstantBuffersAreWrittenAndResizedByTheirNameId)
+    {
+        MakeDevice();
+        MetalConstantBufferPool& pool = gfx->GetCommandState().constantBuffers;
+        pool.AddBuffer(MetalConstantBufferPool::MakeBufferId(7, 16), 16, false, kMetalShaderFragment, 0);
+        pool.AddBuffer(MetalConstantBufferPool::MakeBufferId(8, 32), 32, false, kMetalShaderFragment, 1);
+        const int32_t record = pool.FindBuffer(MetalConstantBufferPool::MakeBufferId(7, 16));
+        ASSERT_GE(record, 0);
+        const float values[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+        gfx->UpdateConstantBuffer(7, values, 16);
+        ASSERT_EQ(std::memcmp(pool.RecordAddress(record), values, 16), 0);
+        // The size is part of the key: none of these is the buffer.
+        const float other[8] = {9, 9, 9, 9, 9, 9, 9, 9};
+        gfx->UpdateConstantBuffer(7, nullptr, 0);
+        gfx->UpdateConstantBuffer(7, other, 8);
+        gfx->UpdateConstantBuffer(9, other, 16);
+        EXPECT_EQ(std::memcmp(pool.RecordAddress(record), values, 16), 0);
+
+        // Unknown ids and negative sizes change nothing.
+        const uint32_t ids[4] = {8, 5, 7, 8};
+        const int32_t sizes[4] = {64, 48, 32, -1};
+        gfx->ResizeConstantBuffers(ids, sizes, 4, 0);
+        EXPECT_EQ(pool.GetRecordCount(), 2);
+        EXPECT_EQ(pool.GetRecord(record).size, 32u);
+        EXPECT_EQ(pool.GetRecord(record).id, MetalConstantBufferPool::MakeBufferId(7, 32));
+        EXPECT_EQ(pool.FindBuffer(MetalConstantBufferPool::MakeBufferId(8, 64)), 1 - record);
+        EXPECT_EQ(pool.GetBlock(0).state, MetalConstantBufferPool::kNeedsLayout);
+        // The new size takes the writes of the new key.
+        gfx->UpdateConstantBuffer(7, values, 32);
+        EXPECT_EQ(std::memcmp(pool.RecordAddress(record), values, 32), 0);
+    }
+}

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "Runtime/Graphics/CustomRenderTextureManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/SerializedShader.h"
@@ -253,4 +255,47 @@ TEST_F(RenderTextureOnMesa, ACustomTextureInitialisedToAColourAddsItsMaterialsCo
     RenderTexture::SetActive(nullptr);
 }
 
+}
+
+namespace RenderTextureOnMesaTestsFile
+{
+TEST_F(RenderTextureOnMesa, ReadPixelsOfARectangleStartingLeftOfTheTargetReadsWhatLiesInside)
+{
+    // 100 x 2 target: columns 0 to 49 one colour, 50 to 99 another.
+    RenderTexture* source = CreateObjectOfType<RenderTexture>();
+    source->Reset();
+    source->SetWidth(100);
+    source->SetHeight(2);
+    source->SetDepthFormat(0);
+    made.push_back(source);
+    RenderTexture::SetActive(source);
+    device->Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device->SetScissorRect(RectInt(50, 0, 50, 2));
+    device->Clear(1, ColorRGBAf(0.0f, 0.0f, 1.0f, 1.0f), 1.0f, 0);
+    device->DisableScissor();
+
+    Texture2D* destination = CreateObjectOfType<Texture2D>(kMemTexture);
+    made.push_back(destination);
+    ASSERT_TRUE(destination->InitTexture(128, 2, 4, 0, 1, 1));
+    ImageReference pixels;
+    ASSERT_TRUE(destination->GetWriteImage(&pixels, 0, 0));
+    std::memset(pixels.GetImageData(), 7, (size_t)pixels.GetRowBytes() * 2);
+    // x = -10, width 100: columns 0 to 89 of the target land in columns 0 to 89.
+    destination->ReadPixels(0, -10, 0, 100, 2, 0, 0, false, false);
+    RenderTexture::SetActive(nullptr);
+
+    std::vector<unsigned char> read(pixels.GetImageData(), pixels.GetImageData() + 128 * 2 * 4);
+    std::vector<unsigned char> expected;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 128; ++x)
+        {
+            if (x < 50)
+                expected.insert(expected.end(), {255, 0, 0, 255});
+            else if (x < 90)
+                expected.insert(expected.end(), {0, 0, 255, 255});
+            else
+                expected.insert(expected.end(), {7, 7, 7, 7});
+        }
+    EXPECT_EQ(GlesPictureSupport::CompareImages("readpixels-clipped", read, expected, 128, 2, 0), 0);
+}
 }

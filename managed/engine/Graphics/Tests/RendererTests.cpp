@@ -152,6 +152,22 @@ TEST_F(ManagedRenderer, MaterialsReadBackAndInstantiateOnce)
     }
 }
 
+TEST_F(ManagedRenderer, ARendererWithoutSlotsGetsOneForItsMaterialAndAnEmptyArrayTakesThemAll)
+{
+    mrt::Ref<Renderer> renderer = NewRenderer("bare");
+    Native(renderer).SetMaterialCount(0);
+    mrt::Ref<Material> made = renderer->get_material();
+    ASSERT_TRUE(made);
+    created.push_back(made->GetInstanceID());
+    EXPECT_EQ(Native(renderer).GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->get_sharedMaterial(), made);
+
+    renderer->set_sharedMaterials(Renderer::MaterialArray::New(0));
+    EXPECT_EQ(Native(renderer).GetMaterialCount(), 0);
+    EXPECT_FALSE(renderer->get_sharedMaterial());
+    EXPECT_EQ(renderer->get_materials()->Length(), 0);
+}
+
 TEST_F(ManagedRenderer, FlagsAndVisibility)
 {
     mrt::Ref<Renderer> renderer = NewRenderer("r");
