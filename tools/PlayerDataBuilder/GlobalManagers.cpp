@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -35,6 +37,15 @@ namespace PlayerDataBuild
                         settings.m_GraphicsAPIs.push_back(api);
                 }
             }
+            else if (manager.Is<GraphicsSettings>())
+            {
+                if (build.spritesDefaultMaterial != nullptr)
+                {
+                    MaterialPPtr material;
+                    material.SetInstanceID(build.spritesDefaultMaterial->GetInstanceID());
+                    static_cast<GraphicsSettings&>(manager).SetSpritesDefaultMaterial(material);
+                }
+            }
             else if (manager.Is<ResourceManager>())
                 SetResourceManager(static_cast<ResourceManager&>(manager), build);
             else if (manager.Is<MonoManager>())
@@ -58,6 +69,7 @@ namespace PlayerDataBuild
             writer.AddExternal(kBuiltinExtra);
             MapBuiltinShaders(build, writer, 2);
             MapExtraShaders(build, writer, 3);
+            MapSpritesDefaultMaterial(build, writer, 3);
         }
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         {

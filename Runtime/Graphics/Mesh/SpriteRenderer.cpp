@@ -667,7 +667,7 @@ void SpriteRenderer::ResetDefaults()
 {
     SetMaterialCount(1);
     if (GraphicsSettings* settings = GetGraphicsSettingsOrNull())
-        SetMaterial(settings->GetSpritesDefaultMaterial().GetInstanceID(), 0);
+        SetMaterial(settings->GetDefaultSpriteMaterialID(0), 0);
     SetDrawMode(kSpriteDrawModeSimple);
     if (m_CachedSprite != nullptr)
         m_Size = Vector2f(m_CachedSprite->GetRect().width / m_CachedSprite->GetPixelsToUnits(),

@@ -84,6 +84,8 @@ public:
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // A renderer added to a game object starts from these.
+    void ResetFromContext() override { ResetDefaults(); }
     void ResetDefaults();
     uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override;
 
