@@ -6,7 +6,6 @@
 
 #include "Runtime/Allocator/STLAllocator.h"
 
-#include "Runtime/2D/Common/MemorylessDepth.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
@@ -14,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/MetalImageServices.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/MemorylessDepth.h"
 
 namespace MetalReadPixelsFile
 {

@@ -6,8 +6,8 @@
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
-#include "Runtime/2D/Common/MemorylessDepth.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/MemorylessDepth.h"
 #include "Runtime/Misc/PlayerSettings.h"
 
 namespace MetalReadbackTestsFile

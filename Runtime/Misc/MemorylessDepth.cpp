@@ -1,4 +1,4 @@
-#include "Runtime/2D/Common/MemorylessDepth.h"
+#include "Runtime/Misc/MemorylessDepth.h"
 
 #include <atomic>
 
