@@ -454,9 +454,10 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
     StopEngine();
 }
 
-// New sprite renderers take "Sprites-Default" on the sprite shader, which the
-// graphics settings name (builds with the engine's shaders only).
-TEST(PlayerDataBuilder, NewSpriteRenderersTakeTheDefaultSpriteMaterial)
+// The graphics settings of a build with the engine's shaders: new sprite
+// renderers take "Sprites-Default" on the sprite shader, and the built-in
+// features name their shaders.
+TEST(PlayerDataBuilder, TheGraphicsSettingsNameTheDefaultSpriteMaterialAndTheFeatureShaders)
 {
     ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
     Material* material = PPtr<Material>(GetGraphicsSettings().GetSpritesDefaultMaterial().GetInstanceID()).ResolveChecked();
@@ -470,6 +471,20 @@ TEST(PlayerDataBuilder, NewSpriteRenderersTakeTheDefaultSpriteMaterial)
     ASSERT_EQ(renderer->GetMaterialCount(), 1);
     EXPECT_EQ(renderer->GetMaterialID(0), material->GetInstanceID());
     DestroyObjectHighLevel(object, true);
+
+    // The built-in features name the engine's shaders the build has.
+    const std::pair<BuiltinShaderType, const char*> kFeatures[] = {{kBuiltinShaderScreenSpaceShadows, "Hidden/Internal-ScreenSpaceShadows"},
+                                                                  {kBuiltinShaderDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
+                                                                  {kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
+                                                                  {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}};
+    for (const auto& [type, name] : kFeatures)
+    {
+        const BuiltinShaderSettings& entry = GetGraphicsSettings().GetBuiltinShaderSettings(type);
+        EXPECT_EQ(entry.m_Mode, 1) << name;
+        Shader* shader = PPtr<Shader>(entry.m_Shader.GetInstanceID()).ResolveChecked();
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_STREQ(shader->GetName(), name);
+    }
     StopPlayer();
 }
 
