@@ -804,4 +804,24 @@ TEST_F(SpriteTest, ADeviceShutdownDropsSlicedBuffersAndMaskStates)
     ASSERT_TRUE(Fill(*r, node));
     EXPECT_TRUE(r->GetSlicedRenderData().HasGpuBuffers());
 }
+
+// A new texture mip limit sends every loaded sprite back to work out its
+// coordinates and buffers at its next use; the same limit again does nothing.
+TEST_F(SpriteTest, ANewTextureMipLimitRefreshesEverySprite)
+{
+    Sprite* a = MakeSprite(32, 32);
+    Sprite* b = MakeSprite(64, 16);
+    ASSERT_TRUE(a->PrepareRenderData(true) && b->PrepareRenderData(true));
+    ASSERT_FALSE(a->GetRenderData().AreUVsDirty() || b->GetRenderData().IsGpuDirty());
+    const int32_t limit = Texture::GetMasterTextureLimit();
+    Texture::SetMasterTextureLimit(limit, false);
+    EXPECT_FALSE(a->GetRenderData().AreUVsDirty()) << "an unchanged limit";
+    Texture::SetMasterTextureLimit(limit + 1, false);
+    for (Sprite* sprite : {a, b})
+    {
+        EXPECT_TRUE(sprite->GetRenderData().AreUVsDirty());
+        EXPECT_TRUE(sprite->GetRenderData().IsGpuDirty());
+    }
+    Texture::SetMasterTextureLimit(limit, false);
+}
 }
