@@ -11,8 +11,10 @@
 #include "Runtime/Camera/CubemapFilters.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Light/LightManager.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -44,12 +46,11 @@ namespace
 
     // A built-in texture resource's device id; 0 while the resource file
     // does not hold it (asked quietly: the settings fall back on nothing).
-    int32_t BuiltinTextureID(const char* name)
+    // The id of one of the textures the engine makes at graphics start; 0
+    // before they are made.
+    int32_t GeneratedTextureID(const Texture* texture)
     {
-        const InstanceID id = GetBuiltinResourceInstanceID(Texture2D::GetTypeStatic(), name);
-        Object* object = id != 0 ? PPtrResolve(id) : nullptr;
-        return object != nullptr && object->Is<Texture>() ? (int32_t)static_cast<Texture*>(object)->GetTextureID().m_ID
-                                                         : 0;
+        return texture != nullptr ? (int32_t)texture->GetTextureID().m_ID : 0;
     }
 
     void SetGlobalTexture(GlobalShaderState& state, const char* name, int32_t textureId, int32_t dimension = kTexDim2D)
@@ -157,9 +158,8 @@ void RenderSettings::ApplyAllSettings()
         return;
     if (GlobalShaderState* state = GlobalShaderState::Get())
     {
-        // The built-in white texture arrives with the built-in textures.
-        const int32_t white = 0;
-        SetGlobalTexture(*state, "_LightTextureB0", BuiltinTextureID("VezozAttenuation"));
+        const int32_t white = GeneratedTextureID(GetWhiteTexture());
+        SetGlobalTexture(*state, "_LightTextureB0", GeneratedTextureID(GetAttenuationTexture()));
         SetGlobalTexture(*state, "_LightTexture0", white);
         SetGlobalTexture(*state, "_ShadowMapTexture", white);
         state->properties.SetFloat(GetPropertyNameId("_LightAsQuad"), 0, 0.0f);
@@ -175,8 +175,7 @@ void RenderSettings::ApplyAllSettings()
     ApplyFog();
     ApplyHaloTexture();
     RefreshLightHalosAndFlares(0);
-    // The default reflection goes to the reflection-probe manager, which this
-    // program does not run yet.
+    ApplyDefaultReflection();
     UpdateIndirectSpecularColor();
 }
 
@@ -226,7 +225,7 @@ void RenderSettings::ApplyHaloTexture()
         return;
     Texture2D* halo = m_HaloTexture.Resolve();
     SetGlobalTexture(*state, "_HaloFalloff",
-                     halo != nullptr ? (int32_t)halo->GetTextureID().m_ID : BuiltinTextureID("VezozHalo"));
+                     halo != nullptr ? (int32_t)halo->GetTextureID().m_ID : GeneratedTextureID(GetHaloTexture()));
 }
 
 void RenderSettings::RefreshLightHalosAndFlares(int mode)
@@ -339,10 +338,22 @@ void RenderSettings::SetupAmbientShaderGlobals(GfxDevice& device)
     SetBuiltinVector(device, "vezoz_ShadowColor", ShaderColor(m_SubtractiveShadowColor));
 }
 
-Light* RenderSettings::GetSun() const
+Light* RenderSettings::GetSun(uint64_t sceneMask) const
 {
-    // The visible-light code's own choice arrives with light culling.
-    return m_Sun.Resolve();
+    if (Light* sun = m_Sun.Resolve())
+        return sun;
+    return FindMainDirectionalLight(true, sceneMask);
+}
+
+void RenderSettings::ApplyDefaultReflection()
+{
+    if (!IsActiveManager())
+        return;
+    ReflectionProbes* probes = GetReflectionProbes();
+    if (probes == nullptr)
+        return;
+    const PPtr<Cubemap>& cubemap = m_DefaultReflectionMode != 0 ? m_CustomReflection : m_GeneratedSkyboxReflection;
+    probes->SetDefaultReflection(cubemap.GetInstanceID(), m_ReflectionIntensity);
 }
 
 Texture* RenderSettings::GetDefaultSpotCookie() const

@@ -48,7 +48,11 @@ public:
     bool GetFogEnabled() const { return m_Fog; }
     bool IsActiveManager() const;
 
-    Light* GetSun() const;
+    // The explicit sun, else the main directional light of the scenes in the mask.
+    Light* GetSun(uint64_t sceneMask = ~uint64_t(0)) const;
+    // Hands the default reflection cubemap and its intensity to the
+    // reflection-probe manager (the active scene's settings only).
+    void ApplyDefaultReflection();
     Texture* GetDefaultSpotCookie() const;
     const ColorRGBAf& GetAmbientSkyColor() const { return m_AmbientSkyColor; }
     ColorRGBAf GetLegacyAmbientColor() const;

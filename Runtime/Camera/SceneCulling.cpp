@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Runtime/BaseClasses/Component.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
@@ -509,20 +510,47 @@ int32_t ChooseMainLight(const LightSharedData* const* lights, int32_t count)
     return best;
 }
 
+bool IsLightValidForCulling(const LightSharedData& light, uint32_t cullingMask)
+{
+    if (light.m_Type == kLightRectangle || light.m_Type == kLightDisc || GetLightBakeClass(light) == 2)
+        return false;
+    if ((light.m_CullingMask.m_Bits & cullingMask) == 0 || light.m_Intensity < 0.001f)
+        return false;
+    if (light.m_Type == kLightPoint)
+        return light.m_Range >= 1e-8f;
+    if (light.m_Type == kLightSpot)
+        return light.m_Range >= 0.001f && light.m_SpotAngle >= 0.001f;
+    return true;
+}
+
+Light* FindMainDirectionalLight(bool onlyValidLights, uint64_t sceneMask)
+{
+    LightManager* manager = GetLightManager();
+    if (manager == nullptr)
+        return nullptr;
+    std::vector<Light*> lights;
+    std::vector<const LightSharedData*> candidates;
+    manager->ForEachLight([&](Light& light) {
+        if (onlyValidLights)
+        {
+            light.EnsureTransformCurrent();
+            if (!IsLightValidForCulling(light.GetLightData(), 0xFFFFFFFFu))
+                return;
+        }
+        const LightSharedData& data = light.GetLightData();
+        const GameObject* go = light.GetGameObjectPtr();
+        const uint64_t lightScene = go != nullptr ? go->GetSceneCullingMask() : kNoSceneHandle;
+        if (data.m_Type != kLightDirectional || (lightScene & sceneMask) == 0)
+            return;
+        lights.push_back(&light);
+        candidates.push_back(&data);
+    });
+    const int32_t chosen = ChooseMainLight(candidates.data(), int32_t(candidates.size()));
+    return chosen >= 0 ? lights[size_t(chosen)] : nullptr;
+}
+
 namespace
 {
-    bool IsLightValidForCulling(const LightSharedData& light, uint32_t cullingMask)
-    {
-        if (light.m_Type == kLightRectangle || light.m_Type == kLightDisc || GetLightBakeClass(light) == 2)
-            return false;
-        if ((light.m_CullingMask.m_Bits & cullingMask) == 0 || light.m_Intensity < 0.001f)
-            return false;
-        if (light.m_Type == kLightPoint)
-            return light.m_Range >= 1e-8f;
-        if (light.m_Type == kLightSpot)
-            return light.m_Range >= 0.001f && light.m_SpotAngle >= 0.001f;
-        return true;
-    }
 
     void FillCommonEntry(VisibleLightEntry& e, LightSharedData* light)
     {

@@ -252,6 +252,14 @@ void ScheduleShadowCasterCulling(SceneCullResults& results);
 // the earlier.
 int32_t ChooseMainLight(const LightSharedData* const* lights, int32_t count);
 float ComputeLightLuminance(const LightSharedData& light);
+// Whether a light can light anything under the culling mask: not fully
+// baked, bright enough, with a usable range and cone.
+bool IsLightValidForCulling(const LightSharedData& light, uint32_t cullingMask);
+// The main directional light among the listed lights of the scenes in the
+// mask (the main-light rule above); with onlyValidLights, lights that cannot
+// light anything are left out. Null when there is none.
+class Light;
+Light* FindMainDirectionalLight(bool onlyValidLights, uint64_t sceneMask);
 // The light's (0..1 viewport) scissor rectangle; false when none is visible.
 bool ComputeLightScissorRect(const LightSharedData& light, const Matrix4x4f& worldToClip, Rectf& out);
 

@@ -293,9 +293,8 @@ void DrawSkyboxSphere(Material& material)
 
 void SetupSkyboxSun(const Camera& camera, GfxDevice& device)
 {
-    (void)camera;
     const RenderSettings* settings = GetRenderSettingsOrNull();
-    const Light* sun = settings != nullptr ? settings->GetSun() : nullptr;
+    const Light* sun = settings != nullptr ? settings->GetSun(camera.GetCullingSceneMask()) : nullptr;
     Vector4f color(0.0f, 0.0f, 0.0f, 0.0f);
     Vector4f direction(0.0f, 0.0f, -1.0f, 0.0f);
     if (sun != nullptr)

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Sprite.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -453,10 +454,11 @@ void Sprite::Transfer(TransferFunction& transfer)
 
 // ---------------------------------------------------------------------------
 
-void MarkAllSpritesDirty()
+void RefreshAllSprites()
 {
     dynamic_array<Object*> sprites(kMemTempAlloc);
     Object::FindObjectsOfType(Sprite::GetTypeStatic(), sprites, true);
+    std::sort(sprites.begin(), sprites.end(), [](const Object* a, const Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
     for (Object* object : sprites)
         static_cast<Sprite*>(object)->MarkRenderDataDirty();
 }

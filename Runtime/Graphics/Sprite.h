@@ -179,7 +179,7 @@ ResourceIDFreeList& GetSpriteIDGenerator();
 void DestroySpriteIDGenerator();
 
 // Marks every live sprite's render data dirty (the texture mip limit changed).
-void MarkAllSpritesDirty();
+void RefreshAllSprites();
 
 // Registers Sprite and SpriteAtlas.
 void RegisterSpriteTypes();

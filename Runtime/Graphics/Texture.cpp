@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -275,8 +276,14 @@ void Texture::SetMasterTextureLimit(int32_t limit, bool reupload)
     if (limit == s_MasterTextureLimit)
         return;
     s_MasterTextureLimit = limit;
-    if (!reupload)
-        return;
+    if (reupload)
+        ReuploadMippedTextures();
+    // Sprites work out their texture coordinates again at their next use.
+    RefreshAllSprites();
+}
+
+void Texture::ReuploadMippedTextures()
+{
     dynamic_array<Object*> textures(kMemTempAlloc);
     GatherTextures(textures);
     dynamic_array<Texture*> kept(kMemTempAlloc);

@@ -151,6 +151,8 @@ public:
     static int32_t GetAnisotropicMode();
     static int32_t GetMasterTextureLimit();
     static void SetMasterTextureLimit(int32_t limit, bool reupload = true);
+    // Uploads again every mipmapped texture that can reload its data.
+    static void ReuploadMippedTextures();
     static void ReloadAllTextures(bool unload, bool reload, bool force);
 
     // The class's start-up and shut-down (the identifier table).

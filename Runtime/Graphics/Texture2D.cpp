@@ -681,11 +681,26 @@ bool Texture2D::CanUploadStreamedDataInBackground() const
     if (m_IsReadable || m_TexData == nullptr || m_TexData->HasData() || GetAsyncUploadManagerPtr() == nullptr ||
         GetGfxDevicePtr() == nullptr || (m_TextureDimension != 2 && m_TextureDimension != 4))
         return false;
-    const int32_t format = m_TexData->m_Format;
-    const int32_t block = GetTextureFormatBlockSize(format);
-    const bool ownServes = m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || HasNativeNPOTSupport());
     const uint64_t expected = IsCrunched() ? m_StreamData.size : m_TexData->m_ImageSize * (uint64_t)m_TexData->m_ImageCount;
-    return ownServes && expected > 0 && m_StreamData.size == expected;
+    if (expected == 0 || m_StreamData.size != expected)
+        return false;
+    // A 2D texture the device cannot take at its own size is scaled and
+    // padded by the upload job; a cube or crunched data that would need it
+    // reads at once.
+    return OwnSizeServes() || (m_TextureDimension == 2 && NeedsPaddingJob());
+}
+
+bool Texture2D::OwnSizeServes() const
+{
+    const int32_t block = GetTextureFormatBlockSize(GetTextureFormat());
+    return m_Width % block == 0 && m_Height % block == 0 && (m_PowerOfTwo || HasNativeNPOTSupport());
+}
+
+bool Texture2D::NeedsPaddingJob() const
+{
+    // PVRTC levels are not rows of 4 x 4 blocks: such data goes as it is.
+    const int32_t format = GetTextureFormat();
+    return !OwnSizeServes() && !IsCrunched() && !(format >= 30 && format <= 33);
 }
 
 void Texture2D::PostLoadAssetWork()
@@ -747,6 +762,26 @@ void Texture2D::FillAsyncUploadDescription(void* description)
     {
         r.dataSize = imageSize;
         r.imageCount = std::max(m_ImageCount, 1);
+        if (NeedsPaddingJob())
+        {
+            // As the synchronous upload does: the scaled image goes to the
+            // texture's own id and the padded copy to its padded id, both at
+            // the device's size (usage 6 takes the padded copy alone).
+            const int32_t gpuWidth = std::max(m_GPUWidth >> skipped, 1), gpuHeight = std::max(m_GPUHeight >> skipped, 1);
+            const int32_t scaledFormat = IsCompressedTextureFormat(format) ? 4 : format;
+            r.flags |= kTextureUploadNeedsConversion;
+            r.gpuWidth = gpuWidth;
+            r.gpuHeight = gpuHeight;
+            r.textureId = m_TexID;
+            r.paddedTextureId = m_PaddedTexID;
+            if (m_UsageMode != 6)
+                r.uploadBlock = TextureUploadImage{nullptr, CalculateMipChainSize(gpuWidth, gpuHeight, scaledFormat, mips) * (uint64_t)r.imageCount,
+                                                   gpuWidth, gpuHeight, r.imageCount, scaledFormat, mips};
+            r.paddedBlock = TextureUploadImage{nullptr, CalculateMipChainSize(gpuWidth, gpuHeight, format, mips) * (uint64_t)r.imageCount,
+                                               gpuWidth, gpuHeight, r.imageCount, format, mips};
+            if (m_UsageMode != 6)
+                m_HasPaddedTexture = true;
+        }
     }
     if (mips > 1)
         r.flags |= kTextureUploadHasMips;

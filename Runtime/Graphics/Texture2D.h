@@ -112,6 +112,14 @@ public:
     int32_t GetCompleteImageSize() const { return m_CompleteImageSize; }
     uint32_t GetCreationFlags() const { return m_CreationFlags; }
     bool HasPaddedTexture() const { return m_HasPaddedTexture; }
+    // Whether the streamed bytes can go to the device in the background: no
+    // CPU copy is wanted, and the device takes them as read or from the
+    // upload job's scaled and padded copies.
+    bool CanUploadStreamedDataInBackground() const;
+    // Whether the device takes the texture at its own size; else whether the
+    // upload job's scaled and padded copies serve it.
+    bool OwnSizeServes() const;
+    bool NeedsPaddingJob() const;
     bool IsPowerOfTwo() const { return m_PowerOfTwo; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
     // Unreadable as Apply(..., true) leaves it: the CPU copy goes after upload.
@@ -164,9 +172,6 @@ protected:
     void InstallReadLayout(int32_t width, int32_t height, int32_t format, int32_t mipCount, int32_t imageSize,
                            int32_t imageCount, bool allocate);
     void SwapImageBytes();
-    // Whether the streamed bytes can go to the device as read, in the
-    // background: no CPU copy is wanted and no padding or scaling is needed.
-    bool CanUploadStreamedDataInBackground() const;
 
     int32_t m_TextureDimension = 0;
     int32_t m_Width = 0;

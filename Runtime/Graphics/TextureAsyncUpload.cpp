@@ -93,6 +93,42 @@ bool IsPow2(int32_t v)
     return v > 0 && (v & (v - 1)) == 0;
 }
 
+// A 2D texture the device could not take at its own size: the scaled
+// images go to its id and the padded copy to its padded id (usage 6: the
+// padded copy alone, to its id).
+bool UploadConvertedImages(GfxDevice& device, const TextureUploadRequest& r, const GLTextureSettings& settings)
+{
+    const int32_t colorSpace = r.flags & kTextureUploadColorSpaceMask;
+    const bool hasMips = (r.flags & kTextureUploadHasMips) != 0;
+    const int32_t usage = TextureUploadSettings::UsageMode(r.packedSettings);
+    auto send = [&](TextureID id, const TextureUploadImage& block) {
+        if (block.data == nullptr)
+            return false;
+        device.DeleteTexture(id);
+        Texture2DUploadParams p;
+        p.id = id;
+        p.data = block.data;
+        p.size = block.size / (uint64_t)std::max(block.imageCount, 1);
+        p.width = block.width;
+        p.height = block.height;
+        p.mipCount = block.mipCount;
+        p.mipsAlreadySkipped = r.firstMip;
+        p.format = block.format;
+        p.fallbackFormat = r.fallbackFormat;
+        p.usageMode = usage;
+        p.colorSpace = colorSpace;
+        p.masterTextureLimit = Texture::GetMasterTextureLimit();
+        p.downscaleFallback = (r.flags & kTextureUploadDownscaleFallback) != 0;
+        if (!UploadTexture2DData(p, device))
+            return false;
+        ApplySamplerSettings(settings, device, id, 2, hasMips, colorSpace, 2, !IsPow2(block.width) || !IsPow2(block.height));
+        return true;
+    };
+    if (usage == 6)
+        return send(r.textureId, r.paddedBlock);
+    return send(r.textureId, r.uploadBlock) && send(r.paddedTextureId, r.paddedBlock);
+}
+
 bool UploadRequest(GfxDevice& device, TextureUploadRequest& r)
 {
     GLTextureSettings settings = SettingsOf(r);
@@ -111,6 +147,8 @@ bool UploadRequest(GfxDevice& device, TextureUploadRequest& r)
     {
         case 2:
         {
+            if (r.NeedsConversion())
+                return UploadConvertedImages(device, r, settings);
             device.DeleteTexture(r.textureId);
             Texture2DUploadParams p;
             p.id = r.textureId;
@@ -191,8 +229,9 @@ void ComputeTextureUploadLayout(const TextureUploadRequest& r, uint64_t& readSiz
     uint64_t total = readSize + (uint64_t)ImagePaddingBytes();
     if (r.NeedsConversion())
     {
-        total += r.uploadBlock.size * (uint64_t)r.imageCount + (uint64_t)ImagePaddingBytes();
-        total += r.paddedBlock.size * (uint64_t)r.imageCount + (uint64_t)ImagePaddingBytes();
+        // Each block holds every image.
+        total += r.uploadBlock.size + (uint64_t)ImagePaddingBytes();
+        total += r.paddedBlock.size + (uint64_t)ImagePaddingBytes();
     }
     if (r.Dimension() == 4 && r.mipSkip > 0)
     {
@@ -262,6 +301,16 @@ JobFence OnAsyncTextureReadDone(int32_t stage, const AsyncUploadArgs& args)
     r.readBuffer = r.data = args.staging;
     r.readSize = args.byteCount;
     r.bufferSize = (uint64_t)args.byteCount + args.extraSize;
+    if (r.NeedsConversion())
+    {
+        // The conversion job writes its blocks behind the read bytes, as the
+        // layout reserved them.
+        uint8_t* at = args.staging + r.readSize + ImagePaddingBytes();
+        if (r.uploadBlock.size != 0)
+            r.uploadBlock.data = at;
+        at += r.uploadBlock.size + ImagePaddingBytes();
+        r.paddedBlock.data = at;
+    }
     if (!CheckUploadRequest(r))
         return JobFence();
     return ScheduleChosenUploadJob(r);

@@ -268,8 +268,11 @@ bool CheckUploadRequest(TextureUploadRequest& r)
     const bool layered = dimension == 3 || dimension == 5 || dimension == 6;
     if (layered && (r.depth < 1 || r.depth > 2048))
         return Refuse(r, "depth out of range");
+    // A texture scaled up to the device's size carries the chain of that size.
+    const int32_t chainWidth = r.NeedsConversion() ? std::max(r.dataWidth, r.gpuWidth) : r.dataWidth;
+    const int32_t chainHeight = r.NeedsConversion() ? std::max(r.dataHeight, r.gpuHeight) : r.dataHeight;
     const int32_t fullMips = dimension == 3 ? CalculateMipMapCount3D(r.dataWidth, r.dataHeight, r.depth)
-                                            : CalculateFullMipCount(r.dataWidth, r.dataHeight);
+                                            : CalculateFullMipCount(chainWidth, chainHeight);
     if (mips < 1 || mips > fullMips)
         return Refuse(r, "mip count out of range");
     if (r.readSize > r.bufferSize || r.dataSize * (uint64_t)r.imageCount > r.readSize)

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/Shaders/Material.h"
 
 namespace PlayerDataBuild
 {
@@ -45,6 +46,11 @@ namespace PlayerDataBuild
         for (const BuiltinRow& row : rows)
             writer.AddObject(row.localID, *row.object);
         AddBuiltinMeshes(build, writer);
+        // The splash logo's rows lie between the meshes and the skin.
+        std::vector<BuiltinRow> splash;
+        AddBuiltinSplashRows(build, writer, splash);
+        for (const BuiltinRow& row : splash)
+            writer.AddObject(row.localID, *row.object);
         // The scripts come last, but the skin refers to its script.
         std::vector<std::pair<int64_t, MonoScript*>> scripts;
         for (const BuiltinScriptRow& row : kScriptRows)
@@ -74,6 +80,11 @@ namespace PlayerDataBuild
     {
         SerializedFileWriter writer(build.options.fileOptions);
         AddExtraShaders(build, writer);
+        if (build.spritesDefaultMaterial != nullptr)
+        {
+            MapExtraShaders(build, writer, 0);
+            writer.AddObject(SpritesDefaultMaterialLocalID(build), *build.spritesDefaultMaterial);
+        }
         return writer.Write();
     }
 }

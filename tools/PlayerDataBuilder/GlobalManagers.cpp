@@ -2,6 +2,9 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
@@ -12,6 +15,34 @@ namespace PlayerDataBuild
 {
     namespace
     {
+        // The engine's shaders of the built-in features, by feature.
+        const std::pair<BuiltinShaderType, const char*> kBuiltinFeatureShaders[] = {
+            {kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+            {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
+            {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"},
+            {kBuiltinShaderScreenSpaceShadows, "Hidden/Internal-ScreenSpaceShadows"},
+            {kBuiltinShaderDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
+            {kBuiltinShaderMotionVectors, "Hidden/Internal-MotionVectors"},
+            {kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
+            {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"},
+        };
+
+        // Each built-in feature names its shader where the build has it (the
+        // others stay empty and their features off); new sprite renderers
+        // take "Sprites-Default".
+        void SetGraphicsSettings(GraphicsSettings& settings, const Build& build)
+        {
+            for (const auto& [type, name] : kBuiltinFeatureShaders)
+                if (const Shader* shader = FindBuiltShader(build, name))
+                    settings.GetBuiltinShaderSettings(type).m_Shader.SetInstanceID(shader->GetInstanceID());
+            if (build.spritesDefaultMaterial != nullptr)
+            {
+                MaterialPPtr material;
+                material.SetInstanceID(build.spritesDefaultMaterial->GetInstanceID());
+                settings.SetSpritesDefaultMaterial(material);
+            }
+        }
+
         // The managers the game sets; every other one keeps its Reset values
         // (the input manager's default axes, the tag manager's built-in
         // layers: the game names no tags or layers of its own).
@@ -35,6 +66,8 @@ namespace PlayerDataBuild
                         settings.m_GraphicsAPIs.push_back(api);
                 }
             }
+            else if (manager.Is<GraphicsSettings>())
+                SetGraphicsSettings(static_cast<GraphicsSettings&>(manager), build);
             else if (manager.Is<ResourceManager>())
                 SetResourceManager(static_cast<ResourceManager&>(manager), build);
             else if (manager.Is<MonoManager>())
@@ -58,6 +91,7 @@ namespace PlayerDataBuild
             writer.AddExternal(kBuiltinExtra);
             MapBuiltinShaders(build, writer, 2);
             MapExtraShaders(build, writer, 3);
+            MapSpritesDefaultMaterial(build, writer, 3);
         }
         for (int slot = 0; slot < kGlobalManagerSlotCount; ++slot)
         {

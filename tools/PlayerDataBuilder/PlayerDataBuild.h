@@ -20,6 +20,8 @@ class BuildSettings;
 class ResourceManager;
 class MonoManager;
 class Shader;
+class Material;
+class SerializedFileWriter;
 class ScriptMapper;
 struct RuntimeTypeRecord;
 
@@ -144,6 +146,8 @@ namespace PlayerDataBuild
         MonoScript* guiSkinScript = nullptr;
         MonoBehaviour* guiSkin = nullptr;
         std::vector<std::pair<int64_t, Object*>> guiSkinTextures;
+        // "Sprites-Default" on the sprite shader; null without that shader.
+        Material* spritesDefaultMaterial = nullptr;
 
     private:
         std::vector<Object*> m_Made;
@@ -233,6 +237,18 @@ namespace PlayerDataBuild
     // the default font, at local ids 11000 on (its script mapped already).
     void PlanBuiltinGUISkin(Build& build);
     void AddBuiltinGUISkin(Build& build, SerializedFileWriter& writer, Object* defaultFont);
+    // The splash screen's logo "VezozSplash-cube.png": its texture (drawn by
+    // DrawSplashCube, rows from the bottom) and its sprite.
+    inline constexpr int64_t kSplashTextureID = 10403;
+    inline constexpr int64_t kSplashSpriteID = 10404;
+    inline constexpr int32_t kSplashCubeSize = 128;
+    std::vector<ColorRGBA32> DrawSplashCube();
+    void AddBuiltinSplashRows(Build& build, SerializedFileWriter& writer, std::vector<BuiltinRow>& rows);
+    // "Sprites-Default", written after the extra shaders; the graphics
+    // settings name it as the sprite renderers' default material.
+    void PlanSpritesDefaultMaterial(Build& build);
+    int64_t SpritesDefaultMaterialLocalID(const Build& build);
+    void MapSpritesDefaultMaterial(const Build& build, SerializedFileWriter& writer, int32_t fileID);
     void WriteFirstScene(Build& build, std::vector<uint8_t>& level, std::vector<uint8_t>& sharedAssets);
     std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files);
 }

@@ -52,6 +52,7 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     MakeResourceTexts(build);
     if (!MakeShaders(build, error))
         return false;
+    PlanSpritesDefaultMaterial(build);
     if (!(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
         return false;
     PlanBuiltinGUISkin(build);

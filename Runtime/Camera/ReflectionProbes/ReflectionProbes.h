@@ -123,6 +123,8 @@ public:
     bool Update();
 
     void SetDefaultReflection(int32_t textureInstanceID, float intensity);
+    int32_t GetDefaultReflectionTexture() const { return m_DefaultTexture; }
+    float GetDefaultReflectionIntensity() const { return m_DefaultIntensity; }
     Camera* GetProbeCamera();
     ReflectionProbeCaptureContext* GetCaptureContext(ReflectionProbe& probe);
     RenderTexture* CreateCaptureTexture(ReflectionProbe& probe, bool mipMap);

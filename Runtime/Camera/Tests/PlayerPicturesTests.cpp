@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <png.h>
 
@@ -58,7 +59,8 @@ namespace PlayerPicturesTestsFile
     // "Data" link to the given data.
     std::string MakeBundle(const std::string& name, const std::string& data)
     {
-        const fs::path bundle = fs::path(::testing::TempDir()) / ("player-pictures-" + name);
+        // One per process: test runs of two build trees on one machine share the temporary folder.
+        const fs::path bundle = fs::path(::testing::TempDir()) / ("player-pictures-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
         fs::create_directories(bundle);
         std::error_code error;

@@ -5,7 +5,11 @@
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/serialize/ObjectSerialize.h"
@@ -256,5 +260,66 @@ TEST_F(RenderSettingsTest, AmbientProbeOfEachMode)
     EXPECT_FLOAT_EQ(Builtin("glstate_lightmodel_ambient").x, 0.5f);
     EXPECT_FLOAT_EQ(Builtin("vezoz_AmbientEquator").x, linearGrey);
     EXPECT_FLOAT_EQ(Builtin("vezoz_AmbientEquator").w, 1.0f);
+}
+
+// Without an explicit sun, the brightest directional light of the scenes
+// asked for is the sun (shadows count sixteen-fold); an explicit one wins.
+TEST_F(RenderSettingsTest, TheSunIsTheExplicitOneElseTheMainDirectionalLight)
+{
+    auto setShadows = [](Light& light, int32_t type) {
+        light.UnshareData();
+        const_cast<LightSharedData&>(light.GetLightData()).m_Shadows.m_Type = type;
+        light.NotifyChanged();
+    };
+    auto make = [&](const char* name, int32_t type, float intensity) {
+        GameObject* go = CreateGameObjectWithComponents(name, "Transform", "Light", nullptr);
+        Light* light = go->QueryComponent<Light>();
+        light->SetType(type);
+        light->SetIntensity(intensity);
+        setShadows(*light, 0);
+        return light;
+    };
+    EXPECT_EQ(settings->GetSun(), nullptr) << "no light, no sun";
+    Light* dim = make("Dim", kLightDirectional, 1.0f);
+    Light* bright = make("Bright", kLightDirectional, 4.0f);
+    Light* point = make("Point", kLightPoint, 100.0f);
+    EXPECT_EQ(settings->GetSun(), bright);
+    setShadows(*dim, 1);
+    EXPECT_EQ(settings->GetSun(), dim) << "a shadowed light beats one up to 16 times brighter";
+    EXPECT_EQ(settings->GetSun(0), nullptr) << "no scene in the mask";
+    settings->m_Sun = PPtr<Light>(point->GetInstanceID());
+    EXPECT_EQ(settings->GetSun(), point);
+    for (Light* light : {dim, bright, point})
+        DestroyObjectHighLevel(light->GetGameObjectPtr(), true);
+}
+
+// The active scene's settings hand the default reflection to the probe
+// manager: the custom cubemap in custom mode, else the generated one.
+TEST_F(RenderSettingsTest, TheDefaultReflectionGoesToTheProbeManager)
+{
+    ReflectionProbes* probes = GetReflectionProbes();
+    ASSERT_NE(probes, nullptr);
+    Cubemap* custom = CreateObjectOfType<Cubemap>();
+    Cubemap* generated = CreateObjectOfType<Cubemap>();
+    settings->m_CustomReflection = PPtr<Cubemap>(custom->GetInstanceID());
+    settings->m_GeneratedSkyboxReflection = PPtr<Cubemap>(generated->GetInstanceID());
+    settings->m_ReflectionIntensity = 0.75f;
+    const int32_t before = probes->GetDefaultReflectionTexture();
+    settings->ApplyDefaultReflection();
+    EXPECT_EQ(probes->GetDefaultReflectionTexture(), before) << "not the active scene's settings";
+
+    Object* previous = GetManagerFromSlotOrNull(kRenderSettingsSlot);
+    SetManagerInSlot(kRenderSettingsSlot, settings);
+    for (int32_t mode : {0, 1})
+    {
+        settings->m_DefaultReflectionMode = mode;
+        settings->ApplyAllSettings();
+        EXPECT_EQ(probes->GetDefaultReflectionTexture(), mode == 0 ? generated->GetInstanceID() : custom->GetInstanceID()) << mode;
+        EXPECT_EQ(probes->GetDefaultReflectionIntensity(), 0.75f);
+    }
+    SetManagerInSlot(kRenderSettingsSlot, previous);
+    probes->SetDefaultReflection(before, 1.0f);
+    DestroySingleObject(custom);
+    DestroySingleObject(generated);
 }
 }  // namespace RenderSettingsTestsFile

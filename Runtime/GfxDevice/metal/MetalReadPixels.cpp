@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/metal/MetalImageServices.h"
 #include "Runtime/GfxDevice/metal/MetalTextures.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/MemorylessDepth.h"
 
 namespace MetalReadPixelsFile
 {
@@ -181,9 +182,17 @@ void GfxDeviceMetalBase::GrabIntoRenderTexture(RenderSurfaceBase* surface, Rende
         return;
     }
     const RenderSurfaceMetal* depth = static_cast<const RenderSurfaceMetal*>(m_Command.setup.depth);
-    // The depth of a memoryless target is never stored, so the pass cannot be continued.
+    // The depth of a memoryless target is never stored, so the pass cannot be
+    // continued; the automatic setting stops choosing memoryless depth.
     if (depth != nullptr && (depth->flags & kSurfaceCreateMemoryless) != 0)
+    {
+        if (IsMemorylessDepthForced())
+            ErrorString("Metal: Cannot grab pixels into RenderTexture if current render target is framebuffer with memoryless "
+                        "depth, because this would require depth store (In PlayerSettings change Memoryless Depth to 'Unused' "
+                        "or 'Automatic')");
+        MemorylessDepthFlag::Clear();
         return;
+    }
     metal::LoadCurrentTargets(m_Command);
     if (GetGraphicsCaps().metal.hasFeatureSet7 && color->samples > 1 && m_Command.setup.depthStoreAction == kRenderBufferStoreDontCare)
     {

@@ -1,5 +1,6 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -8,10 +9,12 @@
 #include "Runtime/2D/Common/SpriteUtility.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
@@ -21,6 +24,7 @@
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -228,19 +232,75 @@ void UpdateSpriteRenderers(RendererUpdateContext* header, void*, const Transform
     }
 }
 
-void SpriteRendererStaticInitialize()
-{
-    if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
-        table->RegisterType(kRendererSprite, 0, &UpdateSpriteRenderers, &DefaultRendererUpdatePrepare,
-                            &DefaultRendererUpdatePrepareSingle, &DefaultRendererUpdateFinish);
-}
-
-void SpriteRendererStaticCleanup()
+void ForgetMaskStencilStates()
 {
     for (DeviceStencilState*& state : s_MaskStencilStates)
         state = nullptr;
     s_MaskStencilDevice = nullptr;
 }
+
+// A device that goes takes its buffers and states with it: the sliced meshes
+// are rebuilt on the next device, and its states made again.
+void OnGraphicsDeviceEvent(int32_t event)
+{
+    if (event == kGfxDeviceEventInitialize)
+    {
+        for (int32_t interaction = 0; interaction < 3; ++interaction)
+            GetSpriteMaskStencilState(interaction);
+    }
+    else if (event == kGfxDeviceEventShutdown)
+    {
+        for (SpriteRenderData* data : SlicedRenderDataList())
+            if (data->GetBuffers() != nullptr)
+                data->InvalidateBuffers();
+        ForgetMaskStencilStates();
+    }
+}
+
+void SpriteRendererStaticInitialize()
+{
+    if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+        table->RegisterType(kRendererSprite, 0, &UpdateSpriteRenderers, &DefaultRendererUpdatePrepare,
+                            &DefaultRendererUpdatePrepareSingle, &DefaultRendererUpdateFinish);
+    RegisterRenderNodeCallbacks(kRendererSprite, &PrepareSpriteRenderNodes, &PrepareSpriteRenderNodesJob, nullptr, nullptr);
+    auto& events = GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>();
+    events.Unregister(&OnGraphicsDeviceEvent);
+    events.Register(&OnGraphicsDeviceEvent);
+}
+
+void SpriteRendererStaticCleanup()
+{
+    GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Unregister(&OnGraphicsDeviceEvent);
+    ClearRenderNodeCallbacks(kRendererSprite);
+    ForgetMaskStencilStates();
+}
+
+std::atomic<float> s_PositionSnappingUnit{0.0f};
+}
+
+void SetSpritePositionSnappingUnit(float unit)
+{
+    s_PositionSnappingUnit.store(unit, std::memory_order_relaxed);
+}
+
+float GetSpritePositionSnappingUnit()
+{
+    return s_PositionSnappingUnit.load(std::memory_order_relaxed);
+}
+
+void SnapRenderNodePosition(RenderNode& node, float unit)
+{
+    Matrix4x4f& m = node.rendererData.localToWorld;
+    Vector3f delta;
+    for (int axis = 0; axis < 3; ++axis)
+    {
+        float& value = m.m_Data[12 + axis];
+        // Halfway cases go to the even multiple.
+        const float snapped = std::nearbyint(value / unit) * unit;
+        delta[axis] = snapped - value;
+        value = snapped;
+    }
+    node.rendererData.worldAABB.m_Center += delta;
 }
 
 // ---------------------------------------------------------------------------
@@ -607,7 +667,7 @@ void SpriteRenderer::ResetDefaults()
 {
     SetMaterialCount(1);
     if (GraphicsSettings* settings = GetGraphicsSettingsOrNull())
-        SetMaterial(settings->GetSpritesDefaultMaterial().GetInstanceID(), 0);
+        SetMaterial(settings->GetDefaultSpriteMaterialID(0), 0);
     SetDrawMode(kSpriteDrawModeSimple);
     if (m_CachedSprite != nullptr)
         m_Size = Vector2f(m_CachedSprite->GetRect().width / m_CachedSprite->GetPixelsToUnits(),
@@ -890,9 +950,53 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs
         ScheduleTilingJob();
     if (!PrepareRenderData(false))
         return 0xFFFFFFFFu;
-    SpriteRenderData* rd = GetRenderData();
-    if (rd == nullptr)
-        return 0xFFFFFFFFu;
+    CompleteTilingFence();
+    return FillSpriteRenderNode(nodes, args);
+}
+
+bool SpriteRenderer::IsReadyForJobPreparation() const
+{
+    // Anything that resolves, builds or warns is the main thread's.
+    if (m_CachedSprite == nullptr || m_CachedSprite->GetInstanceID() != m_Sprite.GetInstanceID() || GetMaterialCount() >= 2)
+        return false;
+    for (int32_t i = 0; i < GetMaterialCount(); ++i)
+        if (GetMaterialID(i) == 0)
+            return false;
+    if (!BaseRenderer::AllMaterialsReady(*this))
+        return false;
+    const SpriteRenderData* rd = nullptr;
+    if (m_DrawMode == kSpriteDrawModeSliced || m_DrawMode == kSpriteDrawModeTiled)
+    {
+        if (m_GeometryPending || m_TilingScheduled || !IsFenceDone(m_TilingFence) || !m_SlicedRenderData->HasGpuBuffers() ||
+            m_SlicedRenderData->IsGpuDirty())
+            return false;
+        rd = RenderDataForNode();
+    }
+    else
+    {
+        if (!m_CachedSprite->IsRenderMeshReady())
+            return false;
+        rd = &m_CachedSprite->GetRenderData();
+    }
+    // An incomplete mesh is reported from the main thread.
+    const SpriteMeshData& mesh = rd->GetMeshData();
+    return mesh.subMeshes.size() == 1 && mesh.GetIndexCount() != 0;
+}
+
+SpriteRenderData* SpriteRenderer::RenderDataForNode() const
+{
+    if (m_DrawMode == kSpriteDrawModeSliced || m_DrawMode == kSpriteDrawModeTiled)
+    {
+        const SpriteMeshData& mesh = m_SlicedRenderData->GetMeshData();
+        if (mesh.subMeshes.size() == 1 && mesh.GetIndexCount() != 0)
+            return m_SlicedRenderData;
+    }
+    return &m_CachedSprite->GetRenderData();
+}
+
+uint32_t SpriteRenderer::FillSpriteRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
+{
+    SpriteRenderData* rd = RenderDataForNode();
     SpriteMeshData* mesh = rd->AcquireMeshData();
     if (mesh->subMeshes.size() != 1 || mesh->GetIndexCount() == 0)
     {
@@ -913,6 +1017,9 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs
     }
     const uint32_t index = Renderer::AddAsRenderNode(nodes, args);
     RenderNode& node = nodes[index];
+    const float snap = GetSpritePositionSnappingUnit();
+    if (snap != 0.0f)
+        SnapRenderNodePosition(node, snap);
     node.rendererData.flags &= ~(kRendererReflectionProbeMask | kRendererLightProbeMask);
     node.anchorIndex0 = -1;
     node.anchorIndex1 = -1;
@@ -939,6 +1046,38 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs
     node.drawRunCallback = &DrawSpriteNodesBatched;
     node.cleanupCallback = &CleanupSpriteRenderNode;
     return index;
+}
+
+// ---------------------------------------------------------------------------
+// Node preparation by renderer type
+
+void PrepareSpriteRenderNodes(RenderNodePrepareRun& run)
+{
+    DefaultPrepareRenderNodesOnMainThread(run);
+}
+
+void PrepareSpriteRenderNodesJob(RenderNodePrepareRun& run)
+{
+    for (; run.position < run.end; ++run.position)
+    {
+        const RendererSceneNode& record = run.list->nodes[run.visible[run.position]];
+        if ((record.bits & kSceneNodeRemovalPending) != 0 || record.renderer == nullptr)
+            continue;
+        SpriteRenderer& renderer = static_cast<SpriteRenderer&>(*record.renderer);
+        // A job has no level-of-detail fades: such renderers go to the main thread too.
+        if ((record.lodMask != 0 && run.lodFades == nullptr) || !renderer.IsReadyForJobPreparation())
+        {
+            DeferRenderNodeToMainThread(run);
+            continue;
+        }
+        RenderNodeArgs args;
+        args.lodFade = record.lodMask != 0 ? run.lodFades[record.bits & kSceneNodeLODGroupMask] : 0.0f;
+        args.index = run.outputIndex;
+        args.scratch = run.scratch;
+        const uint32_t index = renderer.FillSpriteRenderNode(run.nodes, args);
+        if (index != 0xFFFFFFFFu)
+            run.outputIndex = index + 1;
+    }
 }
 
 void RegisterSpriteRendererType()

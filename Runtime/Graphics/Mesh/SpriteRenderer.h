@@ -84,6 +84,8 @@ public:
     void AwakeAfterLoad(int mode) override;
     void CheckConsistency() override;
     void Reset() override;
+    // A renderer added to a game object starts from these.
+    void ResetFromContext() override { ResetDefaults(); }
     void ResetDefaults();
     uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override;
 
@@ -134,7 +136,15 @@ public:
     SpriteRenderData& GetSlicedRenderData() { return *m_SlicedRenderData; }
     bool IsGeometryPending() const { return m_GeometryPending; }
 
+    // Whether a preparation job may fill this renderer's node without any
+    // work: the sprite resolved, its mesh complete and on the device, the
+    // materials ready. Otherwise the main thread prepares it.
+    bool IsReadyForJobPreparation() const;
+    // Fills the node from prepared data; 0xFFFFFFFF when none is added.
+    uint32_t FillSpriteRenderNode(RenderNode* nodes, const RenderNodeArgs& args);
+
 private:
+    SpriteRenderData* RenderDataForNode() const;
     void CompleteTilingFence();
     void ScheduleTilingJob();
     void ApplyTilingResult();
@@ -188,11 +198,21 @@ void CleanupSpriteRenderNode(RenderNode& node);
 
 // Node bounds placed at the sprite's pivot.
 void SetRenderNodeLocalBounds(RenderNode& node, const AABB& localBounds);
+// Sprite nodes' world positions snap to multiples of the unit (0: off).
+void SetSpritePositionSnappingUnit(float unit);
+float GetSpritePositionSnappingUnit();
+void SnapRenderNodePosition(RenderNode& node, float unit);
 void SetRenderNodeBoundsAtPivot(const Sprite& sprite, RenderNode& node, bool flipX, bool flipY);
 void SetRenderNodeBoundsAtPivotForSize(RenderNode& node, const AABB& bounds, const Vector2f& pivot, bool flipX, bool flipY);
 
 // The device stencil state of a mask interaction (0, 1, 2), made on first use.
 struct DeviceStencilState;
 const DeviceStencilState* GetSpriteMaskStencilState(int32_t maskInteraction);
+
+// Node preparation of sprite renderers, registered for their type: a job
+// fills the nodes of ready renderers and hands the rest to the main thread.
+struct RenderNodePrepareRun;
+void PrepareSpriteRenderNodes(RenderNodePrepareRun& run);
+void PrepareSpriteRenderNodesJob(RenderNodePrepareRun& run);
 
 void RegisterSpriteRendererType();

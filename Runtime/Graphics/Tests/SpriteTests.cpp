@@ -12,7 +12,10 @@
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Utilities/ResourceIDFreeList.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -681,5 +684,144 @@ TEST_F(SpriteTest, SlicedSpritesDrawTheirOwnMesh)
     const SpriteRenderNodeData* data = static_cast<const SpriteRenderNodeData*>(node->perTypeData);
     EXPECT_EQ(data->mesh->vertexData.GetVertexCount(), 36u) << "nine cells of four vertices";
     EXPECT_EQ(data->mesh->GetIndexCount(), 54u);
+}
+
+TEST_F(SpriteTest, NodePositionsSnapToTheUnitWithHalvesToEven)
+{
+    SpriteRenderer* r = MakeRenderer(MakeSprite(100, 100));
+    RendererData& data = r->GetRendererData();
+    data.localToWorld.m_Data[12] = 0.25f;
+    data.localToWorld.m_Data[13] = 0.76f;
+    data.localToWorld.m_Data[14] = -0.75f;
+    data.worldAABB = AABB(Vector3f(0.25f, 0.76f, -0.75f), Vector3f(0.5f, 0.5f, 0.1f));
+    RenderNode* plain = nullptr;
+    ASSERT_TRUE(Fill(*r, plain));
+    const Vector3f centre = plain->rendererData.worldAABB.m_Center;
+    EXPECT_FLOAT_EQ(plain->rendererData.localToWorld.m_Data[12], 0.25f) << "no unit, no snapping";
+
+    SetSpritePositionSnappingUnit(0.5f);
+    RenderNode* snapped = nullptr;
+    ASSERT_TRUE(Fill(*r, snapped));
+    SetSpritePositionSnappingUnit(0.0f);
+    const float* m = snapped->rendererData.localToWorld.m_Data;
+    EXPECT_FLOAT_EQ(m[12], 0.0f) << "0.5 units rounds to the even 0";
+    EXPECT_FLOAT_EQ(m[13], 1.0f);
+    EXPECT_FLOAT_EQ(m[14], -1.0f) << "-1.5 units rounds to the even -2";
+    const Vector3f moved = snapped->rendererData.worldAABB.m_Center;
+    EXPECT_FLOAT_EQ(moved.x - centre.x, -0.25f) << "the bounds move with the position";
+    EXPECT_NEAR(moved.y - centre.y, 0.24f, 1e-6f);
+}
+
+// Preparation jobs fill the nodes of renderers that need no work and hand
+// the others to the main thread, which prepares and reports them.
+TEST_F(SpriteTest, PreparationJobsFillReadyRenderersAndDeferTheRest)
+{
+    FakeMaterials materials;
+    materials.materials[901] = {};
+    RendererLogCapture log;
+    Sprite* incomplete = MakeSprite(32, 32);
+    incomplete->GetRenderData().GetMeshDataForWriting().subMeshes.push_back(SubMesh());
+    std::vector<SpriteRenderer*> renderers;
+    for (int i = 0; i < 6; ++i)
+    {
+        renderers.push_back(MakeRenderer(i == 5 ? incomplete : MakeSprite(32, 32)));
+        renderers.back()->SetMaterial(901, 0);
+    }
+    renderers[0]->SetMaterial(0, 0);
+    std::vector<RendererSceneNode> records(renderers.size());
+    std::vector<AABB> boxes(renderers.size(), AABB::zero());
+    for (size_t i = 0; i < renderers.size(); ++i)
+        records[i].renderer = renderers[i];
+    auto prepare = [&](RenderNodeQueue& out) {
+        SceneCullResults results;
+        results.workerCount = 4;
+        results.lists[1] = {boxes.data(), records.data(), int32_t(records.size())};
+        results.visible[1].resize_uninitialized(records.size());
+        for (size_t i = 0; i < records.size(); ++i)
+            results.visible[1][i] = int32_t(i);
+        results.visibleCounts[1] = int32_t(records.size());
+        PrepareRenderNodesForCullResults(results, 2, out);
+    };
+
+    for (SpriteRenderer* r : renderers)
+        EXPECT_FALSE(r->IsReadyForJobPreparation()) << "nothing on the device yet";
+    RenderNodeQueue first(kMemTempJobAlloc);
+    prepare(first);
+    EXPECT_EQ(first.GetNodeCount(), 5) << "the main thread prepared all but the incomplete one";
+    EXPECT_EQ(log.Count("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite."), 1);
+    for (int i = 1; i < 5; ++i)
+        EXPECT_TRUE(renderers[size_t(i)]->IsReadyForJobPreparation()) << i;
+    EXPECT_FALSE(renderers[0]->IsReadyForJobPreparation()) << "a missing material takes the default: main thread";
+    EXPECT_FALSE(renderers[5]->IsReadyForJobPreparation()) << "incomplete: reported from the main thread";
+    materials.materials[901].current = false;
+    EXPECT_FALSE(renderers[2]->IsReadyForJobPreparation()) << "a material to rebuild";
+    materials.materials[901].current = true;
+    renderers[1]->SetMaterialCount(2);
+    EXPECT_FALSE(renderers[1]->IsReadyForJobPreparation()) << "two materials warn on the main thread";
+    renderers[1]->SetMaterialCount(1);
+    renderers[1]->SetMaterial(901, 0);
+
+    RenderNodeQueue second(kMemTempJobAlloc);
+    prepare(second);
+    ASSERT_EQ(second.GetNodeCount(), 5);
+    EXPECT_EQ(log.Count("Incomplete mesh data in Sprite. Please reimport or recreate the Sprite."), 2);
+    // The jobs' nodes first, in order; the main thread's after them.
+    std::vector<const BaseRenderer*> order;
+    for (int32_t i = 0; i < second.GetNodeCount(); ++i)
+    {
+        const RenderNode& node = second.GetNodes()[i];
+        order.push_back(node.renderer);
+        EXPECT_EQ(node.drawCallback, &DrawSpriteNode);
+        ASSERT_NE(node.perTypeData, nullptr);
+    }
+    const std::vector<const BaseRenderer*> expected = {renderers[1], renderers[2], renderers[3], renderers[4], renderers[0]};
+    EXPECT_EQ(order, expected);
+    first.Cleanup(false);
+    second.Cleanup(false);
+}
+
+// A device that goes takes the sliced meshes' buffers and the mask states
+// with it; the next device gets its own.
+TEST_F(SpriteTest, ADeviceShutdownDropsSlicedBuffersAndMaskStates)
+{
+    SpriteRenderer* r = MakeRenderer(MakeSprite(100, 100, Vector2f(0.5f, 0.5f), Vector4f(25, 25, 25, 25)));
+    r->SetDrawMode(kSpriteDrawModeSliced);
+    r->SetSize(Vector2f(2, 2));
+    RenderNode* node = nullptr;
+    ASSERT_TRUE(Fill(*r, node));
+    queue.Cleanup(false);
+    ASSERT_TRUE(r->GetSlicedRenderData().HasGpuBuffers());
+    const DeviceStencilState* before = GetSpriteMaskStencilState(1);
+    ASSERT_NE(before, nullptr);
+    const size_t made = device.stencilMade.size();
+
+    auto& events = GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>();
+    events.Invoke(kGfxDeviceEventShutdown);
+    EXPECT_FALSE(r->GetSlicedRenderData().HasGpuBuffers());
+    EXPECT_TRUE(r->GetSlicedRenderData().IsGpuDirty()) << "rebuilt when next drawn";
+    events.Invoke(kGfxDeviceEventInitialize);
+    EXPECT_EQ(device.stencilMade.size(), made + 3) << "the three states, made for the new device";
+    ASSERT_TRUE(Fill(*r, node));
+    EXPECT_TRUE(r->GetSlicedRenderData().HasGpuBuffers());
+}
+
+// A new texture mip limit sends every loaded sprite back to work out its
+// coordinates and buffers at its next use; the same limit again does nothing.
+TEST_F(SpriteTest, ANewTextureMipLimitRefreshesEverySprite)
+{
+    Sprite* a = MakeSprite(32, 32);
+    Sprite* b = MakeSprite(64, 16);
+    ASSERT_TRUE(a->PrepareRenderData(true) && b->PrepareRenderData(true));
+    ASSERT_FALSE(a->GetRenderData().AreUVsDirty() || b->GetRenderData().IsGpuDirty());
+    const int32_t limit = Texture::GetMasterTextureLimit();
+    Texture::SetMasterTextureLimit(limit, false);
+    EXPECT_FALSE(a->GetRenderData().AreUVsDirty()) << "an unchanged limit";
+    Texture::SetMasterTextureLimit(limit + 1, false);
+    for (Sprite* sprite : {a, b})
+    {
+        EXPECT_TRUE(sprite->GetRenderData().AreUVsDirty());
+        EXPECT_TRUE(sprite->GetRenderData().IsGpuDirty());
+    }
+    Texture::SetMasterTextureLimit(limit, false);
 }
 }

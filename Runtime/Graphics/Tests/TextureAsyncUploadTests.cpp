@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
@@ -36,11 +38,11 @@ protected:
     // An unreadable texture whose pixels (byte i is i * 7 + 3 of the whole
     // block) live at offset 32 of a resource file and nowhere else.
     template<class T>
-    T* MakeStreamed(int32_t size, int32_t imageCount, const char* file, std::vector<uint8_t>& pixels)
+    T* MakeStreamed(int32_t size, int32_t imageCount, const char* file, std::vector<uint8_t>& pixels, int32_t height = 0)
     {
         T* t = CreateObjectOfType<T>(kMemTexture);
         t->SetName("streamed");
-        EXPECT_TRUE(t->InitTexture(size, size, 4, kTextureCreateMipChain, imageCount, -1));
+        EXPECT_TRUE(t->InitTexture(size, height > 0 ? height : size, 4, kTextureCreateMipChain, imageCount, -1));
         const size_t n = (size_t)t->GetCompleteImageSize() * (size_t)imageCount;
         pixels.resize(n);
         for (size_t i = 0; i < n; ++i)
@@ -170,4 +172,38 @@ TEST_F(TextureAsyncUploadTest, AFailedReadLeavesTheTextureUnmarked)
     DestroySingleObject(t);
 }
 
+
+// A texture the device cannot take at its own size goes in the background
+// too: the job scales it to the device's size for its own id and pads it
+// for its padded id, as the synchronous upload does.
+TEST_F(TextureAsyncUploadTest, ASizeTheDeviceCannotTakeIsScaledAndPaddedInTheBackground)
+{
+    const int32_t npot = GetGraphicsCaps().npotSupport;
+    GetGraphicsCaps().npotSupport = 0;
+    std::vector<uint8_t> pixels;
+    Texture2D* t = MakeStreamed<Texture2D>(100, 1, "async-npot.resS", pixels, 60);
+    ASSERT_EQ(t->GetGPUWidth(), 128);
+    ASSERT_TRUE(t->BeginStreamedUpload(0, true));
+    EXPECT_TRUE(t->FinishStreamedUpload());
+    ASSERT_EQ(device.uploads.size(), 2u);
+    const TextureRecordingDevice::Upload& scaled = device.uploads[0];
+    const TextureRecordingDevice::Upload& padded = device.uploads[1];
+    EXPECT_EQ(scaled.id, t->GetUnpaddedTextureID().m_ID);
+    EXPECT_EQ(padded.id, t->GetPaddedTextureID().m_ID);
+    for (const TextureRecordingDevice::Upload* upload : {&scaled, &padded})
+    {
+        EXPECT_EQ(upload->upload.width, 128);
+        EXPECT_EQ(upload->upload.height, 64);
+        EXPECT_EQ(upload->upload.mipCount, t->GetMipmapCount());
+        EXPECT_EQ(upload->upload.size, CalculateMipChainSize(128, 64, 4, t->GetMipmapCount()));
+    }
+    // The padded copy starts with the texture's own first row.
+    const size_t row = std::min<size_t>(100 * 4, padded.firstBytes.size());
+    EXPECT_EQ(std::memcmp(padded.firstBytes.data(), pixels.data(), row), 0);
+    EXPECT_EQ(scaled.firstBytes[0], pixels[0]) << "the corner texel keeps its value when scaled";
+    EXPECT_TRUE(t->HasPaddedTexture());
+    EXPECT_EQ(t->GetTextureID(), t->GetPaddedTextureID());
+    DestroySingleObject(t);
+    GetGraphicsCaps().npotSupport = npot;
+}
 }

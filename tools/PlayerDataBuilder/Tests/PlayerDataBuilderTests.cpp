@@ -10,6 +10,12 @@
 
 #include "Modules/TextRendering/Font.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -371,6 +377,32 @@ TEST_P(PlayerDataStartup, TheDefaultFontReadsBackAndRendersText)
     EXPECT_EQ(impl.GetCharacterCache().size(), 9u) << "each distinct character once";
 }
 
+// The splash screen's logo is a built-in sprite over its own texture.
+TEST_P(PlayerDataStartup, TheSplashSpriteReadsBackOverItsTexture)
+{
+    ASSERT_TRUE(StartPlayerOn(GetPlayerDataTestFolders().*GetParam()));
+    Sprite* logo = GetBuiltinResource<Sprite>("VezozSplash-cube.png");
+    ASSERT_NE(logo, nullptr);
+    Texture2D* texture = GetBuiltinResource<Texture2D>("VezozSplash-cube.png");
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(logo->GetRenderData().texture.GetInstanceID(), texture->GetInstanceID());
+    EXPECT_EQ(logo->GetRect().width, float(PlayerDataBuild::kSplashCubeSize));
+    EXPECT_EQ(logo->GetPivot(), Vector2f(0.5f, 0.5f));
+    ASSERT_EQ(texture->GetDataWidth(), PlayerDataBuild::kSplashCubeSize);
+    const std::vector<ColorRGBA32> drawn = PlayerDataBuild::DrawSplashCube();
+    const int32_t size = PlayerDataBuild::kSplashCubeSize;
+    std::vector<ColorRGBA32> read(drawn.size());
+    ASSERT_TRUE(texture->GetPixels32(0, read.data(), int64_t(read.size())));
+    EXPECT_TRUE(read == drawn) << "the logo's texels as drawn";
+    const ColorRGBA32 corner = drawn[0], top = drawn[size_t(size) * (size * 3 / 4) + size / 2];
+    const ColorRGBA32 left = drawn[size_t(size) * (size * 3 / 8) + size * 3 / 8];
+    const ColorRGBA32 right = drawn[size_t(size) * (size * 3 / 8) + size * 5 / 8];
+    EXPECT_EQ(corner.a, 0) << "clear around the cube";
+    EXPECT_EQ(top.a, 255);
+    EXPECT_GT(top.r, left.r) << "the top is lit most";
+    EXPECT_GT(left.r, right.r) << "the right face is in shade";
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, PlayerDataStartup,
                          ::testing::Values(&PlayerDataTestFolders::loose, &PlayerDataTestFolders::bigEndian,
                                            &PlayerDataTestFolders::archiveOnly),
@@ -420,6 +452,40 @@ TEST(PlayerDataBuilder, DamagedContentStopsTheBuildWithItsReason)
         EXPECT_FALSE(std::filesystem::exists(options.outputFolder)) << c.file;
     }
     StopEngine();
+}
+
+// The graphics settings of a build with the engine's shaders: new sprite
+// renderers take "Sprites-Default" on the sprite shader, and the built-in
+// features name their shaders.
+TEST(PlayerDataBuilder, TheGraphicsSettingsNameTheDefaultSpriteMaterialAndTheFeatureShaders)
+{
+    ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+    Material* material = PPtr<Material>(GetGraphicsSettings().GetSpritesDefaultMaterial().GetInstanceID()).ResolveChecked();
+    ASSERT_NE(material, nullptr);
+    EXPECT_STREQ(material->GetName(), "Sprites-Default");
+    ASSERT_NE(material->GetShader(), nullptr);
+    EXPECT_STREQ(material->GetShader()->GetName(), "Vezoz/Sprite");
+    GameObject* object = CreateGameObjectWithComponents("New Sprite", "Transform", "SpriteRenderer", nullptr);
+    SpriteRenderer* renderer = object->QueryComponent<SpriteRenderer>();
+    ASSERT_NE(renderer, nullptr);
+    ASSERT_EQ(renderer->GetMaterialCount(), 1);
+    EXPECT_EQ(renderer->GetMaterialID(0), material->GetInstanceID());
+    DestroyObjectHighLevel(object, true);
+
+    // The built-in features name the engine's shaders the build has.
+    const std::pair<BuiltinShaderType, const char*> kFeatures[] = {{kBuiltinShaderScreenSpaceShadows, "Hidden/Internal-ScreenSpaceShadows"},
+                                                                  {kBuiltinShaderDepthNormals, "Hidden/Internal-DepthNormalsTexture"},
+                                                                  {kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
+                                                                  {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}};
+    for (const auto& [type, name] : kFeatures)
+    {
+        const BuiltinShaderSettings& entry = GetGraphicsSettings().GetBuiltinShaderSettings(type);
+        EXPECT_EQ(entry.m_Mode, 1) << name;
+        Shader* shader = PPtr<Shader>(entry.m_Shader.GetInstanceID()).ResolveChecked();
+        ASSERT_NE(shader, nullptr) << name;
+        EXPECT_STREQ(shader->GetName(), name);
+    }
+    StopPlayer();
 }
 
 // The build's own folder, from the game's content: the player starts on it,

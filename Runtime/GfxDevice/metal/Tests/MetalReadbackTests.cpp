@@ -6,6 +6,9 @@
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Misc/MemorylessDepth.h"
+#include "Runtime/Misc/PlayerSettings.h"
 
 namespace MetalReadbackTestsFile
 {
@@ -274,5 +277,48 @@ namespace MetalReadbackTestsFile
         const std::vector<uint8_t> bytes = Bytes(grab.texture);
         EXPECT_EQ(bytes[0], 2) << "the bottom two rows, Metal's rows 2 and 3";
         EXPECT_EQ(bytes[16], 3);
+    }
+
+    // A grab over a memoryless depth would need that depth stored: nothing
+    // is copied, the forced setting says why, and the automatic one stops
+    // choosing memoryless depth.
+    TEST_F(MetalReadback, AGrabOverMemorylessDepthCopiesNothingAndEndsTheAutomaticChoice)
+    {
+        PlayerSettings* settings = CreateObjectOfType<PlayerSettings>();
+        SetManagerInSlot(kPlayerSettingsSlot, settings);
+        const char* const message = "Metal: Cannot grab pixels into RenderTexture if current render target is framebuffer with "
+                                    "memoryless depth, because this would require depth store (In PlayerSettings change Memoryless "
+                                    "Depth to 'Unused' or 'Automatic')";
+        for (int32_t mode : {1, 2})
+        {
+            SCOPED_TRACE(mode);
+            settings->framebufferDepthMemorylessMode = mode;
+            MemorylessDepthFlag::Set();
+            EXPECT_TRUE(IsMemorylessDepthInUse());
+            RenderSurfaceMetal& s = RowSurface(4, 4, 40 + mode);
+            RenderSurfaceMetal& depth = MakeSurface(false, 4, 4);
+            ASSERT_TRUE(gfx->CreateDepthRenderSurfacePlatform(&depth, 2));
+            depth.flags |= kSurfaceCreateMemoryless;
+            RenderTargetSetup setup = Targets(&s, &depth);
+            gfx->SetRenderTargets(&setup);
+            RenderSurfaceMetal& grab = MakeSurface(true, 4, 2);
+            grab.texture = MakeTexture(4, 2, mtl::PixelFormatRGBA8Unorm, 1, mtl::StorageModeShared);
+            LogLines log;
+            gfx->GrabIntoRenderTexture(&grab, nullptr, 0, 0, 4, 2);
+            Submit();
+            EXPECT_TRUE(EncodedCalls("copyFromTexture:sourceSlice:sourceLevel:sourceOrigin:sourceSize:toTexture:destinationSlice:"
+                                     "destinationLevel:destinationOrigin:")
+                            .empty());
+            EXPECT_EQ(log.Count(message), mode == 1 ? 1 : 0);
+            EXPECT_FALSE(MemorylessDepthFlag::IsSet());
+            EXPECT_EQ(IsMemorylessDepthInUse(), mode == 1) << "forced stays in use";
+            gfx->SetRenderTargets(&setup);
+            depth.flags &= ~uint32_t(kSurfaceCreateMemoryless);
+            gfx->DestroyRenderSurfacePlatform(&depth);
+        }
+        MemorylessDepthFlag::Set();
+        SetManagerInSlot(kPlayerSettingsSlot, nullptr);
+        DestroySingleObject(settings);
+        EXPECT_FALSE(IsMemorylessDepthForced()) << "no settings, no memoryless depth";
     }
 }
