@@ -87,6 +87,9 @@ protected:
         IosShellReleaseRenderingAPI();
         SetMultisamplingAllowed(false);
         SetManagerInSlot(kBuildSettingsSlot, nullptr);
+        if (m_Settings != nullptr)
+            DestroySingleObject(m_Settings);
+        m_Settings = nullptr;
         SetMetalShellServices(nullptr);
         mtl::Bundle::MetalFramework().SetMissingProperties({});
         if (s_Device != nullptr)
@@ -126,9 +129,9 @@ protected:
     void StartMetal(const mtl::DeviceConfig& config = mtl::DeviceConfig())
     {
         s_Device = mtl::Device::Create(config);
-        BuildSettings* settings = CreateObjectOfType<BuildSettings>(kMemManager);
-        settings->m_GraphicsAPIs = {16, 11};
-        SetManagerInSlot(kBuildSettingsSlot, settings);
+        m_Settings = CreateObjectOfType<BuildSettings>(kMemManager);
+        m_Settings->m_GraphicsAPIs = {16, 11};
+        SetManagerInSlot(kBuildSettingsSlot, m_Settings);
         IosShellSetMetalDeviceFactory([] { return (void*)s_Device; });
         IosShellInitTrampoline();
         m_App = std::make_unique<VezozAppController>();
@@ -170,6 +173,7 @@ protected:
     std::unique_ptr<VezozAppController> m_App;
     GfxDeviceMetal* m_Gfx = nullptr;
     ProcessExitFunction m_PreviousExit = nullptr;
+    BuildSettings* m_Settings = nullptr;
 };
 
 // The errors logged while it lives.
@@ -205,6 +209,10 @@ TEST_F(MetalSurfaceTest, TheEngineRendersIntoTheDrawableOrItsTargetAndPresentCop
     ASSERT_NE(registry, nullptr);
     auto* plugin = static_cast<MetalPluginInterface*>(registry->GetInterfaceSplit(kMetalPluginInterfaceHigh, kMetalPluginInterfaceLow));
     ASSERT_NE(plugin, nullptr);
+    EXPECT_EQ(IosShellMainCommandQueue(), Main()->commandQueue);
+    EXPECT_EQ(IosShellMainDrawableCommandQueue(), Main()->drawableCommandQueue);
+    EXPECT_NE(Main()->commandQueue, nullptr);
+    EXPECT_NE(Main()->drawableCommandQueue, Main()->commandQueue);
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.samples << " samples, width " << c.renderWidth);
