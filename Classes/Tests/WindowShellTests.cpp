@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Classes/Tests/RecordingEngineCalls.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
@@ -659,6 +660,102 @@ TEST_F(WindowShellTest, GraphicsReadyBuildsTheMainDisplaySurfaceThatFramesRender
     SetManagerInSlot(kBuildSettingsSlot, nullptr);
     DestroySingleObject(settings);
     SetMultisamplingAllowed(false);
+}
+
+TEST_F(WindowShellTest, WhileInactiveASnapshotOfTheLastFrameCoversTheRootView)
+{
+    BuildSettings* settings = CreateObjectOfType<BuildSettings>(kMemManager);
+    settings->m_GraphicsAPIs = {11};
+    SetManagerInSlot(kBuildSettingsSlot, settings);
+    VezozAppController& app = Launch();
+    app.selectRenderingAPI();
+    IosShellInitMainDisplayRendering();
+    app.callbackGfxInited();
+    const VezozDisplaySurfaceGLES* s = app.mainDisplay()->surfaceGLES();
+    ASSERT_NE(s, nullptr);
+    {
+        // The frame the window shows: the layer's storage cleared.
+        appshell::GLContextGuard current(s->context);
+        glBindFramebuffer(GL_FRAMEBUFFER, s->systemFB);
+        glViewport(0, 0, (GLsizei)s->systemWidth, (GLsizei)s->systemHeight);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+    appshell::HostLoop loop(app);
+    GetShellState().appResignedActive = true;
+    app.addSnapshotViewController();
+    EXPECT_EQ(app.snapshotViewController(), nullptr) << "added from the main queue, after the delegate method";
+    loop.RunPostedCalls();
+    ASSERT_NE(app.snapshotViewController(), nullptr);
+    EXPECT_EQ(app.rootViewController()->GetPresentedViewController(), app.snapshotViewController());
+    EXPECT_EQ(app.snapshotViewController()->modalPresentationStyle, 0);
+    const auto* view = dynamic_cast<const appshell::ImageView*>(app.snapshotViewController()->GetView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetFrame().size.width, app.rootView()->GetFrame().size.width);
+    const appshell::Image* image = view->GetImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, (int)s->systemWidth);
+    EXPECT_EQ(image->height, (int)s->systemHeight);
+    for (size_t pixel : {size_t(0), (size_t)image->width * image->height / 2, (size_t)image->width * image->height - 1})
+        EXPECT_EQ(std::vector<uint8_t>(image->rgba.begin() + (ptrdiff_t)(pixel * 4), image->rgba.begin() + (ptrdiff_t)(pixel * 4 + 4)),
+                  (std::vector<uint8_t>{51, 102, 153, 255}))
+            << pixel;
+    app.addSnapshotViewController();
+    loop.RunPostedCalls();
+    EXPECT_EQ(app.rootViewController()->GetPresentedViewController(), app.snapshotViewController()) << "one snapshot";
+
+    // The activation takes it away.
+    app.removeSnapshotViewController();
+    loop.RunPostedCalls();
+    EXPECT_EQ(app.snapshotViewController(), nullptr);
+    EXPECT_EQ(app.rootViewController()->GetPresentedViewController(), nullptr);
+    // An activation before the posted call runs leaves none.
+    app.addSnapshotViewController();
+    GetShellState().appResignedActive = false;
+    loop.RunPostedCalls();
+    EXPECT_EQ(app.snapshotViewController(), nullptr);
+
+    m_Controller.reset();
+    SetManagerInSlot(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
+    SetMultisamplingAllowed(false);
+}
+
+TEST_F(WindowShellTest, ASystemRotationKeepsTheKeyboardAndAnimatesOnlyWhenTheGameAsks)
+{
+    const bool ownsScreenManager = GetScreenManagerPtr() == nullptr;
+    if (ownsScreenManager)
+        CreateScreenManager();
+    GetScreenManager().SetIsOrientationEnabled(15, true);
+    VezozAppController& app = Launch();
+    EXPECT_FALSE(appshell::View::AreAnimationsEnabled()) << "nothing animates before the game view shows";
+    app.showGameUI();
+    EXPECT_TRUE(appshell::View::AreAnimationsEnabled());
+    // An autorotating controller: every orientation the engine enabled.
+    std::unique_ptr<appshell::ViewController> autorotating(app.createVezozViewControllerDefault());
+    auto* controller = dynamic_cast<VezozViewControllerBase*>(autorotating.get());
+    ASSERT_NE(controller, nullptr);
+    for (const bool osAutorotation : {false, true})
+    {
+        SCOPED_TRACE(osAutorotation);
+        GetIosScreenPlayerSettings().useOSAutorotation = osAutorotation;
+        IosShellKeyboardSetParams(0, 1, 0, 0, 0, "text", "name", 0);
+        IosShellKeyboardShow();
+        appshell::TransitionCoordinator coordinator(appshell::AffineTransform::Rotation(M_PI / 2));
+        controller->ViewWillTransitionToSize({720, 1280}, &coordinator);
+        EXPECT_EQ(appshell::View::AreAnimationsEnabled(), osAutorotation);
+        EXPECT_TRUE(KeyboardDelegate::Instance().rotating()) << "an open keyboard survives the rotation";
+        coordinator.Complete();
+        EXPECT_TRUE(appshell::View::AreAnimationsEnabled());
+        EXPECT_FALSE(KeyboardDelegate::Instance().rotating());
+    }
+    GetIosScreenPlayerSettings() = IosScreenPlayerSettings();
+    KeyboardDelegate::DestroyForTests();
+    autorotating.reset();
+    m_Controller.reset();
+    if (ownsScreenManager)
+        ReleaseScreenManager();
 }
 
 namespace
