@@ -6,6 +6,7 @@
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/Metal/MetalObjects.h"
+#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -19,6 +20,15 @@ namespace
 }
 
 void IosShellInitTrampoline()
+{
+    IosShellInitSystemVersionFlags();
+    // The window back end's display link, screens and views answer the
+    // frame-rate, refresh and safe-area queries on every system: no shim is
+    // needed for them.
+    InstallConsoleOutputToSystemLog();
+}
+
+void IosShellInitSystemVersionFlags()
 {
     // The version-gated branches read the bundle table's platform level; the
     // uname text of the system version stays what scripts read.

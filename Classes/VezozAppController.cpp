@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <string>
 
-#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "PlatformDependent/iPhonePlayer/GlesContextGlue.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
@@ -483,9 +482,7 @@ void IosShellSetBundlePath(const char* path)
 int IosShellMain(int argc, char** argv)
 {
     IosPlayerRecordStartupTime();
-    // Crash reporting starts here with its own part of the shell.
     IosShellInitTrampoline();
-    InstallConsoleOutputToSystemLog();
     return IosShellRunPlayer(argc, argv);
 }
 
@@ -497,7 +494,8 @@ int IosShellRunPlayer(int argc, char** argv)
     PrintConsole("-> registered mono modules %p\n", static_cast<const void*>(kReadOnlyMarker));
     IosShellRegisterFeatures();
     std::signal(SIGPIPE, SIG_IGN);
-    IosShellInitTrampoline();
+    // A player run in a test program has no process entry before it.
+    IosShellInitSystemVersionFlags();
     VezozAppController controller;
     appshell::HostLoop loop(controller);
     appshell::HostLoop::InstallTerminationSignals();

@@ -198,9 +198,11 @@ void IosShellFramerateChanged(int32_t targetFramesPerSecond);
 void IosShellRepaint();
 int32_t VezozSelectedRenderingAPI();
 
-// The shell's first set-up: the system-version flags from the bundle table's
-// platform level.
+// The shell's first set-up: the system-version flags, then the console's
+// system-log hook unless a debugger is attached.
 void IosShellInitTrampoline();
+// The system-version flags from the bundle table's platform level.
+void IosShellInitSystemVersionFlags();
 bool IosShellIsOS91OrNewer();
 bool IosShellIsOS11OrNewer();
 // The context the rendering-API choice made (OpenGL ES), else null.

@@ -133,7 +133,7 @@ protected:
         m_Settings->m_GraphicsAPIs = {16, 11};
         SetManagerInSlot(kBuildSettingsSlot, m_Settings);
         IosShellSetMetalDeviceFactory([] { return (void*)s_Device; });
-        IosShellInitTrampoline();
+        IosShellInitSystemVersionFlags();
         m_App = std::make_unique<VezozAppController>();
         m_App->createWindowContent();
         m_App->selectRenderingAPI();

@@ -94,7 +94,7 @@ namespace
             m_Controller.reset();
             IosShellReleaseRenderingAPI();
             appshell::SetBundleInfo(nullptr);
-            IosShellInitTrampoline();
+            IosShellInitSystemVersionFlags();
             IosShellSetBundlePath(nullptr);
             SetProcessExitFunction(m_PreviousExit);
             std::error_code ignored;
@@ -105,7 +105,7 @@ namespace
 
         VezozAppController& Launch()
         {
-            IosShellInitTrampoline();
+            IosShellInitSystemVersionFlags();
             m_Controller = std::make_unique<VezozAppController>();
             m_Controller->createWindowContent();
             return *m_Controller;

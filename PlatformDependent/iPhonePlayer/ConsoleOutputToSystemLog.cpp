@@ -5,6 +5,7 @@
 #include <cstring>
 #include <syslog.h>
 
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 #include "Runtime/Logging/LogSystem.h"
 
 static int SystemLogPriority(int level)
@@ -27,28 +28,41 @@ bool ConsoleOutputToSystemLog(int level, const char* format, va_list args)
     return true;
 }
 
-bool IsDebuggerAttached()
+bool ReadTracedState(const char* statusPath, bool& traced)
 {
-    FILE* status = std::fopen("/proc/self/status", "r");
+    FILE* status = std::fopen(statusPath, "r");
     if (status == nullptr)
         return false;
     char line[256];
-    bool attached = false;
-    while (std::fgets(line, sizeof(line), status) != nullptr)
+    bool found = false;
+    while (!found && std::fgets(line, sizeof(line), status) != nullptr)
     {
         if (std::strncmp(line, "TracerPid:", 10) == 0)
         {
-            attached = std::strtol(line + 10, nullptr, 10) != 0;
-            break;
+            traced = std::strtol(line + 10, nullptr, 10) != 0;
+            found = true;
         }
     }
     std::fclose(status);
-    return attached;
+    return found;
 }
 
-bool InstallConsoleOutputToSystemLog()
+bool IsDebuggerAttached()
 {
-    if (IsDebuggerAttached())
+    bool traced = false;
+    return ReadTracedState("/proc/self/status", traced) && traced;
+}
+
+bool InstallConsoleOutputToSystemLog(const char* statusPath)
+{
+    bool traced = false;
+    // Without the process's own record the shell cannot start as it should.
+    if (!ReadTracedState(statusPath, traced))
+    {
+        IosPlayerFatalCheckFailed("junk == 0", "isDebuggerAttachedToConsole", __FILE__, __LINE__);
+        return false;
+    }
+    if (traced)
         return false;
     SetLogOutputHook(ConsoleOutputToSystemLog);
     return true;

@@ -10,8 +10,14 @@ bool ConsoleOutputToSystemLog(int level, const char* format, va_list args);
 
 // True while a debugger is tracing the process.
 bool IsDebuggerAttached();
+// Whether the process is traced, from the kernel's status record of it
+// (/proc/<pid>/status); false when the record cannot be read or has no
+// tracer line.
+bool ReadTracedState(const char* statusPath, bool& traced);
 
 // Start-up step of the application shell: installs ConsoleOutputToSystemLog
 // with SetLogOutputHook unless a debugger is attached (the debugger shows
-// standard output already). Returns whether the hook was installed.
-bool InstallConsoleOutputToSystemLog();
+// standard output already). A status record that cannot be read is fatal
+// ("junk == 0", through the replaceable exit). Returns whether the hook was
+// installed.
+bool InstallConsoleOutputToSystemLog(const char* statusPath = "/proc/self/status");
