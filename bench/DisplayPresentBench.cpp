@@ -108,6 +108,18 @@ namespace
         static Fixture s_Fixture;
         return s_Fixture;
     }
+
+    // The resolve into the target and the scaling copy onto the layer's
+    // renderbuffer, as two bare blits.
+    void BareResolveAndCopy(const Fixture& f, const VezozDisplaySurfaceGLES* s)
+    {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s->msaaFB);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->targetFB);
+        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kTargetWidth, kTargetHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.read);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.draw);
+        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    }
 }
 
 static void BM_PresentMultisampledSmallerTarget(benchmark::State& state)
@@ -137,12 +149,7 @@ static void BM_BareResolveAndCopyBlits(benchmark::State& state)
     const VezozDisplaySurfaceGLES* s = f.display->surfaceGLES();
     for (auto _ : state)
     {
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s->msaaFB);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->targetFB);
-        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kTargetWidth, kTargetHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.read);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.draw);
-        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        BareResolveAndCopy(f, s);
         glFinish();
     }
 }
@@ -190,12 +197,7 @@ static void BM_BarePlayerFrameCalls(benchmark::State& state)
         glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
         glClearDepthf(1.0f);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, s->msaaFB);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->targetFB);
-        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kTargetWidth, kTargetHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.read);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.draw);
-        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        BareResolveAndCopy(f, s);
         glInvalidateFramebuffer(GL_DRAW_FRAMEBUFFER, 2, depthStencil);
         glFinish();
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Classes/Tests/RecordingEngineCalls.h"
+#include "Classes/Tests/WindowShellTestSupport.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/MetalHelper.h"
 #include "Classes/VezozAppController.h"
@@ -32,38 +33,19 @@
 namespace MetalSurfaceTestsFile
 {
 
-namespace
-{
-    std::vector<int> s_Exits;
-    void RecordExit(int status) { s_Exits.push_back(status); }
-}
-
-// The application delegate with its window content on a 64 x 64 screen,
-// choosing Metal on a stand-in device, and the engine's Metal device over
-// it, answered by the shell as in the player. Every case ends with no
-// validation error and no live stand-in object.
-class MetalSurfaceTest : public ::testing::Test
+// The window shell's fixture on a 64 x 64 screen, choosing Metal on a
+// stand-in device, and the engine's Metal device over it, answered by the
+// shell as in the player. Every case ends with no validation error and no
+// live stand-in object.
+class MetalSurfaceTest : public windowshelltest::WindowShellTest
 {
 protected:
     static inline mtl::Device* s_Device = nullptr;
 
-    static void SetUpTestSuite() { ASSERT_TRUE(StartEngine(PlayerTestOptions())); }
-    static void TearDownTestSuite() { StopEngine(); }
-
     void SetUp() override
     {
-        static const char* const kArguments[] = {"player"};
-        SetupArgv(1, kArguments);
-        ResetRecordingEngineCalls();
-        ResetDisplayTable();
-        m_PreviousExit = SetProcessExitFunction(&RecordExit);
-        // Landscape right, requested as the engine start does.
-        GetIosScreenState() = IosScreenState();
-        GetIosScreenState().orientationRequestPending = true;
-        GetIosScreenState().requestedOrientation = 3;
-        appshell::GetMainScreen() = appshell::Screen();
+        WindowShellTest::SetUp();
         appshell::GetMainScreen().SetBoundsSize({64, 64});
-        appshell::GetMainScreen().SetAppliedOrientation(3);
         mtl::validation::Reset();
         ASSERT_EQ(mtl::LiveObjectCount(), 0);
         mtl::journal::Clear();
@@ -76,7 +58,7 @@ protected:
     void TearDown() override
     {
         // The displays give their engine surfaces back while the device lives.
-        m_App.reset();
+        m_Controller.reset();
         DisplayManager::Shutdown();
         if (m_Gfx != nullptr)
         {
@@ -84,7 +66,6 @@ protected:
             DeleteGfxDevice(m_Gfx);
             m_Gfx = nullptr;
         }
-        IosShellReleaseRenderingAPI();
         SetMultisamplingAllowed(false);
         SetManagerInSlot(kBuildSettingsSlot, nullptr);
         if (m_Settings != nullptr)
@@ -92,6 +73,7 @@ protected:
         m_Settings = nullptr;
         SetMetalShellServices(nullptr);
         mtl::Bundle::MetalFramework().SetMissingProperties({});
+        IosShellReleaseRenderingAPI();
         if (s_Device != nullptr)
             s_Device->release();
         s_Device = nullptr;
@@ -106,9 +88,7 @@ protected:
         EXPECT_EQ(mtl::LiveObjectCount(), 0);
         ResetRecordingEngineCalls();
         appshell::RemoveScreensForTests();
-        SetProcessExitFunction(m_PreviousExit);
-        static const char* const kArguments[] = {"player", "-nographics"};
-        SetupArgv(2, kArguments);
+        WindowShellTest::TearDown();
     }
 
     static VezozDisplaySurfaceMTL* Main() { return IosShellMainDisplay()->surfaceMTL(); }
@@ -133,16 +113,14 @@ protected:
         m_Settings->m_GraphicsAPIs = {16, 11};
         SetManagerInSlot(kBuildSettingsSlot, m_Settings);
         IosShellSetMetalDeviceFactory([] { return (void*)s_Device; });
-        IosShellInitSystemVersionFlags();
-        m_App = std::make_unique<VezozAppController>();
-        m_App->createWindowContent();
-        m_App->selectRenderingAPI();
+        VezozAppController& app = Launch();
+        app.selectRenderingAPI();
         ASSERT_EQ(VezozSelectedRenderingAPI(), apiMetal);
         m_Gfx = static_cast<GfxDeviceMetal*>(CreateGfxDeviceMetal());
         ASSERT_NE(m_Gfx, nullptr);
         SetRealGfxDevice(m_Gfx);
         ASSERT_NE(Main(), nullptr) << "the device's creation made the main display's record";
-        m_App->callbackGfxInited();
+        app.callbackGfxInited();
     }
 
     // One clear of the engine's buffers of a display.
@@ -169,28 +147,25 @@ protected:
         return p;
     }
 
-    std::optional<mtl::AutoreleasePool> m_Pool;
-    std::unique_ptr<VezozAppController> m_App;
-    GfxDeviceMetal* m_Gfx = nullptr;
-    ProcessExitFunction m_PreviousExit = nullptr;
-    BuildSettings* m_Settings = nullptr;
-};
-
-// The errors logged while it lives.
-class LoggedErrors
-{
-public:
-    LoggedErrors() { RegisterLogCallback(&Capture, this); }
-    ~LoggedErrors() { UnregisterLogCallback(&Capture, this); }
-    bool Has(const std::string& text) const { return std::find(m_Texts.begin(), m_Texts.end(), text) != m_Texts.end(); }
-
-private:
-    static void Capture(void* self, const LogEntry& entry, LogType, bool)
+    // The second screen of a case, its surface made by the engine's first
+    // size query.
+    VezozDisplaySurfaceMTL* ConnectSecondScreen()
     {
-        static_cast<LoggedErrors*>(self)->m_Texts.push_back(entry.message);
+        m_Second.SetBoundsSize({32, 16});
+        appshell::AddScreenForTests(&m_Second);
+        int32_t width = 0, height = 0;
+        IosShellDisplaySystemSize(&m_Second, &width, &height);
+        EXPECT_EQ(width, 32);
+        DisplayConnection* connection = DisplayManager::Instance()->display(&m_Second);
+        return connection != nullptr ? connection->surfaceMTL() : nullptr;
     }
-    std::vector<std::string> m_Texts;
+
+    std::optional<mtl::AutoreleasePool> m_Pool;
+    GfxDeviceMetal* m_Gfx = nullptr;
+    BuildSettings* m_Settings = nullptr;
+    appshell::Screen m_Second;
 };
+
 
 TEST_F(MetalSurfaceTest, TheEngineRendersIntoTheDrawableOrItsTargetAndPresentCopiesOnlyFromATarget)
 {
@@ -355,12 +330,8 @@ TEST_F(MetalSurfaceTest, AFrameThatNeverRendersToADisplayTakesNoDrawableAndPrese
 {
     StartMetal();
     MainDisplay().recreateSurface(Params(1));
-    appshell::Screen second;
-    second.SetBoundsSize({32, 16});
-    appshell::AddScreenForTests(&second);
-    int32_t width = 0, height = 0;
-    IosShellDisplaySystemSize(&second, &width, &height);
-    VezozDisplaySurfaceMTL* other = DisplayManager::Instance()->display(&second)->surfaceMTL();
+    VezozDisplaySurfaceMTL* other = ConnectSecondScreen();
+    ASSERT_NE(other, nullptr);
     VezozDisplaySurfaceMTL* s = Main();
     // The frame renders, but only to the other display.
     RenderInto(other);
@@ -381,15 +352,7 @@ TEST_F(MetalSurfaceTest, ASecondaryDisplayPresentsOnACommandBufferOfItsOwnCommit
 {
     StartMetal();
     MainDisplay().recreateSurface(Params(1));
-    appshell::Screen second;
-    second.SetBoundsSize({32, 16});
-    appshell::AddScreenForTests(&second);
-    int32_t width = 0, height = 0;
-    IosShellDisplaySystemSize(&second, &width, &height);
-    EXPECT_EQ(width, 32);
-    DisplayConnection* connection = DisplayManager::Instance()->display(&second);
-    ASSERT_NE(connection, nullptr);
-    VezozDisplaySurfaceMTL* s = connection->surfaceMTL();
+    VezozDisplaySurfaceMTL* s = ConnectSecondScreen();
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->layer, nullptr);
     EXPECT_NE(s->layer, Main()->layer);

@@ -70,24 +70,6 @@ namespace
         return d;
     }
 
-    DisplaySurfaceDesc TargetDesc(const VezozDisplaySurfaceMTL* s)
-    {
-        DisplaySurfaceDesc d;
-        d.width = (int32_t)s->targetWidth;
-        d.height = (int32_t)s->targetHeight;
-        d.samples = s->msaaSamples;
-        return d;
-    }
-
-    DisplaySurfaceDesc SystemDesc(const VezozDisplaySurfaceMTL* s)
-    {
-        DisplaySurfaceDesc d;
-        d.width = (int32_t)s->systemWidth;
-        d.height = (int32_t)s->systemHeight;
-        d.samples = 1;
-        return d;
-    }
-
     // Without an off-screen target the engine renders into the display:
     // through the multisample texture resolved into the given texture, or
     // into it directly; bound to the display so the engine swaps in the
@@ -96,12 +78,12 @@ namespace
     {
         mtl::Texture* colour = s->targetAAColorRT != nullptr ? s->targetAAColorRT : texture;
         mtl::Texture* resolve = s->targetAAColorRT != nullptr ? texture : nullptr;
-        s->engineColorBuffer = IosPlayerCreateMetalDrawableSurface(s->engineColorBuffer, colour, resolve, TargetDesc(s), s);
+        s->engineColorBuffer = IosPlayerCreateMetalDrawableSurface(s->engineColorBuffer, colour, resolve, TargetSurfaceDesc(*s), s);
     }
 
     void PointSystemColorAt(VezozDisplaySurfaceMTL* s, mtl::Texture* texture)
     {
-        s->systemColorBuffer = IosPlayerCreateMetalDrawableSurface(s->systemColorBuffer, texture, nullptr, SystemDesc(s), s);
+        s->systemColorBuffer = IosPlayerCreateMetalDrawableSurface(s->systemColorBuffer, texture, nullptr, SystemSurfaceDesc(*s), s);
     }
 
     void DestroyEngineSurface(RenderSurfaceBase*& surface)
@@ -231,16 +213,16 @@ void CreateEngineBuffersMTL(VezozDisplaySurfaceMTL* s)
     {
         mtl::Texture* colour = s->targetAAColorRT != nullptr ? s->targetAAColorRT : s->targetColorRT;
         mtl::Texture* resolve = s->targetAAColorRT != nullptr ? s->targetColorRT : nullptr;
-        s->engineColorBuffer = IosPlayerCreateMetalDrawableSurface(s->engineColorBuffer, colour, resolve, TargetDesc(s), nullptr);
+        s->engineColorBuffer = IosPlayerCreateMetalDrawableSurface(s->engineColorBuffer, colour, resolve, TargetSurfaceDesc(*s), nullptr);
     }
     else
         PointEngineColorAtDisplay(s, s->drawableProxy[0]);
     if (s->depthRB != nullptr)
-        s->engineDepthBuffer = IosPlayerSetMetalSurfaceTexture(s->engineDepthBuffer, s->depthRB, s->stencilRB, TargetDesc(s));
+        s->engineDepthBuffer = IosPlayerSetMetalSurfaceTexture(s->engineDepthBuffer, s->depthRB, s->stencilRB, TargetSurfaceDesc(*s));
     else
-        s->engineDepthBuffer = IosPlayerDestroyRenderSurface(s->engineDepthBuffer, false, TargetDesc(s));
+        s->engineDepthBuffer = IosPlayerDestroyRenderSurface(s->engineDepthBuffer, false, TargetSurfaceDesc(*s));
     PointSystemColorAt(s, s->drawableProxy[0]);
-    s->systemDepthBuffer = IosPlayerDestroyRenderSurface(s->systemDepthBuffer, false, SystemDesc(s));
+    s->systemDepthBuffer = IosPlayerDestroyRenderSurface(s->systemDepthBuffer, false, SystemSurfaceDesc(*s));
 }
 
 void DestroyEngineBuffersMTL(VezozDisplaySurfaceMTL* s)
