@@ -24,6 +24,7 @@
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 #include "Runtime/GfxDevice/metal/MetalClasses.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
+#include "Runtime/GfxDevice/metal/Tests/MetalDeviceTestSupport.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/ProcessExit.h"
@@ -94,15 +95,6 @@ protected:
     static VezozDisplaySurfaceMTL* Main() { return IosShellMainDisplay()->surfaceMTL(); }
     static DisplayConnection& MainDisplay() { return *IosShellMainDisplay(); }
 
-    static RenderingSurfaceParams Params(int samples, int width = -1, int height = -1)
-    {
-        RenderingSurfaceParams p;
-        p.msaaSampleCount = samples;
-        p.renderWidth = width;
-        p.renderHeight = height;
-        return p;
-    }
-
     // Launches, chooses Metal through the build's API list, makes the
     // engine's Metal device and tells the shell graphics are ready: the main
     // display's first surface.
@@ -129,15 +121,6 @@ protected:
         IosPlayerSetRenderTarget(s->engineColorBuffer, s->engineDepthBuffer);
         m_Gfx->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
         m_Gfx->EndCurrentRenderPass(false);
-    }
-
-    static std::vector<mtl::journal::Entry> Journal(const char* call)
-    {
-        std::vector<mtl::journal::Entry> found;
-        for (mtl::journal::Entry& e : mtl::journal::Entries())
-            if (std::strcmp(e.call, call) == 0)
-                found.push_back(std::move(e));
-        return found;
     }
 
     static RenderingSurfaceParams With(RenderingSurfaceParams p, void (*change)(RenderingSurfaceParams&))
@@ -191,7 +174,7 @@ TEST_F(MetalSurfaceTest, TheEngineRendersIntoTheDrawableOrItsTargetAndPresentCop
     for (const auto& c : cases)
     {
         SCOPED_TRACE(testing::Message() << c.samples << " samples, width " << c.renderWidth);
-        MainDisplay().recreateSurface(Params(c.samples, c.renderWidth, c.renderWidth));
+        MainDisplay().recreateSurface(SurfaceRequest(c.samples, c.renderWidth, c.renderWidth));
         VezozDisplaySurfaceMTL* s = Main();
         EXPECT_EQ(s->targetColorRT != nullptr, c.target);
         EXPECT_EQ(s->targetAAColorRT != nullptr, c.multisample);
@@ -219,7 +202,7 @@ TEST_F(MetalSurfaceTest, TheEngineRendersIntoTheDrawableOrItsTargetAndPresentCop
         mtl::journal::Clear();
         const int presentedBefore = s->layer->framesPresented();
         RenderInto(s);
-        std::vector<mtl::journal::Entry> passes = Journal("renderCommandEncoderWithDescriptor:");
+        std::vector<mtl::journal::Entry> passes = metaltest::JournalOf("renderCommandEncoderWithDescriptor:");
         ASSERT_EQ(passes.size(), 1u);
         const mtl::RenderPassColorAttachmentDescriptor& attachment = passes[0].pass.colorAttachments[0];
         if (c.target)
@@ -291,7 +274,7 @@ TEST_F(MetalSurfaceTest, FormatsSamplesStorageAndDepthFollowTheRequestAndTheDevi
         // Between frames the surface holds no drawable texture, so its
         // system part is built again with the request's format.
         IosShellEndFrameRendering();
-        MainDisplay().recreateSurface(With(Params(1), c.change));
+        MainDisplay().recreateSurface(With(SurfaceRequest(1), c.change));
         VezozDisplaySurfaceMTL* s = Main();
         EXPECT_EQ(s->colorFormat, c.colorFormat);
         EXPECT_EQ(s->layer->pixelFormat(), c.colorFormat);
@@ -329,7 +312,7 @@ TEST_F(MetalSurfaceTest, FormatsSamplesStorageAndDepthFollowTheRequestAndTheDevi
 TEST_F(MetalSurfaceTest, AFrameThatNeverRendersToADisplayTakesNoDrawableAndPresentsNothing)
 {
     StartMetal();
-    MainDisplay().recreateSurface(Params(1));
+    MainDisplay().recreateSurface(SurfaceRequest(1));
     VezozDisplaySurfaceMTL* other = ConnectSecondScreen();
     ASSERT_NE(other, nullptr);
     VezozDisplaySurfaceMTL* s = Main();
@@ -339,7 +322,7 @@ TEST_F(MetalSurfaceTest, AFrameThatNeverRendersToADisplayTakesNoDrawableAndPrese
     mtl::journal::Clear();
     MainDisplay().present();
     EXPECT_EQ(s->drawable, nullptr);
-    EXPECT_TRUE(Journal("presentDrawable:").empty());
+    EXPECT_TRUE(metaltest::JournalOf("presentDrawable:").empty());
     m_Gfx->Flush();
     mtl::timeline::WaitUntilIdle();
     EXPECT_EQ(s->layer->framesPresented(), 0);
@@ -351,7 +334,7 @@ TEST_F(MetalSurfaceTest, AFrameThatNeverRendersToADisplayTakesNoDrawableAndPrese
 TEST_F(MetalSurfaceTest, ASecondaryDisplayPresentsOnACommandBufferOfItsOwnCommittedAtFrameEnd)
 {
     StartMetal();
-    MainDisplay().recreateSurface(Params(1));
+    MainDisplay().recreateSurface(SurfaceRequest(1));
     VezozDisplaySurfaceMTL* s = ConnectSecondScreen();
     ASSERT_NE(s, nullptr);
     ASSERT_NE(s->layer, nullptr);
@@ -364,7 +347,7 @@ TEST_F(MetalSurfaceTest, ASecondaryDisplayPresentsOnACommandBufferOfItsOwnCommit
     PresentSecondaryMTL(s);
     ASSERT_NE(s->presentCommandBuffer, nullptr);
     EXPECT_EQ(s->presentCommandBuffer->commandQueue(), s->drawableCommandQueue);
-    const std::vector<mtl::journal::Entry> presents = Journal("presentDrawable:");
+    const std::vector<mtl::journal::Entry> presents = metaltest::JournalOf("presentDrawable:");
     ASSERT_EQ(presents.size(), 1u);
     EXPECT_EQ(presents[0].commandBuffer, s->presentCommandBuffer->serial());
     EXPECT_NE(presents[0].commandBuffer, VezozCurrentMTLCommandBuffer()->serial());

@@ -12,7 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "Classes/Tests/LoggedErrors.h"
+#include "Classes/Tests/ShellTestSupport.h"
 #include "Classes/Tests/RecordingEngineCalls.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/VezozAppController.h"

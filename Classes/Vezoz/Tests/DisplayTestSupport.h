@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "Classes/Tests/LoggedErrors.h"
+#include "Classes/Tests/ShellTestSupport.h"
 #include "Classes/Tests/RecordingEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
@@ -81,11 +81,7 @@ protected:
 
     static RenderingSurfaceParams Params(int samples, int width = -1, int height = -1)
     {
-        RenderingSurfaceParams p;
-        p.msaaSampleCount = samples;
-        p.renderWidth = width;
-        p.renderHeight = height;
-        return p;
+        return SurfaceRequest(samples, width, height);
     }
 
     static int Count(const char* call)

@@ -1,11 +1,12 @@
 #pragma once
 
-// What the shell's tests read of the log.
+// Small helpers of the shell's tests: the log's errors, a surface request.
 
 #include <algorithm>
 #include <string>
 #include <vector>
 
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Runtime/Logging/LogSystem.h"
 
 // The errors logged while it lives.
@@ -23,3 +24,14 @@ private:
     }
     std::vector<std::string> m_Texts;
 };
+
+// A display surface request of a sample count and a rendering size (0 or
+// less: the layer's).
+inline RenderingSurfaceParams SurfaceRequest(int samples, int width = -1, int height = -1)
+{
+    RenderingSurfaceParams p;
+    p.msaaSampleCount = samples;
+    p.renderWidth = width;
+    p.renderHeight = height;
+    return p;
+}
