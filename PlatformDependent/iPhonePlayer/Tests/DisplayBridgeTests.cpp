@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace DisplayBridgeTestsFile
@@ -171,6 +172,43 @@ TEST_F(DisplayBridgeTest, ReCreatedBackBuffersSetTheRenderingSizeAndTargetUnderO
         EXPECT_EQ(scope.device.Names(), std::vector<std::string>{"Finish"}) << "the current device finishes";
     }
     GetShellState().selectedRenderingApi = previousApi;
+}
+
+// The render thread runs the Metal device behind the threaded client: the
+// re-creation takes the device from it (the hand-over command 10151, after
+// which it releases the device) and gives it back after (10150, after which
+// it takes the device again), the back buffers set in between.
+class DisplayBridgeThreadedTest : public ThreadedClientFixture
+{
+};
+
+TEST_F(DisplayBridgeThreadedTest, AThreadedMetalDeviceIsTakenFromTheRenderThreadAroundTheReCreation)
+{
+    GfxTestWatchdog watchdog("re-creation under ownership");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    GfxDevice* previousDevice = SetGfxDevice(&device);
+    const int previousApi = GetShellState().selectedRenderingApi;
+    GetShellState().selectedRenderingApi = kIosApiMetal;
+    device.Finish();
+    Real().calls.clear();
+    ASSERT_FALSE(IsRealGfxDeviceOwnerThread());
+
+    RenderSurfaceBase colorRecord{}, depthRecord{};
+    colorRecord.width = depthRecord.width = 320;
+    colorRecord.height = depthRecord.height = 200;
+    colorRecord.colorSurface = 1;
+    IosPlayerRecreateRenderingSurface(&colorRecord, &depthRecord);
+    EXPECT_FALSE(IsRealGfxDeviceOwnerThread()) << "the render thread owns the device again";
+    std::vector<std::string> bridgeCalls;
+    for (const std::string& name : Names())
+        if (name == "AcquireThreadOwnership" || name == "SetBackBufferColorDepthSurface" || name == "ReleaseThreadOwnership")
+            bridgeCalls.push_back(name);
+    EXPECT_EQ(bridgeCalls, (std::vector<std::string>{"ReleaseThreadOwnership", "AcquireThreadOwnership",
+                                                     "SetBackBufferColorDepthSurface", "ReleaseThreadOwnership",
+                                                     "AcquireThreadOwnership"}));
+    GetShellState().selectedRenderingApi = previousApi;
+    SetGfxDevice(previousDevice);
 }
 
 }  // namespace DisplayBridgeTestsFile
