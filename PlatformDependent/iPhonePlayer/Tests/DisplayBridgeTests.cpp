@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Classes/Vezoz/DisplayManager.h"
@@ -194,11 +196,19 @@ TEST_F(DisplayBridgeThreadedTest, AThreadedMetalDeviceIsTakenFromTheRenderThread
     Real().calls.clear();
     ASSERT_FALSE(IsRealGfxDeviceOwnerThread());
 
-    RenderSurfaceBase colorRecord{}, depthRecord{};
-    colorRecord.width = depthRecord.width = 320;
-    colorRecord.height = depthRecord.height = 200;
-    colorRecord.colorSurface = 1;
-    IosPlayerRecreateRenderingSurface(&colorRecord, &depthRecord);
+    // The pair in records of the device's size: the client copies them whole.
+    constexpr size_t kRecordBytes = 2048;
+    ASSERT_LE(device.GetPlatformRenderSurfaceSize(true), kRecordBytes);
+    ASSERT_LE(device.GetPlatformRenderSurfaceSize(false), kRecordBytes);
+    alignas(16) static uint8_t colorBytes[kRecordBytes], depthBytes[kRecordBytes];
+    std::fill(std::begin(colorBytes), std::end(colorBytes), 0);
+    std::fill(std::begin(depthBytes), std::end(depthBytes), 0);
+    auto* color = reinterpret_cast<RenderSurfaceBase*>(colorBytes);
+    auto* depth = reinterpret_cast<RenderSurfaceBase*>(depthBytes);
+    color->width = depth->width = 320;
+    color->height = depth->height = 200;
+    color->colorSurface = 1;
+    IosPlayerRecreateRenderingSurface(color, depth);
     EXPECT_FALSE(IsRealGfxDeviceOwnerThread()) << "the render thread owns the device again";
     std::vector<std::string> bridgeCalls;
     for (const std::string& name : Names())
