@@ -1,5 +1,6 @@
 #include "Classes/VezozAppController.h"
 
+#include "Classes/CrashReporting.h"
 #include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
@@ -21,6 +22,7 @@ namespace
 
 void IosShellInitTrampoline()
 {
+    IosShellInitCrashReporting();
     IosShellInitSystemVersionFlags();
     // The window back end's display link, screens and views answer the
     // frame-rate, refresh and safe-area queries on every system: no shim is

@@ -198,8 +198,8 @@ void IosShellFramerateChanged(int32_t targetFramesPerSecond);
 void IosShellRepaint();
 int32_t VezozSelectedRenderingAPI();
 
-// The shell's first set-up: the system-version flags, then the console's
-// system-log hook unless a debugger is attached.
+// The shell's first set-up: crash reporting, the system-version flags, then
+// the console's system-log hook unless a debugger is attached.
 void IosShellInitTrampoline();
 // The system-version flags from the bundle table's platform level.
 void IosShellInitSystemVersionFlags();
