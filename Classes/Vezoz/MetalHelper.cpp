@@ -3,6 +3,7 @@
 #include "Classes/ShellEngineCalls.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/Metal/MetalObjects.h"
+#include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -13,22 +14,8 @@ namespace
 
     const mtl::Class* s_TextureDescriptorClass = nullptr;
 
-    // Holds a reference of its own to what it is given; drops the old one.
-    template <typename T>
-    void Assign(T*& field, T* value)
-    {
-        if (value != nullptr)
-            value->retain();
-        if (field != nullptr)
-            field->release();
-        field = value;
-    }
-
-    template <typename T>
-    void Release(T*& field)
-    {
-        Assign(field, (T*)nullptr);
-    }
+    using metal::Assign;
+    using metal::Release;
 
     // A new texture of the display's device, labelled; null without the
     // descriptor class (no texture descriptor can be made).

@@ -24,18 +24,9 @@ namespace appshell
             std::snprintf(to, sizeof(to), "%s", from.c_str());
         }
 
-        // Signal-safe text output.
         void WriteText(int fd, const char* text)
         {
-            size_t left = std::strlen(text);
-            while (left > 0)
-            {
-                const ssize_t n = ::write(fd, text, left);
-                if (n <= 0)
-                    return;
-                text += n;
-                left -= (size_t)n;
-            }
+            CrashReporter::WriteAll(fd, text, std::strlen(text));
         }
     }
 
@@ -146,6 +137,19 @@ namespace appshell
         if (error != nullptr)
             *error = ec.message();
         return false;
+    }
+
+    void CrashReporter::WriteAll(int fd, const void* bytes, size_t size)
+    {
+        const uint8_t* p = static_cast<const uint8_t*>(bytes);
+        while (size > 0)
+        {
+            const ssize_t n = ::write(fd, p, size);
+            if (n <= 0)
+                return;
+            p += n;
+            size -= (size_t)n;
+        }
     }
 
     void CrashReporter::SetCrashCallback(CrashCallback callback, void* context)

@@ -6,6 +6,7 @@
 // next run finds, loads and purges. Reports are files of the reporter's data
 // folder in the caches folder, one folder per application.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -30,6 +31,9 @@ namespace appshell
         // signal handler belongs there.
         typedef void (*CrashCallback)(void* context);
         void SetCrashCallback(CrashCallback callback, void* context);
+        // Writes all the bytes to the file, as a crash callback may (no
+        // allocation, no lock).
+        static void WriteAll(int fd, const void* bytes, size_t size);
 
         // The reporter's data folder below the caches folder and the file
         // names in it.

@@ -21,15 +21,7 @@ namespace
 
     void Write(int fd, const void* bytes, size_t size)
     {
-        const uint8_t* p = static_cast<const uint8_t*>(bytes);
-        while (size > 0)
-        {
-            const ssize_t n = ::write(fd, p, size);
-            if (n <= 0)
-                return;
-            p += n;
-            size -= (size_t)n;
-        }
+        appshell::CrashReporter::WriteAll(fd, bytes, size);
     }
 
     size_t VarintSize(uint64_t value)
