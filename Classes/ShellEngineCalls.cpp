@@ -1,5 +1,6 @@
 #include "Classes/ShellEngineCalls.h"
 
+#include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/VezozAppController.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 
@@ -27,6 +28,23 @@ void IosShellSetMainGLContext(appshell::GLContext* context)
 appshell::GLContext* IosPlayerGetMainGLContext()
 {
     return s_MainGLContext != nullptr ? s_MainGLContext : IosShellSelectedGLContext();
+}
+
+DisplaySurfaceDesc TargetSurfaceDesc(const VezozDisplaySurfaceBase& s)
+{
+    DisplaySurfaceDesc d;
+    d.width = (int32_t)s.targetWidth;
+    d.height = (int32_t)s.targetHeight;
+    d.samples = s.msaaSamples;
+    return d;
+}
+
+DisplaySurfaceDesc SystemSurfaceDesc(const VezozDisplaySurfaceBase& s)
+{
+    DisplaySurfaceDesc d;
+    d.width = (int32_t)s.systemWidth;
+    d.height = (int32_t)s.systemHeight;
+    return d;
 }
 
 bool IosPlayerIsAutorotating()

@@ -12,6 +12,7 @@ namespace appshell
 {
     class GLContext;
 }
+struct VezozDisplaySurfaceBase;
 
 // The Metal stand-in's device maker; null (the default): Metal cannot be
 // created.
@@ -21,6 +22,11 @@ void* IosShellCreateMetalDevice();
 // made.
 void IosShellSetMainGLContext(appshell::GLContext* context);
 appshell::GLContext* IosPlayerGetMainGLContext();
+
+// The engine's descriptions of a display surface's target (its sample
+// count) and system sizes (one sample).
+DisplaySurfaceDesc TargetSurfaceDesc(const VezozDisplaySurfaceBase& surface);
+DisplaySurfaceDesc SystemSurfaceDesc(const VezozDisplaySurfaceBase& surface);
 
 bool IosPlayerIsAutorotating();
 bool IosPlayerAutorotationChanged();

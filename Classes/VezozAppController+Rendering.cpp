@@ -1,10 +1,13 @@
 #include "Classes/VezozAppController.h"
 
+#include "Classes/CrashReporting.h"
 #include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/AppShell/GLContext.h"
+#include "Platform/Metal/MetalObjects.h"
+#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -18,6 +21,16 @@ namespace
 }
 
 void IosShellInitTrampoline()
+{
+    IosShellInitCrashReporting();
+    IosShellInitSystemVersionFlags();
+    // The window back end's display link, screens and views answer the
+    // frame-rate, refresh and safe-area queries on every system: no shim is
+    // needed for them.
+    InstallConsoleOutputToSystemLog();
+}
+
+void IosShellInitSystemVersionFlags()
 {
     // The version-gated branches read the bundle table's platform level; the
     // uname text of the system version stays what scripts read.
@@ -85,6 +98,11 @@ appshell::GLContext* IosShellSelectedGLContext()
 void* IosShellMetalDevice()
 {
     return s_MetalDevice;
+}
+
+mtl::Bundle* IosShellMetalBundle()
+{
+    return s_MetalDevice != nullptr ? &mtl::Bundle::MetalFramework() : nullptr;
 }
 
 void IosShellReleaseRenderingAPI()

@@ -20,6 +20,10 @@ namespace appshell
 {
     class GLContext;
 }
+namespace mtl
+{
+    class Bundle;
+}
 class DisplayConnection;
 struct RenderingSurfaceParams;
 struct RenderSurfaceBase;
@@ -194,14 +198,18 @@ void IosShellFramerateChanged(int32_t targetFramesPerSecond);
 void IosShellRepaint();
 int32_t VezozSelectedRenderingAPI();
 
-// The shell's first set-up: the system-version flags from the bundle table's
-// platform level.
+// The shell's first set-up: crash reporting, the system-version flags, then
+// the console's system-log hook unless a debugger is attached.
 void IosShellInitTrampoline();
+// The system-version flags from the bundle table's platform level.
+void IosShellInitSystemVersionFlags();
 bool IosShellIsOS91OrNewer();
 bool IosShellIsOS11OrNewer();
 // The context the rendering-API choice made (OpenGL ES), else null.
 appshell::GLContext* IosShellSelectedGLContext();
 void* IosShellMetalDevice();
+// The Metal framework bundle of the API choice; null unless Metal was chosen.
+mtl::Bundle* IosShellMetalBundle();
 DisplayConnection* IosShellMainDisplay();
 // The main display surface's engine buffers, and the pair made the current
 // render target.

@@ -15,6 +15,8 @@
 #include <vector>
 
 #include "Classes/Tests/RecordingEngineCalls.h"
+#include "Classes/Tests/WindowShellTestSupport.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/UI/SplashScreen.h"
 #include "Classes/UI/VezozView.h"
@@ -35,9 +37,11 @@
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -46,73 +50,12 @@ namespace WindowShellTestsFile
 {
 
 using appshell::AffineTransform;
+using windowshelltest::RecordExit;
+using windowshelltest::s_Exits;
+using windowshelltest::WindowShellTest;
 
 namespace
 {
-    std::vector<int> s_Exits;
-    void RecordExit(int status) { s_Exits.push_back(status); }
-
-    // A controller with its window content, without an engine start: the
-    // engine calls of the screen record run as they are, the later ones are
-    // the recording stand-ins.
-    class WindowShellTest : public ::testing::Test
-    {
-    protected:
-        static void SetUpTestSuite() { ASSERT_TRUE(StartEngine(PlayerTestOptions())); }
-        static void TearDownTestSuite() { StopEngine(); }
-
-        void SetUp() override
-        {
-            static const char* const kArguments[] = {"player"};
-            SetupArgv(1, kArguments);
-            ResetRecordingEngineCalls();
-            ResetDisplayTable();
-            GetIosScreenState() = IosScreenState();
-            // The engine's default orientation, landscape right, requested
-            // as the engine start does.
-            GetIosScreenState().orientationRequestPending = true;
-            GetIosScreenState().requestedOrientation = 3;
-            m_Info = appshell::GetPlayerBundleInfo();
-            appshell::SetBundleInfo(&m_Info);
-            appshell::GetMainScreen() = appshell::Screen();
-            appshell::GetMainScreen().SetBoundsSize({1280, 720});
-            appshell::GetMainScreen().SetAppliedOrientation(3);
-            appshell::SetUserInterfaceIdiom(0);
-            m_Bundle = std::filesystem::temp_directory_path() / ("vezoz-window-shell-" + std::to_string(::getpid()));
-            std::filesystem::create_directories(m_Bundle);
-            IosShellSetBundlePath(m_Bundle.c_str());
-            ClearBundleImageCache();
-            m_PreviousExit = SetProcessExitFunction(&RecordExit);
-            s_Exits.clear();
-        }
-
-        void TearDown() override
-        {
-            m_Controller.reset();
-            IosShellReleaseRenderingAPI();
-            appshell::SetBundleInfo(nullptr);
-            IosShellInitTrampoline();
-            IosShellSetBundlePath(nullptr);
-            SetProcessExitFunction(m_PreviousExit);
-            std::error_code ignored;
-            std::filesystem::remove_all(m_Bundle, ignored);
-            static const char* const kArguments[] = {"player", "-nographics"};
-            SetupArgv(2, kArguments);
-        }
-
-        VezozAppController& Launch()
-        {
-            IosShellInitTrampoline();
-            m_Controller = std::make_unique<VezozAppController>();
-            m_Controller->createWindowContent();
-            return *m_Controller;
-        }
-
-        appshell::BundleInfo m_Info;
-        std::filesystem::path m_Bundle;
-        std::unique_ptr<VezozAppController> m_Controller;
-        ProcessExitFunction m_PreviousExit = nullptr;
-    };
 
     std::string AllText(const PlayerOutputCapture& capture)
     {
@@ -659,6 +602,102 @@ TEST_F(WindowShellTest, GraphicsReadyBuildsTheMainDisplaySurfaceThatFramesRender
     SetMultisamplingAllowed(false);
 }
 
+TEST_F(WindowShellTest, WhileInactiveASnapshotOfTheLastFrameCoversTheRootView)
+{
+    BuildSettings* settings = CreateObjectOfType<BuildSettings>(kMemManager);
+    settings->m_GraphicsAPIs = {11};
+    SetManagerInSlot(kBuildSettingsSlot, settings);
+    VezozAppController& app = Launch();
+    app.selectRenderingAPI();
+    IosShellInitMainDisplayRendering();
+    app.callbackGfxInited();
+    const VezozDisplaySurfaceGLES* s = app.mainDisplay()->surfaceGLES();
+    ASSERT_NE(s, nullptr);
+    {
+        // The frame the window shows: the layer's storage cleared.
+        appshell::GLContextGuard current(s->context);
+        glBindFramebuffer(GL_FRAMEBUFFER, s->systemFB);
+        glViewport(0, 0, (GLsizei)s->systemWidth, (GLsizei)s->systemHeight);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        glFinish();
+    }
+    appshell::HostLoop loop(app);
+    GetShellState().appResignedActive = true;
+    app.addSnapshotViewController();
+    EXPECT_EQ(app.snapshotViewController(), nullptr) << "added from the main queue, after the delegate method";
+    loop.RunPostedCalls();
+    ASSERT_NE(app.snapshotViewController(), nullptr);
+    EXPECT_EQ(app.rootViewController()->GetPresentedViewController(), app.snapshotViewController());
+    EXPECT_EQ(app.snapshotViewController()->modalPresentationStyle, 0);
+    const auto* view = dynamic_cast<const appshell::ImageView*>(app.snapshotViewController()->GetView());
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->GetFrame().size.width, app.rootView()->GetFrame().size.width);
+    const appshell::Image* image = view->GetImage();
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(image->width, (int)s->systemWidth);
+    EXPECT_EQ(image->height, (int)s->systemHeight);
+    for (size_t pixel : {size_t(0), (size_t)image->width * image->height / 2, (size_t)image->width * image->height - 1})
+        EXPECT_EQ(std::vector<uint8_t>(image->rgba.begin() + (ptrdiff_t)(pixel * 4), image->rgba.begin() + (ptrdiff_t)(pixel * 4 + 4)),
+                  (std::vector<uint8_t>{51, 102, 153, 255}))
+            << pixel;
+    app.addSnapshotViewController();
+    loop.RunPostedCalls();
+    EXPECT_EQ(app.rootViewController()->GetPresentedViewController(), app.snapshotViewController()) << "one snapshot";
+
+    // The activation takes it away.
+    app.removeSnapshotViewController();
+    loop.RunPostedCalls();
+    EXPECT_EQ(app.snapshotViewController(), nullptr);
+    EXPECT_EQ(app.rootViewController()->GetPresentedViewController(), nullptr);
+    // An activation before the posted call runs leaves none.
+    app.addSnapshotViewController();
+    GetShellState().appResignedActive = false;
+    loop.RunPostedCalls();
+    EXPECT_EQ(app.snapshotViewController(), nullptr);
+
+    m_Controller.reset();
+    SetManagerInSlot(kBuildSettingsSlot, nullptr);
+    DestroySingleObject(settings);
+    SetMultisamplingAllowed(false);
+}
+
+TEST_F(WindowShellTest, ASystemRotationKeepsTheKeyboardAndAnimatesOnlyWhenTheGameAsks)
+{
+    const bool ownsScreenManager = GetScreenManagerPtr() == nullptr;
+    if (ownsScreenManager)
+        CreateScreenManager();
+    GetScreenManager().SetIsOrientationEnabled(15, true);
+    VezozAppController& app = Launch();
+    EXPECT_FALSE(appshell::View::AreAnimationsEnabled()) << "nothing animates before the game view shows";
+    app.showGameUI();
+    EXPECT_TRUE(appshell::View::AreAnimationsEnabled());
+    // An autorotating controller: every orientation the engine enabled.
+    std::unique_ptr<appshell::ViewController> autorotating(app.createVezozViewControllerDefault());
+    auto* controller = dynamic_cast<VezozViewControllerBase*>(autorotating.get());
+    ASSERT_NE(controller, nullptr);
+    for (const bool osAutorotation : {false, true})
+    {
+        SCOPED_TRACE(osAutorotation);
+        GetIosScreenPlayerSettings().useOSAutorotation = osAutorotation;
+        IosShellKeyboardSetParams(0, 1, 0, 0, 0, "text", "name", 0);
+        IosShellKeyboardShow();
+        appshell::TransitionCoordinator coordinator(appshell::AffineTransform::Rotation(M_PI / 2));
+        controller->ViewWillTransitionToSize({720, 1280}, &coordinator);
+        EXPECT_EQ(appshell::View::AreAnimationsEnabled(), osAutorotation);
+        EXPECT_TRUE(KeyboardDelegate::Instance().rotating()) << "an open keyboard survives the rotation";
+        coordinator.Complete();
+        EXPECT_TRUE(appshell::View::AreAnimationsEnabled());
+        EXPECT_FALSE(KeyboardDelegate::Instance().rotating());
+    }
+    GetIosScreenPlayerSettings() = IosScreenPlayerSettings();
+    KeyboardDelegate::DestroyForTests();
+    autorotating.reset();
+    m_Controller.reset();
+    if (ownsScreenManager)
+        ReleaseScreenManager();
+}
+
 namespace
 {
     struct QuietDelegate : appshell::ApplicationDelegate
@@ -826,7 +865,19 @@ TEST_F(WindowShellTest, GlesGlueTakesTheShellsContextsAndHandsEachPresentARecord
     appshell::GLContext::ClearCurrent();
     IosGLESResetContexts();
 
+    // A camera whose aspect follows the screen takes the screen's size again
+    // at OpenGL ES start; one with an aspect of its own keeps it.
+    GameObject* follows = CreateGameObjectWithComponents("Follows", "Transform", "Camera", nullptr);
+    GameObject* fixed = CreateGameObjectWithComponents("Fixed", "Transform", "Camera", nullptr);
+    fixed->QueryComponent<Camera>()->SetAspect(0.5f);
+    GetIosScreenState().screenWidth = 300;
+    GetIosScreenState().screenHeight = 100;
+    ASSERT_NE(follows->QueryComponent<Camera>()->GetAspect(), 3.0f);
     EXPECT_TRUE(IosGLESInitContext());
+    EXPECT_FLOAT_EQ(follows->QueryComponent<Camera>()->GetAspect(), 3.0f);
+    EXPECT_FLOAT_EQ(fixed->QueryComponent<Camera>()->GetAspect(), 0.5f);
+    DestroyObjectHighLevel(follows, true);
+    DestroyObjectHighLevel(fixed, true);
     DisplayConnection* main = app.mainDisplay();
     ASSERT_NE(main->surfaceGLES(), nullptr) << "the main display's rendering is initialised";
     appshell::GLContext* surfaceContext = main->surfaceGLES()->context;

@@ -1,5 +1,9 @@
 #include "Classes/VezozAppController.h"
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
@@ -7,7 +11,9 @@
 #include "Classes/UI/VezozView.h"
 #include "Classes/UI/VezozViewControllerBase.h"
 #include "Classes/Vezoz/DisplayManager.h"
+#include "Classes/Vezoz/GlesHelper.h"
 #include "Platform/AppShell/BundleInfo.h"
+#include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/WindowBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
@@ -124,9 +130,33 @@ appshell::View* VezozAppController::createSnapshotView()
 {
     if (m_RootView == nullptr)
         return nullptr;
-    // The last composed frame stays on screen: an empty view of the root
-    // view's size covers the window while inactive.
-    return new appshell::View(m_RootView->GetFrame());
+    // The root view's picture as it was last shown: the game view's last
+    // frame, read from its layer's storage on the main display's context.
+    // Without that storage (no OpenGL ES surface yet, or Metal) the view
+    // shows nothing of its own.
+    auto* snapshot = new appshell::ImageView(m_RootView->GetFrame());
+    if (!m_VezozView)
+        return snapshot;
+    appshell::DrawableLayer& layer = m_VezozView->GetDrawableLayer();
+    appshell::GLContext* context = IosShellMainDisplayContextGLES();
+    if (layer.GetRenderbuffer() == 0 || context == nullptr)
+        return snapshot;
+    std::vector<uint8_t> rows;
+    {
+        GlContextGuard guard(context);
+        rows = layer.ReadPixels();
+    }
+    auto image = std::make_shared<appshell::Image>();
+    image->width = layer.GetWidth();
+    image->height = layer.GetHeight();
+    image->rgba.resize(rows.size());
+    // GL's rows run bottom up, an image's top down.
+    const size_t stride = (size_t)image->width * 4;
+    for (int y = 0; y < image->height; ++y)
+        std::copy_n(rows.begin() + (ptrdiff_t)(stride * (size_t)(image->height - 1 - y)), stride,
+                    image->rgba.begin() + (ptrdiff_t)(stride * (size_t)y));
+    snapshot->SetImage(std::move(image));
+    return snapshot;
 }
 
 void VezozAppController::createUI()
@@ -144,6 +174,8 @@ void VezozAppController::createUI()
     if (m_RootController == nullptr)
         ErrorString("_rootController should be inited at this point");
     m_Window->MakeKeyAndVisible();
+    // Nothing animates until the game view shows.
+    appshell::View::SetAnimationsEnabled(false);
     IosShellShowSplash(*m_Window);
     if (appshell::ViewController* root = m_Window->GetRootViewController())
         updateAppOrientation(ControllerOrientationClamped(*root));
@@ -178,6 +210,7 @@ void VezozAppController::showGameUI()
         IosShellRepaint();
     state.skipPresent = false;
     repaint();
+    appshell::View::SetAnimationsEnabled(true);
 }
 
 void VezozAppController::transitionToViewController(appshell::ViewController* vc)

@@ -1,6 +1,7 @@
 #include "Classes/UI/VezozViewControllerBase.h"
 
 #include "Classes/ShellEngineCalls.h"
+#include "Classes/UI/KeyboardDelegate.h"
 #include "Classes/UI/OrientationSupport.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/BundleInfo.h"
@@ -62,6 +63,10 @@ void VezozViewControllerBase::ViewWillTransitionToSize(appshell::Size size, apps
     const int to = OrientationAfterTransform(from, t);
     if (SupportedInterfaceOrientations() & (1u << to))
     {
+        // The system's rotation animates only when the game asks for it; an
+        // open keyboard survives the rotation.
+        appshell::View::SetAnimationsEnabled(IosPlayerUseOSAutorotation());
+        KeyboardDelegate::StartReorientation();
         VezozAppController* app = GetShellState().appController;
         if (app != nullptr)
             app->interfaceWillChangeOrientationTo(to);
@@ -70,6 +75,8 @@ void VezozViewControllerBase::ViewWillTransitionToSize(appshell::Size size, apps
                 GetView()->SetNeedsLayout();
             if (VezozAppController* a = GetShellState().appController)
                 a->interfaceDidChangeOrientationFrom(from);
+            KeyboardDelegate::FinishReorientation();
+            appshell::View::SetAnimationsEnabled(true);
         };
         if (coordinator != nullptr)
             coordinator->AnimateAlongside(nullptr, completion);

@@ -59,23 +59,6 @@ namespace
             storage(GL_RENDERBUFFER, s->msaaSamples, format, (GLsizei)s->targetWidth, (GLsizei)s->targetHeight);
     }
 
-    DisplaySurfaceDesc TargetDesc(const VezozDisplaySurfaceGLES* s)
-    {
-        DisplaySurfaceDesc d;
-        d.width = (int32_t)s->targetWidth;
-        d.height = (int32_t)s->targetHeight;
-        d.samples = s->msaaSamples;
-        return d;
-    }
-
-    DisplaySurfaceDesc SystemDesc(const VezozDisplaySurfaceGLES* s)
-    {
-        DisplaySurfaceDesc d;
-        d.width = (int32_t)s->systemWidth;
-        d.height = (int32_t)s->systemHeight;
-        return d;
-    }
-
     void DeleteFramebuffer(uint32_t& name)
     {
         if (name != 0)
@@ -333,7 +316,7 @@ void CreateEngineBuffersGLES(VezozDisplaySurfaceGLES* s)
         texture = s->targetColorTexture;
         renderbuffer = 0;
     }
-    const DisplaySurfaceDesc target = TargetDesc(s);
+    const DisplaySurfaceDesc target = TargetSurfaceDesc(*s);
     s->engineColorBuffer = IosPlayerCreateColorSurface(s->engineColorBuffer, true, texture, renderbuffer, s->colorFormat, target);
     if (s->depthRB != 0)
         s->engineDepthBuffer = IosPlayerCreateColorSurface(s->engineDepthBuffer, false, 0, s->depthRB, s->depthFormat, target);
@@ -342,7 +325,7 @@ void CreateEngineBuffersGLES(VezozDisplaySurfaceGLES* s)
     IosPlayerGlesRegisterFramebuffer(s->engineColorBuffer, s->engineDepthBuffer, framebuffer);
     if (s->msaaFB != 0 || s->targetFB != 0)
     {
-        const DisplaySurfaceDesc system = SystemDesc(s);
+        const DisplaySurfaceDesc system = SystemSurfaceDesc(*s);
         s->systemColorBuffer = IosPlayerCreateColorSurface(s->systemColorBuffer, true, 0, s->systemColorRB, s->colorFormat, system);
         s->systemDepthBuffer = IosPlayerDestroyRenderSurface(s->systemDepthBuffer, false, system);
         IosPlayerGlesRegisterFramebuffer(s->systemColorBuffer, s->systemDepthBuffer, s->systemFB);
@@ -402,9 +385,7 @@ void PreparePresentGLES(VezozDisplaySurfaceGLES* s)
             IosPlayerAfterPresent();
         }
     }
-    if (VezozAppController* controller = GetShellState().appController)
-        if (RenderPluginDelegate* delegate = controller->renderDelegate())
-            delegate->onFrameResolved();
+    IosShellNotifyFrameResolved();
     if (s->targetColorTexture != 0)
     {
         GlContextGuard guard(IosShellMainDisplayContextGLES());

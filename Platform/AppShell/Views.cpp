@@ -1,6 +1,7 @@
 #include "Platform/AppShell/Views.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace appshell
@@ -229,6 +230,21 @@ namespace appshell
         SetFrame({{0, 0}, {(double)side, (double)side}});
         m_Glyph.width = m_Glyph.height = side;
         m_Glyph.rgba.assign((size_t)side * side * 4, 0xC0);
+    }
+
+    namespace
+    {
+        std::atomic<bool> s_AnimationsEnabled{true};
+    }
+
+    void View::SetAnimationsEnabled(bool enabled)
+    {
+        s_AnimationsEnabled.store(enabled);
+    }
+
+    bool View::AreAnimationsEnabled()
+    {
+        return s_AnimationsEnabled.load();
     }
 
     void TransitionCoordinator::AnimateAlongside(std::function<void()> animation, std::function<void()> completion)

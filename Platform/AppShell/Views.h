@@ -165,6 +165,12 @@ namespace appshell
         View();
         explicit View(Rect frame);
         virtual ~View();
+
+        // Whether view changes animate, process-wide (on at start). Nothing
+        // of the window back end animates: the setting is kept for what
+        // turns it off and on again.
+        static void SetAnimationsEnabled(bool enabled);
+        static bool AreAnimationsEnabled();
         View(const View&) = delete;
         View& operator=(const View&) = delete;
 

@@ -4,7 +4,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <syslog.h>
+#include <vector>
 
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 #include "Runtime/Logging/LogSystem.h"
 
 static int SystemLogPriority(int level)
@@ -27,28 +29,65 @@ bool ConsoleOutputToSystemLog(int level, const char* format, va_list args)
     return true;
 }
 
-bool IsDebuggerAttached()
+bool ParseTracedState(const char* text, size_t size, bool& traced)
 {
-    FILE* status = std::fopen("/proc/self/status", "r");
-    if (status == nullptr)
-        return false;
-    char line[256];
-    bool attached = false;
-    while (std::fgets(line, sizeof(line), status) != nullptr)
+    // Lines of "Name:\tvalue"; the tracer's is "TracerPid:\t<pid>", 0 for none.
+    static const char kTracer[] = "TracerPid:";
+    const size_t tracerLength = sizeof(kTracer) - 1;
+    size_t line = 0;
+    while (line < size)
     {
-        if (std::strncmp(line, "TracerPid:", 10) == 0)
+        const char* end = static_cast<const char*>(std::memchr(text + line, '\n', size - line));
+        const size_t length = end != nullptr ? (size_t)(end - (text + line)) : size - line;
+        if (length >= tracerLength && std::memcmp(text + line, kTracer, tracerLength) == 0)
         {
-            attached = std::strtol(line + 10, nullptr, 10) != 0;
-            break;
+            // The number after the name and its blanks; anything else counts as 0.
+            long pid = 0;
+            for (size_t k = tracerLength; k < length; ++k)
+            {
+                const char c = text[line + k];
+                if (c == ' ' || c == '\t')
+                    continue;
+                if (c < '0' || c > '9')
+                    break;
+                pid = pid < 100000000 ? pid * 10 + (c - '0') : pid;
+            }
+            traced = pid != 0;
+            return true;
         }
+        line += length + 1;
     }
-    std::fclose(status);
-    return attached;
+    return false;
 }
 
-bool InstallConsoleOutputToSystemLog()
+bool ReadTracedState(const char* statusPath, bool& traced)
 {
-    if (IsDebuggerAttached())
+    FILE* status = std::fopen(statusPath, "r");
+    if (status == nullptr)
+        return false;
+    // The record is a few kilobytes; its tracer line comes early.
+    std::vector<char> text(64 * 1024);
+    const size_t size = std::fread(text.data(), 1, text.size(), status);
+    std::fclose(status);
+    return ParseTracedState(text.data(), size, traced);
+}
+
+bool IsDebuggerAttached()
+{
+    bool traced = false;
+    return ReadTracedState("/proc/self/status", traced) && traced;
+}
+
+bool InstallConsoleOutputToSystemLog(const char* statusPath)
+{
+    bool traced = false;
+    // Without the process's own record the shell cannot start as it should.
+    if (!ReadTracedState(statusPath, traced))
+    {
+        IosPlayerFatalCheckFailed("junk == 0", "isDebuggerAttachedToConsole", __FILE__, __LINE__);
+        return false;
+    }
+    if (traced)
         return false;
     SetLogOutputHook(ConsoleOutputToSystemLog);
     return true;

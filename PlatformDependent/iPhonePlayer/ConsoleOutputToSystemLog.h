@@ -3,6 +3,7 @@
 // The shell's console mirror: every console line also goes to the system log.
 
 #include <cstdarg>
+#include <cstddef>
 
 // Console output hook of the application shell: mirrors every console line
 // to the system log and lets it through to standard output as well.
@@ -10,8 +11,16 @@ bool ConsoleOutputToSystemLog(int level, const char* format, va_list args);
 
 // True while a debugger is tracing the process.
 bool IsDebuggerAttached();
+// Whether the process is traced, from the kernel's status record of it
+// (/proc/<pid>/status); false when the record cannot be read or has no
+// tracer line.
+bool ReadTracedState(const char* statusPath, bool& traced);
+// The same from the record's text: false when it has no tracer line.
+bool ParseTracedState(const char* text, size_t size, bool& traced);
 
 // Start-up step of the application shell: installs ConsoleOutputToSystemLog
 // with SetLogOutputHook unless a debugger is attached (the debugger shows
-// standard output already). Returns whether the hook was installed.
-bool InstallConsoleOutputToSystemLog();
+// standard output already). A status record that cannot be read is fatal
+// ("junk == 0", through the replaceable exit). Returns whether the hook was
+// installed.
+bool InstallConsoleOutputToSystemLog(const char* statusPath = "/proc/self/status");

@@ -19,3 +19,11 @@ struct IosCrashReportManagedException
 void IosCrashReportRecordManagedException(const char* type, const char* message, const char* stackTrace);
 bool IosCrashReportHasManagedException();
 IosCrashReportManagedException IosCrashReportGetManagedException();
+
+// The engine's side of the crash reporter the shell enables: the folder the
+// shell saves pending reports into ("CrashReports" in the caches folder),
+// and the crash callback that appends the recorded managed exception to the
+// live report while the process is crashing (installed once; a second call
+// logs "Crash callback already added!").
+std::string IosPlayerCrashReportsPath();
+void IosPlayerInstallCrashCallback();

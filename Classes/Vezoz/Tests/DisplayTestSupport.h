@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Classes/Tests/ShellTestSupport.h"
 #include "Classes/Tests/RecordingEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
@@ -80,11 +81,7 @@ protected:
 
     static RenderingSurfaceParams Params(int samples, int width = -1, int height = -1)
     {
-        RenderingSurfaceParams p;
-        p.msaaSampleCount = samples;
-        p.renderWidth = width;
-        p.renderHeight = height;
-        return p;
+        return SurfaceRequest(samples, width, height);
     }
 
     static int Count(const char* call)
@@ -96,20 +93,4 @@ protected:
     std::unique_ptr<appshell::GLContext> m_Main;
     std::unique_ptr<appshell::Window> m_Window;
     std::unique_ptr<VezozRenderingView> m_View;
-};
-
-// The errors logged while it lives.
-class LoggedErrors
-{
-public:
-    LoggedErrors() { RegisterLogCallback(&Capture, this); }
-    ~LoggedErrors() { UnregisterLogCallback(&Capture, this); }
-    bool Has(const std::string& text) const { return std::find(m_Texts.begin(), m_Texts.end(), text) != m_Texts.end(); }
-
-private:
-    static void Capture(void* self, const LogEntry& entry, LogType, bool)
-    {
-        static_cast<LoggedErrors*>(self)->m_Texts.push_back(entry.message);
-    }
-    std::vector<std::string> m_Texts;
 };

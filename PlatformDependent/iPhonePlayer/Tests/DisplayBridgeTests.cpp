@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 #include "Classes/Vezoz/DisplayManager.h"
@@ -11,6 +13,7 @@
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace DisplayBridgeTestsFile
@@ -171,6 +174,51 @@ TEST_F(DisplayBridgeTest, ReCreatedBackBuffersSetTheRenderingSizeAndTargetUnderO
         EXPECT_EQ(scope.device.Names(), std::vector<std::string>{"Finish"}) << "the current device finishes";
     }
     GetShellState().selectedRenderingApi = previousApi;
+}
+
+// The render thread runs the Metal device behind the threaded client: the
+// re-creation takes the device from it (the hand-over command 10151, after
+// which it releases the device) and gives it back after (10150, after which
+// it takes the device again), the back buffers set in between.
+class DisplayBridgeThreadedTest : public ThreadedClientFixture
+{
+};
+
+TEST_F(DisplayBridgeThreadedTest, AThreadedMetalDeviceIsTakenFromTheRenderThreadAroundTheReCreation)
+{
+    GfxTestWatchdog watchdog("re-creation under ownership");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    GfxDevice* previousDevice = SetGfxDevice(&device);
+    const int previousApi = GetShellState().selectedRenderingApi;
+    GetShellState().selectedRenderingApi = kIosApiMetal;
+    device.Finish();
+    Real().calls.clear();
+    ASSERT_FALSE(IsRealGfxDeviceOwnerThread());
+
+    // The pair in records of the device's size: the client copies them whole.
+    constexpr size_t kRecordBytes = 2048;
+    ASSERT_LE(device.GetPlatformRenderSurfaceSize(true), kRecordBytes);
+    ASSERT_LE(device.GetPlatformRenderSurfaceSize(false), kRecordBytes);
+    alignas(16) static uint8_t colorBytes[kRecordBytes], depthBytes[kRecordBytes];
+    std::fill(std::begin(colorBytes), std::end(colorBytes), 0);
+    std::fill(std::begin(depthBytes), std::end(depthBytes), 0);
+    auto* color = reinterpret_cast<RenderSurfaceBase*>(colorBytes);
+    auto* depth = reinterpret_cast<RenderSurfaceBase*>(depthBytes);
+    color->width = depth->width = 320;
+    color->height = depth->height = 200;
+    color->colorSurface = 1;
+    IosPlayerRecreateRenderingSurface(color, depth);
+    EXPECT_FALSE(IsRealGfxDeviceOwnerThread()) << "the render thread owns the device again";
+    std::vector<std::string> bridgeCalls;
+    for (const std::string& name : Names())
+        if (name == "AcquireThreadOwnership" || name == "SetBackBufferColorDepthSurface" || name == "ReleaseThreadOwnership")
+            bridgeCalls.push_back(name);
+    EXPECT_EQ(bridgeCalls, (std::vector<std::string>{"ReleaseThreadOwnership", "AcquireThreadOwnership",
+                                                     "SetBackBufferColorDepthSurface", "ReleaseThreadOwnership",
+                                                     "AcquireThreadOwnership"}));
+    GetShellState().selectedRenderingApi = previousApi;
+    SetGfxDevice(previousDevice);
 }
 
 }  // namespace DisplayBridgeTestsFile

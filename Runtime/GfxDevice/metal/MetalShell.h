@@ -2,14 +2,16 @@
 
 // What the Metal device asks of the shell, in one table: the shell's Metal
 // device and queue, the main display's surfaces, the frame hand-offs and the
-// facts the capabilities read. The defaults answer from the shell; a test
-// installs a table of its own until the shell's Metal surface does all of it.
+// facts the capabilities read. The defaults answer from the shell and its
+// Metal surface (Classes/Vezoz/MetalHelper); a test may install entries of
+// its own.
 
 #include <cstdint>
 
 namespace mtl
 {
     class Bundle;
+    class CommandBuffer;
     class CommandQueue;
     class Device;
     class Texture;
@@ -20,7 +22,7 @@ struct MetalShellServices
 {
     void (*initMainDisplayRendering)() = nullptr;
     mtl::Device* (*metalDevice)() = nullptr;
-    // Adds the heap descriptor's missing setters; nothing to add here.
+    // Adds the heap descriptor's missing setters.
     void (*installMetalClassShims)() = nullptr;
     mtl::Bundle* (*metalFrameworkBundle)() = nullptr;
     mtl::CommandQueue* (*mainSurfaceCommandQueue)() = nullptr;
@@ -39,6 +41,10 @@ struct MetalShellServices
     void (*endFrameRendering)() = nullptr;
     void (*startFrameRendering)() = nullptr;
 };
+
+// The engine's frame command buffer; null once it was committed (or before
+// the frame's first command).
+mtl::CommandBuffer* VezozCurrentMTLCommandBuffer();
 
 // The table in force; every entry is set.
 const MetalShellServices& GetMetalShellServices();

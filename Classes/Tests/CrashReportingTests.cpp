@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <ctime>
+#include <exception>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "Classes/CrashReporting.h"
+#include "Platform/AppShell/CrashReporter.h"
+#include "PlatformDependent/iPhonePlayer/CrashReport.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace CrashReportingTestsFile
+{
+
+namespace fs = std::filesystem;
+
+// The hook over a caches folder of the test's own. The engine's crash
+// callback is installed once per process, so the folder is the same for
+// every case and emptied between them.
+class CrashReportingTest : public ::testing::Test
+{
+protected:
+    static inline fs::path s_Caches;
+
+    static void SetUpTestSuite()
+    {
+        s_Caches = fs::temp_directory_path() / ("vezoz-crash-caches-" + std::to_string(::getpid()));
+        appshell::CrashReporter::Shared().SetCachesFolderForTests(s_Caches.string());
+    }
+
+    static void TearDownTestSuite()
+    {
+        std::error_code ignored;
+        fs::remove_all(s_Caches, ignored);
+    }
+
+    void SetUp() override
+    {
+        std::error_code ignored;
+        fs::remove_all(s_Caches, ignored);
+        fs::create_directories(Reporter().ApplicationFolder());
+        s_Lines.clear();
+        IosShellSetCrashReportLog(&KeepLine);
+        m_Terminate = std::get_terminate();
+    }
+
+    void TearDown() override
+    {
+        std::set_terminate(m_Terminate);
+        IosShellSetCrashReportLog(nullptr);
+    }
+
+    static appshell::CrashReporter& Reporter() { return appshell::CrashReporter::Shared(); }
+    static fs::path Reports() { return IosPlayerCrashReportsPath(); }
+
+    static void WritePending(const std::string& bytes) { std::ofstream(Reporter().PendingReportPath(), std::ios::binary) << bytes; }
+
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    // The hook run with standard output kept.
+    static std::string RunHook()
+    {
+        ::testing::internal::CaptureStdout();
+        IosShellInitCrashReporting();
+        return ::testing::internal::GetCapturedStdout();
+    }
+
+    static inline std::vector<std::string> s_Lines;
+    static void KeepLine(const char* line) { s_Lines.push_back(line); }
+    std::terminate_handler m_Terminate = nullptr;
+};
+
+TEST_F(CrashReportingTest, APendingReportIsSavedTwiceAndPurgedOnlyWhenTheFirstWriteWent)
+{
+    const struct
+    {
+        const char* what;
+        const char* pending; // null: none
+        int prepare;         // 0 nothing, 1 the dated names taken by folders, 2 the reports folder a file
+        std::string output;
+        bool dated, copy, purged;
+    } cases[] = {
+        {"no pending report", nullptr, 0, "CrashReporter: initialized\n", false, false, false},
+        {"a pending report", "report bytes", 0,
+         "CrashReporter: initialized\nCrashReporter: saved pending crash report.\nCrashReporter: saved copy of pending crash report.\n",
+         true, true, true},
+        {"a failed first write", "report bytes", 1,
+         "CrashReporter: initialized\nCrashReporter: couldn't save crash report.\nCrashReporter: saved copy of pending crash report.\n",
+         false, true, false},
+        {"no reports folder", "report bytes", 2, "", false, false, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        if (c.pending != nullptr)
+            WritePending(c.pending);
+        const unsigned long long now = (unsigned long long)std::time(nullptr);
+        if (c.prepare == 1)
+            for (unsigned long long t = now; t < now + 10; ++t)
+                fs::create_directories(Reports() / ("crash-" + std::to_string(t) + ".vzcrash"));
+        if (c.prepare == 2)
+            std::ofstream(Reports()) << "a file";
+        const std::string output = RunHook();
+        if (c.prepare == 2)
+            EXPECT_EQ(output.rfind("CrashReporter: initialized\nCrashReporter: could not create crash report directory: ", 0), 0u) << output;
+        else
+            EXPECT_EQ(output, c.output);
+        EXPECT_TRUE(s_Lines.empty()) << "nothing for the system log";
+        EXPECT_EQ(std::get_terminate(), &IosShellUncaughtExceptionHandler) << "the handler goes in every case";
+        int dated = 0;
+        if (fs::is_directory(Reports()))
+            for (const fs::directory_entry& e : fs::directory_iterator(Reports()))
+                dated += e.is_regular_file() && e.path().filename().string().rfind("crash-1", 0) == 0 &&
+                         Read(e.path()) == "report bytes";
+        EXPECT_EQ(dated, c.dated ? 1 : 0);
+        EXPECT_EQ(fs::is_regular_file(Reports() / "crash-pending.vzcrash") && Read(Reports() / "crash-pending.vzcrash") == "report bytes",
+                  c.copy);
+        EXPECT_EQ(!Reporter().HasPendingReport(), c.purged || c.pending == nullptr);
+        TearDown();
+    }
+}
+
+TEST_F(CrashReportingTest, AnUncaughtExceptionIsLoggedThenTheEarlierHandlerRuns)
+{
+    static int s_EarlierRuns = 0;
+    s_EarlierRuns = 0;
+    std::set_terminate([] { ++s_EarlierRuns; });
+    RunHook();
+    try
+    {
+        throw std::runtime_error("the reason");
+    }
+    catch (...)
+    {
+        IosShellUncaughtExceptionHandler();
+    }
+    ASSERT_EQ(s_Lines.size(), 1u);
+    EXPECT_EQ(s_Lines[0].rfind("Uncaught exception: std::runtime_error: the reason\n", 0), 0u) << s_Lines[0];
+    EXPECT_GT(s_Lines[0].size(), std::string("Uncaught exception: std::runtime_error: the reason\n").size()) << "with the call stack";
+    EXPECT_EQ(s_EarlierRuns, 1);
+}
+
+TEST_F(CrashReportingTest, ACrashLeavesAPendingReportWithTheSignalAndTheManagedException)
+{
+    // The crash in a fork of this process: the same folders and hook.
+    GTEST_FLAG_SET(death_test_style, "fast");
+    RunHook();
+    EXPECT_DEATH(
+        {
+            IosCrashReportRecordManagedException("Type", "Msg", "at A");
+            std::raise(SIGSEGV);
+        },
+        "");
+    ASSERT_TRUE(Reporter().HasPendingReport()) << "the next start finds the crash";
+    const std::string field10 = std::string("\x52\x11", 2) + "\x0a\x04Type" + "\x12\x03Msg" + "\x1a\x04" "at A";
+    EXPECT_EQ(Read(Reporter().PendingReportPath()), "signal SEGV\n" + field10);
+    // The next start saves it.
+    EXPECT_NE(RunHook().find("CrashReporter: saved pending crash report.\n"), std::string::npos);
+    EXPECT_EQ(Read(Reports() / "crash-pending.vzcrash"), "signal SEGV\n" + field10);
+}
+
+}  // namespace CrashReportingTestsFile
