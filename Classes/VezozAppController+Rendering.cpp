@@ -5,6 +5,7 @@
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/AppShell/GLContext.h"
+#include "Platform/Metal/MetalObjects.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -85,6 +86,11 @@ appshell::GLContext* IosShellSelectedGLContext()
 void* IosShellMetalDevice()
 {
     return s_MetalDevice;
+}
+
+mtl::Bundle* IosShellMetalBundle()
+{
+    return s_MetalDevice != nullptr ? &mtl::Bundle::MetalFramework() : nullptr;
 }
 
 void IosShellReleaseRenderingAPI()

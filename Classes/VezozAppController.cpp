@@ -5,6 +5,7 @@
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/GlesHelper.h"
+#include "Classes/Vezoz/MetalHelper.h"
 #include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/WindowBackend.h"
@@ -329,10 +330,14 @@ void VezozAppController::processTouchEvents()
 
 void VezozAppController::callbackGfxInited()
 {
-    // Headless there is no API and nothing to set up; the Metal surface's
-    // set-up comes with the Metal stand-in.
-    if (m_Graphics && s_ShellState.selectedRenderingApi != apiMetal)
-        InitRenderingGLES();
+    // Headless there is no API and nothing to set up.
+    if (m_Graphics)
+    {
+        if (s_ShellState.selectedRenderingApi == apiMetal)
+            InitRenderingMTL();
+        else
+            InitRenderingGLES();
+    }
     s_ShellState.renderingInited = true;
     shouldAttachRenderDelegate();
     if (m_RenderDelegate && m_MainDisplay != nullptr)
@@ -349,9 +354,12 @@ void VezozAppController::callbackPresent()
         return;
     if (s_ShellState.selectedRenderingApi == apiMetal)
     {
-        // The secondary displays' drawables come with the Metal surface.
+        // The main display presents on the engine's frame command buffer,
+        // the others on command buffers of their own.
         if (m_MainDisplay != nullptr)
             m_MainDisplay->present();
+        DisplayManager::Instance()->enumerateNonMainDisplaysWithBlock(
+            [](DisplayConnection& c) { PresentSecondaryMTL(c.surfaceMTL()); });
         return;
     }
     if (m_MainDisplay != nullptr)

@@ -20,6 +20,10 @@ namespace appshell
 {
     class GLContext;
 }
+namespace mtl
+{
+    class Bundle;
+}
 class DisplayConnection;
 struct RenderingSurfaceParams;
 struct RenderSurfaceBase;
@@ -202,6 +206,8 @@ bool IosShellIsOS11OrNewer();
 // The context the rendering-API choice made (OpenGL ES), else null.
 appshell::GLContext* IosShellSelectedGLContext();
 void* IosShellMetalDevice();
+// The Metal framework bundle of the API choice; null unless Metal was chosen.
+mtl::Bundle* IosShellMetalBundle();
 DisplayConnection* IosShellMainDisplay();
 // The main display surface's engine buffers, and the pair made the current
 // render target.

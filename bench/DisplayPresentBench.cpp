@@ -3,8 +3,16 @@
 // multisample buffer into the target, lets the OpenGL ES device draw the
 // target onto the layer's renderbuffer, discards and presents, offscreen on
 // EGL surfaceless. The reference makes the resolve and a scaling copy as two
-// bare glBlitFramebuffer calls on the same context. Prints the ratio of the
-// two after the runs.
+// bare glBlitFramebuffer calls on the same context.
+// The second pair is one offscreen frame of the player's bridge and glue on
+// the same surface: the glue makes the display's context current, the bridge
+// answers the main display's record, the device clears the display's engine
+// buffers, the glue hands the shell the frame's present record and the
+// display presents (resolve, the device's copy, discard). The bench has no
+// application delegate, so the display's present is called where the
+// delegate's present callback would call it. Its reference makes the same GL
+// calls bare: make current, bind, clear, the two blits, the discard.
+// Prints the ratios after the runs.
 #include <benchmark/benchmark.h>
 
 #include <GLES3/gl3.h>
@@ -19,6 +27,8 @@
 #include "Classes/Vezoz/GlesHelper.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/GLContext.h"
+#include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
+#include "PlatformDependent/iPhonePlayer/GlesContextGlue.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
@@ -28,6 +38,7 @@ namespace
     const int kHeight = 720;
     const int kTargetWidth = 960;
     const int kTargetHeight = 540;
+    const uint32_t kClearColorDepthStencil = 7; // the device's clear flags: colour 1, depth 2, stencil 4
 
     appshell::GLContext* s_MasterContext = nullptr;
 
@@ -52,8 +63,12 @@ namespace
             ops.createMasterContext = [](int32_t) { return s_MasterContext->MakeCurrent(); };
             ops.makeMasterContextCurrent = [] { return s_MasterContext->MakeCurrent(); };
             GetGfxDeviceModuleSlots().renderingApi = [] { return (int32_t)apiOpenGLES3; };
-            if (CreateGfxDeviceGLES(kGfxRendererOpenGLES3x) == nullptr)
+            GfxDevice* device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+            if (device == nullptr)
                 return;
+            // The player's frame reaches it as the one device.
+            SetRealGfxDevice(device);
+            SetGfxDevice(device);
             InitRenderingGLES();
             appshell::GetMainScreen().SetBoundsSize({kWidth, kHeight});
             window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
@@ -67,6 +82,8 @@ namespace
             params.renderWidth = kTargetWidth;
             params.renderHeight = kTargetHeight;
             display->recreateSurface(params);
+            DisplayManager::Instance()->updateDisplayListCacheInVezoz();
+            IosGLESInitContext();
             // The display's context stays current for both runs.
             const VezozDisplaySurfaceGLES* s = display->surfaceGLES();
             s->context->MakeCurrent();
@@ -131,11 +148,68 @@ static void BM_BareResolveAndCopyBlits(benchmark::State& state)
 }
 BENCHMARK(BM_BareResolveAndCopyBlits)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+static void BM_PlayerFrameThroughBridgeAndGlue(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    if (f.display == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES 3 context");
+        return;
+    }
+    GfxDevice& device = GetGfxDevice();
+    const ColorRGBAf colour(0.2f, 0.4f, 0.6f, 1.0f);
+    for (auto _ : state)
+    {
+        IosGLESMakeCurrent();
+        const DisplayRecord* main = GetDisplaySurface(0);
+        benchmark::DoNotOptimize(main);
+        const VezozDisplaySurfaceBase* s = f.display->surface();
+        IosPlayerSetRenderTarget(s->engineColorBuffer, s->engineDepthBuffer);
+        device.Clear(kClearColorDepthStencil, colour, 1.0f, 0);
+        IosGLESPresent();
+        f.display->present();
+        glFinish();
+    }
+}
+BENCHMARK(BM_PlayerFrameThroughBridgeAndGlue)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+static void BM_BarePlayerFrameCalls(benchmark::State& state)
+{
+    Fixture& f = GetFixture();
+    if (f.display == nullptr)
+    {
+        state.SkipWithError("no OpenGL ES 3 context");
+        return;
+    }
+    const VezozDisplaySurfaceGLES* s = f.display->surfaceGLES();
+    const GLenum depthStencil[2] = {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT};
+    for (auto _ : state)
+    {
+        s->context->MakeCurrent();
+        glBindFramebuffer(GL_FRAMEBUFFER, s->msaaFB);
+        glClearColor(0.2f, 0.4f, 0.6f, 1.0f);
+        glClearDepthf(1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, s->msaaFB);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, s->targetFB);
+        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kTargetWidth, kTargetHeight, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, f.read);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, f.draw);
+        glBlitFramebuffer(0, 0, kTargetWidth, kTargetHeight, 0, 0, kWidth, kHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glInvalidateFramebuffer(GL_DRAW_FRAMEBUFFER, 2, depthStencil);
+        glFinish();
+    }
+    // The bindings above were made behind the device's state cache.
+    GetCurrentGfxDeviceGLES()->InvalidateState();
+}
+BENCHMARK(BM_BarePlayerFrameCalls)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 int main(int argc, char** argv)
 {
     // Mesa's software rasteriser: the same machine work on every run.
     setenv("LIBGL_ALWAYS_SOFTWARE", "1", 0);
     return RunBenchmarks(argc, argv, [](const RatioReporter& r) {
         r.PrintRatio("BM_PresentMultisampledSmallerTarget", "BM_BareResolveAndCopyBlits");
+        r.PrintRatio("BM_PlayerFrameThroughBridgeAndGlue", "BM_BarePlayerFrameCalls");
     });
 }

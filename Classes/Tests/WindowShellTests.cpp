@@ -35,9 +35,11 @@
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Application/Player/Tests/PlayerTestSupport.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Camera.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Misc/ProcessExit.h"
 #include "Runtime/Utilities/Argv.h"
 
@@ -826,7 +828,19 @@ TEST_F(WindowShellTest, GlesGlueTakesTheShellsContextsAndHandsEachPresentARecord
     appshell::GLContext::ClearCurrent();
     IosGLESResetContexts();
 
+    // A camera whose aspect follows the screen takes the screen's size again
+    // at OpenGL ES start; one with an aspect of its own keeps it.
+    GameObject* follows = CreateGameObjectWithComponents("Follows", "Transform", "Camera", nullptr);
+    GameObject* fixed = CreateGameObjectWithComponents("Fixed", "Transform", "Camera", nullptr);
+    fixed->QueryComponent<Camera>()->SetAspect(0.5f);
+    GetIosScreenState().screenWidth = 300;
+    GetIosScreenState().screenHeight = 100;
+    ASSERT_NE(follows->QueryComponent<Camera>()->GetAspect(), 3.0f);
     EXPECT_TRUE(IosGLESInitContext());
+    EXPECT_FLOAT_EQ(follows->QueryComponent<Camera>()->GetAspect(), 3.0f);
+    EXPECT_FLOAT_EQ(fixed->QueryComponent<Camera>()->GetAspect(), 0.5f);
+    DestroyObjectHighLevel(follows, true);
+    DestroyObjectHighLevel(fixed, true);
     DisplayConnection* main = app.mainDisplay();
     ASSERT_NE(main->surfaceGLES(), nullptr) << "the main display's rendering is initialised";
     appshell::GLContext* surfaceContext = main->surfaceGLES()->context;

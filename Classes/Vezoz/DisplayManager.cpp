@@ -6,8 +6,10 @@
 #include "Classes/ShellEngineCalls.h"
 #include "Classes/UI/VezozView.h"
 #include "Classes/Vezoz/GlesHelper.h"
+#include "Classes/Vezoz/MetalHelper.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/GLContext.h"
+#include "Platform/Metal/MetalObjects.h"
 #include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -78,7 +80,13 @@ void DisplayConnection::DestroySurface()
         return;
     if (IsMetal(m_Surface))
     {
-        delete static_cast<VezozDisplaySurfaceMTL*>(m_Surface);
+        auto* metal = static_cast<VezozDisplaySurfaceMTL*>(m_Surface);
+        DestroySystemSurfaceMTL(metal);
+        DestroyTargetSurfaceMTL(metal);
+        DestroyDepthSurfaceMTL(metal);
+        DestroyEngineBuffersMTL(metal);
+        ReleaseSurfaceObjectsMTL(metal);
+        delete metal;
     }
     else
     {
@@ -173,8 +181,19 @@ void DisplayConnection::initRendering()
     if (api == apiMetal)
     {
         auto* metal = new VezozDisplaySurfaceMTL();
-        // The Metal layer, queues and drawables are the Metal stand-in's.
-        metal->device = IosShellMetalDevice();
+        metal->device = static_cast<mtl::Device*>(IosShellMetalDevice());
+        if (metal->device != nullptr)
+        {
+            metal->device->retain();
+            metal->commandQueue = metal->device->newCommandQueue();
+            metal->drawableCommandQueue = metal->device->newCommandQueue();
+            // The view's Metal layer, at the view's pixel size until the
+            // surface sets it.
+            const appshell::Rect bounds = m_View != nullptr ? m_View->GetBounds() : appshell::Rect{};
+            const double scale = m_View != nullptr ? m_View->contentScaleFactor : 1.0;
+            metal->layer = mtl::Layer::Create(metal->device, (uint32_t)(bounds.size.width * scale),
+                                              (uint32_t)(bounds.size.height * scale));
+        }
         m_Surface = metal;
     }
     else
@@ -201,7 +220,12 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     m_ScreenSize = {width, height};
     const uint32_t systemWidth = (uint32_t)width, systemHeight = (uint32_t)height;
     // The layer's drawable follows its bounds.
-    if (appshell::DrawableLayer* layer = DrawableLayerOf(m_View))
+    if (metal)
+    {
+        if (mtl::Layer* layer = static_cast<VezozDisplaySurfaceMTL*>(s)->layer)
+            layer->setDrawableSize(systemWidth, systemHeight);
+    }
+    else if (appshell::DrawableLayer* layer = DrawableLayerOf(m_View))
         layer->SetDrawableSize((int)systemWidth, (int)systemHeight);
 
     const bool systemSizeChanged = systemWidth != s->systemWidth || systemHeight != s->systemHeight;
@@ -225,24 +249,34 @@ void DisplayConnection::recreateSurface(const RenderingSurfaceParams& params)
     s->useCVTextureCache = params.useCVTextureCache;
     s->memorylessDepth = params.metalMemorylessDepth;
 
-    if (metal)
-    {
-        auto* m = static_cast<VezozDisplaySurfaceMTL*>(s);
+    auto* m = metal ? static_cast<VezozDisplaySurfaceMTL*>(s) : nullptr;
+    auto* gles = metal ? nullptr : static_cast<VezozDisplaySurfaceGLES*>(s);
+    if (m != nullptr)
         m->framebufferOnly = params.metalFramebufferOnly;
+    const bool systemRebuilt = systemSizeChanged || (m != nullptr ? m->drawableTexture == nullptr : gles->systemFB == 0);
+    const bool targetRebuilt = systemSizeChanged || targetSizeChanged || samplesChanged || cacheChanged;
+    const bool depthRebuilt = depthChanged || memorylessChanged || samplesChanged || systemSizeChanged || targetSizeChanged;
+    const bool buffersRebuilt = depthRebuilt || targetRebuilt || systemRebuilt;
+    if (m != nullptr)
+    {
+        if (systemRebuilt)
+            CreateSystemSurfaceMTL(m);
+        if (targetRebuilt)
+            CreateTargetSurfaceMTL(m);
+        if (depthRebuilt)
+            CreateDepthSurfaceMTL(m);
+        if (buffersRebuilt)
+            CreateEngineBuffersMTL(m);
     }
     else
     {
-        auto* gles = static_cast<VezozDisplaySurfaceGLES*>(s);
-        const bool systemRebuilt = systemSizeChanged || gles->systemFB == 0;
-        const bool targetRebuilt = systemSizeChanged || targetSizeChanged || samplesChanged || cacheChanged;
-        const bool depthRebuilt = depthChanged || memorylessChanged || samplesChanged || systemSizeChanged || targetSizeChanged;
         if (systemRebuilt)
             CreateSystemSurfaceGLES(gles);
         if (targetRebuilt)
             CreateTargetSurfaceGLES(gles);
         if (depthRebuilt)
             CreateDepthSurfaceGLES(gles);
-        if (depthRebuilt || targetRebuilt || systemRebuilt)
+        if (buffersRebuilt)
             CreateEngineBuffersGLES(gles);
     }
     IosPlayerDisplaySurfaceChanged(m_Screen);
@@ -252,7 +286,13 @@ void DisplayConnection::present()
 {
     if (m_Surface == nullptr)
         return;
-    if (!IsMetal(m_Surface))
+    if (IsMetal(m_Surface))
+    {
+        auto* metal = static_cast<VezozDisplaySurfaceMTL*>(m_Surface);
+        PreparePresentMTL(metal);
+        PresentMTL(metal);
+    }
+    else
     {
         auto* gles = static_cast<VezozDisplaySurfaceGLES*>(m_Surface);
         PreparePresentGLES(gles);
@@ -382,7 +422,9 @@ void DisplayManager::enumerateNonMainDisplaysWithBlock(const std::function<void(
 void DisplayManager::startFrameRendering()
 {
     enumerateDisplaysWithBlock([](DisplayConnection& c) {
-        if (!IsMetal(c.surface()))
+        if (IsMetal(c.surface()))
+            StartFrameRenderingMTL(c.surfaceMTL());
+        else
             StartFrameRenderingGLES(c.surfaceGLES());
     });
 }
@@ -390,7 +432,9 @@ void DisplayManager::startFrameRendering()
 void DisplayManager::endFrameRendering()
 {
     enumerateDisplaysWithBlock([](DisplayConnection& c) {
-        if (!IsMetal(c.surface()))
+        if (IsMetal(c.surface()))
+            EndFrameRenderingMTL(c.surfaceMTL());
+        else
             EndFrameRenderingGLES(c.surfaceGLES());
     });
 }
@@ -445,7 +489,9 @@ void IosShellEnsureDisplaySurface(DisplayConnection& connection)
     DisplayConnection* main = DisplayManager::Instance()->mainDisplay();
     if (main == nullptr || main->surface() == nullptr)
         return;
-    if (!IsMetal(main->surface()))
+    if (IsMetal(main->surface()))
+        StartFrameRenderingMTL(main->surfaceMTL());
+    else
     {
         VezozDisplaySurfaceGLES* mainSurface = main->surfaceGLES();
         if (mainSurface->context != nullptr && appshell::GLContext::GetCurrent() != mainSurface->context)
@@ -511,14 +557,17 @@ appshell::GLContext* IosShellRenderingContextGLES()
     return IosShellMainDisplayContextGLES();
 }
 
+// Without a manager no display has a surface: nothing to start or end.
 void IosShellStartFrameRendering()
 {
-    DisplayManager::Instance()->startFrameRendering();
+    if (s_Instance != nullptr)
+        s_Instance->startFrameRendering();
 }
 
 void IosShellEndFrameRendering()
 {
-    DisplayManager::Instance()->endFrameRendering();
+    if (s_Instance != nullptr)
+        s_Instance->endFrameRendering();
 }
 
 void IosShellEnumerateDisplays()
@@ -527,9 +576,18 @@ void IosShellEnumerateDisplays()
     if (s_Instance == nullptr)
         return;
     s_Instance->enumerateDisplaysWithBlock([](DisplayConnection& c) {
-        if (!IsMetal(c.surface()))
+        if (IsMetal(c.surface()))
+            DestroyEngineBuffersMTL(c.surfaceMTL());
+        else
             DestroyEngineBuffersGLES(c.surfaceGLES());
     });
+}
+
+void IosShellNotifyFrameResolved()
+{
+    if (VezozAppController* controller = GetShellState().appController)
+        if (RenderPluginDelegate* delegate = controller->renderDelegate())
+            delegate->onFrameResolved();
 }
 
 void IosShellScreenRequestHook()

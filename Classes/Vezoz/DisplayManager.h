@@ -22,6 +22,15 @@ namespace appshell
     class DrawableLayer;
     class GLContext;
 }
+namespace mtl
+{
+    class CommandBuffer;
+    class CommandQueue;
+    class Device;
+    class Drawable;
+    class Layer;
+    class Texture;
+}
 // The engine's render surface; the shell only holds pointers to it.
 struct RenderSurfaceBase;
 
@@ -81,15 +90,33 @@ struct VezozDisplaySurfaceGLES : VezozDisplaySurfaceBase
     uint32_t depthFormat = 0;
 };
 
-// The Metal variant holds what the display manager itself reads; the Metal
-// surface's own steps come with the Metal stand-in's objects.
+// The Metal variant (Classes/Vezoz/MetalHelper builds it). Each object
+// field holds its own reference.
 struct VezozDisplaySurfaceMTL : VezozDisplaySurfaceBase
 {
-    void* layer = nullptr;
-    void* device = nullptr;
-    void* commandQueue = nullptr;
-    void* drawableCommandQueue = nullptr;
-    void* drawableTexture = nullptr;
+    mtl::Layer* layer = nullptr;
+    mtl::Device* device = nullptr;
+    mtl::CommandQueue* commandQueue = nullptr;
+    // Carries the present of a secondary display.
+    mtl::CommandQueue* drawableCommandQueue = nullptr;
+    // A secondary display's present, from present until frame end.
+    mtl::CommandBuffer* presentCommandBuffer = nullptr;
+    // The layer's drawable taken in this frame.
+    mtl::Drawable* drawable = nullptr;
+    // Placeholders at system size until the frame takes its drawable.
+    mtl::Texture* drawableProxy[2] = {nullptr, nullptr};
+    int32_t unused0 = 0;
+    int32_t unused1 = 0;
+    // The drawable's texture once taken, the first proxy before, null after
+    // frame end.
+    mtl::Texture* drawableTexture = nullptr;
+    // The off-screen target; null when the engine renders into the drawable.
+    mtl::Texture* targetColorRT = nullptr;
+    mtl::Texture* targetAAColorRT = nullptr;
+    mtl::Texture* depthRB = nullptr;
+    mtl::Texture* stencilRB = nullptr;
+    uint32_t colorFormat = 0;
+    uint32_t unused2 = 0;
     int32_t framebufferOnly = 0;
 };
 
@@ -197,3 +224,6 @@ float IosShellScreenScale(const appshell::Screen* screen);
 void IosShellScreenRequestHook();
 // Builds a secondary display's surface when it has none (the size queries).
 void IosShellEnsureDisplaySurface(DisplayConnection& connection);
+// The application delegate's render delegate hears that the frame was
+// resolved (both APIs' present preparation).
+void IosShellNotifyFrameResolved();

@@ -402,9 +402,7 @@ void PreparePresentGLES(VezozDisplaySurfaceGLES* s)
             IosPlayerAfterPresent();
         }
     }
-    if (VezozAppController* controller = GetShellState().appController)
-        if (RenderPluginDelegate* delegate = controller->renderDelegate())
-            delegate->onFrameResolved();
+    IosShellNotifyFrameResolved();
     if (s->targetColorTexture != 0)
     {
         GlContextGuard guard(IosShellMainDisplayContextGLES());

@@ -1456,6 +1456,79 @@ namespace mtl
         return new Layer(device, width == 0 ? 1 : width, height == 0 ? 1 : height);
     }
 
+    Device* Layer::device() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Device;
+    }
+
+    void Layer::setDevice(Device* device)
+    {
+        if (!IsAlive(device))
+        {
+            validation::Report("Layer setDevice: with %s device", device == nullptr ? "a nil" : "a released");
+            return;
+        }
+        device->retain();
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Device->release();
+        m_Device = device;
+    }
+
+    PixelFormat Layer::pixelFormat() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_Format;
+    }
+
+    void Layer::setPixelFormat(PixelFormat format)
+    {
+        if (format != PixelFormatBGRA8Unorm && format != PixelFormatBGRA8Unorm_sRGB && format != PixelFormatBGR10_XR &&
+            format != PixelFormatBGR10_XR_sRGB)
+        {
+            validation::Report("Layer setPixelFormat: format %u is not a drawable format", format);
+            return;
+        }
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_Format = format;
+    }
+
+    bool Layer::framebufferOnly() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_FramebufferOnly;
+    }
+
+    void Layer::setFramebufferOnly(bool framebufferOnly)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_FramebufferOnly = framebufferOnly;
+    }
+
+    bool Layer::presentsWithTransaction() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_PresentsWithTransaction;
+    }
+
+    void Layer::setPresentsWithTransaction(bool presentsWithTransaction)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_PresentsWithTransaction = presentsWithTransaction;
+    }
+
+    bool Layer::drawsAsynchronously() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_DrawsAsynchronously;
+    }
+
+    void Layer::setDrawsAsynchronously(bool drawsAsynchronously)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_DrawsAsynchronously = drawsAsynchronously;
+    }
+
     Size Layer::drawableSize() const
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
@@ -1479,12 +1552,12 @@ namespace mtl
             return m_Current;
         }
         TextureDescriptor d;
-        d.pixelFormat = PixelFormatBGRA8Unorm;
+        d.pixelFormat = m_Format;
         d.width = m_Width;
         d.height = m_Height;
         d.usage = TextureUsageRenderTarget;
         d.storageMode = StorageModePrivate;
-        Texture* texture = new Texture(m_Device, d, nullptr, true);
+        Texture* texture = new Texture(m_Device, d, nullptr, m_FramebufferOnly);
         m_Current = new Drawable(this, texture);
         texture->release();
         m_Current->autorelease();

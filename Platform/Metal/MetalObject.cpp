@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -243,6 +244,64 @@ namespace mtl
             return false;
         std::lock_guard<std::mutex> lock(m_Mutex);
         return std::find(m_MissingMethods.begin(), m_MissingMethods.end(), selector) == m_MissingMethods.end();
+    }
+
+    bool Bundle::classHasProperty(const Class* cls, const char* property) const
+    {
+        if (cls == nullptr || property == nullptr)
+            return false;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        const std::string key = std::string(cls->name) + "." + property;
+        return std::find(m_MissingProperties.begin(), m_MissingProperties.end(), key) == m_MissingProperties.end();
+    }
+
+    bool Bundle::RespondsLocked(const Class* cls, const char* selector) const
+    {
+        const std::string method = std::string(cls->name) + "." + selector;
+        if (std::find(m_AddedMethods.begin(), m_AddedMethods.end(), method) != m_AddedMethods.end())
+            return true;
+        // "setName:" is the setter of the property "name".
+        const std::string sel = selector;
+        if (sel.size() > 4 && sel.compare(0, 3, "set") == 0 && sel.back() == ':')
+        {
+            std::string property = sel.substr(3, sel.size() - 4);
+            property[0] = (char)std::tolower((unsigned char)property[0]);
+            const std::string key = std::string(cls->name) + "." + property;
+            return std::find(m_MissingProperties.begin(), m_MissingProperties.end(), key) == m_MissingProperties.end();
+        }
+        return true;
+    }
+
+    bool Bundle::classRespondsToSelector(const Class* cls, const char* selector) const
+    {
+        if (cls == nullptr || selector == nullptr)
+            return false;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return RespondsLocked(cls, selector);
+    }
+
+    bool Bundle::addMethod(const Class* cls, const char* selector)
+    {
+        if (cls == nullptr || selector == nullptr)
+            return false;
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        if (RespondsLocked(cls, selector))
+            return false;
+        m_AddedMethods.push_back(std::string(cls->name) + "." + selector);
+        return true;
+    }
+
+    std::vector<std::string> Bundle::addedMethods() const
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        return m_AddedMethods;
+    }
+
+    void Bundle::SetMissingProperties(std::vector<std::string> classDotProperty)
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_MissingProperties = std::move(classDotProperty);
+        m_AddedMethods.clear();
     }
 
     void Bundle::SetMissingClasses(std::vector<std::string> names)

@@ -683,14 +683,27 @@ namespace mtl
         std::atomic<bool> m_Presented{false};
     };
 
-    // The drawable layer of a view: one BGRA8 drawable texture per frame (a
-    // frame ends when its drawable is presented).
+    // The drawable layer of a view: one drawable texture per frame (a frame
+    // ends when its drawable is presented), BGRA8 unless a format is set.
     class Layer : public Object
     {
     public:
         static Layer* Create(Device* device, uint32_t width, uint32_t height);
-        Device* device() const { return m_Device; }
-        PixelFormat pixelFormat() const { return PixelFormatBGRA8Unorm; }
+        Device* device() const;
+        // Drawables taken later come from this device.
+        void setDevice(Device* device);
+        PixelFormat pixelFormat() const;
+        // One of the drawable formats (80, 81, 554, 555); another is reported.
+        void setPixelFormat(PixelFormat format);
+        bool framebufferOnly() const;
+        void setFramebufferOnly(bool framebufferOnly);
+        bool presentsWithTransaction() const;
+        void setPresentsWithTransaction(bool presentsWithTransaction);
+        bool drawsAsynchronously() const;
+        void setDrawsAsynchronously(bool drawsAsynchronously);
+        // The lock of the layer object itself, for callers that change what
+        // belongs with it as one step.
+        std::mutex& objectLock() { return m_ObjectLock; }
         Size drawableSize() const;
         void setDrawableSize(uint32_t width, uint32_t height);
         // Autoreleased; the same drawable until it is presented.
@@ -705,7 +718,12 @@ namespace mtl
 
         Device* m_Device;
         mutable std::mutex m_Mutex;
+        std::mutex m_ObjectLock;
         uint32_t m_Width, m_Height;
+        PixelFormat m_Format = PixelFormatBGRA8Unorm;
+        bool m_FramebufferOnly = true;
+        bool m_PresentsWithTransaction = false;
+        bool m_DrawsAsynchronously = false;
         Drawable* m_Current = nullptr;
         std::atomic<int> m_Presented{0};
     };
@@ -724,14 +742,29 @@ namespace mtl
         const Class* classNamed(const char* name) const;
         bool protocolHasInstanceMethod(const char* protocol, const char* selector) const;
 
-        // For tests: classes the bundle lacks, methods the runtime does not report.
+        // The runtime's view of a class: its declared properties, and the
+        // instance methods a caller installs at run time (a property's setter
+        // answers through its property).
+        bool classHasProperty(const Class* cls, const char* property) const;
+        // False (nothing installed) when the class already answers the selector.
+        bool addMethod(const Class* cls, const char* selector);
+        bool classRespondsToSelector(const Class* cls, const char* selector) const;
+        std::vector<std::string> addedMethods() const; // "Class.selector"
+
+        // For tests: classes the bundle lacks, methods the runtime does not
+        // report, properties ("Class.property") a class lacks; setting the
+        // properties also forgets the installed methods.
         void SetMissingClasses(std::vector<std::string> names);
         void SetMissingProtocolMethods(std::vector<std::string> selectors);
+        void SetMissingProperties(std::vector<std::string> classDotProperty);
 
     private:
         Bundle() = default;
+        bool RespondsLocked(const Class* cls, const char* selector) const;
         mutable std::mutex m_Mutex;
         std::vector<std::string> m_MissingClasses;
         std::vector<std::string> m_MissingMethods;
+        std::vector<std::string> m_MissingProperties;
+        std::vector<std::string> m_AddedMethods;
     };
 }

@@ -29,6 +29,8 @@ namespace mtl
         PixelFormatDepth32Float = 252,
         PixelFormatStencil8 = 253,
         PixelFormatDepth32Float_Stencil8 = 260,
+        PixelFormatBGR10_XR = 554,
+        PixelFormatBGR10_XR_sRGB = 555,
     };
 
     enum StorageMode : uint32_t

@@ -3,6 +3,7 @@
 #include "Classes/Vezoz/DisplayManager.h"
 #include "Classes/Vezoz/GlesHelper.h"
 #include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -27,8 +28,7 @@ bool IosGLESInitContext()
     IosShellInitMainDisplayRendering();
     s_SurfaceGLContext = s_SurfaceContextQuery();
     IosShellSetCurrentGLContext(s_SurfaceGLContext);
-    // The cameras that follow the screen size recompute with the render
-    // manager, which is not part of this player yet.
+    ScreenManagerIPhone::RefreshScreenFollowingCameras();
     s_DefaultFramebuffer = IosGLESDefaultFramebuffer();
     return s_MainGLContext != nullptr;
 }

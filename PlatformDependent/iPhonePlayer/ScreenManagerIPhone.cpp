@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "PlatformDependent/iPhonePlayer/SystemQueries.h"
+#include "Runtime/Camera/RenderManager.h"
 
 IosScreenState& GetIosScreenState()
 {
@@ -191,6 +192,13 @@ void ScreenManagerIPhone::SetRenderingSize(int width, int height)
     IosScreenState& s = GetIosScreenState();
     s.screenWidth = width;
     s.screenHeight = height;
+    RefreshScreenFollowingCameras();
+}
+
+void ScreenManagerIPhone::RefreshScreenFollowingCameras()
+{
+    if (RenderManager* manager = GetRenderManagerPtr())
+        manager->ResetImplicitAspects();
 }
 
 void ScreenManagerIPhone::GetRequestedRenderingSize(int& width, int& height)

@@ -79,6 +79,9 @@ public:
     static int SetScreenSize(uint32_t width, uint32_t height, int orientation);
     static void SetSafeArea(float x, float y, float width, float height);
     static void SetRenderingSize(int width, int height);
+    // The cameras whose aspect follows the screen size take it again (when
+    // the render manager exists).
+    static void RefreshScreenFollowingCameras();
     static void GetRequestedRenderingSize(int& width, int& height);
     static void GetSystemSize(int& width, int& height);
     static int GetRequestedOrientation();

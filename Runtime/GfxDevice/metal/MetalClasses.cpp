@@ -50,8 +50,7 @@ namespace
 
     void* PluginCommandBuffer()
     {
-        MetalCommandState* c = Commands();
-        return c != nullptr ? c->commandBuffer : nullptr;
+        return VezozCurrentMTLCommandBuffer();
     }
 
     void* PluginCommandEncoder()

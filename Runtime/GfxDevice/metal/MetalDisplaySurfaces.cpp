@@ -97,7 +97,7 @@ void DestroyMetalDisplaySurface(GfxDeviceMetal& device, RenderSurfaceBase* surfa
 }
 
 mtl::Texture* PresentMetalDisplaySurfaces(GfxDeviceMetal& device, RenderSurfaceBase* rendered, RenderSurfaceBase* color,
-                                          RenderSurfaceBase* depth, TextureID screenTexture)
+                                          RenderSurfaceBase* depth, TextureID)
 {
     if (rendered == nullptr || color == nullptr)
         return nullptr;
@@ -112,11 +112,15 @@ mtl::Texture* PresentMetalDisplaySurfaces(GfxDeviceMetal& device, RenderSurfaceB
     RenderSurfaceMetal& target = *static_cast<RenderSurfaceMetal*>(color);
     mtl::Texture* drawable = TakeSurfaceDrawable(target);
     mtl::Texture* texture = drawable != nullptr ? drawable : target.texture;
-    if (texture != nullptr)
+    // The rendered surface's single-sample texture is what the display
+    // shows; the screen's texture id has no texture of its own to draw from.
+    const RenderSurfaceMetal& source = *static_cast<const RenderSurfaceMetal*>(rendered);
+    mtl::Texture* from = source.resolveTexture != nullptr ? source.resolveTexture : source.texture;
+    if (texture != nullptr && from != nullptr)
     {
         MetalFinalBlit& blit = GetMetalFinalBlit();
         blit.Prepare(texture);
-        blit.BlitTextureId(device, screenTexture, false);
+        blit.BlitTexture(device, from, 0, 0, 0, 0, false);
     }
     return texture;
 }

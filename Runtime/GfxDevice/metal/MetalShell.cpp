@@ -1,20 +1,25 @@
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 
 #include "Classes/Vezoz/DisplayManager.h"
+#include "Classes/Vezoz/MetalHelper.h"
 #include "Classes/VezozAppController.h"
 #include "Platform/AppShell/BundleInfo.h"
 #include "Platform/Metal/MetalObjects.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
 
 namespace
 {
     void ShellInitMainDisplayRendering() { IosShellInitMainDisplayRendering(); }
     mtl::Device* ShellMetalDevice() { return static_cast<mtl::Device*>(IosShellMetalDevice()); }
-    void ShellInstallClassShims() {}
+    void ShellInstallClassShims() { IosShellPatchMetalHeapDescriptor(); }
     mtl::Bundle* ShellFrameworkBundle() { return &mtl::Bundle::MetalFramework(); }
     mtl::CommandQueue* ShellCommandQueue() { return static_cast<mtl::CommandQueue*>(IosShellMainCommandQueue()); }
-    mtl::Texture* ShellNextDrawable(void*) { return nullptr; }
+    mtl::Texture* ShellNextDrawable(void* displaySurface)
+    {
+        return IosShellNextDrawable(static_cast<VezozDisplaySurfaceMTL*>(displaySurface));
+    }
     // The player-build level, not the machine's: the shell's version-gated
     // branches all read it.
     int32_t ShellOSVersion() { return OSVersionNumberFromText(appshell::GetBundleInfo().platformLevel.c_str()); }
@@ -28,9 +33,9 @@ namespace
     }
     RenderSurfaceBase* ShellMainColor() { return IosShellMainColorBuffer(); }
     RenderSurfaceBase* ShellMainDepth() { return IosShellMainDepthBuffer(); }
-    void ShellPresent() {}
-    void ShellEndFrame() {}
-    void ShellStartFrame() {}
+    void ShellPresent() { IosShellPresent(); }
+    void ShellEndFrame() { IosShellEndFrameRendering(); }
+    void ShellStartFrame() { IosShellStartFrameRendering(); }
 
     MetalShellServices MakeShellTable()
     {
@@ -61,6 +66,12 @@ namespace
         if (given != nullptr)
             into = given;
     }
+}
+
+mtl::CommandBuffer* VezozCurrentMTLCommandBuffer()
+{
+    GfxDeviceMetal* device = GetMetalDevice();
+    return device != nullptr ? device->GetCommandState().commandBuffer : nullptr;
 }
 
 const MetalShellServices& GetMetalShellServices()

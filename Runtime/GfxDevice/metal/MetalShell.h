@@ -10,6 +10,7 @@
 namespace mtl
 {
     class Bundle;
+    class CommandBuffer;
     class CommandQueue;
     class Device;
     class Texture;
@@ -39,6 +40,10 @@ struct MetalShellServices
     void (*endFrameRendering)() = nullptr;
     void (*startFrameRendering)() = nullptr;
 };
+
+// The engine's frame command buffer; null once it was committed (or before
+// the frame's first command).
+mtl::CommandBuffer* VezozCurrentMTLCommandBuffer();
 
 // The table in force; every entry is set.
 const MetalShellServices& GetMetalShellServices();
