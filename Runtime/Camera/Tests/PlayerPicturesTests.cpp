@@ -321,7 +321,8 @@ namespace PlayerPicturesTestsFile
     // takes the Metal device over the stand-in, which draws nothing and
     // validates every call. 60 frames each present the main display's
     // drawable, every renderer of the scene (the cube and six sprites) is a
-    // draw of the last frame, and the stand-in counted no broken rule.
+    // draw of the last frame, the stand-in counted no broken rule and the
+    // run logs nothing amiss.
     TEST(PlayerPictures, MetalRunPresentsEveryFrameAndDrawsTheSceneWithoutValidationErrors)
     {
         const std::string bundle = MakeBundle("render-check-metal", VZ_RENDER_CHECK_METAL_DATA_DIR);
@@ -342,6 +343,8 @@ namespace PlayerPicturesTestsFile
         EXPECT_EQ(presented, frames) << "a present per frame; " << log;
         EXPECT_EQ(draws, 7u) << log;
         EXPECT_NE(text.find("Metal stand-in: 0 validation errors\n"), std::string::npos) << log;
+        // Every logged error and warning carries its file line.
+        EXPECT_EQ(text.find("(Filename:"), std::string::npos) << "the run logs no error or warning; " << log;
     }
 
     TEST(PlayerPictures, FirstSceneOffscreenMatchesTheReference)
