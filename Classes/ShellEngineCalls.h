@@ -14,10 +14,16 @@ namespace appshell
 }
 struct VezozDisplaySurfaceBase;
 
-// The Metal stand-in's device maker; null (the default): Metal cannot be
-// created.
-void IosShellSetMetalDeviceFactory(void* (*create)());
+// The Metal stand-in's device maker, and what gives the made device back
+// when the API is released (null: nothing); a null maker (the default):
+// Metal cannot be created.
+void IosShellSetMetalDeviceFactory(void* (*create)(), void (*release)(void*) = nullptr);
 void* IosShellCreateMetalDevice();
+void IosShellReleaseMetalDevice(void* device);
+// The player's maker on this system: the Metal stand-in's default device,
+// released with its reference.
+void* IosShellCreateStandInMetalDevice();
+void IosShellReleaseStandInMetalDevice(void* device);
 // The engine's main GL context; null (the default): the one the API choice
 // made.
 void IosShellSetMainGLContext(appshell::GLContext* context);

@@ -109,6 +109,7 @@ void IosShellReleaseRenderingAPI()
 {
     delete s_SelectedGLContext;
     s_SelectedGLContext = nullptr;
+    IosShellReleaseMetalDevice(s_MetalDevice);
     s_MetalDevice = nullptr;
     GetShellState().selectedRenderingApi = apiNone;
 }

@@ -9,8 +9,10 @@
 #include "Classes/Vezoz/SensorsAndControllers.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/AppShell/WindowBackend.h"
+#include "Platform/Metal/MetalObjects.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <string>
@@ -36,6 +38,12 @@ namespace
     std::string s_BundlePath;
     bool s_BundlePathSet = false;
     ShellFrameObserver s_FrameObserver = nullptr;
+    // The Metal stand-in's draw count at the last present, and the draws of
+    // that frame (presents run on the device's thread).
+    std::atomic<uint64_t> s_MetalDrawsAtPresent{0};
+    std::atomic<uint64_t> s_MetalDrawsLastFrame{0};
+    // The frames whose main-display drawable was presented.
+    std::atomic<uint64_t> s_MetalPresents{0};
 
     // A broken contract of the delegate (the assertion handler's report).
     void ContractFailed(const char* message)
@@ -356,7 +364,21 @@ void VezozAppController::callbackPresent()
         // The main display presents on the engine's frame command buffer,
         // the others on command buffers of their own.
         if (m_MainDisplay != nullptr)
+        {
+            const VezozDisplaySurfaceBase* surface = m_MainDisplay->surface();
+            const bool drawn = surface != nullptr && surface->api == apiMetal &&
+                               static_cast<const VezozDisplaySurfaceMTL*>(surface)->drawable != nullptr;
             m_MainDisplay->present();
+            const uint64_t draws = mtl::recording::DrawCalls();
+            s_MetalDrawsLastFrame.store(draws - s_MetalDrawsAtPresent.exchange(draws));
+            // The window's frame is the presented drawable.
+            if (drawn)
+            {
+                s_MetalPresents.fetch_add(1);
+                if (appshell::WindowBackend* backend = appshell::WindowBackend::Current())
+                    backend->NoteFramePresented();
+            }
+        }
         DisplayManager::Instance()->enumerateNonMainDisplaysWithBlock(
             [](DisplayConnection& c) { PresentSecondaryMTL(c.surfaceMTL()); });
         return;
@@ -507,6 +529,15 @@ int IosShellRunPlayer(int argc, char** argv)
     appshell::Keyboard* previous = appshell::SetKeyboard(&keyboard);
     const int status = loop.Run(backend);
     appshell::SetKeyboard(previous);
+    if (s_ShellState.selectedRenderingApi == apiMetal)
+    {
+        // The Metal stand-in draws nothing: what a run did is its frames, the
+        // frames that presented the main display's drawable and the draws of
+        // the last one (the stand-in's validation count follows at exit).
+        PrintConsole("Metal: %llu frames, %llu drawables presented, %llu draws in the last frame\n",
+                     (unsigned long long)controller.GetPlayerFrameCount(), (unsigned long long)s_MetalPresents.load(),
+                     (unsigned long long)s_MetalDrawsLastFrame.load());
+    }
     IosShellReleaseRenderingAPI();
     return status != 0 ? status : backend.OffscreenCaptureFailed() ? 1 : 0;
 }

@@ -49,7 +49,18 @@ if(TARGET PlayerDataBuilder)
     DEPENDS PlayerDataBuilder ${VZ_GAME_CONTENT}
     COMMENT "Building the level-1 render-check player data in ${VZ_RENDER_CHECK_LEVEL1_DATA_DIR}"
     VERBATIM)
-  add_custom_target(player_data ALL DEPENDS "${stamp}" "${render_check_stamp}" "${render_check_level1_stamp}")
+  # The same scene with Metal first: the player runs it on the Metal device
+  # over the stand-in.
+  set(VZ_RENDER_CHECK_METAL_DATA_DIR "${CMAKE_BINARY_DIR}/Data-render-check-metal")
+  set(render_check_metal_stamp "${CMAKE_BINARY_DIR}/CMakeFiles/player-data-render-check-metal.stamp")
+  add_custom_command(
+    OUTPUT "${render_check_metal_stamp}"
+    COMMAND PlayerDataBuilder --render-check --graphics-api 16 --graphics-api 11 "${VZ_GAME_CONTENT_DIR}" "${VZ_RENDER_CHECK_METAL_DATA_DIR}" "${VZ_ENGINE_SHADER_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${render_check_metal_stamp}"
+    DEPENDS PlayerDataBuilder ${VZ_GAME_CONTENT}
+    COMMENT "Building the Metal render-check player data in ${VZ_RENDER_CHECK_METAL_DATA_DIR}"
+    VERBATIM)
+  add_custom_target(player_data ALL DEPENDS "${stamp}" "${render_check_stamp}" "${render_check_level1_stamp}" "${render_check_metal_stamp}")
 
   # The player itself plays a seeded year on the built data: it ends with
   # status 0 and its summary lists the games it released.

@@ -51,6 +51,9 @@ namespace appshell
         // logged and remembered.
         void SetOffscreenCapture(int frames, const std::string& pngPath);
         bool OffscreenCaptureFailed() const { return m_CaptureFailed; }
+        // A frame presented on a layer the back end does not compose (a Metal
+        // drawable): it counts as the loop pass's engine frame all the same.
+        void NoteFramePresented() { m_LayerPresented = true; }
         void Close();
         bool IsOpen() const { return m_Native != nullptr || m_Offscreen; }
         bool IsOffscreen() const { return m_Offscreen; }

@@ -680,12 +680,15 @@ namespace mtl
     {
         std::atomic<bool> s_CountOnly{false};
         std::atomic<uint64_t> s_CountedCalls{0};
+        // Draws that passed validation, across the process.
+        std::atomic<uint64_t> s_DrawCalls{0};
     }
 
     namespace recording
     {
         void SetCountOnly(bool countOnly) { s_CountOnly.store(countOnly); }
         uint64_t CountedCalls() { return s_CountedCalls.load(); }
+        uint64_t DrawCalls() { return s_DrawCalls.load(); }
     }
 
     void CommandEncoder::Record(const char* selector, std::initializer_list<uint64_t> args)
@@ -1073,8 +1076,10 @@ namespace mtl
     void RenderCommandEncoder::drawPrimitives(PrimitiveType type, size_t vertexStart, size_t vertexCount, size_t instanceCount)
     {
         const char* sel = "drawPrimitives:vertexStart:vertexCount:instanceCount:";
-        if (CheckDraw(sel))
-            Record(sel, {type, vertexStart, vertexCount, instanceCount});
+        if (!CheckDraw(sel))
+            return;
+        s_DrawCalls.fetch_add(1, std::memory_order_relaxed);
+        Record(sel, {type, vertexStart, vertexCount, instanceCount});
     }
 
     void RenderCommandEncoder::drawPrimitivesIndirect(PrimitiveType type, Buffer* indirectBuffer, size_t indirectBufferOffset)
@@ -1082,6 +1087,7 @@ namespace mtl
         const char* sel = "drawPrimitives:indirectBuffer:indirectBufferOffset:";
         if (!CheckDraw(sel) || !Alive(indirectBuffer, sel, "buffer") || !CheckBufferRange(indirectBuffer, indirectBufferOffset, 16, sel))
             return;
+        s_DrawCalls.fetch_add(1, std::memory_order_relaxed);
         Record(sel, {type, Word(indirectBuffer), indirectBufferOffset});
     }
 
@@ -1098,6 +1104,7 @@ namespace mtl
         const size_t indexSize = indexType == IndexTypeUInt32 ? 4 : 2;
         if (indexCount > (size_t(1) << 40) || !CheckBufferRange(indexBuffer, indexBufferOffset, indexCount * indexSize, sel))
             return;
+        s_DrawCalls.fetch_add(1, std::memory_order_relaxed);
         Record(sel, {type, indexCount, indexType, Word(indexBuffer), indexBufferOffset, instanceCount});
     }
 
@@ -1113,6 +1120,7 @@ namespace mtl
         }
         if (!CheckBufferRange(indexBuffer, indexBufferOffset, 0, sel) || !CheckBufferRange(indirectBuffer, indirectBufferOffset, 20, sel))
             return;
+        s_DrawCalls.fetch_add(1, std::memory_order_relaxed);
         Record(sel, {type, indexType, Word(indexBuffer), indexBufferOffset, Word(indirectBuffer), indirectBufferOffset});
     }
 
@@ -1121,6 +1129,7 @@ namespace mtl
         const char* sel = "drawPatches:patchStart:patchCount:patchIndexBuffer:patchIndexBufferOffset:instanceCount:baseInstance:";
         if (!CheckDraw(sel) || !Alive(patchIndexBuffer, sel, "buffer") || !CheckBufferRange(patchIndexBuffer, patchIndexBufferOffset, 0, sel))
             return;
+        s_DrawCalls.fetch_add(1, std::memory_order_relaxed);
         Record(sel, {controlPoints, patchStart, patchCount, Word(patchIndexBuffer), patchIndexBufferOffset, instanceCount, baseInstance});
     }
 

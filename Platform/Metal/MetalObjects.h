@@ -646,6 +646,9 @@ namespace mtl
     {
         void SetCountOnly(bool countOnly);
         uint64_t CountedCalls();
+        // The draws of every render encoder that passed validation, counted
+        // or recorded alike.
+        uint64_t DrawCalls();
     }
 
     // The GPU timeline: committed command buffers run in commit order on one

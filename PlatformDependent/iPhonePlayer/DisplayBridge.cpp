@@ -108,9 +108,14 @@ void IosPlayerRecreateRenderingSurface(RenderSurfaceBase* color, RenderSurfaceBa
     if (takeOwnership)
         device->AcquireThreadOwnership();
     // Metal is handed the pair; the OpenGL ES device makes the pair's
-    // framebuffer (the shell's, when registered) its default one.
+    // framebuffer (the shell's, when registered) its default one. The pair
+    // are the real device's own surfaces, not a threaded client's records:
+    // they go to the real device.
     if (device != nullptr && IosPlayerGetRenderingApi() == kIosApiMetal)
-        device->SetBackBufferColorDepthSurface(color, depth);
+    {
+        if (GfxDevice* real = GetRealGfxDevicePtr())
+            real->SetBackBufferColorDepthSurface(color, depth);
+    }
     else
         IosPlayerGlesSetDefaultFramebuffer(color, depth);
     if (color != nullptr)

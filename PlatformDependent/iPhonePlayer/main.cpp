@@ -1,3 +1,4 @@
+#include "Classes/ShellEngineCalls.h"
 #include "Classes/VezozAppController.h"
 #include "Runtime/Application/Player/PlayerStartup.h"
 #include "game/GameProgram.h"
@@ -12,6 +13,8 @@ int main(int argc, char** argv)
     GameProgram::AddAssemblies(s_Options);
     SetPlayerEngineStartOptions(&s_Options);
     GameProgram::ComposePlayer();
+    // Data whose graphics APIs list Metal first runs on the Metal stand-in.
+    IosShellSetMetalDeviceFactory(&IosShellCreateStandInMetalDevice, &IosShellReleaseStandInMetalDevice);
     // Inert unless the process was started with the driver's switch.
     const int status = driver::PreparePlayerDriver(argc, argv);
     if (status >= 0)

@@ -284,7 +284,8 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags,
         job.start = int32_t(ranges[k].startIndex);
         job.size = int32_t(ranges[k].rangeSize);
     }
-    if (GetJobQueue() == nullptr)
+    // One block runs here: a worker's wake-up costs more.
+    if (GetJobQueue() == nullptr || data->jobCount <= 1)
     {
         for (int32_t k = 0; k < data->jobCount; ++k)
             PrepareRenderNodesJob(data.get(), unsigned(k));

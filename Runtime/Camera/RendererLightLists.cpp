@@ -210,8 +210,10 @@ void ScheduleRendererLightLists(int32_t renderingPath, const RenderNode* nodeArr
         jobs->lists[b].set_memory_label(kMemTempJobAlloc);
         jobs->lists[b].reserve(size_t(jobs->ranges[b].rangeSize) * 5);
     }
-    if (GetJobQueue() == nullptr)
+    // One block runs here: a worker's wake-up costs more.
+    if (GetJobQueue() == nullptr || jobs->rangeCount <= 1)
     {
+        SyncFence(fence);
         for (int32_t b = 0; b < jobs->rangeCount; ++b)
             RendererLightListJob(jobs, unsigned(b));
         RendererLightListCombine(jobs);

@@ -198,12 +198,16 @@ int32_t CalculateShadowCasterRangeCount(int32_t candidateCount, int32_t workerCo
 namespace
 {
     // Runs a for-each job with its combine step on the main queue, or right
-    // here when there is no queue.
+    // here when there is no queue or only one block: waking a worker and
+    // waiting for it costs more than the block.
     void ScheduleForEach(JobFence& fence, JobForEachFunc* function, void* data, int count, JobFunc* combine,
                          const JobFence& dependsOn = JobFence())
     {
-        if (GetJobQueue() == nullptr)
+        if (GetJobQueue() == nullptr || count <= 1)
         {
+            SyncFence(fence);
+            JobFence before = dependsOn;
+            SyncFence(before);
             for (int i = 0; i < count; ++i)
                 function(data, unsigned(i));
             if (combine != nullptr)

@@ -237,12 +237,19 @@ void CachedWriter::Begin(CacheWriterBase* cache)
 
 void CachedWriter::WriteSlow(const void* source, size_t size)
 {
+    // Block by block: a cursor standing on a block's end writes on at the
+    // next block's start, not where the write would end.
     const uint8_t* in = static_cast<const uint8_t*>(source);
-    uint64_t position = GetPosition();
-    size_t inside = m_Cursor < m_BlockEnd ? std::min(size, (size_t)(m_BlockEnd - m_Cursor)) : 0;
-    std::memcpy(m_Cursor, in, inside);
-    SetPosition(position + size);
-    std::memcpy(m_BlockBegin, in + inside, size - inside);
+    while (size > 0)
+    {
+        if (m_Cursor >= m_BlockEnd)
+            SetPosition(GetPosition());
+        const size_t piece = std::min(size, (size_t)(m_BlockEnd - m_Cursor));
+        std::memcpy(m_Cursor, in, piece);
+        m_Cursor += piece;
+        in += piece;
+        size -= piece;
+    }
 }
 
 void CachedWriter::WriteLarge(const void* source, size_t size)

@@ -1,9 +1,11 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <cstring>
 #include <map>
 #include <memory>
 
@@ -35,6 +37,11 @@ namespace PlayerDataBuild
         };
         const Platform kPlatforms[] = {{9, 4, ".es300.glsl"}, {5, 5, ".es100.glsl"}};
         constexpr size_t kPlatformCount = sizeof(kPlatforms) / sizeof(kPlatforms[0]);
+        // The Metal device's compiler platform, written into the render-check
+        // data only: the player runs that data on the Metal device over the
+        // stand-in, which reads the texts' functions and attributes and draws
+        // nothing. Its vertex and fragment programs are types 23 and 24.
+        constexpr uint32_t kMetalPlatform = 14;
 
         bool ReadText(const fs::path& path, std::string& text)
         {
@@ -126,6 +133,61 @@ namespace PlayerDataBuild
             uint32_t sourceMap[kPlatformCount] = {};
         };
 
+        std::string MetalEntryName(const std::string& program, int stage)
+        {
+            std::string name = (stage == 1 ? "vs_" : "fs_") + program;
+            for (char& c : name)
+                if (!std::isalnum((unsigned char)c) && c != '_')
+                    c = '_';
+            return name;
+        }
+
+        // A Metal program blob: the source's offset, the entry point's name
+        // with its terminating zero, the source.
+        ShaderBlobWriter::Bytes MetalProgramBlob(const std::string& entryName, const std::string& source)
+        {
+            const uint32_t sourceOffset = (uint32_t)(4 + entryName.size() + 1);
+            ShaderBlobWriter::Bytes bytes(sourceOffset);
+            std::memcpy(bytes.data(), &sourceOffset, 4);
+            std::memcpy(bytes.data() + 4, entryName.c_str(), entryName.size() + 1);
+            bytes.insert(bytes.end(), source.begin(), source.end());
+            return bytes;
+        }
+
+        // The Metal text of one stage of a program variant, made from what
+        // the GLSL ES texts say: the keywords as defines, and for the vertex
+        // stage one input per vertex channel the GLSL ES 3.00 text reads, at
+        // the attribute index of that channel.
+        std::string MetalStageText(const std::string& program, int stage, uint32_t channels, const std::vector<std::string>& keywords)
+        {
+            std::string text = "// " + program + (stage == 1 ? ", vertex stage" : ", fragment stage") + "\n";
+            for (const std::string& k : keywords)
+                text += "#define " + k + " 1\n";
+            if (stage == 2)
+            {
+                text += "fragment half4 " + MetalEntryName(program, stage) + "(float4 position [[position]])\n{\n    return half4(1.0h);\n}\n";
+                return text;
+            }
+            text += "struct VertexOutput\n{\n    float4 position [[position]];\n};\n";
+            if (channels == 0)
+            {
+                text += "vertex VertexOutput " + MetalEntryName(program, stage) +
+                        "(uint vertexID [[vertex_id]])\n{\n    VertexOutput output;\n    output.position = float4(0.0);\n    return output;\n}\n";
+                return text;
+            }
+            text += "struct VertexInput\n{\n";
+            uint32_t first = 32;
+            for (uint32_t c = 0; c < 32; ++c)
+                if ((channels >> c) & 1u)
+                {
+                    text += "    float4 channel" + std::to_string(c) + " [[attribute(" + std::to_string(c) + ")]];\n";
+                    first = std::min(first, c);
+                }
+            text += "};\nvertex VertexOutput " + MetalEntryName(program, stage) + "(VertexInput input [[stage_in]])\n{\n" +
+                    "    VertexOutput output;\n    output.position = input.channel" + std::to_string(first) + ";\n    return output;\n}\n";
+            return text;
+        }
+
         uint32_t VertexChannels(const std::string& text)
         {
             core::string stages[kGlslStageSlots];
@@ -160,7 +222,7 @@ namespace PlayerDataBuild
                 for (const Property& p : description.properties)
                     serialized->m_PropInfo.m_Props.push_back(MakeProperty(p));
 
-                std::vector<ShaderBlobWriter::Bytes> entries[kPlatformCount];
+                std::vector<ShaderBlobWriter::Bytes> entries[kPlatformCount + 1];
                 for (const SubShader& sub : description.subShaders)
                 {
                     SerializedSubShader out;
@@ -171,7 +233,7 @@ namespace PlayerDataBuild
                         const ProgramTexts* texts = Program(fileName, pass, error);
                         if (texts == nullptr)
                             return false;
-                        out.m_Passes.push_back(MakePass(pass, *texts, entries));
+                        out.m_Passes.push_back(MakePass(pass, *texts, entries, m_Build.options.renderCheck));
                     }
                     serialized->m_SubShaders.push_back(std::move(out));
                 }
@@ -188,6 +250,8 @@ namespace PlayerDataBuild
                 std::vector<ShaderBlobWriter::Segment> segments;
                 for (size_t p = 0; p < kPlatformCount; ++p)
                     segments.push_back({kPlatforms[p].platform, ShaderBlobWriter::WriteSubProgramBlob(entries[p])});
+                if (m_Build.options.renderCheck)
+                    segments.push_back({kMetalPlatform, ShaderBlobWriter::WriteSubProgramBlob(entries[kPlatformCount])});
                 ShaderBlobWriter::AttachPlatformBlobs(*shader, segments);
 
                 for (const BuiltShader& other : m_Build.shaders)
@@ -235,7 +299,7 @@ namespace PlayerDataBuild
             // One vertex sub-program per variant holding the whole text, and
             // an inert fragment sub-program of the same keywords; the entries
             // of every platform sit at the same blob indices.
-            SerializedPass MakePass(const Pass& pass, const ProgramTexts& texts, std::vector<ShaderBlobWriter::Bytes>* entries)
+            SerializedPass MakePass(const Pass& pass, const ProgramTexts& texts, std::vector<ShaderBlobWriter::Bytes>* entries, bool metal)
             {
                 SerializedPass out;
                 out.m_Type = 0;
@@ -268,6 +332,24 @@ namespace PlayerDataBuild
                                         entry.channels.emplace_back(channel, channel);
                             }
                             entries[p].push_back(ShaderBlobWriter::WriteEntry(entry));
+                        }
+                        if (metal)
+                        {
+                            // The same channels as the GLSL ES 3.00 text, at
+                            // attribute indices counted from 13.
+                            ShaderBlobWriter::Entry entry;
+                            entry.programType = stage == 1 ? 23 : 24;
+                            entry.keywords = keywords;
+                            entry.code = MetalProgramBlob(MetalEntryName(pass.program, stage),
+                                                          MetalStageText(pass.program, stage, texts.sourceMap[0], keywords));
+                            if (stage == 1)
+                            {
+                                entry.sourceMap = texts.sourceMap[0];
+                                for (uint32_t channel = 0; channel < 32; ++channel)
+                                    if ((texts.sourceMap[0] >> channel) & 1u)
+                                        entry.channels.emplace_back(channel, 13 + channel);
+                            }
+                            entries[kPlatformCount].push_back(ShaderBlobWriter::WriteEntry(entry));
                         }
                     }
                 }

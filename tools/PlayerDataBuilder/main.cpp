@@ -2,8 +2,8 @@
 // the player's data folder from the game's content and the engine's shaders
 // (by default the content folder's sibling "shaders"); --render-check makes
 // the picture tests' variant, and each --graphics-api puts the API N (11
-// OpenGL ES 3, 8 OpenGL ES 2) in the build settings' list in place of the
-// default pair. Run by the build.
+// OpenGL ES 3, 8 OpenGL ES 2, 16 Metal) in the build settings' list in place
+// of the default pair. Run by the build.
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,7 +22,7 @@ int main(int argc, char** argv)
         const std::string option = argv[1];
         if (option == "--render-check")
             renderCheck = true;
-        else if (option == "--graphics-api" && argc > 2 && (std::string(argv[2]) == "11" || std::string(argv[2]) == "8"))
+        else if (option == "--graphics-api" && argc > 2 && (std::string(argv[2]) == "11" || std::string(argv[2]) == "8" || std::string(argv[2]) == "16"))
         {
             graphicsAPIs.push_back(std::atoi(argv[2]));
             --argc;
@@ -35,7 +35,7 @@ int main(int argc, char** argv)
     }
     if (usage || (argc != 3 && argc != 4))
     {
-        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check] [--graphics-api 11|8]... <content folder> <output folder> [<shader folder>]\n");
+        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check] [--graphics-api 11|8|16]... <content folder> <output folder> [<shader folder>]\n");
         return 2;
     }
     if (!StartEngine(PlayerDataEngineOptions()))

@@ -457,7 +457,15 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     PrepareForwardShadowLights(*loop, context, cullResults);
 
     loop->distanceSort = opaque && (context.opaqueSortMode == 1 || (context.opaqueSortMode == 0 && !caps.hasHiddenSurfaceRemoval));
-    loop->sortFence = ScheduleJobAndGetFence(&SortAndPrepareJob, loop);
+    // Fewer passes than a parallel job takes sort here: a worker's wake-up
+    // and the wait for it cost more than the sort.
+    if (GetJobQueue() == nullptr || int32_t(loop->passes.size()) < GetGfxDevice().GetMinItemsPerParallelJob())
+    {
+        loop->sortFence = JobFence();
+        SortAndPrepareJob(loop);
+    }
+    else
+        loop->sortFence = ScheduleJobAndGetFence(&SortAndPrepareJob, loop);
 
     const bool dynamicBatching = build != nullptr && build->enableDynamicBatching && !disableDynamicBatching;
     if (dynamicBatching)

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -317,6 +318,36 @@ namespace PlayerPicturesTestsFile
                              ::testing::Values(RenderCheckLevel{"level2", VZ_RENDER_CHECK_DATA_DIR, "Context level  <OpenGL ES 3.0>"},
                                                RenderCheckLevel{"level1", VZ_RENDER_CHECK_LEVEL1_DATA_DIR, "Context level  <OpenGL ES 2.0>"}),
                              [](const ::testing::TestParamInfo<RenderCheckLevel>& info) { return std::string(info.param.name); });
+
+    // The render-check scene with Metal first in its API list: the player
+    // takes the Metal device over the stand-in, which draws nothing and
+    // validates every call. 60 frames each present the main display's
+    // drawable, every renderer of the scene (the cube and six sprites) is a
+    // draw of the last frame, the stand-in counted no broken rule and the
+    // run logs nothing amiss.
+    TEST(PlayerPictures, MetalRunPresentsEveryFrameAndDrawsTheSceneWithoutValidationErrors)
+    {
+        const std::string bundle = MakeBundle("render-check-metal", VZ_RENDER_CHECK_METAL_DATA_DIR);
+        const std::string log = bundle + "/offscreen.log";
+        const std::string command = "'" + bundle + "/vezoz-player' -offscreen '" + bundle + "/offscreen.png' 60 > '" + log + "' 2>&1";
+        ASSERT_EQ(std::system(command.c_str()), 0) << "see " << log;
+        std::ifstream in(log);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_NE(text.find("Initializing Metal device caps: "), std::string::npos) << log;
+        const size_t at = text.find("Metal: ");
+        ASSERT_NE(at, std::string::npos) << log;
+        unsigned long long frames = 0, presented = 0, draws = 0;
+        ASSERT_EQ(std::sscanf(text.c_str() + at, "Metal: %llu frames, %llu drawables presented, %llu draws in the last frame", &frames,
+                              &presented, &draws),
+                  3)
+            << log;
+        EXPECT_GE(frames, 60u) << log;
+        EXPECT_EQ(presented, frames) << "a present per frame; " << log;
+        EXPECT_EQ(draws, 7u) << log;
+        EXPECT_NE(text.find("Metal stand-in: 0 validation errors\n"), std::string::npos) << log;
+        // Every logged error and warning carries its file line.
+        EXPECT_EQ(text.find("(Filename:"), std::string::npos) << "the run logs no error or warning; " << log;
+    }
 
     TEST(PlayerPictures, FirstSceneOffscreenMatchesTheReference)
     {

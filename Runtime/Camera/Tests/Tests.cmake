@@ -30,6 +30,7 @@ add_dependencies(${VZ_TEST_TARGET} vezoz-player)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TARGET_FILE:vezoz-player>"
   VZ_RENDER_CHECK_DATA_DIR="${CMAKE_BINARY_DIR}/Data-render-check"
   VZ_RENDER_CHECK_LEVEL1_DATA_DIR="${CMAKE_BINARY_DIR}/Data-render-check-level1"
+  VZ_RENDER_CHECK_METAL_DATA_DIR="${CMAKE_BINARY_DIR}/Data-render-check-metal"
   VZ_RENDER_CHECK_REFERENCE="${CMAKE_SOURCE_DIR}/tools/PlayerDataBuilder/Tests/data/render-check.png")
 add_test(NAME Camera.PlayerPicturesUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "PlayerPictures.Window*")

@@ -262,6 +262,43 @@ TEST(CachedWriter, WritesAcrossBlocksAlignsAndReportsTheSink)
     EXPECT_EQ(sink.Bytes(38), expected);
 }
 
+// A write that starts where a block ends (the cursor stands on the block's
+// end after a write that filled it) goes into the next block, whatever its
+// size; a write of a whole block there once landed a block further on.
+TEST(CachedWriter, AWriteFromABlocksEndGoesIntoTheNextBlock)
+{
+    const struct { size_t head; size_t size; bool large; } cases[] = {
+        {8, 8, false}, {8, 8, true}, {8, 20, true}, {8, 3, false}, {16, 24, true}, {5, 8, false}, {5, 19, true}, {0, 16, true},
+    };
+    for (const auto& c : cases)
+    {
+        BlockSink sink;
+        CachedWriter writer;
+        writer.Begin(&sink);
+        std::vector<uint8_t> expected;
+        for (size_t i = 0; i < c.head; ++i)
+        {
+            const uint8_t byte = (uint8_t)(1 + i);
+            writer.Write(&byte, 1);
+            expected.push_back(byte);
+        }
+        std::vector<uint8_t> data(c.size);
+        for (size_t i = 0; i < data.size(); ++i)
+            data[i] = (uint8_t)(100 + i);
+        if (c.large)
+            writer.WriteLarge(data.data(), data.size());
+        else
+            writer.Write(data.data(), data.size());
+        expected.insert(expected.end(), data.begin(), data.end());
+        const uint8_t tail = 0x55;
+        writer.Write(&tail, 1);
+        expected.push_back(tail);
+        EXPECT_EQ(writer.GetPosition(), expected.size()) << c.head << " + " << c.size;
+        writer.End();
+        EXPECT_EQ(sink.Bytes(expected.size()), expected) << c.head << " + " << c.size << (c.large ? " large" : "");
+    }
+}
+
 TEST(MemoryCacherReadBlocks, LastBlockEndsAtTheLength)
 {
     uint8_t a[4] = {1, 2, 3, 4}, b[4] = {5, 6, 7, 8}, c[4] = {9, 10, 0, 0};

@@ -988,18 +988,46 @@ bool GfxDeviceClient::Body(GfxOpTag<131>, RenderSurfaceBase* surface, int32_t fo
     return CreatePlatformSurface(*this, m_RealDevice, surface, format, false, 10064);
 }
 
-// Texture uploads: the fixed record, then the image as a data block.
-void GfxDeviceClient::Body(GfxOpTag<147>, TextureID texture, const GfxTextureUpload* upload)
+// Texture uploads: the fixed record, then the image as a data block. The
+// caller's record and image may be gone before the worker runs, so neither
+// is recorded by address.
+template<int No>
+void GfxDeviceClient::RecordTextureUpload(TextureID texture, const GfxTextureUpload* upload)
 {
     if (!Tested('E'))
-        return m_RealDevice->UploadTexture2D(texture, upload);
+        return (m_RealDevice->*GfxOpInfo<No>::kMember)(texture, upload);
     MarkRecordFailed();
-    WriteCommand(10082);
+    WriteCommand(GfxOpInfo<No>::kCommand);
     WriteValue(texture);
     GfxTextureUpload record = *upload;
     record.data = nullptr;
     WriteValue(record);
     WriteBufferData(upload->data, (uint32_t)upload->size, (upload->uploadFlags & 1) != 0);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<147>, TextureID texture, const GfxTextureUpload* upload)
+{
+    RecordTextureUpload<147>(texture, upload);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<149>, TextureID texture, const GfxTextureUpload* upload)
+{
+    RecordTextureUpload<149>(texture, upload);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<150>, TextureID texture, const GfxTextureUpload* upload)
+{
+    RecordTextureUpload<150>(texture, upload);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<152>, TextureID texture, const GfxTextureUpload* upload)
+{
+    RecordTextureUpload<152>(texture, upload);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<153>, TextureID texture, const GfxTextureUpload* upload)
+{
+    RecordTextureUpload<153>(texture, upload);
 }
 
 void GfxDeviceClient::Body(GfxOpTag<151>, TextureID texture)

@@ -116,6 +116,9 @@ public:
 
     template<int No, typename... A>
     typename GfxOpInfo<No>::Result RecordOrForward(A&&... arguments);
+    // An upload's record and image copied into the stream.
+    template<int No>
+    void RecordTextureUpload(TextureID texture, const GfxTextureUpload* upload);
 
 private:
     friend class ThreadedDisplayList;

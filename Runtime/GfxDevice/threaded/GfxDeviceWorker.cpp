@@ -547,14 +547,20 @@ void CreatePlatformSurface(Worker& worker, Stream& stream, bool color)
 void Execute(GfxOpTag<130>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, true); }
 void Execute(GfxOpTag<131>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, false); }
 
-void Execute(GfxOpTag<147>, Worker& worker, Stream& stream)
+template<int No>
+void ExecuteTextureUpload(Worker& worker, Stream& stream)
 {
     const TextureID texture = ReadStreamValue<TextureID>(stream);
     GfxTextureUpload upload = ReadStreamValue<GfxTextureUpload>(stream);
     upload.data = static_cast<const uint8_t*>(worker.ReadBufferData(stream, (uint32_t)upload.size, (upload.uploadFlags & 1) != 0));
-    worker.GetRealDevice()->UploadTexture2D(texture, &upload);
+    (worker.GetRealDevice()->*GfxOpInfo<No>::kMember)(texture, &upload);
     worker.ReleaseBufferData(stream);
 }
+void Execute(GfxOpTag<147>, Worker& worker, Stream& stream) { ExecuteTextureUpload<147>(worker, stream); }
+void Execute(GfxOpTag<149>, Worker& worker, Stream& stream) { ExecuteTextureUpload<149>(worker, stream); }
+void Execute(GfxOpTag<150>, Worker& worker, Stream& stream) { ExecuteTextureUpload<150>(worker, stream); }
+void Execute(GfxOpTag<152>, Worker& worker, Stream& stream) { ExecuteTextureUpload<152>(worker, stream); }
+void Execute(GfxOpTag<153>, Worker& worker, Stream& stream) { ExecuteTextureUpload<153>(worker, stream); }
 
 void Execute(GfxOpTag<166>, Worker& worker, Stream& stream)
 {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -388,6 +390,40 @@ TEST_F(GfxDeviceClientTest, ARecordingWithAnUploadFailsButTheUploadIsDone)
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(Names(), (std::vector<std::string>{"UploadTexture2D", "Finish"}));
     EXPECT_NE(Calls()[0].arguments.find(ContentRecordingDevice::Digest(image.data(), image.size())), std::string::npos);
+}
+
+// Every kind of upload reaches the render thread with the record and the
+// image as they were at the call: the caller may reuse both at once.
+TEST_F(GfxDeviceClientTest, UploadsCarryTheirRecordAndImageNotTheCallersAddresses)
+{
+    GfxTestWatchdog watchdog("uploads");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    const struct { const char* name; void (GfxDevice::*upload)(TextureID, const GfxTextureUpload*); } kinds[] = {
+        {"UploadTexture2D", &GfxDevice::UploadTexture2D},         {"UploadTextureCube", &GfxDevice::UploadTextureCube},
+        {"UploadTexture3D", &GfxDevice::UploadTexture3D},         {"UploadTexture2DArray", &GfxDevice::UploadTexture2DArray},
+        {"UploadTextureCubeArray", &GfxDevice::UploadTextureCubeArray},
+    };
+    for (const auto& kind : kinds)
+    {
+        Real().calls.clear();
+        std::vector<uint8_t> image = Pattern(96, 7);
+        const std::string digest = ContentRecordingDevice::Digest(image.data(), image.size());
+        GfxTextureUpload upload;
+        upload.data = image.data();
+        upload.size = image.size();
+        upload.width = 4;
+        upload.height = 4;
+        upload.faceSize = 16;
+        (device.*kind.upload)(TextureID(30), &upload);
+        // The caller's storage is reused before the render thread runs.
+        std::fill(image.begin(), image.end(), uint8_t(0));
+        upload = GfxTextureUpload();
+        device.Finish();
+        ASSERT_FALSE(Calls().empty()) << kind.name;
+        EXPECT_EQ(Calls()[0].name, std::string(kind.name));
+        EXPECT_NE(Calls()[0].arguments.find("4x4 face 16 " + digest), std::string::npos) << kind.name << ": " << Calls()[0].arguments;
+    }
 }
 
 TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)

@@ -92,7 +92,27 @@ public:
     void UploadTexture2D(TextureID texture, const GfxTextureUpload* upload) override
     {
         RecordingGfxDevice::UploadTexture2D(texture, upload);
-        Append(std::to_string(upload->width) + "x" + std::to_string(upload->height) + " " + Digest(upload->data, (size_t)upload->size));
+        AppendUpload(*upload);
+    }
+    void UploadTextureCube(TextureID texture, const GfxTextureUpload* upload) override
+    {
+        RecordingGfxDevice::UploadTextureCube(texture, upload);
+        AppendUpload(*upload);
+    }
+    void UploadTexture3D(TextureID texture, const GfxTextureUpload* upload) override
+    {
+        RecordingGfxDevice::UploadTexture3D(texture, upload);
+        AppendUpload(*upload);
+    }
+    void UploadTexture2DArray(TextureID texture, const GfxTextureUpload* upload) override
+    {
+        RecordingGfxDevice::UploadTexture2DArray(texture, upload);
+        AppendUpload(*upload);
+    }
+    void UploadTextureCubeArray(TextureID texture, const GfxTextureUpload* upload) override
+    {
+        RecordingGfxDevice::UploadTextureCubeArray(texture, upload);
+        AppendUpload(*upload);
     }
     void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override
     {
@@ -141,6 +161,11 @@ public:
 
 private:
     std::vector<uint8_t>& Bytes(GfxBuffer* buffer) { return reinterpret_cast<Buffer*>(buffer)->bytes; }
+    void AppendUpload(const GfxTextureUpload& upload)
+    {
+        Append(std::to_string(upload.width) + "x" + std::to_string(upload.height) + " face " + std::to_string(upload.faceSize) + " " +
+               Digest(upload.data, (size_t)upload.size));
+    }
     void Append(const std::string& text)
     {
         if (recording && !calls.empty())
