@@ -197,7 +197,11 @@ namespace
         static void RestoreProjection(Camera& camera, const SavedCamera& saved)
         {
             if (saved.physical)
+            {
+                // A tile's explicit matrix also took the skybox's implicit one.
+                camera.RestoreImplicitProjection();
                 camera.SetPhysicalMode(true);
+            }
             else if (saved.automatic)
                 camera.RestoreImplicitProjection();
             else

@@ -84,6 +84,8 @@ public:
 
     virtual void ApplySettings();
     virtual TextureID GetTextureID() const { return m_TexID; }
+    // The id the texture was given, whatever copy it binds.
+    TextureID GetStoredTextureID() const { return m_TexID; }
     virtual int32_t GetGPUWidth() const { return GetDataWidth(); }
     virtual int32_t GetGPUHeight() const { return GetDataHeight(); }
     virtual Vector2f GetTexelSize() const { return m_TexelSize; }

@@ -3,6 +3,9 @@
 #include <bit>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/Texture.h"
+#include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Shaders/TextureDecodeValues.h"
 #include "Runtime/Graphics/TextureDecompression.h"
 
 namespace
@@ -203,4 +206,27 @@ void FillScriptingFormatCaps(GraphicsCaps& caps)
         const bool sampled = graphicsFormat != 0 && caps.GetFormatCaps(graphicsFormat).sample;
         caps.textureFormats[(size_t)format] = sampled || (IsCompressedTextureFormat(format) && HasSoftwareDecoder(format));
     }
+}
+
+void FillTexturePropertyInfo(TexturePropertyInfo& info, const Texture* texture, bool usePlainID)
+{
+    if (texture == nullptr)
+    {
+        info.textureID = 0;
+        return;
+    }
+    info.textureID = (int32_t)(usePlainID ? texture->GetStoredTextureID() : texture->GetTextureID()).m_ID;
+    info.classValue0 = texture->GetDimension();
+    info.stereoUsage = texture->GetVRUsage();
+    info.classValue2 = texture->GetUsageMode();
+    const Vector2f texel = texture->GetTexelSize();
+    info.texelSizeX = texel.x;
+    info.texelSizeY = texel.y;
+    info.width = usePlainID ? texture->GetGPUWidth() : texture->GetDataWidth();
+    info.height = usePlainID ? texture->GetGPUHeight() : texture->GetDataHeight();
+    const Vector4f decode = GetTextureDecodeValues(texture->GetUsageMode(), GetActiveColorSpace() == 1);
+    info.hdrDecode[0] = decode.x;
+    info.hdrDecode[1] = decode.y;
+    info.hdrDecode[2] = decode.z;
+    info.hdrDecode[3] = decode.w;
 }

@@ -52,6 +52,12 @@ struct TexturePropertyInfo
     int32_t height = 0;
     float hdrDecode[4] = {0.0f, 0.0f, 0.0f, 0.0f};
 };
+class Texture;
+// Fills the record of a bound texture: its stored id with usePlainID, else
+// the id it binds (a padded copy's); its dimension, stereo usage and usage
+// mode; texel size, size and the decode values of its usage. A null texture
+// sets the id to 0 and leaves the rest.
+void FillTexturePropertyInfo(TexturePropertyInfo& info, const Texture* texture, bool usePlainID);
 
 // The graphics format of a texture format: the sRGB column when asked for
 // and the format has one, else the linear column; 0 for no format.

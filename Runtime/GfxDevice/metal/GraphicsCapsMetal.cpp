@@ -115,7 +115,7 @@ void GraphicsCaps::InitMetal(mtl::Device* device)
 
     // Skinning and blend shapes run as compute, the influences in buffers of
     // their own; compute writes the skinned vertex buffers.
-    gpuSkinningCaps = kGPUSkinningAvailable | kGPUSkinningCompute | (1u << 5) | kGPUSkinningBlendShapes;
+    gpuSkinningCaps = kGPUSkinningAvailable | kGPUSkinningCompute | kGPUSkinningBlendShapes;
     hasComputeWritableVertexBuffers = true;
 
     metal.hasMemorylessAndStoreAndResolve = fs7;

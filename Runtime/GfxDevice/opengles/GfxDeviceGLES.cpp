@@ -270,6 +270,7 @@ bool GfxDeviceGLES::HandleInvalidState()
         m_Pool->DropAll();
         ReleaseSkinningPrograms(m_Layer);
         ReleaseSkinningFramebuffer();
+        ForgetSkinPoseObjects();
         ReloadResources(7);
         m_Contexts->DestroyAll();
     }

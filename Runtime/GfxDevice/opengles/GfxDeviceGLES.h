@@ -370,7 +370,10 @@ private:
     // a 1 x 1 one of the device serves while none is bound (GfxDeviceGLESSkinning.cpp).
     void RunSkinningPass();
     void ReleaseSkinningFramebuffer();
+    void ForgetSkinPoseObjects();
     GLContextObject m_SkinningFramebuffer{0, 0};
+    // The pose objects handed out, whose GL objects die with a lost context.
+    std::vector<struct TransformFeedbackSkinPoseBuffer*> m_SkinPoses;
     uint32_t m_SkinningRenderbuffer = 0;
     bool m_RequestedSRGBWrite = false;
     // The raster object last asked for, before bias and forced cull.

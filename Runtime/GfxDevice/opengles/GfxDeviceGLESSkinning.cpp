@@ -1,6 +1,8 @@
 // The device's GPU-skinning operations, forwarded to the transform-feedback
 // skinning of SkinningGLES.
 
+#include <algorithm>
+
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -17,7 +19,15 @@ GPUSkinPoseBuffer* GfxDeviceGLES::CreateGPUSkinPoseBuffer()
     const uint32_t bits = GetGraphicsCaps().gpuSkinningCaps;
     if ((bits & kGPUSkinningAvailable) == 0 || (bits & kGPUSkinningCompute) != 0)
         return nullptr;
-    return reinterpret_cast<GPUSkinPoseBuffer*>(NewGLESObject<TransformFeedbackSkinPoseBuffer>());
+    TransformFeedbackSkinPoseBuffer* pose = NewGLESObject<TransformFeedbackSkinPoseBuffer>();
+    m_SkinPoses.push_back(pose);
+    return reinterpret_cast<GPUSkinPoseBuffer*>(pose);
+}
+
+void GfxDeviceGLES::ForgetSkinPoseObjects()
+{
+    for (TransformFeedbackSkinPoseBuffer* pose : m_SkinPoses)
+        ForgetSkinPose(*pose);
 }
 
 void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
@@ -25,6 +35,7 @@ void GfxDeviceGLES::DeleteGPUSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer)
     TransformFeedbackSkinPoseBuffer* pose = AsPoseGLES(poseBuffer);
     if (pose == nullptr)
         return;
+    m_SkinPoses.erase(std::remove(m_SkinPoses.begin(), m_SkinPoses.end(), pose), m_SkinPoses.end());
     DestroySkinPose(m_Layer, *pose);
     DeleteGLESObject(pose);
 }

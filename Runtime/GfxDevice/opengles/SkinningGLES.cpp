@@ -330,6 +330,15 @@ void DestroySkinPose(CallLayerGLES& layer, TransformFeedbackSkinPoseBuffer& pose
     pose.method = nullptr;
 }
 
+void ForgetSkinPose(TransformFeedbackSkinPoseBuffer& pose)
+{
+    if (pose.method == nullptr)
+        return;
+    DeleteGfxRecordGLES(pose.method);
+    pose.method = nullptr;
+    pose.boneCount = 0;
+}
+
 std::string MakeSkinningVertexText(bool es, uint32_t flags, int bonesPerVertex, int kind, uint32_t boneCount)
 {
     const char* precision = es ? " highp " : " ";

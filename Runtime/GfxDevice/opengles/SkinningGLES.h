@@ -55,6 +55,9 @@ int ChooseSkinPoseMethod(const GraphicsCaps& caps, uint32_t boneCount);
 // Bone matrices are 4 x 4, 16 floats each stored by columns.
 void UpdateSkinPose(CallLayerGLES& layer, TransformFeedbackSkinPoseBuffer& pose, const float* boneMatrices, uint32_t boneCount);
 void DestroySkinPose(CallLayerGLES& layer, TransformFeedbackSkinPoseBuffer& pose);
+// After the context was lost: frees the pose's record without touching GL
+// (its objects went with the context); the next upload makes it again.
+void ForgetSkinPose(TransformFeedbackSkinPoseBuffer& pose);
 
 // Where each channel of a source vertex lies: stream, byte offset, vertex
 // format and dimension, as for draws (a zero entry is absent). The shader

@@ -890,6 +890,14 @@ bool SkinnedMeshRenderer::SkinOnGPU(SkinnedMeshRenderer& renderer, SkinPoseData*
             device.SkinOnGPU(info);
         }
     }
+    else if (last && (caps.gpuSkinningCaps & kGPUSkinningCompute) == 0)
+    {
+        // Blend shapes alone: the feedback pass still ends for what the
+        // others queued (compute work runs as it is dispatched).
+        GPUSkinningInfo end;
+        end.last = true;
+        device.SkinOnGPU(end);
+    }
     for (GfxBuffer* buffer : temporary)
         if (buffer != nullptr)
             device.DeleteBuffer(buffer);

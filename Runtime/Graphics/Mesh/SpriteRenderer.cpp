@@ -925,13 +925,8 @@ SpriteRenderData* SpriteRenderer::GetRenderData()
     if (m_CachedSprite == nullptr)
         return nullptr;
     if (m_DrawMode == kSpriteDrawModeSliced || m_DrawMode == kSpriteDrawModeTiled)
-    {
         CompleteTilingFence();
-        const SpriteMeshData& mesh = m_SlicedRenderData->GetMeshData();
-        if (mesh.subMeshes.size() == 1 && mesh.GetIndexCount() != 0)
-            return m_SlicedRenderData;
-    }
-    return &m_CachedSprite->GetRenderData();
+    return RenderDataForNode();
 }
 
 uint32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args)

@@ -6,6 +6,8 @@
 #include "Runtime/Graphics/CubemapTexture.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Shaders/TextureDecodeValues.h"
 #include "Runtime/Graphics/Tests/TextureTestSupport.h"
 #include "Runtime/Graphics/TextureFormat.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -93,6 +95,35 @@ TEST_F(TextureTest, SizesTheDeviceCannotTakeAreScaledWithAPaddedCopy)
     EXPECT_TRUE(t->HasPaddedTexture());
     EXPECT_EQ(t->GetTextureID(), t->GetPaddedTextureID());
     EXPECT_FLOAT_EQ(t->GetTexelSize().x, 1.0f / 100.0f);
+    DestroySingleObject(t);
+}
+
+// The record of a bound texture: the id it binds, or its own with the
+// plain-id flag; a null texture clears the id alone.
+TEST_F(TextureTest, APropertyRecordNamesTheBoundOrTheStoredId)
+{
+    GetGraphicsCaps().npotSupport = 0;
+    Texture2D* t = NewTexture();
+    ASSERT_TRUE(t->InitTexture(100, 60, 4, kTextureCreateMipChain, 1, 1));
+    t->SetUsageMode(5);
+    t->UploadToGPU();
+    ASSERT_TRUE(t->HasPaddedTexture());
+    TexturePropertyInfo bound, plain;
+    FillTexturePropertyInfo(bound, t, false);
+    FillTexturePropertyInfo(plain, t, true);
+    EXPECT_EQ(bound.textureID, (int32_t)t->GetPaddedTextureID().m_ID);
+    EXPECT_EQ(plain.textureID, (int32_t)t->GetUnpaddedTextureID().m_ID);
+    EXPECT_EQ(bound.width, 100);
+    EXPECT_EQ(plain.width, 128) << "the stored texture at the device's size";
+    EXPECT_FLOAT_EQ(bound.texelSizeX, 1.0f / 100.0f);
+    EXPECT_EQ(bound.classValue0, 2);
+    EXPECT_EQ(bound.classValue2, 5);
+    const float decode[4] = {bound.hdrDecode[0], bound.hdrDecode[1], bound.hdrDecode[2], bound.hdrDecode[3]};
+    const Vector4f expected = GetTextureDecodeValues(5, GetActiveColorSpace() == 1);
+    EXPECT_EQ(Vector4f(decode[0], decode[1], decode[2], decode[3]), expected);
+    FillTexturePropertyInfo(bound, nullptr, false);
+    EXPECT_EQ(bound.textureID, 0);
+    EXPECT_EQ(bound.width, 100) << "the rest stays";
     DestroySingleObject(t);
 }
 

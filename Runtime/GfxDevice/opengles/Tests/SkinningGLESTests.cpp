@@ -230,6 +230,14 @@ TEST(SkinningGLES, ASkinnedTriangleMatchesTheCPUForEveryMethod)
     m.caps.gles.maxVertexUniformComponents = uniforms;
     TransformFeedbackSkinPoseBuffer pose;
     UpdateSkinPose(m.layer, pose, &tri.bones[0][0], 2);
+    // A lost context took the pose's objects: it is forgotten without GL
+    // calls and made again at its next upload.
+    ForgetSkinPose(pose);
+    EXPECT_EQ(pose.method, nullptr);
+    EXPECT_EQ(pose.boneCount, 0u);
+    UpdateSkinPose(m.layer, pose, &tri.bones[0][0], 2);
+    ASSERT_NE(pose.method, nullptr);
+    EXPECT_EQ(pose.boneCount, 8u);
     const uint32_t destination = m.layer.CreateGLBuffer(kGLBufferCopyWrite, 3 * 6 * 4, nullptr, GL_STREAM_COPY);
     QueueSkinning(m.layer, layout, pose, destination, 3, 2, kSkinOutputPosition, true);
     EXPECT_EQ(GetSkinningProgramCount(), 4u);

@@ -80,7 +80,7 @@ private:
 
 // The caps of the two devices that skin: the Metal device's compute
 // skinning and the OpenGL ES device's transform feedback.
-constexpr uint32_t kComputeCaps = 0x71;
+constexpr uint32_t kComputeCaps = kGPUSkinningAvailable | kGPUSkinningCompute | kGPUSkinningBlendShapes;
 constexpr uint32_t kFeedbackCaps = kGPUSkinningAvailable;
 
 class SkinnedMeshGPUTest : public MeshKeepingTest
