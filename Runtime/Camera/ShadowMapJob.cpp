@@ -336,11 +336,11 @@ ShadowMapJobHeader::~ShadowMapJobHeader()
 
 void ShadowMapJobHeader::Release()
 {
+    // The sequentially consistent decrement already orders every holder's
+    // writes before the last one deletes (a separate fence adds nothing, and
+    // the thread sanitizer cannot follow one).
     if (refCount.fetch_sub(1, std::memory_order_seq_cst) == 1)
-    {
-        std::atomic_thread_fence(std::memory_order_seq_cst);
         delete this;
-    }
 }
 
 int32_t ShadowNextPowerOfTwo(int32_t value)

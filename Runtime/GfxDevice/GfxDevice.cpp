@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/GfxDeviceLifetime.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
@@ -7,6 +8,8 @@
 #include "Runtime/Threads/CurrentThread.h"
 
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -98,8 +101,41 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
     SetStereoActiveEyes(3);
 }
 
+namespace
+{
+    struct GoneHooks
+    {
+        std::mutex mutex;
+        std::vector<GfxDeviceGoneHook> hooks;
+    };
+    GoneHooks& GetGoneHooks()
+    {
+        static GoneHooks* s_Hooks = new GoneHooks();
+        return *s_Hooks;
+    }
+}
+
+void AddGfxDeviceGoneHook(GfxDeviceGoneHook hook)
+{
+    GoneHooks& gone = GetGoneHooks();
+    std::lock_guard<std::mutex> lock(gone.mutex);
+    for (GfxDeviceGoneHook added : gone.hooks)
+        if (added == hook)
+            return;
+    gone.hooks.push_back(hook);
+}
+
+void RunGfxDeviceGoneHooks(const GfxDevice& device)
+{
+    GoneHooks& gone = GetGoneHooks();
+    std::lock_guard<std::mutex> lock(gone.mutex);
+    for (GfxDeviceGoneHook hook : gone.hooks)
+        hook(device);
+}
+
 GfxDevice::~GfxDevice()
 {
+    RunGfxDeviceGoneHooks(*this);
     ReleaseDeviceResources();
     delete m_DeclarationCache.exchange(nullptr);
     // The recorder without its buffers when the device did not release them.

@@ -563,6 +563,9 @@ namespace Game
 
     void GameDirector::ShowBonus()
     {
+        // Staff at work outside a game's development: no bonus to show.
+        if (!Company->currentProject)
+            return;
         const double bonus = Company->currentProject->bonus;
         if (bonus == 0)
             return;

@@ -746,6 +746,11 @@ namespace Game
                 std::snprintf(value, sizeof value, "%g", r->elapsed);
                 Fail(std::string("the saved game's elapsed time (elapsed) is not a time of a game: ") + value);
             }
+            // The creation steps of a development under way show that
+            // development's project as soon as the office is back.
+            if (r->creationStep >= 4 && r->creationStep <= 6 && !r->company->currentProject)
+                Fail("the saved game is developing a game (creationStep " + std::to_string(r->creationStep) +
+                     ") but holds no project in development (currentProject)");
             IsRestoring = true;
 
             ElapsedGameMs = r->elapsed;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 #include <functional>
+#include <string>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 
@@ -55,23 +56,28 @@ TEST(InternalCallTests, FullNameFirstThenBareName)
 TEST(InternalCallTests, MissingOrMistypedNamesRaiseMissingMethodExceptionNamingThem)
 {
     RegisterInternalCall("Test.Typed::Half", &Half);
-    static InternalCall<int32_t(int32_t)> missing("Test.Missing::Call(System.Int32)");
-    static InternalCall<int32_t(int32_t)> mistyped("Test.Typed::Half(System.Int32)");
+    // Registrations stay for the process: each run of the test asks for a
+    // name no earlier run registered.
+    static int s_Run = 0;
+    const std::string missingClass = "Test.Missing" + std::to_string(++s_Run);
+    const std::string missingName = missingClass + "::Call(System.Int32)";
+    InternalCall<int32_t(int32_t)> missing(missingName.c_str());
+    InternalCall<int32_t(int32_t)> mistyped("Test.Typed::Half(System.Int32)");
     for (int attempt = 0; attempt < 2; ++attempt)
     {
-        EXPECT_EQ(MissingMessage([] { missing(1); }), "Test.Missing::Call(System.Int32)");
+        EXPECT_EQ(MissingMessage([&] { missing(1); }), missingName);
         EXPECT_FALSE(missing.IsResolved()) << "a failed lookup caches nothing";
     }
-    EXPECT_EQ(MissingMessage([] { mistyped(1); }), "Test.Typed::Half(System.Int32)");
+    EXPECT_EQ(MissingMessage([&] { mistyped(1); }), "Test.Typed::Half(System.Int32)");
     // Once registered, the next call finds it.
-    RegisterInternalCall("Test.Missing::Call", &Twice);
+    RegisterInternalCall(missingClass + "::Call", &Twice);
     EXPECT_EQ(missing(4), 8);
 }
 
 TEST(InternalCallTests, WrapperCachesTheFunctionOnFirstUse)
 {
     RegisterInternalCall("Test.Cached::Get", &Twice);
-    static InternalCall<int32_t(int32_t)> call("Test.Cached::Get(System.Int32)");
+    InternalCall<int32_t(int32_t)> call("Test.Cached::Get(System.Int32)");
     EXPECT_FALSE(call.IsResolved());
     EXPECT_EQ(call(3), 6);
     EXPECT_TRUE(call.IsResolved());

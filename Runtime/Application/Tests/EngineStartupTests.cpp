@@ -134,6 +134,9 @@ TEST(EngineStartup, StartsStopsAndStartsAgainInOneProcess)
 {
     const EngineStartOptions options = ProbeOptions();
     ExpectStopped();
+    // Counted from here: an earlier run of the test in this process started too.
+    const int nativeBefore = s_NativeRegistrations;
+    const int messagesBefore = s_MessageRegistrations;
     size_t firstModuleCount = 0;
     for (int round = 1; round <= 2; ++round)
     {
@@ -145,8 +148,8 @@ TEST(EngineStartup, StartsStopsAndStartsAgainInOneProcess)
         EXPECT_EQ(modules, firstModuleCount) << "every module is listed again after a restart";
         EXPECT_GE(modules, 3u) << "the core module and the static modules";
         EXPECT_FALSE(StartEngine(options)) << "a second start does nothing";
-        EXPECT_EQ(s_NativeRegistrations, round) << "fixture types come with every start";
-        EXPECT_EQ(s_MessageRegistrations, round);
+        EXPECT_EQ(s_NativeRegistrations - nativeBefore, round) << "fixture types come with every start";
+        EXPECT_EQ(s_MessageRegistrations - messagesBefore, round);
         ExpectRunning();
         StopEngine();
         ExpectStopped();

@@ -42,6 +42,7 @@ TEST(GlobalCallbacks, ListsStartEmptyAndAreAddressedByPosition)
     EXPECT_EQ(callbacks.GetBase(17), &callbacks.Get<kGlobalCallbackInitializedEngineNoGraphics>());
 
     auto& log = callbacks.Get<kGlobalCallbackLogMessage>();
+    s_LogLevels.clear();
     log.Register(OnLog);
     LogEntry entry = MakeLogEntry("text", kLogModeLog);
     log.Invoke(entry, kLogTypeWarning, true);

@@ -71,7 +71,7 @@ namespace BlitTestSupport
             previousDevice = SetGfxDevice(device);
             if (GlobalShaderState::Get() == nullptr)
                 GlobalShaderState::Create();
-            ResetVertexFormats();
+            UseVertexFormats();
             device->BeginFrame();
 
             ownPersistentManager = GetPersistentManagerIfExists() == nullptr;
@@ -99,6 +99,7 @@ namespace BlitTestSupport
             CleanupBlitMaterials();
             for (Object* object : made)
                 DestroySingleObject(object);
+            made.clear();
             for (Material* material : {GetGUITextureMaterial(), GetGUIRoundedRectMaterial()})
                 if (material != nullptr)
                     DestroySingleObject(material);
@@ -116,7 +117,6 @@ namespace BlitTestSupport
             if (ownPersistentManager)
                 DestroyPersistentManager();
             device->EndFrame();
-            ResetVertexFormats();
             SetGfxDevice(previousDevice);
             DeleteGfxDevice(device);
             device = nullptr;
@@ -225,14 +225,9 @@ namespace BlitTestSupport
         std::vector<Object*> made;
 
     private:
-        // Vertex layouts keep the declarations of the device that first drew
-        // with them: every fixture's device starts from fresh layouts.
-        static void ResetVertexFormats()
-        {
-            DestroyMeshVertexFormatManager();
-            CreateMeshVertexFormatManager();
-            StaticVertexFormat::ResolveAll();
-        }
+        // The fixed formats' layouts for programs that never start the
+        // engine; a device that goes takes its declarations out of them.
+        static void UseVertexFormats() { StaticVertexFormat::ResolveAll(); }
 
         void Load(const std::string& path, const std::vector<int64_t>& ids)
         {

@@ -276,6 +276,47 @@ TEST_F(ImageFiltersOnMesa, AFinalRunWithoutFiltersCopiesTheSourceOnce)
     EXPECT_EQ(DrawCalls(), before) << "nothing to copy onto itself";
 }
 
+// Devices one after the other in one program share the blit quad's vertex
+// layout and the dynamic geometry of the drawing thread: the second device
+// draws with declarations and buffers of its own, not the gone one's.
+class BlitDevicesOneAfterTheOther : public BlitOnMesa
+{
+};
+
+TEST_F(BlitDevicesOneAfterTheOther, EachCopiesThroughTheBlitQuad)
+{
+    const struct
+    {
+        ColorRGBAf clear;
+        int r, g, b;
+    } rounds[] = {
+        {ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 51, 102, 153},
+        {ColorRGBAf(0.8f, 0.6f, 0.0f, 1.0f), 204, 153, 0},
+    };
+    const dynamic_array<ImageFilter> none(kMemTempAlloc);
+    const RectInt cameraRect(0, 0, kSize, kSize);
+    for (size_t round = 0; round < 2; ++round)
+    {
+        if (round > 0)
+        {
+            StopMesaEngine();
+            StartMesaEngine();
+            ASSERT_FALSE(HasFatalFailure());
+        }
+        RenderTexture* source = NewTarget();
+        ClearTarget(source, rounds[round].clear);
+        RenderTexture* destination = NewTarget();
+        ClearTarget(destination, ColorRGBAf(0, 0, 0, 1));
+        const uint64_t before = DrawCalls();
+        DoRenderImageFilters(*GlobalShaderState::Get(), source, destination, none, &cameraRect);
+        EXPECT_EQ(DrawCalls() - before, 1u) << "round " << round;
+        EXPECT_EQ(Compare("BlitDevices_Copy" + std::to_string(round), Read(destination),
+                          [&](int, int, unsigned char* e) { Fill(e, rounds[round].r, rounds[round].g, rounds[round].b, 255); }),
+                  0)
+            << "round " << round;
+    }
+}
+
 TEST_F(ImageFiltersOnMesa, BlitsDrawEveryPassOrTheOneAskedAndRefuseOthers)
 {
     RenderTexture* scene = DrawScene();

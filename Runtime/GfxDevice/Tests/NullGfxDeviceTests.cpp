@@ -19,6 +19,7 @@ namespace
 
 TEST(NullGfxDevice, AnswersTheFrameCallsAndAnnouncesItself)
 {
+    s_Events.clear();
     GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Register(&OnEvent);
     NullGfxDevice* device = CreateNullGfxDevice();
     EXPECT_EQ(s_Events, std::vector<int32_t>{kGfxDeviceEventInitialize});

@@ -6,6 +6,7 @@
 #include <mutex>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceLifetime.h"
 
 namespace
 {
@@ -46,6 +47,8 @@ ChannelInfo BytePlaceholder(uint32_t channel, uint32_t stream)
 VertexLayout::VertexLayout(const VertexChannelsInfo& channels) : m_Channels(channels)
 {
     for (std::atomic<VertexDeclaration*>& d : m_Declarations)
+        d.store(nullptr, std::memory_order_relaxed);
+    for (std::atomic<const GfxDevice*>& d : m_DeclarationDevices)
         d.store(nullptr, std::memory_order_relaxed);
     m_AvailableChannels = PresentMask(channels);
     m_StreamCount = HighestStreamPlusOne(channels, m_AvailableChannels);
@@ -88,13 +91,30 @@ VertexDeclaration* VertexLayout::GetVertexDeclaration(GfxDevice& device, uint32_
     if (extra != nullptr)
         return BuildDeclaration(device, channelMask, extra);
     const uint32_t index = GetDeclarationCacheIndex(channelMask, m_AvailableChannels);
-    VertexDeclaration* declaration = m_Declarations[index].load(std::memory_order_acquire);
-    if (declaration != nullptr)
-        return declaration;
+    std::atomic<const GfxDevice*>& owner = m_DeclarationDevices[index];
+    if (owner.load(std::memory_order_acquire) == &device)
+    {
+        VertexDeclaration* declaration = m_Declarations[index].load(std::memory_order_acquire);
+        // Still this device's after the read: no other device replaced it meanwhile.
+        if (declaration != nullptr && owner.load(std::memory_order_acquire) == &device)
+            return declaration;
+    }
     // Two threads may build the same one; the device cache makes them equal.
-    declaration = BuildDeclaration(device, GetDeclarationMaskForIndex(index, m_AvailableChannels), nullptr);
+    VertexDeclaration* declaration = BuildDeclaration(device, GetDeclarationMaskForIndex(index, m_AvailableChannels), nullptr);
+    owner.store(nullptr, std::memory_order_release);
     m_Declarations[index].store(declaration, std::memory_order_release);
+    owner.store(&device, std::memory_order_release);
     return declaration;
+}
+
+void VertexLayout::ForgetDeclarationsOf(const GfxDevice& device)
+{
+    for (uint32_t i = 0; i < kVertexLayoutDeclarationCount; ++i)
+        if (m_DeclarationDevices[i].load(std::memory_order_acquire) == &device)
+        {
+            m_DeclarationDevices[i].store(nullptr, std::memory_order_release);
+            m_Declarations[i].store(nullptr, std::memory_order_release);
+        }
 }
 
 VertexDeclaration* VertexLayout::BuildDeclaration(GfxDevice& device, uint32_t mask, const VertexLayout* extra) const
@@ -283,9 +303,22 @@ VertexLayout* MeshVertexFormatManager::GetVertexLayout(const VertexChannelsInfo&
     return layout;
 }
 
+void MeshVertexFormatManager::ForgetDeclarationsOf(const GfxDevice& device)
+{
+    std::lock_guard<std::mutex> lock(m_Map->mutex);
+    for (auto& entry : m_Map->layouts)
+        entry.second->ForgetDeclarationsOf(device);
+}
+
 namespace
 {
 std::atomic<MeshVertexFormatManager*> s_MeshVertexFormatManager{nullptr};
+
+void ForgetDeviceDeclarations(const GfxDevice& device)
+{
+    if (MeshVertexFormatManager* manager = s_MeshVertexFormatManager.load(std::memory_order_acquire))
+        manager->ForgetDeclarationsOf(device);
+}
 
 // Every static vertex format of the engine, resolved together.
 StaticVertexFormat s_HaloVertexFormat(0x19);
@@ -316,6 +349,7 @@ MeshVertexFormatManager* GetMeshVertexFormatManager()
 
 void CreateMeshVertexFormatManager()
 {
+    AddGfxDeviceGoneHook(&ForgetDeviceDeclarations);
     if (GetMeshVertexFormatManager() == nullptr)
         s_MeshVertexFormatManager.store(new MeshVertexFormatManager(), std::memory_order_release);
 }

@@ -30,8 +30,11 @@ public:
     VertexLayout& operator=(const VertexLayout&) = delete;
 
     // Without an extra layout: the cached declaration of the request's cache
-    // index; with one: built for exactly the mask, not cached.
+    // index, made by this device; with one: built for exactly the mask, not
+    // cached.
     VertexDeclaration* GetVertexDeclaration(GfxDevice& device, uint32_t channelMask, const VertexLayout* extraLayout = nullptr);
+    // Drops the cached declarations the device made (they go with it).
+    void ForgetDeclarationsOf(const GfxDevice& device);
     uint32_t GetStreamCount(uint32_t mask) const;
     uint32_t GetStreamCount() const { return m_StreamCount; }
     uint32_t GetAvailableChannels() const { return m_AvailableChannels; }
@@ -44,8 +47,11 @@ private:
     VertexDeclaration* BuildDeclaration(GfxDevice& device, uint32_t mask, const VertexLayout* extra) const;
 
     VertexChannelsInfo m_Channels;
-    // Published once built; readers on the render thread take them as they are.
+    // Published once built; readers on the render thread take them as they
+    // are. Each belongs to the device that made it: the declaration is
+    // written between clearing its device and setting it.
     std::atomic<VertexDeclaration*> m_Declarations[kVertexLayoutDeclarationCount];
+    std::atomic<const GfxDevice*> m_DeclarationDevices[kVertexLayoutDeclarationCount];
     uint32_t m_AvailableChannels = 0;
     uint32_t m_StreamCount = 0;
 };
@@ -60,13 +66,16 @@ public:
     MeshVertexFormatManager& operator=(const MeshVertexFormatManager&) = delete;
 
     VertexLayout* GetVertexLayout(const VertexChannelsInfo& channels);
+    // Every layout drops the declarations the device made.
+    void ForgetDeclarationsOf(const GfxDevice& device);
 
 private:
     struct Map;
     Map* m_Map;
 };
 
-// Null before engine initialisation.
+// Null before engine initialisation. While it lives, a device that goes
+// takes its declarations out of every layout.
 MeshVertexFormatManager* GetMeshVertexFormatManager();
 void CreateMeshVertexFormatManager();
 void DestroyMeshVertexFormatManager();

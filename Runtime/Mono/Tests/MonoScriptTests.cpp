@@ -113,6 +113,7 @@ namespace
 
 TEST_F(MonoScriptTest, FixedEntryValidatorsCheckParameterCountsAndTypes)
 {
+    s_StateEnterChecks = 0;
     RegisterMonoScriptFixedEntry(21, &AcceptStateEnter, "OnStateEnter");
     MonoScriptCache* good = BuildMonoScriptCache(mrt::TypeOf<MonoTest::AudioScript>::Get(), nullptr, 0);
     EXPECT_NE(good->methods[19], nullptr) << "float[] and int";

@@ -425,6 +425,10 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
         {"office level past the last", "officeLevel", [](auto& r) { r.company->officeLevel = 5; }},
         {"unknown genre", "genreId", [&](auto& r) { project(r).genreId = S("no-such-genre"); }},
         {"unknown topic", "topicId", [&](auto& r) { project(r).topicId = S("no-such-topic"); }},
+        {"developing without a project", "currentProject", [](auto& r) {
+             r.creationStep = 5;
+             r.company->currentProject = nullptr;
+         }},
     };
     std::vector<Case> cases = {Case{"empty", ""}, Case{"not json", "{\"elapsed\": "}, Case{"wrong shape", "[1,2,3]"},
                                Case{"no company", "{\"formatVersion\":7}"}, Case{"newer", newer}};
@@ -569,6 +573,23 @@ TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStil
         EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kFinishHeader), c.finishNotices) << c.name;
         EXPECT_FALSE(director().IsRestoring) << c.name;
     }
+}
+
+// Staff at work on something other than a game (the lab, a contract) bring
+// the office back in development mode; with no game in development there is
+// no bonus to show.
+TEST_F(GameSavingTest, ASaveWithStaffAtWorkAndNoGameInDevelopmentLoads)
+{
+    director().NewGame();
+    GiveTutorial(director());
+    director().Company->currentProject = nullptr;
+    director().CreationStep = 1;
+    director().RunningStaffActions = 2;
+    bool loaded = false;
+    EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    EXPECT_TRUE(loaded);
+    EXPECT_EQ(director().RunningStaffActions, 2);
+    EXPECT_FALSE(director().Company->currentProject);
 }
 
 TEST_F(GameSavingTest, ASaveAtTheInterviewStepShowsTheQueuedInterviewInsteadOfSchedulingAnother)

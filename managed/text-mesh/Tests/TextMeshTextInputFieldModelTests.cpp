@@ -5,9 +5,14 @@
 #include "managed/text-mesh/Tests/TextInputFieldTestSupport.h"
 #include "managed/ui/Controls/Scrollbar.h"
 #include "managed/ui/Layout/LayoutElement.h"
+#include "testing/EngineTestEnvironment.h"
 
 namespace TextInputFieldModelTestsFile
 {
+    // The program's input-field tests read the host stand-ins; they go in
+    // before any test of the program reaches a text field.
+    const EngineTestSetup s_HostStandIns(nullptr, &InputFieldTest::UseHostStandIns);
+
     using namespace TextInputFieldTest;
     using CK = Field::ContentKind;
     using LM = Field::LineMode;

@@ -191,6 +191,7 @@ namespace
 TEST_F(PlayerLifecycle, LowMemoryWarningRunsItsList)
 {
     ASSERT_TRUE(StartTestPlayer(GetPlayerTestFolders().complete));
+    s_LowMemory = 0;
     GetGlobalCallbacks().Get<kGlobalCallbackLowMemory>().Register(&OnLowMemory);
     PlayerLowMemory();
     GetGlobalCallbacks().Get<kGlobalCallbackLowMemory>().Unregister(&OnLowMemory);

@@ -81,7 +81,7 @@ TEST_F(MeshSkinningTest, IndicesWithoutWeightsGiveTheFirstBoneFullWeight)
     EXPECT_EQ(four[0].boneIndex[0], 3);
     EXPECT_EQ(four[0].boneIndex[1], 1);
     EXPECT_EQ(four[1].boneIndex[0], 2);
-    EXPECT_EQ(NewMeshWith(Line(1), {0, 0, 0})->GetGeometry().HasBoneIndices(), false);
+    EXPECT_EQ(Keep(NewMeshWith(Line(1), {0, 0, 0}))->GetGeometry().HasBoneIndices(), false);
 }
 
 TEST_F(MeshSkinningTest, ChannelWeightsBecomeFramePairs)

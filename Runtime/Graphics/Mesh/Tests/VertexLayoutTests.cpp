@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -44,6 +45,14 @@ VertexChannelsInfo PositionAndUV0()
 bool SameChannel(const ChannelInfo& a, const ChannelInfo& b)
 {
     return std::memcmp(&a, &b, sizeof(a)) == 0;
+}
+
+bool MadeBy(const DeclaringDevice& device, const VertexDeclaration* declaration)
+{
+    for (const std::unique_ptr<VertexDeclaration>& made : device.made)
+        if (made.get() == declaration)
+            return true;
+    return false;
 }
 }
 
@@ -120,6 +129,31 @@ TEST(VertexLayout, DefaultStreamRules)
         if (std::string(call.name) == "GetDefaultVertexBuffer")
             defaults.push_back(call.arguments);
     EXPECT_EQ(defaults, (std::vector<std::string>{"0, 13, ptr", "1, 7, ptr", "0, 7, ptr"}));
+}
+
+// A layout shared by every draw hands each device the declarations that
+// device made: two devices at once, and a device made where the previous
+// one was, after that one went with its declarations.
+TEST(VertexLayout, EachDeviceGetsTheDeclarationsItMade)
+{
+    DeclaringDevice a, b;
+    VertexLayout layout(PositionAndUV0());
+    VertexDeclaration* fromA = layout.GetVertexDeclaration(a, kPos | kUV0);
+    VertexDeclaration* fromB = layout.GetVertexDeclaration(b, kPos | kUV0);
+    EXPECT_TRUE(MadeBy(a, fromA));
+    EXPECT_TRUE(MadeBy(b, fromB)) << "the second device was handed the first one's";
+    EXPECT_EQ(layout.GetVertexDeclaration(a, kPos | kUV0), fromA) << "the first device's cache answers it again";
+
+    // The engine's shared blit layout, one device after the other in one storage.
+    VertexLayout* shared = GetBlitQuadVertexFormat().GetLayout();
+    ASSERT_NE(shared, nullptr);
+    alignas(DeclaringDevice) unsigned char storage[sizeof(DeclaringDevice)];
+    DeclaringDevice* first = new (storage) DeclaringDevice();
+    EXPECT_TRUE(MadeBy(*first, shared->GetVertexDeclaration(*first, kPos | kUV0)));
+    first->~DeclaringDevice();
+    DeclaringDevice* second = new (storage) DeclaringDevice();
+    EXPECT_TRUE(MadeBy(*second, shared->GetVertexDeclaration(*second, kPos | kUV0))) << "the gone device's declaration was kept";
+    second->~DeclaringDevice();
 }
 
 TEST(MeshVertexFormatManager, EqualChannelBytesShareOneLayout)

@@ -228,6 +228,7 @@ TEST_F(CommandListTest, ExtraKindsAndBuildersRegisterOnceAndAddTheirLists)
     EXPECT_FALSE(CreateManagedHandlerTable(0, &JsonLikeHandlers));
     EXPECT_EQ(log.Count("kinds run from 1 to 15"), 2);
     ASSERT_TRUE(CreateManagedHandlerTable(kManagedVisitorJsonRead, &JsonLikeHandlers));
+    s_ExtraBuilds = 0;
     ASSERT_TRUE(RegisterManagedCommandListBuilder(&ExtraBuilder));
     EXPECT_FALSE(RegisterManagedCommandListBuilder(&ExtraBuilder)) << "added once";
     EXPECT_NE(ManagedHandlerTableRegistry::Get(kManagedKeyJsonRead), nullptr);

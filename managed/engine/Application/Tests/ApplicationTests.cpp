@@ -272,6 +272,7 @@ namespace
 TEST_F(ApplicationTest, TargetFrameRateReachesThePlayerAndReadsBack)
 {
     const int32_t before = Application::get_targetFrameRate();
+    s_FrameRates.clear();
     SetFrameRateChangedHook(&RecordFrameRate);
     Application::set_targetFrameRate(30);
     EXPECT_EQ(Application::get_targetFrameRate(), 30);
@@ -303,6 +304,7 @@ TEST_F(ApplicationTest, ActiveSceneNameAndLoadSceneByNameGoThroughTheSceneManage
     mrt::RegisterInternalCall("VezozEngine.SceneManagement.SceneManager::LoadSceneAsyncNameIndexInternal_Injected("
                               "System.String,System.Int32,VezozEngine.SceneManagement.LoadSceneParameters&,System.Boolean)",
                               &RecordSceneLoad);
+    s_SceneLoads.clear();
     Application::LoadSceneByName(mrt::Str("Street"));
     ASSERT_EQ(s_SceneLoads.size(), 1u);
     EXPECT_EQ(s_SceneLoads[0].name, "Street");

@@ -41,14 +41,18 @@ namespace GraphicsApiTest
         {
             RenderTextureTest::SetUp();
             // The script manager maps engine classes to their managed peers,
-            // so that the engine hands out wrappers; made once, kept.
-            if (GetMonoManagerPtr() == nullptr)
+            // so that the engine hands out wrappers; made once, kept here for
+            // the program: another fixture may put its own in the slot.
+            static MonoManager* s_Manager = nullptr;
+            if (GetMonoManagerPtr() == nullptr && s_Manager == nullptr)
             {
-                MonoManager* manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
-                SetManagerInSlot(kMonoManagerSlot, manager);
-                manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll"};
-                manager->AwakeAfterLoad(0);
+                s_Manager = CreateObjectOfType<MonoManager>(kMemBaseObject);
+                SetManagerInSlot(kMonoManagerSlot, s_Manager);
+                s_Manager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll"};
+                s_Manager->AwakeAfterLoad(0);
             }
+            else if (GetMonoManagerPtr() == nullptr)
+                SetManagerInSlot(kMonoManagerSlot, s_Manager);
             GraphicsCaps& caps = GetGraphicsCaps();
             caps.textureFormats.assign(80, true);
             caps.formats.assign(kGraphicsFormatCount, GraphicsFormatCaps{0xFFFFFFFFu, true, true});

@@ -203,6 +203,11 @@ namespace
         {
             if (m_Probe != nullptr)
                 DestroyObjectHighLevel(m_Probe, true);
+            // The removed probe's capture context keeps its textures until
+            // the manager lets free contexts go: they go here, while the
+            // device that made their surfaces is still the current one.
+            ReflectionProbes::OnActiveSceneChanged();
+            m_Device.reset();
             m_Probes.reset();
             ManagedRenderingHooks::TearDown();
         }
@@ -219,6 +224,7 @@ namespace
         }
 
         std::optional<ReflectionProbesTestSupport::ScopedRealtimeProbes> m_Probes;
+        std::optional<LightingTest::ScopedDevice> m_Device;
         GameObject* m_Probe = nullptr;
     };
 }
@@ -226,7 +232,7 @@ namespace
 TEST_F(BuiltinReflectionSystem, RefreshesAnEveryFrameProbeThroughTheRenderedFrames)
 {
     ReflectionProbe& probe = EveryFrameProbe();
-    LightingTest::ScopedDevice device;
+    m_Device.emplace();
     LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
     for (int frame = 0; frame < 3; ++frame)
         PlayerRenderFrame(false);

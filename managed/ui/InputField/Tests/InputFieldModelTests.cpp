@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include "managed/ui/InputField/Tests/InputFieldTestSupport.h"
+#include "testing/EngineTestEnvironment.h"
 
 namespace InputFieldModelTestsFile
 {
+    // The program's input-field tests read the host stand-ins; they go in
+    // before any test of the program reaches a text field.
+    const EngineTestSetup s_HostStandIns(nullptr, &InputFieldTest::UseHostStandIns);
+
     using namespace InputFieldTest;
     using CT = Field::ContentType;
     using IT = Field::InputType;

@@ -91,6 +91,24 @@ namespace InputFieldTest
         return s_Host;
     }
 
+    // The host's platform, clipboard and composition as the tests set them.
+    // A managed wrapper keeps the function it finds first, so a test program
+    // puts these in once the engine is up, before any test asks (a text field
+    // drawn by an earlier test would otherwise keep the player's own platform
+    // for the whole program); each fixture puts them in again over the
+    // engine's own.
+    inline void UseHostStandIns()
+    {
+        mrt::RegisterInternalCall("VezozEngine.Application::get_platform()", +[]() -> int32_t { return HostState().platform; });
+        mrt::RegisterInternalCall("VezozEngine.SystemInfo::GetOperatingSystemFamily()", +[]() -> int32_t { return HostState().osFamily; });
+        mrt::RegisterInternalCall("VezozEngine.GUIUtility::get_systemCopyBuffer()",
+                                  +[]() -> mrt::Ref<mrt::String> { return mrt::String::New(HostState().clipboard); });
+        mrt::RegisterInternalCall("VezozEngine.GUIUtility::set_systemCopyBuffer(System.String)",
+                                  +[](mrt::String* s) { HostState().clipboard = s ? std::u16string(s->View()) : std::u16string(); });
+        mrt::RegisterInternalCall("VezozEngine.Input::get_compositionString()",
+                                  +[]() -> mrt::Ref<mrt::String> { return mrt::String::New(HostState().composition); });
+    }
+
     // What one field reported.
     struct Events
     {
@@ -103,15 +121,7 @@ namespace InputFieldTest
         void SetUp() override
         {
             HostState() = Host();
-            // Ahead of the engine's own bindings, before anything asks.
-            mrt::RegisterInternalCall("VezozEngine.Application::get_platform()", +[]() -> int32_t { return HostState().platform; });
-            mrt::RegisterInternalCall("VezozEngine.SystemInfo::GetOperatingSystemFamily()", +[]() -> int32_t { return HostState().osFamily; });
-            mrt::RegisterInternalCall("VezozEngine.GUIUtility::get_systemCopyBuffer()",
-                                      +[]() -> mrt::Ref<mrt::String> { return mrt::String::New(HostState().clipboard); });
-            mrt::RegisterInternalCall("VezozEngine.GUIUtility::set_systemCopyBuffer(System.String)",
-                                      +[](mrt::String* s) { HostState().clipboard = s ? std::u16string(s->View()) : std::u16string(); });
-            mrt::RegisterInternalCall("VezozEngine.Input::get_compositionString()",
-                                      +[]() -> mrt::Ref<mrt::String> { return mrt::String::New(HostState().composition); });
+            UseHostStandIns();
             TextFixture::SetUp();
             previousKeyboard = appshell::SetKeyboard(&keyboard);
             GetInputEventQueue().Clear();
@@ -123,6 +133,8 @@ namespace InputFieldTest
             GetInputEventQueue().Clear();
             TextFixture::TearDown();
             appshell::SetKeyboard(previousKeyboard);
+            // Later tests of the program read the same stand-ins.
+            HostState() = Host();
         }
 
         // DejaVu Sans Mono as a dynamic font of size 16.
