@@ -22,4 +22,6 @@ program ForwardLambertAdd
 pass
 name "SHADOWCASTER"
 tag LightMode ShadowCaster
-program PositionOnly
+variant
+variant SHADOWS_CUBE
+program ShadowCaster

@@ -16,4 +16,6 @@ program Standard
 pass
 name "SHADOWCASTER"
 tag LightMode ShadowCaster
-program PositionOnly
+variant
+variant SHADOWS_CUBE
+program ShadowCaster

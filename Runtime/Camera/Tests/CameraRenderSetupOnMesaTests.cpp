@@ -1469,11 +1469,11 @@ private:
 // A cube standing on a ground slab, seen from above and in front, casts
 // the shadow of a directional light from the upper left onto the slab: with
 // one cascade and hard shadows and with four cascades and soft ones, each
-// compared with its kept picture (VZ_WRITE_SHADOW_PICTURES=<folder> also
-// writes the drawn pictures there for looking at).
-//
-// Disabled: the scene's shadow-caster culling keeps the slab but drops the
-// cube, so the pictures show no cube shadow yet and no reference is kept.
+// compared with its kept picture (VZ_REWRITE_REFERENCE_IMAGES=1 writes them
+// again; VZ_WRITE_SHADOW_PICTURES=<folder> also writes the drawn pictures
+// there for looking at). The cube stands 6 to 7 units from the camera, past
+// 12 squared over 30 (shadow distance and far plane): a caster volume whose
+// far edges were pulled in to that distance would drop it.
 struct ShadowPictureCase
 {
     const char* picture;
@@ -1485,7 +1485,7 @@ class ShadowPicturesOnMesa : public CameraOnMesa, public ::testing::WithParamInt
 {
 };
 
-TEST_P(ShadowPicturesOnMesa, DISABLED_ADirectionalLightsCubeShadowFallsOnTheGround)
+TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
 {
     const ShadowPictureCase& c = GetParam();
     Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
@@ -1508,7 +1508,7 @@ TEST_P(ShadowPicturesOnMesa, DISABLED_ADirectionalLightsCubeShadowFallsOnTheGrou
     GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
     ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
     Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
-                          FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, -0.3f))));
+                          FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, 0.3f))));
     // Lights have no shadow setter; the shared record is the light's own.
     const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = c.shadows;
     sun->NotifyChanged();

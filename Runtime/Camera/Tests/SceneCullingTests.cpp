@@ -613,7 +613,7 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
         RendererCullingParameters lp = p;
         lp.cullingPlaneCount = BuildShadowCasterCullingPlanes(s.orthographic, s.cameraPlanes, s.shadowClipToWorld,
                                                               s.cameraPosition, d.m_Type == kLightDirectional,
-                                                              lightVector, lp.cullingPlanes, 0, 1.0f, s.rangeEnd / s.farPlane);
+                                                              lightVector, lp.cullingPlanes, 0, 1.0f, 1.0f);
         std::vector<int32_t> casters;
         for (int i = 0; i < 1000; ++i)
         {
