@@ -962,6 +962,22 @@ void SetupShadowCullData(SceneCullResults& results, bool stableFit, float shadow
     s.sphereRadiusSquared = s.sphereRadius * s.sphereRadius;
 }
 
+void GetShadowFadeCenterAndType(const ShadowCullData& data, Vector4f& outCenterAndType, float& outDistance,
+                                float& outFadeRange)
+{
+    outCenterAndType = Vector4f(data.sphereCenter.x, data.sphereCenter.y, data.sphereCenter.z, data.spherical ? 1.0f : 0.0f);
+    outDistance = data.rangeEnd;
+    outFadeRange = data.spherical ? data.sphereRadius : data.rangeEnd;
+}
+
+Vector4f ComputeLightShadowData(float farPlane, float strength, float distance, float fadeRange)
+{
+    if (fadeRange <= 0.0f || distance <= 0.0f)
+        return Vector4f(1.0f - strength, std::numeric_limits<float>::infinity(), 0.0f, 1.0f);
+    const float band = 0.2f * distance;
+    return Vector4f(1.0f - strength, farPlane / distance, 1.0f / band, -(fadeRange - band) / band);
+}
+
 void AssignShadowSlots(SceneCullResults& results, int32_t first, int32_t last)
 {
     for (int32_t i = first; i < last; ++i)

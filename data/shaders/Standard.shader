@@ -16,6 +16,4 @@ program Standard
 pass
 name "SHADOWCASTER"
 tag LightMode ShadowCaster
-variant
-variant SHADOWS_CUBE
 program ShadowCaster
