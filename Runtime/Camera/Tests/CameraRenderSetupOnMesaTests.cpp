@@ -1523,6 +1523,74 @@ TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
     camera->SetTargetTexture(0);
 }
 
+// The same cube and slab lit only by a spot light or a point light above
+// and to the left, a further (additive) light whose hard shadow falls to the
+// lower right; compared with the kept pictures "shadow-spot" and
+// "shadow-point" (VZ_REWRITE_REFERENCE_IMAGES=1 writes them again).
+struct LocalShadowPictureCase
+{
+    const char* picture;
+    int32_t lightType;
+};
+
+class LocalShadowPicturesOnMesa : public CameraOnMesa, public ::testing::WithParamInterface<LocalShadowPictureCase>
+{
+};
+
+TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
+{
+    const LocalShadowPictureCase& c = GetParam();
+    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_NE(screenSpace, nullptr);
+    ShadowSettingsForTest settings(screenSpace, 1, 1);
+    QualitySettings* quality = GetQualitySettingsOrNull();
+    ASSERT_NE(quality, nullptr);
+    quality->GetQualitySettingsList()[0].pixelLightCount = 4;
+    GetGraphicsCaps().hasShadows = true;
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 5, -5));
+    camera->GetGameObject().QueryTransform()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
+    camera->SetFieldOfView(40.0f);
+    camera->SetFar(30.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    ASSERT_NE(lit, nullptr);
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0.5f, 0), Quaternionf::identity());
+    GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
+    ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+    // A faint sun without shadows lights the base passes.
+    NewLight(kLightDirectional, ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f), Vector3f(0, 0, 0),
+             FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(-0.3f, -1.0f, 0.4f))));
+    const Vector3f position(-1.6f, 2.4f, -0.4f);
+    Light* light = NewLight(c.lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position,
+                            FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0.6f, 0, 0.2f) - position)));
+    light->SetRange(8.0f);
+    light->UnshareData();
+    LightSharedData& data = const_cast<LightSharedData&>(light->GetLightData());
+    data.m_SpotAngle = 120.0f;
+    data.m_Shadows.m_Type = 1;
+    light->NotifyChanged();
+
+    GetRenderManager().RenderTextureCameras();
+    RenderTexture::SetActive(target);
+    const Pixels got = Read();
+    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+        GlesPictureSupport::WritePNG(std::string(folder) + "/" + c.picture + ".png", got, kSize, kSize);
+    ExpectMatchesReference(c.picture, got, 200);
+    camera->SetTargetTexture(0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, LocalShadowPicturesOnMesa,
+                         ::testing::Values(LocalShadowPictureCase{"shadow-spot", kLightSpot},
+                                           LocalShadowPictureCase{"shadow-point", kLightPoint}),
+                         [](const ::testing::TestParamInfo<LocalShadowPictureCase>& info) {
+                             return std::string(info.param.lightType == kLightSpot ? "Spot" : "Point");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Shadows, ShadowPicturesOnMesa,
                          ::testing::Values(ShadowPictureCase{"shadow-directional-hard", 1, 1},
                                            ShadowPictureCase{"shadow-directional-soft-cascades", 2, 4}),
