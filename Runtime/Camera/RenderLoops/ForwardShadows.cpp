@@ -147,34 +147,43 @@ namespace
 {
     // Renders (or takes from the cache) one further light's map and enters
     // a new one in the cache.
-    void RenderAdditionalShadowMap(ForwardShaderRenderLoop& loop, ForwardShadowLight& shadow, GlobalShaderState& global,
-                                   bool soft)
+    // The light's map: another camera's this frame, or rendered from its job;
+    // with the first world-to-shadow matrix. Keywords and view are set for
+    // drawing its casters.
+    RenderTexture* RenderOrTakeShadowMap(const ForwardShaderRenderLoop& loop, ForwardShadowLight& shadow,
+                                         GlobalShaderState& global, bool soft)
     {
         const LightSharedData& light = *shadow.light->lightData;
         SetShadowKeywords(global, light.m_Type, light.m_Shadows.m_Type, loop.shadowProjection, false, soft);
         GetGfxDevice().SetViewMatrix(loop.context->worldToCamera);
-        const CachedShadowMap* cached = static_cast<const CachedShadowMap*>(shadow.cachedShadow);
-        ShadowMapJobHeader* job = JobOf(shadow);
-        RenderTexture* map = nullptr;
-        if (cached != nullptr)
+        if (const CachedShadowMap* cached = static_cast<const CachedShadowMap*>(shadow.cachedShadow))
         {
-            map = cached->shadowMap;
             shadow.worldToShadow = cached->worldToShadow[0];
+            return cached->shadowMap;
         }
-        else if (job != nullptr)
+        ShadowMapJobHeader* job = JobOf(shadow);
+        if (job == nullptr)
+            return nullptr;
+        RenderTexture* map = RenderShadowMap(*job, global, 0);
+        SyncFence(job->fence);
+        shadow.worldToShadow = light.m_Type == kLightSpot ? job->spotWorldToShadow : job->worldToShadow[0];
+        return map;
+    }
+
+    // Renders (or takes from the cache) one further light's map and enters
+    // a new one in the cache.
+    void RenderAdditionalShadowMap(ForwardShaderRenderLoop& loop, ForwardShadowLight& shadow, GlobalShaderState& global,
+                                   bool soft)
+    {
+        RenderTexture* map = RenderOrTakeShadowMap(loop, shadow, global, soft);
+        if (shadow.cachedShadow == nullptr && map != nullptr && loop.context->shadowCache != nullptr)
         {
-            map = RenderShadowMap(*job, global, 0);
-            SyncFence(job->fence);
-            shadow.worldToShadow = light.m_Type == kLightSpot ? job->spotWorldToShadow : Matrix4x4f();
-            if (map != nullptr && loop.context->shadowCache != nullptr)
-            {
-                CachedShadowMap entry;
-                entry.shadowMap = map;
-                entry.worldToShadow[0] = shadow.worldToShadow;
-                entry.cascadeCount = 1;
-                entry.shadowType = light.m_Shadows.m_Type;
-                loop.context->shadowCache->Insert(entry, light.m_OwnerID);
-            }
+            CachedShadowMap entry;
+            entry.shadowMap = map;
+            entry.worldToShadow[0] = shadow.worldToShadow;
+            entry.cascadeCount = 1;
+            entry.shadowType = shadow.light->lightData->m_Shadows.m_Type;
+            loop.context->shadowCache->Insert(entry, shadow.light->lightData->m_OwnerID);
         }
         shadow.shadowMap = map;
         ClearShadowKeywords(global);
@@ -218,26 +227,12 @@ bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
     const LightSharedData& light = *shadow.light->lightData;
     SetBuiltinVector(device, "_LightShadowData", ComputeLightShadowData(CameraFarPlane(loop), light.m_Shadows.m_Strength,
                                                                         loop.shadowFadeDistance, loop.shadowFadeRange));
-    SetShadowKeywords(*global, light.m_Type, light.m_Shadows.m_Type, loop.shadowProjection, false, soft);
-    device.SetViewMatrix(loop.context->worldToCamera);
-
     const CachedShadowMap* cached = static_cast<const CachedShadowMap*>(shadow.cachedShadow);
     ShadowMapJobHeader* job = JobOf(shadow);
-    RenderTexture* map = nullptr;
-    if (cached != nullptr)
-    {
-        map = cached->shadowMap;
-        shadow.worldToShadow = cached->worldToShadow[0];
-    }
-    else if (job != nullptr)
-    {
-        map = RenderShadowMap(*job, *global, 0);
-        SyncFence(job->fence);
-        shadow.worldToShadow = light.m_Type == kLightSpot ? job->spotWorldToShadow : job->worldToShadow[0];
-        if (light.m_Type == kLightDirectional)
-            SetCascadeShaderGlobals(device, job->worldToShadow, job->cascadeCount, job->splitDistances, job->splitSpheres,
-                                    *global);
-    }
+    RenderTexture* map = RenderOrTakeShadowMap(loop, shadow, *global, soft);
+    if (cached == nullptr && job != nullptr && light.m_Type == kLightDirectional)
+        SetCascadeShaderGlobals(device, job->worldToShadow, job->cascadeCount, job->splitDistances, job->splitSpheres,
+                                *global);
     shadow.shadowMap = map;
     // Before the screen-space resolve, which reads it.
     if (Matrix4x4f* m = GetBuiltinMatrix(device, "vezoz_WorldToShadow0"))

@@ -1481,7 +1481,46 @@ struct ShadowPictureCase
     int32_t cascades;
 };
 
-class ShadowPicturesOnMesa : public CameraOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
+// The shadow pictures' scene: a unit cube on a 10 x 10 slab of one lit
+// material, seen from (0, 5, -5) looking down at 45 degrees.
+class ShadowSceneOnMesa : public CameraOnMesa
+{
+protected:
+    // Null when the lit shader is missing.
+    Camera* CubeOnSlab(RenderTexture* target)
+    {
+        Camera* camera = NewCamera(target);
+        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 5, -5));
+        camera->GetGameObject().QueryTransform()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
+        camera->SetFieldOfView(40.0f);
+        camera->SetFar(30.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+        Material* lit = NewMaterial("Vezoz/Forward Lambert");
+        if (lit == nullptr)
+            return nullptr;
+        lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+        NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0.5f, 0), Quaternionf::identity());
+        GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
+        ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+        return camera;
+    }
+
+    // One frame of the render manager; at most 0.5% of the pixels may differ
+    // from the kept picture by more than 2 of 255.
+    void RenderAndCompare(Camera& camera, RenderTexture* target, const char* picture)
+    {
+        GetRenderManager().RenderTextureCameras();
+        RenderTexture::SetActive(target);
+        const Pixels got = Read();
+        if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+            GlesPictureSupport::WritePNG(std::string(folder) + "/" + picture + ".png", got, kSize, kSize);
+        ExpectMatchesReference(picture, got, 200);
+        camera.SetTargetTexture(0);
+    }
+};
+
+class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
 {
 };
 
@@ -1494,33 +1533,15 @@ TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
     GetGraphicsCaps().hasShadows = true;
 
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = NewCamera(target);
-    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 5, -5));
-    camera->GetGameObject().QueryTransform()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
-    camera->SetFieldOfView(40.0f);
-    camera->SetFar(30.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-    Material* lit = NewMaterial("Vezoz/Forward Lambert");
-    ASSERT_NE(lit, nullptr);
-    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
-    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0.5f, 0), Quaternionf::identity());
-    GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
-    ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+    Camera* camera = CubeOnSlab(target);
+    ASSERT_NE(camera, nullptr);
     Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
                           FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, 0.3f))));
     // Lights have no shadow setter; the shared record is the light's own.
     const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = c.shadows;
     sun->NotifyChanged();
 
-    GetRenderManager().RenderTextureCameras();
-    RenderTexture::SetActive(target);
-    const Pixels got = Read();
-    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
-        GlesPictureSupport::WritePNG(std::string(folder) + "/" + c.picture + ".png", got, kSize, kSize);
-    // At most 0.5% of the pixels may differ by more than 2 of 255.
-    ExpectMatchesReference(c.picture, got, 200);
-    camera->SetTargetTexture(0);
+    RenderAndCompare(*camera, target, c.picture);
 }
 
 // The same cube and slab lit only by a spot light or a point light above
@@ -1533,7 +1554,7 @@ struct LocalShadowPictureCase
     int32_t lightType;
 };
 
-class LocalShadowPicturesOnMesa : public CameraOnMesa, public ::testing::WithParamInterface<LocalShadowPictureCase>
+class LocalShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<LocalShadowPictureCase>
 {
 };
 
@@ -1549,19 +1570,8 @@ TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
     GetGraphicsCaps().hasShadows = true;
 
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = NewCamera(target);
-    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 5, -5));
-    camera->GetGameObject().QueryTransform()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
-    camera->SetFieldOfView(40.0f);
-    camera->SetFar(30.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-    Material* lit = NewMaterial("Vezoz/Forward Lambert");
-    ASSERT_NE(lit, nullptr);
-    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
-    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0.5f, 0), Quaternionf::identity());
-    GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
-    ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+    Camera* camera = CubeOnSlab(target);
+    ASSERT_NE(camera, nullptr);
     // A faint sun without shadows lights the base passes.
     NewLight(kLightDirectional, ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f), Vector3f(0, 0, 0),
              FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(-0.3f, -1.0f, 0.4f))));
@@ -1575,13 +1585,7 @@ TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
     data.m_Shadows.m_Type = 1;
     light->NotifyChanged();
 
-    GetRenderManager().RenderTextureCameras();
-    RenderTexture::SetActive(target);
-    const Pixels got = Read();
-    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
-        GlesPictureSupport::WritePNG(std::string(folder) + "/" + c.picture + ".png", got, kSize, kSize);
-    ExpectMatchesReference(c.picture, got, 200);
-    camera->SetTargetTexture(0);
+    RenderAndCompare(*camera, target, c.picture);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadows, LocalShadowPicturesOnMesa,
