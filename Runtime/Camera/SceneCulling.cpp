@@ -968,12 +968,22 @@ void SetupShadowCullData(SceneCullResults& results, bool stableFit, float shadow
     s.rangeEnd = shadowDistance;
     std::copy(p.rawLayerCullDistances, p.rawLayerCullDistances + kCullingLayerCount, s.layerShadowDistances);
     s.sphericalLayerDistances = p.layerCullSpherical;
+    // The camera's own projection (to its far plane), which the cascade fits
+    // slice by fractions of near to far; only the clip-to-world matrix ends
+    // at the shadowed range.
+    Matrix4x4f range;
     if (p.lodParameters.orthographic)
-        s.projection.SetOrtho(-p.lodParameters.orthoSize * p.aspect, p.lodParameters.orthoSize * p.aspect,
-                              -p.lodParameters.orthoSize, p.lodParameters.orthoSize, p.nearClip, s.rangeEnd);
+    {
+        const float x = p.lodParameters.orthoSize * p.aspect, y = p.lodParameters.orthoSize;
+        s.projection.SetOrtho(-x, x, -y, y, p.nearClip, p.farClip);
+        range.SetOrtho(-x, x, -y, y, p.nearClip, s.rangeEnd);
+    }
     else
-        s.projection.SetPerspective(p.lodParameters.fieldOfView, p.aspect, p.nearClip, s.rangeEnd);
-    InvertMatrix4x4Full(s.projection * s.worldToCamera, s.shadowClipToWorld);
+    {
+        s.projection.SetPerspective(p.lodParameters.fieldOfView, p.aspect, p.nearClip, p.farClip);
+        range.SetPerspective(p.lodParameters.fieldOfView, p.aspect, p.nearClip, s.rangeEnd);
+    }
+    InvertMatrix4x4Full(range * s.worldToCamera, s.shadowClipToWorld);
     if (stableFit)
     {
         const float c = GetShadowCullSphereOffset(s.orthographic, s.fieldOfView);
@@ -982,6 +992,22 @@ void SetupShadowCullData(SceneCullResults& results, bool stableFit, float shadow
         s.spherical = true;
     }
     s.sphereRadiusSquared = s.sphereRadius * s.sphereRadius;
+}
+
+void GetShadowFadeCenterAndType(const ShadowCullData& data, Vector4f& outCenterAndType, float& outDistance,
+                                float& outFadeRange)
+{
+    outCenterAndType = Vector4f(data.sphereCenter.x, data.sphereCenter.y, data.sphereCenter.z, data.spherical ? 1.0f : 0.0f);
+    outDistance = data.rangeEnd;
+    outFadeRange = data.spherical ? data.sphereRadius : data.rangeEnd;
+}
+
+Vector4f ComputeLightShadowData(float farPlane, float strength, float distance, float fadeRange)
+{
+    if (fadeRange <= 0.0f || distance <= 0.0f)
+        return Vector4f(1.0f - strength, std::numeric_limits<float>::infinity(), 0.0f, 1.0f);
+    const float band = 0.2f * distance;
+    return Vector4f(1.0f - strength, farPlane / distance, 1.0f / band, -(fadeRange - band) / band);
 }
 
 void AssignShadowSlots(SceneCullResults& results, int32_t first, int32_t last)
@@ -1046,7 +1072,18 @@ namespace
             normal = normal / n;
         }
         float distance = -Dot(normal, A);
-        const Vector3f inside = ClipToWorldPoint(clipToWorld, (kClipUnit[a] + kClipUnit[b]) * -0.5f);
+        // The interior is taken where the edge was: halfway along the axis of
+        // the slice the factors cut. A clip-space point of the whole frustum
+        // can lie in front of a slice that starts further out (perspective
+        // depth crowds towards the near plane) and would flip the plane.
+        Vector3f nearCenter = ClipToWorldPoint(clipToWorld, Vector3f(0, 0, -1));
+        Vector3f farCenter = ClipToWorldPoint(clipToWorld, Vector3f(0, 0, 1));
+        if (!orthographic)
+        {
+            nearCenter = cameraPosition + (nearCenter - cameraPosition) * nearFactor;
+            farCenter = cameraPosition + (farCenter - cameraPosition) * farFactor;
+        }
+        const Vector3f inside = (nearCenter + farCenter) * 0.5f;
         if (Dot(normal, inside) + distance < 0.0f)
         {
             normal = -normal;
@@ -1179,10 +1216,12 @@ void ScheduleShadowCasterCulling(SceneCullResults& results)
         const Vector3f lightVector = directional ? Normalize(light.m_LocalToWorld.GetAxisZ()) : light.m_LocalToWorld.GetPosition();
         record->parameters = results.parameters;
         record->parameters.layerCullType = kLayerCullNone;
-        const float farFactor = s.farPlane != 0.0f ? s.rangeEnd / s.farPlane : 1.0f;
+        // The clip-to-world matrix of the shadowed range already ends at the
+        // range end: scaling its far corners by range end / far plane again
+        // would pull the silhouette edges in and drop casters beyond them.
         record->parameters.cullingPlaneCount =
             BuildShadowCasterCullingPlanes(s.orthographic, s.cameraPlanes, s.shadowClipToWorld, s.cameraPosition,
-                                           directional, lightVector, record->parameters.cullingPlanes, 0, 1.0f, farFactor);
+                                           directional, lightVector, record->parameters.cullingPlanes, 0, 1.0f, 1.0f);
         dynamic_array<JobFence> fences(kMemTempJobAlloc);
         dynamic_array<ShadowListJob*> jobs(kMemTempJobAlloc);
         for (int32_t j = 0; j < kRendererListCount; ++j)

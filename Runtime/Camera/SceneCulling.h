@@ -19,6 +19,7 @@
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class BaseRenderer;
@@ -235,6 +236,15 @@ private:
 void PrepareSceneCullResults(SceneCullResults& results, int32_t cameraID);
 void SetupShadowCullData(SceneCullResults& results, bool stableFit, float shadowDistance);
 float GetShadowCullSphereOffset(bool orthographic, float fieldOfView);
+// "vezoz_ShadowFadeCenterAndType" (the cull sphere's centre, 1 when
+// spherical), the shadowed range end and the fade range (the sphere's radius
+// when spherical, else the range end).
+void GetShadowFadeCenterAndType(const ShadowCullData& data, Vector4f& outCenterAndType, float& outDistance,
+                                float& outFadeRange);
+// "_LightShadowData": (1 - strength, far plane / distance, 1 / (0.2 distance),
+// -(fade range - 0.2 distance) / (0.2 distance)); without a fade range
+// (1 - strength, infinity, 0, 1). Shadows fade as d z + w over the last fifth.
+Vector4f ComputeLightShadowData(float farPlane, float strength, float distance, float fadeRange);
 
 // The whole pass after the parameters are filled.
 void CullScene(SceneCullResults& results);

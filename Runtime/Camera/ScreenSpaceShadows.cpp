@@ -7,6 +7,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapJob.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -87,7 +88,6 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
                                          int32_t shadowType, int32_t projectionMode, GlobalShaderState& context,
                                          uint32_t targetFlags)
 {
-    (void)job;
     GraphicsSettings* graphics = GetGraphicsSettingsOrNull();
     Material* material = nullptr;
     bool enabled = false;
@@ -144,6 +144,7 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
     device.SetViewMatrix(Matrix4x4f());
     device.SetWorldMatrix(Matrix4x4f());
     device.UpdateViewProjectionMatrix();
+    ExecuteLightCommandBuffers(job.light, kLightEventBeforeScreenspaceMask, -1, context);
     const int32_t channels = material->SetPass(0, context, subShader, false);
     if (channels >= 0)
     {
@@ -170,6 +171,7 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
     for (int32_t bit = kKeywordShadowsDepth; bit <= kKeywordShadowsCube; ++bit)
         keywords.Disable(bit);
     keywords.Enable(kKeywordShadowsScreen);
+    ExecuteLightCommandBuffers(job.light, kLightEventAfterScreenspaceMask, -1, context);
     return target;
 }
 

@@ -691,7 +691,9 @@ void CullCastersForCascades(uint8_t* outBits, const AABB* boxes, int32_t casterC
             if (k == h.cascadeCount - 1)
                 excluded |= 1u << 5;
             const float nearFactor = cull.nearPlane != 0.0f ? cascade.nearDistance / cull.nearPlane : 1.0f;
-            const float farFactor = cull.farPlane != 0.0f ? cascade.farDistance / cull.farPlane : 1.0f;
+            // Relative to the shadowed range's clip-to-world matrix, whose far
+            // corners lie at the range end.
+            const float farFactor = cull.rangeEnd != 0.0f ? cascade.farDistance / cull.rangeEnd : 1.0f;
             t.planeCount = BuildShadowCasterCullingPlanes(cull.orthographic, cull.cameraPlanes, cull.shadowClipToWorld,
                                                           cull.cameraPosition, true, h.lightForward, t.planes, excluded,
                                                           nearFactor, farFactor);

@@ -205,6 +205,19 @@ void SetCascadeShaderGlobals(GfxDevice& device, const Matrix4x4f worldToShadow[4
         context.keywords.Disable(kKeywordShadowsSingleCascade);
 }
 
+namespace
+{
+    LightEventCommandBufferExecutor s_LightEventExecutor = nullptr;
+}
+
+void SetLightEventCommandBufferExecutor(LightEventCommandBufferExecutor executor) { s_LightEventExecutor = executor; }
+
+void ExecuteLightCommandBuffers(const LightSharedData* light, int32_t event, int32_t passMask, GlobalShaderState& context)
+{
+    if (light != nullptr && s_LightEventExecutor != nullptr)
+        s_LightEventExecutor(*light, event, passMask, context);
+}
+
 int32_t GetShadowMapLightEventMask(int32_t lightType)
 {
     switch (lightType)
@@ -387,10 +400,12 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
     const bool softScreenSpace = job.shadowType == 2 && caps.hasSoftShadowFiltering && job.tierCascades &&
                                  job.buildHasShadows && job.buildHasSoftShadows && job.qualityShadows >= 2 &&
                                  job.qualityShadowDistance > 0.0f && !caps.forcesHardShadows;
+    const int32_t eventMask = GetShadowMapLightEventMask(job.lightType);
     if (job.lightType == kLightDirectional)
     {
         RenderTexture::SetActive(texture, 0, -1, 0, targetFlags | 0xCu);
         ClearShadowTarget(device);
+        ExecuteLightCommandBuffers(job.light, kLightEventBeforeShadowMap, eventMask, context);
         for (int32_t k = 0; k < job.cascadeCount; ++k)
         {
             const ShadowCascadeInfo& cascade = job.cascades[k];
@@ -407,7 +422,9 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
             device.SetViewport(tile);
             if (job.cascadeCount == 1)
                 device.SetScissorRect(RectInt(tile.x + 1, tile.y + 1, tile.width - 2, tile.height - 2));
+            ExecuteLightCommandBuffers(job.light, kLightEventBeforeShadowMapPass, 64 << k, context);
             DrawSplitChunks(k, job, context, cascade.worldToCascade);
+            ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMapPass, 64 << k, context);
             device.DisableScissor();
         }
     }
@@ -417,10 +434,14 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
         {
             RenderTexture::SetActive(texture, 0, face, 0, targetFlags | 0xCu);
             ClearShadowTarget(device);
+            if (face == 0)
+                ExecuteLightCommandBuffers(job.light, kLightEventBeforeShadowMap, eventMask, context);
             device.SetProjectionMatrix(job.faceProjections[face]);
             device.SetViewMatrix(job.faceViews[face]);
             device.UpdateViewProjectionMatrix();
+            ExecuteLightCommandBuffers(job.light, kLightEventBeforeShadowMapPass, 1 << face, context);
             DrawSplitChunks(face, job, context, job.faceProjections[face] * job.faceViews[face]);
+            ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMapPass, 1 << face, context);
         }
         device.SetUserBackfaceMode(false);
     }
@@ -428,12 +449,16 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
     {
         RenderTexture::SetActive(texture, 0, -1, 0, targetFlags | 0xCu);
         ClearShadowTarget(device);
+        ExecuteLightCommandBuffers(job.light, kLightEventBeforeShadowMap, eventMask, context);
         device.SetProjectionMatrix(job.spotProjection);
         device.SetViewMatrix(job.spotView);
         device.UpdateViewProjectionMatrix();
         SetBuiltinVector(device, "vezoz_LightShadowBias",
                          Vector4f(job.shadowBias * biasScale * (job.reversedDepth ? -1.0f : 1.0f), 0, 0, 0));
+        ExecuteLightCommandBuffers(job.light, kLightEventBeforeShadowMapPass, eventMask, context);
         DrawSplitChunks(0, job, context, job.spotProjection * job.spotView);
+        ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMapPass, eventMask, context);
     }
+    ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMap, eventMask, context);
     return texture;
 }

@@ -10,6 +10,7 @@
 #include "Runtime/Math/Vector4.h"
 
 class GfxDevice;
+class LightSharedData;
 class RenderTexture;
 class ShadowMapJobHeader;
 struct GlobalShaderState;
@@ -61,6 +62,23 @@ void DrawShadowCasters(int32_t split, const ShadowMapJobHeader& job, GlobalShade
 
 // Light command-buffer event masks.
 int32_t GetShadowMapLightEventMask(int32_t lightType);
+
+// The light command-buffer events around its shadow map.
+enum LightEvent : int32_t
+{
+    kLightEventBeforeShadowMap = 0,
+    kLightEventAfterShadowMap = 1,
+    kLightEventBeforeScreenspaceMask = 2,
+    kLightEventAfterScreenspaceMask = 3,
+    kLightEventBeforeShadowMapPass = 4,
+    kLightEventAfterShadowMapPass = 5,
+};
+// Runs the light's command buffers of one event for the passes of the mask
+// (-1 all); installed by the command buffers, none until then.
+using LightEventCommandBufferExecutor = void (*)(const LightSharedData& light, int32_t event, int32_t passMask,
+                                                 GlobalShaderState& context);
+void SetLightEventCommandBufferExecutor(LightEventCommandBufferExecutor executor);
+void ExecuteLightCommandBuffers(const LightSharedData* light, int32_t event, int32_t passMask, GlobalShaderState& context);
 // "vezoz_LightShadowBias" of a directional cascade.
 Vector4f CalculateCascadeShadowBias(float bias, float normalBias, const Matrix4x4f& projection, float texelSizeX,
                                     float texelSizeY, bool softScreenSpace);

@@ -18,8 +18,11 @@ tag LightMode ForwardAdd
 zwrite off
 ztest lequal
 blend one one
+variant
+variant SHADOWS_DEPTH
+variant SHADOWS_CUBE
 program ForwardLambertAdd
 pass
 name "SHADOWCASTER"
 tag LightMode ShadowCaster
-program PositionOnly
+program ShadowCaster

@@ -1,5 +1,8 @@
 // One further light's diffuse term, added. A light at a position (w 1)
 // fades with the squared distance in light space, where its range is 1.
+// With SHADOWS_DEPTH (spot lights) the pixel's depth in the light's map is
+// compared; with SHADOWS_CUBE (point lights) its distance to the light over
+// the range with the distance the cube map keeps in that direction.
 #ifdef VERTEX
 uniform highp mat4 vezoz_ObjectToWorld;
 uniform highp mat4 vezoz_MatrixVP;
@@ -21,6 +24,18 @@ uniform mediump vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
 uniform highp mat4 vezoz_WorldToLight;
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+uniform highp vec4 _LightShadowData;
+#endif
+#ifdef SHADOWS_DEPTH
+// No shadow samplers: the map's depth is compared here.
+uniform highp sampler2D _ShadowMapTexture;
+uniform highp mat4 vezoz_WorldToShadow0;
+#endif
+#ifdef SHADOWS_CUBE
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+#endif
 varying highp vec3 vs_NORMAL0;
 varying highp vec3 vs_POSITION0;
 void main()
@@ -33,6 +48,19 @@ void main()
         attenuation = max(0.0, 1.0 - dot(lightCoord, lightCoord));
     }
     highp float diffuse = max(0.0, dot(normalize(vs_NORMAL0), normalize(toLight)));
+#ifdef SHADOWS_DEPTH
+    highp vec4 coord = vezoz_WorldToShadow0 * vec4(vs_POSITION0, 1.0);
+    if (coord.w > 0.0)
+    {
+        highp float stored = texture2DProj(_ShadowMapTexture, coord).r;
+        attenuation *= mix(_LightShadowData.x, 1.0, coord.z / coord.w <= stored ? 1.0 : 0.0);
+    }
+#endif
+#ifdef SHADOWS_CUBE
+    highp vec3 fromLight = vs_POSITION0 - _LightPositionRange.xyz;
+    highp float stored = textureCube(_ShadowMapTexture, fromLight).r;
+    attenuation *= mix(_LightShadowData.x, 1.0, length(fromLight) * _LightPositionRange.w <= stored ? 1.0 : 0.0);
+#endif
     gl_FragColor = vec4(_Color.rgb * _LightColor0.rgb * (diffuse * attenuation), 0.0);
 }
 #endif

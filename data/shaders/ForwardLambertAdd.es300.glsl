@@ -1,5 +1,8 @@
 // One further light's diffuse term, added. A light at a position (w 1)
 // fades with the squared distance in light space, where its range is 1.
+// With SHADOWS_DEPTH (spot lights) the pixel's depth in the light's map is
+// compared; with SHADOWS_CUBE (point lights) its distance to the light over
+// the range with the distance the cube map keeps in that direction.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vezoz_ObjectToWorld;
@@ -23,6 +26,17 @@ uniform mediump vec4 _Color;
 uniform highp vec4 _WorldSpaceLightPos0;
 uniform mediump vec4 _LightColor0;
 uniform highp mat4 vezoz_WorldToLight;
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+uniform highp vec4 _LightShadowData;
+#endif
+#ifdef SHADOWS_DEPTH
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp mat4 vezoz_WorldToShadow0;
+#endif
+#ifdef SHADOWS_CUBE
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+#endif
 in highp vec3 vs_NORMAL0;
 in highp vec3 vs_POSITION0;
 layout(location = 0) out mediump vec4 SV_Target0;
@@ -36,6 +50,16 @@ void main()
         attenuation = max(0.0, 1.0 - dot(lightCoord, lightCoord));
     }
     highp float diffuse = max(0.0, dot(normalize(vs_NORMAL0), normalize(toLight)));
+#ifdef SHADOWS_DEPTH
+    highp vec4 coord = vezoz_WorldToShadow0 * vec4(vs_POSITION0, 1.0);
+    if (coord.w > 0.0)
+        attenuation *= mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, coord));
+#endif
+#ifdef SHADOWS_CUBE
+    highp vec3 fromLight = vs_POSITION0 - _LightPositionRange.xyz;
+    highp float stored = texture(_ShadowMapTexture, fromLight).r;
+    attenuation *= mix(_LightShadowData.x, 1.0, length(fromLight) * _LightPositionRange.w <= stored ? 1.0 : 0.0);
+#endif
     SV_Target0 = vec4(_Color.rgb * _LightColor0.rgb * (diffuse * attenuation), 0.0);
 }
 #endif

@@ -1,5 +1,4 @@
-// Position only, no colour: stencil pre-passes write only the stencil,
-// shadow casters and depth passes only the depth.
+// Position only, no colour: stencil pre-passes write only the stencil.
 #ifdef VERTEX
 uniform highp mat4 vezoz_ObjectToWorld;
 uniform highp mat4 vezoz_MatrixVP;

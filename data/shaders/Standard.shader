@@ -16,4 +16,4 @@ program Standard
 pass
 name "SHADOWCASTER"
 tag LightMode ShadowCaster
-program PositionOnly
+program ShadowCaster

@@ -42,7 +42,6 @@ namespace
     constexpr uint16_t kNoLightmap = 0xFFFE;
     constexpr size_t kLightsBlockReserve = 176;
     // An object that gets no passes keeps its slot without a block.
-    constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
 
     bool IsStaticBatched(const RenderNode& node) { return node.rendererData.subMeshCount != 0; }
 
@@ -729,10 +728,16 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
                     continue;
                 const float fade = l == lights->pixelLightCount - 1 ? lights->lastPixelLightFade : 1.0f;
                 SetupLightShaderValues(*light->lightData, scratch.passContext, device, nullptr, nullptr, nullptr, fade);
+                if (!loop.shadowedLights.empty())
+                    ApplyAdditionalLightShadow(loop, scratch.passContext, device, *light,
+                                               (loop.flags & kForwardLoopShadowMaps) != 0 &&
+                                                   (node.rendererData.flags & kRendererReceiveShadows) != 0);
                 const AppliedShaderPass applied = ApplyRenderObjectPass(batch, scratch.passContext, object, *entry.pass,
                                                                    node.meshDrawFlags, true, false, &loop.grabMap);
                 batch.RenderSingleApplied(scratch.passContext, applied, object.nodeIndex, object.subMesh);
             }
+            if (!loop.shadowedLights.empty())
+                RestoreMainShadowTexture(loop, scratch.passContext);
             continue;
         }
         if (changed)

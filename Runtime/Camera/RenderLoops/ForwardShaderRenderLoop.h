@@ -44,6 +44,9 @@ struct RenderPassData
     int32_t GetPassType() const { return int32_t((data & kRenderPassTypeMask) >> kRenderPassTypeShift); }
 };
 
+// An object's light offset when it has no light block.
+inline constexpr uint32_t kNoLightBlock = 0xFFFFFFFFu;
+
 struct ForwardShadowLight
 {
     const VisibleLightEntry* light = nullptr;
@@ -86,6 +89,9 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncCommand::Arg
     dynamic_array<ForwardShadowLight> shadowedLights{kMemTempJobAlloc};
     MinMaxAABB mainReceiverBounds;
     int32_t shadowProjection = 0;
+    // The camera's shadow fade: the shadowed range end and the fade range.
+    float shadowFadeDistance = 0.0f;
+    float shadowFadeRange = 0.0f;
     int32_t shadowmaskMode = 0;
     uint8_t flags = 0;
     bool opaque = true;

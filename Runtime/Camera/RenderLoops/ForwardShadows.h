@@ -4,8 +4,14 @@
 // the shadow map from another camera's cache or from a new job, rendering
 // and collecting it into the screen-space texture, and the release.
 
+class GfxDevice;
+class LightSharedData;
+class Matrix4x4f;
+class RenderTexture;
+struct Vector4f;
 struct ForwardShaderRenderLoop;
 struct GlobalShaderState;
+struct VisibleLightEntry;
 struct RenderLoopContext;
 class SceneCullResults;
 
@@ -20,5 +26,18 @@ bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop);
 // A base pass's shadow keywords: the main shadow light's when the object
 // receives its shadow, none otherwise.
 void ApplyReceiverShadowKeywords(const ForwardShaderRenderLoop& loop, GlobalShaderState& context, bool receives);
+// A further light's shadow for one "FORWARDADD" draw: its map's values and
+// keywords when the object receives it and the light rendered a map, else
+// the shadow keywords cleared.
+void ApplyAdditionalLightShadow(const ForwardShaderRenderLoop& loop, GlobalShaderState& context, GfxDevice& device,
+                                const VisibleLightEntry& light, bool receives);
+// After an object's further lights: the main light's map (or screen-space
+// texture) is the one base passes sample again.
+void RestoreMainShadowTexture(const ForwardShaderRenderLoop& loop, GlobalShaderState& context);
+// "vezoz_WorldToShadow0", "_ShadowMapTexture", the point light's range and
+// projection values, "_LightShadowData" (also "vezoz_LightmapFade") and
+// "_ShadowOffsets0".."3" (half a texel each way).
+void SetupShadowMapParameters(GfxDevice& device, GlobalShaderState& context, const LightSharedData& light,
+                              RenderTexture* shadowMap, const Matrix4x4f& worldToShadow, const Vector4f& lightShadowData);
 // Drops the loop's shadow jobs.
 void ReleaseForwardShadows(ForwardShaderRenderLoop& loop);

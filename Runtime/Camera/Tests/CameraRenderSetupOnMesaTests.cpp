@@ -1526,11 +1526,11 @@ private:
 // A cube standing on a ground slab, seen from above and in front, casts
 // the shadow of a directional light from the upper left onto the slab: with
 // one cascade and hard shadows and with four cascades and soft ones, each
-// compared with its kept picture (VZ_WRITE_SHADOW_PICTURES=<folder> also
-// writes the drawn pictures there for looking at).
-//
-// Disabled: the scene's shadow-caster culling keeps the slab but drops the
-// cube, so the pictures show no cube shadow yet and no reference is kept.
+// compared with its kept picture (VZ_REWRITE_REFERENCE_IMAGES=1 writes them
+// again; VZ_WRITE_SHADOW_PICTURES=<folder> also writes the drawn pictures
+// there for looking at). The cube stands 6 to 7 units from the camera, past
+// 12 squared over 30 (shadow distance and far plane): a caster volume whose
+// far edges were pulled in to that distance would drop it.
 struct ShadowPictureCase
 {
     const char* picture;
@@ -1538,11 +1538,50 @@ struct ShadowPictureCase
     int32_t cascades;
 };
 
-class ShadowPicturesOnMesa : public CameraOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
+// The shadow pictures' scene: a unit cube on a 10 x 10 slab of one lit
+// material, seen from (0, 5, -5) looking down at 45 degrees.
+class ShadowSceneOnMesa : public CameraOnMesa
+{
+protected:
+    // Null when the lit shader is missing.
+    Camera* CubeOnSlab(RenderTexture* target)
+    {
+        Camera* camera = NewCamera(target);
+        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 5, -5));
+        camera->GetGameObject().QueryTransform()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
+        camera->SetFieldOfView(40.0f);
+        camera->SetFar(30.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+        Material* lit = NewMaterial("Vezoz/Forward Lambert");
+        if (lit == nullptr)
+            return nullptr;
+        lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+        NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0.5f, 0), Quaternionf::identity());
+        GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
+        ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+        return camera;
+    }
+
+    // One frame of the render manager; at most 0.5% of the pixels may differ
+    // from the kept picture by more than 2 of 255.
+    void RenderAndCompare(Camera& camera, RenderTexture* target, const char* picture)
+    {
+        GetRenderManager().RenderTextureCameras();
+        RenderTexture::SetActive(target);
+        const Pixels got = Read();
+        if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+            GlesPictureSupport::WritePNG(std::string(folder) + "/" + picture + ".png", got, kSize, kSize);
+        ExpectMatchesReference(picture, got, 200);
+        camera.SetTargetTexture(0);
+    }
+};
+
+class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
 {
 };
 
-TEST_P(ShadowPicturesOnMesa, DISABLED_ADirectionalLightsCubeShadowFallsOnTheGround)
+TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
 {
     const ShadowPictureCase& c = GetParam();
     Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
@@ -1551,34 +1590,67 @@ TEST_P(ShadowPicturesOnMesa, DISABLED_ADirectionalLightsCubeShadowFallsOnTheGrou
     GetGraphicsCaps().hasShadows = true;
 
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = NewCamera(target);
-    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 5, -5));
-    camera->GetGameObject().QueryTransform()->SetRotation(FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0, -1, 1))));
-    camera->SetFieldOfView(40.0f);
-    camera->SetFar(30.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-    Material* lit = NewMaterial("Vezoz/Forward Lambert");
-    ASSERT_NE(lit, nullptr);
-    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
-    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0.5f, 0), Quaternionf::identity());
-    GameObject* ground = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, -0.05f, 0), Quaternionf::identity());
-    ground->QueryTransform()->SetLocalScale(Vector3f(10.0f, 0.1f, 10.0f));
+    Camera* camera = CubeOnSlab(target);
+    ASSERT_NE(camera, nullptr);
     Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
-                          FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, -0.3f))));
+                          FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, 0.3f))));
     // Lights have no shadow setter; the shared record is the light's own.
     const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = c.shadows;
     sun->NotifyChanged();
 
-    GetRenderManager().RenderTextureCameras();
-    RenderTexture::SetActive(target);
-    const Pixels got = Read();
-    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
-        GlesPictureSupport::WritePNG(std::string(folder) + "/" + c.picture + ".png", got, kSize, kSize);
-    // At most 0.5% of the pixels may differ by more than 2 of 255.
-    ExpectMatchesReference(c.picture, got, 200);
-    camera->SetTargetTexture(0);
+    RenderAndCompare(*camera, target, c.picture);
 }
+
+// The same cube and slab lit only by a spot light or a point light above
+// and to the left, a further (additive) light whose hard shadow falls to the
+// lower right; compared with the kept pictures "shadow-spot" and
+// "shadow-point" (VZ_REWRITE_REFERENCE_IMAGES=1 writes them again).
+struct LocalShadowPictureCase
+{
+    const char* picture;
+    int32_t lightType;
+};
+
+class LocalShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<LocalShadowPictureCase>
+{
+};
+
+TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
+{
+    const LocalShadowPictureCase& c = GetParam();
+    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_NE(screenSpace, nullptr);
+    ShadowSettingsForTest settings(screenSpace, 1, 1);
+    QualitySettings* quality = GetQualitySettingsOrNull();
+    ASSERT_NE(quality, nullptr);
+    quality->GetQualitySettingsList()[0].pixelLightCount = 4;
+    GetGraphicsCaps().hasShadows = true;
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = CubeOnSlab(target);
+    ASSERT_NE(camera, nullptr);
+    // A faint sun without shadows lights the base passes.
+    NewLight(kLightDirectional, ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f), Vector3f(0, 0, 0),
+             FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(-0.3f, -1.0f, 0.4f))));
+    const Vector3f position(-1.6f, 2.4f, -0.4f);
+    Light* light = NewLight(c.lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position,
+                            FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0.6f, 0, 0.2f) - position)));
+    light->SetRange(8.0f);
+    light->UnshareData();
+    LightSharedData& data = const_cast<LightSharedData&>(light->GetLightData());
+    data.m_SpotAngle = 120.0f;
+    data.m_Shadows.m_Type = 1;
+    light->NotifyChanged();
+
+    RenderAndCompare(*camera, target, c.picture);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, LocalShadowPicturesOnMesa,
+                         ::testing::Values(LocalShadowPictureCase{"shadow-spot", kLightSpot},
+                                           LocalShadowPictureCase{"shadow-point", kLightPoint}),
+                         [](const ::testing::TestParamInfo<LocalShadowPictureCase>& info) {
+                             return std::string(info.param.lightType == kLightSpot ? "Spot" : "Point");
+                         });
 
 INSTANTIATE_TEST_SUITE_P(Shadows, ShadowPicturesOnMesa,
                          ::testing::Values(ShadowPictureCase{"shadow-directional-hard", 1, 1},

@@ -613,7 +613,7 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
         RendererCullingParameters lp = p;
         lp.cullingPlaneCount = BuildShadowCasterCullingPlanes(s.orthographic, s.cameraPlanes, s.shadowClipToWorld,
                                                               s.cameraPosition, d.m_Type == kLightDirectional,
-                                                              lightVector, lp.cullingPlanes, 0, 1.0f, s.rangeEnd / s.farPlane);
+                                                              lightVector, lp.cullingPlanes, 0, 1.0f, 1.0f);
         std::vector<int32_t> casters;
         for (int i = 0; i < 1000; ++i)
         {
@@ -649,6 +649,67 @@ TEST_F(SceneCullingTest, SeededSceneMatchesThePlainLoopWithAndWithoutWorkers)
         EXPECT_EQ(seen.casters, expected.casters) << workers;
         EXPECT_EQ(seen.nodes, expected.nodes) << workers;
     }
+}
+
+// Planes where both side pairs alternate their facing: three kept planes,
+// four ring edges and four near/far edges would make eleven; the tenth is
+// the last one written.
+// The fade: shadows at distance d scale by d z + w, 0 a fifth of the shadow
+// distance before the fade range ends and 1 at its end; spherical culling
+// fades at the sphere's radius.
+TEST(ShadowFade, LightShadowDataFadesOverTheLastFifth)
+{
+    ShadowCullData data;
+    data.rangeEnd = 50.0f;
+    data.sphereCenter = Vector3f(1, 2, 3);
+    data.sphereRadius = 40.0f;
+    for (bool spherical : {false, true})
+    {
+        data.spherical = spherical;
+        Vector4f centerAndType;
+        float distance = 0.0f, fadeRange = 0.0f;
+        GetShadowFadeCenterAndType(data, centerAndType, distance, fadeRange);
+        SCOPED_TRACE(spherical);
+        EXPECT_EQ(centerAndType.w, spherical ? 1.0f : 0.0f);
+        EXPECT_EQ(centerAndType.x, 1.0f);
+        EXPECT_EQ(distance, 50.0f);
+        EXPECT_EQ(fadeRange, spherical ? 40.0f : 50.0f);
+        const Vector4f v = ComputeLightShadowData(200.0f, 0.75f, distance, fadeRange);
+        EXPECT_FLOAT_EQ(v.x, 0.25f);
+        EXPECT_FLOAT_EQ(v.y, 4.0f);
+        EXPECT_NEAR(fadeRange * v.z + v.w, 1.0f, 1e-5f);
+        EXPECT_NEAR((fadeRange - 10.0f) * v.z + v.w, 0.0f, 1e-5f);
+    }
+    // No fade range: never faded.
+    const Vector4f none = ComputeLightShadowData(200.0f, 1.0f, 50.0f, 0.0f);
+    EXPECT_EQ(none.x, 0.0f);
+    EXPECT_TRUE(std::isinf(none.y));
+    EXPECT_EQ(none.z, 0.0f);
+    EXPECT_EQ(none.w, 1.0f);
+}
+
+TEST(ShadowCasterPlanes, ElevenCandidatesStopAtTenPlanes)
+{
+    const Vector3f light = Normalize(Vector3f(1.0f, 0.3f, 0.2f));
+    const Plane planes[6] = {Plane(Normalize(Vector3f(-1, 0, 0.1f)), 1.0f), Plane(Normalize(Vector3f(-1, 0, -0.1f)), 1.0f),
+                             Plane(Normalize(Vector3f(1, 0, 0.1f)), 1.0f),  Plane(Normalize(Vector3f(1, 0, -0.1f)), 1.0f),
+                             Plane(Normalize(Vector3f(-1, 0.2f, 0)), 1.0f), Plane(Normalize(Vector3f(1, 0.2f, 0)), 1.0f)};
+    Matrix4x4f clipToWorld;
+    clipToWorld.SetIdentity();
+    Plane out[11];
+    const Plane untouched(Vector3f(0, 0, 1), 12345.0f);
+    out[10] = untouched;
+    const int32_t count =
+        BuildShadowCasterCullingPlanes(true, planes, clipToWorld, Vector3f(0, 0, 0), true, light, out, 0, 1.0f, 1.0f);
+    EXPECT_EQ(count, 10);
+    EXPECT_EQ(out[10].distance, untouched.distance) << "nothing is written past the tenth plane";
+    // The kept planes come first, in camera-plane order.
+    EXPECT_EQ(out[0].normal, planes[0].normal);
+    EXPECT_EQ(out[1].normal, planes[1].normal);
+    EXPECT_EQ(out[2].normal, planes[4].normal);
+    // Every edge plane contains the light direction.
+    for (int32_t k = 3; k < count; ++k)
+        EXPECT_NEAR(Dot(out[k].normal, light), 0.0f, 1e-4f) << k;
 }
 
 TEST(ShadowCasterPlanes, PositionalLightsInsideKeepEveryPlaneAndTheCountStopsAtTen)

@@ -308,6 +308,54 @@ TEST(ShadowMapJobs, FittedCascadesSeeTheCasterInsideTheirTile)
     EXPECT_EQ(light.light->GetRefCount(), 1) << "released headers drop the light";
 }
 
+// A light slanted along the view gives the near and far planes edge planes
+// of their own; each cascade's must keep its own slice inside, so a caster
+// on the floor within a cascade's depths gets that cascade's bit, whatever
+// the fit. (An interior point taken from the whole range would sit in front
+// of a later cascade's near edge and flip it.)
+TEST(ShadowMapJobs, CastersInsideALaterCascadesSliceKeepItsBit)
+{
+    LightHolder light(kLightDirectional);
+    const Vector3f forward = Normalize(Vector3f(0.3f, -1.0f, 0.8f));
+    const Vector3f right = Normalize(Cross(Vector3f(0, 1, 0), forward));
+    const Vector3f up = Cross(forward, right);
+    Matrix4x4f& m = light.light->m_LocalToWorld;
+    m.SetIdentity();
+    for (int r = 0; r < 3; ++r)
+    {
+        m.Get(r, 0) = (&right.x)[r];
+        m.Get(r, 1) = (&up.x)[r];
+        m.Get(r, 2) = (&forward.x)[r];
+    }
+    m.Get(1, 3) = 10.0f;
+    InvertMatrix4x4Full(m, light.light->m_WorldToLocal);
+    struct Case
+    {
+        float depth;
+        int cascade;
+    };
+    // Splits at 5%, 30% and 60% of a range of 50 (near 0.3): 2.8, 15.2, 30.1.
+    const Case cases[] = {{8.0f, 1}, {22.0f, 2}, {40.0f, 3}};
+    for (int32_t projection : {0, 1})
+        for (const Case& c : cases)
+        {
+            ShadowJobSettings settings;
+            settings.shadowCascades = 4;
+            settings.shadowProjection = projection;
+            settings.shadowCascade4Split = Vector3f(0.05f, 0.3f, 0.6f);
+            const AABB caster(Vector3f(0, -1.5f, -c.depth), Vector3f(0.5f, 0.5f, 0.5f));
+            // A floor through the whole range, so that every close-fit slice has receivers.
+            const MinMaxAABB floor(Vector3f(-10, -2.1f, -60), Vector3f(10, -1.9f, 0));
+            HeaderPtr h(PrepareShadowMapJob(settings, MakeCamera(), *light.light, Vector2f(1, 1), floor, &caster, 1,
+                                            nullptr, 0));
+            ASSERT_NE(h, nullptr);
+            SyncFence(h->fence);
+            SCOPED_TRACE(testing::Message() << "projection " << projection << ", depth " << c.depth);
+            ASSERT_TRUE(h->cascades[c.cascade].valid);
+            EXPECT_TRUE(h->nodeVisibility[0] & (1u << c.cascade)) << int(h->nodeVisibility[0]);
+        }
+}
+
 TEST(ShadowMapJobs, SpotAndPointFits)
 {
     ShadowJobSettings settings;

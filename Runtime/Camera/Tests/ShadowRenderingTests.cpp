@@ -436,6 +436,54 @@ TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsIn
 
 namespace
 {
+    std::vector<std::pair<int32_t, int32_t>> s_LightEvents;
+    void RecordLightEvent(const LightSharedData&, int32_t event, int32_t mask, GlobalShaderState&)
+    {
+        s_LightEvents.push_back({event, mask});
+    }
+}
+
+// The light's command buffers run around its map: event 0 before and 1 after
+// with the type's mask, 4 and 5 around each cascade's or face's casters with
+// that split's mask (point lights run event 0 on their first face). A map
+// without casters runs the events all the same.
+TEST(ShadowMapRendering, LightEventsFrameTheMapAndEachSplit)
+{
+    ShaderKitTest test;
+    LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
+    GlobalShaderState context;
+    LightSharedData* light = NewSharedRecord<LightSharedData>(kMemTempAlloc);
+    SetLightEventCommandBufferExecutor(&RecordLightEvent);
+    using Events = std::vector<std::pair<int32_t, int32_t>>;
+    struct Case
+    {
+        int32_t lightType;
+        Events expected;
+    };
+    const Case cases[] = {
+        {kLightDirectional, {{0, 960}, {4, 64}, {5, 64}, {1, 960}}},
+        {kLightSpot, {{0, 1024}, {4, 1024}, {5, 1024}, {1, 1024}}},
+        {kLightPoint, {{0, 63}, {4, 1}, {5, 1}, {4, 2}, {5, 2}, {4, 4}, {5, 4}, {4, 8}, {5, 8}, {4, 16}, {5, 16}, {4, 32}, {5, 32}, {1, 63}}},
+    };
+    for (const Case& c : cases)
+    {
+        ShadowMapJobHeader job;
+        MakeJob(job, c.lightType);
+        light->AddRef();
+        job.light = light;
+        s_LightEvents.clear();
+        RenderTexture* map = RenderShadowMap(job, context, 0);
+        ASSERT_NE(map, nullptr);
+        EXPECT_EQ(s_LightEvents, c.expected) << c.lightType;
+        GetRenderBufferManager().textures.ReleaseTempBuffer(map);
+    }
+    SetLightEventCommandBufferExecutor(nullptr);
+    ReleaseSharedRecord(light);
+    GetRenderBufferManager().textures.Cleanup();
+}
+
+namespace
+{
     struct RecordingAnimation : IAnimation
     {
         std::vector<std::pair<int, IAnimationBinding*>> registrations;

@@ -626,6 +626,11 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     caps.maxRenderTextureSize = std::min(g.maxTextureSize, g.maxRenderbufferSize > 0 ? g.maxRenderbufferSize : g.maxTextureSize);
     caps.maxCubeMapSize = g.maxCubeMapSize;
     caps.hasNativeShadowMap = g.hasShadowMapDepthTextures && (level > 1 || g.hasShadowSamplers);
+    // OpenGL ES clips depth from -1 to 1: projections stay as built. Taken
+    // as 0..1, every depth written would land in the back half of the
+    // buffer (the near plane at half its distance) and no depth read back
+    // (shadow maps, the camera depth texture) would match its projection.
+    caps.usesMinusOneToOneClipDepth = true;
     caps.has3DTexture = g.has3DTextures;
     caps.has2DArrayTexture = g.has2DArrayTextures;
     caps.hasCubeArrayTexture = g.hasCubeMapArrays;

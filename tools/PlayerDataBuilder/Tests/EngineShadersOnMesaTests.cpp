@@ -631,7 +631,7 @@ namespace EngineShadersOnMesaTestsFile
                 EXPECT_EQ(Compare(prefix + "BlitToDepthColour", mesa.Read(), [](int, int, uint8_t* e) { Fill(e, 0, 0, 255, 255); }, 0), 0)
                     << level.name << " " << name << ": no colour is written";
                 const ColorRGBAf green(0, 1, 0, 1);
-                mesa.DrawQuad(*probe, 0, green, green, -0.5f);
+                mesa.DrawQuad(*probe, 0, green, green, 0.0f);
                 EXPECT_EQ(Compare(prefix + "BlitToDepth", mesa.Read(),
                                   [](int x, int, uint8_t* e) {
                                       if (x < kSize / 2)
