@@ -19,6 +19,10 @@
 #include "Runtime/Camera/CullingGroup.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Camera/RenderTargetReleaseHooks.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
@@ -316,18 +320,55 @@ void Camera::Transfer(TransferFunction& transfer)
     transfer.Transfer(m_StereoSeparation, "m_StereoSeparation");
 }
 
+namespace
+{
+    // Command buffers name the rendering camera's textures by built-in type.
+    bool FillCommandBufferBuiltinTargets(RenderTexture** targets)
+    {
+        RenderManager* manager = GetRenderManagerPtr();
+        const Camera* camera = manager != nullptr ? manager->GetCurrentCamera() : nullptr;
+        if (camera == nullptr)
+            return false;
+        for (int32_t type = 0; type < kCommandBufferBuiltinCount; ++type)
+            targets[type] = camera->GetTextureForBuiltinType(type);
+        return true;
+    }
+}
+
 void Camera::InitializeClass()
 {
     // The rename "is ortho graphic" -> "orthographic" is in the engine's
     // rename table.
     RegisterCameraAnimationBindings();
     InstallCameraRenderTargetReleaseChecks();
+    SetCommandBufferBuiltinTargetsQuery(&FillCommandBufferBuiltinTargets);
 }
 
 void Camera::CleanupClass()
 {
     UnregisterCameraAnimationBindings();
     RemoveCameraRenderTargetReleaseChecks();
+    SetCommandBufferBuiltinTargetsQuery(nullptr);
+}
+
+RenderTexture* Camera::GetTextureForBuiltinType(int32_t type) const
+{
+    switch (type)
+    {
+        case 2:
+        {
+            Object* target = m_CurrentTargetTexture != 0 ? FindObjectInRegistry(m_CurrentTargetTexture) : nullptr;
+            return target != nullptr && target->Is<RenderTexture>() ? static_cast<RenderTexture*>(target) : nullptr;
+        }
+        case 3: return GetCameraDepthTexture(*this);
+        case 4: return GetCameraDepthNormalsTexture(*this);
+        default:
+        {
+            const RenderManager* manager = GetRenderManagerPtr();
+            const CameraStackRenderingState* stack = manager != nullptr ? manager->GetCurrentCameraStack() : nullptr;
+            return stack != nullptr ? stack->GetCachedBuiltinTexture(type) : nullptr;
+        }
+    }
 }
 
 const dynamic_array<Camera*>& Camera::GetAllCameras() { return AllCameras(); }

@@ -22,6 +22,7 @@
 struct RenderTextureReferenceType { static const char* GetClassStringStatic() { return "RenderTexture"; } };
 struct CameraShaderReferenceType { static const char* GetClassStringStatic() { return "Shader"; } };
 class SceneCullResults;
+class RenderTexture;
 class Material;
 class RenderNodeQueue;
 class GameObject;
@@ -146,6 +147,10 @@ public:
                        const int32_t* textures);
     int32_t GetTargetTextureID() const { return m_TargetTexture.GetInstanceID(); }
     int32_t GetCurrentTargetTextureID() const { return m_CurrentTargetTexture; }
+    // The texture a command buffer names by built-in type: 2 the current
+    // target, 3 the depth texture, 4 the depth-normals texture, any other the
+    // current camera stack's; null when there is none.
+    RenderTexture* GetTextureForBuiltinType(int32_t type) const;
     CameraRenderSurface GetColorSurface(int index) const { return m_ColorSurfaces[index]; }
     CameraRenderSurface GetDepthSurface() const { return m_DepthSurface; }
     int32_t GetColorSurfaceCount() const { return m_ColorSurfaceCount; }

@@ -93,40 +93,44 @@ bool IsPow2(int32_t v)
     return v > 0 && (v & (v - 1)) == 0;
 }
 
+// One 2D image block (every image, each with its mips) to a texture id.
+bool SendTexture2D(GfxDevice& device, const TextureUploadRequest& r, const GLTextureSettings& settings, TextureID id,
+                   const TextureUploadImage& block)
+{
+    if (block.data == nullptr)
+        return false;
+    const int32_t colorSpace = r.flags & kTextureUploadColorSpaceMask;
+    device.DeleteTexture(id);
+    Texture2DUploadParams p;
+    p.id = id;
+    p.data = block.data;
+    p.size = block.size / (uint64_t)std::max(block.imageCount, 1);
+    p.width = block.width;
+    p.height = block.height;
+    p.mipCount = block.mipCount;
+    p.mipsAlreadySkipped = r.firstMip;
+    p.format = block.format;
+    p.fallbackFormat = r.fallbackFormat;
+    p.usageMode = TextureUploadSettings::UsageMode(r.packedSettings);
+    p.colorSpace = colorSpace;
+    p.masterTextureLimit = Texture::GetMasterTextureLimit();
+    p.downscaleFallback = (r.flags & kTextureUploadDownscaleFallback) != 0;
+    if (!UploadTexture2DData(p, device))
+        return false;
+    ApplySamplerSettings(settings, device, id, 2, (r.flags & kTextureUploadHasMips) != 0, colorSpace, 2,
+                         !IsPow2(block.width) || !IsPow2(block.height));
+    return true;
+}
+
 // A 2D texture the device could not take at its own size: the scaled
 // images go to its id and the padded copy to its padded id (usage 6: the
 // padded copy alone, to its id).
 bool UploadConvertedImages(GfxDevice& device, const TextureUploadRequest& r, const GLTextureSettings& settings)
 {
-    const int32_t colorSpace = r.flags & kTextureUploadColorSpaceMask;
-    const bool hasMips = (r.flags & kTextureUploadHasMips) != 0;
-    const int32_t usage = TextureUploadSettings::UsageMode(r.packedSettings);
-    auto send = [&](TextureID id, const TextureUploadImage& block) {
-        if (block.data == nullptr)
-            return false;
-        device.DeleteTexture(id);
-        Texture2DUploadParams p;
-        p.id = id;
-        p.data = block.data;
-        p.size = block.size / (uint64_t)std::max(block.imageCount, 1);
-        p.width = block.width;
-        p.height = block.height;
-        p.mipCount = block.mipCount;
-        p.mipsAlreadySkipped = r.firstMip;
-        p.format = block.format;
-        p.fallbackFormat = r.fallbackFormat;
-        p.usageMode = usage;
-        p.colorSpace = colorSpace;
-        p.masterTextureLimit = Texture::GetMasterTextureLimit();
-        p.downscaleFallback = (r.flags & kTextureUploadDownscaleFallback) != 0;
-        if (!UploadTexture2DData(p, device))
-            return false;
-        ApplySamplerSettings(settings, device, id, 2, hasMips, colorSpace, 2, !IsPow2(block.width) || !IsPow2(block.height));
-        return true;
-    };
-    if (usage == 6)
-        return send(r.textureId, r.paddedBlock);
-    return send(r.textureId, r.uploadBlock) && send(r.paddedTextureId, r.paddedBlock);
+    if (TextureUploadSettings::UsageMode(r.packedSettings) == 6)
+        return SendTexture2D(device, r, settings, r.textureId, r.paddedBlock);
+    return SendTexture2D(device, r, settings, r.textureId, r.uploadBlock) &&
+           SendTexture2D(device, r, settings, r.paddedTextureId, r.paddedBlock);
 }
 
 bool UploadRequest(GfxDevice& device, TextureUploadRequest& r)
@@ -149,26 +153,8 @@ bool UploadRequest(GfxDevice& device, TextureUploadRequest& r)
         {
             if (r.NeedsConversion())
                 return UploadConvertedImages(device, r, settings);
-            device.DeleteTexture(r.textureId);
-            Texture2DUploadParams p;
-            p.id = r.textureId;
-            p.data = r.data;
-            p.size = r.dataSize * (uint64_t)r.imageCount;
-            p.width = r.dataWidth;
-            p.height = r.dataHeight;
-            p.mipCount = mips;
-            p.mipsAlreadySkipped = r.firstMip;
-            p.format = r.format;
-            p.fallbackFormat = r.fallbackFormat;
-            p.usageMode = TextureUploadSettings::UsageMode(r.packedSettings);
-            p.colorSpace = colorSpace;
-            p.masterTextureLimit = Texture::GetMasterTextureLimit();
-            p.downscaleFallback = (r.flags & kTextureUploadDownscaleFallback) != 0;
-            if (!UploadTexture2DData(p, device))
-                return false;
-            ApplySamplerSettings(settings, device, r.textureId, 2, hasMips, colorSpace, 2,
-                                 !IsPow2(r.gpuWidth) || !IsPow2(r.gpuHeight));
-            return true;
+            const TextureUploadImage own{r.data, r.dataSize * (uint64_t)r.imageCount, r.dataWidth, r.dataHeight, r.imageCount, r.format, mips};
+            return SendTexture2D(device, r, settings, r.textureId, own);
         }
         case 3:
             if (!caps.has3DTexture)

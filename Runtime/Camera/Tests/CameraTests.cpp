@@ -1,6 +1,11 @@
 #include "Runtime/Camera/Camera.h"
 
 #include <gtest/gtest.h>
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/CommandBuffer/RenderingCommandBuffer.h"
+#include "Runtime/Graphics/CommandBuffer/CommandBufferExecution.h"
+#include "Runtime/Camera/CameraStack.h"
 
 #include <cmath>
 #include <functional>
@@ -442,5 +447,37 @@ TEST_F(CameraTest, PreCullRecursionAndDisablingAreRefused)
         EXPECT_TRUE(results.complete) << "an on-demand cull still culls";
     }
     EXPECT_FALSE(camera->IsCullingInProgress());
+}
+
+// Command buffers reach the rendering camera's textures by built-in type:
+// its target, and the camera stack's textures of the other types; nothing
+// while no camera renders.
+TEST_F(CameraTest, CommandBuffersFindTheRenderingCamerasBuiltinTextures)
+{
+    Camera* camera = NewCamera();
+    RenderTexture* target = CreateObjectOfType<RenderTexture>();
+    RenderTexture* stackTexture = CreateObjectOfType<RenderTexture>();
+    RenderingCommandBuffer* buffer = RenderingCommandBuffer::Create(kMemTempAlloc);
+    CommandBufferState* idle = CommandBufferState::Prepare(*buffer, nullptr, nullptr, nullptr);
+    for (RenderTexture* builtin : idle->builtins)
+        EXPECT_EQ(builtin, nullptr) << "no camera renders";
+    CommandBufferState::Release(idle);
+
+    camera->SetCurrentTargetTextureID(target->GetInstanceID());
+    CameraStackRenderingState stack;
+    stack.CacheBuiltinTexture(7, stackTexture);
+    RenderManager& manager = GetRenderManager();
+    manager.SetCurrentCameraAndStack(camera, &stack);
+    CommandBufferState* rendering = CommandBufferState::Prepare(*buffer, nullptr, nullptr, nullptr);
+    EXPECT_EQ(rendering->builtins[2], target);
+    EXPECT_EQ(rendering->builtins[7], stackTexture);
+    EXPECT_EQ(rendering->builtins[3], nullptr) << "no depth texture outside a render";
+    CommandBufferState::Release(rendering);
+    manager.SetCurrentCameraAndStack(nullptr, nullptr);
+    stack.CacheBuiltinTexture(7, nullptr);
+    camera->SetCurrentTargetTextureID(0);
+    buffer->Release();
+    DestroySingleObject(target);
+    DestroySingleObject(stackTexture);
 }
 }
