@@ -318,8 +318,15 @@ void ApplyAdditionalLightShadow(const ForwardShaderRenderLoop& loop, GlobalShade
 void RestoreMainShadowTexture(const ForwardShaderRenderLoop& loop, GlobalShaderState& context)
 {
     ClearShadowKeywords(context);
-    if (loop.hasMainShadowLight && loop.mainShadowLight.shadowMap != nullptr)
-        SetShadowMapTexture(context, static_cast<RenderTexture*>(loop.mainShadowLight.shadowMap));
+    if (!loop.hasMainShadowLight || loop.mainShadowLight.shadowMap == nullptr)
+        return;
+    // A further light's shadow set its own matrix, data and offsets: the
+    // main light's go back with its map, for the receivers that sample it.
+    const ForwardShadowLight& shadow = loop.mainShadowLight;
+    const LightSharedData& light = *shadow.light->lightData;
+    SetupShadowMapParameters(GetGfxDevice(), context, light, static_cast<RenderTexture*>(shadow.shadowMap), shadow.worldToShadow,
+                             ComputeLightShadowData(CameraFarPlane(loop), light.m_Shadows.m_Strength, loop.shadowFadeDistance,
+                                                    loop.shadowFadeRange));
 }
 
 void SetupShadowMapParameters(GfxDevice& device, GlobalShaderState& context, const LightSharedData& light,
