@@ -333,7 +333,9 @@ void CopyCompressedImagePadded(int32_t format, const uint8_t* source, int32_t so
         edge = kAstcEdges[format - 49];
     else if (format >= 55 && format <= 59)
         edge = kAstcEdges[format - 55];
-    const int64_t sourceRows = Blocks(sourceHeight, edge);
+    // A source taller than the destination is cut to it: only whole rows of
+    // the destination are written.
+    const int64_t sourceRows = std::min(Blocks(sourceHeight, edge), Blocks(destinationHeight, edge));
     const int64_t sourceRow = Blocks(sourceWidth, edge) * blockBytes;
     const int64_t destinationRow = Blocks(destinationWidth, edge) * blockBytes;
     for (int64_t r = 0; r < sourceRows; ++r)

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -176,6 +178,25 @@ TEST(TextureUploadJobs, ACopyWiderThanItsSourceRepeatsTheLastColumnAndRow)
         for (int32_t x = 0; x < 4; ++x)
             EXPECT_EQ(padded[(y * 4 + x) * 4], expected[y][x]) << x << ", " << y;
     EXPECT_NE(f.request.uploadBlock.data[0], 0) << "the scaled target is filled too";
+}
+
+// Blocks of a source taller than its padded target fill the target's rows
+// and stop there: nothing is written past the target.
+TEST(TextureUploadJobs, ATallerBlockSourceIsCutToItsPaddedTarget)
+{
+    // DXT5 (16-byte 4 x 4 blocks): a 4 x 12 source of three block rows, a 4 x 4 target of one.
+    const uint64_t sourceBytes = 48, targetBytes = 16;
+    RequestFixture f(4, 12, 12, 1, 2, sourceBytes, 1, targetBytes + 16);
+    for (uint64_t i = 0; i < sourceBytes; ++i)
+        f.buffer[i] = (uint8_t)(1 + i);
+    std::fill(f.buffer.begin() + (std::ptrdiff_t)sourceBytes, f.buffer.end(), 0xEE);
+    f.request.flags = kTextureUploadNeedsConversion;
+    f.request.paddedBlock = TextureUploadImage{f.buffer.data() + sourceBytes, targetBytes, 4, 4, 1, 12, 1};
+    ASSERT_TRUE(CheckUploadRequest(f.request));
+    ConvertUploadImagesJob(&f.request);
+    EXPECT_EQ(std::memcmp(f.request.paddedBlock.data, f.buffer.data(), 16), 0) << "the first block row";
+    for (uint64_t i = sourceBytes + targetBytes; i < f.buffer.size(); ++i)
+        EXPECT_EQ(f.buffer[i], 0xEE) << "past the target at " << i;
 }
 
 TEST(TextureUploadJobs, RequestsWhoseSizesDisagreeWithTheirBytesAreRefused)
