@@ -23,3 +23,9 @@ pass
 name "SHADOWCASTER"
 tag LightMode ShadowCaster
 program PositionOnly
+pass
+name "DEFERRED"
+tag LightMode Deferred
+variant
+variant VEZOZ_HDR_ON
+program ForwardLambertGBuffer

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
@@ -18,6 +19,8 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -417,6 +420,27 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
     return loop;
 }
 
+void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
+                           const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
+                           RenderSurfaceBase* depth, bool hdr)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Rectf size = camera.GetCameraTargetSize(false, true);
+    RenderTexture* depthCopy = CopyDeferredDepth(device.GetRenderer(), depth, int32_t(size.width), int32_t(size.height));
+    SetDeferredGlobalTextures(global, gbuffers, depthCopy);
+    // The lights add into G-buffer 3 (the camera's target in HDR), testing
+    // against the G-buffer's depth and stencil.
+    RenderSurfaceBase* lightBuffer = gbuffers[3]->GetColorSurface();
+    RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, 0, kActivateKeepViewport);
+    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr);
+    if (target != nullptr)
+        RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
+    if (!hdr)
+        RenderDeferredFinalPass(camera, global, material, gbuffers[3]);
+    if (depthCopy != nullptr)
+        GetRenderBufferManager().textures.ReleaseTempBuffer(depthCopy);
+}
+
 void GrowReceiverBounds(MinMaxAABB& bounds)
 {
     if (bounds.m_Min.x > bounds.m_Max.x)
@@ -446,22 +470,29 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     // The G-buffer of the camera's stack, bound for the chunks.
     Camera* camera = context.camera;
     CameraStackRenderingState* stack = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetCurrentCameraStack() : nullptr;
+    // The camera's current target is the bound one (null: the back buffer).
+    RenderTexture* target = RenderTexture::FindByColorSurface(0);
+    RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : nullptr;
+    // HDR as the bound target is: the G-buffer pass's keyword follows it.
+    const bool hdr = camera != nullptr && camera->IsCurrentTargetHDR();
+    RenderTexture* gbuffers[5] = {};
     if (camera != nullptr && stack != nullptr)
     {
-        // The camera's current target is the bound one (null: the back buffer).
-        RenderTexture* target = RenderTexture::FindByColorSurface(0);
         const Rectf size = camera->GetCameraTargetSize(false, true);
-        const bool hdr = camera->GetHDR();
-        RenderTexture* gbuffers[5];
         const int32_t count = CreateGBufferTargets(*stack, int32_t(size.width), int32_t(size.height), hdr, first->shadowMaskMode,
                                                    false, target, gbuffers);
-        ClearAndBindGBuffer(gbuffers, count, hdr, target != nullptr ? target->GetDepthSurface() : nullptr, camera);
+        ClearAndBindGBuffer(gbuffers, count, hdr, depth, camera);
         GetGfxDevice().SetViewMatrix(context.worldToCamera);
         firstGBuffer = gbuffers[0];
     }
     RenderGBufferChunks(*loop, *first, prepared);
     SyncFence(prepared);
     GrowReceiverBounds(loop->receiverBounds);
+
+    Material* material = dynamic_cast<Material*>(GetDeferredShadingMaterial());
+    if (camera != nullptr && global != nullptr && material != nullptr && gbuffers[0] != nullptr && gbuffers[3] != nullptr)
+        RenderDeferredShading(*camera, *global, *material, cullResults.visibleLights, loop->layerStencilMap, gbuffers, target,
+                              depth, hdr);
 
     first->ThreadedCleanup();
     loop->Release();

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+class Material;
 class CameraStackRenderingState;
 struct RenderSurfaceBase;
 class Object;
@@ -155,6 +156,11 @@ void SplitDeferredChunks(int32_t n, int32_t minimumChunk, int32_t parallelism, d
 DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& opaqueObjects,
                                             dynamic_array<RenderObjectData>& forwardObjects, const VisibleLightList& lights,
                                             DeferredRenderLoopScratch*& firstScratch, JobFence& prepared);
+// After the G-buffer: the depth copy, the lights into G-buffer 3 and, in
+// LDR, the final pass into the camera's target, which stays bound.
+void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
+                           const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
+                           RenderSurfaceBase* depth, bool hdr);
 // Non-empty receiver bounds grow by 0.01 on every side.
 void GrowReceiverBounds(MinMaxAABB& bounds);
 

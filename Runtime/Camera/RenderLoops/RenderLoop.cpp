@@ -8,6 +8,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -331,10 +332,22 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     UpdateContextViewData(renderLoop, cullResults.replacementShaderID != 0);
     BuildRenderObjectLists(context);
 
-    // The deferred paths need their own loops; until then their cameras draw
-    // every opaque object forward.
-    (void)renderingPath;
-    DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
+    // Deferred shading draws what it can into the G-buffer and hands the
+    // rest back; without its material every object is drawn forward.
+    bool deferred = false;
+    if (renderingPath == 3)
+    {
+        dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
+        void* firstGBuffer = nullptr;
+        void* depthNormals = nullptr;
+        bool depthWasResolved = false;
+        deferred = DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer, depthNormals,
+                                        depthWasResolved);
+        if (deferred)
+            RenderForwardLeftovers(renderingPath, context, cullResults, depthWasResolved, nullptr, depthNormals, leftovers);
+    }
+    if (!deferred)
+        DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
 
     Camera& camera = *context.camera;
     camera.DrawSkybox();

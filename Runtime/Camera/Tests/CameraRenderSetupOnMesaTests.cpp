@@ -26,6 +26,8 @@
 #include "Runtime/Camera/ProjectorDrawing.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -97,6 +99,10 @@ protected:
         GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
         s->device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
         InitCallLayerGLES(s->device->GetCallLayer(), s->caps, 4);
+        // Mesa draws into eight targets at once: the deferred paths are
+        // there, and the shaders keep their deferred passes when loaded.
+        s->caps.hasDeferredLighting = true;
+        s->caps.hasDeferredShading = s->caps.maxMRTs > 3;
         s->device->InitOnPreparedLayer(4);
         GetGraphicsCaps() = s->caps;
         s->previous = SetGfxDevice(s->device);
@@ -182,6 +188,22 @@ protected:
     }
 
     GfxDeviceGLES& Device() { return *s->device; }
+public:
+    // For scene helpers outside the fixture.
+    Shader* FindShaderFor(const std::string& name) const { return s->Find(name); }
+    Camera* NewCameraFor(RenderTexture* target) { return NewCamera(target); }
+    Material* NewMaterialFor(const char* shader) { return NewMaterial(shader); }
+    Mesh* BuiltinMeshFor(int64_t localID) { return BuiltinMesh(localID); }
+    GameObject* NewMeshObjectFor(Mesh* mesh, Material* material, const Vector3f& position, const Quaternionf& rotation)
+    {
+        return NewMeshObject(mesh, material, position, rotation);
+    }
+    Light* NewLightFor(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation)
+    {
+        return NewLight(type, color, position, rotation);
+    }
+
+protected:
     // Destroyed after the test.
     void Keep(Object* object) { m_Made.push_back(object); }
     void Keep(GameObject* go) { m_Objects.push_back(go); }
@@ -301,7 +323,7 @@ protected:
 
     // Culls the scene for the camera, clears its target and draws the lists
     // through the forward loop; the target stays active for reading.
-    void RenderThroughLoop(Camera& camera, RenderTexture* target)
+    void RenderThroughLoop(Camera& camera, RenderTexture* target, int32_t renderingPath = 1)
     {
         SceneCullResults results;
         camera.Cull(results);
@@ -309,7 +331,7 @@ protected:
         CreateRenderLoopContext(camera, results, &loop.context);
         camera.PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
         camera.ClearTarget(false);
-        DoRenderLoop(loop, 1, results, nullptr);
+        DoRenderLoop(loop, renderingPath, results, nullptr);
         ReleaseRenderLoopContext(loop);
         RenderTexture::SetActive(target);
     }
@@ -820,45 +842,144 @@ TEST_F(CameraOnMesa, TheRenderLoopDrawsAnOpaqueCubeBehindATransparentQuad)
 }
 
 // The same scene lit: a cube turned to show three faces, a directional light
-// from the upper left and a red point light by the right face, through a
-// diffuse shader's base and additive passes, compared with the kept picture
-// Runtime/Camera/Tests/data/forward-lit-cube.png. VZ_REWRITE_REFERENCE_IMAGES=1
-// writes the drawn picture there instead.
+// from the upper left and a red point light by the right face, with a
+// transparent quad in front; the lights need a quality level with four pixel
+// lights, which lives as long as the scene.
+struct LitScene
+{
+    LitScene(CameraOnMesa& test, RenderTexture* target)
+    {
+        camera = test.NewCameraFor(target);
+        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
+        camera->SetFieldOfView(40.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+        lit = test.NewMaterialFor("Vezoz/Forward Lambert");
+        lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+        Material* transparent = test.NewMaterialFor("Vezoz/Unlit Transparent Color");
+        transparent->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.1f, 0.8f, 0.3f, 0.5f));
+        turned = FromToRotation(Vector3f(0, 0, -1), Vector3f(0.6f, 0.55f, -1.0f));
+        test.NewMeshObjectFor(test.BuiltinMeshFor(10202), lit, Vector3f(0, 0, 0), turned);
+        test.NewMeshObjectFor(test.BuiltinMeshFor(10210), transparent, Vector3f(0.6f, -0.6f, -1.5f), Quaternionf::identity());
+        test.NewLightFor(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+                         FromToRotation(Vector3f(0, 0, 1), Vector3f(1.0f, -1.0f, 1.0f)));
+        Light* point =
+            test.NewLightFor(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(1.3f, 0.2f, -0.9f), Quaternionf::identity());
+        point->SetRange(2.5f);
+
+        quality = CreateObjectOfType<QualitySettings>(kMemManager);
+        quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+        quality->GetQualitySettingsList().back().pixelLightCount = 4;
+        quality->SetCurrentIndexValue(0);
+        previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+        SetManagerInSlot(kQualitySettingsSlot, quality);
+    }
+    ~LitScene()
+    {
+        SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+        DestroySingleObject(quality);
+    }
+    Camera* camera = nullptr;
+    Material* lit = nullptr;
+    Quaternionf turned;
+    QualitySettings* quality = nullptr;
+    Object* previousQuality = nullptr;
+};
+
+// The lit scene through the diffuse shader's base and additive passes,
+// compared with the kept picture Runtime/Camera/Tests/data/forward-lit-cube.png.
+// VZ_REWRITE_REFERENCE_IMAGES=1 writes the drawn picture there instead.
 TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLight)
 {
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = NewCamera(target);
-    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
-    camera->SetFieldOfView(40.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-    Material* lit = NewMaterial("Vezoz/Forward Lambert");
-    ASSERT_NE(lit, nullptr);
-    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
-    Material* transparent = NewMaterial("Vezoz/Unlit Transparent Color");
-    transparent->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.1f, 0.8f, 0.3f, 0.5f));
-    const Quaternionf turned = FromToRotation(Vector3f(0, 0, -1), Vector3f(0.6f, 0.55f, -1.0f));
-    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0, 0), turned);
-    NewMeshObject(BuiltinMesh(10210), transparent, Vector3f(0.6f, -0.6f, -1.5f), Quaternionf::identity());
-    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
-             FromToRotation(Vector3f(0, 0, 1), Vector3f(1.0f, -1.0f, 1.0f)));
-    Light* point = NewLight(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(1.3f, 0.2f, -0.9f), Quaternionf::identity());
-    point->SetRange(2.5f);
-
-    // Pixel lights beyond the main one need a quality level that allows them.
-    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
-    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
-    quality->GetQualitySettingsList().back().pixelLightCount = 4;
-    quality->SetCurrentIndexValue(0);
-    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
-    SetManagerInSlot(kQualitySettingsSlot, quality);
-
-    RenderThroughLoop(*camera, target);
+    LitScene scene(*this, target);
+    RenderThroughLoop(*scene.camera, target);
     const Pixels got = Read();
-    SetManagerInSlot(kQualitySettingsSlot, previousQuality);
-    DestroySingleObject(quality);
-
     ExpectKeptPicture(got, std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png", "forward-lit-cube");
+}
+
+// Graphics settings naming the deferred shading shader, in the slot while
+// they live; the device reports deferred shading for the scope.
+struct DeferredSettings
+{
+    explicit DeferredSettings(CameraOnMesa& test)
+    {
+        previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+        settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+        SetManagerInSlot(kGraphicsSettingsSlot, settings);
+        Shader* shader = test.FindShaderFor("Hidden/Internal-DeferredShading");
+        EXPECT_NE(shader, nullptr);
+        if (shader != nullptr)
+            settings->GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = ShaderPPtr(shader->GetInstanceID());
+    }
+    ~DeferredSettings()
+    {
+        CleanupDeferredMaterials();
+        SetManagerInSlot(kGraphicsSettingsSlot, previous);
+        DestroySingleObject(settings);
+    }
+    Object* previous = nullptr;
+    GraphicsSettings* settings = nullptr;
+};
+
+// The camera rendered with a stack state of its own, which holds the
+// G-buffer's temporaries until the scope ends; the camera keeps its target.
+struct StackScope
+{
+    explicit StackScope(Camera& camera)
+        : savedCamera(GetRenderManager().GetCurrentCamera()), savedState(GetRenderManager().GetCurrentCameraStack())
+    {
+        GetRenderManager().SetCurrentCameraAndStack(&camera, &state);
+    }
+    ~StackScope()
+    {
+        state.ReleaseTextures();
+        GetRenderManager().SetCurrentCameraAndStack(savedCamera, savedState);
+    }
+    Camera* savedCamera;
+    CameraStackRenderingState* savedState;
+    CameraStackRenderingState state;
+};
+
+// The lit scene drawn by a deferred shading camera: the cube goes into the
+// G-buffer, the two lights are added over it (the directional light as a
+// screen quad, the point light as its volume), the LDR light buffer is
+// decoded into the target and the transparent quad is drawn forward after.
+// Compared with Runtime/Camera/Tests/data/deferred-lit-cube.png
+// (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again); the G-buffer holds the
+// material's albedo and the cube's face normals where the cube covers the
+// screen.
+TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
+{
+    RenderTexture* target = NewTarget(kSize);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    StackScope scope(*scene.camera);
+    RenderThroughLoop(*scene.camera, target, 3);
+    const Pixels got = Read();
+    ExpectMatchesReference("deferred-lit-cube", got, 200);
+
+    RenderTexture* albedo = GetCachedBuiltinRenderTexture(scope.state, 10);
+    RenderTexture* normals = GetCachedBuiltinRenderTexture(scope.state, 12);
+    ASSERT_NE(albedo, nullptr);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_STREQ(albedo->GetName(), "Deferred GBuffer");
+    RenderTexture::SetActive(albedo);
+    const Pixels albedoPixels = Read();
+    RenderTexture::SetActive(normals);
+    const Pixels normalPixels = Read();
+    // The centre pixel sees the face turned towards the camera; the cube's
+    // local -z face, turned.
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(albedoPixels[centre + c], Byte(0.9f), 1) << c;
+    const Vector3f normal = RotateVectorByQuat(scene.turned, Vector3f(0, 0, -1));
+    const float expected[3] = {normal.x, normal.y, normal.z};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(normalPixels[centre + c], Byte(expected[c] * 0.5f + 0.5f), 1) << c;
+    // Outside the cube the G-buffer keeps its clear.
+    EXPECT_EQ(albedoPixels[0], 0);
+    RenderTexture::SetActive(target);
 }
 
 // A cylinder along x from 0 to 2 whose second half follows a bone at x = 1

@@ -617,6 +617,10 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     caps.hasInstancing = g.hasInstancing;
     caps.has32BitIndexBuffers = g.has32BitIndices;
     caps.maxMRTs = g.maxColorAttachments;
+    // OpenGL clip space runs from -1 to 1 in depth: projections are taken as
+    // they are, and the depth buffer holds the 0 .. 1 depth the shaders' depth
+    // parameters decode.
+    caps.usesMinusOneToOneClipDepth = true;
     caps.npotSupport = g.npotSupport;
     caps.maxTextureSize = g.maxTextureSize;
     // Render textures are bounded by both their texture and their renderbuffer

@@ -1,0 +1,43 @@
+#pragma once
+
+// The passes of the deferred shading loop after the G-buffer: the depth copy
+// the lights read, every visible light accumulated into the light buffer,
+// and the final pass that decodes an LDR light buffer into the camera's
+// target.
+
+#include <cstdint>
+
+#include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
+
+class Camera;
+class Material;
+class RenderTexture;
+struct GlobalShaderState;
+struct RenderSurfaceBase;
+struct VisibleLightEntry;
+class VisibleLightList;
+
+// Only devices that copy the depth buffer (OpenGL ES 3) make "Deferred
+// Depth", a depth texture of the G-buffer's depth that the lights sample
+// while they test against the original. Null on every other device: nothing
+// is made and nothing copied. The caller releases the texture.
+RenderTexture* CopyDeferredDepth(int32_t renderer, RenderSurfaceBase* depth, int32_t width, int32_t height);
+
+// The G-buffer textures and the depth the lights read, as global textures
+// "_CameraGBufferTexture0" .. 3 and "_CameraDepthTexture".
+void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const gbuffers[5], RenderTexture* depthTexture);
+
+// What one light's draw sets on the pass context besides its parameters:
+// cookie texture and matrix, and the blend of the light buffer.
+void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& light);
+
+// Adds every visible light into the bound light buffer with the deferred
+// shading material's pass 0: a screen quad or the light's volume (after the
+// stencil pre-pass where the light needs one), each with its stencil test.
+// Area lights are not drawn by this path.
+void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
+                          const LayerStencilMap& layerStencilMap, bool hdr);
+
+// The LDR light buffer decoded into the bound camera target with pass 1,
+// where objects were drawn.
+void RenderDeferredFinalPass(Camera& camera, GlobalShaderState& global, Material& material, RenderTexture* lightBuffer);
