@@ -28,6 +28,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -111,7 +112,12 @@ protected:
         s->device->BeginFrame();
 
         CreatePersistentManager();
+        // The built-in resource table (the light volumes' meshes) names the
+        // default resources by their player path.
+        GetPersistentManager().SetPathRemap("Library/vezoz default resources",
+                                            (std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources").c_str());
         s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources", 200);
+        RegisterBuiltinResources();
         s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/Resources/vezoz_builtin_extra", 200);
         if (Shader* error = s->Find("Hidden/InternalErrorShader"))
             Shader::SetErrorShader(error);
@@ -127,6 +133,8 @@ protected:
             RenderTexture::SetActive(nullptr);
             s->shaders.clear();
             LoadedFileObjects::DestroyAll(s->loaded);
+            // Forgets the table's rows (their objects are gone already).
+            DestroyAllBuiltinResources();
             DestroyPersistentManager();
             s->device->EndFrame();
             SetGfxDevice(s->previous);
