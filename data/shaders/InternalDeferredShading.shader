@@ -23,5 +23,5 @@ pass
 zwrite off
 ztest always
 cull off
-stencil ref 128 readmask 128 comp equal
+stencil ref [_StencilNonBackground] readmask [_StencilNonBackground] comp equal
 program DeferredShadingFinal

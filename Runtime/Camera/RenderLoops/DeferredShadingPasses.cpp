@@ -8,6 +8,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -15,6 +16,8 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -33,16 +36,16 @@ namespace
         global.properties.SetTexture(ShaderTexturePropertyName(GetPropertyNameId(name)), &source);
     }
 
-    // Quads are drawn in viewport space: x and y 0 .. 1 in front of the scene.
-    void LoadViewportProjection(GfxDevice& device)
+    // Quads are drawn in viewport space, x and y 0 .. 1, from 0 to the far
+    // plane in depth.
+    void LoadViewportProjection(GfxDevice& device, const Camera& camera)
     {
-        Matrix4x4f ortho;
-        ortho.SetOrtho(0, 1, 0, 1, -1, 100);
-        device.SetProjectionMatrix(ortho);
-        device.SetViewMatrix(Matrix4x4f().SetIdentity());
+        LoadOrthoProjection(device, 0.0f, camera.GetProjectionFar());
         device.SetWorldMatrix(Matrix4x4f().SetIdentity());
         device.UpdateViewProjectionMatrix();
     }
+
+    float QuadDepth(const Camera& camera) { return camera.GetProjectionNear() * 1.001f; }
 
     const Rectf kWholeViewport(0.0f, 0.0f, 1.0f, 1.0f);
 
@@ -115,8 +118,12 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
         global.keywords.Disable(kShaderKeywordHDROn);
     ClearShadowKeywords(global.keywords);
 
-    for (const VisibleLightEntry& light : lights.entries)
+    // The main light (the list's first entry) is drawn last.
+    const size_t count = lights.entries.size();
+    const size_t first = lights.hasMainLight && count > 0 ? 1 : 0;
+    for (size_t k = 0; k < count; ++k)
     {
+        const VisibleLightEntry& light = lights.entries[(first + k) % count];
         if (light.lightData == nullptr)
             continue;
         const LightSharedData& data = *light.lightData;
@@ -158,13 +165,13 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
                                    draw.asQuad);
         SetDeferredLightCookie(global, light);
         if (draw.asQuad)
-            LoadViewportProjection(device);
+            LoadViewportProjection(device, camera);
         const int32_t channels = ApplyBuiltinPass(material, 0, global);
         if (channels < 0)
             continue;
         SetDeferredLightStates(device, draw);
         if (draw.asQuad)
-            DrawFullScreenQuad(device, camera, uint32_t(channels), kWholeViewport, camera.GetFar());
+            DrawFullScreenQuad(device, camera, uint32_t(channels), kWholeViewport, QuadDepth(camera));
         else
             DrawMeshImmediate(uint32_t(channels), *volume, volumeMatrix, -1);
     }
@@ -175,11 +182,18 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
 
 void RenderDeferredFinalPass(Camera& camera, GlobalShaderState& global, Material& material, RenderTexture* lightBuffer)
 {
-    SetGlobalTexture(global, "_LightBuffer", lightBuffer);
+    static const int32_t s_StencilNonBackground = GetPropertyNameId("_StencilNonBackground");
+    global.properties.SetFloat(s_StencilNonBackground, 0, float(kStencilNonBackground));
+    // Colour only: the pass reads the G-buffer's stencil.
+    camera.ClearTarget(true);
+    const Texture* light = lightBuffer;
+    if (light == nullptr)
+        light = GetBuiltinTextureByName(LightBufferFallbackTextureName(false));
+    SetGlobalTexture(global, "_LightBuffer", light);
     GfxDevice& device = GetGfxDevice();
-    LoadViewportProjection(device);
+    LoadViewportProjection(device, camera);
     const int32_t channels = ApplyBuiltinPass(material, 1, global);
     if (channels >= 0)
-        DrawFullScreenQuad(device, camera, uint32_t(channels), kWholeViewport, camera.GetFar());
+        DrawFullScreenQuad(device, camera, uint32_t(channels), kWholeViewport, QuadDepth(camera));
     SetCameraMatrices(camera, true);
 }
