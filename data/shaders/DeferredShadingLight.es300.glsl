@@ -1,10 +1,10 @@
 // One light's diffuse term over the G-buffer. The pixel's position comes from
-// the depth texture along the view ray (the camera space looks down +z): the quad carries each corner's world
-// position in its normal, a light volume its own vertices. Point and spot
-// lights fade with the squared distance over the range (_LightPos.w is
-// 1 / range^2); cookies scale the light by _LightTexture0 at the position's
-// light-space coordinates. The LDR light buffer holds exp2(-light) and
-// multiplies, the HDR one adds.
+// the depth texture along the view ray (the camera space looks down +z): the
+// quad carries each corner's world position in its normal, a light volume
+// its own vertices. Point and spot lights fade with the squared distance
+// over the range (_LightPos.w is 1 / range^2); cookies scale the light by
+// _LightTexture0 at the position's light-space coordinates. The LDR light
+// buffer holds exp2(-light) and multiplies, the HDR one adds.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vezoz_ObjectToWorld;

@@ -29,3 +29,15 @@ tag LightMode Deferred
 variant
 variant VEZOZ_HDR_ON
 program ForwardLambertGBuffer
+pass
+name "PREPASS"
+tag LightMode PrePassBase
+program ForwardLambertPrePassBase
+pass
+name "PREPASS"
+tag LightMode PrePassFinal
+zwrite off
+ztest lequal
+variant
+variant VEZOZ_HDR_ON
+program ForwardLambertPrePassFinal

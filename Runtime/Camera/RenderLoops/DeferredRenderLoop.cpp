@@ -267,7 +267,7 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
     for (int32_t i = scratch.start; i < scratch.end; ++i)
     {
         const RenderObjectData& object = loop.objects[size_t(loop.order[size_t(i)])];
-        const int32_t subShaderIndex = DeferredSubShaderIndex(object);
+        const int32_t subShaderIndex = loop.legacySubShaders ? PrePassSubShaderIndex(object) : DeferredSubShaderIndex(object);
         if (subShaderIndex == -1 || (loop.forwardFlags[size_t(i)] & kDeferredGoesForward) != 0 || object.material == nullptr)
             continue;
         const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
@@ -289,10 +289,11 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
         for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
         {
             ShaderKitPass* pass = subShader.GetPass(p);
-            if (pass->lightMode != kLightModeDeferred || MaterialDisablesPass(object.material, pass->lightMode))
+            if (pass->lightMode != loop.passLightMode || MaterialDisablesPass(object.material, pass->lightMode))
                 continue;
             key.pass = pass;
-            if (!hasLast || CompareStateKeyWithStencil(key, last) != kStateKeySame)
+            const int32_t change = loop.writesStencil ? CompareStateKeyWithStencil(key, last) : CompareStateKey(key, last);
+            if (!hasLast || change != kStateKeySame)
             {
                 batch.Flush(kBatchBreakDrawState);
                 const AppliedShaderPass applied =
@@ -306,7 +307,8 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
                 hasLast = true;
                 SetLODFadeKeyword(scratch.passContext, node.lodFade > 0.0f);
                 SetWorldTransformFlip(device, oddNegativeScale);
-                device.SetStencilState(stencil, key.stencilRef);
+                if (loop.writesStencil)
+                    device.SetStencilState(stencil, key.stencilRef);
             }
             batch.Add(object.nodeIndex, object.subMesh);
         }
@@ -432,7 +434,7 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
     // against the G-buffer's depth and stencil.
     RenderSurfaceBase* lightBuffer = gbuffers[3]->GetColorSurface();
     RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, 0, kActivateKeepViewport);
-    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr);
+    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr, 0, true);
     if (target != nullptr)
         RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
     if (!hdr)

@@ -28,14 +28,6 @@
 
 namespace
 {
-    void SetGlobalTexture(GlobalShaderState& global, const char* name, const Texture* texture)
-    {
-        SheetTextureSource source;
-        if (texture == nullptr || !FillSheetTextureSource(texture->GetInstanceID(), source))
-            return;
-        global.properties.SetTexture(ShaderTexturePropertyName(GetPropertyNameId(name)), &source);
-    }
-
     // Quads are drawn in viewport space, x and y 0 .. 1, from 0 to the far
     // plane in depth.
     void LoadViewportProjection(GfxDevice& device, const Camera& camera)
@@ -58,6 +50,14 @@ namespace
     }
 }
 
+void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const Texture* texture)
+{
+    SheetTextureSource source;
+    if (texture == nullptr || !FillSheetTextureSource(texture->GetInstanceID(), source))
+        return;
+    global.properties.SetTexture(ShaderTexturePropertyName(GetPropertyNameId(name)), &source);
+}
+
 RenderTexture* CopyDeferredDepth(int32_t renderer, RenderSurfaceBase* depth, int32_t width, int32_t height)
 {
     if (!DeviceCopiesDeferredDepth(renderer) || depth == nullptr)
@@ -78,8 +78,8 @@ void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const g
     static const char* const kNames[4] = {"_CameraGBufferTexture0", "_CameraGBufferTexture1", "_CameraGBufferTexture2",
                                           "_CameraGBufferTexture3"};
     for (int32_t i = 0; i < 4; ++i)
-        SetGlobalTexture(global, kNames[i], gbuffers[i]);
-    SetGlobalTexture(global, "_CameraDepthTexture", depthTexture);
+        SetGlobalShaderTexture(global, kNames[i], gbuffers[i]);
+    SetGlobalShaderTexture(global, "_CameraDepthTexture", depthTexture);
 }
 
 void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& light)
@@ -90,7 +90,7 @@ void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& 
     if (cookie == nullptr && data.m_Type == kLightSpot)
         if (const RenderSettings* settings = GetRenderSettingsOrNull())
             cookie = settings->GetDefaultSpotCookie();
-    SetGlobalTexture(global, "_LightTexture0", cookie);
+    SetGlobalShaderTexture(global, "_LightTexture0", cookie);
     Matrix4x4f* worldToLight = GetBuiltinMatrix(device, "vezoz_WorldToLight");
     if (worldToLight == nullptr)
         return;
@@ -103,15 +103,18 @@ void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& 
 }
 
 void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
-                          const LayerStencilMap& layerStencilMap, bool hdr)
+                          const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend)
 {
     GfxDevice& device = GetGfxDevice();
-    static const int32_t s_SrcBlend = GetPropertyNameId("_SrcBlend");
-    static const int32_t s_DstBlend = GetPropertyNameId("_DstBlend");
-    int32_t source = 1, destination = 1;
-    DeferredLightBlend(hdr, source, destination);
-    global.properties.SetFloat(s_SrcBlend, 0, float(source));
-    global.properties.SetFloat(s_DstBlend, 0, float(destination));
+    if (setsBlend)
+    {
+        static const int32_t s_SrcBlend = GetPropertyNameId("_SrcBlend");
+        static const int32_t s_DstBlend = GetPropertyNameId("_DstBlend");
+        int32_t source = 1, destination = 1;
+        DeferredLightBlend(hdr, source, destination);
+        global.properties.SetFloat(s_SrcBlend, 0, float(source));
+        global.properties.SetFloat(s_DstBlend, 0, float(destination));
+    }
     if (hdr)
         global.keywords.Enable(kShaderKeywordHDROn);
     else
@@ -166,7 +169,7 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
         SetDeferredLightCookie(global, light);
         if (draw.asQuad)
             LoadViewportProjection(device, camera);
-        const int32_t channels = ApplyBuiltinPass(material, 0, global);
+        const int32_t channels = ApplyBuiltinPass(material, lightPass, global);
         if (channels < 0)
             continue;
         SetDeferredLightStates(device, draw);
@@ -189,7 +192,7 @@ void RenderDeferredFinalPass(Camera& camera, GlobalShaderState& global, Material
     const Texture* light = lightBuffer;
     if (light == nullptr)
         light = GetBuiltinTextureByName(LightBufferFallbackTextureName(false));
-    SetGlobalTexture(global, "_LightBuffer", light);
+    SetGlobalShaderTexture(global, "_LightBuffer", light);
     GfxDevice& device = GetGfxDevice();
     LoadViewportProjection(device, camera);
     const int32_t channels = ApplyBuiltinPass(material, 1, global);

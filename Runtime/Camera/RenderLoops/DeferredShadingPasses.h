@@ -12,6 +12,7 @@
 class Camera;
 class Material;
 class RenderTexture;
+class Texture;
 struct GlobalShaderState;
 struct RenderSurfaceBase;
 struct VisibleLightEntry;
@@ -23,6 +24,9 @@ class VisibleLightList;
 // is made and nothing copied. The caller releases the texture.
 RenderTexture* CopyDeferredDepth(int32_t renderer, RenderSurfaceBase* depth, int32_t width, int32_t height);
 
+// A texture as a global shader texture; nothing for null.
+void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const Texture* texture);
+
 // The G-buffer textures and the depth the lights read, as global textures
 // "_CameraGBufferTexture0" .. 3 and "_CameraDepthTexture".
 void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const gbuffers[5], RenderTexture* depthTexture);
@@ -31,12 +35,15 @@ void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const g
 // cookie texture and matrix, and the blend of the light buffer.
 void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& light);
 
-// Adds every visible light into the bound light buffer with the deferred
-// shading material's pass 0: a screen quad or the light's volume (after the
-// stencil pre-pass where the light needs one), each with its stencil test.
-// Area lights are not drawn by this path.
+// Adds every visible light into the bound light buffer with the material's
+// light pass (pass 0 of the deferred shading material, which takes its blend
+// from "_SrcBlend" and "_DstBlend"; the legacy material's pass of
+// PrePassLightPassIndex, which has its own): a screen quad or the light's
+// volume (after the stencil pre-pass where the light needs one), each with
+// its stencil test, the main light last. Area lights are not drawn by these
+// paths.
 void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
-                          const LayerStencilMap& layerStencilMap, bool hdr);
+                          const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend);
 
 // The LDR light buffer decoded into the bound camera target with pass 1,
 // where objects were drawn.

@@ -10,6 +10,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
@@ -332,17 +333,20 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     UpdateContextViewData(renderLoop, cullResults.replacementShaderID != 0);
     BuildRenderObjectLists(context);
 
-    // Deferred shading draws what it can into the G-buffer and hands the
-    // rest back; without its material every object is drawn forward.
+    // The deferred paths draw what they can and hand the rest back; without
+    // their material (deferred shading) or targets every object is drawn
+    // forward.
     bool deferred = false;
-    if (renderingPath == 3)
+    if (renderingPath == 2 || renderingPath == 3)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
         void* firstGBuffer = nullptr;
         void* depthNormals = nullptr;
         bool depthWasResolved = false;
-        deferred = DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer, depthNormals,
-                                        depthWasResolved);
+        deferred = renderingPath == 3 ? DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer,
+                                                             depthNormals, depthWasResolved)
+                                      : DoPrePassRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer,
+                                                            depthNormals, depthWasResolved);
         if (deferred)
             RenderForwardLeftovers(renderingPath, context, cullResults, depthWasResolved, nullptr, depthNormals, leftovers);
     }

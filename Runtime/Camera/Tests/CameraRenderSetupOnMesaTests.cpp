@@ -27,6 +27,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -112,12 +113,12 @@ protected:
         s->device->BeginFrame();
 
         CreatePersistentManager();
-        // The built-in resource table (the light volumes' meshes) names the
-        // default resources by their player path.
+        // The built-in resource table (registered by the tests that look up
+        // the light volumes' meshes) names the default resources by their
+        // player path.
         GetPersistentManager().SetPathRemap("Library/vezoz default resources",
                                             (std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources").c_str());
         s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources", 200);
-        RegisterBuiltinResources();
         s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/Resources/vezoz_builtin_extra", 200);
         if (Shader* error = s->Find("Hidden/InternalErrorShader"))
             Shader::SetErrorShader(error);
@@ -133,8 +134,6 @@ protected:
             RenderTexture::SetActive(nullptr);
             s->shaders.clear();
             LoadedFileObjects::DestroyAll(s->loaded);
-            // Forgets the table's rows (their objects are gone already).
-            DestroyAllBuiltinResources();
             DestroyPersistentManager();
             s->device->EndFrame();
             SetGfxDevice(s->previous);
@@ -906,23 +905,32 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
     ExpectKeptPicture(got, std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png", "forward-lit-cube");
 }
 
-// Graphics settings naming the deferred shading shader, in the slot while
-// they live; the device reports deferred shading for the scope.
+// Graphics settings naming the shaders of the deferred paths, in the slot
+// while they live, and the built-in resource table (the light volumes'
+// meshes), forgotten again afterwards.
 struct DeferredSettings
 {
     explicit DeferredSettings(CameraOnMesa& test)
     {
+        RegisterBuiltinResources();
         previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
         settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
         SetManagerInSlot(kGraphicsSettingsSlot, settings);
-        Shader* shader = test.FindShaderFor("Hidden/Internal-DeferredShading");
-        EXPECT_NE(shader, nullptr);
-        if (shader != nullptr)
-            settings->GetBuiltinShaderSettings(kBuiltinShaderDeferred).m_Shader = ShaderPPtr(shader->GetInstanceID());
+        const std::pair<int32_t, const char*> entries[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+                                                           {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
+        for (const auto& entry : entries)
+        {
+            Shader* shader = test.FindShaderFor(entry.second);
+            EXPECT_NE(shader, nullptr) << entry.second;
+            if (shader != nullptr)
+                settings->GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
+        }
     }
     ~DeferredSettings()
     {
         CleanupDeferredMaterials();
+        CleanupLegacyDeferredMaterial();
+        GetBuiltinResourceManager().ForgetResources();
         SetManagerInSlot(kGraphicsSettingsSlot, previous);
         DestroySingleObject(settings);
     }
@@ -988,6 +996,63 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     // Outside the cube the G-buffer keeps its clear.
     EXPECT_EQ(albedoPixels[0], 0);
     RenderTexture::SetActive(target);
+}
+
+// The lit scene drawn by a legacy deferred camera: the cube's base pass
+// writes its normals, the lights gather in the LDR light buffer, the final
+// pass multiplies the colour in, and the transparent quad is drawn forward.
+// Compared with Runtime/Camera/Tests/data/legacy-deferred-lit-cube.png
+// (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again); the normals buffer holds
+// the face normal where the cube covers the screen.
+TEST_F(CameraOnMesa, ALegacyDeferredCameraGathersTheLightsBeforeItsFinalPass)
+{
+    RenderTexture* target = NewTarget(kSize);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    StackScope scope(*scene.camera);
+    RenderThroughLoop(*scene.camera, target, 2);
+    const Pixels got = Read();
+    ExpectMatchesReference("legacy-deferred-lit-cube", got, 200);
+
+    RenderTexture* normals = GetCachedBuiltinRenderTexture(scope.state, 7);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_STREQ(normals->GetName(), "Deferred NormalsSpec");
+    RenderTexture::SetActive(normals);
+    const Pixels normalPixels = Read();
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    const Vector3f normal = RotateVectorByQuat(scene.turned, Vector3f(0, 0, -1));
+    const float expected[3] = {normal.x, normal.y, normal.z};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(normalPixels[centre + c], Byte(expected[c] * 0.5f + 0.5f), 1) << c;
+    RenderTexture::SetActive(target);
+}
+
+// Without lights the final pass still reads a light buffer: the 16 x 16
+// placeholder cleared to the LDR encoding of no light, so the cube is black
+// over the background (a light buffer left uncleared would decode to
+// anything).
+TEST_F(CameraOnMesa, ALegacyDeferredSceneWithoutLightsReadsThePlaceholderLightBuffer)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.5f, 0.25f, 0.75f, 1.0f));
+    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0, 0), Quaternionf::identity());
+    DeferredSettings settings(*this);
+    StackScope scope(*camera);
+    RenderThroughLoop(*camera, target, 2);
+    const Pixels got = Read();
+    RenderTexture* placeholder = GetCachedBuiltinRenderTexture(scope.state, 8);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_STREQ(placeholder->GetName(), "Fake Light Buffer");
+    EXPECT_EQ(placeholder->GetDataWidth(), 16);
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    const uint8_t background[3] = {Byte(0.02f), Byte(0.02f), Byte(0.05f)};
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(got[centre + c], 0) << c;
+        EXPECT_EQ(got[c], background[c]) << c;
+    }
 }
 
 // A cylinder along x from 0 to 2 whose second half follows a bone at x = 1
