@@ -10,6 +10,8 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -46,10 +48,18 @@ RenderLoop* CreateRenderLoop()
     return new (memory) RenderLoop();
 }
 
+void ReleaseMotionVectorsTexture(RenderLoop& renderLoop)
+{
+    if (renderLoop.motionVectors != nullptr)
+        GetRenderBufferManager().textures.ReleaseTempBuffer(renderLoop.motionVectors);
+    renderLoop.motionVectors = nullptr;
+}
+
 void DestroyRenderLoop(RenderLoop* renderLoop)
 {
     if (renderLoop == nullptr)
         return;
+    ReleaseMotionVectorsTexture(*renderLoop);
     ReleaseRenderLoopContext(*renderLoop);
     renderLoop->~RenderLoop();
     FreeWithLabel(renderLoop, kMemDefault);
@@ -354,6 +364,8 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
         DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
 
     Camera& camera = *context.camera;
+    ReleaseMotionVectorsTexture(renderLoop);
+    renderLoop.motionVectors = RenderCameraMotionVectors(context);
     camera.DrawSkybox();
     RenderHalos(cullResults, camera);
     RenderImageEffects(renderLoop, true);

@@ -28,6 +28,8 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -1053,6 +1055,78 @@ TEST_F(CameraOnMesa, ALegacyDeferredSceneWithoutLightsReadsThePlaceholderLightBu
         EXPECT_EQ(got[centre + c], 0) << c;
         EXPECT_EQ(got[c], background[c]) << c;
     }
+}
+
+// Graphics settings naming the motion-vector shader, in the slot while they
+// live.
+struct MotionVectorSettings
+{
+    explicit MotionVectorSettings(CameraOnMesa& test)
+    {
+        previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+        settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+        SetManagerInSlot(kGraphicsSettingsSlot, settings);
+        Shader* shader = test.FindShaderFor("Hidden/Internal-MotionVectors");
+        EXPECT_NE(shader, nullptr);
+        if (shader != nullptr)
+            settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = ShaderPPtr(shader->GetInstanceID());
+    }
+    ~MotionVectorSettings()
+    {
+        CleanupMotionVectorMaterial();
+        SetManagerInSlot(kGraphicsSettingsSlot, previous);
+        DestroySingleObject(settings);
+    }
+    Object* previous = nullptr;
+    GraphicsSettings* settings = nullptr;
+};
+
+// A camera asking for depth and motion vectors looks at a wall filling its
+// view and moves sideways between two frames: nothing in the scene moves, so
+// "_CameraMotionVectorsTexture" holds the camera's motion alone, the same
+// over the wall, -dx cot(fov / 2) / (2 aspect depth) in x and 0 in y.
+TEST_F(CameraOnMesa, ACameraMovedSidewaysLeavesItsAnalyticMotionInTheMotionVectorsTexture)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    camera->SetWantedDepthTextures(kDepthTextureModeDepth | kDepthTextureModeMotionVectors);
+    // Its shadow-caster pass draws it into the camera depth texture.
+    Material* wall = NewMaterial("Vezoz/Forward Lambert");
+    GameObject* quad = NewMeshObject(BuiltinMesh(10210), wall, Vector3f(0, 0, 0), Quaternionf::identity());
+    quad->QueryTransform()->SetLocalScale(Vector3f(20, 20, 1));
+    MotionVectorSettings settings(*this);
+    StackScope scope(*camera);
+
+    const float dx = 0.1f, depth = 4.0f;
+    Image motion(kSize, kSize, 19);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        if (frame == 1)
+            camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(dx, 0, -depth));
+        SceneCullResults results;
+        camera->Cull(results);
+        UpdateCameraDepthTextures(*camera, results, kCameraSetupBindTarget);
+        RenderLoop& loop = camera->GetRenderLoop();
+        CreateRenderLoopContext(*camera, results, &loop.context);
+        camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+        camera->ClearTarget(false);
+        DoRenderLoop(loop, 1, results, nullptr);
+        ReleaseRenderLoopContext(loop);
+        ASSERT_NE(loop.motionVectors, nullptr);
+        RenderTexture::SetActive(loop.motionVectors);
+        ASSERT_TRUE(Device().ReadbackImage(&motion, 0, 0, kSize, kSize, 0, 0));
+        ReleaseCameraTemporaryTextures(*camera);
+    }
+    RenderTexture::SetActive(target);
+    const float expected = -dx * camera->GetProjectionMatrix().Get(0, 0) / (2.0f * depth);
+    const float* texels = reinterpret_cast<const float*>(motion.GetImageData());
+    for (int y = 4; y < kSize; y += 8)
+        for (int x = 4; x < kSize; x += 8)
+        {
+            const float* t = texels + ((size_t)y * kSize + x) * 2;
+            ASSERT_NEAR(t[0], expected, 1.0f / 255.0f) << x << "," << y;
+            ASSERT_NEAR(t[1], 0.0f, 1.0f / 255.0f) << x << "," << y;
+        }
 }
 
 // A cylinder along x from 0 to 2 whose second half follows a bone at x = 1
