@@ -3,6 +3,7 @@
 shader "Vezoz/Forward Lambert"
 resource extra
 property _Color "Color" color 1 1 1 1
+property _SpecColor "Specular" color 0 0 0 1
 subshader
 lod 200
 tag RenderType Opaque

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
@@ -422,7 +423,8 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
     return loop;
 }
 
-void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
+void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
+                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
                            const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
                            RenderSurfaceBase* depth, bool hdr)
 {
@@ -430,6 +432,14 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
     const Rectf size = camera.GetCameraTargetSize(false, true);
     RenderTexture* depthCopy = CopyDeferredDepth(device.GetRenderer(), depth, int32_t(size.width), int32_t(size.height));
     SetDeferredGlobalTextures(global, gbuffers, depthCopy);
+    if (reflections != nullptr)
+    {
+        RenderTexture* buffer =
+            RenderDeferredReflections(camera, global, *reflections, stack, cullResults.visibleReflectionProbes.data(),
+                                      cullResults.visibleReflectionProbes.size(), depth, hdr);
+        ApplyDeferredReflections(camera, global, *reflections, buffer, gbuffers[3], depth, hdr);
+    }
+    const VisibleLightList& lights = cullResults.visibleLights;
     // The lights add into G-buffer 3 (the camera's target in HDR), testing
     // against the G-buffer's depth and stencil.
     RenderSurfaceBase* lightBuffer = gbuffers[3]->GetColorSurface();
@@ -492,9 +502,12 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     GrowReceiverBounds(loop->receiverBounds);
 
     Material* material = dynamic_cast<Material*>(GetDeferredShadingMaterial());
+    Material* reflections = (loop->flags & kDeferredLoopReflections) != 0
+                                ? dynamic_cast<Material*>(GetDeferredReflectionsMaterial())
+                                : nullptr;
     if (camera != nullptr && global != nullptr && material != nullptr && gbuffers[0] != nullptr && gbuffers[3] != nullptr)
-        RenderDeferredShading(*camera, *global, *material, cullResults.visibleLights, loop->layerStencilMap, gbuffers, target,
-                              depth, hdr);
+        RenderDeferredShading(*camera, *global, *material, reflections, *stack, cullResults, loop->layerStencilMap, gbuffers,
+                              target, depth, hdr);
 
     first->ThreadedCleanup();
     loop->Release();

@@ -162,9 +162,11 @@ void SplitDeferredChunks(int32_t n, int32_t minimumChunk, int32_t parallelism, d
 DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& opaqueObjects,
                                             dynamic_array<RenderObjectData>& forwardObjects, const VisibleLightList& lights,
                                             DeferredRenderLoopScratch*& firstScratch, JobFence& prepared);
-// After the G-buffer: the depth copy, the lights into G-buffer 3 and, in
-// LDR, the final pass into the camera's target, which stays bound.
-void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
+// After the G-buffer: the depth copy, the reflections (with their material)
+// and the lights into G-buffer 3 and, in LDR, the final pass into the
+// camera's target, which stays bound.
+void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
+                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
                            const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
                            RenderSurfaceBase* depth, bool hdr);
 // Non-empty receiver bounds grow by 0.01 on every side.

@@ -28,26 +28,26 @@
 
 namespace
 {
-    // Quads are drawn in viewport space, x and y 0 .. 1, from 0 to the far
-    // plane in depth.
-    void LoadViewportProjection(GfxDevice& device, const Camera& camera)
-    {
-        LoadOrthoProjection(device, 0.0f, camera.GetProjectionFar());
-        device.SetWorldMatrix(Matrix4x4f().SetIdentity());
-        device.UpdateViewProjectionMatrix();
-    }
-
-    float QuadDepth(const Camera& camera) { return camera.GetProjectionNear() * 1.001f; }
-
     const Rectf kWholeViewport(0.0f, 0.0f, 1.0f, 1.0f);
+}
 
-    // A built-in material's pass in its shader's first usable subshader.
-    int32_t ApplyBuiltinPass(Material& material, int32_t pass, GlobalShaderState& global)
-    {
-        const Shader* shader = material.GetShader();
-        const int32_t subShader = shader != nullptr ? shader->GetFirstUsableSubShaderIndex() : 0;
-        return material.SetPass(pass, global, subShader, false);
-    }
+void LoadViewportProjection(GfxDevice& device, const Camera& camera)
+{
+    LoadOrthoProjection(device, 0.0f, camera.GetProjectionFar());
+    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    device.UpdateViewProjectionMatrix();
+}
+
+float QuadDepth(const Camera& camera)
+{
+    return camera.GetProjectionNear() * 1.001f;
+}
+
+int32_t ApplyBuiltinPass(Material& material, int32_t pass, GlobalShaderState& global)
+{
+    const Shader* shader = material.GetShader();
+    const int32_t subShader = shader != nullptr ? shader->GetFirstUsableSubShaderIndex() : 0;
+    return material.SetPass(pass, global, subShader, false);
 }
 
 void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const Texture* texture)

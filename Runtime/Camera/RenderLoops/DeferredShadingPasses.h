@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
 
 class Camera;
+class GfxDevice;
 class Material;
 class RenderTexture;
 class Texture;
@@ -23,6 +24,14 @@ class VisibleLightList;
 // while they test against the original. Null on every other device: nothing
 // is made and nothing copied. The caller releases the texture.
 RenderTexture* CopyDeferredDepth(int32_t renderer, RenderSurfaceBase* depth, int32_t width, int32_t height);
+
+// Screen quads are drawn in viewport space, x and y 0 .. 1, from 0 to the
+// far plane in depth, at the near plane x 1.001.
+void LoadViewportProjection(GfxDevice& device, const Camera& camera);
+float QuadDepth(const Camera& camera);
+// A built-in material's pass in its shader's first usable subshader;
+// answers the vertex channels (-1: not applied).
+int32_t ApplyBuiltinPass(Material& material, int32_t pass, GlobalShaderState& global);
 
 // A texture as a global shader texture; nothing for null.
 void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const Texture* texture);

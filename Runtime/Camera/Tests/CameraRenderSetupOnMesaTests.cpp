@@ -918,8 +918,10 @@ struct DeferredSettings
         previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
         settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
         SetManagerInSlot(kGraphicsSettingsSlot, settings);
-        const std::pair<int32_t, const char*> entries[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
-                                                           {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
+        const std::pair<int32_t, const char*> entries[] = {
+            {kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+            {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
+            {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
         for (const auto& entry : entries)
         {
             Shader* shader = test.FindShaderFor(entry.second);
@@ -998,6 +1000,56 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     // Outside the cube the G-buffer keeps its clear.
     EXPECT_EQ(albedoPixels[0], 0);
     RenderTexture::SetActive(target);
+}
+
+// A black cube with a white specular colour under a deferred camera
+// without lights shows the scene's default reflection alone: a cube map of
+// one colour, reflected wherever the cube covers the screen, added to the
+// emission through the reflections buffer. Without the default reflection
+// the buffer stays cleared and the cube black.
+TEST_F(CameraOnMesa, ADeferredCameraAddsTheDefaultReflectionOverItsGBuffer)
+{
+    if (GetReflectionProbes() == nullptr)
+        ReflectionProbes::Create();
+    const float colour[3] = {0.2f, 0.6f, 0.4f};
+    Cubemap* sky = CreateObjectOfType<Cubemap>(kMemTexture);
+    KeepObject(sky);
+    ASSERT_TRUE(sky->InitTexture(4, 4, 4, 0, 6, 1));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        ASSERT_TRUE(sky->GetWriteImage(&image, face, 0));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* t = image.GetRowPtr(y) + x * 4;
+                t[0] = Byte(colour[0]), t[1] = Byte(colour[1]), t[2] = Byte(colour[2]), t[3] = 255;
+            }
+    }
+    sky->Apply(false, false);
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    Material* shiny = NewMaterial("Vezoz/Forward Lambert");
+    shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
+    shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
+    NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+    DeferredSettings settings(*this);
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    for (bool withDefault : {true, false})
+    {
+        GetReflectionProbes()->SetDefaultReflection(withDefault ? sky->GetInstanceID() : 0, 1.0f);
+        StackScope scope(*camera);
+        RenderThroughLoop(*camera, target, 3);
+        const Pixels got = Read();
+        RenderTexture* reflections = GetCachedBuiltinRenderTexture(scope.state, 14);
+        ASSERT_NE(reflections, nullptr);
+        EXPECT_STREQ(reflections->GetName(), "Deferred Reflections");
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[centre + c], withDefault ? Byte(colour[c]) : 0, 3) << c << (withDefault ? " reflected" : " dark");
+        EXPECT_EQ(got[0], Byte(0.02f)) << "the background stays";
+    }
+    GetReflectionProbes()->SetDefaultReflection(0, 1.0f);
 }
 
 // The lit scene drawn by a legacy deferred camera: the cube's base pass
