@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -352,12 +353,15 @@ protected:
     struct BuiltinFeatureSettings
     {
         explicit BuiltinFeatureSettings(CameraOnMesa& test)
+            : BuiltinFeatureSettings(test, {{kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
+                                            {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}})
+        {
+        }
+        BuiltinFeatureSettings(CameraOnMesa& test, std::initializer_list<std::pair<int32_t, const char*>> entries)
         {
             previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
             settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
             SetManagerInSlot(kGraphicsSettingsSlot, settings);
-            const std::pair<int32_t, const char*> entries[] = {{kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
-                                                               {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}};
             for (const auto& entry : entries)
             {
                 Shader* shader = test.FindShader(entry.second);
@@ -374,6 +378,12 @@ protected:
         Object* previous = nullptr;
         GraphicsSettings* settings = nullptr;
     };
+
+public:
+    // For settings helpers outside the fixture.
+    typedef BuiltinFeatureSettings FeatureSettings;
+
+protected:
 
     Camera* DarkCamera(RenderTexture* target)
     {
@@ -913,33 +923,19 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
 struct DeferredSettings
 {
     explicit DeferredSettings(CameraOnMesa& test)
+        : features(test, {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+                          {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
+                          {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}})
     {
         RegisterBuiltinResources();
-        previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
-        settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
-        SetManagerInSlot(kGraphicsSettingsSlot, settings);
-        const std::pair<int32_t, const char*> entries[] = {
-            {kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
-            {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
-            {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
-        for (const auto& entry : entries)
-        {
-            Shader* shader = test.FindShaderFor(entry.second);
-            EXPECT_NE(shader, nullptr) << entry.second;
-            if (shader != nullptr)
-                settings->GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
-        }
     }
     ~DeferredSettings()
     {
         CleanupDeferredMaterials();
         CleanupLegacyDeferredMaterial();
         GetBuiltinResourceManager().ForgetResources();
-        SetManagerInSlot(kGraphicsSettingsSlot, previous);
-        DestroySingleObject(settings);
     }
-    Object* previous = nullptr;
-    GraphicsSettings* settings = nullptr;
+    CameraOnMesa::FeatureSettings features;
 };
 
 // The camera rendered with a stack state of its own, which holds the
@@ -1114,23 +1110,11 @@ TEST_F(CameraOnMesa, ALegacyDeferredSceneWithoutLightsReadsThePlaceholderLightBu
 struct MotionVectorSettings
 {
     explicit MotionVectorSettings(CameraOnMesa& test)
+        : features(test, {{kBuiltinShaderMotionVectors, "Hidden/Internal-MotionVectors"}})
     {
-        previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
-        settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
-        SetManagerInSlot(kGraphicsSettingsSlot, settings);
-        Shader* shader = test.FindShaderFor("Hidden/Internal-MotionVectors");
-        EXPECT_NE(shader, nullptr);
-        if (shader != nullptr)
-            settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors).m_Shader = ShaderPPtr(shader->GetInstanceID());
     }
-    ~MotionVectorSettings()
-    {
-        CleanupMotionVectorMaterial();
-        SetManagerInSlot(kGraphicsSettingsSlot, previous);
-        DestroySingleObject(settings);
-    }
-    Object* previous = nullptr;
-    GraphicsSettings* settings = nullptr;
+    ~MotionVectorSettings() { CleanupMotionVectorMaterial(); }
+    CameraOnMesa::FeatureSettings features;
 };
 
 // A camera asking for depth and motion vectors looks at a wall filling its
