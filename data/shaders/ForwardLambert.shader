@@ -25,12 +25,6 @@ name "SHADOWCASTER"
 tag LightMode ShadowCaster
 program PositionOnly
 pass
-name "DEFERRED"
-tag LightMode Deferred
-variant
-variant VEZOZ_HDR_ON
-program ForwardLambertGBuffer
-pass
 name "PREPASS"
 tag LightMode PrePassBase
 program ForwardLambertPrePassBase
@@ -42,3 +36,10 @@ ztest lequal
 variant
 variant VEZOZ_HDR_ON
 program ForwardLambertPrePassFinal
+# Last: devices without deferred shading leave it out.
+pass
+name "DEFERRED"
+tag LightMode Deferred
+variant
+variant VEZOZ_HDR_ON
+program ForwardLambertGBuffer

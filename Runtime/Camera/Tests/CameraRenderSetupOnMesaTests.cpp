@@ -104,10 +104,6 @@ protected:
         GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
         s->device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
         InitCallLayerGLES(s->device->GetCallLayer(), s->caps, 4);
-        // Mesa draws into eight targets at once: the deferred paths are
-        // there, and the shaders keep their deferred passes when loaded.
-        s->caps.hasDeferredLighting = true;
-        s->caps.hasDeferredShading = s->caps.maxMRTs > 3;
         s->device->InitOnPreparedLayer(4);
         GetGraphicsCaps() = s->caps;
         s->previous = SetGfxDevice(s->device);
@@ -957,6 +953,17 @@ struct StackScope
     CameraStackRenderingState state;
 };
 
+// The centre pixel sees the cube's local -z face, turned; its normal packed
+// into 0 .. 1.
+void ExpectPackedFaceNormal(const Pixels& pixels, const Quaternionf& turned)
+{
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    const Vector3f normal = RotateVectorByQuat(turned, Vector3f(0, 0, -1));
+    const float expected[3] = {normal.x, normal.y, normal.z};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixels[centre + c], Byte(expected[c] * 0.5f + 0.5f), 1) << c;
+}
+
 // The lit scene drawn by a deferred shading camera: the cube goes into the
 // G-buffer, the two lights are added over it (the directional light as a
 // screen quad, the point light as its volume), the LDR light buffer is
@@ -984,15 +991,10 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     const Pixels albedoPixels = Read();
     RenderTexture::SetActive(normals);
     const Pixels normalPixels = Read();
-    // The centre pixel sees the face turned towards the camera; the cube's
-    // local -z face, turned.
     const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
     for (int c = 0; c < 3; ++c)
         EXPECT_NEAR(albedoPixels[centre + c], Byte(0.9f), 1) << c;
-    const Vector3f normal = RotateVectorByQuat(scene.turned, Vector3f(0, 0, -1));
-    const float expected[3] = {normal.x, normal.y, normal.z};
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(normalPixels[centre + c], Byte(expected[c] * 0.5f + 0.5f), 1) << c;
+    ExpectPackedFaceNormal(normalPixels, scene.turned);
     // Outside the cube the G-buffer keeps its clear.
     EXPECT_EQ(albedoPixels[0], 0);
     RenderTexture::SetActive(target);
@@ -1069,11 +1071,7 @@ TEST_F(CameraOnMesa, ALegacyDeferredCameraGathersTheLightsBeforeItsFinalPass)
     EXPECT_STREQ(normals->GetName(), "Deferred NormalsSpec");
     RenderTexture::SetActive(normals);
     const Pixels normalPixels = Read();
-    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
-    const Vector3f normal = RotateVectorByQuat(scene.turned, Vector3f(0, 0, -1));
-    const float expected[3] = {normal.x, normal.y, normal.z};
-    for (int c = 0; c < 3; ++c)
-        EXPECT_NEAR(normalPixels[centre + c], Byte(expected[c] * 0.5f + 0.5f), 1) << c;
+    ExpectPackedFaceNormal(normalPixels, scene.turned);
     RenderTexture::SetActive(target);
 }
 

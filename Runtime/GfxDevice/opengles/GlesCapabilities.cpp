@@ -621,6 +621,8 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     // they are, and the depth buffer holds the 0 .. 1 depth the shaders' depth
     // parameters decode.
     caps.usesMinusOneToOneClipDepth = true;
+    // The deferred paths draw into four targets at once.
+    caps.hasDeferredLighting = caps.hasDeferredShading = g.maxColorAttachments >= 4;
     caps.npotSupport = g.npotSupport;
     caps.maxTextureSize = g.maxTextureSize;
     // Render textures are bounded by both their texture and their renderbuffer
