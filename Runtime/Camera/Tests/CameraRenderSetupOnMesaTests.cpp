@@ -1000,6 +1000,31 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     RenderTexture::SetActive(target);
 }
 
+// The same scene through an HDR target: the target itself is G-buffer 3,
+// the lights add into it (one, one) and no final pass decodes anything.
+// The picture is the LDR one's but for the LDR light buffer's rounding and
+// the light above 1 that the transparent quad blends over; it is kept as
+// Runtime/Camera/Tests/data/deferred-lit-cube-hdr.png
+// (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
+TEST_F(CameraOnMesa, AnHDRDeferredCameraAddsItsLightsIntoItsOwnTarget)
+{
+    RenderTexture* target = CreateObjectOfType<RenderTexture>();
+    KeepObject(target);
+    target->Reset();
+    target->SetWidth(kSize);
+    target->SetHeight(kSize);
+    target->SetColorFormat(2);
+    ASSERT_TRUE(target->Create());
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    StackScope scope(*scene.camera);
+    RenderThroughLoop(*scene.camera, target, 3);
+    ASSERT_TRUE(scene.camera->IsCurrentTargetHDR());
+    const Pixels got = Read();
+    ExpectMatchesReference("deferred-lit-cube-hdr", got, 200);
+    EXPECT_EQ(GetCachedBuiltinRenderTexture(scope.state, 13), nullptr) << "no light buffer of its own";
+}
+
 // A black cube with a white specular colour under a deferred camera
 // without lights shows the scene's default reflection alone: a cube map of
 // one colour, reflected wherever the cube covers the screen, added to the
