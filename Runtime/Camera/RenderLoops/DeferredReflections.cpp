@@ -6,6 +6,7 @@
 
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
@@ -202,6 +203,7 @@ RenderTexture* RenderDeferredReflections(Camera& camera, GlobalShaderState& glob
     device.Clear(1, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     const GfxStencilState disabled = MakeDisabledStencilState();
     device.SetStencilState(device.CreateStencilState(&disabled), 0);
+    FireDeferredEvent(camera, global, kCameraEventBeforeReflections);
 
     // The default reflection over every object, unbounded.
     const ReflectionProbes* manager = GetReflectionProbes();
@@ -268,6 +270,7 @@ RenderTexture* RenderDeferredReflections(Camera& camera, GlobalShaderState& glob
         DrawMeshImmediate(uint32_t(channels), *cube, box.matrix, -1);
     }
     device.SetStencilState(device.CreateStencilState(&disabled), 0);
+    FireDeferredEvent(camera, global, kCameraEventAfterReflections);
     return reflections;
 }
 

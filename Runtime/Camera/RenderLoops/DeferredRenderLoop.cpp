@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
@@ -447,8 +448,14 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
     RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr, 0, true);
     if (target != nullptr)
         RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
+    // HDR: the target holds the light already; only the pass's events run.
     if (!hdr)
         RenderDeferredFinalPass(camera, global, material, gbuffers[3]);
+    else
+    {
+        FireDeferredEvent(camera, global, kCameraEventBeforeFinalPass);
+        FireDeferredEvent(camera, global, kCameraEventAfterFinalPass);
+    }
     if (depthCopy != nullptr)
         GetRenderBufferManager().textures.ReleaseTempBuffer(depthCopy);
 }
@@ -496,9 +503,13 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
         ClearAndBindGBuffer(gbuffers, count, hdr, depth, camera);
         GetGfxDevice().SetViewMatrix(context.worldToCamera);
         firstGBuffer = gbuffers[0];
+        if (global != nullptr)
+            FireDeferredEvent(*camera, *global, kCameraEventBeforeGBuffer);
     }
     RenderGBufferChunks(*loop, *first, prepared);
     SyncFence(prepared);
+    if (camera != nullptr && stack != nullptr && global != nullptr)
+        FireDeferredEvent(*camera, *global, kCameraEventAfterGBuffer);
     GrowReceiverBounds(loop->receiverBounds);
 
     Material* material = dynamic_cast<Material*>(GetDeferredShadingMaterial());

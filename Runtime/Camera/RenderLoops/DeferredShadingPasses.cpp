@@ -4,6 +4,7 @@
 
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -48,6 +49,13 @@ int32_t ApplyBuiltinPass(Material& material, int32_t pass, GlobalShaderState& gl
     const Shader* shader = material.GetShader();
     const int32_t subShader = shader != nullptr ? shader->GetFirstUsableSubShaderIndex() : 0;
     return material.SetPass(pass, global, subShader, false);
+}
+
+void FireDeferredEvent(Camera& camera, GlobalShaderState& global, int32_t event)
+{
+    const RenderLoopContext* context = camera.GetRenderLoop().context;
+    if (context != nullptr && context->nodeQueue != nullptr)
+        camera.FireCameraEvent(event, global, *context->nodeQueue);
 }
 
 void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const Texture* texture)
@@ -120,6 +128,7 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
     else
         global.keywords.Disable(kShaderKeywordHDROn);
     ClearShadowKeywords(global.keywords);
+    FireDeferredEvent(camera, global, kCameraEventBeforeLighting);
 
     // The main light (the list's first entry) is drawn last.
     const size_t count = lights.entries.size();
@@ -178,9 +187,11 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
         else
             DrawMeshImmediate(uint32_t(channels), *volume, volumeMatrix, -1);
     }
+    ClearShadowKeywords(global.keywords);
     const GfxStencilState disabled = MakeDisabledStencilState();
     device.SetStencilState(device.CreateStencilState(&disabled), 0);
     SetCameraMatrices(camera, true);
+    FireDeferredEvent(camera, global, kCameraEventAfterLighting);
 }
 
 void RenderDeferredFinalPass(Camera& camera, GlobalShaderState& global, Material& material, RenderTexture* lightBuffer)
@@ -193,10 +204,12 @@ void RenderDeferredFinalPass(Camera& camera, GlobalShaderState& global, Material
     if (light == nullptr)
         light = GetBuiltinTextureByName(LightBufferFallbackTextureName(false));
     SetGlobalShaderTexture(global, "_LightBuffer", light);
+    FireDeferredEvent(camera, global, kCameraEventBeforeFinalPass);
     GfxDevice& device = GetGfxDevice();
     LoadViewportProjection(device, camera);
     const int32_t channels = ApplyBuiltinPass(material, 1, global);
     if (channels >= 0)
         DrawFullScreenQuad(device, camera, uint32_t(channels), kWholeViewport, QuadDepth(camera));
     SetCameraMatrices(camera, true);
+    FireDeferredEvent(camera, global, kCameraEventAfterFinalPass);
 }

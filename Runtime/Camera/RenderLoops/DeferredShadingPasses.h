@@ -33,6 +33,10 @@ float QuadDepth(const Camera& camera);
 // answers the vertex channels (-1: not applied).
 int32_t ApplyBuiltinPass(Material& material, int32_t pass, GlobalShaderState& global);
 
+// Runs the camera's hooks and command buffers of a render event over the
+// node queue of the camera's render loop (nothing without one).
+void FireDeferredEvent(Camera& camera, GlobalShaderState& global, int32_t event);
+
 // A texture as a global shader texture; nothing for null.
 void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const Texture* texture);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -131,7 +132,11 @@ RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, 
     BindAndClear(lightBuffer, anyLight ? depth : nullptr, 1, kActivateKeepViewport, LightBufferClearColor(hdr));
     if (anyLight)
         RenderDeferredLights(camera, global, *material, lights, layerStencilMap, hdr, PrePassLightPassIndex(hdr), false);
-    ClearShadowKeywords(global.keywords);
+    else
+    {
+        FireDeferredEvent(camera, global, kCameraEventBeforeLighting);
+        FireDeferredEvent(camera, global, kCameraEventAfterLighting);
+    }
     return lightBuffer;
 }
 
@@ -192,9 +197,11 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
         GBufferClearFlags(camera->GetClearFlags(), clear, activation);
         BindAndClear(normals, depth, clear, activation & ~kActivateKeepViewport, ColorRGBAf(0, 0, 0, 0));
         device.SetViewMatrix(context.worldToCamera);
+        FireDeferredEvent(*camera, *global, kCameraEventBeforeGBuffer);
         loop->passLightMode = kLightModePrePassBase;
         scratch->passContext.CopyFrom(*global);
         RenderGBufferChunk(*scratch, *loop);
+        FireDeferredEvent(*camera, *global, kCameraEventAfterGBuffer);
         firstTarget = normals;
     }
     GrowReceiverBounds(loop->receiverBounds);
@@ -235,8 +242,10 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     SetCameraMatrices(*camera, true);
     loop->passLightMode = kLightModePrePassFinal;
     loop->writesStencil = false;
+    FireDeferredEvent(*camera, *global, kCameraEventBeforeFinalPass);
     scratch->passContext.CopyFrom(*global);
     RenderGBufferChunk(*scratch, *loop);
+    FireDeferredEvent(*camera, *global, kCameraEventAfterFinalPass);
 
     device.SetViewMatrix(context.worldToCamera);
     if (depthCopy != nullptr)

@@ -1025,6 +1025,49 @@ TEST_F(CameraOnMesa, AnHDRDeferredCameraAddsItsLightsIntoItsOwnTarget)
     EXPECT_EQ(GetCachedBuiltinRenderTexture(scope.state, 13), nullptr) << "no light buffer of its own";
 }
 
+// The camera events of the deferred paths, in the order they run: the
+// G-buffer (or base pass), the reflections, the lighting and the final pass;
+// an HDR camera has no final pass of its own but still runs its events.
+TEST_F(CameraOnMesa, TheDeferredPathsRunTheirCameraEventsInOrder)
+{
+    static std::vector<int32_t> s_Events;
+    SetCameraEventCommandBufferExecutor(
+        [](Camera&, int32_t event, GlobalShaderState&, RenderNodeQueue&) { s_Events.push_back(event); });
+    struct Case
+    {
+        const char* what;
+        int32_t path;
+        int32_t colorFormat;
+        std::vector<int32_t> events;
+    };
+    const Case cases[] = {
+        {"deferred shading", 3, 0, {4, 5, 21, 22, 6, 7, 8, 9}},
+        {"deferred shading in HDR", 3, 2, {4, 5, 21, 22, 6, 7, 8, 9}},
+        {"legacy deferred lighting", 2, 0, {4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture* target = CreateObjectOfType<RenderTexture>();
+        KeepObject(target);
+        target->Reset();
+        target->SetWidth(kSize);
+        target->SetHeight(kSize);
+        target->SetColorFormat(c.colorFormat);
+        ASSERT_TRUE(target->Create());
+        LitScene scene(*this, target);
+        DeferredSettings settings(*this);
+        StackScope scope(*scene.camera);
+        s_Events.clear();
+        RenderThroughLoop(*scene.camera, target, c.path);
+        std::vector<int32_t> deferred;
+        for (int32_t event : s_Events)
+            if ((event >= 4 && event <= 9) || event == 21 || event == 22)
+                deferred.push_back(event);
+        EXPECT_EQ(deferred, c.events) << c.what;
+    }
+    SetCameraEventCommandBufferExecutor(nullptr);
+}
+
 // A black cube with a white specular colour under a deferred camera
 // without lights shows the scene's default reflection alone: a cube map of
 // one colour, reflected wherever the cube covers the screen, added to the
