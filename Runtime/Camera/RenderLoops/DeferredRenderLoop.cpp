@@ -21,7 +21,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
@@ -431,7 +430,8 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
 {
     GfxDevice& device = GetGfxDevice();
     const Rectf size = camera.GetCameraTargetSize(false, true);
-    RenderTexture* depthCopy = CopyDeferredDepth(device.GetRenderer(), depth, int32_t(size.width), int32_t(size.height));
+    RenderTexture* depthCopy =
+        CopyDeferredDepth(device.GetRenderer(), stack, depth, int32_t(size.width), int32_t(size.height));
     SetDeferredGlobalTextures(global, gbuffers, depthCopy);
     if (reflections != nullptr)
     {
@@ -456,8 +456,6 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
         FireDeferredEvent(camera, global, kCameraEventBeforeFinalPass);
         FireDeferredEvent(camera, global, kCameraEventAfterFinalPass);
     }
-    if (depthCopy != nullptr)
-        GetRenderBufferManager().textures.ReleaseTempBuffer(depthCopy);
 }
 
 void GrowReceiverBounds(MinMaxAABB& bounds)

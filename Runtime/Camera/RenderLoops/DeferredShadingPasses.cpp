@@ -5,6 +5,7 @@
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderSettings.h"
@@ -14,7 +15,6 @@
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/ProceduralDraws.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
@@ -30,6 +30,8 @@
 namespace
 {
     const Rectf kWholeViewport(0.0f, 0.0f, 1.0f, 1.0f);
+    // The built-in temporary of the stack's set the depth is copied into.
+    constexpr int32_t kBuiltinDeferredDepth = 5;
 }
 
 void LoadViewportProjection(GfxDevice& device, const Camera& camera)
@@ -66,11 +68,12 @@ void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const T
     global.properties.SetTexture(ShaderTexturePropertyName(GetPropertyNameId(name)), &source);
 }
 
-RenderTexture* CopyDeferredDepth(int32_t renderer, RenderSurfaceBase* depth, int32_t width, int32_t height)
+RenderTexture* CopyDeferredDepth(int32_t renderer, CameraStackRenderingState& stack, RenderSurfaceBase* depth, int32_t width,
+                                 int32_t height)
 {
     if (!DeviceCopiesDeferredDepth(renderer) || depth == nullptr)
         return nullptr;
-    RenderTexture* copy = GetRenderBufferManager().textures.GetTempBufferFromParams(width, height, 1, 2, 1, 1, 0, 1, 0);
+    RenderTexture* copy = GetTemporaryBuiltinRenderTexture(stack, kBuiltinDeferredDepth, width, height, 2, 1, 1, 0, 1);
     if (copy == nullptr)
         return nullptr;
     copy->SetName("Deferred Depth");

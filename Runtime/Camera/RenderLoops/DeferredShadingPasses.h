@@ -10,6 +10,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
 
 class Camera;
+class CameraStackRenderingState;
 class GfxDevice;
 class Material;
 class RenderTexture;
@@ -20,10 +21,12 @@ struct VisibleLightEntry;
 class VisibleLightList;
 
 // Only devices that copy the depth buffer (OpenGL ES 3) make "Deferred
-// Depth", a depth texture of the G-buffer's depth that the lights sample
-// while they test against the original. Null on every other device: nothing
-// is made and nothing copied. The caller releases the texture.
-RenderTexture* CopyDeferredDepth(int32_t renderer, RenderSurfaceBase* depth, int32_t width, int32_t height);
+// Depth", a depth texture of the G-buffer's depth (built-in temporary 5 of
+// the stack's set, released with it) that the lights sample while they test
+// against the original. Null on every other device: nothing is made and
+// nothing copied.
+RenderTexture* CopyDeferredDepth(int32_t renderer, CameraStackRenderingState& stack, RenderSurfaceBase* depth, int32_t width,
+                                 int32_t height);
 
 // Screen quads are drawn in viewport space, x and y 0 .. 1, from 0 to the
 // far plane in depth, at the near plane x 1.001.

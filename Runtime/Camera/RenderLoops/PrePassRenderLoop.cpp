@@ -19,7 +19,6 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Shaders/Material.h"
@@ -215,7 +214,7 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     }
     else
     {
-        depthCopy = CopyDeferredDepth(device.GetRenderer(), depth, width, height);
+        depthCopy = CopyDeferredDepth(device.GetRenderer(), *stack, depth, width, height);
         depthWasResolved = depthCopy != nullptr;
     }
     SetGlobalShaderTexture(*global, "_CameraDepthTexture", depthCopy);
@@ -248,8 +247,6 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     FireDeferredEvent(*camera, *global, kCameraEventAfterFinalPass);
 
     device.SetViewMatrix(context.worldToCamera);
-    if (depthCopy != nullptr)
-        GetRenderBufferManager().textures.ReleaseTempBuffer(depthCopy);
     scratch->ThreadedCleanup();
     loop->Release();
     global->keywords = savedKeywords;

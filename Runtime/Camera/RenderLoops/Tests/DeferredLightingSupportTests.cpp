@@ -1,7 +1,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
-#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Camera/CameraStack.h"
 
 #include <gtest/gtest.h>
 
@@ -176,11 +176,11 @@ TEST(DeferredLightingSupport, OnlyOpenGLES3CopiesTheDepthBuffer)
 
     // Elsewhere the copy makes no "Deferred Depth" temporary and reports none.
     RenderSurfaceBase depth;
-    const size_t lent = GetRenderBufferManager().textures.GetLentCount();
+    CameraStackRenderingState stack;
     for (int32_t renderer : {int32_t(kGfxRendererMetal), int32_t(kGfxRendererOpenGLES20)})
     {
-        EXPECT_EQ(CopyDeferredDepth(renderer, &depth, 16, 16), nullptr) << renderer;
-        EXPECT_EQ(GetRenderBufferManager().textures.GetLentCount(), lent) << renderer;
+        EXPECT_EQ(CopyDeferredDepth(renderer, stack, &depth, 16, 16), nullptr) << renderer;
+        EXPECT_FALSE(stack.HasTriedBuiltinTexture(5)) << renderer;
     }
 }
 
