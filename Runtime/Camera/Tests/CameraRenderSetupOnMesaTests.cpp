@@ -214,12 +214,13 @@ protected:
     void Keep(Object* object) { m_Made.push_back(object); }
     void Keep(GameObject* go) { m_Objects.push_back(go); }
 
-    RenderTexture* NewTarget(int32_t size, bool mips = false)
+    RenderTexture* NewTarget(int32_t size, bool mips = false, int32_t colorFormat = 0)
     {
         RenderTexture* t = CreateObjectOfType<RenderTexture>();
         t->Reset();
         t->SetWidth(size);
         t->SetHeight(size);
+        t->SetColorFormat(colorFormat);
         t->SetMipMap(mips);
         t->SetGenerateMips(false);
         m_Made.push_back(t);
@@ -1008,13 +1009,7 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
 // (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
 TEST_F(CameraOnMesa, AnHDRDeferredCameraAddsItsLightsIntoItsOwnTarget)
 {
-    RenderTexture* target = CreateObjectOfType<RenderTexture>();
-    KeepObject(target);
-    target->Reset();
-    target->SetWidth(kSize);
-    target->SetHeight(kSize);
-    target->SetColorFormat(2);
-    ASSERT_TRUE(target->Create());
+    RenderTexture* target = NewTarget(kSize, false, 2);
     LitScene scene(*this, target);
     DeferredSettings settings(*this);
     StackScope scope(*scene.camera);
@@ -1047,13 +1042,7 @@ TEST_F(CameraOnMesa, TheDeferredPathsRunTheirCameraEventsInOrder)
     };
     for (const Case& c : cases)
     {
-        RenderTexture* target = CreateObjectOfType<RenderTexture>();
-        KeepObject(target);
-        target->Reset();
-        target->SetWidth(kSize);
-        target->SetHeight(kSize);
-        target->SetColorFormat(c.colorFormat);
-        ASSERT_TRUE(target->Create());
+        RenderTexture* target = NewTarget(kSize, false, c.colorFormat);
         LitScene scene(*this, target);
         DeferredSettings settings(*this);
         StackScope scope(*scene.camera);
