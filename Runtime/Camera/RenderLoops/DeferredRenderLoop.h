@@ -59,8 +59,9 @@ struct DeferredRenderLoop : GfxDeviceAsyncCommand::Arg
     Vector4f lightmapDecodeB = Vector4f(0, 0, 0, 0);
     LightmapRenderingData lightmapRenderingData;
     uint8_t flags = 0;
-    // The passes RenderGBufferChunk draws: the G-buffer's, or the legacy
-    // loop's base pass (which writes the stencil too) and final pass.
+    // The passes RenderGBufferChunk draws: the G-buffer's (light mode 10,
+    // "DEFERRED"), or the legacy loop's base pass (which writes the stencil
+    // too) and final pass.
     int32_t passLightMode = 10;
     bool legacySubShaders = false;
     bool writesStencil = true;
