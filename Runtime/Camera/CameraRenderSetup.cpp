@@ -29,8 +29,6 @@ static_assert(sizeof(SheetTextureValue) == 9 * sizeof(int32_t), "a saved texture
 
 namespace
 {
-    // Built-in keyword bits this setup owns.
-    const int32_t kKeywordHDROn = 23;
     // The graphics-format usage of render targets.
     const int32_t kFormatUsageRender = 3;
 
@@ -108,9 +106,9 @@ void Camera::PrepareRenderState(GlobalShaderState& context, const CameraRenderMa
     const RenderTexture* target = ResolveRenderTexture(m_CurrentTargetTexture);
     m_CurrentTargetHDR = target != nullptr && IsFloatingPointTargetFormat(target->GetDesc().colorFormat);
     if (m_CurrentTargetHDR)
-        context.keywords.Enable(kKeywordHDROn);
+        context.keywords.Enable(kShaderKeywordHDROn);
     else
-        context.keywords.Disable(kKeywordHDROn);
+        context.keywords.Disable(kShaderKeywordHDROn);
     device.SetSRGBWrite(GetActiveColorSpace() == 1);
     if (flags & kCameraSetupBindTarget)
         BindTargetAndViewport();

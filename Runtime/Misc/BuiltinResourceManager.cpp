@@ -210,13 +210,18 @@ void BuiltinResourceManager::UnloadResource(const RuntimeTypeRecord* type, const
             DestroySingleObject(object);
 }
 
+void BuiltinResourceManager::ForgetResources()
+{
+    m_Entries.clear();
+    m_Registered = false;
+}
+
 void BuiltinResourceManager::DestroyAllResources()
 {
     for (const BuiltinResourceEntry& entry : m_Entries)
         if (Object* object = FindObjectInRegistry(entry.instanceID))
             DestroySingleObject(object);
-    m_Entries.clear();
-    m_Registered = false;
+    ForgetResources();
 }
 
 BuiltinResourceManager& GetBuiltinResourceManager()

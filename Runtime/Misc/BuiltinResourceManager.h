@@ -34,6 +34,9 @@ public:
     // Instance ids come from the persistent manager, nothing is loaded.
     void RegisterBuiltinResources();
     bool IsRegistered() const { return m_Registered; }
+    // Empties the table without touching its objects (they belong to their
+    // loader), as before registration.
+    void ForgetResources();
     const core::string& GetResourcePath() const { return m_ResourcePath; }
     // Sorted by name (byte-wise), then by persistent class id, no class first.
     const dynamic_array<BuiltinResourceEntry>& GetEntries() const { return m_Entries; }

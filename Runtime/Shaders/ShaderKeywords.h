@@ -30,6 +30,7 @@ enum ShaderKeywordType : int32_t
 enum
 {
     kShaderKeywordSpot = 0,
+    kShaderKeywordHDROn = 23,
     kShaderKeywordInstancingOn = 25,
     kShaderKeywordProceduralInstancingOn = 26,
     kShaderKeywordSinglePassStereo = 27,

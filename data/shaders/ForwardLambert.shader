@@ -3,6 +3,7 @@
 shader "Vezoz/Forward Lambert"
 resource extra
 property _Color "Color" color 1 1 1 1
+property _SpecColor "Specular" color 0 0 0 1
 subshader
 lod 200
 tag RenderType Opaque
@@ -26,3 +27,22 @@ pass
 name "SHADOWCASTER"
 tag LightMode ShadowCaster
 program ShadowCaster
+pass
+name "PREPASS"
+tag LightMode PrePassBase
+program ForwardLambertPrePassBase
+pass
+name "PREPASS"
+tag LightMode PrePassFinal
+zwrite off
+ztest lequal
+variant
+variant VEZOZ_HDR_ON
+program ForwardLambertPrePassFinal
+# Last: devices without deferred shading leave it out.
+pass
+name "DEFERRED"
+tag LightMode Deferred
+variant
+variant VEZOZ_HDR_ON
+program ForwardLambertGBuffer

@@ -11,6 +11,15 @@
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
+#include <cstddef>
+
+class Camera;
+class CameraStackRenderingState;
+class Material;
+class RenderTexture;
+struct GlobalShaderState;
+struct RenderSurfaceBase;
+struct VisibleReflectionProbe;
 
 // What the pass reads of one visible probe.
 struct DeferredReflectionProbe
@@ -75,3 +84,20 @@ float ProbeBlendValue(float blendDistance);
 
 // The probe test reads bit 7; with the pre-pass also bit 4, which it clears.
 GfxStencilState MakeProbeStencilState(bool prePass, int32_t& stencilRef);
+
+// What the pass reads of a probe the camera sees.
+DeferredReflectionProbe MakeDeferredReflectionProbe(const VisibleReflectionProbe& visible);
+
+// The reflections buffer ("Deferred Reflections", built-in temporary 14 of
+// the stack's set, the camera's size) cleared to zero, then the scene's
+// default reflection over every G-buffer pixel and each probe in order over
+// it, blended by its alpha, with the reflections material's pass 0; the
+// buffer stays bound with the depth surface. Null when it cannot be made.
+RenderTexture* RenderDeferredReflections(Camera& camera, GlobalShaderState& global, Material& material,
+                                         CameraStackRenderingState& stack,
+                                         const VisibleReflectionProbe* probes, size_t probeCount, RenderSurfaceBase* depth,
+                                         bool hdr);
+// Adds the reflections buffer into the emission target with pass 1 (one,
+// one in HDR; destination colour, zero into the LDR encoding).
+void ApplyDeferredReflections(Camera& camera, GlobalShaderState& global, Material& material, RenderTexture* reflections,
+                              RenderTexture* emission, RenderSurfaceBase* depth, bool hdr);

@@ -4,11 +4,14 @@
 #include <cmath>
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeferredReflections.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
@@ -18,6 +21,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -264,7 +268,7 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
     for (int32_t i = scratch.start; i < scratch.end; ++i)
     {
         const RenderObjectData& object = loop.objects[size_t(loop.order[size_t(i)])];
-        const int32_t subShaderIndex = DeferredSubShaderIndex(object);
+        const int32_t subShaderIndex = loop.legacySubShaders ? PrePassSubShaderIndex(object) : DeferredSubShaderIndex(object);
         if (subShaderIndex == -1 || (loop.forwardFlags[size_t(i)] & kDeferredGoesForward) != 0 || object.material == nullptr)
             continue;
         const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
@@ -286,10 +290,11 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
         for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
         {
             ShaderKitPass* pass = subShader.GetPass(p);
-            if (pass->lightMode != kLightModeDeferred || MaterialDisablesPass(object.material, pass->lightMode))
+            if (pass->lightMode != loop.passLightMode || MaterialDisablesPass(object.material, pass->lightMode))
                 continue;
             key.pass = pass;
-            if (!hasLast || CompareStateKeyWithStencil(key, last) != kStateKeySame)
+            const int32_t change = loop.writesStencil ? CompareStateKeyWithStencil(key, last) : CompareStateKey(key, last);
+            if (!hasLast || change != kStateKeySame)
             {
                 batch.Flush(kBatchBreakDrawState);
                 const AppliedShaderPass applied =
@@ -303,7 +308,8 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
                 hasLast = true;
                 SetLODFadeKeyword(scratch.passContext, node.lodFade > 0.0f);
                 SetWorldTransformFlip(device, oddNegativeScale);
-                device.SetStencilState(stencil, key.stencilRef);
+                if (loop.writesStencil)
+                    device.SetStencilState(stencil, key.stencilRef);
             }
             batch.Add(object.nodeIndex, object.subMesh);
         }
@@ -417,6 +423,41 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
     return loop;
 }
 
+void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
+                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
+                           const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
+                           RenderSurfaceBase* depth, bool hdr)
+{
+    GfxDevice& device = GetGfxDevice();
+    const Rectf size = camera.GetCameraTargetSize(false, true);
+    RenderTexture* depthCopy =
+        CopyDeferredDepth(device.GetRenderer(), stack, depth, int32_t(size.width), int32_t(size.height));
+    SetDeferredGlobalTextures(global, gbuffers, depthCopy);
+    if (reflections != nullptr)
+    {
+        RenderTexture* buffer =
+            RenderDeferredReflections(camera, global, *reflections, stack, cullResults.visibleReflectionProbes.data(),
+                                      cullResults.visibleReflectionProbes.size(), depth, hdr);
+        ApplyDeferredReflections(camera, global, *reflections, buffer, gbuffers[3], depth, hdr);
+    }
+    const VisibleLightList& lights = cullResults.visibleLights;
+    // The lights add into G-buffer 3 (the camera's target in HDR), testing
+    // against the G-buffer's depth and stencil.
+    RenderSurfaceBase* lightBuffer = gbuffers[3]->GetColorSurface();
+    RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, 0, kActivateKeepViewport);
+    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr, 0, true);
+    if (target != nullptr)
+        RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
+    // HDR: the target holds the light already; only the pass's events run.
+    if (!hdr)
+        RenderDeferredFinalPass(camera, global, material, gbuffers[3]);
+    else
+    {
+        FireDeferredEvent(camera, global, kCameraEventBeforeFinalPass);
+        FireDeferredEvent(camera, global, kCameraEventAfterFinalPass);
+    }
+}
+
 void GrowReceiverBounds(MinMaxAABB& bounds)
 {
     if (bounds.m_Min.x > bounds.m_Max.x)
@@ -446,22 +487,36 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     // The G-buffer of the camera's stack, bound for the chunks.
     Camera* camera = context.camera;
     CameraStackRenderingState* stack = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetCurrentCameraStack() : nullptr;
+    // The camera's current target is the bound one (null: the back buffer).
+    RenderTexture* target = RenderTexture::FindByColorSurface(0);
+    RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : nullptr;
+    // HDR as the bound target is: the G-buffer pass's keyword follows it.
+    const bool hdr = camera != nullptr && camera->IsCurrentTargetHDR();
+    RenderTexture* gbuffers[5] = {};
     if (camera != nullptr && stack != nullptr)
     {
-        // The camera's current target is the bound one (null: the back buffer).
-        RenderTexture* target = RenderTexture::FindByColorSurface(0);
         const Rectf size = camera->GetCameraTargetSize(false, true);
-        const bool hdr = camera->GetHDR();
-        RenderTexture* gbuffers[5];
         const int32_t count = CreateGBufferTargets(*stack, int32_t(size.width), int32_t(size.height), hdr, first->shadowMaskMode,
                                                    false, target, gbuffers);
-        ClearAndBindGBuffer(gbuffers, count, hdr, target != nullptr ? target->GetDepthSurface() : nullptr, camera);
+        ClearAndBindGBuffer(gbuffers, count, hdr, depth, camera);
         GetGfxDevice().SetViewMatrix(context.worldToCamera);
         firstGBuffer = gbuffers[0];
+        if (global != nullptr)
+            FireDeferredEvent(*camera, *global, kCameraEventBeforeGBuffer);
     }
     RenderGBufferChunks(*loop, *first, prepared);
     SyncFence(prepared);
+    if (camera != nullptr && stack != nullptr && global != nullptr)
+        FireDeferredEvent(*camera, *global, kCameraEventAfterGBuffer);
     GrowReceiverBounds(loop->receiverBounds);
+
+    Material* material = dynamic_cast<Material*>(GetDeferredShadingMaterial());
+    Material* reflections = (loop->flags & kDeferredLoopReflections) != 0
+                                ? dynamic_cast<Material*>(GetDeferredReflectionsMaterial())
+                                : nullptr;
+    if (camera != nullptr && global != nullptr && material != nullptr && gbuffers[0] != nullptr && gbuffers[3] != nullptr)
+        RenderDeferredShading(*camera, *global, *material, reflections, *stack, cullResults, loop->layerStencilMap, gbuffers,
+                              target, depth, hdr);
 
     first->ThreadedCleanup();
     loop->Release();

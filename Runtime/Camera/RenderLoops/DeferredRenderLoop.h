@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+class Material;
 class CameraStackRenderingState;
 struct RenderSurfaceBase;
 class Object;
@@ -58,6 +59,12 @@ struct DeferredRenderLoop : GfxDeviceAsyncCommand::Arg
     Vector4f lightmapDecodeB = Vector4f(0, 0, 0, 0);
     LightmapRenderingData lightmapRenderingData;
     uint8_t flags = 0;
+    // The passes RenderGBufferChunk draws: the G-buffer's (light mode 10,
+    // "DEFERRED"), or the legacy loop's base pass (which writes the stencil
+    // too) and final pass.
+    int32_t passLightMode = 10;
+    bool legacySubShaders = false;
+    bool writesStencil = true;
     // What the classification reads of the camera and settings.
     float shadowDistance = 0.0f;
     bool lightmapsPresent = false;
@@ -138,9 +145,10 @@ void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hd
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags);
 
 // Draws the chunk's deferred objects in sorted order with their "DEFERRED"
-// passes into the bound G-buffer: a pass is set up again only when the
-// state key (with the stencil reference) changes, and every draw writes its
-// stencil reference with the G-buffer stencil state.
+// passes (or the legacy loop's passes of the loop's light mode) into the
+// bound targets: a pass is set up again only when the state key (with the
+// stencil reference when the passes write it) changes, and every draw that
+// writes the stencil does so with the G-buffer stencil state.
 void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRenderLoop& loop);
 // The chunks of the sorted list as the device's asynchronous command, after
 // `prepared`; the device runs and releases the scratches.
@@ -155,6 +163,13 @@ void SplitDeferredChunks(int32_t n, int32_t minimumChunk, int32_t parallelism, d
 DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& opaqueObjects,
                                             dynamic_array<RenderObjectData>& forwardObjects, const VisibleLightList& lights,
                                             DeferredRenderLoopScratch*& firstScratch, JobFence& prepared);
+// After the G-buffer: the depth copy, the reflections (with their material)
+// and the lights into G-buffer 3 and, in LDR, the final pass into the
+// camera's target, which stays bound.
+void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
+                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
+                           const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
+                           RenderSurfaceBase* depth, bool hdr);
 // Non-empty receiver bounds grow by 0.01 on every side.
 void GrowReceiverBounds(MinMaxAABB& bounds);
 

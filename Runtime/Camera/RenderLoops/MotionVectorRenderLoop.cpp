@@ -3,7 +3,25 @@
 #include <cmath>
 #include <cstring>
 
+#include <algorithm>
+
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
+#include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/PendingPropertySheet.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -150,4 +168,151 @@ MotionVectorDrawValues GetMotionVectorDrawValues(const RendererData& data, bool 
     values.forceNoMotion = GetRendererMotionVectorMode(data) == kMotionVectorsForceNoMotion ? 1.0f : 0.0f;
     values.depthBias = dynamicBatching ? -0.001f : 0.0f;
     return values;
+}
+
+namespace
+{
+    Object* s_MotionVectorMaterial = nullptr;
+    // The texture format of half-float RG targets.
+    constexpr int32_t kRenderTextureFormatRGHalf = 13;
+
+    void SetMotionMatrices(GlobalShaderState& passContext, const MotionVectorEntry& entry)
+    {
+        static const int32_t s_NonJitteredVP = GetPropertyNameId("_NonJitteredVP");
+        static const int32_t s_PreviousVP = GetPropertyNameId("_PreviousVP");
+        passContext.properties.SetMatrix(s_NonJitteredVP, entry.nonJitteredViewProjection, 0);
+        passContext.properties.SetMatrix(s_PreviousVP, entry.previousViewProjection, 0);
+    }
+}
+
+Object* GetMotionVectorMaterial()
+{
+    if (GraphicsSettings* settings = GetGraphicsSettingsOrNull())
+        PrepareBuiltinShaderMaterial(settings->GetBuiltinShaderSettings(kBuiltinShaderMotionVectors), s_MotionVectorMaterial, 3);
+    return s_MotionVectorMaterial;
+}
+
+void CleanupMotionVectorMaterial()
+{
+    s_MotionVectorMaterial = nullptr;
+}
+
+void RenderMotionVectorEntries(GlobalShaderState& passContext, const RenderLoopContext& context,
+                               const RenderObjectData* objects, const MotionVectorEntry* entries, int32_t start, int32_t end)
+{
+    static const int32_t s_HasLastPositionData = GetPropertyNameId("_HasLastPositionData");
+    static const int32_t s_ForceNoMotion = GetPropertyNameId("_ForceNoMotion");
+    static const int32_t s_DepthBias = GetPropertyNameId("_MotionVectorDepthBias");
+    static const int32_t s_PreviousM = GetPropertyNameId("_PreviousM");
+    if (context.nodeQueue == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const RenderNode* nodes = context.nodeQueue->GetNodes();
+    const BuildSettings* build = GetBuildSettingsIfLoaded();
+    const bool dynamicBatching = build != nullptr && build->enableDynamicBatching;
+    PendingPropertySheet sheet(kMemTempAlloc);
+    BatchRenderer batch(device, sheet, nullptr, *context.nodeQueue, false, false, true);
+    LODFadeCache lodFade(batch);
+    for (int32_t i = start; i < end; ++i)
+    {
+        const MotionVectorEntry& entry = entries[i];
+        batch.Flush(kBatchBreakDrawState);
+        if (entry.materialData == nullptr || entry.material == nullptr || entry.pass == nullptr)
+            continue;
+        const RenderObjectData& object = objects[entry.objectIndex];
+        const RenderNode& node = nodes[object.nodeIndex];
+        lodFade.Apply(node.lodFade);
+        SetLODFadeKeyword(passContext, node.lodFade > 0.0f);
+        SetWorldTransformFlip(device, (node.rendererData.transformType & kOddNegativeScaleTransformType) != 0);
+        const MotionVectorDrawValues values = GetMotionVectorDrawValues(node.rendererData, dynamicBatching);
+        ShaderPropertySheet& properties = passContext.properties;
+        properties.SetFloat(s_HasLastPositionData, 0, values.hasLastPositionData);
+        properties.SetFloat(s_ForceNoMotion, 0, values.forceNoMotion);
+        properties.SetFloat(s_DepthBias, 0, values.depthBias);
+        SetMotionMatrices(passContext, entry);
+        properties.SetMatrix(s_PreviousM, entry.previousModel, 0);
+        batch.RenderSingle(passContext, *entry.materialData, *entry.material, *entry.pass, entry.passIndex, object.nodeIndex,
+                           object.subMesh, nullptr, false);
+    }
+    batch.End();
+    SetWorldTransformFlip(device, false);
+}
+
+RenderTexture* RenderCameraMotionVectors(RenderLoopContext& context)
+{
+    Camera* camera = context.camera;
+    GlobalShaderState* global = GlobalShaderState::Get();
+    if (camera == nullptr || global == nullptr || !CameraRendersMotionVectors(camera->GetWantedDepthTextures()))
+        return nullptr;
+    Material* material = dynamic_cast<Material*>(GetMotionVectorMaterial());
+    const Shader* shader = material != nullptr ? material->GetShader() : nullptr;
+    if (shader == nullptr)
+        return nullptr;
+    MotionVectorEntry matrices{};
+    CalculateMotionMatrices(*camera, matrices);
+    MotionVectorMaterialPass fallback;
+    fallback.passIndex = FindMotionVectorPass(shader, -1, fallback.pass);
+    if (fallback.passIndex == -1)
+        return nullptr;
+
+    // The camera's target keeps its depth: the texture takes none of its own.
+    RenderTexture* cameraTarget = RenderTexture::FindByColorSurface(0);
+    const bool ownDepth = cameraTarget == nullptr;
+    const Rectf size = camera->GetCameraTargetSize(false, true);
+    RenderTexture* texture = GetRenderBufferManager().textures.GetTempBufferFromParams(
+        int32_t(size.width), int32_t(size.height), 1, ownDepth ? 2 : 0, kRenderTextureFormatRGHalf, 1, 0, 1, 0);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("_CameraMotionVectorsTexture");
+    if (!texture->IsCreated())
+        texture->Create();
+    RenderSurfaceBase* color = texture->GetColorSurface();
+    RenderSurfaceBase* depth = ownDepth ? texture->GetDepthSurface() : cameraTarget->GetDepthSurface();
+    GfxDevice& device = GetGfxDevice();
+    const RectInt viewport = device.GetViewport();
+    RenderTexture::SetActiveMRT(1, &color, depth, texture, 0, -1, 0, 0);
+    device.Clear(1, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+
+    // The camera's motion over every pixel.
+    LoadOrthoProjection(device, 0.0f, camera->GetProjectionFar());
+    device.SetWorldMatrix(Matrix4x4f().SetIdentity());
+    device.UpdateViewProjectionMatrix();
+    SetMotionMatrices(*global, matrices);
+    const Shader* kitOwner = material->GetShader();
+    const int32_t subShader = kitOwner->GetFirstUsableSubShaderIndex();
+    const int32_t channels = material->SetPass(CameraMotionPassIndex(ownDepth), *global, subShader, false);
+    if (channels >= 0)
+        DrawFullScreenQuad(device, *camera, uint32_t(channels), Rectf(0, 0, 1, 1), camera->GetProjectionNear() * 1.001f);
+    SetCameraMatrices(*camera, true);
+
+    // The objects that moved, drawn over it in the entries' order.
+    SharedMaterialData* shared = material->AcquireSharedMaterialData();
+    fallback.materialData = shared;
+    fallback.material = material;
+    const RendererTransformUpdateTable* table = GetRendererTransformUpdateTable();
+    const uint32_t frameIndex = table != nullptr ? table->GetFrameIndex() : 0;
+    const RenderNode* nodes = context.nodeQueue != nullptr ? context.nodeQueue->GetNodes() : nullptr;
+    dynamic_array<MotionVectorEntry> entries(kMemTempAlloc);
+    if (nodes != nullptr)
+    {
+        const RenderObjectData* objects = context.opaqueObjects.data();
+        CollectMotionVectorEntries(objects, int32_t(context.opaqueObjects.size()), nodes, frameIndex, matrices, fallback, entries);
+        std::sort(entries.begin(), entries.end(), [&](const MotionVectorEntry& a, const MotionVectorEntry& b) {
+            return CompareMotionVectorEntries(objects, nodes, a, b);
+        });
+        dynamic_array<int32_t> starts(kMemTempAlloc);
+        SplitMotionVectorJobs(int32_t(entries.size()), std::max(1, JobQueue::GetWorkerThreadCount()), starts);
+        for (size_t k = 0; k + 1 < starts.size(); ++k)
+            RenderMotionVectorEntries(*global, context, objects, entries.data(), starts[k], starts[k + 1]);
+    }
+    if (shared != nullptr)
+        shared->Release();
+
+    // The camera's own target (null: the back buffer) and viewport again, for
+    // what the camera draws after the motion vectors.
+    RenderTexture::SetActive(cameraTarget, 0, -1, 0, kActivateKeepViewport);
+    device.SetViewport(viewport);
+    SetGlobalShaderTexture(*global, "_CameraMotionVectorsTexture", texture);
+    StoreMotionMatrices(*camera, matrices);
+    return texture;
 }

@@ -11,6 +11,10 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+class Object;
+class RenderTexture;
+struct GlobalShaderState;
+struct RenderLoopContext;
 class Material;
 class Shader;
 class ShaderKitPass;
@@ -110,3 +114,20 @@ struct MotionVectorDrawValues
     float depthBias = 0.0f;
 };
 MotionVectorDrawValues GetMotionVectorDrawValues(const RendererData& data, bool dynamicBatching);
+
+// The motion-vector material (three passes at least), null without one.
+Object* GetMotionVectorMaterial();
+// Forgets it (its owner destroys it).
+void CleanupMotionVectorMaterial();
+
+// Draws entries [start, end) with their passes, each with its per-draw
+// values and matrices on the pass context.
+void RenderMotionVectorEntries(GlobalShaderState& passContext, const RenderLoopContext& context,
+                               const RenderObjectData* objects, const MotionVectorEntry* entries, int32_t start, int32_t end);
+
+// The camera's and the moved objects' motion into "_CameraMotionVectorsTexture"
+// (RGHalf, the camera's size), when the camera asks for depth and motion
+// vectors and the motion-vector material exists; the camera's target is
+// bound again afterwards and this frame's matrices are kept for the next.
+// Answers the texture (the caller releases it), null when nothing ran.
+RenderTexture* RenderCameraMotionVectors(RenderLoopContext& context);

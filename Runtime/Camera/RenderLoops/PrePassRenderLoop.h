@@ -13,7 +13,17 @@
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class Camera;
+class CameraStackRenderingState;
+class Material;
+class Object;
+class RenderTexture;
+class SceneCullResults;
+class VisibleLightList;
+struct GlobalShaderState;
+struct LayerStencilMap;
 struct RenderNode;
+struct RenderSurfaceBase;
 
 // The light buffer's neutral value: nothing added in HDR, a factor of 1 in
 // the encoded LDR buffer.
@@ -35,3 +45,26 @@ void CollectPrePassForwardObjects(const dynamic_array<RenderObjectData>& objects
 
 // On OpenGL ES 2 the separately drawn depth texture is the first output.
 bool PrePassRendersSeparateDepth(int32_t renderer);
+
+// The legacy material (two passes at least), null without one.
+Object* GetLegacyDeferredMaterial();
+// Forgets it (its owner destroys it).
+void CleanupLegacyDeferredMaterial();
+
+// The light buffer the lights were added into: at the target's size when
+// a light is drawn, else the 16 x 16 placeholder; each cleared to the
+// neutral value and bound with the depth surface. Without the legacy
+// material nothing is drawn and the answer is null.
+RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, CameraStackRenderingState& stack,
+                                     const VisibleLightList& lights, const LayerStencilMap& layerStencilMap, bool hdr,
+                                     RenderSurfaceBase* depth, int32_t width, int32_t height);
+
+// The legacy deferred lighting loop on the main thread: the opaque objects
+// sorted, their base passes into "Deferred NormalsSpec" (with the stencil
+// bits of the deferred loop), the lights into the light buffer and the final
+// passes into the camera's target, which stays bound. forwardObjects gets
+// the objects without a base pass. Answers whether the path ran: it needs
+// the camera's stack for its targets.
+bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& opaqueObjects,
+                         dynamic_array<RenderObjectData>& forwardObjects, SceneCullResults& cullResults, void*& firstTarget,
+                         void*& depthNormalsTexture, bool& depthWasResolved);

@@ -8,12 +8,17 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
@@ -44,10 +49,25 @@ RenderLoop* CreateRenderLoop()
     return new (memory) RenderLoop();
 }
 
+void ReleaseMotionVectorsTexture(RenderLoop& renderLoop)
+{
+    if (renderLoop.motionVectors == nullptr)
+        return;
+    GetRenderBufferManager().textures.ReleaseTempBuffer(renderLoop.motionVectors);
+    renderLoop.motionVectors = nullptr;
+    // The global must not name the pooled texture once it went back.
+    if (GlobalShaderState* global = GlobalShaderState::Get())
+    {
+        const SheetTextureSource none;
+        global->properties.SetTexture(ShaderTexturePropertyName(GetPropertyNameId("_CameraMotionVectorsTexture")), &none);
+    }
+}
+
 void DestroyRenderLoop(RenderLoop* renderLoop)
 {
     if (renderLoop == nullptr)
         return;
+    ReleaseMotionVectorsTexture(*renderLoop);
     ReleaseRenderLoopContext(*renderLoop);
     renderLoop->~RenderLoop();
     FreeWithLabel(renderLoop, kMemDefault);
@@ -331,12 +351,29 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     UpdateContextViewData(renderLoop, cullResults.replacementShaderID != 0);
     BuildRenderObjectLists(context);
 
-    // The deferred paths need their own loops; until then their cameras draw
-    // every opaque object forward.
-    (void)renderingPath;
-    DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
+    // The deferred paths draw what they can and hand the rest back; without
+    // their material (deferred shading) or targets every object is drawn
+    // forward.
+    bool deferred = false;
+    if (renderingPath == 2 || renderingPath == 3)
+    {
+        dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
+        void* firstGBuffer = nullptr;
+        void* depthNormals = nullptr;
+        bool depthWasResolved = false;
+        deferred = renderingPath == 3 ? DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer,
+                                                             depthNormals, depthWasResolved)
+                                      : DoPrePassRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer,
+                                                            depthNormals, depthWasResolved);
+        if (deferred)
+            RenderForwardLeftovers(renderingPath, context, cullResults, depthWasResolved, nullptr, depthNormals, leftovers);
+    }
+    if (!deferred)
+        DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
 
     Camera& camera = *context.camera;
+    ReleaseMotionVectorsTexture(renderLoop);
+    renderLoop.motionVectors = RenderCameraMotionVectors(context);
     camera.DrawSkybox();
     RenderHalos(cullResults, camera);
     RenderImageEffects(renderLoop, true);

@@ -16,6 +16,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+class RenderTexture;
 class RenderNodeQueue;
 class SceneCullResults;
 class Shader;
@@ -95,10 +96,14 @@ struct RenderLoop
 {
     RenderLoopContext* context = nullptr;
     dynamic_array<ImageFilterEntry*> imageFilters[2];
+    // The last "_CameraMotionVectorsTexture", a temporary held until the
+    // camera's next render or the loop's end.
+    RenderTexture* motionVectors = nullptr;
 };
 
 RenderLoop* CreateRenderLoop();
 void DestroyRenderLoop(RenderLoop* renderLoop);
+void ReleaseMotionVectorsTexture(RenderLoop& renderLoop);
 // The opaque-effect list first, then the normal one.
 dynamic_array<ImageFilterEntry*>* GetImageFilters(RenderLoop& renderLoop);
 

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <string>
 #include <vector>
@@ -27,6 +28,12 @@
 #include "Runtime/Camera/ProjectorDrawing.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -107,6 +114,11 @@ protected:
         s->device->BeginFrame();
 
         CreatePersistentManager();
+        // The built-in resource table (registered by the tests that look up
+        // the light volumes' meshes) names the default resources by their
+        // player path.
+        GetPersistentManager().SetPathRemap("Library/vezoz default resources",
+                                            (std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources").c_str());
         s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources", 200);
         s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/Resources/vezoz_builtin_extra", 200);
         if (Shader* error = s->Find("Hidden/InternalErrorShader"))
@@ -190,16 +202,33 @@ protected:
     }
 
     GfxDeviceGLES& Device() { return *s->device; }
+public:
+    // For scene helpers outside the fixture.
+    Shader* FindShaderFor(const std::string& name) const { return s->Find(name); }
+    Camera* NewCameraFor(RenderTexture* target) { return NewCamera(target); }
+    Material* NewMaterialFor(const char* shader) { return NewMaterial(shader); }
+    Mesh* BuiltinMeshFor(int64_t localID) { return BuiltinMesh(localID); }
+    GameObject* NewMeshObjectFor(Mesh* mesh, Material* material, const Vector3f& position, const Quaternionf& rotation)
+    {
+        return NewMeshObject(mesh, material, position, rotation);
+    }
+    Light* NewLightFor(int32_t type, const ColorRGBAf& color, const Vector3f& position, const Quaternionf& rotation)
+    {
+        return NewLight(type, color, position, rotation);
+    }
+
+protected:
     // Destroyed after the test.
     void Keep(Object* object) { m_Made.push_back(object); }
     void Keep(GameObject* go) { m_Objects.push_back(go); }
 
-    RenderTexture* NewTarget(int32_t size, bool mips = false)
+    RenderTexture* NewTarget(int32_t size, bool mips = false, int32_t colorFormat = 0)
     {
         RenderTexture* t = CreateObjectOfType<RenderTexture>();
         t->Reset();
         t->SetWidth(size);
         t->SetHeight(size);
+        t->SetColorFormat(colorFormat);
         t->SetMipMap(mips);
         t->SetGenerateMips(false);
         m_Made.push_back(t);
@@ -388,7 +417,7 @@ protected:
 
     // Culls the scene for the camera, clears its target and draws the lists
     // through the forward loop; the target stays active for reading.
-    void RenderThroughLoop(Camera& camera, RenderTexture* target)
+    void RenderThroughLoop(Camera& camera, RenderTexture* target, int32_t renderingPath = 1)
     {
         SceneCullResults results;
         camera.Cull(results);
@@ -396,7 +425,7 @@ protected:
         CreateRenderLoopContext(camera, results, &loop.context);
         camera.PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
         camera.ClearTarget(false);
-        DoRenderLoop(loop, 1, results, nullptr);
+        DoRenderLoop(loop, renderingPath, results, nullptr);
         ReleaseRenderLoopContext(loop);
         RenderTexture::SetActive(target);
     }
@@ -408,12 +437,15 @@ protected:
     struct BuiltinFeatureSettings
     {
         explicit BuiltinFeatureSettings(CameraOnMesa& test)
+            : BuiltinFeatureSettings(test, {{kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
+                                            {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}})
+        {
+        }
+        BuiltinFeatureSettings(CameraOnMesa& test, std::initializer_list<std::pair<int32_t, const char*>> entries)
         {
             previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
             settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
             SetManagerInSlot(kGraphicsSettingsSlot, settings);
-            const std::pair<int32_t, const char*> entries[] = {{kBuiltinShaderLightHalo, "Hidden/Internal-Halo"},
-                                                               {kBuiltinShaderLensFlare, "Hidden/Internal-Flare"}};
             for (const auto& entry : entries)
             {
                 Shader* shader = test.FindShader(entry.second);
@@ -430,6 +462,12 @@ protected:
         Object* previous = nullptr;
         GraphicsSettings* settings = nullptr;
     };
+
+public:
+    // For settings helpers outside the fixture.
+    typedef BuiltinFeatureSettings FeatureSettings;
+
+protected:
 
     Camera* DarkCamera(RenderTexture* target)
     {
@@ -907,45 +945,366 @@ TEST_F(CameraOnMesa, TheRenderLoopDrawsAnOpaqueCubeBehindATransparentQuad)
 }
 
 // The same scene lit: a cube turned to show three faces, a directional light
-// from the upper left and a red point light by the right face, through a
-// diffuse shader's base and additive passes, compared with the kept picture
-// Runtime/Camera/Tests/data/forward-lit-cube.png. VZ_REWRITE_REFERENCE_IMAGES=1
-// writes the drawn picture there instead.
+// from the upper left and a red point light by the right face, with a
+// transparent quad in front; the lights need a quality level with four pixel
+// lights, which lives as long as the scene.
+struct LitScene
+{
+    LitScene(CameraOnMesa& test, RenderTexture* target)
+    {
+        camera = test.NewCameraFor(target);
+        camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
+        camera->SetFieldOfView(40.0f);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+        lit = test.NewMaterialFor("Vezoz/Forward Lambert");
+        lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+        Material* transparent = test.NewMaterialFor("Vezoz/Unlit Transparent Color");
+        transparent->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.1f, 0.8f, 0.3f, 0.5f));
+        turned = FromToRotation(Vector3f(0, 0, -1), Vector3f(0.6f, 0.55f, -1.0f));
+        test.NewMeshObjectFor(test.BuiltinMeshFor(10202), lit, Vector3f(0, 0, 0), turned);
+        test.NewMeshObjectFor(test.BuiltinMeshFor(10210), transparent, Vector3f(0.6f, -0.6f, -1.5f), Quaternionf::identity());
+        test.NewLightFor(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+                         FromToRotation(Vector3f(0, 0, 1), Vector3f(1.0f, -1.0f, 1.0f)));
+        Light* point =
+            test.NewLightFor(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(1.3f, 0.2f, -0.9f), Quaternionf::identity());
+        point->SetRange(2.5f);
+
+        quality = CreateObjectOfType<QualitySettings>(kMemManager);
+        quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
+        quality->GetQualitySettingsList().back().pixelLightCount = 4;
+        quality->SetCurrentIndexValue(0);
+        previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+        SetManagerInSlot(kQualitySettingsSlot, quality);
+    }
+    ~LitScene()
+    {
+        SetManagerInSlot(kQualitySettingsSlot, previousQuality);
+        DestroySingleObject(quality);
+    }
+    Camera* camera = nullptr;
+    Material* lit = nullptr;
+    Quaternionf turned;
+    QualitySettings* quality = nullptr;
+    Object* previousQuality = nullptr;
+};
+
+// The lit scene through the diffuse shader's base and additive passes,
+// compared with the kept picture Runtime/Camera/Tests/data/forward-lit-cube.png.
+// VZ_REWRITE_REFERENCE_IMAGES=1 writes the drawn picture there instead.
 TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLight)
 {
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = NewCamera(target);
-    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
-    camera->SetFieldOfView(40.0f);
-    camera->SetClearFlags(kCameraClearSolidColor);
-    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
-    Material* lit = NewMaterial("Vezoz/Forward Lambert");
-    ASSERT_NE(lit, nullptr);
-    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
-    Material* transparent = NewMaterial("Vezoz/Unlit Transparent Color");
-    transparent->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.1f, 0.8f, 0.3f, 0.5f));
-    const Quaternionf turned = FromToRotation(Vector3f(0, 0, -1), Vector3f(0.6f, 0.55f, -1.0f));
-    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0, 0), turned);
-    NewMeshObject(BuiltinMesh(10210), transparent, Vector3f(0.6f, -0.6f, -1.5f), Quaternionf::identity());
-    NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
-             FromToRotation(Vector3f(0, 0, 1), Vector3f(1.0f, -1.0f, 1.0f)));
-    Light* point = NewLight(kLightPoint, ColorRGBAf(1.0f, 0.2f, 0.1f, 1.0f), Vector3f(1.3f, 0.2f, -0.9f), Quaternionf::identity());
-    point->SetRange(2.5f);
-
-    // Pixel lights beyond the main one need a quality level that allows them.
-    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
-    quality->GetQualitySettingsList().push_back(QualitySettings::MakeDefaultLevel(0));
-    quality->GetQualitySettingsList().back().pixelLightCount = 4;
-    quality->SetCurrentIndexValue(0);
-    Object* previousQuality = GetManagerFromSlotOrNull(kQualitySettingsSlot);
-    SetManagerInSlot(kQualitySettingsSlot, quality);
-
-    RenderThroughLoop(*camera, target);
+    LitScene scene(*this, target);
+    RenderThroughLoop(*scene.camera, target);
     const Pixels got = Read();
-    SetManagerInSlot(kQualitySettingsSlot, previousQuality);
-    DestroySingleObject(quality);
-
     ExpectKeptPicture(got, std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png", "forward-lit-cube");
+}
+
+// Graphics settings naming the shaders of the deferred paths, in the slot
+// while they live, and the built-in resource table (the light volumes'
+// meshes), forgotten again afterwards.
+struct DeferredSettings
+{
+    explicit DeferredSettings(CameraOnMesa& test)
+        : features(test, {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+                          {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
+                          {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}})
+    {
+        RegisterBuiltinResources();
+    }
+    ~DeferredSettings()
+    {
+        CleanupDeferredMaterials();
+        CleanupLegacyDeferredMaterial();
+        GetBuiltinResourceManager().ForgetResources();
+    }
+    CameraOnMesa::FeatureSettings features;
+};
+
+// The camera rendered with a stack state of its own, which holds the
+// G-buffer's temporaries until the scope ends; the camera keeps its target.
+struct StackScope
+{
+    explicit StackScope(Camera& camera)
+        : savedCamera(GetRenderManager().GetCurrentCamera()), savedState(GetRenderManager().GetCurrentCameraStack())
+    {
+        GetRenderManager().SetCurrentCameraAndStack(&camera, &state);
+    }
+    ~StackScope()
+    {
+        state.ReleaseTextures();
+        GetRenderManager().SetCurrentCameraAndStack(savedCamera, savedState);
+    }
+    Camera* savedCamera;
+    CameraStackRenderingState* savedState;
+    CameraStackRenderingState state;
+};
+
+// The centre pixel sees the cube's local -z face, turned; its normal packed
+// into 0 .. 1.
+void ExpectPackedFaceNormal(const Pixels& pixels, const Quaternionf& turned)
+{
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    const Vector3f normal = RotateVectorByQuat(turned, Vector3f(0, 0, -1));
+    const float expected[3] = {normal.x, normal.y, normal.z};
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(pixels[centre + c], Byte(expected[c] * 0.5f + 0.5f), 1) << c;
+}
+
+// The lit scene drawn by a deferred shading camera: the cube goes into the
+// G-buffer, the two lights are added over it (the directional light as a
+// screen quad, the point light as its volume), the LDR light buffer is
+// decoded into the target and the transparent quad is drawn forward after.
+// Compared with Runtime/Camera/Tests/data/deferred-lit-cube.png
+// (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again); the G-buffer holds the
+// material's albedo and the cube's face normals where the cube covers the
+// screen.
+TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
+{
+    RenderTexture* target = NewTarget(kSize);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    StackScope scope(*scene.camera);
+    RenderThroughLoop(*scene.camera, target, 3);
+    const Pixels got = Read();
+    ExpectMatchesReference("deferred-lit-cube", got, 200);
+
+    RenderTexture* albedo = GetCachedBuiltinRenderTexture(scope.state, 10);
+    RenderTexture* normals = GetCachedBuiltinRenderTexture(scope.state, 12);
+    ASSERT_NE(albedo, nullptr);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_STREQ(albedo->GetName(), "Deferred GBuffer");
+    RenderTexture::SetActive(albedo);
+    const Pixels albedoPixels = Read();
+    RenderTexture::SetActive(normals);
+    const Pixels normalPixels = Read();
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(albedoPixels[centre + c], Byte(0.9f), 1) << c;
+    ExpectPackedFaceNormal(normalPixels, scene.turned);
+    // Outside the cube the G-buffer keeps its clear.
+    EXPECT_EQ(albedoPixels[0], 0);
+    RenderTexture::SetActive(target);
+}
+
+// The same scene through an HDR target: the target itself is G-buffer 3,
+// the lights add into it (one, one) and no final pass decodes anything.
+// The picture is the LDR one's but for the LDR light buffer's rounding and
+// the light above 1 that the transparent quad blends over; it is kept as
+// Runtime/Camera/Tests/data/deferred-lit-cube-hdr.png
+// (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
+TEST_F(CameraOnMesa, AnHDRDeferredCameraAddsItsLightsIntoItsOwnTarget)
+{
+    RenderTexture* target = NewTarget(kSize, false, 2);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    StackScope scope(*scene.camera);
+    RenderThroughLoop(*scene.camera, target, 3);
+    ASSERT_TRUE(scene.camera->IsCurrentTargetHDR());
+    const Pixels got = Read();
+    ExpectMatchesReference("deferred-lit-cube-hdr", got, 200);
+    EXPECT_EQ(GetCachedBuiltinRenderTexture(scope.state, 13), nullptr) << "no light buffer of its own";
+}
+
+// The camera events of the deferred paths, in the order they run: the
+// G-buffer (or base pass), the reflections, the lighting and the final pass;
+// an HDR camera has no final pass of its own but still runs its events.
+TEST_F(CameraOnMesa, TheDeferredPathsRunTheirCameraEventsInOrder)
+{
+    static std::vector<int32_t> s_Events;
+    SetCameraEventCommandBufferExecutor(
+        [](Camera&, int32_t event, GlobalShaderState&, RenderNodeQueue&) { s_Events.push_back(event); });
+    struct Case
+    {
+        const char* what;
+        int32_t path;
+        int32_t colorFormat;
+        std::vector<int32_t> events;
+    };
+    const Case cases[] = {
+        {"deferred shading", 3, 0, {4, 5, 21, 22, 6, 7, 8, 9}},
+        {"deferred shading in HDR", 3, 2, {4, 5, 21, 22, 6, 7, 8, 9}},
+        {"legacy deferred lighting", 2, 0, {4, 5, 6, 7, 8, 9}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTexture* target = NewTarget(kSize, false, c.colorFormat);
+        LitScene scene(*this, target);
+        DeferredSettings settings(*this);
+        StackScope scope(*scene.camera);
+        s_Events.clear();
+        RenderThroughLoop(*scene.camera, target, c.path);
+        std::vector<int32_t> deferred;
+        for (int32_t event : s_Events)
+            if ((event >= 4 && event <= 9) || event == 21 || event == 22)
+                deferred.push_back(event);
+        EXPECT_EQ(deferred, c.events) << c.what;
+    }
+    SetCameraEventCommandBufferExecutor(nullptr);
+}
+
+// A black cube with a white specular colour under a deferred camera
+// without lights shows the scene's default reflection alone: a cube map of
+// one colour, reflected wherever the cube covers the screen, added to the
+// emission through the reflections buffer. Without the default reflection
+// the buffer stays cleared and the cube black.
+TEST_F(CameraOnMesa, ADeferredCameraAddsTheDefaultReflectionOverItsGBuffer)
+{
+    if (GetReflectionProbes() == nullptr)
+        ReflectionProbes::Create();
+    const float colour[3] = {0.2f, 0.6f, 0.4f};
+    Cubemap* sky = CreateObjectOfType<Cubemap>(kMemTexture);
+    KeepObject(sky);
+    ASSERT_TRUE(sky->InitTexture(4, 4, 4, 0, 6, 1));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        ASSERT_TRUE(sky->GetWriteImage(&image, face, 0));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* t = image.GetRowPtr(y) + x * 4;
+                t[0] = Byte(colour[0]), t[1] = Byte(colour[1]), t[2] = Byte(colour[2]), t[3] = 255;
+            }
+    }
+    sky->Apply(false, false);
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    Material* shiny = NewMaterial("Vezoz/Forward Lambert");
+    shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
+    shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
+    NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+    DeferredSettings settings(*this);
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    for (bool withDefault : {true, false})
+    {
+        GetReflectionProbes()->SetDefaultReflection(withDefault ? sky->GetInstanceID() : 0, 1.0f);
+        StackScope scope(*camera);
+        RenderThroughLoop(*camera, target, 3);
+        const Pixels got = Read();
+        RenderTexture* reflections = GetCachedBuiltinRenderTexture(scope.state, 14);
+        ASSERT_NE(reflections, nullptr);
+        EXPECT_STREQ(reflections->GetName(), "Deferred Reflections");
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[centre + c], withDefault ? Byte(colour[c]) : 0, 3) << c << (withDefault ? " reflected" : " dark");
+        EXPECT_EQ(got[0], Byte(0.02f)) << "the background stays";
+    }
+    GetReflectionProbes()->SetDefaultReflection(0, 1.0f);
+}
+
+// The lit scene drawn by a legacy deferred camera: the cube's base pass
+// writes its normals, the lights gather in the LDR light buffer, the final
+// pass multiplies the colour in, and the transparent quad is drawn forward.
+// Compared with Runtime/Camera/Tests/data/legacy-deferred-lit-cube.png
+// (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again); the normals buffer holds
+// the face normal where the cube covers the screen.
+TEST_F(CameraOnMesa, ALegacyDeferredCameraGathersTheLightsBeforeItsFinalPass)
+{
+    RenderTexture* target = NewTarget(kSize);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    StackScope scope(*scene.camera);
+    RenderThroughLoop(*scene.camera, target, 2);
+    const Pixels got = Read();
+    ExpectMatchesReference("legacy-deferred-lit-cube", got, 200);
+
+    RenderTexture* normals = GetCachedBuiltinRenderTexture(scope.state, 7);
+    ASSERT_NE(normals, nullptr);
+    EXPECT_STREQ(normals->GetName(), "Deferred NormalsSpec");
+    RenderTexture::SetActive(normals);
+    const Pixels normalPixels = Read();
+    ExpectPackedFaceNormal(normalPixels, scene.turned);
+    RenderTexture::SetActive(target);
+}
+
+// Without lights the final pass still reads a light buffer: the 16 x 16
+// placeholder cleared to the LDR encoding of no light, so the cube is black
+// over the background (a light buffer left uncleared would decode to
+// anything).
+TEST_F(CameraOnMesa, ALegacyDeferredSceneWithoutLightsReadsThePlaceholderLightBuffer)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.5f, 0.25f, 0.75f, 1.0f));
+    NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0, 0), Quaternionf::identity());
+    DeferredSettings settings(*this);
+    StackScope scope(*camera);
+    RenderThroughLoop(*camera, target, 2);
+    const Pixels got = Read();
+    RenderTexture* placeholder = GetCachedBuiltinRenderTexture(scope.state, 8);
+    ASSERT_NE(placeholder, nullptr);
+    EXPECT_STREQ(placeholder->GetName(), "Fake Light Buffer");
+    EXPECT_EQ(placeholder->GetDataWidth(), 16);
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    const uint8_t background[3] = {Byte(0.02f), Byte(0.02f), Byte(0.05f)};
+    for (int c = 0; c < 3; ++c)
+    {
+        EXPECT_EQ(got[centre + c], 0) << c;
+        EXPECT_EQ(got[c], background[c]) << c;
+    }
+}
+
+// Graphics settings naming the motion-vector shader, in the slot while they
+// live.
+struct MotionVectorSettings
+{
+    explicit MotionVectorSettings(CameraOnMesa& test)
+        : features(test, {{kBuiltinShaderMotionVectors, "Hidden/Internal-MotionVectors"}})
+    {
+    }
+    ~MotionVectorSettings() { CleanupMotionVectorMaterial(); }
+    CameraOnMesa::FeatureSettings features;
+};
+
+// A camera asking for depth and motion vectors looks at a wall filling its
+// view and moves sideways between two frames: nothing in the scene moves, so
+// "_CameraMotionVectorsTexture" holds the camera's motion alone, the same
+// over the wall, -dx cot(fov / 2) / (2 aspect depth) in x and 0 in y.
+TEST_F(CameraOnMesa, ACameraMovedSidewaysLeavesItsAnalyticMotionInTheMotionVectorsTexture)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    camera->SetWantedDepthTextures(kDepthTextureModeDepth | kDepthTextureModeMotionVectors);
+    // Its shadow-caster pass draws it into the camera depth texture.
+    Material* wall = NewMaterial("Vezoz/Forward Lambert");
+    GameObject* quad = NewMeshObject(BuiltinMesh(10210), wall, Vector3f(0, 0, 0), Quaternionf::identity());
+    quad->QueryTransform()->SetLocalScale(Vector3f(20, 20, 1));
+    MotionVectorSettings settings(*this);
+    StackScope scope(*camera);
+
+    const float dx = 0.1f, depth = 4.0f;
+    Image motion(kSize, kSize, 19);
+    for (int frame = 0; frame < 2; ++frame)
+    {
+        if (frame == 1)
+            camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(dx, 0, -depth));
+        SceneCullResults results;
+        camera->Cull(results);
+        UpdateCameraDepthTextures(*camera, results, kCameraSetupBindTarget);
+        RenderLoop& loop = camera->GetRenderLoop();
+        CreateRenderLoopContext(*camera, results, &loop.context);
+        camera->PrepareRenderStateCaptured(*GlobalShaderState::Get(), kCameraSetupBindTarget);
+        camera->ClearTarget(false);
+        DoRenderLoop(loop, 1, results, nullptr);
+        ReleaseRenderLoopContext(loop);
+        ASSERT_NE(loop.motionVectors, nullptr);
+        RenderTexture::SetActive(loop.motionVectors);
+        ASSERT_TRUE(Device().ReadbackImage(&motion, 0, 0, kSize, kSize, 0, 0));
+        ReleaseCameraTemporaryTextures(*camera);
+    }
+    RenderTexture::SetActive(target);
+    const float expected = -dx * camera->GetProjectionMatrix().Get(0, 0) / (2.0f * depth);
+    const float* texels = reinterpret_cast<const float*>(motion.GetImageData());
+    for (int y = 4; y < kSize; y += 8)
+        for (int x = 4; x < kSize; x += 8)
+        {
+            const float* t = texels + ((size_t)y * kSize + x) * 2;
+            ASSERT_NEAR(t[0], expected, 1.0f / 255.0f) << x << "," << y;
+            ASSERT_NEAR(t[1], 0.0f, 1.0f / 255.0f) << x << "," << y;
+        }
 }
 
 // A cylinder along x from 0 to 2 whose second half follows a bone at x = 1

@@ -451,6 +451,22 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
                     GLRect{0, 0, from->width, from->height}, GLRect{0, 0, to->width, to->height}, 0);
 }
 
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination)
+{
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (source == nullptr || destination == nullptr || cache == nullptr || source->backBuffer != 0)
+        return;
+    cache->ApplyPendingLoads(false);
+    RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
+    RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
+    if (from == nullptr || to == nullptr)
+        return;
+    const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(nullptr, from));
+    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(nullptr, to));
+    BlitFramebuffer(m_Layer, read, 1, draw, GLContextObject{0, m_Layer.GetCurrentContextHandle()},
+                    GLRect{0, 0, from->width, from->height}, GLRect{0, 0, to->width, to->height}, 1);
+}
+
 bool GfxDeviceGLES::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)
 {
     if (outRGBA == nullptr || width <= 0 || height <= 0)

@@ -619,6 +619,8 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     caps.hasInstancing = g.hasInstancing;
     caps.has32BitIndexBuffers = g.has32BitIndices;
     caps.maxMRTs = g.maxColorAttachments;
+    // The deferred paths draw into four targets at once.
+    caps.hasDeferredLighting = caps.hasDeferredShading = g.maxColorAttachments >= 4;
     caps.npotSupport = g.npotSupport;
     caps.maxTextureSize = g.maxTextureSize;
     // Render textures are bounded by both their texture and their renderbuffer

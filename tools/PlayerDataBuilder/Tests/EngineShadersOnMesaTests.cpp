@@ -410,7 +410,16 @@ namespace EngineShadersOnMesaTestsFile
                 }
                 ASSERT_NE(shader->GetShaderKitShader(), nullptr) << description.name;
                 const ShaderKitSubShader& sub = shader->GetShaderKitShader()->GetSubShader(0);
-                ASSERT_EQ(sub.GetPassCount(), (int32_t)description.subShaders.at(0).passes.size()) << description.name;
+                // Deferred passes (each shader's last) are left out where the device
+                // has no deferred shading.
+                const auto& passes = description.subShaders.at(0).passes;
+                const auto kept = std::count_if(passes.begin(), passes.end(), [](const auto& p) {
+                    return GetGraphicsCaps().hasDeferredShading ||
+                           std::none_of(p.tags.begin(), p.tags.end(), [](const auto& tag) {
+                               return tag.first == "LightMode" && (tag.second == "Deferred" || tag.second == "DEFERRED");
+                           });
+                });
+                ASSERT_EQ(sub.GetPassCount(), (int32_t)kept) << description.name;
                 Material* material = mesa.MakeMaterial(shader);
                 for (int pass = 0; pass < sub.GetPassCount(); ++pass)
                     for (const std::vector<std::string>& keywords : description.subShaders[0].passes[(size_t)pass].variants)

@@ -1,4 +1,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/Camera/CameraStack.h"
 
 #include <gtest/gtest.h>
 
@@ -170,6 +173,15 @@ TEST(DeferredLightingSupport, OnlyOpenGLES3CopiesTheDepthBuffer)
     EXPECT_FALSE(DeviceCopiesDeferredDepth(kGfxRendererMetal));
     EXPECT_FALSE(DeviceCopiesDeferredDepth(kGfxRendererOpenGLES20));
     EXPECT_FALSE(DeviceCopiesDeferredDepth(kGfxRendererNull));
+
+    // Elsewhere the copy makes no "Deferred Depth" temporary and reports none.
+    RenderSurfaceBase depth;
+    CameraStackRenderingState stack;
+    for (int32_t renderer : {int32_t(kGfxRendererMetal), int32_t(kGfxRendererOpenGLES20)})
+    {
+        EXPECT_EQ(CopyDeferredDepth(renderer, stack, &depth, 16, 16), nullptr) << renderer;
+        EXPECT_FALSE(stack.HasTriedBuiltinTexture(5)) << renderer;
+    }
 }
 
 TEST(DeferredLightingSupport, LightDrawsChooseQuadVolumeCullingAndStencil)

@@ -1,0 +1,66 @@
+#pragma once
+
+// The passes of the deferred shading loop after the G-buffer: the depth copy
+// the lights read, every visible light accumulated into the light buffer,
+// and the final pass that decodes an LDR light buffer into the camera's
+// target.
+
+#include <cstdint>
+
+#include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
+
+class Camera;
+class CameraStackRenderingState;
+class GfxDevice;
+class Material;
+class RenderTexture;
+class Texture;
+struct GlobalShaderState;
+struct RenderSurfaceBase;
+struct VisibleLightEntry;
+class VisibleLightList;
+
+// Only devices that copy the depth buffer (OpenGL ES 3) make "Deferred
+// Depth", a depth texture of the G-buffer's depth (built-in temporary 5 of
+// the stack's set, released with it) that the lights sample while they test
+// against the original. Null on every other device: nothing is made and
+// nothing copied.
+RenderTexture* CopyDeferredDepth(int32_t renderer, CameraStackRenderingState& stack, RenderSurfaceBase* depth, int32_t width,
+                                 int32_t height);
+
+// Screen quads are drawn in viewport space, x and y 0 .. 1, from 0 to the
+// far plane in depth, at the near plane x 1.001.
+void LoadViewportProjection(GfxDevice& device, const Camera& camera);
+float QuadDepth(const Camera& camera);
+// A built-in material's pass in its shader's first usable subshader;
+// answers the vertex channels (-1: not applied).
+int32_t ApplyBuiltinPass(Material& material, int32_t pass, GlobalShaderState& global);
+
+// Runs the camera's hooks and command buffers of a render event over the
+// node queue of the camera's render loop (nothing without one).
+void FireDeferredEvent(Camera& camera, GlobalShaderState& global, int32_t event);
+
+// A texture as a global shader texture; nothing for null.
+void SetGlobalShaderTexture(GlobalShaderState& global, const char* name, const Texture* texture);
+
+// The G-buffer textures and the depth the lights read, as global textures
+// "_CameraGBufferTexture0" .. 3 and "_CameraDepthTexture".
+void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const gbuffers[5], RenderTexture* depthTexture);
+
+// What one light's draw sets on the pass context besides its parameters:
+// cookie texture and matrix, and the blend of the light buffer.
+void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& light);
+
+// Adds every visible light into the bound light buffer with the material's
+// light pass (pass 0 of the deferred shading material, which takes its blend
+// from "_SrcBlend" and "_DstBlend"; the legacy material's pass of
+// PrePassLightPassIndex, which has its own): a screen quad or the light's
+// volume (after the stencil pre-pass where the light needs one), each with
+// its stencil test, the main light last. Area lights are not drawn by these
+// paths.
+void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
+                          const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend);
+
+// The LDR light buffer decoded into the bound camera target with pass 1,
+// where objects were drawn.
+void RenderDeferredFinalPass(Camera& camera, GlobalShaderState& global, Material& material, RenderTexture* lightBuffer);

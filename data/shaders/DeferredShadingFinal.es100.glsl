@@ -1,0 +1,20 @@
+// The LDR light buffer holds exp2(-light); the camera's target gets the light.
+#ifdef VERTEX
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+attribute highp vec4 in_POSITION0;
+void main()
+{
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform highp sampler2D _LightBuffer;
+uniform highp vec4 _ScreenParams;
+void main()
+{
+    vec4 encoded = texture2D(_LightBuffer, gl_FragCoord.xy / _ScreenParams.xy);
+    gl_FragColor = vec4(-log2(max(encoded.rgb, vec3(1.0 / 1024.0))), 1.0);
+}
+#endif

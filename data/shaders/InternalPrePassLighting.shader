@@ -1,0 +1,25 @@
+# The legacy deferred lighting material: one light over the normals buffer
+# into the light buffer, multiplied into its exp2(-light) encoding in LDR
+# (pass 0) or added in HDR (pass 1). The loop sets the depth, cull and
+# stencil states.
+shader "Hidden/Internal-PrePassLighting"
+resource extra
+subshader
+pass
+zwrite off
+blend dstcolor zero
+variant DIRECTIONAL
+variant POINT
+variant SPOT
+variant DIRECTIONAL_COOKIE
+variant POINT_COOKIE
+program PrePassLight
+pass
+zwrite off
+blend one one
+variant DIRECTIONAL VEZOZ_HDR_ON
+variant POINT VEZOZ_HDR_ON
+variant SPOT VEZOZ_HDR_ON
+variant DIRECTIONAL_COOKIE VEZOZ_HDR_ON
+variant POINT_COOKIE VEZOZ_HDR_ON
+program PrePassLight
