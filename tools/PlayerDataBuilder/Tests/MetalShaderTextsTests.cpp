@@ -91,7 +91,11 @@ namespace MetalShaderTextsTestsFile
             for (size_t s = 0; s < description.subShaders.size(); ++s)
             {
                 const ShaderKitSubShader& sub = kit.GetSubShader((int32_t)s);
-                for (size_t p = 0; p < description.subShaders[s].passes.size(); ++p)
+                // A device without deferred shading leaves out the deferred
+                // pass, which a description puts last.
+                const size_t described = description.subShaders[s].passes.size();
+                ASSERT_LE(described - (size_t)sub.GetPassCount(), 1u) << description.name;
+                for (size_t p = 0; p < (size_t)sub.GetPassCount(); ++p)
                     for (const std::vector<std::string>& keywords : description.subShaders[s].passes[p].variants)
                     {
                         ShaderKeywordSet set;
