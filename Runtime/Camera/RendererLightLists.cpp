@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ReflectionProbeSelection.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -219,4 +220,105 @@ void ScheduleRendererLightLists(int32_t renderingPath, const RenderNode* nodeArr
     }
     const int32_t rangeCount = jobs->rangeCount;
     ScheduleJobForEach(fence, &RendererLightListJob, jobs, rangeCount, &RendererLightListCombine);
+}
+
+namespace
+{
+    struct ProbeListJobs
+    {
+        const RenderNode* nodes = nullptr;
+        int32_t nodeCount = 0;
+        const VisibleReflectionProbe* probes = nullptr;
+        int32_t probeCount = 0;
+        dynamic_array<int32_t> offsets{kMemTempJobAlloc};
+        BlockRange ranges[16];
+        int32_t rangeCount = 0;
+        dynamic_array<int32_t> lists[16];
+        RendererProbeLists* output = nullptr;
+    };
+
+    void RendererProbeListJob(void* userData, unsigned block)
+    {
+        ProbeListJobs& jobs = *static_cast<ProbeListJobs*>(userData);
+        dynamic_array<int32_t>& list = jobs.lists[block];
+        const BlockRange& range = jobs.ranges[block];
+        for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+        {
+            jobs.offsets[i] = int32_t(list.size());
+            const RenderNode& node = jobs.nodes[i];
+            if ((node.rendererData.flags & kRendererReflectionProbeMask) == 0)
+                continue;
+            bool anchored = false;
+            if (node.anchorIndex0 != -1)
+                for (int32_t p = 0; p < jobs.probeCount && !anchored; ++p)
+                    if (jobs.probes[p].index == node.anchorIndex0)
+                    {
+                        list.push_back(p);
+                        anchored = true;
+                    }
+            if (anchored)
+                continue;
+            for (int32_t p = 0; p < jobs.probeCount; ++p)
+            {
+                const ReflectionProbeBox& box = jobs.probes[p].box;
+                if (ProbeBoxOverlapVolume(node.probeLookupBounds, AABB(box.center, box.extents)) > 0.0f)
+                    list.push_back(p);
+            }
+        }
+    }
+
+    void RendererProbeListCombine(void* userData)
+    {
+        ProbeListJobs& jobs = *static_cast<ProbeListJobs*>(userData);
+        RendererProbeLists& out = *jobs.output;
+        size_t total = 0;
+        for (int32_t b = 0; b < jobs.rangeCount; ++b)
+            total += jobs.lists[b].size();
+        out.entries.clear();
+        out.entries.reserve(total);
+        out.offsets.resize_uninitialized(size_t(jobs.nodeCount + 1));
+        for (int32_t b = 0; b < jobs.rangeCount; ++b)
+        {
+            const int32_t base = int32_t(out.entries.size());
+            const BlockRange& range = jobs.ranges[b];
+            for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+                out.offsets[i] = jobs.offsets[i] + base;
+            for (int32_t e : jobs.lists[b])
+                out.entries.push_back(e);
+        }
+        out.offsets[jobs.nodeCount] = int32_t(out.entries.size());
+        delete &jobs;
+    }
+}
+
+void ScheduleRendererProbeLists(const RenderNode* nodes, int32_t nodeCount, const VisibleReflectionProbe* probes,
+                                int32_t probeCount, RendererProbeLists& output, JobFence& fence, int32_t workerCount)
+{
+    if (nodeCount <= 0 || probeCount <= 0)
+        return;
+    ProbeListJobs* jobs = new ProbeListJobs();
+    jobs->nodes = nodes;
+    jobs->nodeCount = nodeCount;
+    jobs->probes = probes;
+    jobs->probeCount = probeCount;
+    jobs->output = &output;
+    jobs->offsets.resize_uninitialized(size_t(nodeCount));
+    const int64_t c = (int64_t(nodeCount) * probeCount + 1999) / 2000;
+    const int32_t blockSize = std::max<int32_t>(1, int32_t(nodeCount / std::max<int64_t>(c, 1)));
+    jobs->rangeCount =
+        ConfigureBlockRanges(jobs->ranges, nodeCount, CalculateJobCountWithMinIndicesPerJob(nodeCount, blockSize, workerCount));
+    for (int32_t b = 0; b < jobs->rangeCount; ++b)
+    {
+        jobs->lists[b].set_memory_label(kMemDynamicArray);
+        jobs->lists[b].reserve(size_t(jobs->ranges[b].rangeSize) * 2);
+    }
+    if (GetJobQueue() == nullptr)
+    {
+        for (int32_t b = 0; b < jobs->rangeCount; ++b)
+            RendererProbeListJob(jobs, unsigned(b));
+        RendererProbeListCombine(jobs);
+        return;
+    }
+    const int32_t rangeCount = jobs->rangeCount;
+    ScheduleJobForEach(fence, &RendererProbeListJob, jobs, rangeCount, &RendererProbeListCombine);
 }

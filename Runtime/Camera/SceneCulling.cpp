@@ -84,7 +84,8 @@ SharedSceneRenderData* SceneCullResults::GetSharedRenderData()
         return m_SharedRenderData;
     m_SharedRenderData = NewSharedRecord<SharedSceneRenderData>(kMemTempJobAlloc);
     SharedSceneRenderData& data = *m_SharedRenderData;
-    PrepareRenderNodesForCullResults(*this, 3, data.nodeQueue);
+    data.probes.Fill();
+    PrepareRenderNodesForCullResults(*this, 3, data.nodeQueue, &data.probes);
     for (JobFence& fence : rendererFences)
         SyncFence(fence);
     SyncFence(lightFence);
@@ -109,6 +110,15 @@ SharedSceneRenderData* SceneCullResults::GetSharedRenderData()
     SyncFence(probeCullFence);
     SyncFence(probeFinishFence);
     data.visibleReflectionProbes = visibleReflectionProbes;
+    if (const ReflectionProbes* manager = GetReflectionProbes())
+    {
+        ScopedMutexLock lock(manager->GetProbeData().mutex);
+        data.defaultReflection = manager->GetProbeData().defaults[0];
+    }
+    JobFence probeFence;
+    ScheduleRendererProbeLists(data.nodeQueue.GetNodes(), data.nodeQueue.GetNodeCount(), data.visibleReflectionProbes.data(),
+                               int32_t(data.visibleReflectionProbes.size()), data.probeLists, probeFence, workerCount);
+    SyncFence(probeFence);
     return m_SharedRenderData;
 }
 

@@ -10,6 +10,7 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -151,7 +152,39 @@ void Renderer::AwakeAfterLoad(int mode)
     Super::AwakeAfterLoad(mode);
     UpdateAll();
     if (IsInScene())
+    {
+        if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        {
+            anchors->RemoveAnchor(m_PreviousProbeAnchor);
+            anchors->AddAnchor(m_ProbeAnchor.GetInstanceID());
+        }
         m_PreviousProbeAnchor = 0;
+    }
+}
+
+void Renderer::SetProbeAnchor(InstanceID transform)
+{
+    ReflectionProbeAnchorManager* anchors = IsInScene() ? ReflectionProbeAnchorManager::Get() : nullptr;
+    if (anchors != nullptr)
+        anchors->RemoveAnchor(m_ProbeAnchor.GetInstanceID());
+    m_ProbeAnchor.SetInstanceID(transform);
+    if (anchors != nullptr)
+        anchors->AddAnchor(transform);
+}
+
+int16_t GetRendererProbeProxyVolumeId(const RenderNodeProbeContext* context, const Renderer& renderer)
+{
+    if (context == nullptr || renderer.GetRendererData().GetLightProbeUsage() != 2)
+        return -1;
+    int16_t index = context->GetProxyVolumeIndex(renderer.GetGameObjectPtr());
+    const InstanceID overrideID = renderer.GetLightProbeVolumeOverrideID();
+    if (index == -1 && overrideID != 0)
+    {
+        Object* object = FindObjectInRegistry(overrideID);
+        if (object != nullptr && object->Is<GameObject>())
+            index = context->GetProxyVolumeIndex(static_cast<GameObject*>(object));
+    }
+    return index;
 }
 
 void Renderer::Reset()
@@ -258,6 +291,8 @@ void Renderer::EnterScene()
         SetParentHierarchyInterest(*m_GameObject, true);
     else
         ++inserted.first->second;
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->AddAnchor(m_ProbeAnchor.GetInstanceID());
     AddToScene();
     UpdateSceneHandle();
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
@@ -283,6 +318,8 @@ void Renderer::LeaveScene()
             ParentHierarchyCounts().erase(found);
         }
     }
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->RemoveAnchor(m_ProbeAnchor.GetInstanceID());
     RemoveFromScene();
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
         streaming->RemoveRenderer(*this);
@@ -600,12 +637,11 @@ uint32_t Renderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args
     }
     node.lodMask = mask;
     node.instanceID = GetInstanceID();
-    // No renderer names its proxy volume yet: usage 2 falls back to blending.
     // A stored anchor may name an object of another type: it is only a
     // transform once checked.
     Object* anchorObject = m_ProbeAnchor.GetInstanceID() != 0 ? FindObjectInRegistry(m_ProbeAnchor.GetInstanceID()) : nullptr;
     Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
-    FillRenderNodeProbeData(anchor, m_CachedTetrahedron, -1, args.probeContext, node);
+    FillRenderNodeProbeData(anchor, m_CachedTetrahedron, GetRendererProbeProxyVolumeId(args.probeContext, *this), args.probeContext, node);
     FillRenderNodeMaterialList(*this, scratch, node, true);
     node.perTypeData = nullptr;
     node.drawCallback = nullptr;
