@@ -46,6 +46,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/ViewportClears.h"
@@ -54,6 +56,7 @@
 #include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
@@ -1083,6 +1086,24 @@ void RecordRender(Camera& camera)
                                 camera.GetBackgroundColor(), camera.GetClearFlags(), camera.GetCullingMask()});
 }
 
+// What a stereo eye's face render sees: its view, the keyword and the eye.
+struct SeenEye
+{
+    Vector3f forward;
+    bool keyword;
+    float eye;
+};
+std::vector<SeenEye> s_SeenEyes;
+void RecordEye(Camera& camera)
+{
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    int32_t eyeIndex = -1;
+    FindBuiltinVectorParam("vezoz_StereoEyeIndex", &eyeIndex);
+    s_SeenEyes.push_back(SeenEye{Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2)),
+                                 GlobalShaderState::Get()->keywords.IsEnabled(kKeywordStereoCubemapRender),
+                                 GetGfxDevice().GetBuiltinParamValues().vectors[eyeIndex].x});
+}
+
 TEST_F(CameraOnMesa, RenderingIntoACubeMapChecksItsTargetAndRestoresTheCamera)
 {
     std::vector<Object*> made;
@@ -1147,6 +1168,32 @@ TEST_F(CameraOnMesa, RenderingIntoACubeMapChecksItsTargetAndRestoresTheCamera)
         }
     }
     RemoveCameraPreRenderCallback(&RecordRender);
+
+    // A stereo eye turns the faces with the camera, and its renders see the
+    // keyword and the eye index; eye 2 keeps world-aligned faces.
+    camera->GetGameObject().QueryTransform()->SetRotation(EulerToQuaternion(Vector3f(0, 1.57079633f, 0), RotationOrder(4)));
+    AddCameraPreRenderCallback(&RecordEye);
+    struct EyeCase
+    {
+        int32_t eye;
+        Vector3f forward;
+        bool keyword;
+    };
+    const EyeCase eyes[] = {{1, {1, 0, 0}, true}, {0, {1, 0, 0}, true}, {2, {0, 0, 1}, false}};
+    for (const EyeCase& e : eyes)
+    {
+        s_SeenEyes.clear();
+        EXPECT_TRUE(camera->RenderIntoCubemap(cube, 0x10, nullptr, nullptr, 1, e.eye));
+        ASSERT_EQ(s_SeenEyes.size(), 1u) << "eye " << e.eye;
+        EXPECT_NEAR(Dot(s_SeenEyes[0].forward, e.forward), 1.0f, 1e-5f) << "eye " << e.eye;
+        EXPECT_EQ(s_SeenEyes[0].keyword, e.keyword) << "eye " << e.eye;
+        if (e.keyword)
+        {
+            EXPECT_EQ(s_SeenEyes[0].eye, float(e.eye));
+        }
+        EXPECT_FALSE(GlobalShaderState::Get()->keywords.IsEnabled(kKeywordStereoCubemapRender)) << "removed after the face";
+    }
+    RemoveCameraPreRenderCallback(&RecordEye);
     EXPECT_EQ(camera->GetFieldOfView(), 35.0f);
     EXPECT_EQ(camera->GetAspect(), 1.7f);
     EXPECT_EQ(camera->GetRenderingPath(), 2) << "a legacy deferred camera renders its faces forward and keeps its path";
