@@ -1049,6 +1049,24 @@ TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(texel.GetImageData()[i], mean[i], 2.0f) << "last level, face " << face << " channel " << i;
     }
+
+    // A mirror sphere at the probe, seen from in front through the forward
+    // loop, shows the walls the probe captured: the front wall in its middle,
+    // the side walls and floor and ceiling towards its rim. Compared with
+    // Runtime/Camera/Tests/data/probe-reflection-sphere.png
+    // (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
+    Material* mirror = NewMaterial("Vezoz/Probe Reflection");
+    ASSERT_NE(mirror, nullptr);
+    NewMeshObject(BuiltinMesh(10200), mirror, Vector3f(3.0f, -2.0f, 7.0f), Quaternionf::identity());
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(3.0f, -2.0f, 5.5f));
+    camera->SetFieldOfView(40.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    RenderThroughLoop(*camera, target);
+    ExpectKeptPicture(Read(), std::string(VZ_TEST_DATA_DIR) + "/probe-reflection-sphere.png", "probe-reflection-sphere", 200);
+
     RenderTexture::SetActive(nullptr);
     DestroyObjectHighLevel(go, true);
     ReflectionProbes::OnActiveSceneChanged();
