@@ -169,7 +169,7 @@ namespace
                 run.end = runEnd;
                 run.typeContext = type < uint32_t(kRenderNodeCallbackCount) ? data.contexts[type] : nullptr;
                 run.scratch = &job.scratch;
-                run.lodFades = nullptr;
+                run.lodFades = data.results->lodFades[0];
                 run.job = &job;
                 run.probeContext = data.probes;
                 const RenderNodeCallbacks* callbacks = type < uint32_t(kRenderNodeCallbackCount) ? &s_Callbacks[type] : nullptr;

@@ -620,6 +620,11 @@ void Renderer::FillPerMaterialProperties(RenderNodeScratch& scratch, RenderNode&
 
 uint32_t Renderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
 {
+    return FillRenderNode(nodes, args, true);
+}
+
+uint32_t Renderer::FillRenderNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread)
+{
     RenderNode& node = nodes[args.index];
     uint32_t groupIndex = 0;
     uint8_t mask = 0;
@@ -642,7 +647,7 @@ uint32_t Renderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args
     Object* anchorObject = m_ProbeAnchor.GetInstanceID() != 0 ? FindObjectInRegistry(m_ProbeAnchor.GetInstanceID()) : nullptr;
     Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
     FillRenderNodeProbeData(anchor, m_CachedTetrahedron, GetRendererProbeProxyVolumeId(args.probeContext, *this), args.probeContext, node);
-    FillRenderNodeMaterialList(*this, scratch, node, true);
+    FillRenderNodeMaterialList(*this, scratch, node, onMainThread);
     node.perTypeData = nullptr;
     node.drawCallback = nullptr;
     node.drawWithPreviousPositionsCallback = nullptr;

@@ -67,6 +67,9 @@ public:
 
     // BaseRenderer ------------------------------------------------------------
     uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override;
+    // The node fill; off the main thread only materials already loaded are
+    // taken (nothing is loaded from a job).
+    uint32_t FillRenderNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread);
     uint32_t GetLayer() const override;
     int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
     InstanceID GetMaterialID(int32_t index) const override { return m_Materials[index]; }

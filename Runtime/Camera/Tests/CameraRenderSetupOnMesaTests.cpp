@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -962,6 +964,39 @@ ScriptMapper* MakeFilterShaderMapper(MakeMaterial make)
     }
     mapper->GetShaders().RebuildNameMap();
     return mapper;
+}
+
+// Mesh renderers fill their nodes in the preparation jobs; one whose mesh
+// waits for an upload is handed to the main thread, which uploads it first.
+TEST_F(CameraOnMesa, MeshNodesAreFilledInJobsAndPendingMeshesOnTheMainThread)
+{
+    Mesh* uploaded = NewMeshWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    uploaded->UploadToDevice();
+    Mesh* pending = NewMeshWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    ASSERT_NE(pending->GetDirtyFlags() & kMeshDirtyVertices, 0);
+    Keep(static_cast<Object*>(uploaded));
+    Keep(static_cast<Object*>(pending));
+    Material* material = NewMaterial("Vezoz/Forward Lambert");
+    for (int i = 0; i < 300; ++i)
+        NewMeshObject(i == 150 ? pending : uploaded, material,
+                      Vector3f(float(i % 10) - 5.0f, float(i / 10 % 10) - 5.0f, 30.0f + float(i / 100)), Quaternionf::identity());
+    Camera* camera = NewCamera(NewTarget(kSize));
+    SceneCullResults results;
+    results.workerCount = 4;
+    camera->Cull(results);
+    SharedSceneRenderData* shared = results.GetSharedRenderData();
+    ASSERT_EQ(shared->nodeQueue.GetNodeCount(), 300);
+    std::set<int32_t> seen;
+    for (int32_t n = 0; n < 300; ++n)
+    {
+        const RenderNode& node = shared->nodeQueue.GetNodes()[n];
+        seen.insert(node.instanceID);
+        EXPECT_NE(node.perTypeData, nullptr);
+        EXPECT_EQ(node.drawCallback, &DrawMeshNode);
+    }
+    EXPECT_EQ(seen.size(), 300u) << "every renderer once";
+    EXPECT_EQ(pending->GetDirtyFlags() & (kMeshDirtyVertices | kMeshDirtyIndices), 0) << "uploaded on the main thread";
+    results.WaitForJobs();
 }
 
 // A realtime probe inside a room whose six walls have six colours (a sky of
