@@ -15,6 +15,7 @@
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
@@ -731,6 +732,7 @@ void InitializeRendererModule()
         s_ParentHierarchySystem =
             dispatch->RegisterSystem("Renderer::kSystemParentHierarchy", kHierarchyParentChanged, &OnParentHierarchyChanged);
     GetGlobalCallbacks().Get<kGlobalCallbackRootChangedScene>().Register(&OnRootChangedScene);
+    RegisterRendererAnimationBindings();
 }
 
 void CleanupRendererModule()
@@ -740,6 +742,7 @@ void CleanupRendererModule()
         dispatch->UnregisterSystem(s_ParentHierarchySystem);
     s_ParentHierarchySystem = -1;
     GetGlobalCallbacks().Get<kGlobalCallbackRootChangedScene>().Unregister(&OnRootChangedScene);
+    UnregisterRendererAnimationBindings();
     ParentHierarchyCounts().clear();
 }
 
