@@ -75,6 +75,54 @@ namespace
         return false;
     }
 
+    // The job split of a per-node list: about `pairsPerJob` node-and-item
+    // pairs per job.
+    int32_t ConfigureNodeListBlocks(BlockRange* ranges, int32_t nodes, int32_t items, int32_t pairsPerJob, int32_t workerCount)
+    {
+        const int64_t c = (int64_t(nodes) * items + pairsPerJob - 1) / pairsPerJob;
+        const int32_t blockSize = std::max<int32_t>(1, int32_t(nodes / std::max<int64_t>(c, 1)));
+        return ConfigureBlockRanges(ranges, nodes, CalculateJobCountWithMinIndicesPerJob(nodes, blockSize, workerCount));
+    }
+
+    // Runs the blocks and the combine step here without a job queue, else
+    // schedules them behind the fence.
+    void RunNodeListJobs(JobFence& fence, JobForEachFunc* job, JobFunc* combine, void* jobs, int32_t rangeCount)
+    {
+        if (GetJobQueue() == nullptr)
+        {
+            for (int32_t b = 0; b < rangeCount; ++b)
+                job(jobs, unsigned(b));
+            combine(jobs);
+            return;
+        }
+        ScheduleJobForEach(fence, job, jobs, rangeCount, combine);
+    }
+
+    // Concatenates the blocks' lists in block order; each node's offset moves
+    // by the entries before its block, keeping the bits of `flagMask`.
+    template<class Entry>
+    void CombineNodeLists(const dynamic_array<Entry>* lists, const BlockRange* ranges, int32_t rangeCount,
+                          const int32_t* blockOffsets, int32_t nodeCount, int32_t flagMask, dynamic_array<Entry>& entries,
+                          dynamic_array<int32_t>& offsets)
+    {
+        size_t total = 0;
+        for (int32_t b = 0; b < rangeCount; ++b)
+            total += lists[b].size();
+        entries.clear();
+        entries.reserve(total);
+        offsets.resize_uninitialized(size_t(nodeCount + 1));
+        for (int32_t b = 0; b < rangeCount; ++b)
+        {
+            const int32_t base = int32_t(entries.size());
+            const BlockRange& range = ranges[b];
+            for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+                offsets[i] = ((blockOffsets[i] & ~flagMask) + base) | (blockOffsets[i] & flagMask);
+            for (const Entry& e : lists[b])
+                entries.push_back(e);
+        }
+        offsets[nodeCount] = int32_t(entries.size());
+    }
+
     struct LightListJobs
     {
         const RenderNode* nodes = nullptr;
@@ -143,26 +191,8 @@ namespace
     void RendererLightListCombine(void* userData)
     {
         LightListJobs& jobs = *static_cast<LightListJobs*>(userData);
-        RendererLightLists& out = *jobs.output;
-        size_t total = 0;
-        for (int32_t b = 0; b < jobs.rangeCount; ++b)
-            total += jobs.lists[b].size();
-        out.entries.clear();
-        out.entries.reserve(total);
-        out.offsets.resize_uninitialized(size_t(jobs.nodeCount + 1));
-        for (int32_t b = 0; b < jobs.rangeCount; ++b)
-        {
-            const int32_t base = int32_t(out.entries.size());
-            const BlockRange& range = jobs.ranges[b];
-            for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
-            {
-                const int32_t flag = jobs.offsets[i] & kLightListOffScreenBit;
-                out.offsets[i] = ((jobs.offsets[i] & 0x7FFFFFFF) + base) | flag;
-            }
-            for (const RendererLightEntry& e : jobs.lists[b])
-                out.entries.push_back(e);
-        }
-        out.offsets[jobs.nodeCount] = int32_t(out.entries.size());
+        CombineNodeLists(jobs.lists, jobs.ranges, jobs.rangeCount, jobs.offsets.data(), jobs.nodeCount, kLightListOffScreenBit,
+                         jobs.output->entries, jobs.output->offsets);
         delete &jobs;
     }
 }
@@ -203,23 +233,13 @@ void ScheduleRendererLightLists(int32_t renderingPath, const RenderNode* nodeArr
     for (int32_t i = 0; i < nodes; ++i)
         jobs->needsLights[i] = NodeNeedsLights(renderingPath, mainLightMixed, jobs->nodes[i]) ? 1 : 0;
     jobs->offsets.resize_uninitialized(size_t(nodes));
-    const int64_t c = (int64_t(nodes) * lightCount + 499) / 500;
-    const int32_t blockSize = std::max<int32_t>(1, int32_t(nodes / std::max<int64_t>(c, 1)));
-    jobs->rangeCount = ConfigureBlockRanges(jobs->ranges, nodes, CalculateJobCountWithMinIndicesPerJob(nodes, blockSize, workerCount));
+    jobs->rangeCount = ConfigureNodeListBlocks(jobs->ranges, nodes, lightCount, 500, workerCount);
     for (int32_t b = 0; b < jobs->rangeCount; ++b)
     {
         jobs->lists[b].set_memory_label(kMemTempJobAlloc);
         jobs->lists[b].reserve(size_t(jobs->ranges[b].rangeSize) * 5);
     }
-    if (GetJobQueue() == nullptr)
-    {
-        for (int32_t b = 0; b < jobs->rangeCount; ++b)
-            RendererLightListJob(jobs, unsigned(b));
-        RendererLightListCombine(jobs);
-        return;
-    }
-    const int32_t rangeCount = jobs->rangeCount;
-    ScheduleJobForEach(fence, &RendererLightListJob, jobs, rangeCount, &RendererLightListCombine);
+    RunNodeListJobs(fence, &RendererLightListJob, &RendererLightListCombine, jobs, jobs->rangeCount);
 }
 
 namespace
@@ -270,23 +290,8 @@ namespace
     void RendererProbeListCombine(void* userData)
     {
         ProbeListJobs& jobs = *static_cast<ProbeListJobs*>(userData);
-        RendererProbeLists& out = *jobs.output;
-        size_t total = 0;
-        for (int32_t b = 0; b < jobs.rangeCount; ++b)
-            total += jobs.lists[b].size();
-        out.entries.clear();
-        out.entries.reserve(total);
-        out.offsets.resize_uninitialized(size_t(jobs.nodeCount + 1));
-        for (int32_t b = 0; b < jobs.rangeCount; ++b)
-        {
-            const int32_t base = int32_t(out.entries.size());
-            const BlockRange& range = jobs.ranges[b];
-            for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
-                out.offsets[i] = jobs.offsets[i] + base;
-            for (int32_t e : jobs.lists[b])
-                out.entries.push_back(e);
-        }
-        out.offsets[jobs.nodeCount] = int32_t(out.entries.size());
+        CombineNodeLists(jobs.lists, jobs.ranges, jobs.rangeCount, jobs.offsets.data(), jobs.nodeCount, 0, jobs.output->entries,
+                         jobs.output->offsets);
         delete &jobs;
     }
 }
@@ -303,22 +308,11 @@ void ScheduleRendererProbeLists(const RenderNode* nodes, int32_t nodeCount, cons
     jobs->probeCount = probeCount;
     jobs->output = &output;
     jobs->offsets.resize_uninitialized(size_t(nodeCount));
-    const int64_t c = (int64_t(nodeCount) * probeCount + 1999) / 2000;
-    const int32_t blockSize = std::max<int32_t>(1, int32_t(nodeCount / std::max<int64_t>(c, 1)));
-    jobs->rangeCount =
-        ConfigureBlockRanges(jobs->ranges, nodeCount, CalculateJobCountWithMinIndicesPerJob(nodeCount, blockSize, workerCount));
+    jobs->rangeCount = ConfigureNodeListBlocks(jobs->ranges, nodeCount, probeCount, 2000, workerCount);
     for (int32_t b = 0; b < jobs->rangeCount; ++b)
     {
         jobs->lists[b].set_memory_label(kMemDynamicArray);
         jobs->lists[b].reserve(size_t(jobs->ranges[b].rangeSize) * 2);
     }
-    if (GetJobQueue() == nullptr)
-    {
-        for (int32_t b = 0; b < jobs->rangeCount; ++b)
-            RendererProbeListJob(jobs, unsigned(b));
-        RendererProbeListCombine(jobs);
-        return;
-    }
-    const int32_t rangeCount = jobs->rangeCount;
-    ScheduleJobForEach(fence, &RendererProbeListJob, jobs, rangeCount, &RendererProbeListCombine);
+    RunNodeListJobs(fence, &RendererProbeListJob, &RendererProbeListCombine, jobs, jobs->rangeCount);
 }

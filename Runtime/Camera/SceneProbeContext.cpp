@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
@@ -81,12 +82,12 @@ void SceneProbeContext::SampleFromIndex(uint32_t index, LightProbeSample& out) c
     out.tetrahedron = index;
 }
 
-int16_t SceneProbeContext::GetProxyVolumeIndex(const GameObject* gameObject) const
+int16_t SceneProbeContext::GetProxyVolumeIndex(int32_t gameObjectID) const
 {
-    if (proxyVolumes == nullptr || gameObject == nullptr || !proxyVolumes->IsEnabledThisFrame())
+    if (proxyVolumes == nullptr || gameObjectID == 0 || !proxyVolumes->IsEnabledThisFrame())
         return -1;
     for (const LightProbeProxyVolume* volume : proxyVolumes->GetVolumes())
-        if (volume->gameObject == gameObject && volume->enabled)
+        if (volume->enabled && volume->gameObject != nullptr && volume->gameObject->GetInstanceID() == gameObjectID)
             return volume->volumeIndex;
     return -1;
 }

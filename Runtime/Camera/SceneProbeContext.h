@@ -23,7 +23,7 @@ public:
                        int16_t& second, Vector3f& samplePosition) const override;
     void Interpolate(const Vector3f& position, uint32_t& tetrahedron, LightProbeSample& out) const override;
     void SampleFromIndex(uint32_t index, LightProbeSample& out) const override;
-    int16_t GetProxyVolumeIndex(const GameObject* gameObject) const override;
+    int16_t GetProxyVolumeIndex(int32_t gameObjectID) const override;
 
     const LightProbes* lightProbes = nullptr;
     const ReflectionProbeAnchorManager* anchors = nullptr;

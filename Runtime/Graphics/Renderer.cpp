@@ -177,14 +177,11 @@ int16_t GetRendererProbeProxyVolumeId(const RenderNodeProbeContext* context, con
 {
     if (context == nullptr || renderer.GetRendererData().GetLightProbeUsage() != 2)
         return -1;
-    int16_t index = context->GetProxyVolumeIndex(renderer.GetGameObjectPtr());
+    const GameObject* own = renderer.GetGameObjectPtr();
+    int16_t index = own != nullptr ? context->GetProxyVolumeIndex(own->GetInstanceID()) : int16_t(-1);
     const InstanceID overrideID = renderer.GetLightProbeVolumeOverrideID();
     if (index == -1 && overrideID != 0)
-    {
-        Object* object = FindObjectInRegistry(overrideID);
-        if (object != nullptr && object->Is<GameObject>())
-            index = context->GetProxyVolumeIndex(static_cast<GameObject*>(object));
-    }
+        index = context->GetProxyVolumeIndex(overrideID);
     return index;
 }
 

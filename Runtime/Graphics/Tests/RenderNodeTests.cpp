@@ -135,10 +135,10 @@ namespace
     class VolumeContext : public RenderNodeProbeContext
     {
     public:
-        int16_t GetProxyVolumeIndex(const GameObject* gameObject) const override
+        int16_t GetProxyVolumeIndex(int32_t gameObjectID) const override
         {
             for (const auto& volume : volumes)
-                if (volume.first == gameObject)
+                if (volume.first->GetInstanceID() == gameObjectID)
                     return volume.second;
             return -1;
         }
