@@ -199,6 +199,16 @@ namespace
     }
 }
 
+RenderNodeArgs MakeRenderNodeArgs(const RenderNodePrepareRun& run, const RendererSceneNode& node)
+{
+    RenderNodeArgs args;
+    args.lodFade = node.lodMask != 0 && run.lodFades != nullptr ? run.lodFades[node.bits & kSceneNodeLODGroupMask] : 0.0f;
+    args.index = run.outputIndex;
+    args.scratch = run.scratch;
+    args.probeContext = run.probeContext;
+    return args;
+}
+
 void DefaultPrepareRenderNodesOnMainThread(RenderNodePrepareRun& run)
 {
     for (; run.position < run.end; ++run.position)
@@ -206,12 +216,7 @@ void DefaultPrepareRenderNodesOnMainThread(RenderNodePrepareRun& run)
         const RendererSceneNode& node = run.list->nodes[run.visible[run.position]];
         if (node.renderer == nullptr)
             continue;
-        RenderNodeArgs args;
-        args.lodFade = node.lodMask != 0 && run.lodFades != nullptr ? run.lodFades[node.bits & kSceneNodeLODGroupMask] : 0.0f;
-        args.index = run.outputIndex;
-        args.scratch = run.scratch;
-        args.probeContext = run.probeContext;
-        const uint32_t index = node.renderer->AddAsRenderNode(run.nodes, args);
+        const uint32_t index = node.renderer->AddAsRenderNode(run.nodes, MakeRenderNodeArgs(run, node));
         if (index != 0xFFFFFFFFu)
             run.outputIndex = index + 1;
     }

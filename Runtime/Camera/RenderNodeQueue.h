@@ -108,6 +108,9 @@ void RegisterRenderNodeCallbacks(uint32_t type, RenderNodePrepareFunction onMain
 void ClearRenderNodeCallbacks(uint32_t type);
 // Hands the run's current position to the main thread.
 void DeferRenderNodeToMainThread(RenderNodePrepareRun& run);
+// The fill arguments of a scene node at the run's output index: its LOD
+// fade, the run's scratch and probes.
+RenderNodeArgs MakeRenderNodeArgs(const RenderNodePrepareRun& run, const struct RendererSceneNode& node);
 // What a type without its own functions does on the main thread: the
 // renderer adds its node itself.
 void DefaultPrepareRenderNodesOnMainThread(RenderNodePrepareRun& run);

@@ -466,11 +466,7 @@ namespace
                 DeferRenderNodeToMainThread(run);
                 continue;
             }
-            RenderNodeArgs args;
-            args.lodFade = entry.lodMask != 0 && run.lodFades != nullptr ? run.lodFades[entry.bits & kSceneNodeLODGroupMask] : 0.0f;
-            args.index = run.outputIndex;
-            args.scratch = run.scratch;
-            args.probeContext = run.probeContext;
+            const RenderNodeArgs args = MakeRenderNodeArgs(run, entry);
             const uint32_t index = renderer != nullptr ? renderer->FillMeshNode(run.nodes, args, onMainThread)
                                                        : entry.renderer->AddAsRenderNode(run.nodes, args);
             if (index != 0xFFFFFFFFu)
