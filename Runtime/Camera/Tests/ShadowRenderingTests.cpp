@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
@@ -432,18 +433,6 @@ TEST(ShadowMapRendering, CastersDrawSortedWithTwoSidedOnesUnculledAndPointMapsIn
     DestroySingleObject(material);
     // The pool's textures live on the recording device: none may outlive it.
     GetRenderBufferManager().textures.Cleanup();
-}
-
-namespace
-{
-    struct RecordingAnimation : IAnimation
-    {
-        std::vector<std::pair<int, IAnimationBinding*>> registrations;
-        void RegisterAnimationBinding(const RuntimeTypeRecord*, int kind, IAnimationBinding* binding) override
-        {
-            registrations.push_back({kind, binding});
-        }
-    };
 }
 
 TEST(CameraAnimationBindings, RegisteredOnceWithTheAnimationModuleAndDrivingTheFieldOfView)

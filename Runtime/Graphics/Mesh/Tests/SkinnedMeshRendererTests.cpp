@@ -855,15 +855,6 @@ TEST_F(SkinnedCacheTest, CallersGetSkinMatricesAndBlendWeightsToDeformWithThemse
 
 namespace
 {
-    struct RecordingAnimation : IAnimation
-    {
-        std::vector<std::pair<int, IAnimationBinding*>> registrations;
-        void RegisterAnimationBinding(const RuntimeTypeRecord*, int kind, IAnimationBinding* binding) override
-        {
-            registrations.push_back({kind, binding});
-        }
-    };
-
     uint32_t Crc(const char* text) { return Crc32End(Crc32UpdateBytes(Crc32Begin(), text, std::strlen(text))); }
 }
 
