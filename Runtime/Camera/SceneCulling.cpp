@@ -456,15 +456,14 @@ void CullScene(SceneCullResults& results)
         SyncFence(fence);
     for (JobFence& fence : results.filterFences)
         SyncFence(fence);
-    RendererScene* scene = results.reportToScene ? GetRendererScenePtr() : nullptr;
-    if (scene != nullptr)
+    if (results.reportToScene)
     {
         RendererCullingOutput output;
         output.visibleStatic = results.visible[kRendererListStatic].data();
         output.staticCount = uint32_t(results.visibleCounts[kRendererListStatic]);
         output.visibleDynamic = results.visible[kRendererListDynamic].data();
         output.dynamicCount = uint32_t(results.visibleCounts[kRendererListDynamic]);
-        scene->ReportBecameVisible(output);
+        GetCullingOutputCallbacks().Invoke(output);
     }
 
     // 7. Filtering complete: the collected lists, then "OnWillRenderObject".
