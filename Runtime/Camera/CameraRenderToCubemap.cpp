@@ -8,6 +8,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/CubemapTexture.h"
@@ -31,6 +32,9 @@ namespace
         {{1, 0, 0}, {0, -1, 0}, {0, 0, -1}},  // +Z
         {{-1, 0, 0}, {0, -1, 0}, {0, 0, 1}},  // -Z
     };
+
+    // "vezoz_StereoEyeIndex" among the device's built-in vectors.
+    constexpr int32_t kBuiltinVecStereoEyeIndex = 114;
 
     Matrix4x4f FaceRotation(int face)
     {
@@ -157,18 +161,39 @@ bool Camera::RenderIntoCubemap(Texture* texture, int32_t faceMask, void* culling
         device->SetUserBackfaceMode(true);
         if (cubeTarget != nullptr)
             RenderTexture::DiscardContents(cubeTarget, true, true);
+        const bool stereo = RendersInStereo();
+        const int32_t savedKind = m_CameraKind;
+        const bool savedEyeInProgress = m_StereoEyeInProgress;
+        if (stereo)
+        {
+            m_CameraKind = 1;
+            m_StereoEyeInProgress = false;
+        }
+        const bool stereoEyeFace = stereoEye == 0 || stereoEye == 1;
 
         for (int face = 0; face < 6; ++face)
         {
             if ((faceMask & (1 << face)) == 0)
                 continue;
             m_CurrentTargetTexture = temporary->GetInstanceID();
+            if (stereoEyeFace)
+            {
+                context.keywords.Enable(kKeywordStereoCubemapRender);
+                BuiltinShaderParamValues& values = device->GetBuiltinParamValues();
+                values.vectors[kBuiltinVecStereoEyeIndex] = Vector4f(float(stereoEye), 0.0f, 0.0f, 0.0f);
+                values.isDirty = 1;
+            }
             SetWorldToCameraMatrix(FaceRotation(face) * translation);
             SceneCullResults results;
             CullForced(0, 0, results);
             TrackVelocity();
             Render(results, nullptr, kRenderFlagEvenIfDisabled | kRenderFlagSetupTarget, &GetDefaultPerformRenderFunction(), nullptr);
             GetPerCameraIntermediateRenderers().ClearCamera(GetInstanceID(), 0);
+            if (stereoEyeFace)
+            {
+                RunCameraBeforeRenderHooks(*this);
+                context.keywords.Disable(kKeywordStereoCubemapRender);
+            }
 
             if (cubemap != nullptr)
             {
@@ -199,6 +224,8 @@ bool Camera::RenderIntoCubemap(Texture* texture, int32_t faceMask, void* culling
             }
         }
 
+        m_CameraKind = savedKind;
+        m_StereoEyeInProgress = savedEyeInProgress;
         m_RenderingPath = savedPath;
         ResetWorldToCameraMatrix();
         m_FieldOfView = savedFieldOfView;

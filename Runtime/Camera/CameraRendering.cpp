@@ -111,6 +111,15 @@ void RemoveCameraBeforeRenderCallback(CameraRenderCallback callback) { s_BeforeR
 CallbackArray<Camera&>& GetCameraBeforeRenderCallbacks() { return s_BeforeRenderCallbacks; }
 void SetCameraOnDemandRenderHook(CameraRenderCallback hook) { s_OnDemandRenderHook = hook; }
 
+void RunCameraBeforeRenderHooks(Camera& camera)
+{
+    if (camera.GetCameraKind() == kCameraKindPreview)
+        return;
+    if (s_OnDemandRenderHook != nullptr)
+        s_OnDemandRenderHook(camera);
+    s_BeforeRenderCallbacks.Invoke(camera);
+}
+
 void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath, SceneCullResults* results)
 {
     if (camera == nullptr || results == nullptr)
@@ -139,8 +148,8 @@ void PrepareCameraRender()
     }
     // Lights moved since then refresh their matrices and shader records
     // before any camera culls them. The particle module's interface has no
-    // per-render operation and no light-probe proxy volume manager exists, so
-    // those steps have nothing to run.
+    // per-render operation; the render manager brings the light-probe proxy
+    // volumes up to date before its cameras render.
     if (LightManager* lights = GetLightManager())
         lights->UpdateChangedTransforms();
 }
@@ -153,12 +162,7 @@ void Camera::RenderOnDemand(uint32_t renderFlags, int32_t replacementShaderID, i
     FlagScope onDemand(m_OnDemandRenderInProgress);
 
     PrepareCameraRender();
-    if (m_CameraKind != kCameraKindPreview)
-    {
-        if (s_OnDemandRenderHook != nullptr)
-            s_OnDemandRenderHook(*this);
-        s_BeforeRenderCallbacks.Invoke(*this);
-    }
+    RunCameraBeforeRenderHooks(*this);
 
     // The device state of the frame around the render, unless the caller
     // keeps it itself; restored after the scope below has put back the

@@ -98,6 +98,9 @@ CallbackArray<Camera&>& GetCameraBeforeRenderCallbacks();
 // Runs before the before-render list of an on-demand render (not for
 // preview cameras); the UI installs its canvas update here.
 void SetCameraOnDemandRenderHook(CameraRenderCallback hook);
+// The on-demand hook and the before-render list, as an on-demand render runs
+// them (nothing for preview cameras).
+void RunCameraBeforeRenderHooks(Camera& camera);
 
 // Per-render preparation of other subsystems (renderer updates, lights).
 void PrepareCameraRender();

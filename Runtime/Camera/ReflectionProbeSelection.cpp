@@ -23,21 +23,6 @@ namespace
 
     float SquaredDistance(const Vector3f& a, const Vector3f& b) { return SqrMagnitude(a - b); }
 
-    void FillSlot(float slot[ReflectionProbeSelection::kSlotFloats], const ReflectionProbeSampleData& probe)
-    {
-        slot[0] = probe.box.m_Center.x;
-        slot[1] = probe.box.m_Center.y;
-        slot[2] = probe.box.m_Center.z;
-        slot[3] = probe.box.m_Extent.x;
-        slot[4] = probe.box.m_Extent.y;
-        slot[5] = probe.box.m_Extent.z;
-        for (int i = 0; i < 5; ++i)
-            slot[6 + i] = probe.shaderData[i];
-        for (int i = 0; i < 3; ++i)
-            slot[11 + i] = probe.decode[i];
-        slot[14] = probe.boxProjection ? 1.0f : 0.0f;
-    }
-
     // Box-projected sampling needs a box that holds the whole renderer.
     void GrowSlotBox(float slot[ReflectionProbeSelection::kSlotFloats], const AABB& renderer)
     {
@@ -50,6 +35,21 @@ namespace
         slot[0] = newCenter.x, slot[1] = newCenter.y, slot[2] = newCenter.z;
         slot[3] = newExtents.x, slot[4] = newExtents.y, slot[5] = newExtents.z;
     }
+}
+
+void FillReflectionProbeSlot(float slot[ReflectionProbeSelection::kSlotFloats], const ReflectionProbeSampleData& probe)
+{
+    slot[0] = probe.box.m_Center.x;
+    slot[1] = probe.box.m_Center.y;
+    slot[2] = probe.box.m_Center.z;
+    slot[3] = probe.box.m_Extent.x;
+    slot[4] = probe.box.m_Extent.y;
+    slot[5] = probe.box.m_Extent.z;
+    for (int i = 0; i < 5; ++i)
+        slot[6 + i] = probe.shaderData[i];
+    for (int i = 0; i < 3; ++i)
+        slot[11 + i] = probe.decode[i];
+    slot[14] = probe.boxProjection ? 1.0f : 0.0f;
 }
 
 float ProbeBoxOverlapVolume(const AABB& renderer, const AABB& probe)
@@ -120,10 +120,10 @@ void SelectReflectionProbes(const ReflectionProbeSelection& defaults, const Refl
         return SquaredDistance(probes[a.index].box.m_Center, center) < SquaredDistance(probes[b.index].box.m_Center, center);
     });
     const ReflectionProbeSampleData& first = probes[entries[0].index];
-    FillSlot(out.slots[0], first);
+    FillReflectionProbeSlot(out.slots[0], first);
     const bool second = entries.size() > 1;
     if (second)
-        FillSlot(out.slots[1], probes[entries[1].index]);
+        FillReflectionProbeSlot(out.slots[1], probes[entries[1].index]);
     if (usage == 3)
         out.blend = 1.0f;
     else if (second)

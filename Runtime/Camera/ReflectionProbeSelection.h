@@ -41,6 +41,8 @@ struct ReflectionProbeRendererInputs
 void SelectReflectionProbes(const ReflectionProbeSelection& defaults, const ReflectionProbeSampleData* probes,
                             const ReflectionProbeRendererInputs& renderer, const int32_t* candidates, int32_t count,
                             ReflectionProbeSelection& out);
+// One slot of the record from a probe.
+void FillReflectionProbeSlot(float slot[ReflectionProbeSelection::kSlotFloats], const ReflectionProbeSampleData& probe);
 // The volume the boxes share, at least 0.00001; -1 when they do not meet.
 float ProbeBoxOverlapVolume(const AABB& renderer, const AABB& probe);
 float ProbeBlendWeight(int32_t importance0, const AABB& box0, int32_t importance1, const AABB& box1, const AABB& renderer,

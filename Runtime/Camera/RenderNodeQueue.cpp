@@ -133,6 +133,7 @@ namespace
         void* contexts[kRenderNodeCallbackCount] = {};
         int32_t listStarts[kPreparedLists + 1] = {};
         int32_t combinedCount = 0;
+        const RenderNodeProbeContext* probes = nullptr;
     };
 
     void PrepareRenderNodesJob(void* userData, unsigned k)
@@ -168,8 +169,9 @@ namespace
                 run.end = runEnd;
                 run.typeContext = type < uint32_t(kRenderNodeCallbackCount) ? data.contexts[type] : nullptr;
                 run.scratch = &job.scratch;
-                run.lodFades = nullptr;
+                run.lodFades = data.results->lodFades[0];
                 run.job = &job;
+                run.probeContext = data.probes;
                 const RenderNodeCallbacks* callbacks = type < uint32_t(kRenderNodeCallbackCount) ? &s_Callbacks[type] : nullptr;
                 if (callbacks != nullptr && callbacks->prepareOnMainThread != nullptr && callbacks->prepareInJob != nullptr)
                     callbacks->prepareInJob(run);
@@ -197,6 +199,16 @@ namespace
     }
 }
 
+RenderNodeArgs MakeRenderNodeArgs(const RenderNodePrepareRun& run, const RendererSceneNode& node)
+{
+    RenderNodeArgs args;
+    args.lodFade = node.lodMask != 0 && run.lodFades != nullptr ? run.lodFades[node.bits & kSceneNodeLODGroupMask] : 0.0f;
+    args.index = run.outputIndex;
+    args.scratch = run.scratch;
+    args.probeContext = run.probeContext;
+    return args;
+}
+
 void DefaultPrepareRenderNodesOnMainThread(RenderNodePrepareRun& run)
 {
     for (; run.position < run.end; ++run.position)
@@ -204,11 +216,7 @@ void DefaultPrepareRenderNodesOnMainThread(RenderNodePrepareRun& run)
         const RendererSceneNode& node = run.list->nodes[run.visible[run.position]];
         if (node.renderer == nullptr)
             continue;
-        RenderNodeArgs args;
-        args.lodFade = node.lodMask != 0 && run.lodFades != nullptr ? run.lodFades[node.bits & kSceneNodeLODGroupMask] : 0.0f;
-        args.index = run.outputIndex;
-        args.scratch = run.scratch;
-        const uint32_t index = node.renderer->AddAsRenderNode(run.nodes, args);
+        const uint32_t index = node.renderer->AddAsRenderNode(run.nodes, MakeRenderNodeArgs(run, node));
         if (index != 0xFFFFFFFFu)
             run.outputIndex = index + 1;
     }
@@ -243,7 +251,8 @@ int32_t FillRenderNodeGaps(RenderNode* nodes, const int32_t* starts, const int32
     return 0;
 }
 
-bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue)
+bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue,
+                                      const RenderNodeProbeContext* probes)
 {
     // Anchors follow their transforms before the nodes read them.
     if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
@@ -265,6 +274,7 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags,
 
     data->results = &results;
     data->queue = &queue;
+    data->probes = (flags & 2u) != 0 ? probes : nullptr;
     for (int32_t t = 0; t < kRenderNodeCallbackCount; ++t)
         if (s_Callbacks[t].init != nullptr)
             data->contexts[t] = s_Callbacks[t].init();
@@ -323,6 +333,7 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags,
             run.scratch = &mainScratch;
             run.lodFades = results.lodFades[0];
             run.job = &data->jobs[k];
+            run.probeContext = data->probes;
             const RenderNodeCallbacks* callbacks = type < uint32_t(kRenderNodeCallbackCount) ? &s_Callbacks[type] : nullptr;
             if (callbacks != nullptr && callbacks->prepareOnMainThread != nullptr)
                 callbacks->prepareOnMainThread(run);

@@ -59,7 +59,8 @@ public:
     int32_t GetCallbackNodeCount() const { return int32_t(m_CallbackNodes.size()); }
 
 private:
-    friend bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue);
+    friend bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue,
+                                                 const RenderNodeProbeContext* probes);
     dynamic_array<RenderNode> m_Nodes;
     PageAllocator m_PageAllocator;
     int32_t m_NodeCount;
@@ -84,6 +85,8 @@ struct RenderNodePrepareRun
     RenderNodeScratch* scratch = nullptr;
     const float* lodFades = nullptr;
     struct RenderNodePrepareJob* job = nullptr;
+    // The camera's probes, when the preparation passes them on (null: none).
+    const RenderNodeProbeContext* probeContext = nullptr;
 };
 
 typedef void (*RenderNodePrepareFunction)(RenderNodePrepareRun& run);
@@ -105,13 +108,18 @@ void RegisterRenderNodeCallbacks(uint32_t type, RenderNodePrepareFunction onMain
 void ClearRenderNodeCallbacks(uint32_t type);
 // Hands the run's current position to the main thread.
 void DeferRenderNodeToMainThread(RenderNodePrepareRun& run);
+// The fill arguments of a scene node at the run's output index: its LOD
+// fade, the run's scratch and probes.
+RenderNodeArgs MakeRenderNodeArgs(const RenderNodePrepareRun& run, const struct RendererSceneNode& node);
 // What a type without its own functions does on the main thread: the
 // renderer adds its node itself.
 void DefaultPrepareRenderNodesOnMainThread(RenderNodePrepareRun& run);
 
 // Fills the queue from the results' visible lists 0 .. 4; true when the final
-// node count differs from the count reserved at the start.
-bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue);
+// node count differs from the count reserved at the start. Flags bit 0 adds
+// the projectors' nodes, bit 1 hands `probes` to the node fillers.
+bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue,
+                                      const RenderNodeProbeContext* probes = nullptr);
 
 // Job ranges of a preparation of `visibleCount` nodes.
 int32_t CalculateRenderNodeJobCount(int32_t visibleCount, int32_t workerCount);

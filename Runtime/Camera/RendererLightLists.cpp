@@ -7,6 +7,7 @@
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/Light/LightFalloff.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ReflectionProbeSelection.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -72,6 +73,56 @@ namespace
             if (node.materials[m].customRenderQueue > 2500)
                 return true;
         return false;
+    }
+
+    // The job split of a per-node list: about `pairsPerJob` node-and-item
+    // pairs per job.
+    int32_t ConfigureNodeListBlocks(BlockRange* ranges, int32_t nodes, int32_t items, int32_t pairsPerJob, int32_t workerCount)
+    {
+        const int64_t c = (int64_t(nodes) * items + pairsPerJob - 1) / pairsPerJob;
+        const int32_t blockSize = std::max<int32_t>(1, int32_t(nodes / std::max<int64_t>(c, 1)));
+        return ConfigureBlockRanges(ranges, nodes, CalculateJobCountWithMinIndicesPerJob(nodes, blockSize, workerCount));
+    }
+
+    // Runs the blocks and the combine step here without a job queue, else
+    // schedules them behind the fence.
+    void RunNodeListJobs(JobFence& fence, JobForEachFunc* job, JobFunc* combine, void* jobs, int32_t rangeCount)
+    {
+        // One block runs here: a worker's wake-up costs more.
+        if (GetJobQueue() == nullptr || rangeCount <= 1)
+        {
+            SyncFence(fence);
+            for (int32_t b = 0; b < rangeCount; ++b)
+                job(jobs, unsigned(b));
+            combine(jobs);
+            return;
+        }
+        ScheduleJobForEach(fence, job, jobs, rangeCount, combine);
+    }
+
+    // Concatenates the blocks' lists in block order; each node's offset moves
+    // by the entries before its block, keeping the bits of `flagMask`.
+    template<class Entry>
+    void CombineNodeLists(const dynamic_array<Entry>* lists, const BlockRange* ranges, int32_t rangeCount,
+                          const int32_t* blockOffsets, int32_t nodeCount, int32_t flagMask, dynamic_array<Entry>& entries,
+                          dynamic_array<int32_t>& offsets)
+    {
+        size_t total = 0;
+        for (int32_t b = 0; b < rangeCount; ++b)
+            total += lists[b].size();
+        entries.clear();
+        entries.reserve(total);
+        offsets.resize_uninitialized(size_t(nodeCount + 1));
+        for (int32_t b = 0; b < rangeCount; ++b)
+        {
+            const int32_t base = int32_t(entries.size());
+            const BlockRange& range = ranges[b];
+            for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+                offsets[i] = ((blockOffsets[i] & ~flagMask) + base) | (blockOffsets[i] & flagMask);
+            for (const Entry& e : lists[b])
+                entries.push_back(e);
+        }
+        offsets[nodeCount] = int32_t(entries.size());
     }
 
     struct LightListJobs
@@ -142,26 +193,8 @@ namespace
     void RendererLightListCombine(void* userData)
     {
         LightListJobs& jobs = *static_cast<LightListJobs*>(userData);
-        RendererLightLists& out = *jobs.output;
-        size_t total = 0;
-        for (int32_t b = 0; b < jobs.rangeCount; ++b)
-            total += jobs.lists[b].size();
-        out.entries.clear();
-        out.entries.reserve(total);
-        out.offsets.resize_uninitialized(size_t(jobs.nodeCount + 1));
-        for (int32_t b = 0; b < jobs.rangeCount; ++b)
-        {
-            const int32_t base = int32_t(out.entries.size());
-            const BlockRange& range = jobs.ranges[b];
-            for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
-            {
-                const int32_t flag = jobs.offsets[i] & kLightListOffScreenBit;
-                out.offsets[i] = ((jobs.offsets[i] & 0x7FFFFFFF) + base) | flag;
-            }
-            for (const RendererLightEntry& e : jobs.lists[b])
-                out.entries.push_back(e);
-        }
-        out.offsets[jobs.nodeCount] = int32_t(out.entries.size());
+        CombineNodeLists(jobs.lists, jobs.ranges, jobs.rangeCount, jobs.offsets.data(), jobs.nodeCount, kLightListOffScreenBit,
+                         jobs.output->entries, jobs.output->offsets);
         delete &jobs;
     }
 }
@@ -202,23 +235,86 @@ void ScheduleRendererLightLists(int32_t renderingPath, const RenderNode* nodeArr
     for (int32_t i = 0; i < nodes; ++i)
         jobs->needsLights[i] = NodeNeedsLights(renderingPath, mainLightMixed, jobs->nodes[i]) ? 1 : 0;
     jobs->offsets.resize_uninitialized(size_t(nodes));
-    const int64_t c = (int64_t(nodes) * lightCount + 499) / 500;
-    const int32_t blockSize = std::max<int32_t>(1, int32_t(nodes / std::max<int64_t>(c, 1)));
-    jobs->rangeCount = ConfigureBlockRanges(jobs->ranges, nodes, CalculateJobCountWithMinIndicesPerJob(nodes, blockSize, workerCount));
+    jobs->rangeCount = ConfigureNodeListBlocks(jobs->ranges, nodes, lightCount, 500, workerCount);
     for (int32_t b = 0; b < jobs->rangeCount; ++b)
     {
         jobs->lists[b].set_memory_label(kMemTempJobAlloc);
         jobs->lists[b].reserve(size_t(jobs->ranges[b].rangeSize) * 5);
     }
-    // One block runs here: a worker's wake-up costs more.
-    if (GetJobQueue() == nullptr || jobs->rangeCount <= 1)
+    RunNodeListJobs(fence, &RendererLightListJob, &RendererLightListCombine, jobs, jobs->rangeCount);
+}
+
+namespace
+{
+    struct ProbeListJobs
     {
-        SyncFence(fence);
-        for (int32_t b = 0; b < jobs->rangeCount; ++b)
-            RendererLightListJob(jobs, unsigned(b));
-        RendererLightListCombine(jobs);
-        return;
+        const RenderNode* nodes = nullptr;
+        int32_t nodeCount = 0;
+        const VisibleReflectionProbe* probes = nullptr;
+        int32_t probeCount = 0;
+        dynamic_array<int32_t> offsets{kMemTempJobAlloc};
+        BlockRange ranges[16];
+        int32_t rangeCount = 0;
+        dynamic_array<int32_t> lists[16];
+        RendererProbeLists* output = nullptr;
+    };
+
+    void RendererProbeListJob(void* userData, unsigned block)
+    {
+        ProbeListJobs& jobs = *static_cast<ProbeListJobs*>(userData);
+        dynamic_array<int32_t>& list = jobs.lists[block];
+        const BlockRange& range = jobs.ranges[block];
+        for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+        {
+            jobs.offsets[i] = int32_t(list.size());
+            const RenderNode& node = jobs.nodes[i];
+            if ((node.rendererData.flags & kRendererReflectionProbeMask) == 0)
+                continue;
+            bool anchored = false;
+            if (node.anchorIndex0 != -1)
+                for (int32_t p = 0; p < jobs.probeCount && !anchored; ++p)
+                    if (jobs.probes[p].index == node.anchorIndex0)
+                    {
+                        list.push_back(p);
+                        anchored = true;
+                    }
+            if (anchored)
+                continue;
+            for (int32_t p = 0; p < jobs.probeCount; ++p)
+            {
+                const ReflectionProbeBox& box = jobs.probes[p].box;
+                if (ProbeBoxOverlapVolume(node.probeLookupBounds, AABB(box.center, box.extents)) > 0.0f)
+                    list.push_back(p);
+            }
+        }
     }
-    const int32_t rangeCount = jobs->rangeCount;
-    ScheduleJobForEach(fence, &RendererLightListJob, jobs, rangeCount, &RendererLightListCombine);
+
+    void RendererProbeListCombine(void* userData)
+    {
+        ProbeListJobs& jobs = *static_cast<ProbeListJobs*>(userData);
+        CombineNodeLists(jobs.lists, jobs.ranges, jobs.rangeCount, jobs.offsets.data(), jobs.nodeCount, 0, jobs.output->entries,
+                         jobs.output->offsets);
+        delete &jobs;
+    }
+}
+
+void ScheduleRendererProbeLists(const RenderNode* nodes, int32_t nodeCount, const VisibleReflectionProbe* probes,
+                                int32_t probeCount, RendererProbeLists& output, JobFence& fence, int32_t workerCount)
+{
+    if (nodeCount <= 0 || probeCount <= 0)
+        return;
+    ProbeListJobs* jobs = new ProbeListJobs();
+    jobs->nodes = nodes;
+    jobs->nodeCount = nodeCount;
+    jobs->probes = probes;
+    jobs->probeCount = probeCount;
+    jobs->output = &output;
+    jobs->offsets.resize_uninitialized(size_t(nodeCount));
+    jobs->rangeCount = ConfigureNodeListBlocks(jobs->ranges, nodeCount, probeCount, 2000, workerCount);
+    for (int32_t b = 0; b < jobs->rangeCount; ++b)
+    {
+        jobs->lists[b].set_memory_label(kMemDynamicArray);
+        jobs->lists[b].reserve(size_t(jobs->ranges[b].rangeSize) * 2);
+    }
+    RunNodeListJobs(fence, &RendererProbeListJob, &RendererProbeListCombine, jobs, jobs->rangeCount);
 }

@@ -13,6 +13,7 @@
 class RenderNodeQueue;
 class VisibleLightList;
 struct RenderNode;
+struct VisibleReflectionProbe;
 
 struct RendererLightEntry
 {
@@ -34,3 +35,17 @@ void ScheduleRendererLightLists(int32_t renderingPath, const RenderNode* nodes, 
                                 RendererLightLists& output, JobFence& fence, int32_t workerCount);
 // The importance a light has for a node at that position.
 float ComputeRendererLightImportance(const struct VisibleLightEntry& light, const struct Vector3f& nodePosition);
+
+// For every render node, the visible reflection probes it samples, as
+// indices into the visible probes: node i's are [offset(i), offset(i + 1)).
+struct RendererProbeLists
+{
+    dynamic_array<int32_t> entries{kMemTempJobAlloc};
+    dynamic_array<int32_t> offsets{kMemTempJobAlloc};
+};
+
+// Nothing when there are no nodes or no visible probes. A node whose anchor
+// names a visible probe samples that one alone; otherwise every visible probe
+// whose box meets the node's probe bounds, in visible order.
+void ScheduleRendererProbeLists(const RenderNode* nodes, int32_t nodeCount, const VisibleReflectionProbe* probes,
+                                int32_t probeCount, RendererProbeLists& output, JobFence& fence, int32_t workerCount);

@@ -32,11 +32,24 @@ RendererScene::RendererScene()
       m_IterationDepth(0),
       m_RebuildStatic(0)
 {
+    GetCullingOutputCallbacks().Register(&OnCullingOutput, this);
 }
 
 RendererScene::~RendererScene()
 {
+    GetCullingOutputCallbacks().Unregister(&OnCullingOutput, this);
     delete m_Intermediate;
+}
+
+CallbackArray<const RendererCullingOutput&>& GetCullingOutputCallbacks()
+{
+    static CallbackArray<const RendererCullingOutput&> s_List;
+    return s_List;
+}
+
+void RendererScene::OnCullingOutput(void* scene, const RendererCullingOutput& output)
+{
+    static_cast<RendererScene*>(scene)->ReportBecameVisible(output);
 }
 
 int32_t RendererScene::AddRenderer(Renderer* renderer)

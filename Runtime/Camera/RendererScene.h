@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Geometry/AABB.h"
+#include "Runtime/Utilities/CallbackArray.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class BaseRenderer;
@@ -49,6 +50,10 @@ struct RendererCullingOutput
     uint32_t dynamicCount = 0;
 };
 
+// The engine's culling-output list: invoked after each camera's culling with
+// what it saw; the renderer scene registers on it while it exists.
+CallbackArray<const RendererCullingOutput&>& GetCullingOutputCallbacks();
+
 class RendererScene
 {
 public:
@@ -66,7 +71,10 @@ public:
     bool IsIterating() const { return m_IterationDepth > 0; }
     void ApplyPendingChanges();
     void ApplyPendingChangesAndStatic();
+    // The scene hears each camera's culling output through the engine's
+    // culling-output list, on which it stays while it exists.
     void ReportBecameVisible(const RendererCullingOutput& output);
+    static void OnCullingOutput(void* scene, const RendererCullingOutput& output);
     void EndFrameVisibility();
     void ClearIntermediateRenderers();
 

@@ -85,7 +85,8 @@ SharedSceneRenderData* SceneCullResults::GetSharedRenderData()
         return m_SharedRenderData;
     m_SharedRenderData = NewSharedRecord<SharedSceneRenderData>(kMemTempJobAlloc);
     SharedSceneRenderData& data = *m_SharedRenderData;
-    PrepareRenderNodesForCullResults(*this, 3, data.nodeQueue);
+    data.probes.Fill();
+    PrepareRenderNodesForCullResults(*this, 3, data.nodeQueue, &data.probes);
     for (JobFence& fence : rendererFences)
         SyncFence(fence);
     SyncFence(lightFence);
@@ -110,6 +111,15 @@ SharedSceneRenderData* SceneCullResults::GetSharedRenderData()
     SyncFence(probeCullFence);
     SyncFence(probeFinishFence);
     data.visibleReflectionProbes = visibleReflectionProbes;
+    if (const ReflectionProbes* manager = GetReflectionProbes())
+    {
+        ScopedMutexLock lock(manager->GetProbeData().mutex);
+        data.defaultReflection = manager->GetProbeData().defaults[0];
+    }
+    JobFence probeFence;
+    ScheduleRendererProbeLists(data.nodeQueue.GetNodes(), data.nodeQueue.GetNodeCount(), data.visibleReflectionProbes.data(),
+                               int32_t(data.visibleReflectionProbes.size()), data.probeLists, probeFence, workerCount);
+    SyncFence(probeFence);
     return m_SharedRenderData;
 }
 
@@ -451,15 +461,14 @@ void CullScene(SceneCullResults& results)
         SyncFence(fence);
     for (JobFence& fence : results.filterFences)
         SyncFence(fence);
-    RendererScene* scene = results.reportToScene ? GetRendererScenePtr() : nullptr;
-    if (scene != nullptr)
+    if (results.reportToScene)
     {
         RendererCullingOutput output;
         output.visibleStatic = results.visible[kRendererListStatic].data();
         output.staticCount = uint32_t(results.visibleCounts[kRendererListStatic]);
         output.visibleDynamic = results.visible[kRendererListDynamic].data();
         output.dynamicCount = uint32_t(results.visibleCounts[kRendererListDynamic]);
-        scene->ReportBecameVisible(output);
+        GetCullingOutputCallbacks().Invoke(output);
     }
 
     // 7. Filtering complete: the collected lists, then "OnWillRenderObject".

@@ -15,6 +15,7 @@
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererLightLists.h"
+#include "Runtime/Camera/SceneProbeContext.h"
 #include "Runtime/Camera/SharedLightingRecord.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Quaternion.h"
@@ -149,8 +150,9 @@ struct ShadowCasterLight
 };
 
 // What the render loops of one camera render share across threads: the node
-// queue, a copy of the visible lights and each node's light list. Counted:
-// render-thread work may hold it past the results.
+// queue, a copy of the visible lights, each node's light and reflection-probe
+// lists and the probes the nodes were filled from. Counted: render-thread
+// work may hold it past the results.
 class SharedSceneRenderData : public SharedLightingRecord
 {
 public:
@@ -160,6 +162,10 @@ public:
     VisibleLightList visibleLights;
     RendererLightLists lightLists;
     dynamic_array<VisibleReflectionProbe> visibleReflectionProbes{kMemTempJobAlloc};
+    RendererProbeLists probeLists;
+    SceneProbeContext probes;
+    // The scene's default reflection (the manager's default record).
+    ReflectionProbeDefaultRecord defaultReflection;
 };
 
 // Job data that lives until the results' jobs are complete.

@@ -17,9 +17,14 @@ namespace
         alignas(FixedSizePool) unsigned char storage[sizeof(FixedSizePool)];
         FixedSizePool* pool = nullptr;
         InitCleanupNode node;
+        uint32_t blockSize = kIntermediateRendererBlockSize;
+        uint32_t pageSize = kIntermediateRendererPageSize;
     };
     RendererPool s_InstancedPool;
     RendererPool s_IndirectPool;
+    // The mesh intermediate renderers' pool; no renderer kind here takes
+    // blocks from it.
+    RendererPool s_MeshPool{{}, nullptr, {}, kMeshIntermediateRendererBlockSize, kMeshIntermediateRendererPageSize};
 
     void CreatePool(void* userData)
     {
@@ -27,7 +32,7 @@ namespace
         if (holder.pool != nullptr)
             return;
         holder.pool = new (holder.storage) FixedSizePool();
-        holder.pool->Init(kMemPoolAlloc, kIntermediateRendererBlockSize, kIntermediateRendererPageSize, 16);
+        holder.pool->Init(kMemPoolAlloc, holder.blockSize, holder.pageSize, 16);
     }
     void DestroyPool(void* userData)
     {
@@ -49,6 +54,7 @@ namespace
             s_DeviceMutex = new (s_MutexStorage) Mutex();
             RegisterInitCleanupNode(&s_InstancedPool.node, CreatePool, DestroyPool, -1, &s_InstancedPool);
             RegisterInitCleanupNode(&s_IndirectPool.node, CreatePool, DestroyPool, -1, &s_IndirectPool);
+            RegisterInitCleanupNode(&s_MeshPool.node, CreatePool, DestroyPool, -1, &s_MeshPool);
         }
     } s_StartModule;
 }
@@ -57,3 +63,4 @@ Mutex& GetGfxDeviceMutex() { return *s_DeviceMutex; }
 ThreadId GetGfxDeviceModuleThread() { return s_ModuleThread; }
 FixedSizePool* GetInstancedMeshIntermediateRendererPool() { return s_InstancedPool.pool; }
 FixedSizePool* GetIndirectMeshIntermediateRendererPool() { return s_IndirectPool.pool; }
+FixedSizePool* GetMeshIntermediateRendererPool() { return s_MeshPool.pool; }

@@ -6,6 +6,8 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Jobs/BlockRangeJob.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -123,6 +125,18 @@ LODGroupSelectionData* LODGroupManager::FindGroupOf(const TransformAccess& acces
     return nullptr;
 }
 
+void LODGroupManager::UpdatePositionBlock(void* userData, unsigned block)
+{
+    PositionUpdate& update = *static_cast<PositionUpdate*>(userData);
+    const BlockRange& range = update.ranges[block];
+    for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+    {
+        const TransformAccess& access = update.changed[i];
+        if (LODGroupSelectionData* data = update.manager->FindGroupOf(access))
+            data->worldReferencePoint = access.hierarchy->TransformPoint(int32_t(access.index), data->group->localReferencePoint);
+    }
+}
+
 void LODGroupManager::UpdateChangedGroups()
 {
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
@@ -132,10 +146,23 @@ void LODGroupManager::UpdateChangedGroups()
     if (m_PositionRotationSystem != -1)
     {
         dispatch->GetAndClearChangedTransforms(m_PositionRotationSystem, changed);
-        for (const TransformAccess& access : changed)
-            if (LODGroupSelectionData* data = FindGroupOf(access))
-                data->worldReferencePoint =
-                    access.hierarchy->TransformPoint(int32_t(access.index), data->group->localReferencePoint);
+        // Each changed transform writes only its own group's entry, so the
+        // blocks run side by side.
+        PositionUpdate update{this, changed.data(), {}, 0};
+        if (!changed.empty())
+            update.rangeCount = ConfigureBlockRanges(update.ranges, int(changed.size()),
+                                                 CalculateJobCountWithMinIndicesPerJob(int(changed.size()), 32));
+        if (GetJobQueue() == nullptr || update.rangeCount <= 1)
+        {
+            for (int32_t b = 0; b < update.rangeCount; ++b)
+                UpdatePositionBlock(&update, unsigned(b));
+        }
+        else
+        {
+            JobFence fence;
+            ScheduleJobForEach(fence, &UpdatePositionBlock, &update, update.rangeCount);
+            SyncFence(fence);
+        }
     }
     changed.clear();
     if (m_ScaleSystem != -1)

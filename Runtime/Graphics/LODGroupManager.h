@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
@@ -116,6 +117,15 @@ public:
 private:
     CameraLODData& FindOrCreateCameraData(int32_t cameraID);
     LODGroupSelectionData* FindGroupOf(const struct TransformAccess& access);
+    // The position update's job: a block of the changed transforms.
+    struct PositionUpdate
+    {
+        LODGroupManager* manager;
+        const struct TransformAccess* changed;
+        BlockRange ranges[16];
+        int32_t rangeCount;
+    };
+    static void UpdatePositionBlock(void* userData, unsigned block);
 
     int32_t m_ManagerIndex;
     dynamic_array<LODGroupSelectionData> m_SelectionData;

@@ -131,6 +131,9 @@ public:
     // which is updated.
     virtual void Interpolate(const Vector3f& position, uint32_t& tetrahedron, LightProbeSample& out) const;
     virtual void SampleFromIndex(uint32_t index, LightProbeSample& out) const;
+    // The index of the proxy volume on the game object (by id) this frame,
+    // -1 when it has none or the volumes are not in use.
+    virtual int16_t GetProxyVolumeIndex(int32_t /*gameObjectID*/) const { return -1; }
 };
 
 // A linear scratch of the thread that prepares nodes.

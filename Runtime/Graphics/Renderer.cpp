@@ -10,10 +10,12 @@
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/BaseClasses/TagManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
@@ -149,9 +151,39 @@ void Renderer::CleanupBeforeDestroy()
 void Renderer::AwakeAfterLoad(int mode)
 {
     Super::AwakeAfterLoad(mode);
+    // A renderer that enters the scene here registers its anchor on the way
+    // in; one already in the scene swaps the anchor it held for the read one.
+    const bool wasInScene = IsInScene();
     UpdateAll();
-    if (IsInScene())
-        m_PreviousProbeAnchor = 0;
+    if (wasInScene && IsInScene())
+        if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        {
+            anchors->RemoveAnchor(m_PreviousProbeAnchor);
+            anchors->AddAnchor(m_ProbeAnchor.GetInstanceID());
+        }
+    m_PreviousProbeAnchor = 0;
+}
+
+void Renderer::SetProbeAnchor(InstanceID transform)
+{
+    ReflectionProbeAnchorManager* anchors = IsInScene() ? ReflectionProbeAnchorManager::Get() : nullptr;
+    if (anchors != nullptr)
+        anchors->RemoveAnchor(m_ProbeAnchor.GetInstanceID());
+    m_ProbeAnchor.SetInstanceID(transform);
+    if (anchors != nullptr)
+        anchors->AddAnchor(transform);
+}
+
+int16_t GetRendererProbeProxyVolumeId(const RenderNodeProbeContext* context, const Renderer& renderer)
+{
+    if (context == nullptr || renderer.GetRendererData().GetLightProbeUsage() != 2)
+        return -1;
+    const GameObject* own = renderer.GetGameObjectPtr();
+    int16_t index = own != nullptr ? context->GetProxyVolumeIndex(own->GetInstanceID()) : int16_t(-1);
+    const InstanceID overrideID = renderer.GetLightProbeVolumeOverrideID();
+    if (index == -1 && overrideID != 0)
+        index = context->GetProxyVolumeIndex(overrideID);
+    return index;
 }
 
 void Renderer::Reset()
@@ -258,6 +290,8 @@ void Renderer::EnterScene()
         SetParentHierarchyInterest(*m_GameObject, true);
     else
         ++inserted.first->second;
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->AddAnchor(m_ProbeAnchor.GetInstanceID());
     AddToScene();
     UpdateSceneHandle();
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
@@ -283,6 +317,8 @@ void Renderer::LeaveScene()
             ParentHierarchyCounts().erase(found);
         }
     }
+    if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
+        anchors->RemoveAnchor(m_ProbeAnchor.GetInstanceID());
     RemoveFromScene();
     if (TextureStreamingManager* streaming = GetTextureStreamingManagerPtr())
         streaming->RemoveRenderer(*this);
@@ -583,6 +619,11 @@ void Renderer::FillPerMaterialProperties(RenderNodeScratch& scratch, RenderNode&
 
 uint32_t Renderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
 {
+    return FillRenderNode(nodes, args, true);
+}
+
+uint32_t Renderer::FillRenderNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread)
+{
     RenderNode& node = nodes[args.index];
     uint32_t groupIndex = 0;
     uint8_t mask = 0;
@@ -600,13 +641,12 @@ uint32_t Renderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args
     }
     node.lodMask = mask;
     node.instanceID = GetInstanceID();
-    // No renderer names its proxy volume yet: usage 2 falls back to blending.
     // A stored anchor may name an object of another type: it is only a
     // transform once checked.
     Object* anchorObject = m_ProbeAnchor.GetInstanceID() != 0 ? FindObjectInRegistry(m_ProbeAnchor.GetInstanceID()) : nullptr;
     Transform* anchor = anchorObject != nullptr && anchorObject->Is<Transform>() ? static_cast<Transform*>(anchorObject) : nullptr;
-    FillRenderNodeProbeData(anchor, m_CachedTetrahedron, -1, args.probeContext, node);
-    FillRenderNodeMaterialList(*this, scratch, node, true);
+    FillRenderNodeProbeData(anchor, m_CachedTetrahedron, GetRendererProbeProxyVolumeId(args.probeContext, *this), args.probeContext, node);
+    FillRenderNodeMaterialList(*this, scratch, node, onMainThread);
     node.perTypeData = nullptr;
     node.drawCallback = nullptr;
     node.drawWithPreviousPositionsCallback = nullptr;
@@ -690,6 +730,7 @@ void InitializeRendererModule()
         s_ParentHierarchySystem =
             dispatch->RegisterSystem("Renderer::kSystemParentHierarchy", kHierarchyParentChanged, &OnParentHierarchyChanged);
     GetGlobalCallbacks().Get<kGlobalCallbackRootChangedScene>().Register(&OnRootChangedScene);
+    RegisterRendererAnimationBindings();
 }
 
 void CleanupRendererModule()
@@ -699,6 +740,7 @@ void CleanupRendererModule()
         dispatch->UnregisterSystem(s_ParentHierarchySystem);
     s_ParentHierarchySystem = -1;
     GetGlobalCallbacks().Get<kGlobalCallbackRootChangedScene>().Unregister(&OnRootChangedScene);
+    UnregisterRendererAnimationBindings();
     ParentHierarchyCounts().clear();
 }
 

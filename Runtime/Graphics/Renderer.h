@@ -67,6 +67,9 @@ public:
 
     // BaseRenderer ------------------------------------------------------------
     uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override;
+    // The node fill; off the main thread only materials already loaded are
+    // taken (nothing is loaded from a job).
+    uint32_t FillRenderNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread);
     uint32_t GetLayer() const override;
     int32_t GetMaterialCount() const override { return int32_t(m_Materials.size()); }
     InstanceID GetMaterialID(int32_t index) const override { return m_Materials[index]; }
@@ -143,6 +146,10 @@ public:
     // Probes ----------------------------------------------------------------------
     InstanceID GetProbeAnchorID() const { return m_ProbeAnchor.GetInstanceID(); }
     InstanceID GetLightProbeVolumeOverrideID() const { return m_LightProbeVolumeOverride.GetInstanceID(); }
+    // A renderer in the scene keeps its anchor registered with the anchor
+    // service; changing it moves the registration.
+    void SetProbeAnchor(InstanceID transform);
+    void SetLightProbeVolumeOverride(InstanceID gameObject) { m_LightProbeVolumeOverride.SetInstanceID(gameObject); }
     uint32_t& GetCachedTetrahedron() { return m_CachedTetrahedron; }
 
     const dynamic_array<InstanceID>& GetMaterialIDs() const { return m_Materials; }
@@ -263,3 +270,8 @@ void InitializeRendererModule();
 void CleanupRendererModule();
 
 void RegisterRendererType();
+
+// The index of the proxy volume the renderer uses this frame: that of its
+// game object, else that of its override object, when its light-probe usage
+// is 2 and the context has volumes in use; else -1.
+int16_t GetRendererProbeProxyVolumeId(const RenderNodeProbeContext* context, const Renderer& renderer);

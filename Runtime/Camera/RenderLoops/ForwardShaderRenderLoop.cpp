@@ -374,12 +374,26 @@ namespace
         ForwardRendererLighting renderer;
         renderer.layer = node.layer;
         renderer.bounds = &node.rendererData.worldAABB;
-        renderer.probeAnchorPosition = node.rendererData.worldAABB.m_Center;
+        renderer.probeAnchorPosition = node.probeLookupBounds.m_Center;
         renderer.useProxyVolume = node.rendererData.GetLightProbeUsage() == 2;
         renderer.proxyVolumeIndex = node.lightProbeProxyVolumeIndex;
         ForwardLightFlags flags;
         flags.maxPixelLights = loop.pixelLightCount;
         flags.flags = uint8_t((lightmapped ? 1u : 0u) | (vertexLit ? 2u : 0u));
+        // A probe-lit object takes the light-probe SH at its anchor, found
+        // from the cell its node was filled from.
+        ForwardLightProbeContext probes;
+        uint32_t hint = node.lightProbeSample.tetrahedron;
+        if (shared != nullptr && !vertexLit)
+        {
+            const int probeMode = SelectRenderNodeProbeMode(shared->probes.flags, node, false);
+            if (probeMode >= 2 && probeMode <= 4)
+            {
+                flags.flags |= uint8_t(probeMode << kForwardLightsSHModeShift);
+                probes.probes = &shared->probes;
+                probes.tetrahedronHint = &hint;
+            }
+        }
         if (!vertexLit)
         {
             if (!subShader.hasForwardAdd)
@@ -389,7 +403,7 @@ namespace
         }
         const size_t offset = BuildForwardLightBlock(loop.lightBlocks, candidates, candidateCount,
                                                      shared != nullptr ? shared->visibleLights : s_NoLights, renderer, nullptr,
-                                                     false, flags, 0.0f, ForwardLightProbeContext());
+                                                     false, flags, 0.0f, probes);
         return uint32_t(offset);
     }
 }
@@ -410,6 +424,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     loop->shadowmaskMode = quality != nullptr ? quality->shadowmaskMode : 0;
     loop->objects.assign(objects.begin(), objects.end());
     loop->lightOffsets.reserve(objects.size());
+    if (context.sharedData != nullptr)
+        loop->reflections.resize_initialized(objects.size());
     loop->lightBlocks.reserve(objects.size() * kLightsBlockReserve);
     loop->passes.reserve(objects.size());
 
@@ -445,6 +461,8 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
         const ShaderKitSubShader& subShader = kit->GetSubShader(object.subshader);
         const uint32_t offset = BuildObjectLights(*loop, context, node, object.nodeIndex, subShader, lightmapped, objectVertexLit);
         loop->lightOffsets[i] = offset;
+        if (context.sharedData != nullptr)
+            SelectNodeReflectionProbes(*context.sharedData, int32_t(object.nodeIndex), node, loop->reflections[i]);
         const bool hasAddLights = GetForwardLightBlock(loop->lightBlocks, offset).pixelLightCount > 0;
         AddObjectPasses(*loop, i, subShader, softVegetation, lightmapped, objectVertexLit, hasAddLights);
     }
@@ -646,6 +664,9 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
     LODFadeCache lodFade(batch);
     LightColorCache lightColor(batch);
     SHCache sh(batch, scratch.passContext);
+    ReflectionState reflection;
+    if (!loop.reflections.empty())
+        InitReflectionState(reflection, &batch, device, &scratch.properties);
     Vector4f ambient[7];
     GetZeroSHConstants(ambient);
     if (const RenderSettings* settings = GetRenderSettingsOrNull())
@@ -714,6 +735,8 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
             lightmapST.ApplyLightmapMatrix(node);
         lodFade.Apply(node.lodFade);
         ApplyObjectSH(sh, type, lights, ambient);
+        if (!loop.reflections.empty())
+            SetObjectReflectionPair(reflection, loop.reflections[entry.objectIndex]);
         if (type == kLightModeForwardBase)
             lightColor.Apply(MainLightOf(lights));
 

@@ -10,6 +10,7 @@
 #include <cstdint>
 
 #include "Runtime/Camera/GrabPasses.h"
+#include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Geometry/AABB.h"
@@ -80,6 +81,8 @@ struct ForwardShaderRenderLoop : GfxDeviceAsyncCommand::Arg
     dynamic_array<RenderObjectData> objects{kMemTempJobAlloc};
     dynamic_array<uint32_t> lightOffsets{kMemTempJobAlloc};
     dynamic_array<uint8_t> lightBlocks{kMemTempJobAlloc};
+    // Each object's reflection probes (empty without shared render data).
+    dynamic_array<ReflectionProbePair> reflections{kMemTempJobAlloc};
     dynamic_array<RenderPassData> passes{kMemTempJobAlloc};
     ForwardShadowLight mainShadowLight;
     bool hasMainShadowLight = false;

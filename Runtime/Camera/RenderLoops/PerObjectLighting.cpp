@@ -4,7 +4,9 @@
 #include <cstring>
 
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/ReflectionProbeSelection.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -473,6 +475,91 @@ void SetObjectReflectionPair(ReflectionState& state, const ReflectionProbePair& 
         WriteTexture(*state.device, kBuiltinTexSpecCube0 + i, pair.probes[i].textureId, kTexDimCube);
         WriteSheetTexture(state.sheet, kBuiltinTexSpecCube0 + i, pair.probes[i].textureId, kTexDimCube);
     }
+}
+
+namespace
+{
+    // A slot holds the box, the texture id (exact as a float: ids are small
+    // counters), the decode vector, the probe position and the box-projection
+    // flag: the pair's layout.
+    ReflectionProbeSampleData MakeSampleData(const Vector3f& center, const Vector3f& extents, int32_t textureId,
+                                             const Vector4f& decode, const Vector3f& position)
+    {
+        ReflectionProbeSampleData probe;
+        probe.box = AABB(center, extents);
+        probe.shaderData[0] = float(textureId);
+        probe.shaderData[1] = decode.x;
+        probe.shaderData[2] = decode.y;
+        probe.shaderData[3] = decode.z;
+        probe.shaderData[4] = decode.w;
+        probe.decode[0] = position.x;
+        probe.decode[1] = position.y;
+        probe.decode[2] = position.z;
+        return probe;
+    }
+
+    void SlotToProbe(const float slot[ReflectionProbeSelection::kSlotFloats], ReflectionProbePair::Probe& out)
+    {
+        out.center = Vector3f(slot[0], slot[1], slot[2]);
+        out.extents = Vector3f(slot[3], slot[4], slot[5]);
+        out.textureId = int32_t(slot[6]);
+        out.hdrDecode = Vector4f(slot[7], slot[8], slot[9], slot[10]);
+        out.position = Vector4f(slot[11], slot[12], slot[13], slot[14]);
+    }
+
+    ReflectionProbeSampleData SampleDataOf(const VisibleReflectionProbe& visible)
+    {
+        ReflectionProbeSampleData probe = MakeSampleData(visible.box.center, visible.box.extents, visible.record.textureID,
+                                                         visible.record.hdrDecode, visible.record.localToWorld.GetPosition());
+        probe.boxProjection = visible.record.boxProjection;
+        probe.importance = visible.record.importance;
+        return probe;
+    }
+}
+
+void SelectNodeReflectionProbes(const SharedSceneRenderData& shared, int32_t nodeIndex, const RenderNode& node,
+                                ReflectionProbePair& out)
+{
+    const ReflectionProbeDefaultRecord& sky = shared.defaultReflection;
+    ReflectionProbeSelection defaults;
+    FillReflectionProbeSlot(defaults.slots[0],
+                            MakeSampleData(sky.center, sky.extents, sky.textureID, sky.hdrDecode, Vector3f(0.0f, 0.0f, 0.0f)));
+    std::memcpy(defaults.slots[1], defaults.slots[0], sizeof(defaults.slots[0]));
+    defaults.blend = 1.0f;
+
+    const RendererProbeLists& lists = shared.probeLists;
+    const int32_t probeCount = int32_t(shared.visibleReflectionProbes.size());
+    int32_t begin = 0, end = 0;
+    if (nodeIndex >= 0 && size_t(nodeIndex) + 1 < lists.offsets.size())
+    {
+        begin = lists.offsets[size_t(nodeIndex)];
+        end = std::min<int32_t>(lists.offsets[size_t(nodeIndex) + 1], int32_t(lists.entries.size()));
+    }
+    const uint32_t usage = (node.rendererData.flags & kRendererReflectionProbeMask) >> kRendererReflectionProbeShift;
+    dynamic_array<ReflectionProbeSampleData> probes(kMemTempAlloc);
+    dynamic_array<int32_t> candidates(kMemTempAlloc);
+    ReflectionProbeRendererInputs inputs;
+    inputs.usage = int32_t(usage);
+    inputs.bounds = node.probeLookupBounds;
+    for (int32_t i = begin; usage != 0 && i < end; ++i)
+    {
+        const int32_t visible = lists.entries[size_t(i)];
+        if (visible < 0 || visible >= probeCount)
+            continue;
+        const VisibleReflectionProbe& probe = shared.visibleReflectionProbes[size_t(visible)];
+        if (node.anchorIndex0 != -1 && probe.index == node.anchorIndex0)
+        {
+            inputs.fixedProbe = int32_t(probes.size());
+            inputs.fixedImportance = node.anchorIndex1;
+        }
+        candidates.push_back(int32_t(probes.size()));
+        probes.push_back(SampleDataOf(probe));
+    }
+    ReflectionProbeSelection selected;
+    SelectReflectionProbes(defaults, probes.data(), inputs, candidates.data(), int32_t(candidates.size()), selected);
+    SlotToProbe(selected.slots[0], out.probes[0]);
+    SlotToProbe(selected.slots[1], out.probes[1]);
+    out.blend = selected.blend;
 }
 
 // ---------------------------------------------------------------------------

@@ -17,6 +17,8 @@
 
 class BatchRenderer;
 class GfxDevice;
+class SharedSceneRenderData;
+struct RenderNode;
 class LightProbes;
 class PendingPropertySheet;
 struct GlobalShaderState;
@@ -163,6 +165,11 @@ void InitReflectionState(ReflectionState& state, BatchRenderer* batch, GfxDevice
 void ApplyReflectionPairToDevice(GfxDevice& device, const ReflectionProbePair& pair);
 // Writes on change only.
 void SetObjectReflectionPair(ReflectionState& state, const ReflectionProbePair& pair);
+// The two probes a node samples and their blend, chosen from its probe list
+// (a node anchored to a visible probe takes that one); without a usable probe
+// both are the scene's default reflection.
+void SelectNodeReflectionProbes(const SharedSceneRenderData& shared, int32_t nodeIndex, const RenderNode& node,
+                                ReflectionProbePair& out);
 
 // Per-draw vector of the sheet: flags bit 0 a colour (linearised in linear
 // colour space), bit 1 no lookup (always a new pending entry).

@@ -11,6 +11,7 @@
 #include <functional>
 #include <initializer_list>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,6 +40,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -54,6 +56,8 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Skybox.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -63,6 +67,7 @@
 #include "Runtime/Graphics/FlareManager.h"
 #include "Runtime/Graphics/Image.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Math/Quaternion.h"
@@ -1377,6 +1382,39 @@ ScriptMapper* MakeFilterShaderMapper(MakeMaterial make)
     return mapper;
 }
 
+// Mesh renderers fill their nodes in the preparation jobs; one whose mesh
+// waits for an upload is handed to the main thread, which uploads it first.
+TEST_F(CameraOnMesa, MeshNodesAreFilledInJobsAndPendingMeshesOnTheMainThread)
+{
+    Mesh* uploaded = NewMeshWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    uploaded->UploadToDevice();
+    Mesh* pending = NewMeshWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    ASSERT_NE(pending->GetDirtyFlags() & kMeshDirtyVertices, 0);
+    Keep(static_cast<Object*>(uploaded));
+    Keep(static_cast<Object*>(pending));
+    Material* material = NewMaterial("Vezoz/Forward Lambert");
+    for (int i = 0; i < 300; ++i)
+        NewMeshObject(i == 150 ? pending : uploaded, material,
+                      Vector3f(float(i % 10) - 5.0f, float(i / 10 % 10) - 5.0f, 30.0f + float(i / 100)), Quaternionf::identity());
+    Camera* camera = NewCamera(NewTarget(kSize));
+    SceneCullResults results;
+    results.workerCount = 4;
+    camera->Cull(results);
+    SharedSceneRenderData* shared = results.GetSharedRenderData();
+    ASSERT_EQ(shared->nodeQueue.GetNodeCount(), 300);
+    std::set<int32_t> seen;
+    for (int32_t n = 0; n < 300; ++n)
+    {
+        const RenderNode& node = shared->nodeQueue.GetNodes()[n];
+        seen.insert(node.instanceID);
+        EXPECT_NE(node.perTypeData, nullptr);
+        EXPECT_EQ(node.drawCallback, &DrawMeshNode);
+    }
+    EXPECT_EQ(seen.size(), 300u) << "every renderer once";
+    EXPECT_EQ(pending->GetDirtyFlags() & (kMeshDirtyVertices | kMeshDirtyIndices), 0) << "uploaded on the main thread";
+    results.WaitForJobs();
+}
+
 // A realtime probe inside a room whose six walls have six colours (a sky of
 // six flat faces): each face of its capture shows the wall along its axis.
 TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
@@ -1462,6 +1500,24 @@ TEST_F(CameraOnMesa, ARealtimeProbeCapturesEachWallOnItsCubeFace)
         for (int i = 0; i < 3; ++i)
             EXPECT_NEAR(texel.GetImageData()[i], mean[i], 2.0f) << "last level, face " << face << " channel " << i;
     }
+
+    // A mirror sphere at the probe, seen from in front through the forward
+    // loop, shows the walls the probe captured: the front wall in its middle,
+    // the side walls and floor and ceiling towards its rim. Compared with
+    // Runtime/Camera/Tests/data/probe-reflection-sphere.png
+    // (VZ_REWRITE_REFERENCE_IMAGES=1 writes it again).
+    Material* mirror = NewMaterial("Vezoz/Probe Reflection");
+    ASSERT_NE(mirror, nullptr);
+    NewMeshObject(BuiltinMesh(10200), mirror, Vector3f(3.0f, -2.0f, 7.0f), Quaternionf::identity());
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(3.0f, -2.0f, 5.5f));
+    camera->SetFieldOfView(40.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.2f, 0.2f, 0.2f, 1.0f));
+    RenderThroughLoop(*camera, target);
+    ExpectKeptPicture(Read(), std::string(VZ_TEST_DATA_DIR) + "/probe-reflection-sphere.png", "probe-reflection-sphere", 200);
+
     RenderTexture::SetActive(nullptr);
     DestroyObjectHighLevel(go, true);
     ReflectionProbes::OnActiveSceneChanged();
@@ -1497,6 +1553,24 @@ void RecordRender(Camera& camera)
                                 camera.GetAspect(), camera.GetOrthographicSize(), camera.GetNear(), camera.GetFar(),
                                 quality != nullptr ? quality->GetCurrent().shadowDistance : -1.0f, camera.GetOrthographic(),
                                 camera.GetBackgroundColor(), camera.GetClearFlags(), camera.GetCullingMask()});
+}
+
+// What a stereo eye's face render sees: its view, the keyword and the eye.
+struct SeenEye
+{
+    Vector3f forward;
+    bool keyword;
+    float eye;
+};
+std::vector<SeenEye> s_SeenEyes;
+void RecordEye(Camera& camera)
+{
+    const Matrix4x4f& view = camera.GetWorldToCameraMatrix();
+    int32_t eyeIndex = -1;
+    FindBuiltinVectorParam("vezoz_StereoEyeIndex", &eyeIndex);
+    s_SeenEyes.push_back(SeenEye{Vector3f(-view.Get(2, 0), -view.Get(2, 1), -view.Get(2, 2)),
+                                 GlobalShaderState::Get()->keywords.IsEnabled(kKeywordStereoCubemapRender),
+                                 GetGfxDevice().GetBuiltinParamValues().vectors[eyeIndex].x});
 }
 
 TEST_F(CameraOnMesa, RenderingIntoACubeMapChecksItsTargetAndRestoresTheCamera)
@@ -1563,6 +1637,32 @@ TEST_F(CameraOnMesa, RenderingIntoACubeMapChecksItsTargetAndRestoresTheCamera)
         }
     }
     RemoveCameraPreRenderCallback(&RecordRender);
+
+    // A stereo eye turns the faces with the camera, and its renders see the
+    // keyword and the eye index; eye 2 keeps world-aligned faces.
+    camera->GetGameObject().QueryTransform()->SetRotation(EulerToQuaternion(Vector3f(0, 1.57079633f, 0), RotationOrder(4)));
+    AddCameraPreRenderCallback(&RecordEye);
+    struct EyeCase
+    {
+        int32_t eye;
+        Vector3f forward;
+        bool keyword;
+    };
+    const EyeCase eyes[] = {{1, {1, 0, 0}, true}, {0, {1, 0, 0}, true}, {2, {0, 0, 1}, false}};
+    for (const EyeCase& e : eyes)
+    {
+        s_SeenEyes.clear();
+        EXPECT_TRUE(camera->RenderIntoCubemap(cube, 0x10, nullptr, nullptr, 1, e.eye));
+        ASSERT_EQ(s_SeenEyes.size(), 1u) << "eye " << e.eye;
+        EXPECT_NEAR(Dot(s_SeenEyes[0].forward, e.forward), 1.0f, 1e-5f) << "eye " << e.eye;
+        EXPECT_EQ(s_SeenEyes[0].keyword, e.keyword) << "eye " << e.eye;
+        if (e.keyword)
+        {
+            EXPECT_EQ(s_SeenEyes[0].eye, float(e.eye));
+        }
+        EXPECT_FALSE(GlobalShaderState::Get()->keywords.IsEnabled(kKeywordStereoCubemapRender)) << "removed after the face";
+    }
+    RemoveCameraPreRenderCallback(&RecordEye);
     EXPECT_EQ(camera->GetFieldOfView(), 35.0f);
     EXPECT_EQ(camera->GetAspect(), 1.7f);
     EXPECT_EQ(camera->GetRenderingPath(), 2) << "a legacy deferred camera renders its faces forward and keeps its path";

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/SceneProbeContext.h"
 #include "Runtime/Camera/Tests/LightProbesTestSupport.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
@@ -285,6 +286,46 @@ void FillAsset(LightProbes& probes)
     probes.m_Data.m_ProbeSets.push_back(ProbeSetIndex{Hash128(7, 8), 0, (int32_t)count});
     probes.m_Data.m_NonTetrahedralizedProbeSetIndexMap.push_back(ProbeSetIndexMapEntry{Hash128(1, 2), 5});
     probes.SetName("probes");
+}
+
+// A camera's probe context hands the nodes the scene probes' SH: at a probe's
+// position its own coefficients, from any starting cell.
+TEST(LightProbes, TheCameraProbeContextSamplesTheSceneProbesForNodes)
+{
+    ScopedProbes probes;
+    FillAsset(*probes.probes);
+    SceneProbeContext context;
+    context.lightProbes = probes.probes;
+    for (uint32_t probe : {0u, 5u, 7u})
+    {
+        const Vector3f at = probes->m_Data.m_Positions[probe];
+        uint32_t hint = 0xFFFFFFFFu;
+        LightProbeSample sample;
+        context.Interpolate(at, hint, sample);
+        EXPECT_NE(hint, 0xFFFFFFFFu) << "the cell it ended in is kept";
+        EXPECT_EQ(sample.tetrahedron, hint);
+        for (int k = 0; k < SphericalHarmonicsL2::kFloatCount; ++k)
+            EXPECT_NEAR(sample.sh[k], probes->m_BakedCoefficients[probe].sh[k], 1e-4f) << probe << " " << k;
+
+        context.SampleFromIndex(probe, sample);
+        EXPECT_EQ(sample.sh[3], probes->m_BakedCoefficients[probe].sh[3]) << "a custom probe index is the probe itself";
+
+        // The node fill samples at the bounds' centre through the context.
+        RenderNode node;
+        node.rendererData.flags = (node.rendererData.flags & ~kRendererLightProbeMask) | (1u << kRendererLightProbeShift);
+        node.rendererData.worldAABB = AABB(at, Vector3f(0.1f, 0.1f, 0.1f));
+        uint32_t cached = 0xFFFFFFFFu;
+        FillRenderNodeProbeData(nullptr, cached, -1, &context, node);
+        EXPECT_NEAR(node.lightProbeSample.sh[0], probes->m_BakedCoefficients[probe].sh[0], 1e-4f);
+        EXPECT_EQ(cached, hint) << "the renderer's cached cell follows";
+    }
+
+    SceneProbeContext none;
+    uint32_t hint = 3;
+    LightProbeSample sample;
+    none.Interpolate(Vector3f(0, 0, 0), hint, sample);
+    EXPECT_EQ(sample.sh[0], 0.0f);
+    EXPECT_EQ(sample.tetrahedron, 0xFFFFFFFFu) << "no probes in the scene";
 }
 
 void ExpectSameAsset(const LightProbes& a, const LightProbes& b)

@@ -105,4 +105,74 @@ TEST(RendererLightLists, ImportanceBakingAndOffScreenFlags)
         EXPECT_EQ(out.offsets[3], int32_t(out.entries.size()));
     }
 }
+
+namespace
+{
+    VisibleReflectionProbe ProbeAt(int64_t managerIndex, const Vector3f& center, float halfSize)
+    {
+        VisibleReflectionProbe probe;
+        probe.index = managerIndex;
+        probe.box.center = center;
+        probe.box.extents = Vector3f(halfSize, halfSize, halfSize);
+        return probe;
+    }
+
+    RenderNode ProbeNode(const Vector3f& position, uint32_t reflectionUsage, int16_t anchorProbe)
+    {
+        RenderNode node = NodeAt(position);
+        node.rendererData.flags = (node.rendererData.flags & ~kRendererReflectionProbeMask) |
+                                  (reflectionUsage << kRendererReflectionProbeShift);
+        node.probeLookupBounds = node.rendererData.worldAABB;
+        node.anchorIndex0 = anchorProbe;
+        return node;
+    }
+}
+
+TEST(RendererProbeLists, AnchorsOverlapsAndProbeBits)
+{
+    // Visible probes 0..2 are the manager's probes 7, 3 and 9; 0 and 1
+    // overlap at the origin, 2 lies far away.
+    const std::vector<VisibleReflectionProbe> probes = {ProbeAt(7, Vector3f(0, 0, 0), 2.0f), ProbeAt(3, Vector3f(1, 0, 0), 2.0f),
+                                                        ProbeAt(9, Vector3f(50, 0, 0), 1.0f)};
+    struct Case
+    {
+        const char* what;
+        RenderNode node;
+        std::vector<int32_t> expected;
+    };
+    const Case cases[] = {
+        {"overlapping probes in visible order", ProbeNode(Vector3f(0, 0, 0), 1, -1), {0, 1}},
+        {"the anchor's probe alone, though others overlap", ProbeNode(Vector3f(0, 0, 0), 1, 3), {1}},
+        {"an anchor to a far visible probe still takes only it", ProbeNode(Vector3f(0, 0, 0), 2, 9), {2}},
+        {"an anchor no visible probe matches falls back to overlaps", ProbeNode(Vector3f(0, 0, 0), 1, 5), {0, 1}},
+        {"probe bits clear: nothing", ProbeNode(Vector3f(0, 0, 0), 0, 3), {}},
+        {"touching no box: nothing", ProbeNode(Vector3f(20, 0, 0), 1, -1), {}},
+    };
+    std::vector<RenderNode> nodes;
+    for (const Case& c : cases)
+        nodes.push_back(c.node);
+    for (int32_t workers : {0, 4})
+    {
+        RendererProbeLists out;
+        JobFence fence;
+        ScheduleRendererProbeLists(nodes.data(), int32_t(nodes.size()), probes.data(), int32_t(probes.size()), out, fence,
+                                   workers);
+        SyncFence(fence);
+        ASSERT_EQ(out.offsets.size(), nodes.size() + 1);
+        for (size_t i = 0; i < nodes.size(); ++i)
+        {
+            const std::vector<int32_t> got(out.entries.begin() + out.offsets[i], out.entries.begin() + out.offsets[i + 1]);
+            EXPECT_EQ(got, cases[i].expected) << cases[i].what;
+        }
+        EXPECT_EQ(out.offsets.back(), int32_t(out.entries.size()));
+    }
+
+    // No probes or no nodes: nothing is written.
+    RendererProbeLists none;
+    JobFence fence;
+    ScheduleRendererProbeLists(nodes.data(), int32_t(nodes.size()), probes.data(), 0, none, fence, 4);
+    ScheduleRendererProbeLists(nodes.data(), 0, probes.data(), int32_t(probes.size()), none, fence, 4);
+    SyncFence(fence);
+    EXPECT_TRUE(none.offsets.empty());
+}
 }

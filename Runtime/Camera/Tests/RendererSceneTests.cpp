@@ -29,6 +29,8 @@ protected:
         return Get<TestRenderer>(objects.back());
     }
     static std::vector<std::string>& Messages(Renderer* r) { return Get<VisibilityProbe>(&r->GetGameObject())->messages; }
+    // What a camera's culling reports, through the culling-output list the
+    // scene listens on.
     static void See(std::vector<Renderer*> renderers)
     {
         std::vector<int32_t> indices;
@@ -37,7 +39,7 @@ protected:
         RendererCullingOutput output;
         output.visibleDynamic = indices.data();
         output.dynamicCount = uint32_t(indices.size());
-        GetRendererScene().ReportBecameVisible(output);
+        GetCullingOutputCallbacks().Invoke(output);
     }
     RendererScene& scene = GetRendererScene();
     int32_t base = 0;

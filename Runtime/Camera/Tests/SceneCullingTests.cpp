@@ -18,10 +18,15 @@
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/Camera/Light/LightManager.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
+#include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -405,6 +410,75 @@ TEST_F(SceneCullingTest, TheResultsListTheProbesInViewWhoseMaskMeetsTheCamera)
     camera->Cull(none);
     EXPECT_TRUE(none.visibleReflectionProbes.empty());
     EXPECT_TRUE(none.probeCullFence.IsEmpty());
+}
+
+TEST_F(SceneCullingTest, EachNodeListsItsProbesAndAnAnchoredOneSamplesItsAnchorsProbe)
+{
+    // Two probes whose boxes both hold the renderers; the second is more
+    // important, so an unanchored renderer samples it first.
+    ReflectionProbe* probes[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        probes[i] = NewObject("Probe", "ReflectionProbe")->QueryComponent<ReflectionProbe>();
+        probes[i]->GetGameObject().QueryTransform()->SetPosition(Vector3f(float(i), 0, 20));
+        probes[i]->m_BoxSize = Vector3f(10, 10, 10);
+        probes[i]->m_Importance = i;
+    }
+    GetReflectionProbes()->UpdateProbeData();
+    Mesh* mesh = NewMesh();
+    GameObject* plain = NewObject("Plain", "MeshFilter", "MeshRenderer");
+    GameObject* anchored = NewObject("Anchored", "MeshFilter", "MeshRenderer");
+    for (GameObject* go : {plain, anchored})
+    {
+        go->QueryTransform()->SetPosition(Vector3f(0, 0, 20));
+        go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh);
+    }
+    MeshRenderer* anchoredRenderer = anchored->QueryComponent<MeshRenderer>();
+    const InstanceID anchor = probes[0]->GetGameObject().QueryTransform()->GetInstanceID();
+    anchoredRenderer->SetProbeAnchor(anchor);
+    ReflectionProbeAnchorManager& anchors = *ReflectionProbeAnchorManager::Get();
+    EXPECT_EQ(anchors.GetReferenceCount(anchor), 1) << "a renderer in the scene registers its anchor";
+
+    SceneCullResults results;
+    camera->Cull(results);
+    ASSERT_EQ(results.visibleReflectionProbes.size(), 2u);
+    SharedSceneRenderData* shared = results.GetSharedRenderData();
+    const RenderNode* nodes = shared->nodeQueue.GetNodes();
+    ASSERT_EQ(shared->nodeQueue.GetNodeCount(), 2);
+    ASSERT_EQ(shared->probeLists.offsets.size(), 3u);
+    for (int32_t n = 0; n < 2; ++n)
+    {
+        const bool isAnchored = nodes[n].instanceID == anchoredRenderer->GetInstanceID();
+        const int32_t count = shared->probeLists.offsets[n + 1] - shared->probeLists.offsets[n];
+        ReflectionProbePair pair;
+        SelectNodeReflectionProbes(*shared, n, nodes[n], pair);
+        if (isAnchored)
+        {
+            EXPECT_EQ(nodes[n].anchorIndex0, probes[0]->m_DataIndex);
+            EXPECT_EQ(count, 1) << "only the anchor's probe";
+            EXPECT_EQ(pair.probes[0].position.x, 0.0f) << "slot 0 is the anchor's probe";
+            EXPECT_EQ(pair.blend, 1.0f);
+        }
+        else
+        {
+            EXPECT_EQ(count, 2);
+            EXPECT_EQ(pair.probes[0].position.x, 1.0f) << "the more important probe first";
+            EXPECT_EQ(pair.probes[1].position.x, 0.0f);
+        }
+        EXPECT_EQ(pair.probes[0].textureId, results.visibleReflectionProbes[0].record.textureID);
+    }
+
+    // Leaving the scene drops the registration; a new anchor moves it.
+    anchoredRenderer->SetEnabled(false);
+    EXPECT_EQ(anchors.GetReferenceCount(anchor), 0);
+    anchoredRenderer->SetEnabled(true);
+    anchoredRenderer->SetProbeAnchor(plain->QueryTransform()->GetInstanceID());
+    EXPECT_EQ(anchors.GetReferenceCount(anchor), 0);
+    EXPECT_EQ(anchors.GetReferenceCount(plain->QueryTransform()->GetInstanceID()), 1);
+    anchoredRenderer->SetEnabled(false);
+    DestroyObject(plain);
+    DestroyObject(anchored);
+    DestroyMesh(mesh);
 }
 
 TEST_F(SceneCullingTest, PointLightsOutsideTheViewFadeAndRenderersHearTheyWillRender)

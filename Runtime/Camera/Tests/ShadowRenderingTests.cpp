@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
@@ -480,18 +481,6 @@ TEST(ShadowMapRendering, LightEventsFrameTheMapAndEachSplit)
     SetLightEventCommandBufferExecutor(nullptr);
     ReleaseSharedRecord(light);
     GetRenderBufferManager().textures.Cleanup();
-}
-
-namespace
-{
-    struct RecordingAnimation : IAnimation
-    {
-        std::vector<std::pair<int, IAnimationBinding*>> registrations;
-        void RegisterAnimationBinding(const RuntimeTypeRecord*, int kind, IAnimationBinding* binding) override
-        {
-            registrations.push_back({kind, binding});
-        }
-    };
 }
 
 TEST(CameraAnimationBindings, RegisteredOnceWithTheAnimationModuleAndDrivingTheFieldOfView)

@@ -9,6 +9,7 @@
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RendererScene.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
@@ -40,6 +41,7 @@ namespace
         handler.RegisterMessageCallback(MeshRenderer::GetTypeStatic(), kMsgOnDidModifyMesh, OnMeshChanged, nullptr);
         handler.RegisterMessageCallback(MeshRenderer::GetTypeStatic(), kMsgOnDidModifyMeshDelete, OnMeshDelete, nullptr);
         RegisterMeshRendererTransformUpdate();
+        RegisterMeshRendererNodePreparation();
     }
 
     // The mesh renderer's update context: the shared header, then the
@@ -396,13 +398,36 @@ uint32_t MeshRenderer::GetStaticBatchMeshID() const
 
 uint32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
 {
+    return FillMeshNode(nodes, args, true);
+}
+
+namespace
+{
+    bool MeshHasPendingChanges(const Mesh* mesh)
+    {
+        return mesh != nullptr && (mesh->GetDirtyFlags() & (kMeshDirtyVertices | kMeshDirtyIndices)) != 0;
+    }
+}
+
+bool MeshRenderer::HasPendingMeshChanges() const
+{
+    return MeshHasPendingChanges(m_CachedMesh) || MeshHasPendingChanges(m_CachedAdditionalMesh);
+}
+
+uint32_t MeshRenderer::FillMeshNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread)
+{
     if (m_CachedMesh == nullptr)
         return 0xFFFFFFFFu;
-    if (m_CachedMesh->GetDirtyFlags() & (kMeshDirtyVertices | kMeshDirtyIndices))
-        m_CachedMesh->UploadToDevice();
+    if (onMainThread)
+    {
+        if (MeshHasPendingChanges(m_CachedMesh))
+            m_CachedMesh->UploadToDevice();
+        if (MeshHasPendingChanges(m_CachedAdditionalMesh))
+            m_CachedAdditionalMesh->UploadToDevice();
+    }
     if (m_CachedMesh == nullptr)
         return 0xFFFFFFFFu;
-    const uint32_t index = Renderer::AddAsRenderNode(nodes, args);
+    const uint32_t index = Renderer::FillRenderNode(nodes, args, onMainThread);
     RenderNode& node = nodes[index];
     node.meshBatchingID = m_CachedMesh->GetMeshID();
     MeshRenderData* data = static_cast<MeshRenderData*>(AllocateRenderNodeScratch(args, sizeof(MeshRenderData)));
@@ -414,6 +439,48 @@ uint32_t MeshRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& 
     node.drawRunCallback = &DrawMeshNodeBatch;
     node.cleanupCallback = &CleanupMeshNode;
     return index;
+}
+
+// ---------------------------------------------------------------------------
+// Node preparation from culling results
+
+namespace
+{
+    // Both variants walk their run of type-1 positions; a renderer of that
+    // type that is not a mesh renderer adds its node as any other type does.
+    // In a job, a renderer whose meshes wait for an upload or whose materials
+    // are not ready goes to the main thread.
+    void PrepareMeshNodes(RenderNodePrepareRun& run, bool onMainThread)
+    {
+        for (; run.position < run.end; ++run.position)
+        {
+            const RendererSceneNode& entry = run.list->nodes[run.visible[run.position]];
+            if (entry.renderer == nullptr || (entry.bits & kSceneNodeRemovalPending) != 0)
+                continue;
+            if (entry.renderer->GetRendererType() != kRendererMesh)
+                break;
+            MeshRenderer* renderer = dynamic_cast<MeshRenderer*>(entry.renderer);
+            if (!onMainThread &&
+                (renderer == nullptr || renderer->HasPendingMeshChanges() || !BaseRenderer::AllMaterialsReady(*renderer)))
+            {
+                DeferRenderNodeToMainThread(run);
+                continue;
+            }
+            const RenderNodeArgs args = MakeRenderNodeArgs(run, entry);
+            const uint32_t index = renderer != nullptr ? renderer->FillMeshNode(run.nodes, args, onMainThread)
+                                                       : entry.renderer->AddAsRenderNode(run.nodes, args);
+            if (index != 0xFFFFFFFFu)
+                run.outputIndex = index + 1;
+        }
+    }
+
+    void PrepareMeshNodesOnMainThread(RenderNodePrepareRun& run) { PrepareMeshNodes(run, true); }
+    void PrepareMeshNodesInJob(RenderNodePrepareRun& run) { PrepareMeshNodes(run, false); }
+}
+
+void RegisterMeshRendererNodePreparation()
+{
+    RegisterRenderNodeCallbacks(kRendererMesh, &PrepareMeshNodesOnMainThread, &PrepareMeshNodesInJob, nullptr, nullptr);
 }
 
 void RegisterMeshRendererType()

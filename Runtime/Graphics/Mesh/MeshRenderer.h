@@ -55,6 +55,11 @@ public:
     void AddToScene() override;
     void RemoveFromScene() override;
     uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override;
+    // The node of a visible renderer (0xFFFFFFFF without a mesh); the main
+    // thread first uploads the meshes' pending changes.
+    uint32_t FillMeshNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread);
+    // Either mesh has changes not yet on the device.
+    bool HasPendingMeshChanges() const;
     uint32_t GetStaticBatchMeshID() const override;
 
     template<class TransferFunction>
@@ -95,5 +100,8 @@ private:
 AABB GetMeshLocalAABB(const RendererData& data, const Mesh& mesh);
 
 void RegisterMeshRendererType();
+// The two node fillers of type 1 (a job's and the main thread's), registered
+// with the class.
+void RegisterMeshRendererNodePreparation();
 // Registers the mesh renderer's transform update with the table.
 void RegisterMeshRendererTransformUpdate();

@@ -946,7 +946,7 @@ uint32_t SpriteRenderer::AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs
     if (!PrepareRenderData(false))
         return 0xFFFFFFFFu;
     CompleteTilingFence();
-    return FillSpriteRenderNode(nodes, args);
+    return FillSpriteRenderNode(nodes, args, true);
 }
 
 bool SpriteRenderer::IsReadyForJobPreparation() const
@@ -989,7 +989,7 @@ SpriteRenderData* SpriteRenderer::RenderDataForNode() const
     return &m_CachedSprite->GetRenderData();
 }
 
-uint32_t SpriteRenderer::FillSpriteRenderNode(RenderNode* nodes, const RenderNodeArgs& args)
+uint32_t SpriteRenderer::FillSpriteRenderNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread)
 {
     SpriteRenderData* rd = RenderDataForNode();
     SpriteMeshData* mesh = rd->AcquireMeshData();
@@ -1010,7 +1010,7 @@ uint32_t SpriteRenderer::FillSpriteRenderNode(RenderNode* nodes, const RenderNod
         mesh->Release();
         return 0xFFFFFFFFu;
     }
-    const uint32_t index = Renderer::AddAsRenderNode(nodes, args);
+    const uint32_t index = Renderer::FillRenderNode(nodes, args, onMainThread);
     RenderNode& node = nodes[index];
     const float snap = GetSpritePositionSnappingUnit();
     if (snap != 0.0f)
@@ -1069,7 +1069,7 @@ void PrepareSpriteRenderNodesJob(RenderNodePrepareRun& run)
         args.lodFade = record.lodMask != 0 ? run.lodFades[record.bits & kSceneNodeLODGroupMask] : 0.0f;
         args.index = run.outputIndex;
         args.scratch = run.scratch;
-        const uint32_t index = renderer.FillSpriteRenderNode(run.nodes, args);
+        const uint32_t index = renderer.FillSpriteRenderNode(run.nodes, args, false);
         if (index != 0xFFFFFFFFu)
             run.outputIndex = index + 1;
     }

@@ -140,8 +140,9 @@ public:
     // work: the sprite resolved, its mesh complete and on the device, the
     // materials ready. Otherwise the main thread prepares it.
     bool IsReadyForJobPreparation() const;
-    // Fills the node from prepared data; 0xFFFFFFFF when none is added.
-    uint32_t FillSpriteRenderNode(RenderNode* nodes, const RenderNodeArgs& args);
+    // Fills the node from prepared data; 0xFFFFFFFF when none is added. Off
+    // the main thread nothing is loaded or built on the way.
+    uint32_t FillSpriteRenderNode(RenderNode* nodes, const RenderNodeArgs& args, bool onMainThread);
 
 private:
     SpriteRenderData* RenderDataForNode() const;

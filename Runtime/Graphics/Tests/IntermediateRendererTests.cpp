@@ -3,8 +3,10 @@
 #include <cmath>
 #include <limits>
 
+#include "Runtime/GfxDevice/GfxDeviceStartup.h"
 #include "Runtime/Graphics/IntermediateRenderer.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
+#include "Runtime/Utilities/FixedSizePool.h"
 
 namespace IntermediateRendererTestsFile
 {
@@ -112,6 +114,29 @@ TEST(IntermediateRenderers, ListsOwnTheirRenderersAndTheGuardRefusesAdditions)
     cameras.RemoveCamera(9);
     cameras.RemoveCamera(9);
     EXPECT_EQ(cameras.GetCameraCount(), 0u);
+}
+
+// The intermediate renderers' block pools exist while the engine runs.
+TEST(GfxDeviceStartup, TheIntermediateRendererPoolsHaveTheirBlockSizes)
+{
+    const struct
+    {
+        FixedSizePool* pool;
+        uint32_t blockSize, blocksPerPage;
+    } pools[] = {
+        {GetMeshIntermediateRendererPool(), 320, 204},
+        {GetInstancedMeshIntermediateRendererPool(), kIntermediateRendererBlockSize, 0},
+        {GetIndirectMeshIntermediateRendererPool(), kIntermediateRendererBlockSize, 0},
+    };
+    for (const auto& p : pools)
+    {
+        ASSERT_NE(p.pool, nullptr);
+        EXPECT_EQ(p.pool->GetBlockSize(), p.blockSize);
+        if (p.blocksPerPage != 0)
+        {
+            EXPECT_EQ(p.pool->GetBlocksPerPage(), p.blocksPerPage);
+        }
+    }
 }
 
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Graphics/LODGroupManager.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
@@ -137,6 +138,40 @@ TEST(LODGroupManager, GroupsFollowTheirTransforms)
         EXPECT_EQ(lods.manager.GetSelectionData(index).maxDistance, 30.0f);
     }
     DestroyRendererObject(go);
+}
+
+// Many moved groups are updated in blocks on the job workers; each gets its
+// own point and no other.
+TEST(LODGroupManager, ManyMovedGroupsFollowTheirTransforms)
+{
+    LODGroupManager manager;
+    std::vector<GameObject*> objects;
+    std::vector<LODGroup> groups(200);
+    std::vector<uint32_t> indices;
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        objects.push_back(MakeRendererObject("lod", {}));
+        groups[i].transform = objects.back()->QueryTransform();
+        groups[i].localReferencePoint = Vector3f(0, 1, 0);
+        groups[i].lods.resize(1);
+        indices.push_back(manager.AddGroup(&groups[i]));
+    }
+    for (size_t i = 0; i < groups.size(); i += 2)
+        objects[i]->QueryTransform()->SetPosition(Vector3f(float(i) + 1.0f, 0, 0));
+    manager.UpdateChangedGroups();
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        const Vector3f point = manager.GetSelectionData(indices[i]).worldReferencePoint;
+        if (i % 2 == 0)
+        {
+            EXPECT_EQ(point, Vector3f(float(i) + 1.0f, 1, 0)) << i;
+        }
+        else
+        {
+            EXPECT_EQ(point.x, 0.0f) << "unmoved " << i;
+        }
+    }
+    DestroyRendererObjects(objects);
 }
 
 TEST(LODGroupManager, CalculateLODFadeOfEachRenderer)

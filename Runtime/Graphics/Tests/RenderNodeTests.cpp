@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -124,6 +127,64 @@ TEST_F(RenderNodeTest, ProxyVolumeUsageWithoutAVolumeBlendsProbes)
     EXPECT_EQ(node.rendererData.GetLightProbeUsage(), 1u);
     EXPECT_EQ(node.lightProbeProxyVolumeIndex, -1);
     EXPECT_EQ(node.anchorIndex0, -1);
+}
+
+namespace
+{
+    // Proxy volumes on named game objects, as a camera's probes would give them.
+    class VolumeContext : public RenderNodeProbeContext
+    {
+    public:
+        int16_t GetProxyVolumeIndex(int32_t gameObjectID) const override
+        {
+            for (const auto& volume : volumes)
+                if (volume.first->GetInstanceID() == gameObjectID)
+                    return volume.second;
+            return -1;
+        }
+        std::vector<std::pair<const GameObject*, int16_t>> volumes;
+    };
+}
+
+TEST_F(RenderNodeTest, ProxyVolumeOfTheGameObjectOrItsOverride)
+{
+    GameObject* other = MakeRendererObject("override", {});
+    struct Case
+    {
+        const char* what;
+        uint32_t usage;
+        bool ownVolume, overrideVolume, setOverride;
+        int16_t index;
+        uint32_t nodeUsage;
+    };
+    const Case cases[] = {
+        {"its own object's volume", 2, true, true, true, 4, 2},
+        {"the override object's volume", 2, false, true, true, 9, 2},
+        {"no volume anywhere: blending", 2, false, false, true, -1, 1},
+        {"an override without a volume: blending", 2, false, true, false, -1, 1},
+        {"usage 1 ignores volumes", 1, true, true, true, -1, 1},
+    };
+    for (const Case& c : cases)
+    {
+        VolumeContext context;
+        if (c.ownVolume)
+            context.volumes.push_back({go, 4});
+        if (c.overrideVolume)
+            context.volumes.push_back({other, 9});
+        renderer->SetLightProbeVolumeOverride(c.setOverride ? other->GetInstanceID() : 0);
+        RendererData& data = renderer->GetRendererData();
+        data.flags = (data.flags & ~kRendererLightProbeMask) | (c.usage << kRendererLightProbeShift);
+        EXPECT_EQ(GetRendererProbeProxyVolumeId(&context, *renderer), c.index) << c.what;
+        RenderNode node;
+        RenderNodeArgs args;
+        args.scratch = &scratch;
+        args.probeContext = &context;
+        renderer->AddAsRenderNode(&node, args);
+        EXPECT_EQ(node.lightProbeProxyVolumeIndex, c.index) << c.what;
+        EXPECT_EQ(node.rendererData.GetLightProbeUsage(), c.nodeUsage) << c.what;
+    }
+    EXPECT_EQ(GetRendererProbeProxyVolumeId(nullptr, *renderer), -1);
+    DestroyRendererObject(other);
 }
 
 TEST(RendererData, SortingKeysAndFreshFlags)

@@ -5,9 +5,11 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Logging/LogSystem.h"
 
@@ -56,6 +58,16 @@ struct FakeMaterials
     ~FakeMaterials();
     // The shared-data pointer the table hands out for an id (0: the default).
     static SharedMaterialData* DataOf(InstanceID id);
+};
+
+// An animation module that records the bindings registered with it.
+struct RecordingAnimation : IAnimation
+{
+    std::vector<std::pair<int, IAnimationBinding*>> registrations;
+    void RegisterAnimationBinding(const RuntimeTypeRecord*, int kind, IAnimationBinding* binding) override
+    {
+        registrations.push_back({kind, binding});
+    }
 };
 
 class RendererLogCapture

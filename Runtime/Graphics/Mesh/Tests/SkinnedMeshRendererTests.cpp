@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
@@ -10,7 +13,9 @@
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRendererManager.h"
 #include "Runtime/Graphics/Mesh/Tests/SkinningTestSupport.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Graphics/RendererAnimationBindings.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Graphics/TextureStreamingManager.h"
@@ -19,6 +24,8 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/Utilities/CRC32.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
@@ -844,6 +851,94 @@ TEST_F(SkinnedCacheTest, CallersGetSkinMatricesAndBlendWeightsToDeformWithThemse
     EXPECT_EQ(out[1][0], 1.0f);
     EXPECT_EQ(out[1][1], 2.0f);
     EXPECT_EQ(out[1][2], 1.0f) << "blended, then moved by the bone";
+}
+
+namespace
+{
+    uint32_t Crc(const char* text) { return Crc32End(Crc32UpdateBytes(Crc32Begin(), text, std::strlen(text))); }
+}
+
+TEST_F(SkinnedMeshRendererTest, RendererBindingsRegisterWithTheAnimationModuleAndDriveShapesAndSprites)
+{
+    IAnimation* previous = GetIAnimation();
+    UnregisterRendererAnimationBindings();
+    SetIAnimation(nullptr);
+    RegisterRendererAnimationBindings();
+    EXPECT_EQ(GetBlendshapePropertyBinding(), nullptr) << "no module, no binding";
+    RecordingAnimation animation;
+    SetIAnimation(&animation);
+    RegisterRendererAnimationBindings();
+    RegisterRendererAnimationBindings();
+    ASSERT_EQ(animation.registrations.size(), 2u);
+    EXPECT_EQ(animation.registrations[0].first, kBlendShapeBindingKind);
+    EXPECT_EQ(animation.registrations[1].first, kSpriteRendererBindingKind);
+    const BlendshapePropertyBinding& shapes = *GetBlendshapePropertyBinding();
+    const SpriteRendererAnimationBinding& sprites = *GetSpriteRendererAnimationBinding();
+
+    Mesh* mesh = ShapedMesh(4);
+    const char* names[] = {"smile", "blink", "frown", "jaw"};
+    for (size_t i = 0; i < 4; ++i)
+    {
+        mesh->GetBlendShapeData().channels[i].name = names[i];
+        mesh->GetBlendShapeData().channels[i].nameHash = Crc(names[i]);
+    }
+    SkinnedMeshRenderer* r = MakeRenderer(mesh);
+    SkinnedMeshRenderer* bare = MakeRenderer(nullptr);
+    struct Case
+    {
+        const char* attribute;
+        bool pptr;
+        SkinnedMeshRenderer* target;
+        int32_t bound;
+    };
+    const Case cases[] = {
+        {"blendShape.frown", false, r, 2}, {"blendShape.jaw", false, r, 3},  {"blendShape.nose", false, r, -1},
+        {"blendShape.frown", true, r, -1}, {"frown", false, r, -1},          {"blendShape.frown", false, bare, -1},
+    };
+    for (const Case& c : cases)
+    {
+        GenericBinding binding;
+        BoundCurve curve;
+        const bool generated = shapes.GenerateBinding(c.attribute, c.pptr, binding);
+        const AnimationValueType* type = generated ? shapes.BindValue(*c.target, binding, curve) : nullptr;
+        EXPECT_EQ(type != nullptr ? curve.propertyIndex : -1, c.bound) << c.attribute;
+        if (type != nullptr)
+        {
+            shapes.SetFloatValue(curve, 40.0f);
+            EXPECT_EQ(r->GetBlendShapeWeight(uint32_t(c.bound)), 40.0f);
+            EXPECT_EQ(shapes.GetFloatValue(curve), 40.0f);
+            EXPECT_EQ(std::string(shapes.CurveAttributeToSerializedPath(curve).c_str()),
+                      "m_BlendShapeWeights.Array.data[" + std::to_string(c.bound) + "]");
+        }
+    }
+    const struct
+    {
+        const char* path;
+        const char* attribute;
+    } paths[] = {{"m_BlendShapeWeights.Array.data[3]", "blendShape.jaw"},
+                 {"m_BlendShapeWeights.Array.data[99]", ""},
+                 {"m_BlendShapeWeights.Array.data[-1]", "blendShape."},
+                 {"m_Materials.Array.data[0]", ""}};
+    for (const auto& p : paths)
+        EXPECT_EQ(std::string(shapes.SerializedPropertyPathToCurveAttribute(*r, p.path).c_str()), p.attribute) << p.path;
+
+    // Sprites: only an object-reference curve named exactly "m_Sprite".
+    GenericBinding binding;
+    EXPECT_FALSE(sprites.GenerateBinding("m_Sprite", false, binding));
+    EXPECT_FALSE(sprites.GenerateBinding("m_sprite", true, binding));
+    ASSERT_TRUE(sprites.GenerateBinding("m_Sprite", true, binding));
+    SpriteRenderer* spriteRenderer = Get<SpriteRenderer>(Make("sprite", {SpriteRenderer::GetTypeStatic()}));
+    BoundCurve curve;
+    EXPECT_EQ(sprites.BindValue(*spriteRenderer, binding, curve), &kAnimationSpriteValue);
+    sprites.SetPPtrValue(curve, 0);
+    EXPECT_EQ(sprites.GetPPtrValue(curve), 0);
+
+    UnregisterRendererAnimationBindings();
+    EXPECT_EQ(GetBlendshapePropertyBinding(), nullptr);
+    ASSERT_EQ(animation.registrations.size(), 4u);
+    EXPECT_EQ(animation.registrations[3].second, nullptr);
+    SetIAnimation(previous);
+    RegisterRendererAnimationBindings();
 }
 
 }
