@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
@@ -286,7 +287,8 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
     WriteCommand(Info::kCommand);
     constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
     [&]<size_t... I>(std::index_sequence<I...>) {
-        (GfxStreamArg<std::tuple_element_t<I, Params>>::Write(*m_CurrentQueue, arguments, byteBool), ...);
+        [[maybe_unused]] const auto all = std::forward_as_tuple(arguments...);
+        (WriteOperationArg<No, I, Params>(*m_CurrentQueue, all, byteBool), ...);
     }(std::index_sequence_for<A...>{});
     // A waiting operation ends with the address of its answer cell; a
     // command kept in a display list gets none, and nobody waits for it.
@@ -1028,6 +1030,26 @@ void GfxDeviceClient::Body(GfxOpTag<152>, TextureID texture, const GfxTextureUpl
 void GfxDeviceClient::Body(GfxOpTag<153>, TextureID texture, const GfxTextureUpload* upload)
 {
     RecordTextureUpload<153>(texture, upload);
+}
+
+// A sub-image is copied too: its size comes from the format. Only without a
+// size function (no resource code installed) does it go by address.
+void GfxDeviceClient::Body(GfxOpTag<148>, TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format)
+{
+    if (!Tested('E'))
+        return m_RealDevice->UploadTextureSubData2D(texture, data, mipLevel, region, format);
+    MarkRecordFailed();
+    const auto sizeOf = GetGfxDeviceModuleSlots().computeTextureSize;
+    const bool byPointer = data == nullptr || sizeOf == nullptr || region.width <= 0 || region.height <= 0;
+    const uint32_t size = byPointer ? 0u : sizeOf(region.width, region.height, format);
+    WriteCommand(10083);
+    WriteValue(texture);
+    WriteValue(mipLevel);
+    WriteValue(region);
+    WriteValue(format);
+    WriteValue(size);
+    WriteValue((uint32_t)(byPointer ? 1 : 0));
+    WriteBufferData(data, size, byPointer);
 }
 
 void GfxDeviceClient::Body(GfxOpTag<151>, TextureID texture)

@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -277,8 +278,7 @@ void Execute(GfxOpTag<No>, Worker& worker, Stream& stream)
     using Result = typename Info::Result;
     [&]<size_t... I>(std::index_sequence<I...>) {
         // Braced, so the values are read in parameter order.
-        std::tuple<typename GfxStreamArg<std::tuple_element_t<I, Params>>::Storage...> values{
-            GfxStreamArg<std::tuple_element_t<I, Params>>::Read(stream, byteBool)...};
+        std::tuple<decltype(ReadOperationArg<No, I, Params>(stream, byteBool))...> values{ReadOperationArg<No, I, Params>(stream, byteBool)...};
         if constexpr (Info::kWaits)
         {
             // The answer goes to the waiting caller's cell, then the signal.
@@ -554,6 +554,18 @@ void ExecuteTextureUpload(Worker& worker, Stream& stream)
     GfxTextureUpload upload = ReadStreamValue<GfxTextureUpload>(stream);
     upload.data = static_cast<const uint8_t*>(worker.ReadBufferData(stream, (uint32_t)upload.size, (upload.uploadFlags & 1) != 0));
     (worker.GetRealDevice()->*GfxOpInfo<No>::kMember)(texture, &upload);
+    worker.ReleaseBufferData(stream);
+}
+void Execute(GfxOpTag<148>, Worker& worker, Stream& stream)
+{
+    const TextureID texture = ReadStreamValue<TextureID>(stream);
+    const int32_t mipLevel = ReadStreamValue<int32_t>(stream);
+    const RectInt region = ReadStreamValue<RectInt>(stream);
+    const int32_t format = ReadStreamValue<int32_t>(stream);
+    const uint32_t size = ReadStreamValue<uint32_t>(stream);
+    const bool byPointer = ReadStreamValue<uint32_t>(stream) != 0;
+    const uint8_t* data = static_cast<const uint8_t*>(worker.ReadBufferData(stream, size, byPointer));
+    worker.GetRealDevice()->UploadTextureSubData2D(texture, data, mipLevel, region, format);
     worker.ReleaseBufferData(stream);
 }
 void Execute(GfxOpTag<147>, Worker& worker, Stream& stream) { ExecuteTextureUpload<147>(worker, stream); }

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -423,6 +424,130 @@ TEST_F(GfxDeviceClientTest, UploadsCarryTheirRecordAndImageNotTheCallersAddresse
         ASSERT_FALSE(Calls().empty()) << kind.name;
         EXPECT_EQ(Calls()[0].name, std::string(kind.name));
         EXPECT_NE(Calls()[0].arguments.find("4x4 face 16 " + digest), std::string::npos) << kind.name << ": " << Calls()[0].arguments;
+    }
+}
+
+// What a caller hands over by address: every array and record of the calls
+// below, freed and overwritten as soon as the call returns.
+struct CallerMemory
+{
+    uint64_t values[3];
+    uint32_t ids[3];
+    int32_t sizes[3];
+    void* blocks[3];
+    GfxVertexStream streams[2];
+    GfxDrawRange ranges[2];
+    GfxGeometryJobDraw draw;
+    GfxDynamicBatchSetup setup;
+    GfxDynamicBatchMesh mesh;
+    Matrix4x4f matrix;
+    GfxDynamicBatchEnd end;
+    GfxTextureRegionCopy region;
+    GfxTextureSubRegionCopy subRegion;
+    uint8_t image[4 * 3 * 4];
+    uint32_t computeSizes[2];
+    ComputeConstantBuffer* computeBuffers[2];
+
+    CallerMemory()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            values[i] = 0x1111111111ull * (uint64_t)(i + 1);
+            ids[i] = 40u + (uint32_t)i;
+            sizes[i] = 16 * (i + 1);
+            // The device takes these over and frees them.
+            blocks[i] = AllocateWithLabel((size_t)sizes[i], kMemTempAlloc, 16);
+            std::memset(blocks[i], 0x20 + i, (size_t)sizes[i]);
+        }
+        streams[0] = {nullptr, 12};
+        streams[1] = {nullptr, 20};
+        for (int i = 0; i < 2; ++i)
+        {
+            ranges[i].firstIndexByte = 6u * (uint32_t)i;
+            ranges[i].indexCount = 3u + (uint32_t)i;
+            ranges[i].instanceCount = 2;
+        }
+        draw.stride = 24;
+        draw.jobFence = 7;
+        draw.ranges = ranges;
+        draw.rangeCount = 2;
+        setup.valueA = 3;
+        setup.stride = 28;
+        setup.vertexCapacity = 64;
+        matrix.SetIdentity();
+        matrix.Get(1, 3) = 5.0f;
+        mesh.matrix = &matrix;
+        mesh.vertexCount = 0;
+        end.transformType = 2;
+        region.source = TextureID(5);
+        region.destination = TextureID(6);
+        region.destinationMip = 2;
+        subRegion.element = region;
+        subRegion.width = 8;
+        subRegion.destinationY = 3;
+        for (size_t i = 0; i < sizeof(image); ++i)
+            image[i] = (uint8_t)(i * 7 + 1);
+        computeSizes[0] = 64;
+        computeSizes[1] = 256;
+        computeBuffers[0] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x1000));
+        computeBuffers[1] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x2000));
+    }
+};
+
+// Each call reaches the render thread with what the caller's memory held at
+// the call, though that memory is gone by then: the same calls and content
+// as the direct device received.
+TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
+{
+    GetGfxDeviceModuleSlots().computeTextureSize = [](int32_t width, int32_t height, int32_t) { return (uint32_t)(width * height * 4); };
+    const struct
+    {
+        const char* name;
+        std::function<void(GfxDevice&, CallerMemory&)> call;
+    } cases[] = {
+        {"SetValueArray", [](GfxDevice& d, CallerMemory& m) { d.SetValueArray(9, 3, m.values); }},
+        {"ResizeConstantBuffers", [](GfxDevice& d, CallerMemory& m) { d.ResizeConstantBuffers(m.ids, m.sizes, 3, 1); }},
+        {"EndConstantBufferWrites", [](GfxDevice& d, CallerMemory& m) { d.EndConstantBufferWrites(nullptr, m.blocks, m.ids, m.sizes, 3); }},
+        {"DrawBuffersWithKeyedProgram", [](GfxDevice& d, CallerMemory& m) { d.DrawBuffersWithKeyedProgram(nullptr, m.streams, 2, &m.ranges[1], 0, 77, 1); }},
+        {"DrawBuffersWithGeometryJob", [](GfxDevice& d, CallerMemory& m) { d.DrawBuffersWithGeometryJob(&m.draw); }},
+        {"dynamic batching", [](GfxDevice& d, CallerMemory& m) {
+             d.BeginDynamicBatching(&m.setup);
+             d.DynamicBatchMesh(&m.mesh);
+             d.EndDynamicBatching(&m.end);
+         }},
+        {"CopyTextureRegion", [](GfxDevice& d, CallerMemory& m) { d.CopyTextureRegion(&m.region); }},
+        {"CopyTextureSubRegion", [](GfxDevice& d, CallerMemory& m) { d.CopyTextureSubRegion(&m.subRegion); }},
+        {"UploadTextureSubData2D", [](GfxDevice& d, CallerMemory& m) { d.UploadTextureSubData2D(TextureID(8), m.image, 1, RectInt(2, 1, 4, 3), 4); }},
+        {"compute constant buffers", [](GfxDevice& d, CallerMemory& m) {
+             ComputeConstantBuffer* made[2] = {};
+             d.CreateComputeConstantBuffers(2, m.computeSizes, made);
+             d.DestroyComputeConstantBuffers(2, m.computeBuffers);
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        // Threaded, the commands run only after the caller's memory changed.
+        auto run = [&](bool threaded) {
+            GfxDevice& device = threaded ? MakeUnstarted() : Make(kGfxThreadingModeDirect);
+            Real().calls.clear();
+            auto memory = std::make_unique<CallerMemory>();
+            c.call(device, *memory);
+            // Overwritten before the render thread runs; freed only after,
+            // so the overwrite is not dropped as a dead store.
+            std::memset(static_cast<void*>(memory.get()), 0xCD, sizeof(CallerMemory));
+            if (threaded)
+                RunWorker();
+            memory.reset();
+            std::vector<std::string> texts;
+            for (const Call& call : Calls())
+                if (std::string(call.name) != "Finish")
+                    texts.push_back(std::string(call.name) + "(" + call.arguments + ")");
+            Destroy();
+            return texts;
+        };
+        const std::vector<std::string> direct = run(false);
+        ASSERT_FALSE(direct.empty()) << c.name;
+        EXPECT_EQ(run(true), direct) << c.name;
     }
 }
 

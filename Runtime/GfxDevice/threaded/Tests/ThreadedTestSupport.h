@@ -136,6 +136,78 @@ public:
         pthread_getname_np(pthread_self(), name, sizeof(name));
         drawThreadName = name;
     }
+    // The calls whose arrays and records the client copies: what they
+    // point at, as the device received it.
+    void SetValueArray(uint32_t key, int32_t count, const void* values) override
+    {
+        RecordingGfxDevice::SetValueArray(key, count, values);
+        Append(Digest(values, (size_t)count * 8));
+    }
+    void ResizeConstantBuffers(const uint32_t* ids, const int32_t* sizes, int32_t count, uint32_t flags) override
+    {
+        RecordingGfxDevice::ResizeConstantBuffers(ids, sizes, count, flags);
+        Append(Digest(ids, (size_t)count * 4) + " " + Digest(sizes, (size_t)count * 4));
+    }
+    void UpdateConstantBuffer(uint32_t id, const void* data, int32_t size) override
+    {
+        RecordingGfxDevice::UpdateConstantBuffer(id, data, size);
+        Append(Digest(data, (size_t)size));
+    }
+    void DrawBuffersWithKeyedProgram(GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount, const GfxDrawRange* range,
+        int32_t topology, uint32_t programKey, uint32_t extra) override
+    {
+        RecordingGfxDevice::DrawBuffersWithKeyedProgram(indexBuffer, streams, streamCount, range, topology, programKey, extra);
+        std::string text;
+        for (int32_t i = 0; i < streamCount; ++i)
+            text += " stride " + std::to_string(streams[i].stride);
+        Append(text + " range " + Digest(range, sizeof(GfxDrawRange)));
+    }
+    void DrawBuffersWithGeometryJob(const GfxGeometryJobDraw* draw) override
+    {
+        RecordingGfxDevice::DrawBuffersWithGeometryJob(draw);
+        Append("stride " + std::to_string(draw->stride) + " fence " + std::to_string(draw->jobFence) + " ranges " +
+               Digest(draw->ranges, (size_t)draw->rangeCount * sizeof(GfxDrawRange)));
+    }
+    void BeginDynamicBatching(const GfxDynamicBatchSetup* setup) override
+    {
+        RecordingGfxDevice::BeginDynamicBatching(setup);
+        Append(Digest(setup, sizeof(*setup)));
+    }
+    void DynamicBatchMesh(const GfxDynamicBatchMesh* mesh) override
+    {
+        RecordingGfxDevice::DynamicBatchMesh(mesh);
+        Append("vertices " + std::to_string(mesh->vertexCount) + " matrix " + Digest(mesh->matrix, sizeof(Matrix4x4f)));
+    }
+    void EndDynamicBatching(const GfxDynamicBatchEnd* end) override
+    {
+        RecordingGfxDevice::EndDynamicBatching(end);
+        Append(Digest(end, sizeof(*end)));
+    }
+    void CopyTextureRegion(const GfxTextureRegionCopy* copy) override
+    {
+        RecordingGfxDevice::CopyTextureRegion(copy);
+        Append(Digest(copy, sizeof(*copy)));
+    }
+    void CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy) override
+    {
+        RecordingGfxDevice::CopyTextureSubRegion(copy);
+        Append(Digest(copy, sizeof(*copy)));
+    }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override
+    {
+        RecordingGfxDevice::UploadTextureSubData2D(texture, data, mipLevel, region, format);
+        Append(Digest(data, (size_t)region.width * (size_t)region.height * 4));
+    }
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers) override
+    {
+        RecordingGfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
+        Append(Digest(sizes, (size_t)count * 4));
+    }
+    void DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers) override
+    {
+        RecordingGfxDevice::DestroyComputeConstantBuffers(count, buffers);
+        Append(Digest(buffers, (size_t)count * sizeof(void*)));
+    }
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinPoseData* pose) override
     {
         const uint64_t bones = pose != nullptr ? pose->boneCount : 0;
