@@ -33,6 +33,7 @@
 
 // The render-target record travels whole.
 static_assert(sizeof(RenderTargetSetup) == 112, "the render-target setup is 112 bytes");
+static_assert(sizeof(RenderPassAttachment) == 40, "a render-pass attachment is 40 bytes");
 
 namespace
 {
@@ -1465,6 +1466,30 @@ void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
     }
     if (m_ActiveDepthSurface != nullptr && m_ActiveDepthSurface != setup.depth && static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState != 0)
         static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 3;
+}
+
+// A render pass travels whole: its sub-passes' index lists, the flag, the
+// attachments (surfaces as client handles, made real by the render thread)
+// and the depth attachment; the caller's setup may be gone by then.
+void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
+{
+    if (!Tested('S'))
+        return m_RealDevice->BeginRenderPass(setup);
+    WriteCommand(10199);
+    WriteValue((uint64_t)setup->subPasses.size());
+    for (const RenderSubPass& subPass : setup->subPasses)
+    {
+        WriteValue((uint64_t)subPass.inputs.size());
+        WriteStreamBytes(*m_CurrentQueue, subPass.inputs.data(), (uint32_t)(subPass.inputs.size() * sizeof(int32_t)));
+        WriteValue((uint64_t)subPass.colors.size());
+        WriteStreamBytes(*m_CurrentQueue, subPass.colors.data(), (uint32_t)(subPass.colors.size() * sizeof(int32_t)));
+        WriteStreamBool(*m_CurrentQueue, subPass.readsDepth, true);
+    }
+    WriteValue((uint64_t)setup->attachments.size());
+    for (const RenderPassAttachment& attachment : setup->attachments)
+        WriteValue(attachment);
+    WriteValue(setup->depthAttachment);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)

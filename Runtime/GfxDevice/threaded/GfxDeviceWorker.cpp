@@ -710,6 +710,33 @@ void Execute(GfxOpTag<273>, Worker& worker, Stream& stream)
     ValidateSetRenderTargets(device, setup);
 }
 
+void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
+{
+    RenderPassSetup setup;
+    const uint64_t subPassCount = ReadStreamValue<uint64_t>(stream);
+    setup.subPasses.resize(subPassCount);
+    for (RenderSubPass& subPass : setup.subPasses)
+    {
+        for (dynamic_array<int32_t>* list : {&subPass.inputs, &subPass.colors})
+        {
+            const uint64_t count = ReadStreamValue<uint64_t>(stream);
+            list->resize_uninitialized(count);
+            if (count != 0)
+                std::memcpy(list->data(), ReadStreamBytes(stream, (uint32_t)(count * sizeof(int32_t))), count * sizeof(int32_t));
+        }
+        subPass.readsDepth = ReadStreamBool(stream, true);
+    }
+    const uint64_t attachmentCount = ReadStreamValue<uint64_t>(stream);
+    setup.attachments.resize(attachmentCount);
+    for (RenderPassAttachment& attachment : setup.attachments)
+    {
+        attachment = ReadStreamValue<RenderPassAttachment>(stream);
+        attachment.surface = RealSurfaceOf(attachment.surface);
+    }
+    setup.depthAttachment = ReadStreamValue<int32_t>(stream);
+    worker.GetRealDevice()->BeginRenderPass(&setup);
+}
+
 // Commands without an operation of the list.
 bool ExecuteStreamCommand(uint32_t id, Worker& worker, Stream& stream)
 {

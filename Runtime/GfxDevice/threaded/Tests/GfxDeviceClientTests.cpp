@@ -523,6 +523,35 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              d.CreateComputeConstantBuffers(2, m.computeSizes, made);
              d.DestroyComputeConstantBuffers(2, m.computeBuffers);
          }},
+        {"render pass", [](GfxDevice& d, CallerMemory&) {
+             auto setup = std::make_unique<RenderPassSetup>();
+             for (int32_t i = 0; i < 2; ++i)
+             {
+                 RenderSurfaceBase* surface = d.AllocRenderSurface(i == 0);
+                 surface->width = 16 + 16 * i;
+                 surface->height = 8;
+                 if (i == 0)
+                     d.CreateColorRenderSurfacePlatform(surface, 8);
+                 else
+                     d.CreateDepthRenderSurfacePlatform(surface, 0);
+                 RenderPassAttachment attachment;
+                 attachment.surface = surface;
+                 attachment.loadAction = kRenderBufferLoadClear;
+                 attachment.clearValue[1] = 0.5f + (float)i;
+                 setup->attachments.push_back(attachment);
+             }
+             setup->depthAttachment = 1;
+             setup->subPasses.resize(2);
+             setup->subPasses[0].colors.push_back(0);
+             setup->subPasses[1].inputs.push_back(0);
+             setup->subPasses[1].colors.push_back(0);
+             setup->subPasses[1].readsDepth = true;
+             d.BeginRenderPass(setup.get());
+             // Gone before the render thread begins the pass.
+             setup.reset();
+             d.NextSubPass();
+             d.EndRenderPass();
+         }},
     };
     for (const auto& c : cases)
     {
@@ -542,6 +571,7 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
             for (const Call& call : Calls())
                 if (std::string(call.name) != "Finish")
                     texts.push_back(std::string(call.name) + "(" + call.arguments + ")");
+            texts.insert(texts.end(), Real().beginPasses.begin(), Real().beginPasses.end());
             Destroy();
             return texts;
         };

@@ -22,6 +22,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -208,6 +209,28 @@ public:
         RecordingGfxDevice::DestroyComputeConstantBuffers(count, buffers);
         Append(Digest(buffers, (size_t)count * sizeof(void*)));
     }
+    void BeginRenderPass(const RenderPassSetup* setup) override
+    {
+        std::string text = "subpasses";
+        for (const RenderSubPass& subPass : setup->subPasses)
+        {
+            text += " [";
+            for (int32_t index : subPass.inputs)
+                text += " i" + std::to_string(index);
+            for (int32_t index : subPass.colors)
+                text += " c" + std::to_string(index);
+            text += subPass.readsDepth ? " depth ]" : " ]";
+        }
+        text += " attachments";
+        for (const RenderPassAttachment& a : setup->attachments)
+            text += " [" + std::to_string(a.loadAction) + " " + std::to_string(a.storeAction) + " " + std::to_string(a.clearValue[1]) + " " +
+                    (a.surface != nullptr ? std::to_string(a.surface->width) + "x" + std::to_string(a.surface->height) : "null") + "]";
+        text += " depth " + std::to_string(setup->depthAttachment);
+        RecordingGfxDevice::BeginRenderPass(setup);
+        beginPasses.push_back(text);
+    }
+    // What each BeginRenderPass received, apart from the calls it makes.
+    std::vector<std::string> beginPasses;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinPoseData* pose) override
     {
         const uint64_t bones = pose != nullptr ? pose->boneCount : 0;
