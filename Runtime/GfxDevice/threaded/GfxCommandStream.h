@@ -15,6 +15,7 @@
 #include <tuple>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
@@ -268,9 +269,11 @@ VZ_GFX_COPIED_PARAM(94, 0, -1, 0)
 // Texture region copies.
 VZ_GFX_COPIED_PARAM(156, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(157, 0, -1, 0)
-// Compute: the sizes of new constant buffers, the buffers to destroy.
+// Compute: the sizes of new constant buffers, the buffers to destroy, the
+// resource bindings with their lists.
 VZ_GFX_COPIED_PARAM(238, 1, 0, 0)
 VZ_GFX_COPIED_PARAM(239, 1, 0, 0)
+VZ_GFX_COPIED_PARAM(241, 0, -1, 0)
 #undef VZ_GFX_COPIED_PARAM
 
 // A copied parameter in the stream: its byte size (all ones for a null
@@ -343,6 +346,42 @@ struct GfxNestedCopies<GfxDynamicBatchMesh>
     static constexpr bool kAny = true;
     static void Write(ThreadedStreamBuffer& stream, const GfxDynamicBatchMesh& mesh) { WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f)); }
     static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh) { mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream); }
+};
+
+template<>
+struct GfxNestedCopies<ComputeResourceBindings>
+{
+    static constexpr bool kAny = true;
+    // Every list with the count it has, in one order for writer and reader.
+    template<typename B, typename F>
+    static void ForEachList(B& b, F&& list)
+    {
+        list(b.textureIds, b.textureCount);
+        list(b.textureDimensions, b.textureCount);
+        list(b.textureBindPoints, b.textureCount);
+        list(b.textureSamplerBindPoints, b.textureCount);
+        list(b.builtinSamplerValues, b.builtinSamplerCount);
+        list(b.builtinSamplerBindPoints, b.builtinSamplerCount);
+        list(b.bufferHandles, b.bufferCount);
+        list(b.bufferBindPoints, b.bufferCount);
+        list(b.bufferDeviceValues, b.bufferCount);
+        list(b.uavBufferHandles, b.uavCount);
+        list(b.uavTextureIds, b.uavCount);
+        list(b.uavTextureDimensions, b.uavCount);
+        list(b.uavMipLevels, b.uavCount);
+        list(b.uavBindPoints, b.uavCount);
+        list(b.uavDeviceValues, b.uavCount);
+    }
+    static void Write(ThreadedStreamBuffer& stream, const ComputeResourceBindings& bindings)
+    {
+        ForEachList(bindings, [&](auto* data, int32_t count) {
+            WriteStreamCopy(stream, data, count > 0 ? (uint32_t)count * (uint32_t)sizeof(*data) : 0u);
+        });
+    }
+    static void Read(ThreadedStreamBuffer& stream, ComputeResourceBindings& bindings)
+    {
+        ForEachList(bindings, [&](auto*& data, int32_t) { data = ReadStreamCopy<std::remove_reference_t<decltype(data)>>(stream); });
+    }
 };
 
 // A copied record whose nested arrays the render thread points at their

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
@@ -447,9 +448,39 @@ struct CallerMemory
     uint8_t image[4 * 3 * 4];
     uint32_t computeSizes[2];
     ComputeConstantBuffer* computeBuffers[2];
+    // Six lists of two, the rest of one.
+    int32_t words[8][2];
+    uint32_t handles[2];
+    uint64_t deviceValues[2];
+    uint8_t mips[2];
+    ComputeResourceBindings bindings;
 
     CallerMemory()
     {
+        for (int i = 0; i < 8; ++i)
+            words[i][0] = 100 * i + 1, words[i][1] = 100 * i + 2;
+        handles[0] = 900, handles[1] = 901;
+        deviceValues[0] = 0xABCDEF0123ull, deviceValues[1] = 7;
+        mips[0] = 3, mips[1] = 4;
+        bindings.textureCount = 2;
+        bindings.textureIds = words[0];
+        bindings.textureDimensions = words[1];
+        bindings.textureBindPoints = words[2];
+        bindings.textureSamplerBindPoints = words[3];
+        bindings.builtinSamplerCount = 1;
+        bindings.builtinSamplerValues = &handles[1];
+        bindings.builtinSamplerBindPoints = words[4];
+        bindings.bufferCount = 1;
+        bindings.bufferHandles = &handles[0];
+        bindings.bufferBindPoints = words[5];
+        bindings.bufferDeviceValues = &deviceValues[0];
+        bindings.uavCount = 1;
+        bindings.uavBufferHandles = &handles[1];
+        bindings.uavTextureIds = words[6];
+        bindings.uavTextureDimensions = &words[7][1];
+        bindings.uavMipLevels = &mips[1];
+        bindings.uavBindPoints = &words[7][0];
+        bindings.uavDeviceValues = &deviceValues[1];
         for (int i = 0; i < 3; ++i)
         {
             values[i] = 0x1111111111ull * (uint64_t)(i + 1);
@@ -523,6 +554,7 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              d.CreateComputeConstantBuffers(2, m.computeSizes, made);
              d.DestroyComputeConstantBuffers(2, m.computeBuffers);
          }},
+        {"UpdateComputeResources", [](GfxDevice& d, CallerMemory& m) { d.UpdateComputeResources(&m.bindings); }},
         {"render pass", [](GfxDevice& d, CallerMemory&) {
              auto setup = std::make_unique<RenderPassSetup>();
              for (int32_t i = 0; i < 2; ++i)

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
@@ -208,6 +209,17 @@ public:
     {
         RecordingGfxDevice::DestroyComputeConstantBuffers(count, buffers);
         Append(Digest(buffers, (size_t)count * sizeof(void*)));
+    }
+    void UpdateComputeResources(const ComputeResourceBindings* b) override
+    {
+        RecordingGfxDevice::UpdateComputeResources(b);
+        auto list = [](const auto* data, int32_t count) { return " " + Digest(data, (size_t)count * sizeof(*data)); };
+        Append(list(b->textureIds, b->textureCount) + list(b->textureDimensions, b->textureCount) + list(b->textureBindPoints, b->textureCount) +
+               list(b->textureSamplerBindPoints, b->textureCount) + list(b->builtinSamplerValues, b->builtinSamplerCount) +
+               list(b->builtinSamplerBindPoints, b->builtinSamplerCount) + list(b->bufferHandles, b->bufferCount) +
+               list(b->bufferBindPoints, b->bufferCount) + list(b->bufferDeviceValues, b->bufferCount) +
+               list(b->uavBufferHandles, b->uavCount) + list(b->uavTextureIds, b->uavCount) + list(b->uavTextureDimensions, b->uavCount) +
+               list(b->uavMipLevels, b->uavCount) + list(b->uavBindPoints, b->uavCount) + list(b->uavDeviceValues, b->uavCount));
     }
     void BeginRenderPass(const RenderPassSetup* setup) override
     {
