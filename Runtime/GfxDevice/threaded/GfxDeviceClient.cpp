@@ -1130,14 +1130,53 @@ bool GfxDeviceClient::Body(GfxOpTag<167>)
     return m_RealDevice != nullptr ? m_RealDevice->IsValidState() : true;
 }
 
+// A lost device: the frame's geometry work is finished and the frame ended
+// before the real device recovers on this thread; a recovered device inside
+// a frame begins it again.
 bool GfxDeviceClient::Body(GfxOpTag<168>)
 {
     if (IsValidState())
         return true;
+    CompleteAllGeometryJobs();
+    InvokeRegisteredCallbacks();
+    const bool insideFrame = GetInsideFrameFlag();
+    if (insideFrame)
+        EndFrame();
     AcquireThreadOwnership();
     const bool result = m_RealDevice->HandleInvalidState();
     ReleaseThreadOwnership();
+    if (insideFrame && result)
+        BeginFrame();
     return result;
+}
+
+// The main-thread half runs at once; the render thread runs the other.
+void GfxDeviceClient::Body(GfxOpTag<164>, GfxRenderThreadCallback callback)
+{
+    if (!Tested('S'))
+        return m_RealDevice->RunOnRenderThread(callback);
+    callback(*this, false);
+    RecordOrForward<164>(callback);
+}
+
+// The back-buffer proxies follow the real device's new surfaces.
+void GfxDeviceClient::Body(GfxOpTag<188>, const void* data)
+{
+    if (!Tested('S'))
+    {
+        m_RealDevice->ReinitializeDeviceState(data);
+        RefreshBackBufferProxies();
+        return;
+    }
+    WriteCommand(10114);
+    WriteValue(data);
+    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
+    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
+    const bool waits = m_CurrentQueue == m_ContextStack[0].commandQueue;
+    WriteValue((uint32_t)(waits ? 1 : 0));
+    SubmitCommands();
+    if (waits)
+        WaitForWorkerSignal();
 }
 
 // CPU fences.

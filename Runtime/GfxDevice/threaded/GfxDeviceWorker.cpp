@@ -684,6 +684,21 @@ void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
+void Execute(GfxOpTag<188>, Worker& worker, Stream& stream)
+{
+    const void* data = ReadStreamValue<const void*>(stream);
+    ClientRenderSurface* color = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    ClientRenderSurface* depth = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    const bool waits = ReadStreamValue<uint32_t>(stream) != 0;
+    GfxDevice& device = *worker.GetRealDevice();
+    device.ReinitializeDeviceState(data);
+    color->realSurface = device.GetBackBufferColorSurface();
+    depth->realSurface = device.GetBackBufferDepthSurface();
+    stream.ReadReleaseData();
+    if (waits)
+        worker.SignalCaller();
+}
+
 void Execute(GfxOpTag<258>, Worker& worker, Stream& stream)
 {
     const int32_t display = ReadStreamValue<int32_t>(stream);

@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace GfxDeviceClientTestsFile
 {
@@ -373,6 +374,100 @@ TEST_F(GfxDeviceClientTest, SkinningRequestsReachTheRenderThreadAsTheyWereMade)
     EXPECT_NE(calls[1].arguments.find(" vertices 7 per vertex 2 streams 2 stride 16 last"), std::string::npos) << calls[1].arguments;
     EXPECT_EQ(pose->refCount.load(), 1) << "the device dropped its reference";
     pose->Release();
+}
+
+// A lost device inside a frame: the frame's geometry work finishes and the
+// frame ends before the real device recovers on the main thread (which owns
+// the device meanwhile); only a
+// recovered device begins the frame again.
+TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnRecovery)
+{
+    const struct
+    {
+        bool insideFrame, recovers;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {true, true, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
+        {true, false, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {false, true, {"CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+    };
+    for (const auto& c : cases)
+    {
+        GfxTestWatchdog watchdog("invalid state");
+        GfxDevice& device = Make(kGfxThreadingModeThreaded);
+        watchdog.Watch(&Client().GetWorker());
+        Real().calls.clear();
+        if (c.insideFrame)
+            device.BeginFrame();
+        device.Finish();
+        Real().validState = false;
+        Real().recovers = c.recovers;
+        EXPECT_EQ(device.HandleInvalidState(), c.recovers);
+        std::vector<std::string> names;
+        for (const std::string& name : Names())
+            if (name != "Finish" && name != "AcquireThreadOwnership" && name != "ReleaseThreadOwnership")
+                names.push_back(name);
+        EXPECT_EQ(names, c.calls) << c.insideFrame << c.recovers;
+        EXPECT_EQ(device.GetInsideFrameFlag(), c.insideFrame && c.recovers);
+        Destroy();
+    }
+}
+
+// RunOnRenderThread: recorded, its main-thread half runs at once on the
+// client and the other on the render thread with the real device; direct,
+// only the render-thread half runs.
+std::vector<std::string> g_RenderThreadHalves;
+GfxDevice* g_ClientForHalves = nullptr;
+void RecordHalf(GfxDevice& device, bool onRenderThread)
+{
+    g_RenderThreadHalves.push_back(std::string(&device == g_ClientForHalves ? "client" : "real") + (onRenderThread ? " render" : " main") +
+                                   (CurrentThread::IsMainThread() ? " on main" : " on worker"));
+}
+
+TEST_F(GfxDeviceClientTest, RunOnRenderThreadRunsEachHalfWhereItBelongs)
+{
+    const struct
+    {
+        GfxThreadingMode mode;
+        std::vector<std::string> halves;
+    } cases[] = {
+        {kGfxThreadingModeThreaded, {"client main on main", "real render on worker"}},
+        {kGfxThreadingModeNonThreaded, {"real render on main"}},
+    };
+    for (const auto& c : cases)
+    {
+        GfxTestWatchdog watchdog("render-thread callback");
+        GfxDevice& device = Make(c.mode);
+        g_ClientForHalves = &device;
+        g_RenderThreadHalves.clear();
+        device.RunOnRenderThread(&RecordHalf);
+        device.Finish();
+        EXPECT_EQ(g_RenderThreadHalves, c.halves) << c.mode;
+        Destroy();
+    }
+}
+
+// A re-initialised device hands out new back buffers: the proxies the
+// client gave out stand for them from then on, threaded or not.
+TEST_F(GfxDeviceClientTest, ReinitializeDeviceStateRefreshesTheBackBufferProxies)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreaded})
+    {
+        GfxTestWatchdog watchdog("reinitialize");
+        GfxDevice& device = Make(mode);
+        RenderSurfaceBase color{}, depth{};
+        Real().backBufferColor = &color;
+        Real().backBufferDepth = &depth;
+        const int data = 5;
+        device.ReinitializeDeviceState(&data);
+        EXPECT_EQ(RealSurfaceOf(device.GetBackBufferColorSurface()), &color) << mode;
+        EXPECT_EQ(RealSurfaceOf(device.GetBackBufferDepthSurface()), &depth) << mode;
+        const std::vector<std::string> names = Names();
+        EXPECT_NE(std::find(names.begin(), names.end(), "ReinitializeDeviceState"), names.end()) << mode;
+        Real().backBufferColor = nullptr;
+        Real().backBufferDepth = nullptr;
+        Destroy();
+    }
 }
 
 TEST_F(GfxDeviceClientTest, ARecordingWithAnUploadFailsButTheUploadIsDone)

@@ -258,6 +258,22 @@ public:
     // The client calls these on the main thread while the render thread may
     // be recording: answered without a record.
     uint32_t GetStateVersion() override { return 0; }
+    bool IsValidState() override { return validState.load(); }
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return backBufferColor != nullptr ? backBufferColor : GfxDevice::GetBackBufferColorSurface(); }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return backBufferDepth != nullptr ? backBufferDepth : GfxDevice::GetBackBufferDepthSurface(); }
+    // A lost device, whether it recovers, and back-buffer surfaces a
+    // re-initialisation hands out.
+    std::atomic<bool> validState{true};
+    bool recovers = true;
+    RenderSurfaceBase* backBufferColor = nullptr;
+    RenderSurfaceBase* backBufferDepth = nullptr;
+    bool HandleInvalidState() override
+    {
+        RecordingGfxDevice::HandleInvalidState();
+        if (recovers)
+            validState = true;
+        return recovers;
+    }
     void PrepareTextureForUpload(RenderSurfaceBase*, int32_t) override {}
     void SetViewport(const RectInt& rect) override
     {
