@@ -1259,6 +1259,30 @@ void GfxDeviceClient::Body(GfxOpTag<186>)
         static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 2;
 }
 
+// Frame timing: time the main thread spent blocked on the render thread is
+// not main-thread work, so it leaves the measured total.
+void GfxDeviceClient::Body(GfxOpTag<190>)
+{
+    m_BackBufferColorProxy->contentState = 0;
+    m_BackBufferDepthProxy->contentState = 0;
+    GfxDevice::BeginFrameStatsTimer();
+    if (m_Serialize)
+        ResetGfxMainThreadWaitTicks();
+    RecordOrForward<190>();
+}
+
+FrameStatsTimerResult GfxDeviceClient::Body(GfxOpTag<191>)
+{
+    FrameStatsTimerResult result = GfxDevice::EndFrameStatsTimer();
+    if (m_Serialize)
+    {
+        MutableFrameStats().timerTotal -= (float)((double)GetGfxMainThreadWaitTicks() * 1e-9);
+        result.total = MutableFrameStats().timerTotal;
+    }
+    RecordOrForward<191>();
+    return result;
+}
+
 void GfxDeviceClient::Body(GfxOpTag<194>)
 {
     if (!m_Threaded)

@@ -684,6 +684,21 @@ void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
+// The render thread's waits for commands are not render time.
+void Execute(GfxOpTag<190>, Worker& worker, Stream&)
+{
+    worker.GetRealDevice()->BeginFrameStatsTimer();
+    s_RenderWaitTicks = 0;
+}
+
+void Execute(GfxOpTag<191>, Worker& worker, Stream&)
+{
+    GfxDevice& device = *worker.GetRealDevice();
+    device.EndFrameStatsTimer();
+    // The device's own record (not a const object): only its total changes.
+    const_cast<FrameStats&>(device.GetFrameStats()).timerTotal -= (float)((double)s_RenderWaitTicks * 1e-9);
+}
+
 void Execute(GfxOpTag<188>, Worker& worker, Stream& stream)
 {
     const void* data = ReadStreamValue<const void*>(stream);

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
@@ -468,6 +470,23 @@ TEST_F(GfxDeviceClientTest, ReinitializeDeviceStateRefreshesTheBackBufferProxies
         Real().backBufferDepth = nullptr;
         Destroy();
     }
+}
+
+// Time the main thread spends blocked on a full ring is not counted in its
+// frame time: the ring's writer-wait hook reports a 60 ms block inside the
+// timed interval, which then measures almost nothing.
+TEST_F(GfxDeviceClientTest, FrameTimeLeavesOutTheMainThreadsWaits)
+{
+    GfxTestWatchdog watchdog("frame timer");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    device.BeginFrameStatsTimer();
+    GfxMainThreadWaitNotice(*Client().GetCurrentQueue(), true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    GfxMainThreadWaitNotice(*Client().GetCurrentQueue(), false);
+    const FrameStatsTimerResult result = device.EndFrameStatsTimer();
+    EXPECT_LT(result.total, 0.03f);
+    EXPECT_GT(result.total, -0.005f);
+    EXPECT_EQ(device.GetFrameStats().timerTotal, result.total);
 }
 
 TEST_F(GfxDeviceClientTest, ARecordingWithAnUploadFailsButTheUploadIsDone)
