@@ -297,6 +297,7 @@ template<typename P>
 inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t bytes)
 {
     using E = GfxCopiedElement<P>;
+    static_assert(std::is_void_v<E> || std::is_trivially_copyable_v<E>, "a copied parameter must be plain bytes");
     constexpr uint32_t alignment = GfxCopyAlignment<E>();
     WriteStreamValue(stream, pointer != nullptr ? bytes : kGfxNullCopy);
     if (pointer == nullptr || bytes == 0)
