@@ -19,6 +19,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -274,6 +275,8 @@ VZ_GFX_COPIED_PARAM(157, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(238, 1, 0, 0)
 VZ_GFX_COPIED_PARAM(239, 1, 0, 0)
 VZ_GFX_COPIED_PARAM(241, 0, -1, 0)
+// A custom texture update's parameters (often the caller's stack).
+VZ_GFX_COPIED_PARAM(217, 2, -1, (uint32_t)sizeof(PluginTextureUpdateParams))
 #undef VZ_GFX_COPIED_PARAM
 
 // A copied parameter in the stream: its byte size (all ones for a null

@@ -568,9 +568,13 @@ struct CallerMemory
     uint64_t deviceValues[2];
     uint8_t mips[2];
     ComputeResourceBindings bindings;
+    PluginTextureUpdateParams textureUpdate;
 
     CallerMemory()
     {
+        textureUpdate.layout = 1;
+        textureUpdate.first = 12;
+        textureUpdate.second = 34;
         for (int i = 0; i < 8; ++i)
             words[i][0] = 100 * i + 1, words[i][1] = 100 * i + 2;
         handles[0] = 900, handles[1] = 901;
@@ -669,6 +673,9 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              d.DestroyComputeConstantBuffers(2, m.computeBuffers);
          }},
         {"UpdateComputeResources", [](GfxDevice& d, CallerMemory& m) { d.UpdateComputeResources(&m.bindings); }},
+        {"IssuePluginCustomTextureUpdate", [](GfxDevice& d, CallerMemory& m) {
+             d.IssuePluginCustomTextureUpdate([](int32_t, void*) {}, TextureID(3), &m.textureUpdate);
+         }},
         {"render pass", [](GfxDevice& d, CallerMemory&) {
              auto setup = std::make_unique<RenderPassSetup>();
              for (int32_t i = 0; i < 2; ++i)

@@ -23,6 +23,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -220,6 +221,12 @@ public:
                list(b->bufferBindPoints, b->bufferCount) + list(b->bufferDeviceValues, b->bufferCount) +
                list(b->uavBufferHandles, b->uavCount) + list(b->uavTextureIds, b->uavCount) + list(b->uavTextureDimensions, b->uavCount) +
                list(b->uavMipLevels, b->uavCount) + list(b->uavBindPoints, b->uavCount) + list(b->uavDeviceValues, b->uavCount));
+    }
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateFunc function, TextureID texture, void* data) override
+    {
+        RecordingGfxDevice::IssuePluginCustomTextureUpdate(function, texture, data);
+        const PluginTextureUpdateParams& p = *static_cast<const PluginTextureUpdateParams*>(data);
+        Append("layout " + std::to_string(p.layout) + " " + std::to_string(p.packed) + " " + std::to_string(p.first) + " " + std::to_string(p.second));
     }
     void BeginRenderPass(const RenderPassSetup* setup) override
     {
