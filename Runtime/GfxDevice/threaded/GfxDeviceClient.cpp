@@ -5,8 +5,10 @@
 //   the generic operation (RecordOrForward) and the table of overrides
 //   hand-written bodies by operation number: clears, state objects, matrices,
 //     viewport and scissor, shader parameters and programs, buffers, render
-//     targets, texture uploads, frames and presents, CPU fences, thread
-//     ownership, native pointers, readbacks, compute programs
+//     targets, texture uploads and sub-images, frames and presents, a lost
+//     device, render-thread callbacks and re-initialisation, CPU fences,
+//     thread ownership, frame timing and statistics, native pointers,
+//     readbacks, compute programs, render passes and render-target setups
 //   display-list recording, shut-down, creation (MakeGfxDeviceClient)
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
