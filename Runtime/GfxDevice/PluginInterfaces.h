@@ -79,6 +79,17 @@ void CreateProfilerCallbacksInterface();
 void DestroyProfilerCallbacksInterface();
 void RegisterGraphicsPluginInterface();
 
+// The parameters a custom texture update hands the plug-in's callback.
+// Layout 0 packs both values into one 64-bit field, the second value low;
+// layout 1 keeps two fields.
+struct PluginTextureUpdateParams
+{
+    uint8_t layout = 0;
+    uint64_t packed = 0;
+    uint32_t first = 0;
+    uint32_t second = 0;
+};
+
 // Rendering-extension plug-ins: an event function (event, data) and a query
 // function (query, type), either of which may be missing.
 typedef void (*RenderingExtEventFunc)(int32_t event, void* data);

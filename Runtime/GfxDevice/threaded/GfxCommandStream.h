@@ -15,8 +15,11 @@
 #include <tuple>
 #include <type_traits>
 
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
+#include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -223,3 +226,223 @@ struct GfxStreamArg
             return value;
     }
 };
+
+// Parameters that point at the caller's memory travel as copies: the caller
+// may free or reuse that memory as soon as the call returns, long before
+// the render thread runs the command. kCount names the parameter holding
+// the element count, or -1 for one element; kElementBytes is the size of
+// one element (the pointee's size when 0).
+template<int No, size_t I>
+struct GfxCopiedParam
+{
+    static constexpr bool kCopied = false;
+};
+
+#define VZ_GFX_COPIED_PARAM(no, index, countIndex, elementBytes) \
+    template<>                                                   \
+    struct GfxCopiedParam<no, index>                             \
+    {                                                            \
+        static constexpr bool kCopied = true;                    \
+        static constexpr int kCount = countIndex;                \
+        static constexpr uint32_t kElementBytes = elementBytes;  \
+    };
+// SetValueArray: count values of 8 bytes.
+VZ_GFX_COPIED_PARAM(57, 2, 1, 8)
+// ResizeConstantBuffers: the ids and the sizes.
+VZ_GFX_COPIED_PARAM(67, 0, 2, 0)
+VZ_GFX_COPIED_PARAM(67, 1, 2, 0)
+// EndConstantBufferWrites: the fence, the blocks (whose memory the device
+// takes over), the ids and the sizes.
+VZ_GFX_COPIED_PARAM(69, 0, -1, 0)
+VZ_GFX_COPIED_PARAM(69, 1, 4, 0)
+VZ_GFX_COPIED_PARAM(69, 2, 4, 0)
+VZ_GFX_COPIED_PARAM(69, 3, 4, 0)
+// DrawBuffersWithKeyedProgram: the vertex streams and the one draw range.
+VZ_GFX_COPIED_PARAM(84, 1, 2, 0)
+VZ_GFX_COPIED_PARAM(84, 3, -1, 0)
+// A geometry-job draw and its ranges. (Scheduled geometry jobs stay by
+// address: the job table writes the resolved ids back into them.)
+VZ_GFX_COPIED_PARAM(86, 0, -1, 0)
+// The dynamic-batching records; a batched mesh with its matrix.
+VZ_GFX_COPIED_PARAM(92, 0, -1, 0)
+VZ_GFX_COPIED_PARAM(93, 0, -1, 0)
+VZ_GFX_COPIED_PARAM(94, 0, -1, 0)
+// Texture region copies.
+VZ_GFX_COPIED_PARAM(156, 0, -1, 0)
+VZ_GFX_COPIED_PARAM(157, 0, -1, 0)
+// Compute: the sizes of new constant buffers, the buffers to destroy, the
+// resource bindings with their lists.
+VZ_GFX_COPIED_PARAM(238, 1, 0, 0)
+VZ_GFX_COPIED_PARAM(239, 1, 0, 0)
+VZ_GFX_COPIED_PARAM(241, 0, -1, 0)
+// A custom texture update's parameters (often the caller's stack).
+VZ_GFX_COPIED_PARAM(217, 2, -1, (uint32_t)sizeof(PluginTextureUpdateParams))
+#undef VZ_GFX_COPIED_PARAM
+
+// A copied parameter in the stream: its byte size (all ones for a null
+// pointer), then the bytes at the element's alignment.
+inline constexpr uint32_t kGfxNullCopy = 0xFFFFFFFFu;
+
+template<typename P>
+using GfxCopiedElement = std::remove_cv_t<std::remove_pointer_t<P>>;
+
+// Untyped data is placed as the widest value it may hold.
+template<typename E>
+constexpr uint32_t GfxCopyAlignment()
+{
+    if constexpr (std::is_void_v<E>)
+        return 8u;
+    else
+        return GfxStreamAlignment<E>();
+}
+
+template<typename P>
+inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t bytes)
+{
+    using E = GfxCopiedElement<P>;
+    static_assert(std::is_void_v<E> || std::is_trivially_copyable_v<E>, "a copied parameter must be plain bytes");
+    constexpr uint32_t alignment = GfxCopyAlignment<E>();
+    WriteStreamValue(stream, pointer != nullptr ? bytes : kGfxNullCopy);
+    if (pointer == nullptr || bytes == 0)
+        return;
+    uint8_t* at = stream.ReserveWriteData(GfxPad4(bytes), alignment);
+    std::memcpy(at, pointer, bytes);
+    if (GfxPad4(bytes) != bytes)
+        std::memset(at + bytes, 0, GfxPad4(bytes) - bytes);
+}
+
+template<typename P>
+inline P ReadStreamCopy(ThreadedStreamBuffer& stream)
+{
+    using E = GfxCopiedElement<P>;
+    constexpr uint32_t alignment = GfxCopyAlignment<E>();
+    const uint32_t bytes = ReadStreamValue<uint32_t>(stream);
+    if (bytes == kGfxNullCopy)
+        return nullptr;
+    // An empty array is still an array: any non-null address will do.
+    static const uint64_t kEmpty = 0;
+    const void* at = bytes == 0 ? static_cast<const void*>(&kEmpty) : stream.ReserveReadData(GfxPad4(bytes), alignment);
+    return reinterpret_cast<P>(const_cast<void*>(at));
+}
+
+// What a copied record points at in turn, copied after it. A mesh's
+// vertices and indices are the mesh's own and stay by address.
+template<typename T>
+struct GfxNestedCopies
+{
+    static constexpr bool kAny = false;
+};
+
+template<>
+struct GfxNestedCopies<GfxGeometryJobDraw>
+{
+    static constexpr bool kAny = true;
+    static void Write(ThreadedStreamBuffer& stream, const GfxGeometryJobDraw& draw)
+    {
+        WriteStreamCopy(stream, draw.ranges, draw.rangeCount > 0 ? (uint32_t)draw.rangeCount * (uint32_t)sizeof(GfxDrawRange) : 0u);
+    }
+    static void Read(ThreadedStreamBuffer& stream, GfxGeometryJobDraw& draw) { draw.ranges = ReadStreamCopy<const GfxDrawRange*>(stream); }
+};
+
+template<>
+struct GfxNestedCopies<GfxDynamicBatchMesh>
+{
+    static constexpr bool kAny = true;
+    static void Write(ThreadedStreamBuffer& stream, const GfxDynamicBatchMesh& mesh) { WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f)); }
+    static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh) { mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream); }
+};
+
+template<>
+struct GfxNestedCopies<ComputeResourceBindings>
+{
+    static constexpr bool kAny = true;
+    // Every list with the count it has, in one order for writer and reader.
+    template<typename B, typename F>
+    static void ForEachList(B& b, F&& list)
+    {
+        list(b.textureIds, b.textureCount);
+        list(b.textureDimensions, b.textureCount);
+        list(b.textureBindPoints, b.textureCount);
+        list(b.textureSamplerBindPoints, b.textureCount);
+        list(b.builtinSamplerValues, b.builtinSamplerCount);
+        list(b.builtinSamplerBindPoints, b.builtinSamplerCount);
+        list(b.bufferHandles, b.bufferCount);
+        list(b.bufferBindPoints, b.bufferCount);
+        list(b.bufferDeviceValues, b.bufferCount);
+        list(b.uavBufferHandles, b.uavCount);
+        list(b.uavTextureIds, b.uavCount);
+        list(b.uavTextureDimensions, b.uavCount);
+        list(b.uavMipLevels, b.uavCount);
+        list(b.uavBindPoints, b.uavCount);
+        list(b.uavDeviceValues, b.uavCount);
+    }
+    static void Write(ThreadedStreamBuffer& stream, const ComputeResourceBindings& bindings)
+    {
+        ForEachList(bindings, [&](auto* data, int32_t count) {
+            WriteStreamCopy(stream, data, count > 0 ? (uint32_t)count * (uint32_t)sizeof(*data) : 0u);
+        });
+    }
+    static void Read(ThreadedStreamBuffer& stream, ComputeResourceBindings& bindings)
+    {
+        ForEachList(bindings, [&](auto*& data, int32_t) { data = ReadStreamCopy<std::remove_reference_t<decltype(data)>>(stream); });
+    }
+};
+
+// A copied record whose nested arrays the render thread points at their
+// copies; it stands for the pointer the device is given.
+template<typename T>
+struct GfxCopiedRecord
+{
+    T value{};
+    bool present = false;
+    operator const T*() const { return present ? &value : nullptr; }
+};
+
+// Parameter I of operation No written and read as the operation list says,
+// copied when GfxCopiedParam says so.
+template<int No, size_t I, typename Params, typename Arguments>
+inline void WriteOperationArg(ThreadedStreamBuffer& stream, const Arguments& arguments, bool byteBool)
+{
+    using P = std::tuple_element_t<I, Params>;
+    using Copy = GfxCopiedParam<No, I>;
+    if constexpr (Copy::kCopied)
+    {
+        using E = GfxCopiedElement<P>;
+        constexpr uint32_t element = Copy::kElementBytes != 0 ? Copy::kElementBytes : (uint32_t)sizeof(std::conditional_t<std::is_void_v<E>, uint8_t, E>);
+        uint64_t count = 1;
+        if constexpr (Copy::kCount >= 0)
+        {
+            const auto n = std::get<Copy::kCount>(arguments);
+            count = n > 0 ? (uint64_t)n : 0;
+        }
+        const auto pointer = std::get<I>(arguments);
+        WriteStreamCopy(stream, pointer, (uint32_t)(count * element));
+        if constexpr (GfxNestedCopies<E>::kAny)
+            if (pointer != nullptr)
+                GfxNestedCopies<E>::Write(stream, *pointer);
+    }
+    else
+        GfxStreamArg<P>::Write(stream, std::get<I>(arguments), byteBool);
+}
+
+template<int No, size_t I, typename Params>
+inline auto ReadOperationArg(ThreadedStreamBuffer& stream, bool byteBool)
+{
+    using P = std::tuple_element_t<I, Params>;
+    using E = GfxCopiedElement<P>;
+    if constexpr (GfxCopiedParam<No, I>::kCopied && GfxNestedCopies<E>::kAny)
+    {
+        GfxCopiedRecord<E> record;
+        if (const E* copy = ReadStreamCopy<const E*>(stream))
+        {
+            std::memcpy(static_cast<void*>(&record.value), copy, sizeof(E));
+            record.present = true;
+            GfxNestedCopies<E>::Read(stream, record.value);
+        }
+        return record;
+    }
+    else if constexpr (GfxCopiedParam<No, I>::kCopied)
+        return ReadStreamCopy<std::remove_cv_t<P>>(stream);
+    else
+        return GfxStreamArg<P>::Read(stream, byteBool);
+}

@@ -5,8 +5,10 @@
 //   the generic operation (RecordOrForward) and the table of overrides
 //   hand-written bodies by operation number: clears, state objects, matrices,
 //     viewport and scissor, shader parameters and programs, buffers, render
-//     targets, texture uploads, frames and presents, CPU fences, thread
-//     ownership, native pointers, readbacks, compute programs
+//     targets, texture uploads and sub-images, frames and presents, a lost
+//     device, render-thread callbacks and re-initialisation, CPU fences,
+//     thread ownership, frame timing and statistics, native pointers,
+//     readbacks, compute programs, render passes and render-target setups
 //   display-list recording, shut-down, creation (MakeGfxDeviceClient)
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -20,6 +22,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
@@ -32,6 +35,7 @@
 
 // The render-target record travels whole.
 static_assert(sizeof(RenderTargetSetup) == 112, "the render-target setup is 112 bytes");
+static_assert(sizeof(RenderPassAttachment) == 40, "a render-pass attachment is 40 bytes");
 
 namespace
 {
@@ -286,7 +290,8 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
     WriteCommand(Info::kCommand);
     constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
     [&]<size_t... I>(std::index_sequence<I...>) {
-        (GfxStreamArg<std::tuple_element_t<I, Params>>::Write(*m_CurrentQueue, arguments, byteBool), ...);
+        [[maybe_unused]] const auto all = std::forward_as_tuple(arguments...);
+        (WriteOperationArg<No, I, Params>(*m_CurrentQueue, all, byteBool), ...);
     }(std::index_sequence_for<A...>{});
     // A waiting operation ends with the address of its answer cell; a
     // command kept in a display list gets none, and nobody waits for it.
@@ -1030,6 +1035,26 @@ void GfxDeviceClient::Body(GfxOpTag<153>, TextureID texture, const GfxTextureUpl
     RecordTextureUpload<153>(texture, upload);
 }
 
+// A sub-image is copied too: its size comes from the format. Only without a
+// size function (no resource code installed) does it go by address.
+void GfxDeviceClient::Body(GfxOpTag<148>, TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format)
+{
+    if (!Tested('E'))
+        return m_RealDevice->UploadTextureSubData2D(texture, data, mipLevel, region, format);
+    MarkRecordFailed();
+    const auto sizeOf = GetGfxDeviceModuleSlots().computeTextureSize;
+    const bool byPointer = data == nullptr || sizeOf == nullptr || region.width <= 0 || region.height <= 0;
+    const uint32_t size = byPointer ? 0u : sizeOf(region.width, region.height, format);
+    WriteCommand(10083);
+    WriteValue(texture);
+    WriteValue(mipLevel);
+    WriteValue(region);
+    WriteValue(format);
+    WriteValue(size);
+    WriteValue((uint32_t)(byPointer ? 1 : 0));
+    WriteBufferData(data, size, byPointer);
+}
+
 void GfxDeviceClient::Body(GfxOpTag<151>, TextureID texture)
 {
     EndGeometryJobFrame();
@@ -1107,14 +1132,53 @@ bool GfxDeviceClient::Body(GfxOpTag<167>)
     return m_RealDevice != nullptr ? m_RealDevice->IsValidState() : true;
 }
 
+// A lost device: the frame's geometry work is finished and the frame ended
+// before the real device recovers on this thread; a recovered device inside
+// a frame begins it again.
 bool GfxDeviceClient::Body(GfxOpTag<168>)
 {
     if (IsValidState())
         return true;
+    CompleteAllGeometryJobs();
+    InvokeRegisteredCallbacks();
+    const bool insideFrame = GetInsideFrameFlag();
+    if (insideFrame)
+        EndFrame();
     AcquireThreadOwnership();
     const bool result = m_RealDevice->HandleInvalidState();
     ReleaseThreadOwnership();
+    if (insideFrame && result)
+        BeginFrame();
     return result;
+}
+
+// The main-thread half runs at once; the render thread runs the other.
+void GfxDeviceClient::Body(GfxOpTag<164>, GfxRenderThreadCallback callback)
+{
+    if (!Tested('S'))
+        return m_RealDevice->RunOnRenderThread(callback);
+    callback(*this, false);
+    RecordOrForward<164>(callback);
+}
+
+// The back-buffer proxies follow the real device's new surfaces.
+void GfxDeviceClient::Body(GfxOpTag<188>, const void* data)
+{
+    if (!Tested('S'))
+    {
+        m_RealDevice->ReinitializeDeviceState(data);
+        RefreshBackBufferProxies();
+        return;
+    }
+    WriteCommand(10114);
+    WriteValue(data);
+    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
+    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
+    const bool waits = m_CurrentQueue == m_ContextStack[0].commandQueue;
+    WriteValue((uint32_t)(waits ? 1 : 0));
+    SubmitCommands();
+    if (waits)
+        WaitForWorkerSignal();
 }
 
 // CPU fences.
@@ -1195,6 +1259,30 @@ void GfxDeviceClient::Body(GfxOpTag<186>)
             static_cast<ClientRenderSurface*>(surface)->contentState = 2;
     if (m_ActiveDepthSurface != nullptr)
         static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 2;
+}
+
+// Frame timing: time the main thread spent blocked on the render thread is
+// not main-thread work, so it leaves the measured total.
+void GfxDeviceClient::Body(GfxOpTag<190>)
+{
+    m_BackBufferColorProxy->contentState = 0;
+    m_BackBufferDepthProxy->contentState = 0;
+    GfxDevice::BeginFrameStatsTimer();
+    if (m_Serialize)
+        ResetGfxMainThreadWaitTicks();
+    RecordOrForward<190>();
+}
+
+FrameStatsTimerResult GfxDeviceClient::Body(GfxOpTag<191>)
+{
+    FrameStatsTimerResult result = GfxDevice::EndFrameStatsTimer();
+    if (m_Serialize)
+    {
+        MutableFrameStats().timerTotal -= (float)((double)GetGfxMainThreadWaitTicks() * 1e-9);
+        result.total = MutableFrameStats().timerTotal;
+    }
+    RecordOrForward<191>();
+    return result;
 }
 
 void GfxDeviceClient::Body(GfxOpTag<194>)
@@ -1443,6 +1531,30 @@ void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
     }
     if (m_ActiveDepthSurface != nullptr && m_ActiveDepthSurface != setup.depth && static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState != 0)
         static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 3;
+}
+
+// A render pass travels whole: its sub-passes' index lists, the flag, the
+// attachments (surfaces as client handles, made real by the render thread)
+// and the depth attachment; the caller's setup may be gone by then.
+void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
+{
+    if (!Tested('S'))
+        return m_RealDevice->BeginRenderPass(setup);
+    WriteCommand(10199);
+    WriteValue((uint64_t)setup->subPasses.size());
+    for (const RenderSubPass& subPass : setup->subPasses)
+    {
+        WriteValue((uint64_t)subPass.inputs.size());
+        WriteStreamBytes(*m_CurrentQueue, subPass.inputs.data(), (uint32_t)(subPass.inputs.size() * sizeof(int32_t)));
+        WriteValue((uint64_t)subPass.colors.size());
+        WriteStreamBytes(*m_CurrentQueue, subPass.colors.data(), (uint32_t)(subPass.colors.size() * sizeof(int32_t)));
+        WriteStreamBool(*m_CurrentQueue, subPass.readsDepth, true);
+    }
+    WriteValue((uint64_t)setup->attachments.size());
+    for (const RenderPassAttachment& attachment : setup->attachments)
+        WriteValue(attachment);
+    WriteValue(setup->depthAttachment);
+    SubmitCommands();
 }
 
 void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)

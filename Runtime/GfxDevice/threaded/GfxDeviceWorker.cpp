@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -277,8 +278,7 @@ void Execute(GfxOpTag<No>, Worker& worker, Stream& stream)
     using Result = typename Info::Result;
     [&]<size_t... I>(std::index_sequence<I...>) {
         // Braced, so the values are read in parameter order.
-        std::tuple<typename GfxStreamArg<std::tuple_element_t<I, Params>>::Storage...> values{
-            GfxStreamArg<std::tuple_element_t<I, Params>>::Read(stream, byteBool)...};
+        std::tuple<decltype(ReadOperationArg<No, I, Params>(stream, byteBool))...> values{ReadOperationArg<No, I, Params>(stream, byteBool)...};
         if constexpr (Info::kWaits)
         {
             // The answer goes to the waiting caller's cell, then the signal.
@@ -556,6 +556,18 @@ void ExecuteTextureUpload(Worker& worker, Stream& stream)
     (worker.GetRealDevice()->*GfxOpInfo<No>::kMember)(texture, &upload);
     worker.ReleaseBufferData(stream);
 }
+void Execute(GfxOpTag<148>, Worker& worker, Stream& stream)
+{
+    const TextureID texture = ReadStreamValue<TextureID>(stream);
+    const int32_t mipLevel = ReadStreamValue<int32_t>(stream);
+    const RectInt region = ReadStreamValue<RectInt>(stream);
+    const int32_t format = ReadStreamValue<int32_t>(stream);
+    const uint32_t size = ReadStreamValue<uint32_t>(stream);
+    const bool byPointer = ReadStreamValue<uint32_t>(stream) != 0;
+    const uint8_t* data = static_cast<const uint8_t*>(worker.ReadBufferData(stream, size, byPointer));
+    worker.GetRealDevice()->UploadTextureSubData2D(texture, data, mipLevel, region, format);
+    worker.ReleaseBufferData(stream);
+}
 void Execute(GfxOpTag<147>, Worker& worker, Stream& stream) { ExecuteTextureUpload<147>(worker, stream); }
 void Execute(GfxOpTag<149>, Worker& worker, Stream& stream) { ExecuteTextureUpload<149>(worker, stream); }
 void Execute(GfxOpTag<150>, Worker& worker, Stream& stream) { ExecuteTextureUpload<150>(worker, stream); }
@@ -672,6 +684,36 @@ void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
+// The render thread's waits for commands are not render time.
+void Execute(GfxOpTag<190>, Worker& worker, Stream&)
+{
+    worker.GetRealDevice()->BeginFrameStatsTimer();
+    s_RenderWaitTicks = 0;
+}
+
+void Execute(GfxOpTag<191>, Worker& worker, Stream&)
+{
+    GfxDevice& device = *worker.GetRealDevice();
+    device.EndFrameStatsTimer();
+    // The device's own record (not a const object): only its total changes.
+    const_cast<FrameStats&>(device.GetFrameStats()).timerTotal -= (float)((double)s_RenderWaitTicks * 1e-9);
+}
+
+void Execute(GfxOpTag<188>, Worker& worker, Stream& stream)
+{
+    const void* data = ReadStreamValue<const void*>(stream);
+    ClientRenderSurface* color = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    ClientRenderSurface* depth = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
+    const bool waits = ReadStreamValue<uint32_t>(stream) != 0;
+    GfxDevice& device = *worker.GetRealDevice();
+    device.ReinitializeDeviceState(data);
+    color->realSurface = device.GetBackBufferColorSurface();
+    depth->realSurface = device.GetBackBufferDepthSurface();
+    stream.ReadReleaseData();
+    if (waits)
+        worker.SignalCaller();
+}
+
 void Execute(GfxOpTag<258>, Worker& worker, Stream& stream)
 {
     const int32_t display = ReadStreamValue<int32_t>(stream);
@@ -696,6 +738,33 @@ void Execute(GfxOpTag<273>, Worker& worker, Stream& stream)
     RenderSurfaceBase* depth = RealSurfaceOf(setup.depth);
     setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
     ValidateSetRenderTargets(device, setup);
+}
+
+void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
+{
+    RenderPassSetup setup;
+    const uint64_t subPassCount = ReadStreamValue<uint64_t>(stream);
+    setup.subPasses.resize(subPassCount);
+    for (RenderSubPass& subPass : setup.subPasses)
+    {
+        for (dynamic_array<int32_t>* list : {&subPass.inputs, &subPass.colors})
+        {
+            const uint64_t count = ReadStreamValue<uint64_t>(stream);
+            list->resize_uninitialized(count);
+            if (count != 0)
+                std::memcpy(list->data(), ReadStreamBytes(stream, (uint32_t)(count * sizeof(int32_t))), count * sizeof(int32_t));
+        }
+        subPass.readsDepth = ReadStreamBool(stream, true);
+    }
+    const uint64_t attachmentCount = ReadStreamValue<uint64_t>(stream);
+    setup.attachments.resize(attachmentCount);
+    for (RenderPassAttachment& attachment : setup.attachments)
+    {
+        attachment = ReadStreamValue<RenderPassAttachment>(stream);
+        attachment.surface = RealSurfaceOf(attachment.surface);
+    }
+    setup.depthAttachment = ReadStreamValue<int32_t>(stream);
+    worker.GetRealDevice()->BeginRenderPass(&setup);
 }
 
 // Commands without an operation of the list.

@@ -17,6 +17,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/Graphics/CommandBuffer/RenderCommandPayloads.h"
 #include "Runtime/Graphics/CopyTexture.h"
@@ -805,14 +806,8 @@ namespace
                 const RCIssuePluginCustomTextureUpdate& c = As<RCIssuePluginCustomTextureUpdate>(payload);
                 if (!m_Buffer.HoldsNativeCallback(c.callback))
                     return;
-                // Layout 0 packs both values into one 64-bit field, the
-                // second value low; layout 1 keeps two fields.
-                struct
-                {
-                    uint8_t layout;
-                    uint64_t packed;
-                    uint32_t first, second;
-                } parameters{c.layout, 0, 0, 0};
+                PluginTextureUpdateParams parameters;
+                parameters.layout = c.layout;
                 if (c.layout == 0)
                     parameters.packed = (uint64_t(uint32_t(c.first)) << 32) | uint32_t(c.second);
                 else

@@ -3,12 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
@@ -17,6 +21,7 @@
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Threads/Thread.h"
 
 namespace GfxDeviceClientTestsFile
 {
@@ -373,6 +378,117 @@ TEST_F(GfxDeviceClientTest, SkinningRequestsReachTheRenderThreadAsTheyWereMade)
     pose->Release();
 }
 
+// A lost device inside a frame: the frame's geometry work finishes and the
+// frame ends before the real device recovers on the main thread (which owns
+// the device meanwhile); only a
+// recovered device begins the frame again.
+TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnRecovery)
+{
+    const struct
+    {
+        bool insideFrame, recovers;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {true, true, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
+        {true, false, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {false, true, {"CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+    };
+    for (const auto& c : cases)
+    {
+        GfxTestWatchdog watchdog("invalid state");
+        GfxDevice& device = Make(kGfxThreadingModeThreaded);
+        watchdog.Watch(&Client().GetWorker());
+        Real().calls.clear();
+        if (c.insideFrame)
+            device.BeginFrame();
+        device.Finish();
+        Real().validState = false;
+        Real().recovers = c.recovers;
+        EXPECT_EQ(device.HandleInvalidState(), c.recovers);
+        std::vector<std::string> names;
+        for (const std::string& name : Names())
+            if (name != "Finish" && name != "AcquireThreadOwnership" && name != "ReleaseThreadOwnership")
+                names.push_back(name);
+        EXPECT_EQ(names, c.calls) << c.insideFrame << c.recovers;
+        EXPECT_EQ(device.GetInsideFrameFlag(), c.insideFrame && c.recovers);
+        Destroy();
+    }
+}
+
+// RunOnRenderThread: recorded, its main-thread half runs at once on the
+// client and the other on the render thread with the real device; direct,
+// only the render-thread half runs.
+std::vector<std::string> g_RenderThreadHalves;
+GfxDevice* g_ClientForHalves = nullptr;
+void RecordHalf(GfxDevice& device, bool onRenderThread)
+{
+    g_RenderThreadHalves.push_back(std::string(&device == g_ClientForHalves ? "client" : "real") + (onRenderThread ? " render" : " main") +
+                                   (CurrentThread::IsMainThread() ? " on main" : " on worker"));
+}
+
+TEST_F(GfxDeviceClientTest, RunOnRenderThreadRunsEachHalfWhereItBelongs)
+{
+    const struct
+    {
+        GfxThreadingMode mode;
+        std::vector<std::string> halves;
+    } cases[] = {
+        {kGfxThreadingModeThreaded, {"client main on main", "real render on worker"}},
+        {kGfxThreadingModeNonThreaded, {"real render on main"}},
+    };
+    for (const auto& c : cases)
+    {
+        GfxTestWatchdog watchdog("render-thread callback");
+        GfxDevice& device = Make(c.mode);
+        g_ClientForHalves = &device;
+        g_RenderThreadHalves.clear();
+        device.RunOnRenderThread(&RecordHalf);
+        device.Finish();
+        EXPECT_EQ(g_RenderThreadHalves, c.halves) << c.mode;
+        Destroy();
+    }
+}
+
+// A re-initialised device hands out new back buffers: the proxies the
+// client gave out stand for them from then on, threaded or not.
+TEST_F(GfxDeviceClientTest, ReinitializeDeviceStateRefreshesTheBackBufferProxies)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreaded})
+    {
+        GfxTestWatchdog watchdog("reinitialize");
+        GfxDevice& device = Make(mode);
+        RenderSurfaceBase color{}, depth{};
+        Real().backBufferColor = &color;
+        Real().backBufferDepth = &depth;
+        const int data = 5;
+        device.ReinitializeDeviceState(&data);
+        EXPECT_EQ(RealSurfaceOf(device.GetBackBufferColorSurface()), &color) << mode;
+        EXPECT_EQ(RealSurfaceOf(device.GetBackBufferDepthSurface()), &depth) << mode;
+        const std::vector<std::string> names = Names();
+        EXPECT_NE(std::find(names.begin(), names.end(), "ReinitializeDeviceState"), names.end()) << mode;
+        Real().backBufferColor = nullptr;
+        Real().backBufferDepth = nullptr;
+        Destroy();
+    }
+}
+
+// Time the main thread spends blocked on a full ring is not counted in its
+// frame time: the ring's writer-wait hook reports a 60 ms block inside the
+// timed interval, which then measures almost nothing.
+TEST_F(GfxDeviceClientTest, FrameTimeLeavesOutTheMainThreadsWaits)
+{
+    GfxTestWatchdog watchdog("frame timer");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    device.BeginFrameStatsTimer();
+    GfxMainThreadWaitNotice(*Client().GetCurrentQueue(), true);
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    GfxMainThreadWaitNotice(*Client().GetCurrentQueue(), false);
+    const FrameStatsTimerResult result = device.EndFrameStatsTimer();
+    EXPECT_LT(result.total, 0.03f);
+    EXPECT_GT(result.total, -0.005f);
+    EXPECT_EQ(device.GetFrameStats().timerTotal, result.total);
+}
+
 TEST_F(GfxDeviceClientTest, ARecordingWithAnUploadFailsButTheUploadIsDone)
 {
     GfxTestWatchdog watchdog("a failed recording");
@@ -423,6 +539,198 @@ TEST_F(GfxDeviceClientTest, UploadsCarryTheirRecordAndImageNotTheCallersAddresse
         ASSERT_FALSE(Calls().empty()) << kind.name;
         EXPECT_EQ(Calls()[0].name, std::string(kind.name));
         EXPECT_NE(Calls()[0].arguments.find("4x4 face 16 " + digest), std::string::npos) << kind.name << ": " << Calls()[0].arguments;
+    }
+}
+
+// What a caller hands over by address: every array and record of the calls
+// below, freed and overwritten as soon as the call returns.
+struct CallerMemory
+{
+    uint64_t values[3];
+    uint32_t ids[3];
+    int32_t sizes[3];
+    void* blocks[3];
+    GfxVertexStream streams[2];
+    GfxDrawRange ranges[2];
+    GfxGeometryJobDraw draw;
+    GfxDynamicBatchSetup setup;
+    GfxDynamicBatchMesh mesh;
+    Matrix4x4f matrix;
+    GfxDynamicBatchEnd end;
+    GfxTextureRegionCopy region;
+    GfxTextureSubRegionCopy subRegion;
+    uint8_t image[4 * 3 * 4];
+    uint32_t computeSizes[2];
+    ComputeConstantBuffer* computeBuffers[2];
+    // Six lists of two, the rest of one.
+    int32_t words[8][2];
+    uint32_t handles[2];
+    uint64_t deviceValues[2];
+    uint8_t mips[2];
+    ComputeResourceBindings bindings;
+    PluginTextureUpdateParams textureUpdate;
+
+    CallerMemory()
+    {
+        textureUpdate.layout = 1;
+        textureUpdate.first = 12;
+        textureUpdate.second = 34;
+        for (int i = 0; i < 8; ++i)
+            words[i][0] = 100 * i + 1, words[i][1] = 100 * i + 2;
+        handles[0] = 900, handles[1] = 901;
+        deviceValues[0] = 0xABCDEF0123ull, deviceValues[1] = 7;
+        mips[0] = 3, mips[1] = 4;
+        bindings.textureCount = 2;
+        bindings.textureIds = words[0];
+        bindings.textureDimensions = words[1];
+        bindings.textureBindPoints = words[2];
+        bindings.textureSamplerBindPoints = words[3];
+        bindings.builtinSamplerCount = 1;
+        bindings.builtinSamplerValues = &handles[1];
+        bindings.builtinSamplerBindPoints = words[4];
+        bindings.bufferCount = 1;
+        bindings.bufferHandles = &handles[0];
+        bindings.bufferBindPoints = words[5];
+        bindings.bufferDeviceValues = &deviceValues[0];
+        bindings.uavCount = 1;
+        bindings.uavBufferHandles = &handles[1];
+        bindings.uavTextureIds = words[6];
+        bindings.uavTextureDimensions = &words[7][1];
+        bindings.uavMipLevels = &mips[1];
+        bindings.uavBindPoints = &words[7][0];
+        bindings.uavDeviceValues = &deviceValues[1];
+        for (int i = 0; i < 3; ++i)
+        {
+            values[i] = 0x1111111111ull * (uint64_t)(i + 1);
+            ids[i] = 40u + (uint32_t)i;
+            sizes[i] = 16 * (i + 1);
+            // The device takes these over and frees them.
+            blocks[i] = AllocateWithLabel((size_t)sizes[i], kMemTempAlloc, 16);
+            std::memset(blocks[i], 0x20 + i, (size_t)sizes[i]);
+        }
+        streams[0] = {nullptr, 12};
+        streams[1] = {nullptr, 20};
+        for (int i = 0; i < 2; ++i)
+        {
+            ranges[i].firstIndexByte = 6u * (uint32_t)i;
+            ranges[i].indexCount = 3u + (uint32_t)i;
+            ranges[i].instanceCount = 2;
+        }
+        draw.stride = 24;
+        draw.jobFence = 7;
+        draw.ranges = ranges;
+        draw.rangeCount = 2;
+        setup.valueA = 3;
+        setup.stride = 28;
+        setup.vertexCapacity = 64;
+        matrix.SetIdentity();
+        matrix.Get(1, 3) = 5.0f;
+        mesh.matrix = &matrix;
+        mesh.vertexCount = 0;
+        end.transformType = 2;
+        region.source = TextureID(5);
+        region.destination = TextureID(6);
+        region.destinationMip = 2;
+        subRegion.element = region;
+        subRegion.width = 8;
+        subRegion.destinationY = 3;
+        for (size_t i = 0; i < sizeof(image); ++i)
+            image[i] = (uint8_t)(i * 7 + 1);
+        computeSizes[0] = 64;
+        computeSizes[1] = 256;
+        computeBuffers[0] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x1000));
+        computeBuffers[1] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x2000));
+    }
+};
+
+// Each call reaches the render thread with what the caller's memory held at
+// the call, though that memory is gone by then: the same calls and content
+// as the direct device received.
+TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
+{
+    GetGfxDeviceModuleSlots().computeTextureSize = [](int32_t width, int32_t height, int32_t) { return (uint32_t)(width * height * 4); };
+    const struct
+    {
+        const char* name;
+        std::function<void(GfxDevice&, CallerMemory&)> call;
+    } cases[] = {
+        {"SetValueArray", [](GfxDevice& d, CallerMemory& m) { d.SetValueArray(9, 3, m.values); }},
+        {"ResizeConstantBuffers", [](GfxDevice& d, CallerMemory& m) { d.ResizeConstantBuffers(m.ids, m.sizes, 3, 1); }},
+        {"EndConstantBufferWrites", [](GfxDevice& d, CallerMemory& m) { d.EndConstantBufferWrites(nullptr, m.blocks, m.ids, m.sizes, 3); }},
+        {"DrawBuffersWithKeyedProgram", [](GfxDevice& d, CallerMemory& m) { d.DrawBuffersWithKeyedProgram(nullptr, m.streams, 2, &m.ranges[1], 0, 77, 1); }},
+        {"DrawBuffersWithGeometryJob", [](GfxDevice& d, CallerMemory& m) { d.DrawBuffersWithGeometryJob(&m.draw); }},
+        {"dynamic batching", [](GfxDevice& d, CallerMemory& m) {
+             d.BeginDynamicBatching(&m.setup);
+             d.DynamicBatchMesh(&m.mesh);
+             d.EndDynamicBatching(&m.end);
+         }},
+        {"CopyTextureRegion", [](GfxDevice& d, CallerMemory& m) { d.CopyTextureRegion(&m.region); }},
+        {"CopyTextureSubRegion", [](GfxDevice& d, CallerMemory& m) { d.CopyTextureSubRegion(&m.subRegion); }},
+        {"UploadTextureSubData2D", [](GfxDevice& d, CallerMemory& m) { d.UploadTextureSubData2D(TextureID(8), m.image, 1, RectInt(2, 1, 4, 3), 4); }},
+        {"compute constant buffers", [](GfxDevice& d, CallerMemory& m) {
+             ComputeConstantBuffer* made[2] = {};
+             d.CreateComputeConstantBuffers(2, m.computeSizes, made);
+             d.DestroyComputeConstantBuffers(2, m.computeBuffers);
+         }},
+        {"UpdateComputeResources", [](GfxDevice& d, CallerMemory& m) { d.UpdateComputeResources(&m.bindings); }},
+        {"IssuePluginCustomTextureUpdate", [](GfxDevice& d, CallerMemory& m) {
+             d.IssuePluginCustomTextureUpdate([](int32_t, void*) {}, TextureID(3), &m.textureUpdate);
+         }},
+        {"render pass", [](GfxDevice& d, CallerMemory&) {
+             auto setup = std::make_unique<RenderPassSetup>();
+             for (int32_t i = 0; i < 2; ++i)
+             {
+                 RenderSurfaceBase* surface = d.AllocRenderSurface(i == 0);
+                 surface->width = 16 + 16 * i;
+                 surface->height = 8;
+                 if (i == 0)
+                     d.CreateColorRenderSurfacePlatform(surface, 8);
+                 else
+                     d.CreateDepthRenderSurfacePlatform(surface, 0);
+                 RenderPassAttachment attachment;
+                 attachment.surface = surface;
+                 attachment.loadAction = kRenderBufferLoadClear;
+                 attachment.clearValue[1] = 0.5f + (float)i;
+                 setup->attachments.push_back(attachment);
+             }
+             setup->depthAttachment = 1;
+             setup->subPasses.resize(2);
+             setup->subPasses[0].colors.push_back(0);
+             setup->subPasses[1].inputs.push_back(0);
+             setup->subPasses[1].colors.push_back(0);
+             setup->subPasses[1].readsDepth = true;
+             d.BeginRenderPass(setup.get());
+             // Gone before the render thread begins the pass.
+             setup.reset();
+             d.NextSubPass();
+             d.EndRenderPass();
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        // Threaded, the commands run only after the caller's memory changed.
+        auto run = [&](bool threaded) {
+            GfxDevice& device = threaded ? MakeUnstarted() : Make(kGfxThreadingModeDirect);
+            Real().calls.clear();
+            auto memory = std::make_unique<CallerMemory>();
+            c.call(device, *memory);
+            // Overwritten before the render thread runs; freed only after,
+            // so the overwrite is not dropped as a dead store.
+            std::memset(static_cast<void*>(memory.get()), 0xCD, sizeof(CallerMemory));
+            if (threaded)
+                RunWorker();
+            memory.reset();
+            std::vector<std::string> texts;
+            for (const Call& call : Calls())
+                if (std::string(call.name) != "Finish")
+                    texts.push_back(std::string(call.name) + "(" + call.arguments + ")");
+            texts.insert(texts.end(), Real().beginPasses.begin(), Real().beginPasses.end());
+            Destroy();
+            return texts;
+        };
+        const std::vector<std::string> direct = run(false);
+        ASSERT_FALSE(direct.empty()) << c.name;
+        EXPECT_EQ(run(true), direct) << c.name;
     }
 }
 

@@ -19,9 +19,12 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -136,6 +139,117 @@ public:
         pthread_getname_np(pthread_self(), name, sizeof(name));
         drawThreadName = name;
     }
+    // The calls whose arrays and records the client copies: what they
+    // point at, as the device received it.
+    void SetValueArray(uint32_t key, int32_t count, const void* values) override
+    {
+        RecordingGfxDevice::SetValueArray(key, count, values);
+        Append(Digest(values, (size_t)count * 8));
+    }
+    void ResizeConstantBuffers(const uint32_t* ids, const int32_t* sizes, int32_t count, uint32_t flags) override
+    {
+        RecordingGfxDevice::ResizeConstantBuffers(ids, sizes, count, flags);
+        Append(Digest(ids, (size_t)count * 4) + " " + Digest(sizes, (size_t)count * 4));
+    }
+    void UpdateConstantBuffer(uint32_t id, const void* data, int32_t size) override
+    {
+        RecordingGfxDevice::UpdateConstantBuffer(id, data, size);
+        Append(Digest(data, (size_t)size));
+    }
+    void DrawBuffersWithKeyedProgram(GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount, const GfxDrawRange* range,
+        int32_t topology, uint32_t programKey, uint32_t extra) override
+    {
+        RecordingGfxDevice::DrawBuffersWithKeyedProgram(indexBuffer, streams, streamCount, range, topology, programKey, extra);
+        std::string text;
+        for (int32_t i = 0; i < streamCount; ++i)
+            text += " stride " + std::to_string(streams[i].stride);
+        Append(text + " range " + Digest(range, sizeof(GfxDrawRange)));
+    }
+    void DrawBuffersWithGeometryJob(const GfxGeometryJobDraw* draw) override
+    {
+        RecordingGfxDevice::DrawBuffersWithGeometryJob(draw);
+        Append("stride " + std::to_string(draw->stride) + " fence " + std::to_string(draw->jobFence) + " ranges " +
+               Digest(draw->ranges, (size_t)draw->rangeCount * sizeof(GfxDrawRange)));
+    }
+    void BeginDynamicBatching(const GfxDynamicBatchSetup* setup) override
+    {
+        RecordingGfxDevice::BeginDynamicBatching(setup);
+        Append(Digest(setup, sizeof(*setup)));
+    }
+    void DynamicBatchMesh(const GfxDynamicBatchMesh* mesh) override
+    {
+        RecordingGfxDevice::DynamicBatchMesh(mesh);
+        Append("vertices " + std::to_string(mesh->vertexCount) + " matrix " + Digest(mesh->matrix, sizeof(Matrix4x4f)));
+    }
+    void EndDynamicBatching(const GfxDynamicBatchEnd* end) override
+    {
+        RecordingGfxDevice::EndDynamicBatching(end);
+        Append(Digest(end, sizeof(*end)));
+    }
+    void CopyTextureRegion(const GfxTextureRegionCopy* copy) override
+    {
+        RecordingGfxDevice::CopyTextureRegion(copy);
+        Append(Digest(copy, sizeof(*copy)));
+    }
+    void CopyTextureSubRegion(const GfxTextureSubRegionCopy* copy) override
+    {
+        RecordingGfxDevice::CopyTextureSubRegion(copy);
+        Append(Digest(copy, sizeof(*copy)));
+    }
+    void UploadTextureSubData2D(TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format) override
+    {
+        RecordingGfxDevice::UploadTextureSubData2D(texture, data, mipLevel, region, format);
+        Append(Digest(data, (size_t)region.width * (size_t)region.height * 4));
+    }
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers) override
+    {
+        RecordingGfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
+        Append(Digest(sizes, (size_t)count * 4));
+    }
+    void DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers) override
+    {
+        RecordingGfxDevice::DestroyComputeConstantBuffers(count, buffers);
+        Append(Digest(buffers, (size_t)count * sizeof(void*)));
+    }
+    void UpdateComputeResources(const ComputeResourceBindings* b) override
+    {
+        RecordingGfxDevice::UpdateComputeResources(b);
+        auto list = [](const auto* data, int32_t count) { return " " + Digest(data, (size_t)count * sizeof(*data)); };
+        Append(list(b->textureIds, b->textureCount) + list(b->textureDimensions, b->textureCount) + list(b->textureBindPoints, b->textureCount) +
+               list(b->textureSamplerBindPoints, b->textureCount) + list(b->builtinSamplerValues, b->builtinSamplerCount) +
+               list(b->builtinSamplerBindPoints, b->builtinSamplerCount) + list(b->bufferHandles, b->bufferCount) +
+               list(b->bufferBindPoints, b->bufferCount) + list(b->bufferDeviceValues, b->bufferCount) +
+               list(b->uavBufferHandles, b->uavCount) + list(b->uavTextureIds, b->uavCount) + list(b->uavTextureDimensions, b->uavCount) +
+               list(b->uavMipLevels, b->uavCount) + list(b->uavBindPoints, b->uavCount) + list(b->uavDeviceValues, b->uavCount));
+    }
+    void IssuePluginCustomTextureUpdate(GfxPluginTextureUpdateFunc function, TextureID texture, void* data) override
+    {
+        RecordingGfxDevice::IssuePluginCustomTextureUpdate(function, texture, data);
+        const PluginTextureUpdateParams& p = *static_cast<const PluginTextureUpdateParams*>(data);
+        Append("layout " + std::to_string(p.layout) + " " + std::to_string(p.packed) + " " + std::to_string(p.first) + " " + std::to_string(p.second));
+    }
+    void BeginRenderPass(const RenderPassSetup* setup) override
+    {
+        std::string text = "subpasses";
+        for (const RenderSubPass& subPass : setup->subPasses)
+        {
+            text += " [";
+            for (int32_t index : subPass.inputs)
+                text += " i" + std::to_string(index);
+            for (int32_t index : subPass.colors)
+                text += " c" + std::to_string(index);
+            text += subPass.readsDepth ? " depth ]" : " ]";
+        }
+        text += " attachments";
+        for (const RenderPassAttachment& a : setup->attachments)
+            text += " [" + std::to_string(a.loadAction) + " " + std::to_string(a.storeAction) + " " + std::to_string(a.clearValue[1]) + " " +
+                    (a.surface != nullptr ? std::to_string(a.surface->width) + "x" + std::to_string(a.surface->height) : "null") + "]";
+        text += " depth " + std::to_string(setup->depthAttachment);
+        RecordingGfxDevice::BeginRenderPass(setup);
+        beginPasses.push_back(text);
+    }
+    // What each BeginRenderPass received, apart from the calls it makes.
+    std::vector<std::string> beginPasses;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinPoseData* pose) override
     {
         const uint64_t bones = pose != nullptr ? pose->boneCount : 0;
@@ -151,6 +265,22 @@ public:
     // The client calls these on the main thread while the render thread may
     // be recording: answered without a record.
     uint32_t GetStateVersion() override { return 0; }
+    bool IsValidState() override { return validState.load(); }
+    RenderSurfaceBase* GetBackBufferColorSurface() override { return backBufferColor != nullptr ? backBufferColor : GfxDevice::GetBackBufferColorSurface(); }
+    RenderSurfaceBase* GetBackBufferDepthSurface() override { return backBufferDepth != nullptr ? backBufferDepth : GfxDevice::GetBackBufferDepthSurface(); }
+    // A lost device, whether it recovers, and back-buffer surfaces a
+    // re-initialisation hands out.
+    std::atomic<bool> validState{true};
+    bool recovers = true;
+    RenderSurfaceBase* backBufferColor = nullptr;
+    RenderSurfaceBase* backBufferDepth = nullptr;
+    bool HandleInvalidState() override
+    {
+        RecordingGfxDevice::HandleInvalidState();
+        if (recovers)
+            validState = true;
+        return recovers;
+    }
     void PrepareTextureForUpload(RenderSurfaceBase*, int32_t) override {}
     void SetViewport(const RectInt& rect) override
     {
