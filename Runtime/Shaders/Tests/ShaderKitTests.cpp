@@ -206,6 +206,28 @@ TEST(ShaderKitAsset, AnUnsupportedShaderBorrowsTheErrorForm)
     }
 }
 
+TEST(ShaderKitAsset, ANewShaderTakesTheErrorFormAndEvaluatesItUnlessMadeOffTheMainThread)
+{
+    ShaderKitTest test;
+    Shader* error = LoadShader(ShaderRecord("Hidden/InternalErrorShader",
+                                            {SubShader({Pass("", nullptr), Pass("Caster", "SHADOWCASTER")})}));
+    Shader::SetErrorShader(error);
+    ASSERT_NE(error->GetShadowCasterPass(), nullptr);
+
+    Shader* made = CreateObjectOfType<Shader>(kMemShader);
+    EXPECT_EQ(made->GetShaderKitShader(), error->GetShaderKitShader());
+    EXPECT_EQ(made->GetShadowCasterPass(), error->GetShadowCasterPass()) << "evaluated at once";
+    Shader* offThread = static_cast<Shader*>(
+        ProduceObjectOfType(Shader::GetTypeStatic(), Shader::GetTypeStatic(), 0, kMemShader, kCreateObjectFromNonMainThread));
+    ASSERT_NE(offThread, nullptr);
+    EXPECT_EQ(offThread->GetShaderKitShader(), error->GetShaderKitShader());
+    EXPECT_EQ(offThread->GetShadowCasterPass(), nullptr) << "left to its loader";
+    offThread->RefreshAfterParse();
+    EXPECT_EQ(offThread->GetShadowCasterPass(), error->GetShadowCasterPass());
+    DestroySingleObject(made);
+    DestroySingleObject(offThread);
+}
+
 TEST(ShaderKitAsset, QueuedErrorSwitchesAndRechecks)
 {
     ShaderKitTest test;
