@@ -628,4 +628,15 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     caps.has2DArrayTexture = g.has2DArrayTextures;
     caps.hasCubeArrayTexture = g.hasCubeMapArrays;
     caps.maxTextureArraySlices = g.maxArrayLayers;
+
+    // What the shader runtime checks of passes and variants. Logic operations
+    // stay off: the device sets no GL logic-op state. Grab passes copy the
+    // current target (GrabIntoRenderTexture), which every level can do.
+    caps.maxTexturesPerProgram = g.maxTextureUnits;
+    caps.maxRandomWritesPerProgram = g.maxRandomWriteTargets;
+    caps.hasSeparateMRTBlend = g.hasPerTargetBlend;
+    caps.hasBlendMinMax = g.hasBlendMinMax;
+    caps.hasBlendLogicOps = false;
+    caps.hasBlendAdvanced = g.hasAdvancedBlend;
+    caps.grabPassCount = 1;
 }

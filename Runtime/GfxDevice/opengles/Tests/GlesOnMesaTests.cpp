@@ -211,6 +211,13 @@ TEST(GlesOnMesa, CapabilitiesFollowTheirRulesWithAndWithoutSwitches)
             {"compute level", g.isComputeLevel, 1},
             {"program types", (long long)g.gpuProgramTypes.size() * 100 + (g.gpuProgramTypes.empty() ? 0 : g.gpuProgramTypes.back()), 302},
             {"debug output", m.caps.hasDebugOutput, has("GL_KHR_debug")},
+            {"program textures", m.caps.maxTexturesPerProgram, std::min(m.Query(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32)},
+            {"program random writes", m.caps.maxRandomWritesPerProgram, g.maxRandomWriteTargets},
+            {"separate target blend", m.caps.hasSeparateMRTBlend, 0},
+            {"min max blend", m.caps.hasBlendMinMax, 1},
+            {"logic blend", m.caps.hasBlendLogicOps, 0},
+            {"advanced blend ops", m.caps.hasBlendAdvanced, 1},
+            {"grab passes", m.caps.grabPassCount > 0, 1},
         };
         for (const Row& row : rows)
             EXPECT_EQ(row.actual, row.expected) << row.name << " with \"" << sw << "\"";
