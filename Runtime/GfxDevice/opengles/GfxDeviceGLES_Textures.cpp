@@ -443,12 +443,32 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     }
     DeviceTexturesGLES& t = GetTextureState();
     t.barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+    cache->ApplyPendingLoads(false);
     RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
     RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
     const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(from, nullptr));
     const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(to, nullptr));
     BlitFramebuffer(m_Layer, read, 3, draw, GLContextObject{0, m_Layer.GetCurrentContextHandle()},
                     GLRect{0, 0, from->width, from->height}, GLRect{0, 0, to->width, to->height}, 0);
+}
+
+void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase*, RenderSurfaceBase* depthSurface)
+{
+    if (depthSurface == nullptr || depthSurface->colorSurface != 0)
+        return;
+    TextureRecordGLES* record = GetTextureRecord(depthSurface->textureID.m_ID);
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (record == nullptr || record->name == 0 || cache == nullptr)
+        return;
+    GetTextureState().barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+    cache->ApplyPendingLoads(false);
+    if (!m_Layer.Caps().gles.hasFramebufferBlit)
+        return;
+    RenderSurfaceGLES* to = GetRenderSurfaceGLES(depthSurface);
+    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(nullptr, to));
+    const GLRect whole{0, 0, to->width, to->height};
+    BlitFramebuffer(m_Layer, cache->GetActiveFramebuffer(), 0, draw, GLContextObject{0, m_Layer.GetCurrentContextHandle()}, whole,
+                    whole, 1);
 }
 
 bool GfxDeviceGLES::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)

@@ -379,6 +379,58 @@ TEST(GfxDeviceGLESTextures, ANativeTextureIsBoundUnderItsIdAndForgottenWithoutBe
     device.UnregisterNativeTexture(id);
 }
 
+TEST(GfxDeviceGLESTextures, ADepthResolveCopiesTheCurrentDepthIntoTheSurfacesTexture)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    for (int samples : {1, 4})
+    {
+        RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+        colorDesc.samples = depthDesc.samples = samples;
+        // Multisampled targets are renderbuffers; their resolves go into textures.
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(samples > 1 ? TextureID() : device.AllocateTextureID(), &colorDesc);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(TextureID(), &depthDesc);
+        const RenderSurfaceDesc resolvedDesc = Desc(8, 2);
+        const TextureID resolvedID = device.AllocateTextureID();
+        RenderSurfaceBase* resolved = device.CreateRenderDepthSurface(resolvedID, &resolvedDesc);
+        ASSERT_NE(GetTextureRecord(resolvedID.m_ID), nullptr);
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        setup.flags = 0x10;
+        device.SetRenderTargets(&setup);
+        device.Clear(2, ColorRGBAf(0, 0, 0, 1), 0.25f, 0);
+
+        device.ResolveDepthIntoTexture(color, resolved);
+        GLint bound = -1;
+        gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(device.GetFramebufferCache()->GetActiveFramebuffer().name, (uint32_t)bound) << "the target stays bound";
+        // Read the texture's depth back through a framebuffer of its own.
+        GLuint framebuffer = 0;
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, GetTextureRecord(resolvedID.m_ID)->name, 0);
+        ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE) << samples;
+        uint32_t words[64] = {};
+        gl.glReadPixels(0, 0, 8, 8, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, words);
+        float values[64];
+        for (int i = 0; i < 64; ++i)
+            values[i] = (float)(words[i] / 4294967295.0);
+        for (float value : {values[0], values[27], values[63]})
+            EXPECT_NEAR(value, 0.25f, 1e-5f) << samples << " samples";
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        device.InvalidateState();
+        EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__)) << samples;
+
+        device.DestroyRenderSurface(resolved);
+        device.DestroyRenderSurface(depth);
+        device.DestroyRenderSurface(color);
+    }
+}
+
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
 {
     RecordingGLESDevice r;
