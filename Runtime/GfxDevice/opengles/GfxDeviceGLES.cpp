@@ -246,8 +246,15 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentFrame()
 {
-    // The capability detection never asks for the alpha clear here, so the
-    // shell's present is the only call.
+    // Compositors that blend the surface need an opaque back buffer; the
+    // capability detection never asks for it here.
+    if (m_Layer.Caps().gles.clearsAlphaBeforePresent)
+        if (FramebufferCacheGLES* framebuffers = GetFramebufferCache())
+        {
+            m_Layer.BindFramebuffer(0, framebuffers->GetBackBuffer());
+            static const float kOpaque[4] = {0, 0, 0, 1};
+            ClearTargets(m_Layer, GL_COLOR_BUFFER_BIT, kOpaque, true, 0, 1.0f);
+        }
     if (s_ShellOps.presentFrame != nullptr)
         s_ShellOps.presentFrame();
 }
@@ -437,19 +444,29 @@ void GfxDeviceGLES::SetSRGBWrite(bool enable)
 
 bool GfxDeviceGLES::GetSRGBWrite()
 {
-    // Framebuffer sRGB switching is never offered on these contexts.
-    return false;
+    const GraphicsCapsGLES& g = m_Layer.Caps().gles;
+    return g.hasSRGBWriteControl && g.hasFramebufferSRGBEnable && m_RequestedSRGBWrite;
 }
 
 void GfxDeviceGLES::ApplySRGBRule()
 {
-    // The capability detection leaves framebuffer sRGB enabling off, so the
-    // rule only keeps its record.
-    if (!m_Layer.Caps().gles.hasSRGBWriteControl)
+    // The capability detection leaves framebuffer sRGB enabling off, so
+    // there the rule only keeps its record.
+    const GraphicsCapsGLES& g = m_Layer.Caps().gles;
+    if (!g.hasSRGBWriteControl)
         return;
-    const int wanted = m_RequestedSRGBWrite ? 1 : 0;
+    // Targets decide: sRGB writes only into an sRGB target or the back buffer.
+    const bool allowed = !g.srgbWriteFollowsTargets || m_State.renderTargetSRGB != 1;
+    const int wanted = m_RequestedSRGBWrite && allowed ? 1 : 0;
     if (wanted == m_State.appliedSRGBWrite)
         return;
+    if (g.hasFramebufferSRGBEnable)
+    {
+        if (wanted != 0)
+            m_Layer.EnableCap(kGLCapFramebufferSRGB);
+        else
+            m_Layer.DisableCap(kGLCapFramebufferSRGB);
+    }
     m_State.appliedSRGBWrite = wanted;
 }
 

@@ -425,6 +425,17 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
     cache->SetRenderTarget(set, actions);
     if ((setup->flags & kApplyNow) != 0)
         cache->MakeActiveCurrent();
+    if (m_Layer.Caps().gles.srgbWriteFollowsTargets)
+    {
+        bool anySRGB = false;
+        for (int i = 0; i < set.colorCount; ++i)
+        {
+            const GLFormatEntry* entry = GetFormatEntry(m_Layer.tables, set.colors[i]->graphicsFormat);
+            anySRGB = anySRGB || (entry != nullptr && (entry->internalFormat == GL_SRGB8_ALPHA8 || entry->internalFormat == GL_SRGB8));
+        }
+        m_State.renderTargetSRGB = anySRGB || (set.colorCount > 0 && set.colors[0]->backBuffer) ? 0 : 1;
+        ApplySRGBRule();
+    }
 }
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)

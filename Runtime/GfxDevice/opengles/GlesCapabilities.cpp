@@ -563,6 +563,9 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     g.hasFloatClearDepth = es || level >= 8;
     g.hasPolygonMode = desktop;
     g.hasSRGBWriteControl = desktop || Ext(kGL_EXT_sRGB_write_control);
+    g.hasFramebufferSRGBEnable = false;
+    g.srgbWriteFollowsTargets = false;
+    g.clearsAlphaBeforePresent = false;
     g.hasSeamlessCubeMap = desktop;
     g.hasProgramPointSize = desktop;
     g.canQueryImmutability = level >= 2 || g.hasTextureStorage;

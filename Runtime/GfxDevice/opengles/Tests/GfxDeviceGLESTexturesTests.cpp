@@ -181,6 +181,64 @@ TEST(GfxDeviceGLESTextures, TheCurrentSetupWithoutApplyNowIssuesNoGLCall)
     device.DestroyRenderSurface(color);
 }
 
+TEST(GfxDeviceGLESTextures, SRGBWritingFollowsTheRequestAndTheTargets)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    ASSERT_EQ(GetFormatEntry(device.GetCallLayer().tables, 4)->internalFormat, (uint32_t)GL_SRGB8_ALPHA8);
+    const RenderSurfaceDesc linearDesc = Desc(16, 8), srgbDesc = Desc(16, 4);
+    RenderSurfaceBase* linear = device.CreateRenderColorSurface(device.AllocateTextureID(), &linearDesc);
+    RenderSurfaceBase* srgb = device.CreateRenderColorSurface(device.AllocateTextureID(), &srgbDesc);
+    auto target = [&](RenderSurfaceBase* surface) {
+        RenderTargetSetup setup;
+        setup.color[0] = surface;
+        setup.colorCount = 1;
+        device.SetRenderTargets(&setup);
+    };
+    // The framebuffer-sRGB switches since the last step: +1 enabled, -1 disabled.
+    auto switches = [&] {
+        std::vector<int> seen;
+        for (const GlesCall& call : r.recorder.calls)
+        {
+            const std::string name = GetGlesEntryPointName(call.slot);
+            if ((name == "glEnable" || name == "glDisable") && call.args[0] == kGL_FRAMEBUFFER_SRGB)
+                seen.push_back(name == "glEnable" ? 1 : -1);
+        }
+        r.recorder.Clear();
+        return seen;
+    };
+    using Steps = std::vector<int>;
+
+    // Without the switch capability the request is only remembered.
+    r.caps.gles.hasSRGBWriteControl = true;
+    device.InvalidateState();
+    r.recorder.Clear();
+    device.SetSRGBWrite(true);
+    EXPECT_EQ(switches(), Steps{});
+    EXPECT_FALSE(device.GetSRGBWrite());
+
+    r.caps.gles.hasFramebufferSRGBEnable = true;
+    device.InvalidateState();
+    EXPECT_EQ(switches(), (Steps{-1, 1})) << "a reset turns it off and applies the request again";
+    EXPECT_TRUE(device.GetSRGBWrite());
+    device.SetSRGBWrite(true);
+    EXPECT_EQ(switches(), Steps{}) << "no change, no call";
+
+    // Following the targets: a linear target turns it off, an sRGB one on.
+    r.caps.gles.srgbWriteFollowsTargets = true;
+    target(linear);
+    EXPECT_EQ(switches(), Steps{-1});
+    target(srgb);
+    EXPECT_EQ(switches(), Steps{1});
+    device.SetSRGBWrite(false);
+    EXPECT_EQ(switches(), Steps{-1});
+    target(linear);
+    device.SetSRGBWrite(true);
+    EXPECT_EQ(switches(), Steps{}) << "the linear target keeps it off";
+    device.DestroyRenderSurface(srgb);
+    device.DestroyRenderSurface(linear);
+}
+
 TEST(GfxDeviceGLESTextures, AfterGLWasUsedBehindTheDeviceItBindsTexturesAndTheTargetAgain)
 {
     RecordingGLESDevice r;
