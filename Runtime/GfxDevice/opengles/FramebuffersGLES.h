@@ -48,6 +48,8 @@ struct RenderSurfaceGLES
     uint8_t loadAction = 0, storeAction = 0;
 };
 inline constexpr uint32_t kRenderSurfaceNoAttachment = 1u << 6;
+// Made for sRGB writes.
+inline constexpr uint32_t kRenderSurfaceSRGB = 0x4;
 inline constexpr uint32_t kRenderSurfaceGeneratedMipmaps = 0x2 | 0x80;
 
 struct AttachmentSetGLES

@@ -429,10 +429,7 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
     {
         bool anySRGB = false;
         for (int i = 0; i < set.colorCount; ++i)
-        {
-            const GLFormatEntry* entry = GetFormatEntry(m_Layer.tables, set.colors[i]->graphicsFormat);
-            anySRGB = anySRGB || (entry != nullptr && (entry->internalFormat == GL_SRGB8_ALPHA8 || entry->internalFormat == GL_SRGB8));
-        }
+            anySRGB = anySRGB || (set.colors[i]->flags & kRenderSurfaceSRGB) != 0;
         m_State.renderTargetSRGB = anySRGB || (set.colorCount > 0 && set.colors[0]->backBuffer) ? 0 : 1;
         ApplySRGBRule();
     }

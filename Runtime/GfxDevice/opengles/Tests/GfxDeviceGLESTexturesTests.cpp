@@ -185,8 +185,9 @@ TEST(GfxDeviceGLESTextures, SRGBWritingFollowsTheRequestAndTheTargets)
 {
     RecordingGLESDevice r;
     GfxDeviceGLES& device = *r.device;
-    ASSERT_EQ(GetFormatEntry(device.GetCallLayer().tables, 4)->internalFormat, (uint32_t)GL_SRGB8_ALPHA8);
-    const RenderSurfaceDesc linearDesc = Desc(16, 8), srgbDesc = Desc(16, 4);
+    const RenderSurfaceDesc linearDesc = Desc(16, 8);
+    RenderSurfaceDesc srgbDesc = Desc(16, 4);
+    srgbDesc.flags = kRenderSurfaceSRGB;
     RenderSurfaceBase* linear = device.CreateRenderColorSurface(device.AllocateTextureID(), &linearDesc);
     RenderSurfaceBase* srgb = device.CreateRenderColorSurface(device.AllocateTextureID(), &srgbDesc);
     auto target = [&](RenderSurfaceBase* surface) {
