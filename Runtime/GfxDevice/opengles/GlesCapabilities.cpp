@@ -9,6 +9,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -603,8 +604,7 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     }
 
     // 10. Default formats.
-    const int linear = 0;
-    int renderFormat = linear == 1 ? 4 : 8;
+    int renderFormat = GetActiveColorSpace() == 1 ? 4 : 8;
     int hdrBase = 8;
     if (es)
     {

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestContext.h"
+#include "Runtime/Math/ColorUtility.h"
 
 namespace
 {
@@ -235,6 +236,31 @@ TEST(GlesOnMesa, NoExtensionsLeavesBothSetsEmpty)
         EXPECT_FALSE(HasWebGLExtension((WebGLExtensionId)i));
     EXPECT_FALSE(GlesHasExtension(m.layer, "GL_KHR_debug"));
     EXPECT_EQ(m.console.Count("glGetString(GL_EXTENSIONS) - failure\n"), 1u);
+}
+
+int s_GlesOnMesaColorSpace = -1;
+
+TEST(GlesOnMesa, TheDefaultRenderFormatFollowsTheActiveColorSpace)
+{
+    struct Case
+    {
+        int colorSpace;  // -1: no player settings loaded
+        int renderFormat;
+    };
+    const Case cases[] = {{1, 4}, {0, 8}, {-1, 8}};
+    for (const Case& c : cases)
+    {
+        s_GlesOnMesaColorSpace = c.colorSpace;
+        SetActiveColorSpaceQuery(c.colorSpace < 0 ? nullptr : +[](int* colorSpace) {
+            *colorSpace = s_GlesOnMesaColorSpace;
+            return true;
+        });
+        MesaLayer m(4);
+        SetActiveColorSpaceQuery(nullptr);
+        ASSERT_CONTEXT(m);
+        EXPECT_EQ(m.caps.defaultFormats[1], c.renderFormat) << c.colorSpace;
+        EXPECT_EQ(m.caps.defaultFormats[2], m.caps.IsFormatSupported(48, 3, 0) ? 48 : 8) << "the HDR format ignores it";
+    }
 }
 
 TEST(GlesOnMesa, BufferPoolReusesBySizeRuleAndAfterTheFrameFence)
