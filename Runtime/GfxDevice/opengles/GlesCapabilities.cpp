@@ -294,6 +294,18 @@ bool SupportsDrawBuffers(GLContextLevel level)
     return false;
 }
 
+void QueryFramebufferBits(CallLayerGLES& layer, int outBits[10])
+{
+    const GraphicsCapsGLES& g = layer.Caps().gles;
+    const GLenum names[10] = {GL_RED_BITS,   GL_GREEN_BITS, GL_BLUE_BITS,          GL_ALPHA_BITS,         GL_DEPTH_BITS,
+                              GL_STENCIL_BITS, GL_SAMPLES,  GL_SAMPLE_BUFFERS, kGL_COVERAGE_BUFFERS_NV, kGL_COVERAGE_SAMPLES_NV};
+    for (int i = 0; i < 10; ++i)
+    {
+        const bool asked = i < 6 || (i < 8 ? g.hasMSAA : g.hasCoverageSampling);
+        outBits[i] = asked ? GetInt(layer, names[i]) : 0;
+    }
+}
+
 bool SupportsDisjointTimerQuery(const GraphicsCaps& caps, bool clamped)
 {
     const GraphicsCapsGLES& g = caps.gles;
@@ -608,8 +620,9 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     int hdrBase = 8;
     if (es)
     {
-        const int r = GetInt(layer, GL_RED_BITS), gr = GetInt(layer, GL_GREEN_BITS), b = GetInt(layer, GL_BLUE_BITS);
-        if (r == 5 && gr == 6 && b == 5)
+        int bits[10];
+        QueryFramebufferBits(layer, bits);
+        if (bits[0] == 5 && bits[1] == 6 && bits[2] == 5)
             renderFormat = hdrBase = 71;
     }
     caps.defaultFormats[1] = renderFormat;

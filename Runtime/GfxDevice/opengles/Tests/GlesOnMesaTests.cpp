@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GlesCapabilities.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestContext.h"
 #include "Runtime/Math/ColorUtility.h"
@@ -236,6 +237,51 @@ TEST(GlesOnMesa, NoExtensionsLeavesBothSetsEmpty)
         EXPECT_FALSE(HasWebGLExtension((WebGLExtensionId)i));
     EXPECT_FALSE(GlesHasExtension(m.layer, "GL_KHR_debug"));
     EXPECT_EQ(m.console.Count("glGetString(GL_EXTENSIONS) - failure\n"), 1u);
+}
+
+TEST(GlesOnMesa, FramebufferBitsOfTheBoundTarget)
+{
+    MesaLayer m(4);
+    ASSERT_CONTEXT(m);
+    GlesApi& gl = m.layer.api;
+    struct Case
+    {
+        GLenum color;
+        int samples;
+        int expected[8];
+    };
+    const Case cases[] = {
+        {GL_RGB565, 0, {5, 6, 5, 0, 24, 8, 0, 0}},
+        {GL_RGBA8, 0, {8, 8, 8, 8, 24, 8, 0, 0}},
+        {GL_RGBA8, 4, {8, 8, 8, 8, 24, 8, 4, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        GLuint renderbuffers[2] = {}, framebuffer = 0;
+        gl.glGenRenderbuffers(2, renderbuffers);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, c.color, 4, 4);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, GL_DEPTH24_STENCIL8, 4, 4);
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+        int bits[10];
+        QueryFramebufferBits(m.layer, bits);
+        EXPECT_EQ(std::vector<int>(bits, bits + 8), std::vector<int>(c.expected, c.expected + 8)) << c.color << " " << c.samples;
+        EXPECT_EQ(bits[8] + bits[9], 0) << "no coverage sampling";
+        // Without multisampling in the record its two values stay 0.
+        m.caps.gles.hasMSAA = false;
+        QueryFramebufferBits(m.layer, bits);
+        m.caps.gles.hasMSAA = true;
+        EXPECT_EQ(bits[6] + bits[7], 0);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        gl.glDeleteRenderbuffers(2, renderbuffers);
+    }
+    EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }
 
 int s_GlesOnMesaColorSpace = -1;
