@@ -8,6 +8,7 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/FormatServicesGLES.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/Argv.h"
@@ -206,9 +207,16 @@ namespace
         u[144] = (depth ? 8u : 0u) + (desktop ? 2u : 0u);
         u[145] = g.hasShadowSamplers ? 10 : 2;
         u[146] = 2;
+        // Render targets also take usages 9 to 12, and formats of unsigned
+        // components usage 7 besides.
+        const FormatServicesGLES& services = GetFormatServicesGLES();
         for (int i = 0; i < kGraphicsFormatCount; ++i)
             if (u[i] & 8)
+            {
                 u[i] |= 0x1E00;
+                if (services.formatFlags != nullptr && (services.formatFlags(i) & 0x10) != 0)
+                    u[i] |= 0x80;
+            }
     }
 }
 

@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
 #include "Runtime/GfxDevice/opengles/GlesCapabilities.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestContext.h"
 #include "Runtime/Math/ColorUtility.h"
 
@@ -282,6 +283,27 @@ TEST(GlesOnMesa, FramebufferBitsOfTheBoundTarget)
         gl.glDeleteRenderbuffers(2, renderbuffers);
     }
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
+}
+
+TEST(GlesOnMesa, RenderTargetFormatsOfUnsignedComponentsTakeUsageSeven)
+{
+    GlesPictureSupport::InstallFormatServices();
+    MesaLayer m(4);
+    ASSERT_CONTEXT(m);
+    struct Case
+    {
+        int format;
+        bool renders, usage7;
+    };
+    // RGBA8 unorm, RG8 uint, RGBA16 float, RGBA8 snorm (Mesa renders it),
+    // an ETC2 format (sampled only).
+    const Case cases[] = {{8, true, true}, {14, true, true}, {48, true, false}, {12, true, false}, {119, false, false}};
+    for (const Case& c : cases)
+    {
+        const uint32_t usage = m.caps.formatUsage[c.format];
+        EXPECT_EQ((usage & 8) != 0, c.renders) << c.format;
+        EXPECT_EQ((usage & 0x80) != 0, c.usage7) << c.format;
+    }
 }
 
 int s_GlesOnMesaColorSpace = -1;
