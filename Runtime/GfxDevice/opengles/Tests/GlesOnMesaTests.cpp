@@ -373,6 +373,55 @@ TEST(GlesOnMesa, BufferPoolReusesBySizeRuleAndAfterTheFrameFence)
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }
 
+TEST(GlesOnMesa, BufferPoolTrimsIdleBuffersEveryTenthFrameLargeOnesSooner)
+{
+    MesaLayer m(4);
+    ASSERT_CONTEXT(m);
+    BufferPoolGLES pool;
+    auto advance = [&] {
+        m.layer.api.glFinish();
+        pool.AdvanceFrame();
+    };
+    // Last used one frame after a trim frame, so trims see ages 9, 19, ...
+    while (pool.GetCurrentFrame() % 10 != 1)
+        advance();
+    struct Case
+    {
+        int64_t size;
+        int trimmedAtAge;
+    };
+    // Idle age plus size / 6000 (at most 50) must reach 59.
+    const Case cases[] = {{300000, 9}, {294000, 19}, {60000, 49}, {1000, 59}};
+    std::vector<DataBufferGLES*> buffers;
+    for (const Case& c : cases)
+    {
+        DataBufferGLES* buffer = pool.AcquireDataBuffer(c.size, kDataBufferVertexDynamic, false);
+        ASSERT_EQ(buffer->GetSize(), c.size);
+        buffer->Upload(0, (uint32_t)c.size, nullptr);
+        buffer->MarkUsed();
+        buffers.push_back(buffer);
+    }
+    for (DataBufferGLES* buffer : buffers)
+        pool.ReleaseDataBuffer(buffer);
+    const uint32_t used = pool.GetCurrentFrame();
+    std::vector<int> trimmedAt;
+    size_t held = buffers.size();
+    while (held > 0 && pool.GetCurrentFrame() < used + 100)
+    {
+        advance();
+        const size_t now = pool.GetFreeCount(kDataBufferVertexDynamic) + pool.GetPendingCount();
+        if (now < held && pool.GetCurrentFrame() % 10 != 0)
+            ADD_FAILURE() << "trimmed outside a tenth frame: " << pool.GetCurrentFrame();
+        for (; held > now; --held)
+            trimmedAt.push_back((int)(pool.GetCurrentFrame() - used));
+    }
+    std::vector<int> expected;
+    for (const Case& c : cases)
+        expected.push_back(c.trimmedAtAge);
+    EXPECT_EQ(trimmedAt, expected);
+    EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
+}
+
 TEST(GlesOnMesa, TextureStorageLevelsAndDeletionAcrossUnits)
 {
     MesaLayer m(4);
