@@ -134,6 +134,7 @@ public:
 
 private:
     void ApplyRect(bool scissor);
+    void LabelLikeAttachments(const AttachmentSetGLES& set, uint32_t framebuffer);
     // Deletes an owned framebuffer; a registered one is only forgotten.
     void Forget(GLContextObject& framebuffer);
     // The framebuffers whose key names the texture id or either renderbuffer

@@ -490,6 +490,48 @@ TEST(GfxDeviceGLESTextures, ADepthResolveCopiesTheCurrentDepthIntoTheSurfacesTex
     }
 }
 
+TEST(GfxDeviceGLESTextures, AFramebufferTakesTheLabelItsAttachmentsShare)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    ASSERT_TRUE(device.GetCallLayer().Caps().gles.hasDebugLabel);
+    struct Case
+    {
+        const char* colorName;
+        const char* depthName;  // null: no depth surface
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Reflection", nullptr, "Reflection"},
+        {"Reflection", "Reflection", "Reflection"},
+        {"Reflection", "Depth", ""},
+        {"Reflection", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
+        RenderSurfaceBase* depth = c.depthName != nullptr ? device.CreateRenderDepthSurface(TextureID(), &depthDesc) : nullptr;
+        device.SetRenderSurfaceName(color, c.colorName);
+        if (depth != nullptr && c.depthName[0] != 0)
+            device.SetRenderSurfaceName(depth, c.depthName);
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        setup.flags = 0x10;
+        device.SetRenderTargets(&setup);
+        char label[129] = {};
+        device.GetCallLayer().GetObjectLabel(9, device.GetFramebufferCache()->GetActiveFramebuffer().name, 128, label);
+        EXPECT_STREQ(label, c.expected) << c.colorName << " / " << (c.depthName != nullptr ? c.depthName : "none");
+        if (depth != nullptr)
+            device.DestroyRenderSurface(depth);
+        device.DestroyRenderSurface(color);
+    }
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+}
+
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)
 {
     RecordingGLESDevice r;
