@@ -7,11 +7,9 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "Platform/AppShell/PngImage.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -25,29 +23,6 @@
 namespace DrawRangesGLESOnMesaTestsFile
 {
 const int kSize = 64;
-
-// Instance i is drawn 0.5 to the right of instance 0.
-const char* const kInstanceProgram =
-    "#ifdef VERTEX\n"
-    "#version 300 es\n"
-    "uniform highp mat4 vezoz_ObjectToWorld;\n"
-    "uniform highp mat4 vezoz_MatrixVP;\n"
-    "in highp vec4 in_POSITION0;\n"
-    "in mediump vec4 in_COLOR0;\n"
-    "out mediump vec4 vs_COLOR0;\n"
-    "void main() {\n"
-    "    vs_COLOR0 = in_COLOR0;\n"
-    "    highp vec4 p = in_POSITION0 + vec4(0.5 * float(gl_InstanceID), 0.0, 0.0, 0.0);\n"
-    "    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * p);\n"
-    "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "#version 300 es\n"
-    "precision mediump float;\n"
-    "in mediump vec4 vs_COLOR0;\n"
-    "layout(location = 0) out mediump vec4 SV_Target0;\n"
-    "void main() { SV_Target0 = vs_COLOR0; }\n"
-    "#endif\n";
 
 // The shell reports API 5, the level with indirect draws; the engine's
 // capabilities come back afterwards.
@@ -66,32 +41,11 @@ struct ScopedRenderingApi
     }
 };
 
-struct DeviceHolder
-{
-    GfxDevice* device = nullptr;
-    ~DeviceHolder()
-    {
-        if (device != nullptr)
-            DeleteGfxDevice(device);
-    }
-    GfxDeviceGLES* operator->() { return static_cast<GfxDeviceGLES*>(device); }
-};
-
 struct Vertex
 {
     float position[3];
     float color[4];
 };
-
-void WritePng(const std::string& path, const std::vector<uint8_t>& rgba)
-{
-    appshell::Image image;
-    image.width = image.height = kSize;
-    image.rgba = rgba;
-    std::vector<uint8_t> bytes;
-    if (appshell::EncodePngImage(image, bytes))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-}
 
 bool Painted(const std::vector<uint8_t>& rgba, int x, int y)
 {
@@ -104,7 +58,7 @@ TEST(DrawRangesGLESOnMesa, RangeInstanceCountsAndIndirectArgumentsDrawTheirInsta
     EnsureShaderVocabulary();
     ScopedRenderingApi api;
     GlesEglShell shell;
-    DeviceHolder d;
+    GlesDeviceDrawSupport::DeviceHolder d;
     d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
     ASSERT_NE(d.device, nullptr);
     GfxDeviceGLES& device = *static_cast<GfxDeviceGLES*>(d.device);
@@ -113,7 +67,7 @@ TEST(DrawRangesGLESOnMesa, RangeInstanceCountsAndIndirectArgumentsDrawTheirInsta
     ASSERT_TRUE(GetGraphicsCaps().gles.hasIndirectDraw);
 
     GpuProgramCreationData record;
-    GpuProgram* program = d->CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), kInstanceProgram, &record);
+    GpuProgram* program = d->CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), GlesDeviceDrawSupport::kInstancedColorProgram300, &record);
     ASSERT_NE(program, nullptr);
     ASSERT_TRUE(program->IsSupported());
 
@@ -233,13 +187,13 @@ TEST(DrawRangesGLESOnMesa, RangeInstanceCountsAndIndirectArgumentsDrawTheirInsta
         EXPECT_EQ(wrong, 0) << c.name << ": the indirect draw paints what the range of two instances paints";
         if (wrong != 0)
         {
-            WritePng(std::string("DrawRangesIndirect_") + c.name + ".png", pixels);
-            WritePng(std::string("DrawRangesIndirect_") + c.name + "_difference.png", difference);
+            GlesDeviceDrawSupport::WritePng(std::string("DrawRangesIndirect_") + c.name + ".png", pixels, kSize);
+            GlesDeviceDrawSupport::WritePng(std::string("DrawRangesIndirect_") + c.name + "_difference.png", difference, kSize);
         }
     }
     EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
     if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
-        WritePng("DrawRangesInstances_two.png", two);
+        GlesDeviceDrawSupport::WritePng("DrawRangesInstances_two.png", two, kSize);
 
     d->DestroyGpuProgram(program);
     DestroyGpuProgramParametersHolder(record);
