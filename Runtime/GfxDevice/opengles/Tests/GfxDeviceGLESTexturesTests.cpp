@@ -89,6 +89,15 @@ struct RecordingGLESDevice
     }
 };
 
+// One colour target, without the apply-now flag.
+void SetColorTarget(GfxDeviceGLES& device, RenderSurfaceBase* color)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    device.SetRenderTargets(&setup);
+}
+
 RenderSurfaceDesc Desc(int size, int format)
 {
     RenderSurfaceDesc desc;
@@ -190,12 +199,7 @@ TEST(GfxDeviceGLESTextures, SRGBWritingFollowsTheRequestAndTheTargets)
     srgbDesc.flags = kRenderSurfaceSRGB;
     RenderSurfaceBase* linear = device.CreateRenderColorSurface(device.AllocateTextureID(), &linearDesc);
     RenderSurfaceBase* srgb = device.CreateRenderColorSurface(device.AllocateTextureID(), &srgbDesc);
-    auto target = [&](RenderSurfaceBase* surface) {
-        RenderTargetSetup setup;
-        setup.color[0] = surface;
-        setup.colorCount = 1;
-        device.SetRenderTargets(&setup);
-    };
+    auto target = [&](RenderSurfaceBase* color) { SetColorTarget(device, color); };
     // The framebuffer-sRGB switches since the last step: +1 enabled, -1 disabled.
     auto switches = [&] {
         std::vector<int> seen;
@@ -359,12 +363,7 @@ TEST(GfxDeviceGLESTextures, ARenderTextureThatGeneratesMipmapsGetsThemOnceTheTar
     const RenderSurfaceDesc plainDesc = Desc(16, 8);
     RenderSurfaceBase* withMips = device.CreateRenderColorSurface(device.AllocateTextureID(), &mipped);
     RenderSurfaceBase* plain = device.CreateRenderColorSurface(device.AllocateTextureID(), &plainDesc);
-    auto target = [&](RenderSurfaceBase* color) {
-        RenderTargetSetup setup;
-        setup.color[0] = color;
-        setup.colorCount = 1;
-        device.SetRenderTargets(&setup);
-    };
+    auto target = [&](RenderSurfaceBase* color) { SetColorTarget(device, color); };
     FramebufferCacheGLES& cache = *device.GetFramebufferCache();
     target(withMips);
     target(plain);
