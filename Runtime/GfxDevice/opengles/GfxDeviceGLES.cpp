@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerFacts.h"
@@ -359,14 +360,34 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
     const GLBlendState* blend = reinterpret_cast<const GLBlendState*>(state);
     if (blend == nullptr)
         return;
-    if (blend->desc.targets[0].writeMask == 0)
+    // A placeholder colour target has no storage to write to.
+    const DeviceTexturesGLES& t = GetTextureState();
+    const RenderSurfaceGLES* color = t.activeColorCount > 0 ? GetRenderSurfaceGLES(t.activeColors[0]) : nullptr;
+    if (color != nullptr && (color->flags & kSurfaceGLESNoTexture) != 0)
+    {
+        GfxBlendDesc masked = blend->desc;
+        bool writes = false;
+        for (GfxBlendTargetDesc& target : masked.targets)
+        {
+            writes = writes || target.writeMask != 0;
+            target.writeMask = 0;
+        }
+        if (writes)
+            blend = m_State.GetBlendState(masked);
+    }
+    else if (blend->desc.targets[0].writeMask == 0)
         blend = m_State.noColorWrite;
     m_State.ApplyBlend(blend, GetActiveRenderTargetCount());
 }
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
-    m_State.ApplyDepth(reinterpret_cast<const DepthStateGLES*>(state));
+    const DepthStateGLES* depth = reinterpret_cast<const DepthStateGLES*>(state);
+    // Nor has a placeholder depth target.
+    const RenderSurfaceGLES* target = GetRenderSurfaceGLES(GetTextureState().activeDepth);
+    if (target != nullptr && (target->flags & kSurfaceGLESNoTexture) != 0)
+        depth = m_State.noDepth;
+    m_State.ApplyDepth(depth);
 }
 
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordingSupport.h"
@@ -526,6 +527,51 @@ TEST(GfxDeviceGLESTextures, AFramebufferTakesTheLabelItsAttachmentsShare)
         EXPECT_STREQ(label, c.expected) << c.colorName << " / " << (c.depthName != nullptr ? c.depthName : "none");
         if (depth != nullptr)
             device.DestroyRenderSurface(depth);
+        device.DestroyRenderSurface(color);
+    }
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+}
+
+TEST(GfxDeviceGLESTextures, PlaceholderTargetsTakeNoWrites)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    GfxBlendDesc blend{};
+    for (GfxBlendTargetDesc& target : blend.targets)
+    {
+        target.writeMask = 15;
+        target.srcColor = target.srcAlpha = 1;
+    }
+    const GfxDepthDesc depthWrites{1, 4};
+    struct Case
+    {
+        bool colorPlaceholder, depthPlaceholder;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+        colorDesc.flags = c.colorPlaceholder ? (uint32_t)kSurfaceCreateFailed : 0u;
+        depthDesc.flags = c.depthPlaceholder ? (uint32_t)kSurfaceCreateFailed : 0u;
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(TextureID(), &depthDesc);
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        setup.flags = 0x10;
+        device.SetRenderTargets(&setup);
+        device.SetBlendState(device.CreateBlendState(reinterpret_cast<const GfxBlendState*>(&blend)));
+        device.SetDepthState(device.CreateDepthState(reinterpret_cast<const GfxDepthState*>(&depthWrites)));
+        GLint colorMask[4] = {-1, -1, -1, -1}, depthMask = -1;
+        gl.glGetIntegerv(GL_COLOR_WRITEMASK, colorMask);
+        gl.glGetIntegerv(GL_DEPTH_WRITEMASK, &depthMask);
+        for (GLint channel : colorMask)
+            EXPECT_EQ(channel != 0, !c.colorPlaceholder) << c.colorPlaceholder << c.depthPlaceholder;
+        EXPECT_EQ(depthMask != 0, !c.depthPlaceholder) << c.colorPlaceholder << c.depthPlaceholder;
+        device.DestroyRenderSurface(depth);
         device.DestroyRenderSurface(color);
     }
     EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
