@@ -99,6 +99,17 @@ void SetColorTarget(GfxDeviceGLES& device, RenderSurfaceBase* color)
     device.SetRenderTargets(&setup);
 }
 
+// One colour target and a depth target (or none), bound at once.
+void SetTargetsNow(GfxDeviceGLES& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    setup.flags = 0x10;
+    device.SetRenderTargets(&setup);
+}
+
 RenderSurfaceDesc Desc(int size, int format)
 {
     RenderSurfaceDesc desc;
@@ -455,12 +466,7 @@ TEST(GfxDeviceGLESTextures, ADepthResolveCopiesTheCurrentDepthIntoTheSurfacesTex
         const TextureID resolvedID = device.AllocateTextureID();
         RenderSurfaceBase* resolved = device.CreateRenderDepthSurface(resolvedID, &resolvedDesc);
         ASSERT_NE(GetTextureRecord(resolvedID.m_ID), nullptr);
-        RenderTargetSetup setup;
-        setup.color[0] = color;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        setup.flags = 0x10;
-        device.SetRenderTargets(&setup);
+        SetTargetsNow(device, color, depth);
         device.Clear(2, ColorRGBAf(0, 0, 0, 1), 0.25f, 0);
 
         device.ResolveDepthIntoTexture(color, resolved);
@@ -516,12 +522,7 @@ TEST(GfxDeviceGLESTextures, AFramebufferTakesTheLabelItsAttachmentsShare)
         device.SetRenderSurfaceName(color, c.colorName);
         if (depth != nullptr && c.depthName[0] != 0)
             device.SetRenderSurfaceName(depth, c.depthName);
-        RenderTargetSetup setup;
-        setup.color[0] = color;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        setup.flags = 0x10;
-        device.SetRenderTargets(&setup);
+        SetTargetsNow(device, color, depth);
         char label[129] = {};
         device.GetCallLayer().GetObjectLabel(9, device.GetFramebufferCache()->GetActiveFramebuffer().name, 128, label);
         EXPECT_STREQ(label, c.expected) << c.colorName << " / " << (c.depthName != nullptr ? c.depthName : "none");
@@ -557,12 +558,7 @@ TEST(GfxDeviceGLESTextures, PlaceholderTargetsTakeNoWrites)
         depthDesc.flags = c.depthPlaceholder ? (uint32_t)kSurfaceCreateFailed : 0u;
         RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
         RenderSurfaceBase* depth = device.CreateRenderDepthSurface(TextureID(), &depthDesc);
-        RenderTargetSetup setup;
-        setup.color[0] = color;
-        setup.colorCount = 1;
-        setup.depth = depth;
-        setup.flags = 0x10;
-        device.SetRenderTargets(&setup);
+        SetTargetsNow(device, color, depth);
         device.SetBlendState(device.CreateBlendState(reinterpret_cast<const GfxBlendState*>(&blend)));
         device.SetDepthState(device.CreateDepthState(reinterpret_cast<const GfxDepthState*>(&depthWrites)));
         GLint colorMask[4] = {-1, -1, -1, -1}, depthMask = -1;
