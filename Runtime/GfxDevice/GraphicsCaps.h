@@ -190,6 +190,12 @@ struct GraphicsCapsGLES
     bool acceptArraysWithoutSuffix = false;
     // Supported GPU program types, in the order they were added.
     std::vector<int32_t> gpuProgramTypes;
+    // Framebuffer sRGB may be switched; sRGB writing then also depends on
+    // the bound targets. The back buffer's alpha is cleared to 1 before each
+    // present. Detection leaves all three off.
+    bool hasFramebufferSRGBEnable = false;
+    bool srgbWriteFollowsTargets = false;
+    bool clearsAlphaBeforePresent = false;
 };
 
 // The Metal device's own capabilities (GraphicsCaps::InitMetal).

@@ -1,8 +1,43 @@
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Utilities/StringFormat.h"
+
+// ---------------------------------------------------------------------------
+// Shader errors
+
+bool ShaderError::operator<(const ShaderError& other) const
+{
+    if (warning != other.warning)
+        return warning < other.warning;
+    if (const int byFile = file.compare(other.file))
+        return byFile < 0;
+    if (platform != other.platform)
+        return platform < other.platform;
+    if (line != other.line)
+        return line < other.line;
+    return message < other.message;
+}
+
+bool ShaderErrorList::Insert(ShaderError error)
+{
+    const auto at = std::lower_bound(m_Errors.begin(), m_Errors.end(), error);
+    if (at != m_Errors.end() && !(error < *at))
+        return false;
+    m_Errors.insert(at, std::move(error));
+    return true;
+}
+
+void AddShaderError(ShaderErrorList& errors, const core::string& message, int32_t platform, bool warning)
+{
+    ShaderError error;
+    error.message = message;
+    error.platform = platform;
+    error.warning = warning;
+    errors.Insert(std::move(error));
+}
 
 // ---------------------------------------------------------------------------
 // Channel bindings
@@ -18,7 +53,7 @@ bool IsValidChannelBinding(int32_t source, int32_t target, ShaderErrorList* erro
     if (source >= 4 && source <= 11 && target >= 4 && target <= 12)
         return true;
     if (errors != nullptr)
-        errors->push_back(FormatString("Invalid channel binding (%d to %d)", source, target));
+        AddShaderError(*errors, FormatString("Invalid channel binding (%d to %d)", source, target), 0, false);
     return false;
 }
 

@@ -28,8 +28,40 @@ inline void TransferAsSInt8(TransferFunction& transfer, int32_t& value, const ch
         value = stored;
 }
 
-// Receives the problems found while a program description is read in.
-typedef std::vector<core::string> ShaderErrorList;
+// One problem found in a shader.
+struct ShaderError
+{
+    core::string message;
+    core::string messageDetails;
+    core::string file;
+    int32_t line = -1;
+    int32_t platform = 0;
+    bool warning = false;
+    bool programError = false;
+
+    // Errors before warnings, then by file, platform, line and message.
+    bool operator<(const ShaderError& other) const;
+};
+
+// Receives the problems found while a program description is read in: kept
+// in order, each distinct record once.
+class ShaderErrorList
+{
+public:
+    size_t size() const { return m_Errors.size(); }
+    bool empty() const { return m_Errors.empty(); }
+    const ShaderError& operator[](size_t index) const { return m_Errors[index]; }
+    std::vector<ShaderError>::const_iterator begin() const { return m_Errors.begin(); }
+    std::vector<ShaderError>::const_iterator end() const { return m_Errors.end(); }
+    // False when an equal record is held already.
+    bool Insert(ShaderError error);
+
+private:
+    std::vector<ShaderError> m_Errors;
+};
+
+// Adds a record without file, details or line.
+void AddShaderError(ShaderErrorList& errors, const core::string& message, int32_t platform, bool warning);
 
 struct ShaderBindChannel
 {

@@ -172,7 +172,7 @@ void SetShaderDestroyedHandler(ShaderDestroyedHandler handler)
     s_ShaderDestroyed.store(handler, std::memory_order_release);
 }
 
-Shader::Shader(MemLabelId label) : NamedObject(label), m_ShaderName(kMemShader), m_ParsedForm(new SerializedShader()), m_SubProgramBlob(kMemShader)
+Shader::Shader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label), m_ShaderName(kMemShader), m_ParsedForm(new SerializedShader()), m_SubProgramBlob(kMemShader)
 {
     for (auto& entry : m_PerMaterialTextures)
         entry[0] = entry[1] = -1;
@@ -185,10 +185,9 @@ Shader::Shader(MemLabelId label) : NamedObject(label), m_ShaderName(kMemShader),
         }
     }
     else
-    {
         m_ShaderKit = s_SharedErrorForm;
-        m_ShadowCasterPass = FindShadowCasterPass(*m_ShaderKit, m_ShadowCasterPassIndex);
-    }
+    if (mode != kCreateObjectFromNonMainThread)
+        RefreshAfterParse();
 }
 
 Shader::~Shader()
@@ -576,10 +575,19 @@ void Shader::Transfer(TransferFunction& transfer)
 
 IMPLEMENT_OBJECT_SERIALIZE(Shader)
 
+namespace
+{
+    Object* ProduceShader(MemLabelId label, ObjectCreationMode mode)
+    {
+        void* memory = AllocateWithLabel(sizeof(Shader), label, alignof(Shader) < 8 ? 8 : alignof(Shader));
+        return new (memory) Shader(label, mode);
+    }
+}
+
 void RegisterShaderType()
 {
     // The error form, the clear shader and the queues go with the engine.
-    RegisterTypeWithModule(Shader::s_TypeRecord, "Core", ProduceHelper<Shader>, nullptr, nullptr, &CleanupShaderGlobals);
+    RegisterTypeWithModule(Shader::s_TypeRecord, "Core", &ProduceShader, nullptr, nullptr, &CleanupShaderGlobals);
 }
 
 void Shader::BuildPerMaterialLayout()

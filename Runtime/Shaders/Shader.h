@@ -77,7 +77,9 @@ class Shader : public NamedObject
     DECLARE_RUNTIME_TYPE(Shader, NamedObject)
     DECLARE_OBJECT_SERIALIZE()
 public:
-    explicit Shader(MemLabelId label);
+    // A shader made off the main thread (mode 1) leaves evaluating its
+    // parsed form to its loader.
+    explicit Shader(MemLabelId label, ObjectCreationMode mode = kCreateObjectDefault);
     ~Shader() override;
 
     // The parsed form: own, the shared error form, or null before a load.

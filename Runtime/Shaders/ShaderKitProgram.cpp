@@ -7,6 +7,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Shaders/ShaderKit.h"
 
 namespace
@@ -115,6 +116,10 @@ void ShaderKitSubProgram::EnsureGpuProgram()
     // The device names the shader in its messages.
     request.shaderName = label.empty() ? nullptr : label.c_str();
     request.sourceLength = code.size();
+    request.vertexChannelMask = (uint32_t)inputChannelMask;
+    // The property ids the program reports it reads.
+    dynamic_array<int32_t> outputs(kMemShader);
+    request.propertyNames = &outputs;
     GpuProgram* created = device->CreateGpuProgram(programType, source.c_str(), &request);
     if (created != nullptr)
     {
@@ -128,14 +133,21 @@ void ShaderKitSubProgram::EnsureGpuProgram()
         // Another thread stored one meanwhile.
         if (created != nullptr)
             device->DestroyGpuProgram(created);
+        if (request.separate != nullptr)
+            DestroyGpuProgramParametersHolder(request);
         return;
     }
     gpuProgram = created;
+    if (outputList != nullptr)
+        for (int32_t id : outputs)
+            outputList->push_back(id);
     if (request.separate != nullptr)
     {
         *parameters = *request.separate;
         DestroyGpuProgramParametersHolder(request);
     }
+    if ((int32_t)request.vertexChannelMask != -1)
+        inputChannelMask = (int32_t)request.vertexChannelMask;
     code.clear();
     code.shrink_to_fit();
     name.clear();
@@ -231,7 +243,10 @@ ShaderKitSubProgram* ShaderKitProgram::GetSubProgram(const ShaderKeywordSet& key
     if (m_Variants.empty() && gpuProgramID == -1)
         return nullptr;
     ShaderKitSubProgram* cached = nullptr;
-    if (CacheFind(keywords, cached))
+    // A shader-compiler extension may serve keyword sets of its own: a
+    // remembered answer for such a set counts only when it is one of them.
+    const bool extensionKeywords = HasReservedShaderKeyword(keywords.words) && ShaderCompilerExtensionHandlesVariant((uint32_t)m_Stage);
+    if (CacheFind(keywords, cached) && (!extensionKeywords || (cached != nullptr && HasReservedShaderKeyword(cached->keywords.words))))
         return cached;
     ShaderKitSubProgram* chosen = nullptr;
     const int32_t best = FindBestVariant(keywords);

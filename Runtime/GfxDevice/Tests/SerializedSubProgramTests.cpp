@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
 #include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 #include "Runtime/serialize/SerializeUtility.h"
@@ -64,7 +67,8 @@ namespace
         }
         ShaderErrorList errors;
         IsValidChannelBinding(12, 5, &errors);
-        EXPECT_EQ(errors[0], "Invalid channel binding (12 to 5)");
+        EXPECT_EQ(errors[0].message, "Invalid channel binding (12 to 5)");
+        EXPECT_EQ(errors[0].line, -1);
 
         ParserBindChannels channels;
         channels.Bind(5, 4, true, nullptr);
@@ -77,6 +81,44 @@ namespace
         EXPECT_EQ(channels.GetSourceMask(), 1u << 6);
         channels.Bind(12, 5, false, nullptr);
         EXPECT_EQ(channels.m_Channels.size(), 2u) << "without validation every binding is kept";
+    }
+
+    TEST(SerializedSubProgram, ShaderErrorsKeepTheirOrderAndEachRecordOnce)
+    {
+        ShaderErrorList errors;
+        AddShaderError(errors, "b", 1, true);
+        AddShaderError(errors, "z", 3, false);
+        AddShaderError(errors, "a", 3, false);
+        AddShaderError(errors, "y", 2, false);
+        AddShaderError(errors, "a", 3, false);
+        AddShaderError(errors, "a", 3, true);
+        ShaderError filed;
+        filed.message = "early";
+        filed.file = "A.shader";
+        filed.line = 7;
+        EXPECT_TRUE(errors.Insert(filed));
+        filed.line = 2;
+        EXPECT_TRUE(errors.Insert(filed));
+        EXPECT_FALSE(errors.Insert(filed)) << "an equal record is held once";
+
+        // Errors first; then file, platform, line, message.
+        std::vector<std::string> order;
+        for (const ShaderError& error : errors)
+            order.push_back(std::string(error.message.c_str()) + "/" + error.file.c_str() + "/" + std::to_string(error.platform) +
+                            "/" + std::to_string(error.line) + (error.warning ? "/w" : ""));
+        const std::vector<std::string> expected = {"y//2/-1", "a//3/-1", "z//3/-1", "early/A.shader/0/2", "early/A.shader/0/7",
+                                                   "b//1/-1/w", "a//3/-1/w"};
+        EXPECT_EQ(order, expected);
+
+        // The same invalid binding reported twice is one record.
+        ParserBindChannels channels;
+        ShaderErrorList bindings;
+        channels.Bind(12, 5, true, &bindings);
+        channels.Bind(12, 5, true, &bindings);
+        channels.Bind(1, 2, true, &bindings);
+        ASSERT_EQ(bindings.size(), 2u);
+        EXPECT_EQ(bindings[0].message, "Invalid channel binding (1 to 2)");
+        EXPECT_EQ(bindings[1].message, "Invalid channel binding (12 to 5)");
     }
 
     // A pass as stored around its sub-programs: the table and the programs.

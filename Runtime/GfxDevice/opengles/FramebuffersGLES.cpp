@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -252,9 +253,43 @@ GLContextObject FramebufferCacheGLES::GetFramebuffer(const AttachmentSetGLES& se
         SetDrawBuffers(m_Layer, 1, &none);
     }
 
+    if (g.hasDebugLabel || g.hasKhrDebugLabel)
+        LabelLikeAttachments(set, framebuffer.name);
+
     m_Layer.BindFramebuffer(0, previous);
     m_Framebuffers.emplace(key, framebuffer);
     return framebuffer;
+}
+
+void FramebufferCacheGLES::LabelLikeAttachments(const AttachmentSetGLES& set, uint32_t framebuffer)
+{
+    // A debugger shows the framebuffer under its surfaces' name when they
+    // all carry the same one.
+    std::string shared;
+    bool first = true;
+    auto agrees = [&](const RenderSurfaceGLES* surface) {
+        if (surface == nullptr || (surface->flags & kRenderSurfaceNoAttachment) != 0)
+            return true;
+        const TextureRecordGLES* texture = surface->textureID != 0 ? FindTexture(surface->textureID) : nullptr;
+        char label[129] = {};
+        if (texture != nullptr && texture->name != 0)
+            m_Layer.GetObjectLabel(7, texture->name, 128, label);
+        else
+            m_Layer.GetObjectLabel(8, surface->renderbuffer, 128, label);
+        if (first)
+        {
+            shared = label;
+            first = false;
+            return true;
+        }
+        return shared == label;
+    };
+    for (int i = 0; i < set.colorCount && i < 8; ++i)
+        if (!agrees(set.colors[i]))
+            return;
+    if (!agrees(set.depth) || first || shared.empty())
+        return;
+    m_Layer.SetObjectLabel(9, framebuffer, -1, shared.c_str());
 }
 
 bool FramebufferCacheGLES::RemoveFramebuffersUsing(uint32_t textureID, uint32_t renderbuffer, uint32_t stencilRenderbuffer)

@@ -48,6 +48,8 @@ struct RenderSurfaceGLES
     uint8_t loadAction = 0, storeAction = 0;
 };
 inline constexpr uint32_t kRenderSurfaceNoAttachment = 1u << 6;
+// Made for sRGB writes.
+inline constexpr uint32_t kRenderSurfaceSRGB = 0x4;
 inline constexpr uint32_t kRenderSurfaceGeneratedMipmaps = 0x2 | 0x80;
 
 struct AttachmentSetGLES
@@ -132,6 +134,7 @@ public:
 
 private:
     void ApplyRect(bool scissor);
+    void LabelLikeAttachments(const AttachmentSetGLES& set, uint32_t framebuffer);
     // Deletes an owned framebuffer; a registered one is only forgotten.
     void Forget(GLContextObject& framebuffer);
     // The framebuffers whose key names the texture id or either renderbuffer

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
+#include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/PlayerFacts.h"
@@ -252,8 +253,15 @@ void GfxDeviceGLES::EndFrame()
 
 void GfxDeviceGLES::PresentFrame()
 {
-    // The capability detection never asks for the alpha clear here, so the
-    // shell's present is the only call.
+    // Compositors that blend the surface need an opaque back buffer; the
+    // capability detection never asks for it here.
+    if (m_Layer.Caps().gles.clearsAlphaBeforePresent)
+        if (FramebufferCacheGLES* framebuffers = GetFramebufferCache())
+        {
+            m_Layer.BindFramebuffer(0, framebuffers->GetBackBuffer());
+            static const float kOpaque[4] = {0, 0, 0, 1};
+            ClearTargets(m_Layer, GL_COLOR_BUFFER_BIT, kOpaque, true, 0, 1.0f);
+        }
     if (s_ShellOps.presentFrame != nullptr)
         s_ShellOps.presentFrame();
 }
@@ -361,14 +369,34 @@ void GfxDeviceGLES::SetBlendState(const DeviceBlendState* state)
     const GLBlendState* blend = reinterpret_cast<const GLBlendState*>(state);
     if (blend == nullptr)
         return;
-    if (blend->desc.targets[0].writeMask == 0)
+    // A placeholder colour target has no storage to write to.
+    const DeviceTexturesGLES& t = GetTextureState();
+    const RenderSurfaceGLES* color = t.activeColorCount > 0 ? GetRenderSurfaceGLES(t.activeColors[0]) : nullptr;
+    if (color != nullptr && (color->flags & kSurfaceGLESNoTexture) != 0)
+    {
+        GfxBlendDesc masked = blend->desc;
+        bool writes = false;
+        for (GfxBlendTargetDesc& target : masked.targets)
+        {
+            writes = writes || target.writeMask != 0;
+            target.writeMask = 0;
+        }
+        if (writes)
+            blend = m_State.GetBlendState(masked);
+    }
+    else if (blend->desc.targets[0].writeMask == 0)
         blend = m_State.noColorWrite;
     m_State.ApplyBlend(blend, GetActiveRenderTargetCount());
 }
 
 void GfxDeviceGLES::SetDepthState(const DeviceDepthState* state)
 {
-    m_State.ApplyDepth(reinterpret_cast<const DepthStateGLES*>(state));
+    const DepthStateGLES* depth = reinterpret_cast<const DepthStateGLES*>(state);
+    // Nor has a placeholder depth target.
+    const RenderSurfaceGLES* target = GetRenderSurfaceGLES(GetTextureState().activeDepth);
+    if (target != nullptr && (target->flags & kSurfaceGLESNoTexture) != 0)
+        depth = m_State.noDepth;
+    m_State.ApplyDepth(depth);
 }
 
 void GfxDeviceGLES::SetStencilState(const DeviceStencilState* state, int32_t stencilRef)
@@ -446,19 +474,29 @@ void GfxDeviceGLES::SetSRGBWrite(bool enable)
 
 bool GfxDeviceGLES::GetSRGBWrite()
 {
-    // Framebuffer sRGB switching is never offered on these contexts.
-    return false;
+    const GraphicsCapsGLES& g = m_Layer.Caps().gles;
+    return g.hasSRGBWriteControl && g.hasFramebufferSRGBEnable && m_RequestedSRGBWrite;
 }
 
 void GfxDeviceGLES::ApplySRGBRule()
 {
-    // The capability detection leaves framebuffer sRGB enabling off, so the
-    // rule only keeps its record.
-    if (!m_Layer.Caps().gles.hasSRGBWriteControl)
+    // The capability detection leaves framebuffer sRGB enabling off, so
+    // there the rule only keeps its record.
+    const GraphicsCapsGLES& g = m_Layer.Caps().gles;
+    if (!g.hasSRGBWriteControl)
         return;
-    const int wanted = m_RequestedSRGBWrite ? 1 : 0;
+    // Targets decide: sRGB writes only into an sRGB target or the back buffer.
+    const bool allowed = !g.srgbWriteFollowsTargets || m_State.renderTargetSRGB != 1;
+    const int wanted = m_RequestedSRGBWrite && allowed ? 1 : 0;
     if (wanted == m_State.appliedSRGBWrite)
         return;
+    if (g.hasFramebufferSRGBEnable)
+    {
+        if (wanted != 0)
+            m_Layer.EnableCap(kGLCapFramebufferSRGB);
+        else
+            m_Layer.DisableCap(kGLCapFramebufferSRGB);
+    }
     m_State.appliedSRGBWrite = wanted;
 }
 

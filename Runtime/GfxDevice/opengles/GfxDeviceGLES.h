@@ -206,8 +206,8 @@ public:
     void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount,
                      const GfxDrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration) override;
     void ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
-    // Copies the source's depth into the destination's (formats and sizes
-    // alike), for passes that test one depth buffer and sample its copy.
+    // Copies depth into the destination depth surface's texture: the named
+    // source surface's, or the current target's when none is named.
     void ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination) override;
     void DiscardSurfaceContents(RenderSurfaceBase* surface) override;
     RenderSurfaceBase* GetActiveRenderColorSurface(int32_t index) override;
@@ -260,6 +260,10 @@ public:
     // without GPU storage draws nothing.
     void DrawNullGeometryIndirect(int32_t topology, uint32_t argumentBuffer, uint32_t offset) override;
     void DrawIndexedNullGeometryIndirect(int32_t topology, GfxBuffer* indexBuffer, uint32_t argumentBuffer, uint32_t offset) override;
+    // A draw of vertex streams (and indices) whose counts come from a compute
+    // buffer, under the same rule.
+    void DrawBuffersIndirect(GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
+                             VertexDeclaration* declaration, int32_t topology, uint32_t argumentBuffer, uint32_t argumentOffset);
     void SetRenderTargets(const RenderTargetSetup* setup) override;
     // Textures, surfaces, copies, readback and random-write targets
     // (GfxDeviceGLES_Textures.cpp).
@@ -347,6 +351,9 @@ private:
     void ResetProgram();
     void SetupStreams(int32_t baseVertex, uint32_t largestVertexCount);
     void DrawRanges(bool instanceEye);
+    // True (after one error per device) for quads, which GL cannot draw.
+    bool RefuseQuads(int32_t topology);
+    void CheckGeometryTopology(int32_t topology);
     void MarkDrawBuffersUsed(BufferGLES* indexBuffer, const GfxVertexStream* streams, int32_t streamCount);
     void EnsureStorage(BufferGLES& buffer, uint32_t needed);
     // The argument buffer of an indirect draw, with the draw's state and

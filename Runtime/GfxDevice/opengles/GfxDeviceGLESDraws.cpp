@@ -289,30 +289,18 @@ void GfxDeviceGLES::DrawRanges(bool instanceEye)
     for (int32_t i = 0; i < m_Draw.rangeCount; ++i)
     {
         const GfxDrawRange& range = m_Draw.ranges[i];
-        // The ranges carry one instance each.
-        const uint32_t rangeInstances = 1;
-        const uint32_t instances = instanceEye ? rangeInstances * 2 : rangeInstances;
+        // Instanced stereo draws every instance once per eye; a count of 0
+        // is one instance.
+        const uint32_t rangeInstances = range.instanceCount;
+        const uint32_t instances = instanceEye ? (rangeInstances == 0 ? 2 : rangeInstances * 2) : rangeInstances;
         if (!baseVertexDraws && (int64_t)range.baseVertex != previousBase)
         {
             SetupStreams((int32_t)range.baseVertex, m_Draw.largestVertexCount);
             previousBase = range.baseVertex;
         }
-        if (m_Program != nullptr && m_Program->HasStage(kGlslStageGeometry) &&
-            m_Program->GetGeometryInputTopology() != range.topology && !m_TopologyReported)
-        {
-            m_TopologyReported = true;
-            ErrorString("The given primitive topology does not match with the topology expected by the geometry shader");
-        }
-        if (range.topology == kPrimitiveQuads)
-        {
-            // GL has no quads; drawing them as points would show garbage.
-            if (!m_QuadsReported)
-            {
-                m_QuadsReported = true;
-                ErrorString("OpenGL ES cannot draw quads; the draw was skipped");
-            }
+        CheckGeometryTopology(range.topology);
+        if (RefuseQuads(range.topology))
             continue;
-        }
         uint32_t count;
         if (indexBuffer != nullptr)
         {
@@ -329,6 +317,29 @@ void GfxDeviceGLES::DrawRanges(bool instanceEye)
             count = range.vertexCount;
         }
         CountDraw(range.topology, count, rangeInstances, i == 0, range.vertexCount);
+    }
+}
+
+bool GfxDeviceGLES::RefuseQuads(int32_t topology)
+{
+    if (topology != kPrimitiveQuads)
+        return false;
+    // GL has no quads; drawing them as points would show garbage.
+    if (!m_QuadsReported)
+    {
+        m_QuadsReported = true;
+        ErrorString("OpenGL ES cannot draw quads; the draw was skipped");
+    }
+    return true;
+}
+
+void GfxDeviceGLES::CheckGeometryTopology(int32_t topology)
+{
+    if (m_Program != nullptr && m_Program->HasStage(kGlslStageGeometry) && m_Program->GetGeometryInputTopology() != topology &&
+        !m_TopologyReported)
+    {
+        m_TopologyReported = true;
+        ErrorString("The given primitive topology does not match with the topology expected by the geometry shader");
     }
 }
 
@@ -405,6 +416,34 @@ void GfxDeviceGLES::DrawIndexedNullGeometryIndirect(int32_t topology, GfxBuffer*
     m_Layer.BindElementArrayBuffer(buffer->buffer->GetName());
     DrawElementsIndirect(m_Layer, topology, arguments->buffer->GetName(), offset, buffer->IndexSize());
     AfterDrawCall();
+}
+
+void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const GfxVertexStream* streams, int32_t streamCount,
+                                        VertexDeclaration* declaration, int32_t topology, uint32_t argumentBuffer,
+                                        uint32_t argumentOffset)
+{
+    BufferGLES* indices = indexBuffer != nullptr ? AsBufferGLES(indexBuffer) : nullptr;
+    if (declaration == nullptr || (indices != nullptr && indices->buffer == nullptr))
+        return;
+    BufferGLES* arguments = FindComputeBuffer(argumentBuffer);
+    if (arguments == nullptr || arguments->buffer == nullptr || RefuseQuads(topology))
+        return;
+    // The counts are unknown here: the streams are set up without a vertex
+    // count to bound them.
+    m_Draw = PendingDraw{indices, topology, streams, streamCount, nullptr, 0, AsDeclarationGLES(declaration), 0};
+    SetupStreams(0, 0);
+    PrepareIndirectDraw(argumentBuffer);
+    CheckGeometryTopology(topology);
+    if (indices != nullptr)
+    {
+        m_Layer.BindElementArrayBuffer(indices->buffer->GetName());
+        DrawElementsIndirect(m_Layer, topology, arguments->buffer->GetName(), argumentOffset, indices->IndexSize());
+    }
+    else
+        DrawArraysIndirect(m_Layer, topology, arguments->buffer->GetName(), argumentOffset);
+    MarkDrawBuffersUsed(indices, streams, streamCount);
+    AfterDrawCall();
+    m_Draw = PendingDraw();
 }
 
 // Buffers.

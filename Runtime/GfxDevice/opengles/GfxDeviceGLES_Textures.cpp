@@ -425,6 +425,14 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
     cache->SetRenderTarget(set, actions);
     if ((setup->flags & kApplyNow) != 0)
         cache->MakeActiveCurrent();
+    if (m_Layer.Caps().gles.srgbWriteFollowsTargets)
+    {
+        bool anySRGB = false;
+        for (int i = 0; i < set.colorCount; ++i)
+            anySRGB = anySRGB || (set.colors[i]->flags & kRenderSurfaceSRGB) != 0;
+        m_State.renderTargetSRGB = anySRGB || (set.colorCount > 0 && set.colors[0]->backBuffer) ? 0 : 1;
+        ApplySRGBRule();
+    }
 }
 
 void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurfaceBase* destination)
@@ -443,6 +451,7 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     }
     DeviceTexturesGLES& t = GetTextureState();
     t.barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
+    cache->ApplyPendingLoads(false);
     RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
     RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
     const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(from, nullptr));
@@ -453,18 +462,38 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
 
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination)
 {
-    FramebufferCacheGLES* cache = GetFramebufferCache();
-    if (source == nullptr || destination == nullptr || cache == nullptr || source->backBuffer != 0)
+    // The destination depth surface's texture receives the depth of the
+    // named source depth surface, or of the current target when the source
+    // is none, the back buffer or a colour surface.
+    if (destination == nullptr || destination->colorSurface != 0)
         return;
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (cache == nullptr || !m_Layer.Caps().gles.hasFramebufferBlit)
+        return;
+    const bool fromSurface = source != nullptr && source->backBuffer == 0 && source->colorSurface == 0;
+    TextureRecordGLES* record = GetTextureRecord(destination->textureID.m_ID);
+    if (!fromSurface && (record == nullptr || record->name == 0))
+        return;
+    if (record != nullptr)
+        GetTextureState().barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
     cache->ApplyPendingLoads(false);
-    RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
     RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
-    if (from == nullptr || to == nullptr)
+    if (to == nullptr)
+        return;
+    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(nullptr, to));
+    const GLRect whole{0, 0, to->width, to->height};
+    const GLContextObject none{0, m_Layer.GetCurrentContextHandle()};
+    if (!fromSurface)
+    {
+        BlitFramebuffer(m_Layer, cache->GetActiveFramebuffer(), 0, draw, none, whole, whole, 1);
+        return;
+    }
+    RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
+    if (from == nullptr)
         return;
     const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(nullptr, from));
-    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(nullptr, to));
-    BlitFramebuffer(m_Layer, read, 1, draw, GLContextObject{0, m_Layer.GetCurrentContextHandle()},
-                    GLRect{0, 0, from->width, from->height}, GLRect{0, 0, to->width, to->height}, 1);
+    BlitFramebuffer(m_Layer, read, 1, draw, none, GLRect{0, 0, from->width, from->height}, whole, 1);
+}
 }
 
 bool GfxDeviceGLES::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)

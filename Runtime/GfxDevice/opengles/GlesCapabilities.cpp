@@ -8,7 +8,9 @@
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
+#include "Runtime/GfxDevice/opengles/FormatServicesGLES.h"
 #include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Utilities/Argv.h"
 
 namespace
@@ -205,9 +207,16 @@ namespace
         u[144] = (depth ? 8u : 0u) + (desktop ? 2u : 0u);
         u[145] = g.hasShadowSamplers ? 10 : 2;
         u[146] = 2;
+        // Render targets also take usages 9 to 12, and formats of unsigned
+        // components usage 7 besides.
+        const FormatServicesGLES& services = GetFormatServicesGLES();
         for (int i = 0; i < kGraphicsFormatCount; ++i)
             if (u[i] & 8)
+            {
                 u[i] |= 0x1E00;
+                if (services.formatFlags != nullptr && (services.formatFlags(i) & 0x10) != 0)
+                    u[i] |= 0x80;
+            }
     }
 }
 
@@ -291,6 +300,18 @@ bool SupportsDrawBuffers(GLContextLevel level)
     if (level == 1)
         return Web(kWEBGL_draw_buffers) || (Ext(kGL_NV_draw_buffers) && Ext(kGL_NV_fbo_color_attachments));
     return false;
+}
+
+void QueryFramebufferBits(CallLayerGLES& layer, int outBits[10])
+{
+    const GraphicsCapsGLES& g = layer.Caps().gles;
+    const GLenum names[10] = {GL_RED_BITS,   GL_GREEN_BITS, GL_BLUE_BITS,          GL_ALPHA_BITS,         GL_DEPTH_BITS,
+                              GL_STENCIL_BITS, GL_SAMPLES,  GL_SAMPLE_BUFFERS, kGL_COVERAGE_BUFFERS_NV, kGL_COVERAGE_SAMPLES_NV};
+    for (int i = 0; i < 10; ++i)
+    {
+        const bool asked = i < 6 || (i < 8 ? g.hasMSAA : g.hasCoverageSampling);
+        outBits[i] = asked ? GetInt(layer, names[i]) : 0;
+    }
 }
 
 bool SupportsDisjointTimerQuery(const GraphicsCaps& caps, bool clamped)
@@ -565,6 +586,9 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     g.hasFloatClearDepth = es || level >= 8;
     g.hasPolygonMode = desktop;
     g.hasSRGBWriteControl = desktop || Ext(kGL_EXT_sRGB_write_control);
+    g.hasFramebufferSRGBEnable = false;
+    g.srgbWriteFollowsTargets = false;
+    g.clearsAlphaBeforePresent = false;
     g.hasSeamlessCubeMap = desktop;
     g.hasProgramPointSize = desktop;
     g.canQueryImmutability = level >= 2 || g.hasTextureStorage;
@@ -602,13 +626,13 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     }
 
     // 10. Default formats.
-    const int linear = 0;
-    int renderFormat = linear == 1 ? 4 : 8;
+    int renderFormat = GetActiveColorSpace() == 1 ? 4 : 8;
     int hdrBase = 8;
     if (es)
     {
-        const int r = GetInt(layer, GL_RED_BITS), gr = GetInt(layer, GL_GREEN_BITS), b = GetInt(layer, GL_BLUE_BITS);
-        if (r == 5 && gr == 6 && b == 5)
+        int bits[10];
+        QueryFramebufferBits(layer, bits);
+        if (bits[0] == 5 && bits[1] == 6 && bits[2] == 5)
             renderFormat = hdrBase = 71;
     }
     caps.defaultFormats[1] = renderFormat;
@@ -637,4 +661,15 @@ void DetectGLESCapabilities(CallLayerGLES& layer, GraphicsCaps& caps, GLContextL
     caps.has2DArrayTexture = g.has2DArrayTextures;
     caps.hasCubeArrayTexture = g.hasCubeMapArrays;
     caps.maxTextureArraySlices = g.maxArrayLayers;
+
+    // What the shader runtime checks of passes and variants. Logic operations
+    // stay off: the device sets no GL logic-op state. Grab passes copy the
+    // current target (GrabIntoRenderTexture), which every level can do.
+    caps.maxTexturesPerProgram = g.maxTextureUnits;
+    caps.maxRandomWritesPerProgram = g.maxRandomWriteTargets;
+    caps.hasSeparateMRTBlend = g.hasPerTargetBlend;
+    caps.hasBlendMinMax = g.hasBlendMinMax;
+    caps.hasBlendLogicOps = false;
+    caps.hasBlendAdvanced = g.hasAdvancedBlend;
+    caps.grabPassCount = 1;
 }

@@ -21,3 +21,7 @@ bool SupportsMultisampledRenderToTexture(bool clamped);
 bool SupportsTextureStorage(const GraphicsCaps& caps, GLContextLevel level, bool clamped);
 bool SupportsDrawBuffers(GLContextLevel level);
 bool SupportsDisjointTimerQuery(const GraphicsCaps& caps, bool clamped);
+// The bound framebuffer's red, green, blue, alpha, depth and stencil bits,
+// then samples and sample buffers (0 without multisampling), then the
+// coverage buffers and samples (0 without coverage sampling).
+void QueryFramebufferBits(CallLayerGLES& layer, int outBits[10]);

@@ -88,9 +88,23 @@ namespace ShaderKitFixtures
         }
         // The shader name of the last program creation ("" for none).
         std::string createdForShader;
+        // The channel mask the last creation was given; what the next ones
+        // report back (the property ids they read, their channels, -1: none).
+        uint32_t givenChannelMask = 0;
+        std::vector<int32_t> reportedProperties;
+        int32_t reportedChannelMask = -1;
         GpuProgram* CreateGpuProgram(int32_t programType, const char* source, GpuProgramCreationData* outData) override
         {
             createdForShader = outData != nullptr && outData->shaderName != nullptr ? outData->shaderName : "";
+            if (outData != nullptr)
+            {
+                givenChannelMask = outData->vertexChannelMask;
+                if (outData->propertyNames != nullptr)
+                    for (int32_t id : reportedProperties)
+                        outData->propertyNames->push_back(id);
+                if (reportedChannelMask != -1)
+                    outData->vertexChannelMask = (uint32_t)reportedChannelMask;
+            }
             return RecordingGfxDevice::CreateGpuProgram(programType, source, outData);
         }
         // A device that takes its programs on the main thread.

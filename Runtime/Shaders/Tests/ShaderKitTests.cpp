@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
 
@@ -206,6 +208,28 @@ TEST(ShaderKitAsset, AnUnsupportedShaderBorrowsTheErrorForm)
     }
 }
 
+TEST(ShaderKitAsset, ANewShaderTakesTheErrorFormAndEvaluatesItUnlessMadeOffTheMainThread)
+{
+    ShaderKitTest test;
+    Shader* error = LoadShader(ShaderRecord("Hidden/InternalErrorShader",
+                                            {SubShader({Pass("", nullptr), Pass("Caster", "SHADOWCASTER")})}));
+    Shader::SetErrorShader(error);
+    ASSERT_NE(error->GetShadowCasterPass(), nullptr);
+
+    Shader* made = CreateObjectOfType<Shader>(kMemShader);
+    EXPECT_EQ(made->GetShaderKitShader(), error->GetShaderKitShader());
+    EXPECT_EQ(made->GetShadowCasterPass(), error->GetShadowCasterPass()) << "evaluated at once";
+    Shader* offThread = static_cast<Shader*>(
+        ProduceObjectOfType(Shader::GetTypeStatic(), Shader::GetTypeStatic(), 0, kMemShader, kCreateObjectFromNonMainThread));
+    ASSERT_NE(offThread, nullptr);
+    EXPECT_EQ(offThread->GetShaderKitShader(), error->GetShaderKitShader());
+    EXPECT_EQ(offThread->GetShadowCasterPass(), nullptr) << "left to its loader";
+    offThread->RefreshAfterParse();
+    EXPECT_EQ(offThread->GetShadowCasterPass(), error->GetShadowCasterPass());
+    DestroySingleObject(made);
+    DestroySingleObject(offThread);
+}
+
 TEST(ShaderKitAsset, QueuedErrorSwitchesAndRechecks)
 {
     ShaderKitTest test;
@@ -293,6 +317,77 @@ TEST(ShaderKitVariants, TheDeviceIsToldWhichShaderAProgramBelongsTo)
         EXPECT_EQ(test.device.createdForShader, name) << "the name its messages carry";
         DestroyShaderKitSubProgram(sub);
     }
+}
+
+TEST(ShaderKitVariants, WhatTheDeviceReportsGoesBackToTheSubProgram)
+{
+    ShaderKitTest test;
+    const uint8_t code[] = {'x'};
+    struct Case
+    {
+        int32_t reportedMask;
+        int32_t keptMask;
+    };
+    // A device that names the channels its program reads replaces the mask.
+    const Case cases[] = {{0x5, 0x5}, {-1, 0x13}};
+    for (const Case& c : cases)
+    {
+        dynamic_array<int32_t> outputs;
+        outputs.push_back(1);
+        ShaderKitSubProgram* sub = new ShaderKitSubProgram("Test/Reports", 5, code, sizeof(code), &outputs, ShaderKeywordSet());
+        sub->inputChannelMask = 0x13;
+        test.device.reportedProperties = {7, 9};
+        test.device.reportedChannelMask = c.reportedMask;
+        sub->EnsureGpuProgram();
+        EXPECT_EQ(test.device.givenChannelMask, 0x13u) << "the request carries the mask";
+        EXPECT_EQ(std::vector<int32_t>(outputs.begin(), outputs.end()), (std::vector<int32_t>{1, 7, 9})) << "appended";
+        EXPECT_EQ(sub->inputChannelMask, c.keptMask);
+        DestroyShaderKitSubProgram(sub);
+    }
+    test.device.reportedProperties.clear();
+    test.device.reportedChannelMask = -1;
+}
+
+TEST(ShaderKitVariants, ARememberedAnswerForExtensionKeywordsMustBeAnExtensionVariant)
+{
+    ShaderKitTest test;
+    GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
+    const auto savedIndex = slots.shaderKeywordIndex;
+    slots.shaderKeywordIndex = [](const char* name) { return Keyword(name); };
+    const ShaderKeywordSet extension = Keywords({"KIT_EXTENSION"});
+    struct Case
+    {
+        bool reserved;
+        uint32_t stageMask;
+        bool takesExtensionVariant;
+    };
+    const Case cases[] = {
+        {false, 0, false},
+        {true, 1u << 1, true},
+        {true, 1u << 2, false},  // another stage's extension
+        {false, 1u << 1, false},
+    };
+    for (const Case& c : cases)
+    {
+        ShaderKitProgram* program = new ShaderKitProgram(2, 1);
+        dynamic_array<int32_t> outputs;
+        program->AddSubProgram(new ShaderKitSubProgram("S", 5, nullptr, 0, &outputs, ShaderKeywordSet()));
+        int32_t status = 0;
+        ShaderKitSubProgram* plain = program->GetSubProgram(extension, nullptr, status);
+        ASSERT_NE(plain, nullptr);
+        // A variant the extension compiled arrives after the answer was remembered.
+        program->AddSubProgram(new ShaderKitSubProgram("S", 5, nullptr, 0, &outputs, extension));
+        if (c.reserved)
+            GetShaderCompilerExtPluginConfigure().ReserveKeyword("KIT_EXTENSION");
+        if (c.stageMask != 0)
+            AddShaderCompilerExtensionPlugin(nullptr, 0, c.stageMask);
+        ShaderKitSubProgram* chosen = program->GetSubProgram(extension, nullptr, status);
+        EXPECT_EQ(chosen != plain, c.takesExtensionVariant) << c.reserved << " " << c.stageMask;
+        GetShaderCompilerExtPluginConfigure().Reset();
+        ClearShaderCompilerExtensionPlugins();
+        program->Release();
+    }
+    slots.shaderKeywordIndex = savedIndex;
 }
 
 TEST(ShaderKitAsset, BatchingStatusesOfSubShaders)

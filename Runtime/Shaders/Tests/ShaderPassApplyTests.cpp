@@ -228,4 +228,37 @@ TEST(ShaderPassApply, FailedVariantsGiveWayToTheNextBestThenToTheErrorShader)
     EXPECT_TRUE(shader->IsSupported());
 }
 
+
+TEST(ShaderPassApply, AGlslFragmentProgramWithoutVertexProgramTakesTheErrorPrograms)
+{
+    ShaderKitTest test;
+    test.InstallErrorShader();
+    Shader* shader = LoadShader(ShaderRecord("Test/FragmentOnly", {SubShader({Pass("P", "ALWAYS")})}));
+    ShaderKitPass& pass = FirstPass(shader);
+    GlobalShaderState context;
+    ShaderKitSubProgram* programs[6];
+    // The vertex stage's only variant is excluded: it chooses none.
+    pass.state.GetProgram(kShaderKitVertexStage)->AddExcludedSet(ShaderKeywordSet());
+
+    // Another family's fragment program may run alone.
+    ASSERT_EQ(pass.state.SelectSubPrograms(shader, pass, programs, context), kShaderKitProgramsChosen);
+    ASSERT_NE(programs[kShaderKitFragmentStage], nullptr);
+    EXPECT_EQ(programs[kShaderKitVertexStage], nullptr);
+    GpuProgram* own = programs[kShaderKitFragmentStage]->gpuProgram;
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(Shader::GetErrorSwitchQueue().empty());
+
+    // A GLSL one cannot: the error shader's pair is chosen and the shader
+    // queued for its switch to the error form.
+    own->m_Kind = kGpuProgramKindGLES;
+    EXPECT_EQ(pass.state.SelectSubPrograms(shader, pass, programs, context), kShaderKitErrorPrograms);
+    ASSERT_NE(programs[kShaderKitVertexStage], nullptr);
+    ASSERT_NE(programs[kShaderKitFragmentStage], nullptr);
+    EXPECT_EQ(static_cast<RecordingGpuProgram*>(programs[kShaderKitVertexStage]->gpuProgram)->source, "error");
+    EXPECT_NE(programs[kShaderKitFragmentStage]->gpuProgram, own);
+    ASSERT_EQ(Shader::GetErrorSwitchQueue().size(), 1u);
+    EXPECT_EQ(Shader::GetErrorSwitchQueue()[0], shader->GetInstanceID());
+    own->m_Kind = kGpuProgramKindRecording;
+}
+
 }

@@ -147,6 +147,37 @@ namespace GfxDeviceGLESOnMesaTestsFile
         EXPECT_EQ(GlesEglShell::Presents(), 1);
     }
 
+    TEST(GfxDeviceGLESOnMesa, PresentClearsOnlyTheBackBuffersAlphaWhenAskedTo)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        GlesDeviceDrawSupport::BackBufferTarget target(*d, 8);
+        ASSERT_TRUE(target.Complete());
+        const GraphicsCaps saved = GetGraphicsCaps();
+        for (bool clearsAlpha : {false, true})
+        {
+            GetGraphicsCaps().gles.clearsAlphaBeforePresent = clearsAlpha;
+            d->BeginFrame();
+            d->SetViewport(RectInt(0, 0, 8, 8));
+            d->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 0.5f), 1.0f, 0);
+            d->EndFrame();
+            d->PresentFrame();
+            const std::vector<uint8_t> pixels = target.Read();
+            for (size_t p : {size_t(0), size_t(4 * 27), pixels.size() - 4})
+            {
+                EXPECT_NEAR(pixels[p + 0], 51, 1) << clearsAlpha;
+                EXPECT_NEAR(pixels[p + 1], 102, 1) << clearsAlpha;
+                EXPECT_NEAR(pixels[p + 2], 153, 1) << clearsAlpha;
+                EXPECT_NEAR(pixels[p + 3], clearsAlpha ? 255 : 128, 1) << clearsAlpha;
+            }
+        }
+        GetGraphicsCaps() = saved;
+        EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+    }
+
     const char* const kProgram300 =
         "#ifdef VERTEX\n"
         "#version 300 es\n"

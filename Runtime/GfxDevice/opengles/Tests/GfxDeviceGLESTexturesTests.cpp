@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordingSupport.h"
@@ -88,6 +89,26 @@ struct RecordingGLESDevice
         return {};
     }
 };
+
+// One colour target, without the apply-now flag.
+void SetColorTarget(GfxDeviceGLES& device, RenderSurfaceBase* color)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    device.SetRenderTargets(&setup);
+}
+
+// One colour target and a depth target (or none), bound at once.
+void SetTargetsNow(GfxDeviceGLES& device, RenderSurfaceBase* color, RenderSurfaceBase* depth)
+{
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.depth = depth;
+    setup.flags = 0x10;
+    device.SetRenderTargets(&setup);
+}
 
 RenderSurfaceDesc Desc(int size, int format)
 {
@@ -179,6 +200,60 @@ TEST(GfxDeviceGLESTextures, TheCurrentSetupWithoutApplyNowIssuesNoGLCall)
     EXPECT_FALSE(r.recorder.calls.empty()) << "the apply-now flag binds at once";
     EXPECT_EQ(device.GetTextureState().renderTargetSwitches, 2);
     device.DestroyRenderSurface(color);
+}
+
+TEST(GfxDeviceGLESTextures, SRGBWritingFollowsTheRequestAndTheTargets)
+{
+    RecordingGLESDevice r;
+    GfxDeviceGLES& device = *r.device;
+    const RenderSurfaceDesc linearDesc = Desc(16, 8);
+    RenderSurfaceDesc srgbDesc = Desc(16, 4);
+    srgbDesc.flags = kRenderSurfaceSRGB;
+    RenderSurfaceBase* linear = device.CreateRenderColorSurface(device.AllocateTextureID(), &linearDesc);
+    RenderSurfaceBase* srgb = device.CreateRenderColorSurface(device.AllocateTextureID(), &srgbDesc);
+    auto target = [&](RenderSurfaceBase* color) { SetColorTarget(device, color); };
+    // The framebuffer-sRGB switches since the last step: +1 enabled, -1 disabled.
+    auto switches = [&] {
+        std::vector<int> seen;
+        for (const GlesCall& call : r.recorder.calls)
+        {
+            const std::string name = GetGlesEntryPointName(call.slot);
+            if ((name == "glEnable" || name == "glDisable") && call.args[0] == kGL_FRAMEBUFFER_SRGB)
+                seen.push_back(name == "glEnable" ? 1 : -1);
+        }
+        r.recorder.Clear();
+        return seen;
+    };
+    using Steps = std::vector<int>;
+
+    // Without the switch capability the request is only remembered.
+    r.caps.gles.hasSRGBWriteControl = true;
+    device.InvalidateState();
+    r.recorder.Clear();
+    device.SetSRGBWrite(true);
+    EXPECT_EQ(switches(), Steps{});
+    EXPECT_FALSE(device.GetSRGBWrite());
+
+    r.caps.gles.hasFramebufferSRGBEnable = true;
+    device.InvalidateState();
+    EXPECT_EQ(switches(), (Steps{-1, 1})) << "a reset turns it off and applies the request again";
+    EXPECT_TRUE(device.GetSRGBWrite());
+    device.SetSRGBWrite(true);
+    EXPECT_EQ(switches(), Steps{}) << "no change, no call";
+
+    // Following the targets: a linear target turns it off, an sRGB one on.
+    r.caps.gles.srgbWriteFollowsTargets = true;
+    target(linear);
+    EXPECT_EQ(switches(), Steps{-1});
+    target(srgb);
+    EXPECT_EQ(switches(), Steps{1});
+    device.SetSRGBWrite(false);
+    EXPECT_EQ(switches(), Steps{-1});
+    target(linear);
+    device.SetSRGBWrite(true);
+    EXPECT_EQ(switches(), Steps{}) << "the linear target keeps it off";
+    device.DestroyRenderSurface(srgb);
+    device.DestroyRenderSurface(linear);
 }
 
 TEST(GfxDeviceGLESTextures, AfterGLWasUsedBehindTheDeviceItBindsTexturesAndTheTargetAgain)
@@ -300,12 +375,7 @@ TEST(GfxDeviceGLESTextures, ARenderTextureThatGeneratesMipmapsGetsThemOnceTheTar
     const RenderSurfaceDesc plainDesc = Desc(16, 8);
     RenderSurfaceBase* withMips = device.CreateRenderColorSurface(device.AllocateTextureID(), &mipped);
     RenderSurfaceBase* plain = device.CreateRenderColorSurface(device.AllocateTextureID(), &plainDesc);
-    auto target = [&](RenderSurfaceBase* color) {
-        RenderTargetSetup setup;
-        setup.color[0] = color;
-        setup.colorCount = 1;
-        device.SetRenderTargets(&setup);
-    };
+    auto target = [&](RenderSurfaceBase* color) { SetColorTarget(device, color); };
     FramebufferCacheGLES& cache = *device.GetFramebufferCache();
     target(withMips);
     target(plain);
@@ -377,6 +447,130 @@ TEST(GfxDeviceGLESTextures, ANativeTextureIsBoundUnderItsIdAndForgottenWithoutBe
     device.SetTextures(0, 1, &binding);
     EXPECT_EQ(r.Count("glBindTexture"), 1u);
     device.UnregisterNativeTexture(id);
+}
+
+TEST(GfxDeviceGLESTextures, ADepthResolveCopiesTheCurrentDepthIntoTheSurfacesTexture)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    for (int samples : {1, 4})
+    {
+        RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+        colorDesc.samples = depthDesc.samples = samples;
+        // Multisampled targets are renderbuffers; their resolves go into textures.
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(samples > 1 ? TextureID() : device.AllocateTextureID(), &colorDesc);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(TextureID(), &depthDesc);
+        const RenderSurfaceDesc resolvedDesc = Desc(8, 2);
+        const TextureID resolvedID = device.AllocateTextureID();
+        RenderSurfaceBase* resolved = device.CreateRenderDepthSurface(resolvedID, &resolvedDesc);
+        ASSERT_NE(GetTextureRecord(resolvedID.m_ID), nullptr);
+        SetTargetsNow(device, color, depth);
+        device.Clear(2, ColorRGBAf(0, 0, 0, 1), 0.25f, 0);
+
+        device.ResolveDepthIntoTexture(color, resolved);
+        GLint bound = -1;
+        gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+        EXPECT_EQ(device.GetFramebufferCache()->GetActiveFramebuffer().name, (uint32_t)bound) << "the target stays bound";
+        // Read the texture's depth back through a framebuffer of its own.
+        GLuint framebuffer = 0;
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, GetTextureRecord(resolvedID.m_ID)->name, 0);
+        ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE) << samples;
+        uint32_t words[64] = {};
+        gl.glReadPixels(0, 0, 8, 8, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, words);
+        float values[64];
+        for (int i = 0; i < 64; ++i)
+            values[i] = (float)(words[i] / 4294967295.0);
+        for (float value : {values[0], values[27], values[63]})
+            EXPECT_NEAR(value, 0.25f, 1e-5f) << samples << " samples";
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        device.InvalidateState();
+        EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__)) << samples;
+
+        device.DestroyRenderSurface(resolved);
+        device.DestroyRenderSurface(depth);
+        device.DestroyRenderSurface(color);
+    }
+}
+
+TEST(GfxDeviceGLESTextures, AFramebufferTakesTheLabelItsAttachmentsShare)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    ASSERT_TRUE(device.GetCallLayer().Caps().gles.hasDebugLabel);
+    struct Case
+    {
+        const char* colorName;
+        const char* depthName;  // null: no depth surface
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"Reflection", nullptr, "Reflection"},
+        {"Reflection", "Reflection", "Reflection"},
+        {"Reflection", "Depth", ""},
+        {"Reflection", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        const RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
+        RenderSurfaceBase* depth = c.depthName != nullptr ? device.CreateRenderDepthSurface(TextureID(), &depthDesc) : nullptr;
+        device.SetRenderSurfaceName(color, c.colorName);
+        if (depth != nullptr && c.depthName[0] != 0)
+            device.SetRenderSurfaceName(depth, c.depthName);
+        SetTargetsNow(device, color, depth);
+        char label[129] = {};
+        device.GetCallLayer().GetObjectLabel(9, device.GetFramebufferCache()->GetActiveFramebuffer().name, 128, label);
+        EXPECT_STREQ(label, c.expected) << c.colorName << " / " << (c.depthName != nullptr ? c.depthName : "none");
+        if (depth != nullptr)
+            device.DestroyRenderSurface(depth);
+        device.DestroyRenderSurface(color);
+    }
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+}
+
+TEST(GfxDeviceGLESTextures, PlaceholderTargetsTakeNoWrites)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    GfxBlendDesc blend{};
+    for (GfxBlendTargetDesc& target : blend.targets)
+    {
+        target.writeMask = 15;
+        target.srcColor = target.srcAlpha = 1;
+    }
+    const GfxDepthDesc depthWrites{1, 4};
+    struct Case
+    {
+        bool colorPlaceholder, depthPlaceholder;
+    };
+    const Case cases[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    for (const Case& c : cases)
+    {
+        RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+        colorDesc.flags = c.colorPlaceholder ? (uint32_t)kSurfaceCreateFailed : 0u;
+        depthDesc.flags = c.depthPlaceholder ? (uint32_t)kSurfaceCreateFailed : 0u;
+        RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
+        RenderSurfaceBase* depth = device.CreateRenderDepthSurface(TextureID(), &depthDesc);
+        SetTargetsNow(device, color, depth);
+        device.SetBlendState(device.CreateBlendState(reinterpret_cast<const GfxBlendState*>(&blend)));
+        device.SetDepthState(device.CreateDepthState(reinterpret_cast<const GfxDepthState*>(&depthWrites)));
+        GLint colorMask[4] = {-1, -1, -1, -1}, depthMask = -1;
+        gl.glGetIntegerv(GL_COLOR_WRITEMASK, colorMask);
+        gl.glGetIntegerv(GL_DEPTH_WRITEMASK, &depthMask);
+        for (GLint channel : colorMask)
+            EXPECT_EQ(channel != 0, !c.colorPlaceholder) << c.colorPlaceholder << c.depthPlaceholder;
+        EXPECT_EQ(depthMask != 0, !c.depthPlaceholder) << c.colorPlaceholder << c.depthPlaceholder;
+        device.DestroyRenderSurface(depth);
+        device.DestroyRenderSurface(color);
+    }
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
 }
 
 TEST(GfxDeviceGLESTextures, ResolvesAndCopiesReportWhatTheyCannotDo)

@@ -6,29 +6,72 @@
 // that maps the unit square onto the target.
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "Platform/AppShell/PngImage.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 namespace GlesDeviceDrawSupport
 {
+// The program's vertex inputs and outputs, and its whole fragment stage.
+#define VZ_GLES_COLOR_PROGRAM_300_HEAD                                                                                 \
+    "#ifdef VERTEX\n"                                                                                                  \
+    "#version 300 es\n"                                                                                                \
+    "uniform highp mat4 vezoz_ObjectToWorld;\n"                                                                        \
+    "uniform highp mat4 vezoz_MatrixVP;\n"                                                                             \
+    "in highp vec4 in_POSITION0;\n"                                                                                    \
+    "in mediump vec4 in_COLOR0;\n"                                                                                     \
+    "out mediump vec4 vs_COLOR0;\n"
+#define VZ_GLES_COLOR_PROGRAM_300_TAIL                                                                                 \
+    "#endif\n"                                                                                                         \
+    "#ifdef FRAGMENT\n"                                                                                                \
+    "#version 300 es\n"                                                                                                \
+    "precision mediump float;\n"                                                                                       \
+    "in mediump vec4 vs_COLOR0;\n"                                                                                     \
+    "layout(location = 0) out mediump vec4 SV_Target0;\n"                                                              \
+    "void main() { SV_Target0 = vs_COLOR0; }\n"                                                                        \
+    "#endif\n"
+
     inline const char* const kColorProgram300 =
-        "#ifdef VERTEX\n"
-        "#version 300 es\n"
-        "uniform highp mat4 vezoz_ObjectToWorld;\n"
-        "uniform highp mat4 vezoz_MatrixVP;\n"
-        "in highp vec4 in_POSITION0;\n"
-        "in mediump vec4 in_COLOR0;\n"
-        "out mediump vec4 vs_COLOR0;\n"
+        VZ_GLES_COLOR_PROGRAM_300_HEAD
         "void main() { vs_COLOR0 = in_COLOR0; gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0); }\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\n"
-        "#version 300 es\n"
-        "precision mediump float;\n"
-        "in mediump vec4 vs_COLOR0;\n"
-        "layout(location = 0) out mediump vec4 SV_Target0;\n"
-        "void main() { SV_Target0 = vs_COLOR0; }\n"
-        "#endif\n";
+        VZ_GLES_COLOR_PROGRAM_300_TAIL;
+
+    // The same with instance i drawn 0.5 to the right of instance 0.
+    inline const char* const kInstancedColorProgram300 =
+        VZ_GLES_COLOR_PROGRAM_300_HEAD
+        "void main() {\n"
+        "    vs_COLOR0 = in_COLOR0;\n"
+        "    highp vec4 p = in_POSITION0 + vec4(0.5 * float(gl_InstanceID), 0.0, 0.0, 0.0);\n"
+        "    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * p);\n"
+        "}\n"
+        VZ_GLES_COLOR_PROGRAM_300_TAIL;
+
+    // Owns a device made by the creation function.
+    struct DeviceHolder
+    {
+        GfxDevice* device = nullptr;
+        ~DeviceHolder()
+        {
+            if (device != nullptr)
+                DeleteGfxDevice(device);
+        }
+        GfxDeviceGLES* operator->() { return static_cast<GfxDeviceGLES*>(device); }
+    };
+
+    // A square RGBA picture as a PNG file (for a test that failed).
+    inline void WritePng(const std::string& path, const std::vector<uint8_t>& rgba, int size)
+    {
+        appshell::Image image;
+        image.width = image.height = size;
+        image.rgba = rgba;
+        std::vector<uint8_t> bytes;
+        if (appshell::EncodePngImage(image, bytes))
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    }
 
     // A renderbuffer target made the device's back buffer while it lives.
     struct BackBufferTarget

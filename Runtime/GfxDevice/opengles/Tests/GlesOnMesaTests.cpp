@@ -18,8 +18,11 @@
 #include "Runtime/GfxDevice/opengles/CallLayerGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/GfxDevice/opengles/FramebuffersGLES.h"
+#include "Runtime/GfxDevice/opengles/GlesCapabilities.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesTestContext.h"
+#include "Runtime/Math/ColorUtility.h"
 
 namespace
 {
@@ -211,6 +214,13 @@ TEST(GlesOnMesa, CapabilitiesFollowTheirRulesWithAndWithoutSwitches)
             {"compute level", g.isComputeLevel, 1},
             {"program types", (long long)g.gpuProgramTypes.size() * 100 + (g.gpuProgramTypes.empty() ? 0 : g.gpuProgramTypes.back()), 302},
             {"debug output", m.caps.hasDebugOutput, has("GL_KHR_debug")},
+            {"program textures", m.caps.maxTexturesPerProgram, std::min(m.Query(GL_MAX_COMBINED_TEXTURE_IMAGE_UNITS), 32)},
+            {"program random writes", m.caps.maxRandomWritesPerProgram, g.maxRandomWriteTargets},
+            {"separate target blend", m.caps.hasSeparateMRTBlend, 0},
+            {"min max blend", m.caps.hasBlendMinMax, 1},
+            {"logic blend", m.caps.hasBlendLogicOps, 0},
+            {"advanced blend ops", m.caps.hasBlendAdvanced, 1},
+            {"grab passes", m.caps.grabPassCount > 0, 1},
         };
         for (const Row& row : rows)
             EXPECT_EQ(row.actual, row.expected) << row.name << " with \"" << sw << "\"";
@@ -228,6 +238,97 @@ TEST(GlesOnMesa, NoExtensionsLeavesBothSetsEmpty)
         EXPECT_FALSE(HasWebGLExtension((WebGLExtensionId)i));
     EXPECT_FALSE(GlesHasExtension(m.layer, "GL_KHR_debug"));
     EXPECT_EQ(m.console.Count("glGetString(GL_EXTENSIONS) - failure\n"), 1u);
+}
+
+TEST(GlesOnMesa, FramebufferBitsOfTheBoundTarget)
+{
+    MesaLayer m(4);
+    ASSERT_CONTEXT(m);
+    GlesApi& gl = m.layer.api;
+    struct Case
+    {
+        GLenum color;
+        int samples;
+        int expected[8];
+    };
+    const Case cases[] = {
+        {GL_RGB565, 0, {5, 6, 5, 0, 24, 8, 0, 0}},
+        {GL_RGBA8, 0, {8, 8, 8, 8, 24, 8, 0, 0}},
+        {GL_RGBA8, 4, {8, 8, 8, 8, 24, 8, 4, 1}},
+    };
+    for (const Case& c : cases)
+    {
+        GLuint renderbuffers[2] = {}, framebuffer = 0;
+        gl.glGenRenderbuffers(2, renderbuffers);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[0]);
+        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, c.color, 4, 4);
+        gl.glBindRenderbuffer(GL_RENDERBUFFER, renderbuffers[1]);
+        gl.glRenderbufferStorageMultisample(GL_RENDERBUFFER, c.samples, GL_DEPTH24_STENCIL8, 4, 4);
+        gl.glGenFramebuffers(1, &framebuffer);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, renderbuffers[0]);
+        gl.glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, renderbuffers[1]);
+        ASSERT_EQ(gl.glCheckFramebufferStatus(GL_FRAMEBUFFER), (GLenum)GL_FRAMEBUFFER_COMPLETE);
+        int bits[10];
+        QueryFramebufferBits(m.layer, bits);
+        EXPECT_EQ(std::vector<int>(bits, bits + 8), std::vector<int>(c.expected, c.expected + 8)) << c.color << " " << c.samples;
+        EXPECT_EQ(bits[8] + bits[9], 0) << "no coverage sampling";
+        // Without multisampling in the record its two values stay 0.
+        m.caps.gles.hasMSAA = false;
+        QueryFramebufferBits(m.layer, bits);
+        m.caps.gles.hasMSAA = true;
+        EXPECT_EQ(bits[6] + bits[7], 0);
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        gl.glDeleteFramebuffers(1, &framebuffer);
+        gl.glDeleteRenderbuffers(2, renderbuffers);
+    }
+    EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
+}
+
+TEST(GlesOnMesa, RenderTargetFormatsOfUnsignedComponentsTakeUsageSeven)
+{
+    GlesPictureSupport::InstallFormatServices();
+    MesaLayer m(4);
+    ASSERT_CONTEXT(m);
+    struct Case
+    {
+        int format;
+        bool renders, usage7;
+    };
+    // RGBA8 unorm, RG8 uint, RGBA16 float, RGBA8 snorm (Mesa renders it),
+    // an ETC2 format (sampled only).
+    const Case cases[] = {{8, true, true}, {14, true, true}, {48, true, false}, {12, true, false}, {119, false, false}};
+    for (const Case& c : cases)
+    {
+        const uint32_t usage = m.caps.formatUsage[c.format];
+        EXPECT_EQ((usage & 8) != 0, c.renders) << c.format;
+        EXPECT_EQ((usage & 0x80) != 0, c.usage7) << c.format;
+    }
+}
+
+int s_GlesOnMesaColorSpace = -1;
+
+TEST(GlesOnMesa, TheDefaultRenderFormatFollowsTheActiveColorSpace)
+{
+    struct Case
+    {
+        int colorSpace;  // -1: no player settings loaded
+        int renderFormat;
+    };
+    const Case cases[] = {{1, 4}, {0, 8}, {-1, 8}};
+    for (const Case& c : cases)
+    {
+        s_GlesOnMesaColorSpace = c.colorSpace;
+        SetActiveColorSpaceQuery(c.colorSpace < 0 ? nullptr : +[](int* colorSpace) {
+            *colorSpace = s_GlesOnMesaColorSpace;
+            return true;
+        });
+        MesaLayer m(4);
+        SetActiveColorSpaceQuery(nullptr);
+        ASSERT_CONTEXT(m);
+        EXPECT_EQ(m.caps.defaultFormats[1], c.renderFormat) << c.colorSpace;
+        EXPECT_EQ(m.caps.defaultFormats[2], m.caps.IsFormatSupported(48, 3, 0) ? 48 : 8) << "the HDR format ignores it";
+    }
 }
 
 TEST(GlesOnMesa, BufferPoolReusesBySizeRuleAndAfterTheFrameFence)
@@ -269,6 +370,55 @@ TEST(GlesOnMesa, BufferPoolReusesBySizeRuleAndAfterTheFrameFence)
     EXPECT_EQ(pool.AcquireDataBuffer(5000, kDataBufferVertexStream, false), used);
     pool.ReleaseDataBuffer(used);
     pool.ReleaseDataBuffer(fresh);
+    EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
+}
+
+TEST(GlesOnMesa, BufferPoolTrimsIdleBuffersEveryTenthFrameLargeOnesSooner)
+{
+    MesaLayer m(4);
+    ASSERT_CONTEXT(m);
+    BufferPoolGLES pool;
+    auto advance = [&] {
+        m.layer.api.glFinish();
+        pool.AdvanceFrame();
+    };
+    // Last used one frame after a trim frame, so trims see ages 9, 19, ...
+    while (pool.GetCurrentFrame() % 10 != 1)
+        advance();
+    struct Case
+    {
+        int64_t size;
+        int trimmedAtAge;
+    };
+    // Idle age plus size / 6000 (at most 50) must reach 59.
+    const Case cases[] = {{300000, 9}, {294000, 19}, {60000, 49}, {1000, 59}};
+    std::vector<DataBufferGLES*> buffers;
+    for (const Case& c : cases)
+    {
+        DataBufferGLES* buffer = pool.AcquireDataBuffer(c.size, kDataBufferVertexDynamic, false);
+        ASSERT_EQ(buffer->GetSize(), c.size);
+        buffer->Upload(0, (uint32_t)c.size, nullptr);
+        buffer->MarkUsed();
+        buffers.push_back(buffer);
+    }
+    for (DataBufferGLES* buffer : buffers)
+        pool.ReleaseDataBuffer(buffer);
+    const uint32_t used = pool.GetCurrentFrame();
+    std::vector<int> trimmedAt;
+    size_t held = buffers.size();
+    while (held > 0 && pool.GetCurrentFrame() < used + 100)
+    {
+        advance();
+        const size_t now = pool.GetFreeCount(kDataBufferVertexDynamic) + pool.GetPendingCount();
+        if (now < held && pool.GetCurrentFrame() % 10 != 0)
+            ADD_FAILURE() << "trimmed outside a tenth frame: " << pool.GetCurrentFrame();
+        for (; held > now; --held)
+            trimmedAt.push_back((int)(pool.GetCurrentFrame() - used));
+    }
+    std::vector<int> expected;
+    for (const Case& c : cases)
+        expected.push_back(c.trimmedAtAge);
+    EXPECT_EQ(trimmedAt, expected);
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }
 

@@ -5,11 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
-#include "Platform/AppShell/PngImage.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -37,17 +35,6 @@ struct ScopedRenderingApi
     ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
 };
 
-struct DeviceHolder
-{
-    GfxDevice* device = nullptr;
-    ~DeviceHolder()
-    {
-        if (device != nullptr)
-            DeleteGfxDevice(device);
-    }
-    GfxDeviceGLES* operator->() { return static_cast<GfxDeviceGLES*>(device); }
-};
-
 // A zigzag strip across the target whose colour runs along it: vertex i at
 // x from 0.05 to 0.95, y alternating 0.2 and 0.8.
 ImmediateModeVertex StripVertex(uint32_t i)
@@ -63,22 +50,12 @@ ImmediateModeVertex StripVertex(uint32_t i)
     return v;
 }
 
-void WritePng(const std::string& path, const std::vector<uint8_t>& rgba)
-{
-    appshell::Image image;
-    image.width = image.height = kSize;
-    image.rgba = rgba;
-    std::vector<uint8_t> bytes;
-    if (appshell::EncodePngImage(image, bytes))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-}
-
 TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
 {
     EnsureShaderVocabulary();
     ScopedRenderingApi api;
     GlesEglShell shell;
-    DeviceHolder d;
+    GlesDeviceDrawSupport::DeviceHolder d;
     d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
     ASSERT_NE(d.device, nullptr);
     GlesDeviceDrawSupport::BackBufferTarget target(*static_cast<GfxDeviceGLES*>(d.device), kSize);
@@ -143,9 +120,9 @@ TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
     EXPECT_EQ(wrong, 0);
     if (wrong != 0)
     {
-        WritePng("ImmediateModeStrip_buffer.png", fromBuffer);
-        WritePng("ImmediateModeStrip_immediate.png", fromImmediate);
-        WritePng("ImmediateModeStrip_difference.png", difference);
+        GlesDeviceDrawSupport::WritePng("ImmediateModeStrip_buffer.png", fromBuffer, kSize);
+        GlesDeviceDrawSupport::WritePng("ImmediateModeStrip_immediate.png", fromImmediate, kSize);
+        GlesDeviceDrawSupport::WritePng("ImmediateModeStrip_difference.png", difference, kSize);
     }
     d->DestroyGpuProgram(program);
     DestroyGpuProgramParametersHolder(record);
