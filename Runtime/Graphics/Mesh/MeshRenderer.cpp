@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RendererScene.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
+#include "Runtime/Graphics/Mesh/MeshNodeBatching.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -263,15 +264,7 @@ namespace
 {
     void DrawMeshNodeBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
     {
-        const uint32_t step = batch.instancedState != nullptr ? batch.instancedState->recordsPerDraw : 1u;
-        GfxDevice& device = GetGfxDevice();
-        for (uint32_t i = 0; i < batch.count; i += step)
-        {
-            const BatchRecord& record = batch.records[i];
-            const RenderNode& node = queue.GetNodes()[record.NodeIndex()];
-            device.SetWorldMatrixAndType(node.rendererData.localToWorld, node.rendererData.transformType);
-            DrawMeshNode(queue, record.NodeIndex(), channels, record.SubMesh());
-        }
+        DrawMeshNodeRun(queue, batch, channels);
     }
 }
 
