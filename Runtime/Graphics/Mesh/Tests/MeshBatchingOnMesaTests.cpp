@@ -85,7 +85,7 @@ Mesh* SmallMesh(int i)
     return mesh;
 }
 
-TEST(MeshBatchingGLESOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
+TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
 {
     EnsureShaderVocabulary();
     ScopedRenderingApi api;
