@@ -3,15 +3,44 @@
 // What the device tests that draw through the OpenGL ES device share: a
 // program of position and colour, a 64 x 64 colour target standing in for
 // the back buffer (the surfaceless context has none), and the frame set-up
-// that maps the unit square onto the target.
+// that maps the unit square onto the target; the rendering API the creation
+// function sees, for one scope; square pictures written as PNG.
 
 #include <cstdint>
+#include <fstream>
+#include <string>
 #include <vector>
 
+#include "Platform/AppShell/PngImage.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 
 namespace GlesDeviceDrawSupport
 {
+    inline int32_t s_RenderingApi = 3;
+    struct ScopedRenderingApi
+    {
+        int32_t (*saved)();
+        explicit ScopedRenderingApi(int32_t api = 3) : saved(GetGfxDeviceModuleSlots().renderingApi)
+        {
+            s_RenderingApi = api;
+            GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
+        }
+        ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
+        ScopedRenderingApi(const ScopedRenderingApi&) = delete;
+        ScopedRenderingApi& operator=(const ScopedRenderingApi&) = delete;
+    };
+
+    inline void WriteSquarePng(const std::string& path, const std::vector<uint8_t>& rgba, int size)
+    {
+        appshell::Image image;
+        image.width = image.height = size;
+        image.rgba = rgba;
+        std::vector<uint8_t> bytes;
+        if (appshell::EncodePngImage(image, bytes))
+            std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+    }
+
     inline const char* const kColorProgram300 =
         "#ifdef VERTEX\n"
         "#version 300 es\n"

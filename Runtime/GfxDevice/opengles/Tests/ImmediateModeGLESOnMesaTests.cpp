@@ -26,16 +26,6 @@ namespace ImmediateModeGLESOnMesaTestsFile
 const int kSize = 64;
 const uint32_t kStripVertices = 1000;
 
-int32_t s_RenderingApi = 3;
-struct ScopedRenderingApi
-{
-    int32_t (*saved)();
-    ScopedRenderingApi() : saved(GetGfxDeviceModuleSlots().renderingApi)
-    {
-        GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
-    }
-    ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
-};
 
 struct DeviceHolder
 {
@@ -63,20 +53,11 @@ ImmediateModeVertex StripVertex(uint32_t i)
     return v;
 }
 
-void WritePng(const std::string& path, const std::vector<uint8_t>& rgba)
-{
-    appshell::Image image;
-    image.width = image.height = kSize;
-    image.rgba = rgba;
-    std::vector<uint8_t> bytes;
-    if (appshell::EncodePngImage(image, bytes))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-}
 
 TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
 {
     EnsureShaderVocabulary();
-    ScopedRenderingApi api;
+    GlesDeviceDrawSupport::ScopedRenderingApi api;
     GlesEglShell shell;
     DeviceHolder d;
     d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
@@ -143,9 +124,9 @@ TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
     EXPECT_EQ(wrong, 0);
     if (wrong != 0)
     {
-        WritePng("ImmediateModeStrip_buffer.png", fromBuffer);
-        WritePng("ImmediateModeStrip_immediate.png", fromImmediate);
-        WritePng("ImmediateModeStrip_difference.png", difference);
+        GlesDeviceDrawSupport::WriteSquarePng("ImmediateModeStrip_buffer.png", fromBuffer, kSize);
+        GlesDeviceDrawSupport::WriteSquarePng("ImmediateModeStrip_immediate.png", fromImmediate, kSize);
+        GlesDeviceDrawSupport::WriteSquarePng("ImmediateModeStrip_difference.png", difference, kSize);
     }
     d->DestroyGpuProgram(program);
     DestroyGpuProgramParametersHolder(record);

@@ -32,16 +32,6 @@ const int kSize = 64;
 const int kColumns = 10;
 const int kRows = 5;
 
-int32_t s_RenderingApi = 3;
-struct ScopedRenderingApi
-{
-    int32_t (*saved)();
-    ScopedRenderingApi() : saved(GetGfxDeviceModuleSlots().renderingApi)
-    {
-        GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
-    }
-    ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
-};
 
 struct ScopedCurrentDevice
 {
@@ -50,15 +40,6 @@ struct ScopedCurrentDevice
     ~ScopedCurrentDevice() { SetGfxDevice(previous); }
 };
 
-void WritePng(const std::string& path, const std::vector<uint8_t>& rgba)
-{
-    appshell::Image image;
-    image.width = image.height = kSize;
-    image.rgba = rgba;
-    std::vector<uint8_t> bytes;
-    if (appshell::EncodePngImage(image, bytes))
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-}
 
 // Mesh i: a quad with a corner cut off (five vertices, three triangles) in
 // its own colour. Every coordinate and offset is a whole number of pixels,
@@ -88,7 +69,7 @@ Mesh* SmallMesh(int i)
 TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
 {
     EnsureShaderVocabulary();
-    ScopedRenderingApi api;
+    GlesDeviceDrawSupport::ScopedRenderingApi api;
     GlesEglShell shell;
     GfxDevice* created = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
     ASSERT_NE(created, nullptr);
@@ -161,9 +142,9 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
         EXPECT_EQ(wrong, 0);
         if (wrong != 0 || std::getenv("VZ_KEEP_PICTURES") != nullptr)
         {
-            WritePng("MeshBatching_single.png", single);
-            WritePng("MeshBatching_batched.png", batched);
-            WritePng("MeshBatching_difference.png", difference);
+            GlesDeviceDrawSupport::WriteSquarePng("MeshBatching_single.png", single, kSize);
+            GlesDeviceDrawSupport::WriteSquarePng("MeshBatching_batched.png", batched, kSize);
+            GlesDeviceDrawSupport::WriteSquarePng("MeshBatching_difference.png", difference, kSize);
         }
         for (MeshRenderData& r : data)
             r.Release();
