@@ -43,6 +43,8 @@ bool PrepareItem(const RenderNodeQueue& queue, const BatchRecord& record, uint32
 
 bool IsStaticallyBatched(const RenderNode& node) { return (node.meshDrawFlags & 2u) == 0; }
 bool MayBatch(const RenderNode& node) { return (node.meshDrawFlags & 1u) != 0; }
+// The batch is drawn with one winding: the first node's.
+bool IsMirrored(const RenderNode& node) { return (node.rendererData.transformType & kOddNegativeScaleTransformType) != 0; }
 bool HasSecondGeometry(const MeshRenderData& data)
 {
     return data.additionalGeometry != nullptr || data.replacementVertexBuffer != nullptr || data.extraVertexStream != nullptr;
@@ -301,7 +303,8 @@ void DrawMeshNodeRun(const RenderNodeQueue& queue, const RenderNodeBatch& batch,
             const uint32_t nextIndices = indices + IndicesWithStripJoin(*next.subMesh);
             if (IsStaticallyBatched(*next.node) || next.subMesh->topology != item.subMesh->topology ||
                 !MayDynamicBatch(next, requested, true) || nextVertices > kDynamicBatchMaxVertices ||
-                nextIndices > kDynamicBatchMaxIndices || AvailableChannels(next, requested) != available || !SameBatchSource(item, next))
+                nextIndices > kDynamicBatchMaxIndices || AvailableChannels(next, requested) != available || !SameBatchSource(item, next) ||
+                IsMirrored(*next.node) != IsMirrored(*item.node))
                 break;
             vertices = nextVertices;
             indices = nextIndices;

@@ -101,6 +101,7 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
             Matrix4x4f m = Matrix4x4f::identity;
             m.SetTranslate(Vector3f(float(1 + 6 * (i % kColumns)) / kSize, float(2 + 12 * (i / kColumns)) / kSize, 0.0f));
             queue.GetNodes()[i].rendererData.localToWorld = m;
+            queue.GetNodes()[i].rendererData.transformType = 0;
             records.push_back({{uint32_t(i), 0, 0, 0}});
         }
 

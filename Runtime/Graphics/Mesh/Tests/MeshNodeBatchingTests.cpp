@@ -12,6 +12,7 @@
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Transform/TransformHierarchy.h"
 
 namespace MeshNodeBatchingTestsFile
 {
@@ -78,6 +79,8 @@ protected:
             Matrix4x4f m = Matrix4x4f::identity;
             m.SetTranslate(Vector3f(float(i), 0.0f, 0.0f));
             queue->GetNodes()[i].rendererData.localToWorld = m;
+            // The transform update writes it; these renderers have none.
+            queue->GetNodes()[i].rendererData.transformType = 0;
         }
     }
     void Draw(int32_t channels, bool dynamicBatching = true, std::vector<BatchRecord> records = {})
@@ -115,19 +118,23 @@ TEST_F(MeshNodeBatchingTest, DynamicBatchingTakesSmallMeshesWithinTheLimits)
         int32_t channels;
         uint32_t nodes;
         bool allowed;
+        // The second node is mirrored (odd negative scale).
+        bool mirrorSecond;
         int32_t batches;
         int32_t batchedMeshes;
         size_t draws;
     };
     const Case cases[] = {
-        {"301 vertices", 301, false, 1, 2, true, 0, 0, 2},
-        {"300 vertices, 3 channels", 300, false, kPositionNormalColor, 2, true, 1, 2, 1},
-        {"300 vertices, 4 channels", 300, true, kPositionNormalColorUV, 2, true, 0, 0, 2},
-        {"one batchable node", 3, false, 1, 1, true, 0, 0, 1},
-        {"batching not allowed", 3, false, 1, 2, false, 0, 0, 2},
+        {"301 vertices", 301, false, 1, 2, true, false, 0, 0, 2},
+        {"300 vertices, 3 channels", 300, false, kPositionNormalColor, 2, true, false, 1, 2, 1},
+        {"300 vertices, 4 channels", 300, true, kPositionNormalColorUV, 2, true, false, 0, 0, 2},
+        {"one batchable node", 3, false, 1, 1, true, false, 0, 0, 1},
+        {"batching not allowed", 3, false, 1, 2, false, false, 0, 0, 2},
+        // One batch has one winding.
+        {"a mirrored neighbour", 3, false, 1, 2, true, true, 0, 0, 2},
         // 218 nodes reach 65,400 vertices and draw in groups of 88, 88 and
         // 42; the next would pass 65,535 and is drawn alone.
-        {"65,535 summed vertices", 300, false, 1, 219, true, 3, 218, 4},
+        {"65,535 summed vertices", 300, false, 1, 219, true, false, 3, 218, 4},
     };
     for (const Case& c : cases)
     {
@@ -140,6 +147,8 @@ TEST_F(MeshNodeBatchingTest, DynamicBatchingTakesSmallMeshesWithinTheLimits)
         // One triangle whose sub-mesh spans every vertex.
         Mesh* mesh = Keep(MeshOf(c.vertices, {0, 1, uint16_t(c.vertices - 1)}, kMeshTopologyTriangles, c.withUV));
         AddNodes(std::vector<Mesh*>(c.nodes, mesh));
+        if (c.mirrorSecond)
+            queue->GetNodes()[1].rendererData.transformType |= kOddNegativeScaleTransformType;
         Draw(c.channels, c.allowed);
         EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatches - before.dynamicBatches, c.batches) << c.what;
         EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatchedMeshes - before.dynamicBatchedMeshes, c.batchedMeshes) << c.what;
