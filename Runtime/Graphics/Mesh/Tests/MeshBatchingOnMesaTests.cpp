@@ -13,6 +13,7 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
@@ -152,6 +153,9 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
         for (Mesh* mesh : meshes)
             DestroySingleObject(mesh);
         d.DestroyGpuProgram(program);
+        // The thread's dynamic buffers name this device: a later device at
+        // the same address must not find them.
+        ReleaseAllDynamicGeometry(d);
     }
     DeleteGfxDevice(created);
 }
