@@ -289,9 +289,9 @@ void GfxDeviceGLES::DrawRanges(bool instanceEye)
     for (int32_t i = 0; i < m_Draw.rangeCount; ++i)
     {
         const GfxDrawRange& range = m_Draw.ranges[i];
-        // The ranges carry one instance each.
-        const uint32_t rangeInstances = 1;
-        const uint32_t instances = instanceEye ? rangeInstances * 2 : rangeInstances;
+        // Instanced stereo draws every instance once per eye.
+        const uint32_t rangeInstances = range.instanceCount;
+        const uint32_t instances = instanceEye ? (rangeInstances == 0 ? 2u : rangeInstances * 2) : rangeInstances;
         if (!baseVertexDraws && (int64_t)range.baseVertex != previousBase)
         {
             SetupStreams((int32_t)range.baseVertex, m_Draw.largestVertexCount);
