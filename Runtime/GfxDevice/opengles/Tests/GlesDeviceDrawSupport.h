@@ -14,6 +14,17 @@
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+
+// The fragment stage of the colour programs: the interpolated colour.
+#define VZ_GLES_TEST_COLOR_FRAGMENT_300 \
+    "#ifdef FRAGMENT\n" \
+    "#version 300 es\n" \
+    "precision mediump float;\n" \
+    "in mediump vec4 vs_COLOR0;\n" \
+    "layout(location = 0) out mediump vec4 SV_Target0;\n" \
+    "void main() { SV_Target0 = vs_COLOR0; }\n" \
+    "#endif\n"
 
 namespace GlesDeviceDrawSupport
 {
@@ -29,6 +40,22 @@ namespace GlesDeviceDrawSupport
         ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
         ScopedRenderingApi(const ScopedRenderingApi&) = delete;
         ScopedRenderingApi& operator=(const ScopedRenderingApi&) = delete;
+    };
+
+    // An ES 3 device on the EGL shell, deleted with the scope.
+    struct ShellDevice
+    {
+        ScopedRenderingApi api;
+        GlesEglShell shell;
+        GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+        ShellDevice() = default;
+        ~ShellDevice()
+        {
+            if (device != nullptr)
+                DeleteGfxDevice(device);
+        }
+        ShellDevice(const ShellDevice&) = delete;
+        ShellDevice& operator=(const ShellDevice&) = delete;
     };
 
     inline void WriteSquarePng(const std::string& path, const std::vector<uint8_t>& rgba, int size)
@@ -50,14 +77,7 @@ namespace GlesDeviceDrawSupport
         "in mediump vec4 in_COLOR0;\n"
         "out mediump vec4 vs_COLOR0;\n"
         "void main() { vs_COLOR0 = in_COLOR0; gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0); }\n"
-        "#endif\n"
-        "#ifdef FRAGMENT\n"
-        "#version 300 es\n"
-        "precision mediump float;\n"
-        "in mediump vec4 vs_COLOR0;\n"
-        "layout(location = 0) out mediump vec4 SV_Target0;\n"
-        "void main() { SV_Target0 = vs_COLOR0; }\n"
-        "#endif\n";
+        "#endif\n" VZ_GLES_TEST_COLOR_FRAGMENT_300;
 
     // A renderbuffer target made the device's back buffer while it lives.
     struct BackBufferTarget

@@ -36,23 +36,14 @@ const char* const kInstancedProgram =
     "  highp vec4 shift = vec4(float(gl_InstanceID) * 12.0 / 64.0, 0.0, 0.0, 0.0);\n"
     "  gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0 + shift);\n"
     "}\n"
-    "#endif\n"
-    "#ifdef FRAGMENT\n"
-    "#version 300 es\n"
-    "precision mediump float;\n"
-    "in mediump vec4 vs_COLOR0;\n"
-    "layout(location = 0) out mediump vec4 SV_Target0;\n"
-    "void main() { SV_Target0 = vs_COLOR0; }\n"
-    "#endif\n";
+    "#endif\n" VZ_GLES_TEST_COLOR_FRAGMENT_300;
 
 TEST(InstancedRangesGLESOnMesa, ARangeOfFiveInstancesDrawsEveryInstance)
 {
     EnsureShaderVocabulary();
-    GlesDeviceDrawSupport::ScopedRenderingApi api;
-    GlesEglShell shell;
-    GfxDevice* created = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-    ASSERT_NE(created, nullptr);
-    GfxDeviceGLES& d = *static_cast<GfxDeviceGLES*>(created);
+    GlesDeviceDrawSupport::ShellDevice shellDevice;
+    ASSERT_NE(shellDevice.device, nullptr);
+    GfxDeviceGLES& d = *shellDevice.device;
     {
         GlesDeviceDrawSupport::BackBufferTarget target(d, kSize);
         ASSERT_TRUE(target.Complete());
@@ -113,6 +104,5 @@ TEST(InstancedRangesGLESOnMesa, ARangeOfFiveInstancesDrawsEveryInstance)
         d.DeleteBuffer(indexBuffer);
         d.DestroyGpuProgram(program);
     }
-    DeleteGfxDevice(created);
 }
 }

@@ -70,13 +70,11 @@ Mesh* SmallMesh(int i)
 TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
 {
     EnsureShaderVocabulary();
-    GlesDeviceDrawSupport::ScopedRenderingApi api;
-    GlesEglShell shell;
-    GfxDevice* created = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-    ASSERT_NE(created, nullptr);
-    GfxDeviceGLES& d = *static_cast<GfxDeviceGLES*>(created);
+    GlesDeviceDrawSupport::ShellDevice shellDevice;
+    ASSERT_NE(shellDevice.device, nullptr);
+    GfxDeviceGLES& d = *shellDevice.device;
     {
-        ScopedCurrentDevice current(created);
+        ScopedCurrentDevice current(&d);
         GlesDeviceDrawSupport::BackBufferTarget target(d, kSize);
         ASSERT_TRUE(target.Complete());
         GpuProgramCreationData record;
@@ -157,6 +155,5 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
         // the same address must not find them.
         ReleaseAllDynamicGeometry(d);
     }
-    DeleteGfxDevice(created);
 }
 }
