@@ -26,6 +26,7 @@
 #include "Runtime/Graphics/Mesh/VertexData.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
+#include "bench/BenchGeometryDevice.h"
 #include "bench/BenchMain.h"
 
 namespace
@@ -92,18 +93,7 @@ void BM_LockedUnorderedMapLookup(benchmark::State& state)
         }
 }
 
-// Cheap buffers for the drawing benchmarks: writes land in one block.
-class BenchDevice : public GeometryTestDevice
-{
-public:
-    std::vector<uint8_t> block = std::vector<uint8_t>(4 << 20);
-    void* BeginBufferWrite(GfxBuffer*, uint32_t offset, uint32_t size) override
-    {
-        return offset + size <= block.size() ? block.data() + offset : nullptr;
-    }
-    void EndBufferWrite(GfxBuffer*, uint32_t) override {}
-    void DrawBuffers(GfxBuffer*, int32_t, const GfxVertexStream*, int32_t, const GfxDrawRange*, int32_t, VertexDeclaration*) override {}
-};
+using BenchDevice = BenchGeometryDevice;
 
 constexpr int kImmediateVertices = 3000;
 

@@ -12,6 +12,7 @@
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
+#include "Runtime/Graphics/Mesh/MeshNodeBatching.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -265,15 +266,7 @@ namespace
 {
     void DrawMeshNodeBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
     {
-        const uint32_t step = batch.instancedState != nullptr ? batch.instancedState->recordsPerDraw : 1u;
-        GfxDevice& device = GetGfxDevice();
-        for (uint32_t i = 0; i < batch.count; i += step)
-        {
-            const BatchRecord& record = batch.records[i];
-            const RenderNode& node = queue.GetNodes()[record.NodeIndex()];
-            device.SetWorldMatrixAndType(node.rendererData.localToWorld, node.rendererData.transformType);
-            DrawMeshNode(queue, record.NodeIndex(), channels, record.SubMesh());
-        }
+        DrawMeshNodeRun(queue, batch, channels);
     }
 }
 

@@ -25,19 +25,8 @@
 
 namespace GfxDeviceGLESOnMesaTestsFile
 {
-    int32_t s_RenderingApi = 3;
-
     // The shell's API for the creation function, for one scope.
-    struct ScopedRenderingApi
-    {
-        int32_t (*saved)();
-        explicit ScopedRenderingApi(int32_t api) : saved(GetGfxDeviceModuleSlots().renderingApi)
-        {
-            s_RenderingApi = api;
-            GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
-        }
-        ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
-    };
+    using GlesDeviceDrawSupport::ScopedRenderingApi;
 
     struct DeviceHolder
     {
@@ -238,16 +227,7 @@ namespace GfxDeviceGLESOnMesaTestsFile
         return w0 < margin || w1 < margin || w2 < margin ? 2 : 1;
     }
 
-    void WritePng(const std::string& path, const std::vector<uint8_t>& rgba)
-    {
-        appshell::Image image;
-        image.width = image.height = kSize;
-        image.rgba = rgba;
-        std::vector<uint8_t> bytes;
-        if (!appshell::EncodePngImage(image, bytes))
-            return;
-        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-    }
+    void WritePng(const std::string& path, const std::vector<uint8_t>& rgba) { GlesDeviceDrawSupport::WritePng(path, rgba, kSize); }
 
     // Counts the calls that a repeated draw must not make, passing them on.
     struct CallCounter

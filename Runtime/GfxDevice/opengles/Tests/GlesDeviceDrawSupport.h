@@ -3,7 +3,8 @@
 // What the device tests that draw through the OpenGL ES device share: a
 // program of position and colour, a 64 x 64 colour target standing in for
 // the back buffer (the surfaceless context has none), and the frame set-up
-// that maps the unit square onto the target.
+// that maps the unit square onto the target; the rendering API the creation
+// function sees, for one scope; square pictures written as PNG.
 
 #include <cstdint>
 #include <fstream>
@@ -13,6 +14,17 @@
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+
+// The fragment stage of the colour programs: the interpolated colour.
+#define VZ_GLES_TEST_COLOR_FRAGMENT_300 \
+    "#ifdef FRAGMENT\n" \
+    "#version 300 es\n" \
+    "precision mediump float;\n" \
+    "in mediump vec4 vs_COLOR0;\n" \
+    "layout(location = 0) out mediump vec4 SV_Target0;\n" \
+    "void main() { SV_Target0 = vs_COLOR0; }\n" \
+    "#endif\n"
 
 namespace GlesDeviceDrawSupport
 {
@@ -34,6 +46,36 @@ namespace GlesDeviceDrawSupport
     "layout(location = 0) out mediump vec4 SV_Target0;\n"                                                              \
     "void main() { SV_Target0 = vs_COLOR0; }\n"                                                                        \
     "#endif\n"
+    inline int32_t s_RenderingApi = 3;
+    struct ScopedRenderingApi
+    {
+        int32_t (*saved)();
+        explicit ScopedRenderingApi(int32_t api = 3) : saved(GetGfxDeviceModuleSlots().renderingApi)
+        {
+            s_RenderingApi = api;
+            GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
+        }
+        ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
+        ScopedRenderingApi(const ScopedRenderingApi&) = delete;
+        ScopedRenderingApi& operator=(const ScopedRenderingApi&) = delete;
+    };
+
+    // An ES 3 device on the EGL shell, deleted with the scope.
+    struct ShellDevice
+    {
+        ScopedRenderingApi api;
+        GlesEglShell shell;
+        GfxDeviceGLES* device = static_cast<GfxDeviceGLES*>(CreateGfxDeviceGLES(kGfxRendererOpenGLES3x));
+        ShellDevice() = default;
+        ~ShellDevice()
+        {
+            if (device != nullptr)
+                DeleteGfxDevice(device);
+        }
+        ShellDevice(const ShellDevice&) = delete;
+        ShellDevice& operator=(const ShellDevice&) = delete;
+    };
+
 
     inline const char* const kColorProgram300 =
         VZ_GLES_COLOR_PROGRAM_300_HEAD

@@ -24,16 +24,6 @@ namespace ImmediateModeGLESOnMesaTestsFile
 const int kSize = 64;
 const uint32_t kStripVertices = 1000;
 
-int32_t s_RenderingApi = 3;
-struct ScopedRenderingApi
-{
-    int32_t (*saved)();
-    ScopedRenderingApi() : saved(GetGfxDeviceModuleSlots().renderingApi)
-    {
-        GetGfxDeviceModuleSlots().renderingApi = [] { return s_RenderingApi; };
-    }
-    ~ScopedRenderingApi() { GetGfxDeviceModuleSlots().renderingApi = saved; }
-};
 
 // A zigzag strip across the target whose colour runs along it: vertex i at
 // x from 0.05 to 0.95, y alternating 0.2 and 0.8.
@@ -53,7 +43,7 @@ ImmediateModeVertex StripVertex(uint32_t i)
 TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
 {
     EnsureShaderVocabulary();
-    ScopedRenderingApi api;
+    GlesDeviceDrawSupport::ScopedRenderingApi api;
     GlesEglShell shell;
     GlesDeviceDrawSupport::DeviceHolder d;
     d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);

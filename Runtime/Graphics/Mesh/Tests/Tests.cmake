@@ -4,3 +4,10 @@
 set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/VertexLayoutTests.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 # The renderer tests' kinds, probes and object helpers.
 vz_test_support(${VZ_TEST_TARGET} Runtime/Graphics/Tests/RendererTestSupport.cpp)
+# Dynamic batching is checked against single draws on Mesa's software
+# rasteriser through the OpenGL ES device (EGL surfaceless).
+set(VZ_TEST_PROPERTIES LABELS gles ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(VZ_MESH_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
+target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL PkgConfig::VZ_MESH_TEST_PNG)
+vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesEglShell.cpp)

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
+#include "Runtime/Graphics/Mesh/MeshNodeBatching.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/Graphics/Tests/RendererTestSupport.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Transform/TransformHierarchy.h"
+
+namespace MeshNodeBatchingTestsFile
+{
+namespace
+{
+constexpr int32_t kPositionNormalColor = 0b1011;
+constexpr int32_t kPositionNormalColorUV = 0b11011;
+
+// A mesh of positions, normals and colours (uv0 too when asked) whose one
+// sub-mesh holds the given indices.
+}
+Mesh* MeshOf(uint32_t vertexCount, const std::vector<uint16_t>& indices, int32_t topology, bool withUV = false)
+{
+    std::vector<Vector3f> positions(vertexCount), normals(vertexCount, Vector3f(0, 0, 1));
+    for (uint32_t v = 0; v < vertexCount; ++v)
+        positions[v] = Vector3f(float(v % 17) * 0.1f, float(v / 17) * 0.1f, 0.0f);
+    Mesh* mesh = NewMesh();
+    mesh->SetVertices(positions.data(), vertexCount);
+    mesh->SetNormals(normals.data(), vertexCount);
+    std::vector<uint8_t> colors(size_t(vertexCount) * 4, 200);
+    mesh->SetColors32(colors.data(), vertexCount);
+    if (withUV)
+    {
+        std::vector<float> uv(size_t(vertexCount) * 2, 0.5f);
+        mesh->SetUVs(0, uv.data(), 2, vertexCount);
+    }
+    std::vector<uint32_t> wide(indices.begin(), indices.end());
+    mesh->SetIndices(wide.data(), uint32_t(wide.size()), 0, topology, 0, 0);
+    return mesh;
+}
+
+namespace
+{
+class MeshNodeBatchingTest : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        queue.reset();
+        DestroyRendererObjects(objects);
+        for (Mesh* mesh : meshes)
+            DestroyMesh(mesh);
+    }
+    Mesh* Keep(Mesh* mesh)
+    {
+        meshes.push_back(mesh);
+        return mesh;
+    }
+    // One node per mesh, moved apart along x.
+    void AddNodes(const std::vector<Mesh*>& nodeMeshes)
+    {
+        for (Mesh* mesh : nodeMeshes)
+        {
+            objects.push_back(MakeRendererObject("mesh", {MeshRenderer::GetTypeStatic()}));
+            MeshRenderer* r = objects.back()->QueryComponent<MeshRenderer>();
+            r->SetSharedMesh(mesh->GetInstanceID());
+            RenderNodeArgs args;
+            args.scratch = &scratch;
+            ASSERT_NE(r->AddAsRenderNode(&queue->AddExtraNode(), args), 0xFFFFFFFFu);
+        }
+        nodeCount += uint32_t(nodeMeshes.size());
+        for (uint32_t i = 0; i < nodeCount; ++i)
+        {
+            Matrix4x4f m = Matrix4x4f::identity;
+            m.SetTranslate(Vector3f(float(i), 0.0f, 0.0f));
+            queue->GetNodes()[i].rendererData.localToWorld = m;
+            // The transform update writes it; these renderers have none.
+            queue->GetNodes()[i].rendererData.transformType = 0;
+        }
+    }
+    void Draw(int32_t channels, bool dynamicBatching = true, std::vector<BatchRecord> records = {})
+    {
+        if (records.empty())
+            for (uint32_t i = 0; i < nodeCount; ++i)
+                records.push_back({{i, 0, 0, 0}});
+        const uint8_t flags[4] = {uint8_t(dynamicBatching), 0, 1, 0};
+        RenderNodeBatch batch;
+        batch.records = records.data();
+        batch.count = uint32_t(records.size());
+        batch.flags = flags;
+        scoped.device.draws.clear();
+        DrawMeshNodeRun(*queue, batch, channels);
+    }
+
+    ScopedDeviceOf<GeometryTestDevice> scoped;
+    PageAllocator pool{"MeshNodeBatchingTestNodes", kMemTempJobAlloc};
+    LinearPageAllocator linear{pool};
+    std::unique_ptr<RenderNodeQueue> queue = std::make_unique<RenderNodeQueue>(kMemTempJobAlloc);
+    RenderNodeScratch scratch{nullptr, 0, 0, &linear};
+    std::vector<GameObject*> objects;
+    std::vector<Mesh*> meshes;
+    uint32_t nodeCount = 0;
+};
+}
+
+TEST_F(MeshNodeBatchingTest, DynamicBatchingTakesSmallMeshesWithinTheLimits)
+{
+    struct Case
+    {
+        const char* what;
+        uint32_t vertices;
+        bool withUV;
+        int32_t channels;
+        uint32_t nodes;
+        bool allowed;
+        // The second node is mirrored (odd negative scale).
+        bool mirrorSecond;
+        int32_t batches;
+        int32_t batchedMeshes;
+        size_t draws;
+    };
+    const Case cases[] = {
+        {"301 vertices", 301, false, 1, 2, true, false, 0, 0, 2},
+        {"300 vertices, 3 channels", 300, false, kPositionNormalColor, 2, true, false, 1, 2, 1},
+        {"300 vertices, 4 channels", 300, true, kPositionNormalColorUV, 2, true, false, 0, 0, 2},
+        {"one batchable node", 3, false, 1, 1, true, false, 0, 0, 1},
+        {"batching not allowed", 3, false, 1, 2, false, false, 0, 0, 2},
+        // One batch has one winding.
+        {"a mirrored neighbour", 3, false, 1, 2, true, true, 0, 0, 2},
+        // 218 nodes reach 65,400 vertices and draw in groups of 88, 88 and
+        // 42; the next would pass 65,535 and is drawn alone.
+        {"65,535 summed vertices", 300, false, 1, 219, true, false, 3, 218, 4},
+    };
+    for (const Case& c : cases)
+    {
+        TearDown();
+        objects.clear();
+        meshes.clear();
+        nodeCount = 0;
+        queue = std::make_unique<RenderNodeQueue>(kMemTempJobAlloc);
+        const FrameStats before = scoped.device.GetFrameStats();
+        // One triangle whose sub-mesh spans every vertex.
+        Mesh* mesh = Keep(MeshOf(c.vertices, {0, 1, uint16_t(c.vertices - 1)}, kMeshTopologyTriangles, c.withUV));
+        AddNodes(std::vector<Mesh*>(c.nodes, mesh));
+        if (c.mirrorSecond)
+            queue->GetNodes()[1].rendererData.transformType |= kOddNegativeScaleTransformType;
+        Draw(c.channels, c.allowed);
+        EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatches - before.dynamicBatches, c.batches) << c.what;
+        EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatchedMeshes - before.dynamicBatchedMeshes, c.batchedMeshes) << c.what;
+        EXPECT_EQ(scoped.device.draws.size(), c.draws) << c.what;
+        EXPECT_EQ(meshes[0]->GetGeometry().subMeshes[0].vertexCount, c.vertices) << c.what;
+    }
+}
+
+TEST_F(MeshNodeBatchingTest, BatchedVerticesAreInWorldSpaceAndStripsJoinDegenerately)
+{
+    Mesh* strip = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangleStrip));
+    AddNodes({strip, strip, strip});
+    Draw(kPositionNormalColor);
+    ASSERT_EQ(scoped.device.draws.size(), 1u);
+    const GeometryTestDevice::Draw& draw = scoped.device.draws[0];
+    // The second and third strips start with a repeated index.
+    EXPECT_EQ(scoped.device.IndicesOf(draw), std::vector<uint32_t>({0, 1, 2, 2, 2, 3, 3, 4, 5, 5, 5, 6, 6, 7, 8}));
+    EXPECT_EQ(draw.ranges[0].topology, kMeshTopologyTriangleStrip);
+    // Vertex 1 of the third node: (0.1, 0, 0) moved by 2 along x; the
+    // normal and colour follow unchanged.
+    const float* v = reinterpret_cast<const float*>(scoped.device.VertexOf(draw, 7));
+    EXPECT_FLOAT_EQ(v[0], 2.1f);
+    EXPECT_FLOAT_EQ(v[5], 1.0f);
+    EXPECT_EQ(scoped.device.VertexOf(draw, 7)[24], 200);
+}
+
+TEST_F(MeshNodeBatchingTest, StaticBatchNeighboursDrawTheirContiguousRangesAsOne)
+{
+    Mesh* combined = Keep(MeshOf(6, {0, 1, 2}, kMeshTopologyTriangles));
+    combined->SetSubMeshCount(2, false);
+    const uint32_t second[] = {3, 4, 5};
+    combined->SetIndices(second, 3, 1, kMeshTopologyTriangles, 0, 0);
+    AddNodes({combined, combined});
+    for (uint32_t i = 0; i < 2; ++i)
+        queue->GetNodes()[i].meshDrawFlags = 1;
+    Draw(1, true, {{{0, 0, 0, 0}}, {{1, 1, 0, 0}}});
+    ASSERT_EQ(scoped.device.draws.size(), 1u);
+    ASSERT_EQ(scoped.device.draws[0].ranges.size(), 1u);
+    EXPECT_EQ(scoped.device.draws[0].ranges[0].indexCount, 6u);
+    EXPECT_EQ(scoped.device.draws[0].ranges[0].vertexCount, 6u);
+    EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatches, 0);
+}
+}
