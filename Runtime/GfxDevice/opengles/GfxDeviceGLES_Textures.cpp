@@ -494,7 +494,6 @@ void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSur
     const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(nullptr, from));
     BlitFramebuffer(m_Layer, read, 1, draw, none, GLRect{0, 0, from->width, from->height}, whole, 1);
 }
-}
 
 bool GfxDeviceGLES::CaptureScreenshot(int32_t left, int32_t bottom, int32_t width, int32_t height, uint8_t* outRGBA)
 {
