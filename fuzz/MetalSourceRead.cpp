@@ -25,7 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         mtl::AutoreleasePool pool;
         mtl::Error* compileError = nullptr;
         mtl::Library* library = device->newLibraryWithSource(std::string(reinterpret_cast<const char*>(data), size), nullptr, &compileError);
-        if ((library == nullptr) == (compileError == nullptr))
+        // A library comes alone or with its warnings; no library comes with its error.
+        if (library == nullptr && compileError == nullptr)
             std::abort();
         if (library != nullptr)
         {

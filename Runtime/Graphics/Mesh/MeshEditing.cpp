@@ -373,6 +373,8 @@ void Mesh::GetIndices(dynamic_array<uint32_t>& out, uint32_t subMesh, bool apply
     const uint32_t n = StoredIndexCount(g, sm);
     const bool wide = g.indexFormat == kMeshIndexFormat32;
     const uint32_t add = applyBaseVertex ? sm.baseVertex : 0;
+    if (n == 0)
+        return;
     out.resize_uninitialized(n);
     const uint8_t* p = g.indexBuffer.data() + sm.firstByte;
     for (uint32_t i = 0; i < n; ++i)
