@@ -286,6 +286,13 @@ public:
     void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
     void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
     void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
+    // Reads the program's uniform blocks, loose uniforms and thread-group size.
+    void BindComputeProgramResources(ComputeProgram* program, const ComputeResourceDesc* resources, GfxBuffer* const* buffers,
+                                     ComputeConstantBuffer* const* constantBuffers, uint32_t flags) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers) override;
+    void DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers) override;
+    void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                      const ComputeConstantBufferLayout* layout) override;
     // The compute buffer a program knows by its id, null for none.
     BufferGLES* FindComputeBuffer(uint32_t bufferID) const;
     // Binds the random-write targets and issues the barriers a draw needs.

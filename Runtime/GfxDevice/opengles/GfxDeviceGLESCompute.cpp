@@ -6,10 +6,12 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramGLSLParts.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -65,6 +67,31 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
     program = nullptr;
 }
 
+void GfxDeviceGLES::BindComputeProgramResources(ComputeProgram* program, const ComputeResourceDesc* resources, GfxBuffer* const*,
+                                                ComputeConstantBuffer* const*, uint32_t)
+{
+    const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
+    if (cell == nullptr || resources == nullptr || resources->reflection == nullptr)
+        return;
+    ComputeProgramReflection& out = *resources->reflection;
+    m_Layer.UseProgram(cell->program);
+    GpuProgramParameters parameters;
+    ReflectUniforms(m_Layer, cell->program, parameters, nullptr, nullptr);
+    for (const GpuProgramParameters::ConstantBufferParameter& buffer : parameters.constantBuffers)
+    {
+        ComputeProgramReflection::Block block{buffer.name, buffer.size, buffer.bindPoint, {}};
+        for (const GpuProgramParameters::ValueParameter& v : buffer.values)
+            block.members.push_back({v.name, v.index, v.type, v.arraySize, v.rows, v.columns});
+        out.blocks.push_back(std::move(block));
+    }
+    for (const GpuProgramParameters::ValueParameter& v : parameters.values)
+        out.uniforms.push_back({v.name, v.type, v.index, v.arraySize, v.columns, v.rows});
+    GLint size[3] = {0, 0, 0};
+    m_Layer.api.glGetProgramiv(cell->program, GL_COMPUTE_WORK_GROUP_SIZE, size);
+    for (int i = 0; i < 3; ++i)
+        out.threadGroupSize[i] = (uint32_t)std::max(size[i], 0);
+}
+
 void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z)
 {
     const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
@@ -89,6 +116,70 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, uint
     t.barriers.Flush(m_Layer);
     arguments->buffer->MarkUsed();
     DispatchComputeIndirect(m_Layer, arguments->buffer->GetName(), offset);
+}
+
+// Constant buffers: one uniform buffer each, written from the shader's
+// block where its dirty bit is set and bound where the kernel wants it.
+
+namespace
+{
+    struct ComputeConstantBufferGLES
+    {
+        uint32_t buffer = 0;
+        uint32_t size = 0;
+    };
+}
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers)
+{
+    if (sizes == nullptr || outBuffers == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        outBuffers[i] = nullptr;
+        if (!m_Layer.Caps().gles.hasCompute || sizes[i] == 0)
+            continue;
+        ComputeConstantBufferGLES* cell = NewGfxRecordGLES<ComputeConstantBufferGLES>();
+        cell->size = sizes[i];
+        cell->buffer = m_Layer.CreateGLBuffer(kGLBufferUniform, sizes[i], nullptr, GL_DYNAMIC_DRAW);
+        outBuffers[i] = reinterpret_cast<ComputeConstantBuffer*>(cell);
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers)
+{
+    if (buffers == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ComputeConstantBufferGLES* cell = reinterpret_cast<ComputeConstantBufferGLES*>(buffers[i]);
+        if (cell == nullptr)
+            continue;
+        m_Layer.DeleteGLBuffer(cell->buffer);
+        DeleteGfxRecordGLES(cell);
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                                 const ComputeConstantBufferLayout* layout)
+{
+    if (buffers == nullptr || data == nullptr || layout == nullptr || layout->offsets == nullptr || layout->sizes == nullptr ||
+        layout->bindPoints == nullptr)
+        return;
+    const uint8_t* block = static_cast<const uint8_t*>(data);
+    for (int32_t i = 0; i < count && i < 32; ++i)
+    {
+        const ComputeConstantBufferGLES* cell = reinterpret_cast<const ComputeConstantBufferGLES*>(buffers[i]);
+        if (cell == nullptr)
+            continue;
+        // Never more than the buffer was made with, whatever the block says.
+        const uint32_t bytes = std::min(layout->sizes[i], cell->size);
+        if ((bindFlags & (1u << i)) != 0 && bytes != 0)
+            m_Layer.UploadGLBufferSubData(cell->buffer, kGLBufferUniform, 0, bytes, block + layout->offsets[i]);
+        const int32_t bindPoint = layout->bindPoints[i];
+        if (bindPoint >= 0 && bindPoint < CallLayerGLES::kUniformSlots)
+            m_Layer.BindUniformBuffer(bindPoint, cell->buffer);
+    }
 }
 
 // Compute buffers.

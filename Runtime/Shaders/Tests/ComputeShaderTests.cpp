@@ -35,6 +35,29 @@ namespace ComputeShaderTestsFile
                 return nullptr;
             return reinterpret_cast<ComputeProgram*>(&m_Cell);
         }
+        // What the last constant-buffer update handed over: for each buffer
+        // its bind point and the bytes of its part of the block.
+        struct ConstantBufferSeen
+        {
+            int32_t bindPoint;
+            std::vector<uint8_t> bytes;
+        };
+        void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                          const ComputeConstantBufferLayout* layout) override
+        {
+            RecordingGfxDevice::UpdateComputeConstantBuffers(count, buffers, bindFlags, data, layout);
+            lastDirtyMask = bindFlags;
+            lastConstantBuffers.clear();
+            if (layout == nullptr)
+                return;
+            const uint8_t* block = static_cast<const uint8_t*>(data);
+            for (int32_t i = 0; i < count; ++i)
+                lastConstantBuffers.push_back(
+                    {layout->bindPoints[i], std::vector<uint8_t>(block + layout->offsets[i], block + layout->offsets[i] + layout->sizes[i])});
+        }
+        uint32_t lastDirtyMask = 0;
+        std::vector<ConstantBufferSeen> lastConstantBuffers;
+
         size_t Count(const char* name) const
         {
             size_t n = 0;
@@ -293,6 +316,47 @@ namespace ComputeShaderTestsFile
         const float other = 3.0f;
         shader->SetValueParam(Id("_Scale"), 4, &other, false);
         EXPECT_EQ(shader->GetConstantDirtyMask(), 1u);
+    }
+
+    TEST_F(ComputeShaderTest, TheDeviceGetsEachBuffersPartOfTheBlockAndTheKernelsBindPoints)
+    {
+        ComputeShaderCB first;
+        first.name = Id("First");
+        first.byteSize = 16;
+        first.params = {Param("_A", 0, 0)};
+        ComputeShaderCB second;
+        second.name = Id("Second");
+        second.byteSize = 32;
+        second.params = {Param("_B", 0, 20)};
+        ComputeShaderKernel onlySecond = Kernel("onlySecond");
+        onlySecond.cbs = {Resource("Second", 3)};
+        ComputeShaderKernel both = Kernel("both");
+        both.cbs = {Resource("Second", 2), Resource("First", 1)};
+        ComputeShader* shader = Make({Variant(16, 0, {onlySecond, both}, {first, second})});
+        const float a = 1.5f, b = -4.0f;
+        shader->SetValueParam(Id("_A"), 4, &a, false);
+        shader->SetValueParam(Id("_B"), 4, &b, false);
+
+        auto floatAt = [](const std::vector<uint8_t>& bytes, size_t offset) {
+            float value = 0;
+            std::memcpy(&value, bytes.data() + offset, 4);
+            return value;
+        };
+        ASSERT_TRUE(shader->DispatchComputeShader(0, 1, 1, 1, &context));
+        ASSERT_EQ(device.lastConstantBuffers.size(), 2u);
+        EXPECT_EQ(device.lastDirtyMask, 3u);
+        EXPECT_EQ(device.lastConstantBuffers[0].bindPoint, -1) << "the kernel does not use the first buffer";
+        EXPECT_EQ(device.lastConstantBuffers[1].bindPoint, 3);
+        ASSERT_EQ(device.lastConstantBuffers[0].bytes.size(), 16u);
+        ASSERT_EQ(device.lastConstantBuffers[1].bytes.size(), 32u);
+        EXPECT_EQ(floatAt(device.lastConstantBuffers[0].bytes, 0), 1.5f);
+        EXPECT_EQ(floatAt(device.lastConstantBuffers[1].bytes, 20), -4.0f);
+
+        // The second buffer went out clean; the first is still due.
+        ASSERT_TRUE(shader->DispatchComputeShader(1, 1, 1, 1, &context));
+        EXPECT_EQ(device.lastDirtyMask, 1u);
+        EXPECT_EQ(device.lastConstantBuffers[0].bindPoint, 1);
+        EXPECT_EQ(device.lastConstantBuffers[1].bindPoint, 2);
     }
 
     TEST_F(ComputeShaderTest, DispatchValidation)

@@ -11,11 +11,8 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
-#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesComputeDevice.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 
 namespace ComputeGLESOnMesaTestsFile
@@ -31,33 +28,7 @@ namespace ComputeGLESOnMesaTestsFile
                                    "layout(std430, binding = 0) buffer Result { uint values[]; };\n"
                                    "void main() { values[gl_GlobalInvocationID.x] = atomicCounterIncrement(counter); }\n";
 
-    // The shell reports API 5, which gives the level with compute; the device
-    // is the engine's for the test's length.
-    struct ComputeDevice
-    {
-        int32_t (*savedApi)() = GetGfxDeviceModuleSlots().renderingApi;
-        GraphicsCaps savedCaps = GetGraphicsCaps();
-        GlesEglShell shell;
-        ConsoleCapture console;
-        GfxDevice* device = nullptr;
-        GfxDevice* previous = nullptr;
-
-        ComputeDevice()
-        {
-            GetGfxDeviceModuleSlots().renderingApi = [] { return 5; };
-            device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-            previous = SetGfxDevice(device);
-        }
-        ~ComputeDevice()
-        {
-            SetGfxDevice(previous);
-            if (device != nullptr)
-                DeleteGfxDevice(device);
-            GetGfxDeviceModuleSlots().renderingApi = savedApi;
-            GetGraphicsCaps() = savedCaps;
-        }
-        GfxDeviceGLES& operator*() { return *static_cast<GfxDeviceGLES*>(device); }
-    };
+    using ComputeDevice = GlesComputeDevice;
 
     // The counter word holds the binding in its low half and the byte offset
     // in the staging buffer in its high half.
