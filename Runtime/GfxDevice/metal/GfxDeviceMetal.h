@@ -502,10 +502,8 @@ public:
     ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size) override { return CreateComputeProgram(code, size, nullptr); }
     ComputeProgram* CreateComputeProgram(const uint8_t* code, uint32_t size, const char* name);
     void DestroyComputeProgram(ComputeProgram*& program) override;
-    // Every buffer with a bind point of 0 or more is written in full; the
-    // interface's form hands its layout to the one below.
-    void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
-                                      const ComputeConstantBufferLayout* layout) override;
+    // Every buffer with a bind point of 0 or more is written in full.
+    using GfxDeviceMetalBase::UpdateComputeConstantBuffers;
     void UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
                                       const int32_t* bindPoints);
     void UpdateComputeResources(const ComputeResourceBindings* bindings) override;

@@ -151,14 +151,6 @@ bool GfxDeviceMetal::EnsureComputePipeline()
     return true;
 }
 
-void GfxDeviceMetal::UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const*, uint32_t, const void* data,
-                                                  const ComputeConstantBufferLayout* layout)
-{
-    if (layout == nullptr || data == nullptr)
-        return;
-    UpdateComputeConstantBuffers(count, static_cast<const uint8_t*>(data), layout->sizes, layout->offsets, layout->bindPoints);
-}
-
 void GfxDeviceMetal::UpdateComputeConstantBuffers(int32_t count, const uint8_t* shadow, const uint32_t* sizes, const uint32_t* offsets,
                                                       const int32_t* bindPoints)
 {

@@ -359,6 +359,7 @@ private:
     void RegisterComputeBuffer(BufferGLES& buffer);
     void ForgetComputeBuffer(BufferGLES& buffer);
     void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written);
+    void BindTextureBufferView(BufferGLES& buffer, uint32_t bindingWord);
     void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
     void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange, uint32_t vertexCount);
 

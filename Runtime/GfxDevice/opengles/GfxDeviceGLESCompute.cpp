@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/opengles/GpuProgramGLSLParts.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -211,6 +212,12 @@ void GfxDeviceGLES::ForgetComputeBuffer(BufferGLES& buffer)
     GetTextureState().counters.Forget(buffer.compute);
     if (buffer.compute.counterBuffer != 0)
         m_Layer.DeleteGLBuffer(buffer.compute.counterBuffer);
+    if (buffer.compute.textureBufferView != 0)
+    {
+        m_Layer.UnbindTextureEverywhere(buffer.compute.textureBufferView);
+        m_Layer.api.glDeleteTextures(1, &buffer.compute.textureBufferView);
+        buffer.compute.textureBufferView = 0;
+    }
 }
 
 void GfxDeviceGLES::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
@@ -298,6 +305,39 @@ void GfxDeviceGLES::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
     if (!d.buffer->IsAllocated())
         d.buffer->EnsureSize(d.size);
     m_Layer.CopyGLBufferSubData(s.buffer->GetName(), d.buffer->GetName(), 0, 0, s.size);
+    if (m_Layer.Caps().gles.barrierAfterBufferCopy)
+        m_Layer.api.glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
+}
+
+// Bit 31 of the binding word samples the buffer as a texture buffer on the
+// unit in its low 16 bits; bit 30 alone binds it as an image there. Without
+// texture buffers nothing is bound.
+void GfxDeviceGLES::BindTextureBufferView(BufferGLES& b, uint32_t word)
+{
+    if (!m_Layer.Caps().gles.hasTextureBuffer)
+        return;
+    ComputeBufferRecordGLES& record = b.compute;
+    if (record.textureBufferView == 0)
+    {
+        // Made on the active unit, whose texture-buffer binding is put back.
+        const int active = std::max(m_Layer.GetActiveTextureUnit(), 0);
+        const uint32_t previous = m_Layer.GetBoundTextureTarget(active) == GL_TEXTURE_BUFFER ? m_Layer.GetBoundTexture(active) : 0;
+        GLuint name = 0;
+        m_Layer.api.glGenTextures(1, &name);
+        m_Layer.api.glBindTexture(GL_TEXTURE_BUFFER, name);
+        m_Layer.api.glTexBuffer(GL_TEXTURE_BUFFER, GL_R32F, b.buffer->GetName());
+        m_Layer.api.glBindTexture(GL_TEXTURE_BUFFER, previous);
+        record.textureBufferView = name;
+    }
+    DeviceTexturesGLES& t = GetTextureState();
+    if (word & 0x80000000u)
+    {
+        t.barriers.UseDeferred(record.writeTime, kBarrierTextureFetch);
+        BindTextureForDraw(m_Layer, t.units, record.textureBufferView, GL_TEXTURE_BUFFER, (int)(word & 0xFFFFu), kInvalidGLName);
+        return;
+    }
+    t.barriers.UseDeferred(record.writeTime, kBarrierImageAccess);
+    m_Layer.api.glBindImageTexture((GLuint)(word & ~0xC0000000u), record.textureBufferView, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32F);
 }
 
 void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written)
@@ -311,8 +351,9 @@ void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64
         b->buffer->EnsureSize(b->size);
     DeviceTexturesGLES& t = GetTextureState();
     const uint32_t word = (uint32_t)binding;
-    // Texture-buffer views of compute buffers are not offered by this device.
-    if (word != kNotBound && (word & 0xC0000000u) == 0)
+    if (word != kNotBound && (word & 0xC0000000u) != 0)
+        BindTextureBufferView(*b, word);
+    else if (word != kNotBound)
         m_Layer.BindStorageBuffer(binding, b->buffer->GetName());
     b->buffer->MarkUsed();
     t.barriers.UseDeferred(b->compute.writeTime, kBarrierShaderStorage);
