@@ -500,6 +500,12 @@ void ComputeShader::FetchUnsetValues(int32_t kernel, const GlobalShaderState& co
                 foundCount = 1;
                 kind = 2;
             }
+            // A texture entry is 24 bytes: a matrix's 64 would read past it.
+            else if (builtinKind == 3 && index < kShaderTexEnvCount && kind != 2)
+            {
+                value = reinterpret_cast<const uint8_t*>(&builtins.textures[index]);
+                foundCount = 1;
+            }
         }
         else
         {

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
@@ -295,6 +297,48 @@ namespace ComputeShaderTestsFile
             EXPECT_EQ(mask, 3u);
             EXPECT_EQ(scale, 1.25f);
         }
+    }
+
+    TEST_F(ComputeShaderTest, UnsetBuiltInNamesTakeTheDevicesVectorsAndTextureEntries)
+    {
+        const int32_t vectorId = (int32_t)((1u << 30) | 2u);
+        const int32_t textureId = (int32_t)((3u << 30) | 4u);
+        ComputeShaderParam vector = Param("", 0, 0, 4);
+        vector.name = vectorId;
+        ComputeShaderParam textureAsVector = Param("", 0, 16, 4);
+        textureAsVector.name = textureId;
+        ComputeShaderCB buffer;
+        buffer.name = Id("Builtins");
+        buffer.byteSize = 96;
+        buffer.params = {vector, textureAsVector};
+        // The same texture read as a matrix would take 64 bytes of a 24-byte entry.
+        ComputeShaderCB matrixBuffer;
+        matrixBuffer.name = Id("MatrixBuiltins");
+        matrixBuffer.byteSize = 64;
+        ComputeShaderParam textureAsMatrix = Param("", 0, 0, 4);
+        textureAsMatrix.rowCount = 4;
+        textureAsMatrix.name = (int32_t)((3u << 30) | 5u);
+        matrixBuffer.params = {textureAsMatrix};
+        ComputeShader* shader = Make({Variant(16, 0, {Kernel("k")}, {buffer, matrixBuffer})});
+
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        const float xyzw[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+        std::memcpy(&builtins.vectors[2], xyzw, sizeof(xyzw));
+        builtins.textures[4].words[0] = 0x1111111122222222ull;
+        builtins.textures[4].words[1] = 0x3333333344444444ull;
+        builtins.textures[5].words[0] = 0x5555555566666666ull;
+        ASSERT_TRUE(shader->DispatchComputeShader(0, 1, 1, 1, &context));
+
+        const std::vector<uint8_t>& block = shader->GetConstantBlock();
+        float readVector[4] = {};
+        std::memcpy(readVector, block.data(), 16);
+        EXPECT_EQ(std::memcmp(readVector, xyzw, 16), 0);
+        uint64_t readTexture[2] = {};
+        std::memcpy(readTexture, block.data() + 16, 16);
+        EXPECT_EQ(readTexture[0], 0x1111111122222222ull);
+        EXPECT_EQ(readTexture[1], 0x3333333344444444ull);
+        const std::vector<uint8_t> zeros(64, 0);
+        EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), block.begin() + shader->GetConstantBufferOffset(1)));
     }
 
     TEST_F(ComputeShaderTest, DirtyBitsClearAfterADispatchAndStayClearForIdenticalBytes)
