@@ -12,6 +12,7 @@
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesBarrierCounter.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesComputeDevice.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 
@@ -47,10 +48,11 @@ namespace ComputeGLESOnMesaTestsFile
 
     // The counter word holds the binding in its low half and the byte offset
     // in the staging buffer in its high half.
-    void DispatchInto(GfxDevice& device, ComputeProgram* program, uint32_t bufferID, int32_t groups, uint64_t counter = ~0ull)
+    void DispatchInto(GfxDevice& device, ComputeProgram* program, uint32_t bufferID, int32_t groups, uint64_t counter = ~0ull,
+                      int32_t bindPoint = 0)
     {
         const uint32_t handles[1] = {bufferID};
-        const int32_t bindPoints[1] = {0};
+        const int32_t bindPoints[1] = {bindPoint};
         const uint64_t noCounter[1] = {counter};
         const int32_t noTexture[1] = {0};
         ComputeResourceBindings bindings;
@@ -179,18 +181,7 @@ namespace ComputeGLESOnMesaTestsFile
 
         ComputeProgram* storing = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kImageBufferKernel), sizeof(kImageBufferKernel) - 1);
         ASSERT_NE(storing, nullptr);
-        const uint32_t resultHandle[1] = {result.GetBufferID()};
-        const int32_t imageAt2[1] = {(int32_t)0x40000000u | 2};
-        const int32_t noTexture[1] = {0};
-        ComputeResourceBindings images;
-        images.uavCount = 1;
-        images.uavBufferHandles = resultHandle;
-        images.uavBindPoints = imageAt2;
-        images.uavDeviceValues = noCounter;
-        images.uavTextureIds = noTexture;
-        images.uavTextureDimensions = noTexture;
-        (*d).UpdateComputeResources(&images);
-        (*d).DispatchComputeProgram(storing, 1, 1, 1);
+        DispatchInto(*d, storing, result.GetBufferID(), 1, ~0ull, (int32_t)0x40000000u | 2);
         result.GetData(*d, read.data(), kCount * 4, 0);
         for (uint32_t i = 0; i < kCount; ++i)
             ASSERT_EQ(read[i], 0.5f * (float)i) << i;
@@ -199,15 +190,6 @@ namespace ComputeGLESOnMesaTestsFile
         result.Release();
         (*d).DestroyComputeProgram(sampling);
         (*d).DestroyComputeProgram(storing);
-    }
-
-    // Counts the barriers the device issues, over Mesa's own.
-    std::vector<GLbitfield> s_Barriers;
-    void (*s_RealBarrier)(GLbitfield) = nullptr;
-    void CountingBarrier(GLbitfield bits)
-    {
-        s_Barriers.push_back(bits);
-        s_RealBarrier(bits);
     }
 
     TEST(ComputeGLESOnMesa, ACopyIsFollowedByAFetchBarrierOnlyWhenTheCapsAskForIt)
@@ -219,18 +201,15 @@ namespace ComputeGLESOnMesaTestsFile
         const uint32_t data[4] = {1, 2, 3, 4};
         a.SetData(*d, data, sizeof(data), 0);
         b.SetData(*d, data, sizeof(data), 0);
-        CallLayerGLES& layer = (*d).GetCallLayer();
-        s_RealBarrier = layer.api.glMemoryBarrier;
-        layer.api.glMemoryBarrier = &CountingBarrier;
+        GlesBarrierCounter counter((*d).GetCallLayer());
         for (bool asked : {false, true})
         {
             GetGraphicsCaps().gles.barrierAfterBufferCopy = asked;
             (*d).CopyBuffer(a.GetGpuBuffer(), b.GetGpuBuffer());
-            s_Barriers.clear();
+            counter.Barriers().clear();
             (*d).CopyBuffer(a.GetGpuBuffer(), b.GetGpuBuffer());
-            EXPECT_EQ(s_Barriers, asked ? std::vector<GLbitfield>{GL_TEXTURE_FETCH_BARRIER_BIT} : std::vector<GLbitfield>{}) << asked;
+            EXPECT_EQ(counter.Barriers(), asked ? std::vector<uint32_t>{GL_TEXTURE_FETCH_BARRIER_BIT} : std::vector<uint32_t>{}) << asked;
         }
-        layer.api.glMemoryBarrier = s_RealBarrier;
         a.Release();
         b.Release();
     }
