@@ -197,6 +197,18 @@ void ComputeShader::TakeProgramReflection(GfxDevice& device, ComputeShaderVarian
             kernel.threadGroupSize[i] = reflection.threadGroupSize[i];
 }
 
+namespace
+{
+    ComputeTextureStorageQuery s_TextureStorageQuery = nullptr;
+}
+
+ComputeTextureStorageQuery SetComputeTextureStorageQuery(ComputeTextureStorageQuery query)
+{
+    const ComputeTextureStorageQuery previous = s_TextureStorageQuery;
+    s_TextureStorageQuery = query;
+    return previous;
+}
+
 void ComputeShader::CreateKernels()
 {
     // Loaded with no device (tools): nothing to build programs for.
@@ -407,9 +419,9 @@ bool ComputeShader::SetValueParam(int32_t name, int32_t byteSize, const void* da
             return true;
         }
     }
-    // Uniform-by-uniform devices: the kernels' uniform lists. The device
-    // interface of this system sets them through the kernel's resources, so
-    // nothing further is written here.
+    // Uniform-by-uniform devices list the loose uniforms in the kernels'
+    // uniform lists; the device interface has no operation that sets one, so
+    // they keep the program's values.
     return true;
 }
 
@@ -421,6 +433,8 @@ bool ComputeShader::SetTextureParam(int32_t kernel, int32_t name, int32_t textur
         return false;
     if (!fromSheet)
         m_UnsetResources[(size_t)kernel].erase(name);
+    if (textureId != 0 && s_TextureStorageQuery != nullptr && s_TextureStorageQuery(textureId))
+        return true;
     const ComputeShaderKernel& source = variant->kernels[(size_t)kernel];
     ComputeKernelState& state = m_KernelStates[(size_t)kernel];
     for (int32_t t = 0; t < state.textureCount; ++t)

@@ -296,4 +296,10 @@ private:
     std::vector<UnsetMap> m_UnsetResources;
 };
 
+// Whether the texture with this id has no storage a kernel could sample (a
+// memoryless render texture); such a texture is never bound. Installed by
+// the texture area; without it every texture binds. Returns the previous one.
+typedef bool (*ComputeTextureStorageQuery)(int32_t textureId);
+ComputeTextureStorageQuery SetComputeTextureStorageQuery(ComputeTextureStorageQuery query);
+
 void RegisterComputeShaderType();

@@ -446,6 +446,28 @@ namespace ComputeShaderTestsFile
         EXPECT_TRUE(Logged(log, "Platform does not support compute shaders"));
     }
 
+    TEST_F(ComputeShaderTest, ATextureWithoutSampleableStorageIsNeverBound)
+    {
+        struct QueryScope
+        {
+            ComputeTextureStorageQuery saved = SetComputeTextureStorageQuery([](int32_t id) { return id == 77; });
+            ~QueryScope() { SetComputeTextureStorageQuery(saved); }
+        } scope;
+        ComputeShaderKernel kernel = Kernel("k");
+        kernel.textures = {Resource("_Source", 0)};
+        ComputeShader* shader = Make({Variant(16, 0, {kernel})});
+        struct Case
+        {
+            int32_t id;
+            int32_t bound;
+        };
+        for (const Case& c : {Case{5, 5}, Case{77, 5}, Case{0, 0}})
+        {
+            EXPECT_TRUE(shader->SetTextureParam(0, Id("_Source"), c.id, kTexDim2D, 0, false, false)) << c.id;
+            EXPECT_EQ(shader->GetKernelState(0).textureIds[0], c.bound) << c.id;
+        }
+    }
+
     TEST_F(ComputeShaderTest, ExplicitResourcesAreNeverReplacedFromTheSheet)
     {
         ComputeShaderKernel kernel = Kernel("k");
