@@ -4,6 +4,7 @@
 // the kernel's own binding tables, so the device reads them in place.
 
 #include <cstdint>
+#include <vector>
 
 struct ComputeResourceBindings
 {
@@ -26,6 +27,58 @@ struct ComputeResourceBindings
     const uint8_t* uavMipLevels = nullptr;
     const int32_t* uavBindPoints = nullptr;
     const uint64_t* uavDeviceValues = nullptr;
+};
+
+// Where each constant buffer of a compute shader lies in the block handed to
+// UpdateComputeConstantBuffers, and where the kernel being dispatched binds
+// it (below 0: that kernel does not use the buffer).
+struct ComputeConstantBufferLayout
+{
+    const uint32_t* offsets = nullptr;
+    const uint32_t* sizes = nullptr;
+    const int32_t* bindPoints = nullptr;
+};
+
+// What a device that binds values by name (the OpenGL family) reads from a
+// compute program: its uniform blocks with their members at their bindings,
+// its loose uniforms and its thread-group size. Names are property-name ids.
+struct ComputeProgramReflection
+{
+    struct Member
+    {
+        int32_t name;
+        int32_t offset;
+        int32_t type;
+        int32_t arraySize;
+        int32_t rows;
+        int32_t columns;
+    };
+    struct Block
+    {
+        int32_t name;
+        int32_t size;
+        int32_t binding;
+        std::vector<Member> members;
+    };
+    struct Uniform
+    {
+        int32_t name;
+        int32_t type;
+        int32_t location;
+        int32_t arraySize;
+        int32_t columns;
+        int32_t rows;
+    };
+    std::vector<Block> blocks;
+    std::vector<Uniform> uniforms;
+    uint32_t threadGroupSize[3] = {0, 0, 0};
+};
+
+// The resource description BindComputeProgramResources takes: where the
+// device writes what it read from the program.
+struct ComputeResourceDesc
+{
+    ComputeProgramReflection* reflection = nullptr;
 };
 
 // Bit 31 of a UAV bind point: a texture rather than a buffer is bound there.

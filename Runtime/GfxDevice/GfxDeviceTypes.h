@@ -77,6 +77,7 @@ struct ComputeProgram;
 struct ComputeConstantBuffer;
 struct ComputeResourceDesc;
 struct ComputeResourceBindings;
+struct ComputeConstantBufferLayout;
 struct ComputeTextureBindings;
 struct GpuQueryObject;
 struct GpuRecordingEntry;

@@ -118,6 +118,9 @@ struct GraphicsCapsGLES
     bool hasBufferMapping = false;
     bool hasMapBufferRange = false;
     bool hasCopyBuffer = false;
+    // Some drivers sample a buffer copied into before the copy lands unless a
+    // texture-fetch barrier follows the copy; no detection rule sets it yet.
+    bool barrierAfterBufferCopy = false;
     bool isES31OrAbove = false;
     bool hasES3CompatibilityDesktop = false;
     bool hasES31CompatibilityDesktop = false;

@@ -10,6 +10,7 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/TextureAsyncUpload.h"
 #include "Runtime/Graphics/TextureFormat.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -315,8 +316,18 @@ void Texture::ReloadAllTextures(bool unload, bool reload, bool force)
     }
 }
 
+namespace
+{
+    bool HasNoSampleableStorage(int32_t textureId)
+    {
+        const Texture* texture = Texture::FindTextureByID(TextureID((uint32_t)textureId));
+        return texture != nullptr && texture->IsMemoryless();
+    }
+}
+
 void Texture::InitializeClass()
 {
+    SetComputeTextureStorageQuery(&HasNoSampleableStorage);
     if (s_TextureIDs == nullptr)
     {
         void* memory = AllocateWithLabel(sizeof(TextureIDMap), kMemTexture, alignof(TextureIDMap), __FILE__, __LINE__);
@@ -326,6 +337,7 @@ void Texture::InitializeClass()
 
 void Texture::CleanupClass()
 {
+    SetComputeTextureStorageQuery(nullptr);
     if (s_TextureIDs != nullptr)
     {
         s_TextureIDs->~TextureIDMap();

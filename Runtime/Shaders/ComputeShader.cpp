@@ -153,6 +153,62 @@ ComputeShaderVariant& ComputeShader::GetCompatibleVariant(int32_t renderer, int3
     return variants.back();
 }
 
+// The device's reading of a program replaces the kernel's constant-buffer
+// bindings; a block the variant lacks joins it with its members.
+void ComputeShader::TakeProgramReflection(GfxDevice& device, ComputeShaderVariant& variant, ComputeShaderKernel& kernel,
+                                          ComputeKernelState& state)
+{
+    ComputeProgramReflection reflection;
+    ComputeResourceDesc desc;
+    desc.reflection = &reflection;
+    device.BindComputeProgramResources(state.program, &desc, nullptr, nullptr, variant.resourcesResolved ? 1u : 0u);
+    kernel.cbs.clear();
+    for (const ComputeProgramReflection::Block& block : reflection.blocks)
+    {
+        const bool known = std::any_of(variant.constantBuffers.begin(), variant.constantBuffers.end(),
+                                       [&](const ComputeShaderCB& cb) { return cb.name == block.name; });
+        if (!known)
+        {
+            ComputeShaderCB cb;
+            cb.name = block.name;
+            cb.byteSize = block.size;
+            for (const ComputeProgramReflection::Member& member : block.members)
+            {
+                ComputeShaderParam param;
+                param.name = member.name;
+                param.type = member.type;
+                param.offset = member.offset;
+                param.arraySize = member.arraySize;
+                param.rowCount = member.rows;
+                param.colCount = member.columns;
+                cb.params.push_back(param);
+            }
+            variant.constantBuffers.push_back(std::move(cb));
+        }
+        ComputeShaderResource binding;
+        binding.name = block.name;
+        binding.bindPoint = block.binding;
+        kernel.cbs.push_back(binding);
+    }
+    for (const ComputeProgramReflection::Uniform& u : reflection.uniforms)
+        state.uniforms.push_back(ComputeUniformRecord{u.name, {u.type, u.location, u.arraySize, u.columns, u.rows}});
+    if (reflection.threadGroupSize[0] != 0)
+        for (int i = 0; i < 3; ++i)
+            kernel.threadGroupSize[i] = reflection.threadGroupSize[i];
+}
+
+namespace
+{
+    ComputeTextureStorageQuery s_TextureStorageQuery = nullptr;
+}
+
+ComputeTextureStorageQuery SetComputeTextureStorageQuery(ComputeTextureStorageQuery query)
+{
+    const ComputeTextureStorageQuery previous = s_TextureStorageQuery;
+    s_TextureStorageQuery = query;
+    return previous;
+}
+
 void ComputeShader::CreateKernels()
 {
     // Loaded with no device (tools): nothing to build programs for.
@@ -161,17 +217,10 @@ void ComputeShader::CreateKernels()
         return;
     GfxDevice& device = *devicePtr;
     ComputeShaderVariant& variant = GetCompatibleVariant(kRendererCurrentDevice, 0);
-    // Those devices set values uniform by uniform through the kernels' uniform lists.
-    if (IsOpenGLFamily(device.GetRenderer()))
+    // Those devices read each program's blocks and uniforms by name instead.
+    const bool readsPrograms = IsOpenGLFamily(device.GetRenderer());
+    if (readsPrograms)
         variant.constantBuffers.clear();
-
-    // The shadow arrays hold 16 buffers; more are reported and left out.
-    m_CBCount = (int32_t)std::min<size_t>(variant.constantBuffers.size(), kComputeMaxConstantBuffers);
-    if (variant.constantBuffers.size() > kComputeMaxConstantBuffers)
-        ErrorStringWithInstanceID(FormatString("There are more constant buffers (%d) than the maximum supported (%d) in ComputeShader '%s' kernel '%s'.",
-                                               (int)variant.constantBuffers.size(), (int)kComputeMaxConstantBuffers, GetName(),
-                                               variant.kernels.empty() ? "" : NameText(variant.kernels[0].name)),
-                                  GetInstanceID());
 
     m_BuiltVariant = (int32_t)(&variant - variants.data());
     m_KernelStates.assign(variant.kernels.size(), ComputeKernelState());
@@ -182,6 +231,8 @@ void ComputeShader::CreateKernels()
         ComputeKernelState& state = m_KernelStates[i];
         UnsetMap& unset = m_UnsetResources[i];
         state.program = device.CreateComputeProgram(kernel.code.data(), (uint32_t)kernel.code.size());
+        if (readsPrograms && state.program != nullptr)
+            TakeProgramReflection(device, variant, kernel, state);
 
         state.cbCount = ClampCount(kernel.cbs.size(), kComputeMaxConstantBuffers, "constant buffers", *this, kernel.name);
         state.textureCount = ClampCount(kernel.textures.size(), kComputeMaxTextures, "textures", *this, kernel.name);
@@ -189,8 +240,9 @@ void ComputeShader::CreateKernels()
         state.inBufferCount = ClampCount(kernel.inBuffers.size(), kComputeMaxInBuffers, "buffers", *this, kernel.name);
         state.outBufferCount = ClampCount(kernel.outBuffers.size(), kComputeMaxOutBuffers, "uavs", *this, kernel.name);
 
+        const int32_t laidOut = (int32_t)std::min<size_t>(variant.constantBuffers.size(), kComputeMaxConstantBuffers);
         for (int32_t c = 0; c < state.cbCount; ++c)
-            for (int32_t b = 0; b < m_CBCount; ++b)
+            for (int32_t b = 0; b < laidOut; ++b)
                 if (variant.constantBuffers[(size_t)b].name == kernel.cbs[(size_t)c].name)
                 {
                     state.cbBindPoints[b] = kernel.cbs[(size_t)c].bindPoint;
@@ -224,6 +276,14 @@ void ComputeShader::CreateKernels()
         }
     }
 
+    // The shadow arrays hold 16 buffers; more are reported and left out.
+    m_CBCount = (int32_t)std::min<size_t>(variant.constantBuffers.size(), kComputeMaxConstantBuffers);
+    if (variant.constantBuffers.size() > kComputeMaxConstantBuffers)
+        ErrorStringWithInstanceID(FormatString("There are more constant buffers (%d) than the maximum supported (%d) in ComputeShader '%s' kernel '%s'.",
+                                               (int)variant.constantBuffers.size(), (int)kComputeMaxConstantBuffers, GetName(),
+                                               variant.kernels.empty() ? "" : NameText(variant.kernels[0].name)),
+                                  GetInstanceID());
+
     m_CBTotalSize = 0;
     m_CBDirtyMask = 0;
     uint32_t sizes[kComputeMaxConstantBuffers] = {};
@@ -238,8 +298,8 @@ void ComputeShader::CreateKernels()
                                       GetInstanceID());
             size = 0;
         }
-        m_CBOffsets[b] = m_CBTotalSize;
-        m_CBSizes[b] = size;
+        m_CBOffsets[b] = (uint32_t)m_CBTotalSize;
+        m_CBSizes[b] = (uint32_t)size;
         sizes[b] = (uint32_t)size;
         m_CBDirtyMask |= 1u << b;
         m_CBTotalSize += size;
@@ -359,9 +419,9 @@ bool ComputeShader::SetValueParam(int32_t name, int32_t byteSize, const void* da
             return true;
         }
     }
-    // Uniform-by-uniform devices: the kernels' uniform lists. The device
-    // interface of this system sets them through the kernel's resources, so
-    // nothing further is written here.
+    // Uniform-by-uniform devices list the loose uniforms in the kernels'
+    // uniform lists; the device interface has no operation that sets one, so
+    // they keep the program's values.
     return true;
 }
 
@@ -373,6 +433,8 @@ bool ComputeShader::SetTextureParam(int32_t kernel, int32_t name, int32_t textur
         return false;
     if (!fromSheet)
         m_UnsetResources[(size_t)kernel].erase(name);
+    if (textureId != 0 && s_TextureStorageQuery != nullptr && s_TextureStorageQuery(textureId))
+        return true;
     const ComputeShaderKernel& source = variant->kernels[(size_t)kernel];
     ComputeKernelState& state = m_KernelStates[(size_t)kernel];
     for (int32_t t = 0; t < state.textureCount; ++t)
@@ -451,6 +513,12 @@ void ComputeShader::FetchUnsetValues(int32_t kernel, const GlobalShaderState& co
                 value = reinterpret_cast<const uint8_t*>(&builtins.matrices[index]);
                 foundCount = 1;
                 kind = 2;
+            }
+            // A texture entry is 24 bytes: a matrix's 64 would read past it.
+            else if (builtinKind == 3 && index < kShaderTexEnvCount && kind != 2)
+            {
+                value = reinterpret_cast<const uint8_t*>(&builtins.textures[index]);
+                foundCount = 1;
             }
         }
         else
@@ -599,7 +667,13 @@ bool ComputeShader::PrepareDispatch(int32_t kernel, const GlobalShaderState* con
         return false;
 
     if (m_CBCount > 0)
-        device.UpdateComputeConstantBuffers(m_CBCount, m_CBHandles, m_CBDirtyMask, m_CBBlock.data());
+    {
+        ComputeConstantBufferLayout layout;
+        layout.offsets = m_CBOffsets;
+        layout.sizes = m_CBSizes;
+        layout.bindPoints = state.cbBindPoints;
+        device.UpdateComputeConstantBuffers(m_CBCount, m_CBHandles, m_CBDirtyMask, m_CBBlock.data(), &layout);
+    }
     ComputeResourceBindings bindings;
     bindings.textureCount = state.textureCount;
     bindings.textureIds = state.textureIds;

@@ -260,7 +260,7 @@ public:
     const ComputeKernelState& GetKernelState(int32_t kernel) const { return m_KernelStates[(size_t)kernel]; }
     const std::vector<uint8_t>& GetConstantBlock() const { return m_CBBlock; }
     uint32_t GetConstantDirtyMask() const { return m_CBDirtyMask; }
-    int32_t GetConstantBufferOffset(int32_t index) const { return m_CBOffsets[index]; }
+    int32_t GetConstantBufferOffset(int32_t index) const { return (int32_t)m_CBOffsets[index]; }
     int32_t GetLaidOutConstantBufferCount() const { return m_CBCount; }
 
     std::vector<ComputeShaderVariant> variants;
@@ -276,6 +276,7 @@ private:
     // The current variant when the run-time part was built from it, else
     // null (the device changed without a new load).
     const ComputeShaderVariant* BuiltVariant();
+    void TakeProgramReflection(GfxDevice& device, ComputeShaderVariant& variant, ComputeShaderKernel& kernel, ComputeKernelState& state);
     bool PrepareDispatch(int32_t kernel, const GlobalShaderState* context);
     void FetchUnsetValues(int32_t kernel, const GlobalShaderState& context);
     bool ValidateKernel(int32_t kernel);
@@ -288,11 +289,17 @@ private:
     uint32_t m_CBDirtyMask = 0;
     // The variant's constant buffers laid out, at most 16.
     int32_t m_CBCount = 0;
-    int32_t m_CBOffsets[kComputeMaxConstantBuffers] = {};
-    int32_t m_CBSizes[kComputeMaxConstantBuffers] = {};
+    uint32_t m_CBOffsets[kComputeMaxConstantBuffers] = {};
+    uint32_t m_CBSizes[kComputeMaxConstantBuffers] = {};
     ComputeConstantBuffer* m_CBHandles[kComputeMaxConstantBuffers] = {};
     UnsetMap m_UnsetConstants;
     std::vector<UnsetMap> m_UnsetResources;
 };
+
+// Whether the texture with this id has no storage a kernel could sample (a
+// memoryless render texture); such a texture is never bound. Installed by
+// the texture area; without it every texture binds. Returns the previous one.
+typedef bool (*ComputeTextureStorageQuery)(int32_t textureId);
+ComputeTextureStorageQuery SetComputeTextureStorageQuery(ComputeTextureStorageQuery query);
 
 void RegisterComputeShaderType();

@@ -89,6 +89,9 @@ struct ComputeBufferRecordGLES
     uint64_t lastCounterUse = 0;
     // The 4-byte buffer holding the counter while it is not staged.
     uint32_t counterBuffer = 0;
+    // The GL_TEXTURE_BUFFER texture over the buffer, made at its first use
+    // as a texture buffer.
+    uint32_t textureBufferView = 0;
 };
 
 // The counters of the bound append and consume buffers live in slots of one

@@ -293,6 +293,13 @@ public:
     void CopyComputeBufferCount(GfxBuffer* source, GfxBuffer* destination, uint32_t destinationOffset) override;
     void CopyBuffer(GfxBuffer* source, GfxBuffer* destination) override;
     void UpdateComputeResources(const ComputeResourceBindings* bindings) override;
+    // Reads the program's uniform blocks, loose uniforms and thread-group size.
+    void BindComputeProgramResources(ComputeProgram* program, const ComputeResourceDesc* resources, GfxBuffer* const* buffers,
+                                     ComputeConstantBuffer* const* constantBuffers, uint32_t flags) override;
+    void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers) override;
+    void DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers) override;
+    void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                      const ComputeConstantBufferLayout* layout) override;
     // The compute buffer a program knows by its id, null for none.
     BufferGLES* FindComputeBuffer(uint32_t bufferID) const;
     // Binds the random-write targets and issues the barriers a draw needs.
@@ -362,6 +369,7 @@ private:
     void RegisterComputeBuffer(BufferGLES& buffer);
     void ForgetComputeBuffer(BufferGLES& buffer);
     void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written);
+    void BindTextureBufferView(BufferGLES& buffer, uint32_t bindingWord);
     void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
     void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange, uint32_t vertexCount);
 

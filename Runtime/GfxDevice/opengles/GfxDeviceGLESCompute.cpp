@@ -6,12 +6,15 @@
 #include <string>
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
+#include "Runtime/GfxDevice/opengles/GpuProgramGLSLParts.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -65,6 +68,31 @@ void GfxDeviceGLES::DestroyComputeProgram(ComputeProgram*& program)
     program = nullptr;
 }
 
+void GfxDeviceGLES::BindComputeProgramResources(ComputeProgram* program, const ComputeResourceDesc* resources, GfxBuffer* const*,
+                                                ComputeConstantBuffer* const*, uint32_t)
+{
+    const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
+    if (cell == nullptr || resources == nullptr || resources->reflection == nullptr)
+        return;
+    ComputeProgramReflection& out = *resources->reflection;
+    m_Layer.UseProgram(cell->program);
+    GpuProgramParameters parameters;
+    ReflectUniforms(m_Layer, cell->program, parameters, nullptr, nullptr);
+    for (const GpuProgramParameters::ConstantBufferParameter& buffer : parameters.constantBuffers)
+    {
+        ComputeProgramReflection::Block block{buffer.name, buffer.size, buffer.bindPoint, {}};
+        for (const GpuProgramParameters::ValueParameter& v : buffer.values)
+            block.members.push_back({v.name, v.index, v.type, v.arraySize, v.rows, v.columns});
+        out.blocks.push_back(std::move(block));
+    }
+    for (const GpuProgramParameters::ValueParameter& v : parameters.values)
+        out.uniforms.push_back({v.name, v.type, v.index, v.arraySize, v.columns, v.rows});
+    GLint size[3] = {0, 0, 0};
+    m_Layer.api.glGetProgramiv(cell->program, GL_COMPUTE_WORK_GROUP_SIZE, size);
+    for (int i = 0; i < 3; ++i)
+        out.threadGroupSize[i] = (uint32_t)std::max(size[i], 0);
+}
+
 void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z)
 {
     const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
@@ -89,6 +117,70 @@ void GfxDeviceGLES::DispatchComputeProgramIndirect(ComputeProgram* program, uint
     t.barriers.Flush(m_Layer);
     arguments->buffer->MarkUsed();
     DispatchComputeIndirect(m_Layer, arguments->buffer->GetName(), offset);
+}
+
+// Constant buffers: one uniform buffer each, written from the shader's
+// block where its dirty bit is set and bound where the kernel wants it.
+
+namespace
+{
+    struct ComputeConstantBufferGLES
+    {
+        uint32_t buffer = 0;
+        uint32_t size = 0;
+    };
+}
+
+void GfxDeviceGLES::CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers)
+{
+    if (sizes == nullptr || outBuffers == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        outBuffers[i] = nullptr;
+        if (!m_Layer.Caps().gles.hasCompute || sizes[i] == 0)
+            continue;
+        ComputeConstantBufferGLES* cell = NewGfxRecordGLES<ComputeConstantBufferGLES>();
+        cell->size = sizes[i];
+        cell->buffer = m_Layer.CreateGLBuffer(kGLBufferUniform, sizes[i], nullptr, GL_DYNAMIC_DRAW);
+        outBuffers[i] = reinterpret_cast<ComputeConstantBuffer*>(cell);
+    }
+}
+
+void GfxDeviceGLES::DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers)
+{
+    if (buffers == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ComputeConstantBufferGLES* cell = reinterpret_cast<ComputeConstantBufferGLES*>(buffers[i]);
+        if (cell == nullptr)
+            continue;
+        m_Layer.DeleteGLBuffer(cell->buffer);
+        DeleteGfxRecordGLES(cell);
+    }
+}
+
+void GfxDeviceGLES::UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                                 const ComputeConstantBufferLayout* layout)
+{
+    if (buffers == nullptr || data == nullptr || layout == nullptr || layout->offsets == nullptr || layout->sizes == nullptr ||
+        layout->bindPoints == nullptr)
+        return;
+    const uint8_t* block = static_cast<const uint8_t*>(data);
+    for (int32_t i = 0; i < count && i < 32; ++i)
+    {
+        const ComputeConstantBufferGLES* cell = reinterpret_cast<const ComputeConstantBufferGLES*>(buffers[i]);
+        if (cell == nullptr)
+            continue;
+        // Never more than the buffer was made with, whatever the block says.
+        const uint32_t bytes = std::min(layout->sizes[i], cell->size);
+        if ((bindFlags & (1u << i)) != 0 && bytes != 0)
+            m_Layer.UploadGLBufferSubData(cell->buffer, kGLBufferUniform, 0, bytes, block + layout->offsets[i]);
+        const int32_t bindPoint = layout->bindPoints[i];
+        if (bindPoint >= 0 && bindPoint < CallLayerGLES::kUniformSlots)
+            m_Layer.BindUniformBuffer(bindPoint, cell->buffer);
+    }
 }
 
 // Compute buffers.
@@ -120,6 +212,12 @@ void GfxDeviceGLES::ForgetComputeBuffer(BufferGLES& buffer)
     GetTextureState().counters.Forget(buffer.compute);
     if (buffer.compute.counterBuffer != 0)
         m_Layer.DeleteGLBuffer(buffer.compute.counterBuffer);
+    if (buffer.compute.textureBufferView != 0)
+    {
+        m_Layer.UnbindTextureEverywhere(buffer.compute.textureBufferView);
+        m_Layer.api.glDeleteTextures(1, &buffer.compute.textureBufferView);
+        buffer.compute.textureBufferView = 0;
+    }
 }
 
 void GfxDeviceGLES::SetComputeBufferData(GfxBuffer* buffer, const void* data, uint32_t size, uint32_t offset)
@@ -207,6 +305,39 @@ void GfxDeviceGLES::CopyBuffer(GfxBuffer* source, GfxBuffer* destination)
     if (!d.buffer->IsAllocated())
         d.buffer->EnsureSize(d.size);
     m_Layer.CopyGLBufferSubData(s.buffer->GetName(), d.buffer->GetName(), 0, 0, s.size);
+    if (m_Layer.Caps().gles.barrierAfterBufferCopy)
+        m_Layer.api.glMemoryBarrier(GL_TEXTURE_FETCH_BARRIER_BIT);
+}
+
+// Bit 31 of the binding word samples the buffer as a texture buffer on the
+// unit in its low 16 bits; bit 30 alone binds it as an image there. Without
+// texture buffers nothing is bound.
+void GfxDeviceGLES::BindTextureBufferView(BufferGLES& b, uint32_t word)
+{
+    if (!m_Layer.Caps().gles.hasTextureBuffer)
+        return;
+    ComputeBufferRecordGLES& record = b.compute;
+    if (record.textureBufferView == 0)
+    {
+        // Made on the active unit, whose texture-buffer binding is put back.
+        const int active = std::max(m_Layer.GetActiveTextureUnit(), 0);
+        const uint32_t previous = m_Layer.GetBoundTextureTarget(active) == GL_TEXTURE_BUFFER ? m_Layer.GetBoundTexture(active) : 0;
+        GLuint name = 0;
+        m_Layer.api.glGenTextures(1, &name);
+        m_Layer.api.glBindTexture(GL_TEXTURE_BUFFER, name);
+        m_Layer.api.glTexBuffer(GL_TEXTURE_BUFFER, GL_R32F, b.buffer->GetName());
+        m_Layer.api.glBindTexture(GL_TEXTURE_BUFFER, previous);
+        record.textureBufferView = name;
+    }
+    DeviceTexturesGLES& t = GetTextureState();
+    if (word & 0x80000000u)
+    {
+        t.barriers.UseDeferred(record.writeTime, kBarrierTextureFetch);
+        BindTextureForDraw(m_Layer, t.units, record.textureBufferView, GL_TEXTURE_BUFFER, (int)(word & 0xFFFFu), kInvalidGLName);
+        return;
+    }
+    t.barriers.UseDeferred(record.writeTime, kBarrierImageAccess);
+    m_Layer.api.glBindImageTexture((GLuint)(word & ~0xC0000000u), record.textureBufferView, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32F);
 }
 
 void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written)
@@ -220,8 +351,9 @@ void GfxDeviceGLES::BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64
         b->buffer->EnsureSize(b->size);
     DeviceTexturesGLES& t = GetTextureState();
     const uint32_t word = (uint32_t)binding;
-    // Texture-buffer views of compute buffers are not offered by this device.
-    if (word != kNotBound && (word & 0xC0000000u) == 0)
+    if (word != kNotBound && (word & 0xC0000000u) != 0)
+        BindTextureBufferView(*b, word);
+    else if (word != kNotBound)
         m_Layer.BindStorageBuffer(binding, b->buffer->GetName());
     b->buffer->MarkUsed();
     t.barriers.UseDeferred(b->compute.writeTime, kBarrierShaderStorage);

@@ -6,6 +6,7 @@
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
+#include "Runtime/Shaders/ComputeShader.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -62,6 +63,26 @@ TEST_F(RenderTextureTest, ACubeIsMadeSquareOnLoadButNotAtCreate)
     t->SetHeight(64);
     EXPECT_TRUE(t->Create());
     EXPECT_EQ(t->GetSliceCount(), 6);
+}
+
+TEST_F(RenderTextureTest, AMemorylessColorTextureHasNoStorageAComputeKernelCouldSample)
+{
+    const ComputeTextureStorageQuery query = SetComputeTextureStorageQuery(nullptr);
+    SetComputeTextureStorageQuery(query);
+    ASSERT_NE(query, nullptr) << "the texture area installs the query";
+    struct Case
+    {
+        uint32_t memoryless;
+        bool none;
+    };
+    for (const Case& c : {Case{0, false}, Case{1, true}, Case{2, false}})
+    {
+        RenderTexture* t = NewRenderTexture();
+        t->SetMemorylessMode(c.memoryless);
+        ASSERT_TRUE(t->Create());
+        EXPECT_EQ(query((int32_t)t->GetTextureID().m_ID), c.none) << c.memoryless;
+    }
+    EXPECT_FALSE(query(0x7FFFFF)) << "an id no texture has";
 }
 
 TEST_F(RenderTextureTest, SettersRefuseOnceCreatedUnlessTheValueIsTheSame)

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/BuiltinShaderValues.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
@@ -35,6 +37,29 @@ namespace ComputeShaderTestsFile
                 return nullptr;
             return reinterpret_cast<ComputeProgram*>(&m_Cell);
         }
+        // What the last constant-buffer update handed over: for each buffer
+        // its bind point and the bytes of its part of the block.
+        struct ConstantBufferSeen
+        {
+            int32_t bindPoint;
+            std::vector<uint8_t> bytes;
+        };
+        void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                          const ComputeConstantBufferLayout* layout) override
+        {
+            RecordingGfxDevice::UpdateComputeConstantBuffers(count, buffers, bindFlags, data, layout);
+            lastDirtyMask = bindFlags;
+            lastConstantBuffers.clear();
+            if (layout == nullptr)
+                return;
+            const uint8_t* block = static_cast<const uint8_t*>(data);
+            for (int32_t i = 0; i < count; ++i)
+                lastConstantBuffers.push_back(
+                    {layout->bindPoints[i], std::vector<uint8_t>(block + layout->offsets[i], block + layout->offsets[i] + layout->sizes[i])});
+        }
+        uint32_t lastDirtyMask = 0;
+        std::vector<ConstantBufferSeen> lastConstantBuffers;
+
         size_t Count(const char* name) const
         {
             size_t n = 0;
@@ -274,6 +299,48 @@ namespace ComputeShaderTestsFile
         }
     }
 
+    TEST_F(ComputeShaderTest, UnsetBuiltInNamesTakeTheDevicesVectorsAndTextureEntries)
+    {
+        const int32_t vectorId = (int32_t)((1u << 30) | 2u);
+        const int32_t textureId = (int32_t)((3u << 30) | 4u);
+        ComputeShaderParam vector = Param("", 0, 0, 4);
+        vector.name = vectorId;
+        ComputeShaderParam textureAsVector = Param("", 0, 16, 4);
+        textureAsVector.name = textureId;
+        ComputeShaderCB buffer;
+        buffer.name = Id("Builtins");
+        buffer.byteSize = 96;
+        buffer.params = {vector, textureAsVector};
+        // The same texture read as a matrix would take 64 bytes of a 24-byte entry.
+        ComputeShaderCB matrixBuffer;
+        matrixBuffer.name = Id("MatrixBuiltins");
+        matrixBuffer.byteSize = 64;
+        ComputeShaderParam textureAsMatrix = Param("", 0, 0, 4);
+        textureAsMatrix.rowCount = 4;
+        textureAsMatrix.name = (int32_t)((3u << 30) | 5u);
+        matrixBuffer.params = {textureAsMatrix};
+        ComputeShader* shader = Make({Variant(16, 0, {Kernel("k")}, {buffer, matrixBuffer})});
+
+        BuiltinShaderParamValues& builtins = device.GetBuiltinParamValues();
+        const float xyzw[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+        std::memcpy(&builtins.vectors[2], xyzw, sizeof(xyzw));
+        builtins.textures[4].words[0] = 0x1111111122222222ull;
+        builtins.textures[4].words[1] = 0x3333333344444444ull;
+        builtins.textures[5].words[0] = 0x5555555566666666ull;
+        ASSERT_TRUE(shader->DispatchComputeShader(0, 1, 1, 1, &context));
+
+        const std::vector<uint8_t>& block = shader->GetConstantBlock();
+        float readVector[4] = {};
+        std::memcpy(readVector, block.data(), 16);
+        EXPECT_EQ(std::memcmp(readVector, xyzw, 16), 0);
+        uint64_t readTexture[2] = {};
+        std::memcpy(readTexture, block.data() + 16, 16);
+        EXPECT_EQ(readTexture[0], 0x1111111122222222ull);
+        EXPECT_EQ(readTexture[1], 0x3333333344444444ull);
+        const std::vector<uint8_t> zeros(64, 0);
+        EXPECT_TRUE(std::equal(zeros.begin(), zeros.end(), block.begin() + shader->GetConstantBufferOffset(1)));
+    }
+
     TEST_F(ComputeShaderTest, DirtyBitsClearAfterADispatchAndStayClearForIdenticalBytes)
     {
         ComputeShaderKernel kernel = Kernel("k");
@@ -293,6 +360,47 @@ namespace ComputeShaderTestsFile
         const float other = 3.0f;
         shader->SetValueParam(Id("_Scale"), 4, &other, false);
         EXPECT_EQ(shader->GetConstantDirtyMask(), 1u);
+    }
+
+    TEST_F(ComputeShaderTest, TheDeviceGetsEachBuffersPartOfTheBlockAndTheKernelsBindPoints)
+    {
+        ComputeShaderCB first;
+        first.name = Id("First");
+        first.byteSize = 16;
+        first.params = {Param("_A", 0, 0)};
+        ComputeShaderCB second;
+        second.name = Id("Second");
+        second.byteSize = 32;
+        second.params = {Param("_B", 0, 20)};
+        ComputeShaderKernel onlySecond = Kernel("onlySecond");
+        onlySecond.cbs = {Resource("Second", 3)};
+        ComputeShaderKernel both = Kernel("both");
+        both.cbs = {Resource("Second", 2), Resource("First", 1)};
+        ComputeShader* shader = Make({Variant(16, 0, {onlySecond, both}, {first, second})});
+        const float a = 1.5f, b = -4.0f;
+        shader->SetValueParam(Id("_A"), 4, &a, false);
+        shader->SetValueParam(Id("_B"), 4, &b, false);
+
+        auto floatAt = [](const std::vector<uint8_t>& bytes, size_t offset) {
+            float value = 0;
+            std::memcpy(&value, bytes.data() + offset, 4);
+            return value;
+        };
+        ASSERT_TRUE(shader->DispatchComputeShader(0, 1, 1, 1, &context));
+        ASSERT_EQ(device.lastConstantBuffers.size(), 2u);
+        EXPECT_EQ(device.lastDirtyMask, 3u);
+        EXPECT_EQ(device.lastConstantBuffers[0].bindPoint, -1) << "the kernel does not use the first buffer";
+        EXPECT_EQ(device.lastConstantBuffers[1].bindPoint, 3);
+        ASSERT_EQ(device.lastConstantBuffers[0].bytes.size(), 16u);
+        ASSERT_EQ(device.lastConstantBuffers[1].bytes.size(), 32u);
+        EXPECT_EQ(floatAt(device.lastConstantBuffers[0].bytes, 0), 1.5f);
+        EXPECT_EQ(floatAt(device.lastConstantBuffers[1].bytes, 20), -4.0f);
+
+        // The second buffer went out clean; the first is still due.
+        ASSERT_TRUE(shader->DispatchComputeShader(1, 1, 1, 1, &context));
+        EXPECT_EQ(device.lastDirtyMask, 1u);
+        EXPECT_EQ(device.lastConstantBuffers[0].bindPoint, 1);
+        EXPECT_EQ(device.lastConstantBuffers[1].bindPoint, 2);
     }
 
     TEST_F(ComputeShaderTest, DispatchValidation)
@@ -336,6 +444,28 @@ namespace ComputeShaderTestsFile
         GfxLogCapture log;
         EXPECT_FALSE(shader->DispatchComputeShader(0, 4, 1, 1, &context));
         EXPECT_TRUE(Logged(log, "Platform does not support compute shaders"));
+    }
+
+    TEST_F(ComputeShaderTest, ATextureWithoutSampleableStorageIsNeverBound)
+    {
+        struct QueryScope
+        {
+            ComputeTextureStorageQuery saved = SetComputeTextureStorageQuery([](int32_t id) { return id == 77; });
+            ~QueryScope() { SetComputeTextureStorageQuery(saved); }
+        } scope;
+        ComputeShaderKernel kernel = Kernel("k");
+        kernel.textures = {Resource("_Source", 0)};
+        ComputeShader* shader = Make({Variant(16, 0, {kernel})});
+        struct Case
+        {
+            int32_t id;
+            int32_t bound;
+        };
+        for (const Case& c : {Case{5, 5}, Case{77, 5}, Case{0, 0}})
+        {
+            EXPECT_TRUE(shader->SetTextureParam(0, Id("_Source"), c.id, kTexDim2D, 0, false, false)) << c.id;
+            EXPECT_EQ(shader->GetKernelState(0).textureIds[0], c.bound) << c.id;
+        }
     }
 
     TEST_F(ComputeShaderTest, ExplicitResourcesAreNeverReplacedFromTheSheet)

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/opengles/BlitProgramGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesBarrierCounter.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordingSupport.h"
 
@@ -170,22 +171,13 @@ TEST(BarrierTrackerGLES, ACounterSlotTakenOverIsCopiedBackToItsOwner)
     EXPECT_TRUE(CheckGLErrors(m.layer, nullptr, __FILE__, __LINE__));
 }
 
-std::vector<uint32_t> s_Barriers;
-void (*s_RealBarrier)(GLbitfield) = nullptr;
-void CountingBarrier(GLbitfield bits)
-{
-    s_Barriers.push_back(bits);
-    s_RealBarrier(bits);
-}
-
 TEST(BarrierTrackerGLES, ATextureWrittenByADispatchGetsOneFetchBarrierBeforeTheFirstDraw)
 {
     MesaDevice m(4);
     ASSERT_MESA(m);
     ASSERT_TRUE(m.caps.gles.hasCompute);
-    s_RealBarrier = m.layer.api.glMemoryBarrier;
-    m.layer.api.glMemoryBarrier = &CountingBarrier;
-    s_Barriers.clear();
+    GlesBarrierCounter counter(m.layer);
+    std::vector<uint32_t>& issued = counter.Barriers();
 
     // The written texture and the dispatch that fills it.
     TextureRecordGLES* written = GetOrCreateTextureRecord(m.layer, GL_TEXTURE_2D, 471);
@@ -205,7 +197,7 @@ TEST(BarrierTrackerGLES, ATextureWrittenByADispatchGetsOneFetchBarrierBeforeTheF
     barriers.SetRelevant(kBarrierDispatchSet);
     barriers.Flush(m.layer);
     DispatchCompute(m.layer, 1, 1, 1);
-    EXPECT_TRUE(s_Barriers.empty());
+    EXPECT_TRUE(issued.empty());
 
     // Two draws sampling it, as the device's texture binding and pre-draw flush do.
     GlesPictureSupport::ColorTarget target(m, 472, 4);
@@ -216,16 +208,15 @@ TEST(BarrierTrackerGLES, ATextureWrittenByADispatchGetsOneFetchBarrierBeforeTheF
     {
         barriers.UseDeferred(written->writeTime, kBarrierTextureFetch);
         barriers.Flush(m.layer);
-        before.push_back(s_Barriers.size());
+        before.push_back(issued.size());
         BlitTexture(m.layer, m.units, blit, 471);
     }
-    ASSERT_EQ(s_Barriers.size(), 1u);
-    EXPECT_EQ(s_Barriers[0] & kBarrierTextureFetch, kBarrierTextureFetch);
+    ASSERT_EQ(issued.size(), 1u);
+    EXPECT_EQ(issued[0] & kBarrierTextureFetch, kBarrierTextureFetch);
     EXPECT_EQ(before, (std::vector<size_t>{1, 1}));
     const std::vector<unsigned char> green = {0, 255, 0, 255};
     EXPECT_EQ(std::vector<unsigned char>(m.Read(1, 2, 1, 1)), green);
 
-    m.layer.api.glMemoryBarrier = s_RealBarrier;
     ReleaseBlitProgram(m.layer, blit);
     DeleteProgram(m.layer, program);
     DeleteShader(m.layer, shader);

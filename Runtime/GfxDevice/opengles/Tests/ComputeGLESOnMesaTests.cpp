@@ -11,11 +11,9 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
-#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
-#include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
-#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
-#include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesBarrierCounter.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesComputeDevice.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 
 namespace ComputeGLESOnMesaTestsFile
@@ -31,40 +29,30 @@ namespace ComputeGLESOnMesaTestsFile
                                    "layout(std430, binding = 0) buffer Result { uint values[]; };\n"
                                    "void main() { values[gl_GlobalInvocationID.x] = atomicCounterIncrement(counter); }\n";
 
-    // The shell reports API 5, which gives the level with compute; the device
-    // is the engine's for the test's length.
-    struct ComputeDevice
-    {
-        int32_t (*savedApi)() = GetGfxDeviceModuleSlots().renderingApi;
-        GraphicsCaps savedCaps = GetGraphicsCaps();
-        GlesEglShell shell;
-        ConsoleCapture console;
-        GfxDevice* device = nullptr;
-        GfxDevice* previous = nullptr;
+    using ComputeDevice = GlesComputeDevice;
 
-        ComputeDevice()
-        {
-            GetGfxDeviceModuleSlots().renderingApi = [] { return 5; };
-            device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
-            previous = SetGfxDevice(device);
-        }
-        ~ComputeDevice()
-        {
-            SetGfxDevice(previous);
-            if (device != nullptr)
-                DeleteGfxDevice(device);
-            GetGfxDeviceModuleSlots().renderingApi = savedApi;
-            GetGraphicsCaps() = savedCaps;
-        }
-        GfxDeviceGLES& operator*() { return *static_cast<GfxDeviceGLES*>(device); }
-    };
+    // The source buffer sampled as a texture buffer on unit 3, doubled into
+    // a storage buffer; or each index halved, stored through an image over
+    // the buffer at binding 2.
+    const char kTextureBufferKernel[] = "#version 310 es\n"
+                                        "#extension GL_EXT_texture_buffer : require\n"
+                                        "layout(local_size_x = 64) in;\n"
+                                        "layout(binding = 3) uniform highp samplerBuffer source;\n"
+                                        "layout(std430, binding = 0) buffer Result { float values[]; };\n"
+                                        "void main() { int i = int(gl_GlobalInvocationID.x); values[i] = texelFetch(source, i).r * 2.0; }\n";
+    const char kImageBufferKernel[] = "#version 310 es\n"
+                                      "#extension GL_EXT_texture_buffer : require\n"
+                                      "layout(local_size_x = 64) in;\n"
+                                      "layout(r32f, binding = 2) uniform highp writeonly imageBuffer target;\n"
+                                      "void main() { int i = int(gl_GlobalInvocationID.x); imageStore(target, i, vec4(float(i) * 0.5)); }\n";
 
     // The counter word holds the binding in its low half and the byte offset
     // in the staging buffer in its high half.
-    void DispatchInto(GfxDevice& device, ComputeProgram* program, uint32_t bufferID, int32_t groups, uint64_t counter = ~0ull)
+    void DispatchInto(GfxDevice& device, ComputeProgram* program, uint32_t bufferID, int32_t groups, uint64_t counter = ~0ull,
+                      int32_t bindPoint = 0)
     {
         const uint32_t handles[1] = {bufferID};
-        const int32_t bindPoints[1] = {0};
+        const int32_t bindPoints[1] = {bindPoint};
         const uint64_t noCounter[1] = {counter};
         const int32_t noTexture[1] = {0};
         ComputeResourceBindings bindings;
@@ -159,5 +147,70 @@ namespace ComputeGLESOnMesaTestsFile
         counts.Release();
         copy.Release();
         (*d).DestroyComputeProgram(program);
+    }
+
+    TEST(ComputeGLESOnMesa, BuffersBindAsTextureBuffersForSamplingAndAsImages)
+    {
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ASSERT_TRUE(GetGraphicsCaps().gles.hasTextureBuffer);
+        constexpr uint32_t kCount = 64;
+        ComputeBuffer source(kCount, 4, 0);
+        ComputeBuffer result(kCount, 4, 0);
+        std::vector<float> values(kCount);
+        for (uint32_t i = 0; i < kCount; ++i)
+            values[i] = 1.0f + (float)i;
+        source.SetData(*d, values.data(), kCount * 4, 0);
+
+        ComputeProgram* sampling = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kTextureBufferKernel), sizeof(kTextureBufferKernel) - 1);
+        ASSERT_NE(sampling, nullptr);
+        const uint32_t sourceHandle[1] = {source.GetBufferID()};
+        const int32_t sampledOnUnit3[1] = {(int32_t)(0x80000000u | 3u)};
+        const uint64_t noCounter[1] = {~0ull};
+        ComputeResourceBindings bindings;
+        bindings.bufferCount = 1;
+        bindings.bufferHandles = sourceHandle;
+        bindings.bufferBindPoints = sampledOnUnit3;
+        bindings.bufferDeviceValues = noCounter;
+        (*d).UpdateComputeResources(&bindings);
+        DispatchInto(*d, sampling, result.GetBufferID(), 1);
+        std::vector<float> read(kCount, -1.0f);
+        result.GetData(*d, read.data(), kCount * 4, 0);
+        for (uint32_t i = 0; i < kCount; ++i)
+            ASSERT_EQ(read[i], 2.0f * values[i]) << i;
+
+        ComputeProgram* storing = (*d).CreateComputeProgram(reinterpret_cast<const uint8_t*>(kImageBufferKernel), sizeof(kImageBufferKernel) - 1);
+        ASSERT_NE(storing, nullptr);
+        DispatchInto(*d, storing, result.GetBufferID(), 1, ~0ull, (int32_t)0x40000000u | 2);
+        result.GetData(*d, read.data(), kCount * 4, 0);
+        for (uint32_t i = 0; i < kCount; ++i)
+            ASSERT_EQ(read[i], 0.5f * (float)i) << i;
+
+        source.Release();
+        result.Release();
+        (*d).DestroyComputeProgram(sampling);
+        (*d).DestroyComputeProgram(storing);
+    }
+
+    TEST(ComputeGLESOnMesa, ACopyIsFollowedByAFetchBarrierOnlyWhenTheCapsAskForIt)
+    {
+        ComputeDevice d;
+        ASSERT_NE(d.device, nullptr);
+        ComputeBuffer a(4, 4, 0);
+        ComputeBuffer b(4, 4, 0);
+        const uint32_t data[4] = {1, 2, 3, 4};
+        a.SetData(*d, data, sizeof(data), 0);
+        b.SetData(*d, data, sizeof(data), 0);
+        GlesBarrierCounter counter((*d).GetCallLayer());
+        for (bool asked : {false, true})
+        {
+            GetGraphicsCaps().gles.barrierAfterBufferCopy = asked;
+            (*d).CopyBuffer(a.GetGpuBuffer(), b.GetGpuBuffer());
+            counter.Barriers().clear();
+            (*d).CopyBuffer(a.GetGpuBuffer(), b.GetGpuBuffer());
+            EXPECT_EQ(counter.Barriers(), asked ? std::vector<uint32_t>{GL_TEXTURE_FETCH_BARRIER_BIT} : std::vector<uint32_t>{}) << asked;
+        }
+        a.Release();
+        b.Release();
     }
 }
