@@ -137,7 +137,7 @@ void ShaderKitSubProgram::EnsureGpuProgram()
             DestroyGpuProgramParametersHolder(request);
         return;
     }
-    gpuProgram = created;
+    // What goes with the program is in place before the program is seen.
     if (outputList != nullptr)
         for (int32_t id : outputs)
             outputList->push_back(id);
@@ -148,6 +148,7 @@ void ShaderKitSubProgram::EnsureGpuProgram()
     }
     if ((int32_t)request.vertexChannelMask != -1)
         inputChannelMask = (int32_t)request.vertexChannelMask;
+    gpuProgram = created;
     code.clear();
     code.shrink_to_fit();
     name.clear();

@@ -274,8 +274,10 @@ void FramebufferCacheGLES::LabelLikeAttachments(const AttachmentSetGLES& set, ui
         char label[129] = {};
         if (texture != nullptr && texture->name != 0)
             m_Layer.GetObjectLabel(7, texture->name, 128, label);
-        else
+        else if (surface->renderbuffer != 0)
             m_Layer.GetObjectLabel(8, surface->renderbuffer, 128, label);
+        // Neither a texture nor a renderbuffer: no label to share (asking GL
+        // about name 0 would leave an error behind).
         if (first)
         {
             shared = label;

@@ -100,6 +100,13 @@ bool GetBatchSource(const RunItem& item, BatchSource& out)
     const uint32_t stride = vd.GetStream(0).stride;
     if (stride < header || (stride - header) % 4 != 0)
         return false;
+    // The batch reads the sub-mesh's indices and vertices on the CPU: both
+    // ranges must lie inside the mesh's own bytes (else the node draws alone).
+    const SubMesh& sm = *item.subMesh;
+    const uint64_t indexEnd = (uint64_t)sm.firstByte + 2ull * sm.indexCount;
+    const uint64_t vertexEnd = (uint64_t)vd.GetStream(0).offset + ((uint64_t)sm.baseVertex + sm.firstVertex + sm.vertexCount) * stride;
+    if (indexEnd > g.indexBuffer.size() || vertexEnd > vd.GetDataSize())
+        return false;
     // The strided kernels take no source-normal flag: they know the layout.
     if ((flags & kTransformTangent) == 0 || (flags & kTransformNormal) != 0)
         flags &= ~uint32_t(kTransformSourceHasNormal);
