@@ -14,9 +14,12 @@ namespace appshell
     namespace
     {
         HostLoop* s_Current = nullptr;
-        volatile std::sig_atomic_t s_TerminationRequested = 0;
+        // The signal may arrive on any thread of the process: a lock-free
+        // atomic is safe in the handler and orders the main thread's read.
+        std::atomic<int> s_TerminationRequested{0};
+        static_assert(std::atomic<int>::is_always_lock_free);
 
-        void OnTerminationSignal(int) { s_TerminationRequested = 1; }
+        void OnTerminationSignal(int) { s_TerminationRequested.store(1, std::memory_order_release); }
     }
 
     ApplicationDelegate::~ApplicationDelegate() = default;
@@ -200,11 +203,11 @@ namespace appshell
 
     bool HostLoop::IsTerminationRequested()
     {
-        return s_TerminationRequested != 0;
+        return s_TerminationRequested.load(std::memory_order_acquire) != 0;
     }
 
     void HostLoop::ClearTerminationRequest()
     {
-        s_TerminationRequested = 0;
+        s_TerminationRequested.store(0, std::memory_order_release);
     }
 }

@@ -138,7 +138,7 @@ namespace appshell
             [](DrawableLayer&, void* backend) {
                 auto* self = static_cast<WindowBackend*>(backend);
                 if (self->Present())
-                    self->m_LayerPresented = true;
+                    self->m_LayerPresented.store(true, std::memory_order_release);
             },
             this);
         return true;
@@ -167,7 +167,7 @@ namespace appshell
             [](DrawableLayer&, void* backend) {
                 auto* self = static_cast<WindowBackend*>(backend);
                 if (self->Present())
-                    self->m_LayerPresented = true;
+                    self->m_LayerPresented.store(true, std::memory_order_release);
             },
             this);
         return true;
@@ -819,10 +819,9 @@ namespace appshell
         // A frame whose layer was presented is on the window already. Only
         // such frames count for the capture: passes of the loop without an
         // engine frame show the launch screen.
-        const bool engineFrame = m_LayerPresented;
-        if (!m_LayerPresented)
+        const bool engineFrame = m_LayerPresented.exchange(false, std::memory_order_acq_rel);
+        if (!engineFrame)
             Present();
-        m_LayerPresented = false;
         if (!m_Offscreen || m_CaptureFrames <= 0 || !engineFrame || ++m_PresentedFrames < m_CaptureFrames)
             return;
         m_CaptureFrames = 0;

@@ -11,6 +11,7 @@
 // events and take the same path. After each frame the window's views are
 // composed onto the window's EGL surface and swapped.
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -53,7 +54,8 @@ namespace appshell
         bool OffscreenCaptureFailed() const { return m_CaptureFailed; }
         // A frame presented on a layer the back end does not compose (a Metal
         // drawable): it counts as the loop pass's engine frame all the same.
-        void NoteFramePresented() { m_LayerPresented = true; }
+        // The render thread may note it while the main thread runs the pass.
+        void NoteFramePresented() { m_LayerPresented.store(true, std::memory_order_release); }
         void Close();
         bool IsOpen() const { return m_Native != nullptr || m_Offscreen; }
         bool IsOffscreen() const { return m_Offscreen; }
@@ -124,7 +126,7 @@ namespace appshell
         bool m_Active = false;
         bool m_Minimised = false;
         bool m_Resizing = false;
-        bool m_LayerPresented = false;
+        std::atomic<bool> m_LayerPresented{false};
         bool m_Offscreen = false;
         int m_OffscreenWidth = 0;
         int m_OffscreenHeight = 0;
