@@ -178,6 +178,10 @@ public:
     void ReleaseSharedBuffers();
     ImmediateModeRecorder& GetImmediateModeRecorder();
     const GfxDynamicBatchState& GetDynamicBatchState() const { return m_DynamicBatch; }
+    // One dynamic batch drawn: its meshes, the time since it started (in
+    // seconds since start-up), its primitives counted from the indices
+    // written, and its vertices.
+    void AddDynamicBatchStats(uint64_t meshes, double startTime, int32_t topology, uint64_t indices, uint64_t vertices);
 
     // Resources. An owned id is freed when the device is destroyed.
     TextureID AllocateOwnedTextureID();

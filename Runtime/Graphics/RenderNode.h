@@ -98,7 +98,7 @@ struct RendererData
     uint32_t renderingLayerMask;
     int32_t rendererPriority;
 
-    explicit RendererData(uint32_t type) : flags(0) { InitRendererLightingData(*this, type); }
+    explicit RendererData(uint32_t type) : transformType(0), flags(0) { InitRendererLightingData(*this, type); }
 
     uint32_t GetType() const { return flags & kRendererTypeMask; }
     uint32_t GetLightProbeUsage() const { return (flags & kRendererLightProbeMask) >> kRendererLightProbeShift; }

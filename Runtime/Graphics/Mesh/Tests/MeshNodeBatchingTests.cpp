@@ -164,8 +164,9 @@ TEST_F(MeshNodeBatchingTest, BatchedVerticesAreInWorldSpaceAndStripsJoinDegenera
     Draw(kPositionNormalColor);
     ASSERT_EQ(scoped.device.draws.size(), 1u);
     const GeometryTestDevice::Draw& draw = scoped.device.draws[0];
-    // The second and third strips start with a repeated index.
-    EXPECT_EQ(scoped.device.IndicesOf(draw), std::vector<uint32_t>({0, 1, 2, 2, 2, 3, 3, 4, 5, 5, 5, 6, 6, 7, 8}));
+    // The second and third strips start with a repeated index; each odd
+    // strip is made even by repeating its last.
+    EXPECT_EQ(scoped.device.IndicesOf(draw), std::vector<uint32_t>({0, 1, 2, 2, 2, 3, 3, 4, 5, 5, 5, 6, 6, 7, 8, 8}));
     EXPECT_EQ(draw.ranges[0].topology, kMeshTopologyTriangleStrip);
     // Vertex 1 of the third node: (0.1, 0, 0) moved by 2 along x; the
     // normal and colour follow unchanged.
