@@ -176,6 +176,25 @@ TEST_F(MeshNodeBatchingTest, BatchedVerticesAreInWorldSpaceAndStripsJoinDegenera
     EXPECT_EQ(scoped.device.VertexOf(draw, 7)[24], 200);
 }
 
+TEST_F(MeshNodeBatchingTest, AStripJoinsTheStripOfTheJobBefore)
+{
+    // A job takes at most 64 nodes: node 64 is the first of the second job
+    // and starts from the last index the first job wrote.
+    Mesh* strip = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangleStrip));
+    AddNodes(std::vector<Mesh*>(66, strip));
+    Draw(kPositionNormalColor);
+    ASSERT_EQ(scoped.device.draws.size(), 1u);
+    const GeometryTestDevice::Draw& draw = scoped.device.draws[0];
+    const std::vector<uint32_t> indices = scoped.device.IndicesOf(draw);
+    ASSERT_EQ(indices.size(), 4u + 65u * 6u);
+    const size_t node64 = 4 + 63 * 6;
+    EXPECT_EQ(std::vector<uint32_t>(indices.begin() + node64, indices.begin() + node64 + 6),
+              std::vector<uint32_t>({191, 192, 192, 193, 194, 194}));
+    const float* v = reinterpret_cast<const float*>(scoped.device.VertexOf(draw, 3 * 65 + 1));
+    EXPECT_FLOAT_EQ(v[0], 65.1f);
+    EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatchedMeshes, 66);
+}
+
 TEST_F(MeshNodeBatchingTest, StaticBatchNeighboursDrawTheirContiguousRangesAsOne)
 {
     Mesh* combined = Keep(MeshOf(6, {0, 1, 2}, kMeshTopologyTriangles));
