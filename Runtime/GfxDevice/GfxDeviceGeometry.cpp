@@ -400,6 +400,22 @@ void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc* jobFunction, GfxGeometr
     if (!CurrentThread::IsMainThread())
         return;
     GetGeometryJobTable().ScheduleBufferJobs(*this, jobFunction, jobData, count, AsynchronousGeometryJobs());
+    for (int32_t i = 0; i < count; ++i)
+        KeepGeometryJobFence(jobData[i].jobId);
+}
+
+void GfxDevice::KeepGeometryJobFence(int32_t jobId)
+{
+    const GeometryJobEntry entry = GetGeometryJobTable().GetEntry(jobId);
+    if (entry.active != 0 && !entry.fence.IsEmpty())
+        m_GeometryJobFences.push_back(entry.fence);
+}
+
+void GfxDevice::EndGeometryJobFrame()
+{
+    for (size_t i = m_GeometryJobFences.size(); i-- > 0;)
+        SyncFence(m_GeometryJobFences[i]);
+    m_GeometryJobFences.clear();
 }
 
 void GfxDevice::ScheduleDynamicGeometryJobs(const GfxDynamicGeometryJobs* jobs)
@@ -407,6 +423,7 @@ void GfxDevice::ScheduleDynamicGeometryJobs(const GfxDynamicGeometryJobs* jobs)
     if (jobs == nullptr || !CurrentThread::IsMainThread())
         return;
     GetGeometryJobTable().ScheduleForEachJobs(*this, *jobs, AsynchronousGeometryJobs());
+    KeepGeometryJobFence(jobs->jobId);
 }
 
 void GfxDevice::SyncGeometryJob(int32_t* fence)

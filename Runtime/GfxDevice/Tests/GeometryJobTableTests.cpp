@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
@@ -217,6 +219,28 @@ TEST_F(GeometryJobTableTest, ForEachPartsWriteIntoTheirChunkOfTheSharedGeometry)
     table.ScheduleForEachJobs(device, jobs, false);
     EXPECT_EQ(part.vertexData, own);
     EXPECT_TRUE(device.finishes.empty());
+}
+
+std::atomic<bool> s_SlowJobDone{false};
+void SlowJob(GfxGeometryJobData*, uint32_t)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    s_SlowJobDone = true;
+}
+
+TEST_F(GeometryJobTableTest, TheEndOfTheGeometryJobFrameWaitsForTheDevicesJobs)
+{
+    s_SlowJobDone = false;
+    GfxGeometryJobOutput output;
+    GfxGeometryJobData job;
+    job.jobId = GetGeometryJobTable().AllocateJobId(false);
+    job.output = &output;
+    device.ScheduleGeometryJobs(SlowJob, &job, 1);
+    EXPECT_EQ(device.GetPendingGeometryJobFenceCount(), 1u);
+    device.EndGeometryJobFrame();
+    EXPECT_TRUE(s_SlowJobDone.load());
+    EXPECT_EQ(device.GetPendingGeometryJobFenceCount(), 0u);
+    device.CompleteAllGeometryJobs();
 }
 
 TEST_F(GeometryJobTableTest, TheDeviceSyncIgnoresTheNoJobFences)
