@@ -9,6 +9,8 @@
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
+#include "Runtime/Graphics/InstancedRenderNodes.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
@@ -403,15 +405,52 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
     device.DrawBuffersWithGeometryJob(&draw);
     device.AddDynamicBatchStats(meshes, start, range.topology, indices, vertices);
 }
+
+// The draw state of an instanced run of mesh nodes: the node's buffers and
+// its sub-mesh's range.
+bool PrepareInstancedMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh, InstancedDrawSetup& out,
+                              void*)
+{
+    const MeshRenderData* data = static_cast<const MeshRenderData*>(queue.GetNodes()[nodeIndex].perTypeData);
+    if (data == nullptr)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
+    MeshDrawRange range;
+    MeshDrawBuffers buffers;
+    if (!GetSubMeshDrawRange(range, buffers, tessellation, *data, uint32_t(channels), subMesh, 0))
+        return false;
+    out.indexBuffer = buffers.indexBuffer;
+    out.streamCount = int32_t(std::min<uint32_t>(buffers.streamCount, 4));
+    for (int32_t s = 0; s < out.streamCount; ++s)
+        out.streams[s] = buffers.streams[s];
+    out.declaration = buffers.vertexDeclaration;
+    out.range.topology = range.topology;
+    out.range.firstIndexByte = range.firstByte;
+    out.range.indexCount = range.indexCount;
+    out.range.baseVertex = range.baseVertex;
+    out.range.firstVertex = range.firstVertex;
+    out.range.vertexCount = range.vertexCount;
+    return true;
+}
 }
 
 void DrawMeshNodeRun(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
 {
     GfxDevice& device = GetGfxDevice();
-    if (batch.instancedState != nullptr)
+    if (batch.instancedState != nullptr && batch.count != 0)
     {
-        // Each draw record is followed by its per-instance records.
-        const uint32_t step = batch.instancedState->recordsPerDraw != 0 ? batch.instancedState->recordsPerDraw : 1u;
+        const InstancedPropertyState& state = *batch.instancedState;
+        InstanceSourceData units;
+        if (state.layout != nullptr)
+            LayOutInstanceUnits(state.layout->builtinMask, units);
+        if (state.layout != nullptr && units.unitsPerInstance == state.recordsPerDraw)
+        {
+            DrawInstancedRenderNodes(*state.layout, queue, batch.records, batch.count, channels, PrepareInstancedMeshNode, nullptr);
+            return;
+        }
+        // Draw records without their per-instance records: each alone.
+        const uint32_t step = state.recordsPerDraw != 0 ? state.recordsPerDraw : 1u;
         for (uint32_t i = 0; i < batch.count; i += step)
         {
             const RenderNode& node = queue.GetNodes()[batch.records[i].NodeIndex()];
@@ -419,6 +458,12 @@ void DrawMeshNodeRun(const RenderNodeQueue& queue, const RenderNodeBatch& batch,
             DrawMeshNode(queue, batch.records[i].NodeIndex(), channels, batch.records[i].SubMesh());
         }
         return;
+    }
+    if (batch.count != 0)
+    {
+        const RenderNode& first = queue.GetNodes()[batch.records[0].NodeIndex()];
+        const uint32_t subMesh = batch.records[0].SubMesh();
+        ApplyRenderNodePropertySheet(device, first, first.rendererData.subMeshCount != 0 ? subMesh - first.rendererData.firstSubMesh : subMesh);
     }
     const uint32_t requested = ExtendRequestedChannels(uint32_t(channels));
     const bool dynamicAllowed = batch.flags != nullptr && batch.flags[kBatchFlagDynamicBatching] != 0;

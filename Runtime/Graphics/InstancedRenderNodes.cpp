@@ -1,0 +1,383 @@
+#include "Runtime/Graphics/InstancedRenderNodes.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/InstancedDraws.h"
+#include "Runtime/GfxDevice/InstancingFill.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+
+namespace
+{
+enum
+{
+    kBuiltinRenderingLayer = 0,
+    kBuiltinLODFade = 1,
+    kBuiltinSpriteFlip = 2,
+    kBuiltinSpriteColor = 3,
+    kBuiltinFirstCoefficient = 4,
+    kBuiltinProbeOcclusion = 11,
+    kBuiltinFirstLightmapST = 12,
+    kBuiltinObjectToWorld = 14,
+    kBuiltinWorldToObject = 15,
+};
+
+// One instance's value: at most a matrix.
+struct InstanceValue
+{
+    float v[16];
+};
+
+// Whether the render-node fill has a rule for a built-in (or, merged, the
+// group it leads) of this data type and component count.
+bool HasBuiltinRule(uint8_t dataType, uint32_t components, uint32_t builtin, bool group)
+{
+    if (dataType == kInstancedFloat)
+    {
+        switch (components)
+        {
+            case 1: return !group && builtin == kBuiltinRenderingLayer;
+            case 2: return !group && (builtin == kBuiltinLODFade || builtin == kBuiltinSpriteFlip);
+            case 4: return !group && builtin >= kBuiltinSpriteColor && builtin <= 13;
+            case 6: return group && builtin == kBuiltinSpriteFlip;
+            case 8: return group && builtin == kBuiltinFirstLightmapST;
+            case 12: return group && builtin == kBuiltinFirstCoefficient;
+            case 16: return group ? builtin == 7 : builtin == kBuiltinObjectToWorld || builtin == kBuiltinWorldToObject;
+            case 32: return group && builtin == kBuiltinObjectToWorld;
+            default: return false;
+        }
+    }
+    if (dataType == kInstancedHalf)
+    {
+        switch (components)
+        {
+            case 2: return !group && builtin == kBuiltinSpriteFlip;
+            case 4: return !group && (builtin == kBuiltinSpriteColor || builtin == kBuiltinProbeOcclusion);
+            case 6: return group && builtin == kBuiltinSpriteFlip;
+            case 12: return group && builtin == kBuiltinFirstCoefficient;
+            case 16: return group && builtin == 7;
+            default: return false;
+        }
+    }
+    return false;
+}
+
+int32_t OffsetIn(const ShaderPropertySheet& sheet, int32_t name, int32_t type)
+{
+    return type == kShaderPropFloat ? sheet.FindFloatOffset(name) : type == kShaderPropVector ? sheet.FindVectorOffset(name) : sheet.FindMatrixOffset(name);
+}
+
+const char* NameOf(const InstancedProperty& p) { return FastPropertyName::GetName(p.name); }
+
+class RenderNodeFill
+{
+public:
+    RenderNodeFill(const InstancingLayout& layout, uint8_t* const* blocks, uint32_t first, uint32_t count, const ShaderPropertySheet* material,
+                   const InstanceSourceData& source)
+        : m_Layout(layout), m_Blocks(blocks), m_First(first), m_Count(count), m_Material(material), m_Source(source),
+          m_Values(count, kMemTempJobAlloc)
+    {
+    }
+
+    void Run()
+    {
+        const dynamic_array<InstancedProperty>& properties = m_Layout.properties;
+        for (size_t i = 0; i < properties.size();)
+        {
+            const InstancedProperty& p = properties[i];
+            const uint32_t builtin = p.builtin;
+            size_t members = 1;
+            uint32_t components = p.components;
+            bool group = false;
+            if (builtin != kInstancingNotBuiltin && ((m_Layout.contiguousGroupMask >> builtin) & 1u) != 0 &&
+                ((m_Source.groupExclusionMask >> builtin) & 1u) == 0 && GetInstancingBuiltin(int32_t(builtin)).groupSize >= 2)
+            {
+                group = true;
+                members = std::min<size_t>(size_t(GetInstancingBuiltin(int32_t(builtin)).groupSize), properties.size() - i);
+                components = 0;
+                for (size_t m = 0; m < members; ++m)
+                    components += properties[i + m].components;
+            }
+            const bool halfMatrices = p.DataType() == kInstancedHalf && components == 32;
+            if (!IsInstancedShapeServed(p.DataType(), components) && !halfMatrices)
+                WarnInstancedTypeNotSupported(NameOf(p));
+            else if (builtin == kInstancingNotBuiltin)
+                WriteProperty(p);
+            else if (!HasBuiltinRule(p.DataType(), components, builtin, group))
+                WarnInstancedPropertyUnhandled(NameOf(p));
+            else if ((builtin == kBuiltinSpriteFlip || builtin == kBuiltinSpriteColor) && !FirstIsSprite())
+                WarnNotSprite();
+            else
+                for (size_t m = 0; m < members; ++m)
+                    WriteBuiltin(properties[i + m]);
+            i += members;
+        }
+    }
+
+private:
+    const BatchRecord& Unit(uint32_t instance, uint32_t unit) const
+    {
+        return m_Source.units[size_t(m_First + instance) * m_Source.unitsPerInstance + unit];
+    }
+    const RenderNode& Node(uint32_t instance) const { return m_Source.nodes[Unit(instance, 0).NodeIndex()]; }
+    // A node's block for the instance's sub-mesh, and its layout hash.
+    const ShaderPropertySheet* BlockOf(uint32_t instance, uint32_t* hash = nullptr) const
+    {
+        const RenderNode& node = Node(instance);
+        const uint32_t subMesh = Unit(instance, 0).SubMesh();
+        const uint32_t index = node.rendererData.subMeshCount != 0 ? subMesh - node.rendererData.firstSubMesh : subMesh;
+        return GetRenderNodePropertySheet(node, index, hash);
+    }
+
+    static bool IsSprite(const RenderNode& node)
+    {
+        return node.drawCallback == &DrawSpriteNode || node.drawCallback == &DrawSpriteNodeFromBuffers;
+    }
+    bool FirstIsSprite() const { return IsSprite(Node(0)); }
+    void WarnNotSprite() const
+    {
+        WarningStringWithInstanceID("Instancing: Use SpriteColor or SpriteFlip for renderers that are not sprite renderers. Values are undefined.",
+                                    Node(0).instanceID);
+    }
+
+    void Write(const InstancedProperty& p)
+    {
+        WriteInstancedValues(p, m_Blocks[p.buffer], 0, m_Values[0].v, 16, m_Count);
+    }
+
+    void WriteBuiltin(const InstancedProperty& p)
+    {
+        for (uint32_t k = 0; k < m_Count; ++k)
+        {
+            float* out = m_Values[k].v;
+            std::memset(out, 0, sizeof(InstanceValue));
+            const RenderNode& node = Node(k);
+            const uint32_t b = p.builtin;
+            if (b == kBuiltinRenderingLayer)
+                std::memcpy(out, &node.rendererData.renderingLayerMask, 4);
+            else if (b == kBuiltinLODFade)
+                ComputeInstancedLODFade(node.lodFade, out);
+            else if (b == kBuiltinSpriteFlip || b == kBuiltinSpriteColor)
+            {
+                // Only a sprite node's data is sprite data; other nodes get zeros.
+                const SpriteRenderNodeData* sprite = IsSprite(node) ? static_cast<const SpriteRenderNodeData*>(node.perTypeData) : nullptr;
+                if (sprite == nullptr)
+                    continue;
+                if (b == kBuiltinSpriteFlip)
+                {
+                    out[0] = 1.0f - 2.0f * float(sprite->flipX);
+                    out[1] = 1.0f - 2.0f * float(sprite->flipY);
+                }
+                else
+                    std::memcpy(out, &sprite->color, 16);
+            }
+            else if (b < kBuiltinProbeOcclusion)
+                std::memcpy(out, Unit(k, m_Source.shUnit + b - kBuiltinFirstCoefficient).words, 16);
+            else if (b == kBuiltinProbeOcclusion)
+                std::memcpy(out, Unit(k, m_Source.occlusionUnit).words, 16);
+            else if (b < kBuiltinObjectToWorld)
+                std::memcpy(out, Unit(k, m_Source.lightmapUnit + b - kBuiltinFirstLightmapST).words, 16);
+            else if (b == kBuiltinObjectToWorld)
+                std::memcpy(out, node.rendererData.localToWorld.m_Data, 64);
+            else
+            {
+                Matrix4x4f inverse;
+                InvertMatrix4x4Affine(node.rendererData.localToWorld, inverse);
+                std::memcpy(out, inverse.m_Data, 64);
+            }
+        }
+        Write(p);
+    }
+
+    // A renderer's own value, where its property block has one; else the
+    // material's; else zeros. Instances whose blocks share a layout (the
+    // same hash) share the lookup.
+    void WriteProperty(const InstancedProperty& p)
+    {
+        const int32_t type = p.Shape() == kInstancedScalar ? kShaderPropFloat : p.Shape() == kInstancedVector ? kShaderPropVector : kShaderPropMatrix;
+        const uint32_t floats = std::min<uint32_t>(p.components, type == kShaderPropFloat ? 1u : type == kShaderPropVector ? 4u : 16u);
+        uint32_t k = 0;
+        while (k < m_Count)
+        {
+            uint32_t hash = 0;
+            const ShaderPropertySheet* block = BlockOf(k, &hash);
+            uint32_t end = k + 1;
+            for (uint32_t next = 0; end < m_Count; ++end)
+                if ((BlockOf(end, &next) != nullptr) != (block != nullptr) || next != hash)
+                    break;
+            const int32_t own = block != nullptr ? OffsetIn(*block, p.name, type) : -1;
+            const int32_t fallback = own < 0 && m_Material != nullptr ? OffsetIn(*m_Material, p.name, type) : -1;
+            for (uint32_t j = k; j < end; ++j)
+            {
+                float* out = m_Values[j].v;
+                std::memset(out, 0, sizeof(InstanceValue));
+                if (own >= 0)
+                    std::memcpy(out, BlockOf(j)->GetValueData() + own, floats * 4);
+                else if (fallback >= 0)
+                    std::memcpy(out, m_Material->GetValueData() + fallback, floats * 4);
+            }
+            k = end;
+        }
+        Write(p);
+    }
+
+    const InstancingLayout& m_Layout;
+    uint8_t* const* m_Blocks;
+    uint32_t m_First;
+    uint32_t m_Count;
+    const ShaderPropertySheet* m_Material;
+    const InstanceSourceData& m_Source;
+    dynamic_array<InstanceValue> m_Values;
+};
+
+// What one batch's fill job reads: its own copies, and a reference to the
+// material whose values are the fallback.
+struct FillJob
+{
+    InstancingLayout layout;
+    dynamic_array<uint8_t*> blocks{kMemTempJobAlloc};
+    uint32_t count = 0;
+    InstanceSourceData source;
+    const SharedMaterialData* material = nullptr;
+};
+
+void RunFillJob(void* userData)
+{
+    FillJob* job = static_cast<FillJob*>(userData);
+    FillInstancesFromRenderNodes(job->layout, job->blocks.data(), 0, job->count, job->material != nullptr ? &job->material->properties : nullptr,
+                                 job->source);
+    if (job->material != nullptr)
+        const_cast<SharedMaterialData*>(job->material)->Release();
+    delete job;
+}
+}
+
+void LayOutInstanceUnits(uint32_t builtinMask, InstanceSourceData& source)
+{
+    source.unitsPerInstance = 1;
+    if ((builtinMask & 0x7F0u) != 0)
+    {
+        source.shUnit = 1;
+        source.unitsPerInstance = 8;
+    }
+    if ((builtinMask & 0x800u) != 0)
+        source.occlusionUnit = source.unitsPerInstance++;
+    if ((builtinMask & 0x3000u) != 0)
+    {
+        source.lightmapUnit = source.unitsPerInstance;
+        source.unitsPerInstance += 2;
+    }
+}
+
+void FillInstancesFromRenderNodes(const InstancingLayout& layout, uint8_t* const* blocks, uint32_t first, uint32_t count,
+                                  const ShaderPropertySheet* material, const InstanceSourceData& source)
+{
+    if (count == 0)
+        return;
+    RenderNodeFill(layout, blocks, first, count, material, source).Run();
+}
+
+void DrawInstancedRenderNodes(const InstancingLayout& layout, const RenderNodeQueue& queue, const BatchRecord* units, uint32_t unitCount,
+                              int32_t channels, InstancedNodeSetupFunc* setup, void* userData)
+{
+    InstanceSourceData source;
+    LayOutInstanceUnits(layout.builtinMask, source);
+    source.units = units;
+    source.nodes = queue.GetNodes();
+    const uint32_t instances = unitCount / source.unitsPerInstance;
+    if (instances == 0 || layout.maxInstances == 0 || setup == nullptr)
+        return;
+    GfxDevice& device = GetGfxDevice();
+    const RenderNode& firstNode = source.nodes[units[0].NodeIndex()];
+    if ((layout.builtinMask & 0xC000u) == 0)
+        device.SetWorldMatrixAndType(firstNode.rendererData.localToWorld, int32_t(firstNode.rendererData.transformType));
+    else
+        device.SetFlipWinding((firstNode.rendererData.transformType & kOddNegativeScaleTransformType) != 0);
+
+    dynamic_array<InstanceRunKey> keys(instances, kMemTempAlloc);
+    for (uint32_t i = 0; i < instances; ++i)
+    {
+        const BatchRecord& unit = units[size_t(i) * source.unitsPerInstance];
+        keys[i].batchingKey = source.nodes[unit.NodeIndex()].meshBatchingID;
+        keys[i].subMesh = unit.SubMesh();
+    }
+    dynamic_array<InstanceRun> runs(kMemTempAlloc);
+    CutInstanceRuns(keys.data(), int32_t(instances), layout.maxInstances, runs);
+
+    const size_t buffers = layout.bufferKeys.size();
+    dynamic_array<uint64_t> batchKeys(buffers, kMemTempAlloc);
+    dynamic_array<int32_t> used(buffers, kMemTempAlloc);
+    dynamic_array<uint32_t> ids(buffers, kMemTempAlloc);
+    dynamic_array<int32_t> sizes(buffers, kMemTempAlloc);
+    dynamic_array<void*> blocks(buffers, kMemTempAlloc);
+    for (size_t b = 0; b < buffers; ++b)
+        ids[b] = uint32_t(layout.bufferKeys[b] & 0xFFFFFFFFu);
+    ShaderPropertySheet baseInstance(kMemTempAlloc);
+    const int32_t baseInstanceName = GetBaseInstanceIdName();
+    baseInstance.SetFloat(baseInstanceName, 0, 0.0f);
+
+    InstancedDrawSetup draw;
+    bool drawable = false;
+    for (const InstanceRun& run : runs)
+    {
+        if (run.offset == 0)
+        {
+            const uint32_t batch = std::min(layout.maxInstances, instances - uint32_t(run.firstInstance));
+            const uint32_t sizedFor = SizeInstancingBatch(layout, batch, GetInstancingCapsFlags(), batchKeys.data(), used.data());
+            if (layout.flexibleArraySize)
+            {
+                for (size_t b = 0; b < buffers; ++b)
+                    sizes[b] = int32_t(batchKeys[b] >> 32);
+                device.ResizeConstantBuffers(ids.data(), sizes.data(), int32_t(buffers), sizedFor);
+            }
+            device.BeginConstantBufferWrites(blocks.data(), used.data(), int32_t(buffers));
+            FillJob* job = new FillJob();
+            job->layout.properties = layout.properties;
+            job->layout.contiguousGroupMask = layout.contiguousGroupMask;
+            for (void* block : blocks)
+                job->blocks.push_back(static_cast<uint8_t*>(block));
+            job->count = batch;
+            job->source = source;
+            job->source.units = units + size_t(run.firstInstance) * source.unitsPerInstance;
+            job->material = layout.sharedMaterial;
+            if (job->material != nullptr)
+                const_cast<SharedMaterialData*>(job->material)->AddRef();
+            JobFence fence;
+            ScheduleJob(fence, RunFillJob, job);
+            // The nodes must outlive the job: the queue waits for it before
+            // it frees them.
+            const_cast<RenderNodeQueue&>(queue).AddPendingJob(fence);
+            device.EndConstantBufferWrites(&fence, blocks.data(), ids.data(), used.data(), int32_t(buffers));
+        }
+        if (run.needsSetup != 0)
+        {
+            draw = InstancedDrawSetup();
+            const BatchRecord& unit = units[size_t(run.firstInstance) * source.unitsPerInstance];
+            drawable = setup(queue, unit.NodeIndex(), channels, unit.SubMesh(), draw, userData);
+        }
+        if (!drawable)
+            continue;
+        baseInstance.SetFloat(baseInstanceName, 0, float(run.offset) + 0.5f);
+        device.SetShaderPropertySheet(&baseInstance);
+        GfxDrawRange range = draw.range;
+        range.instanceCount = uint32_t(run.instanceCount);
+        range.baseInstance = uint32_t(run.offset);
+        device.DrawBuffers(draw.indexBuffer, range.topology, draw.streams, draw.streamCount, &range, 1, draw.declaration);
+    }
+    if (layout.flexibleArraySize)
+    {
+        for (size_t b = 0; b < buffers; ++b)
+            sizes[b] = int32_t(layout.bufferKeys[b] >> 32);
+        device.ResizeConstantBuffers(ids.data(), sizes.data(), int32_t(buffers), 0);
+    }
+}
