@@ -77,8 +77,6 @@ int32_t OffsetIn(const ShaderPropertySheet& sheet, int32_t name, int32_t type)
     return type == kShaderPropFloat ? sheet.FindFloatOffset(name) : type == kShaderPropVector ? sheet.FindVectorOffset(name) : sheet.FindMatrixOffset(name);
 }
 
-const char* NameOf(const InstancedProperty& p) { return FastPropertyName::GetName(p.name); }
-
 class RenderNodeFill
 {
 public:
@@ -89,40 +87,7 @@ public:
     {
     }
 
-    void Run()
-    {
-        const dynamic_array<InstancedProperty>& properties = m_Layout.properties;
-        for (size_t i = 0; i < properties.size();)
-        {
-            const InstancedProperty& p = properties[i];
-            const uint32_t builtin = p.builtin;
-            size_t members = 1;
-            uint32_t components = p.components;
-            bool group = false;
-            if (builtin != kInstancingNotBuiltin && ((m_Layout.contiguousGroupMask >> builtin) & 1u) != 0 &&
-                ((m_Source.groupExclusionMask >> builtin) & 1u) == 0 && GetInstancingBuiltin(int32_t(builtin)).groupSize >= 2)
-            {
-                group = true;
-                members = std::min<size_t>(size_t(GetInstancingBuiltin(int32_t(builtin)).groupSize), properties.size() - i);
-                components = 0;
-                for (size_t m = 0; m < members; ++m)
-                    components += properties[i + m].components;
-            }
-            const bool halfMatrices = p.DataType() == kInstancedHalf && components == 32;
-            if (!IsInstancedShapeServed(p.DataType(), components) && !halfMatrices)
-                WarnInstancedTypeNotSupported(NameOf(p));
-            else if (builtin == kInstancingNotBuiltin)
-                WriteProperty(p);
-            else if (!HasBuiltinRule(p.DataType(), components, builtin, group))
-                WarnInstancedPropertyUnhandled(NameOf(p));
-            else if ((builtin == kBuiltinSpriteFlip || builtin == kBuiltinSpriteColor) && !FirstIsSprite())
-                WarnNotSprite();
-            else
-                for (size_t m = 0; m < members; ++m)
-                    WriteBuiltin(properties[i + m]);
-            i += members;
-        }
-    }
+    void Run() { WalkInstancedProperties(m_Layout, m_Source.groupExclusionMask, HasBuiltinRule, Write, this); }
 
 private:
     const BatchRecord& Unit(uint32_t instance, uint32_t unit) const
@@ -150,7 +115,20 @@ private:
                                     Node(0).instanceID);
     }
 
-    void Write(const InstancedProperty& p)
+    static void Write(void* context, size_t first, size_t members)
+    {
+        RenderNodeFill& fill = *static_cast<RenderNodeFill*>(context);
+        const InstancedProperty& p = fill.m_Layout.properties[first];
+        if (p.builtin == kInstancingNotBuiltin)
+            fill.WriteProperty(p);
+        else if ((p.builtin == kBuiltinSpriteFlip || p.builtin == kBuiltinSpriteColor) && !fill.FirstIsSprite())
+            fill.WarnNotSprite();
+        else
+            for (size_t m = 0; m < members; ++m)
+                fill.WriteBuiltin(fill.m_Layout.properties[first + m]);
+    }
+
+    void WriteValues(const InstancedProperty& p)
     {
         WriteInstancedValues(p, m_Blocks[p.buffer], 0, m_Values[0].v, 16, m_Count);
     }
@@ -196,7 +174,7 @@ private:
                 std::memcpy(out, inverse.m_Data, 64);
             }
         }
-        Write(p);
+        WriteValues(p);
     }
 
     // A renderer's own value, where its property block has one; else the
@@ -228,7 +206,7 @@ private:
             }
             k = end;
         }
-        Write(p);
+        WriteValues(p);
     }
 
     const InstancingLayout& m_Layout;
