@@ -8,6 +8,9 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/InstancedDraws.h"
 #include "Runtime/GfxDevice/InstancingFill.h"
+#include "Runtime/GfxDevice/SerializedSubProgram.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -229,6 +232,64 @@ struct FillJob
     const SharedMaterialData* material = nullptr;
 };
 
+// The fill job of one explicit batch: its own copies, a reference to the
+// caller's sheet and to the material.
+struct ArrayFillJob
+{
+    InstancingLayout layout;
+    dynamic_array<uint8_t*> blocks{kMemTempJobAlloc};
+    uint32_t first = 0;
+    uint32_t count = 0;
+    InstancingDrawValues values;
+    const SharedMaterialData* material = nullptr;
+};
+
+void RunArrayFillJob(void* userData)
+{
+    ArrayFillJob* job = static_cast<ArrayFillJob*>(userData);
+    FillInstancesFromArrays(job->layout, job->blocks.data(), job->first, job->count,
+                            job->material != nullptr ? &job->material->properties : nullptr, job->values);
+    if (job->values.sheet != nullptr)
+        const_cast<ShaderPropertySheet*>(job->values.sheet)->Release();
+    if (job->material != nullptr)
+        const_cast<SharedMaterialData*>(job->material)->Release();
+    delete job;
+}
+
+struct InstancedMeshDraw
+{
+    const InstancingDrawValues* values;
+    MeshDrawBuffers buffers;
+    GfxDrawRange range;
+};
+
+void ScheduleArrayFill(uint32_t first, uint32_t count, JobFence& fence, uint8_t* const* blocks, const InstancingLayout& layout, void* userData)
+{
+    const InstancedMeshDraw& draw = *static_cast<const InstancedMeshDraw*>(userData);
+    ArrayFillJob* job = new ArrayFillJob();
+    job->layout.properties = layout.properties;
+    job->layout.contiguousGroupMask = layout.contiguousGroupMask;
+    job->blocks.assign(blocks, blocks + layout.bufferKeys.size());
+    job->first = first;
+    job->count = count;
+    job->values = *draw.values;
+    if (job->values.sheet != nullptr)
+        const_cast<ShaderPropertySheet*>(job->values.sheet)->AddRef();
+    job->material = layout.sharedMaterial;
+    if (job->material != nullptr)
+        const_cast<SharedMaterialData*>(job->material)->AddRef();
+    ScheduleJob(fence, RunArrayFillJob, job);
+}
+
+void DrawArrayBatch(uint32_t, uint32_t count, GfxDevice& device, void* userData)
+{
+    const InstancedMeshDraw& draw = *static_cast<const InstancedMeshDraw*>(userData);
+    GfxDrawRange range = draw.range;
+    range.instanceCount = count;
+    device.DrawBuffers(draw.buffers.indexBuffer, range.topology, draw.buffers.streams, int32_t(draw.buffers.streamCount), &range, 1,
+                       draw.buffers.vertexDeclaration);
+}
+
 void RunFillJob(void* userData)
 {
     FillJob* job = static_cast<FillJob*>(userData);
@@ -292,14 +353,7 @@ void DrawInstancedRenderNodes(const InstancingLayout& layout, const RenderNodeQu
     dynamic_array<InstanceRun> runs(kMemTempAlloc);
     CutInstanceRuns(keys.data(), int32_t(instances), layout.maxInstances, runs);
 
-    const size_t buffers = layout.bufferKeys.size();
-    dynamic_array<uint64_t> batchKeys(buffers, kMemTempAlloc);
-    dynamic_array<int32_t> used(buffers, kMemTempAlloc);
-    dynamic_array<uint32_t> ids(buffers, kMemTempAlloc);
-    dynamic_array<int32_t> sizes(buffers, kMemTempAlloc);
-    dynamic_array<void*> blocks(buffers, kMemTempAlloc);
-    for (size_t b = 0; b < buffers; ++b)
-        ids[b] = uint32_t(layout.bufferKeys[b] & 0xFFFFFFFFu);
+    InstancingBatchBuffers buffers(layout);
     ShaderPropertySheet baseInstance(kMemTempAlloc);
     const int32_t baseInstanceName = GetBaseInstanceIdName();
     baseInstance.SetFloat(baseInstanceName, 0, 0.0f);
@@ -311,18 +365,11 @@ void DrawInstancedRenderNodes(const InstancingLayout& layout, const RenderNodeQu
         if (run.offset == 0)
         {
             const uint32_t batch = std::min(layout.maxInstances, instances - uint32_t(run.firstInstance));
-            const uint32_t sizedFor = SizeInstancingBatch(layout, batch, GetInstancingCapsFlags(), batchKeys.data(), used.data());
-            if (layout.flexibleArraySize)
-            {
-                for (size_t b = 0; b < buffers; ++b)
-                    sizes[b] = int32_t(batchKeys[b] >> 32);
-                device.ResizeConstantBuffers(ids.data(), sizes.data(), int32_t(buffers), sizedFor);
-            }
-            device.BeginConstantBufferWrites(blocks.data(), used.data(), int32_t(buffers));
+            AllocateInstancingBuffers(layout, device, buffers, batch);
             FillJob* job = new FillJob();
             job->layout.properties = layout.properties;
             job->layout.contiguousGroupMask = layout.contiguousGroupMask;
-            for (void* block : blocks)
+            for (void* block : buffers.blocks)
                 job->blocks.push_back(static_cast<uint8_t*>(block));
             job->count = batch;
             job->source = source;
@@ -335,7 +382,7 @@ void DrawInstancedRenderNodes(const InstancingLayout& layout, const RenderNodeQu
             // The nodes must outlive the job: the queue waits for it before
             // it frees them.
             const_cast<RenderNodeQueue&>(queue).AddPendingJob(fence);
-            device.EndConstantBufferWrites(&fence, blocks.data(), ids.data(), used.data(), int32_t(buffers));
+            UploadInstancingBuffers(device, buffers, fence);
         }
         if (run.needsSetup != 0)
         {
@@ -352,10 +399,56 @@ void DrawInstancedRenderNodes(const InstancingLayout& layout, const RenderNodeQu
         range.baseInstance = uint32_t(run.offset);
         device.DrawBuffers(draw.indexBuffer, range.topology, draw.streams, draw.streamCount, &range, 1, draw.declaration);
     }
-    if (layout.flexibleArraySize)
+    RestoreInstancingBufferSizes(layout, device, buffers);
+}
+
+bool DrawInstancedMesh(const InstancingLayout& layout, const ShaderPropertySheet* sheet, const InstancingDrawValues& values, Mesh& mesh,
+                       uint32_t channels, uint32_t subMesh)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetFlipWinding(false);
+    MeshRenderData data;
+    data.Init(mesh, nullptr);
+    const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
+    MeshDrawRange range;
+    InstancedMeshDraw draw{&values, MeshDrawBuffers(), GfxDrawRange()};
+    if (!GetSubMeshDrawRange(range, draw.buffers, tessellation, data, channels, subMesh, 0))
     {
-        for (size_t b = 0; b < buffers; ++b)
-            sizes[b] = int32_t(layout.bufferKeys[b] >> 32);
-        device.ResizeConstantBuffers(ids.data(), sizes.data(), int32_t(buffers), 0);
+        data.Release();
+        return false;
     }
+    draw.range.topology = range.topology;
+    draw.range.firstIndexByte = range.firstByte;
+    draw.range.indexCount = range.indexCount;
+    draw.range.baseVertex = range.baseVertex;
+    draw.range.firstVertex = range.firstVertex;
+    draw.range.vertexCount = range.vertexCount;
+
+    const int32_t matrices = sheet != nullptr ? sheet->FindPropertyOfType(GetInstancingBuiltin(kBuiltinObjectToWorld).arrayName, kShaderPropMatrix) : -1;
+    const uint32_t count = matrices >= 0 ? uint32_t(std::max(ShaderPropertySheet::DescCount(sheet->GetDescriptor(matrices)), 1)) : 0u;
+    if (count != 0)
+    {
+        // The draw's own values: the base instance, and the caller's plain
+        // uniforms as arrays of their own size.
+        ShaderPropertySheet perDraw(kMemTempAlloc);
+        perDraw.SetFloat(GetBaseInstanceIdName(), 0, 0.0f);
+        for (const InstancingPropertyKind& kind : layout.propertyKinds)
+        {
+            if (kind.kind != kInstancingKindUniform)
+                continue;
+            for (int32_t type : {int32_t(kShaderPropFloat), int32_t(kShaderPropVector), int32_t(kShaderPropMatrix)})
+            {
+                const int32_t index = sheet->FindPropertyOfType(kind.name, type);
+                if (index < 0)
+                    continue;
+                const uint32_t desc = sheet->GetDescriptor(index);
+                perDraw.SetArrayProperty(kind.name, type, sheet->GetValueData() + ShaderPropertySheet::DescOffset(desc),
+                                         std::max(ShaderPropertySheet::DescCount(desc), 1));
+            }
+        }
+        device.SetShaderPropertySheet(&perDraw);
+        DrawInstancedBatches(layout, count, ScheduleArrayFill, DrawArrayBatch, &draw);
+    }
+    data.Release();
+    return true;
 }

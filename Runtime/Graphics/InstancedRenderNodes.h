@@ -12,7 +12,9 @@
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/ShaderInstancing.h"
 
+class Mesh;
 class RenderNodeQueue;
+struct InstancingDrawValues;
 class ShaderPropertySheet;
 struct BatchRecord;
 struct RenderNode;
@@ -57,3 +59,10 @@ typedef bool InstancedNodeSetupFunc(const RenderNodeQueue& queue, uint32_t nodeI
 // layout's built-ins ask).
 void DrawInstancedRenderNodes(const InstancingLayout& layout, const RenderNodeQueue& queue, const BatchRecord* units, uint32_t unitCount,
                               int32_t channels, InstancedNodeSetupFunc* setup, void* userData);
+
+// Explicit instanced drawing of one sub-mesh: the instances are the
+// elements of "vezoz_ObjectToWorldArray" in the caller's sheet (none, no
+// draw), filled from its arrays and the draw values. False when the sub-mesh
+// cannot be prepared.
+bool DrawInstancedMesh(const InstancingLayout& layout, const ShaderPropertySheet* sheet, const InstancingDrawValues& values, Mesh& mesh,
+                       uint32_t channels, uint32_t subMesh);

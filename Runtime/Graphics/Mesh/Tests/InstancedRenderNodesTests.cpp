@@ -9,6 +9,9 @@
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Graphics/InstancedRenderNodes.h"
+#include "Runtime/GfxDevice/InstancedDraws.h"
+#include "Runtime/GfxDevice/InstancingFill.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -200,5 +203,51 @@ TEST_F(InstancedRenderNodesTest, SpriteValuesNeedASpriteRendererFirst)
     }
     queue.GetNodes()[0].drawCallback = nullptr;
     queue.GetNodes()[0].perTypeData = nullptr;
+}
+
+TEST_F(InstancedRenderNodesTest, AMeshIsDrawnOncePerBatchOfTheCallersMatrices)
+{
+    Mesh* mesh = NewMesh();
+    const Vector3f positions[3] = {Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
+    mesh->SetVertices(positions, 3);
+    const uint32_t indices[3] = {0, 1, 2};
+    mesh->SetIndices(indices, 3, 0, kMeshTopologyTriangles, 0, 0);
+    mesh->UploadToDevice();
+    std::vector<Matrix4x4f> matrices(300, Matrix4x4f::identity);
+    for (size_t i = 0; i < matrices.size(); ++i)
+        matrices[i].SetTranslate(Vector3f(float(i), 0, 0));
+    ShaderPropertySheet* arrays = new ShaderPropertySheet(kMemShader);
+    sheets.push_back(arrays);
+    InstancingDrawValues values;
+    // Without the matrix array there is nothing to draw.
+    EXPECT_TRUE(DrawInstancedMesh(layout, arrays, values, *mesh, 1, 0));
+    EXPECT_TRUE(scoped.device.draws.empty());
+    EXPECT_TRUE(scoped.device.uploads.empty());
+
+    arrays->SetArrayProperty(GetInstancingBuiltin(14).arrayName, kShaderPropMatrix, matrices.data(), 300);
+    values.sheet = arrays;
+    EXPECT_TRUE(DrawInstancedMesh(layout, arrays, values, *mesh, 1, 0));
+    ASSERT_EQ(scoped.device.draws.size(), 2u);
+    EXPECT_EQ(scoped.device.draws[0].ranges[0].instanceCount, 250u);
+    EXPECT_EQ(scoped.device.draws[1].ranges[0].instanceCount, 50u);
+    EXPECT_EQ(scoped.device.draws[1].ranges[0].indexCount, 3u);
+    ASSERT_EQ(scoped.device.uploads.size(), 2u);
+    EXPECT_FLOAT_EQ(Element(1, 49, 0)[12], 299.0f) << "the second batch starts at instance 250";
+    DestroyMesh(mesh);
+}
+
+TEST_F(InstancedRenderNodesTest, TheDefaultFillServesFlexiblySizedLayoutsOnly)
+{
+    layout.properties.push_back(Property(GetInstancingBuiltin(11).sourceName, 11, kInstancedVector, 4, 96));
+    layout.largestPropertyOfBuffer[0] = 3;
+    layout.maxInstances = 64;
+    EXPECT_FALSE(FillInstancingBuffersWithDefaults(layout));
+    EXPECT_TRUE(scoped.device.uploads.empty());
+    layout.flexibleArraySize = true;
+    EXPECT_TRUE(FillInstancingBuffersWithDefaults(layout));
+    ASSERT_EQ(scoped.device.uploads.size(), 1u);
+    EXPECT_EQ(scoped.device.uploads[0].size(), 63u * kStride + 112u) << "sized for the most instances";
+    EXPECT_EQ(std::vector<float>(Element(0, 0, 96), Element(0, 0, 96) + 4), std::vector<float>({1, 1, 1, 1})) << "no occlusion is full light";
+    EXPECT_EQ(Element(0, 0, 0)[0], 0.0f) << "no matrix array: zeros";
 }
 }
