@@ -117,6 +117,35 @@ void WarnInstancedPropertyUnhandled(const char* name)
     WarnAbout("Instancing: Unhandled property '%s'. Values are undefined.", name);
 }
 
+int32_t InstancedSheetType(const InstancedProperty& property)
+{
+    return property.Shape() == kInstancedScalar ? kShaderPropFloat : property.Shape() == kInstancedVector ? kShaderPropVector : kShaderPropMatrix;
+}
+
+uint32_t InstancedSheetFloats(int32_t sheetType) { return sheetType == kShaderPropFloat ? 1u : sheetType == kShaderPropVector ? 4u : 16u; }
+
+InstancedFillBatch::InstancedFillBatch(const InstancingLayout& layout, uint8_t* const* blocks, uint32_t first, uint32_t count,
+                                       const ShaderPropertySheet* material)
+    : m_Layout(layout), m_Blocks(blocks), m_First(first), m_Count(count), m_Material(material), m_Values(count, kMemTempJobAlloc)
+{
+}
+
+void InstancedFillBatch::WriteValues(const InstancedProperty& property)
+{
+    WriteInstancedValues(property, m_Blocks[property.buffer], 0, m_Values[0].v, 16, m_Count);
+}
+
+int32_t FindInstancedSheetValue(const ShaderPropertySheet* sheet, int32_t name, int32_t sheetType, int32_t* count)
+{
+    const int32_t index = sheet != nullptr ? sheet->FindPropertyOfType(name, sheetType) : -1;
+    if (index < 0)
+        return -1;
+    const uint32_t desc = sheet->GetDescriptor(index);
+    if (count != nullptr)
+        *count = std::max(ShaderPropertySheet::DescCount(desc), 1);
+    return ShaderPropertySheet::DescOffset(desc);
+}
+
 void WalkInstancedProperties(const InstancingLayout& layout, uint32_t groupExclusionMask, InstancedRuleFunc* hasRule,
                              InstancedWriteFunc* write, void* context)
 {
@@ -152,30 +181,8 @@ void WalkInstancedProperties(const InstancingLayout& layout, uint32_t groupExclu
 
 namespace
 {
-enum
-{
-    kCoefficientFirst = 4,
-    kCoefficientSecondHalf = 7,
-    kCoefficientLast = 10,
-    kBuiltinOcclusion = 11,
-    kBuiltinMatrix = 14,
-    kBuiltinInverseMatrix = 15,
-};
 
-struct ArrayValue
-{
-    float v[16];
-};
-
-int32_t ShapeType(const InstancedProperty& p)
-{
-    return p.Shape() == kInstancedScalar ? kShaderPropFloat : p.Shape() == kInstancedVector ? kShaderPropVector : kShaderPropMatrix;
-}
-
-uint32_t ShapeFloats(int32_t type) { return type == kShaderPropFloat ? 1u : type == kShaderPropVector ? 4u : 16u; }
-
-// A property's values in a sheet: where its first element lies and how many
-// elements it has (-1 when the sheet has none).
+// A caller array found in its sheet: its first element and element count.
 struct SheetArray
 {
     int32_t offset = -1;
@@ -185,30 +192,22 @@ struct SheetArray
 SheetArray FindArray(const ShaderPropertySheet* sheet, int32_t name, int32_t type)
 {
     SheetArray found;
-    if (sheet == nullptr)
-        return found;
-    const int32_t index = sheet->FindPropertyOfType(name, type);
-    if (index < 0)
-        return found;
-    const uint32_t desc = sheet->GetDescriptor(index);
-    found.offset = ShaderPropertySheet::DescOffset(desc);
-    found.count = std::max(ShaderPropertySheet::DescCount(desc), 1);
+    found.offset = FindInstancedSheetValue(sheet, name, type, &found.count);
     return found;
 }
 
-class ArrayFill
+class ArrayFill : public InstancedFillBatch
 {
 public:
     ArrayFill(const InstancingLayout& layout, uint8_t* const* blocks, uint32_t first, uint32_t count, const ShaderPropertySheet* material,
               const InstancingDrawValues& values)
-        : m_Layout(layout), m_Blocks(blocks), m_First(first), m_Count(count), m_Material(material), m_DrawValues(values),
-          m_Values(count, kMemTempJobAlloc)
+        : InstancedFillBatch(layout, blocks, first, count, material), m_DrawValues(values)
     {
     }
 
     static bool HasRule(uint8_t dataType, uint32_t components, uint32_t builtin, bool group)
     {
-        return components != 32 || (dataType == kInstancedFloat && group && builtin == kBuiltinMatrix);
+        return components != 32 || (dataType == kInstancedFloat && group && builtin == kBuiltinObjectToWorld);
     }
     static void Write(void* context, size_t first, size_t members)
     {
@@ -221,22 +220,22 @@ private:
     // Instances from..count-1 take the material's value, else the default.
     void FillDefault(const InstancedProperty& p, uint32_t from)
     {
-        const int32_t type = ShapeType(p);
+        const int32_t type = InstancedSheetType(p);
         const SheetArray fallback = FindArray(m_Material, p.name, type);
-        const float defaultValue = p.builtin == kBuiltinOcclusion ? 1.0f : 0.0f;
+        const float defaultValue = p.builtin == kBuiltinProbeOcclusion ? 1.0f : 0.0f;
         for (uint32_t k = from; k < m_Count; ++k)
         {
             float* out = m_Values[k].v;
             std::fill(out, out + 16, defaultValue);
             if (fallback.offset >= 0)
-                std::memcpy(out, m_Material->GetValueData() + fallback.offset, ShapeFloats(type) * 4);
+                std::memcpy(out, m_Material->GetValueData() + fallback.offset, InstancedSheetFloats(type) * 4);
         }
     }
     void Fill(const Vector4f& value)
     {
         for (uint32_t k = 0; k < m_Count; ++k)
         {
-            std::memset(m_Values[k].v, 0, sizeof(ArrayValue));
+            std::memset(m_Values[k].v, 0, sizeof(InstancedValue));
             std::memcpy(m_Values[k].v, &value, sizeof(value));
         }
     }
@@ -244,12 +243,12 @@ private:
     // instances it covered.
     uint32_t CopyArray(const SheetArray& array, int32_t type)
     {
-        const uint32_t floats = ShapeFloats(type);
+        const uint32_t floats = InstancedSheetFloats(type);
         const uint32_t end = std::min<uint32_t>(m_First + m_Count, uint32_t(array.count));
         uint32_t k = 0;
         for (uint32_t source = m_First; source < end; ++source, ++k)
         {
-            std::memset(m_Values[k].v, 0, sizeof(ArrayValue));
+            std::memset(m_Values[k].v, 0, sizeof(InstancedValue));
             std::memcpy(m_Values[k].v, m_DrawValues.sheet->GetValueData() + array.offset + size_t(source) * floats * 4, floats * 4);
         }
         return k;
@@ -258,21 +257,21 @@ private:
     void WriteProperty(const InstancedProperty& p, bool group)
     {
         const uint32_t b = p.builtin;
-        const bool coefficient = b >= kCoefficientFirst && b <= kCoefficientLast;
-        const uint8_t half = b < kCoefficientSecondHalf ? 1u : 2u;
+        const bool coefficient = b >= kBuiltinFirstCoefficient && b <= kBuiltinLastCoefficient;
+        const uint8_t half = b < kBuiltinSecondCoefficientHalf ? 1u : 2u;
         bool fromValues = false;
         if (coefficient && (m_DrawValues.given & half) != 0)
         {
-            Fill(b < kCoefficientSecondHalf ? m_DrawValues.shA[b - kCoefficientFirst] : m_DrawValues.shB[b - kCoefficientSecondHalf]);
+            Fill(b < kBuiltinSecondCoefficientHalf ? m_DrawValues.shA[b - kBuiltinFirstCoefficient] : m_DrawValues.shB[b - kBuiltinSecondCoefficientHalf]);
             fromValues = true;
         }
-        else if (b == kBuiltinOcclusion && (m_DrawValues.given & 4u) != 0)
+        else if (b == kBuiltinProbeOcclusion && (m_DrawValues.given & 4u) != 0)
             Fill(m_DrawValues.occlusion);
-        else if ((b == kBuiltinMatrix || b == kBuiltinInverseMatrix) && p.DataType() == kInstancedFloat)
+        else if ((b == kBuiltinObjectToWorld || b == kBuiltinWorldToObject) && p.DataType() == kInstancedFloat)
         {
-            const SheetArray matrices = FindArray(m_DrawValues.sheet, GetInstancingBuiltin(kBuiltinMatrix).arrayName, kShaderPropMatrix);
+            const SheetArray matrices = FindArray(m_DrawValues.sheet, GetInstancingBuiltin(kBuiltinObjectToWorld).arrayName, kShaderPropMatrix);
             const uint32_t covered = matrices.offset >= 0 ? CopyArray(matrices, kShaderPropMatrix) : 0;
-            if (b == kBuiltinInverseMatrix)
+            if (b == kBuiltinWorldToObject)
                 for (uint32_t k = 0; k < covered; ++k)
                 {
                     Matrix4x4f matrix, inverse;
@@ -282,18 +281,18 @@ private:
                 }
             if (group)
                 for (uint32_t k = covered; k < m_Count; ++k)
-                    std::memset(m_Values[k].v, 0, sizeof(ArrayValue));
+                    std::memset(m_Values[k].v, 0, sizeof(InstancedValue));
             else
                 FillDefault(p, covered);
         }
         else
         {
-            const SheetArray own = FindArray(m_DrawValues.sheet, p.name, ShapeType(p));
-            FillDefault(p, own.offset >= 0 ? CopyArray(own, ShapeType(p)) : 0);
+            const SheetArray own = FindArray(m_DrawValues.sheet, p.name, InstancedSheetType(p));
+            FillDefault(p, own.offset >= 0 ? CopyArray(own, InstancedSheetType(p)) : 0);
         }
-        if (b == kCoefficientLast && !fromValues)
+        if (b == kBuiltinLastCoefficient && !fromValues)
             ReplaceOcclusionChannel();
-        WriteInstancedValues(p, m_Blocks[p.buffer], 0, m_Values[0].v, 16, m_Count);
+        WriteValues(p);
     }
 
     // The baked occlusion of the caller's channel travels in the w of the
@@ -303,7 +302,7 @@ private:
         const int32_t channel = m_DrawValues.occlusionChannel;
         if (channel < 0 || channel > 3)
             return;
-        const SheetArray occlusion = FindArray(m_DrawValues.sheet, GetInstancingBuiltin(kBuiltinOcclusion).sourceName, kShaderPropVector);
+        const SheetArray occlusion = FindArray(m_DrawValues.sheet, GetInstancingBuiltin(kBuiltinProbeOcclusion).sourceName, kShaderPropVector);
         if (occlusion.offset < 0)
             return;
         const uint32_t end = std::min<uint32_t>(m_First + m_Count, uint32_t(occlusion.count));
@@ -311,13 +310,7 @@ private:
             std::memcpy(&m_Values[k].v[3], m_DrawValues.sheet->GetValueData() + occlusion.offset + size_t(source) * 16 + size_t(channel) * 4, 4);
     }
 
-    const InstancingLayout& m_Layout;
-    uint8_t* const* m_Blocks;
-    uint32_t m_First;
-    uint32_t m_Count;
-    const ShaderPropertySheet* m_Material;
     const InstancingDrawValues& m_DrawValues;
-    dynamic_array<ArrayValue> m_Values;
 };
 }
 

@@ -13,6 +13,58 @@
 
 class ShaderPropertySheet;
 
+// The built-in per-instance values by number.
+enum InstancingBuiltinIndex : uint32_t
+{
+    kBuiltinRenderingLayer = 0,
+    kBuiltinLODFade = 1,
+    kBuiltinSpriteFlip = 2,
+    kBuiltinSpriteColor = 3,
+    kBuiltinFirstCoefficient = 4,
+    kBuiltinSecondCoefficientHalf = 7,
+    kBuiltinLastCoefficient = 10,
+    kBuiltinProbeOcclusion = 11,
+    kBuiltinFirstLightmapST = 12,
+    kBuiltinObjectToWorld = 14,
+    kBuiltinWorldToObject = 15,
+};
+
+// One instance's value of any served shape: at most a matrix.
+struct InstancedValue
+{
+    float v[16];
+};
+
+// What both fills share for one batch: the layout, the blocks, the source
+// instances and the material; values holds one value per instance of the
+// property being written.
+class InstancedFillBatch
+{
+public:
+    InstancedFillBatch(const InstancingLayout& layout, uint8_t* const* blocks, uint32_t first, uint32_t count,
+                       const ShaderPropertySheet* material);
+
+protected:
+    // Writes values[0 .. count - 1] as the property's elements.
+    void WriteValues(const InstancedProperty& property);
+
+    const InstancingLayout& m_Layout;
+    uint8_t* const* m_Blocks;
+    uint32_t m_First;
+    uint32_t m_Count;
+    const ShaderPropertySheet* m_Material;
+    dynamic_array<InstancedValue> m_Values;
+};
+
+// Where a sheet keeps a name's value (or array) in a sheet group, -1 when it
+// has none; count receives the array's element count.
+int32_t FindInstancedSheetValue(const ShaderPropertySheet* sheet, int32_t name, int32_t sheetType, int32_t* count = nullptr);
+
+// The property-sheet group of a property's shape, and the floats one value
+// of that group holds.
+int32_t InstancedSheetType(const InstancedProperty& property);
+uint32_t InstancedSheetFloats(int32_t sheetType);
+
 // Whether the fill has a case for a data type and component count: float and
 // half 1, 2, 3, 4, 6, 8, 12, 16 (float 32 for the two matrices as one
 // group), integer 1 to 4.

@@ -8,7 +8,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/InstancedDraws.h"
 #include "Runtime/GfxDevice/InstancingFill.h"
-#include "Runtime/GfxDevice/SerializedSubProgram.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -22,25 +21,6 @@
 
 namespace
 {
-enum
-{
-    kBuiltinRenderingLayer = 0,
-    kBuiltinLODFade = 1,
-    kBuiltinSpriteFlip = 2,
-    kBuiltinSpriteColor = 3,
-    kBuiltinFirstCoefficient = 4,
-    kBuiltinProbeOcclusion = 11,
-    kBuiltinFirstLightmapST = 12,
-    kBuiltinObjectToWorld = 14,
-    kBuiltinWorldToObject = 15,
-};
-
-// One instance's value: at most a matrix.
-struct InstanceValue
-{
-    float v[16];
-};
-
 // Whether the render-node fill has a rule for a built-in (or, merged, the
 // group it leads) of this data type and component count.
 bool HasBuiltinRule(uint8_t dataType, uint32_t components, uint32_t builtin, bool group)
@@ -75,18 +55,12 @@ bool HasBuiltinRule(uint8_t dataType, uint32_t components, uint32_t builtin, boo
     return false;
 }
 
-int32_t OffsetIn(const ShaderPropertySheet& sheet, int32_t name, int32_t type)
-{
-    return type == kShaderPropFloat ? sheet.FindFloatOffset(name) : type == kShaderPropVector ? sheet.FindVectorOffset(name) : sheet.FindMatrixOffset(name);
-}
-
-class RenderNodeFill
+class RenderNodeFill : public InstancedFillBatch
 {
 public:
     RenderNodeFill(const InstancingLayout& layout, uint8_t* const* blocks, uint32_t first, uint32_t count, const ShaderPropertySheet* material,
                    const InstanceSourceData& source)
-        : m_Layout(layout), m_Blocks(blocks), m_First(first), m_Count(count), m_Material(material), m_Source(source),
-          m_Values(count, kMemTempJobAlloc)
+        : InstancedFillBatch(layout, blocks, first, count, material), m_Source(source)
     {
     }
 
@@ -131,17 +105,13 @@ private:
                 fill.WriteBuiltin(fill.m_Layout.properties[first + m]);
     }
 
-    void WriteValues(const InstancedProperty& p)
-    {
-        WriteInstancedValues(p, m_Blocks[p.buffer], 0, m_Values[0].v, 16, m_Count);
-    }
 
     void WriteBuiltin(const InstancedProperty& p)
     {
         for (uint32_t k = 0; k < m_Count; ++k)
         {
             float* out = m_Values[k].v;
-            std::memset(out, 0, sizeof(InstanceValue));
+            std::memset(out, 0, sizeof(InstancedValue));
             const RenderNode& node = Node(k);
             const uint32_t b = p.builtin;
             if (b == kBuiltinRenderingLayer)
@@ -185,8 +155,8 @@ private:
     // same hash) share the lookup.
     void WriteProperty(const InstancedProperty& p)
     {
-        const int32_t type = p.Shape() == kInstancedScalar ? kShaderPropFloat : p.Shape() == kInstancedVector ? kShaderPropVector : kShaderPropMatrix;
-        const uint32_t floats = std::min<uint32_t>(p.components, type == kShaderPropFloat ? 1u : type == kShaderPropVector ? 4u : 16u);
+        const int32_t type = InstancedSheetType(p);
+        const uint32_t floats = std::min<uint32_t>(p.components, InstancedSheetFloats(type));
         uint32_t k = 0;
         while (k < m_Count)
         {
@@ -196,12 +166,12 @@ private:
             for (uint32_t next = 0; end < m_Count; ++end)
                 if ((BlockOf(end, &next) != nullptr) != (block != nullptr) || next != hash)
                     break;
-            const int32_t own = block != nullptr ? OffsetIn(*block, p.name, type) : -1;
-            const int32_t fallback = own < 0 && m_Material != nullptr ? OffsetIn(*m_Material, p.name, type) : -1;
+            const int32_t own = FindInstancedSheetValue(block, p.name, type);
+            const int32_t fallback = own < 0 ? FindInstancedSheetValue(m_Material, p.name, type) : -1;
             for (uint32_t j = k; j < end; ++j)
             {
                 float* out = m_Values[j].v;
-                std::memset(out, 0, sizeof(InstanceValue));
+                std::memset(out, 0, sizeof(InstancedValue));
                 if (own >= 0)
                     std::memcpy(out, BlockOf(j)->GetValueData() + own, floats * 4);
                 else if (fallback >= 0)
@@ -212,13 +182,7 @@ private:
         WriteValues(p);
     }
 
-    const InstancingLayout& m_Layout;
-    uint8_t* const* m_Blocks;
-    uint32_t m_First;
-    uint32_t m_Count;
-    const ShaderPropertySheet* m_Material;
     const InstanceSourceData& m_Source;
-    dynamic_array<InstanceValue> m_Values;
 };
 
 // What one batch's fill job reads: its own copies, and a reference to the
@@ -409,20 +373,12 @@ bool DrawInstancedMesh(const InstancingLayout& layout, const ShaderPropertySheet
     device.SetFlipWinding(false);
     MeshRenderData data;
     data.Init(mesh, nullptr);
-    const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
-    MeshDrawRange range;
     InstancedMeshDraw draw{&values, MeshDrawBuffers(), GfxDrawRange()};
-    if (!GetSubMeshDrawRange(range, draw.buffers, tessellation, data, channels, subMesh, 0))
+    if (!PrepareSubMeshDraw(device, data, channels, subMesh, draw.buffers, draw.range))
     {
         data.Release();
         return false;
     }
-    draw.range.topology = range.topology;
-    draw.range.firstIndexByte = range.firstByte;
-    draw.range.indexCount = range.indexCount;
-    draw.range.baseVertex = range.baseVertex;
-    draw.range.firstVertex = range.firstVertex;
-    draw.range.vertexCount = range.vertexCount;
 
     const int32_t matrices = sheet != nullptr ? sheet->FindPropertyOfType(GetInstancingBuiltin(kBuiltinObjectToWorld).arrayName, kShaderPropMatrix) : -1;
     const uint32_t count = matrices >= 0 ? uint32_t(std::max(ShaderPropertySheet::DescCount(sheet->GetDescriptor(matrices)), 1)) : 0u;

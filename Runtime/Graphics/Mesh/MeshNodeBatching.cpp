@@ -414,23 +414,14 @@ bool PrepareInstancedMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, 
     const MeshRenderData* data = static_cast<const MeshRenderData*>(queue.GetNodes()[nodeIndex].perTypeData);
     if (data == nullptr)
         return false;
-    GfxDevice& device = GetGfxDevice();
-    const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
-    MeshDrawRange range;
     MeshDrawBuffers buffers;
-    if (!GetSubMeshDrawRange(range, buffers, tessellation, *data, uint32_t(channels), subMesh, 0))
+    if (!PrepareSubMeshDraw(GetGfxDevice(), *data, uint32_t(channels), subMesh, buffers, out.range))
         return false;
     out.indexBuffer = buffers.indexBuffer;
     out.streamCount = int32_t(std::min<uint32_t>(buffers.streamCount, 4));
     for (int32_t s = 0; s < out.streamCount; ++s)
         out.streams[s] = buffers.streams[s];
     out.declaration = buffers.vertexDeclaration;
-    out.range.topology = range.topology;
-    out.range.firstIndexByte = range.firstByte;
-    out.range.indexCount = range.indexCount;
-    out.range.baseVertex = range.baseVertex;
-    out.range.firstVertex = range.firstVertex;
-    out.range.vertexCount = range.vertexCount;
     return true;
 }
 }
