@@ -402,6 +402,19 @@ bool DrawInstancedMesh(const InstancingLayout& layout, const ShaderPropertySheet
                                          std::max(ShaderPropertySheet::DescCount(desc), 1));
             }
         }
+        // Textures keep their id and dimension; buffers travel as integers.
+        for (int32_t i = sheet->GetTypeStart(kShaderPropTexture), end = i + sheet->GetTypeCount(kShaderPropTexture); i < end; ++i)
+        {
+            SheetTextureValue texture;
+            std::memcpy(&texture, sheet->GetValueData() + ShaderPropertySheet::DescOffset(sheet->GetDescriptor(i)), sizeof(texture));
+            perDraw.SetTextureWithDimension(sheet->GetName(i), texture.textureId, texture.dimension, texture.usageValue);
+        }
+        for (int32_t i = sheet->GetTypeStart(kShaderPropBuffer), end = i + sheet->GetTypeCount(kShaderPropBuffer); i < end; ++i)
+        {
+            int32_t value = 0;
+            std::memcpy(&value, sheet->GetValueData() + ShaderPropertySheet::DescOffset(sheet->GetDescriptor(i)), sizeof(value));
+            perDraw.SetInt(sheet->GetName(i), value, 0);
+        }
         device.SetShaderPropertySheet(&perDraw);
         DrawInstancedBatches(layout, count, ScheduleArrayFill, DrawArrayBatch, &draw);
     }

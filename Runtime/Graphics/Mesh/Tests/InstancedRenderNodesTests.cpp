@@ -27,6 +27,8 @@ class InstancingDevice : public GeometryTestDevice
 public:
     std::vector<std::vector<uint8_t>> uploads;
     std::vector<float> baseInstanceIds;
+    // The texture id the last sheet gave "_MainTex" (-1: none).
+    int32_t textureId = -1;
 
     void EndConstantBufferWrites(JobFence* fence, void* const* blocks, const uint32_t* ids, const int32_t* sizes, int32_t count) override
     {
@@ -40,6 +42,13 @@ public:
     {
         const int32_t index = sheet != nullptr ? sheet->FindFloatIndex(GetBaseInstanceIdName()) : -1;
         baseInstanceIds.push_back(index >= 0 ? sheet->GetFloat(index) : -1.0f);
+        int32_t mainTex = -1;
+        FastPropertyName::Init(mainTex, "_MainTex");
+        const int32_t texture = sheet != nullptr ? sheet->FindTextureIndex(mainTex) : -1;
+        SheetTextureValue value{};
+        if (texture >= 0)
+            std::memcpy(&value, sheet->GetValueData() + ShaderPropertySheet::DescOffset(sheet->GetDescriptor(texture)), sizeof(value));
+        textureId = texture >= 0 ? value.textureId : -1;
     }
 };
 
@@ -225,8 +234,12 @@ TEST_F(InstancedRenderNodesTest, AMeshIsDrawnOncePerBatchOfTheCallersMatrices)
     EXPECT_TRUE(scoped.device.uploads.empty());
 
     arrays->SetArrayProperty(GetInstancingBuiltin(14).arrayName, kShaderPropMatrix, matrices.data(), 300);
+    int32_t mainTex = -1;
+    FastPropertyName::Init(mainTex, "_MainTex");
+    arrays->SetTextureWithDimension(mainTex, 42, 2, 0);
     values.sheet = arrays;
     EXPECT_TRUE(DrawInstancedMesh(layout, arrays, values, *mesh, 1, 0));
+    EXPECT_EQ(scoped.device.textureId, 42) << "the draw's sheet carries the caller's textures";
     ASSERT_EQ(scoped.device.draws.size(), 2u);
     EXPECT_EQ(scoped.device.draws[0].ranges[0].instanceCount, 250u);
     EXPECT_EQ(scoped.device.draws[1].ranges[0].instanceCount, 50u);
