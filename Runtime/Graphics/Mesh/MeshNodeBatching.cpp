@@ -234,7 +234,9 @@ struct BatchJob
 struct BatchJobSet
 {
     dynamic_array<BatchJob> jobs{kMemTempJobAlloc};
-    dynamic_array<GfxDynamicGeometrySubJob> parts{kMemTempJobAlloc};
+    // Where each job writes: the caller's, which outlives the jobs (the draw
+    // waits for them).
+    const GfxDynamicGeometrySubJob* parts = nullptr;
     // One reference per mesh for as long as the jobs read it.
     dynamic_array<MeshGeometryData*> retained{kMemTempJobAlloc};
 };
@@ -321,6 +323,7 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
     const uint32_t budget = JobVertexBudget();
 
     BatchJobSet* set = new BatchJobSet();
+    dynamic_array<GfxDynamicGeometrySubJob> parts(kMemTempAlloc);
     uint32_t vertices = 0;
     uint32_t indices = 0;
     int32_t previousLast = -1;
@@ -330,18 +333,18 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
         const SubMesh& sm = *item.subMesh;
         const uint32_t written = BatchedIndexCount(topology, sm.indexCount, vertices != 0);
         if (set->jobs.empty() || set->jobs.back().nodeCount == kDynamicBatchJobMaxNodes ||
-            set->parts.back().vertexCount >= budget)
+            parts.back().vertexCount >= budget)
         {
             set->jobs.emplace_back();
             set->jobs.back().topology = topology;
             set->jobs.back().firstVertex = vertices;
             set->jobs.back().vertexStride = layout.stride;
-            set->parts.emplace_back();
-            set->parts.back().vertexStride = layout.stride;
-            set->parts.back().indexSize = 2;
+            parts.emplace_back();
+            parts.back().vertexStride = layout.stride;
+            parts.back().indexSize = 2;
         }
         BatchJob& job = set->jobs.back();
-        GfxDynamicGeometrySubJob& part = set->parts.back();
+        GfxDynamicGeometrySubJob& part = parts.back();
         BatchSource source;
         GetBatchSource(item, source);
         MeshGeometryData* geometry = item.data->geometry;
@@ -377,8 +380,9 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
     jobs.jobFunction = RunBatchJob;
     jobs.combineFunction = FinishBatchJobs;
     jobs.userData = set;
-    jobs.subJobs = set->parts.data();
-    jobs.subJobCount = uint32_t(set->parts.size());
+    set->parts = parts.data();
+    jobs.subJobs = parts.data();
+    jobs.subJobCount = uint32_t(parts.size());
     const double start = GetTimeSinceStartup();
     const uint32_t meshes = uint32_t(count);
     // Jobs are scheduled from the main thread; elsewhere the batch is
@@ -387,6 +391,14 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
         device.ScheduleDynamicGeometryJobs(&jobs);
     else
         GetGeometryJobTable().ScheduleForEachJobs(device, jobs, false);
+    // The table maps the chunk before the jobs start; without it they write
+    // nothing and there is nothing to draw.
+    if (parts[0].vertexData == nullptr || parts[0].indexData == nullptr)
+    {
+        int32_t fence = jobs.jobId;
+        device.SyncGeometryJob(&fence);
+        return;
+    }
 
     GfxDrawRange range;
     range.topology = topology == kMeshTopologyQuads ? int32_t(kPrimitiveTriangles) : topology;

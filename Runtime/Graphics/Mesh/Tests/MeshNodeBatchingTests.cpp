@@ -195,6 +195,18 @@ TEST_F(MeshNodeBatchingTest, AStripJoinsTheStripOfTheJobBefore)
     EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatchedMeshes, 66);
 }
 
+TEST_F(MeshNodeBatchingTest, ABatchWhoseChunkCannotBeMappedDrawsNothing)
+{
+    Mesh* mesh = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangles));
+    AddNodes({mesh, mesh});
+    const GeometryBufferRef shared = AcquireDynamicGeometryChunk(scoped.device, kGeometryBufferVertex, 1, 4);
+    scoped.device.refuseToMap = ResolveGeometryBufferRef(shared).buffer;
+    Draw(kPositionNormalColor);
+    scoped.device.refuseToMap = nullptr;
+    EXPECT_TRUE(scoped.device.draws.empty());
+    EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatches, 0);
+}
+
 TEST_F(MeshNodeBatchingTest, StaticBatchNeighboursDrawTheirContiguousRangesAsOne)
 {
     Mesh* combined = Keep(MeshOf(6, {0, 1, 2}, kMeshTopologyTriangles));
