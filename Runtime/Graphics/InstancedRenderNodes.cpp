@@ -193,6 +193,9 @@ struct FillJob
     dynamic_array<uint8_t*> blocks{kMemTempJobAlloc};
     uint32_t count = 0;
     InstanceSourceData source;
+    // The batch's units: the caller's records may be reused before a
+    // deferred upload runs the job.
+    dynamic_array<BatchRecord> units{kMemTempJobAlloc};
     const SharedMaterialData* material = nullptr;
 };
 
@@ -337,7 +340,9 @@ void DrawInstancedRenderNodes(const InstancingLayout& layout, const RenderNodeQu
                 job->blocks.push_back(static_cast<uint8_t*>(block));
             job->count = batch;
             job->source = source;
-            job->source.units = units + size_t(run.firstInstance) * source.unitsPerInstance;
+            const BatchRecord* window = units + size_t(run.firstInstance) * source.unitsPerInstance;
+            job->units.assign(window, window + size_t(batch) * source.unitsPerInstance);
+            job->source.units = job->units.data();
             job->material = layout.sharedMaterial;
             if (job->material != nullptr)
                 const_cast<SharedMaterialData*>(job->material)->AddRef();
