@@ -124,8 +124,10 @@ void BM_PlainTransformAndCopy(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kNodes);
 }
 
-BENCHMARK(BM_MeshNodeRunDynamicBatching)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainTransformAndCopy)->Unit(benchmark::kMicrosecond);
+// Batches are written by geometry jobs on the worker threads: wall time is
+// what a frame pays.
+BENCHMARK(BM_MeshNodeRunDynamicBatching)->Unit(benchmark::kMicrosecond)->UseRealTime();
+BENCHMARK(BM_PlainTransformAndCopy)->Unit(benchmark::kMicrosecond)->UseRealTime();
 }
 
 int main(int argc, char** argv)

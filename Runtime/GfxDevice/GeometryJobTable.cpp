@@ -59,6 +59,24 @@ uint32_t RoundUpTo(uint32_t value, uint32_t multiple)
 {
     return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
 }
+
+// Where a for-each job writes one area of bytes; mapped names the buffer
+// whose write the table ends (null when there is none to end).
+uint8_t* MapForEachArea(GfxDevice& device, const GeometryBufferRef& ref, uint32_t bytes, GfxBuffer*& mapped)
+{
+    mapped = nullptr;
+    if (bytes == 0)
+        return nullptr;
+    if (ref.mapped != nullptr)
+        return static_cast<uint8_t*>(ref.mapped);
+    const GeometryBufferRef buffer = ResolveGeometryBufferRef(ref);
+    if (buffer.buffer == nullptr)
+        return nullptr;
+    uint8_t* area = static_cast<uint8_t*>(device.BeginBufferWrite(buffer.buffer, uint32_t(GetGeometryBufferRefOffset(ref)), bytes));
+    if (area != nullptr)
+        mapped = buffer.buffer;
+    return area;
+}
 }
 
 GeometryJobTable::GeometryJobTable() : m_Entries(kMemGfxDevice), m_Remap(kMemGfxDevice)
@@ -247,12 +265,10 @@ void GeometryJobTable::ScheduleForEachJobs(GfxDevice& device, const GfxDynamicGe
         part.indexOffset = RoundUpTo(indexTotal, part.indexSize);
         indexTotal = part.indexOffset + part.indexCount * part.indexSize;
     }
-    uint8_t* vertices = jobs.vertexBuffer != nullptr && vertexTotal != 0
-                            ? static_cast<uint8_t*>(device.BeginBufferWrite(jobs.vertexBuffer, 0, vertexTotal))
-                            : nullptr;
-    uint8_t* indices = jobs.indexBuffer != nullptr && indexTotal != 0
-                           ? static_cast<uint8_t*>(device.BeginBufferWrite(jobs.indexBuffer, 0, indexTotal))
-                           : nullptr;
+    GfxBuffer* vertexBuffer = nullptr;
+    GfxBuffer* indexBuffer = nullptr;
+    uint8_t* vertices = MapForEachArea(device, jobs.vertexBuffer, vertexTotal, vertexBuffer);
+    uint8_t* indices = MapForEachArea(device, jobs.indexBuffer, indexTotal, indexBuffer);
     for (uint32_t i = 0; i < jobs.subJobCount; ++i)
     {
         GfxDynamicGeometrySubJob& part = jobs.subJobs[i];
@@ -265,9 +281,9 @@ void GeometryJobTable::ScheduleForEachJobs(GfxDevice& device, const GfxDynamicGe
     GeometryJobEntry local;
     GeometryJobEntry& entry = asynchronous ? m_Entries[id] : local;
     entry.kind = 0;
-    entry.bufferA = vertices != nullptr ? jobs.vertexBuffer : nullptr;
+    entry.bufferA = vertexBuffer;
     entry.bytesA = vertexTotal;
-    entry.bufferB = indices != nullptr ? jobs.indexBuffer : nullptr;
+    entry.bufferB = indexBuffer;
     entry.bytesB = indexTotal;
     if (asynchronous)
     {

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cstdint>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Threads/Mutex.h"
@@ -64,7 +65,10 @@ typedef void GfxDynamicGeometryCombineFunc(void* userData);
 // Receives the fence of the scheduled work (empty when it ran at once).
 typedef void GfxGeometryAfterScheduleFunc(void* userData, const JobFence& fence);
 
-// A for-each job: one id for an array of sub-jobs sharing two buffers.
+// A for-each job: one id for an array of sub-jobs sharing two buffers. A
+// buffer with a write pointer of its own (mapped) is written there; a chunk
+// of the shared dynamic geometry from the chunk's start; any other buffer
+// from its start.
 struct GfxDynamicGeometryJobs
 {
     int32_t jobId = 0;
@@ -74,8 +78,8 @@ struct GfxDynamicGeometryJobs
     void* userData = nullptr;
     GfxDynamicGeometrySubJob* subJobs = nullptr;
     uint32_t subJobCount = 0;
-    GfxBuffer* vertexBuffer = nullptr;
-    GfxBuffer* indexBuffer = nullptr;
+    GeometryBufferRef vertexBuffer;
+    GeometryBufferRef indexBuffer;
 };
 
 struct GeometryJobEntry

@@ -16,6 +16,7 @@
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
 #include "Runtime/Geometry/Intersection.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
@@ -178,6 +179,11 @@ public:
     void ReleaseSharedBuffers();
     ImmediateModeRecorder& GetImmediateModeRecorder();
     const GfxDynamicBatchState& GetDynamicBatchState() const { return m_DynamicBatch; }
+    size_t GetPendingGeometryJobFenceCount() const { return m_GeometryJobFences.size(); }
+    // One dynamic batch drawn: its meshes, the time since it started (in
+    // seconds since start-up), its primitives counted from the indices
+    // written, and its vertices.
+    void AddDynamicBatchStats(uint64_t meshes, double startTime, int32_t topology, uint64_t indices, uint64_t vertices);
 
     // Resources. An owned id is freed when the device is destroyed.
     TextureID AllocateOwnedTextureID();
@@ -221,6 +227,7 @@ private:
     // copy and the stored back-buffer records.
     void ReleaseDeviceResources();
     void CreateDefaultStream(int32_t kind, uint32_t vertices);
+    void KeepGeometryJobFence(int32_t jobId);
 
     SinglePassStereoSupport m_Stereo;
     MemLabelId m_MemLabel;
@@ -251,6 +258,9 @@ private:
     GfxBuffer* m_QuadIndices32 = nullptr;
     uint32_t m_QuadCapacity32 = 0;
     GfxDynamicBatchState m_DynamicBatch;
+    // The fences of the geometry jobs this device scheduled, waited for at
+    // the end of the geometry-job frame.
+    dynamic_array<JobFence> m_GeometryJobFences{kMemGfxDevice};
     GfxComputeKernels* m_SkinningKernels = nullptr;
     GfxComputeKernels* m_BlendShapeKernels = nullptr;
     int32_t m_SkinningNames[5] = {-1, -1, -1, -1, -1};

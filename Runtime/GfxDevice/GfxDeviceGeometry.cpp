@@ -368,6 +368,16 @@ uint32_t CountBatchPrimitives(int32_t topology, uint64_t n)
     }
 }
 
+void GfxDevice::AddDynamicBatchStats(uint64_t meshes, double startTime, int32_t topology, uint64_t indices, uint64_t vertices)
+{
+    FrameStats& stats = MutableFrameStats();
+    stats.dynamicBatches += 1;
+    stats.dynamicBatchedMeshes += int32_t(meshes);
+    stats.dynamicBatchingTicks += uint64_t((GetTimeSinceStartup() - startTime) * 1e9);
+    stats.dynamicBatchedPrimitives += CountBatchPrimitives(topology, indices);
+    stats.dynamicBatchedVertices += vertices;
+}
+
 void GfxDevice::EndDynamicBatching(const GfxDynamicBatchEnd* end)
 {
     GfxDynamicBatchState& batch = m_DynamicBatch;
@@ -377,12 +387,7 @@ void GfxDevice::EndDynamicBatching(const GfxDynamicBatchEnd* end)
     vbo.ReleaseChunk(uint32_t(batch.verticesWritten), uint32_t(batch.indicesWritten));
     SetWorldMatrixAndType(Matrix4x4f::identity, end != nullptr ? end->transformType : 0);
     vbo.DrawChunk(batch.declaration);
-    FrameStats& stats = MutableFrameStats();
-    stats.dynamicBatches += 1;
-    stats.dynamicBatchedMeshes += int32_t(batch.meshes);
-    stats.dynamicBatchingTicks += uint64_t((GetTimeSinceStartup() - batch.startTicks) * 1e9);
-    stats.dynamicBatchedPrimitives += CountBatchPrimitives(batch.topology, batch.indicesWritten);
-    stats.dynamicBatchedVertices += batch.verticesWritten;
+    AddDynamicBatchStats(batch.meshes, batch.startTicks, batch.topology, batch.indicesWritten, batch.verticesWritten);
     batch.active = 0;
     batch.indexWrite = nullptr;
     batch.vertexWrite = nullptr;
@@ -395,6 +400,22 @@ void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc* jobFunction, GfxGeometr
     if (!CurrentThread::IsMainThread())
         return;
     GetGeometryJobTable().ScheduleBufferJobs(*this, jobFunction, jobData, count, AsynchronousGeometryJobs());
+    for (int32_t i = 0; i < count; ++i)
+        KeepGeometryJobFence(jobData[i].jobId);
+}
+
+void GfxDevice::KeepGeometryJobFence(int32_t jobId)
+{
+    const GeometryJobEntry entry = GetGeometryJobTable().GetEntry(jobId);
+    if (entry.active != 0 && !entry.fence.IsEmpty())
+        m_GeometryJobFences.push_back(entry.fence);
+}
+
+void GfxDevice::EndGeometryJobFrame()
+{
+    for (size_t i = m_GeometryJobFences.size(); i-- > 0;)
+        SyncFence(m_GeometryJobFences[i]);
+    m_GeometryJobFences.clear();
 }
 
 void GfxDevice::ScheduleDynamicGeometryJobs(const GfxDynamicGeometryJobs* jobs)
@@ -402,6 +423,7 @@ void GfxDevice::ScheduleDynamicGeometryJobs(const GfxDynamicGeometryJobs* jobs)
     if (jobs == nullptr || !CurrentThread::IsMainThread())
         return;
     GetGeometryJobTable().ScheduleForEachJobs(*this, *jobs, AsynchronousGeometryJobs());
+    KeepGeometryJobFence(jobs->jobId);
 }
 
 void GfxDevice::SyncGeometryJob(int32_t* fence)
@@ -439,7 +461,7 @@ void GfxDevice::DrawBuffersWithGeometryJob(const GfxGeometryJobDraw* draw)
     const uint64_t indexOffset = GetGeometryBufferRefOffset(draw->indexBuffer);
     if (vertexOffset == 0 && indexOffset == 0)
     {
-        DrawBuffers(indexBuffer, draw->indexSize, streams, streamCount, draw->ranges, draw->rangeCount, draw->declaration);
+        DrawBuffers(indexBuffer, draw->topology, streams, streamCount, draw->ranges, draw->rangeCount, draw->declaration);
         return;
     }
     // The ranges count from the start of the shared buffers' chunks.
@@ -453,7 +475,7 @@ void GfxDevice::DrawBuffersWithGeometryJob(const GfxGeometryJobDraw* draw)
             r.firstVertex += vertexShift;
         r.firstIndexByte += uint32_t(indexOffset);
     }
-    DrawBuffers(indexBuffer, draw->indexSize, streams, streamCount, ranges.data(), draw->rangeCount, draw->declaration);
+    DrawBuffers(indexBuffer, draw->topology, streams, streamCount, ranges.data(), draw->rangeCount, draw->declaration);
 }
 
 void GfxDevice::CompleteAllGeometryJobs()

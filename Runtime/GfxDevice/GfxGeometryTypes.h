@@ -18,8 +18,7 @@ struct GfxGeometryJobDraw
     uint32_t stride = 0;
     // Without an index buffer the ranges draw vertices.
     GeometryBufferRef indexBuffer;
-    // 2 or 4 bytes.
-    int32_t indexSize = 2;
+    // What DrawBuffers receives as its topology.
     int32_t topology = 0;
     // The geometry job's id, waited for before the draw.
     int32_t jobFence = -1;

@@ -2,6 +2,10 @@
 
 #include <algorithm>
 
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/InstancingFill.h"
+#include "Runtime/Shaders/Material.h"
+
 void CutInstanceRuns(const InstanceRunKey* keys, int32_t count, uint32_t maxInstances, dynamic_array<InstanceRun>& runs)
 {
     runs.clear();
@@ -49,4 +53,79 @@ uint32_t SizeInstancingBatch(const InstancingLayout& layout, uint32_t n, uint32_
         keys[i] = (size << 32) | (keys[i] & 0xFFFFFFFFu);
     }
     return c;
+}
+
+InstancingBatchBuffers::InstancingBatchBuffers(const InstancingLayout& layout)
+{
+    const size_t n = layout.bufferKeys.size();
+    keys.resize_initialized(n, 0);
+    used.resize_initialized(n, 0);
+    sizes.resize_initialized(n, 0);
+    blocks.resize_initialized(n, nullptr);
+    for (size_t b = 0; b < n; ++b)
+        ids.push_back(uint32_t(layout.bufferKeys[b] & 0xFFFFFFFFu));
+}
+
+void AllocateInstancingBuffers(const InstancingLayout& layout, GfxDevice& device, InstancingBatchBuffers& buffers, uint32_t n)
+{
+    const uint32_t sizedFor = SizeInstancingBatch(layout, n, GetInstancingCapsFlags(), buffers.keys.data(), buffers.used.data());
+    const int32_t count = int32_t(buffers.ids.size());
+    if (layout.flexibleArraySize)
+    {
+        for (int32_t b = 0; b < count; ++b)
+            buffers.sizes[b] = int32_t(buffers.keys[b] >> 32);
+        device.ResizeConstantBuffers(buffers.ids.data(), buffers.sizes.data(), count, sizedFor);
+    }
+    device.BeginConstantBufferWrites(buffers.blocks.data(), buffers.used.data(), count);
+}
+
+void UploadInstancingBuffers(GfxDevice& device, InstancingBatchBuffers& buffers, JobFence& fence)
+{
+    device.EndConstantBufferWrites(&fence, buffers.blocks.data(), buffers.ids.data(), buffers.used.data(), int32_t(buffers.ids.size()));
+}
+
+void RestoreInstancingBufferSizes(const InstancingLayout& layout, GfxDevice& device, InstancingBatchBuffers& buffers)
+{
+    if (!layout.flexibleArraySize)
+        return;
+    for (size_t b = 0; b < buffers.ids.size(); ++b)
+        buffers.sizes[b] = int32_t(layout.bufferKeys[b] >> 32);
+    device.ResizeConstantBuffers(buffers.ids.data(), buffers.sizes.data(), int32_t(buffers.ids.size()), 0);
+}
+
+void DrawInstancedBatches(const InstancingLayout& layout, uint32_t count, InstancedFillScheduleFunc* scheduleFill,
+                          InstancedBatchDrawFunc* drawBatch, void* userData)
+{
+    GfxDevice& device = GetGfxDevice();
+    device.SetFlipWinding(false);
+    if (layout.maxInstances == 0)
+        return;
+    InstancingBatchBuffers buffers(layout);
+    for (uint32_t sum = 0; sum < count; sum += layout.maxInstances)
+    {
+        const uint32_t batch = std::min(count - sum, layout.maxInstances);
+        AllocateInstancingBuffers(layout, device, buffers, batch);
+        JobFence fence;
+        scheduleFill(sum, batch, fence, reinterpret_cast<uint8_t* const*>(buffers.blocks.data()), layout, userData);
+        UploadInstancingBuffers(device, buffers, fence);
+        drawBatch(sum, batch, device, userData);
+    }
+    RestoreInstancingBufferSizes(layout, device, buffers);
+}
+
+bool FillInstancingBuffersWithDefaults(const InstancingLayout& layout)
+{
+    if (!layout.flexibleArraySize)
+        return false;
+    GfxDevice& device = GetGfxDevice();
+    InstancingBatchBuffers buffers(layout);
+    AllocateInstancingBuffers(layout, device, buffers, layout.maxInstances);
+    InstancingDrawValues defaults;
+    // No coefficients given: their groups are not written as blocks.
+    defaults.groupExclusionMask |= 0x10u | 0x80u;
+    FillInstancesFromArrays(layout, reinterpret_cast<uint8_t* const*>(buffers.blocks.data()), 0, 1,
+                            layout.sharedMaterial != nullptr ? &layout.sharedMaterial->properties : nullptr, defaults);
+    JobFence none;
+    UploadInstancingBuffers(device, buffers, none);
+    return true;
 }

@@ -1,10 +1,12 @@
 #include "Runtime/Graphics/RenderNode.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Allocator/PageAllocator.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -249,6 +251,32 @@ void DisableRenderNodeProbes(RenderNode& node)
     node.rendererData.flags &= ~(kRendererReflectionProbeMask | kRendererLightProbeMask);
     node.lightProbeProxyVolumeIndex = -1;
     node.anchorIndex0 = -1;
+}
+
+const ShaderPropertySheet* GetRenderNodePropertySheet(const RenderNode& node, uint32_t materialIndex, uint32_t* layoutHash)
+{
+    const ShaderPropertySheet* sheet = nullptr;
+    uint32_t hash = 0;
+    if (node.customProperties != nullptr && (node.customPropertiesWord & 1u) == 0)
+    {
+        sheet = static_cast<const ShaderPropertySheet*>(node.customProperties);
+        hash = node.customPropertiesLayoutHash;
+    }
+    else if (node.customProperties != nullptr && materialIndex < uint32_t(std::max(node.materialCount, 0)))
+    {
+        const RenderNodeCustomProperties& entry = static_cast<const RenderNodeCustomProperties*>(node.customProperties)[materialIndex];
+        sheet = entry.sheet;
+        hash = entry.layoutHash;
+    }
+    if (layoutHash != nullptr)
+        *layoutHash = sheet != nullptr ? hash : 0;
+    return sheet;
+}
+
+void ApplyRenderNodePropertySheet(GfxDevice& device, const RenderNode& node, uint32_t materialIndex)
+{
+    if (const ShaderPropertySheet* sheet = GetRenderNodePropertySheet(node, materialIndex))
+        device.SetExtraShaderProperties(sheet);
 }
 
 void ReleaseRenderNode(RenderNode& node)

@@ -18,6 +18,7 @@ class LinearPageAllocator;
 class ShaderPropertySheet;
 class SharedMaterialData;
 struct RenderNode;
+class GfxDevice;
 class Transform;
 
 typedef int32_t InstanceID;
@@ -98,7 +99,7 @@ struct RendererData
     uint32_t renderingLayerMask;
     int32_t rendererPriority;
 
-    explicit RendererData(uint32_t type) : flags(0) { InitRendererLightingData(*this, type); }
+    explicit RendererData(uint32_t type) : transformType(0), flags(0) { InitRendererLightingData(*this, type); }
 
     uint32_t GetType() const { return flags & kRendererTypeMask; }
     uint32_t GetLightProbeUsage() const { return (flags & kRendererLightProbeMask) >> kRendererLightProbeShift; }
@@ -299,6 +300,11 @@ void* AllocateRenderNodeScratch(const RenderNodeArgs& args, size_t size);
 void* AllocateRenderNodeScratch(RenderNodeScratch& scratch, size_t size);
 
 void FillRenderNodeMaterials(ShaderPropertySheet* const* sheets, int32_t count, RenderNodeScratch& scratch, RenderNode& node);
+// The node's own property sheet for a material index (null when it has
+// none); layoutHash, when given, receives the sheet's layout hash.
+const ShaderPropertySheet* GetRenderNodePropertySheet(const RenderNode& node, uint32_t materialIndex, uint32_t* layoutHash = nullptr);
+// Passes that sheet, when there is one, to the device.
+void ApplyRenderNodePropertySheet(GfxDevice& device, const RenderNode& node, uint32_t materialIndex);
 // The loading form (main thread) resolves and rebuilds; the other takes the
 // shared data only when it is current.
 void FillRenderNodeMaterialList(const BaseRenderer& renderer, RenderNodeScratch& scratch, RenderNode& node,

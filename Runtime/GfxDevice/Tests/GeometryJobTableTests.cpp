@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
@@ -151,8 +153,8 @@ TEST_F(GeometryJobTableTest, ForEachPartsLieBackToBackEachOnAWholeElement)
         jobs.userData = &record;
         jobs.subJobs = parts;
         jobs.subJobCount = 3;
-        jobs.vertexBuffer = NewBuffer(device, 128);
-        jobs.indexBuffer = NewBuffer(device, 128);
+        jobs.vertexBuffer.buffer = NewBuffer(device, 128);
+        jobs.indexBuffer.buffer = NewBuffer(device, 128);
         device.finishes.clear();
         table.ScheduleForEachJobs(device, jobs, asynchronous);
         table.SyncJob(device, jobs.jobId);
@@ -161,7 +163,7 @@ TEST_F(GeometryJobTableTest, ForEachPartsLieBackToBackEachOnAWholeElement)
         EXPECT_EQ(parts[2].vertexOffset, 48u);
         EXPECT_EQ(parts[2].indexOffset, 8u) << "6 bytes of 16-bit indices, then 32-bit ones";
         EXPECT_EQ(parts[1].indexData, nullptr) << "a part without indices gets none";
-        EXPECT_EQ(parts[1].vertexData, GeometryTestDevice::Of(jobs.vertexBuffer).bytes.data() + 24);
+        EXPECT_EQ(parts[1].vertexData, GeometryTestDevice::Of(jobs.vertexBuffer.buffer).bytes.data() + 24);
         EXPECT_EQ(record.parts.load(), 3);
         EXPECT_EQ(record.combined.load(), 1);
         EXPECT_EQ(record.afterSchedule, 1);
@@ -183,6 +185,62 @@ TEST_F(GeometryJobTableTest, ForEachPartsLieBackToBackEachOnAWholeElement)
     jobs.subJobCount = 2;
     table.ScheduleForEachJobs(device, jobs, false);
     EXPECT_EQ(two[1].vertexOffset, 32u);
+}
+
+TEST_F(GeometryJobTableTest, ForEachPartsWriteIntoTheirChunkOfTheSharedGeometry)
+{
+    // A chunk taken after another starts past it; the parts are written
+    // there and the write ended on the shared buffer.
+    AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, 10, 12);
+    GfxDynamicGeometryJobs jobs;
+    jobs.vertexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, 2, 12);
+    const uint64_t start = GetGeometryBufferRefOffset(jobs.vertexBuffer);
+    ASSERT_EQ(start, 120u);
+    GfxDynamicGeometrySubJob part;
+    part.vertexCount = 2;
+    part.vertexStride = 12;
+    jobs.jobId = table.AllocateJobId(false);
+    jobs.jobFunction = [](void*, uint32_t) {};
+    jobs.subJobs = &part;
+    jobs.subJobCount = 1;
+    device.finishes.clear();
+    table.ScheduleForEachJobs(device, jobs, false);
+    GfxBuffer* shared = ResolveGeometryBufferRef(jobs.vertexBuffer).buffer;
+    EXPECT_EQ(part.vertexData, GeometryTestDevice::Of(shared).bytes.data() + start);
+    ASSERT_EQ(device.finishes.size(), 1u);
+    EXPECT_EQ(device.finishes[0].buffer, shared);
+    EXPECT_EQ(device.finishes[0].bytes, 24u);
+
+    // A buffer with its own write pointer is written there and not mapped.
+    uint8_t own[24];
+    jobs.vertexBuffer = GeometryBufferRef();
+    jobs.vertexBuffer.mapped = own;
+    device.finishes.clear();
+    table.ScheduleForEachJobs(device, jobs, false);
+    EXPECT_EQ(part.vertexData, own);
+    EXPECT_TRUE(device.finishes.empty());
+}
+
+std::atomic<bool> s_SlowJobDone{false};
+void SlowJob(GfxGeometryJobData*, uint32_t)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    s_SlowJobDone = true;
+}
+
+TEST_F(GeometryJobTableTest, TheEndOfTheGeometryJobFrameWaitsForTheDevicesJobs)
+{
+    s_SlowJobDone = false;
+    GfxGeometryJobOutput output;
+    GfxGeometryJobData job;
+    job.jobId = GetGeometryJobTable().AllocateJobId(false);
+    job.output = &output;
+    device.ScheduleGeometryJobs(SlowJob, &job, 1);
+    EXPECT_EQ(device.GetPendingGeometryJobFenceCount(), 1u);
+    device.EndGeometryJobFrame();
+    EXPECT_TRUE(s_SlowJobDone.load());
+    EXPECT_EQ(device.GetPendingGeometryJobFenceCount(), 0u);
+    device.CompleteAllGeometryJobs();
 }
 
 TEST_F(GeometryJobTableTest, TheDeviceSyncIgnoresTheNoJobFences)

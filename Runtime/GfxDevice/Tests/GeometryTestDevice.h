@@ -28,7 +28,7 @@ public:
     struct Draw
     {
         GfxBuffer* indexBuffer = nullptr;
-        int32_t indexSize = 0;
+        int32_t topology = 0;
         int32_t streamCount = 0;
         GfxVertexStream streams[4];
         std::vector<GfxDrawRange> ranges;
@@ -98,13 +98,13 @@ public:
             Of(buffer).deleted = true;
     }
     bool IsShaderActive(int32_t) override { return shaderActive; }
-    void DrawBuffers(GfxBuffer* indexBuffer, int32_t indexSize, const GfxVertexStream* streams, int32_t streamCount, const GfxDrawRange* ranges,
+    void DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount, const GfxDrawRange* ranges,
                      int32_t rangeCount, VertexDeclaration* declaration) override
     {
         std::lock_guard<std::mutex> lock(mutex);
         Draw draw;
         draw.indexBuffer = indexBuffer;
-        draw.indexSize = indexSize;
+        draw.topology = topology;
         draw.streamCount = streamCount;
         for (int32_t i = 0; i < streamCount && i < 4; ++i)
             draw.streams[i] = streams[i];

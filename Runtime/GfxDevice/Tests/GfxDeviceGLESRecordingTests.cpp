@@ -236,11 +236,23 @@ namespace GfxDeviceGLESRecordingTestsFile
         return false;
     }
 
+    TEST(GfxDeviceGLESBuffers, TheDeviceMakesBothDefaultStreamsAsItStarts)
+    {
+        RecordingDevice d(false);
+        // One vertex of each kind: 16 bytes of colour, 28 of normal and tangent.
+        EXPECT_EQ(d->GetFrameStats().uploadedBytes, 16u + 28u);
+        for (int32_t kind : {0, 1})
+            EXPECT_NE(d->GetDefaultVertexBuffer(kind, 1, nullptr), nullptr);
+        EXPECT_EQ(d->GetFrameStats().uploadedBytes, 16u + 28u) << "one vertex needs no new stream";
+    }
+
     TEST(GfxDeviceGLESBuffers, WritePathsWithAndWithoutMapping)
     {
         for (bool mapping : {false, true})
         {
             RecordingDevice d(mapping);
+            // The device's default streams were uploaded as it started.
+            const uint64_t startUploads = d->GetFrameStats().uploadedBytes;
             GfxBufferDesc desc;
             desc.size = 64;
             desc.usage = mapping ? kGfxBufferUsageDynamic : kGfxBufferUsageStatic;
@@ -271,7 +283,7 @@ namespace GfxDeviceGLESRecordingTestsFile
                 // A static buffer keeps no copy once uploaded.
                 EXPECT_EQ(AsBufferGLES(buffer)->shadow.capacity(), 0u);
             }
-            EXPECT_EQ(d->GetFrameStats().uploadedBytes, 48u);
+            EXPECT_EQ(d->GetFrameStats().uploadedBytes - startUploads, 48u);
             EXPECT_EQ(d->BeginBufferWrite(buffer, 65, 0), nullptr);
             d->DeleteBuffer(buffer);
         }

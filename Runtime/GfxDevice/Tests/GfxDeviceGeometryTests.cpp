@@ -267,9 +267,11 @@ TEST(GfxDeviceGeometry, GeometryJobDrawsCountTheirRangesFromTheSharedChunks)
     draw.indexBuffer = indices;
     draw.ranges = ranges;
     draw.rangeCount = 2;
+    draw.topology = 1;
     device.DrawBuffersWithGeometryJob(&draw);
     ASSERT_EQ(device.draws.size(), 1u);
     const GeometryTestDevice::Draw& shifted = device.draws[0];
+    EXPECT_EQ(shifted.topology, 1) << "the draw keeps its topology";
     EXPECT_EQ(shifted.ranges[0].baseVertex, 10u);
     EXPECT_EQ(shifted.ranges[1].baseVertex, 12u);
     EXPECT_EQ(shifted.ranges[0].firstIndexByte, 12u);
@@ -280,6 +282,7 @@ TEST(GfxDeviceGeometry, GeometryJobDrawsCountTheirRangesFromTheSharedChunks)
     draw.indexBuffer = GeometryBufferRef();
     device.DrawBuffersWithGeometryJob(&draw);
     EXPECT_EQ(device.draws[1].indexBuffer, nullptr);
+    EXPECT_EQ(device.draws[1].topology, 1);
     EXPECT_EQ(device.draws[1].ranges[1].firstVertex, 10u);
     EXPECT_EQ(device.draws[1].ranges[1].baseVertex, 2u);
 }

@@ -7,6 +7,9 @@
 
 #include "Runtime/GfxDevice/InstancingFill.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 namespace InstancingFillTestsFile
 {
@@ -73,5 +76,65 @@ TEST(InstancingFill, LODFadeAndTheServedShapes)
     WarnInstancedTypeNotSupported("_Rotation");
     EXPECT_EQ(log.messages, std::vector<std::string>{
                                 "Instancing: Ignore property '_Rotation' because the data type is not supported. Values are undefined."});
+}
+
+TEST(InstancingFill, ArrayElementsBeyondTheCallersArrayTakeTheMaterialsValue)
+{
+    int32_t color = -1;
+    FastPropertyName::Init(color, "_InstancedArrayColor");
+    InstancingLayout layout;
+    InstancedProperty p = Property(kInstancedFloat, 4, 0, 16);
+    p.name = color;
+    layout.properties.push_back(p);
+    std::vector<Vector4f> colors(100);
+    for (int i = 0; i < 100; ++i)
+        colors[i] = Vector4f(float(i), 0, 0, 1);
+    ShaderPropertySheet arrays(kMemTempAlloc);
+    arrays.SetArrayProperty(color, kShaderPropVector, colors.data(), 100);
+    InstancingDrawValues values;
+    values.sheet = &arrays;
+    for (bool materialHasColor : {true, false})
+    {
+        ShaderPropertySheet material(kMemTempAlloc);
+        if (materialHasColor)
+            material.SetVector(color, Vector4f(7, 8, 9, 10), 0);
+        std::vector<uint8_t> block(150 * 16, 0xCD);
+        uint8_t* blocks[1] = {block.data()};
+        FillInstancesFromArrays(layout, blocks, 0, 150, &material, values);
+        const float* element = reinterpret_cast<const float*>(block.data());
+        EXPECT_EQ(element[99 * 4], 99.0f);
+        const std::vector<float> beyond(element + 100 * 4, element + 101 * 4);
+        EXPECT_EQ(beyond, materialHasColor ? std::vector<float>({7, 8, 9, 10}) : std::vector<float>({0, 0, 0, 0}));
+        EXPECT_EQ(std::vector<float>(element + 149 * 4, element + 150 * 4), beyond);
+    }
+}
+
+TEST(InstancingFill, ArrayMatricesAndTheirInversesComeFromTheObjectToWorldArray)
+{
+    InstancingLayout layout;
+    for (uint8_t b : {uint8_t(14), uint8_t(15)})
+    {
+        InstancedProperty m = Property(kInstancedFloat, 16, uint16_t(b == 14 ? 0 : 64), 128);
+        m.type = uint8_t(kInstancedFloat | (kInstancedMatrix << 4));
+        m.builtin = b;
+        m.name = GetInstancingBuiltin(b).sourceName;
+        layout.properties.push_back(m);
+    }
+    Matrix4x4f moved = Matrix4x4f::identity;
+    moved.SetTranslate(Vector3f(3, 0, 0));
+    ShaderPropertySheet arrays(kMemTempAlloc);
+    arrays.SetArrayProperty(GetInstancingBuiltin(14).arrayName, kShaderPropMatrix, &moved, 1);
+    InstancingDrawValues values;
+    values.sheet = &arrays;
+    std::vector<uint8_t> block(2 * 128, 0xCD);
+    uint8_t* blocks[1] = {block.data()};
+    // Without the contiguous-group bit each matrix is written alone; the
+    // second instance is beyond the array and takes the default zeros.
+    FillInstancesFromArrays(layout, blocks, 0, 2, nullptr, values);
+    const float* element = reinterpret_cast<const float*>(block.data());
+    EXPECT_EQ(element[12], 3.0f);
+    EXPECT_EQ(element[16 + 12], -3.0f) << "the affine inverse";
+    EXPECT_EQ(element[32 + 12], 0.0f);
+    EXPECT_EQ(element[32], 0.0f);
 }
 }

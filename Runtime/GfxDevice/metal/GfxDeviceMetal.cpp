@@ -751,6 +751,7 @@ GfxDeviceMetal::GfxDeviceMetal(MemLabelId label) : GfxDeviceMetalBase(label)
     m_FrameTiming = NewGfxDeviceObject<FrameTimingManagerMetal>();
     metal::SetMetalTextureState(NewGfxDeviceObject<TextureStateMetal>());
     m_Command.SetEndOfPassHook(CopyPendingNativeTexturesHook, this);
+    CreateDefaultVertexBuffers();
     SendGraphicsDeviceEvent(s_MetalDevice, kGfxRendererMetal, kGfxDeviceEventInitialize);
 }
 

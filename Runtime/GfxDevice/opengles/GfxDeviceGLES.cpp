@@ -130,6 +130,7 @@ void GfxDeviceGLES::FinishInit()
     MarkStateDirty();
     GetStereo().InitializeStereo(this, *this);
     m_PreviousProgramClass = InstallGlslGpuProgramClass();
+    CreateDefaultVertexBuffers();
     m_Initialized = true;
     s_CurrentDeviceGLES.store(this);
     SendGraphicsDeviceEvent(nullptr, GetRenderer(), kGfxDeviceEventInitialize);

@@ -4,14 +4,20 @@
 
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
+#include "Runtime/Graphics/InstancedRenderNodes.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Threads/CurrentThread.h"
 #include "Runtime/Transform/TransformHierarchy.h"
+#include "Runtime/Utilities/EngineVersion.h"
 
 namespace
 {
@@ -192,60 +198,262 @@ void DrawStaticBatch(GfxDevice& device, const dynamic_array<RunItem>& items)
                        ranges.data(), int32_t(ranges.size()), first.buffers.vertexDeclaration);
 }
 
+// One node of a dynamic-batch job: where its indices and vertices come from
+// and where in the batch they go.
+struct BatchJobNode
+{
+    Matrix4x4f matrix;
+    const uint16_t* indices = nullptr;
+    const uint8_t* vertices = nullptr;
+    uint32_t indexCount = 0;
+    // Added to each source index: the node's first vertex in the batch less
+    // the first vertex of its source range.
+    int32_t indexOffset = 0;
+    uint32_t vertexCount = 0;
+    uint32_t sourceStride = 0;
+    uint32_t headerBytes = 0;
+    uint32_t transformFlags = 0;
+    // Strips after the first join the batch through a degenerate pair: the
+    // batch's previous index, then the node's first.
+    bool joinStrip = false;
+    uint16_t previousIndex = 0;
+};
+
+// The nodes one job transforms; a job's vertices and indices follow the
+// previous job's in the batch.
+struct BatchJob
+{
+    int32_t topology = 0;
+    uint32_t firstVertex = 0;
+    uint32_t vertexStride = 0;
+    uint32_t nodeCount = 0;
+    BatchJobNode nodes[kDynamicBatchJobMaxNodes];
+};
+
+// Everything the jobs of one batch read, freed when the last job has run.
+struct BatchJobSet
+{
+    dynamic_array<BatchJob> jobs{kMemTempJobAlloc};
+    // Where each job writes: the caller's, which outlives the jobs (the draw
+    // waits for them).
+    const GfxDynamicGeometrySubJob* parts = nullptr;
+    // One reference per mesh for as long as the jobs read it.
+    dynamic_array<MeshGeometryData*> retained{kMemTempJobAlloc};
+};
+
+// Indices as the batch holds them: strips made even and joined, quads as
+// triangles.
+uint32_t BatchedIndexCount(int32_t topology, uint32_t count, bool batchHasVertices)
+{
+    if (topology == kMeshTopologyTriangleStrip)
+        return count + (count & 1u) + (batchHasVertices ? 2u : 0u);
+    if (topology == kMeshTopologyQuads)
+        return count / 4 * 6;
+    return count;
+}
+
+void RunBatchJob(void* userData, uint32_t index)
+{
+    BatchJobSet& set = *static_cast<BatchJobSet*>(userData);
+    const BatchJob& job = set.jobs[index];
+    const GfxDynamicGeometrySubJob& part = set.parts[index];
+    if (part.vertexData == nullptr || part.indexData == nullptr)
+        return;
+    uint16_t* out = reinterpret_cast<uint16_t*>(part.indexData);
+    uint8_t* vertices = part.vertexData;
+    for (uint32_t n = 0; n < job.nodeCount; ++n)
+    {
+        const BatchJobNode& node = job.nodes[n];
+        const uint16_t* in = node.indices;
+        if (job.topology == kMeshTopologyQuads)
+        {
+            for (uint32_t q = 0; q + 4 <= node.indexCount; q += 4)
+            {
+                const uint16_t t[6] = {in[q], in[q + 1], in[q + 2], in[q], in[q + 2], in[q + 3]};
+                for (uint16_t i : t)
+                    *out++ = uint16_t(i + node.indexOffset);
+            }
+        }
+        else
+        {
+            if (node.joinStrip && node.indexCount != 0)
+            {
+                *out++ = node.previousIndex;
+                *out++ = uint16_t(in[0] + node.indexOffset);
+            }
+            for (uint32_t i = 0; i < node.indexCount; ++i)
+                *out++ = uint16_t(in[i] + node.indexOffset);
+            if (job.topology == kMeshTopologyTriangleStrip && (node.indexCount & 1u) != 0)
+            {
+                *out = out[-1];
+                ++out;
+            }
+        }
+        const uint32_t extra = node.sourceStride - node.headerBytes;
+        TransformVertices(vertices, node.matrix, node.vertexCount, node.vertices, node.sourceStride,
+                          extra != 0 ? node.vertices + node.headerBytes : nullptr, node.sourceStride, extra, node.transformFlags, 0);
+        vertices += uint64_t(node.vertexCount) * job.vertexStride;
+    }
+}
+
+void FinishBatchJobs(void* userData)
+{
+    BatchJobSet* set = static_cast<BatchJobSet*>(userData);
+    for (MeshGeometryData* geometry : set->retained)
+        geometry->Release();
+    delete set;
+}
+
+uint32_t JobVertexBudget()
+{
+    const JobQueue* queue = GetJobQueue();
+    const uint32_t workers = queue != nullptr ? uint32_t(std::max(queue->GetThreadCount(), 1)) : 1u;
+    return std::max(kDynamicBatchMaxIndices / workers, kDynamicBatchMinJobVertices);
+}
+
+// Transforms the nodes' vertices into world space and copies their indices
+// into one chunk of the shared dynamic geometry on job threads, then draws
+// the chunk once.
 void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
 {
-    uint32_t vertices = 0;
-    uint32_t indices = 0;
-    for (size_t i = 0; i < count; ++i)
-    {
-        vertices += items[i].subMesh->vertexCount;
-        indices += IndicesWithStripJoin(*items[i].subMesh);
-    }
     const RunItem& first = items[0];
     BatchSource layout;
     GetBatchSource(first, layout);
-    GfxDynamicBatchSetup setup;
-    setup.stride = layout.stride;
-    setup.declaration = first.buffers.vertexDeclaration;
-    setup.vertexCapacity = vertices;
-    setup.indexCapacity = indices;
-    setup.topology = first.subMesh->topology;
-    device.BeginDynamicBatching(&setup);
+    const int32_t topology = first.subMesh->topology;
+    const uint32_t budget = JobVertexBudget();
+
+    BatchJobSet* set = new BatchJobSet();
+    dynamic_array<GfxDynamicGeometrySubJob> parts(kMemTempAlloc);
+    uint32_t vertices = 0;
+    uint32_t indices = 0;
+    int32_t previousLast = -1;
     for (size_t i = 0; i < count; ++i)
     {
         const RunItem& item = items[i];
+        const SubMesh& sm = *item.subMesh;
+        const uint32_t written = BatchedIndexCount(topology, sm.indexCount, vertices != 0);
+        if (set->jobs.empty() || set->jobs.back().nodeCount == kDynamicBatchJobMaxNodes ||
+            parts.back().vertexCount >= budget)
+        {
+            set->jobs.emplace_back();
+            set->jobs.back().topology = topology;
+            set->jobs.back().firstVertex = vertices;
+            set->jobs.back().vertexStride = layout.stride;
+            parts.emplace_back();
+            parts.back().vertexStride = layout.stride;
+            parts.back().indexSize = 2;
+        }
+        BatchJob& job = set->jobs.back();
+        GfxDynamicGeometrySubJob& part = parts.back();
         BatchSource source;
         GetBatchSource(item, source);
-        const SubMesh& sm = *item.subMesh;
-        const uint32_t firstVertex = sm.baseVertex + sm.firstVertex;
-        GfxDynamicBatchMesh mesh;
-        mesh.transform = &TransformVertices;
-        mesh.matrix = &item.node->rendererData.localToWorld;
-        mesh.vertices = source.vertices + uint64_t(firstVertex) * source.stride;
-        mesh.sourceStride = source.stride;
-        mesh.extraSource = source.stride > source.headerBytes ? mesh.vertices + source.headerBytes : nullptr;
-        mesh.extraStride = source.stride;
-        mesh.extraBytes = source.stride - source.headerBytes;
-        mesh.transformFlags = source.transformFlags;
-        mesh.firstVertex = sm.firstVertex;
-        mesh.vertexCount = sm.vertexCount;
-        mesh.indices = reinterpret_cast<const uint16_t*>(item.data->geometry->indexBuffer.data() + sm.firstByte);
-        mesh.indexCount = sm.indexCount;
-        device.DynamicBatchMesh(&mesh);
+        MeshGeometryData* geometry = item.data->geometry;
+        if (std::find(set->retained.begin(), set->retained.end(), geometry) == set->retained.end())
+        {
+            geometry->AddRef();
+            set->retained.push_back(geometry);
+        }
+        BatchJobNode& node = job.nodes[job.nodeCount++];
+        node.matrix = item.node->rendererData.localToWorld;
+        node.indices = reinterpret_cast<const uint16_t*>(geometry->indexBuffer.data() + sm.firstByte);
+        node.vertices = source.vertices + uint64_t(sm.baseVertex + sm.firstVertex) * source.stride;
+        node.indexCount = sm.indexCount;
+        node.indexOffset = int32_t(vertices) - int32_t(sm.firstVertex);
+        node.vertexCount = sm.vertexCount;
+        node.sourceStride = source.stride;
+        node.headerBytes = source.headerBytes;
+        node.transformFlags = source.transformFlags;
+        node.joinStrip = topology == kMeshTopologyTriangleStrip && vertices != 0;
+        node.previousIndex = uint16_t(previousLast);
+        if (sm.indexCount != 0)
+            previousLast = int32_t(node.indices[sm.indexCount - 1]) + node.indexOffset;
+        part.vertexCount += sm.vertexCount;
+        part.indexCount += written;
+        vertices += sm.vertexCount;
+        indices += written;
     }
-    GfxDynamicBatchEnd end;
-    end.transformType = int32_t(first.node->rendererData.transformType & kOddNegativeScaleTransformType);
-    device.EndDynamicBatching(&end);
+
+    GfxDynamicGeometryJobs jobs;
+    jobs.vertexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferVertex, vertices, layout.stride);
+    jobs.indexBuffer = AcquireDynamicGeometryChunk(device, kGeometryBufferIndex, indices, 2);
+    jobs.jobId = GetGeometryJobTable().AllocateJobId(true);
+    jobs.jobFunction = RunBatchJob;
+    jobs.combineFunction = FinishBatchJobs;
+    jobs.userData = set;
+    set->parts = parts.data();
+    jobs.subJobs = parts.data();
+    jobs.subJobCount = uint32_t(parts.size());
+    const double start = GetTimeSinceStartup();
+    const uint32_t meshes = uint32_t(count);
+    // Jobs are scheduled from the main thread; elsewhere the batch is
+    // written at once.
+    if (CurrentThread::IsMainThread())
+        device.ScheduleDynamicGeometryJobs(&jobs);
+    else
+        GetGeometryJobTable().ScheduleForEachJobs(device, jobs, false);
+    // The table maps the chunk before the jobs start; without it they write
+    // nothing and there is nothing to draw.
+    if (parts[0].vertexData == nullptr || parts[0].indexData == nullptr)
+    {
+        int32_t fence = jobs.jobId;
+        device.SyncGeometryJob(&fence);
+        return;
+    }
+
+    GfxDrawRange range;
+    range.topology = topology == kMeshTopologyQuads ? int32_t(kPrimitiveTriangles) : topology;
+    range.indexCount = indices;
+    range.vertexCount = vertices;
+    GfxGeometryJobDraw draw;
+    draw.vertexBuffer = jobs.vertexBuffer;
+    draw.stride = layout.stride;
+    draw.indexBuffer = jobs.indexBuffer;
+    draw.topology = range.topology;
+    draw.jobFence = jobs.jobId;
+    draw.ranges = &range;
+    draw.rangeCount = 1;
+    draw.declaration = first.buffers.vertexDeclaration;
+    device.SetWorldMatrixAndType(Matrix4x4f::identity, int32_t(first.node->rendererData.transformType & kOddNegativeScaleTransformType));
+    device.DrawBuffersWithGeometryJob(&draw);
+    device.AddDynamicBatchStats(meshes, start, range.topology, indices, vertices);
+}
+
+// The draw state of an instanced run of mesh nodes: the node's buffers and
+// its sub-mesh's range.
+bool PrepareInstancedMeshNode(const RenderNodeQueue& queue, uint32_t nodeIndex, int32_t channels, uint32_t subMesh, InstancedDrawSetup& out,
+                              void*)
+{
+    const MeshRenderData* data = static_cast<const MeshRenderData*>(queue.GetNodes()[nodeIndex].perTypeData);
+    if (data == nullptr)
+        return false;
+    MeshDrawBuffers buffers;
+    if (!PrepareSubMeshDraw(GetGfxDevice(), *data, uint32_t(channels), subMesh, buffers, out.range))
+        return false;
+    out.indexBuffer = buffers.indexBuffer;
+    out.streamCount = int32_t(std::min<uint32_t>(buffers.streamCount, 4));
+    for (int32_t s = 0; s < out.streamCount; ++s)
+        out.streams[s] = buffers.streams[s];
+    out.declaration = buffers.vertexDeclaration;
+    return true;
 }
 }
 
 void DrawMeshNodeRun(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t channels)
 {
     GfxDevice& device = GetGfxDevice();
-    if (batch.instancedState != nullptr)
+    if (batch.instancedState != nullptr && batch.count != 0)
     {
-        // Each draw record is followed by its per-instance records.
-        const uint32_t step = batch.instancedState->recordsPerDraw != 0 ? batch.instancedState->recordsPerDraw : 1u;
+        const InstancedPropertyState& state = *batch.instancedState;
+        InstanceSourceData units;
+        if (state.layout != nullptr)
+            LayOutInstanceUnits(state.layout->builtinMask, units);
+        if (state.layout != nullptr && units.unitsPerInstance == state.recordsPerDraw)
+        {
+            DrawInstancedRenderNodes(*state.layout, queue, batch.records, batch.count, channels, PrepareInstancedMeshNode, nullptr);
+            return;
+        }
+        // Draw records without their per-instance records: each alone.
+        const uint32_t step = state.recordsPerDraw != 0 ? state.recordsPerDraw : 1u;
         for (uint32_t i = 0; i < batch.count; i += step)
         {
             const RenderNode& node = queue.GetNodes()[batch.records[i].NodeIndex()];
@@ -253,6 +461,12 @@ void DrawMeshNodeRun(const RenderNodeQueue& queue, const RenderNodeBatch& batch,
             DrawMeshNode(queue, batch.records[i].NodeIndex(), channels, batch.records[i].SubMesh());
         }
         return;
+    }
+    if (batch.count != 0)
+    {
+        const RenderNode& first = queue.GetNodes()[batch.records[0].NodeIndex()];
+        const uint32_t subMesh = batch.records[0].SubMesh();
+        ApplyRenderNodePropertySheet(device, first, first.rendererData.subMeshCount != 0 ? subMesh - first.rendererData.firstSubMesh : subMesh);
     }
     const uint32_t requested = ExtendRequestedChannels(uint32_t(channels));
     const bool dynamicAllowed = batch.flags != nullptr && batch.flags[kBatchFlagDynamicBatching] != 0;

@@ -230,22 +230,31 @@ bool GetSubMeshDrawRange(MeshDrawRange& range, MeshDrawBuffers& buffers, bool te
     return true;
 }
 
-void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, bool useExtraStream)
+bool PrepareSubMeshDraw(GfxDevice& device, const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, MeshDrawBuffers& buffers,
+                        GfxDrawRange& draw, bool useExtraStream)
 {
-    GfxDevice& device = GetGfxDevice();
     const bool tessellation = device.IsShaderActive(kShaderStageHull) || device.IsShaderActive(kShaderStageDomain);
     MeshDrawRange range;
-    MeshDrawBuffers buffers;
     if (!GetSubMeshDrawRange(range, buffers, tessellation, data, channelMask, subMesh, 0, useExtraStream))
-        return;
-    GfxDrawRange draw;
+        return false;
+    draw = GfxDrawRange();
     draw.topology = range.topology;
     draw.firstIndexByte = range.firstByte;
     draw.indexCount = range.indexCount;
     draw.baseVertex = range.baseVertex;
     draw.firstVertex = range.firstVertex;
     draw.vertexCount = range.vertexCount;
-    device.DrawBuffers(buffers.indexBuffer, range.topology, buffers.streams, int32_t(buffers.streamCount), &draw, 1,
+    return true;
+}
+
+void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, bool useExtraStream)
+{
+    GfxDevice& device = GetGfxDevice();
+    MeshDrawBuffers buffers;
+    GfxDrawRange draw;
+    if (!PrepareSubMeshDraw(device, data, channelMask, subMesh, buffers, draw, useExtraStream))
+        return;
+    device.DrawBuffers(buffers.indexBuffer, draw.topology, buffers.streams, int32_t(buffers.streamCount), &draw, 1,
                        buffers.vertexDeclaration);
 }
 

@@ -34,6 +34,10 @@ static_assert(sizeof(MeshRenderData) == 48, "48 bytes of node scratch");
 bool GetSubMeshDrawRange(MeshDrawRange& range, MeshDrawBuffers& buffers, bool tessellationActive,
                          const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, uint32_t extraFlags,
                          bool useExtraStream = false);
+// GetSubMeshDrawRange with the device's tessellation state, the range as
+// the device draws it.
+bool PrepareSubMeshDraw(GfxDevice& device, const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, MeshDrawBuffers& buffers,
+                        GfxDrawRange& range, bool useExtraStream = false);
 // Draws one sub-mesh (the last for one beyond) with the bound program's input
 // channels.
 void DrawMeshRenderData(const MeshRenderData& data, uint32_t channelMask, uint32_t subMesh, bool useExtraStream = false);

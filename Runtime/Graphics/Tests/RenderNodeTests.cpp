@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <new>
 #include <utility>
 #include <vector>
 
@@ -210,6 +212,13 @@ TEST(RendererData, SortingKeysAndFreshFlags)
     EXPECT_EQ(data.lightmapIndex, 0xFFFF);
     EXPECT_EQ(data.renderingLayerMask, 1u);
     EXPECT_EQ(data.lightmapST, Vector4f(1, 1, 0, 0));
+
+    // Over stale bytes a fresh record still reads as an untransformed one.
+    alignas(RendererData) unsigned char storage[sizeof(RendererData)];
+    std::memset(storage, 0xAB, sizeof(storage));
+    RendererData* fresh = new (storage) RendererData(1);
+    EXPECT_EQ(fresh->transformType, 0u);
+    fresh->~RendererData();
 }
 
 TEST_F(RenderNodeTest, SortingGroupWordKeepsItsOtherHalf)

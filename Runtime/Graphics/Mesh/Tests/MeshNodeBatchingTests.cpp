@@ -164,8 +164,9 @@ TEST_F(MeshNodeBatchingTest, BatchedVerticesAreInWorldSpaceAndStripsJoinDegenera
     Draw(kPositionNormalColor);
     ASSERT_EQ(scoped.device.draws.size(), 1u);
     const GeometryTestDevice::Draw& draw = scoped.device.draws[0];
-    // The second and third strips start with a repeated index.
-    EXPECT_EQ(scoped.device.IndicesOf(draw), std::vector<uint32_t>({0, 1, 2, 2, 2, 3, 3, 4, 5, 5, 5, 6, 6, 7, 8}));
+    // The second and third strips start with a repeated index; each odd
+    // strip is made even by repeating its last.
+    EXPECT_EQ(scoped.device.IndicesOf(draw), std::vector<uint32_t>({0, 1, 2, 2, 2, 3, 3, 4, 5, 5, 5, 6, 6, 7, 8, 8}));
     EXPECT_EQ(draw.ranges[0].topology, kMeshTopologyTriangleStrip);
     // Vertex 1 of the third node: (0.1, 0, 0) moved by 2 along x; the
     // normal and colour follow unchanged.
@@ -173,6 +174,37 @@ TEST_F(MeshNodeBatchingTest, BatchedVerticesAreInWorldSpaceAndStripsJoinDegenera
     EXPECT_FLOAT_EQ(v[0], 2.1f);
     EXPECT_FLOAT_EQ(v[5], 1.0f);
     EXPECT_EQ(scoped.device.VertexOf(draw, 7)[24], 200);
+}
+
+TEST_F(MeshNodeBatchingTest, AStripJoinsTheStripOfTheJobBefore)
+{
+    // A job takes at most 64 nodes: node 64 is the first of the second job
+    // and starts from the last index the first job wrote.
+    Mesh* strip = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangleStrip));
+    AddNodes(std::vector<Mesh*>(66, strip));
+    Draw(kPositionNormalColor);
+    ASSERT_EQ(scoped.device.draws.size(), 1u);
+    const GeometryTestDevice::Draw& draw = scoped.device.draws[0];
+    const std::vector<uint32_t> indices = scoped.device.IndicesOf(draw);
+    ASSERT_EQ(indices.size(), 4u + 65u * 6u);
+    const size_t node64 = 4 + 63 * 6;
+    EXPECT_EQ(std::vector<uint32_t>(indices.begin() + node64, indices.begin() + node64 + 6),
+              std::vector<uint32_t>({191, 192, 192, 193, 194, 194}));
+    const float* v = reinterpret_cast<const float*>(scoped.device.VertexOf(draw, 3 * 65 + 1));
+    EXPECT_FLOAT_EQ(v[0], 65.1f);
+    EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatchedMeshes, 66);
+}
+
+TEST_F(MeshNodeBatchingTest, ABatchWhoseChunkCannotBeMappedDrawsNothing)
+{
+    Mesh* mesh = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangles));
+    AddNodes({mesh, mesh});
+    const GeometryBufferRef shared = AcquireDynamicGeometryChunk(scoped.device, kGeometryBufferVertex, 1, 4);
+    scoped.device.refuseToMap = ResolveGeometryBufferRef(shared).buffer;
+    Draw(kPositionNormalColor);
+    scoped.device.refuseToMap = nullptr;
+    EXPECT_TRUE(scoped.device.draws.empty());
+    EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatches, 0);
 }
 
 TEST_F(MeshNodeBatchingTest, StaticBatchNeighboursDrawTheirContiguousRangesAsOne)
