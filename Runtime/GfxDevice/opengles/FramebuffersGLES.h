@@ -130,6 +130,11 @@ public:
     void RequestViewport(int x, int y, int width, int height);
     void RequestScissor(int x, int y, int width, int height);
     void BeginFrameTargets();
+    // The bound target's attachments that are this surface are not kept
+    // once the target changes; a pending target keeps the actions it got.
+    void DiscardAfterPass(const RenderSurfaceGLES& surface);
+    // Discards the active target's depth and stencil now.
+    void InvalidateActiveDepthStencil();
     GLContextObject GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
 
 private:

@@ -692,13 +692,18 @@ TEST(GfxDeviceGLESTextures, GrabbingAWholeMultisampledTargetResolvesStraightInto
         int x, width;
         size_t blits, copies;
     };
-    // The whole target resolves with one blit; a part of it is blitted as a rectangle.
-    for (const Case c : {Case{0, 32, 1, 0}, Case{4, 16, 1, 0}})
+    // The whole target resolves with one blit. GL blits multisampled pixels
+    // only to the same place, so a part of it resolves into a temporary
+    // surface first and is copied from there; the temporary then goes.
+    for (const Case c : {Case{0, 32, 1, 0}, Case{4, 16, 1, 1}})
     {
         r.recorder.Clear();
         device.GrabIntoRenderTexture(destination, nullptr, c.x, 0, c.width, 32);
         EXPECT_EQ(r.Count("glBlitFramebuffer"), c.blits) << c.width;
         EXPECT_EQ(r.Count("glCopyTexSubImage2D"), c.copies) << c.width;
+        EXPECT_EQ(r.Count("glGenTextures"), c.copies) << c.width;
+        EXPECT_EQ(r.Count("glDeleteTextures"), c.copies) << c.width;
+        EXPECT_EQ(r.Count("glDeleteFramebuffers"), c.copies) << c.width;
     }
     // A single-sampled source of the same format is copied.
     desc.samples = 1;
