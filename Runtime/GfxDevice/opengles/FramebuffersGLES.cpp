@@ -434,7 +434,7 @@ void FramebufferCacheGLES::MakeActiveCurrent()
 
 void FramebufferCacheGLES::DiscardAfterPass(const RenderSurfaceGLES& surface)
 {
-    if (m_PendingLoads)
+    if (!(m_Layer.GetFramebufferBinding(0) == m_ActiveFramebuffer))
         return;
     for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
         if (surface.isColor && m_Active.colors[i] == &surface)

@@ -131,7 +131,8 @@ public:
     void RequestScissor(int x, int y, int width, int height);
     void BeginFrameTargets();
     // The bound target's attachments that are this surface are not kept
-    // once the target changes; a pending target keeps the actions it got.
+    // once the target changes; a target not bound yet keeps the actions it
+    // got.
     void DiscardAfterPass(const RenderSurfaceGLES& surface);
     // Discards the active target's depth and stencil now.
     void InvalidateActiveDepthStencil();
