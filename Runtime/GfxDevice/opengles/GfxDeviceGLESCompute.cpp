@@ -92,8 +92,11 @@ void GfxDeviceGLES::BindComputeProgramResources(ComputeProgram* program, const C
                                 v.rows});
     for (const GpuProgramParameters::TextureParameter& texture : parameters.textures)
         out.textures.push_back({texture.name, texture.index});
+    // The layout fills the bindings below a block's with placeholders
+    // (counter binding and offset both -1; a block without a counter has
+    // offset 0); lone counters have no binding.
     for (const GpuProgramParameters::BufferParameter& buffer : parameters.buffers)
-        if (buffer.index != -1)
+        if (buffer.index != -1 && !(buffer.first == -1 && buffer.second == -1))
             out.storageBlocks.push_back({buffer.name, buffer.index, buffer.first, buffer.first < 0 ? -1 : buffer.second});
     for (const GpuProgramParameters::RandomWriteTextureParameter& image : parameters.randomWriteTextures)
         out.images.push_back({image.name, image.index | image.second});
