@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesBarrierCounter.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesComputeDevice.h"
 #include "Runtime/Graphics/ComputeBuffer.h"
 #include "Runtime/Shaders/ComputeShader.h"
@@ -149,7 +150,14 @@ namespace ComputeShaderOnMesaTestsFile
         GlobalShaderState context;
         ASSERT_TRUE(shader->DispatchComputeShader(0, 1, 1, 1, &context));
         std::vector<int32_t> read(kCount, -1);
-        buffer.GetData(*d, read.data(), kCount * 4, 0);
+        {
+            // The program cannot say which storage blocks a kernel writes:
+            // reading one back after the dispatch waits for its writes.
+            GlesBarrierCounter barriers((*d).GetCallLayer());
+            buffer.GetData(*d, read.data(), kCount * 4, 0);
+            ASSERT_EQ(barriers.Barriers().size(), 1u);
+            EXPECT_EQ(barriers.Barriers()[0], (uint32_t)GL_BUFFER_UPDATE_BARRIER_BIT);
+        }
         std::vector<int32_t> expected(kCount);
         for (int32_t i = 0; i < (int32_t)kCount; ++i)
             expected[(size_t)i] = 1000 - 3 * i + 7;
