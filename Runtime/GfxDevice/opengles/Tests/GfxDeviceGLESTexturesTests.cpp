@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesDeviceDrawSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordingSupport.h"
 #include "Runtime/Graphics/Image.h"
@@ -911,5 +912,48 @@ TEST(GfxDeviceGLESTextures, DiscardedContentsAreNotKeptAndNotLoaded)
     }
     for (RenderSurfaceBase* s : {color, depth, other})
         device.DestroyRenderSurface(s);
+}
+}
+
+namespace GfxDeviceGLESTexturesTestsFile
+{
+// The back buffer's alpha is made opaque before the present behind neither
+// cache: afterwards the active target is bound again and the channels the
+// current blend writes are still the ones written.
+TEST(GfxDeviceGLESTextures, TheOpaqueAlphaBeforePresentLeavesTargetAndWriteMaskAsTheyWere)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    m.caps.gles.clearsAlphaBeforePresent = true;
+    GlesDeviceDrawSupport::BackBufferTarget backBuffer(device, 8);
+    ASSERT_TRUE(backBuffer.Complete());
+    const RenderSurfaceDesc desc = Desc(8, 8);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    SetTargetsNow(device, color, nullptr);
+    GfxBlendDesc blend;
+    std::memset(&blend, 0, sizeof(blend));
+    for (GfxBlendTargetDesc& target : blend.targets)
+        target.srcColor = target.srcAlpha = 1;
+    device.SetBlendState(device.CreateBlendState(reinterpret_cast<const GfxBlendState*>(&blend)));
+
+    device.PresentFrame();
+    GLint bound = -1, mask[4] = {-1, -1, -1, -1};
+    gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ((uint32_t)bound, device.GetFramebufferCache()->GetActiveFramebuffer().name);
+    gl.glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(std::vector<GLint>(mask, mask + 4), std::vector<GLint>(4, 0));
+
+    // The next clear reaches the target.
+    device.Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    Image image(8, 8, 4);
+    std::memset(image.GetImageData(), 0, 8 * 8 * 4);
+    device.ReadbackImage(&image, 0, 0, 8, 8, 0, 0);
+    const unsigned char* pixel = image.GetImageData() + 4 * 27;
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(backBuffer.Read()[3], 255) << "the back buffer's alpha";
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+    device.DestroyRenderSurface(color);
 }
 }
