@@ -719,10 +719,7 @@ TEST(GfxDeviceGLESTextures, GrabbingAWholeMultisampledTargetResolvesStraightInto
     for (RenderSurfaceBase* s : {source, destination, plain})
         device.DestroyRenderSurface(s);
 }
-}
 
-namespace GfxDeviceGLESTexturesTestsFile
-{
 // GL reads no pixels from a multisampled target and blits its pixels only to
 // the same place: reading one back, and copying a part of it, go through a
 // resolved copy.
@@ -778,10 +775,7 @@ TEST(GfxDeviceGLESTextures, AMultisampledTargetIsReadAndCopiedInPartThroughAReso
     device.DestroyRenderSurface(half);
     device.DestroyRenderSurface(color);
 }
-}
 
-namespace GfxDeviceGLESTexturesTestsFile
-{
 // OpenGL ES 2 resolves through its own entry point; an array is resolved
 // layer by layer.
 TEST(GfxDeviceGLESTextures, ColourResolvesTakeTheLevelsWayAndEveryLayer)
@@ -913,10 +907,7 @@ TEST(GfxDeviceGLESTextures, DiscardedContentsAreNotKeptAndNotLoaded)
     for (RenderSurfaceBase* s : {color, depth, other})
         device.DestroyRenderSurface(s);
 }
-}
 
-namespace GfxDeviceGLESTexturesTestsFile
-{
 // The back buffer's alpha is made opaque before the present behind neither
 // cache: afterwards the active target is bound again and the channels the
 // current blend writes are still the ones written.
