@@ -453,6 +453,21 @@ void FramebufferCacheGLES::InvalidateActiveDepthStencil()
     InvalidateAttachments(m_Layer, 0, true, m_ActiveFramebuffer.name == 0, false);
 }
 
+void FramebufferCacheGLES::DiscardResolvedAttachments(const RenderSurfaceGLES& surface)
+{
+    uint32_t discard = 0;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+        if (m_Active.colors[i] == &surface &&
+            (m_Actions.colorStore[i] == kRenderBufferStoreResolve || m_Actions.colorStore[i] == kRenderBufferStoreDontCare))
+            discard |= 1u << i;
+    if (discard == 0 || m_ActiveFramebuffer.name == 0)
+        return;
+    const GLContextObject previous = m_Layer.GetFramebufferBinding(0);
+    m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
+    InvalidateAttachments(m_Layer, discard, false, false, false);
+    m_Layer.BindFramebuffer(0, previous);
+}
+
 void FramebufferCacheGLES::ApplyPendingLoads(bool skip)
 {
     if (!m_PendingMipmaps.empty())

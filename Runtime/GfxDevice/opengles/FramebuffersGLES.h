@@ -136,6 +136,10 @@ public:
     void DiscardAfterPass(const RenderSurfaceGLES& surface);
     // Discards the active target's depth and stencil now.
     void InvalidateActiveDepthStencil();
+    // After a resolve of the surface: its attachments in the active target
+    // whose store action keeps only the resolved copy (resolve, don't care)
+    // are discarded.
+    void DiscardResolvedAttachments(const RenderSurfaceGLES& surface);
     GLContextObject GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
 
 private:

@@ -497,6 +497,7 @@ void GfxDeviceGLES::ResolveSurfaceInto(RenderSurfaceGLES& from, RenderSurfaceGLE
         BlitFramebuffer(m_Layer, cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&from, nullptr)), 3,
                         cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&to, nullptr)), none, source, destination, 0);
     }
+    cache->DiscardResolvedAttachments(from);
 }
 
 RenderSurfaceBase* GfxDeviceGLES::ResolveToTemporary(RenderSurfaceBase* source)

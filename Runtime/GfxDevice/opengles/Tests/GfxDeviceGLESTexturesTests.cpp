@@ -806,6 +806,25 @@ TEST(GfxDeviceGLESTextures, ColourResolvesTakeTheLevelsWayAndEveryLayer)
         EXPECT_EQ(r.Count("glBlitFramebuffer"), c.blits) << c.level << " " << c.layers;
         // Each layer of the source and of the destination is attached once.
         EXPECT_EQ(r.Count("glFramebufferTextureLayer"), c.layerAttachments) << c.level << " " << c.layers;
+        EXPECT_EQ(r.Count("glInvalidateFramebuffer"), 0u) << "the source is not a target";
+        // A source bound as the target whose store action keeps only the
+        // resolved copy loses its samples after the resolve.
+        r.caps.gles.hasFramebufferDiscard = c.level > 1;
+        for (uint8_t store : {kRenderBufferStoreStore, kRenderBufferStoreStoreAndResolve, kRenderBufferStoreResolve,
+                              kRenderBufferStoreDontCare})
+        {
+            RenderTargetSetup setup;
+            setup.color[0] = source;
+            setup.colorCount = 1;
+            setup.colorStoreAction[0] = store;
+            setup.flags = 0x10;
+            device.SetRenderTargets(&setup);
+            r.recorder.Clear();
+            device.ResolveColorSurface(source, destination);
+            const bool discards = c.level > 1 && (store == kRenderBufferStoreResolve || store == kRenderBufferStoreDontCare);
+            EXPECT_EQ(r.Count("glInvalidateFramebuffer"), discards ? 1u : 0u) << c.level << " " << (int)store;
+            SetTargetsNow(device, destination, nullptr);
+        }
         device.DestroyRenderSurface(destination);
         device.DestroyRenderSurface(source);
     }
