@@ -63,15 +63,51 @@ struct ComputeProgramReflection
     struct Uniform
     {
         int32_t name;
+        // 0 float, 1 int, 2 uint.
         int32_t type;
         int32_t location;
         int32_t arraySize;
         int32_t columns;
         int32_t rows;
     };
+    // A sampled texture or an image, at its unit.
+    struct UnitResource
+    {
+        int32_t name;
+        int32_t unit;
+    };
+    // A storage block (or, with a top bit set in the binding, a buffer read
+    // as a texture); the counter's binding and byte offset are -1 without one.
+    struct StorageBlock
+    {
+        int32_t name;
+        int32_t binding;
+        int32_t counterBinding;
+        int32_t counterOffset;
+    };
     std::vector<Block> blocks;
     std::vector<Uniform> uniforms;
+    std::vector<UnitResource> textures;
+    std::vector<StorageBlock> storageBlocks;
+    std::vector<UnitResource> images;
     uint32_t threadGroupSize[3] = {0, 0, 0};
+};
+
+struct ComputeProgram;
+
+// What sets the loose uniforms of compute programs on the devices that have
+// them (the OpenGL family); a device installs it with
+// GfxDevice::SetComputeUniformTarget.
+class ComputeUniformTarget
+{
+public:
+    // The uniform's element type is 0 float, 1 int, 2 uint; its array size
+    // is at least 1. Byte size / 4 elements are given.
+    virtual void SetComputeUniform(ComputeProgram* program, const ComputeProgramReflection::Uniform& uniform, uint32_t byteSize,
+                                   const void* data) = 0;
+
+protected:
+    ~ComputeUniformTarget() = default;
 };
 
 // The resource description BindComputeProgramResources takes: where the

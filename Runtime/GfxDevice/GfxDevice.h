@@ -12,6 +12,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/BuiltinShaderValues.h"
+#include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -111,6 +112,15 @@ public:
 #undef VZ_GFX_DECLARE_True
 #undef VZ_GFX_DECLARE_Base
 #undef VZ_GFX_DECLARE_Later
+
+    // Sets one loose uniform of a compute program. Only the devices that
+    // install a target have such uniforms; on the others nothing happens.
+    // Not in the operation list: its slots are fixed.
+    void SetComputeUniform(ComputeProgram* program, const ComputeProgramReflection::Uniform& uniform, uint32_t byteSize, const void* data)
+    {
+        if (m_ComputeUniforms != nullptr)
+            m_ComputeUniforms->SetComputeUniform(program, uniform, byteSize, data);
+    }
 
     // The base state.
     GfxDeviceRenderer GetRenderer() const { return m_Renderer; }
@@ -214,6 +224,7 @@ protected:
     }
     void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
     void SetThreadable(bool threadable) { m_Threadable = threadable; }
+    void SetComputeUniformTarget(ComputeUniformTarget* target) { m_ComputeUniforms = target; }
     // A device with dynamic geometry of its own (the threaded client's)
     // installs it before first use; the device owns it from then on.
     void InstallDynamicVBO(DynamicVBO* vbo);
@@ -266,6 +277,7 @@ private:
     int32_t m_SkinningNames[5] = {-1, -1, -1, -1, -1};
     int32_t m_BlendShapeNames[5] = {-1, -1, -1, -1, -1};
     std::atomic<DynamicVBO*> m_DynamicVBO{nullptr};
+    ComputeUniformTarget* m_ComputeUniforms = nullptr;
 };
 
 // The devices that may run on the render thread.

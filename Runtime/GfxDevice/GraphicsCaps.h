@@ -121,6 +121,10 @@ struct GraphicsCapsGLES
     // Some drivers sample a buffer copied into before the copy lands unless a
     // texture-fetch barrier follows the copy; no detection rule sets it yet.
     bool barrierAfterBufferCopy = false;
+    // Drivers that stall or corrupt an upload into a texture the GPU still
+    // reads want glFinish before the frame's first upload; no detection rule
+    // sets it yet.
+    bool waitsBeforeUploads = false;
     bool isES31OrAbove = false;
     bool hasES3CompatibilityDesktop = false;
     bool hasES31CompatibilityDesktop = false;

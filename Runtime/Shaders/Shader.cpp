@@ -130,11 +130,13 @@ bool GetSubProgramBlobEntry(const dynamic_array<uint8_t>& blob, uint32_t index, 
 
 namespace
 {
-    ShaderKitShader* s_SharedErrorForm = nullptr;
+    // Shaders are also made on loading threads: those read the error form
+    // and set the level of detail while the main thread may change them.
+    std::atomic<ShaderKitShader*> s_SharedErrorForm{nullptr};
     Shader* s_ErrorShader = nullptr;
     Shader* s_ClearShader = nullptr;
-    bool s_MaximumLODSet = false;
-    int32_t s_GlobalMaximumLOD = 2147483647;
+    std::atomic<bool> s_MaximumLODSet{false};
+    std::atomic<int32_t> s_GlobalMaximumLOD{2147483647};
     dynamic_array<int32_t> s_ErrorSwitchQueue(kMemShader);
     dynamic_array<int32_t> s_RecheckQueue(kMemShader);
     std::atomic<ShaderDestroyedHandler> s_ShaderDestroyed{nullptr};
@@ -176,16 +178,16 @@ Shader::Shader(MemLabelId label, ObjectCreationMode mode) : NamedObject(label), 
 {
     for (auto& entry : m_PerMaterialTextures)
         entry[0] = entry[1] = -1;
-    if (s_SharedErrorForm == nullptr)
+    // Read once: the form may change between two reads.
+    ShaderKitShader* errorForm = s_SharedErrorForm.load(std::memory_order_acquire);
+    if (errorForm == nullptr)
     {
-        if (!s_MaximumLODSet)
-        {
-            s_GlobalMaximumLOD = 2147483647;
-            s_MaximumLODSet = true;
-        }
+        bool set = false;
+        if (s_MaximumLODSet.compare_exchange_strong(set, true))
+            s_GlobalMaximumLOD.store(2147483647);
     }
     else
-        m_ShaderKit = s_SharedErrorForm;
+        m_ShaderKit = errorForm;
     if (mode != kCreateObjectFromNonMainThread)
         RefreshAfterParse();
 }

@@ -309,6 +309,30 @@ namespace GfxDeviceGLESRecordingTestsFile
         EXPECT_EQ(d->GetConstantBuffers().GetCount(), before + 2);
     }
 
+    // A buffer renamed by a remap takes the old one's binding (made with the
+    // old one's size when it is new), which then has none; an id mapped to
+    // itself keeps its binding.
+    TEST(GfxDeviceGLESBuffers, RemappedConstantBuffersTakeTheOldBinding)
+    {
+        RecordingDevice d;
+        ConstantBufferListGLES& list = d->GetConstantBuffers();
+        const uint8_t data[16] = {};
+        d->UpdateConstantBuffer(7, data, 16);
+        d->UpdateConstantBuffer(9, data, 16);
+        const int seven = list.IndexOfId(7), nine = list.IndexOfId(9);
+        list.SetSlot(seven, 3);
+        list.SetSlot(nine, 4);
+        const uint32_t oldIds[3] = {7, 9, 12}, newIds[3] = {11, 9, 13};
+        d->RemapConstantBuffers(oldIds, newIds, 3, 5);
+        ASSERT_GE(list.IndexOfId(11), 0);
+        EXPECT_EQ(list.GetSlot(list.IndexOfId(11)), 3);
+        EXPECT_EQ(list.GetKey(list.IndexOfId(11)) >> 32, 16u);
+        EXPECT_EQ(list.GetSlot(seven), -1);
+        EXPECT_EQ(list.GetSlot(nine), 4);
+        ASSERT_GE(list.IndexOfId(13), 0) << "an unknown old id still makes the new entry";
+        EXPECT_EQ(list.GetSlot(list.IndexOfId(13)), -1);
+    }
+
     // Position at stream 0 offset 0, the rest as the case lays them out.
     struct StreamCase
     {

@@ -7,6 +7,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/ResourceIDMap.h"
 #include "Runtime/GfxDevice/opengles/TexturesGLES.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -429,6 +430,42 @@ void FramebufferCacheGLES::MakeActiveCurrent()
     m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
     ApplyRect(false);
     ApplyRect(true);
+}
+
+void FramebufferCacheGLES::DiscardAfterPass(const RenderSurfaceGLES& surface)
+{
+    if (!(m_Layer.GetFramebufferBinding(0) == m_ActiveFramebuffer))
+        return;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+        if (surface.isColor && m_Active.colors[i] == &surface)
+            m_Actions.colorStore[i] = kRenderBufferStoreDontCare;
+    if (!surface.isColor && m_Active.depth == &surface)
+        m_Actions.depthStore = kRenderBufferStoreDontCare;
+}
+
+void FramebufferCacheGLES::InvalidateActiveDepthStencil()
+{
+    // A target without surfaces is the back buffer, which has its own depth.
+    const bool backBuffer = m_Active.colorCount == 0 && m_Active.depth == nullptr;
+    if (!backBuffer && m_Active.depth == nullptr)
+        return;
+    m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
+    InvalidateAttachments(m_Layer, 0, true, m_ActiveFramebuffer.name == 0, false);
+}
+
+void FramebufferCacheGLES::DiscardResolvedAttachments(const RenderSurfaceGLES& surface)
+{
+    uint32_t discard = 0;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+        if (m_Active.colors[i] == &surface &&
+            (m_Actions.colorStore[i] == kRenderBufferStoreResolve || m_Actions.colorStore[i] == kRenderBufferStoreDontCare))
+            discard |= 1u << i;
+    if (discard == 0 || m_ActiveFramebuffer.name == 0)
+        return;
+    const GLContextObject previous = m_Layer.GetFramebufferBinding(0);
+    m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
+    InvalidateAttachments(m_Layer, discard, false, false, false);
+    m_Layer.BindFramebuffer(0, previous);
 }
 
 void FramebufferCacheGLES::ApplyPendingLoads(bool skip)

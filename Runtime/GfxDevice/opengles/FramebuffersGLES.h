@@ -130,6 +130,16 @@ public:
     void RequestViewport(int x, int y, int width, int height);
     void RequestScissor(int x, int y, int width, int height);
     void BeginFrameTargets();
+    // The bound target's attachments that are this surface are not kept
+    // once the target changes; a target not bound yet keeps the actions it
+    // got.
+    void DiscardAfterPass(const RenderSurfaceGLES& surface);
+    // Discards the active target's depth and stencil now.
+    void InvalidateActiveDepthStencil();
+    // After a resolve of the surface: its attachments in the active target
+    // whose store action keeps only the resolved copy (resolve, don't care)
+    // are discarded.
+    void DiscardResolvedAttachments(const RenderSurfaceGLES& surface);
     GLContextObject GetActiveFramebuffer() const { return m_ActiveFramebuffer; }
 
 private:

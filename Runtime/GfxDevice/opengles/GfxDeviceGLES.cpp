@@ -10,6 +10,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/opengles/DeviceTexturesGLES.h"
 #include "Runtime/GfxDevice/opengles/DrawsGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
@@ -73,6 +74,7 @@ GfxDevice* CreateGfxDeviceGLES(GfxDeviceRenderer renderer)
 GfxDeviceGLES::GfxDeviceGLES(GfxDeviceRenderer renderer)
     : GfxThreadableDevice(renderer)
 {
+    SetComputeUniformTarget(&m_ComputeUniformBridge);
 }
 
 bool GfxDeviceGLES::Init(GLContextLevel level)
@@ -249,6 +251,7 @@ void GfxDeviceGLES::EndFrame()
 {
     if (m_Pool != nullptr)
         m_Pool->AdvanceFrame();
+    m_WaitedBeforeUpload = false;
     SetInsideFrameFlag(false);
 }
 
@@ -259,9 +262,17 @@ void GfxDeviceGLES::PresentFrame()
     if (m_Layer.Caps().gles.clearsAlphaBeforePresent)
         if (FramebufferCacheGLES* framebuffers = GetFramebufferCache())
         {
+            // Through the caches, so that afterwards they still know what is
+            // bound and which channels are written.
+            const GLBlendState* blend = m_State.currentBlend;
             m_Layer.BindFramebuffer(0, framebuffers->GetBackBuffer());
+            if (blend != nullptr)
+                m_State.ApplyBlend(m_State.WithWriteMask(*blend, 1), 1);
             static const float kOpaque[4] = {0, 0, 0, 1};
-            ClearTargets(m_Layer, GL_COLOR_BUFFER_BIT, kOpaque, true, 0, 1.0f);
+            ClearTargets(m_Layer, GL_COLOR_BUFFER_BIT, kOpaque, blend == nullptr, 0, 1.0f);
+            if (blend != nullptr)
+                m_State.ApplyBlend(blend, GetActiveRenderTargetCount());
+            framebuffers->MakeActiveCurrent();
         }
     if (s_ShellOps.presentFrame != nullptr)
         s_ShellOps.presentFrame();
@@ -584,7 +595,8 @@ void GfxDeviceGLES::SetStereoTarget(bool right)
 
 void GfxDeviceGLES::InvalidateDepthStencil()
 {
-    InvalidateAttachments(m_Layer, 0, true, m_Layer.GetFramebufferBinding(0).name == 0, false);
+    if (FramebufferCacheGLES* framebuffers = GetFramebufferCache())
+        framebuffers->InvalidateActiveDepthStencil();
 }
 
 // Stereo: mode 0 only draws once; the per-eye buffers live in the list.
@@ -633,7 +645,12 @@ void GfxDeviceGLES::StereoWriteVector(int32_t block, uint32_t offset, const Vect
         m_ConstantBuffers->Write(m_StereoSlots[(size_t)block], offset, &vector, sizeof(Vector4f));
 }
 
-// Textures, render surfaces and readback belong to the device's texture
-// half; until it is here these keep the device drawing to the back buffer.
-
-void GfxDeviceGLES::DiscardSurfaceContents(RenderSurfaceBase*) {}
+void GfxDeviceGLES::DiscardSurfaceContents(RenderSurfaceBase* surface)
+{
+    if (surface == nullptr)
+        return;
+    surface->loadAction = kRenderBufferLoadDontCare;
+    FramebufferCacheGLES* framebuffers = GetFramebufferCache();
+    if (RenderSurfaceGLES* gles = GetRenderSurfaceGLES(surface); gles != nullptr && framebuffers != nullptr)
+        framebuffers->DiscardAfterPass(*gles);
+}

@@ -371,6 +371,15 @@ private:
     void BindComputeBuffer(uint32_t bufferID, int32_t binding, uint64_t counterBinding, bool written);
     void BindTextureBufferView(BufferGLES& buffer, uint32_t bindingWord);
     void UploadBuiltinMatrix(int32_t slot, const Matrix4x4f& matrix);
+    // A multisample resolve of one colour surface into another: the ES 2
+    // entry point, layer by layer, or one blit.
+    void ResolveSurfaceInto(struct RenderSurfaceGLES& from, struct RenderSurfaceGLES& to);
+    // When the colour target needs a resolve before it is read: a
+    // single-sampled copy of it, bound for reading; else null.
+    RenderSurfaceBase* ResolveToTemporary(RenderSurfaceBase* source);
+    void ReleaseTemporary(RenderSurfaceBase* temporary);
+    // The wait before the frame's first upload, then the record's barrier.
+    struct DeviceTexturesGLES& PrepareTextureUpload(const struct TextureRecordGLES& record);
     void CountDraw(int32_t topology, uint32_t count, uint32_t instances, bool firstRange, uint32_t vertexCount);
 
     CallLayerGLES m_Layer;
@@ -394,6 +403,8 @@ private:
     std::vector<struct TransformFeedbackSkinPoseBuffer*> m_SkinPoses;
     uint32_t m_SkinningRenderbuffer = 0;
     bool m_RequestedSRGBWrite = false;
+    // Set by the frame's first upload under the upload-wait capability.
+    bool m_WaitedBeforeUpload = false;
     // The raster object last asked for, before bias and forced cull.
     const RasterStateGLES* m_RequestedRaster = nullptr;
 
@@ -412,6 +423,18 @@ private:
         GfxDeviceGLES& m_Device;
     };
     ProgramBridge m_ProgramBridge{*this};
+    // Sets the loose uniforms of compute programs.
+    class ComputeUniformBridge : public ComputeUniformTarget
+    {
+    public:
+        explicit ComputeUniformBridge(GfxDeviceGLES& device) : m_Device(device) {}
+        void SetComputeUniform(ComputeProgram* program, const ComputeProgramReflection::Uniform& uniform, uint32_t byteSize,
+                               const void* data) override;
+
+    private:
+        GfxDeviceGLES& m_Device;
+    };
+    ComputeUniformBridge m_ComputeUniformBridge{*this};
     GlslGpuProgramGLES* m_Program = nullptr;
     const GpuProgramParameters* m_ProgramParameters = nullptr;
     uint32_t m_ApplicationCounter = 0;

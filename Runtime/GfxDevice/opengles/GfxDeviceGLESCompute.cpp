@@ -85,12 +85,35 @@ void GfxDeviceGLES::BindComputeProgramResources(ComputeProgram* program, const C
             block.members.push_back({v.name, v.index, v.type, v.arraySize, v.rows, v.columns});
         out.blocks.push_back(std::move(block));
     }
+    // The layout's types are 0 float, 1 int, 2 bool (set as int) and 5 uint;
+    // its array size 0 is a single value.
     for (const GpuProgramParameters::ValueParameter& v : parameters.values)
-        out.uniforms.push_back({v.name, v.type, v.index, v.arraySize, v.columns, v.rows});
+        out.uniforms.push_back({v.name, v.type == 5 ? 2 : (v.type == 1 || v.type == 2 ? 1 : 0), v.index, std::max(v.arraySize, 1), v.columns,
+                                v.rows});
+    for (const GpuProgramParameters::TextureParameter& texture : parameters.textures)
+        out.textures.push_back({texture.name, texture.index});
+    // The layout fills the bindings below a block's with placeholders
+    // (counter binding and offset both -1; a block without a counter has
+    // offset 0); lone counters have no binding.
+    for (const GpuProgramParameters::BufferParameter& buffer : parameters.buffers)
+        if (buffer.index != -1 && !(buffer.first == -1 && buffer.second == -1))
+            out.storageBlocks.push_back({buffer.name, buffer.index, buffer.first, buffer.first < 0 ? -1 : buffer.second});
+    for (const GpuProgramParameters::RandomWriteTextureParameter& image : parameters.randomWriteTextures)
+        out.images.push_back({image.name, image.index | image.second});
     GLint size[3] = {0, 0, 0};
     m_Layer.api.glGetProgramiv(cell->program, GL_COMPUTE_WORK_GROUP_SIZE, size);
     for (int i = 0; i < 3; ++i)
         out.threadGroupSize[i] = (uint32_t)std::max(size[i], 0);
+}
+
+void GfxDeviceGLES::ComputeUniformBridge::SetComputeUniform(ComputeProgram* program, const ComputeProgramReflection::Uniform& uniform,
+                                                            uint32_t byteSize, const void* data)
+{
+    const ComputeProgramCellGLES* cell = reinterpret_cast<const ComputeProgramCellGLES*>(program);
+    if (cell == nullptr || data == nullptr)
+        return;
+    const ComputeUniformGLES shape{uniform.type, uniform.location, uniform.arraySize, uniform.columns, uniform.rows};
+    SetComputeUniformGLES(m_Device.m_Layer, cell->program, shape, byteSize, data);
 }
 
 void GfxDeviceGLES::DispatchComputeProgram(ComputeProgram* program, int32_t x, int32_t y, int32_t z)
@@ -379,8 +402,15 @@ void GfxDeviceGLES::UpdateComputeResources(const ComputeResourceBindings* bindin
             const GfxTextureBinding texture{r.textureBindPoints[i], TextureID((uint32_t)r.textureIds[i])};
             SetTextures(0, 1, &texture);
         }
+    // Storage blocks are writable and the program does not tell which ones a
+    // kernel writes: each one bound counts as written, so that later reads
+    // of it wait for the dispatch. Buffers read as textures are not written.
     for (int32_t i = 0; i < r.bufferCount; ++i)
-        BindComputeBuffer(r.bufferHandles[i], r.bufferBindPoints[i], r.bufferDeviceValues[i], false);
+    {
+        const uint32_t binding = (uint32_t)r.bufferBindPoints[i];
+        const bool storage = (binding & 0xC0000000u) == 0 && binding != 0x7FFFFFFFu;
+        BindComputeBuffer(r.bufferHandles[i], r.bufferBindPoints[i], r.bufferDeviceValues[i], storage);
+    }
     DeviceTexturesGLES& t = GetTextureState();
     for (int32_t i = 0; i < r.uavCount; ++i)
     {

@@ -111,6 +111,18 @@ void GfxDeviceGLES::SetTextureSamplerParams(TextureID texture, const GfxSamplerP
     ApplySamplerToTexture(m_Layer, record->target, desc, sampler->colorSpace);
 }
 
+DeviceTexturesGLES& GfxDeviceGLES::PrepareTextureUpload(const TextureRecordGLES& record)
+{
+    if (m_Layer.Caps().gles.waitsBeforeUploads && !m_WaitedBeforeUpload)
+    {
+        m_Layer.api.glFinish();
+        m_WaitedBeforeUpload = true;
+    }
+    DeviceTexturesGLES& t = GetTextureState();
+    t.barriers.UseDeferred(record.writeTime, kBarrierTextureUpdate);
+    return t;
+}
+
 void GfxDeviceGLES::UploadTexture2D(TextureID texture, const GfxTextureUpload* upload)
 {
     if (upload == nullptr)
@@ -118,8 +130,7 @@ void GfxDeviceGLES::UploadTexture2D(TextureID texture, const GfxTextureUpload* u
     TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GetGLTextureTargetForDimension(upload->dimension), texture.m_ID);
     if (record == nullptr)
         return;
-    DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    DeviceTexturesGLES& t = PrepareTextureUpload(*record);
     UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, upload->dimension == 0 ? 2 : upload->dimension, 1));
 }
 
@@ -128,8 +139,7 @@ void GfxDeviceGLES::UploadTextureSubData2D(TextureID texture, const uint8_t* dat
     TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_2D, texture.m_ID);
     if (record == nullptr)
         return;
-    DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    DeviceTexturesGLES& t = PrepareTextureUpload(*record);
     UploadTextureRect(m_Layer, t.units, *record, format, data, mipLevel, region.x, region.y, region.width, region.height);
 }
 
@@ -140,8 +150,7 @@ void GfxDeviceGLES::UploadTextureCube(TextureID texture, const GfxTextureUpload*
     TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_CUBE_MAP, texture.m_ID);
     if (record == nullptr)
         return;
-    DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    DeviceTexturesGLES& t = PrepareTextureUpload(*record);
     UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 4, 1));
 }
 
@@ -152,8 +161,7 @@ void GfxDeviceGLES::UploadTexture3D(TextureID texture, const GfxTextureUpload* u
     TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_3D, texture.m_ID);
     if (record == nullptr)
         return;
-    DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    DeviceTexturesGLES& t = PrepareTextureUpload(*record);
     // A 3D upload names its depth in the face size's place: bytes of one slice chain are not used.
     UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 3, std::max<int>((int)upload->faceSize, 1)));
 }
@@ -165,8 +173,7 @@ void GfxDeviceGLES::UploadTexture2DArray(TextureID texture, const GfxTextureUplo
     TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_2D_ARRAY, texture.m_ID);
     if (record == nullptr || upload->faceSize == 0)
         return;
-    DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    DeviceTexturesGLES& t = PrepareTextureUpload(*record);
     UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 5, (int)(upload->size / upload->faceSize)));
 }
 
@@ -177,8 +184,7 @@ void GfxDeviceGLES::UploadTextureCubeArray(TextureID texture, const GfxTextureUp
     TextureRecordGLES* record = GetOrCreateTextureRecord(m_Layer, GL_TEXTURE_CUBE_MAP_ARRAY, texture.m_ID);
     if (record == nullptr || upload->faceSize == 0)
         return;
-    DeviceTexturesGLES& t = GetTextureState();
-    t.barriers.UseDeferred(record->writeTime, kBarrierTextureUpdate);
+    DeviceTexturesGLES& t = PrepareTextureUpload(*record);
     // Six layers per cube, each face holding its whole mip chain.
     UploadTextureLevels(m_Layer, t.units, *record, MakeUpload(*upload, 6, (int)(upload->size / upload->faceSize / 6)));
 }
@@ -452,12 +458,82 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     DeviceTexturesGLES& t = GetTextureState();
     t.barriers.IssueIfNeeded(m_Layer, record->writeTime, kBarrierFramebuffer);
     cache->ApplyPendingLoads(false);
+    if (!m_Layer.Caps().gles.hasMSAA)
+        return;
+    ResolveSurfaceInto(*GetRenderSurfaceGLES(source), *GetRenderSurfaceGLES(destination));
+}
+
+void GfxDeviceGLES::ResolveSurfaceInto(RenderSurfaceGLES& from, RenderSurfaceGLES& to)
+{
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    const GLContextObject none{0, m_Layer.GetCurrentContextHandle()};
+    const GLRect source{0, 0, from.width, from.height}, destination{0, 0, to.width, to.height};
+    // Level 1 is OpenGL ES 2.
+    if (m_Level == 1 && from.samples > 1)
+    {
+        // OpenGL ES 2 resolves the bound read framebuffer into the draw one.
+        if (m_Layer.api.glResolveMultisampleFramebufferAPPLE == nullptr)
+            return;
+        const GLContextObject previousDraw = m_Layer.GetFramebufferBinding(0), previousRead = m_Layer.GetFramebufferBinding(1);
+        m_Layer.BindFramebuffer(1, cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&from, nullptr)));
+        m_Layer.BindFramebuffer(0, cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&to, nullptr)));
+        m_Layer.api.glResolveMultisampleFramebufferAPPLE();
+        m_Layer.BindFramebuffer(1, previousRead);
+        m_Layer.BindFramebuffer(0, previousDraw);
+    }
+    else if (to.layers >= 2)
+    {
+        // Layer by layer: a framebuffer holds one layer of each.
+        for (int layer = 0; layer < to.layers && layer < from.layers; ++layer)
+        {
+            AttachmentSetGLES read = FramebufferCacheGLES::MakeAttachmentSet(&from, nullptr);
+            AttachmentSetGLES draw = FramebufferCacheGLES::MakeAttachmentSet(&to, nullptr);
+            read.depthSlice = draw.depthSlice = layer;
+            BlitFramebuffer(m_Layer, cache->GetFramebuffer(read), 3, cache->GetFramebuffer(draw), none, source, destination, 0);
+        }
+    }
+    else
+    {
+        BlitFramebuffer(m_Layer, cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&from, nullptr)), 3,
+                        cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&to, nullptr)), none, source, destination, 0);
+    }
+    cache->DiscardResolvedAttachments(from);
+}
+
+RenderSurfaceBase* GfxDeviceGLES::ResolveToTemporary(RenderSurfaceBase* source)
+{
     RenderSurfaceGLES* from = GetRenderSurfaceGLES(source);
-    RenderSurfaceGLES* to = GetRenderSurfaceGLES(destination);
-    const GLContextObject read = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(from, nullptr));
-    const GLContextObject draw = cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(to, nullptr));
-    BlitFramebuffer(m_Layer, read, 3, draw, GLContextObject{0, m_Layer.GetCurrentContextHandle()},
-                    GLRect{0, 0, from->width, from->height}, GLRect{0, 0, to->width, to->height}, 0);
+    FramebufferCacheGLES* cache = GetFramebufferCache();
+    if (from == nullptr || cache == nullptr || !NeedsResolveGLES(m_Layer, from, nullptr, false) || from->width == 0 ||
+        from->height == 0)
+        return nullptr;
+    RenderSurfaceDesc desc;
+    desc.width = from->width;
+    desc.height = from->height;
+    desc.format = from->graphicsFormat;
+    RenderSurfaceBase* temporary = CreateRenderColorSurface(AllocateTextureID(), &desc);
+    RenderSurfaceGLES* to = GetRenderSurfaceGLES(temporary);
+    const GLRect whole{0, 0, from->width, from->height};
+    if (m_Level == 1 && !from->backBuffer)
+        ResolveSurfaceInto(*from, *to);
+    else
+        BlitFramebuffer(m_Layer, cache->GetActiveFramebuffer(), 3, cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(to, nullptr)),
+                        GLContextObject{0, m_Layer.GetCurrentContextHandle()}, whole, whole, 0);
+    m_Layer.BindFramebuffer(1, cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(to, nullptr)));
+    return temporary;
+}
+
+void GfxDeviceGLES::ReleaseTemporary(RenderSurfaceBase* temporary)
+{
+    if (temporary == nullptr)
+        return;
+    const TextureID id = temporary->textureID;
+    // Destroying the surface drops its framebuffers; the read binding goes
+    // back to the active target.
+    DestroyRenderSurface(temporary);
+    FreeTextureID(id);
+    if (FramebufferCacheGLES* cache = GetFramebufferCache())
+        m_Layer.BindFramebuffer(1, cache->GetActiveFramebuffer());
 }
 
 void GfxDeviceGLES::ResolveDepthIntoTexture(RenderSurfaceBase* source, RenderSurfaceBase* destination)
@@ -527,9 +603,13 @@ bool GfxDeviceGLES::ReadbackImage(ImageReference* imageReference, int32_t left, 
         cache->ApplyPendingLoads(false);
         m_Layer.BindFramebuffer(1, cache->GetActiveFramebuffer());
     }
-    if (RenderSurfaceBase* color = GetActiveRenderColorSurface(0))
+    RenderSurfaceBase* color = GetActiveRenderColorSurface(0);
+    if (color != nullptr)
         sourceFormat = GetRenderSurfaceGLES(color)->graphicsFormat;
+    // GL reads no pixels from a multisampled framebuffer.
+    RenderSurfaceBase* temporary = ResolveToTemporary(color);
     ReadPixelsInto(m_Layer, sourceFormat, image, left, bottom, width, height, destX, destY);
+    ReleaseTemporary(temporary);
     // Reading back never fails.
     return true;
 }
@@ -615,14 +695,19 @@ void GfxDeviceGLES::GrabIntoRenderTexture(RenderSurfaceBase* surface, RenderSurf
     const TextureRecordGLES* record = GetTextureRecord(destination->textureID);
     if (record == nullptr || record->name == 0)
         return;
-    if (sourceFormat == destination->graphicsFormat && !NeedsResolveGLES(m_Layer, source, destination, false))
+    // A part of a multisampled target is copied from a resolved copy of it:
+    // GL blits multisampled pixels only to the same place.
+    RenderSurfaceBase* temporary = ResolveToTemporary(sourceBase);
+    const GLContextObject from = temporary != nullptr ? m_Layer.GetFramebufferBinding(1) : read;
+    if (sourceFormat == destination->graphicsFormat && (temporary != nullptr || !NeedsResolveGLES(m_Layer, source, destination, false)))
     {
-        m_Layer.BindFramebuffer(1, read);
+        m_Layer.BindFramebuffer(1, from);
         BindTextureForDraw(m_Layer, GetTextureState().units, record->name, record->target, 0, kInvalidGLName);
         m_Layer.api.glCopyTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, x, y, width, height);
-        return;
     }
-    BlitFramebuffer(m_Layer, read, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
+    else
+        BlitFramebuffer(m_Layer, from, 3, draw, none, rect, GLRect{0, 0, width, height}, 0);
+    ReleaseTemporary(temporary);
 }
 
 void GfxDeviceGLES::FlushDrawBarriers()

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
@@ -228,6 +230,45 @@ TEST(ShaderKitAsset, ANewShaderTakesTheErrorFormAndEvaluatesItUnlessMadeOffTheMa
     EXPECT_EQ(offThread->GetShadowCasterPass(), error->GetShadowCasterPass());
     DestroySingleObject(made);
     DestroySingleObject(offThread);
+}
+
+// Loading threads make shaders while the main thread changes the error
+// shader: each new shader takes the one form it read, the old or the new.
+TEST(ShaderKitAsset, ShadersMadeOnTwoThreadsEachTakeOneErrorForm)
+{
+    ShaderKitTest test;
+    Shader* error = LoadShader(ShaderRecord("Hidden/InternalErrorShader", {SubShader({Pass("", nullptr)})}));
+    Shader::SetErrorShader(error);
+    const ShaderKitShader* form = error->GetShaderKitShader();
+    ASSERT_NE(form, nullptr);
+    constexpr int kEach = 300;
+    std::atomic<bool> go{false};
+    std::vector<Shader*> made[2];
+    std::thread loaders[2];
+    for (int t = 0; t < 2; ++t)
+        loaders[t] = std::thread([&, t] {
+            while (!go.load())
+                std::this_thread::yield();
+            for (int i = 0; i < kEach; ++i)
+                made[t].push_back(static_cast<Shader*>(
+                    ProduceObjectOfType(Shader::GetTypeStatic(), Shader::GetTypeStatic(), 0, kMemShader, kCreateObjectFromNonMainThread)));
+        });
+    go = true;
+    for (int i = 0; i < kEach; ++i)
+        Shader::SetErrorShader(i % 2 == 0 ? nullptr : error);
+    for (std::thread& loader : loaders)
+        loader.join();
+    Shader::SetErrorShader(error);
+    for (const std::vector<Shader*>& shaders : made)
+    {
+        ASSERT_EQ(shaders.size(), (size_t)kEach);
+        for (Shader* shader : shaders)
+        {
+            ASSERT_NE(shader, nullptr);
+            EXPECT_TRUE(shader->GetShaderKitShader() == nullptr || shader->GetShaderKitShader() == form);
+            DestroySingleObject(shader);
+        }
+    }
 }
 
 TEST(ShaderKitAsset, QueuedErrorSwitchesAndRechecks)

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/StateCacheGLES.h"
 #include "Runtime/GfxDevice/opengles/TextureRecordsGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesDeviceDrawSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesRecordingSupport.h"
 #include "Runtime/Graphics/Image.h"
@@ -55,10 +57,10 @@ struct RecordingGLESDevice
     GraphicsCaps caps;
     GfxDeviceGLES* device = nullptr;
 
-    RecordingGLESDevice()
+    explicit RecordingGLESDevice(GLContextLevel level = 4)
     {
         GlesPictureSupport::InstallFormatServices();
-        caps.gles.glesLevel = 4;
+        caps.gles.glesLevel = level;
         caps.gles.isES = true;
         caps.gles.maxTextureUnits = 8;
         caps.gles.hasTextureStorage = true;
@@ -69,8 +71,8 @@ struct RecordingGLESDevice
         CallLayerGLES& layer = device->GetCallLayer();
         recorder.Install(layer.api);
         layer.SetCaps(&caps);
-        FillTranslationTables(layer.tables, caps, 4);
-        device->InitOnPreparedLayer(4);
+        FillTranslationTables(layer.tables, caps, level);
+        device->InitOnPreparedLayer(level);
         recorder.Clear();
     }
     ~RecordingGLESDevice() { DeleteGfxDevice(device); }
@@ -692,13 +694,18 @@ TEST(GfxDeviceGLESTextures, GrabbingAWholeMultisampledTargetResolvesStraightInto
         int x, width;
         size_t blits, copies;
     };
-    // The whole target resolves with one blit; a part of it is blitted as a rectangle.
-    for (const Case c : {Case{0, 32, 1, 0}, Case{4, 16, 1, 0}})
+    // The whole target resolves with one blit. GL blits multisampled pixels
+    // only to the same place, so a part of it resolves into a temporary
+    // surface first and is copied from there; the temporary then goes.
+    for (const Case c : {Case{0, 32, 1, 0}, Case{4, 16, 1, 1}})
     {
         r.recorder.Clear();
         device.GrabIntoRenderTexture(destination, nullptr, c.x, 0, c.width, 32);
         EXPECT_EQ(r.Count("glBlitFramebuffer"), c.blits) << c.width;
         EXPECT_EQ(r.Count("glCopyTexSubImage2D"), c.copies) << c.width;
+        EXPECT_EQ(r.Count("glGenTextures"), c.copies) << c.width;
+        EXPECT_EQ(r.Count("glDeleteTextures"), c.copies) << c.width;
+        EXPECT_EQ(r.Count("glDeleteFramebuffers"), c.copies) << c.width;
     }
     // A single-sampled source of the same format is copied.
     desc.samples = 1;
@@ -711,5 +718,252 @@ TEST(GfxDeviceGLESTextures, GrabbingAWholeMultisampledTargetResolvesStraightInto
     EXPECT_EQ(r.Count("glBlitFramebuffer"), 0u);
     for (RenderSurfaceBase* s : {source, destination, plain})
         device.DestroyRenderSurface(s);
+}
+
+// GL reads no pixels from a multisampled target and blits its pixels only to
+// the same place: reading one back, and copying a part of it, go through a
+// resolved copy.
+TEST(GfxDeviceGLESTextures, AMultisampledTargetIsReadAndCopiedInPartThroughAResolvedCopy)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    RenderSurfaceDesc desc = Desc(16, 8);
+    desc.samples = 4;
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(TextureID(), &desc);
+    SetTargetsNow(device, color, nullptr);
+    device.Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+    device.SetScissorRect(RectInt(8, 0, 8, 16));
+    device.Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    device.DisableScissor();
+
+    std::vector<unsigned char> expected(16 * 16 * 4);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x)
+        {
+            const unsigned char left[4] = {51, 102, 153, 255}, right[4] = {255, 0, 0, 255};
+            std::memcpy(&expected[(size_t)(y * 16 + x) * 4], x < 8 ? left : right, 4);
+        }
+    Image image(16, 16, 4);
+    std::memset(image.GetImageData(), 0, expected.size());
+    EXPECT_TRUE(device.ReadbackImage(&image, 0, 0, 16, 16, 0, 0));
+    std::vector<unsigned char> read(image.GetImageData(), image.GetImageData() + expected.size());
+    EXPECT_EQ(GlesPictureSupport::CompareImages("multisampled-readback", read, expected, 16, 16, 1), 0);
+
+    // The right half into a texture of its size.
+    const RenderSurfaceDesc halfDesc{8, 16, 1, 1, 2, 8, 0};
+    const TextureID halfID = device.AllocateTextureID();
+    RenderSurfaceBase* half = device.CreateRenderColorSurface(halfID, &halfDesc);
+    device.GrabIntoRenderTexture(half, nullptr, 8, 0, 8, 16);
+    const size_t framebuffers = device.GetFramebufferCache()->GetFramebufferCount();
+    device.GrabIntoRenderTexture(half, nullptr, 8, 0, 8, 16);
+    EXPECT_EQ(device.GetFramebufferCache()->GetFramebufferCount(), framebuffers) << "the resolved copy goes";
+    GLuint framebuffer = 0;
+    gl.glGenFramebuffers(1, &framebuffer);
+    gl.glBindFramebuffer(GL_FRAMEBUFFER, framebuffer);
+    gl.glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, GetTextureRecord(halfID.m_ID)->name, 0);
+    std::vector<unsigned char> copied(8 * 16 * 4, 0);
+    gl.glReadPixels(0, 0, 8, 16, GL_RGBA, GL_UNSIGNED_BYTE, copied.data());
+    gl.glDeleteFramebuffers(1, &framebuffer);
+    device.InvalidateState();
+    std::vector<unsigned char> red(8 * 16 * 4);
+    for (size_t i = 0; i < red.size(); i += 4)
+        red[i] = 255, red[i + 3] = 255;
+    EXPECT_EQ(GlesPictureSupport::CompareImages("multisampled-part", copied, red, 8, 16, 1), 0);
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+    device.DestroyRenderSurface(half);
+    device.DestroyRenderSurface(color);
+}
+
+// OpenGL ES 2 resolves through its own entry point; an array is resolved
+// layer by layer.
+TEST(GfxDeviceGLESTextures, ColourResolvesTakeTheLevelsWayAndEveryLayer)
+{
+    struct Case
+    {
+        GLContextLevel level;
+        int layers;
+        size_t appleResolves, blits, layerAttachments;
+    };
+    for (const Case c : {Case{1, 1, 1, 0, 0}, Case{4, 1, 0, 1, 0}, Case{4, 3, 0, 3, 6}})
+    {
+        RecordingGLESDevice r(c.level);
+        r.caps.gles.hasMSAA = true;
+        r.caps.gles.maxMSAASamples = 4;
+        r.caps.gles.hasFramebufferBlit = c.level > 1;
+        GfxDeviceGLES& device = *r.device;
+        RenderSurfaceDesc desc = Desc(16, 8);
+        desc.samples = 4;
+        desc.depth = c.layers;
+        desc.dimension = c.layers > 1 ? 5 : 2;
+        RenderSurfaceBase* source = device.CreateRenderColorSurface(TextureID(), &desc);
+        desc.samples = 1;
+        RenderSurfaceBase* destination = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+        r.recorder.Clear();
+        device.ResolveColorSurface(source, destination);
+        EXPECT_EQ(r.Count("glResolveMultisampleFramebufferAPPLE"), c.appleResolves) << c.level << " " << c.layers;
+        EXPECT_EQ(r.Count("glBlitFramebuffer"), c.blits) << c.level << " " << c.layers;
+        // Each layer of the source and of the destination is attached once.
+        EXPECT_EQ(r.Count("glFramebufferTextureLayer"), c.layerAttachments) << c.level << " " << c.layers;
+        EXPECT_EQ(r.Count("glInvalidateFramebuffer"), 0u) << "the source is not a target";
+        // A source bound as the target whose store action keeps only the
+        // resolved copy loses its samples after the resolve.
+        r.caps.gles.hasFramebufferDiscard = c.level > 1;
+        for (uint8_t store : {kRenderBufferStoreStore, kRenderBufferStoreStoreAndResolve, kRenderBufferStoreResolve,
+                              kRenderBufferStoreDontCare})
+        {
+            RenderTargetSetup setup;
+            setup.color[0] = source;
+            setup.colorCount = 1;
+            setup.colorStoreAction[0] = store;
+            setup.flags = 0x10;
+            device.SetRenderTargets(&setup);
+            r.recorder.Clear();
+            device.ResolveColorSurface(source, destination);
+            const bool discards = c.level > 1 && (store == kRenderBufferStoreResolve || store == kRenderBufferStoreDontCare);
+            EXPECT_EQ(r.Count("glInvalidateFramebuffer"), discards ? 1u : 0u) << c.level << " " << (int)store;
+            SetTargetsNow(device, destination, nullptr);
+        }
+        device.DestroyRenderSurface(destination);
+        device.DestroyRenderSurface(source);
+    }
+}
+
+// Under the upload-wait capability the first upload of a frame waits for the
+// GPU once.
+TEST(GfxDeviceGLESTextures, TheFirstUploadOfAFrameWaitsForTheGPUWhenAsked)
+{
+    for (bool waits : {false, true})
+    {
+        RecordingGLESDevice r;
+        r.caps.gles.waitsBeforeUploads = waits;
+        GfxDeviceGLES& device = *r.device;
+        std::vector<unsigned char> texels(4 * 4 * 4, 7);
+        GfxTextureUpload upload;
+        upload.data = texels.data();
+        upload.size = texels.size();
+        upload.width = upload.height = 4;
+        upload.graphicsFormat = 8;
+        const TextureID a = device.AllocateTextureID(), b = device.AllocateTextureID();
+        const size_t expected = waits ? 1 : 0;
+        for (int frame = 1; frame <= 2; ++frame)
+        {
+            device.BeginFrame();
+            device.UploadTexture2D(a, &upload);
+            device.UploadTextureSubData2D(b, texels.data(), 0, RectInt(0, 0, 4, 4), 8);
+            device.UploadTexture2D(b, &upload);
+            device.EndFrame();
+            EXPECT_EQ(r.Count("glFinish"), expected * frame) << waits;
+        }
+        device.DeleteTexture(a);
+        device.DeleteTexture(b);
+    }
+}
+
+// The attachment lists the device hands GL, gathered as they are given.
+std::vector<uint32_t> s_Listed;
+
+// A discarded surface loads nothing at its next activation and, while it is
+// bound, is not kept when the target changes; a pending target keeps its
+// actions. Depth and stencil of the active target go at once on request;
+// the stereo target picks the back buffer of its eye.
+TEST(GfxDeviceGLESTextures, DiscardedContentsAreNotKeptAndNotLoaded)
+{
+    RecordingGLESDevice r;
+    r.caps.gles.hasFramebufferDiscard = true;
+    GfxDeviceGLES& device = *r.device;
+    GlesApi& api = device.GetCallLayer().api;
+    api.glInvalidateFramebuffer = [](GLenum, GLsizei count, const GLenum* list) { s_Listed.insert(s_Listed.end(), list, list + count); };
+    api.glDrawBuffers = [](GLsizei count, const GLenum* list) { s_Listed.insert(s_Listed.end(), list, list + count); };
+    const RenderSurfaceDesc colorDesc = Desc(8, 8), depthDesc = Desc(8, 2);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
+    RenderSurfaceBase* depth = device.CreateRenderDepthSurface(device.AllocateTextureID(), &depthDesc);
+    RenderSurfaceBase* other = device.CreateRenderColorSurface(device.AllocateTextureID(), &colorDesc);
+
+    struct Case
+    {
+        bool applied;
+        RenderSurfaceBase* discarded;
+        std::vector<uint32_t> invalidated;
+    };
+    const Case cases[] = {
+        {true, color, {GL_COLOR_ATTACHMENT0}},
+        {true, depth, {GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}},
+        {false, color, {}},
+    };
+    for (const Case& c : cases)
+    {
+        RenderTargetSetup setup;
+        setup.color[0] = color;
+        setup.colorCount = 1;
+        setup.depth = depth;
+        setup.flags = c.applied ? 0x10 : 0;
+        device.SetRenderTargets(&setup);
+        c.discarded->loadAction = 0;
+        device.DiscardSurfaceContents(c.discarded);
+        EXPECT_EQ(c.discarded->loadAction, 2);
+        s_Listed.clear();
+        SetTargetsNow(device, other, nullptr);
+        EXPECT_EQ(s_Listed, c.invalidated) << c.applied;
+    }
+
+    SetTargetsNow(device, color, depth);
+    s_Listed.clear();
+    device.InvalidateDepthStencil();
+    EXPECT_EQ(s_Listed, (std::vector<uint32_t>{GL_DEPTH_ATTACHMENT, GL_STENCIL_ATTACHMENT}));
+    SetTargetsNow(device, other, nullptr);
+    s_Listed.clear();
+    device.InvalidateDepthStencil();
+    EXPECT_TRUE(s_Listed.empty()) << "no depth surface";
+
+    for (bool right : {true, false})
+    {
+        s_Listed.clear();
+        device.SetStereoTarget(right);
+        EXPECT_EQ(s_Listed, (std::vector<uint32_t>{right ? 0x0403u : 0x0402u}));
+    }
+    for (RenderSurfaceBase* s : {color, depth, other})
+        device.DestroyRenderSurface(s);
+}
+
+// The back buffer's alpha is made opaque before the present behind neither
+// cache: afterwards the active target is bound again and the channels the
+// current blend writes are still the ones written.
+TEST(GfxDeviceGLESTextures, TheOpaqueAlphaBeforePresentLeavesTargetAndWriteMaskAsTheyWere)
+{
+    MesaGLESDevice m;
+    ASSERT_TRUE(m.context.Ok()) << m.context.Error();
+    GfxDeviceGLES& device = *m.device;
+    GlesApi& gl = device.GetCallLayer().api;
+    m.caps.gles.clearsAlphaBeforePresent = true;
+    GlesDeviceDrawSupport::BackBufferTarget backBuffer(device, 8);
+    ASSERT_TRUE(backBuffer.Complete());
+    const RenderSurfaceDesc desc = Desc(8, 8);
+    RenderSurfaceBase* color = device.CreateRenderColorSurface(device.AllocateTextureID(), &desc);
+    SetTargetsNow(device, color, nullptr);
+    GfxBlendDesc blend;
+    std::memset(&blend, 0, sizeof(blend));
+    for (GfxBlendTargetDesc& target : blend.targets)
+        target.srcColor = target.srcAlpha = 1;
+    device.SetBlendState(device.CreateBlendState(reinterpret_cast<const GfxBlendState*>(&blend)));
+
+    device.PresentFrame();
+    GLint bound = -1, mask[4] = {-1, -1, -1, -1};
+    gl.glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &bound);
+    EXPECT_EQ((uint32_t)bound, device.GetFramebufferCache()->GetActiveFramebuffer().name);
+    gl.glGetIntegerv(GL_COLOR_WRITEMASK, mask);
+    EXPECT_EQ(std::vector<GLint>(mask, mask + 4), std::vector<GLint>(4, 0));
+
+    // The next clear reaches the target.
+    device.Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+    Image image(8, 8, 4);
+    std::memset(image.GetImageData(), 0, 8 * 8 * 4);
+    device.ReadbackImage(&image, 0, 0, 8, 8, 0, 0);
+    const unsigned char* pixel = image.GetImageData() + 4 * 27;
+    EXPECT_EQ(std::vector<int>(pixel, pixel + 4), (std::vector<int>{255, 0, 0, 255}));
+    EXPECT_EQ(backBuffer.Read()[3], 255) << "the back buffer's alpha";
+    EXPECT_TRUE(CheckGLErrors(device.GetCallLayer(), nullptr, __FILE__, __LINE__));
+    device.DestroyRenderSurface(color);
 }
 }
