@@ -17,6 +17,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/BuildSettings.h"
 
@@ -497,7 +498,10 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowJobSettings& settings, const
     if (casterCount > 0)
         h->casterBoxes.assign(casterBoxes, casterBoxes + casterCount);
     if (casterRenderers != nullptr && casterCount > 0)
+    {
+        DispatchShadowCastersByRendererType(casterRenderers, casterCount, *h, light);
         PrepareShadowCasterNodes(h->casterQueue, casterRenderers, casterCount);
+    }
     h->extraCasterBounds = extraBounds;
     h->extraCasterCount = extraCount;
 
@@ -653,6 +657,42 @@ void PrepareShadowCasterNodes(RenderNodeQueue& queue, BaseRenderer* const* rende
         args.scratch = &scratch;
         renderers[i]->AddAsRenderNode(queue.GetNodes(), args);
     }
+}
+
+void DispatchShadowCastersByRendererType(BaseRenderer* const* casters, int32_t count, const ShadowMapJobHeader& header,
+                                         const LightSharedData& light)
+{
+    bool listened[kVisibleRendererTypeCount];
+    bool any = false;
+    for (uint32_t t = 0; t < uint32_t(kVisibleRendererTypeCount); ++t)
+        any |= listened[t] = GetWillRenderCallbacks(t).GetCount() != 0;
+    if (!any)
+        return;
+    dynamic_array<BaseRenderer*> perType[kVisibleRendererTypeCount];
+    for (auto& list : perType)
+        list.set_memory_label(kMemDynamicArray);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t type = casters[i]->GetRendererType() & 0x3Fu;
+        if (type < uint32_t(kVisibleRendererTypeCount) && listened[type])
+            perType[type].push_back(casters[i]);
+    }
+    // The light's view: from its transform, looking along its z axis, over
+    // the shadowed range.
+    CullingViewDescription view;
+    view.viewToWorld = light.m_LocalToWorld;
+    InvertMatrix4x4Affine(light.m_LocalToWorld, view.givenMatrix);
+    Quaternionf rotation;
+    Matrix4x4fToQuaternion(light.m_LocalToWorld, rotation);
+    view.eulerAngles = QuaternionToEuler(rotation, kOrderDefault);
+    view.cullingMatrix = header.cullData.cullingMatrix;
+    view.nearPlane = light.m_Shadows.m_NearPlane;
+    view.farPlane = light.m_Type == kLightDirectional ? header.cullData.rangeEnd : light.m_Range;
+    view.orthographic = light.m_Type == kLightDirectional;
+    const CameraCullingSnapshot snapshot = CameraCullingSnapshot::FromProbe(view);
+    CameraRenderParams params;
+    params.view = &snapshot;
+    InvokeRendererTypeCallbacks(perType, &params);
 }
 
 void CullCastersForCascades(uint8_t* outBits, const AABB* boxes, int32_t casterCount, const ShadowMapJobHeader& h)

@@ -225,6 +225,10 @@ void ShadowMapCullAndFitJob(ShadowMapJobHeader* header);
 // One node per caster renderer, added by the renderers themselves (main
 // thread).
 void PrepareShadowCasterNodes(RenderNodeQueue& queue, BaseRenderer* const* renderers, int32_t count);
+// Hands the casters of each renderer type whose will-render list has
+// listeners to that list, seen from the light (before their nodes are made).
+void DispatchShadowCastersByRendererType(BaseRenderer* const* casters, int32_t count, const ShadowMapJobHeader& header,
+                                         const LightSharedData& light);
 // The shadow-caster subsets of one node: one entry per material slot whose
 // subshader has a caster pass, and the node's range when there is any.
 bool CollectShadowCasterSubsets(dynamic_array<ShadowCasterNodeRange>& ranges, dynamic_array<ShadowCasterEntry>& entries,
