@@ -506,7 +506,10 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowJobSettings& settings, const
     h->extraCasterCount = extraCount;
 
     h->depthFormat = settings.tierPrefers32BitShadowMaps ? 2 : 1;
-    const int32_t size = CalculateShadowMapSize(settings, camera, type, projectedSize, h->resolutionShift, h->customResolution);
+    int32_t size = CalculateShadowMapSize(settings, camera, type, projectedSize, h->resolutionShift, h->customResolution);
+    if (camera.stereo)
+        size = std::max(size, CalculateShadowMapSize(settings, camera, type, camera.secondEyeProjectedSize, h->resolutionShift,
+                                                     h->customResolution));
     h->width = h->height = size;
     h->renderTextureFormat = format;
     if (type == kLightPoint)
@@ -547,8 +550,11 @@ ShadowMapJobHeader* PrepareShadowMapJob(SceneCullResults& results, const Visible
     camera.viewWidth = viewWidth;
     camera.viewHeight = viewHeight;
     InvertMatrix4x4Full(results.shadowCullData.worldToCamera, camera.cameraToWorld);
-    // The light's screen size: its scissor rectangle of the first eye.
+    // The light's screen size: its scissor rectangle of the first eye (and
+    // of the second in stereo).
     const Vector2f projected(entry.scissorRects[0].width, entry.scissorRects[0].height);
+    camera.stereo = results.stereo;
+    camera.secondEyeProjectedSize = Vector2f(entry.scissorRects[1].width, entry.scissorRects[1].height);
     ShadowMapJobHeader* header = PrepareShadowMapJob(GatherShadowJobSettings(), camera, *entry.lightData, projected,
                                                      receiverBounds, boxes.data(), int32_t(boxes.size()), nullptr, 0,
                                                      renderers.data());

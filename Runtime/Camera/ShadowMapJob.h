@@ -75,6 +75,9 @@ struct ShadowCameraView
     float viewWidth = 0.0f;
     float viewHeight = 0.0f;
     Matrix4x4f cameraToWorld;
+    // A stereo camera's map serves the eye that needs the larger one.
+    bool stereo = false;
+    Vector2f secondEyeProjectedSize = Vector2f(0, 0);
 };
 
 struct ShadowCascadeInfo

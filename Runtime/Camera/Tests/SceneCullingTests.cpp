@@ -960,4 +960,37 @@ TEST(CameraCullingSnapshot, FromADescriptionTakesItsTransformAndRange)
     EXPECT_NEAR(s.viewDirection.x, 1.0f, 1e-5f);
     EXPECT_NEAR(std::fabs(Dot(s.rotation, rotation)), 1.0f, 1e-5f);
 }
+
+// In stereo each eye gets the light's rectangle through its own matrix;
+// otherwise only the first is set.
+TEST_F(SceneCullingTest, StereoLightsGetARectanglePerEye)
+{
+    camera->SetAspect(1.0f);
+    NewLight(kLightPoint, Vector3f(0, 0, 20), 2.0f);
+    for (bool stereo : {false, true})
+    {
+        SceneCullResults results;
+        ASSERT_TRUE(camera->FillCullingParameters(results.parameters));
+        results.stereo = stereo;
+        Matrix4x4f shift;
+        shift.SetTranslate(Vector3f(0.2f, 0, 0));
+        results.parameters.stereoWorldToClip[0] = results.parameters.cullingWorldToClip;
+        results.parameters.stereoWorldToClip[1] = shift * results.parameters.cullingWorldToClip;
+        CullLights(results);
+        ASSERT_EQ(results.visibleLights.entries.size(), 1u);
+        const VisibleLightEntry& e = results.visibleLights.entries[0];
+        SCOPED_TRACE(stereo);
+        EXPECT_EQ(e.eyeMask, stereo ? 3 : 1);
+        if (stereo)
+        {
+            // Clip x moved by 0.2 w: the viewport rectangle by a tenth.
+            EXPECT_NEAR(e.scissorRects[1].x - e.scissorRects[0].x, 0.1f, 1e-3f);
+            EXPECT_NEAR(e.scissorRects[1].width, e.scissorRects[0].width, 1e-3f);
+        }
+        else
+        {
+            EXPECT_EQ(e.scissorRects[1].width, 0.0f);
+        }
+    }
+}
 }

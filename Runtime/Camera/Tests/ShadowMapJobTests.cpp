@@ -465,3 +465,26 @@ TEST(ShadowCasterDispatch, CastersReachTheirTypesListFromTheLightBeforeTheirNode
     EXPECT_NEAR(Magnitude(meshes.viewPosition - Vector3f(0, 10, -8)), 0.0f, 1e-5f);
     EXPECT_EQ(meshA.nodesMade + sprite.nodesMade + meshB.nodesMade, 3) << "every caster still gets its node";
 }
+
+// A stereo camera's map is sized for the eye that sees the light larger; a
+// camera that is not stereo ignores the second eye.
+TEST(ShadowMapJobs, AStereoCamerasMapServesTheLargerEye)
+{
+    LightHolder spot(kLightSpot);
+    spot.PointDown(Vector3f(0, 10, -8));
+    ShadowJobSettings settings;
+    int32_t widths[2] = {};
+    for (bool stereo : {false, true})
+    {
+        ShadowCameraView camera = MakeCamera(1000.0f, 1000.0f);
+        camera.stereo = stereo;
+        camera.secondEyeProjectedSize = Vector2f(0.8f, 0.8f);
+        HeaderPtr h(PrepareShadowMapJob(settings, camera, *spot.light, Vector2f(0.1f, 0.1f), kReceivers, &kCaster, 1,
+                                        nullptr, 0));
+        ASSERT_NE(h, nullptr);
+        const Vector2f larger = stereo ? camera.secondEyeProjectedSize : Vector2f(0.1f, 0.1f);
+        EXPECT_EQ(h->width, CalculateShadowMapSize(settings, camera, kLightSpot, larger, h->resolutionShift, -1)) << stereo;
+        widths[stereo ? 1 : 0] = h->width;
+    }
+    EXPECT_GT(widths[1], widths[0]);
+}
