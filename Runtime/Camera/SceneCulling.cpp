@@ -45,6 +45,11 @@ void VisibleLightList::Clear()
         if (entry.lightData != nullptr)
             ReleaseSharedRecord(entry.lightData);
     entries.clear();
+    ClearGroups();
+}
+
+void VisibleLightList::ClearGroups()
+{
     hasMainLight = false;
     directionalCount = visibleSpotCount = visiblePointCount = offScreenSpotCount = offScreenPointCount = 0;
     anyDirectionalShadows = directionalMixedShadowmask = spotPointMixedShadowmask = false;
@@ -159,14 +164,7 @@ CameraCullingSnapshot CameraCullingSnapshot::FromProbe(const CullingViewDescript
     return s;
 }
 
-void ResetCullingOutputs(SceneCullResults& results)
-{
-    VisibleLightList& list = results.visibleLights;
-    list.hasMainLight = false;
-    list.directionalCount = list.visibleSpotCount = list.visiblePointCount = 0;
-    list.offScreenSpotCount = list.offScreenPointCount = 0;
-    list.anyDirectionalShadows = list.directionalMixedShadowmask = list.spotPointMixedShadowmask = false;
-}
+void ResetCullingOutputs(SceneCullResults& results) { results.visibleLights.ClearGroups(); }
 
 void AllocateRendererListOutputs(SceneCullResults& results)
 {

@@ -86,6 +86,8 @@ public:
     void AppendEntry(const VisibleLightEntry& entry);
     // Drops every light reference and the counts.
     void Clear();
+    // The group counts and flags only.
+    void ClearGroups();
 
     dynamic_array<VisibleLightEntry> entries{kMemTempJobAlloc};
     bool hasMainLight = false;
