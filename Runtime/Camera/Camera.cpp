@@ -966,11 +966,7 @@ bool Camera::FillCullingParameters(CameraCullingParameters& out) const
     const float pixelHeight = GetCameraRect(false).height;
     out.lodParameters.cameraPixelHeight =
         std::isfinite(pixelHeight) && std::fabs(pixelHeight) < 2.0e9f ? int32_t(pixelHeight) : 0;
-    for (int i = 0; i < 6; ++i)
-        out.cullingPlanes[i] = planes[i];
-    out.cullingPlaneCount = 6;
-    out.cullingMask = m_CullingMask.m_Bits;
-    out.sceneMask = uint64_t(1) << 63;
+    SetCullingPlanes(out, out.lodParameters, m_CullingMask.m_Bits, uint64_t(1) << 63, planes, 6);
     out.cameraPlaneNormal = planes[5].normal;
     if (m_LayerFarDistancesSpherical)
     {

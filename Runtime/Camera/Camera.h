@@ -215,6 +215,8 @@ public:
     int32_t GetTargetEye() const { return m_TargetEye; }
     float GetStereoSeparation() const { return m_StereoSeparation; }
     float GetStereoConvergence() const { return m_StereoConvergence; }
+    // Eye 0 left, 1 right.
+    const Matrix4x4f& GetStereoProjectionMatrix(int32_t eye) const { return m_StereoProjectionMatrices[eye != 0 ? 1 : 0]; }
     int32_t GetCameraKind() const { return m_CameraKind; }
     void SetCameraKind(int32_t kind) { m_CameraKind = kind; }
     const Vector3f& GetVelocity() const { return m_Velocity; }

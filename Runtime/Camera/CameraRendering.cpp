@@ -232,6 +232,11 @@ void Camera::Render(SceneCullResults& results, const Matrix4x4f* matrices, uint3
     // again once it is valid.
     FlagScope inProgress(m_RenderInProgress);
     CallAll(s_PreRenderCallbacks, *this);
+    // Systems that prepare their renderers per view hear what this one sees.
+    CameraRenderParams viewParams;
+    viewParams.cameraID = GetInstanceID();
+    viewParams.view = &results.snapshot;
+    InvokeRendererTypeCallbacks(results, &viewParams);
 
     if ((renderFlags & kRenderFlagNoScriptMessages) == 0)
     {

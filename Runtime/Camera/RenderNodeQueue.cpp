@@ -100,6 +100,37 @@ void ClearRenderNodeCallbacks(uint32_t type)
         s_Callbacks[type] = RenderNodeCallbacks();
 }
 
+int32_t RenderNodeProviderList::GetNodeCount() const
+{
+    int32_t count = 0;
+    for (const RenderNodeProvider& provider : m_Providers)
+        count += std::max(provider.nodeCount, 0);
+    return count;
+}
+
+int32_t RenderNodeProviderList::Invoke(RenderNodeQueue& queue, int32_t index, const SceneCullResults* results,
+                                       const RenderNodeProbeContext* probes)
+{
+    for (const RenderNodeProvider& provider : m_Providers)
+    {
+        if (provider.add == nullptr)
+            continue;
+        const int32_t end = index + std::max(provider.nodeCount, 0);
+        if (queue.m_Nodes.size() < size_t(end))
+            queue.m_Nodes.resize_initialized(size_t(end));
+        index = std::clamp(provider.add(queue, index, results, probes, provider.userData), index, end);
+    }
+    return index;
+}
+
+void RenderNodeProviderList::Release()
+{
+    for (const RenderNodeProvider& provider : m_Providers)
+        if (provider.release != nullptr)
+            provider.release(provider.userData);
+    m_Providers.clear();
+}
+
 void DeferRenderNodeToMainThread(RenderNodePrepareRun& run)
 {
     run.job->deferred.push_back(run.listIndex);
@@ -257,8 +288,6 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags,
     // Anchors follow their transforms before the nodes read them.
     if (ReflectionProbeAnchorManager* anchors = ReflectionProbeAnchorManager::Get())
         anchors->Update();
-    // Render-node providers arrive with their managers; none add nodes in
-    // this program.
     int32_t v = 0;
     auto data = std::make_unique<PreparationData>();
     for (int32_t l = 0; l < kPreparedLists; ++l)
@@ -269,7 +298,8 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags,
     data->listStarts[kPreparedLists] = v;
     queue.m_NodeCount = 0;
     queue.m_ExtraNodeCount = 0;
-    if (v == 0)
+    const int32_t e = results.renderNodeProviders.GetNodeCount();
+    if (v == 0 && e == 0)
         return false;
 
     data->results = &results;
@@ -278,7 +308,7 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags,
     for (int32_t t = 0; t < kRenderNodeCallbackCount; ++t)
         if (s_Callbacks[t].init != nullptr)
             data->contexts[t] = s_Callbacks[t].init();
-    const int32_t reserved = v;
+    const int32_t reserved = v + e;
     queue.m_Nodes.resize_initialized(size_t(reserved));
     data->nodes = queue.m_Nodes.data();
 
@@ -343,6 +373,8 @@ bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags,
         }
     }
 
+    if (!results.renderNodeProviders.IsEmpty())
+        queue.m_NodeCount = results.renderNodeProviders.Invoke(queue, queue.m_NodeCount, &results, data->probes);
     queue.m_Nodes.resize_uninitialized(size_t(queue.m_NodeCount + queue.m_ExtraNodeCount));
     if ((flags & 1u) != 0)
         if (RenderManager* manager = GetRenderManagerPtr())

@@ -25,6 +25,41 @@ struct RenderCallbackNode
     void* userData = nullptr;
 };
 
+// A system that adds nodes of its own to a camera's queue (decals and the
+// like): how many it adds, the function that fills them from an index and
+// answers the index after them, and the release of its data.
+struct RenderNodeProvider
+{
+    int32_t nodeCount = 0;
+    int32_t (*add)(class RenderNodeQueue& queue, int32_t index, const SceneCullResults* results,
+                   const RenderNodeProbeContext* probes, void* userData) = nullptr;
+    void (*release)(void* userData) = nullptr;
+    void* userData = nullptr;
+};
+
+class RenderNodeProviderList
+{
+public:
+    RenderNodeProviderList() = default;
+    ~RenderNodeProviderList() { Release(); }
+    RenderNodeProviderList(const RenderNodeProviderList&) = delete;
+    RenderNodeProviderList& operator=(const RenderNodeProviderList&) = delete;
+
+    void Add(const RenderNodeProvider& provider) { m_Providers.push_back(provider); }
+    bool IsEmpty() const { return m_Providers.empty(); }
+    // The nodes every provider will add.
+    int32_t GetNodeCount() const;
+    // Each provider's add in order, threading the index through; a provider
+    // never writes past the nodes it announced.
+    int32_t Invoke(RenderNodeQueue& queue, int32_t index, const SceneCullResults* results,
+                   const RenderNodeProbeContext* probes);
+    // Each provider's release, then the list is empty.
+    void Release();
+
+private:
+    dynamic_array<RenderNodeProvider> m_Providers{kMemTempJobAlloc};
+};
+
 class RenderNodeQueue
 {
 public:
@@ -59,6 +94,7 @@ public:
     int32_t GetCallbackNodeCount() const { return int32_t(m_CallbackNodes.size()); }
 
 private:
+    friend class RenderNodeProviderList;
     friend bool PrepareRenderNodesForCullResults(SceneCullResults& results, uint32_t flags, RenderNodeQueue& queue,
                                                  const RenderNodeProbeContext* probes);
     dynamic_array<RenderNode> m_Nodes;

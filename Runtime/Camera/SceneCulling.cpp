@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -44,6 +45,11 @@ void VisibleLightList::Clear()
         if (entry.lightData != nullptr)
             ReleaseSharedRecord(entry.lightData);
     entries.clear();
+    ClearGroups();
+}
+
+void VisibleLightList::ClearGroups()
+{
     hasMainLight = false;
     directionalCount = visibleSpotCount = visiblePointCount = offScreenSpotCount = offScreenPointCount = 0;
     anyDirectionalShadows = directionalMixedShadowmask = spotPointMixedShadowmask = false;
@@ -138,6 +144,68 @@ CameraCullingSnapshot CameraCullingSnapshot::FromCamera(const Camera& camera, co
     s.orthographic = camera.GetOrthographic();
     s.fromProbe = false;
     return s;
+}
+
+CameraCullingSnapshot CameraCullingSnapshot::FromProbe(const CullingViewDescription& view)
+{
+    CameraCullingSnapshot s;
+    s.cameraType = 1;
+    s.givenMatrix = view.givenMatrix;
+    InvertMatrix4x4Affine(view.viewToWorld, s.worldToCamera);
+    s.cullingMatrix = view.cullingMatrix;
+    s.rotation = Normalize(EulerToQuaternion(view.eulerAngles, kOrderDefault));
+    s.position = view.viewToWorld.GetPosition();
+    s.viewDirection = NormalizeRobust(view.viewToWorld.GetAxisZ(), 1e-5f);
+    s.viewWidthAtReference = view.viewWidthAtReference;
+    s.nearPlane = view.nearPlane;
+    s.farPlane = view.farPlane;
+    s.orthographic = view.orthographic;
+    s.fromProbe = true;
+    return s;
+}
+
+void ResetCullingOutputs(SceneCullResults& results) { results.visibleLights.ClearGroups(); }
+
+void AllocateRendererListOutputs(SceneCullResults& results)
+{
+    for (int32_t j = 0; j < kRendererListCount; ++j)
+        results.visible[j].resize_uninitialized(size_t(std::max(results.lists[j].count, 0)));
+}
+
+int32_t CountNonEmptyLists(const RendererCullingList* lists)
+{
+    int32_t count = 0;
+    for (int32_t j = 0; j < kRendererListCount; ++j)
+        count += lists[j].count > 0 ? 1 : 0;
+    return count;
+}
+
+void SetCullingPlanes(RendererCullingParameters& parameters, const CullingLODParameters& viewer, uint32_t cullingMask,
+                      uint64_t sceneMask, const Plane* planes, int32_t planeCount)
+{
+    parameters.lodParameters = viewer;
+    const int32_t count = std::clamp(planeCount, 0, int32_t(kMaxCullingPlanes));
+    std::copy(planes, planes + count, parameters.cullingPlanes);
+    parameters.cullingPlaneCount = count;
+    parameters.cullingMask = cullingMask;
+    parameters.sceneMask = sceneMask;
+    parameters.userCulling = nullptr;
+    parameters.userCullingData = nullptr;
+}
+
+void InvokeRendererTypeCallbacks(const dynamic_array<BaseRenderer*>* perTypeLists, const CameraRenderParams* params)
+{
+    for (uint32_t t = 0; t < uint32_t(kVisibleRendererTypeCount); ++t)
+    {
+        const dynamic_array<BaseRenderer*>& list = perTypeLists[t];
+        if (!list.empty())
+            GetWillRenderCallbacks(t).Invoke(const_cast<BaseRenderer**>(list.data()), int(list.size()), params);
+    }
+}
+
+void InvokeRendererTypeCallbacks(const SceneCullResults& results, const CameraRenderParams* params)
+{
+    InvokeRendererTypeCallbacks(results.visibleByType, params);
 }
 
 void PrepareSceneCullResults(SceneCullResults& results, int32_t cameraID)
@@ -313,12 +381,12 @@ namespace
 
 void ScheduleRendererCulling(SceneCullResults& results)
 {
+    AllocateRendererListOutputs(results);
     for (int32_t j = 0; j < kRendererListCount; ++j)
     {
         results.visibleCounts[j] = 0;
         results.rendererRanges[j] = 0;
         const RendererCullingList& list = results.lists[j];
-        results.visible[j].resize_uninitialized(size_t(std::max(list.count, 0)));
         if (list.count <= 0)
             continue;
         auto job = std::make_unique<RendererListJob>();
@@ -437,10 +505,42 @@ void CullScene(SceneCullResults& results)
         ScheduleForEach(results.filterFences[j], &FilterRangeJob, filters[j], filters[j]->rangeCount, nullptr);
     }
 
+    // 7 (early when other systems add lights: they read the visible
+    // renderers). Filtering complete: the collected lists.
+    bool collected = false;
+    auto collectFiltered = [&]() {
+        if (collected)
+            return;
+        collected = true;
+        results.willRenderObject.clear();
+        for (auto& list : results.visibleByType)
+            list.clear();
+        for (int32_t j = 0; j < kRendererListCount; ++j)
+        {
+            SyncFence(results.filterFences[j]);
+            if (filters[j] == nullptr)
+                continue;
+            for (int32_t r = 0; r < filters[j]->rangeCount; ++r)
+            {
+                for (int32_t index : filters[j]->kept[r])
+                {
+                    const RendererSceneNode& node = results.lists[j].nodes[index];
+                    if ((node.bits & kSceneNodeWillRenderObject) != 0)
+                        results.willRenderObject.push_back(node.renderer);
+                    const uint32_t type = NodeRendererType(node);
+                    if (type < kVisibleRendererTypeCount && s_HasListeners[type])
+                        results.visibleByType[type].push_back(node.renderer);
+                }
+            }
+        }
+    };
+
     // 3. Lights and the shadow casters of the shadowed ones.
     results.visibleLights.Clear();
     if (results.cullLights)
     {
+        if (GetLightCullingCallbacks().GetCount() != 0)
+            collectFiltered();
         CullLights(results);
         if (results.computeShadows && (results.parameters.flags & kCullParamsShadowCasters) != 0)
         {
@@ -471,28 +571,8 @@ void CullScene(SceneCullResults& results)
         GetCullingOutputCallbacks().Invoke(output);
     }
 
-    // 7. Filtering complete: the collected lists, then "OnWillRenderObject".
-    results.willRenderObject.clear();
-    for (auto& list : results.visibleByType)
-        list.clear();
-    for (int32_t j = 0; j < kRendererListCount; ++j)
-    {
-        SyncFence(results.filterFences[j]);
-        if (filters[j] == nullptr)
-            continue;
-        for (int32_t r = 0; r < filters[j]->rangeCount; ++r)
-        {
-            for (int32_t index : filters[j]->kept[r])
-            {
-                const RendererSceneNode& node = results.lists[j].nodes[index];
-                if ((node.bits & kSceneNodeWillRenderObject) != 0)
-                    results.willRenderObject.push_back(node.renderer);
-                const uint32_t type = NodeRendererType(node);
-                if (type < kVisibleRendererTypeCount && s_HasListeners[type])
-                    results.visibleByType[type].push_back(node.renderer);
-            }
-        }
-    }
+    // 7. "OnWillRenderObject".
+    collectFiltered();
     SendOnWillRenderObject(results.willRenderObject);
 }
 
@@ -707,12 +787,16 @@ namespace
         const Plane* planes = nullptr;
         int32_t planeCount = 0;
         const Matrix4x4f* worldToClip = nullptr;
+        // In stereo each eye gets its own rectangle.
+        bool stereo = false;
+        const Matrix4x4f* stereoWorldToClip = nullptr;
         bool fullScreen = false;
         dynamic_array<LightSharedData*> lights{kMemTempJobAlloc};
         dynamic_array<Sphere> spheres{kMemTempJobAlloc};
         // Per light: 0 dropped, 1 visible, 2 fading.
         dynamic_array<uint8_t> state{kMemTempJobAlloc};
         dynamic_array<float> fades{kMemTempJobAlloc};
+        // Two per light, one per eye.
         dynamic_array<Rectf> rects{kMemTempJobAlloc};
         dynamic_array<int32_t> eyeMasks{kMemTempJobAlloc};
         BlockRange ranges[16];
@@ -732,13 +816,19 @@ namespace
             if (d < s.radius)
             {
                 job.state[j] = 1;
-                if (job.fullScreen)
+                const int eyes = job.stereo ? 2 : 1;
+                for (int eye = 0; eye < eyes; ++eye)
                 {
-                    job.rects[j] = Rectf(0, 0, 1, 1);
-                    job.eyeMasks[j] = 1;
+                    Rectf& rect = job.rects[size_t(j) * 2 + size_t(eye)];
+                    const Matrix4x4f& worldToClip = job.stereo ? job.stereoWorldToClip[eye] : *job.worldToClip;
+                    if (job.fullScreen)
+                    {
+                        rect = Rectf(0, 0, 1, 1);
+                        job.eyeMasks[j] |= 1 << eye;
+                    }
+                    else if (ComputeLightScissorRect(*job.lights[j], worldToClip, rect))
+                        job.eyeMasks[j] |= 1 << eye;
                 }
-                else if (ComputeLightScissorRect(*job.lights[j], *job.worldToClip, job.rects[j]))
-                    job.eyeMasks[j] = 1;
             }
             else if (d < 2.0f * s.radius)
             {
@@ -748,70 +838,82 @@ namespace
         }
     }
 
-    void FillSpotPointEntry(const SceneCullResults& results, VisibleLightEntry& e, LightSharedData* light,
-                            const Sphere& sphere, bool onScreen, float fade, const Rectf* rect, int32_t eyeMask)
+}
+
+LightCullingCallbackList& GetLightCullingCallbacks()
+{
+    static LightCullingCallbackList s_List;
+    return s_List;
+}
+
+void FillSpotPointEntry(const SceneCullResults& results, VisibleLightEntry& e, LightSharedData* light, const Sphere& sphere,
+                        bool onScreen, float fade, const Rectf* rect, int32_t eyeMask)
+{
+    FillCommonEntry(e, light);
+    e.sphereCenter = sphere.center;
+    e.sphereRadius = sphere.radius;
+    e.position = light->m_LocalToWorld.GetPosition();
+    e.range = light->GetLightRange();
+    e.onScreen = onScreen;
+    e.offScreen = onScreen ? 0 : 1;
+    e.fade = fade;
+    e.eyeMask = onScreen ? eyeMask : 0;
+    // The second rectangle is the second eye's, valid when its bit is set.
+    if (onScreen && rect != nullptr)
     {
-        FillCommonEntry(e, light);
-        e.sphereCenter = sphere.center;
-        e.sphereRadius = sphere.radius;
-        e.position = light->m_LocalToWorld.GetPosition();
-        e.range = light->GetLightRange();
-        e.onScreen = onScreen;
-        e.offScreen = onScreen ? 0 : 1;
-        e.fade = fade;
-        e.eyeMask = onScreen ? eyeMask : 0;
-        if (onScreen && rect != nullptr)
-            e.scissorRects[0] = *rect;
-        const CameraCullingSnapshot& cam = results.snapshot;
-        const float z = Dot(cam.viewDirection, sphere.center - cam.position);
-        const float r = sphere.radius;
-        float nearest;
-        if (light->m_Type == kLightPoint)
+        e.scissorRects[0] = rect[0];
+        if ((eyeMask & 2) != 0)
+            e.scissorRects[1] = rect[1];
+    }
+    const CameraCullingSnapshot& cam = results.snapshot;
+    const float z = Dot(cam.viewDirection, sphere.center - cam.position);
+    const float r = sphere.radius;
+    float nearest;
+    if (light->m_Type == kLightPoint)
+    {
+        e.bounds = AABB(sphere.center, Vector3f(r, r, r));
+        e.crossesNearPlane = cam.nearPlane * 1.001f >= z - 1.27f * r;
+        e.crossesFarPlane = cam.farPlane * 0.999f <= z + 1.27f * r;
+        nearest = z - r;
+    }
+    else
+    {
+        Vector3f points[5];
+        GetSpotConePoints(*light, points);
+        MinMaxAABB box;
+        float zmin = std::numeric_limits<float>::infinity(), zmax = -zmin;
+        for (const Vector3f& p : points)
         {
-            e.bounds = AABB(sphere.center, Vector3f(r, r, r));
-            e.crossesNearPlane = cam.nearPlane * 1.001f >= z - 1.27f * r;
-            e.crossesFarPlane = cam.farPlane * 0.999f <= z + 1.27f * r;
-            nearest = z - r;
+            box.Encapsulate(p);
+            const float pz = Dot(cam.viewDirection, p - cam.position);
+            zmin = std::min(zmin, pz);
+            zmax = std::max(zmax, pz);
         }
-        else
+        e.bounds = AABB(box.GetCenter(), box.GetExtent());
+        e.crossesNearPlane = cam.nearPlane * 1.001f >= zmin;
+        e.crossesFarPlane = cam.farPlane * 0.999f <= zmax;
+        nearest = std::max(z - r, zmin);
+        if (nearest > cam.farPlane)
         {
-            Vector3f points[5];
-            GetSpotConePoints(*light, points);
-            MinMaxAABB box;
-            float zmin = std::numeric_limits<float>::infinity(), zmax = -zmin;
-            for (const Vector3f& p : points)
-            {
-                box.Encapsulate(p);
-                const float pz = Dot(cam.viewDirection, p - cam.position);
-                zmin = std::min(zmin, pz);
-                zmax = std::max(zmax, pz);
-            }
-            e.bounds = AABB(box.GetCenter(), box.GetExtent());
-            e.crossesNearPlane = cam.nearPlane * 1.001f >= zmin;
-            e.crossesFarPlane = cam.farPlane * 0.999f <= zmax;
-            nearest = std::max(z - r, zmin);
-            if (nearest > cam.farPlane)
-            {
-                e.onScreen = false;
-                e.scissorRects[0] = e.scissorRects[1] = Rectf(0, 0, 0, 0);
-                e.eyeMask = 0;
-            }
+            e.onScreen = false;
+            e.scissorRects[0] = e.scissorRects[1] = Rectf(0, 0, 0, 0);
+            e.eyeMask = 0;
         }
-        const ShadowCullData& shadow = results.shadowCullData;
-        e.castsVisibleShadows = false;
-        if (nearest < shadow.rangeEnd && shadow.rangeEnd > cam.nearPlane)
+    }
+    const ShadowCullData& shadow = results.shadowCullData;
+    e.castsVisibleShadows = false;
+    if (nearest < shadow.rangeEnd && shadow.rangeEnd > cam.nearPlane)
+    {
+        e.castsVisibleShadows = e.onScreen;
+        if (e.castsVisibleShadows && shadow.spherical)
         {
-            e.castsVisibleShadows = e.onScreen;
-            if (e.castsVisibleShadows && shadow.spherical)
-            {
-                ShadowDistanceRecord record;
-                record.spherical = true;
-                record.center = shadow.sphereCenter;
-                record.radius = shadow.sphereRadius;
-                record.radiusSquared = shadow.sphereRadiusSquared;
-                e.castsVisibleShadows = Magnitude(sphere.center - shadow.sphereCenter) <= sphere.radius + shadow.sphereRadius &&
-                                        IsBoxWithinShadowDistance(record, e.bounds);
-            }
+            ShadowDistanceRecord record;
+            record.spherical = true;
+            record.center = shadow.sphereCenter;
+            record.radius = shadow.sphereRadius;
+            record.radiusSquared = shadow.sphereRadiusSquared;
+            e.castsVisibleShadows = Magnitude(sphere.center - shadow.sphereCenter) <= sphere.radius + shadow.sphereRadius &&
+                                    IsBoxWithinShadowDistance(record, e.bounds);
         }
     }
 }
@@ -820,7 +922,9 @@ void CullLights(SceneCullResults& results)
 {
     VisibleLightList& list = results.visibleLights;
     LightManager* manager = GetLightManager();
-    if (manager == nullptr || manager->CountLights() == 0)
+    LightCullingCallbackList& callbacks = GetLightCullingCallbacks();
+    const bool listeners = callbacks.GetCount() != 0;
+    if ((manager == nullptr || manager->CountLights() == 0) && !listeners)
         return;
     const uint32_t cullingMask = results.parameters.cullingMask;
     const uint64_t sceneMask = results.parameters.sceneMask;
@@ -828,32 +932,33 @@ void CullLights(SceneCullResults& results)
     // A. Gather.
     dynamic_array<LightSharedData*> directional(kMemTempJobAlloc);
     auto job = std::make_unique<LightCullJob>();
-    manager->ForEachLight([&](Light& light) {
-        const LightSharedData& data = light.GetLightData();
-        if (!IsLightValidForCulling(data, cullingMask))
-            return;
-        const GameObject* go = light.GetGameObjectPtr();
-        const uint64_t lightScene = go != nullptr ? go->GetSceneCullingMask() : kNoSceneHandle;
-        if ((lightScene & sceneMask) == 0)
-            return;
-        if (data.m_Type == kLightDirectional)
-        {
-            directional.push_back(const_cast<LightSharedData*>(&data));
-            return;
-        }
-        if (data.m_Type != kLightSpot && data.m_Type != kLightPoint)
-        {
-            ErrorStringWithInstanceID("Unsupported light type", data.m_OwnerID);
-            return;
-        }
-        light.EnsureTransformCurrent();
-        const LightSharedData& current = light.GetLightData();
-        float radius = current.m_Range;
-        if (current.m_Type == kLightSpot)
-            radius *= current.m_InvCosHalfSpotAngle;
-        job->spheres.push_back(Sphere(current.m_LocalToWorld.GetPosition(), radius));
-        job->lights.push_back(light.AcquireLightData());
-    });
+    if (manager != nullptr)
+        manager->ForEachLight([&](Light& light) {
+            const LightSharedData& data = light.GetLightData();
+            if (!IsLightValidForCulling(data, cullingMask))
+                return;
+            const GameObject* go = light.GetGameObjectPtr();
+            const uint64_t lightScene = go != nullptr ? go->GetSceneCullingMask() : kNoSceneHandle;
+            if ((lightScene & sceneMask) == 0)
+                return;
+            if (data.m_Type == kLightDirectional)
+            {
+                directional.push_back(const_cast<LightSharedData*>(&data));
+                return;
+            }
+            if (data.m_Type != kLightSpot && data.m_Type != kLightPoint)
+            {
+                ErrorStringWithInstanceID("Unsupported light type", data.m_OwnerID);
+                return;
+            }
+            light.EnsureTransformCurrent();
+            const LightSharedData& current = light.GetLightData();
+            float radius = current.m_Range;
+            if (current.m_Type == kLightSpot)
+                radius *= current.m_InvCosHalfSpotAngle;
+            job->spheres.push_back(Sphere(current.m_LocalToWorld.GetPosition(), radius));
+            job->lights.push_back(light.AcquireLightData());
+        });
 
     // B. Directional entries, the main light first.
     const int32_t main = ChooseMainLight(directional.data(), int32_t(directional.size()));
@@ -866,7 +971,7 @@ void CullLights(SceneCullResults& results)
                                                      std::numeric_limits<float>::infinity(),
                                                      std::numeric_limits<float>::infinity()));
         e.scissorRects[0] = e.scissorRects[1] = Rectf(0, 0, 1, 1);
-        e.eyeMask = 1;
+        e.eyeMask = results.stereo ? 3 : 1;
         e.offScreen = 0;
         e.fade = 1.0f;
         list.AppendEntry(e);
@@ -885,6 +990,17 @@ void CullLights(SceneCullResults& results)
             appendDirectional(directional[i]);
     list.directionalCount = int32_t(directional.size());
 
+    // C. Lights other systems add, spot lights first.
+    const int32_t order[2] = {kLightSpot, kLightPoint};
+    VisibleLightList added[2];
+    int32_t addedCounts[2] = {};
+    if (listeners)
+        for (int t = 0; t < 2; ++t)
+        {
+            callbacks.Invoke(results.parameters, results, added[t], addedCounts[t], order[t]);
+            addedCounts[t] = std::clamp(addedCounts[t], 0, int32_t(added[t].entries.size()));
+        }
+
     // D. Per-light visibility jobs.
     const int32_t n = int32_t(job->lights.size());
     if (n > 0)
@@ -892,58 +1008,64 @@ void CullLights(SceneCullResults& results)
         job->planes = results.parameters.cullingPlanes;
         job->planeCount = 6;
         job->worldToClip = &results.parameters.cullingWorldToClip;
+        job->stereo = results.stereo;
+        job->stereoWorldToClip = results.parameters.stereoWorldToClip;
         job->fullScreen = results.fullScreenLights;
         job->state.resize_initialized(size_t(n), 0);
         job->fades.resize_initialized(size_t(n), 1.0f);
-        job->rects.resize_initialized(size_t(n), Rectf(0, 0, 0, 0));
+        job->rects.resize_initialized(size_t(n) * 2, Rectf(0, 0, 0, 0));
         job->eyeMasks.resize_initialized(size_t(n), 0);
         job->rangeCount = ConfigureBlockRanges(
             job->ranges, n, CalculateJobCountWithMinIndicesPerJob(n, 16, results.workerCount));
         ScheduleForEach(results.lightFence, &CullLightsJob, job.get(), job->rangeCount, nullptr);
         SyncFence(results.lightFence);
-
-        // F. Assembly: visible spot, visible point, then fading spot and point.
-        int32_t counts[4] = {};
-        const int32_t order[2] = {kLightSpot, kLightPoint};
-        for (int t = 0; t < 2; ++t)
-        {
-            for (int32_t j = 0; j < n; ++j)
-            {
-                if (job->lights[j]->m_Type != order[t] || job->state[j] != 1)
-                    continue;
-                if (job->eyeMasks[j] == 0)
-                {
-                    // Visible but no screen area: kept off screen.
-                    job->state[j] = 2;
-                    job->fades[j] = 1.0f;
-                    continue;
-                }
-                VisibleLightEntry e;
-                FillSpotPointEntry(results, e, job->lights[j], job->spheres[j], true, 1.0f, &job->rects[j], job->eyeMasks[j]);
-                list.AppendEntry(e);
-                counts[t] += 1;
-            }
-        }
-        for (int t = 0; t < 2; ++t)
-        {
-            for (int32_t j = 0; j < n; ++j)
-            {
-                if (job->lights[j]->m_Type != order[t] || job->state[j] != 2)
-                    continue;
-                VisibleLightEntry e;
-                FillSpotPointEntry(results, e, job->lights[j], job->spheres[j], false, job->fades[j], nullptr, 0);
-                list.AppendEntry(e);
-                counts[2 + t] += 1;
-            }
-        }
-        list.visibleSpotCount = counts[0];
-        list.visiblePointCount = counts[1];
-        list.offScreenSpotCount = counts[2];
-        list.offScreenPointCount = counts[3];
-        for (const VisibleLightEntry& e : list.entries)
-            if (e.type != kLightDirectional && e.effectiveBakeType == 1 && e.bakingOutput[3] == 2)
-                list.spotPointMixedShadowmask = true;
     }
+
+    // F. Assembly: visible spot and the added spot, visible point and the
+    // added point, then fading spot and point.
+    int32_t counts[4] = {};
+    for (int t = 0; t < 2; ++t)
+    {
+        for (int32_t j = 0; j < n; ++j)
+        {
+            if (job->lights[j]->m_Type != order[t] || job->state[j] != 1)
+                continue;
+            if (job->eyeMasks[j] == 0)
+            {
+                // Visible but no screen area: kept off screen.
+                job->state[j] = 2;
+                job->fades[j] = 1.0f;
+                continue;
+            }
+            VisibleLightEntry e;
+            FillSpotPointEntry(results, e, job->lights[j], job->spheres[j], true, 1.0f, &job->rects[size_t(j) * 2],
+                               job->eyeMasks[j]);
+            list.AppendEntry(e);
+            counts[t] += 1;
+        }
+        for (int32_t i = 0; i < addedCounts[t]; ++i)
+            list.AppendEntry(added[t].entries[size_t(i)]);
+        counts[t] += addedCounts[t];
+    }
+    for (int t = 0; t < 2; ++t)
+    {
+        for (int32_t j = 0; j < n; ++j)
+        {
+            if (job->lights[j]->m_Type != order[t] || job->state[j] != 2)
+                continue;
+            VisibleLightEntry e;
+            FillSpotPointEntry(results, e, job->lights[j], job->spheres[j], false, job->fades[j], nullptr, 0);
+            list.AppendEntry(e);
+            counts[2 + t] += 1;
+        }
+    }
+    list.visibleSpotCount = counts[0];
+    list.visiblePointCount = counts[1];
+    list.offScreenSpotCount = counts[2];
+    list.offScreenPointCount = counts[3];
+    for (const VisibleLightEntry& e : list.entries)
+        if (e.type != kLightDirectional && e.effectiveBakeType == 1 && e.bakingOutput[3] == 2)
+            list.spotPointMixedShadowmask = true;
     for (LightSharedData* light : job->lights)
         ReleaseSharedRecord(light);
     job->lights.clear();
@@ -1211,10 +1333,8 @@ namespace
 
 void ScheduleShadowCasterCulling(SceneCullResults& results)
 {
-    int32_t nonEmpty = 0;
-    for (const RendererCullingList& list : results.lists)
-        nonEmpty += list.count > 0 ? 1 : 0;
-    if (results.shadowLights.empty() || (results.parameters.flags & kCullParamsShadowCasters) == 0 || nonEmpty == 0)
+    if (results.shadowLights.empty() || (results.parameters.flags & kCullParamsShadowCasters) == 0 ||
+        CountNonEmptyLists(results.lists) == 0)
         return;
     const ShadowCullData& s = results.shadowCullData;
     for (ShadowCasterLight* record : results.shadowLights)

@@ -17,10 +17,12 @@
 #include "Runtime/Camera/RendererLightLists.h"
 #include "Runtime/Camera/SceneProbeContext.h"
 #include "Runtime/Camera/SharedLightingRecord.h"
+#include "Runtime/Geometry/Intersection.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/CallbackArray.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class BaseRenderer;
@@ -84,6 +86,8 @@ public:
     void AppendEntry(const VisibleLightEntry& entry);
     // Drops every light reference and the counts.
     void Clear();
+    // The group counts and flags only.
+    void ClearGroups();
 
     dynamic_array<VisibleLightEntry> entries{kMemTempJobAlloc};
     bool hasMainLight = false;
@@ -114,6 +118,23 @@ struct CameraCullingSnapshot
     bool fromProbe = false;
 
     static CameraCullingSnapshot FromCamera(const Camera& camera, const CameraCullingParameters& parameters);
+    static CameraCullingSnapshot FromProbe(const struct CullingViewDescription& view);
+};
+
+// A view that is not a camera's: a probe render, or a light's view of its
+// shadow casters.
+struct CullingViewDescription
+{
+    // Affine; the view looks along its z axis.
+    Matrix4x4f viewToWorld;
+    // Radians, in the scripting order.
+    Vector3f eulerAngles = Vector3f(0, 0, 0);
+    Matrix4x4f givenMatrix;
+    Matrix4x4f cullingMatrix;
+    float viewWidthAtReference = 0.0f;
+    float nearPlane = 0.3f;
+    float farPlane = 1000.0f;
+    bool orthographic = false;
 };
 
 struct ShadowCullData
@@ -232,10 +253,41 @@ public:
     JobFence probeCullFence;
     JobFence probeFinishFence;
     std::vector<std::unique_ptr<CullJobRecord>> jobRecords;
+    // Systems that add nodes of their own to the node queue; released with
+    // the results.
+    RenderNodeProviderList renderNodeProviders;
 
 private:
     SharedSceneRenderData* m_SharedRenderData = nullptr;
 };
+
+// Clears the visible-light group counts and flags (the entries stay).
+void ResetCullingOutputs(SceneCullResults& results);
+// One output index array per renderer list, as long as the list.
+void AllocateRendererListOutputs(SceneCullResults& results);
+// How many of the six lists have renderers.
+int32_t CountNonEmptyLists(const RendererCullingList* lists);
+// The viewer's level-of-detail values, the planes (at most 10), the masks;
+// clears the further filtering callback.
+void SetCullingPlanes(RendererCullingParameters& parameters, const CullingLODParameters& viewer, uint32_t cullingMask,
+                      uint64_t sceneMask, const Plane* planes, int32_t planeCount);
+
+// Hands the visible renderers of each renderer type to the will-render
+// lists of that type, one call per type that has any.
+void InvokeRendererTypeCallbacks(const dynamic_array<BaseRenderer*>* perTypeLists, const CameraRenderParams* params);
+void InvokeRendererTypeCallbacks(const SceneCullResults& results, const CameraRenderParams* params);
+
+// Systems that add lights of their own to a camera's visible lights: called
+// for spot lights, then for point lights, with (camera parameters, results,
+// the block to append entries to, the number appended so far, light type).
+typedef CallbackArray<const CameraCullingParameters&, SceneCullResults&, VisibleLightList&, int32_t&, int32_t>
+    LightCullingCallbackList;
+LightCullingCallbackList& GetLightCullingCallbacks();
+// The entry of a spot or point light as the visible-light list holds it;
+// rect points at the eyes' rectangles (the second read when bit 1 of the
+// eye mask is set).
+void FillSpotPointEntry(const SceneCullResults& results, VisibleLightEntry& entry, LightSharedData* light,
+                        const Sphere& sphere, bool onScreen, float fade, const Rectf* rect, int32_t eyeMask);
 
 // Fills the renderer lists from the renderer scene and the camera's
 // intermediate renderers, sizes the outputs and takes the LOD tables.

@@ -84,6 +84,29 @@ void ComputeScreenSpaceShadowRays(const Camera& camera, Vector3f outRays[4])
         outRays[i] = worldToView.MultiplyPoint3(camera.ViewportToWorldPoint(corners[i], 2));
 }
 
+void ComputeStereoScreenSpaceShadowRays(const Camera& camera, int32_t eye, Vector3f outRays[4])
+{
+    const float f = camera.GetFar();
+    if (camera.GetProjectionMatrixMode() != 0)
+    {
+        const float t = std::tan(camera.GetFieldOfView() * 0.5f * float(M_PI) / 180.0f), a = camera.GetAspect();
+        outRays[0] = Vector3f(-a * t * f, -t * f, f);
+        outRays[1] = Vector3f(a * t * f, -t * f, f);
+        outRays[2] = Vector3f(a * t * f, t * f, f);
+        outRays[3] = Vector3f(-a * t * f, t * f, f);
+        return;
+    }
+    Matrix4x4f inverse;
+    InvertMatrix4x4Full(camera.GetStereoProjectionMatrix(eye), inverse);
+    const float corners[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector4f p = inverse.MultiplyVector4(Vector4f(corners[i][0], corners[i][1], 0.95f, 1.0f));
+        Vector3f point = std::fabs(p.w) > 1e-7f ? Vector3f(p.x / p.w, p.y / p.w, -p.z / p.w) : Vector3f(0, 0, 0);
+        outRays[i] = point.z != 0.0f ? point * (f / point.z) : point;
+    }
+}
+
 RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeader& job, RenderTexture* shadowMap,
                                          int32_t shadowType, int32_t projectionMode, GlobalShaderState& context,
                                          uint32_t targetFlags)
@@ -136,8 +159,14 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
     const bool forceInverse = ProjectionNeedsInverseInPixelShader(camera.GetProjectionMatrixMode(), camera.GetProjectionMatrix());
     const int32_t subShader = ChooseScreenSpaceShadowSubShader(*material->GetShader(), soft, forceInverse);
 
-    Vector3f rays[4];
-    ComputeScreenSpaceShadowRays(camera, rays);
+    // Two eyes while the device renders single-pass stereo.
+    const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    Vector3f rays[2][4];
+    if (stereoMode != 0)
+        for (int32_t eye = 0; eye < 2; ++eye)
+            ComputeStereoScreenSpaceShadowRays(camera, eye, rays[eye]);
+    else
+        ComputeScreenSpaceShadowRays(camera, rays[0]);
     Matrix4x4f ortho;
     ortho.SetOrtho(0, 1, 0, 1, -1, 100);
     device.SetProjectionMatrix(ortho);
@@ -148,18 +177,37 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
     const int32_t channels = material->SetPass(0, context, subShader, false);
     if (channels >= 0)
     {
-        const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-        device.ImmediateBegin(kImmediateQuads, uint32_t(channels));
-        for (int i = 0; i < 4; ++i)
+        // One quad; side by side one per eye, each over its half with only
+        // that eye active; instanced and multiview eyes read the second
+        // eye's ray from a third coordinate.
+        const uint32_t activeEyes = device.GetStereoActiveEyes();
+        const int32_t quads = stereoMode == 1 ? 2 : 1;
+        for (int32_t q = 0; q < quads; ++q)
         {
-            device.ImmediateTexCoord(0, xy[i][0], xy[i][1], 0.0f);
-            device.ImmediateTexCoord(1, rays[i].x, rays[i].y, rays[i].z);
-            device.ImmediateVertex(xy[i][0], xy[i][1], 0.1f);
+            const float offset = stereoMode == 1 ? 0.5f * float(q) : 0.0f;
+            const float width = stereoMode == 1 ? 0.5f : 1.0f;
+            if (stereoMode == 1)
+                device.SetStereoActiveEyes(1u << q);
+            const Vector3f* eyeRays = rays[q];
+            const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            const float u[4] = {offset, offset + width, offset + width, offset};
+            device.ImmediateBegin(kImmediateQuads, uint32_t(channels));
+            for (int i = 0; i < 4; ++i)
+            {
+                device.ImmediateTexCoord(0, u[i], xy[i][1], 0.0f);
+                device.ImmediateTexCoord(1, eyeRays[i].x, eyeRays[i].y, eyeRays[i].z);
+                if (stereoMode == 2 || stereoMode == 3)
+                    device.ImmediateTexCoord(2, rays[1][i].x, rays[1][i].y, rays[1][i].z);
+                device.ImmediateVertex(xy[i][0], xy[i][1], 0.1f);
+            }
+            device.ImmediateEnd();
         }
-        device.ImmediateEnd();
+        if (stereoMode == 1)
+            device.SetStereoActiveEyes(activeEyes);
     }
 
-    if (shadowMap != nullptr)
+    // A stereo camera's eyes share the map.
+    if (shadowMap != nullptr && !camera.RendersInStereo())
         GetRenderBufferManager().textures.ReleaseTempBuffer(shadowMap);
 
     if (shadowType == 2)

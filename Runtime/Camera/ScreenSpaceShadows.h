@@ -24,6 +24,10 @@ bool ProjectionNeedsInverseInPixelShader(int32_t projectionMatrixMode, const Mat
 // View-space rays to the far plane at the viewport's bottom-left,
 // bottom-right, top-right and top-left corners.
 void ComputeScreenSpaceShadowRays(const Camera& camera, Vector3f outRays[4]);
+// The same for one eye while the device renders single-pass stereo: from the
+// field of view and aspect, or with an explicit projection from the eye's
+// projection unprojected at depth 0.95 and scaled to the far distance.
+void ComputeStereoScreenSpaceShadowRays(const Camera& camera, int32_t eye, Vector3f outRays[4]);
 
 // The screen-space shadow texture (the map goes back to the pool), or null
 // when the built-in shader is disabled: the warning is logged once and the

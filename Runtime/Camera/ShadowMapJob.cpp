@@ -17,6 +17,7 @@
 #include "Runtime/Geometry/Intersection.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Math/EulerConversion.h"
 #include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Misc/BuildSettings.h"
 
@@ -497,12 +498,18 @@ ShadowMapJobHeader* PrepareShadowMapJob(const ShadowJobSettings& settings, const
     if (casterCount > 0)
         h->casterBoxes.assign(casterBoxes, casterBoxes + casterCount);
     if (casterRenderers != nullptr && casterCount > 0)
+    {
+        DispatchShadowCastersByRendererType(casterRenderers, casterCount, *h, light);
         PrepareShadowCasterNodes(h->casterQueue, casterRenderers, casterCount);
+    }
     h->extraCasterBounds = extraBounds;
     h->extraCasterCount = extraCount;
 
     h->depthFormat = settings.tierPrefers32BitShadowMaps ? 2 : 1;
-    const int32_t size = CalculateShadowMapSize(settings, camera, type, projectedSize, h->resolutionShift, h->customResolution);
+    int32_t size = CalculateShadowMapSize(settings, camera, type, projectedSize, h->resolutionShift, h->customResolution);
+    if (camera.stereo)
+        size = std::max(size, CalculateShadowMapSize(settings, camera, type, camera.secondEyeProjectedSize, h->resolutionShift,
+                                                     h->customResolution));
     h->width = h->height = size;
     h->renderTextureFormat = format;
     if (type == kLightPoint)
@@ -543,8 +550,11 @@ ShadowMapJobHeader* PrepareShadowMapJob(SceneCullResults& results, const Visible
     camera.viewWidth = viewWidth;
     camera.viewHeight = viewHeight;
     InvertMatrix4x4Full(results.shadowCullData.worldToCamera, camera.cameraToWorld);
-    // The light's screen size: its scissor rectangle of the first eye.
+    // The light's screen size: its scissor rectangle of the first eye (and
+    // of the second in stereo).
     const Vector2f projected(entry.scissorRects[0].width, entry.scissorRects[0].height);
+    camera.stereo = results.stereo;
+    camera.secondEyeProjectedSize = Vector2f(entry.scissorRects[1].width, entry.scissorRects[1].height);
     ShadowMapJobHeader* header = PrepareShadowMapJob(GatherShadowJobSettings(), camera, *entry.lightData, projected,
                                                      receiverBounds, boxes.data(), int32_t(boxes.size()), nullptr, 0,
                                                      renderers.data());
@@ -653,6 +663,42 @@ void PrepareShadowCasterNodes(RenderNodeQueue& queue, BaseRenderer* const* rende
         args.scratch = &scratch;
         renderers[i]->AddAsRenderNode(queue.GetNodes(), args);
     }
+}
+
+void DispatchShadowCastersByRendererType(BaseRenderer* const* casters, int32_t count, const ShadowMapJobHeader& header,
+                                         const LightSharedData& light)
+{
+    bool listened[kVisibleRendererTypeCount];
+    bool any = false;
+    for (uint32_t t = 0; t < uint32_t(kVisibleRendererTypeCount); ++t)
+        any |= listened[t] = GetWillRenderCallbacks(t).GetCount() != 0;
+    if (!any)
+        return;
+    dynamic_array<BaseRenderer*> perType[kVisibleRendererTypeCount];
+    for (auto& list : perType)
+        list.set_memory_label(kMemDynamicArray);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t type = casters[i]->GetRendererType() & 0x3Fu;
+        if (type < uint32_t(kVisibleRendererTypeCount) && listened[type])
+            perType[type].push_back(casters[i]);
+    }
+    // The light's view: from its transform, looking along its z axis, over
+    // the shadowed range.
+    CullingViewDescription view;
+    view.viewToWorld = light.m_LocalToWorld;
+    InvertMatrix4x4Affine(light.m_LocalToWorld, view.givenMatrix);
+    Quaternionf rotation;
+    Matrix4x4fToQuaternion(light.m_LocalToWorld, rotation);
+    view.eulerAngles = QuaternionToEuler(rotation, kOrderDefault);
+    view.cullingMatrix = header.cullData.cullingMatrix;
+    view.nearPlane = light.m_Shadows.m_NearPlane;
+    view.farPlane = light.m_Type == kLightDirectional ? header.cullData.rangeEnd : light.m_Range;
+    view.orthographic = light.m_Type == kLightDirectional;
+    const CameraCullingSnapshot snapshot = CameraCullingSnapshot::FromProbe(view);
+    CameraRenderParams params;
+    params.view = &snapshot;
+    InvokeRendererTypeCallbacks(perType, &params);
 }
 
 void CullCastersForCascades(uint8_t* outBits, const AABB* boxes, int32_t casterCount, const ShadowMapJobHeader& h)

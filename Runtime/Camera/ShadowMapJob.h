@@ -75,6 +75,9 @@ struct ShadowCameraView
     float viewWidth = 0.0f;
     float viewHeight = 0.0f;
     Matrix4x4f cameraToWorld;
+    // A stereo camera's map serves the eye that needs the larger one.
+    bool stereo = false;
+    Vector2f secondEyeProjectedSize = Vector2f(0, 0);
 };
 
 struct ShadowCascadeInfo
@@ -225,6 +228,10 @@ void ShadowMapCullAndFitJob(ShadowMapJobHeader* header);
 // One node per caster renderer, added by the renderers themselves (main
 // thread).
 void PrepareShadowCasterNodes(RenderNodeQueue& queue, BaseRenderer* const* renderers, int32_t count);
+// Hands the casters of each renderer type whose will-render list has
+// listeners to that list, seen from the light (before their nodes are made).
+void DispatchShadowCastersByRendererType(BaseRenderer* const* casters, int32_t count, const ShadowMapJobHeader& header,
+                                         const LightSharedData& light);
 // The shadow-caster subsets of one node: one entry per material slot whose
 // subshader has a caster pass, and the node's range when there is any.
 bool CollectShadowCasterSubsets(dynamic_array<ShadowCasterNodeRange>& ranges, dynamic_array<ShadowCasterEntry>& entries,

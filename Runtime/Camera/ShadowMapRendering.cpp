@@ -394,8 +394,17 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
                          Vector4f(job.lightPosition.x, job.lightPosition.y, job.lightPosition.z, 1.0f / job.lightRange));
         SetBuiltinVector(device, "_LightProjectionParams", Vector4f(f / (n - f), n * f / (n - f), job.shadowBias, 0.97f));
         SetBuiltinVector(device, "vezoz_LightShadowBias", Vector4f(job.shadowBias * biasScale, 0, 0, 0));
-        device.SetUserBackfaceMode(true);
     }
+    // A shadow map is one view: single-pass stereo is off while it draws.
+    const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    if (stereoMode != 0)
+    {
+        device.SetSinglePassStereo(0);
+        context.keywords.Disable(stereoMode == 2 ? kKeywordStereoInstancing : kKeywordSinglePassStereo);
+    }
+    const bool savedBackfaceMode = device.GetRenderState().userBackfaceMode;
+    if (job.lightType == kLightPoint)
+        device.SetUserBackfaceMode(true);
 
     const bool softScreenSpace = job.shadowType == 2 && caps.hasSoftShadowFiltering && job.tierCascades &&
                                  job.buildHasShadows && job.buildHasSoftShadows && job.qualityShadows >= 2 &&
@@ -443,7 +452,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
             DrawSplitChunks(face, job, context, job.faceProjections[face] * job.faceViews[face]);
             ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMapPass, 1 << face, context);
         }
-        device.SetUserBackfaceMode(false);
+        device.SetUserBackfaceMode(savedBackfaceMode);
     }
     else
     {
@@ -458,6 +467,13 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
         ExecuteLightCommandBuffers(job.light, kLightEventBeforeShadowMapPass, eventMask, context);
         DrawSplitChunks(0, job, context, job.spotProjection * job.spotView);
         ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMapPass, eventMask, context);
+    }
+    if (stereoMode != 0)
+    {
+        device.SetSinglePassStereo(stereoMode);
+        context.keywords.Enable(stereoMode == 1   ? kKeywordSinglePassStereo
+                                : stereoMode == 3 ? kKeywordStereoMultiview
+                                                  : kKeywordStereoInstancing);
     }
     ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMap, eventMask, context);
     return texture;

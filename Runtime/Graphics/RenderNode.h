@@ -234,6 +234,9 @@ struct RenderNode
 struct CameraRenderParams
 {
     InstanceID cameraID = 0;
+    // What the view culled from (null: not given): the camera's, or a
+    // light's for its shadow casters.
+    const struct CameraCullingSnapshot* view = nullptr;
 };
 
 typedef CallbackArray<BaseRenderer**, int, const CameraRenderParams*> WillRenderCallbackList;

@@ -22,6 +22,8 @@ blend one one
 variant
 variant SHADOWS_DEPTH
 variant SHADOWS_CUBE
+variant SPOT
+variant SPOT SHADOWS_DEPTH
 program ForwardLambertAdd
 pass
 name "SHADOWCASTER"

@@ -1,5 +1,6 @@
 // One further light's diffuse term, added. A light at a position (w 1)
-// fades with the squared distance in light space, where its range is 1.
+// fades with the squared distance in light space, where its range is 1;
+// with SPOT it lights only inside its cone.
 // With SHADOWS_DEPTH (spot lights) the pixel's depth in the light's map is
 // compared; with SHADOWS_CUBE (point lights) its distance to the light over
 // the range with the distance the cube map keeps in that direction.
@@ -44,8 +45,14 @@ void main()
     highp float attenuation = 1.0;
     if (_WorldSpaceLightPos0.w > 0.5)
     {
-        highp vec3 lightCoord = (vezoz_WorldToLight * vec4(vs_POSITION0, 1.0)).xyz;
-        attenuation = max(0.0, 1.0 - dot(lightCoord, lightCoord));
+        highp vec4 lightCoord = vezoz_WorldToLight * vec4(vs_POSITION0, 1.0);
+        attenuation = max(0.0, 1.0 - dot(lightCoord.xyz, lightCoord.xyz));
+#ifdef SPOT
+        // The cone: ahead of the light, xy / w inside the disc of radius
+        // 0.5, softened over its outer fifth.
+        highp float radius = lightCoord.z > 0.0 ? length(lightCoord.xy / lightCoord.w) : 1.0;
+        attenuation *= clamp((0.5 - radius) * 10.0, 0.0, 1.0);
+#endif
     }
     highp float diffuse = max(0.0, dot(normalize(vs_NORMAL0), normalize(toLight)));
 #ifdef SHADOWS_DEPTH

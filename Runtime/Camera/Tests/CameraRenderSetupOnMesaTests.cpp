@@ -2062,8 +2062,9 @@ TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
 
 // The same cube and slab lit only by a spot light or a point light above
 // and to the left, a further (additive) light whose hard shadow falls to the
-// lower right; compared with the kept pictures "shadow-spot" and
-// "shadow-point" (VZ_REWRITE_REFERENCE_IMAGES=1 writes them again).
+// lower right; the spot light's 120 degree cone ends on the slab's left,
+// which stays dark past it. Compared with the kept pictures "shadow-spot"
+// and "shadow-point" (VZ_REWRITE_REFERENCE_IMAGES=1 writes them again).
 struct LocalShadowPictureCase
 {
     const char* picture;

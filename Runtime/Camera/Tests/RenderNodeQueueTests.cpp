@@ -209,4 +209,66 @@ TEST(RenderNodeQueue, RegisteredProjectorsAddTheirNodesWithTheProjectorPass)
     DestroySingleObject(material);
     DestroyObjectHighLevel(go, true);
 }
+
+namespace
+{
+    // A provider that adds its announced nodes, or tries one more than it
+    // announced; each release is counted.
+    struct CountingProvider
+    {
+        int32_t announced = 0;
+        bool overrun = false;
+        InstanceID id = 0;
+        int released = 0;
+        const RenderNodeProbeContext* probesSeen = nullptr;
+    };
+    int32_t AddProviderNodes(RenderNodeQueue& queue, int32_t index, const SceneCullResults*,
+                             const RenderNodeProbeContext* probes, void* userData)
+    {
+        CountingProvider& provider = *static_cast<CountingProvider*>(userData);
+        provider.probesSeen = probes;
+        for (int32_t i = 0; i < provider.announced; ++i)
+            queue.GetNodes()[index + i].instanceID = provider.id;
+        return index + provider.announced + (provider.overrun ? 1 : 0);
+    }
+    void ReleaseProvider(void* userData) { ++static_cast<CountingProvider*>(userData)->released; }
+}
+
+// Providers add their nodes after the renderers', in order, with or without
+// visible renderers; the index they answer never runs past what they
+// announced; the results release them once.
+TEST(RenderNodeQueue, ProvidersAppendTheirNodesInOrderAndAreReleasedWithTheResults)
+{
+    RenderNodeProbeContext probes;
+    for (int visible : {0, 3})
+    {
+        CountingProvider first{2, false, 101}, second{1, true, 202};
+        {
+            const Scene scene(visible, kRendererMesh);
+            SceneCullResults results;
+            scene.Fill(results);
+            for (CountingProvider* provider : {&first, &second})
+                results.renderNodeProviders.Add({provider->announced, &AddProviderNodes, &ReleaseProvider, provider});
+            EXPECT_EQ(results.renderNodeProviders.GetNodeCount(), 3);
+            RenderNodeQueue queue(kMemTempJobAlloc);
+            EXPECT_FALSE(PrepareRenderNodesForCullResults(results, 2, queue, &probes)) << "the reserved count holds";
+            ASSERT_EQ(queue.GetNodeCount(), visible + 3);
+            EXPECT_EQ(queue.GetNodeArraySize(), size_t(visible + 3));
+            std::vector<InstanceID> added;
+            for (int32_t i = visible; i < queue.GetNodeCount(); ++i)
+                added.push_back(queue.GetNodes()[i].instanceID);
+            EXPECT_EQ(added, (std::vector<InstanceID>{101, 101, 202}));
+            EXPECT_EQ(first.probesSeen, &probes) << "bit 1 hands the probes on";
+            EXPECT_EQ(first.released, 0);
+        }
+        EXPECT_EQ(first.released, 1);
+        EXPECT_EQ(second.released, 1);
+    }
+
+    // Nothing visible and no provider: nothing is prepared.
+    SceneCullResults empty;
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    EXPECT_FALSE(PrepareRenderNodesForCullResults(empty, 3, queue));
+    EXPECT_EQ(queue.GetNodeArraySize(), 0u);
+}
 }

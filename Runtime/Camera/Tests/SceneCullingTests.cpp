@@ -850,4 +850,147 @@ TEST(ShadowCasterSplits, CubeFacesSeeTheCastersOnTheirSideAndListsFollowTheBits)
     EXPECT_EQ(std::vector<int32_t>(lists[5].begin(), lists[5].end()), (std::vector<int32_t>{1}));
     EXPECT_TRUE(lists[1].empty());
 }
+
+namespace
+{
+    // Adds one entry of the asked type from a light the gathering skips, and
+    // notes what the filtering had collected by then.
+    struct AddedLights
+    {
+        Light* spot = nullptr;
+        Light* point = nullptr;
+        int calls = 0;
+        size_t meshesSeen = 0;
+    };
+    void AddLight(void* userData, const CameraCullingParameters&, SceneCullResults& results, VisibleLightList& block,
+                  int32_t& count, int32_t type)
+    {
+        AddedLights& added = *static_cast<AddedLights*>(userData);
+        ++added.calls;
+        added.meshesSeen = results.visibleByType[kRendererMesh].size();
+        LightSharedData* data = (type == kLightSpot ? added.spot : added.point)->AcquireLightData();
+        const Rectf rects[2] = {Rectf(0, 0, 1, 1), Rectf()};
+        VisibleLightEntry entry;
+        FillSpotPointEntry(results, entry, data, Sphere(data->m_LocalToWorld.GetPosition(), data->m_Range), true, 1.0f,
+                           rects, 1);
+        block.AppendEntry(entry);
+        ++count;
+        ReleaseSharedRecord(data);
+    }
+
+    struct TypeBatches
+    {
+        int calls = 0;
+        int renderers = 0;
+        const CameraCullingSnapshot* view = nullptr;
+    };
+    void CountBatch(void* userData, BaseRenderer** renderers, int count, const CameraRenderParams* params)
+    {
+        TypeBatches& batches = *static_cast<TypeBatches*>(userData);
+        ++batches.calls;
+        batches.renderers += renderers != nullptr ? count : 0;
+        batches.view = params != nullptr ? params->view : nullptr;
+    }
+}
+
+// Lights other systems add follow the visible lights of their type and count
+// with them; those systems see the filtered renderers; each renderer type
+// with visible renderers is handed its batch once, with the view.
+TEST_F(SceneCullingTest, AddedLightsJoinTheirTypeAndRendererTypesHearTheirVisibleRenderers)
+{
+    Light* spot = NewLight(kLightSpot, Vector3f(0, 0, 20), 5.0f);
+    Light* point = NewLight(kLightPoint, Vector3f(0, 0, 30), 3.0f);
+    AddedLights added;
+    added.spot = NewLight(kLightSpot, Vector3f(1, 0, 20), 5.0f, 0, 0.0f);
+    added.point = NewLight(kLightPoint, Vector3f(1, 0, 30), 3.0f, 0, 0.0f);
+    NewObject("Seen", "MeshRenderer")->QueryTransform()->SetPosition(Vector3f(0, 0, 10));
+
+    TypeBatches batches;
+    GetWillRenderCallbacks(kRendererMesh).Register(&CountBatch, &batches);
+    GetLightCullingCallbacks().Register(&AddLight, &added);
+    {
+        SceneCullResults results;
+        camera->Cull(results);
+        ASSERT_TRUE(results.complete);
+        const VisibleLightList& lights = results.visibleLights;
+        std::vector<InstanceID> order;
+        for (const VisibleLightEntry& e : lights.entries)
+            order.push_back(e.lightData->m_OwnerID);
+        EXPECT_EQ(order, (std::vector<InstanceID>{spot->GetInstanceID(), added.spot->GetInstanceID(),
+                                                  point->GetInstanceID(), added.point->GetInstanceID()}));
+        EXPECT_EQ(lights.visibleSpotCount, 2);
+        EXPECT_EQ(lights.visiblePointCount, 2);
+        EXPECT_EQ(added.calls, 2) << "spot lights, then point lights";
+        EXPECT_EQ(added.meshesSeen, 1u) << "the filtering completes before";
+
+        EXPECT_EQ(batches.calls, 0) << "culling hands nothing over";
+        CameraRenderParams params;
+        params.view = &results.snapshot;
+        InvokeRendererTypeCallbacks(results, &params);
+        EXPECT_EQ(batches.calls, 1);
+        EXPECT_EQ(batches.renderers, 1);
+        EXPECT_EQ(batches.view, &results.snapshot);
+    }
+    GetLightCullingCallbacks().Unregister(&AddLight, &added);
+    GetWillRenderCallbacks(kRendererMesh).Unregister(&CountBatch, &batches);
+    EXPECT_EQ(added.spot->GetLightData().GetRefCount(), 1) << "every reference the lists took is dropped";
+}
+
+// A view from a description: its inverse as world-to-camera, the rotation of
+// its angles, the description's planes and range, marked as not a camera.
+TEST(CameraCullingSnapshot, FromADescriptionTakesItsTransformAndRange)
+{
+    CullingViewDescription view;
+    view.eulerAngles = Vector3f(0, float(M_PI) / 2.0f, 0);
+    const Quaternionf rotation = EulerToQuaternion(view.eulerAngles, kOrderDefault);
+    view.viewToWorld.SetTR(Vector3f(1, 2, 3), rotation);
+    view.nearPlane = 0.5f;
+    view.farPlane = 40.0f;
+    view.orthographic = true;
+    const CameraCullingSnapshot s = CameraCullingSnapshot::FromProbe(view);
+    EXPECT_EQ(s.cameraType, 1);
+    EXPECT_TRUE(s.fromProbe);
+    EXPECT_TRUE(s.orthographic);
+    EXPECT_EQ(s.nearPlane, 0.5f);
+    EXPECT_EQ(s.farPlane, 40.0f);
+    const Vector3f origin = s.worldToCamera.MultiplyPoint3(Vector3f(1, 2, 3));
+    const Vector3f ahead = s.worldToCamera.MultiplyPoint3(Vector3f(2, 2, 3));
+    EXPECT_NEAR(Magnitude(origin), 0.0f, 1e-5f);
+    EXPECT_NEAR(ahead.z, 1.0f, 1e-5f) << "a quarter turn about y looks along +x";
+    EXPECT_NEAR(s.viewDirection.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(std::fabs(Dot(s.rotation, rotation)), 1.0f, 1e-5f);
+}
+
+// In stereo each eye gets the light's rectangle through its own matrix;
+// otherwise only the first is set.
+TEST_F(SceneCullingTest, StereoLightsGetARectanglePerEye)
+{
+    camera->SetAspect(1.0f);
+    NewLight(kLightPoint, Vector3f(0, 0, 20), 2.0f);
+    for (bool stereo : {false, true})
+    {
+        SceneCullResults results;
+        ASSERT_TRUE(camera->FillCullingParameters(results.parameters));
+        results.stereo = stereo;
+        Matrix4x4f shift;
+        shift.SetTranslate(Vector3f(0.2f, 0, 0));
+        results.parameters.stereoWorldToClip[0] = results.parameters.cullingWorldToClip;
+        results.parameters.stereoWorldToClip[1] = shift * results.parameters.cullingWorldToClip;
+        CullLights(results);
+        ASSERT_EQ(results.visibleLights.entries.size(), 1u);
+        const VisibleLightEntry& e = results.visibleLights.entries[0];
+        SCOPED_TRACE(stereo);
+        EXPECT_EQ(e.eyeMask, stereo ? 3 : 1);
+        if (stereo)
+        {
+            // Clip x moved by 0.2 w: the viewport rectangle by a tenth.
+            EXPECT_NEAR(e.scissorRects[1].x - e.scissorRects[0].x, 0.1f, 1e-3f);
+            EXPECT_NEAR(e.scissorRects[1].width, e.scissorRects[0].width, 1e-3f);
+        }
+        else
+        {
+            EXPECT_EQ(e.scissorRects[1].width, 0.0f);
+        }
+    }
+}
 }

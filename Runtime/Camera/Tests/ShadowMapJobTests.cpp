@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "Runtime/Camera/Light/Light.h"
 #include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
+#include "Runtime/Graphics/RenderNode.h"
 
 namespace
 {
@@ -397,4 +399,92 @@ TEST(ShadowMapJobs, ReversedDepthNegatesTheThirdRow)
         EXPECT_EQ(out.Get(2, c), -m.Get(2, c));
         EXPECT_EQ(out.Get(1, c), m.Get(1, c));
     }
+}
+
+namespace
+{
+    class CasterRenderer : public BaseRenderer
+    {
+    public:
+        explicit CasterRenderer(uint32_t type) : BaseRenderer(type) {}
+        uint32_t AddAsRenderNode(RenderNode* nodes, const RenderNodeArgs& args) override
+        {
+            nodes[args.index].renderer = this;
+            ++nodesMade;
+            return args.index;
+        }
+        uint32_t GetLayer() const override { return 0; }
+        int32_t GetMaterialCount() const override { return 0; }
+        InstanceID GetMaterialID(int32_t) const override { return 0; }
+        int nodesMade = 0;
+    };
+
+    struct CasterBatches
+    {
+        std::vector<BaseRenderer*> renderers;
+        int calls = 0;
+        int nodesBefore = 0;
+        Vector3f viewPosition = Vector3f(0, 0, 0);
+        bool lightView = false;
+    };
+    void RecordCasters(void* userData, BaseRenderer** renderers, int count, const CameraRenderParams* params)
+    {
+        CasterBatches& batches = *static_cast<CasterBatches*>(userData);
+        ++batches.calls;
+        batches.renderers.assign(renderers, renderers + count);
+        for (int i = 0; i < count; ++i)
+            batches.nodesBefore += static_cast<CasterRenderer*>(renderers[i])->nodesMade;
+        if (params != nullptr && params->view != nullptr)
+        {
+            batches.viewPosition = params->view->position;
+            batches.lightView = params->view->fromProbe;
+        }
+    }
+}
+
+// The casters of a type whose list has listeners reach it in one batch, seen
+// from the light and before their nodes are made.
+TEST(ShadowCasterDispatch, CastersReachTheirTypesListFromTheLightBeforeTheirNodes)
+{
+    LightHolder spot(kLightSpot);
+    spot.PointDown(Vector3f(0, 10, -8));
+    CasterRenderer meshA(kRendererMesh), sprite(kRendererSprite), meshB(kRendererMesh);
+    BaseRenderer* renderers[3] = {&meshA, &sprite, &meshB};
+    const AABB boxes[3] = {kCaster, kCaster, kCaster};
+    CasterBatches meshes;
+    GetWillRenderCallbacks(kRendererMesh).Register(&RecordCasters, &meshes);
+    ShadowJobSettings settings;
+    HeaderPtr h(PrepareShadowMapJob(settings, MakeCamera(), *spot.light, Vector2f(0.5f, 0.5f), kReceivers, boxes, 3,
+                                    nullptr, 0, renderers));
+    GetWillRenderCallbacks(kRendererMesh).Unregister(&RecordCasters, &meshes);
+    ASSERT_NE(h, nullptr);
+    EXPECT_EQ(meshes.calls, 1);
+    EXPECT_EQ(meshes.renderers, (std::vector<BaseRenderer*>{&meshA, &meshB}));
+    EXPECT_EQ(meshes.nodesBefore, 0);
+    EXPECT_TRUE(meshes.lightView);
+    EXPECT_NEAR(Magnitude(meshes.viewPosition - Vector3f(0, 10, -8)), 0.0f, 1e-5f);
+    EXPECT_EQ(meshA.nodesMade + sprite.nodesMade + meshB.nodesMade, 3) << "every caster still gets its node";
+}
+
+// A stereo camera's map is sized for the eye that sees the light larger; a
+// camera that is not stereo ignores the second eye.
+TEST(ShadowMapJobs, AStereoCamerasMapServesTheLargerEye)
+{
+    LightHolder spot(kLightSpot);
+    spot.PointDown(Vector3f(0, 10, -8));
+    ShadowJobSettings settings;
+    int32_t widths[2] = {};
+    for (bool stereo : {false, true})
+    {
+        ShadowCameraView camera = MakeCamera(1000.0f, 1000.0f);
+        camera.stereo = stereo;
+        camera.secondEyeProjectedSize = Vector2f(0.8f, 0.8f);
+        HeaderPtr h(PrepareShadowMapJob(settings, camera, *spot.light, Vector2f(0.1f, 0.1f), kReceivers, &kCaster, 1,
+                                        nullptr, 0));
+        ASSERT_NE(h, nullptr);
+        const Vector2f larger = stereo ? camera.secondEyeProjectedSize : Vector2f(0.1f, 0.1f);
+        EXPECT_EQ(h->width, CalculateShadowMapSize(settings, camera, kLightSpot, larger, h->resolutionShift, -1)) << stereo;
+        widths[stereo ? 1 : 0] = h->width;
+    }
+    EXPECT_GT(widths[1], widths[0]);
 }

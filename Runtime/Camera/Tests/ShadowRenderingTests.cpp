@@ -25,6 +25,7 @@
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Graphics/Tests/RendererTestSupport.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/Material.h"
@@ -519,4 +520,133 @@ TEST(CameraAnimationBindings, RegisteredOnceWithTheAnimationModuleAndDrivingTheF
     EXPECT_EQ(animation.registrations[1].second, nullptr);
     SetIAnimation(previous);
     RegisterCameraAnimationBindings();
+}
+
+// Single-pass stereo is off while a map draws and comes back afterwards with
+// its mode's keyword.
+TEST(ShadowMapRendering, SinglePassStereoIsOffWhileTheMapDraws)
+{
+    ShaderKitTest test;
+    LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
+    const struct
+    {
+        int32_t mode, cleared, restored;
+    } cases[] = {{1, kKeywordSinglePassStereo, kKeywordSinglePassStereo},
+                 {2, kKeywordStereoInstancing, kKeywordStereoInstancing},
+                 {3, kKeywordSinglePassStereo, kKeywordStereoMultiview}};
+    LightSharedData* light = NewSharedRecord<LightSharedData>(kMemTempAlloc);
+    for (const auto& c : cases)
+    {
+        ShadowMapJobHeader job;
+        MakeJob(job, kLightSpot);
+        GlobalShaderState context;
+        context.keywords.Enable(c.cleared);
+        test.device.SetSinglePassStereo(c.mode);
+        s_LightEvents.clear();
+        SetLightEventCommandBufferExecutor([](const LightSharedData&, int32_t event, int32_t, GlobalShaderState&) {
+            s_LightEvents.push_back({event, GetGfxDevice().GetRenderState().singlePassStereo});
+        });
+        light->AddRef();
+        job.light = light;
+        RenderTexture* map = RenderShadowMap(job, context, 0);
+        SetLightEventCommandBufferExecutor(nullptr);
+        ASSERT_NE(map, nullptr);
+        SCOPED_TRACE(c.mode);
+        ASSERT_FALSE(s_LightEvents.empty());
+        for (const auto& [event, mode] : s_LightEvents)
+            EXPECT_EQ(mode, event == kLightEventAfterShadowMap ? c.mode : 0) << "event " << event;
+        EXPECT_EQ(test.device.GetRenderState().singlePassStereo, c.mode);
+        EXPECT_TRUE(context.keywords.IsEnabled(c.restored));
+        if (c.cleared != c.restored)
+        {
+            EXPECT_FALSE(context.keywords.IsEnabled(c.cleared));
+        }
+        test.device.SetSinglePassStereo(0);
+        GetRenderBufferManager().textures.ReleaseTempBuffer(map);
+    }
+    ReleaseSharedRecord(light);
+    GetRenderBufferManager().textures.Cleanup();
+}
+
+// While the device renders single-pass stereo the resolve draws both eyes:
+// side by side one quad per eye over its half with only that eye active,
+// instanced one quad that also carries the second eye's rays; the active
+// eyes come back afterwards.
+namespace
+{
+    class ResolveScreen : public ScreenManager
+    {
+    public:
+        int GetWidth() const override { return 64; }
+        int GetHeight() const override { return 32; }
+    };
+}
+
+TEST(ScreenSpaceShadows, StereoDevicesResolveBothEyes)
+{
+    ShaderKitTest test;
+    ResolveScreen screen;
+    ScreenManager* previousScreen = GetScreenManagerPtr();
+    SetScreenManager(&screen);
+    LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
+    Shader* resolve = LoadShader(ShaderRecord("Test/StereoResolve", {SubShader({Pass("", nullptr)})}));
+    GraphicsSettings* settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+    Object* previous = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+    SetManagerInSlot(kGraphicsSettingsSlot, settings);
+    BuiltinShaderSettings& entry = settings->GetBuiltinShaderSettings(kBuiltinShaderScreenSpaceShadows);
+    entry.m_Mode = 1;
+    entry.m_Shader = ShaderPPtr(resolve->GetInstanceID());
+    GameObject* go = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    Camera& camera = *go->QueryComponent<Camera>();
+    ShadowMapJobHeader job;
+    GlobalShaderState context;
+    struct Case
+    {
+        int32_t mode;
+        int32_t quads;
+        std::vector<float> u;
+        int32_t secondEyeRays;
+        std::vector<std::string> activeEyes;
+    };
+    const Case cases[] = {
+        {0, 1, {0, 1, 1, 0}, 0, {}},
+        {1, 2, {0, 0.5f, 0.5f, 0, 0.5f, 1, 1, 0.5f}, 0, {"1", "2", "3"}},
+        {2, 1, {0, 1, 1, 0}, 4, {}},
+    };
+    for (const Case& c : cases)
+    {
+        test.device.SetSinglePassStereo(c.mode);
+        test.device.calls.clear();
+        RenderTexture* target = ResolveScreenSpaceShadows(camera, job, nullptr, 1, 1, context, 0);
+        SCOPED_TRACE(c.mode);
+        EXPECT_EQ(CountCalls(test.device, "ImmediateBegin"), c.quads);
+        // Unit 0 is (u, v, 0): the unit and u lead its arguments.
+        std::vector<std::string> u, seen, eyes;
+        for (float value : c.u)
+            u.push_back(RecordingGfxDevice::FormatArguments(int32_t(0), value));
+        int32_t secondEye = 0;
+        for (const auto& call : test.device.calls)
+        {
+            const std::string name = call.name;
+            if (name == "ImmediateTexCoord" && call.arguments.rfind("0, ", 0) == 0)
+                seen.push_back(call.arguments.substr(0, call.arguments.find(',', 3)));
+            if (name == "ImmediateTexCoord" && call.arguments.rfind("2, ", 0) == 0)
+                ++secondEye;
+            if (name == "SetStereoActiveEyes")
+                eyes.push_back(call.arguments);
+        }
+        EXPECT_EQ(seen, u);
+        EXPECT_EQ(secondEye, c.secondEyeRays);
+        EXPECT_EQ(eyes, c.activeEyes);
+        EXPECT_EQ(test.device.GetStereoActiveEyes(), 3u);
+        if (target != nullptr)
+            GetRenderBufferManager().textures.ReleaseTempBuffer(target);
+    }
+    test.device.SetSinglePassStereo(0);
+    DestroyObjectHighLevel(go, true);
+    SetManagerInSlot(kGraphicsSettingsSlot, previous);
+    CleanupScreenSpaceShadows();
+    DestroySingleObject(settings);
+    GetRenderBufferManager().textures.Cleanup();
+    SetScreenManager(previousScreen);
 }
