@@ -267,7 +267,7 @@ int32_t MeshAsyncUpload::Wait(MeshAsyncUpload& upload)
     AsyncUploadManager& manager = GetAsyncUploadManager();
     if (upload.handle.command != nullptr && !manager.IsComplete(upload.handle))
         if (GfxDevice* device = GetGfxDevicePtr())
-            manager.WaitForCompletion(*device, upload.handle, GetCurrentAsyncUploadSettings());
+            device->SyncAsyncUpload(upload.handle, GetCurrentAsyncUploadSettings());
     while (upload.status.load(std::memory_order_acquire) == kMeshAsyncUploadPending)
         Pool().done.Wait();
     return upload.status.load(std::memory_order_acquire);
