@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Classes/CrashReporting.h"
+#include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Platform/AppShell/CrashReporter.h"
 #include "PlatformDependent/iPhonePlayer/CrashReport.h"
 
@@ -152,23 +153,89 @@ TEST_F(CrashReportingTest, AnUncaughtExceptionIsLoggedThenTheEarlierHandlerRuns)
     EXPECT_EQ(s_EarlierRuns, 1);
 }
 
-TEST_F(CrashReportingTest, ACrashLeavesAPendingReportWithTheSignalAndTheManagedException)
+TEST_F(CrashReportingTest, ACrashLeavesAReportWithTheSignalFramesAndTheEngineSections)
 {
     // The crash in a fork of this process: the same folders and hook.
     GTEST_FLAG_SET(death_test_style, "fast");
-    RunHook();
-    EXPECT_DEATH(
+    const std::string key(130, 'k');
+    const struct
+    {
+        const char* what;
+        int logged; // into a ring of three slots
+        bool managedException;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"the ring not wrapped, no managed exception", 2, false, {"line 1", "line 2"}},
+        {"the ring wrapped", 5, true, {"line 3", "line 4", "line 5"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        RunHook();
+        EXPECT_DEATH(
+            {
+                CrashReportingService service;
+                service.ApplySettings({true, 3});
+                for (int i = 1; i <= c.logged; ++i)
+                    service.GetLogBuffer().Add(("line " + std::to_string(i)).c_str(), 1000 + i, (uint32_t)i, 3);
+                service.GetUserMetadata()[core::string(key.c_str())] = core::string("value");
+                if (c.managedException)
+                    IosCrashReportRecordManagedException("Type", "Msg", "at A");
+                std::raise(SIGSEGV);
+            },
+            "");
+        ASSERT_TRUE(Reporter().HasPendingReport()) << "the next start finds the crash";
+        const std::string bytes = Read(Reporter().PendingReportPath());
+        // The metadata pair as the last field: its length, then the key
+        // with its two-byte length varint.
+        const std::string pair = std::string("\x62\x8c\x01\x0a\x82\x01", 6) + key + "\x12\x05value";
+        ASSERT_GE(bytes.size(), pair.size());
+        EXPECT_EQ(bytes.substr(bytes.size() - pair.size()), pair);
+        EXPECT_EQ(bytes.find("\x52\x11\x0a\x04Type") != std::string::npos, c.managedException);
+
+        // The next start saves it, and the engine reads it from there.
+        EXPECT_NE(RunHook().find("CrashReporter: saved pending crash report.\n"), std::string::npos);
+        ::testing::internal::CaptureStdout();
+        const std::unique_ptr<CrashReport> record = IosPlayerReadPendingCrashReport();
+        ::testing::internal::GetCapturedStdout();
+        ASSERT_NE(record, nullptr);
+        EXPECT_STREQ(record->signalName.c_str(), "SIGSEGV");
+        EXPECT_FALSE(record->signalCode.empty());
+        EXPECT_EQ(record->managedExceptionPresent, c.managedException);
+        std::vector<std::string> messages;
+        for (const CrashLogEntry& e : record->logMessages)
+            messages.push_back(e.message.c_str());
+        EXPECT_EQ(messages, c.messages) << "oldest first";
+        EXPECT_EQ(record->logMessages.back().timeStamp, 1000 + c.logged);
+        EXPECT_EQ(record->logMessages.back().frame, (uint32_t)c.logged);
+
+        // The crashed thread's frames lie in this program and its libraries.
+        ASSERT_EQ(record->threads.size(), 1u);
+        EXPECT_TRUE(record->threads[0].crashed);
+        int inProgram = 0, unknown = 0;
+        for (const CrashFrame& f : record->threads[0].frames)
         {
-            IosCrashReportRecordManagedException("Type", "Msg", "at A");
-            std::raise(SIGSEGV);
-        },
-        "");
-    ASSERT_TRUE(Reporter().HasPendingReport()) << "the next start finds the crash";
-    const std::string field10 = std::string("\x52\x11", 2) + "\x0a\x04Type" + "\x12\x03Msg" + "\x1a\x04" "at A";
-    EXPECT_EQ(Read(Reporter().PendingReportPath()), "signal SEGV\n" + field10);
-    // The next start saves it.
-    EXPECT_NE(RunHook().find("CrashReporter: saved pending crash report.\n"), std::string::npos);
-    EXPECT_EQ(Read(Reports() / "crash-pending.vzcrash"), "signal SEGV\n" + field10);
+            inProgram += f.isUserImage;
+            unknown += std::string(f.imageName.c_str()) == "Unknown";
+            if (std::string(f.imageName.c_str()) != "Unknown")
+            {
+                EXPECT_EQ(f.relativePc, f.absolutePc - f.imageBaseAddress);
+            }
+        }
+        EXPECT_GT(inProgram, 0) << "the test's own frames are in the program, the first image";
+        EXPECT_EQ(unknown, 0);
+        if (inProgram > 0)
+        {
+            const CrashFrame* f = nullptr;
+            for (const CrashFrame& each : record->threads[0].frames)
+                if (each.isUserImage && f == nullptr)
+                    f = &each;
+            EXPECT_EQ(fs::canonical(f->imageName.c_str()), fs::canonical("/proc/self/exe"));
+            EXPECT_EQ(f->imageUuid.size(), 40u) << "the program's build id in hexadecimal";
+        }
+        TearDown();
+    }
 }
 
 }  // namespace CrashReportingTestsFile

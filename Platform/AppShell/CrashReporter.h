@@ -1,11 +1,13 @@
 #pragma once
 
 // The crash reporter the shell enables at start: while the process dies of a
-// fatal signal it writes a live report (a line naming the signal, then what
-// the crash callback appends) and keeps it as the pending report, which the
+// fatal signal it writes a live report (the signal, the crashed thread's
+// frames and the loaded images, then what the crash callback appends; the
+// format is in CrashReportFormat.h) and keeps it as the pending report, which the
 // next run finds, loads and purges. Reports are files of the reporter's data
 // folder in the caches folder, one folder per application.
 
+#include <csignal>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -52,7 +54,7 @@ namespace appshell
 
     private:
         CrashReporter() = default;
-        static void OnFatalSignal(int signal);
+        static void OnFatalSignal(int signal, siginfo_t* info, void* context);
 
         bool m_Enabled = false;
         std::string m_CachesFolder;

@@ -5,6 +5,7 @@
 #include <mutex>
 #include <unistd.h>
 
+#include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Platform/AppShell/DeviceServices.h"
 #include "Platform/AppShell/UrlOpening.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
@@ -26,18 +27,7 @@ namespace
     }
 }
 
-const char* InstallModeToText(int32_t mode)
-{
-    switch (mode)
-    {
-        case kInstallModeStore: return "store";
-        case kInstallModeDevRelease: return "dev_release";
-        case kInstallModeAdhoc: return "adhoc";
-        case kInstallModeEnterprise: return "enterprise";
-        case kInstallModeEditor: return "editor";
-        default: return "";
-    }
-}
+const char* InstallModeToText(int32_t mode) { return InstallModeText(mode); }
 
 const IosApplicationIdentity& IosPlayerGetApplicationIdentity() { return kIdentity; }
 

@@ -15,6 +15,7 @@
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
+#include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/EngineModules.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
@@ -212,6 +213,7 @@ void RegisterStaticModules()
     RegisterIMGUIModule();
     RegisterImageConversionModule();
     RegisterScreenCaptureModule();
+    RegisterCrashReportingModule();
 }
 
 namespace

@@ -23,6 +23,8 @@ struct GfxBufferDesc
     uint32_t size = 0;
     uint32_t target = kGfxBufferTargetVertex;
     uint32_t usage = kGfxBufferUsageStatic;
+    // A further usage word whose meaning is the device's.
+    uint32_t secondUsage = 0;
     uint32_t stride = 0;
     // The id the buffer is known by to programs (compute buffers); 0 lets
     // the device allocate one.

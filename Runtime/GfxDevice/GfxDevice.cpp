@@ -1,5 +1,6 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceLifetime.h"
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/VertexDeclarationCache.h"
@@ -53,6 +54,18 @@ namespace
 namespace
 {
     std::atomic<SharedTextureDataRelease> s_SharedTextureDataRelease{nullptr};
+}
+
+void GfxDevice::UpdateAsyncUploads(int32_t timeSliceMs, const AsyncUploadSettings& settings)
+{
+    if (auto process = GetGfxDeviceModuleSlots().processAsyncUploads)
+        process(*this, timeSliceMs, settings);
+}
+
+void GfxDevice::SyncAsyncUpload(const AsyncUploadHandle& request, const AsyncUploadSettings& settings)
+{
+    if (auto wait = GetGfxDeviceModuleSlots().waitForAsyncUpload)
+        wait(*this, request, settings);
 }
 
 void SetSharedTextureDataRelease(SharedTextureDataRelease release)

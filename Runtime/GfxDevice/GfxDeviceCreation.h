@@ -75,6 +75,11 @@ struct GfxDeviceModuleSlots
     int32_t (*activeVSyncCount)() = nullptr;
     // The number of a shader keyword, made when it has none; -1 for none.
     int32_t (*shaderKeywordIndex)(const char* name) = nullptr;
+    // The asynchronous upload manager's work, done by the device on its own
+    // thread: the uploads of one time slice, and every upload until one
+    // request is done. Installed with the manager.
+    void (*processAsyncUploads)(GfxDevice& device, int32_t timeSliceMs, const AsyncUploadSettings& settings) = nullptr;
+    void (*waitForAsyncUpload)(GfxDevice& device, const AsyncUploadHandle& request, const AsyncUploadSettings& settings) = nullptr;
 };
 GfxDeviceModuleSlots& GetGfxDeviceModuleSlots();
 

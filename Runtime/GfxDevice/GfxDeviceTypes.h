@@ -150,6 +150,16 @@ struct AsyncUploadSettings
     bool persistentBuffer = true;
 };
 
+// One queued upload of the asynchronous upload manager: its command and the
+// command's completion counter when it was queued (the command is complete
+// once the counter has moved on).
+struct AsyncUploadCommand;
+struct AsyncUploadHandle
+{
+    AsyncUploadCommand* command = nullptr;
+    uint32_t counter = 0;
+};
+
 // The answer of an operation that has nothing to give: zero, null, false.
 template<typename T>
 inline T GfxZeroAnswer()

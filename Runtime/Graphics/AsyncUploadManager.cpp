@@ -5,10 +5,12 @@
 #include <thread>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/RingBufferBlockAllocator.h"
+#include "Runtime/Graphics/Texture.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 namespace
@@ -413,14 +415,33 @@ AsyncUploadManager* GetAsyncUploadManagerPtr()
     return s_Manager;
 }
 
+namespace
+{
+    // The device's upload operations do the manager's work.
+    void ProcessUploadsOnDevice(GfxDevice& device, int32_t timeSliceMs, const AsyncUploadSettings& settings)
+    {
+        if (s_Manager != nullptr)
+            s_Manager->ProcessUploads(device, timeSliceMs, settings);
+    }
+    void WaitForUploadOnDevice(GfxDevice& device, const AsyncUploadHandle& request, const AsyncUploadSettings& settings)
+    {
+        if (s_Manager != nullptr)
+            s_Manager->WaitForCompletion(device, request, settings);
+    }
+}
+
 void CreateAsyncUploadManager()
 {
     if (s_Manager == nullptr)
         s_Manager = new AsyncUploadManager();
+    GetGfxDeviceModuleSlots().processAsyncUploads = &ProcessUploadsOnDevice;
+    GetGfxDeviceModuleSlots().waitForAsyncUpload = &WaitForUploadOnDevice;
 }
 
 void DestroyAsyncUploadManager()
 {
+    GetGfxDeviceModuleSlots().processAsyncUploads = nullptr;
+    GetGfxDeviceModuleSlots().waitForAsyncUpload = nullptr;
     delete s_Manager;
     s_Manager = nullptr;
 }
@@ -432,6 +453,11 @@ AsyncUploadHandle GetAsyncUploadHandle(Object* object)
         const MeshAsyncUpload* upload = static_cast<Mesh*>(object)->GetAsyncUpload();
         if (upload != nullptr)
             return upload->handle;
+    }
+    if (object != nullptr && object->Is<Texture>())
+    {
+        const StreamedUploadState& state = static_cast<Texture*>(object)->GetStreamedUploadState();
+        return AsyncUploadHandle{static_cast<AsyncUploadCommand*>(state.command), state.counter};
     }
     return AsyncUploadHandle();
 }
@@ -460,5 +486,5 @@ void UpdateAsyncUploadSettings()
         return;
     int32_t slice = 0;
     const AsyncUploadSettings settings = GetCurrentAsyncUploadSettings(&slice);
-    GetAsyncUploadManager().ProcessUploads(*device, slice, settings);
+    device->UpdateAsyncUploads(slice, settings);
 }

@@ -67,12 +67,6 @@ struct AsyncUploadCommand
     JobFence fence;
 };
 
-struct AsyncUploadHandle
-{
-    AsyncUploadCommand* command = nullptr;
-    uint32_t counter = 0;
-};
-
 class AsyncUploadManager
 {
 public:

@@ -362,7 +362,7 @@ bool WaitForStreamedUpload(Texture& texture)
         return true;
     }
     if (GfxDevice* device = GetGfxDevicePtr())
-        manager->WaitForCompletion(*device, handle, GetCurrentAsyncUploadSettings());
+        device->SyncAsyncUpload(handle, GetCurrentAsyncUploadSettings());
     while (state.readFinished.load(std::memory_order_acquire) == 0 && !manager->IsComplete(handle))
         s_UploadSemaphore->WaitForSignal();
     state.command = nullptr;

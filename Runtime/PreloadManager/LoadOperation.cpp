@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/serialize/PersistentManager.h"
 
 namespace
@@ -48,11 +49,31 @@ InstanceID IdOf(const LoadOperation::UploadWait& wait) { return wait.instanceID;
 bool UploadDone(InstanceID) { return true; }
 bool UploadDone(const LoadOperation::UploadWait& wait)
 {
-    return !s_UploadHooks.isUploadComplete || s_UploadHooks.isUploadComplete(wait.fence, wait.fencePart);
+    return !s_UploadHooks.isUploadComplete || s_UploadHooks.isUploadComplete(wait.upload);
 }
 } // namespace
 
 void SetAsyncUploadHooks(const AsyncUploadHooks& hooks) { s_UploadHooks = hooks; }
+
+bool GetPendingAsyncUpload(Object& object, AsyncUploadHandle& upload)
+{
+    // Asked on the loading thread: only looks.
+    upload = GetAsyncUploadHandle(&object);
+    const AsyncUploadManager* manager = GetAsyncUploadManagerPtr();
+    return upload.command != nullptr && manager != nullptr && !manager->IsComplete(upload);
+}
+
+bool IsAsyncUploadComplete(const AsyncUploadHandle& upload)
+{
+    AsyncUploadManager* manager = GetAsyncUploadManagerPtr();
+    if (upload.command == nullptr || manager == nullptr || manager->IsComplete(upload))
+        return true;
+    // The device does the uploads on the main thread between frames; a load
+    // that waits for one, perhaps without frames (waiting for every load),
+    // gives the device a time slice for them.
+    UpdateAsyncUploadSettings();
+    return manager->IsComplete(upload);
+}
 
 LoadOperation::LoadOperation(MemLabelId label)
     : PreloadManagerOperation(label), m_ObjectIds(label), m_IdsInFileOrder(true), m_IntegrateIds(NewQueue<InstanceID>()),
@@ -74,8 +95,8 @@ void LoadOperation::ClassifyLoadedObject(Object* object, void* userData)
     context->operation->SetProgress(context->fraction);
     if (!object)
         return;
-    UploadWait wait{0, 0, object->GetInstanceID()};
-    if (s_UploadHooks.getPendingUpload && s_UploadHooks.getPendingUpload(*object, wait.fence, wait.fencePart))
+    UploadWait wait{AsyncUploadHandle(), object->GetInstanceID()};
+    if (s_UploadHooks.getPendingUpload && s_UploadHooks.getPendingUpload(*object, wait.upload))
         context->uploadWaits->Push(wait);
     else if (IntegratesEarly(object->GetTypeRecord()))
         context->integrateIds->Push(object->GetInstanceID());

@@ -4,18 +4,26 @@
 // integrates them on the main thread in time slices.
 
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/PreloadManager/PreloadManager.h"
 #include "Runtime/PreloadManager/ThreadedObjectQueue.h"
 
 struct LoadProgress;
 
+// The asynchronous upload manager's answers: true, with the upload, when a
+// texture's or mesh's upload is still pending (asked on the loading thread);
+// whether an upload is done (asked on the main thread, which first gives the
+// device a time slice for the uploads).
+bool GetPendingAsyncUpload(Object& object, AsyncUploadHandle& upload);
+bool IsAsyncUploadComplete(const AsyncUploadHandle& upload);
+
 // How a load learns of the asynchronous upload of an object's data to the
-// graphics device: while the hooks are empty nothing waits for an upload.
+// graphics device (tests put their own in place); empty hooks wait for
+// nothing.
 struct AsyncUploadHooks
 {
-    // True, with the upload's fence, when an upload is pending for the object.
-    bool (*getPendingUpload)(Object& object, uint32_t& fence, uint32_t& fencePart) = nullptr;
-    bool (*isUploadComplete)(uint32_t fence, uint32_t fencePart) = nullptr;
+    bool (*getPendingUpload)(Object& object, AsyncUploadHandle& upload) = &GetPendingAsyncUpload;
+    bool (*isUploadComplete)(const AsyncUploadHandle& upload) = &IsAsyncUploadComplete;
 };
 void SetAsyncUploadHooks(const AsyncUploadHooks& hooks);
 
@@ -42,8 +50,7 @@ public:
 
     struct UploadWait
     {
-        uint32_t fence;
-        uint32_t fencePart;
+        AsyncUploadHandle upload;
         InstanceID instanceID;
     };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
@@ -40,14 +41,17 @@ TEST_F(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycle
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 7)
-        << "asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion and screen capture";
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 8)
+        << "asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, screen capture and crash "
+           "reporting";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
     EXPECT_TRUE(IsAssetBundleInterfaceInstalled());
+    EXPECT_NE(CrashReportingService::Get(), nullptr) << "the crash reporter listens to the log from the start";
     lists.cleanup.Invoke();
     EXPECT_EQ(GetIAssetBundle(), nullptr);
+    EXPECT_EQ(CrashReportingService::Get(), nullptr);
 }
 
 // Each module hands its static requirement record to the lifecycle record
@@ -60,7 +64,7 @@ TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecor
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 8);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 9);
     struct Case
     {
         const char* module;

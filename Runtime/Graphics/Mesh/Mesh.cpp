@@ -28,7 +28,8 @@ const uint32_t kBufferDataStaysValid = 1;
 
 bool SameDesc(const GfxBufferDesc& a, const GfxBufferDesc& b)
 {
-    return a.size == b.size && a.target == b.target && a.usage == b.usage && a.stride == b.stride;
+    return a.size == b.size && a.target == b.target && a.usage == b.usage && a.secondUsage == b.secondUsage && a.stride == b.stride &&
+           a.bufferID == b.bufferID;
 }
 
 void DeleteEntry(GfxDevice* device, MeshBufferEntry& entry)
@@ -419,6 +420,7 @@ void Mesh::UploadToDevice()
     }
 
     const uint32_t usage = (m_DirtyFlags & kMeshDynamic) != 0 ? kGfxBufferUsageDynamic : kGfxBufferUsageStatic;
+    const uint32_t secondUsage = (m_DirtyFlags & kMeshSecondUsage) != 0 ? 1 : 0;
     MeshGeometryData* held = AcquireGeometry();
     UnshareGpuBuffers();
 
@@ -435,6 +437,7 @@ void Mesh::UploadToDevice()
                 desc.size = vd.GetVertexCount() * stream.stride;
                 desc.target = kGfxBufferTargetVertex;
                 desc.usage = usage;
+                desc.secondUsage = secondUsage;
                 desc.stride = stream.stride;
                 UploadStream(device, entry, desc, vd.GetDataPtr() + stream.offset, true);
             }
@@ -458,6 +461,7 @@ void Mesh::UploadToDevice()
             desc.size = count * indexSize;
             desc.target = kGfxBufferTargetIndex;
             desc.usage = usage;
+            desc.secondUsage = secondUsage;
             desc.stride = indexSize;
             UploadStream(device, m_GpuBuffers->indexBuffer, desc, bytes.data(), !useConverted);
         }

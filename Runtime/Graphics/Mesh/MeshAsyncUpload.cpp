@@ -86,6 +86,7 @@ void PrepareJob(void* userData)
             desc.size = upload.vertexCount * stream.stride;
             desc.target = kGfxBufferTargetVertex;
             desc.usage = upload.usage;
+            desc.secondUsage = upload.secondUsage;
             desc.stride = stream.stride;
             upload.streamBuffers[s] = device->CreateBuffer(&desc);
             upload.streamStrides[s] = stream.stride;
@@ -96,6 +97,7 @@ void PrepareJob(void* userData)
             desc.size = upload.indexCount * upload.indexSize;
             desc.target = kGfxBufferTargetIndex;
             desc.usage = upload.usage;
+            desc.secondUsage = upload.secondUsage;
             desc.stride = upload.indexSize;
             upload.indexBuffer = device->CreateBuffer(&desc);
         }
@@ -267,7 +269,7 @@ int32_t MeshAsyncUpload::Wait(MeshAsyncUpload& upload)
     AsyncUploadManager& manager = GetAsyncUploadManager();
     if (upload.handle.command != nullptr && !manager.IsComplete(upload.handle))
         if (GfxDevice* device = GetGfxDevicePtr())
-            manager.WaitForCompletion(*device, upload.handle, GetCurrentAsyncUploadSettings());
+            device->SyncAsyncUpload(upload.handle, GetCurrentAsyncUploadSettings());
     while (upload.status.load(std::memory_order_acquire) == kMeshAsyncUploadPending)
         Pool().done.Wait();
     return upload.status.load(std::memory_order_acquire);

@@ -81,7 +81,11 @@ TEST_F(TextureAsyncUploadTest, StreamedPixelsReachTheDeviceInTheBackground)
     ASSERT_TRUE(t->BeginStreamedUpload(0, true));
     EXPECT_TRUE(t->IsUploaded()) << "marked when the upload starts";
     EXPECT_FALSE(t->BeginStreamedUpload(0, true)) << "one upload at a time";
+    const AsyncUploadHandle pending = GetAsyncUploadHandle(t);
+    EXPECT_EQ(pending.command, t->GetStreamedUploadState().command) << "a load waits for the texture's upload too";
+    EXPECT_EQ(pending.counter, t->GetStreamedUploadState().counter);
     EXPECT_TRUE(t->FinishStreamedUpload());
+    EXPECT_TRUE(GetAsyncUploadManager().IsComplete(pending));
     EXPECT_GT(GetAsyncUploadManager().GetReadsIssued(), reads);
     ASSERT_FALSE(device.uploads.empty());
     const TextureRecordingDevice::Upload& upload = device.uploads.back();

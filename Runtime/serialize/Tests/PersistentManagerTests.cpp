@@ -405,15 +405,17 @@ namespace
 // One upload, pending until the test completes it.
 InstanceID s_UploadingID = 0;
 bool s_UploadComplete = false;
-bool PendingUpload(Object& object, uint32_t& fence, uint32_t& fencePart)
+// The handle only travels through the load; it names no real command.
+int s_UploadCommand = 0;
+AsyncUploadCommand* UploadCommand() { return reinterpret_cast<AsyncUploadCommand*>(&s_UploadCommand); }
+bool PendingUpload(Object& object, AsyncUploadHandle& upload)
 {
     if (object.GetInstanceID() != s_UploadingID)
         return false;
-    fence = 5;
-    fencePart = 1;
+    upload = AsyncUploadHandle{UploadCommand(), 5};
     return true;
 }
-bool UploadComplete(uint32_t fence, uint32_t fencePart) { return fence == 5 && fencePart == 1 && s_UploadComplete; }
+bool UploadComplete(const AsyncUploadHandle& upload) { return upload.command == UploadCommand() && upload.counter == 5 && s_UploadComplete; }
 } // namespace
 
 TEST_F(PersistentManagerTest, AnObjectWaitingForItsUploadHoldsTheLoadsIntegrationUntilTheUploadIsDone)

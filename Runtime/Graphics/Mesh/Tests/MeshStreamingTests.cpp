@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/File/FileFunctions.h"
@@ -7,6 +8,8 @@
 #include "Runtime/Graphics/AsyncUploadManager.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
+#include "Runtime/PreloadManager/LoadOperation.h"
+#include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/PathNameUtility.h"
 #include "Runtime/serialize/SerializeUtility.h"
 
@@ -74,6 +77,38 @@ TEST(MeshStreaming, AStreamedMeshUploadsItsFileBytesAsTheyAre)
     EXPECT_TRUE(mesh->GetGeometry().indexBuffer.empty()) << "a non-readable mesh keeps no index bytes";
     MeshDrawBuffers draw;
     EXPECT_TRUE(FillMeshDrawBuffers(draw, mesh->GetGeometry(), nullptr, gpu, nullptr, 3, nullptr, 0));
+    DestroyMesh(mesh);
+    DestroyMesh(source);
+    std::remove(file.c_str());
+}
+
+TEST(MeshStreaming, ALoadWaitsForTheUploadAndItsWaitGivesTheDeviceTheUploads)
+{
+    ScopedTestDevice scope;
+    Mesh* source = NewMeshWith({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {0, 1, 2});
+    const uint32_t size = uint32_t(source->GetVertexData().GetDataSize());
+    const std::string file = WriteResourceFile("mesh-load-wait.resS", *source, 0);
+    AsyncUploadHandle none;
+    EXPECT_FALSE(GetPendingAsyncUpload(*source, none)) << "a mesh of its own bytes";
+
+    Mesh* mesh = LoadStreamedMesh(*source, "mesh-load-wait.resS", 0, size);
+    AsyncUploadHandle upload;
+    ASSERT_TRUE(GetPendingAsyncUpload(*mesh, upload));
+    EXPECT_EQ(upload.command, GetAsyncUploadHandle(mesh).command);
+    EXPECT_EQ(upload.counter, GetAsyncUploadHandle(mesh).counter);
+    // No frame runs here, as when every load is waited for: asking is what
+    // lets the device do the upload, through its upload operation.
+    bool done = false;
+    for (int i = 0; i < 5000 && !done; ++i)
+        if (!(done = IsAsyncUploadComplete(upload)))
+            Thread::Sleep(0.001);
+    EXPECT_TRUE(done);
+    const std::vector<std::string> calls = scope.device.Names();
+    EXPECT_NE(std::find(calls.begin(), calls.end(), "UpdateAsyncUploads"), calls.end());
+    EXPECT_GT(scope.device.created, 0) << "the upload made the mesh's buffers";
+    EXPECT_FALSE(GetPendingAsyncUpload(*mesh, upload)) << "done";
+    mesh->AwakeAfterLoad(0);
+    EXPECT_NE(mesh->GetGpuBuffers().streams[0].buffer, nullptr);
     DestroyMesh(mesh);
     DestroyMesh(source);
     std::remove(file.c_str());

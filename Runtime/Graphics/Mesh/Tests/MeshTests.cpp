@@ -79,6 +79,14 @@ TEST(Mesh, DynamicBuffersUpdateInPlaceAndMarkDynamicDirtiesOnce)
     mesh->UploadToDevice();
     EXPECT_EQ(scope.device.created, created) << "same size, usage and stride: updated in place";
     EXPECT_EQ(scope.device.updatedInPlace, 1);
+    // The second usage word goes with every description; a change of it
+    // makes new buffers.
+    mesh->SetDirtyFlags(mesh->GetDirtyFlags() | kMeshSecondUsage | kMeshDirtyVertices | kMeshDirtyIndices);
+    mesh->UploadToDevice();
+    EXPECT_EQ(scope.device.created, created + 2);
+    EXPECT_EQ(scope.device.updatedInPlace, 1);
+    EXPECT_EQ(mesh->GetGpuBuffers().streams[0].buffer->desc.secondUsage, 1u);
+    EXPECT_EQ(mesh->GetGpuBuffers().indexBuffer.buffer->desc.secondUsage, 1u);
     DestroySingleObject(user);
     DestroyMesh(mesh);
 }

@@ -1,0 +1,175 @@
+#pragma once
+
+// The crash reporter's pieces that the shell's crash glue works with: the
+// ring of recent log messages (which every report carries and which the
+// shell's crash callback writes into a native crash log), the report record
+// the shell fills from a pending native report, the user metadata of every
+// report and the install mode texts. Everything is allocated under the
+// crash reporter's label.
+
+#include <cstdint>
+#include <map>
+#include <mutex>
+
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+struct CrashLogEntry
+{
+    core::string message{kMemCrashReporter};
+    int64_t timeStamp = 0;
+    uint32_t frame = 0;
+    // 0 error, 1 assert, 2 warning, 3 log, 4 exception.
+    int16_t logType = 0;
+};
+
+// The most recent log messages, in a ring of a fixed number of slots.
+class CrashLogBuffer
+{
+public:
+    enum
+    {
+        kDefaultCapacity = 10,
+        kMaxCapacity = 50,
+        kMaxMessageBytes = 1024,
+    };
+
+    CrashLogBuffer();
+
+    // Writes at the next position and advances; at the capacity the next
+    // position returns to 0 and the ring has wrapped. A capacity of 0 keeps
+    // nothing. The message is cut to kMaxMessageBytes.
+    void Add(const char* message, int64_t timeStamp, uint32_t frame, int16_t logType);
+    // Oldest first.
+    dynamic_array<CrashLogEntry> Snapshot() const;
+    // At most kMaxCapacity slots; keeps the newest entries that fit.
+    void SetCapacity(size_t capacity);
+    size_t GetCapacity() const;
+
+    // For the crash callback, which runs while the process dies and takes no
+    // lock: the slots, the next position and whether every slot is filled.
+    const dynamic_array<CrashLogEntry>& GetSlotsUnlocked() const { return m_Slots; }
+    int32_t GetNextPositionUnlocked() const { return m_Next; }
+    bool IsWrappedUnlocked() const { return m_Wrapped; }
+
+private:
+    dynamic_array<CrashLogEntry> SnapshotLocked() const;
+
+    mutable std::mutex m_Mutex;
+    bool m_Wrapped = false;
+    int32_t m_Next = 0;
+    dynamic_array<CrashLogEntry> m_Slots;
+};
+
+// Extra key and value pairs of every report, in key order.
+typedef std::map<core::string, core::string> CrashUserMetadata;
+
+struct CrashFrame
+{
+    core::string imageUuid{kMemCrashReporter};
+    core::string imageName{kMemCrashReporter};
+    int64_t imageBaseAddress = 0;
+    core::string pdbName{kMemCrashReporter};
+    bool isUserImage = false;
+    int64_t absolutePc = 0;
+    int64_t relativePc = 0;
+    bool managed = false;
+    core::string managedFrameDesc{kMemCrashReporter};
+};
+
+struct CrashThread
+{
+    enum
+    {
+        kMaxFrames = 2048,
+    };
+    uint32_t number = 0;
+    core::string name{kMemCrashReporter};
+    bool crashed = false;
+    dynamic_array<CrashFrame> frames{kMemCrashReporter};
+};
+
+struct CrashUserMetadataPair
+{
+    core::string key{kMemCrashReporter};
+    core::string value{kMemCrashReporter};
+};
+
+// One report: a native crash of an earlier run, or a managed exception of
+// this one, with the log messages and metadata of its moment.
+struct CrashReport
+{
+    enum
+    {
+        kMaxThreads = 1024,
+    };
+
+    bool managedExceptionPresent = false;
+    core::string exceptionType{kMemCrashReporter};
+    core::string exceptionMessage{kMemCrashReporter};
+    core::string exceptionStackTrace{kMemCrashReporter};
+
+    bool nativeCrashPresent = false;
+    core::string signalName{kMemCrashReporter};
+    core::string signalCode{kMemCrashReporter};
+    int64_t signalAddress = 0;
+    int64_t signalPc = 0;
+    dynamic_array<CrashThread> threads{kMemCrashReporter};
+
+    dynamic_array<CrashLogEntry> logMessages{kMemCrashReporter};
+    dynamic_array<CrashUserMetadataPair> userMetadata{kMemCrashReporter};
+};
+
+// The texts under which the install mode is reported: 1 "store",
+// 2 "dev_release", 3 "adhoc", 4 "enterprise", 5 "editor", else empty.
+const char* InstallModeText(int32_t mode);
+
+// Milliseconds since 1970, from the wall clock read once and advanced by the
+// process clock since, so that the stamps never go back when the device's
+// clock is set.
+uint64_t GetEventTimestampMs();
+
+// The crash reporter's module object, as far as the crash glue needs it:
+// its log buffer, filled from the engine's log once reporting is enabled,
+// and its user metadata.
+struct CrashReportingSettingsValues
+{
+    bool enabled = false;
+    int32_t logBufferSize = CrashLogBuffer::kDefaultCapacity;
+};
+
+class CrashReportingService
+{
+public:
+    // The module's object (the first one made, which registers itself), or
+    // null outside its life.
+    static CrashReportingService* Get();
+
+    CrashReportingService();
+    ~CrashReportingService();
+
+    // Enabled follows the settings; when enabled, the log buffer takes the
+    // settings' size (a size above the maximum leaves it unchanged) and the
+    // reporter is started.
+    void ApplySettings(const CrashReportingSettingsValues& settings);
+    bool IsStarted() const { return m_Started; }
+    bool IsEnabled() const { return m_Enabled; }
+
+    // The log callback: every entry but exceptions goes into the buffer
+    // while the reporter is started and enabled.
+    void OnLogEntry(const char* message, LogType type);
+
+    CrashLogBuffer& GetLogBuffer() { return m_LogBuffer; }
+    CrashUserMetadata& GetUserMetadata() { return m_UserMetadata; }
+
+private:
+    bool m_Started = false;
+    bool m_Enabled = false;
+    CrashLogBuffer m_LogBuffer;
+    CrashUserMetadata m_UserMetadata;
+};
+
+// Registers the crash-reporting module with the engine's module list: its
+// start creates the module object, its clean-up destroys it.
+void RegisterCrashReportingModule();
