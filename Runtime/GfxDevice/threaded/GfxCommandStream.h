@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -175,6 +176,41 @@ inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
     return surface != nullptr ? static_cast<const ClientRenderSurface*>(surface)->realSurface : nullptr;
 }
 
+// The real surface a client record stands for, its linked (resolve)
+// surface pointed at the linked record's real surface: a proxy links
+// proxies, a real surface real ones. Null, and a record not made real yet,
+// give null.
+inline RenderSurfaceBase* LinkRealSurface(RenderSurfaceBase* surface)
+{
+    RenderSurfaceBase* real = RealSurfaceOf(surface);
+    if (real != nullptr)
+        real->resolveSurface = RealSurfaceOf(surface->resolveSurface);
+    return real;
+}
+
+// The description block of a client record copied onto its real surface.
+inline void CopyDescriptionToReal(const RenderSurfaceBase& proxy, RenderSurfaceBase& real)
+{
+    real = proxy;
+    real.resolveSurface = RealSurfaceOf(proxy.resolveSurface);
+}
+
+// A render-target setup of client records as the real device takes it: a
+// null record, or one not made real yet, stands for the back buffer.
+inline RenderTargetSetup RealRenderTargets(GfxDevice& real, const RenderTargetSetup& setup)
+{
+    RenderTargetSetup out = setup;
+    const uint32_t count = setup.colorCount < 8 ? setup.colorCount : 8;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RenderSurfaceBase* surface = LinkRealSurface(setup.color[i]);
+        out.color[i] = surface != nullptr ? surface : real.GetBackBufferColorSurface();
+    }
+    RenderSurfaceBase* depth = LinkRealSurface(setup.depth);
+    out.depth = depth != nullptr ? depth : real.GetBackBufferDepthSurface();
+    return out;
+}
+
 // An async readback as the client hands it out; the render thread stores
 // the status, then the serial of the request it answers.
 // Its status (the base's) is 0x7FFFFFFF before any request, 1 while one is
@@ -296,6 +332,15 @@ constexpr uint32_t GfxCopyAlignment()
         return GfxStreamAlignment<E>();
 }
 
+// A copy too big to sit whole in the ring (more than half of it) is streamed
+// in chunks, and the render thread gathers it into memory of its own that
+// lives until the command has run (GfxCommandScratch).
+inline bool IsStreamedCopy(const ThreadedStreamBuffer& stream, uint32_t bytes)
+{
+    return stream.GetMode() == ThreadedStreamBuffer::kModeThreaded && bytes > stream.GetBufferSize() / 2;
+}
+void* GfxCommandScratch(uint32_t bytes);
+
 template<typename P>
 inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t bytes)
 {
@@ -305,6 +350,11 @@ inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t by
     WriteStreamValue(stream, pointer != nullptr ? bytes : kGfxNullCopy);
     if (pointer == nullptr || bytes == 0)
         return;
+    if (IsStreamedCopy(stream, bytes))
+    {
+        stream.WriteStreamingData(pointer, bytes, true, 4, kGfxStreamChunkSize);
+        return;
+    }
     uint8_t* at = stream.ReserveWriteData(GfxPad4(bytes), alignment);
     std::memcpy(at, pointer, bytes);
     if (GfxPad4(bytes) != bytes)
@@ -321,6 +371,12 @@ inline P ReadStreamCopy(ThreadedStreamBuffer& stream)
         return nullptr;
     // An empty array is still an array: any non-null address will do.
     static const uint64_t kEmpty = 0;
+    if (bytes != 0 && IsStreamedCopy(stream, bytes))
+    {
+        void* gathered = GfxCommandScratch(bytes);
+        stream.ReadStreamingData(gathered, bytes, true, 4, kGfxStreamChunkSize);
+        return reinterpret_cast<P>(gathered);
+    }
     const void* at = bytes == 0 ? static_cast<const void*>(&kEmpty) : stream.ReserveReadData(GfxPad4(bytes), alignment);
     return reinterpret_cast<P>(const_cast<void*>(at));
 }

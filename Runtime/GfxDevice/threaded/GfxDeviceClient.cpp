@@ -979,7 +979,7 @@ static bool CreatePlatformSurface(GfxDeviceClient& client, GfxDevice* real, Rend
     RenderSurfaceBase* realSurface = RealSurfaceOf(surface);
     if (realSurface == nullptr)
         return false;
-    *realSurface = *surface;
+    CopyDescriptionToReal(*surface, *realSurface);
     return color ? real->CreateColorRenderSurfacePlatform(realSurface, format) : real->CreateDepthRenderSurfacePlatform(realSurface, format);
 }
 
@@ -1539,7 +1539,16 @@ void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
 void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
 {
     if (!Tested('S'))
-        return m_RealDevice->BeginRenderPass(setup);
+    {
+        // The real device keeps a pass of real surfaces for its sub-passes.
+        RenderPassSetup real;
+        real.subPasses = setup->subPasses;
+        real.attachments = setup->attachments;
+        real.depthAttachment = setup->depthAttachment;
+        for (RenderPassAttachment& attachment : real.attachments)
+            attachment.surface = LinkRealSurface(attachment.surface);
+        return RenderPassBegin(*m_RealDevice, real);
+    }
     WriteCommand(10199);
     WriteValue((uint64_t)setup->subPasses.size());
     for (const RenderSubPass& subPass : setup->subPasses)
@@ -1555,6 +1564,20 @@ void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
         WriteValue(attachment);
     WriteValue(setup->depthAttachment);
     SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<277>)
+{
+    if (!Tested('S'))
+        return ValidateNextSubPass(*m_RealDevice);
+    RecordOrForward<277>();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<278>)
+{
+    if (!Tested('S'))
+        return ValidateEndRenderPass(*m_RealDevice);
+    RecordOrForward<278>();
 }
 
 void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)
@@ -1577,15 +1600,7 @@ void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)
         SubmitCommands();
         return;
     }
-    RenderTargetSetup real = *setup;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        RenderSurfaceBase* surface = RealSurfaceOf(setup->color[i]);
-        real.color[i] = surface != nullptr ? surface : m_RealDevice->GetBackBufferColorSurface();
-    }
-    RenderSurfaceBase* depth = RealSurfaceOf(setup->depth);
-    real.depth = depth != nullptr ? depth : m_RealDevice->GetBackBufferDepthSurface();
-    ValidateSetRenderTargets(*m_RealDevice, real);
+    ValidateSetRenderTargets(*m_RealDevice, RealRenderTargets(*m_RealDevice, *setup));
 }
 
 // Display-list recording.

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -535,7 +536,7 @@ void CreatePlatformSurface(Worker& worker, Stream& stream, bool color)
     RenderSurfaceBase* real = proxy->realSurface;
     if (real == nullptr)
         return;
-    *real = *static_cast<const RenderSurfaceBase*>(proxy);
+    CopyDescriptionToReal(*proxy, *real);
     const bool created = color ? worker.GetRealDevice()->CreateColorRenderSurfacePlatform(real, format)
                                : worker.GetRealDevice()->CreateDepthRenderSurfacePlatform(real, format);
     if (!created)
@@ -729,15 +730,7 @@ void Execute(GfxOpTag<273>, Worker& worker, Stream& stream)
 {
     RenderTargetSetup setup = ReadStreamValue<RenderTargetSetup>(stream);
     GfxDevice& device = *worker.GetRealDevice();
-    const uint32_t count = setup.colorCount < 8 ? setup.colorCount : 8;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        RenderSurfaceBase* real = RealSurfaceOf(setup.color[i]);
-        setup.color[i] = real != nullptr ? real : device.GetBackBufferColorSurface();
-    }
-    RenderSurfaceBase* depth = RealSurfaceOf(setup.depth);
-    setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
-    ValidateSetRenderTargets(device, setup);
+    ValidateSetRenderTargets(device, RealRenderTargets(device, setup));
 }
 
 void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
@@ -761,10 +754,24 @@ void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
     for (RenderPassAttachment& attachment : setup.attachments)
     {
         attachment = ReadStreamValue<RenderPassAttachment>(stream);
-        attachment.surface = RealSurfaceOf(attachment.surface);
+        attachment.surface = LinkRealSurface(attachment.surface);
     }
     setup.depthAttachment = ReadStreamValue<int32_t>(stream);
-    worker.GetRealDevice()->BeginRenderPass(&setup);
+    // Through the checked entry, which also keeps the pass for its sub-passes.
+    RenderPassBegin(*worker.GetRealDevice(), setup);
+    stream.ReadReleaseData();
+}
+
+void Execute(GfxOpTag<277>, Worker& worker, Stream& stream)
+{
+    ValidateNextSubPass(*worker.GetRealDevice());
+    stream.ReadReleaseData();
+}
+
+void Execute(GfxOpTag<278>, Worker& worker, Stream& stream)
+{
+    ValidateEndRenderPass(*worker.GetRealDevice());
+    stream.ReadReleaseData();
 }
 
 // Commands without an operation of the list.
@@ -874,8 +881,27 @@ bool GfxCommandHasCase(uint32_t id)
     return IsStreamCommand(id) || CommandTable()[id - kGfxCommandFirst] != nullptr;
 }
 
+namespace
+{
+// Gathered copies of the commands being run on this thread, innermost last.
+thread_local std::vector<std::unique_ptr<uint8_t[]>> t_CommandScratch;
+}
+
+void* GfxCommandScratch(uint32_t bytes)
+{
+    // Aligned as operator new[] aligns, enough for any copied value.
+    t_CommandScratch.emplace_back(new uint8_t[bytes]);
+    return t_CommandScratch.back().get();
+}
+
 bool ExecuteGfxCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream)
 {
+    // A display list runs inside a command: only this command's copies go.
+    struct ScratchScope
+    {
+        size_t mark = t_CommandScratch.size();
+        ~ScratchScope() { t_CommandScratch.resize(mark); }
+    } scratch;
     const uint32_t id = ReadStreamValue<uint32_t>(stream);
     bool done = false;
     if (!GfxCommandHasCase(id))

@@ -681,7 +681,7 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              for (int32_t i = 0; i < 2; ++i)
              {
                  RenderSurfaceBase* surface = d.AllocRenderSurface(i == 0);
-                 surface->width = 16 + 16 * i;
+                 surface->width = 16;
                  surface->height = 8;
                  if (i == 0)
                      d.CreateColorRenderSurfacePlatform(surface, 8);
@@ -699,11 +699,12 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              setup->subPasses[1].inputs.push_back(0);
              setup->subPasses[1].colors.push_back(0);
              setup->subPasses[1].readsDepth = true;
-             d.BeginRenderPass(setup.get());
+             // Through the checked entries, as every caller drives a pass.
+             RenderPassBegin(d, *setup);
              // Gone before the render thread begins the pass.
              setup.reset();
-             d.NextSubPass();
-             d.EndRenderPass();
+             ValidateNextSubPass(d);
+             ValidateEndRenderPass(d);
          }},
     };
     for (const auto& c : cases)
@@ -732,6 +733,26 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
         ASSERT_FALSE(direct.empty()) << c.name;
         EXPECT_EQ(run(true), direct) << c.name;
     }
+}
+
+// A copied array larger than the whole ring cannot sit in it at once: it
+// travels in chunks and arrives whole.
+TEST_F(GfxDeviceClientTest, ACopyLargerThanTheRingArrivesWhole)
+{
+    GfxTestWatchdog watchdog("a copy larger than the ring", 10);
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    std::vector<uint64_t> values(kGfxClientRingSize / 8 + 1000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i * 0x9E3779B97F4A7C15ull;
+    const std::string digest = ContentRecordingDevice::Digest(values.data(), values.size() * 8);
+    device.SetValueArray(9, (int32_t)values.size(), values.data());
+    values.assign(values.size(), 0);
+    const std::vector<Call> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(std::string(calls[0].name), "SetValueArray");
+    EXPECT_NE(calls[0].arguments.find(digest), std::string::npos);
 }
 
 TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)
