@@ -400,12 +400,26 @@ struct GfxNestedCopies<GfxGeometryJobDraw>
     static void Read(ThreadedStreamBuffer& stream, GfxGeometryJobDraw& draw) { draw.ranges = ReadStreamCopy<const GfxDrawRange*>(stream); }
 };
 
+// A batched mesh as the client records it: its vertices already
+// transformed (vertexCount of sourceStride bytes, no extra source) and its
+// indices, both copied; the mesh may change or go before the render thread
+// reaches the command.
 template<>
 struct GfxNestedCopies<GfxDynamicBatchMesh>
 {
     static constexpr bool kAny = true;
-    static void Write(ThreadedStreamBuffer& stream, const GfxDynamicBatchMesh& mesh) { WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f)); }
-    static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh) { mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream); }
+    static void Write(ThreadedStreamBuffer& stream, const GfxDynamicBatchMesh& mesh)
+    {
+        WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f));
+        WriteStreamCopy(stream, mesh.vertices, mesh.vertexCount * mesh.sourceStride);
+        WriteStreamCopy(stream, mesh.indices, mesh.indexCount * (uint32_t)sizeof(uint16_t));
+    }
+    static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh)
+    {
+        mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream);
+        mesh.vertices = ReadStreamCopy<const uint8_t*>(stream);
+        mesh.indices = ReadStreamCopy<const uint16_t*>(stream);
+    }
 };
 
 template<>

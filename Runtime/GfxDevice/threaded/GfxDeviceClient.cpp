@@ -860,6 +860,47 @@ void GfxDeviceClient::Body(GfxOpTag<89>, int32_t* fence)
     std::memcpy(fence, &value, 4);
 }
 
+// Dynamic batching: the render thread fills the batch later than the call,
+// when the mesh's vertices and indices may be gone. So each mesh is
+// transformed here into a copy of the batch's layout, and the render thread
+// only places the copied vertices.
+void GfxDeviceClient::Body(GfxOpTag<92>, const GfxDynamicBatchSetup* setup)
+{
+    m_DynamicBatchStride = setup != nullptr ? setup->stride : 0;
+    RecordOrForward<92>(setup);
+}
+
+namespace
+{
+void PlaceTransformedVertices(uint8_t* destination, const Matrix4x4f&, uint32_t vertexCount, const uint8_t* source, uint32_t sourceStride,
+                              const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t)
+{
+    std::memcpy(destination, source, (size_t)vertexCount * sourceStride);
+}
+}
+
+void GfxDeviceClient::Body(GfxOpTag<93>, const GfxDynamicBatchMesh* mesh)
+{
+    if (!Tested('T') || mesh == nullptr)
+        return RecordOrForward<93>(mesh);
+    GfxDynamicBatchMesh copy = *mesh;
+    std::vector<uint8_t> vertices;
+    copy.vertices = nullptr;
+    copy.sourceStride = m_DynamicBatchStride;
+    copy.extraSource = nullptr;
+    copy.extraStride = 0;
+    copy.extraBytes = 0;
+    if (mesh->transform != nullptr && mesh->matrix != nullptr && mesh->vertices != nullptr && mesh->vertexCount > 0)
+    {
+        vertices.resize((size_t)mesh->vertexCount * m_DynamicBatchStride);
+        mesh->transform(vertices.data(), *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
+                        mesh->extraStride, mesh->extraBytes, mesh->transformFlags, mesh->constant);
+        copy.transform = &PlaceTransformedVertices;
+        copy.vertices = vertices.data();
+    }
+    RecordOrForward<93>(&copy);
+}
+
 // Render targets and their content.
 void GfxDeviceClient::Body(GfxOpTag<113>, RenderSurfaceBase* surface)
 {

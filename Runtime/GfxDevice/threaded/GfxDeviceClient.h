@@ -179,6 +179,8 @@ private:
     bool m_SRGBWrite = false;
     bool m_SurfaceTracking = true;
     bool m_Recording = false;
+    // The vertex stride of the open dynamic batch.
+    uint32_t m_DynamicBatchStride = 0;
 
     ClientRenderSurface* m_BackBufferColorProxy = nullptr;
     ClientRenderSurface* m_BackBufferDepthProxy = nullptr;

@@ -555,6 +555,8 @@ struct CallerMemory
     GfxGeometryJobDraw draw;
     GfxDynamicBatchSetup setup;
     GfxDynamicBatchMesh mesh;
+    float meshVertices[4][4];
+    uint16_t meshIndices[6];
     Matrix4x4f matrix;
     GfxDynamicBatchEnd end;
     GfxTextureRegionCopy region;
@@ -621,12 +623,33 @@ struct CallerMemory
         draw.ranges = ranges;
         draw.rangeCount = 2;
         setup.valueA = 3;
-        setup.stride = 28;
+        setup.stride = 12;
         setup.vertexCapacity = 64;
         matrix.SetIdentity();
         matrix.Get(1, 3) = 5.0f;
         mesh.matrix = &matrix;
-        mesh.vertexCount = 0;
+        for (int v = 0; v < 4; ++v)
+            for (int k = 0; k < 4; ++k)
+                meshVertices[v][k] = (float)(10 * v + k);
+        for (int i = 0; i < 6; ++i)
+            meshIndices[i] = (uint16_t)(5 - i);
+        // The position of each 16-byte source vertex, moved by the matrix.
+        mesh.transform = [](uint8_t* out, const Matrix4x4f& m, uint32_t count, const uint8_t* source, uint32_t stride, const uint8_t*, uint32_t,
+                            uint32_t, uint32_t, uint32_t) {
+            for (uint32_t v = 0; v < count; ++v)
+                for (int k = 0; k < 3; ++k)
+                {
+                    float x;
+                    std::memcpy(&x, source + v * stride + 4 * k, 4);
+                    x += m.Get(k, 3);
+                    std::memcpy(out + 12 * v + 4 * k, &x, 4);
+                }
+        };
+        mesh.vertices = reinterpret_cast<const uint8_t*>(meshVertices);
+        mesh.sourceStride = 16;
+        mesh.vertexCount = 4;
+        mesh.indices = meshIndices;
+        mesh.indexCount = 6;
         end.transformType = 2;
         region.source = TextureID(5);
         region.destination = TextureID(6);

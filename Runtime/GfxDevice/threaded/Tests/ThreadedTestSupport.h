@@ -175,11 +175,17 @@ public:
     {
         RecordingGfxDevice::BeginDynamicBatching(setup);
         Append(Digest(setup, sizeof(*setup)));
+        m_BatchStride = setup->stride;
     }
+    // The vertices the mesh's transform writes into the batch and the indices.
     void DynamicBatchMesh(const GfxDynamicBatchMesh* mesh) override
     {
         RecordingGfxDevice::DynamicBatchMesh(mesh);
-        Append("vertices " + std::to_string(mesh->vertexCount) + " matrix " + Digest(mesh->matrix, sizeof(Matrix4x4f)));
+        std::vector<uint8_t> written((size_t)mesh->vertexCount * m_BatchStride);
+        if (mesh->transform != nullptr && mesh->vertices != nullptr)
+            mesh->transform(written.data(), *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
+                            mesh->extraStride, mesh->extraBytes, mesh->transformFlags, mesh->constant);
+        Append("vertices " + Digest(written.data(), written.size()) + " indices " + Digest(mesh->indices, mesh->indexCount * 2u));
     }
     void EndDynamicBatching(const GfxDynamicBatchEnd* end) override
     {
@@ -302,6 +308,7 @@ private:
             calls.back().arguments += " " + text;
     }
     std::vector<Buffer*> m_Buffers;
+    uint32_t m_BatchStride = 0;
 };
 
 // Fails the process, naming the last command of the current worker, when
