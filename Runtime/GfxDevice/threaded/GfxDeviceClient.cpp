@@ -19,6 +19,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
@@ -1180,6 +1181,8 @@ bool GfxDeviceClient::Body(GfxOpTag<168>)
 {
     if (IsValidState())
         return true;
+    // The reset's geometry clean-up: the dynamic buffers first.
+    ReleaseAllDynamicGeometry(*this);
     CompleteAllGeometryJobs();
     InvokeRegisteredCallbacks();
     const bool insideFrame = GetInsideFrameFlag();
@@ -1202,24 +1205,27 @@ void GfxDeviceClient::Body(GfxOpTag<164>, GfxRenderThreadCallback callback)
     RecordOrForward<164>(callback);
 }
 
-// The back-buffer proxies follow the real device's new surfaces.
+// The back-buffer proxies follow the real device's new surfaces. The data
+// has no size to copy it by, so the call always waits for the render
+// thread, which reads the data while the caller still holds it: it is never
+// kept in a display list (while one records it goes to the ring, or without
+// a render thread straight to the real device).
 void GfxDeviceClient::Body(GfxOpTag<188>, const void* data)
 {
-    if (!Tested('S'))
+    if (!m_Threaded || m_ThreadOwnershipDepth > 0)
     {
         m_RealDevice->ReinitializeDeviceState(data);
         RefreshBackBufferProxies();
         return;
     }
-    WriteCommand(10114);
-    WriteValue(data);
-    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
-    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
-    const bool waits = m_CurrentQueue == m_ContextStack[0].commandQueue;
-    WriteValue((uint32_t)(waits ? 1 : 0));
-    SubmitCommands();
-    if (waits)
-        WaitForWorkerSignal();
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)10114);
+    WriteStreamValue(ring, data);
+    WriteStreamValue(ring, static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
+    WriteStreamValue(ring, static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
+    WriteStreamValue(ring, (uint32_t)1);
+    ring.WriteSubmitData();
+    WaitForWorkerSignal();
 }
 
 // CPU fences.

@@ -846,7 +846,7 @@ bool IsStreamCommand(uint32_t id)
     switch (id)
     {
         case kGfxCmdStopAndAnswer: case kGfxCmdEndOfStream: case kGfxCmdEndWithoutRelease: case kGfxCmdCallDisplayList:
-        case kGfxCmdNestedStream: case kGfxCmdDynamicChunkUpload: case kGfxCmdDynamicChunkDraw: case kGfxCmdDynamicRecycle:
+        case kGfxCmdNestedStream: case kGfxCmdDynamicChunkUpload: case kGfxCmdDynamicChunkDraw: case kGfxCmdDynamicRelease:
             return true;
         default:
             return false;
@@ -908,7 +908,7 @@ bool ExecuteGfxCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream)
         worker.ReportUnhandledCommand((int32_t)id, stream);
     else if (IsStreamCommand(id))
     {
-        if (id >= kGfxCmdDynamicChunkUpload && id <= kGfxCmdDynamicRecycle)
+        if (id >= kGfxCmdDynamicChunkUpload && id <= kGfxCmdDynamicRelease)
         {
             if (s_DynamicChunkExecutor != nullptr)
                 s_DynamicChunkExecutor(id, worker, stream);

@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
@@ -118,6 +119,18 @@ void RunScriptedFrames(GfxDevice& device, GfxDeviceClient* client)
         // What a recorded list does: run once at its end, once per call.
         listContent(device);
         listContent(device);
+    }
+
+    // Dynamic geometry: written here, filled and drawn wherever the real
+    // device's dynamic buffers live.
+    DynamicVBOChunk chunk;
+    if (device.GetDynamicVBO().GetChunk(12, 3, 3, 0, chunk))
+    {
+        std::memcpy(chunk.vertexPointer, bytes.data(), 36);
+        for (uint16_t i = 0; i < 3; ++i)
+            chunk.indexPointer[i] = (uint16_t)(2 - i);
+        device.GetDynamicVBO().ReleaseChunk(3, 3);
+        device.GetDynamicVBO().DrawChunk(nullptr);
     }
 
     const GfxVertexStream stream{buffer, 12};
@@ -389,15 +402,22 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
         bool insideFrame, recovers;
         std::vector<std::string> calls;
     } cases[] = {
-        {true, true, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
-        {true, false, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
-        {false, true, {"CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {true, true, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
+        {true, false, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {false, true, {"DeleteBuffer", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
     };
     for (const auto& c : cases)
     {
         GfxTestWatchdog watchdog("invalid state");
         GfxDevice& device = Make(kGfxThreadingModeThreaded);
         watchdog.Watch(&Client().GetWorker());
+        // A drawn dynamic chunk: the render thread made a dynamic vertex
+        // buffer, which the reset deletes there.
+        DynamicVBOChunk chunk;
+        ASSERT_TRUE(device.GetDynamicVBO().GetChunk(12, 3, 0, 0, chunk));
+        device.GetDynamicVBO().ReleaseChunk(3, 0);
+        device.GetDynamicVBO().DrawChunk(nullptr);
+        device.Finish();
         Real().calls.clear();
         if (c.insideFrame)
             device.BeginFrame();
@@ -470,6 +490,25 @@ TEST_F(GfxDeviceClientTest, ReinitializeDeviceStateRefreshesTheBackBufferProxies
         Real().backBufferDepth = nullptr;
         Destroy();
     }
+    // The data has no size to copy: the call runs while the caller holds
+    // it, never later from a display list.
+    GfxTestWatchdog watchdog("reinitialize while recording");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    Client().BeginRecording();
+    int data = 5;
+    device.ReinitializeDeviceState(&data);
+    data = 6;
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(Client().EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    list->Release();
+    std::vector<std::string> calls;
+    for (const Call& call : Calls())
+        if (std::string(call.name) == "ReinitializeDeviceState")
+            calls.push_back(call.arguments.substr(call.arguments.find(" int ")));
+    EXPECT_EQ(calls, (std::vector<std::string>{" int 5"}));
 }
 
 // Time the main thread spends blocked on a full ring is not counted in its

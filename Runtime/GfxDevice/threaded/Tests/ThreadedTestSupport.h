@@ -288,6 +288,12 @@ public:
         return recovers;
     }
     void PrepareTextureForUpload(RenderSurfaceBase*, int32_t) override {}
+    // The tests hand an int as the data.
+    void ReinitializeDeviceState(const void* data) override
+    {
+        RecordingGfxDevice::ReinitializeDeviceState(data);
+        Append("int " + std::to_string(*static_cast<const int*>(data)));
+    }
     void SetViewport(const RectInt& rect) override
     {
         RecordingGfxDevice::SetViewport(rect);
