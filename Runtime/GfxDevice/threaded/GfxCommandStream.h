@@ -14,6 +14,7 @@
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
@@ -211,6 +212,30 @@ inline RenderTargetSetup RealRenderTargets(GfxDevice& real, const RenderTargetSe
     return out;
 }
 
+// A compute constant buffer as the client hands it out: the real buffer,
+// null until the render thread made it, and the size asked for.
+struct ClientComputeConstantBuffer
+{
+    ComputeConstantBuffer* realBuffer;
+    uint32_t size;
+};
+static_assert(sizeof(ClientComputeConstantBuffer) == 16, "a constant-buffer handle is 16 bytes");
+
+inline ClientComputeConstantBuffer* ConstantBufferHandle(ComputeConstantBuffer* buffer)
+{
+    return reinterpret_cast<ClientComputeConstantBuffer*>(buffer);
+}
+
+// The real buffers of count handles (null stays null).
+inline std::vector<ComputeConstantBuffer*> RealConstantBuffers(int32_t count, ComputeConstantBuffer* const* handles)
+{
+    std::vector<ComputeConstantBuffer*> real((size_t)(count > 0 ? count : 0), nullptr);
+    for (size_t i = 0; i < real.size() && handles != nullptr; ++i)
+        if (handles[i] != nullptr)
+            real[i] = ConstantBufferHandle(handles[i])->realBuffer;
+    return real;
+}
+
 // An async readback as the client hands it out; the render thread stores
 // the status, then the serial of the request it answers.
 // Its status (the base's) is 0x7FFFFFFF before any request, 1 while one is
@@ -306,10 +331,7 @@ VZ_GFX_COPIED_PARAM(94, 0, -1, 0)
 // Texture region copies.
 VZ_GFX_COPIED_PARAM(156, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(157, 0, -1, 0)
-// Compute: the sizes of new constant buffers, the buffers to destroy, the
-// resource bindings with their lists.
-VZ_GFX_COPIED_PARAM(238, 1, 0, 0)
-VZ_GFX_COPIED_PARAM(239, 1, 0, 0)
+// Compute: the resource bindings with their lists.
 VZ_GFX_COPIED_PARAM(241, 0, -1, 0)
 // A custom texture update's parameters (often the caller's stack).
 VZ_GFX_COPIED_PARAM(217, 2, -1, (uint32_t)sizeof(PluginTextureUpdateParams))

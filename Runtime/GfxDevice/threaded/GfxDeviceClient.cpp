@@ -13,6 +13,7 @@
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -1522,6 +1523,95 @@ void GfxDeviceClient::Body(GfxOpTag<236>, ComputeProgram*& program)
     if (m_RealDevice != nullptr && *handle != nullptr)
         m_RealDevice->DestroyComputeProgram(*handle);
     FreeWithLabel(handle, kMemGfxThread);
+}
+
+// Compute constant buffers: the engine keeps client handles, which the
+// render thread fills with the real buffers; so a destroy or an update
+// recorded before the creation ran still names the right buffers.
+void GfxDeviceClient::Body(GfxOpTag<238>, int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers)
+{
+    if (count <= 0 || sizes == nullptr || outBuffers == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ClientComputeConstantBuffer* handle =
+            static_cast<ClientComputeConstantBuffer*>(AllocateWithLabel(sizeof(ClientComputeConstantBuffer), kMemGfxThread, 8));
+        handle->realBuffer = nullptr;
+        handle->size = sizes[i];
+        outBuffers[i] = reinterpret_cast<ComputeConstantBuffer*>(handle);
+    }
+    if (!Tested('S'))
+    {
+        std::vector<ComputeConstantBuffer*> real((size_t)count, nullptr);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->CreateComputeConstantBuffers(count, sizes, real.data());
+        for (int32_t i = 0; i < count; ++i)
+            ConstantBufferHandle(outBuffers[i])->realBuffer = real[(size_t)i];
+        return;
+    }
+    WriteCommand(10182);
+    WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+        WriteValue(outBuffers[i]);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<239>, int32_t count, ComputeConstantBuffer* const* buffers)
+{
+    if (count <= 0 || buffers == nullptr)
+        return;
+    if (Tested('S'))
+    {
+        WriteCommand(10183);
+        WriteValue(count);
+        for (int32_t i = 0; i < count; ++i)
+            WriteValue(buffers[i]);
+        SubmitCommands();
+        return;
+    }
+    const std::vector<ComputeConstantBuffer*> real = RealConstantBuffers(count, buffers);
+    for (int32_t i = 0; i < count; ++i)
+        if (buffers[i] != nullptr)
+            FreeWithLabel(buffers[i], kMemGfxThread);
+    if (m_RealDevice != nullptr)
+        m_RealDevice->DestroyComputeConstantBuffers(count, real.data());
+}
+
+// The values travel as one copied block with each buffer's place in it.
+void GfxDeviceClient::Body(GfxOpTag<240>, int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                           const ComputeConstantBufferLayout* layout)
+{
+    if (count <= 0 || buffers == nullptr)
+        return;
+    const ComputeConstantBufferLayout none;
+    const ComputeConstantBufferLayout& places = layout != nullptr ? *layout : none;
+    auto entry = [](const auto* list, int32_t i) { return list != nullptr ? list[i] : 0; };
+    if (!Tested('S'))
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateComputeConstantBuffers(count, RealConstantBuffers(count, buffers).data(), bindFlags, data, layout);
+        return;
+    }
+    WriteCommand(10184);
+    WriteValue(count);
+    WriteValue(bindFlags);
+    uint64_t blockSize = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t offset = entry(places.offsets, i), size = entry(places.sizes, i);
+        WriteValue(buffers[i]);
+        WriteValue(offset);
+        WriteValue(size);
+        WriteValue((int32_t)entry(places.bindPoints, i));
+        blockSize = std::max<uint64_t>(blockSize, (uint64_t)offset + size);
+    }
+    if (data == nullptr)
+        blockSize = 0;
+    WriteValue(blockSize);
+    if (blockSize > 0)
+        WriteBufferData(data, (uint32_t)blockSize, false);
+    else
+        SubmitCommands();
 }
 
 void GfxDeviceClient::Body(GfxOpTag<253>, int32_t mode)

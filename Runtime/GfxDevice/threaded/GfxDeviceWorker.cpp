@@ -685,6 +685,60 @@ void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
+// Compute constant buffers, by the client's handles.
+void Execute(GfxOpTag<238>, Worker& worker, Stream& stream)
+{
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    std::vector<ClientComputeConstantBuffer*> handles((size_t)count);
+    std::vector<uint32_t> sizes((size_t)count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        handles[(size_t)i] = ReadStreamValue<ClientComputeConstantBuffer*>(stream);
+        sizes[(size_t)i] = handles[(size_t)i]->size;
+    }
+    std::vector<ComputeConstantBuffer*> real((size_t)count, nullptr);
+    worker.GetRealDevice()->CreateComputeConstantBuffers(count, sizes.data(), real.data());
+    for (int32_t i = 0; i < count; ++i)
+        handles[(size_t)i]->realBuffer = real[(size_t)i];
+}
+
+void Execute(GfxOpTag<239>, Worker& worker, Stream& stream)
+{
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    std::vector<ComputeConstantBuffer*> handles((size_t)count);
+    for (ComputeConstantBuffer*& handle : handles)
+        handle = ReadStreamValue<ComputeConstantBuffer*>(stream);
+    const std::vector<ComputeConstantBuffer*> real = RealConstantBuffers(count, handles.data());
+    for (ComputeConstantBuffer* handle : handles)
+        if (handle != nullptr)
+            FreeWithLabel(handle, kMemGfxThread);
+    worker.GetRealDevice()->DestroyComputeConstantBuffers(count, real.data());
+}
+
+void Execute(GfxOpTag<240>, Worker& worker, Stream& stream)
+{
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    const uint32_t bindFlags = ReadStreamValue<uint32_t>(stream);
+    std::vector<ComputeConstantBuffer*> handles((size_t)count);
+    std::vector<uint32_t> offsets((size_t)count), sizes((size_t)count);
+    std::vector<int32_t> bindPoints((size_t)count);
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        handles[i] = ReadStreamValue<ComputeConstantBuffer*>(stream);
+        offsets[i] = ReadStreamValue<uint32_t>(stream);
+        sizes[i] = ReadStreamValue<uint32_t>(stream);
+        bindPoints[i] = ReadStreamValue<int32_t>(stream);
+    }
+    const uint64_t blockSize = ReadStreamValue<uint64_t>(stream);
+    const void* data = blockSize > 0 ? worker.ReadBufferData(stream, (uint32_t)blockSize, false) : nullptr;
+    ComputeConstantBufferLayout layout;
+    layout.offsets = offsets.data();
+    layout.sizes = sizes.data();
+    layout.bindPoints = bindPoints.data();
+    worker.GetRealDevice()->UpdateComputeConstantBuffers(count, RealConstantBuffers(count, handles.data()).data(), bindFlags, data, &layout);
+    worker.ReleaseBufferData(stream);
+}
+
 // The render thread's waits for commands are not render time.
 void Execute(GfxOpTag<190>, Worker& worker, Stream&)
 {

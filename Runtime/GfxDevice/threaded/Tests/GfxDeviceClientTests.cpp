@@ -602,7 +602,10 @@ struct CallerMemory
     GfxTextureSubRegionCopy subRegion;
     uint8_t image[4 * 3 * 4];
     uint32_t computeSizes[2];
-    ComputeConstantBuffer* computeBuffers[2];
+    uint32_t computeOffsets[2];
+    int32_t computeBindPoints[2];
+    uint8_t computeBlock[320];
+    ComputeConstantBufferLayout computeLayout;
     // Six lists of two, the rest of one.
     int32_t words[8][2];
     uint32_t handles[2];
@@ -700,8 +703,15 @@ struct CallerMemory
             image[i] = (uint8_t)(i * 7 + 1);
         computeSizes[0] = 64;
         computeSizes[1] = 256;
-        computeBuffers[0] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x1000));
-        computeBuffers[1] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x2000));
+        computeOffsets[0] = 0;
+        computeOffsets[1] = 64;
+        computeBindPoints[0] = 3;
+        computeBindPoints[1] = 5;
+        for (size_t i = 0; i < sizeof(computeBlock); ++i)
+            computeBlock[i] = (uint8_t)(i * 13 + 5);
+        computeLayout.offsets = computeOffsets;
+        computeLayout.sizes = computeSizes;
+        computeLayout.bindPoints = computeBindPoints;
     }
 };
 
@@ -730,9 +740,11 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
         {"CopyTextureSubRegion", [](GfxDevice& d, CallerMemory& m) { d.CopyTextureSubRegion(&m.subRegion); }},
         {"UploadTextureSubData2D", [](GfxDevice& d, CallerMemory& m) { d.UploadTextureSubData2D(TextureID(8), m.image, 1, RectInt(2, 1, 4, 3), 4); }},
         {"compute constant buffers", [](GfxDevice& d, CallerMemory& m) {
+             // Updated and destroyed before the render thread made them.
              ComputeConstantBuffer* made[2] = {};
              d.CreateComputeConstantBuffers(2, m.computeSizes, made);
-             d.DestroyComputeConstantBuffers(2, m.computeBuffers);
+             d.UpdateComputeConstantBuffers(2, made, 3, m.computeBlock, &m.computeLayout);
+             d.DestroyComputeConstantBuffers(2, made);
          }},
         {"UpdateComputeResources", [](GfxDevice& d, CallerMemory& m) { d.UpdateComputeResources(&m.bindings); }},
         {"IssuePluginCustomTextureUpdate", [](GfxDevice& d, CallerMemory& m) {

@@ -174,7 +174,9 @@ public:
     void BeginDynamicBatching(const GfxDynamicBatchSetup* setup) override
     {
         RecordingGfxDevice::BeginDynamicBatching(setup);
-        Append(Digest(setup, sizeof(*setup)));
+        // Field by field: the record's padding means nothing.
+        const uint32_t fields[6] = {setup->valueA, setup->valueB, setup->stride, setup->vertexCapacity, setup->indexCapacity, (uint32_t)setup->topology};
+        Append(Digest(fields, sizeof(fields)));
         m_BatchStride = setup->stride;
     }
     // The vertices the mesh's transform writes into the batch and the indices.
@@ -207,10 +209,23 @@ public:
         RecordingGfxDevice::UploadTextureSubData2D(texture, data, mipLevel, region, format);
         Append(Digest(data, (size_t)region.width * (size_t)region.height * 4));
     }
+    // Made buffers are told apart by their address: 0x1000 per index plus the size.
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers) override
     {
         RecordingGfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
         Append(Digest(sizes, (size_t)count * 4));
+        for (int32_t i = 0; i < count; ++i)
+            outBuffers[i] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x1000 * (i + 1) + sizes[i]));
+    }
+    void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                      const ComputeConstantBufferLayout* layout) override
+    {
+        RecordingGfxDevice::UpdateComputeConstantBuffers(count, buffers, bindFlags, data, layout);
+        std::string text = Digest(buffers, (size_t)count * sizeof(void*));
+        for (int32_t i = 0; i < count; ++i)
+            text += " [bind " + std::to_string(layout->bindPoints[i]) + " " +
+                    Digest(static_cast<const uint8_t*>(data) + layout->offsets[i], layout->sizes[i]) + "]";
+        Append(text);
     }
     void DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers) override
     {
