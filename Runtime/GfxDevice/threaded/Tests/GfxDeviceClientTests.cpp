@@ -947,6 +947,50 @@ TEST_F(GfxDeviceClientTest, AProxyHasItsRealSurfaceOnceTheRenderThreadMadeIt)
     RunWorker();
 }
 
+// A surface's linked (resolve) surface is a client record too: the real
+// device sees the real one, on creation, as a target and in a pass.
+TEST_F(GfxDeviceClientTest, ALinkedSurfaceReachesTheRealDeviceAsItsRealSurface)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreaded})
+    {
+        GfxTestWatchdog watchdog("linked surfaces");
+        GfxDevice& device = Make(mode);
+        watchdog.Watch(&Client().GetWorker());
+        RenderSurfaceBase* surfaces[3];
+        for (RenderSurfaceBase*& surface : surfaces)
+        {
+            surface = device.AllocRenderSurface(true);
+            surface->width = 8;
+            surface->height = 8;
+        }
+        surfaces[0]->resolveSurface = surfaces[1];
+        for (RenderSurfaceBase* surface : surfaces)
+            device.CreateColorRenderSurfacePlatform(surface, 8);
+        device.Finish();
+        EXPECT_EQ(RealSurfaceOf(surfaces[0])->resolveSurface, RealSurfaceOf(surfaces[1])) << "created, " << mode;
+        surfaces[0]->resolveSurface = surfaces[2];
+        RenderTargetSetup setup;
+        setup.color[0] = surfaces[0];
+        setup.colorCount = 1;
+        ValidateSetRenderTargets(device, setup);
+        device.Finish();
+        EXPECT_EQ(RealSurfaceOf(surfaces[0])->resolveSurface, RealSurfaceOf(surfaces[2])) << "set as target, " << mode;
+        surfaces[0]->resolveSurface = surfaces[1];
+        RenderPassSetup pass;
+        pass.attachments.resize(1);
+        pass.attachments[0].surface = surfaces[0];
+        pass.subPasses.resize(1);
+        pass.subPasses[0].colors.push_back(0);
+        RenderPassBegin(device, pass);
+        ValidateEndRenderPass(device);
+        device.Finish();
+        EXPECT_EQ(RealSurfaceOf(surfaces[0])->resolveSurface, RealSurfaceOf(surfaces[1])) << "in a pass, " << mode;
+        for (RenderSurfaceBase* surface : surfaces)
+            device.DeallocRenderSurface(surface);
+        Destroy();
+    }
+}
+
 TEST_F(GfxDeviceClientTest, ContentStatesFollowClearsDrawsAndTargetChanges)
 {
     GfxDevice& device = Make(kGfxThreadingModeThreaded);
