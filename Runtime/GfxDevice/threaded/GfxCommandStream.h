@@ -20,6 +20,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -321,9 +322,14 @@ VZ_GFX_COPIED_PARAM(69, 3, 4, 0)
 // DrawBuffersWithKeyedProgram: the vertex streams and the one draw range.
 VZ_GFX_COPIED_PARAM(84, 1, 2, 0)
 VZ_GFX_COPIED_PARAM(84, 3, -1, 0)
-// A geometry-job draw and its ranges. (Scheduled geometry jobs stay by
-// address: the job table writes the resolved ids back into them.)
+// A geometry-job draw and its ranges.
 VZ_GFX_COPIED_PARAM(86, 0, -1, 0)
+// Geometry jobs to schedule: the job records are copied (the table writes
+// the resolved ids into the copy); what they point at, the outputs and the
+// sub-jobs the table fills, is the jobs' own and must outlive them in every
+// mode, so it stays by address.
+VZ_GFX_COPIED_PARAM(87, 1, 2, 0)
+VZ_GFX_COPIED_PARAM(88, 0, -1, 0)
 // The dynamic-batching records; a batched mesh with its matrix.
 VZ_GFX_COPIED_PARAM(92, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(93, 0, -1, 0)

@@ -14,6 +14,7 @@
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
@@ -827,6 +828,42 @@ TEST_F(GfxDeviceClientTest, ACopyLargerThanTheRingArrivesWhole)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(std::string(calls[0].name), "SetValueArray");
     EXPECT_NE(calls[0].arguments.find(digest), std::string::npos);
+}
+
+// Geometry jobs recorded on the main thread are scheduled by the render
+// thread, from the records as they were at the call.
+TEST_F(GfxDeviceClientTest, GeometryJobsAreScheduledOnTheRenderThread)
+{
+    GfxTestWatchdog watchdog("geometry jobs");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    struct Ran
+    {
+        std::atomic<int> jobs{0};
+        std::atomic<uint32_t> sizes{0};
+    } ran;
+    {
+        std::vector<GfxGeometryJobData> jobs(2);
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            jobs[i].jobId = GetGeometryJobTable().AllocateJobId(true);
+            jobs[i].sizeA = 10 + (uint32_t)i;
+            jobs[i].userData = &ran;
+        }
+        device.ScheduleGeometryJobs(
+            [](GfxGeometryJobData* job, uint32_t) {
+                Ran& r = *static_cast<Ran*>(job->userData);
+                r.jobs.fetch_add(1);
+                r.sizes.fetch_add(job->sizeA);
+            },
+            jobs.data(), 2);
+        // The caller's records are gone before the render thread runs them.
+        std::memset(static_cast<void*>(jobs.data()), 0xCD, jobs.size() * sizeof(GfxGeometryJobData));
+    }
+    device.CompleteAllGeometryJobs();
+    device.Finish();
+    EXPECT_EQ(ran.jobs.load(), 2);
+    EXPECT_EQ(ran.sizes.load(), 21u);
 }
 
 TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)
