@@ -1657,6 +1657,24 @@ void GfxDeviceClient::Body(GfxOpTag<263>, GfxDevice& other)
     m_SRGBWrite = other.GetSRGBWrite();
 }
 
+// The callbacks registered on the client: each runs its first phase here at
+// once and its second on the render thread with the real device.
+void GfxDeviceClient::Body(GfxOpTag<272>)
+{
+    if (!Tested('S'))
+        return m_RealDevice->InvokeRegisteredCallbacks();
+    const dynamic_array<GfxDeviceCallback>& callbacks = GetRegisteredCallbacks();
+    if (callbacks.empty())
+        return;
+    for (GfxDeviceCallback callback : callbacks)
+        callback(*this, 0);
+    WriteCommand(10099);
+    WriteValue((uint64_t)callbacks.size());
+    for (GfxDeviceCallback callback : callbacks)
+        WriteValue(callback);
+    SubmitCommands();
+}
+
 void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
 {
     for (int32_t i = 0; i < 8; ++i)

@@ -685,6 +685,13 @@ void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
+void Execute(GfxOpTag<272>, Worker& worker, Stream& stream)
+{
+    const uint64_t count = ReadStreamValue<uint64_t>(stream);
+    for (uint64_t i = 0; i < count; ++i)
+        ReadStreamValue<GfxDeviceCallback>(stream)(*worker.GetRealDevice(), 1);
+}
+
 // Compute constant buffers, by the client's handles.
 void Execute(GfxOpTag<238>, Worker& worker, Stream& stream)
 {

@@ -392,6 +392,14 @@ TEST_F(GfxDeviceClientTest, SkinningRequestsReachTheRenderThreadAsTheyWereMade)
     pose->Release();
 }
 
+// What the registered callbacks saw: the device (client or real) and phase.
+std::vector<std::string> g_CallbackRuns;
+GfxDevice* g_CallbackClient = nullptr;
+void RecordCallback(GfxDevice& device, int32_t phase)
+{
+    g_CallbackRuns.push_back(std::string(&device == g_CallbackClient ? "client " : "real ") + std::to_string(phase));
+}
+
 // A lost device inside a frame: the frame's geometry work finishes and the
 // frame ends before the real device recovers on the main thread (which owns
 // the device meanwhile); only a
@@ -403,9 +411,9 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
         bool insideFrame, recovers;
         std::vector<std::string> calls;
     } cases[] = {
-        {true, true, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
-        {true, false, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
-        {false, true, {"DeleteBuffer", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {true, true, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
+        {true, false, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {false, true, {"DeleteBuffer", "CompleteAllGeometryJobs", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
     };
     for (const auto& c : cases)
     {
@@ -418,6 +426,11 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
         ASSERT_TRUE(device.GetDynamicVBO().GetChunk(12, 3, 0, 0, chunk));
         device.GetDynamicVBO().ReleaseChunk(3, 0);
         device.GetDynamicVBO().DrawChunk(nullptr);
+        // A registered callback runs its first phase here, its second with
+        // the real device.
+        g_CallbackClient = &device;
+        g_CallbackRuns.clear();
+        device.RegisterCallback(&RecordCallback);
         device.Finish();
         Real().calls.clear();
         if (c.insideFrame)
@@ -431,6 +444,7 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
             if (name != "Finish" && name != "AcquireThreadOwnership" && name != "ReleaseThreadOwnership")
                 names.push_back(name);
         EXPECT_EQ(names, c.calls) << c.insideFrame << c.recovers;
+        EXPECT_EQ(g_CallbackRuns, (std::vector<std::string>{"client 0", "real 1"}));
         EXPECT_EQ(device.GetInsideFrameFlag(), c.insideFrame && c.recovers);
         Destroy();
     }
