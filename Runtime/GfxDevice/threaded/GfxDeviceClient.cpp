@@ -892,7 +892,7 @@ void GfxDeviceClient::Body(GfxOpTag<93>, const GfxDynamicBatchMesh* mesh)
     copy.extraSource = nullptr;
     copy.extraStride = 0;
     copy.extraBytes = 0;
-    if (mesh->transform != nullptr && mesh->matrix != nullptr && mesh->vertices != nullptr && mesh->vertexCount > 0)
+    if (mesh->transform != nullptr && mesh->matrix != nullptr && mesh->vertices != nullptr && mesh->vertexCount > 0 && m_DynamicBatchStride > 0)
     {
         vertices.resize((size_t)mesh->vertexCount * m_DynamicBatchStride);
         mesh->transform(vertices.data(), *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
