@@ -28,6 +28,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
@@ -89,7 +90,7 @@ bool GfxDeviceClient::RasterKeyLess::operator()(const GfxRasterState& a, const G
 // Construction and destruction.
 
 GfxDeviceClient::GfxDeviceClient(GfxDeviceRenderer renderer, MemLabelId label, uint32_t flags, uint32_t ringSize)
-    : GfxDevice(renderer, label),
+    : GfxThreadableDevice(renderer, label),
       m_Threaded(GetGfxThreadingMode() != kGfxThreadingModeNonThreaded),
       m_Serialize(m_Threaded),
       m_ExternalWorker((flags & 1) != 0),
@@ -167,6 +168,9 @@ ClientRenderSurface* GfxDeviceClient::NewSurfaceRecord(bool color, bool backBuff
 void GfxDeviceClient::SetRealDevice(GfxDevice* real)
 {
     m_RealDevice = real;
+    // Callers prepare parameter values for the client exactly when the real
+    // device takes them.
+    SetThreadable(real != nullptr && real->IsThreadable());
     if (real == nullptr)
     {
         GfxDevice::SetAuxiliaryMode(1);
@@ -643,9 +647,11 @@ GpuProgram* GfxDeviceClient::Body(GfxOpTag<61>, int32_t programType, const char*
     return result;
 }
 
-// The programs per stage; the stage table travels whole. The parameter
-// values of each stage are not written yet: the real device gets no blocks.
-void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+// The programs per stage; the stage table travels whole, then, when the
+// caller prepared them (SetShadersOnRenderThread), each programmed stage's
+// parameter values, copied: the caller's values are gone by the time the
+// render thread binds the programs.
+void GfxDeviceClient::SetShaders(GpuProgram* const* programs, const GpuProgramParameters* const* layouts, const ShaderParamData* values)
 {
     DisplayListContext& context = *m_CurrentContext;
     std::memset(context.shaderActive, 0, sizeof(context.shaderActive));
@@ -662,11 +668,12 @@ void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuP
     {
         if (m_RealDevice->IsThreadable())
         {
-            const void* blocks[kGfxShaderStageCount] = {};
-            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersOnRenderThread(programs, blocks, nullptr);
+            const void* noBlocks[kGfxShaderStageCount] = {};
+            const void* const* blocks = values != nullptr ? reinterpret_cast<const void* const*>(layouts) : noBlocks;
+            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersOnRenderThread(programs, blocks, values);
         }
         else
-            m_RealDevice->SetShadersMainThread(programs, parameters);
+            m_RealDevice->SetShadersMainThread(programs, layouts);
         m_RealDevice->ClearMatricesChangedFlags();
         return;
     }
@@ -674,8 +681,27 @@ void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuP
     for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
         WriteValue(programs != nullptr ? programs[stage] : nullptr);
     for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
-        WriteValue(parameters != nullptr ? parameters[stage] : nullptr);
+        WriteValue(layouts != nullptr ? layouts[stage] : nullptr);
+    WriteValue((uint32_t)(values != nullptr ? 1 : 0));
+    for (int stage = 0; stage < kGfxShaderStageCount && values != nullptr; ++stage)
+    {
+        if (programs == nullptr || programs[stage] == nullptr)
+            continue;
+        const dynamic_array<uint8_t>& bytes = values->values[stage];
+        WriteValue((uint32_t)bytes.size());
+        WriteStreamBytes(*m_CurrentQueue, bytes.data(), (uint32_t)bytes.size());
+    }
     SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+{
+    SetShaders(programs, parameters, nullptr);
+}
+
+void GfxDeviceClient::SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData)
+{
+    SetShaders(programs, reinterpret_cast<const GpuProgramParameters* const*>(parameterBlocks), static_cast<const ShaderParamData*>(propertyData));
 }
 
 bool GfxDeviceClient::Body(GfxOpTag<63>, int32_t shaderStage)

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -397,11 +398,23 @@ void Execute(GfxOpTag<62>, Worker& worker, Stream& stream)
         program = ReadStreamValue<GpuProgram*>(stream);
     for (const GpuProgramParameters*& layout : parameters)
         layout = ReadStreamValue<const GpuProgramParameters*>(stream);
+    const bool hasValues = ReadStreamValue<uint32_t>(stream) != 0;
+    ShaderParamData values;
+    for (int stage = 0; stage < kGfxShaderStageCount && hasValues; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        const uint32_t size = ReadStreamValue<uint32_t>(stream);
+        values.values[stage].resize_uninitialized(size);
+        if (size != 0)
+            std::memcpy(values.values[stage].data(), ReadStreamBytes(stream, size), size);
+    }
     GfxDevice& device = *worker.GetRealDevice();
     if (device.IsThreadable())
     {
-        const void* blocks[kGfxShaderStageCount] = {};
-        static_cast<GfxThreadableDevice&>(device).SetShadersOnRenderThread(programs, blocks, nullptr);
+        const void* noBlocks[kGfxShaderStageCount] = {};
+        const void* const* blocks = hasValues ? reinterpret_cast<const void* const*>(parameters) : noBlocks;
+        static_cast<GfxThreadableDevice&>(device).SetShadersOnRenderThread(programs, blocks, hasValues ? &values : nullptr);
     }
     else
         device.SetShadersMainThread(programs, parameters);

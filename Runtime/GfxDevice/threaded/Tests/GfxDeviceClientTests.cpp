@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
@@ -764,6 +765,18 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
         {"UpdateComputeResources", [](GfxDevice& d, CallerMemory& m) { d.UpdateComputeResources(&m.bindings); }},
         {"IssuePluginCustomTextureUpdate", [](GfxDevice& d, CallerMemory& m) {
              d.IssuePluginCustomTextureUpdate([](int32_t, void*) {}, TextureID(3), &m.textureUpdate);
+         }},
+        {"shaders with their prepared values", [](GfxDevice& d, CallerMemory&) {
+             static GpuProgram vertex, fragment;
+             GpuProgram* programs[6] = {nullptr, &vertex, &fragment};
+             const void* layouts[6] = {nullptr, &vertex, &fragment};
+             // The values die with the caller's frame.
+             auto values = std::make_unique<ShaderParamData>();
+             for (int stage = 1; stage <= 2; ++stage)
+                 for (int i = 0; i < 24 * stage; ++i)
+                     values->values[stage].push_back((uint8_t)(i * stage + 1));
+             ASSERT_TRUE(d.IsThreadable()) << "callers prepare values for the client as for its real device";
+             static_cast<GfxThreadableDevice&>(d).SetShadersOnRenderThread(programs, layouts, values.get());
          }},
         {"render pass", [](GfxDevice& d, CallerMemory&) {
              auto setup = std::make_unique<RenderPassSetup>();

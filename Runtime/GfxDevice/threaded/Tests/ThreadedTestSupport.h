@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -268,6 +269,15 @@ public:
         text += " depth " + std::to_string(setup->depthAttachment);
         RecordingGfxDevice::BeginRenderPass(setup);
         beginPasses.push_back(text);
+    }
+    // The prepared parameter values of each programmed stage.
+    void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override
+    {
+        RecordingGfxDevice::SetShadersOnRenderThread(programs, parameterBlocks, propertyData);
+        const ShaderParamData* data = static_cast<const ShaderParamData*>(propertyData);
+        for (int stage = 0; stage < 6 && data != nullptr; ++stage)
+            if (programs[stage] != nullptr)
+                Append("stage " + std::to_string(stage) + " " + Digest(data->values[stage].data(), data->values[stage].size()));
     }
     // What each BeginRenderPass received, apart from the calls it makes.
     std::vector<std::string> beginPasses;
