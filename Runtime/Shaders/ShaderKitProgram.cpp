@@ -6,6 +6,7 @@
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GpuProgram.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/Shaders/ShaderKit.h"
@@ -77,7 +78,10 @@ ShaderKitSubProgram::~ShaderKitSubProgram()
 {
     if (gpuProgram != nullptr)
     {
-        GfxDevice* device = GetGfxDevicePtr();
+        // The device's DestroySubProgram runs this on the thread that owns
+        // the real device: there the program goes to that device, never back
+        // into the threaded client's stream, which only the main thread writes.
+        GfxDevice* device = IsRealGfxDeviceOwnerThread() && GetRealGfxDevicePtr() != nullptr ? GetRealGfxDevicePtr() : GetGfxDevicePtr();
         if (device != nullptr)
             device->DestroyGpuProgram(gpuProgram);
         else

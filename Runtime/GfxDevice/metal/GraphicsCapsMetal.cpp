@@ -63,6 +63,8 @@ void GraphicsCaps::InitMetal(mtl::Device* device)
     if (fs1)
         shaderCaps |= 0x10;
     maxRandomWritesPerProgram = 8;
+    // Above 0 lets shaders keep their grab passes.
+    grabPassCount = 2;
     metal.hasFeatureSet7 = fs7;
     if (fs7)
         shaderCaps |= 0x30000;

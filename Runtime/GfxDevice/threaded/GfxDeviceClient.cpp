@@ -606,10 +606,15 @@ void GfxDeviceClient::Body(GfxOpTag<59>, const ShaderPropertySheet* properties)
     if (!m_Serialize)
         return m_RealDevice->SetShaderPropertySheet(properties);
     WriteCommand(10035);
-    const uint64_t size = properties->GetFlattenedSize();
+    WriteFlattenedSheet(*properties);
+}
+
+void GfxDeviceClient::WriteFlattenedSheet(const ShaderPropertySheet& properties)
+{
+    const uint64_t size = properties.GetFlattenedSize();
     WriteValue(size);
     uint8_t* at = m_CurrentQueue->ReserveWriteData(GfxPad4((uint32_t)size), 4);
-    properties->Flatten(at);
+    properties.Flatten(at);
 }
 
 void GfxDeviceClient::Body(GfxOpTag<60>, const ShaderPropertySheet* properties)
@@ -618,8 +623,11 @@ void GfxDeviceClient::Body(GfxOpTag<60>, const ShaderPropertySheet* properties)
         return;
     if (!m_Serialize)
         return m_RealDevice->SetExtraShaderProperties(properties);
-    const_cast<ShaderPropertySheet*>(properties)->AddRef();
-    RecordOrForward<60>(properties);
+    // The values travel, not the sheet: callers hand in sheets of their own
+    // stack or ones they refill for the next draw, which a reference count
+    // cannot keep alive or unchanged until the render thread gets there.
+    WriteCommand(10036);
+    WriteFlattenedSheet(*properties);
 }
 
 GpuProgram* GfxDeviceClient::Body(GfxOpTag<61>, int32_t programType, const char* source, GpuProgramCreationData* outData)

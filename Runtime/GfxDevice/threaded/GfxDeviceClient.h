@@ -111,6 +111,7 @@ public:
     bool IsPresentPending() const { return m_PresentPending; }
 
     // The writer side of the stream.
+    void WriteFlattenedSheet(const ShaderPropertySheet& properties);
     void WriteCommand(uint32_t id);
     template<typename T>
     void WriteValue(const T& value);

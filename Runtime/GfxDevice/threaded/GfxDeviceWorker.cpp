@@ -369,20 +369,26 @@ void Execute(GfxOpTag<58>, Worker& worker, Stream& stream)
     worker.GetRealDevice()->SetTextureSamplerParams(texture, &sampler);
 }
 
-void Execute(GfxOpTag<59>, Worker& worker, Stream& stream)
+// A sheet the client flattened into the stream.
+void ReadFlattenedSheet(Stream& stream, ShaderPropertySheet& sheet)
 {
     const uint64_t size = ReadStreamValue<uint64_t>(stream);
     const uint8_t* bytes = ReadStreamBytes(stream, (uint32_t)size);
-    ShaderPropertySheet sheet(kMemTempAlloc);
     sheet.InitFromFlattened(bytes, (size_t)size);
+}
+
+void Execute(GfxOpTag<59>, Worker& worker, Stream& stream)
+{
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    ReadFlattenedSheet(stream, sheet);
     worker.GetRealDevice()->SetShaderPropertySheet(&sheet);
 }
 
 void Execute(GfxOpTag<60>, Worker& worker, Stream& stream)
 {
-    const ShaderPropertySheet* sheet = ReadStreamValue<const ShaderPropertySheet*>(stream);
-    worker.GetRealDevice()->SetExtraShaderProperties(sheet);
-    const_cast<ShaderPropertySheet*>(sheet)->Release();
+    ShaderPropertySheet sheet(kMemTempAlloc);
+    ReadFlattenedSheet(stream, sheet);
+    worker.GetRealDevice()->SetExtraShaderProperties(&sheet);
 }
 
 void Execute(GfxOpTag<61>, Worker& worker, Stream&)

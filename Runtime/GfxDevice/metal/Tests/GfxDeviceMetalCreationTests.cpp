@@ -68,6 +68,7 @@ namespace GfxDeviceMetalCreationTestsFile
             EXPECT_EQ(caps.videoMemoryMB, c.videoMemoryMB);
             EXPECT_EQ(caps.rendererString, c.name);
             EXPECT_EQ(caps.vendorString, "Apple");
+            EXPECT_EQ(caps.grabPassCount, 2) << "grab passes are kept on every Metal device";
             ReleaseShellDevice();
         }
     }

@@ -778,6 +778,13 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              ASSERT_TRUE(d.IsThreadable()) << "callers prepare values for the client as for its real device";
              static_cast<GfxThreadableDevice&>(d).SetShadersOnRenderThread(programs, layouts, values.get());
          }},
+        // A sheet of the caller's stack, as sprites set their colour.
+        {"SetExtraShaderProperties", [](GfxDevice& d, CallerMemory&) {
+             ShaderPropertySheet sheet(kMemTempAlloc);
+             sheet.SetVector(41, Vector4f(1.0f, 0.5f, 0.25f, 1.0f), 0);
+             sheet.SetFloat(42, 0, 3.0f);
+             d.SetExtraShaderProperties(&sheet);
+         }},
         {"render pass", [](GfxDevice& d, CallerMemory&) {
              auto setup = std::make_unique<RenderPassSetup>();
              for (int32_t i = 0; i < 2; ++i)

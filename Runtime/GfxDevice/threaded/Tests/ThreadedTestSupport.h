@@ -30,6 +30,7 @@
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
 
 // A recording device whose buffers hold bytes, and whose data-carrying
 // calls add the content they received to their argument text.
@@ -117,6 +118,15 @@ public:
     {
         RecordingGfxDevice::UploadTextureCubeArray(texture, upload);
         AppendUpload(*upload);
+    }
+    void SetExtraShaderProperties(const ShaderPropertySheet* properties) override
+    {
+        RecordingGfxDevice::SetExtraShaderProperties(properties);
+        if (properties == nullptr)
+            return;
+        std::vector<uint8_t> flat(properties->GetFlattenedSize());
+        properties->Flatten(flat.data());
+        Append(Digest(flat.data(), flat.size()));
     }
     void SetTextures(int32_t stage, int32_t count, const GfxTextureBinding* textures) override
     {
