@@ -63,9 +63,6 @@ public:
     virtual void DrawChunk(VertexDeclaration* declaration, bool needsDefaultStream = false);
     // Deletes the dynamic buffers of every thread.
     virtual void ReleaseThreadBuffers();
-    // Hands retired buffers back to the device; the per-thread buffers here
-    // are reused in place, so there is nothing to hand back.
-    virtual void RecycleBuffers() {}
 
     uint32_t GetVertexCount() const { return m_VertexCount; }
     uint32_t GetIndexCount() const { return m_IndexCount; }

@@ -212,6 +212,7 @@ public:
 
     // Called in registration order, each with phase 0 and then 1.
     void RegisterCallback(GfxDeviceCallback callback);
+    const dynamic_array<GfxDeviceCallback>& GetRegisteredCallbacks() const { return m_Callbacks; }
     // Ends the frame's outstanding device work: the geometry jobs and the
     // registered callbacks.
     void FinishFrameWork();

@@ -12,6 +12,7 @@
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
@@ -395,9 +396,16 @@ void GfxDevice::EndDynamicBatching(const GfxDynamicBatchEnd* end)
 
 // Geometry jobs.
 
+// Scheduling belongs to the main thread, or to the render thread that runs
+// what a threaded client recorded there.
+static bool MaySchedule()
+{
+    return CurrentThread::IsMainThread() || IsRealGfxDeviceOwnerThread();
+}
+
 void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc* jobFunction, GfxGeometryJobData* jobData, int32_t count)
 {
-    if (!CurrentThread::IsMainThread())
+    if (!MaySchedule())
         return;
     GetGeometryJobTable().ScheduleBufferJobs(*this, jobFunction, jobData, count, AsynchronousGeometryJobs());
     for (int32_t i = 0; i < count; ++i)
@@ -420,7 +428,7 @@ void GfxDevice::EndGeometryJobFrame()
 
 void GfxDevice::ScheduleDynamicGeometryJobs(const GfxDynamicGeometryJobs* jobs)
 {
-    if (jobs == nullptr || !CurrentThread::IsMainThread())
+    if (jobs == nullptr || !MaySchedule())
         return;
     GetGeometryJobTable().ScheduleForEachJobs(*this, *jobs, AsynchronousGeometryJobs());
     KeepGeometryJobFence(jobs->jobId);

@@ -14,12 +14,15 @@
 #include <cstring>
 #include <tuple>
 #include <type_traits>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
@@ -175,6 +178,65 @@ inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
     return surface != nullptr ? static_cast<const ClientRenderSurface*>(surface)->realSurface : nullptr;
 }
 
+// The real surface a client record stands for, its linked (resolve)
+// surface pointed at the linked record's real surface: a proxy links
+// proxies, a real surface real ones. Null, and a record not made real yet,
+// give null.
+inline RenderSurfaceBase* LinkRealSurface(RenderSurfaceBase* surface)
+{
+    RenderSurfaceBase* real = RealSurfaceOf(surface);
+    if (real != nullptr)
+        real->resolveSurface = RealSurfaceOf(surface->resolveSurface);
+    return real;
+}
+
+// The description block of a client record copied onto its real surface.
+inline void CopyDescriptionToReal(const RenderSurfaceBase& proxy, RenderSurfaceBase& real)
+{
+    real = proxy;
+    real.resolveSurface = RealSurfaceOf(proxy.resolveSurface);
+}
+
+// A render-target setup of client records as the real device takes it: a
+// null record, or one not made real yet, stands for the back buffer.
+inline RenderTargetSetup RealRenderTargets(GfxDevice& real, const RenderTargetSetup& setup)
+{
+    RenderTargetSetup out = setup;
+    const uint32_t count = setup.colorCount < 8 ? setup.colorCount : 8;
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        RenderSurfaceBase* surface = LinkRealSurface(setup.color[i]);
+        out.color[i] = surface != nullptr ? surface : real.GetBackBufferColorSurface();
+    }
+    RenderSurfaceBase* depth = LinkRealSurface(setup.depth);
+    out.depth = depth != nullptr ? depth : real.GetBackBufferDepthSurface();
+    return out;
+}
+
+// A compute constant buffer as the client hands it out: the real buffer,
+// null until the render thread made it, and the size asked for.
+struct ClientComputeConstantBuffer
+{
+    ComputeConstantBuffer* realBuffer;
+    uint32_t size;
+};
+static_assert(sizeof(ClientComputeConstantBuffer) == 16, "a constant-buffer handle is 16 bytes");
+
+inline ClientComputeConstantBuffer* ConstantBufferHandle(ComputeConstantBuffer* buffer)
+{
+    return reinterpret_cast<ClientComputeConstantBuffer*>(buffer);
+}
+
+// The real buffers of count handles (null stays null).
+inline std::vector<ComputeConstantBuffer*> RealConstantBuffers(int32_t count, ComputeConstantBuffer* const* handles)
+{
+    std::vector<ComputeConstantBuffer*> real((size_t)(count > 0 ? count : 0), nullptr);
+    for (size_t i = 0; i < real.size() && handles != nullptr; ++i)
+        if (handles[i] != nullptr)
+            real[i] = ConstantBufferHandle(handles[i])->realBuffer;
+    return real;
+}
+
 // An async readback as the client hands it out; the render thread stores
 // the status, then the serial of the request it answers.
 // Its status (the base's) is 0x7FFFFFFF before any request, 1 while one is
@@ -260,9 +322,14 @@ VZ_GFX_COPIED_PARAM(69, 3, 4, 0)
 // DrawBuffersWithKeyedProgram: the vertex streams and the one draw range.
 VZ_GFX_COPIED_PARAM(84, 1, 2, 0)
 VZ_GFX_COPIED_PARAM(84, 3, -1, 0)
-// A geometry-job draw and its ranges. (Scheduled geometry jobs stay by
-// address: the job table writes the resolved ids back into them.)
+// A geometry-job draw and its ranges.
 VZ_GFX_COPIED_PARAM(86, 0, -1, 0)
+// Geometry jobs to schedule: the job records are copied (the table writes
+// the resolved ids into the copy); what they point at, the outputs and the
+// sub-jobs the table fills, is the jobs' own and must outlive them in every
+// mode, so it stays by address.
+VZ_GFX_COPIED_PARAM(87, 1, 2, 0)
+VZ_GFX_COPIED_PARAM(88, 0, -1, 0)
 // The dynamic-batching records; a batched mesh with its matrix.
 VZ_GFX_COPIED_PARAM(92, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(93, 0, -1, 0)
@@ -270,10 +337,7 @@ VZ_GFX_COPIED_PARAM(94, 0, -1, 0)
 // Texture region copies.
 VZ_GFX_COPIED_PARAM(156, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(157, 0, -1, 0)
-// Compute: the sizes of new constant buffers, the buffers to destroy, the
-// resource bindings with their lists.
-VZ_GFX_COPIED_PARAM(238, 1, 0, 0)
-VZ_GFX_COPIED_PARAM(239, 1, 0, 0)
+// Compute: the resource bindings with their lists.
 VZ_GFX_COPIED_PARAM(241, 0, -1, 0)
 // A custom texture update's parameters (often the caller's stack).
 VZ_GFX_COPIED_PARAM(217, 2, -1, (uint32_t)sizeof(PluginTextureUpdateParams))
@@ -296,6 +360,15 @@ constexpr uint32_t GfxCopyAlignment()
         return GfxStreamAlignment<E>();
 }
 
+// A copy too big to sit whole in the ring (more than half of it) is streamed
+// in chunks, and the render thread gathers it into memory of its own that
+// lives until the command has run (GfxCommandScratch).
+inline bool IsStreamedCopy(const ThreadedStreamBuffer& stream, uint32_t bytes)
+{
+    return stream.GetMode() == ThreadedStreamBuffer::kModeThreaded && bytes > stream.GetBufferSize() / 2;
+}
+void* GfxCommandScratch(uint32_t bytes);
+
 template<typename P>
 inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t bytes)
 {
@@ -305,6 +378,11 @@ inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t by
     WriteStreamValue(stream, pointer != nullptr ? bytes : kGfxNullCopy);
     if (pointer == nullptr || bytes == 0)
         return;
+    if (IsStreamedCopy(stream, bytes))
+    {
+        stream.WriteStreamingData(pointer, bytes, true, 4, kGfxStreamChunkSize);
+        return;
+    }
     uint8_t* at = stream.ReserveWriteData(GfxPad4(bytes), alignment);
     std::memcpy(at, pointer, bytes);
     if (GfxPad4(bytes) != bytes)
@@ -321,6 +399,12 @@ inline P ReadStreamCopy(ThreadedStreamBuffer& stream)
         return nullptr;
     // An empty array is still an array: any non-null address will do.
     static const uint64_t kEmpty = 0;
+    if (bytes != 0 && IsStreamedCopy(stream, bytes))
+    {
+        void* gathered = GfxCommandScratch(bytes);
+        stream.ReadStreamingData(gathered, bytes, true, 4, kGfxStreamChunkSize);
+        return reinterpret_cast<P>(gathered);
+    }
     const void* at = bytes == 0 ? static_cast<const void*>(&kEmpty) : stream.ReserveReadData(GfxPad4(bytes), alignment);
     return reinterpret_cast<P>(const_cast<void*>(at));
 }
@@ -344,12 +428,26 @@ struct GfxNestedCopies<GfxGeometryJobDraw>
     static void Read(ThreadedStreamBuffer& stream, GfxGeometryJobDraw& draw) { draw.ranges = ReadStreamCopy<const GfxDrawRange*>(stream); }
 };
 
+// A batched mesh as the client records it: its vertices already
+// transformed (vertexCount of sourceStride bytes, no extra source) and its
+// indices, both copied; the mesh may change or go before the render thread
+// reaches the command.
 template<>
 struct GfxNestedCopies<GfxDynamicBatchMesh>
 {
     static constexpr bool kAny = true;
-    static void Write(ThreadedStreamBuffer& stream, const GfxDynamicBatchMesh& mesh) { WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f)); }
-    static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh) { mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream); }
+    static void Write(ThreadedStreamBuffer& stream, const GfxDynamicBatchMesh& mesh)
+    {
+        WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f));
+        WriteStreamCopy(stream, mesh.vertices, mesh.vertexCount * mesh.sourceStride);
+        WriteStreamCopy(stream, mesh.indices, mesh.indexCount * (uint32_t)sizeof(uint16_t));
+    }
+    static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh)
+    {
+        mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream);
+        mesh.vertices = ReadStreamCopy<const uint8_t*>(stream);
+        mesh.indices = ReadStreamCopy<const uint16_t*>(stream);
+    }
 };
 
 template<>

@@ -18,7 +18,7 @@ enum GfxStreamCommand : uint32_t
     kGfxCmdStopAndAnswer = 10123,
     kGfxCmdDynamicChunkUpload = 10133,
     kGfxCmdDynamicChunkDraw = 10134,
-    kGfxCmdDynamicRecycle = 10135,
+    kGfxCmdDynamicRelease = 10135,
     kGfxCmdCallDisplayList = 10136,
     kGfxCmdEndOfStream = 10137,
     kGfxCmdAcquireOnRenderThread = 10150,

@@ -13,12 +13,14 @@
 
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxBufferTypes.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
@@ -26,6 +28,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDynamicVBO.h"
@@ -87,7 +90,7 @@ bool GfxDeviceClient::RasterKeyLess::operator()(const GfxRasterState& a, const G
 // Construction and destruction.
 
 GfxDeviceClient::GfxDeviceClient(GfxDeviceRenderer renderer, MemLabelId label, uint32_t flags, uint32_t ringSize)
-    : GfxDevice(renderer, label),
+    : GfxThreadableDevice(renderer, label),
       m_Threaded(GetGfxThreadingMode() != kGfxThreadingModeNonThreaded),
       m_Serialize(m_Threaded),
       m_ExternalWorker((flags & 1) != 0),
@@ -165,6 +168,9 @@ ClientRenderSurface* GfxDeviceClient::NewSurfaceRecord(bool color, bool backBuff
 void GfxDeviceClient::SetRealDevice(GfxDevice* real)
 {
     m_RealDevice = real;
+    // Callers prepare parameter values for the client exactly when the real
+    // device takes them.
+    SetThreadable(real != nullptr && real->IsThreadable());
     if (real == nullptr)
     {
         GfxDevice::SetAuxiliaryMode(1);
@@ -649,9 +655,11 @@ GpuProgram* GfxDeviceClient::Body(GfxOpTag<61>, int32_t programType, const char*
     return result;
 }
 
-// The programs per stage; the stage table travels whole. The parameter
-// values of each stage are not written yet: the real device gets no blocks.
-void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+// The programs per stage; the stage table travels whole, then, when the
+// caller prepared them (SetShadersOnRenderThread), each programmed stage's
+// parameter values, copied: the caller's values are gone by the time the
+// render thread binds the programs.
+void GfxDeviceClient::SetShaders(GpuProgram* const* programs, const GpuProgramParameters* const* layouts, const ShaderParamData* values)
 {
     DisplayListContext& context = *m_CurrentContext;
     std::memset(context.shaderActive, 0, sizeof(context.shaderActive));
@@ -668,11 +676,12 @@ void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuP
     {
         if (m_RealDevice->IsThreadable())
         {
-            const void* blocks[kGfxShaderStageCount] = {};
-            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersOnRenderThread(programs, blocks, nullptr);
+            const void* noBlocks[kGfxShaderStageCount] = {};
+            const void* const* blocks = values != nullptr ? reinterpret_cast<const void* const*>(layouts) : noBlocks;
+            static_cast<GfxThreadableDevice*>(m_RealDevice)->SetShadersOnRenderThread(programs, blocks, values);
         }
         else
-            m_RealDevice->SetShadersMainThread(programs, parameters);
+            m_RealDevice->SetShadersMainThread(programs, layouts);
         m_RealDevice->ClearMatricesChangedFlags();
         return;
     }
@@ -680,8 +689,27 @@ void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuP
     for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
         WriteValue(programs != nullptr ? programs[stage] : nullptr);
     for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
-        WriteValue(parameters != nullptr ? parameters[stage] : nullptr);
+        WriteValue(layouts != nullptr ? layouts[stage] : nullptr);
+    WriteValue((uint32_t)(values != nullptr ? 1 : 0));
+    for (int stage = 0; stage < kGfxShaderStageCount && values != nullptr; ++stage)
+    {
+        if (programs == nullptr || programs[stage] == nullptr)
+            continue;
+        const dynamic_array<uint8_t>& bytes = values->values[stage];
+        WriteValue((uint32_t)bytes.size());
+        WriteStreamBytes(*m_CurrentQueue, bytes.data(), (uint32_t)bytes.size());
+    }
     SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+{
+    SetShaders(programs, parameters, nullptr);
+}
+
+void GfxDeviceClient::SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData)
+{
+    SetShaders(programs, reinterpret_cast<const GpuProgramParameters* const*>(parameterBlocks), static_cast<const ShaderParamData*>(propertyData));
 }
 
 bool GfxDeviceClient::Body(GfxOpTag<63>, int32_t shaderStage)
@@ -868,6 +896,47 @@ void GfxDeviceClient::Body(GfxOpTag<89>, int32_t* fence)
     std::memcpy(fence, &value, 4);
 }
 
+// Dynamic batching: the render thread fills the batch later than the call,
+// when the mesh's vertices and indices may be gone. So each mesh is
+// transformed here into a copy of the batch's layout, and the render thread
+// only places the copied vertices.
+void GfxDeviceClient::Body(GfxOpTag<92>, const GfxDynamicBatchSetup* setup)
+{
+    m_DynamicBatchStride = setup != nullptr ? setup->stride : 0;
+    RecordOrForward<92>(setup);
+}
+
+namespace
+{
+void PlaceTransformedVertices(uint8_t* destination, const Matrix4x4f&, uint32_t vertexCount, const uint8_t* source, uint32_t sourceStride,
+                              const uint8_t*, uint32_t, uint32_t, uint32_t, uint32_t)
+{
+    std::memcpy(destination, source, (size_t)vertexCount * sourceStride);
+}
+}
+
+void GfxDeviceClient::Body(GfxOpTag<93>, const GfxDynamicBatchMesh* mesh)
+{
+    if (!Tested('T') || mesh == nullptr)
+        return RecordOrForward<93>(mesh);
+    GfxDynamicBatchMesh copy = *mesh;
+    std::vector<uint8_t> vertices;
+    copy.vertices = nullptr;
+    copy.sourceStride = m_DynamicBatchStride;
+    copy.extraSource = nullptr;
+    copy.extraStride = 0;
+    copy.extraBytes = 0;
+    if (mesh->transform != nullptr && mesh->matrix != nullptr && mesh->vertices != nullptr && mesh->vertexCount > 0 && m_DynamicBatchStride > 0)
+    {
+        vertices.resize((size_t)mesh->vertexCount * m_DynamicBatchStride);
+        mesh->transform(vertices.data(), *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
+                        mesh->extraStride, mesh->extraBytes, mesh->transformFlags, mesh->constant);
+        copy.transform = &PlaceTransformedVertices;
+        copy.vertices = vertices.data();
+    }
+    RecordOrForward<93>(&copy);
+}
+
 // Render targets and their content.
 void GfxDeviceClient::Body(GfxOpTag<113>, RenderSurfaceBase* surface)
 {
@@ -987,7 +1056,7 @@ static bool CreatePlatformSurface(GfxDeviceClient& client, GfxDevice* real, Rend
     RenderSurfaceBase* realSurface = RealSurfaceOf(surface);
     if (realSurface == nullptr)
         return false;
-    *realSurface = *surface;
+    CopyDescriptionToReal(*surface, *realSurface);
     return color ? real->CreateColorRenderSurfacePlatform(realSurface, format) : real->CreateDepthRenderSurfacePlatform(realSurface, format);
 }
 
@@ -1147,6 +1216,8 @@ bool GfxDeviceClient::Body(GfxOpTag<168>)
 {
     if (IsValidState())
         return true;
+    // The reset's geometry clean-up: the dynamic buffers first.
+    ReleaseAllDynamicGeometry(*this);
     CompleteAllGeometryJobs();
     InvokeRegisteredCallbacks();
     const bool insideFrame = GetInsideFrameFlag();
@@ -1169,24 +1240,27 @@ void GfxDeviceClient::Body(GfxOpTag<164>, GfxRenderThreadCallback callback)
     RecordOrForward<164>(callback);
 }
 
-// The back-buffer proxies follow the real device's new surfaces.
+// The back-buffer proxies follow the real device's new surfaces. The data
+// has no size to copy it by, so the call always waits for the render
+// thread, which reads the data while the caller still holds it: it is never
+// kept in a display list (while one records it goes to the ring, or without
+// a render thread straight to the real device).
 void GfxDeviceClient::Body(GfxOpTag<188>, const void* data)
 {
-    if (!Tested('S'))
+    if (!m_Threaded || m_ThreadOwnershipDepth > 0)
     {
         m_RealDevice->ReinitializeDeviceState(data);
         RefreshBackBufferProxies();
         return;
     }
-    WriteCommand(10114);
-    WriteValue(data);
-    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
-    WriteValue(static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
-    const bool waits = m_CurrentQueue == m_ContextStack[0].commandQueue;
-    WriteValue((uint32_t)(waits ? 1 : 0));
-    SubmitCommands();
-    if (waits)
-        WaitForWorkerSignal();
+    ThreadedStreamBuffer& ring = *m_ContextStack[0].commandQueue;
+    WriteStreamValue(ring, (uint32_t)10114);
+    WriteStreamValue(ring, data);
+    WriteStreamValue(ring, static_cast<RenderSurfaceBase*>(m_BackBufferColorProxy));
+    WriteStreamValue(ring, static_cast<RenderSurfaceBase*>(m_BackBufferDepthProxy));
+    WriteStreamValue(ring, (uint32_t)1);
+    ring.WriteSubmitData();
+    WaitForWorkerSignal();
 }
 
 // CPU fences.
@@ -1485,6 +1559,95 @@ void GfxDeviceClient::Body(GfxOpTag<236>, ComputeProgram*& program)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
+// Compute constant buffers: the engine keeps client handles, which the
+// render thread fills with the real buffers; so a destroy or an update
+// recorded before the creation ran still names the right buffers.
+void GfxDeviceClient::Body(GfxOpTag<238>, int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers)
+{
+    if (count <= 0 || sizes == nullptr || outBuffers == nullptr)
+        return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        ClientComputeConstantBuffer* handle =
+            static_cast<ClientComputeConstantBuffer*>(AllocateWithLabel(sizeof(ClientComputeConstantBuffer), kMemGfxThread, 8));
+        handle->realBuffer = nullptr;
+        handle->size = sizes[i];
+        outBuffers[i] = reinterpret_cast<ComputeConstantBuffer*>(handle);
+    }
+    if (!Tested('S'))
+    {
+        std::vector<ComputeConstantBuffer*> real((size_t)count, nullptr);
+        if (m_RealDevice != nullptr)
+            m_RealDevice->CreateComputeConstantBuffers(count, sizes, real.data());
+        for (int32_t i = 0; i < count; ++i)
+            ConstantBufferHandle(outBuffers[i])->realBuffer = real[(size_t)i];
+        return;
+    }
+    WriteCommand(10182);
+    WriteValue(count);
+    for (int32_t i = 0; i < count; ++i)
+        WriteValue(outBuffers[i]);
+    SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<239>, int32_t count, ComputeConstantBuffer* const* buffers)
+{
+    if (count <= 0 || buffers == nullptr)
+        return;
+    if (Tested('S'))
+    {
+        WriteCommand(10183);
+        WriteValue(count);
+        for (int32_t i = 0; i < count; ++i)
+            WriteValue(buffers[i]);
+        SubmitCommands();
+        return;
+    }
+    const std::vector<ComputeConstantBuffer*> real = RealConstantBuffers(count, buffers);
+    for (int32_t i = 0; i < count; ++i)
+        if (buffers[i] != nullptr)
+            FreeWithLabel(buffers[i], kMemGfxThread);
+    if (m_RealDevice != nullptr)
+        m_RealDevice->DestroyComputeConstantBuffers(count, real.data());
+}
+
+// The values travel as one copied block with each buffer's place in it.
+void GfxDeviceClient::Body(GfxOpTag<240>, int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                           const ComputeConstantBufferLayout* layout)
+{
+    if (count <= 0 || buffers == nullptr)
+        return;
+    const ComputeConstantBufferLayout none;
+    const ComputeConstantBufferLayout& places = layout != nullptr ? *layout : none;
+    auto entry = [](const auto* list, int32_t i) { return list != nullptr ? list[i] : 0; };
+    if (!Tested('S'))
+    {
+        if (m_RealDevice != nullptr)
+            m_RealDevice->UpdateComputeConstantBuffers(count, RealConstantBuffers(count, buffers).data(), bindFlags, data, layout);
+        return;
+    }
+    WriteCommand(10184);
+    WriteValue(count);
+    WriteValue(bindFlags);
+    uint64_t blockSize = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t offset = entry(places.offsets, i), size = entry(places.sizes, i);
+        WriteValue(buffers[i]);
+        WriteValue(offset);
+        WriteValue(size);
+        WriteValue((int32_t)entry(places.bindPoints, i));
+        blockSize = std::max<uint64_t>(blockSize, (uint64_t)offset + size);
+    }
+    if (data == nullptr)
+        blockSize = 0;
+    WriteValue(blockSize);
+    if (blockSize > 0)
+        WriteBufferData(data, (uint32_t)blockSize, false);
+    else
+        SubmitCommands();
+}
+
 void GfxDeviceClient::Body(GfxOpTag<253>, int32_t mode)
 {
     if (mode == GetRenderState().singlePassStereo)
@@ -1528,6 +1691,24 @@ void GfxDeviceClient::Body(GfxOpTag<263>, GfxDevice& other)
     m_SRGBWrite = other.GetSRGBWrite();
 }
 
+// The callbacks registered on the client: each runs its first phase here at
+// once and its second on the render thread with the real device.
+void GfxDeviceClient::Body(GfxOpTag<272>)
+{
+    if (!Tested('S'))
+        return m_RealDevice->InvokeRegisteredCallbacks();
+    const dynamic_array<GfxDeviceCallback>& callbacks = GetRegisteredCallbacks();
+    if (callbacks.empty())
+        return;
+    for (GfxDeviceCallback callback : callbacks)
+        callback(*this, 0);
+    WriteCommand(10099);
+    WriteValue((uint64_t)callbacks.size());
+    for (GfxDeviceCallback callback : callbacks)
+        WriteValue(callback);
+    SubmitCommands();
+}
+
 void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
 {
     for (int32_t i = 0; i < 8; ++i)
@@ -1547,7 +1728,16 @@ void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
 void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
 {
     if (!Tested('S'))
-        return m_RealDevice->BeginRenderPass(setup);
+    {
+        // The real device keeps a pass of real surfaces for its sub-passes.
+        RenderPassSetup real;
+        real.subPasses = setup->subPasses;
+        real.attachments = setup->attachments;
+        real.depthAttachment = setup->depthAttachment;
+        for (RenderPassAttachment& attachment : real.attachments)
+            attachment.surface = LinkRealSurface(attachment.surface);
+        return RenderPassBegin(*m_RealDevice, real);
+    }
     WriteCommand(10199);
     WriteValue((uint64_t)setup->subPasses.size());
     for (const RenderSubPass& subPass : setup->subPasses)
@@ -1563,6 +1753,20 @@ void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
         WriteValue(attachment);
     WriteValue(setup->depthAttachment);
     SubmitCommands();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<277>)
+{
+    if (!Tested('S'))
+        return ValidateNextSubPass(*m_RealDevice);
+    RecordOrForward<277>();
+}
+
+void GfxDeviceClient::Body(GfxOpTag<278>)
+{
+    if (!Tested('S'))
+        return ValidateEndRenderPass(*m_RealDevice);
+    RecordOrForward<278>();
 }
 
 void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)
@@ -1585,15 +1789,7 @@ void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)
         SubmitCommands();
         return;
     }
-    RenderTargetSetup real = *setup;
-    for (int32_t i = 0; i < count; ++i)
-    {
-        RenderSurfaceBase* surface = RealSurfaceOf(setup->color[i]);
-        real.color[i] = surface != nullptr ? surface : m_RealDevice->GetBackBufferColorSurface();
-    }
-    RenderSurfaceBase* depth = RealSurfaceOf(setup->depth);
-    real.depth = depth != nullptr ? depth : m_RealDevice->GetBackBufferDepthSurface();
-    ValidateSetRenderTargets(*m_RealDevice, real);
+    ValidateSetRenderTargets(*m_RealDevice, RealRenderTargets(*m_RealDevice, *setup));
 }
 
 // Display-list recording.

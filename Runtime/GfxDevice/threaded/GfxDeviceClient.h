@@ -46,7 +46,11 @@ struct ClientStateRecord
     const Real* realState = nullptr;
 };
 
-class GfxDeviceClient : public GfxDevice
+struct ShaderParamData;
+
+// A threadable device only as far as the real device is one: callers then
+// hand it their prepared parameter values with the programs.
+class GfxDeviceClient : public GfxThreadableDevice
 {
 public:
     // The renderer is the one the real device is made for. flags bit 0 (a
@@ -71,6 +75,8 @@ public:
 #undef VZ_CLIENT_DECLARE_5
 #undef VZ_CLIENT_DECLARE_6
 #undef VZ_CLIENT_DECLARE_7
+
+    void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override;
 
     // The back buffer is the client's two proxies.
     RenderSurfaceBase* GetBackBufferColorSurface() override;
@@ -128,6 +134,7 @@ private:
     ClientRenderSurface* NewSurfaceRecord(bool color, bool backBuffer, MemLabelId label);
     void TrackUnbound(const RenderTargetSetup& setup);
     void RefreshBackBufferProxies();
+    void SetShaders(GpuProgram* const* programs, const GpuProgramParameters* const* layouts, const ShaderParamData* values);
 
     // The operations that do more than record their arguments.
 #define VZ_CLIENT_BODY(no, result, params) result Body(GfxOpTag<no> VZ_CLIENT_BODY_PARAMS params);
@@ -180,6 +187,8 @@ private:
     bool m_SRGBWrite = false;
     bool m_SurfaceTracking = true;
     bool m_Recording = false;
+    // The vertex stride of the open dynamic batch.
+    uint32_t m_DynamicBatchStride = 0;
 
     ClientRenderSurface* m_BackBufferColorProxy = nullptr;
     ClientRenderSurface* m_BackBufferDepthProxy = nullptr;

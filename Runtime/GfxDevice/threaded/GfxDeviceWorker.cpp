@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Runtime/Allocator/MemoryManager.h"
@@ -11,6 +12,7 @@
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
@@ -402,11 +404,23 @@ void Execute(GfxOpTag<62>, Worker& worker, Stream& stream)
         program = ReadStreamValue<GpuProgram*>(stream);
     for (const GpuProgramParameters*& layout : parameters)
         layout = ReadStreamValue<const GpuProgramParameters*>(stream);
+    const bool hasValues = ReadStreamValue<uint32_t>(stream) != 0;
+    ShaderParamData values;
+    for (int stage = 0; stage < kGfxShaderStageCount && hasValues; ++stage)
+    {
+        if (programs[stage] == nullptr)
+            continue;
+        const uint32_t size = ReadStreamValue<uint32_t>(stream);
+        values.values[stage].resize_uninitialized(size);
+        if (size != 0)
+            std::memcpy(values.values[stage].data(), ReadStreamBytes(stream, size), size);
+    }
     GfxDevice& device = *worker.GetRealDevice();
     if (device.IsThreadable())
     {
-        const void* blocks[kGfxShaderStageCount] = {};
-        static_cast<GfxThreadableDevice&>(device).SetShadersOnRenderThread(programs, blocks, nullptr);
+        const void* noBlocks[kGfxShaderStageCount] = {};
+        const void* const* blocks = hasValues ? reinterpret_cast<const void* const*>(parameters) : noBlocks;
+        static_cast<GfxThreadableDevice&>(device).SetShadersOnRenderThread(programs, blocks, hasValues ? &values : nullptr);
     }
     else
         device.SetShadersMainThread(programs, parameters);
@@ -541,7 +555,7 @@ void CreatePlatformSurface(Worker& worker, Stream& stream, bool color)
     RenderSurfaceBase* real = proxy->realSurface;
     if (real == nullptr)
         return;
-    *real = *static_cast<const RenderSurfaceBase*>(proxy);
+    CopyDescriptionToReal(*proxy, *real);
     const bool created = color ? worker.GetRealDevice()->CreateColorRenderSurfacePlatform(real, format)
                                : worker.GetRealDevice()->CreateDepthRenderSurfacePlatform(real, format);
     if (!created)
@@ -690,6 +704,67 @@ void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
+void Execute(GfxOpTag<272>, Worker& worker, Stream& stream)
+{
+    const uint64_t count = ReadStreamValue<uint64_t>(stream);
+    for (uint64_t i = 0; i < count; ++i)
+        ReadStreamValue<GfxDeviceCallback>(stream)(*worker.GetRealDevice(), 1);
+}
+
+// Compute constant buffers, by the client's handles.
+void Execute(GfxOpTag<238>, Worker& worker, Stream& stream)
+{
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    std::vector<ClientComputeConstantBuffer*> handles((size_t)count);
+    std::vector<uint32_t> sizes((size_t)count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        handles[(size_t)i] = ReadStreamValue<ClientComputeConstantBuffer*>(stream);
+        sizes[(size_t)i] = handles[(size_t)i]->size;
+    }
+    std::vector<ComputeConstantBuffer*> real((size_t)count, nullptr);
+    worker.GetRealDevice()->CreateComputeConstantBuffers(count, sizes.data(), real.data());
+    for (int32_t i = 0; i < count; ++i)
+        handles[(size_t)i]->realBuffer = real[(size_t)i];
+}
+
+void Execute(GfxOpTag<239>, Worker& worker, Stream& stream)
+{
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    std::vector<ComputeConstantBuffer*> handles((size_t)count);
+    for (ComputeConstantBuffer*& handle : handles)
+        handle = ReadStreamValue<ComputeConstantBuffer*>(stream);
+    const std::vector<ComputeConstantBuffer*> real = RealConstantBuffers(count, handles.data());
+    for (ComputeConstantBuffer* handle : handles)
+        if (handle != nullptr)
+            FreeWithLabel(handle, kMemGfxThread);
+    worker.GetRealDevice()->DestroyComputeConstantBuffers(count, real.data());
+}
+
+void Execute(GfxOpTag<240>, Worker& worker, Stream& stream)
+{
+    const int32_t count = ReadStreamValue<int32_t>(stream);
+    const uint32_t bindFlags = ReadStreamValue<uint32_t>(stream);
+    std::vector<ComputeConstantBuffer*> handles((size_t)count);
+    std::vector<uint32_t> offsets((size_t)count), sizes((size_t)count);
+    std::vector<int32_t> bindPoints((size_t)count);
+    for (size_t i = 0; i < handles.size(); ++i)
+    {
+        handles[i] = ReadStreamValue<ComputeConstantBuffer*>(stream);
+        offsets[i] = ReadStreamValue<uint32_t>(stream);
+        sizes[i] = ReadStreamValue<uint32_t>(stream);
+        bindPoints[i] = ReadStreamValue<int32_t>(stream);
+    }
+    const uint64_t blockSize = ReadStreamValue<uint64_t>(stream);
+    const void* data = blockSize > 0 ? worker.ReadBufferData(stream, (uint32_t)blockSize, false) : nullptr;
+    ComputeConstantBufferLayout layout;
+    layout.offsets = offsets.data();
+    layout.sizes = sizes.data();
+    layout.bindPoints = bindPoints.data();
+    worker.GetRealDevice()->UpdateComputeConstantBuffers(count, RealConstantBuffers(count, handles.data()).data(), bindFlags, data, &layout);
+    worker.ReleaseBufferData(stream);
+}
+
 // The render thread's waits for commands are not render time.
 void Execute(GfxOpTag<190>, Worker& worker, Stream&)
 {
@@ -735,15 +810,7 @@ void Execute(GfxOpTag<273>, Worker& worker, Stream& stream)
 {
     RenderTargetSetup setup = ReadStreamValue<RenderTargetSetup>(stream);
     GfxDevice& device = *worker.GetRealDevice();
-    const uint32_t count = setup.colorCount < 8 ? setup.colorCount : 8;
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        RenderSurfaceBase* real = RealSurfaceOf(setup.color[i]);
-        setup.color[i] = real != nullptr ? real : device.GetBackBufferColorSurface();
-    }
-    RenderSurfaceBase* depth = RealSurfaceOf(setup.depth);
-    setup.depth = depth != nullptr ? depth : device.GetBackBufferDepthSurface();
-    ValidateSetRenderTargets(device, setup);
+    ValidateSetRenderTargets(device, RealRenderTargets(device, setup));
 }
 
 void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
@@ -767,10 +834,24 @@ void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
     for (RenderPassAttachment& attachment : setup.attachments)
     {
         attachment = ReadStreamValue<RenderPassAttachment>(stream);
-        attachment.surface = RealSurfaceOf(attachment.surface);
+        attachment.surface = LinkRealSurface(attachment.surface);
     }
     setup.depthAttachment = ReadStreamValue<int32_t>(stream);
-    worker.GetRealDevice()->BeginRenderPass(&setup);
+    // Through the checked entry, which also keeps the pass for its sub-passes.
+    RenderPassBegin(*worker.GetRealDevice(), setup);
+    stream.ReadReleaseData();
+}
+
+void Execute(GfxOpTag<277>, Worker& worker, Stream& stream)
+{
+    ValidateNextSubPass(*worker.GetRealDevice());
+    stream.ReadReleaseData();
+}
+
+void Execute(GfxOpTag<278>, Worker& worker, Stream& stream)
+{
+    ValidateEndRenderPass(*worker.GetRealDevice());
+    stream.ReadReleaseData();
 }
 
 // Commands without an operation of the list.
@@ -845,7 +926,7 @@ bool IsStreamCommand(uint32_t id)
     switch (id)
     {
         case kGfxCmdStopAndAnswer: case kGfxCmdEndOfStream: case kGfxCmdEndWithoutRelease: case kGfxCmdCallDisplayList:
-        case kGfxCmdNestedStream: case kGfxCmdDynamicChunkUpload: case kGfxCmdDynamicChunkDraw: case kGfxCmdDynamicRecycle:
+        case kGfxCmdNestedStream: case kGfxCmdDynamicChunkUpload: case kGfxCmdDynamicChunkDraw: case kGfxCmdDynamicRelease:
             return true;
         default:
             return false;
@@ -880,15 +961,34 @@ bool GfxCommandHasCase(uint32_t id)
     return IsStreamCommand(id) || CommandTable()[id - kGfxCommandFirst] != nullptr;
 }
 
+namespace
+{
+// Gathered copies of the commands being run on this thread, innermost last.
+thread_local std::vector<std::unique_ptr<uint8_t[]>> t_CommandScratch;
+}
+
+void* GfxCommandScratch(uint32_t bytes)
+{
+    // Aligned as operator new[] aligns, enough for any copied value.
+    t_CommandScratch.emplace_back(new uint8_t[bytes]);
+    return t_CommandScratch.back().get();
+}
+
 bool ExecuteGfxCommand(GfxDeviceWorker& worker, ThreadedStreamBuffer& stream)
 {
+    // A display list runs inside a command: only this command's copies go.
+    struct ScratchScope
+    {
+        size_t mark = t_CommandScratch.size();
+        ~ScratchScope() { t_CommandScratch.resize(mark); }
+    } scratch;
     const uint32_t id = ReadStreamValue<uint32_t>(stream);
     bool done = false;
     if (!GfxCommandHasCase(id))
         worker.ReportUnhandledCommand((int32_t)id, stream);
     else if (IsStreamCommand(id))
     {
-        if (id >= kGfxCmdDynamicChunkUpload && id <= kGfxCmdDynamicRecycle)
+        if (id >= kGfxCmdDynamicChunkUpload && id <= kGfxCmdDynamicRelease)
         {
             if (s_DynamicChunkExecutor != nullptr)
                 s_DynamicChunkExecutor(id, worker, stream);

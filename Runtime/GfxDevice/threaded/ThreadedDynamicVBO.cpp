@@ -122,16 +122,16 @@ void ThreadedDynamicVBO::DrawChunk(VertexDeclaration* declaration, bool needsDef
     stream.WriteSubmitData();
 }
 
-void ThreadedDynamicVBO::RecycleBuffers()
+void ThreadedDynamicVBO::ReleaseThreadBuffers()
 {
     if (!m_Serialize)
     {
-        m_RealDevice.GetDynamicVBO().RecycleBuffers();
+        m_RealDevice.GetDynamicVBO().ReleaseThreadBuffers();
         return;
     }
     if (m_Stream == nullptr)
         return;
-    m_Stream->WriteValueType<uint32_t>(kGfxCommandDynamicBufferRecycle);
+    m_Stream->WriteValueType<uint32_t>(kGfxCommandDynamicBufferRelease);
     m_Stream->WriteSubmitData();
 }
 
@@ -161,9 +161,9 @@ void ThreadedDynamicVBO::ExecuteChunkDraw(GfxDevice& realDevice, ThreadedStreamB
         realDevice.GetDynamicVBO().DrawChunk(argument.declaration, argument.needsDefaultStream != 0);
 }
 
-void ThreadedDynamicVBO::ExecuteBufferRecycle(GfxDevice& realDevice)
+void ThreadedDynamicVBO::ExecuteBufferRelease(GfxDevice& realDevice)
 {
-    realDevice.GetDynamicVBO().RecycleBuffers();
+    realDevice.GetDynamicVBO().ReleaseThreadBuffers();
 }
 
 void ExecuteThreadedDynamicChunkCommand(uint32_t id, GfxDeviceWorker& worker, ThreadedStreamBuffer& stream)
@@ -179,8 +179,8 @@ void ExecuteThreadedDynamicChunkCommand(uint32_t id, GfxDeviceWorker& worker, Th
         case kGfxCommandDynamicChunkDraw:
             ThreadedDynamicVBO::ExecuteChunkDraw(*real, stream);
             break;
-        case kGfxCommandDynamicBufferRecycle:
-            ThreadedDynamicVBO::ExecuteBufferRecycle(*real);
+        case kGfxCommandDynamicBufferRelease:
+            ThreadedDynamicVBO::ExecuteBufferRelease(*real);
             break;
         default:
             break;

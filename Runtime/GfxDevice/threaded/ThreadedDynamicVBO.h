@@ -19,7 +19,7 @@ enum ThreadedDynamicVBOCommand : uint32_t
 {
     kGfxCommandDynamicChunkUpload = 10133,
     kGfxCommandDynamicChunkDraw = 10134,
-    kGfxCommandDynamicBufferRecycle = 10135,
+    kGfxCommandDynamicBufferRelease = 10135,
 };
 
 // The chunk record the render thread receives whole with the upload.
@@ -49,12 +49,14 @@ public:
                       DynamicVBOChunk& out) override;
     void ReleaseChunk(uint32_t actualVertexCount, uint32_t actualIndexCount) override;
     void DrawChunk(VertexDeclaration* declaration, bool needsDefaultStream = false) override;
-    void RecycleBuffers() override;
+    // The real device's dynamic buffers belong to the render thread, which
+    // deletes them in the stream's order.
+    void ReleaseThreadBuffers() override;
 
     // The render thread's side, each called after the command's id was read.
     static void ExecuteChunkUpload(GfxDevice& realDevice, ThreadedStreamBuffer& stream);
     static void ExecuteChunkDraw(GfxDevice& realDevice, ThreadedStreamBuffer& stream);
-    static void ExecuteBufferRecycle(GfxDevice& realDevice);
+    static void ExecuteBufferRelease(GfxDevice& realDevice);
 
     const ThreadedDynamicVBOChunkRecord& GetChunkRecord() const { return m_Record; }
 

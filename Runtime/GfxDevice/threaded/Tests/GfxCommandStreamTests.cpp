@@ -103,6 +103,7 @@ TEST_F(GfxCommandStreamTest, TheListsColumnsMatchTheClientTable)
         {206, 4, 'S', false, false, true, 10206},
         {209, 5, 'S', true, false, true, 10209},
         {230, 5, 'S', true, true, false, 10175},
+        {240, 5, 'S', true, false, false, 10184},
         {271, 4, 'S', false, false, false, 10215},
     };
     auto check = [](const Row& row, int group, char tested, bool published, bool waits, bool failed, uint32_t command) {

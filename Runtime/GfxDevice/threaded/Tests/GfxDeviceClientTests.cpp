@@ -12,10 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
+#include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxDeviceResources.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
@@ -118,6 +121,18 @@ void RunScriptedFrames(GfxDevice& device, GfxDeviceClient* client)
         // What a recorded list does: run once at its end, once per call.
         listContent(device);
         listContent(device);
+    }
+
+    // Dynamic geometry: written here, filled and drawn wherever the real
+    // device's dynamic buffers live.
+    DynamicVBOChunk chunk;
+    if (device.GetDynamicVBO().GetChunk(12, 3, 3, 0, chunk))
+    {
+        std::memcpy(chunk.vertexPointer, bytes.data(), 36);
+        for (uint16_t i = 0; i < 3; ++i)
+            chunk.indexPointer[i] = (uint16_t)(2 - i);
+        device.GetDynamicVBO().ReleaseChunk(3, 3);
+        device.GetDynamicVBO().DrawChunk(nullptr);
     }
 
     const GfxVertexStream stream{buffer, 12};
@@ -378,6 +393,14 @@ TEST_F(GfxDeviceClientTest, SkinningRequestsReachTheRenderThreadAsTheyWereMade)
     pose->Release();
 }
 
+// What the registered callbacks saw: the device (client or real) and phase.
+std::vector<std::string> g_CallbackRuns;
+GfxDevice* g_CallbackClient = nullptr;
+void RecordCallback(GfxDevice& device, int32_t phase)
+{
+    g_CallbackRuns.push_back(std::string(&device == g_CallbackClient ? "client " : "real ") + std::to_string(phase));
+}
+
 // A lost device inside a frame: the frame's geometry work finishes and the
 // frame ends before the real device recovers on the main thread (which owns
 // the device meanwhile); only a
@@ -389,15 +412,27 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
         bool insideFrame, recovers;
         std::vector<std::string> calls;
     } cases[] = {
-        {true, true, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
-        {true, false, {"BeginFrame", "CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
-        {false, true, {"CompleteAllGeometryJobs", "InvokeRegisteredCallbacks", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {true, true, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread", "BeginFrame"}},
+        {true, false, {"BeginFrame", "DeleteBuffer", "CompleteAllGeometryJobs", "EndFrame", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
+        {false, true, {"DeleteBuffer", "CompleteAllGeometryJobs", "SetOwnerThread", "HandleInvalidState", "SetOwnerThread"}},
     };
     for (const auto& c : cases)
     {
         GfxTestWatchdog watchdog("invalid state");
         GfxDevice& device = Make(kGfxThreadingModeThreaded);
         watchdog.Watch(&Client().GetWorker());
+        // A drawn dynamic chunk: the render thread made a dynamic vertex
+        // buffer, which the reset deletes there.
+        DynamicVBOChunk chunk;
+        ASSERT_TRUE(device.GetDynamicVBO().GetChunk(12, 3, 0, 0, chunk));
+        device.GetDynamicVBO().ReleaseChunk(3, 0);
+        device.GetDynamicVBO().DrawChunk(nullptr);
+        // A registered callback runs its first phase here, its second with
+        // the real device.
+        g_CallbackClient = &device;
+        g_CallbackRuns.clear();
+        device.RegisterCallback(&RecordCallback);
+        device.Finish();
         Real().calls.clear();
         if (c.insideFrame)
             device.BeginFrame();
@@ -410,6 +445,7 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
             if (name != "Finish" && name != "AcquireThreadOwnership" && name != "ReleaseThreadOwnership")
                 names.push_back(name);
         EXPECT_EQ(names, c.calls) << c.insideFrame << c.recovers;
+        EXPECT_EQ(g_CallbackRuns, (std::vector<std::string>{"client 0", "real 1"}));
         EXPECT_EQ(device.GetInsideFrameFlag(), c.insideFrame && c.recovers);
         Destroy();
     }
@@ -470,6 +506,25 @@ TEST_F(GfxDeviceClientTest, ReinitializeDeviceStateRefreshesTheBackBufferProxies
         Real().backBufferDepth = nullptr;
         Destroy();
     }
+    // The data has no size to copy: the call runs while the caller holds
+    // it, never later from a display list.
+    GfxTestWatchdog watchdog("reinitialize while recording");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    Client().BeginRecording();
+    int data = 5;
+    device.ReinitializeDeviceState(&data);
+    data = 6;
+    GfxDisplayList* list = nullptr;
+    EXPECT_TRUE(Client().EndRecording(&list, nullptr));
+    list->Call(nullptr);
+    list->Release();
+    std::vector<std::string> calls;
+    for (const Call& call : Calls())
+        if (std::string(call.name) == "ReinitializeDeviceState")
+            calls.push_back(call.arguments.substr(call.arguments.find(" int ")));
+    EXPECT_EQ(calls, (std::vector<std::string>{" int 5"}));
 }
 
 // Time the main thread spends blocked on a full ring is not counted in its
@@ -555,13 +610,18 @@ struct CallerMemory
     GfxGeometryJobDraw draw;
     GfxDynamicBatchSetup setup;
     GfxDynamicBatchMesh mesh;
+    float meshVertices[4][4];
+    uint16_t meshIndices[6];
     Matrix4x4f matrix;
     GfxDynamicBatchEnd end;
     GfxTextureRegionCopy region;
     GfxTextureSubRegionCopy subRegion;
     uint8_t image[4 * 3 * 4];
     uint32_t computeSizes[2];
-    ComputeConstantBuffer* computeBuffers[2];
+    uint32_t computeOffsets[2];
+    int32_t computeBindPoints[2];
+    uint8_t computeBlock[320];
+    ComputeConstantBufferLayout computeLayout;
     // Six lists of two, the rest of one.
     int32_t words[8][2];
     uint32_t handles[2];
@@ -621,12 +681,33 @@ struct CallerMemory
         draw.ranges = ranges;
         draw.rangeCount = 2;
         setup.valueA = 3;
-        setup.stride = 28;
+        setup.stride = 12;
         setup.vertexCapacity = 64;
         matrix.SetIdentity();
         matrix.Get(1, 3) = 5.0f;
         mesh.matrix = &matrix;
-        mesh.vertexCount = 0;
+        for (int v = 0; v < 4; ++v)
+            for (int k = 0; k < 4; ++k)
+                meshVertices[v][k] = (float)(10 * v + k);
+        for (int i = 0; i < 6; ++i)
+            meshIndices[i] = (uint16_t)(5 - i);
+        // The position of each 16-byte source vertex, moved by the matrix.
+        mesh.transform = [](uint8_t* out, const Matrix4x4f& m, uint32_t count, const uint8_t* source, uint32_t stride, const uint8_t*, uint32_t,
+                            uint32_t, uint32_t, uint32_t) {
+            for (uint32_t v = 0; v < count; ++v)
+                for (int k = 0; k < 3; ++k)
+                {
+                    float x;
+                    std::memcpy(&x, source + v * stride + 4 * k, 4);
+                    x += m.Get(k, 3);
+                    std::memcpy(out + 12 * v + 4 * k, &x, 4);
+                }
+        };
+        mesh.vertices = reinterpret_cast<const uint8_t*>(meshVertices);
+        mesh.sourceStride = 16;
+        mesh.vertexCount = 4;
+        mesh.indices = meshIndices;
+        mesh.indexCount = 6;
         end.transformType = 2;
         region.source = TextureID(5);
         region.destination = TextureID(6);
@@ -638,8 +719,15 @@ struct CallerMemory
             image[i] = (uint8_t)(i * 7 + 1);
         computeSizes[0] = 64;
         computeSizes[1] = 256;
-        computeBuffers[0] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x1000));
-        computeBuffers[1] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x2000));
+        computeOffsets[0] = 0;
+        computeOffsets[1] = 64;
+        computeBindPoints[0] = 3;
+        computeBindPoints[1] = 5;
+        for (size_t i = 0; i < sizeof(computeBlock); ++i)
+            computeBlock[i] = (uint8_t)(i * 13 + 5);
+        computeLayout.offsets = computeOffsets;
+        computeLayout.sizes = computeSizes;
+        computeLayout.bindPoints = computeBindPoints;
     }
 };
 
@@ -668,13 +756,27 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
         {"CopyTextureSubRegion", [](GfxDevice& d, CallerMemory& m) { d.CopyTextureSubRegion(&m.subRegion); }},
         {"UploadTextureSubData2D", [](GfxDevice& d, CallerMemory& m) { d.UploadTextureSubData2D(TextureID(8), m.image, 1, RectInt(2, 1, 4, 3), 4); }},
         {"compute constant buffers", [](GfxDevice& d, CallerMemory& m) {
+             // Updated and destroyed before the render thread made them.
              ComputeConstantBuffer* made[2] = {};
              d.CreateComputeConstantBuffers(2, m.computeSizes, made);
-             d.DestroyComputeConstantBuffers(2, m.computeBuffers);
+             d.UpdateComputeConstantBuffers(2, made, 3, m.computeBlock, &m.computeLayout);
+             d.DestroyComputeConstantBuffers(2, made);
          }},
         {"UpdateComputeResources", [](GfxDevice& d, CallerMemory& m) { d.UpdateComputeResources(&m.bindings); }},
         {"IssuePluginCustomTextureUpdate", [](GfxDevice& d, CallerMemory& m) {
              d.IssuePluginCustomTextureUpdate([](int32_t, void*) {}, TextureID(3), &m.textureUpdate);
+         }},
+        {"shaders with their prepared values", [](GfxDevice& d, CallerMemory&) {
+             static GpuProgram vertex, fragment;
+             GpuProgram* programs[6] = {nullptr, &vertex, &fragment};
+             const void* layouts[6] = {nullptr, &vertex, &fragment};
+             // The values die with the caller's frame.
+             auto values = std::make_unique<ShaderParamData>();
+             for (int stage = 1; stage <= 2; ++stage)
+                 for (int i = 0; i < 24 * stage; ++i)
+                     values->values[stage].push_back((uint8_t)(i * stage + 1));
+             ASSERT_TRUE(d.IsThreadable()) << "callers prepare values for the client as for its real device";
+             static_cast<GfxThreadableDevice&>(d).SetShadersOnRenderThread(programs, layouts, values.get());
          }},
         // A sheet of the caller's stack, as sprites set their colour.
         {"SetExtraShaderProperties", [](GfxDevice& d, CallerMemory&) {
@@ -688,7 +790,7 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              for (int32_t i = 0; i < 2; ++i)
              {
                  RenderSurfaceBase* surface = d.AllocRenderSurface(i == 0);
-                 surface->width = 16 + 16 * i;
+                 surface->width = 16;
                  surface->height = 8;
                  if (i == 0)
                      d.CreateColorRenderSurfacePlatform(surface, 8);
@@ -706,11 +808,12 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              setup->subPasses[1].inputs.push_back(0);
              setup->subPasses[1].colors.push_back(0);
              setup->subPasses[1].readsDepth = true;
-             d.BeginRenderPass(setup.get());
+             // Through the checked entries, as every caller drives a pass.
+             RenderPassBegin(d, *setup);
              // Gone before the render thread begins the pass.
              setup.reset();
-             d.NextSubPass();
-             d.EndRenderPass();
+             ValidateNextSubPass(d);
+             ValidateEndRenderPass(d);
          }},
     };
     for (const auto& c : cases)
@@ -739,6 +842,62 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
         ASSERT_FALSE(direct.empty()) << c.name;
         EXPECT_EQ(run(true), direct) << c.name;
     }
+}
+
+// A copied array larger than the whole ring cannot sit in it at once: it
+// travels in chunks and arrives whole.
+TEST_F(GfxDeviceClientTest, ACopyLargerThanTheRingArrivesWhole)
+{
+    GfxTestWatchdog watchdog("a copy larger than the ring", 10);
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    Real().calls.clear();
+    std::vector<uint64_t> values(kGfxClientRingSize / 8 + 1000);
+    for (size_t i = 0; i < values.size(); ++i)
+        values[i] = i * 0x9E3779B97F4A7C15ull;
+    const std::string digest = ContentRecordingDevice::Digest(values.data(), values.size() * 8);
+    device.SetValueArray(9, (int32_t)values.size(), values.data());
+    values.assign(values.size(), 0);
+    const std::vector<Call> calls = Calls();
+    ASSERT_FALSE(calls.empty());
+    EXPECT_EQ(std::string(calls[0].name), "SetValueArray");
+    EXPECT_NE(calls[0].arguments.find(digest), std::string::npos);
+}
+
+// Geometry jobs recorded on the main thread are scheduled by the render
+// thread, from the records as they were at the call.
+TEST_F(GfxDeviceClientTest, GeometryJobsAreScheduledOnTheRenderThread)
+{
+    GfxTestWatchdog watchdog("geometry jobs");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    struct Ran
+    {
+        std::atomic<int> jobs{0};
+        std::atomic<uint32_t> sizes{0};
+    } ran;
+    {
+        std::vector<GfxGeometryJobData> jobs(2);
+        for (size_t i = 0; i < jobs.size(); ++i)
+        {
+            jobs[i].jobId = GetGeometryJobTable().AllocateJobId(true);
+            jobs[i].sizeA = 10 + (uint32_t)i;
+            jobs[i].userData = &ran;
+        }
+        device.ScheduleGeometryJobs(
+            [](GfxGeometryJobData* job, uint32_t) {
+                Ran& r = *static_cast<Ran*>(job->userData);
+                r.jobs.fetch_add(1);
+                r.sizes.fetch_add(job->sizeA);
+            },
+            jobs.data(), 2);
+        // The caller's records are gone before the render thread runs them.
+        std::memset(static_cast<void*>(jobs.data()), 0xCD, jobs.size() * sizeof(GfxGeometryJobData));
+    }
+    device.CompleteAllGeometryJobs();
+    device.Finish();
+    EXPECT_EQ(ran.jobs.load(), 2);
+    EXPECT_EQ(ran.sizes.load(), 21u);
 }
 
 TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)
@@ -857,6 +1016,50 @@ TEST_F(GfxDeviceClientTest, AProxyHasItsRealSurfaceOnceTheRenderThreadMadeIt)
     EXPECT_NE(proxy->flags & kSurfaceCreateFailed, 0u);
     client.DeallocRenderSurface(proxy);
     RunWorker();
+}
+
+// A surface's linked (resolve) surface is a client record too: the real
+// device sees the real one, on creation, as a target and in a pass.
+TEST_F(GfxDeviceClientTest, ALinkedSurfaceReachesTheRealDeviceAsItsRealSurface)
+{
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreaded})
+    {
+        GfxTestWatchdog watchdog("linked surfaces");
+        GfxDevice& device = Make(mode);
+        watchdog.Watch(&Client().GetWorker());
+        RenderSurfaceBase* surfaces[3];
+        for (RenderSurfaceBase*& surface : surfaces)
+        {
+            surface = device.AllocRenderSurface(true);
+            surface->width = 8;
+            surface->height = 8;
+        }
+        surfaces[0]->resolveSurface = surfaces[1];
+        for (RenderSurfaceBase* surface : surfaces)
+            device.CreateColorRenderSurfacePlatform(surface, 8);
+        device.Finish();
+        EXPECT_EQ(RealSurfaceOf(surfaces[0])->resolveSurface, RealSurfaceOf(surfaces[1])) << "created, " << mode;
+        surfaces[0]->resolveSurface = surfaces[2];
+        RenderTargetSetup setup;
+        setup.color[0] = surfaces[0];
+        setup.colorCount = 1;
+        ValidateSetRenderTargets(device, setup);
+        device.Finish();
+        EXPECT_EQ(RealSurfaceOf(surfaces[0])->resolveSurface, RealSurfaceOf(surfaces[2])) << "set as target, " << mode;
+        surfaces[0]->resolveSurface = surfaces[1];
+        RenderPassSetup pass;
+        pass.attachments.resize(1);
+        pass.attachments[0].surface = surfaces[0];
+        pass.subPasses.resize(1);
+        pass.subPasses[0].colors.push_back(0);
+        RenderPassBegin(device, pass);
+        ValidateEndRenderPass(device);
+        device.Finish();
+        EXPECT_EQ(RealSurfaceOf(surfaces[0])->resolveSurface, RealSurfaceOf(surfaces[1])) << "in a pass, " << mode;
+        for (RenderSurfaceBase* surface : surfaces)
+            device.DeallocRenderSurface(surface);
+        Destroy();
+    }
 }
 
 TEST_F(GfxDeviceClientTest, ContentStatesFollowClearsDrawsAndTargetChanges)

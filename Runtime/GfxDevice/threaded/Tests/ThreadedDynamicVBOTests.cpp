@@ -41,8 +41,8 @@ protected:
                 ThreadedDynamicVBO::ExecuteChunkUpload(real, reader);
             else if (id == kGfxCommandDynamicChunkDraw)
                 ThreadedDynamicVBO::ExecuteChunkDraw(real, reader);
-            else if (id == kGfxCommandDynamicBufferRecycle)
-                ThreadedDynamicVBO::ExecuteBufferRecycle(real);
+            else if (id == kGfxCommandDynamicBufferRelease)
+                ThreadedDynamicVBO::ExecuteBufferRelease(real);
             else
                 ADD_FAILURE() << "unknown command " << id;
             reader.ReadReleaseData();
@@ -119,7 +119,7 @@ TEST_F(ThreadedDynamicVBOTest, ADeviceNotInAValidStateConsumesTheBytesAndDrawsNo
     real.valid = false;
     Chunk(600, 0, 600, 0);
     vbo.DrawChunk(nullptr);
-    vbo.RecycleBuffers();
+    vbo.ReleaseThreadBuffers();
     EXPECT_EQ(Replay(), (std::vector<uint32_t>{10133, 10134, 10135})) << "the stream stays in step";
     EXPECT_TRUE(real.draws.empty());
     real.valid = true;
@@ -134,7 +134,7 @@ TEST_F(ThreadedDynamicVBOTest, WithoutSerializingTheRealDynamicGeometryIsUsedDir
     serialize = false;
     Chunk(3, 3, 3, 3);
     vbo.DrawChunk(nullptr);
-    vbo.RecycleBuffers();
+    vbo.ReleaseThreadBuffers();
     EXPECT_EQ(recorded.GetCurrentSize(), 0u);
     ASSERT_EQ(real.draws.size(), 1u);
     EXPECT_EQ(real.IndicesOf(real.draws[0]), (std::vector<uint32_t>{2, 1, 0}));

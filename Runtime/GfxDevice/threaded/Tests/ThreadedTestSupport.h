@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/PluginInterfaces.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
@@ -184,12 +185,20 @@ public:
     void BeginDynamicBatching(const GfxDynamicBatchSetup* setup) override
     {
         RecordingGfxDevice::BeginDynamicBatching(setup);
-        Append(Digest(setup, sizeof(*setup)));
+        // Field by field: the record's padding means nothing.
+        const uint32_t fields[6] = {setup->valueA, setup->valueB, setup->stride, setup->vertexCapacity, setup->indexCapacity, (uint32_t)setup->topology};
+        Append(Digest(fields, sizeof(fields)));
+        m_BatchStride = setup->stride;
     }
+    // The vertices the mesh's transform writes into the batch and the indices.
     void DynamicBatchMesh(const GfxDynamicBatchMesh* mesh) override
     {
         RecordingGfxDevice::DynamicBatchMesh(mesh);
-        Append("vertices " + std::to_string(mesh->vertexCount) + " matrix " + Digest(mesh->matrix, sizeof(Matrix4x4f)));
+        std::vector<uint8_t> written((size_t)mesh->vertexCount * m_BatchStride);
+        if (mesh->transform != nullptr && mesh->vertices != nullptr)
+            mesh->transform(written.data(), *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
+                            mesh->extraStride, mesh->extraBytes, mesh->transformFlags, mesh->constant);
+        Append("vertices " + Digest(written.data(), written.size()) + " indices " + Digest(mesh->indices, mesh->indexCount * 2u));
     }
     void EndDynamicBatching(const GfxDynamicBatchEnd* end) override
     {
@@ -211,10 +220,23 @@ public:
         RecordingGfxDevice::UploadTextureSubData2D(texture, data, mipLevel, region, format);
         Append(Digest(data, (size_t)region.width * (size_t)region.height * 4));
     }
+    // Made buffers are told apart by their address: 0x1000 per index plus the size.
     void CreateComputeConstantBuffers(int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers) override
     {
         RecordingGfxDevice::CreateComputeConstantBuffers(count, sizes, outBuffers);
         Append(Digest(sizes, (size_t)count * 4));
+        for (int32_t i = 0; i < count; ++i)
+            outBuffers[i] = reinterpret_cast<ComputeConstantBuffer*>(uintptr_t(0x1000 * (i + 1) + sizes[i]));
+    }
+    void UpdateComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+                                      const ComputeConstantBufferLayout* layout) override
+    {
+        RecordingGfxDevice::UpdateComputeConstantBuffers(count, buffers, bindFlags, data, layout);
+        std::string text = Digest(buffers, (size_t)count * sizeof(void*));
+        for (int32_t i = 0; i < count; ++i)
+            text += " [bind " + std::to_string(layout->bindPoints[i]) + " " +
+                    Digest(static_cast<const uint8_t*>(data) + layout->offsets[i], layout->sizes[i]) + "]";
+        Append(text);
     }
     void DestroyComputeConstantBuffers(int32_t count, ComputeConstantBuffer* const* buffers) override
     {
@@ -258,6 +280,15 @@ public:
         RecordingGfxDevice::BeginRenderPass(setup);
         beginPasses.push_back(text);
     }
+    // The prepared parameter values of each programmed stage.
+    void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override
+    {
+        RecordingGfxDevice::SetShadersOnRenderThread(programs, parameterBlocks, propertyData);
+        const ShaderParamData* data = static_cast<const ShaderParamData*>(propertyData);
+        for (int stage = 0; stage < 6 && data != nullptr; ++stage)
+            if (programs[stage] != nullptr)
+                Append("stage " + std::to_string(stage) + " " + Digest(data->values[stage].data(), data->values[stage].size()));
+    }
     // What each BeginRenderPass received, apart from the calls it makes.
     std::vector<std::string> beginPasses;
     void UpdateSkinPoseBuffer(GPUSkinPoseBuffer* poseBuffer, SkinPoseData* pose) override
@@ -292,6 +323,12 @@ public:
         return recovers;
     }
     void PrepareTextureForUpload(RenderSurfaceBase*, int32_t) override {}
+    // The tests hand an int as the data.
+    void ReinitializeDeviceState(const void* data) override
+    {
+        RecordingGfxDevice::ReinitializeDeviceState(data);
+        Append("int " + std::to_string(*static_cast<const int*>(data)));
+    }
     void SetViewport(const RectInt& rect) override
     {
         RecordingGfxDevice::SetViewport(rect);
@@ -312,6 +349,7 @@ private:
             calls.back().arguments += " " + text;
     }
     std::vector<Buffer*> m_Buffers;
+    uint32_t m_BatchStride = 0;
 };
 
 // Fails the process, naming the last command of the current worker, when
