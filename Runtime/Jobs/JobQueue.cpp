@@ -83,32 +83,43 @@ namespace
     void WakeUpMarker(void*) {}
     void CombinedJob(void*, unsigned) {}
 
-    // A for-each of more indices than the queue's threads can use runs as
-    // ranges of indices, one job record per range: a record per index costs
-    // more than a small item's work. This many ranges per thread leave room
-    // to balance items of uneven cost.
-    constexpr int kForEachRangesPerThread = 8;
+    // A for-each of more indices than the queue's threads can use runs as one
+    // job per thread, each taking chunks of indices from a shared counter
+    // until none is left: a record per index costs more than a small item's
+    // work, and a thread that is held up (preempted, or busy elsewhere) keeps
+    // no unstarted indices from the others. Up to this many indices per
+    // thread, each index keeps its own job.
+    constexpr int kForEachJobsPerThreadLimit = 8;
+    // Chunks per thread: enough to balance items of uneven cost and threads
+    // that start late, few enough that the shared counter is rarely touched.
+    constexpr int kForEachChunksPerThread = 32;
 
-    // What the range jobs of one for-each share; the last range to finish frees it.
+    // What the jobs of one for-each share; the last job to finish frees it.
     struct ForEachRanges
     {
         JobForEachFunc* function;
         void* userData;
         uint32_t count;
-        uint32_t rangeCount;
+        uint32_t chunkCount;
+        std::atomic<uint32_t> nextChunk;
         std::atomic<uint32_t> unfinished;
     };
 
-    void RunForEachRange(void* data, unsigned range)
+    void RunForEachRange(void* data, unsigned)
     {
         ForEachRanges* ranges = static_cast<ForEachRanges*>(data);
         const uint64_t count = ranges->count;
-        const unsigned begin = static_cast<unsigned>(count * range / ranges->rangeCount);
-        const unsigned end = static_cast<unsigned>(count * (range + 1) / ranges->rangeCount);
+        const uint32_t chunkCount = ranges->chunkCount;
         JobForEachFunc* const function = ranges->function;
         void* const userData = ranges->userData;
-        for (unsigned i = begin; i < end; ++i)
-            function(userData, i);
+        for (uint32_t chunk = ranges->nextChunk.fetch_add(1, std::memory_order_relaxed); chunk < chunkCount;
+             chunk = ranges->nextChunk.fetch_add(1, std::memory_order_relaxed))
+        {
+            const unsigned begin = static_cast<unsigned>(count * chunk / chunkCount);
+            const unsigned end = static_cast<unsigned>(count * (chunk + 1) / chunkCount);
+            for (unsigned i = begin; i < end; ++i)
+                function(userData, i);
+        }
         if (ranges->unfinished.fetch_sub(1, std::memory_order_acq_rel) == 1)
         {
             ranges->~ForEachRanges();
@@ -1143,15 +1154,16 @@ JobFence JobQueue::ScheduleJobForEach(JobForEachFunc* function, void* userData, 
     fill.userData = userData;
     fill.flags = JobInfo::kForEachCall | JobInfo::kInGroupOfDifferentJobs;
     fill.indexed = true;
-    const int rangeCount = kForEachRangesPerThread * (m_WorkerCount + 1);
-    if (count <= rangeCount)
+    const int threads = m_WorkerCount + 1;
+    if (count <= kForEachJobsPerThreadLimit * threads)
         return ScheduleFilled(count, dependency, fill, completion, userData, flags & ~kJobNoDefaultDependency);
+    const int chunkCount = std::min(count, kForEachChunksPerThread * threads);
     void* memory = AllocateWithLabel(sizeof(ForEachRanges), kMemTempJobAlloc, 16);
     ForEachRanges* ranges = new (memory) ForEachRanges{function, userData, static_cast<uint32_t>(count),
-                                                       static_cast<uint32_t>(rangeCount), {static_cast<uint32_t>(rangeCount)}};
+                                                       static_cast<uint32_t>(chunkCount), {0u}, {static_cast<uint32_t>(threads)}};
     fill.function = AsJobFunc(&RunForEachRange);
     fill.userData = ranges;
-    return ScheduleFilled(rangeCount, dependency, fill, completion, userData, flags & ~kJobNoDefaultDependency);
+    return ScheduleFilled(threads, dependency, fill, completion, userData, flags & ~kJobNoDefaultDependency);
 }
 
 JobFence JobQueue::ScheduleMultipleJobs(const JobDescription* jobs, int count, const JobFence& dependsOn, int flags)

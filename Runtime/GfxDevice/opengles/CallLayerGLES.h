@@ -111,6 +111,9 @@ public:
     void SetVertexAttribute(int attribute, uint32_t buffer, int format, int components, int stride, uint64_t offset,
                             bool integersAsFloats = false);
     void DisableVertexAttribute(int attribute);
+    // The attributes a disable may have to reach GL for: the enabled ones,
+    // or every one while the cache is off.
+    uint32_t MaybeEnabledVertexAttributes() const { return m_Caching ? m_EnabledAttributes : ~0u; }
     void ApplyStencilState(const GLStencilState* state, int reference);
     void ApplyPolygonMode(bool wireframe);
     void ApplyCullMode(int mode);

@@ -91,9 +91,11 @@ uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const Ver
         ++location;
     }
     const int limit = std::min(maximum, (int)CallLayerGLES::kMaxVertexAttributes);
-    for (int attribute = 1; attribute < limit; ++attribute)
-        if ((bound & (1u << attribute)) == 0)
-            layer.DisableVertexAttribute(attribute);
+    // Attribute 0 stays enabled; the others not bound now are disabled in
+    // ascending order, visiting only those that may be enabled (per draw).
+    const uint32_t below = limit > 0 ? (limit >= 32 ? ~0u : (1u << limit) - 1u) : 0u;
+    for (uint32_t stale = layer.MaybeEnabledVertexAttributes() & below & ~bound & ~1u; stale != 0; stale &= stale - 1)
+        layer.DisableVertexAttribute(__builtin_ctz(stale));
     return bound;
 }
 

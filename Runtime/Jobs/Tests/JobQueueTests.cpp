@@ -153,10 +153,13 @@ namespace
 // Large groups are built in pieces while their first jobs already run, by
 // the scheduling thread and by idle workers; several threads may schedule
 // such groups at once. Every index still runs once and the completion once
-// after all, on both sides of the size from which groups are built so.
+// after all, on both sides of the size from which groups are built so, and
+// just past the count from which a for-each shares chunks among one job per
+// thread.
 TEST_F(JobSystemTest, LargeGroupsBuiltWhileRunningRunEveryJobOnce)
 {
-    for (int count : {1023, 1024, 1537, 20000})
+    const int chunked = 8 * (JobQueue::GetWorkerThreadCount() + 1) + 1;
+    for (int count : {chunked, chunked + 31, 1023, 1024, 1537, 20000})
     {
         LargeForEach data(count);
         JobFence fence;
