@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -424,9 +425,9 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
 }
 
 void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
-                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
+                           CameraStackRenderingState& stack, SceneCullResults& cullResults,
                            const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
-                           RenderSurfaceBase* depth, bool hdr)
+                           RenderSurfaceBase* depth, bool hdr, DeferredLightShadows& shadows)
 {
     GfxDevice& device = GetGfxDevice();
     const Rectf size = camera.GetCameraTargetSize(false, true);
@@ -445,7 +446,11 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
     // against the G-buffer's depth and stencil.
     RenderSurfaceBase* lightBuffer = gbuffers[3]->GetColorSurface();
     RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, 0, kActivateKeepViewport);
-    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr, 0, true);
+    // The reflections saw the G-buffer's fade; the lights see all of it.
+    SetBuiltinVector(device, "vezoz_LightmapFade", shadows.fade);
+    shadows.lightTarget = gbuffers[3];
+    shadows.depth = depth;
+    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr, 0, true, &shadows);
     if (target != nullptr)
         RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
     // HDR: the target holds the light already; only the pass's events run.
@@ -481,6 +486,10 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     DeferredRenderLoopScratch* first = nullptr;
     JobFence prepared;
     DeferredRenderLoop* loop = BeginDeferredRenderLoop(context, opaqueObjects, forwardObjects, cullResults.visibleLights, first, prepared);
+    DeferredLightShadows shadows;
+    shadows.context = &context;
+    shadows.cullResults = &cullResults;
+    shadows.fade = SetDeferredFadeAndAmbient(cullResults, true);
     if (GetDeferredReflectionsMaterial() != nullptr && GetGraphicsSettingsOrNull() != nullptr &&
         GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode != 0)
         loop->flags |= kDeferredLoopReflections;
@@ -509,6 +518,8 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     if (camera != nullptr && stack != nullptr && global != nullptr)
         FireDeferredEvent(*camera, *global, kCameraEventAfterGBuffer);
     GrowReceiverBounds(loop->receiverBounds);
+    shadows.receiverBounds = loop->receiverBounds;
+    shadows.forwardReceiverFlag = loop->forwardReceiverFlag;
 
     Material* material = dynamic_cast<Material*>(GetDeferredShadingMaterial());
     Material* reflections = (loop->flags & kDeferredLoopReflections) != 0
@@ -516,7 +527,7 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
                                 : nullptr;
     if (camera != nullptr && global != nullptr && material != nullptr && gbuffers[0] != nullptr && gbuffers[3] != nullptr)
         RenderDeferredShading(*camera, *global, *material, reflections, *stack, cullResults, loop->layerStencilMap, gbuffers,
-                              target, depth, hdr);
+                              target, depth, hdr, shadows);
 
     first->ThreadedCleanup();
     loop->Release();

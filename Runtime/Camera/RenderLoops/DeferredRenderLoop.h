@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+struct DeferredLightShadows;
 class Material;
 class CameraStackRenderingState;
 struct RenderSurfaceBase;
@@ -164,12 +165,12 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
                                             dynamic_array<RenderObjectData>& forwardObjects, const VisibleLightList& lights,
                                             DeferredRenderLoopScratch*& firstScratch, JobFence& prepared);
 // After the G-buffer: the depth copy, the reflections (with their material)
-// and the lights into G-buffer 3 and, in LDR, the final pass into the
-// camera's target, which stays bound.
+// and the lights (with their shadows) into G-buffer 3 and, in LDR, the final
+// pass into the camera's target, which stays bound.
 void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
-                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
+                           CameraStackRenderingState& stack, SceneCullResults& cullResults,
                            const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
-                           RenderSurfaceBase* depth, bool hdr);
+                           RenderSurfaceBase* depth, bool hdr, DeferredLightShadows& shadows);
 // Non-empty receiver bounds grow by 0.01 on every side.
 void GrowReceiverBounds(MinMaxAABB& bounds);
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -115,7 +116,7 @@ void CleanupLegacyDeferredMaterial()
 
 RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, CameraStackRenderingState& stack,
                                      const VisibleLightList& lights, const LayerStencilMap& layerStencilMap, bool hdr,
-                                     RenderSurfaceBase* depth, int32_t width, int32_t height)
+                                     RenderSurfaceBase* depth, int32_t width, int32_t height, DeferredLightShadows* shadows)
 {
     Material* material = dynamic_cast<Material*>(GetLegacyDeferredMaterial());
     if (material == nullptr)
@@ -130,7 +131,16 @@ RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, 
     // Colour only: the lights test the base pass's depth and stencil.
     BindAndClear(lightBuffer, anyLight ? depth : nullptr, 1, kActivateKeepViewport, LightBufferClearColor(hdr));
     if (anyLight)
-        RenderDeferredLights(camera, global, *material, lights, layerStencilMap, hdr, PrePassLightPassIndex(hdr), false);
+    {
+        if (shadows != nullptr)
+        {
+            shadows->lightTarget = lightBuffer;
+            shadows->depth = depth;
+        }
+        RenderDeferredLights(camera, global, *material, lights, layerStencilMap, hdr, PrePassLightPassIndex(hdr), false, shadows);
+        if (shadows != nullptr)
+            SetBuiltinVector(GetGfxDevice(), "vezoz_LightmapFade", Vector4f(shadows->fade.x, shadows->fade.y, 1.0f, 1.0f));
+    }
     else
     {
         FireDeferredEvent(camera, global, kCameraEventBeforeLighting);
@@ -174,6 +184,10 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     const VisibleLightList& lights = cullResults.visibleLights;
     BuildLayerStencilMap(loop->layerStencilMap, CombinedExcludedLayers(lights.entries.data(), int32_t(lights.entries.size())));
     loop->legacySubShaders = true;
+    DeferredLightShadows shadows;
+    shadows.context = &context;
+    shadows.cullResults = &cullResults;
+    shadows.fade = SetDeferredFadeAndAmbient(cullResults, false);
 
     RenderTexture* target = RenderTexture::FindByColorSurface(0);
     RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : nullptr;
@@ -204,6 +218,8 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
         firstTarget = normals;
     }
     GrowReceiverBounds(loop->receiverBounds);
+    shadows.receiverBounds = loop->receiverBounds;
+    shadows.forwardReceiverFlag = forwardReceiverFlag;
 
     // The lights, reading the base pass's normals and a copy of its depth.
     RenderTexture* depthCopy = nullptr;
@@ -222,7 +238,8 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     SetGlobalShaderTexture(*global, "_CameraNormalsTexture", normals);
     SetGlobalShaderTexture(*global, "_LastCameraNormalsTexture", normals);
     RenderTexture* lightBuffer =
-        normals != nullptr ? RenderPrePassLighting(*camera, *global, *stack, lights, loop->layerStencilMap, hdr, depth, width, height)
+        normals != nullptr ? RenderPrePassLighting(*camera, *global, *stack, lights, loop->layerStencilMap, hdr, depth, width, height,
+                                                   &shadows)
                            : nullptr;
 
     // The final pass into the camera's target, colour cleared only: the

@@ -14,6 +14,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+struct DeferredLightShadows;
 class CameraStackRenderingState;
 class Material;
 class Object;
@@ -54,10 +55,11 @@ void CleanupLegacyDeferredMaterial();
 // The light buffer the lights were added into: at the target's size when
 // a light is drawn, else the 16 x 16 placeholder; each cleared to the
 // neutral value and bound with the depth surface. Without the legacy
-// material nothing is drawn and the answer is null.
+// material nothing is drawn and the answer is null. The lights draw their
+// shadows with `shadows` (none without).
 RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, CameraStackRenderingState& stack,
                                      const VisibleLightList& lights, const LayerStencilMap& layerStencilMap, bool hdr,
-                                     RenderSurfaceBase* depth, int32_t width, int32_t height);
+                                     RenderSurfaceBase* depth, int32_t width, int32_t height, DeferredLightShadows* shadows);
 
 // The legacy deferred lighting loop on the main thread: the opaque objects
 // sorted, their base passes into "Deferred NormalsSpec" (with the stencil

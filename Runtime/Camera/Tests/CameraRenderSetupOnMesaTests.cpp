@@ -45,6 +45,7 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
@@ -2034,6 +2035,36 @@ protected:
         ExpectMatchesReference(picture, got, 200);
         camera.SetTargetTexture(0);
     }
+
+    // The sun from the upper left with the given shadow type.
+    void AddShadowSun(int32_t shadowType)
+    {
+        Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+                              FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, 0.3f))));
+        // Lights have no shadow setter; the shared record is the light's own.
+        const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = shadowType;
+        sun->NotifyChanged();
+    }
+
+    // A faint sun without shadows and a spot or point light above and to
+    // the left with hard shadows, in a quality level of four pixel lights.
+    void AddShadowLocalLight(int32_t lightType)
+    {
+        QualitySettings* quality = GetQualitySettingsOrNull();
+        ASSERT_NE(quality, nullptr);
+        quality->GetQualitySettingsList()[0].pixelLightCount = 4;
+        NewLight(kLightDirectional, ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f), Vector3f(0, 0, 0),
+                 FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(-0.3f, -1.0f, 0.4f))));
+        const Vector3f position(-1.6f, 2.4f, -0.4f);
+        Light* light = NewLight(lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position,
+                                FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0.6f, 0, 0.2f) - position)));
+        light->SetRange(8.0f);
+        light->UnshareData();
+        LightSharedData& data = const_cast<LightSharedData&>(light->GetLightData());
+        data.m_SpotAngle = 120.0f;
+        data.m_Shadows.m_Type = 1;
+        light->NotifyChanged();
+    }
 };
 
 class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
@@ -2051,11 +2082,7 @@ TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = CubeOnSlab(target);
     ASSERT_NE(camera, nullptr);
-    Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
-                          FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, 0.3f))));
-    // Lights have no shadow setter; the shared record is the light's own.
-    const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = c.shadows;
-    sun->NotifyChanged();
+    AddShadowSun(c.shadows);
 
     RenderAndCompare(*camera, target, c.picture);
 }
@@ -2080,26 +2107,13 @@ TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
     Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
     ASSERT_NE(screenSpace, nullptr);
     ShadowSettingsForTest settings(screenSpace, 1, 1);
-    QualitySettings* quality = GetQualitySettingsOrNull();
-    ASSERT_NE(quality, nullptr);
-    quality->GetQualitySettingsList()[0].pixelLightCount = 4;
     GetGraphicsCaps().hasShadows = true;
 
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = CubeOnSlab(target);
     ASSERT_NE(camera, nullptr);
-    // A faint sun without shadows lights the base passes.
-    NewLight(kLightDirectional, ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f), Vector3f(0, 0, 0),
-             FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(-0.3f, -1.0f, 0.4f))));
-    const Vector3f position(-1.6f, 2.4f, -0.4f);
-    Light* light = NewLight(c.lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position,
-                            FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0.6f, 0, 0.2f) - position)));
-    light->SetRange(8.0f);
-    light->UnshareData();
-    LightSharedData& data = const_cast<LightSharedData&>(light->GetLightData());
-    data.m_SpotAngle = 120.0f;
-    data.m_Shadows.m_Type = 1;
-    light->NotifyChanged();
+    // The faint sun lights the base passes.
+    AddShadowLocalLight(c.lightType);
 
     RenderAndCompare(*camera, target, c.picture);
 }
@@ -2116,5 +2130,89 @@ INSTANTIATE_TEST_SUITE_P(Shadows, ShadowPicturesOnMesa,
                                            ShadowPictureCase{"shadow-directional-soft-cascades", 2, 4}),
                          [](const ::testing::TestParamInfo<ShadowPictureCase>& info) {
                              return std::string(info.param.shadows == 1 ? "HardOneCascade" : "SoftFourCascades");
+                         });
+// The shadow scenes under the deferred paths: each shadowed light's map is
+// rendered just before the light is added over the G-buffer (or the legacy
+// normals), a directional light's resolved into the screen-space texture
+// from the G-buffer's depth first. The sun's shadow is the forward path's
+// picture; the spot and point pictures are kept of their own (the LDR light
+// buffer rounds the two lights' sum, and the spot light's pyramid bounds it
+// where the forward pass lights all around). VZ_REWRITE_REFERENCE_IMAGES=1
+// writes the kept pictures again, VZ_WRITE_SHADOW_PICTURES=<folder> writes
+// the drawn ones there for looking at.
+struct DeferredShadowCase
+{
+    const char* name;
+    int32_t path;
+    int32_t lightType;
+    const char* picture;
+};
+
+class DeferredShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<DeferredShadowCase>
+{
+};
+
+TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForwardPath)
+{
+    const DeferredShadowCase& c = GetParam();
+    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_NE(screenSpace, nullptr);
+    ShadowSettingsForTest settings(screenSpace, 1, 1);
+    GraphicsSettings& graphics = GetGraphicsSettings();
+    const std::pair<int32_t, const char*> shaders[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+                                                       {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
+    for (const auto& entry : shaders)
+    {
+        Shader* shader = FindShader(entry.second);
+        ASSERT_NE(shader, nullptr) << entry.second;
+        graphics.GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
+    }
+    graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
+    for (int32_t tier = 0; tier < 3; ++tier)
+        graphics.GetTierSettings(tier).renderingPath = c.path;
+    RegisterBuiltinResources();
+    // The player's built-in textures: without a default spot cookie the spot
+    // light takes the white one.
+    const bool madeTextures = !AreBuiltinTexturesInitialized();
+    if (madeTextures)
+        InitializeBuiltinTextures();
+    GetGraphicsCaps().hasShadows = true;
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = CubeOnSlab(target);
+    ASSERT_NE(camera, nullptr);
+    if (c.lightType == kLightDirectional)
+        AddShadowSun(1);
+    else
+        AddShadowLocalLight(c.lightType);
+    ASSERT_EQ(camera->ResolveRenderingPath(), c.path);
+
+    GetRenderManager().RenderTextureCameras();
+    RenderTexture::SetActive(target);
+    const Pixels got = Read();
+    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+        GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
+    ExpectMatchesReference(c.picture, got, 200);
+    camera->SetTargetTexture(0);
+    CleanupDeferredMaterials();
+    CleanupLegacyDeferredMaterial();
+    GetBuiltinResourceManager().ForgetResources();
+    if (madeTextures)
+        DestroyBuiltinTextures();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPicturesOnMesa,
+                         ::testing::Values(DeferredShadowCase{"directional", 3, kLightDirectional, "shadow-directional-hard"},
+                                           DeferredShadowCase{"spot", 3, kLightSpot, "deferred-shadow-spot"},
+                                           DeferredShadowCase{"point", 3, kLightPoint, "deferred-shadow-point"},
+                                           DeferredShadowCase{"legacy-directional", 2, kLightDirectional,
+                                                              "shadow-directional-hard"},
+                                           DeferredShadowCase{"legacy-spot", 2, kLightSpot, "legacy-deferred-shadow-spot"}),
+                         [](const ::testing::TestParamInfo<DeferredShadowCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != 0; ++p)
+                                 if (*p != '-')
+                                     name += *p;
+                             return name;
                          });
 }
