@@ -430,6 +430,9 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
                            RenderSurfaceBase* depth, bool hdr, DeferredLightShadows& shadows)
 {
     GfxDevice& device = GetGfxDevice();
+    if (shadows.context != nullptr && shadows.forwardObjects != nullptr)
+        RenderForwardFallbackDepth(camera, *shadows.context, cullResults.visibleLights, *shadows.forwardObjects, target, depth,
+                                   global);
     const Rectf size = camera.GetCameraTargetSize(false, true);
     RenderTexture* depthCopy =
         CopyDeferredDepth(device.GetRenderer(), stack, depth, int32_t(size.width), int32_t(size.height));
@@ -520,6 +523,7 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     GrowReceiverBounds(loop->receiverBounds);
     shadows.receiverBounds = loop->receiverBounds;
     shadows.forwardReceiverFlag = loop->forwardReceiverFlag;
+    shadows.forwardObjects = &forwardObjects;
 
     Material* material = dynamic_cast<Material*>(GetDeferredShadingMaterial());
     Material* reflections = (loop->flags & kDeferredLoopReflections) != 0

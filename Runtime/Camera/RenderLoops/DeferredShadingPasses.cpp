@@ -6,7 +6,9 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/ScreenSpaceShadows.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapJob.h"
@@ -280,6 +282,25 @@ namespace
         job->Release();
         return release;
     }
+}
+
+void RenderForwardFallbackDepth(Camera& camera, RenderLoopContext& context, const VisibleLightList& lights,
+                                const dynamic_array<RenderObjectData>& forwardObjects, RenderTexture* target,
+                                RenderSurfaceBase* depth, GlobalShaderState& global)
+{
+    if (!GetGraphicsCaps().gles.hasDepthTextures || forwardObjects.empty() || context.nodeQueue == nullptr)
+        return;
+    const bool wantsDepth = (camera.GetWantedDepthTextures() & kDepthTextureModeDepth) != 0;
+    const VisibleLightEntry* main = lights.hasMainLight && !lights.entries.empty() ? &lights.entries[0] : nullptr;
+    const bool sunShadows = main != nullptr && main->lightData != nullptr && main->lightData->m_Type == kLightDirectional &&
+                            main->lightData->m_Shadows.m_Type != 0 && AreShadowsEnabledForCamera(true);
+    if (!wantsDepth && !sunShadows)
+        return;
+    RenderSurfaceBase* color = target != nullptr ? target->GetColorSurface() : nullptr;
+    RenderTexture::SetActiveMRT(1, &color, depth, target, 0, -1, 0, kActivateKeepViewport);
+    RenderForwardObjectsDepth(*context.nodeQueue, forwardObjects.data(), int32_t(forwardObjects.size()), wantsDepth,
+                              context.worldToCamera, global);
+    RenderTexture::SetActiveMRT(1, &color, depth, target, 0, -1, 0, kActivateKeepViewport);
 }
 
 void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,

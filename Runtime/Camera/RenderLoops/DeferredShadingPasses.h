@@ -8,8 +8,10 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
 class CameraStackRenderingState;
@@ -18,7 +20,6 @@ class Material;
 class RenderTexture;
 class SceneCullResults;
 class Texture;
-struct RenderLoopContext;
 struct GlobalShaderState;
 struct RenderSurfaceBase;
 struct VisibleLightEntry;
@@ -56,8 +57,8 @@ void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const g
 void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& light);
 
 // What the lights' shadows need: the render's context and culling output,
-// the bounds of the deferred receivers, whether objects drawn forward
-// receive shadows (the maps are then kept in the camera's cache for them),
+// the bounds of the deferred receivers, the objects drawn forward and whether
+// they receive shadows (the maps are then kept in the camera's cache for them),
 // the shadow fade vector, and the light buffer with the depth it tests,
 // bound again after each shadow map.
 struct DeferredLightShadows
@@ -66,6 +67,7 @@ struct DeferredLightShadows
     SceneCullResults* cullResults = nullptr;
     MinMaxAABB receiverBounds;
     bool forwardReceiverFlag = false;
+    const dynamic_array<RenderObjectData>* forwardObjects = nullptr;
     Vector4f fade = Vector4f(1, 0, 0, 0);
     RenderTexture* lightTarget = nullptr;
     RenderSurfaceBase* depth = nullptr;
@@ -79,6 +81,15 @@ struct DeferredLightShadows
 Vector4f SetDeferredFadeAndAmbient(const SceneCullResults& cullResults, bool gbufferFade);
 // The ambient colour as "vezoz_Ambient" holds it.
 Vector4f DeferredAmbient(const ColorRGBAf& ambient, bool linear);
+
+// The depth of the objects drawn forward after a deferred path into the
+// G-buffer's depth, before the lights read it, when the camera wants a depth
+// texture (then every such object) or the main light is a directional light
+// with shadows (then its receivers with a forward subshader); the target is
+// bound again with the depth afterwards. Nothing without depth textures.
+void RenderForwardFallbackDepth(Camera& camera, RenderLoopContext& context, const VisibleLightList& lights,
+                                const dynamic_array<RenderObjectData>& forwardObjects, RenderTexture* target,
+                                RenderSurfaceBase* depth, GlobalShaderState& global);
 
 // Adds every visible light into the bound light buffer with the material's
 // light pass (pass 0 of the deferred shading material, which takes its blend

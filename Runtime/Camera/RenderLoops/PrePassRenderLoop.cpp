@@ -18,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ViewportClears.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -31,6 +32,7 @@ namespace
     Object* s_LegacyMaterial = nullptr;
 
     // Built-in temporaries of the stack's set.
+    constexpr int32_t kBuiltinBasePassDepth = 6;
     constexpr int32_t kBuiltinNormalsSpec = 7;
     constexpr int32_t kBuiltinLightBuffer = 8;
 
@@ -100,6 +102,31 @@ void CollectPrePassForwardObjects(const dynamic_array<RenderObjectData>& objects
 bool PrePassRendersSeparateDepth(int32_t renderer)
 {
     return renderer == kGfxRendererOpenGLES20;
+}
+
+RenderTexture* RenderPrePassBaseDepth(CameraStackRenderingState& stack, DeferredRenderLoop& loop,
+                                      DeferredRenderLoopScratch& scratch, GlobalShaderState& global, int32_t width, int32_t height)
+{
+    RenderTexture* texture = GetTemporaryBuiltinRenderTexture(stack, kBuiltinBasePassDepth, width, height, 2, 1, 1, 0, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("Deferred BasePassDepth");
+    texture->SetFilterMode(0);
+    if (!texture->IsCreated())
+        texture->Create();
+    RenderTexture::SetActive(texture, 0, -1, 0, kActivateKeepViewport);
+    ClearRenderTargetsInViewport(7, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, global);
+    if (loop.context != nullptr)
+        GetGfxDevice().SetViewMatrix(loop.context->worldToCamera);
+    const int32_t lightMode = loop.passLightMode;
+    const bool writesStencil = loop.writesStencil;
+    loop.passLightMode = kLightModePrePassBase;
+    loop.writesStencil = false;
+    scratch.passContext.CopyFrom(global);
+    RenderGBufferChunk(scratch, loop);
+    loop.passLightMode = lightMode;
+    loop.writesStencil = writesStencil;
+    return texture;
 }
 
 Object* GetLegacyDeferredMaterial()
@@ -221,15 +248,23 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     shadows.receiverBounds = loop->receiverBounds;
     shadows.forwardReceiverFlag = forwardReceiverFlag;
 
-    // The lights, reading the base pass's normals and a copy of its depth.
+    // The lights, reading the base pass's normals and a copy of its depth; on
+    // OpenGL ES 2, which cannot copy depth, the objects' depth drawn again
+    // into a texture of its own, which the objects drawn forward join.
     RenderTexture* depthCopy = nullptr;
     if (PrePassRendersSeparateDepth(device.GetRenderer()))
     {
-        // The depth of OpenGL ES 2 is drawn by the depth pass of the forward
-        // path; nothing is copied here.
+        depthCopy = RenderPrePassBaseDepth(*stack, *loop, *scratch, *global, width, height);
+        if (depthCopy != nullptr)
+        {
+            firstTarget = depthCopy;
+            depthWasResolved = true;
+            RenderForwardFallbackDepth(*camera, context, lights, forwardObjects, depthCopy, depthCopy->GetDepthSurface(), *global);
+        }
     }
     else
     {
+        RenderForwardFallbackDepth(*camera, context, lights, forwardObjects, target, depth, *global);
         depthCopy = CopyDeferredDepth(device.GetRenderer(), *stack, depth, width, height);
         depthWasResolved = depthCopy != nullptr;
     }

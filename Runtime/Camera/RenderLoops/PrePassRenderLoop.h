@@ -15,6 +15,8 @@
 
 class Camera;
 struct DeferredLightShadows;
+struct DeferredRenderLoop;
+struct DeferredRenderLoopScratch;
 class CameraStackRenderingState;
 class Material;
 class Object;
@@ -51,6 +53,12 @@ bool PrePassRendersSeparateDepth(int32_t renderer);
 Object* GetLegacyDeferredMaterial();
 // Forgets it (its owner destroys it).
 void CleanupLegacyDeferredMaterial();
+
+// OpenGL ES 2's depth of the base pass: the objects' base passes drawn again
+// into "Deferred BasePassDepth" (built-in temporary 6 of the stack's set, the
+// camera's size, 24-bit depth), cleared first; it stays bound.
+RenderTexture* RenderPrePassBaseDepth(CameraStackRenderingState& stack, DeferredRenderLoop& loop,
+                                      DeferredRenderLoopScratch& scratch, GlobalShaderState& global, int32_t width, int32_t height);
 
 // The light buffer the lights were added into: at the target's size when
 // a light is drawn, else the 16 x 16 placeholder; each cleared to the
