@@ -17,10 +17,12 @@
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -262,6 +264,24 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
                         false);
     LightmapSTCache lightmapST(batch);
     LODFadeCache lodFade(batch);
+    // With deferred reflections the probes are drawn over the G-buffer
+    // afterwards, so objects see none (black in both slots); otherwise each
+    // object samples its own, written when they change.
+    const SharedSceneRenderData* shared = loop.context->sharedData;
+    const bool deferredReflections = (loop.flags & kDeferredLoopReflections) != 0;
+    ReflectionState reflection;
+    if (deferredReflections)
+    {
+        ReflectionProbePair none;
+        for (ReflectionProbePair::Probe& probe : none.probes)
+        {
+            probe.textureId = int32_t(GetBlackCubeTextureID().m_ID);
+            probe.hdrDecode = GetReflectionProbeDecodeValues(nullptr, 1.0f);
+        }
+        ApplyReflectionPairToDevice(device, none);
+    }
+    else if (shared != nullptr)
+        InitReflectionState(reflection, &batch, device, &scratch.properties);
     const GfxStencilState stencilDesc = MakeGBufferStencilState();
     const DeviceStencilState* stencil = device.CreateStencilState(&stencilDesc);
     StateKey last;
@@ -288,6 +308,12 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
         key.stencilRef = DeferredObjectStencilRef(loop.layerStencilMap, node.layer, mode, node.rendererData.lightmapIndex);
         lodFade.Apply(node.lodFade);
         lightmapST.Apply(node);
+        if (!deferredReflections && shared != nullptr)
+        {
+            ReflectionProbePair probes;
+            SelectNodeReflectionProbes(*shared, int32_t(object.nodeIndex), node, probes);
+            SetObjectReflectionPair(reflection, probes);
+        }
         for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
         {
             ShaderKitPass* pass = subShader.GetPass(p);
