@@ -14,6 +14,7 @@
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
@@ -556,8 +557,17 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
                                 ? dynamic_cast<Material*>(GetDeferredReflectionsMaterial())
                                 : nullptr;
     if (camera != nullptr && global != nullptr && material != nullptr && gbuffers[0] != nullptr && gbuffers[3] != nullptr)
+    {
         RenderDeferredShading(*camera, *global, *material, reflections, *stack, cullResults, loop->layerStencilMap, gbuffers,
                               target, depth, hdr, shadows);
+        if ((camera->GetWantedDepthTextures() & kDepthTextureModeDepthNormals) != 0)
+        {
+            const RectInt viewport = GetGfxDevice().GetViewport();
+            depthNormalsTexture = RenderDeferredDepthNormals(*camera, *stack, *global, gbuffers[2]);
+            RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
+            GetGfxDevice().SetViewport(viewport);
+        }
+    }
 
     first->ThreadedCleanup();
     loop->Release();

@@ -6,6 +6,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShadows.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
@@ -36,7 +37,9 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/ViewportClears.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -282,6 +285,49 @@ namespace
         job->Release();
         return release;
     }
+}
+
+namespace
+{
+    // Made on first use and kept for later frames, hidden.
+    InstanceID s_CombineDepthNormalsMaterial = 0;
+    constexpr int32_t kBuiltinCameraDepthNormals = 4;
+}
+
+RenderTexture* RenderDeferredDepthNormals(Camera& camera, CameraStackRenderingState& stack, GlobalShaderState& global,
+                                          RenderTexture* normals)
+{
+    Material* material = s_CombineDepthNormalsMaterial != 0
+                             ? dynamic_cast<Material*>(FindObjectInRegistry(s_CombineDepthNormalsMaterial))
+                             : nullptr;
+    if (material == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapperIfLoaded();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
+        if (shader == nullptr || normals == nullptr)
+            return nullptr;
+        material = Material::CreateMaterial(shader, kHiddenBuiltinHideFlags);
+        s_CombineDepthNormalsMaterial = material->GetInstanceID();
+    }
+    const Rectf size = camera.GetCameraTargetSize(false, true);
+    RenderTexture* texture =
+        GetTemporaryBuiltinRenderTexture(stack, kBuiltinCameraDepthNormals, int32_t(size.width), int32_t(size.height), 0, 0, 0, 0, 1);
+    if (texture == nullptr || normals == nullptr)
+        return nullptr;
+    texture->SetName("Camera DepthNormals");
+    if (!texture->IsCreated())
+        texture->Create();
+    RenderTexture::SetActive(texture, 0, -1, 0, 0);
+    ClearRenderTargetsInViewport(1, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, global);
+    BlitWithMaterial(global, normals, texture, 0, *material, 0, kBlitSetRenderTarget, -1, Vector2f(1, 1), Vector2f(0, 0));
+    SetGlobalShaderTexture(global, "_CameraDepthNormalsTexture", texture);
+    SetGlobalShaderTexture(global, "_LastCameraDepthNormalsTexture", texture);
+    return texture;
+}
+
+void CleanupDeferredDepthNormals()
+{
+    s_CombineDepthNormalsMaterial = 0;
 }
 
 void RenderForwardFallbackDepth(Camera& camera, RenderLoopContext& context, const VisibleLightList& lights,

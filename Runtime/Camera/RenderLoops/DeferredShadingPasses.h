@@ -91,6 +91,16 @@ void RenderForwardFallbackDepth(Camera& camera, RenderLoopContext& context, cons
                                 const dynamic_array<RenderObjectData>& forwardObjects, RenderTexture* target,
                                 RenderSurfaceBase* depth, GlobalShaderState& global);
 
+// The camera's depth-normals texture from the G-buffer: "Camera
+// DepthNormals" (built-in temporary 4 of the stack's set, 32-bit ARGB, no
+// depth) cleared to (0.5, 0.5, 1, 1), then the normals target and the depth
+// texture combined into it by "Hidden/Internal-CombineDepthNormals"; it
+// becomes "_CameraDepthNormalsTexture". Null without the shader.
+RenderTexture* RenderDeferredDepthNormals(Camera& camera, CameraStackRenderingState& stack, GlobalShaderState& global,
+                                          RenderTexture* normals);
+// Forgets the combine material (its owner destroys it).
+void CleanupDeferredDepthNormals();
+
 // Adds every visible light into the bound light buffer with the material's
 // light pass (pass 0 of the deferred shading material, which takes its blend
 // from "_SrcBlend" and "_DstBlend"; the legacy material's pass of

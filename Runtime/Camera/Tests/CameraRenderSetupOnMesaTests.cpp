@@ -31,6 +31,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -1092,6 +1093,50 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     // Outside the cube the G-buffer keeps its clear.
     EXPECT_EQ(albedoPixels[0], 0);
     RenderTexture::SetActive(target);
+}
+
+// A deferred camera that wants depth-normals makes them from its G-buffer:
+// where the cube covers the screen the texture holds the turned face's
+// normal in the camera's view space (looking down -z), packed as the
+// depth-normals pass packs it, and a depth between the near and far planes.
+TEST_F(CameraOnMesa, ADeferredCameraCombinesItsGBufferIntoDepthNormals)
+{
+    RenderTexture* target = NewTarget(kSize);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    Shader* combine = FindShader("Hidden/Internal-CombineDepthNormals");
+    ASSERT_NE(combine, nullptr);
+    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+    KeepObject(mapper);
+    mapper->GetShaders().Add(combine->GetInstanceID(), combine->GetName());
+    mapper->GetShaders().RebuildNameMap();
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+    scene.camera->SetWantedDepthTextures(kDepthTextureModeDepthNormals);
+    {
+        StackScope scope(*scene.camera);
+        RenderThroughLoop(*scene.camera, target, 3);
+        RenderTexture* depthNormals = GetCachedBuiltinRenderTexture(scope.state, 4);
+        ASSERT_NE(depthNormals, nullptr);
+        EXPECT_STREQ(depthNormals->GetName(), "Camera DepthNormals");
+        RenderTexture::SetActive(depthNormals);
+        const Pixels pixels = Read();
+        const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+        // The camera looks down +z unturned: view space is world space with z negated.
+        Vector3f n = RotateVectorByQuat(scene.turned, Vector3f(0, 0, -1));
+        n.z = -n.z;
+        const float scale = 1.7777f * (n.z + 1.0f);
+        EXPECT_NEAR(pixels[centre + 0], Byte(n.x / scale * 0.5f + 0.5f), 2);
+        EXPECT_NEAR(pixels[centre + 1], Byte(n.y / scale * 0.5f + 0.5f), 2);
+        const float depth = pixels[centre + 2] / 255.0f + pixels[centre + 3] / (255.0f * 255.0f);
+        EXPECT_GT(depth, 0.0f);
+        EXPECT_LT(depth, 0.5f);
+        // Outside the cube the far depth of the clear depth buffer.
+        EXPECT_GT(pixels[2] / 255.0f + pixels[3] / (255.0f * 255.0f), 0.99f);
+        RenderTexture::SetActive(target);
+    }
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    CleanupDeferredDepthNormals();
 }
 
 // The same scene through an HDR target: the target itself is G-buffer 3,
