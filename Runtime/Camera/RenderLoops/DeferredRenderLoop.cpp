@@ -225,26 +225,40 @@ void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hd
     uint32_t clear = 0, activation = 0;
     GBufferClearFlags(camera != nullptr ? camera->GetClearFlags() : 0u, clear, activation);
     GfxDevice& device = GetGfxDevice();
+    const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    const int32_t slice = StereoDepthSlice(stereoMode);
     RenderSurfaceBase* colors[5] = {};
     for (int32_t i = 0; i < 5; ++i)
         colors[i] = targets[i] != nullptr ? targets[i]->GetColorSurface() : nullptr;
     if (hdr)
     {
-        RenderTexture::SetActiveMRT(1, &colors[3], depth, targets[3], 0, -1, 0, activation);
+        RenderTexture::SetActiveMRT(1, &colors[3], depth, targets[3], 0, -1, slice, activation);
         if (camera != nullptr)
             camera->ClearTarget(false);
     }
     if (count == 5 && targets[4] != nullptr)
     {
-        RenderTexture::SetActiveMRT(1, &colors[4], depth, targets[4], 0, -1, 0, activation);
+        RenderTexture::SetActiveMRT(1, &colors[4], depth, targets[4], 0, -1, slice, activation);
         device.Clear(clear, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     }
-    // Targets 0 .. 3 that the G-buffer made (in HDR 3 is the camera's).
+    // Targets 0 .. 3 that the G-buffer made (in HDR 3 is the camera's):
+    // together, or one by one side by side, where a clear covers the bound
+    // target's eye only.
     const int32_t cleared = hdr ? 3 : 4;
-    RenderTexture::SetActiveMRT(cleared, colors, depth, targets[0], 0, -1, 0, activation);
+    if (stereoMode == 1)
+    {
+        for (int32_t i = 0; i < cleared; ++i)
+        {
+            RenderTexture::SetActiveMRT(1, &colors[i], depth, targets[i], 0, -1, slice, activation);
+            device.Clear(clear, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        }
+        RenderTexture::SetActiveMRT(count, colors, depth, targets[0], 0, -1, slice, kActivateKeepViewport);
+        return;
+    }
+    RenderTexture::SetActiveMRT(cleared, colors, depth, targets[0], 0, -1, slice, activation);
     device.Clear(clear, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     if (count != cleared)
-        RenderTexture::SetActiveMRT(count, colors, depth, targets[0], 0, -1, 0, kActivateKeepViewport);
+        RenderTexture::SetActiveMRT(count, colors, depth, targets[0], 0, -1, slice, kActivateKeepViewport);
 }
 
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags)
@@ -475,7 +489,8 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
     // The lights add into G-buffer 3 (the camera's target in HDR), testing
     // against the G-buffer's depth and stencil.
     RenderSurfaceBase* lightBuffer = gbuffers[3]->GetColorSurface();
-    RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, 0, kActivateKeepViewport);
+    RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, StereoDepthSlice(device.GetRenderState().singlePassStereo),
+                                kActivateKeepViewport);
     // The reflections saw the G-buffer's fade; the lights see all of it.
     SetBuiltinVector(device, "vezoz_LightmapFade", shadows.fade);
     shadows.lightTarget = gbuffers[3];

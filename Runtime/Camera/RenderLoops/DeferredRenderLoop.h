@@ -138,8 +138,9 @@ int32_t CreateGBufferTargets(CameraStackRenderingState& state, int32_t width, in
 // Clears the G-buffer and binds its count targets with the depth surface:
 // in HDR the camera target is cleared as the camera clears it, the
 // occlusion target to white, the created targets 0 .. 3 together to zero
-// (colour only when the camera clears nothing). Cameras here never render
-// side by side, so the targets are always cleared together.
+// (colour only when the camera clears nothing), one by one in the
+// device's side-by-side stereo mode; every bind takes all depth slices in
+// the instancing and multiview modes.
 void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hdr, RenderSurfaceBase* depth, Camera* camera);
 // Colour only (1) when the camera clears nothing, else colour, depth and
 // stencil (7); activation flags 5 or 13 alike.

@@ -51,7 +51,8 @@ namespace
                       const ColorRGBAf& color)
     {
         RenderSurfaceBase* surface = texture->GetColorSurface();
-        RenderTexture::SetActiveMRT(1, &surface, depth, texture, 0, -1, 0, activation);
+        RenderTexture::SetActiveMRT(1, &surface, depth, texture, 0, -1,
+                                    StereoDepthSlice(GetGfxDevice().GetRenderState().singlePassStereo), activation);
         GetGfxDevice().Clear(clear, color, 1.0f, 0);
     }
 
