@@ -1245,6 +1245,70 @@ TEST_F(CameraOnMesa, ADeferredCameraAddsTheDefaultReflectionOverItsGBuffer)
     GetReflectionProbes()->SetDefaultReflection(0, 1.0f);
 }
 
+// A probe of six face colours over a shiny cube facing a deferred camera:
+// the centre pixel's reflected ray runs back along -z. Without box projection
+// the probe's -z face shows; with it the ray is followed to the box's wall
+// at z = -5 and looked up from the probe's position, which sees that point
+// along -x, so the -x face shows.
+TEST_F(CameraOnMesa, ABoxProjectedProbeReflectsWhereTheRayLeavesItsBox)
+{
+    if (GetReflectionProbes() == nullptr)
+        ReflectionProbes::Create();
+    // Faces +x, -x, +y, -y, +z, -z.
+    const float faces[6][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.8f, 0.1f}, {0.1f, 0.1f, 0.9f},
+                               {0.8f, 0.8f, 0.1f}, {0.1f, 0.8f, 0.8f}, {0.8f, 0.1f, 0.8f}};
+    Cubemap* sky = CreateObjectOfType<Cubemap>(kMemTexture);
+    KeepObject(sky);
+    ASSERT_TRUE(sky->InitTexture(4, 4, 4, 0, 6, 1));
+    for (int face = 0; face < 6; ++face)
+    {
+        ImageReference image;
+        ASSERT_TRUE(sky->GetWriteImage(&image, face, 0));
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x)
+            {
+                uint8_t* t = image.GetRowPtr(y) + x * 4;
+                t[0] = Byte(faces[face][0]), t[1] = Byte(faces[face][1]), t[2] = Byte(faces[face][2]), t[3] = 255;
+            }
+    }
+    sky->Apply(false, false);
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = DarkCamera(target);
+    Material* shiny = NewMaterial("Vezoz/Forward Lambert");
+    shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
+    shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
+    NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(4.0f, 0.0f, -4.5f));
+    ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
+    probe->m_Mode = kReflectionProbeCustom;
+    probe->m_CustomBakedTexture = PPtr<Texture>(sky->GetInstanceID());
+    // The box is centred on the cube, 10 units wide.
+    probe->m_BoxOffset = Vector3f(-4.0f, 0.0f, 4.5f);
+    probe->m_BoxSize = Vector3f(10.0f, 10.0f, 10.0f);
+    DeferredSettings settings(*this);
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    for (bool boxProjection : {false, true})
+    {
+        probe->m_BoxProjection = boxProjection;
+        probe->RemoveFromManager();
+        probe->AddToManager();
+        GetReflectionProbes()->Update();
+        StackScope scope(*camera);
+        RenderThroughLoop(*camera, target, 3);
+        const Pixels got = Read();
+        const float* expected = faces[boxProjection ? 1 : 5];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[centre + c], Byte(expected[c]), 3) << c << (boxProjection ? " box projected" : " plain");
+        if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+            GlesPictureSupport::WritePNG(std::string(folder) + (boxProjection ? "/box-projected.png" : "/box-plain.png"), got, kSize,
+                                         kSize);
+    }
+    DestroyObjectHighLevel(go, true);
+    ReflectionProbes::OnActiveSceneChanged();
+}
+
 // The lit scene drawn by a legacy deferred camera: the cube's base pass
 // writes its normals, the lights gather in the LDR light buffer, the final
 // pass multiplies the colour in, and the transparent quad is drawn forward.
