@@ -239,7 +239,8 @@ namespace
         }
 
         RenderSurfaceBase* color = shadows.lightTarget != nullptr ? shadows.lightTarget->GetColorSurface() : nullptr;
-        RenderTexture::SetActiveMRT(1, &color, shadows.depth, shadows.lightTarget, 0, -1, 0, kActivateKeepViewport);
+        RenderTexture::SetActiveMRT(1, &color, shadows.depth, shadows.lightTarget, 0, -1,
+                                    StereoDepthSlice(device.GetRenderState().singlePassStereo), kActivateKeepViewport);
         device.SetViewport(viewport);
         if (map == nullptr)
         {
@@ -267,19 +268,7 @@ namespace
         RenderTexture* release = map;
         if (cache != nullptr && shadows.forwardReceiverFlag && !(directional && !tierCascades))
         {
-            CachedShadowMap entry;
-            entry.shadowMap = map;
-            for (int k = 0; k < 4; ++k)
-            {
-                entry.worldToShadow[k] = job->worldToShadow[k];
-                entry.splitDistances[k] = job->splitDistances[k];
-                entry.splitSpheres[k] = job->splitSpheres[k];
-            }
-            if (data.m_Type == kLightSpot)
-                entry.worldToShadow[0] = worldToShadow;
-            entry.cascadeCount = job->cascadeCount;
-            entry.shadowType = data.m_Shadows.m_Type;
-            cache->Insert(entry, data.m_OwnerID);
+            CacheShadowMapOfJob(*cache, map, *job, data, data.m_Type == kLightSpot ? &worldToShadow : nullptr);
             release = nullptr;
         }
         job->Release();

@@ -505,6 +505,28 @@ protected:
         return texture;
     }
 
+    // A 4 x 4 cube map of one colour per face (+x, -x, +y, -y, +z, -z),
+    // destroyed when the test ends.
+    Cubemap* FacesCubemap(const float (&faces)[6][3])
+    {
+        Cubemap* cube = CreateObjectOfType<Cubemap>(kMemTexture);
+        KeepObject(cube);
+        EXPECT_TRUE(cube->InitTexture(4, 4, 4, 0, 6, 1));
+        for (int face = 0; face < 6; ++face)
+        {
+            ImageReference image;
+            EXPECT_TRUE(cube->GetWriteImage(&image, face, 0));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                {
+                    uint8_t* t = image.GetRowPtr(y) + x * 4;
+                    t[0] = Byte(faces[face][0]), t[1] = Byte(faces[face][1]), t[2] = Byte(faces[face][2]), t[3] = 255;
+                }
+        }
+        cube->Apply(false, false);
+        return cube;
+    }
+
     Shader* FindShader(const std::string& name) const { return s->Find(name); }
     // Destroyed when the test ends.
     void KeepObject(Object* object) { m_Made.push_back(object); }
@@ -1205,21 +1227,9 @@ TEST_F(CameraOnMesa, ADeferredCameraAddsTheDefaultReflectionOverItsGBuffer)
     if (GetReflectionProbes() == nullptr)
         ReflectionProbes::Create();
     const float colour[3] = {0.2f, 0.6f, 0.4f};
-    Cubemap* sky = CreateObjectOfType<Cubemap>(kMemTexture);
-    KeepObject(sky);
-    ASSERT_TRUE(sky->InitTexture(4, 4, 4, 0, 6, 1));
-    for (int face = 0; face < 6; ++face)
-    {
-        ImageReference image;
-        ASSERT_TRUE(sky->GetWriteImage(&image, face, 0));
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-            {
-                uint8_t* t = image.GetRowPtr(y) + x * 4;
-                t[0] = Byte(colour[0]), t[1] = Byte(colour[1]), t[2] = Byte(colour[2]), t[3] = 255;
-            }
-    }
-    sky->Apply(false, false);
+    const float faces[6][3] = {{0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f},
+                               {0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f}};
+    Cubemap* sky = FacesCubemap(faces);
 
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = DarkCamera(target);
@@ -1257,21 +1267,7 @@ TEST_F(CameraOnMesa, ABoxProjectedProbeReflectsWhereTheRayLeavesItsBox)
     // Faces +x, -x, +y, -y, +z, -z.
     const float faces[6][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.8f, 0.1f}, {0.1f, 0.1f, 0.9f},
                                {0.8f, 0.8f, 0.1f}, {0.1f, 0.8f, 0.8f}, {0.8f, 0.1f, 0.8f}};
-    Cubemap* sky = CreateObjectOfType<Cubemap>(kMemTexture);
-    KeepObject(sky);
-    ASSERT_TRUE(sky->InitTexture(4, 4, 4, 0, 6, 1));
-    for (int face = 0; face < 6; ++face)
-    {
-        ImageReference image;
-        ASSERT_TRUE(sky->GetWriteImage(&image, face, 0));
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-            {
-                uint8_t* t = image.GetRowPtr(y) + x * 4;
-                t[0] = Byte(faces[face][0]), t[1] = Byte(faces[face][1]), t[2] = Byte(faces[face][2]), t[3] = 255;
-            }
-    }
-    sky->Apply(false, false);
+    Cubemap* sky = FacesCubemap(faces);
 
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = DarkCamera(target);
