@@ -485,6 +485,18 @@ protected:
         return camera;
     }
 
+    // The dark camera before a black cube of white specular colour at the
+    // origin, which shows only what it reflects.
+    Camera* ShinyCubeCamera(RenderTexture* target)
+    {
+        Camera* camera = DarkCamera(target);
+        Material* shiny = NewMaterial("Vezoz/Forward Lambert");
+        shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
+        shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
+        NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+        return camera;
+    }
+
     // A white disc fading to its rim, 16 x 16.
     Texture2D* BlobTexture()
     {
@@ -1232,11 +1244,7 @@ TEST_F(CameraOnMesa, ADeferredCameraAddsTheDefaultReflectionOverItsGBuffer)
     Cubemap* sky = FacesCubemap(faces);
 
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = DarkCamera(target);
-    Material* shiny = NewMaterial("Vezoz/Forward Lambert");
-    shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
-    shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
-    NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+    Camera* camera = ShinyCubeCamera(target);
     DeferredSettings settings(*this);
     const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
     for (bool withDefault : {true, false})
@@ -1270,11 +1278,7 @@ TEST_F(CameraOnMesa, ABoxProjectedProbeReflectsWhereTheRayLeavesItsBox)
     Cubemap* sky = FacesCubemap(faces);
 
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = DarkCamera(target);
-    Material* shiny = NewMaterial("Vezoz/Forward Lambert");
-    shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
-    shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
-    NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+    Camera* camera = ShinyCubeCamera(target);
     GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
     go->QueryTransform()->SetPosition(Vector3f(4.0f, 0.0f, -4.5f));
     ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
