@@ -3,7 +3,9 @@
 // occlusion. The pixel's position comes from the depth texture along the
 // view ray as the lights find it. The alpha fades from 1 inside the probe's
 // box to 0 at the blend distance outside it (the default reflection's box
-// is unbounded).
+// is unbounded). A box-projected probe (vezoz_SpecCube0_ProbePosition.w 1)
+// looks up the point where the reflected ray leaves its box, seen from the
+// probe's position, instead of the ray's direction alone.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vezoz_ObjectToWorld;
@@ -31,6 +33,7 @@ uniform lowp samplerCube vezoz_SpecCube0;
 uniform highp vec4 vezoz_SpecCube0_HDR;
 uniform highp vec4 vezoz_SpecCube0_BoxMin;
 uniform highp vec4 vezoz_SpecCube0_BoxMax;
+uniform highp vec4 vezoz_SpecCube0_ProbePosition;
 uniform highp vec4 vezoz_SpecCube1_ProbePosition;
 uniform highp vec4 _ZBufferParams;
 uniform highp vec4 _ScreenParams;
@@ -49,6 +52,14 @@ void main()
     vec3 specular = texture(_CameraGBufferTexture1, uv).rgb;
     vec3 normal = normalize(texture(_CameraGBufferTexture2, uv).xyz * 2.0 - 1.0);
     vec3 direction = reflect(normalize(vs_RAY), normal);
+    if (vezoz_SpecCube0_ProbePosition.w > 0.0)
+    {
+        vec3 toMax = (vezoz_SpecCube0_BoxMax.xyz - world) / direction;
+        vec3 toMin = (vezoz_SpecCube0_BoxMin.xyz - world) / direction;
+        vec3 toWall = mix(toMin, toMax, greaterThan(direction, vec3(0.0)));
+        float leave = min(min(toWall.x, toWall.y), toWall.z);
+        direction = world + direction * leave - vezoz_SpecCube0_ProbePosition.xyz;
+    }
     vec4 probe = texture(vezoz_SpecCube0, direction);
     vec3 reflection = probe.rgb * vezoz_SpecCube0_HDR.x * specular * occlusion;
     vec3 outside = max(max(vezoz_SpecCube0_BoxMin.xyz - world, world - vezoz_SpecCube0_BoxMax.xyz), vec3(0.0));

@@ -7,6 +7,10 @@
 // cookies scale the light by _LightTexture0 at the position's light-space
 // coordinates. The LDR light buffer holds exp2(-light) and multiplies, the
 // HDR one adds.
+// Shadows: a directional light's (SHADOWS_SCREEN) were resolved into the
+// screen-space texture, a spot light's map (SHADOWS_DEPTH) is compared at
+// the position's shadow coordinates, a point light's cube map
+// (SHADOWS_CUBE) holds the distance to the light over the range.
 #ifdef VERTEX
 #version 300 es
 uniform highp mat4 vezoz_ObjectToWorld;
@@ -43,6 +47,18 @@ uniform lowp sampler2D _LightTexture0;
 #elif defined(POINT_COOKIE)
 uniform lowp samplerCube _LightTexture0;
 #endif
+#if defined(SHADOWS_DEPTH) || defined(SHADOWS_CUBE)
+uniform highp vec4 _LightShadowData;
+#endif
+#if defined(SHADOWS_SCREEN)
+uniform mediump sampler2D _ShadowMapTexture;
+#elif defined(SHADOWS_DEPTH)
+uniform highp sampler2DShadow _ShadowMapTexture;
+uniform highp mat4 vezoz_WorldToShadow0;
+#elif defined(SHADOWS_CUBE)
+uniform highp samplerCube _ShadowMapTexture;
+uniform highp vec4 _LightPositionRange;
+#endif
 in highp vec3 vs_RAY;
 layout(location = 0) out mediump vec4 SV_Target0;
 void main()
@@ -63,10 +79,22 @@ void main()
 #if defined(DIRECTIONAL_COOKIE)
     attenuation *= texture(_LightTexture0, (vezoz_WorldToLight * vec4(world, 1.0)).xy).a;
 #elif defined(SPOT)
+    // The cookie's projection puts what lies in front of the light at w < 0.
     vec4 cookie = vezoz_WorldToLight * vec4(world, 1.0);
-    attenuation *= cookie.w > 0.0 ? texture(_LightTexture0, cookie.xy / cookie.w).a : 0.0;
+    attenuation *= cookie.w < 0.0 ? texture(_LightTexture0, cookie.xy / cookie.w).a : 0.0;
 #elif defined(POINT_COOKIE)
     attenuation *= texture(_LightTexture0, (vezoz_WorldToLight * vec4(world, 1.0)).xyz).a;
+#endif
+#if defined(SHADOWS_SCREEN)
+    attenuation *= texture(_ShadowMapTexture, uv).r;
+#elif defined(SHADOWS_DEPTH)
+    vec4 shadowCoord = vezoz_WorldToShadow0 * vec4(world, 1.0);
+    if (shadowCoord.w > 0.0)
+        attenuation *= mix(_LightShadowData.x, 1.0, textureProj(_ShadowMapTexture, shadowCoord));
+#elif defined(SHADOWS_CUBE)
+    vec3 fromLight = world - _LightPositionRange.xyz;
+    float stored = texture(_ShadowMapTexture, fromLight).r;
+    attenuation *= mix(_LightShadowData.x, 1.0, length(fromLight) * _LightPositionRange.w <= stored ? 1.0 : 0.0);
 #endif
     vec3 light = _LightColor.rgb * (max(0.0, dot(normal, normalize(toLight))) * attenuation);
 #ifdef VEZOZ_HDR_ON

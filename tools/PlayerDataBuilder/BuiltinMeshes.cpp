@@ -194,9 +194,11 @@ namespace PlayerDataBuild
             return g;
         }
 
+        // A spot light's volume before its light's scale: the apex at the
+        // light, the base one unit ahead along +z reaching 1 to every side.
         Geometry MakePyramid()
         {
-            const std::vector<Vector3f> corners = {{-0.5f, 0, -0.5f}, {0.5f, 0, -0.5f}, {0.5f, 0, 0.5f}, {-0.5f, 0, 0.5f}, {0, 1, 0}};
+            const std::vector<Vector3f> corners = {{-1, -1, 1}, {1, -1, 1}, {1, 1, 1}, {-1, 1, 1}, {0, 0, 0}};
             return Faceted(corners, {0, 4, 1, 1, 4, 2, 2, 4, 3, 3, 4, 0, 0, 1, 2, 0, 2, 3});
         }
 

@@ -154,6 +154,11 @@ void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, uint32_t shader
     device.ImmediateEnd();
 }
 
+int32_t StereoDepthSlice(int32_t singlePassStereoMode)
+{
+    return singlePassStereoMode == 2 || singlePassStereoMode == 3 ? -1 : 0;
+}
+
 bool DeviceCopiesDeferredDepth(int32_t renderer)
 {
     return renderer == kGfxRendererOpenGLES3x;

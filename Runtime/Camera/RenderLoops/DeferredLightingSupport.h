@@ -88,6 +88,11 @@ Matrix4x4f LightShapeMatrix(int32_t lightType, const Vector3f& position, const M
 // corner. Cameras here never render in stereo, so it is drawn once.
 void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, uint32_t shaderChannels, const Rectf& rect, float depth);
 
+// The depth slice the deferred targets are bound with: all slices (-1) in
+// the single-pass stereo modes that draw both eyes into slices (2
+// instancing, 3 multiview), else 0.
+int32_t StereoDepthSlice(int32_t singlePassStereoMode);
+
 // Only OpenGL ES 3 devices copy the depth buffer for the lights to read.
 bool DeviceCopiesDeferredDepth(int32_t renderer);
 

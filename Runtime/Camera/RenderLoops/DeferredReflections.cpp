@@ -199,7 +199,8 @@ RenderTexture* RenderDeferredReflections(Camera& camera, GlobalShaderState& glob
     reflections->SetFilterMode(0);
     GfxDevice& device = GetGfxDevice();
     RenderSurfaceBase* color = reflections->GetColorSurface();
-    RenderTexture::SetActiveMRT(1, &color, depth, reflections, 0, -1, 0, kActivateKeepViewport);
+    RenderTexture::SetActiveMRT(1, &color, depth, reflections, 0, -1,
+                                StereoDepthSlice(GetGfxDevice().GetRenderState().singlePassStereo), kActivateKeepViewport);
     device.Clear(1, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     const GfxStencilState disabled = MakeDisabledStencilState();
     device.SetStencilState(device.CreateStencilState(&disabled), 0);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -13,13 +14,16 @@
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
 #include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/RenderObjectSorting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -221,26 +225,40 @@ void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hd
     uint32_t clear = 0, activation = 0;
     GBufferClearFlags(camera != nullptr ? camera->GetClearFlags() : 0u, clear, activation);
     GfxDevice& device = GetGfxDevice();
+    const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    const int32_t slice = StereoDepthSlice(stereoMode);
     RenderSurfaceBase* colors[5] = {};
     for (int32_t i = 0; i < 5; ++i)
         colors[i] = targets[i] != nullptr ? targets[i]->GetColorSurface() : nullptr;
     if (hdr)
     {
-        RenderTexture::SetActiveMRT(1, &colors[3], depth, targets[3], 0, -1, 0, activation);
+        RenderTexture::SetActiveMRT(1, &colors[3], depth, targets[3], 0, -1, slice, activation);
         if (camera != nullptr)
             camera->ClearTarget(false);
     }
     if (count == 5 && targets[4] != nullptr)
     {
-        RenderTexture::SetActiveMRT(1, &colors[4], depth, targets[4], 0, -1, 0, activation);
+        RenderTexture::SetActiveMRT(1, &colors[4], depth, targets[4], 0, -1, slice, activation);
         device.Clear(clear, ColorRGBAf(1, 1, 1, 1), 1.0f, 0);
     }
-    // Targets 0 .. 3 that the G-buffer made (in HDR 3 is the camera's).
+    // Targets 0 .. 3 that the G-buffer made (in HDR 3 is the camera's):
+    // together, or one by one side by side, where a clear covers the bound
+    // target's eye only.
     const int32_t cleared = hdr ? 3 : 4;
-    RenderTexture::SetActiveMRT(cleared, colors, depth, targets[0], 0, -1, 0, activation);
+    if (stereoMode == 1)
+    {
+        for (int32_t i = 0; i < cleared; ++i)
+        {
+            RenderTexture::SetActiveMRT(1, &colors[i], depth, targets[i], 0, -1, slice, activation);
+            device.Clear(clear, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
+        }
+        RenderTexture::SetActiveMRT(count, colors, depth, targets[0], 0, -1, slice, kActivateKeepViewport);
+        return;
+    }
+    RenderTexture::SetActiveMRT(cleared, colors, depth, targets[0], 0, -1, slice, activation);
     device.Clear(clear, ColorRGBAf(0, 0, 0, 0), 1.0f, 0);
     if (count != cleared)
-        RenderTexture::SetActiveMRT(count, colors, depth, targets[0], 0, -1, 0, kActivateKeepViewport);
+        RenderTexture::SetActiveMRT(count, colors, depth, targets[0], 0, -1, slice, kActivateKeepViewport);
 }
 
 void GBufferClearFlags(uint32_t cameraClearFlags, uint32_t& clearFlags, uint32_t& activationFlags)
@@ -261,6 +279,24 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
                         false);
     LightmapSTCache lightmapST(batch);
     LODFadeCache lodFade(batch);
+    // With deferred reflections the probes are drawn over the G-buffer
+    // afterwards, so objects see none (black in both slots); otherwise each
+    // object samples its own, written when they change.
+    const SharedSceneRenderData* shared = loop.context->sharedData;
+    const bool deferredReflections = (loop.flags & kDeferredLoopReflections) != 0;
+    ReflectionState reflection;
+    if (deferredReflections)
+    {
+        ReflectionProbePair none;
+        for (ReflectionProbePair::Probe& probe : none.probes)
+        {
+            probe.textureId = int32_t(GetBlackCubeTextureID().m_ID);
+            probe.hdrDecode = GetReflectionProbeDecodeValues(nullptr, 1.0f);
+        }
+        ApplyReflectionPairToDevice(device, none);
+    }
+    else if (shared != nullptr)
+        InitReflectionState(reflection, &batch, device, &scratch.properties);
     const GfxStencilState stencilDesc = MakeGBufferStencilState();
     const DeviceStencilState* stencil = device.CreateStencilState(&stencilDesc);
     StateKey last;
@@ -287,6 +323,12 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
         key.stencilRef = DeferredObjectStencilRef(loop.layerStencilMap, node.layer, mode, node.rendererData.lightmapIndex);
         lodFade.Apply(node.lodFade);
         lightmapST.Apply(node);
+        if (!deferredReflections && shared != nullptr)
+        {
+            ReflectionProbePair probes;
+            SelectNodeReflectionProbes(*shared, int32_t(object.nodeIndex), node, probes);
+            SetObjectReflectionPair(reflection, probes);
+        }
         for (int32_t p = 0; p < subShader.GetPassCount(); ++p)
         {
             ShaderKitPass* pass = subShader.GetPass(p);
@@ -424,11 +466,14 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
 }
 
 void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
-                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
+                           CameraStackRenderingState& stack, SceneCullResults& cullResults,
                            const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
-                           RenderSurfaceBase* depth, bool hdr)
+                           RenderSurfaceBase* depth, bool hdr, DeferredLightShadows& shadows)
 {
     GfxDevice& device = GetGfxDevice();
+    if (shadows.context != nullptr && shadows.forwardObjects != nullptr)
+        RenderForwardFallbackDepth(camera, *shadows.context, cullResults.visibleLights, *shadows.forwardObjects, target, depth,
+                                   global);
     const Rectf size = camera.GetCameraTargetSize(false, true);
     RenderTexture* depthCopy =
         CopyDeferredDepth(device.GetRenderer(), stack, depth, int32_t(size.width), int32_t(size.height));
@@ -444,8 +489,13 @@ void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& 
     // The lights add into G-buffer 3 (the camera's target in HDR), testing
     // against the G-buffer's depth and stencil.
     RenderSurfaceBase* lightBuffer = gbuffers[3]->GetColorSurface();
-    RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, 0, kActivateKeepViewport);
-    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr, 0, true);
+    RenderTexture::SetActiveMRT(1, &lightBuffer, depth, gbuffers[3], 0, -1, StereoDepthSlice(device.GetRenderState().singlePassStereo),
+                                kActivateKeepViewport);
+    // The reflections saw the G-buffer's fade; the lights see all of it.
+    SetBuiltinVector(device, "vezoz_LightmapFade", shadows.fade);
+    shadows.lightTarget = gbuffers[3];
+    shadows.depth = depth;
+    RenderDeferredLights(camera, global, material, lights, layerStencilMap, hdr, 0, true, &shadows);
     if (target != nullptr)
         RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
     // HDR: the target holds the light already; only the pass's events run.
@@ -481,6 +531,10 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     DeferredRenderLoopScratch* first = nullptr;
     JobFence prepared;
     DeferredRenderLoop* loop = BeginDeferredRenderLoop(context, opaqueObjects, forwardObjects, cullResults.visibleLights, first, prepared);
+    DeferredLightShadows shadows;
+    shadows.context = &context;
+    shadows.cullResults = &cullResults;
+    shadows.fade = SetDeferredFadeAndAmbient(cullResults, true);
     if (GetDeferredReflectionsMaterial() != nullptr && GetGraphicsSettingsOrNull() != nullptr &&
         GetGraphicsSettings().GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode != 0)
         loop->flags |= kDeferredLoopReflections;
@@ -509,14 +563,26 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
     if (camera != nullptr && stack != nullptr && global != nullptr)
         FireDeferredEvent(*camera, *global, kCameraEventAfterGBuffer);
     GrowReceiverBounds(loop->receiverBounds);
+    shadows.receiverBounds = loop->receiverBounds;
+    shadows.forwardReceiverFlag = loop->forwardReceiverFlag;
+    shadows.forwardObjects = &forwardObjects;
 
     Material* material = dynamic_cast<Material*>(GetDeferredShadingMaterial());
     Material* reflections = (loop->flags & kDeferredLoopReflections) != 0
                                 ? dynamic_cast<Material*>(GetDeferredReflectionsMaterial())
                                 : nullptr;
     if (camera != nullptr && global != nullptr && material != nullptr && gbuffers[0] != nullptr && gbuffers[3] != nullptr)
+    {
         RenderDeferredShading(*camera, *global, *material, reflections, *stack, cullResults, loop->layerStencilMap, gbuffers,
-                              target, depth, hdr);
+                              target, depth, hdr, shadows);
+        if ((camera->GetWantedDepthTextures() & kDepthTextureModeDepthNormals) != 0)
+        {
+            const RectInt viewport = GetGfxDevice().GetViewport();
+            depthNormalsTexture = RenderDeferredDepthNormals(*camera, *stack, *global, gbuffers[2]);
+            RenderTexture::SetActive(target, 0, -1, 0, kActivateKeepViewport);
+            GetGfxDevice().SetViewport(viewport);
+        }
+    }
 
     first->ThreadedCleanup();
     loop->Release();

@@ -22,6 +22,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+struct DeferredLightShadows;
 class Material;
 class CameraStackRenderingState;
 struct RenderSurfaceBase;
@@ -137,8 +138,9 @@ int32_t CreateGBufferTargets(CameraStackRenderingState& state, int32_t width, in
 // Clears the G-buffer and binds its count targets with the depth surface:
 // in HDR the camera target is cleared as the camera clears it, the
 // occlusion target to white, the created targets 0 .. 3 together to zero
-// (colour only when the camera clears nothing). Cameras here never render
-// side by side, so the targets are always cleared together.
+// (colour only when the camera clears nothing), one by one in the
+// device's side-by-side stereo mode; every bind takes all depth slices in
+// the instancing and multiview modes.
 void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hdr, RenderSurfaceBase* depth, Camera* camera);
 // Colour only (1) when the camera clears nothing, else colour, depth and
 // stencil (7); activation flags 5 or 13 alike.
@@ -164,12 +166,12 @@ DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dy
                                             dynamic_array<RenderObjectData>& forwardObjects, const VisibleLightList& lights,
                                             DeferredRenderLoopScratch*& firstScratch, JobFence& prepared);
 // After the G-buffer: the depth copy, the reflections (with their material)
-// and the lights into G-buffer 3 and, in LDR, the final pass into the
-// camera's target, which stays bound.
+// and the lights (with their shadows) into G-buffer 3 and, in LDR, the final
+// pass into the camera's target, which stays bound.
 void RenderDeferredShading(Camera& camera, GlobalShaderState& global, Material& material, Material* reflections,
-                           CameraStackRenderingState& stack, const SceneCullResults& cullResults,
+                           CameraStackRenderingState& stack, SceneCullResults& cullResults,
                            const LayerStencilMap& layerStencilMap, RenderTexture* const gbuffers[5], RenderTexture* target,
-                           RenderSurfaceBase* depth, bool hdr);
+                           RenderSurfaceBase* depth, bool hdr, DeferredLightShadows& shadows);
 // Non-empty receiver bounds grow by 0.01 on every side.
 void GrowReceiverBounds(MinMaxAABB& bounds);
 

@@ -4,6 +4,22 @@
 
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/RenderLoops/DepthPasses.h"
+#include "Runtime/Camera/RenderLoops/ForwardShadows.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/Camera/ShadowMapJob.h"
+#include "Runtime/Camera/ShadowMapRendering.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/Math/ColorUtility.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/Light/LightFalloff.h"
@@ -21,7 +37,9 @@
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
 #include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/GfxDevice/ViewportClears.h"
 #include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -99,8 +117,15 @@ void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& 
     GfxDevice& device = GetGfxDevice();
     const Texture* cookie = data.m_HasCookie ? data.m_Cookie.ResolveChecked() : nullptr;
     if (cookie == nullptr && data.m_Type == kLightSpot)
+    {
         if (const RenderSettings* settings = GetRenderSettingsOrNull())
             cookie = settings->GetDefaultSpotCookie();
+        // The spot pass always samples a cookie: without the default one a
+        // white one keeps the light (its pyramid still bounds it) instead of
+        // darkening it or reusing an earlier light's.
+        if (cookie == nullptr)
+            cookie = GetBuiltinTextureByName("VezozWhite");
+    }
     SetGlobalShaderTexture(global, "_LightTexture0", cookie);
     Matrix4x4f* worldToLight = GetBuiltinMatrix(device, "vezoz_WorldToLight");
     if (worldToLight == nullptr)
@@ -113,8 +138,209 @@ void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& 
     }
 }
 
+Vector4f DeferredAmbient(const ColorRGBAf& ambient, bool linear)
+{
+    if (!linear)
+        return Vector4f(ambient.r, ambient.g, ambient.b, ambient.a);
+    return Vector4f(GammaToLinearSpace(ambient.r), GammaToLinearSpace(ambient.g), GammaToLinearSpace(ambient.b), ambient.a);
+}
+
+Vector4f SetDeferredFadeAndAmbient(const SceneCullResults& cullResults, bool gbufferFade)
+{
+    GfxDevice& device = GetGfxDevice();
+    Vector4f centerAndType;
+    float distance = 0.0f, fadeRange = 0.0f;
+    GetShadowFadeCenterAndType(cullResults.shadowCullData, centerAndType, distance, fadeRange);
+    SetBuiltinVector(device, "vezoz_ShadowFadeCenterAndType", centerAndType);
+    const Vector4f fade = ComputeLightShadowData(cullResults.shadowCullData.farPlane, 0.0f, distance, fadeRange);
+    if (const RenderSettings* settings = GetRenderSettingsOrNull())
+        SetBuiltinVector(device, "vezoz_Ambient", DeferredAmbient(settings->GetAmbientSkyColor(), GetActiveColorSpace() == 1));
+    SetBuiltinVector(device, "vezoz_LightmapFade", gbufferFade ? Vector4f(fade.x, fade.y, 1.0f, 1.0f) : fade);
+    return fade;
+}
+
+namespace
+{
+    void SetDisabledStencil(GfxDevice& device)
+    {
+        const GfxStencilState disabled = MakeDisabledStencilState();
+        device.SetStencilState(device.CreateStencilState(&disabled), 0);
+    }
+
+    // A light's shadow before its draw: the map of another pass of this
+    // render from the camera's cache, or one rendered now from the light's
+    // casters (a directional light's resolved into the screen-space
+    // texture); its keywords, texture and parameters go on the pass
+    // context. Answers the map to release after the light: null when the
+    // light has none or the cache keeps it for the objects drawn forward.
+    RenderTexture* SetupDeferredLightShadow(Camera& camera, GlobalShaderState& global, DeferredLightShadows& shadows,
+                                            const VisibleLightEntry& light, int32_t lightingMode)
+    {
+        ClearShadowKeywords(global.keywords);
+        const LightSharedData& data = *light.lightData;
+        const QualitySettings* qualitySettings = GetQualitySettingsOrNull();
+        const QualitySetting* quality = qualitySettings != nullptr ? qualitySettings->FindCurrent() : nullptr;
+        const BuildSettings* build = GetBuildSettingsIfLoaded();
+        if (quality == nullptr || build == nullptr || shadows.context == nullptr)
+            return nullptr;
+        CameraShadowMapCache* cache = shadows.context->shadowCache;
+        const CachedShadowMap* cached = cache != nullptr ? cache->Find(data.m_OwnerID) : nullptr;
+        const bool hasReceivers = shadows.receiverBounds.m_Min.x <= shadows.receiverBounds.m_Max.x;
+        const bool culls = light.shadowIndex >= 0 && hasReceivers && shadows.cullResults != nullptr &&
+                           AreShadowsEnabledForCamera(true);
+        const bool directional = data.m_Type == kLightDirectional;
+        const int32_t type =
+            DeferredLightShadowType(data.m_Shadows.m_Type, directional, build->hasLocalLightShadows, quality->shadows, culls,
+                                    cached != nullptr);
+        if (type == 0)
+            return nullptr;
+
+        GfxDevice& device = GetGfxDevice();
+        SetDeferredShadowKeywords(global.keywords, type, data.m_Type, quality->shadowProjection);
+        RenderTexture* map = nullptr;
+        Matrix4x4f worldToShadow;
+        worldToShadow.SetIdentity();
+        ShadowMapJobHeader* job = nullptr;
+        const RectInt viewport = device.GetViewport();
+        if (cached != nullptr)
+        {
+            map = cached->shadowMap;
+            worldToShadow = cached->worldToShadow[0];
+        }
+        else
+        {
+            const Rectf pixels = camera.GetPixelRectRounded(true);
+            job = PrepareShadowMapJob(*shadows.cullResults, light, shadows.receiverBounds, pixels.width, pixels.height);
+            if (job == nullptr)
+            {
+                ClearShadowKeywords(global.keywords);
+                return nullptr;
+            }
+            device.SetViewMatrix(shadows.context->worldToCamera);
+            SetDisabledStencil(device);
+            map = RenderShadowMap(*job, global, 0);
+            SyncFence(job->fence);
+            worldToShadow = data.m_Type == kLightSpot ? job->spotWorldToShadow : job->worldToShadow[0];
+            if (map != nullptr && directional)
+            {
+                SetCascadeShaderGlobals(device, job->worldToShadow, job->cascadeCount, job->splitDistances, job->splitSpheres,
+                                        global);
+                // The resolve reads the first cascade's matrix and the
+                // G-buffer's depth, and gives the map back to the pool.
+                if (Matrix4x4f* m = GetBuiltinMatrix(device, "vezoz_WorldToShadow0"))
+                    *m = worldToShadow;
+                RenderTexture* collected =
+                    ResolveScreenSpaceShadows(camera, *job, map, type, quality->shadowProjection, global, 0);
+                // The light pass samples only the screen-space form.
+                if (collected == nullptr)
+                    GetRenderBufferManager().textures.ReleaseTempBuffer(map);
+                map = collected;
+            }
+        }
+
+        RenderSurfaceBase* color = shadows.lightTarget != nullptr ? shadows.lightTarget->GetColorSurface() : nullptr;
+        RenderTexture::SetActiveMRT(1, &color, shadows.depth, shadows.lightTarget, 0, -1,
+                                    StereoDepthSlice(device.GetRenderState().singlePassStereo), kActivateKeepViewport);
+        device.SetViewport(viewport);
+        if (map == nullptr)
+        {
+            if (job != nullptr)
+                job->Release();
+            ClearShadowKeywords(global.keywords);
+            return nullptr;
+        }
+        // A directional light's map is the screen-space one, cached or not.
+        if (directional)
+        {
+            global.keywords.Disable(kKeywordShadowsDepth);
+            global.keywords.Enable(kKeywordShadowsScreen);
+        }
+        Vector4f lightmapFade, shadowData;
+        DeferredLightFadeValues(shadows.fade, data.m_Shadows.m_Strength, lightingMode, lightmapFade, shadowData);
+        SetupShadowMapParameters(device, global, data, map, worldToShadow, shadowData);
+        if (job == nullptr)
+            return nullptr;
+
+        // The objects drawn forward after this path read the map again.
+        GraphicsSettings* graphics = GetGraphicsSettingsOrNull();
+        const bool tierCascades =
+            graphics != nullptr && graphics->GetTierSettings(GetGraphicsCaps().activeTier).useCascadedShadowMaps;
+        RenderTexture* release = map;
+        if (cache != nullptr && shadows.forwardReceiverFlag && !(directional && !tierCascades))
+        {
+            CacheShadowMapOfJob(*cache, map, *job, data, data.m_Type == kLightSpot ? &worldToShadow : nullptr);
+            release = nullptr;
+        }
+        job->Release();
+        return release;
+    }
+}
+
+namespace
+{
+    // Made on first use and kept for later frames, hidden.
+    InstanceID s_CombineDepthNormalsMaterial = 0;
+    constexpr int32_t kBuiltinCameraDepthNormals = 4;
+}
+
+RenderTexture* RenderDeferredDepthNormals(Camera& camera, CameraStackRenderingState& stack, GlobalShaderState& global,
+                                          RenderTexture* normals)
+{
+    Material* material = s_CombineDepthNormalsMaterial != 0
+                             ? dynamic_cast<Material*>(FindObjectInRegistry(s_CombineDepthNormalsMaterial))
+                             : nullptr;
+    if (material == nullptr)
+    {
+        ScriptMapper* mapper = GetScriptMapperIfLoaded();
+        Shader* shader = mapper != nullptr ? mapper->FindShader("Hidden/Internal-CombineDepthNormals") : nullptr;
+        if (shader == nullptr || normals == nullptr)
+            return nullptr;
+        material = Material::CreateMaterial(shader, kHiddenBuiltinHideFlags);
+        s_CombineDepthNormalsMaterial = material->GetInstanceID();
+    }
+    const Rectf size = camera.GetCameraTargetSize(false, true);
+    RenderTexture* texture =
+        GetTemporaryBuiltinRenderTexture(stack, kBuiltinCameraDepthNormals, int32_t(size.width), int32_t(size.height), 0, 0, 0, 0, 1);
+    if (texture == nullptr || normals == nullptr)
+        return nullptr;
+    texture->SetName("Camera DepthNormals");
+    if (!texture->IsCreated())
+        texture->Create();
+    RenderTexture::SetActive(texture, 0, -1, 0, 0);
+    ClearRenderTargetsInViewport(1, ColorRGBAf(0.5f, 0.5f, 1.0f, 1.0f), 1.0f, 0, global);
+    BlitWithMaterial(global, normals, texture, 0, *material, 0, kBlitSetRenderTarget, -1, Vector2f(1, 1), Vector2f(0, 0));
+    SetGlobalShaderTexture(global, "_CameraDepthNormalsTexture", texture);
+    SetGlobalShaderTexture(global, "_LastCameraDepthNormalsTexture", texture);
+    return texture;
+}
+
+void CleanupDeferredDepthNormals()
+{
+    s_CombineDepthNormalsMaterial = 0;
+}
+
+void RenderForwardFallbackDepth(Camera& camera, RenderLoopContext& context, const VisibleLightList& lights,
+                                const dynamic_array<RenderObjectData>& forwardObjects, RenderTexture* target,
+                                RenderSurfaceBase* depth, GlobalShaderState& global)
+{
+    if (!GetGraphicsCaps().gles.hasDepthTextures || forwardObjects.empty() || context.nodeQueue == nullptr)
+        return;
+    const bool wantsDepth = (camera.GetWantedDepthTextures() & kDepthTextureModeDepth) != 0;
+    const VisibleLightEntry* main = lights.hasMainLight && !lights.entries.empty() ? &lights.entries[0] : nullptr;
+    const bool sunShadows = main != nullptr && main->lightData != nullptr && main->lightData->m_Type == kLightDirectional &&
+                            main->lightData->m_Shadows.m_Type != 0 && AreShadowsEnabledForCamera(true);
+    if (!wantsDepth && !sunShadows)
+        return;
+    RenderSurfaceBase* color = target != nullptr ? target->GetColorSurface() : nullptr;
+    RenderTexture::SetActiveMRT(1, &color, depth, target, 0, -1, 0, kActivateKeepViewport);
+    RenderForwardObjectsDepth(*context.nodeQueue, forwardObjects.data(), int32_t(forwardObjects.size()), wantsDepth,
+                              context.worldToCamera, global);
+    RenderTexture::SetActiveMRT(1, &color, depth, target, 0, -1, 0, kActivateKeepViewport);
+}
+
 void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
-                          const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend)
+                          const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend,
+                          DeferredLightShadows* shadows)
 {
     GfxDevice& device = GetGfxDevice();
     if (setsBlend)
@@ -156,6 +382,15 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
         const Matrix4x4f volumeMatrix =
             LightShapeMatrix(data.m_Type, light.position, data.m_LocalToWorld, light.range, data.m_CotanHalfSpotAngle);
 
+        RenderTexture* releaseShadow =
+            shadows != nullptr ? SetupDeferredLightShadow(camera, global, *shadows, light, lightingMode) : nullptr;
+        if (shadows != nullptr)
+        {
+            Vector4f lightmapFade, shadowData;
+            DeferredLightFadeValues(shadows->fade, data.m_Shadows.m_Strength, lightingMode, lightmapFade, shadowData);
+            SetBuiltinVector(device, "vezoz_LightmapFade", lightmapFade);
+            SetBuiltinVector(device, "_LightShadowData", shadowData);
+        }
         SetCameraMatrices(camera, true);
         if (draw.volumePrePass && volume != nullptr)
         {
@@ -182,17 +417,19 @@ void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& m
         if (draw.asQuad)
             LoadViewportProjection(device, camera);
         const int32_t channels = ApplyBuiltinPass(material, lightPass, global);
-        if (channels < 0)
-            continue;
-        SetDeferredLightStates(device, draw);
-        if (draw.asQuad)
-            DrawFullScreenQuad(device, camera, uint32_t(channels), kWholeViewport, QuadDepth(camera));
-        else
-            DrawMeshImmediate(uint32_t(channels), *volume, volumeMatrix, -1);
+        if (channels >= 0)
+        {
+            SetDeferredLightStates(device, draw);
+            if (draw.asQuad)
+                DrawFullScreenQuad(device, camera, uint32_t(channels), kWholeViewport, QuadDepth(camera));
+            else
+                DrawMeshImmediate(uint32_t(channels), *volume, volumeMatrix, -1);
+        }
+        if (releaseShadow != nullptr)
+            GetRenderBufferManager().textures.ReleaseTempBuffer(releaseShadow);
     }
     ClearShadowKeywords(global.keywords);
-    const GfxStencilState disabled = MakeDisabledStencilState();
-    device.SetStencilState(device.CreateStencilState(&disabled), 0);
+    SetDisabledStencil(device);
     SetCameraMatrices(camera, true);
     FireDeferredEvent(camera, global, kCameraEventAfterLighting);
 }

@@ -8,12 +8,17 @@
 #include <cstdint>
 
 #include "Runtime/Camera/RenderLoops/DeferredLightingSupport.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Math/Vector4.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
 class CameraStackRenderingState;
 class GfxDevice;
 class Material;
 class RenderTexture;
+class SceneCullResults;
 class Texture;
 struct GlobalShaderState;
 struct RenderSurfaceBase;
@@ -51,15 +56,63 @@ void SetDeferredGlobalTextures(GlobalShaderState& global, RenderTexture* const g
 // cookie texture and matrix, and the blend of the light buffer.
 void SetDeferredLightCookie(GlobalShaderState& global, const VisibleLightEntry& light);
 
+// What the lights' shadows need: the render's context and culling output,
+// the bounds of the deferred receivers, the objects drawn forward and whether
+// they receive shadows (the maps are then kept in the camera's cache for them),
+// the shadow fade vector, and the light buffer with the depth it tests,
+// bound again after each shadow map.
+struct DeferredLightShadows
+{
+    RenderLoopContext* context = nullptr;
+    SceneCullResults* cullResults = nullptr;
+    MinMaxAABB receiverBounds;
+    bool forwardReceiverFlag = false;
+    const dynamic_array<RenderObjectData>* forwardObjects = nullptr;
+    Vector4f fade = Vector4f(1, 0, 0, 0);
+    RenderTexture* lightTarget = nullptr;
+    RenderSurfaceBase* depth = nullptr;
+};
+
+// The values every pass of a deferred loop reads: the shadow fade's
+// "vezoz_ShadowFadeCenterAndType", "vezoz_Ambient" (the ambient colour,
+// made linear in the linear colour space) and "vezoz_LightmapFade", the
+// fade vector (the shadow data of a light of strength 0) whose z and w are
+// 1 while the G-buffer is drawn. Answers the fade vector.
+Vector4f SetDeferredFadeAndAmbient(const SceneCullResults& cullResults, bool gbufferFade);
+// The ambient colour as "vezoz_Ambient" holds it.
+Vector4f DeferredAmbient(const ColorRGBAf& ambient, bool linear);
+
+// The depth of the objects drawn forward after a deferred path into the
+// G-buffer's depth, before the lights read it, when the camera wants a depth
+// texture (then every such object) or the main light is a directional light
+// with shadows (then its receivers with a forward subshader); the target is
+// bound again with the depth afterwards. Nothing without depth textures.
+void RenderForwardFallbackDepth(Camera& camera, RenderLoopContext& context, const VisibleLightList& lights,
+                                const dynamic_array<RenderObjectData>& forwardObjects, RenderTexture* target,
+                                RenderSurfaceBase* depth, GlobalShaderState& global);
+
+// The camera's depth-normals texture from the G-buffer: "Camera
+// DepthNormals" (built-in temporary 4 of the stack's set, 32-bit ARGB, no
+// depth) cleared to (0.5, 0.5, 1, 1), then the normals target and the depth
+// texture combined into it by "Hidden/Internal-CombineDepthNormals"; it
+// becomes "_CameraDepthNormalsTexture". Null without the shader.
+RenderTexture* RenderDeferredDepthNormals(Camera& camera, CameraStackRenderingState& stack, GlobalShaderState& global,
+                                          RenderTexture* normals);
+// Forgets the combine material (its owner destroys it).
+void CleanupDeferredDepthNormals();
+
 // Adds every visible light into the bound light buffer with the material's
 // light pass (pass 0 of the deferred shading material, which takes its blend
 // from "_SrcBlend" and "_DstBlend"; the legacy material's pass of
 // PrePassLightPassIndex, which has its own): a screen quad or the light's
 // volume (after the stencil pre-pass where the light needs one), each with
 // its stencil test, the main light last. Area lights are not drawn by these
-// paths.
+// paths. With `shadows` a shadowed light's map is taken from the camera's
+// cache or rendered first; a directional light's is resolved into the
+// screen-space texture, which the light pass samples.
 void RenderDeferredLights(Camera& camera, GlobalShaderState& global, Material& material, const VisibleLightList& lights,
-                          const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend);
+                          const LayerStencilMap& layerStencilMap, bool hdr, int32_t lightPass, bool setsBlend,
+                          DeferredLightShadows* shadows);
 
 // The LDR light buffer decoded into the bound camera target with pass 1,
 // where objects were drawn.

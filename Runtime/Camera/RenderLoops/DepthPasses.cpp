@@ -258,28 +258,63 @@ int32_t CalculateDepthPassJobCount(int32_t deviceJobCount, int32_t entryCount)
     return std::max(1, std::min(deviceJobCount, entryCount / 256 + 1));
 }
 
+namespace
+{
+    // The depth pass over the queue's nodes, or over the listed ones.
+    int32_t RenderDepthPassOver(const RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t listed,
+                                const Matrix4x4f& worldToCamera, Shader* replacement, int32_t tag, bool allNodes,
+                                bool disableDynamicBatching, GlobalShaderState& passContext)
+    {
+        const int32_t nodeCount = nodeIndices != nullptr ? listed : queue.GetNodeCount() + queue.GetExtraNodeCount();
+        if (nodeCount == 0)
+            return 0;
+        dynamic_array<DepthPassEntry> entries(kMemTempJobAlloc);
+        const RenderNode* nodes = queue.GetNodes();
+        for (int32_t k = 0; k < nodeCount; ++k)
+        {
+            const int32_t i = nodeIndices != nullptr ? nodeIndices[k] : k;
+            AddDepthPassEntries(nodes[i], i, ComputeNodeViewDepth(nodes[i], worldToCamera), replacement, tag, allNodes, entries);
+        }
+        SortDepthPassEntries(entries.data(), int32_t(entries.size()));
+
+        const BuildSettings* build = GetBuildSettingsIfLoaded();
+        const bool dynamicBatching = build != nullptr && build->enableDynamicBatching && !disableDynamicBatching;
+        const QualitySettings* quality = GetQualitySettingsOrNull();
+        const QualitySetting* level = quality != nullptr ? quality->FindCurrent() : nullptr;
+        const int32_t projection = level != nullptr ? level->shadowProjection : 0;
+        return RunEntryJobs(int32_t(entries.size()), [&](int32_t first, int32_t end) {
+            GlobalShaderState context;
+            context.CopyFrom(passContext);
+            DrawDepthEntries(queue, entries.data() + first, end - first, worldToCamera, dynamicBatching, projection, context);
+        });
+    }
+}
+
 int32_t RenderDepthPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader* replacement,
                                 int32_t tag, bool disableDynamicBatching, GlobalShaderState& passContext)
 {
-    const int32_t nodeCount = queue.GetNodeCount() + queue.GetExtraNodeCount();
-    if (nodeCount == 0)
-        return 0;
-    dynamic_array<DepthPassEntry> entries(kMemTempJobAlloc);
-    const RenderNode* nodes = queue.GetNodes();
-    for (int32_t i = 0; i < nodeCount; ++i)
-        AddDepthPassEntries(nodes[i], i, ComputeNodeViewDepth(nodes[i], worldToCamera), replacement, tag, true, entries);
-    SortDepthPassEntries(entries.data(), int32_t(entries.size()));
+    return RenderDepthPassOver(queue, nullptr, 0, worldToCamera, replacement, tag, true, disableDynamicBatching, passContext);
+}
 
-    const BuildSettings* build = GetBuildSettingsIfLoaded();
-    const bool dynamicBatching = build != nullptr && build->enableDynamicBatching && !disableDynamicBatching;
-    const QualitySettings* quality = GetQualitySettingsOrNull();
-    const QualitySetting* level = quality != nullptr ? quality->FindCurrent() : nullptr;
-    const int32_t projection = level != nullptr ? level->shadowProjection : 0;
-    return RunEntryJobs(int32_t(entries.size()), [&](int32_t first, int32_t end) {
-        GlobalShaderState context;
-        context.CopyFrom(passContext);
-        DrawDepthEntries(queue, entries.data() + first, end - first, worldToCamera, dynamicBatching, projection, context);
-    });
+int32_t RenderForwardObjectsDepth(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
+                                  bool allObjects, const Matrix4x4f& worldToCamera, GlobalShaderState& passContext)
+{
+    // The subshader slot of the forward path.
+    constexpr int32_t kShaderPathForward = 2;
+    dynamic_array<int32_t> nodeIndices(kMemTempJobAlloc);
+    const RenderNode* nodes = queue.GetNodes();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& object = objects[i];
+        const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
+        const bool forward = kit != nullptr && kit->pathSubShader[kShaderPathForward] != -1;
+        if (allObjects || ((nodes[object.nodeIndex].rendererData.flags & kRendererReceiveShadows) != 0 && forward))
+            nodeIndices.push_back(int32_t(object.nodeIndex));
+    }
+    if (nodeIndices.empty())
+        return 0;
+    return RenderDepthPassOver(queue, nodeIndices.data(), int32_t(nodeIndices.size()), worldToCamera, nullptr, 0, false, false,
+                               passContext);
 }
 
 int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader& replacement,

@@ -18,6 +18,7 @@ class SharedMaterialData;
 class Shader;
 struct GlobalShaderState;
 struct RenderNode;
+struct RenderObjectData;
 
 inline constexpr int32_t kDepthPassMaxQueue = 2500;
 
@@ -69,5 +70,11 @@ int32_t CalculateDepthPassJobCount(int32_t deviceJobCount, int32_t entryCount);
 // Over every node of the queue; return the number of jobs run.
 int32_t RenderDepthPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader* replacement,
                                 int32_t tag, bool disableDynamicBatching, GlobalShaderState& passContext);
+// The depth of the objects drawn forward after a deferred path into the bound depth buffer, so that what reads it (the
+// screen-space shadows) sees them too: unless every object is wanted, only
+// the shadow receivers whose shaders have a forward subshader. Answers the
+// number of jobs run (0 with nothing to draw).
+int32_t RenderForwardObjectsDepth(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
+                                  bool allObjects, const Matrix4x4f& worldToCamera, GlobalShaderState& passContext);
 int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader& replacement,
                                       int32_t tag, GlobalShaderState& passContext);

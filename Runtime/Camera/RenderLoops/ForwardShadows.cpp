@@ -257,19 +257,7 @@ bool RenderForwardShadowMaps(ForwardShaderRenderLoop& loop)
     SetShadowMapTexture(*global, published);
 
     if (cached == nullptr && job != nullptr && loop.context->shadowCache != nullptr && published != nullptr)
-    {
-        CachedShadowMap entry;
-        entry.shadowMap = published;
-        for (int k = 0; k < 4; ++k)
-        {
-            entry.worldToShadow[k] = job->worldToShadow[k];
-            entry.splitDistances[k] = job->splitDistances[k];
-            entry.splitSpheres[k] = job->splitSpheres[k];
-        }
-        entry.cascadeCount = job->cascadeCount;
-        entry.shadowType = light.m_Shadows.m_Type;
-        loop.context->shadowCache->Insert(entry, light.m_OwnerID);
-    }
+        CacheShadowMapOfJob(*loop.context->shadowCache, published, *job, light, nullptr);
     loop.mainShadowKeywords = 0;
     if (published != nullptr)
         for (int32_t bit = kKeywordShadowsDepth; bit <= kKeywordShadowsSingleCascade; ++bit)
@@ -352,6 +340,24 @@ void SetupShadowMapParameters(GfxDevice& device, GlobalShaderState& context, con
     const Vector4f offsets[4] = {Vector4f(-h, -v, 0, 0), Vector4f(h, -v, 0, 0), Vector4f(-h, v, 0, 0), Vector4f(h, v, 0, 0)};
     for (int i = 0; i < 4; ++i)
         SetBuiltinVector(device, kOffsets[i], offsets[i]);
+}
+
+void CacheShadowMapOfJob(CameraShadowMapCache& cache, RenderTexture* shadowMap, const ShadowMapJobHeader& job,
+                         const LightSharedData& light, const Matrix4x4f* worldToShadow)
+{
+    CachedShadowMap entry;
+    entry.shadowMap = shadowMap;
+    for (int k = 0; k < 4; ++k)
+    {
+        entry.worldToShadow[k] = job.worldToShadow[k];
+        entry.splitDistances[k] = job.splitDistances[k];
+        entry.splitSpheres[k] = job.splitSpheres[k];
+    }
+    if (worldToShadow != nullptr)
+        entry.worldToShadow[0] = *worldToShadow;
+    entry.cascadeCount = job.cascadeCount;
+    entry.shadowType = light.m_Shadows.m_Type;
+    cache.Insert(entry, light.m_OwnerID);
 }
 
 void ReleaseForwardShadows(ForwardShaderRenderLoop& loop)

@@ -5,6 +5,8 @@
 // and collecting it into the screen-space texture, and the release.
 
 class GfxDevice;
+struct CameraShadowMapCache;
+class ShadowMapJobHeader;
 class LightSharedData;
 class Matrix4x4f;
 class RenderTexture;
@@ -39,5 +41,10 @@ void RestoreMainShadowTexture(const ForwardShaderRenderLoop& loop, GlobalShaderS
 // "_ShadowOffsets0".."3" (half a texel each way).
 void SetupShadowMapParameters(GfxDevice& device, GlobalShaderState& context, const LightSharedData& light,
                               RenderTexture* shadowMap, const Matrix4x4f& worldToShadow, const Vector4f& lightShadowData);
+// Enters a map rendered from `job` in the camera's cache under the light,
+// with the job's cascade matrices, splits and spheres (worldToShadow, when
+// given, as its first matrix).
+void CacheShadowMapOfJob(CameraShadowMapCache& cache, RenderTexture* shadowMap, const ShadowMapJobHeader& job,
+                         const LightSharedData& light, const Matrix4x4f* worldToShadow);
 // Drops the loop's shadow jobs.
 void ReleaseForwardShadows(ForwardShaderRenderLoop& loop);

@@ -197,29 +197,49 @@ void CleanupMotionVectorMaterial()
     s_MotionVectorMaterial = nullptr;
 }
 
-void RenderMotionVectorEntries(GlobalShaderState& passContext, const RenderLoopContext& context,
-                               const RenderObjectData* objects, const MotionVectorEntry* entries, int32_t start, int32_t end)
+MotionVectorRenderLoop::~MotionVectorRenderLoop()
+{
+    if (materialData != nullptr)
+        materialData->Release();
+}
+
+MotionVectorRenderLoopScratch::MotionVectorRenderLoopScratch(MemLabelId memLabel, RenderLoopContext& loopContext)
+    : GfxDeviceAsyncCommandArg(memLabel), context(&loopContext)
+{
+    context->AddRef();
+}
+
+void MotionVectorRenderLoopScratch::ThreadedCleanup()
+{
+    RenderLoopContext* held = context;
+    context = nullptr;
+    ReleaseRenderLoopContext(held);
+    Release();
+}
+
+void MotionVectorRenderJob(MotionVectorRenderLoopScratch& scratch, const MotionVectorRenderLoop& loop)
 {
     static const int32_t s_HasLastPositionData = GetPropertyNameId("_HasLastPositionData");
     static const int32_t s_ForceNoMotion = GetPropertyNameId("_ForceNoMotion");
     static const int32_t s_DepthBias = GetPropertyNameId("_MotionVectorDepthBias");
     static const int32_t s_PreviousM = GetPropertyNameId("_PreviousM");
-    if (context.nodeQueue == nullptr)
+    const RenderLoopContext* context = loop.context;
+    if (context == nullptr || context->nodeQueue == nullptr)
         return;
-    GfxDevice& device = GetGfxDevice();
-    const RenderNode* nodes = context.nodeQueue->GetNodes();
+    GfxDevice& device = scratch.device != nullptr ? *scratch.device : GetGfxDevice();
+    GlobalShaderState& passContext = scratch.passContext;
+    const RenderNode* nodes = context->nodeQueue->GetNodes();
     const BuildSettings* build = GetBuildSettingsIfLoaded();
     const bool dynamicBatching = build != nullptr && build->enableDynamicBatching;
-    PendingPropertySheet sheet(kMemTempAlloc);
-    BatchRenderer batch(device, sheet, nullptr, *context.nodeQueue, false, false, true);
+    BatchRenderer batch(device, scratch.properties, nullptr, *context->nodeQueue, false, false, true);
     LODFadeCache lodFade(batch);
-    for (int32_t i = start; i < end; ++i)
+    for (int32_t i = scratch.start; i < scratch.end; ++i)
     {
-        const MotionVectorEntry& entry = entries[i];
+        const MotionVectorEntry& entry = loop.entries[size_t(i)];
         batch.Flush(kBatchBreakDrawState);
         if (entry.materialData == nullptr || entry.material == nullptr || entry.pass == nullptr)
             continue;
-        const RenderObjectData& object = objects[entry.objectIndex];
+        const RenderObjectData& object = loop.objects[size_t(entry.objectIndex)];
         const RenderNode& node = nodes[object.nodeIndex];
         lodFade.Apply(node.lodFade);
         SetLODFadeKeyword(passContext, node.lodFade > 0.0f);
@@ -236,6 +256,46 @@ void RenderMotionVectorEntries(GlobalShaderState& passContext, const RenderLoopC
     }
     batch.End();
     SetWorldTransformFlip(device, false);
+}
+
+namespace
+{
+    void SortMotionVectorEntriesJob(void* userData)
+    {
+        MotionVectorRenderLoop& loop = *static_cast<MotionVectorRenderLoop*>(userData);
+        const RenderNode* nodes = loop.context->nodeQueue->GetNodes();
+        const RenderObjectData* objects = loop.objects.data();
+        std::sort(loop.entries.begin(), loop.entries.end(), [&](const MotionVectorEntry& a, const MotionVectorEntry& b) {
+            return CompareMotionVectorEntries(objects, nodes, a, b);
+        });
+    }
+
+    void MotionVectorRenderJobFunc(GfxDeviceAsyncCommandArg* argument, void* userData)
+    {
+        MotionVectorRenderJob(*static_cast<MotionVectorRenderLoopScratch*>(argument),
+                              *static_cast<const MotionVectorRenderLoop*>(userData));
+    }
+}
+
+void RunMotionVectorJobs(MotionVectorRenderLoop& loop, const GlobalShaderState& passContext)
+{
+    JobFence sorted;
+    ScheduleJob(sorted, &SortMotionVectorEntriesJob, &loop);
+    dynamic_array<int32_t> starts(kMemTempAlloc);
+    SplitMotionVectorJobs(int32_t(loop.entries.size()), std::max(1, JobQueue::GetWorkerThreadCount()), starts);
+    dynamic_array<GfxDeviceAsyncCommandArg*> scratches(kMemTempAlloc);
+    for (size_t k = 0; k + 1 < starts.size(); ++k)
+    {
+        MotionVectorRenderLoopScratch* scratch =
+            GfxDeviceAsyncCommand::NewArg<MotionVectorRenderLoopScratch>(kMemTempJobAlloc, *loop.context);
+        scratch->passContext.CopyFrom(passContext);
+        scratch->start = starts[k];
+        scratch->end = starts[k + 1];
+        scratches.push_back(scratch);
+    }
+    GetGfxDevice().ExecuteAsync(int32_t(scratches.size()), &MotionVectorRenderJobFunc, scratches.data(), &loop, &sorted);
+    SyncFence(sorted);
+    loop.Release();
 }
 
 RenderTexture* RenderCameraMotionVectors(RenderLoopContext& context)
@@ -285,27 +345,26 @@ RenderTexture* RenderCameraMotionVectors(RenderLoopContext& context)
         DrawFullScreenQuad(device, *camera, uint32_t(channels), Rectf(0, 0, 1, 1), camera->GetProjectionNear() * 1.001f);
     SetCameraMatrices(*camera, true);
 
-    // The objects that moved, drawn over it in the entries' order.
+    // The objects that moved, drawn over it in the entries' order by the
+    // device's jobs.
     SharedMaterialData* shared = material->AcquireSharedMaterialData();
     fallback.materialData = shared;
     fallback.material = material;
     const RendererTransformUpdateTable* table = GetRendererTransformUpdateTable();
     const uint32_t frameIndex = table != nullptr ? table->GetFrameIndex() : 0;
     const RenderNode* nodes = context.nodeQueue != nullptr ? context.nodeQueue->GetNodes() : nullptr;
-    dynamic_array<MotionVectorEntry> entries(kMemTempAlloc);
     if (nodes != nullptr)
     {
-        const RenderObjectData* objects = context.opaqueObjects.data();
-        CollectMotionVectorEntries(objects, int32_t(context.opaqueObjects.size()), nodes, frameIndex, matrices, fallback, entries);
-        std::sort(entries.begin(), entries.end(), [&](const MotionVectorEntry& a, const MotionVectorEntry& b) {
-            return CompareMotionVectorEntries(objects, nodes, a, b);
-        });
-        dynamic_array<int32_t> starts(kMemTempAlloc);
-        SplitMotionVectorJobs(int32_t(entries.size()), std::max(1, JobQueue::GetWorkerThreadCount()), starts);
-        for (size_t k = 0; k + 1 < starts.size(); ++k)
-            RenderMotionVectorEntries(*global, context, objects, entries.data(), starts[k], starts[k + 1]);
+        MotionVectorRenderLoop* loop = GfxDeviceAsyncCommand::NewArg<MotionVectorRenderLoop>(kMemTempJobAlloc);
+        loop->context = &context;
+        loop->materialData = shared;
+        loop->objects.assign(context.opaqueObjects.begin(), context.opaqueObjects.end());
+        loop->entries.reserve(loop->objects.size());
+        CollectMotionVectorEntries(loop->objects.data(), int32_t(loop->objects.size()), nodes, frameIndex, matrices, fallback,
+                                   loop->entries);
+        RunMotionVectorJobs(*loop, *global);
     }
-    if (shared != nullptr)
+    else if (shared != nullptr)
         shared->Release();
 
     // The camera's own target (null: the back buffer) and viewport again, for

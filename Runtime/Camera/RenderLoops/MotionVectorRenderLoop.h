@@ -7,7 +7,10 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/GfxDevice/GfxDeviceAsyncCommand.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Shaders/PendingPropertySheet.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
@@ -120,10 +123,47 @@ Object* GetMotionVectorMaterial();
 // Forgets it (its owner destroys it).
 void CleanupMotionVectorMaterial();
 
-// Draws entries [start, end) with their passes, each with its per-draw
-// values and matrices on the pass context.
-void RenderMotionVectorEntries(GlobalShaderState& passContext, const RenderLoopContext& context,
-                               const RenderObjectData* objects, const MotionVectorEntry* entries, int32_t start, int32_t end);
+// What the device's jobs read, counted and released through the device:
+// the context, a copy of the opaque objects, the entries (sorted on a job
+// before the device runs the draws) and the motion-vector material's shared
+// data, which the loop's destruction releases.
+struct MotionVectorRenderLoop : GfxDeviceAsyncCommand::Arg
+{
+    explicit MotionVectorRenderLoop(MemLabelId memLabel) : Arg(memLabel) {}
+    ~MotionVectorRenderLoop() override;
+
+    RenderLoopContext* context = nullptr;
+    dynamic_array<RenderObjectData> objects{kMemTempJobAlloc};
+    dynamic_array<MotionVectorEntry> entries{kMemTempJobAlloc};
+    SharedMaterialData* materialData = nullptr;
+};
+
+// One draw job's scratch: its own property sheet and copy of the pass
+// context, a counted reference to the render's context, its entry range and
+// the queue limits.
+struct MotionVectorRenderLoopScratch : GfxDeviceAsyncCommandArg
+{
+    MotionVectorRenderLoopScratch(MemLabelId memLabel, RenderLoopContext& loopContext);
+    // Drops the context reference, then the scratch's own.
+    void ThreadedCleanup() override;
+
+    PendingPropertySheet properties{kMemTempJobAlloc};
+    GlobalShaderState passContext;
+    RenderLoopContext* context;
+    int32_t start = 0;
+    int32_t end = 0;
+    int32_t queueStart = 0;
+    int32_t queueEnd = 2501;
+};
+
+// The body of one draw job: entries [start, end) of the loop with their
+// passes, each with its per-draw values and matrices on the scratch's pass
+// context.
+void MotionVectorRenderJob(MotionVectorRenderLoopScratch& scratch, const MotionVectorRenderLoop& loop);
+// Sorts the entries on a job and has the device run one draw job per range
+// of SplitMotionVectorJobs after it; the scratches go with the device, the
+// loop's own reference is dropped.
+void RunMotionVectorJobs(MotionVectorRenderLoop& loop, const GlobalShaderState& passContext);
 
 // The camera's and the moved objects' motion into "_CameraMotionVectorsTexture"
 // (RGHalf, the camera's size), when the camera asks for depth and motion

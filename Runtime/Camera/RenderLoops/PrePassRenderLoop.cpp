@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraRendering.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -17,6 +18,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/ViewportClears.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
@@ -30,6 +32,7 @@ namespace
     Object* s_LegacyMaterial = nullptr;
 
     // Built-in temporaries of the stack's set.
+    constexpr int32_t kBuiltinBasePassDepth = 6;
     constexpr int32_t kBuiltinNormalsSpec = 7;
     constexpr int32_t kBuiltinLightBuffer = 8;
 
@@ -48,7 +51,8 @@ namespace
                       const ColorRGBAf& color)
     {
         RenderSurfaceBase* surface = texture->GetColorSurface();
-        RenderTexture::SetActiveMRT(1, &surface, depth, texture, 0, -1, 0, activation);
+        RenderTexture::SetActiveMRT(1, &surface, depth, texture, 0, -1,
+                                    StereoDepthSlice(GetGfxDevice().GetRenderState().singlePassStereo), activation);
         GetGfxDevice().Clear(clear, color, 1.0f, 0);
     }
 
@@ -101,6 +105,31 @@ bool PrePassRendersSeparateDepth(int32_t renderer)
     return renderer == kGfxRendererOpenGLES20;
 }
 
+RenderTexture* RenderPrePassBaseDepth(CameraStackRenderingState& stack, DeferredRenderLoop& loop,
+                                      DeferredRenderLoopScratch& scratch, GlobalShaderState& global, int32_t width, int32_t height)
+{
+    RenderTexture* texture = GetTemporaryBuiltinRenderTexture(stack, kBuiltinBasePassDepth, width, height, 2, 1, 1, 0, 1);
+    if (texture == nullptr)
+        return nullptr;
+    texture->SetName("Deferred BasePassDepth");
+    texture->SetFilterMode(0);
+    if (!texture->IsCreated())
+        texture->Create();
+    RenderTexture::SetActive(texture, 0, -1, 0, kActivateKeepViewport);
+    ClearRenderTargetsInViewport(7, ColorRGBAf(0, 0, 0, 0), 1.0f, 0, global);
+    if (loop.context != nullptr)
+        GetGfxDevice().SetViewMatrix(loop.context->worldToCamera);
+    const int32_t lightMode = loop.passLightMode;
+    const bool writesStencil = loop.writesStencil;
+    loop.passLightMode = kLightModePrePassBase;
+    loop.writesStencil = false;
+    scratch.passContext.CopyFrom(global);
+    RenderGBufferChunk(scratch, loop);
+    loop.passLightMode = lightMode;
+    loop.writesStencil = writesStencil;
+    return texture;
+}
+
 Object* GetLegacyDeferredMaterial()
 {
     if (GraphicsSettings* settings = GetGraphicsSettingsOrNull())
@@ -115,7 +144,7 @@ void CleanupLegacyDeferredMaterial()
 
 RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, CameraStackRenderingState& stack,
                                      const VisibleLightList& lights, const LayerStencilMap& layerStencilMap, bool hdr,
-                                     RenderSurfaceBase* depth, int32_t width, int32_t height)
+                                     RenderSurfaceBase* depth, int32_t width, int32_t height, DeferredLightShadows* shadows)
 {
     Material* material = dynamic_cast<Material*>(GetLegacyDeferredMaterial());
     if (material == nullptr)
@@ -130,7 +159,16 @@ RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, 
     // Colour only: the lights test the base pass's depth and stencil.
     BindAndClear(lightBuffer, anyLight ? depth : nullptr, 1, kActivateKeepViewport, LightBufferClearColor(hdr));
     if (anyLight)
-        RenderDeferredLights(camera, global, *material, lights, layerStencilMap, hdr, PrePassLightPassIndex(hdr), false);
+    {
+        if (shadows != nullptr)
+        {
+            shadows->lightTarget = lightBuffer;
+            shadows->depth = depth;
+        }
+        RenderDeferredLights(camera, global, *material, lights, layerStencilMap, hdr, PrePassLightPassIndex(hdr), false, shadows);
+        if (shadows != nullptr)
+            SetBuiltinVector(GetGfxDevice(), "vezoz_LightmapFade", Vector4f(shadows->fade.x, shadows->fade.y, 1.0f, 1.0f));
+    }
     else
     {
         FireDeferredEvent(camera, global, kCameraEventBeforeLighting);
@@ -174,6 +212,10 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     const VisibleLightList& lights = cullResults.visibleLights;
     BuildLayerStencilMap(loop->layerStencilMap, CombinedExcludedLayers(lights.entries.data(), int32_t(lights.entries.size())));
     loop->legacySubShaders = true;
+    DeferredLightShadows shadows;
+    shadows.context = &context;
+    shadows.cullResults = &cullResults;
+    shadows.fade = SetDeferredFadeAndAmbient(cullResults, false);
 
     RenderTexture* target = RenderTexture::FindByColorSurface(0);
     RenderSurfaceBase* depth = target != nullptr ? target->GetDepthSurface() : nullptr;
@@ -204,16 +246,26 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
         firstTarget = normals;
     }
     GrowReceiverBounds(loop->receiverBounds);
+    shadows.receiverBounds = loop->receiverBounds;
+    shadows.forwardReceiverFlag = forwardReceiverFlag;
 
-    // The lights, reading the base pass's normals and a copy of its depth.
+    // The lights, reading the base pass's normals and a copy of its depth; on
+    // OpenGL ES 2, which cannot copy depth, the objects' depth drawn again
+    // into a texture of its own, which the objects drawn forward join.
     RenderTexture* depthCopy = nullptr;
     if (PrePassRendersSeparateDepth(device.GetRenderer()))
     {
-        // The depth of OpenGL ES 2 is drawn by the depth pass of the forward
-        // path; nothing is copied here.
+        depthCopy = RenderPrePassBaseDepth(*stack, *loop, *scratch, *global, width, height);
+        if (depthCopy != nullptr)
+        {
+            firstTarget = depthCopy;
+            depthWasResolved = true;
+            RenderForwardFallbackDepth(*camera, context, lights, forwardObjects, depthCopy, depthCopy->GetDepthSurface(), *global);
+        }
     }
     else
     {
+        RenderForwardFallbackDepth(*camera, context, lights, forwardObjects, target, depth, *global);
         depthCopy = CopyDeferredDepth(device.GetRenderer(), *stack, depth, width, height);
         depthWasResolved = depthCopy != nullptr;
     }
@@ -222,7 +274,8 @@ bool DoPrePassRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectD
     SetGlobalShaderTexture(*global, "_CameraNormalsTexture", normals);
     SetGlobalShaderTexture(*global, "_LastCameraNormalsTexture", normals);
     RenderTexture* lightBuffer =
-        normals != nullptr ? RenderPrePassLighting(*camera, *global, *stack, lights, loop->layerStencilMap, hdr, depth, width, height)
+        normals != nullptr ? RenderPrePassLighting(*camera, *global, *stack, lights, loop->layerStencilMap, hdr, depth, width, height,
+                                                   &shadows)
                            : nullptr;
 
     // The final pass into the camera's target, colour cleared only: the

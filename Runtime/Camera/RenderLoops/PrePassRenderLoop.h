@@ -14,6 +14,9 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+struct DeferredLightShadows;
+struct DeferredRenderLoop;
+struct DeferredRenderLoopScratch;
 class CameraStackRenderingState;
 class Material;
 class Object;
@@ -51,13 +54,20 @@ Object* GetLegacyDeferredMaterial();
 // Forgets it (its owner destroys it).
 void CleanupLegacyDeferredMaterial();
 
+// OpenGL ES 2's depth of the base pass: the objects' base passes drawn again
+// into "Deferred BasePassDepth" (built-in temporary 6 of the stack's set, the
+// camera's size, 24-bit depth), cleared first; it stays bound.
+RenderTexture* RenderPrePassBaseDepth(CameraStackRenderingState& stack, DeferredRenderLoop& loop,
+                                      DeferredRenderLoopScratch& scratch, GlobalShaderState& global, int32_t width, int32_t height);
+
 // The light buffer the lights were added into: at the target's size when
 // a light is drawn, else the 16 x 16 placeholder; each cleared to the
 // neutral value and bound with the depth surface. Without the legacy
-// material nothing is drawn and the answer is null.
+// material nothing is drawn and the answer is null. The lights draw their
+// shadows with `shadows` (none without).
 RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, CameraStackRenderingState& stack,
                                      const VisibleLightList& lights, const LayerStencilMap& layerStencilMap, bool hdr,
-                                     RenderSurfaceBase* depth, int32_t width, int32_t height);
+                                     RenderSurfaceBase* depth, int32_t width, int32_t height, DeferredLightShadows* shadows);
 
 // The legacy deferred lighting loop on the main thread: the opaque objects
 // sorted, their base passes into "Deferred NormalsSpec" (with the stencil

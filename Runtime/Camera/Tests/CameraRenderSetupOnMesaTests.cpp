@@ -31,6 +31,7 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraStack.h"
@@ -45,6 +46,7 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
@@ -483,6 +485,18 @@ protected:
         return camera;
     }
 
+    // The dark camera before a black cube of white specular colour at the
+    // origin, which shows only what it reflects.
+    Camera* ShinyCubeCamera(RenderTexture* target)
+    {
+        Camera* camera = DarkCamera(target);
+        Material* shiny = NewMaterial("Vezoz/Forward Lambert");
+        shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
+        shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
+        NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+        return camera;
+    }
+
     // A white disc fading to its rim, 16 x 16.
     Texture2D* BlobTexture()
     {
@@ -501,6 +515,28 @@ protected:
             }
         texture->Apply(false, false);
         return texture;
+    }
+
+    // A 4 x 4 cube map of one colour per face (+x, -x, +y, -y, +z, -z),
+    // destroyed when the test ends.
+    Cubemap* FacesCubemap(const float (&faces)[6][3])
+    {
+        Cubemap* cube = CreateObjectOfType<Cubemap>(kMemTexture);
+        KeepObject(cube);
+        EXPECT_TRUE(cube->InitTexture(4, 4, 4, 0, 6, 1));
+        for (int face = 0; face < 6; ++face)
+        {
+            ImageReference image;
+            EXPECT_TRUE(cube->GetWriteImage(&image, face, 0));
+            for (int y = 0; y < 4; ++y)
+                for (int x = 0; x < 4; ++x)
+                {
+                    uint8_t* t = image.GetRowPtr(y) + x * 4;
+                    t[0] = Byte(faces[face][0]), t[1] = Byte(faces[face][1]), t[2] = Byte(faces[face][2]), t[3] = 255;
+                }
+        }
+        cube->Apply(false, false);
+        return cube;
     }
 
     Shader* FindShader(const std::string& name) const { return s->Find(name); }
@@ -1093,6 +1129,50 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     RenderTexture::SetActive(target);
 }
 
+// A deferred camera that wants depth-normals makes them from its G-buffer:
+// where the cube covers the screen the texture holds the turned face's
+// normal in the camera's view space (looking down -z), packed as the
+// depth-normals pass packs it, and a depth between the near and far planes.
+TEST_F(CameraOnMesa, ADeferredCameraCombinesItsGBufferIntoDepthNormals)
+{
+    RenderTexture* target = NewTarget(kSize);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    Shader* combine = FindShader("Hidden/Internal-CombineDepthNormals");
+    ASSERT_NE(combine, nullptr);
+    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+    KeepObject(mapper);
+    mapper->GetShaders().Add(combine->GetInstanceID(), combine->GetName());
+    mapper->GetShaders().RebuildNameMap();
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+    scene.camera->SetWantedDepthTextures(kDepthTextureModeDepthNormals);
+    {
+        StackScope scope(*scene.camera);
+        RenderThroughLoop(*scene.camera, target, 3);
+        RenderTexture* depthNormals = GetCachedBuiltinRenderTexture(scope.state, 4);
+        ASSERT_NE(depthNormals, nullptr);
+        EXPECT_STREQ(depthNormals->GetName(), "Camera DepthNormals");
+        RenderTexture::SetActive(depthNormals);
+        const Pixels pixels = Read();
+        const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+        // The camera looks down +z unturned: view space is world space with z negated.
+        Vector3f n = RotateVectorByQuat(scene.turned, Vector3f(0, 0, -1));
+        n.z = -n.z;
+        const float scale = 1.7777f * (n.z + 1.0f);
+        EXPECT_NEAR(pixels[centre + 0], Byte(n.x / scale * 0.5f + 0.5f), 2);
+        EXPECT_NEAR(pixels[centre + 1], Byte(n.y / scale * 0.5f + 0.5f), 2);
+        const float depth = pixels[centre + 2] / 255.0f + pixels[centre + 3] / (255.0f * 255.0f);
+        EXPECT_GT(depth, 0.0f);
+        EXPECT_LT(depth, 0.5f);
+        // Outside the cube the far depth of the clear depth buffer.
+        EXPECT_GT(pixels[2] / 255.0f + pixels[3] / (255.0f * 255.0f), 0.99f);
+        RenderTexture::SetActive(target);
+    }
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    CleanupDeferredDepthNormals();
+}
+
 // The same scene through an HDR target: the target itself is G-buffer 3,
 // the lights add into it (one, one) and no final pass decodes anything.
 // The picture is the LDR one's but for the LDR light buffer's rounding and
@@ -1159,28 +1239,12 @@ TEST_F(CameraOnMesa, ADeferredCameraAddsTheDefaultReflectionOverItsGBuffer)
     if (GetReflectionProbes() == nullptr)
         ReflectionProbes::Create();
     const float colour[3] = {0.2f, 0.6f, 0.4f};
-    Cubemap* sky = CreateObjectOfType<Cubemap>(kMemTexture);
-    KeepObject(sky);
-    ASSERT_TRUE(sky->InitTexture(4, 4, 4, 0, 6, 1));
-    for (int face = 0; face < 6; ++face)
-    {
-        ImageReference image;
-        ASSERT_TRUE(sky->GetWriteImage(&image, face, 0));
-        for (int y = 0; y < 4; ++y)
-            for (int x = 0; x < 4; ++x)
-            {
-                uint8_t* t = image.GetRowPtr(y) + x * 4;
-                t[0] = Byte(colour[0]), t[1] = Byte(colour[1]), t[2] = Byte(colour[2]), t[3] = 255;
-            }
-    }
-    sky->Apply(false, false);
+    const float faces[6][3] = {{0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f},
+                               {0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f}, {0.2f, 0.6f, 0.4f}};
+    Cubemap* sky = FacesCubemap(faces);
 
     RenderTexture* target = NewTarget(kSize);
-    Camera* camera = DarkCamera(target);
-    Material* shiny = NewMaterial("Vezoz/Forward Lambert");
-    shiny->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0, 0, 0, 1));
-    shiny->SetColor(GetPropertyNameId("_SpecColor"), ColorRGBAf(1, 1, 1, 1));
-    NewMeshObject(BuiltinMesh(10202), shiny, Vector3f(0, 0, 0), Quaternionf::identity());
+    Camera* camera = ShinyCubeCamera(target);
     DeferredSettings settings(*this);
     const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
     for (bool withDefault : {true, false})
@@ -1197,6 +1261,52 @@ TEST_F(CameraOnMesa, ADeferredCameraAddsTheDefaultReflectionOverItsGBuffer)
         EXPECT_EQ(got[0], Byte(0.02f)) << "the background stays";
     }
     GetReflectionProbes()->SetDefaultReflection(0, 1.0f);
+}
+
+// A probe of six face colours over a shiny cube facing a deferred camera:
+// the centre pixel's reflected ray runs back along -z. Without box projection
+// the probe's -z face shows; with it the ray is followed to the box's wall
+// at z = -5 and looked up from the probe's position, which sees that point
+// along -x, so the -x face shows.
+TEST_F(CameraOnMesa, ABoxProjectedProbeReflectsWhereTheRayLeavesItsBox)
+{
+    if (GetReflectionProbes() == nullptr)
+        ReflectionProbes::Create();
+    // Faces +x, -x, +y, -y, +z, -z.
+    const float faces[6][3] = {{0.9f, 0.1f, 0.1f}, {0.1f, 0.8f, 0.1f}, {0.1f, 0.1f, 0.9f},
+                               {0.8f, 0.8f, 0.1f}, {0.1f, 0.8f, 0.8f}, {0.8f, 0.1f, 0.8f}};
+    Cubemap* sky = FacesCubemap(faces);
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = ShinyCubeCamera(target);
+    GameObject* go = CreateGameObjectWithComponents("Probe", "Transform", "ReflectionProbe", nullptr);
+    go->QueryTransform()->SetPosition(Vector3f(4.0f, 0.0f, -4.5f));
+    ReflectionProbe* probe = go->QueryComponent<ReflectionProbe>();
+    probe->m_Mode = kReflectionProbeCustom;
+    probe->m_CustomBakedTexture = PPtr<Texture>(sky->GetInstanceID());
+    // The box is centred on the cube, 10 units wide.
+    probe->m_BoxOffset = Vector3f(-4.0f, 0.0f, 4.5f);
+    probe->m_BoxSize = Vector3f(10.0f, 10.0f, 10.0f);
+    DeferredSettings settings(*this);
+    const size_t centre = ((size_t)(kSize / 2) * kSize + kSize / 2) * 4;
+    for (bool boxProjection : {false, true})
+    {
+        probe->m_BoxProjection = boxProjection;
+        probe->RemoveFromManager();
+        probe->AddToManager();
+        GetReflectionProbes()->Update();
+        StackScope scope(*camera);
+        RenderThroughLoop(*camera, target, 3);
+        const Pixels got = Read();
+        const float* expected = faces[boxProjection ? 1 : 5];
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(got[centre + c], Byte(expected[c]), 3) << c << (boxProjection ? " box projected" : " plain");
+        if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+            GlesPictureSupport::WritePNG(std::string(folder) + (boxProjection ? "/box-projected.png" : "/box-plain.png"), got, kSize,
+                                         kSize);
+    }
+    DestroyObjectHighLevel(go, true);
+    ReflectionProbes::OnActiveSceneChanged();
 }
 
 // The lit scene drawn by a legacy deferred camera: the cube's base pass
@@ -2034,6 +2144,36 @@ protected:
         ExpectMatchesReference(picture, got, 200);
         camera.SetTargetTexture(0);
     }
+
+    // The sun from the upper left with the given shadow type.
+    void AddShadowSun(int32_t shadowType)
+    {
+        Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
+                              FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, 0.3f))));
+        // Lights have no shadow setter; the shared record is the light's own.
+        const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = shadowType;
+        sun->NotifyChanged();
+    }
+
+    // A faint sun without shadows and a spot or point light above and to
+    // the left with hard shadows, in a quality level of four pixel lights.
+    void AddShadowLocalLight(int32_t lightType)
+    {
+        QualitySettings* quality = GetQualitySettingsOrNull();
+        ASSERT_NE(quality, nullptr);
+        quality->GetQualitySettingsList()[0].pixelLightCount = 4;
+        NewLight(kLightDirectional, ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f), Vector3f(0, 0, 0),
+                 FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(-0.3f, -1.0f, 0.4f))));
+        const Vector3f position(-1.6f, 2.4f, -0.4f);
+        Light* light = NewLight(lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position,
+                                FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0.6f, 0, 0.2f) - position)));
+        light->SetRange(8.0f);
+        light->UnshareData();
+        LightSharedData& data = const_cast<LightSharedData&>(light->GetLightData());
+        data.m_SpotAngle = 120.0f;
+        data.m_Shadows.m_Type = 1;
+        light->NotifyChanged();
+    }
 };
 
 class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
@@ -2051,11 +2191,7 @@ TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = CubeOnSlab(target);
     ASSERT_NE(camera, nullptr);
-    Light* sun = NewLight(kLightDirectional, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), Vector3f(0, 0, 0),
-                          FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(1.0f, -1.0f, 0.3f))));
-    // Lights have no shadow setter; the shared record is the light's own.
-    const_cast<LightSharedData&>(sun->GetLightData()).m_Shadows.m_Type = c.shadows;
-    sun->NotifyChanged();
+    AddShadowSun(c.shadows);
 
     RenderAndCompare(*camera, target, c.picture);
 }
@@ -2081,26 +2217,13 @@ TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
     Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
     ASSERT_NE(screenSpace, nullptr);
     ShadowSettingsForTest settings(screenSpace, 1, 1);
-    QualitySettings* quality = GetQualitySettingsOrNull();
-    ASSERT_NE(quality, nullptr);
-    quality->GetQualitySettingsList()[0].pixelLightCount = 4;
     GetGraphicsCaps().hasShadows = true;
 
     RenderTexture* target = NewTarget(kSize);
     Camera* camera = CubeOnSlab(target);
     ASSERT_NE(camera, nullptr);
-    // A faint sun without shadows lights the base passes.
-    NewLight(kLightDirectional, ColorRGBAf(0.15f, 0.15f, 0.2f, 1.0f), Vector3f(0, 0, 0),
-             FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(-0.3f, -1.0f, 0.4f))));
-    const Vector3f position(-1.6f, 2.4f, -0.4f);
-    Light* light = NewLight(c.lightType, ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f), position,
-                            FromToRotation(Vector3f(0, 0, 1), Normalize(Vector3f(0.6f, 0, 0.2f) - position)));
-    light->SetRange(8.0f);
-    light->UnshareData();
-    LightSharedData& data = const_cast<LightSharedData&>(light->GetLightData());
-    data.m_SpotAngle = 120.0f;
-    data.m_Shadows.m_Type = 1;
-    light->NotifyChanged();
+    // The faint sun lights the base passes.
+    AddShadowLocalLight(c.lightType);
 
     RenderAndCompare(*camera, target, c.picture);
 }
@@ -2117,5 +2240,89 @@ INSTANTIATE_TEST_SUITE_P(Shadows, ShadowPicturesOnMesa,
                                            ShadowPictureCase{"shadow-directional-soft-cascades", 2, 4}),
                          [](const ::testing::TestParamInfo<ShadowPictureCase>& info) {
                              return std::string(info.param.shadows == 1 ? "HardOneCascade" : "SoftFourCascades");
+                         });
+// The shadow scenes under the deferred paths: each shadowed light's map is
+// rendered just before the light is added over the G-buffer (or the legacy
+// normals), a directional light's resolved into the screen-space texture
+// from the G-buffer's depth first. The sun's shadow is the forward path's
+// picture; the spot and point pictures are kept of their own (the LDR light
+// buffer rounds the two lights' sum, and the spot light's pyramid bounds it
+// where the forward pass lights all around). VZ_REWRITE_REFERENCE_IMAGES=1
+// writes the kept pictures again, VZ_WRITE_SHADOW_PICTURES=<folder> writes
+// the drawn ones there for looking at.
+struct DeferredShadowCase
+{
+    const char* name;
+    int32_t path;
+    int32_t lightType;
+    const char* picture;
+};
+
+class DeferredShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<DeferredShadowCase>
+{
+};
+
+TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForwardPath)
+{
+    const DeferredShadowCase& c = GetParam();
+    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+    ASSERT_NE(screenSpace, nullptr);
+    ShadowSettingsForTest settings(screenSpace, 1, 1);
+    GraphicsSettings& graphics = GetGraphicsSettings();
+    const std::pair<int32_t, const char*> shaders[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+                                                       {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
+    for (const auto& entry : shaders)
+    {
+        Shader* shader = FindShader(entry.second);
+        ASSERT_NE(shader, nullptr) << entry.second;
+        graphics.GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
+    }
+    graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
+    for (int32_t tier = 0; tier < 3; ++tier)
+        graphics.GetTierSettings(tier).renderingPath = c.path;
+    RegisterBuiltinResources();
+    // The player's built-in textures: without a default spot cookie the spot
+    // light takes the white one.
+    const bool madeTextures = !AreBuiltinTexturesInitialized();
+    if (madeTextures)
+        InitializeBuiltinTextures();
+    GetGraphicsCaps().hasShadows = true;
+
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = CubeOnSlab(target);
+    ASSERT_NE(camera, nullptr);
+    if (c.lightType == kLightDirectional)
+        AddShadowSun(1);
+    else
+        AddShadowLocalLight(c.lightType);
+    ASSERT_EQ(camera->ResolveRenderingPath(), c.path);
+
+    GetRenderManager().RenderTextureCameras();
+    RenderTexture::SetActive(target);
+    const Pixels got = Read();
+    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+        GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
+    ExpectMatchesReference(c.picture, got, 200);
+    camera->SetTargetTexture(0);
+    CleanupDeferredMaterials();
+    CleanupLegacyDeferredMaterial();
+    GetBuiltinResourceManager().ForgetResources();
+    if (madeTextures)
+        DestroyBuiltinTextures();
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPicturesOnMesa,
+                         ::testing::Values(DeferredShadowCase{"directional", 3, kLightDirectional, "shadow-directional-hard"},
+                                           DeferredShadowCase{"spot", 3, kLightSpot, "deferred-shadow-spot"},
+                                           DeferredShadowCase{"point", 3, kLightPoint, "deferred-shadow-point"},
+                                           DeferredShadowCase{"legacy-directional", 2, kLightDirectional,
+                                                              "shadow-directional-hard"},
+                                           DeferredShadowCase{"legacy-spot", 2, kLightSpot, "legacy-deferred-shadow-spot"}),
+                         [](const ::testing::TestParamInfo<DeferredShadowCase>& info) {
+                             std::string name;
+                             for (const char* p = info.param.name; *p != 0; ++p)
+                                 if (*p != '-')
+                                     name += *p;
+                             return name;
                          });
 }

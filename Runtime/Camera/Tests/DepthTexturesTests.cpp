@@ -9,6 +9,7 @@
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DepthPasses.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Camera/ShadowKeywords.h"
@@ -191,6 +192,56 @@ TEST(DepthPasses, EntriesSkipLateQueuesShadowsOnlyRenderersAndShadersWithoutCast
     EXPECT_EQ(CalculateDepthPassJobCount(2, 6000), 2);
     for (Material* m : materials)
         DestroySingleObject(m);
+}
+
+// After a deferred path the objects drawn forward join the depth: all of
+// them when the camera wants a depth texture, else only the shadow receivers
+// whose shaders have a forward subshader; with none left nothing runs.
+TEST(DepthPasses, ForwardObjectsJoinTheDepthAsReceiversOrAllWhenAsked)
+{
+    ShaderKitTest test;
+    Shader* forward = LoadShader(ShaderRecord("Test/ForwardCaster", {SubShader({Pass("", nullptr), Pass("", "ShadowCaster")})}));
+    Shader* deferredOnly =
+        LoadShader(ShaderRecord("Test/DeferredCaster", {SubShader({Pass("", "Deferred"), Pass("", "ShadowCaster")})}));
+    Material* forwardMaterial = Material::CreateMaterial(forward, 0);
+    Material* deferredMaterial = Material::CreateMaterial(deferredOnly, 0);
+    NodeMaker nodes;
+    auto object = [&](Material* material, bool receives) {
+        const int32_t index = nodes.Add({material});
+        RenderNode& node = nodes.queue.GetNodes()[index];
+        if (receives)
+            node.rendererData.flags |= kRendererReceiveShadows;
+        else
+            node.rendererData.flags &= ~kRendererReceiveShadows;
+        RenderObjectData data{};
+        data.nodeIndex = uint32_t(index);
+        data.shader = material->GetShader();
+        return data;
+    };
+    const RenderObjectData receiver = object(forwardMaterial, true);
+    const RenderObjectData notReceiving = object(forwardMaterial, false);
+    const RenderObjectData noForwardPass = object(deferredMaterial, true);
+    struct Case
+    {
+        const char* name;
+        std::vector<RenderObjectData> objects;
+        bool all;
+        int32_t jobs;
+    };
+    const Case cases[] = {
+        {"a forward receiver", {receiver}, false, 1},
+        {"no receiver", {notReceiving}, false, 0},
+        {"a receiver without a forward subshader", {noForwardPass}, false, 0},
+        {"every object asked for", {notReceiving}, true, 1},
+        {"none", {}, true, 0},
+    };
+    GlobalShaderState context;
+    for (const Case& c : cases)
+        EXPECT_EQ(RenderForwardObjectsDepth(nodes.queue, c.objects.data(), int32_t(c.objects.size()), c.all, Matrix4x4f(), context),
+                  c.jobs)
+            << c.name;
+    DestroySingleObject(forwardMaterial);
+    DestroySingleObject(deferredMaterial);
 }
 
 TEST(DepthPasses, EqualKeysKeepSlotOrderAndReplacementsWithoutTheTagDrawNothing)

@@ -435,7 +435,7 @@ namespace
         std::vector<std::string> events;
         void SetRenderTargets(const RenderTargetSetup* setup) override
         {
-            events.push_back("bind " + std::to_string(setup->colorCount));
+            events.push_back("bind " + std::to_string(setup->colorCount) + (setup->depthSlice == -1 ? " all slices" : ""));
             RecordingGfxDevice::SetRenderTargets(setup);
         }
         void Clear(uint32_t flags, const ColorRGBAf& color, float depth, uint32_t stencil) override
@@ -456,6 +456,7 @@ TEST(DeferredRenderLoop, TheGBufferIsClearedTogetherAndBoundWithItsOcclusionTarg
         int32_t shadowMaskMode;
         uint32_t clearFlags;
         std::vector<std::string> events;
+        int32_t stereoMode = 0;
     };
     const Case cases[] = {
         {"LDR", false, 0, kCameraClearSolidColor, {"bind 4", "clear 7 0"}},
@@ -463,6 +464,14 @@ TEST(DeferredRenderLoop, TheGBufferIsClearedTogetherAndBoundWithItsOcclusionTarg
         {"with the occlusion target", false, 1, kCameraClearSolidColor, {"bind 1", "clear 7 1", "bind 4", "clear 7 0", "bind 5"}},
         {"HDR clearing nothing", true, 0, kCameraClearNothing, {"bind 1", "bind 3", "clear 1 0", "bind 4"}},
         {"HDR: the camera clears its target first", true, 0, kCameraClearSolidColor, {"bind 1", "clear 7 0", "bind 3", "clear 7 0", "bind 4"}},
+        {"side by side: each target alone",
+         false,
+         0,
+         kCameraClearSolidColor,
+         {"bind 1", "clear 7 0", "bind 1", "clear 7 0", "bind 1", "clear 7 0", "bind 1", "clear 7 0", "bind 4"},
+         1},
+        {"instancing: every slice", false, 0, kCameraClearSolidColor, {"bind 4 all slices", "clear 7 0"}, 2},
+        {"multiview: every slice", false, 0, kCameraClearSolidColor, {"bind 4 all slices", "clear 7 0"}, 3},
     };
     for (const Case& c : cases)
     {
@@ -471,6 +480,7 @@ TEST(DeferredRenderLoop, TheGBufferIsClearedTogetherAndBoundWithItsOcclusionTarg
         RenderTexture* targets[5];
         const int32_t count = CreateGBufferTargets(state, 16, 16, c.hdr, c.shadowMaskMode, false, nullptr, targets);
         TargetDevice device;
+        device.SetSinglePassStereo(c.stereoMode);
         GfxDevice* previous = SetGfxDevice(&device);
         ClearAndBindGBuffer(targets, count, c.hdr, nullptr, scoped.camera);
         SetGfxDevice(previous);

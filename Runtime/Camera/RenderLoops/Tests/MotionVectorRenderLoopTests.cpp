@@ -3,9 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Shaders/Tests/ShaderKitTestSupport.h"
@@ -227,3 +231,50 @@ TEST(MotionVectorRenderLoop, EntriesTakeTheShadersOwnPassOrTheMaterialsAndSkipSt
     }
 }
 } // namespace MotionVectorRenderLoopTestsFile
+
+// The object pass as the device runs it: the entries are sorted on a job,
+// then one draw job per range runs after it, each scratch dropping its
+// context reference once it has run.
+TEST(MotionVectorRenderLoop, TheDeviceRunsTheDrawJobsAfterTheSortJob)
+{
+    constexpr int32_t kCount = 300;
+    RenderNodeQueue queue{kMemTempJobAlloc};
+    RenderLoopContext context{kMemTempJobAlloc};
+    context.nodeQueue = &queue;
+    const int32_t firstNode = queue.AppendExtraNodes(kCount);
+    MotionVectorRenderLoop* loop = GfxDeviceAsyncCommand::NewArg<MotionVectorRenderLoop>(kMemTempJobAlloc);
+    loop->context = &context;
+    for (int32_t i = 0; i < kCount; ++i)
+    {
+        RenderObjectData object{};
+        object.nodeIndex = uint32_t(firstNode + i);
+        object.sortDistance = -float((i * 37) % kCount);
+        loop->objects.push_back(object);
+        MotionVectorEntry entry{};
+        entry.objectIndex = i;
+        loop->entries.push_back(entry);
+    }
+    // Kept past the run to look at its entries.
+    loop->AddRef();
+
+    RecordingGfxDevice device;
+    GfxDevice* previous = SetGfxDevice(&device);
+    GlobalShaderState passContext;
+    RunMotionVectorJobs(*loop, passContext);
+    SetGfxDevice(previous);
+
+    dynamic_array<int32_t> starts(kMemTempAlloc);
+    SplitMotionVectorJobs(kCount, std::max(1, JobQueue::GetWorkerThreadCount()), starts);
+    std::vector<std::string> executed;
+    for (const RecordingGfxDevice::Call& call : device.calls)
+        if (std::string(call.name) == "ExecuteAsync")
+            executed.push_back(call.arguments.substr(0, call.arguments.find(',')));
+    EXPECT_EQ(executed, std::vector<std::string>{std::to_string(starts.size() - 1)});
+    const RenderNode* nodes = queue.GetNodes();
+    EXPECT_TRUE(std::is_sorted(loop->entries.begin(), loop->entries.end(), [&](const MotionVectorEntry& a, const MotionVectorEntry& b) {
+        return CompareMotionVectorEntries(loop->objects.data(), nodes, a, b);
+    }));
+    EXPECT_EQ(context.refCount.load(), 1) << "every scratch dropped its context";
+    EXPECT_EQ(loop->refCount.load(), 1) << "the run dropped its own reference";
+    loop->Release();
+}

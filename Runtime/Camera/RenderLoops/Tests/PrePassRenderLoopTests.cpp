@@ -4,8 +4,15 @@
 
 #include <vector>
 
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
+#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
 
 namespace PrePassRenderLoopTestsFile
 {
@@ -49,5 +56,47 @@ TEST(PrePassRenderLoop, ObjectsWithoutABasePassGoForwardInOrder)
     EXPECT_TRUE(receiver);
     EXPECT_EQ(bounds.m_Min.x, -1.0f);
     EXPECT_EQ(bounds.m_Max.x, 21.0f);
+}
+// OpenGL ES 2 cannot copy the base pass's depth: it is drawn again into a
+// depth texture of its own, which the path hands back first and reports as
+// resolved; other devices hand back the normals buffer.
+TEST(PrePassRenderLoop, OnOpenGLES2TheFirstOutputIsTheSeparatelyRenderedDepth)
+{
+    RenderLoopsTest::ScopedCamera scoped;
+    struct Case
+    {
+        GfxDeviceRenderer renderer;
+        int32_t firstBuiltin;
+        const char* name;
+        bool resolved;
+    };
+    const Case cases[] = {
+        {kGfxRendererOpenGLES20, 6, "Deferred BasePassDepth", true},
+        {kGfxRendererOpenGLES3x, 7, "Deferred NormalsSpec", false},
+    };
+    for (const Case& c : cases)
+    {
+        RenderNodeQueue queue(kMemTempJobAlloc);
+        RenderLoopContext context(kMemTempJobAlloc);
+        context.nodeQueue = &queue;
+        context.camera = scoped.camera;
+        dynamic_array<RenderObjectData> opaque(kMemTempJobAlloc), forward(kMemTempJobAlloc);
+        SceneCullResults results;
+        RecordingGfxDevice device(c.renderer);
+        GfxDevice* previous = SetGfxDevice(&device);
+        void* first = nullptr;
+        void* depthNormals = nullptr;
+        bool resolved = !c.resolved;
+        {
+            CameraRenderScope scope(*scoped.camera);
+            EXPECT_TRUE(DoPrePassRenderLoop(context, opaque, forward, results, first, depthNormals, resolved));
+            RenderTexture* expected = GetCachedBuiltinRenderTexture(*GetRenderManager().GetCurrentCameraStack(), c.firstBuiltin);
+            ASSERT_NE(expected, nullptr) << c.name;
+            EXPECT_EQ(first, expected) << c.name;
+            EXPECT_STREQ(expected->GetName(), c.name);
+        }
+        SetGfxDevice(previous);
+        EXPECT_EQ(resolved, c.resolved) << c.name;
+    }
 }
 } // namespace PrePassRenderLoopTestsFile
