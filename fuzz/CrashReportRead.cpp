@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             const bool same = image == nullptr
                                   ? std::string(frame.imageName.c_str()) == "Unknown" && frame.imageUuid.empty() &&
                                         frame.imageBaseAddress == 0 && frame.relativePc == 0 && !frame.isUserImage
-                                  : std::string(frame.imageName.c_str()) == image->name && (uint64_t)frame.imageBaseAddress == image->base &&
+                                  : std::string(frame.imageName.c_str(), frame.imageName.size()) == image->name && (uint64_t)frame.imageBaseAddress == image->base &&
                                         frame.relativePc == (int64_t)((uint64_t)frame.absolutePc - image->base) && frame.isUserImage == first;
             if (!same)
                 std::abort();
