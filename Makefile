@@ -56,9 +56,9 @@ TSAN_TESTS += tools_HeadlessDriver_Tests
 TSAN_TESTS += Runtime_Input_Tests
 
 ASAN_BUILD_DIR ?= build-asan
-# Line tables only: the build is long enough as it is, and the reports
-# still name file and line.
-ASAN_FLAGS ?= -O2 -g1
+# -O1 and line tables only: instrumented code at -O2 takes over twice as
+# long to compile, and the reports still name file and line.
+ASAN_FLAGS ?= -O1 -g1
 # Leaks fail a program; third-party leaks are named in lsan.supp, each
 # with its reason. halt_on_error stops at the first report.
 ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1

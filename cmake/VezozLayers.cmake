@@ -135,8 +135,11 @@ function(vz_layer name)
     target_link_libraries(vz_test_environment PUBLIC ${name} GTest::gtest)
   endif()
 
-  # One test executable per Tests/ folder.
+  # One test executable per Tests/ folder; <layer>_tests builds those of a
+  # layer, so that a part of the suite (CI's sanitized step) can name them
+  # without listing every folder.
   if(VZ_TESTS)
+    add_custom_target(${name}_tests)
     foreach(dir IN LISTS L_DIRS)
       if(NOT IS_DIRECTORY "${CMAKE_SOURCE_DIR}/${dir}")
         continue()
@@ -157,6 +160,7 @@ function(vz_layer name)
         set(exe "${exe}_Tests")
         file(GLOB_RECURSE area_tests CONFIGURE_DEPENDS "${area}/Tests/*.cpp")
         add_executable(${exe} ${area_tests})
+        add_dependencies(${name}_tests ${exe})
         vz_unity(${exe} "${VZ_UNITY_TESTS}" ${VZ_UNITY_TESTS_BATCH})
         if(VZ_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
           # A test file's fixtures sit in its anonymous namespace; included
