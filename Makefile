@@ -67,6 +67,9 @@ UBSAN_OPTIONS_ALL ?= print_stacktrace=1 halt_on_error=1
 # name pattern of the tests to run (default all), as .ci/run picks them.
 SANITIZE_TARGETS ?=
 SANITIZE_TESTS ?=
+# The folders whose code is instrumented (default all, separated by ";");
+# the rest compiles plain with ASAN_FLAGS and is still checked for leaks.
+SANITIZE_DIRS ?=
 
 # The driven career of make run: later switches (ARGS) override these.
 RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
@@ -132,7 +135,7 @@ tsan: deps
 # checks do not recover, so a report fails its test.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF \
-		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
+		"-DVZ_SANITIZE_DIRS=$(SANITIZE_DIRS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
 	ASAN_OPTIONS="$(ASAN_OPTIONS_ALL) $(ASAN_OPTIONS)" \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
