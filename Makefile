@@ -14,7 +14,8 @@
 #              times (default 3); run by hand, not by CI
 # make sanitize - build everything with the address and undefined-behaviour
 #              sanitizers (in build-asan), leak detection on, and run the
-#              whole test suite; run by hand, not by CI
+#              whole test suite; SANITIZE_DIRS, SANITIZE_TARGETS and
+#              SANITIZE_TESTS pick a part, as CI does (.ci/run)
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
