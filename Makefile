@@ -14,7 +14,8 @@
 #              times (default 3); run by hand, not by CI
 # make sanitize - build everything with the address and undefined-behaviour
 #              sanitizers (in build-asan), leak detection on, and run the
-#              whole test suite; run by hand, not by CI
+#              whole test suite; SANITIZE_DIRS, SANITIZE_TARGETS and
+#              SANITIZE_TESTS pick a part, as CI does (.ci/run)
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -56,9 +57,9 @@ TSAN_TESTS += tools_HeadlessDriver_Tests
 TSAN_TESTS += Runtime_Input_Tests
 
 ASAN_BUILD_DIR ?= build-asan
-# Line tables only: the build is long enough as it is, and the reports
-# still name file and line.
-ASAN_FLAGS ?= -O2 -g1
+# -O1 and line tables only: instrumented code at -O2 takes over twice as
+# long to compile, and the reports still name file and line.
+ASAN_FLAGS ?= -O1 -g1
 # Leaks fail a program; third-party leaks are named in lsan.supp, each
 # with its reason. halt_on_error stops at the first report.
 ASAN_OPTIONS_ALL ?= detect_leaks=1 halt_on_error=1
@@ -67,6 +68,9 @@ UBSAN_OPTIONS_ALL ?= print_stacktrace=1 halt_on_error=1
 # name pattern of the tests to run (default all), as .ci/run picks them.
 SANITIZE_TARGETS ?=
 SANITIZE_TESTS ?=
+# The folders whose code is instrumented (default all, separated by ";");
+# the rest compiles plain with ASAN_FLAGS and is still checked for leaks.
+SANITIZE_DIRS ?=
 
 # The driven career of make run: later switches (ARGS) override these.
 RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
@@ -132,7 +136,7 @@ tsan: deps
 # checks do not recover, so a report fails its test.
 sanitize: deps
 	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF \
-		"-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
+		"-DVZ_SANITIZE_DIRS=$(SANITIZE_DIRS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
 	ASAN_OPTIONS="$(ASAN_OPTIONS_ALL) $(ASAN_OPTIONS)" \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \

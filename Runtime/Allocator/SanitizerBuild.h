@@ -5,11 +5,13 @@
 //   VZ_ADDRESS_SANITIZER  the address sanitizer
 //   VZ_THREAD_SANITIZER   the thread sanitizer
 //   VZ_SANITIZER_HEAP     either: the system heap is the sanitizer's own
+// The heap is the process's, not a file's: a sanitized build also defines the
+// first two for its plain files, where only some folders are instrumented.
 
-#if defined(__SANITIZE_ADDRESS__)
+#if defined(__SANITIZE_ADDRESS__) && !defined(VZ_ADDRESS_SANITIZER)
 #define VZ_ADDRESS_SANITIZER 1
 #endif
-#if defined(__SANITIZE_THREAD__)
+#if defined(__SANITIZE_THREAD__) && !defined(VZ_THREAD_SANITIZER)
 #define VZ_THREAD_SANITIZER 1
 #endif
 #if defined(__has_feature)
