@@ -451,6 +451,30 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
     }
 }
 
+// Without the ring (no thread, or the main thread owning the device) the
+// client's own callbacks still run both phases, the second with the real
+// device.
+TEST_F(GfxDeviceClientTest, RegisteredCallbacksRunWithoutTheRingToo)
+{
+    for (const bool owned : {false, true})
+    {
+        GfxTestWatchdog watchdog("callbacks");
+        GfxDevice& device = Make(owned ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+        watchdog.Watch(&Client().GetWorker());
+        g_CallbackClient = &device;
+        g_CallbackRuns.clear();
+        device.RegisterCallback(&RecordCallback);
+        if (owned)
+            device.AcquireThreadOwnership();
+        device.InvokeRegisteredCallbacks();
+        if (owned)
+            device.ReleaseThreadOwnership();
+        EXPECT_EQ(g_CallbackRuns, (std::vector<std::string>{"client 0", "real 1"})) << owned;
+        watchdog.Watch(nullptr);
+        Destroy();
+    }
+}
+
 // RunOnRenderThread: recorded, its main-thread half runs at once on the
 // client and the other on the render thread with the real device; direct,
 // only the render-thread half runs.
