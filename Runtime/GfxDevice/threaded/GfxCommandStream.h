@@ -389,8 +389,11 @@ inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t by
         std::memset(at + bytes, 0, GfxPad4(bytes) - bytes);
 }
 
+// A copy read in place points into the ring; with gather set it is moved to
+// the command's scratch, for when a later copy of the same command streams
+// (each chunk frees ring bytes for the writer, those of earlier copies too).
 template<typename P>
-inline P ReadStreamCopy(ThreadedStreamBuffer& stream)
+inline P ReadStreamCopy(ThreadedStreamBuffer& stream, bool gather = false)
 {
     using E = GfxCopiedElement<P>;
     constexpr uint32_t alignment = GfxCopyAlignment<E>();
@@ -406,6 +409,8 @@ inline P ReadStreamCopy(ThreadedStreamBuffer& stream)
         return reinterpret_cast<P>(gathered);
     }
     const void* at = bytes == 0 ? static_cast<const void*>(&kEmpty) : stream.ReserveReadData(GfxPad4(bytes), alignment);
+    if (gather && bytes != 0)
+        at = std::memcpy(GfxCommandScratch(bytes), at, bytes);
     return reinterpret_cast<P>(const_cast<void*>(at));
 }
 
@@ -444,8 +449,10 @@ struct GfxNestedCopies<GfxDynamicBatchMesh>
     }
     static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh)
     {
-        mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream);
-        mesh.vertices = ReadStreamCopy<const uint8_t*>(stream);
+        const bool indicesStream = IsStreamedCopy(stream, mesh.indexCount * (uint32_t)sizeof(uint16_t));
+        const bool laterStreams = indicesStream || IsStreamedCopy(stream, mesh.vertexCount * mesh.sourceStride);
+        mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream, laterStreams);
+        mesh.vertices = ReadStreamCopy<const uint8_t*>(stream, indicesStream);
         mesh.indices = ReadStreamCopy<const uint16_t*>(stream);
     }
 };

@@ -1583,6 +1583,8 @@ void GfxDeviceClient::Body(GfxOpTag<238>, int32_t count, const uint32_t* sizes, 
             ConstantBufferHandle(outBuffers[i])->realBuffer = real[(size_t)i];
         return;
     }
+    // A replay would make new real buffers for the same handles.
+    MarkRecordFailed();
     WriteCommand(10182);
     WriteValue(count);
     for (int32_t i = 0; i < count; ++i)
@@ -1596,6 +1598,8 @@ void GfxDeviceClient::Body(GfxOpTag<239>, int32_t count, ComputeConstantBuffer* 
         return;
     if (Tested('S'))
     {
+        // A replay would free the same handles again.
+        MarkRecordFailed();
         WriteCommand(10183);
         WriteValue(count);
         for (int32_t i = 0; i < count; ++i)
@@ -1695,13 +1699,17 @@ void GfxDeviceClient::Body(GfxOpTag<263>, GfxDevice& other)
 // once and its second on the render thread with the real device.
 void GfxDeviceClient::Body(GfxOpTag<272>)
 {
-    if (!Tested('S'))
-        return m_RealDevice->InvokeRegisteredCallbacks();
     const dynamic_array<GfxDeviceCallback>& callbacks = GetRegisteredCallbacks();
     if (callbacks.empty())
         return;
     for (GfxDeviceCallback callback : callbacks)
         callback(*this, 0);
+    if (!Tested('S'))
+    {
+        for (GfxDeviceCallback callback : callbacks)
+            callback(*m_RealDevice, 1);
+        return;
+    }
     WriteCommand(10099);
     WriteValue((uint64_t)callbacks.size());
     for (GfxDeviceCallback callback : callbacks)

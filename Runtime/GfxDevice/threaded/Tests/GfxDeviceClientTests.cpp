@@ -451,6 +451,30 @@ TEST_F(GfxDeviceClientTest, HandleInvalidStateEndsTheFrameAndBeginsItAgainOnReco
     }
 }
 
+// Without the ring (no thread, or the main thread owning the device) the
+// client's own callbacks still run both phases, the second with the real
+// device.
+TEST_F(GfxDeviceClientTest, RegisteredCallbacksRunWithoutTheRingToo)
+{
+    for (const bool owned : {false, true})
+    {
+        GfxTestWatchdog watchdog("callbacks");
+        GfxDevice& device = Make(owned ? kGfxThreadingModeThreaded : kGfxThreadingModeNonThreaded);
+        watchdog.Watch(&Client().GetWorker());
+        g_CallbackClient = &device;
+        g_CallbackRuns.clear();
+        device.RegisterCallback(&RecordCallback);
+        if (owned)
+            device.AcquireThreadOwnership();
+        device.InvokeRegisteredCallbacks();
+        if (owned)
+            device.ReleaseThreadOwnership();
+        EXPECT_EQ(g_CallbackRuns, (std::vector<std::string>{"client 0", "real 1"})) << owned;
+        watchdog.Watch(nullptr);
+        Destroy();
+    }
+}
+
 // RunOnRenderThread: recorded, its main-thread half runs at once on the
 // client and the other on the render thread with the real device; direct,
 // only the render-thread half runs.
@@ -862,6 +886,45 @@ TEST_F(GfxDeviceClientTest, ACopyLargerThanTheRingArrivesWhole)
     ASSERT_FALSE(calls.empty());
     EXPECT_EQ(std::string(calls[0].name), "SetValueArray");
     EXPECT_NE(calls[0].arguments.find(digest), std::string::npos);
+}
+
+// A batched mesh whose vertices outgrow a small ring: the chunks that bring
+// them free the ring bytes the mesh's matrix was read from, and the writer
+// refills them, so the matrix must be gathered as well.
+TEST_F(GfxDeviceClientTest, ABatchedMeshLargerThanTheRingArrivesWhole)
+{
+    GfxTestWatchdog watchdog("a batched mesh larger than the ring", 10);
+    GfxDeviceClient& client = MakeUnstarted(1u << 14);
+    StartGfxWorkerThread(client.GetWorker());
+    watchdog.Watch(&client.GetWorker());
+    GfxDynamicBatchSetup setup;
+    setup.stride = 16;
+    std::vector<uint8_t> vertices((1u << 14) * 3 / 2);
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = (uint8_t)(i * 7 + 1);
+    Matrix4x4f matrix;
+    matrix.SetIdentity();
+    matrix.Get(0, 3) = 2.5f;
+    const uint16_t indices[3] = {0, 1, 2};
+    GfxDynamicBatchMesh mesh;
+    mesh.transform = [](uint8_t* out, const Matrix4x4f&, uint32_t count, const uint8_t* source, uint32_t stride, const uint8_t*, uint32_t,
+                        uint32_t, uint32_t, uint32_t) { std::memcpy(out, source, (size_t)count * stride); };
+    mesh.matrix = &matrix;
+    mesh.vertices = vertices.data();
+    mesh.sourceStride = 16;
+    mesh.vertexCount = (uint32_t)vertices.size() / 16;
+    mesh.indices = indices;
+    mesh.indexCount = 3;
+    const std::string expected = "matrix " + ContentRecordingDevice::Digest(&matrix, sizeof(matrix)) + " vertices " +
+                                 ContentRecordingDevice::Digest(vertices.data(), vertices.size()) + " indices " +
+                                 ContentRecordingDevice::Digest(indices, sizeof(indices));
+    client.BeginDynamicBatching(&setup);
+    client.DynamicBatchMesh(&mesh);
+    std::string arguments = "(not called)";
+    for (const Call& call : Calls())
+        if (std::string(call.name) == "DynamicBatchMesh")
+            arguments = call.arguments;
+    EXPECT_NE(arguments.find(expected), std::string::npos) << arguments;
 }
 
 // Geometry jobs recorded on the main thread are scheduled by the render

@@ -166,4 +166,42 @@ TEST_F(ThreadedDisplayListTest, ADirectCallPatchesTheListsOwnBytes)
     EXPECT_NE(Real().calls[0].arguments.find(" " + std::to_string(bits) + ":0"), std::string::npos);
     list->Release();
 }
+
+// Constant buffers are made and freed by the client's handles, which a replay
+// would make again (a leak) or free again: such a recording is not kept, and
+// its work is done once.
+TEST_F(ThreadedDisplayListTest, AListThatMakesOrFreesConstantBuffersIsNotKept)
+{
+    Make(kGfxThreadingModeNonThreaded);
+    auto count = [this](const char* name) {
+        int n = 0;
+        for (const std::string& called : Names())
+            n += called == name;
+        return n;
+    };
+    const uint32_t sizes[1] = {16};
+    ComputeConstantBuffer* made[1] = {};
+    Client().BeginRecording();
+    Client().CreateComputeConstantBuffers(1, sizes, made);
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(Client().EndRecording(&list, nullptr));
+    EXPECT_EQ(list, nullptr);
+    if (list != nullptr)
+    {
+        list->Call(nullptr);
+        list->Call(nullptr);
+        list->Release();
+    }
+    EXPECT_EQ(count("CreateComputeConstantBuffers"), 1);
+
+    Client().BeginRecording();
+    Client().DestroyComputeConstantBuffers(1, made);
+    list = nullptr;
+    EXPECT_FALSE(Client().EndRecording(&list, nullptr));
+    EXPECT_EQ(list, nullptr);
+    // Not called: a replay would free the handle a second time.
+    if (list != nullptr)
+        list->Release();
+    EXPECT_EQ(count("DestroyComputeConstantBuffers"), 1);
+}
 } // namespace ThreadedDisplayListTestsFile

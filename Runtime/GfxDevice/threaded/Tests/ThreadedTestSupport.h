@@ -198,7 +198,8 @@ public:
         if (mesh->transform != nullptr && mesh->vertices != nullptr)
             mesh->transform(written.data(), *mesh->matrix, mesh->vertexCount, mesh->vertices, mesh->sourceStride, mesh->extraSource,
                             mesh->extraStride, mesh->extraBytes, mesh->transformFlags, mesh->constant);
-        Append("vertices " + Digest(written.data(), written.size()) + " indices " + Digest(mesh->indices, mesh->indexCount * 2u));
+        Append("matrix " + (mesh->matrix != nullptr ? Digest(mesh->matrix, sizeof(Matrix4x4f)) : std::string("none")) + " vertices " +
+               Digest(written.data(), written.size()) + " indices " + Digest(mesh->indices, mesh->indexCount * 2u));
     }
     void EndDynamicBatching(const GfxDynamicBatchEnd* end) override
     {
