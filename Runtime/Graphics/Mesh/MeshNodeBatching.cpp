@@ -213,8 +213,8 @@ struct BatchJobNode
     uint32_t sourceStride = 0;
     uint32_t headerBytes = 0;
     uint32_t transformFlags = 0;
-    // Strips after the first join the batch through a degenerate pair: the
-    // batch's previous index, then the node's first.
+    // A strip with indices after one that had some joins the batch through
+    // a degenerate pair: the batch's previous index, then the node's first.
     bool joinStrip = false;
     uint16_t previousIndex = 0;
 };
@@ -243,10 +243,10 @@ struct BatchJobSet
 
 // Indices as the batch holds them: strips made even and joined, quads as
 // triangles.
-uint32_t BatchedIndexCount(int32_t topology, uint32_t count, bool batchHasVertices)
+uint32_t BatchedIndexCount(int32_t topology, uint32_t count, bool joinStrip)
 {
     if (topology == kMeshTopologyTriangleStrip)
-        return count + (count & 1u) + (batchHasVertices ? 2u : 0u);
+        return count + (count & 1u) + (joinStrip ? 2u : 0u);
     if (topology == kMeshTopologyQuads)
         return count / 4 * 6;
     return count;
@@ -276,7 +276,7 @@ void RunBatchJob(void* userData, uint32_t index)
         }
         else
         {
-            if (node.joinStrip && node.indexCount != 0)
+            if (node.joinStrip)
             {
                 *out++ = node.previousIndex;
                 *out++ = uint16_t(in[0] + node.indexOffset);
@@ -331,7 +331,10 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
     {
         const RunItem& item = items[i];
         const SubMesh& sm = *item.subMesh;
-        const uint32_t written = BatchedIndexCount(topology, sm.indexCount, vertices != 0);
+        // A strip joins the last index written before it; one without
+        // indices writes nothing, not even the join.
+        const bool joinStrip = topology == kMeshTopologyTriangleStrip && sm.indexCount != 0 && previousLast >= 0;
+        const uint32_t written = BatchedIndexCount(topology, sm.indexCount, joinStrip);
         if (set->jobs.empty() || set->jobs.back().nodeCount == kDynamicBatchJobMaxNodes ||
             parts.back().vertexCount >= budget)
         {
@@ -363,7 +366,7 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
         node.sourceStride = source.stride;
         node.headerBytes = source.headerBytes;
         node.transformFlags = source.transformFlags;
-        node.joinStrip = topology == kMeshTopologyTriangleStrip && vertices != 0;
+        node.joinStrip = joinStrip;
         node.previousIndex = uint16_t(previousLast);
         if (sm.indexCount != 0)
             previousLast = int32_t(node.indices[sm.indexCount - 1]) + node.indexOffset;

@@ -176,6 +176,36 @@ TEST_F(MeshNodeBatchingTest, BatchedVerticesAreInWorldSpaceAndStripsJoinDegenera
     EXPECT_EQ(scoped.device.VertexOf(draw, 7)[24], 200);
 }
 
+TEST_F(MeshNodeBatchingTest, AStripNodeWithoutIndicesAddsNoJoin)
+{
+    // Sub-mesh 0 a strip of three vertices, sub-mesh 1 a strip without
+    // indices that still spans three vertices (as a loaded mesh may).
+    Mesh* mesh = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangleStrip));
+    mesh->SetSubMeshCount(2, false);
+    mesh->SetIndices(nullptr, 0, 1, kMeshTopologyTriangleStrip, 0, 0);
+    mesh->GetGeometryForWriting().subMeshes[1].vertexCount = 3;
+    struct Case
+    {
+        const char* what;
+        uint32_t subMeshes[3];
+        std::vector<uint32_t> indices;
+    };
+    const Case cases[] = {
+        {"the empty strip first", {1, 0, 0}, {3, 4, 5, 5, 5, 6, 6, 7, 8, 8}},
+        {"the empty strip in the middle", {0, 1, 0}, {0, 1, 2, 2, 2, 6, 6, 7, 8, 8}},
+    };
+    AddNodes({mesh, mesh, mesh});
+    for (const Case& c : cases)
+    {
+        std::vector<BatchRecord> records;
+        for (uint32_t i = 0; i < 3; ++i)
+            records.push_back({{i, c.subMeshes[i], 0, 0}});
+        Draw(kPositionNormalColor, true, records);
+        ASSERT_EQ(scoped.device.draws.size(), 1u) << c.what;
+        EXPECT_EQ(scoped.device.IndicesOf(scoped.device.draws[0]), c.indices) << c.what;
+    }
+}
+
 TEST_F(MeshNodeBatchingTest, AStripJoinsTheStripOfTheJobBefore)
 {
     // A job takes at most 64 nodes: node 64 is the first of the second job
