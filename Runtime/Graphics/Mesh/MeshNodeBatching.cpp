@@ -6,6 +6,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/RenderNodeBatching.h"
 #include "Runtime/GfxDevice/SerializedSubProgram.h"
@@ -213,8 +214,8 @@ struct BatchJobNode
     uint32_t sourceStride = 0;
     uint32_t headerBytes = 0;
     uint32_t transformFlags = 0;
-    // Strips after the first join the batch through a degenerate pair: the
-    // batch's previous index, then the node's first.
+    // A strip with indices after one that had some joins the batch through
+    // a degenerate pair: the batch's previous index, then the node's first.
     bool joinStrip = false;
     uint16_t previousIndex = 0;
 };
@@ -243,10 +244,10 @@ struct BatchJobSet
 
 // Indices as the batch holds them: strips made even and joined, quads as
 // triangles.
-uint32_t BatchedIndexCount(int32_t topology, uint32_t count, bool batchHasVertices)
+uint32_t BatchedIndexCount(int32_t topology, uint32_t count, bool joinStrip)
 {
     if (topology == kMeshTopologyTriangleStrip)
-        return count + (count & 1u) + (batchHasVertices ? 2u : 0u);
+        return count + (count & 1u) + (joinStrip ? 2u : 0u);
     if (topology == kMeshTopologyQuads)
         return count / 4 * 6;
     return count;
@@ -276,7 +277,7 @@ void RunBatchJob(void* userData, uint32_t index)
         }
         else
         {
-            if (node.joinStrip && node.indexCount != 0)
+            if (node.joinStrip)
             {
                 *out++ = node.previousIndex;
                 *out++ = uint16_t(in[0] + node.indexOffset);
@@ -311,6 +312,59 @@ uint32_t JobVertexBudget()
     return std::max(kDynamicBatchMaxIndices / workers, kDynamicBatchMinJobVertices);
 }
 
+// A client feeding a render thread only records the reservation of the
+// shared geometry and the scheduling of the jobs: what the jobs would write
+// is not known on the calling thread, and the jobs would outlive the records
+// they read.
+bool RecordsGeometryJobs(const GfxDevice& device)
+{
+    const GfxThreadingMode mode = GetGfxThreadingMode();
+    return &device != GetRealGfxDevicePtr() && mode != kGfxThreadingModeDirect && mode != kGfxThreadingModeNonThreaded &&
+           mode != kGfxThreadingModeDirectJobs;
+}
+
+// The batch through the device's own dynamic batching, one mesh at a time;
+// the client sends each mesh's vertices and indices as copies.
+void DrawDynamicBatchByMesh(GfxDevice& device, const RunItem* items, size_t count, const BatchSource& layout)
+{
+    const RunItem& first = items[0];
+    GfxDynamicBatchSetup setup;
+    setup.stride = layout.stride;
+    setup.declaration = first.buffers.vertexDeclaration;
+    setup.topology = first.subMesh->topology;
+    for (size_t i = 0; i < count; ++i)
+    {
+        setup.vertexCapacity += items[i].subMesh->vertexCount;
+        setup.indexCapacity += IndicesWithStripJoin(*items[i].subMesh);
+    }
+    device.BeginDynamicBatching(&setup);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const RunItem& item = items[i];
+        const SubMesh& sm = *item.subMesh;
+        BatchSource source;
+        GetBatchSource(item, source);
+        const uint32_t extra = source.stride - source.headerBytes;
+        GfxDynamicBatchMesh mesh;
+        mesh.transform = &TransformVertices;
+        mesh.matrix = &item.node->rendererData.localToWorld;
+        mesh.vertices = source.vertices + uint64_t(sm.baseVertex + sm.firstVertex) * source.stride;
+        mesh.sourceStride = source.stride;
+        mesh.extraSource = extra != 0 ? mesh.vertices + source.headerBytes : nullptr;
+        mesh.extraStride = source.stride;
+        mesh.extraBytes = extra;
+        mesh.transformFlags = source.transformFlags;
+        mesh.firstVertex = sm.firstVertex;
+        mesh.vertexCount = sm.vertexCount;
+        mesh.indices = reinterpret_cast<const uint16_t*>(item.data->geometry->indexBuffer.data() + sm.firstByte);
+        mesh.indexCount = sm.indexCount;
+        device.DynamicBatchMesh(&mesh);
+    }
+    GfxDynamicBatchEnd end;
+    end.transformType = int32_t(first.node->rendererData.transformType & kOddNegativeScaleTransformType);
+    device.EndDynamicBatching(&end);
+}
+
 // Transforms the nodes' vertices into world space and copies their indices
 // into one chunk of the shared dynamic geometry on job threads, then draws
 // the chunk once.
@@ -319,6 +373,11 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
     const RunItem& first = items[0];
     BatchSource layout;
     GetBatchSource(first, layout);
+    if (RecordsGeometryJobs(device))
+    {
+        DrawDynamicBatchByMesh(device, items, count, layout);
+        return;
+    }
     const int32_t topology = first.subMesh->topology;
     const uint32_t budget = JobVertexBudget();
 
@@ -331,7 +390,10 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
     {
         const RunItem& item = items[i];
         const SubMesh& sm = *item.subMesh;
-        const uint32_t written = BatchedIndexCount(topology, sm.indexCount, vertices != 0);
+        // A strip joins the last index written before it; one without
+        // indices writes nothing, not even the join.
+        const bool joinStrip = topology == kMeshTopologyTriangleStrip && sm.indexCount != 0 && previousLast >= 0;
+        const uint32_t written = BatchedIndexCount(topology, sm.indexCount, joinStrip);
         if (set->jobs.empty() || set->jobs.back().nodeCount == kDynamicBatchJobMaxNodes ||
             parts.back().vertexCount >= budget)
         {
@@ -363,7 +425,7 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
         node.sourceStride = source.stride;
         node.headerBytes = source.headerBytes;
         node.transformFlags = source.transformFlags;
-        node.joinStrip = topology == kMeshTopologyTriangleStrip && vertices != 0;
+        node.joinStrip = joinStrip;
         node.previousIndex = uint16_t(previousLast);
         if (sm.indexCount != 0)
             previousLast = int32_t(node.indices[sm.indexCount - 1]) + node.indexOffset;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 
 #include <cstring>
@@ -22,6 +23,7 @@
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 #include "Runtime/Threads/Thread.h"
@@ -961,6 +963,48 @@ TEST_F(GfxDeviceClientTest, GeometryJobsAreScheduledOnTheRenderThread)
     device.Finish();
     EXPECT_EQ(ran.jobs.load(), 2);
     EXPECT_EQ(ran.sizes.load(), 21u);
+}
+
+// The frame's end follows the jobs to the render thread: the real device
+// waits for them there and keeps none of their fences.
+TEST_F(GfxDeviceClientTest, TheGeometryJobFrameEndsWhereTheJobsWereScheduled)
+{
+    GfxTestWatchdog watchdog("geometry job frame");
+    // Jobs keep a fence only when they run on job threads.
+    struct Jobs
+    {
+        bool owned = GetJobQueue() == nullptr;
+        Jobs()
+        {
+            if (owned)
+                CreateJobSystem();
+        }
+        ~Jobs()
+        {
+            if (owned)
+                DestroyJobSystem();
+        }
+    } jobThreads;
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    static std::atomic<bool> done;
+    done = false;
+    GfxGeometryJobOutput output;
+    GfxGeometryJobData job;
+    job.jobId = GetGeometryJobTable().AllocateJobId(false);
+    job.output = &output;
+    device.ScheduleGeometryJobs(
+        [](GfxGeometryJobData*, uint32_t) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(30));
+            done = true;
+        },
+        &job, 1);
+    device.Finish();
+    ASSERT_EQ(Real().GetPendingGeometryJobFenceCount(), 1u);
+    device.EndGeometryJobFrame();
+    device.Finish();
+    EXPECT_TRUE(done.load());
+    EXPECT_EQ(Real().GetPendingGeometryJobFenceCount(), 0u);
 }
 
 TEST_F(GfxDeviceClientTest, CallsThatRepeatTheStoredValueWriteNothing)

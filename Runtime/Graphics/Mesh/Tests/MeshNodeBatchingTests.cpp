@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "Runtime/Allocator/PageAllocator.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
+#include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
 #include "Runtime/Graphics/Mesh/MeshNodeBatching.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
@@ -176,6 +181,36 @@ TEST_F(MeshNodeBatchingTest, BatchedVerticesAreInWorldSpaceAndStripsJoinDegenera
     EXPECT_EQ(scoped.device.VertexOf(draw, 7)[24], 200);
 }
 
+TEST_F(MeshNodeBatchingTest, AStripNodeWithoutIndicesAddsNoJoin)
+{
+    // Sub-mesh 0 a strip of three vertices, sub-mesh 1 a strip without
+    // indices that still spans three vertices (as a loaded mesh may).
+    Mesh* mesh = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangleStrip));
+    mesh->SetSubMeshCount(2, false);
+    mesh->SetIndices(nullptr, 0, 1, kMeshTopologyTriangleStrip, 0, 0);
+    mesh->GetGeometryForWriting().subMeshes[1].vertexCount = 3;
+    struct Case
+    {
+        const char* what;
+        uint32_t subMeshes[3];
+        std::vector<uint32_t> indices;
+    };
+    const Case cases[] = {
+        {"the empty strip first", {1, 0, 0}, {3, 4, 5, 5, 5, 6, 6, 7, 8, 8}},
+        {"the empty strip in the middle", {0, 1, 0}, {0, 1, 2, 2, 2, 6, 6, 7, 8, 8}},
+    };
+    AddNodes({mesh, mesh, mesh});
+    for (const Case& c : cases)
+    {
+        std::vector<BatchRecord> records;
+        for (uint32_t i = 0; i < 3; ++i)
+            records.push_back({{i, c.subMeshes[i], 0, 0}});
+        Draw(kPositionNormalColor, true, records);
+        ASSERT_EQ(scoped.device.draws.size(), 1u) << c.what;
+        EXPECT_EQ(scoped.device.IndicesOf(scoped.device.draws[0]), c.indices) << c.what;
+    }
+}
+
 TEST_F(MeshNodeBatchingTest, AStripJoinsTheStripOfTheJobBefore)
 {
     // A job takes at most 64 nodes: node 64 is the first of the second job
@@ -193,6 +228,86 @@ TEST_F(MeshNodeBatchingTest, AStripJoinsTheStripOfTheJobBefore)
     const float* v = reinterpret_cast<const float*>(scoped.device.VertexOf(draw, 3 * 65 + 1));
     EXPECT_FLOAT_EQ(v[0], 65.1f);
     EXPECT_EQ(scoped.device.GetFrameStats().dynamicBatchedMeshes, 66);
+}
+
+// A device that keeps the vertices each batched mesh wrote into the batch.
+class BatchKeepingDevice : public ContentRecordingDevice
+{
+public:
+    BatchKeepingDevice() : ContentRecordingDevice(kGfxRendererMetal) {}
+    void DynamicBatchMesh(const GfxDynamicBatchMesh* mesh) override
+    {
+        const uint8_t* start = GetDynamicBatchState().vertexWrite;
+        ContentRecordingDevice::DynamicBatchMesh(mesh);
+        if (start != nullptr)
+            batchVertices.insert(batchVertices.end(), start, static_cast<const uint8_t*>(GetDynamicBatchState().vertexWrite));
+    }
+    std::vector<uint8_t> batchVertices;
+};
+
+// The current device while it lives: a client feeding a render thread over
+// a batch keeping device.
+class ScopedThreadedClient
+{
+public:
+    ScopedThreadedClient()
+    {
+        m_Slots = GetGfxDeviceModuleSlots();
+        m_PreviousReal = GetRealGfxDevicePtr();
+        GetGfxDeviceModuleSlots().createMetalDevice = [] { return static_cast<GfxDevice*>(NewGfxDevice<BatchKeepingDevice>()); };
+        SetGfxThreadingMode(kGfxThreadingModeThreaded);
+        m_Client = MakeGfxDeviceClient(kGfxRendererMetal, 0);
+        if (m_Client == nullptr)
+            std::abort();
+        m_Previous = SetGfxDevice(m_Client);
+    }
+    ~ScopedThreadedClient()
+    {
+        SetGfxDevice(m_Previous);
+        // The client's worker destroys the real device with it.
+        DeleteGfxDevice(m_Client);
+        SetRealGfxDevice(m_PreviousReal);
+        GetGfxDeviceModuleSlots() = m_Slots;
+        SetGfxThreadingMode(kGfxThreadingModeDirect);
+    }
+    // The real device once the render thread has run everything.
+    BatchKeepingDevice& Real()
+    {
+        m_Client->Finish();
+        return static_cast<BatchKeepingDevice&>(*GetRealGfxDevicePtr());
+    }
+
+private:
+    GfxDeviceModuleSlots m_Slots;
+    GfxDevice* m_PreviousReal = nullptr;
+    GfxDevice* m_Previous = nullptr;
+    GfxDevice* m_Client = nullptr;
+};
+
+TEST_F(MeshNodeBatchingTest, AThreadedClientDrawsTheBatchWithTheNodesVertices)
+{
+    Mesh* mesh = Keep(MeshOf(3, {0, 1, 2}, kMeshTopologyTriangles));
+    AddNodes({mesh, mesh});
+    ScopedThreadedClient client;
+    Draw(kPositionNormalColor);
+    BatchKeepingDevice& real = client.Real();
+    std::vector<std::string> names;
+    for (const RecordingGfxDevice::Call& call : real.calls)
+        names.push_back(call.name);
+    const auto end = std::find(names.begin(), names.end(), "EndDynamicBatching");
+    ASSERT_TRUE(end != names.end()) << "the batch reaches the render thread";
+    EXPECT_TRUE(std::find(end, names.end(), "DrawBuffers") != names.end()) << "the batch is drawn";
+    // Position, normal and colour: 28 bytes a vertex, node 1 moved by 1 along x.
+    ASSERT_EQ(real.batchVertices.size(), 6u * 28u);
+    const float expectedX[6] = {0.0f, 0.1f, 0.2f, 1.0f, 1.1f, 1.2f};
+    for (uint32_t v = 0; v < 6; ++v)
+    {
+        float position[3];
+        std::memcpy(position, real.batchVertices.data() + 28 * v, sizeof(position));
+        EXPECT_FLOAT_EQ(position[0], expectedX[v]) << "vertex " << v;
+        EXPECT_FLOAT_EQ(position[1], 0.0f) << "vertex " << v;
+        EXPECT_EQ(real.batchVertices[28 * v + 24], 200) << "vertex " << v;
+    }
 }
 
 TEST_F(MeshNodeBatchingTest, ABatchWhoseChunkCannotBeMappedDrawsNothing)
