@@ -30,12 +30,12 @@ TSAN_REPEAT ?= 3
 # callbacks and logging that worker threads reach; the player's start-up and
 # shut-down; the managed runtime's handles, the scripting synchronization
 # context and resources; the game's background work (start-up, saving, the
-# asset loader, the main-thread dispatcher).
+# asset loader, the main-thread dispatcher); the crash reporter's log callback.
 TSAN_TESTS ?= Runtime_Allocator_Tests Runtime_Jobs_Tests Runtime_Threads_Tests Runtime_GfxDevice_Tests \
 	Runtime_File_Tests Runtime_PreloadManager_Tests Runtime_Utilities_Tests Runtime_BaseClasses_Tests \
 	Runtime_Mono_Tests Runtime_serialize_Tests Runtime_Logging_Tests Runtime_Application_Player_Tests \
 	Platform_ManagedRuntime_Tests managed_engine_Scripting_Tests managed_engine_Application_Tests \
-	Classes_Tests PlatformDependent_iPhonePlayer_Tests \
+	Classes_Tests PlatformDependent_iPhonePlayer_Tests Modules_VezozAnalytics_Tests \
 	game_foundation_core_Tests game_rules_Tests game_flow_Tests \
 	Runtime_Shaders_Tests
 TSAN_TESTS += Runtime_Graphics_Tests Runtime_Graphics_Mesh_Tests

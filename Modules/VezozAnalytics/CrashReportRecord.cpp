@@ -122,7 +122,7 @@ CrashReportingService::CrashReportingService()
 
 CrashReportingService::~CrashReportingService()
 {
-    m_Started = false;
+    m_Started.store(false, std::memory_order_release);
     UnregisterLogCallback(&OnLogEntryCallback, this);
     CrashReportingService* self = this;
     s_Service.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
@@ -130,17 +130,18 @@ CrashReportingService::~CrashReportingService()
 
 void CrashReportingService::ApplySettings(const CrashReportingSettingsValues& settings)
 {
-    m_Enabled = settings.enabled;
-    if (!m_Enabled)
+    m_Enabled.store(settings.enabled, std::memory_order_release);
+    if (!settings.enabled)
         return;
     if (settings.logBufferSize >= 0 && settings.logBufferSize <= CrashLogBuffer::kMaxCapacity)
         m_LogBuffer.SetCapacity((size_t)settings.logBufferSize);
-    m_Started = true;
+    m_Started.store(true, std::memory_order_release);
 }
 
 void CrashReportingService::OnLogEntry(const char* message, LogType type)
 {
-    if (!m_Started || !m_Enabled || type == kLogTypeException)
+    if (!m_Started.load(std::memory_order_acquire) || !m_Enabled.load(std::memory_order_acquire) ||
+        type == kLogTypeException)
         return;
     if (m_LogBuffer.GetCapacity() == 0)
         return;

@@ -7,6 +7,7 @@
 // report and the install mode texts. Everything is allocated under the
 // crash reporter's label.
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <mutex>
@@ -153,8 +154,8 @@ public:
     // settings' size (a size above the maximum leaves it unchanged) and the
     // reporter is started.
     void ApplySettings(const CrashReportingSettingsValues& settings);
-    bool IsStarted() const { return m_Started; }
-    bool IsEnabled() const { return m_Enabled; }
+    bool IsStarted() const { return m_Started.load(std::memory_order_acquire); }
+    bool IsEnabled() const { return m_Enabled.load(std::memory_order_acquire); }
 
     // The log callback: every entry but exceptions goes into the buffer
     // while the reporter is started and enabled.
@@ -164,8 +165,9 @@ public:
     CrashUserMetadata& GetUserMetadata() { return m_UserMetadata; }
 
 private:
-    bool m_Started = false;
-    bool m_Enabled = false;
+    // Read by the log callback on whichever thread logs.
+    std::atomic<bool> m_Started{false};
+    std::atomic<bool> m_Enabled{false};
     CrashLogBuffer m_LogBuffer;
     CrashUserMetadata m_UserMetadata;
 };

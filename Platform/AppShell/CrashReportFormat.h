@@ -51,6 +51,7 @@ namespace appshell
         // Addresses keep the bits of this platform's user address space;
         // the bits above them are tags, not address.
         static constexpr int kAddressBits = 47;
+        static constexpr uint64_t Untagged(uint64_t address) { return address & ((1ull << kAddressBits) - 1); }
 
         struct Thread
         {

@@ -149,7 +149,7 @@ std::string IosPlayerPendingCrashReportPath()
 const appshell::CrashReportData::Image* IosPlayerFindCrashImage(const appshell::CrashReportData& report, uint64_t address, bool& isFirst)
 {
     isFirst = false;
-    address &= (1ull << appshell::CrashReportData::kAddressBits) - 1;
+    address = appshell::CrashReportData::Untagged(address);
     for (size_t i = 0; i < report.images.size(); ++i)
     {
         const appshell::CrashReportData::Image& image = report.images[i];
@@ -181,14 +181,16 @@ namespace
                 const uint64_t ip = from.frames[f];
                 CrashFrame& frame = thread.frames.emplace_back();
                 frame.absolutePc = (int64_t)ip;
+                // The tag bits are no part of the address within the image.
+                const uint64_t address = appshell::CrashReportData::Untagged(ip);
                 bool first = false;
-                if (const appshell::CrashReportData::Image* image = IosPlayerFindCrashImage(report, ip, first))
+                if (const appshell::CrashReportData::Image* image = IosPlayerFindCrashImage(report, address, first))
                 {
                     frame.imageUuid = Text(image->uuid);
                     frame.imageName = Text(image->name);
                     frame.imageBaseAddress = (int64_t)image->base;
                     frame.isUserImage = first;
-                    frame.relativePc = (int64_t)(ip - image->base);
+                    frame.relativePc = (int64_t)(address - image->base);
                 }
                 else
                     frame.imageName.assign("Unknown");
@@ -204,6 +206,13 @@ std::unique_ptr<CrashReport> IosPlayerReadPendingCrashReport()
     if (!std::filesystem::is_regular_file(path, ec))
     {
         PrintConsole("CrashReporter: No pending report exists at %s\n", path.c_str());
+        return nullptr;
+    }
+    const uintmax_t size = std::filesystem::file_size(path, ec);
+    if (!ec && size > kMaxPendingCrashReportBytes)
+    {
+        PrintConsole("CrashReporter: Could not read crash report: it is %ju bytes, more than %ju\n", size,
+                     (uintmax_t)kMaxPendingCrashReportBytes);
         return nullptr;
     }
     std::vector<uint8_t> data;
@@ -250,8 +259,13 @@ std::unique_ptr<CrashReport> IosPlayerConvertCrashReport(const appshell::CrashRe
         record->exceptionStackTrace = Text(report.exceptionStackTrace);
     }
     record->logMessages.clear();
-    for (const appshell::CrashReportData::LogMessage& m : report.logMessages)
+    // A report written by the crash callback holds at most the ring's
+    // messages; of a longer one the newest are kept.
+    const size_t logMessages = report.logMessages.size();
+    const size_t firstLogMessage = logMessages - std::min(logMessages, (size_t)CrashLogBuffer::kMaxCapacity);
+    for (size_t i = firstLogMessage; i < logMessages; ++i)
     {
+        const appshell::CrashReportData::LogMessage& m = report.logMessages[i];
         CrashLogEntry& entry = record->logMessages.emplace_back();
         entry.message = Text(m.text);
         entry.timeStamp = (int64_t)m.timeStamp;

@@ -37,12 +37,14 @@ void IosPlayerInstallCrashCallback();
 
 // The report an earlier run left in the reports folder ("crash-pending"),
 // read into a new record of the crash reporter and then deleted; null when
-// there is none or it cannot be read.
+// there is none or it cannot be read. A file above kMaxPendingCrashReportBytes
+// is refused and kept.
+constexpr uint64_t kMaxPendingCrashReportBytes = 32ull << 20;
 std::string IosPlayerPendingCrashReportPath();
 std::unique_ptr<CrashReport> IosPlayerReadPendingCrashReport();
 // The record of a parsed report: every thread and frame (frames in no image
-// are "Unknown" with relative pc 0), the managed exception, the log
-// messages and the metadata.
+// are "Unknown" with relative pc 0), the managed exception, the newest log
+// messages the crash reporter's ring can hold and the metadata.
 std::unique_ptr<CrashReport> IosPlayerConvertCrashReport(const appshell::CrashReportData& report);
 // The report's first image whose range holds the address (without its tag
 // bits), or null; isFirst tells whether it is the program itself.

@@ -8,17 +8,20 @@ void CameraShadowMapCache::Destroy(CameraShadowMapCache* cache) { delete cache; 
 
 void CameraShadowMapCache::Clear(ReleaseFunction release)
 {
-    for (auto& entry : entries)
-    {
-        RenderTexture* map = entry.second.shadowMap;
+    auto give = [release](RenderTexture* map) {
         if (map == nullptr)
-            continue;
+            return;
         if (release != nullptr)
             release(map);
         else
             GetRenderBufferManager().textures.ReleaseTempBuffer(map);
-    }
+    };
+    for (auto& entry : entries)
+        give(entry.second.shadowMap);
+    for (RenderTexture* map : keptMaps)
+        give(map);
     entries.clear();
+    keptMaps.clear();
 }
 
 const CachedShadowMap* CameraShadowMapCache::Find(int32_t lightInstanceID) const

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <map>
+#include <vector>
 
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector4.h"
@@ -30,13 +31,17 @@ struct CameraShadowMapCache
     static CameraShadowMapCache* Create();
     static void Destroy(CameraShadowMapCache* cache);
 
-    // Every map goes back to the temporary pool (through `release` when
-    // given), then the entries go.
+    // Every map, kept ones too, goes back to the temporary pool (through
+    // `release` when given), then the entries go.
     void Clear(ReleaseFunction release = nullptr);
+    // A map this render still reads (a stereo camera's second eye) without
+    // an entry of its own.
+    void KeepUntilClear(RenderTexture* map) { keptMaps.push_back(map); }
     const CachedShadowMap* Find(int32_t lightInstanceID) const;
     // A light already present keeps its first entry.
     void Insert(const CachedShadowMap& data, int32_t lightInstanceID);
     size_t Size() const { return entries.size(); }
 
     std::map<int32_t, CachedShadowMap> entries;
+    std::vector<RenderTexture*> keptMaps;
 };

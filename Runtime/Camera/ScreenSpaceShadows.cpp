@@ -4,6 +4,7 @@
 
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraShadowMapCache.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/Camera/ShadowMapJob.h"
@@ -206,8 +207,12 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
             device.SetStereoActiveEyes(activeEyes);
     }
 
-    // A stereo camera's eyes share the map.
-    if (shadowMap != nullptr && !camera.RendersInStereo())
+    // A stereo camera's eyes share the map: it goes back with the camera's
+    // shadow maps at the end of the render.
+    CameraShadowMapCache* cache = camera.GetShadowMapCache();
+    if (shadowMap != nullptr && camera.RendersInStereo() && cache != nullptr)
+        cache->KeepUntilClear(shadowMap);
+    else if (shadowMap != nullptr)
         GetRenderBufferManager().textures.ReleaseTempBuffer(shadowMap);
 
     if (shadowType == 2)

@@ -397,10 +397,14 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
     }
     // A shadow map is one view: single-pass stereo is off while it draws.
     const int32_t stereoMode = device.GetRenderState().singlePassStereo;
+    const int32_t stereoKeyword = stereoMode == 1   ? kKeywordSinglePassStereo
+                                  : stereoMode == 3 ? kKeywordStereoMultiview
+                                                    : kKeywordStereoInstancing;
+    const bool stereoKeywordWasOn = stereoMode != 0 && context.keywords.IsEnabled(stereoKeyword);
     if (stereoMode != 0)
     {
         device.SetSinglePassStereo(0);
-        context.keywords.Disable(stereoMode == 2 ? kKeywordStereoInstancing : kKeywordSinglePassStereo);
+        context.keywords.Disable(stereoKeyword);
     }
     const bool savedBackfaceMode = device.GetRenderState().userBackfaceMode;
     if (job.lightType == kLightPoint)
@@ -471,9 +475,8 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
     if (stereoMode != 0)
     {
         device.SetSinglePassStereo(stereoMode);
-        context.keywords.Enable(stereoMode == 1   ? kKeywordSinglePassStereo
-                                : stereoMode == 3 ? kKeywordStereoMultiview
-                                                  : kKeywordStereoInstancing);
+        if (stereoKeywordWasOn)
+            context.keywords.Enable(stereoKeyword);
     }
     ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMap, eventMask, context);
     return texture;

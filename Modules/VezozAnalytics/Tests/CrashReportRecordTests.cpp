@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
@@ -119,6 +121,23 @@ TEST(CrashReportingService, TheEngineLogFillsTheRingOnlyWhileEnabledAndNeverWith
     EXPECT_EQ(service.GetLogBuffer().GetCapacity(), 4u) << "disabled settings change nothing else";
     LogString("while disabled");
     EXPECT_EQ(service.GetLogBuffer().Snapshot().size(), 2u);
+}
+
+// The thread sanitizer build reports a race here if the flags are plain.
+TEST(CrashReportingService, SettingsChangeWhileAnotherThreadLogs)
+{
+    CrashReportingService service;
+    std::atomic<bool> stop{false};
+    std::thread logger([&] {
+        while (!stop.load())
+            service.OnLogEntry("from a worker", kLogTypeLog);
+    });
+    for (int i = 0; i < 2000; ++i)
+        service.ApplySettings({(i & 1) == 0, 4});
+    stop.store(true);
+    logger.join();
+    EXPECT_FALSE(service.IsEnabled());
+    EXPECT_LE(service.GetLogBuffer().Snapshot().size(), 4u);
 }
 
 TEST(CrashReportingService, EventTimestampsNeverGoBack)

@@ -209,6 +209,29 @@ TEST_F(PendingCrashReport, AMissingOrDamagedReportGivesNoRecordAndIsKept)
     EXPECT_NE(record, nullptr);
 }
 
+TEST_F(PendingCrashReport, AReportLargerThanAnyCrashCanWriteIsRefusedAndKept)
+{
+    WriteBytes("\x0a\x00");
+    fs::resize_file(IosPlayerPendingCrashReportPath(), kMaxPendingCrashReportBytes + 1);
+    std::unique_ptr<CrashReport> record;
+    EXPECT_EQ(Read(record), "CrashReporter: Could not read crash report: it is " + std::to_string(kMaxPendingCrashReportBytes + 1) +
+                                " bytes, more than " + std::to_string(kMaxPendingCrashReportBytes) + "\n");
+    EXPECT_EQ(record, nullptr);
+    EXPECT_TRUE(fs::exists(IosPlayerPendingCrashReportPath()));
+}
+
+TEST(CrashReportConversion, OnlyTheNewestLogMessagesTheRingHoldsAreKept)
+{
+    appshell::CrashReportData report;
+    const int count = CrashLogBuffer::kMaxCapacity + 3;
+    for (int i = 0; i < count; ++i)
+        report.logMessages.push_back({std::to_string(i), 0, (uint64_t)i, 3});
+    const std::unique_ptr<CrashReport> record = IosPlayerConvertCrashReport(report);
+    ASSERT_EQ(record->logMessages.size(), (size_t)CrashLogBuffer::kMaxCapacity);
+    EXPECT_STREQ(record->logMessages[0].message.c_str(), "3");
+    EXPECT_EQ(record->logMessages[CrashLogBuffer::kMaxCapacity - 1].frame, (uint32_t)count - 1);
+}
+
 TEST(CrashImage, TheFirstImageHoldingTheAddressWithoutItsTagBitsIsFound)
 {
     appshell::CrashReportData report;
@@ -236,6 +259,21 @@ TEST(CrashImage, TheFirstImageHoldingTheAddressWithoutItsTagBitsIsFound)
         EXPECT_STREQ(image != nullptr ? image->name.c_str() : nullptr, c.image);
         EXPECT_EQ(first, c.first);
     }
+}
+
+TEST(CrashImage, ATaggedFrameIsPlacedInItsImageWithoutItsTagBits)
+{
+    appshell::CrashReportData report;
+    report.images = {{"a", "program", 0x1000, 0x1000}};
+    const uint64_t tagged = (0xabcdull << 48) | 0x1004;
+    report.threads.push_back({0, true, {tagged}});
+    const std::unique_ptr<CrashReport> record = IosPlayerConvertCrashReport(report);
+    ASSERT_EQ(record->threads.size(), 1u);
+    ASSERT_EQ(record->threads[0].frames.size(), 1u);
+    const CrashFrame& frame = record->threads[0].frames[0];
+    EXPECT_STREQ(frame.imageName.c_str(), "program");
+    EXPECT_EQ(frame.absolutePc, (int64_t)tagged) << "the frame keeps what was recorded";
+    EXPECT_EQ(frame.relativePc, 0x4);
 }
 
 TEST(CrashCallback, ASecondInstallationOnlyLogs)

@@ -279,6 +279,8 @@ TEST(CameraShadowMapCache, TheFirstEntryOfALightStaysAndOnlyMapsAreReleased)
     cache->Insert(second, 12);
     CachedShadowMap noMap;
     cache->Insert(noMap, 3);
+    RenderTexture* const keptMap = reinterpret_cast<RenderTexture*>(uintptr_t(0x2000));
+    cache->KeepUntilClear(keptMap);
     ASSERT_NE(cache->Find(12), nullptr);
     EXPECT_EQ(cache->Find(12)->cascadeCount, 4);
     EXPECT_EQ(cache->Find(12)->lightInstanceID, 12);
@@ -286,10 +288,10 @@ TEST(CameraShadowMapCache, TheFirstEntryOfALightStaysAndOnlyMapsAreReleased)
 
     s_Released.clear();
     cache->Clear(&RecordRelease);
-    EXPECT_EQ(s_Released, std::vector<RenderTexture*>{fakeMap});
+    EXPECT_EQ(s_Released, (std::vector<RenderTexture*>{fakeMap, keptMap})) << "a kept map goes too";
     EXPECT_EQ(cache->Size(), 0u);
     cache->Clear(&RecordRelease);
-    EXPECT_EQ(s_Released.size(), 1u);
+    EXPECT_EQ(s_Released.size(), 2u);
     CameraShadowMapCache::Destroy(cache);
 }
 
@@ -522,45 +524,62 @@ TEST(CameraAnimationBindings, RegisteredOnceWithTheAnimationModuleAndDrivingTheF
     RegisterCameraAnimationBindings();
 }
 
-// Single-pass stereo is off while a map draws and comes back afterwards with
-// its mode's keyword.
+// Single-pass stereo and its mode's keyword are off while a map draws; both
+// come back afterwards as they were.
+namespace
+{
+    struct StereoAtLightEvent
+    {
+        int32_t event, mode;
+        bool keyword;
+    };
+    std::vector<StereoAtLightEvent> s_StereoEvents;
+    int32_t s_StereoKeyword = 0;
+}
+
 TEST(ShadowMapRendering, SinglePassStereoIsOffWhileTheMapDraws)
 {
     ShaderKitTest test;
     LightingTest::AllowAllRenderTextures(GetGraphicsCaps());
     const struct
     {
-        int32_t mode, cleared, restored;
-    } cases[] = {{1, kKeywordSinglePassStereo, kKeywordSinglePassStereo},
-                 {2, kKeywordStereoInstancing, kKeywordStereoInstancing},
-                 {3, kKeywordSinglePassStereo, kKeywordStereoMultiview}};
+        int32_t mode, keyword;
+        bool on;
+    } cases[] = {{1, kKeywordSinglePassStereo, true},  {2, kKeywordStereoInstancing, true},
+                 {3, kKeywordStereoMultiview, true},   {3, kKeywordStereoMultiview, false},
+                 {1, kKeywordSinglePassStereo, false}};
     LightSharedData* light = NewSharedRecord<LightSharedData>(kMemTempAlloc);
     for (const auto& c : cases)
     {
         ShadowMapJobHeader job;
         MakeJob(job, kLightSpot);
         GlobalShaderState context;
-        context.keywords.Enable(c.cleared);
+        if (c.on)
+            context.keywords.Enable(c.keyword);
+        s_StereoKeyword = c.keyword;
         test.device.SetSinglePassStereo(c.mode);
-        s_LightEvents.clear();
-        SetLightEventCommandBufferExecutor([](const LightSharedData&, int32_t event, int32_t, GlobalShaderState&) {
-            s_LightEvents.push_back({event, GetGfxDevice().GetRenderState().singlePassStereo});
+        s_StereoEvents.clear();
+        SetLightEventCommandBufferExecutor([](const LightSharedData&, int32_t event, int32_t, GlobalShaderState& state) {
+            s_StereoEvents.push_back({event, GetGfxDevice().GetRenderState().singlePassStereo, state.keywords.IsEnabled(s_StereoKeyword)});
         });
         light->AddRef();
         job.light = light;
         RenderTexture* map = RenderShadowMap(job, context, 0);
         SetLightEventCommandBufferExecutor(nullptr);
         ASSERT_NE(map, nullptr);
-        SCOPED_TRACE(c.mode);
-        ASSERT_FALSE(s_LightEvents.empty());
-        for (const auto& [event, mode] : s_LightEvents)
-            EXPECT_EQ(mode, event == kLightEventAfterShadowMap ? c.mode : 0) << "event " << event;
-        EXPECT_EQ(test.device.GetRenderState().singlePassStereo, c.mode);
-        EXPECT_TRUE(context.keywords.IsEnabled(c.restored));
-        if (c.cleared != c.restored)
+        SCOPED_TRACE(testing::Message() << c.mode << (c.on ? " on" : " off"));
+        ASSERT_FALSE(s_StereoEvents.empty());
+        for (const StereoAtLightEvent& e : s_StereoEvents)
         {
-            EXPECT_FALSE(context.keywords.IsEnabled(c.cleared));
+            const bool after = e.event == kLightEventAfterShadowMap;
+            EXPECT_EQ(e.mode, after ? c.mode : 0) << "event " << e.event;
+            EXPECT_EQ(e.keyword, after && c.on) << "event " << e.event;
         }
+        EXPECT_EQ(test.device.GetRenderState().singlePassStereo, c.mode);
+        ShaderKeywordSet expected;
+        if (c.on)
+            expected.Enable(c.keyword);
+        EXPECT_TRUE(context.keywords == expected) << "no other keyword changes";
         test.device.SetSinglePassStereo(0);
         GetRenderBufferManager().textures.ReleaseTempBuffer(map);
     }

@@ -460,7 +460,11 @@ void GfxDeviceGLES::ResolveColorSurface(RenderSurfaceBase* source, RenderSurface
     cache->ApplyPendingLoads(false);
     if (!m_Layer.Caps().gles.hasMSAA)
         return;
-    ResolveSurfaceInto(*GetRenderSurfaceGLES(source), *GetRenderSurfaceGLES(destination));
+    RenderSurfaceGLES& from = *GetRenderSurfaceGLES(source);
+    ResolveSurfaceInto(from, *GetRenderSurfaceGLES(destination));
+    // Only a resolve asked for ends the samples' use; a readback's or a
+    // grab's resolve leaves the target drawable.
+    cache->DiscardResolvedAttachments(from);
 }
 
 void GfxDeviceGLES::ResolveSurfaceInto(RenderSurfaceGLES& from, RenderSurfaceGLES& to)
@@ -497,7 +501,6 @@ void GfxDeviceGLES::ResolveSurfaceInto(RenderSurfaceGLES& from, RenderSurfaceGLE
         BlitFramebuffer(m_Layer, cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&from, nullptr)), 3,
                         cache->GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(&to, nullptr)), none, source, destination, 0);
     }
-    cache->DiscardResolvedAttachments(from);
 }
 
 RenderSurfaceBase* GfxDeviceGLES::ResolveToTemporary(RenderSurfaceBase* source)

@@ -776,6 +776,88 @@ TEST(GfxDeviceGLESTextures, AMultisampledTargetIsReadAndCopiedInPartThroughAReso
     device.DestroyRenderSurface(color);
 }
 
+// Mesa has no OpenGL ES 2 resolve entry point: it stands in with a blit of
+// the bound read framebuffer into the draw one, and the discards are counted.
+namespace Es2ResolveOnMesa
+{
+    GlesApi* s_Api = nullptr;
+    int s_Size = 0;
+    int s_Discards = 0;
+    void (*s_Invalidate)(GLenum, GLsizei, const GLenum*) = nullptr;
+
+    void Resolve()
+    {
+        s_Api->glBlitFramebuffer(0, 0, s_Size, s_Size, 0, 0, s_Size, s_Size, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    }
+    void Invalidate(GLenum target, GLsizei count, const GLenum* attachments)
+    {
+        ++s_Discards;
+        s_Invalidate(target, count, attachments);
+    }
+}
+
+// Reading back a multisampled target that keeps only its resolved copy must
+// not throw away the samples it is still being drawn into.
+TEST(GfxDeviceGLESTextures, AnEs2ReadbackLeavesTheMultisampledTargetItsSamples)
+{
+    GlesTestContext context;
+    ASSERT_TRUE(context.Ok()) << context.Error();
+    GlesPictureSupport::InstallFormatServices();
+    GraphicsCaps caps;
+    ConsoleCapture console;
+    GfxDeviceGLES* device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES20);
+    CallLayerGLES& layer = device->GetCallLayer();
+    InitCallLayerGLES(layer, caps, 1);
+    caps.gles.hasMSAA = true;
+    caps.gles.maxMSAASamples = 4;
+    caps.gles.hasFramebufferDiscard = true;
+    // As the resolve extension gives them.
+    caps.gles.hasSeparateReadDrawFramebuffers = true;
+    FillTranslationTables(layer.tables, caps, 1);
+    device->InitOnPreparedLayer(1);
+    GlesApi& gl = layer.api;
+    ASSERT_NE(gl.glBlitFramebuffer, nullptr);
+    ASSERT_NE(gl.glInvalidateFramebuffer, nullptr);
+    Es2ResolveOnMesa::s_Api = &gl;
+    Es2ResolveOnMesa::s_Size = 16;
+    Es2ResolveOnMesa::s_Discards = 0;
+    Es2ResolveOnMesa::s_Invalidate = gl.glInvalidateFramebuffer;
+    gl.glResolveMultisampleFramebufferAPPLE = &Es2ResolveOnMesa::Resolve;
+    gl.glInvalidateFramebuffer = &Es2ResolveOnMesa::Invalidate;
+
+    RenderSurfaceDesc desc = Desc(16, 8);
+    desc.samples = 4;
+    RenderSurfaceBase* color = device->CreateRenderColorSurface(TextureID(), &desc);
+    RenderTargetSetup setup;
+    setup.color[0] = color;
+    setup.colorCount = 1;
+    setup.colorStoreAction[0] = kRenderBufferStoreResolve;
+    setup.flags = 0x10;
+    device->SetRenderTargets(&setup);
+    device->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+
+    const std::vector<unsigned char> blue = [] {
+        std::vector<unsigned char> pixels(16 * 16 * 4);
+        for (size_t i = 0; i < pixels.size(); i += 4)
+            pixels[i] = 51, pixels[i + 1] = 102, pixels[i + 2] = 153, pixels[i + 3] = 255;
+        return pixels;
+    }();
+    // Twice: the second readback sees what the first left in the target.
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Image image(16, 16, 4);
+        std::memset(image.GetImageData(), 0, blue.size());
+        EXPECT_TRUE(device->ReadbackImage(&image, 0, 0, 16, 16, 0, 0));
+        const std::vector<unsigned char> read(image.GetImageData(), image.GetImageData() + blue.size());
+        EXPECT_EQ(GlesPictureSupport::CompareImages("es2-multisampled-readback", read, blue, 16, 16, 1), 0) << pass;
+    }
+    EXPECT_EQ(Es2ResolveOnMesa::s_Discards, 0) << "a readback discards none of the target";
+    EXPECT_TRUE(CheckGLErrors(layer, nullptr, __FILE__, __LINE__));
+    device->DestroyRenderSurface(color);
+    DeleteGfxDevice(device);
+    SetCurrentCallLayer(nullptr);
+}
+
 // OpenGL ES 2 resolves through its own entry point; an array is resolved
 // layer by layer.
 TEST(GfxDeviceGLESTextures, ColourResolvesTakeTheLevelsWayAndEveryLayer)
