@@ -1549,6 +1549,8 @@ void GfxDeviceClient::Body(GfxOpTag<236>, ComputeProgram*& program)
     program = nullptr;
     if (m_Serialize)
     {
+        // A replay would free the handle again.
+        MarkRecordFailed();
         WriteCommand(10180);
         WriteValue(handle);
         SubmitCommands();

@@ -170,7 +170,7 @@ TEST_F(ThreadedDisplayListTest, ADirectCallPatchesTheListsOwnBytes)
 // Constant buffers are made and freed by the client's handles, which a replay
 // would make again (a leak) or free again: such a recording is not kept, and
 // its work is done once.
-TEST_F(ThreadedDisplayListTest, AListThatMakesOrFreesConstantBuffersIsNotKept)
+TEST_F(ThreadedDisplayListTest, AListThatMakesOrFreesComputeObjectsIsNotKept)
 {
     Make(kGfxThreadingModeNonThreaded);
     auto count = [this](const char* name) {
@@ -203,5 +203,20 @@ TEST_F(ThreadedDisplayListTest, AListThatMakesOrFreesConstantBuffersIsNotKept)
     if (list != nullptr)
         list->Release();
     EXPECT_EQ(count("DestroyComputeConstantBuffers"), 1);
+
+    // Nor is one that frees a compute program: its handle is freed once.
+    const uint8_t code[4] = {1, 2, 3, 4};
+    ComputeProgram* program = Client().CreateComputeProgram(code, sizeof(code));
+    ASSERT_NE(program, nullptr);
+    Client().BeginRecording();
+    Client().DestroyComputeProgram(program);
+    list = nullptr;
+    EXPECT_FALSE(Client().EndRecording(&list, nullptr));
+    EXPECT_EQ(list, nullptr);
+    if (list != nullptr)
+    {
+        list->Call(nullptr);
+        list->Release();
+    }
 }
 } // namespace ThreadedDisplayListTestsFile
