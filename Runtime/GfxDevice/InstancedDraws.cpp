@@ -1,6 +1,7 @@
 #include "Runtime/GfxDevice/InstancedDraws.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/InstancingFill.h"
@@ -70,18 +71,25 @@ void AllocateInstancingBuffers(const InstancingLayout& layout, GfxDevice& device
 {
     const uint32_t sizedFor = SizeInstancingBatch(layout, n, GetInstancingCapsFlags(), buffers.keys.data(), buffers.used.data());
     const int32_t count = int32_t(buffers.ids.size());
+    for (int32_t b = 0; b < count; ++b)
+        buffers.sizes[b] = int32_t(buffers.keys[b] >> 32);
     if (layout.flexibleArraySize)
-    {
-        for (int32_t b = 0; b < count; ++b)
-            buffers.sizes[b] = int32_t(buffers.keys[b] >> 32);
         device.ResizeConstantBuffers(buffers.ids.data(), buffers.sizes.data(), count, sizedFor);
-    }
-    device.BeginConstantBufferWrites(buffers.blocks.data(), buffers.used.data(), count);
+    // Devices that key buffers by size and id find the program's buffer only
+    // under its declared size, so each block is that size, not the bytes the
+    // batch uses; a block never gets smaller than what the fill writes.
+    for (int32_t b = 0; b < count; ++b)
+        buffers.sizes[b] = std::max(buffers.sizes[b], buffers.used[b]);
+    device.BeginConstantBufferWrites(buffers.blocks.data(), buffers.sizes.data(), count);
+    // The instances past the batch are never read; zeros keep uploads the same.
+    for (int32_t b = 0; b < count; ++b)
+        if (buffers.blocks[b] != nullptr)
+            std::memset(static_cast<uint8_t*>(buffers.blocks[b]) + buffers.used[b], 0, size_t(buffers.sizes[b] - buffers.used[b]));
 }
 
 void UploadInstancingBuffers(GfxDevice& device, InstancingBatchBuffers& buffers, JobFence& fence)
 {
-    device.EndConstantBufferWrites(&fence, buffers.blocks.data(), buffers.ids.data(), buffers.used.data(), int32_t(buffers.ids.size()));
+    device.EndConstantBufferWrites(&fence, buffers.blocks.data(), buffers.ids.data(), buffers.sizes.data(), int32_t(buffers.ids.size()));
 }
 
 void RestoreInstancingBufferSizes(const InstancingLayout& layout, GfxDevice& device, InstancingBatchBuffers& buffers)

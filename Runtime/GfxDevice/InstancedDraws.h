@@ -41,7 +41,8 @@ void CutInstanceRuns(const InstanceRunKey* keys, int32_t count, uint32_t maxInst
 uint32_t SizeInstancingBatch(const InstancingLayout& layout, uint32_t n, uint32_t capsFlags, uint64_t* keys, int32_t* used);
 
 // The constant-buffer blocks of one batch: the keys it was sized with, the
-// bytes each buffer uses, the buffers' ids and the blocks to write.
+// bytes each buffer uses, the buffers' ids, the block sizes (the keys' sizes,
+// which upload under the keys the programs declared) and the blocks to write.
 struct InstancingBatchBuffers
 {
     explicit InstancingBatchBuffers(const InstancingLayout& layout);

@@ -12,6 +12,8 @@
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/InstancedDraws.h"
+#include "Runtime/GfxDevice/ShaderInstancing.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/GlesRecordingApi.h"
 #include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
@@ -331,6 +333,55 @@ namespace GfxDeviceGLESRecordingTestsFile
         EXPECT_EQ(list.GetSlot(nine), 4);
         ASSERT_GE(list.IndexOfId(13), 0) << "an unknown old id still makes the new entry";
         EXPECT_EQ(list.GetSlot(list.IndexOfId(13)), -1);
+    }
+
+    // An instancing batch uploads each buffer under the key the program
+    // declared, whatever number of instances the batch holds, so the program's
+    // buffer receives the instances and no second buffer appears beside it.
+    TEST(GfxDeviceGLESBuffers, InstancingUploadsReachTheProgramsBuffer)
+    {
+        struct Case
+        {
+            const char* what;
+            bool flexible;
+            uint32_t instances;
+        };
+        const Case cases[] = {
+            {"a partly filled batch", false, 3},
+            {"a full batch", false, 10},
+            {"a single instance", false, 1},
+            {"a flexibly sized batch", true, 20},
+        };
+        for (const Case& c : cases)
+        {
+            RecordingDevice d;
+            ConstantBufferListGLES& list = d->GetConstantBuffers();
+            // Ten object-to-world matrices, 64 bytes apart.
+            InstancingLayout layout;
+            layout.flexibleArraySize = c.flexible;
+            layout.maxInstances = c.flexible ? 64 : 10;
+            layout.bufferKeys.push_back((uint64_t(layout.maxInstances * 64) << 32) | 41u);
+            layout.largestPropertyOfBuffer.push_back(0);
+            InstancedProperty matrix{};
+            matrix.type = uint8_t(kInstancedMatrix << 4);
+            matrix.components = 16;
+            matrix.stride = 64;
+            layout.properties.push_back(matrix);
+
+            InstancingBatchBuffers buffers(layout);
+            AllocateInstancingBuffers(layout, *d, buffers, c.instances);
+            const uint64_t programKey = buffers.keys[0];
+            list.FindOrCreate(programKey, nullptr, uint32_t(programKey >> 32));
+            list.Flush();
+            const size_t before = list.GetCount();
+            const int program = list.IndexOf(programKey);
+            std::memset(buffers.blocks[0], 0x3F, size_t(buffers.used[0]));
+            JobFence fence;
+            UploadInstancingBuffers(*d, buffers, fence);
+            EXPECT_EQ(list.GetCount(), before) << c.what;
+            EXPECT_EQ(list.IndexOf(programKey), program) << c.what;
+            EXPECT_TRUE(list.IsDirty(program)) << c.what << ": the instances were written to it";
+        }
     }
 
     // Position at stream 0 offset 0, the rest as the case lays them out.

@@ -259,7 +259,11 @@ TEST_F(InstancedRenderNodesTest, TheDefaultFillServesFlexiblySizedLayoutsOnly)
     layout.flexibleArraySize = true;
     EXPECT_TRUE(FillInstancingBuffersWithDefaults(layout));
     ASSERT_EQ(scoped.device.uploads.size(), 1u);
-    EXPECT_EQ(scoped.device.uploads[0].size(), 63u * kStride + 112u) << "sized for the most instances";
+    uint64_t key = 0;
+    int32_t used = 0;
+    SizeInstancingBatch(layout, 64, GetInstancingCapsFlags(), &key, &used);
+    EXPECT_EQ(used, int32_t(63u * kStride + 112u)) << "sized for the most instances";
+    EXPECT_EQ(scoped.device.uploads[0].size(), key >> 32) << "uploaded as large as the buffer's key";
     EXPECT_EQ(std::vector<float>(Element(0, 0, 96), Element(0, 0, 96) + 4), std::vector<float>({1, 1, 1, 1})) << "no occlusion is full light";
     EXPECT_EQ(Element(0, 0, 0)[0], 0.0f) << "no matrix array: zeros";
 }
