@@ -13,8 +13,8 @@
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/InstancedDraws.h"
-#include "Runtime/GfxDevice/ShaderInstancing.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/GfxDevice/Tests/InstancingTestSupport.h"
 #include "Runtime/GfxDevice/Tests/GlesRecordingApi.h"
 #include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -356,17 +356,9 @@ namespace GfxDeviceGLESRecordingTestsFile
         {
             RecordingDevice d;
             ConstantBufferListGLES& list = d->GetConstantBuffers();
-            // Ten object-to-world matrices, 64 bytes apart.
             InstancingLayout layout;
-            layout.flexibleArraySize = c.flexible;
-            layout.maxInstances = c.flexible ? 64 : 10;
-            layout.bufferKeys.push_back((uint64_t(layout.maxInstances * 64) << 32) | 41u);
-            layout.largestPropertyOfBuffer.push_back(0);
-            InstancedProperty matrix{};
-            matrix.type = uint8_t(kInstancedMatrix << 4);
-            matrix.components = 16;
-            matrix.stride = 64;
-            layout.properties.push_back(matrix);
+            const uint32_t most = c.flexible ? 64 : 10;
+            InstancingTestSupport::MakeMatrixPerInstanceLayout(layout, (uint64_t(most * 64) << 32) | 41u, most, c.flexible);
 
             InstancingBatchBuffers buffers(layout);
             AllocateInstancingBuffers(layout, *d, buffers, c.instances);

@@ -15,6 +15,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
+#include "Runtime/Graphics/Mesh/VertexData.h"
 
 // The fragment stage of the colour programs: the interpolated colour.
 #define VZ_GLES_TEST_COLOR_FRAGMENT_300 \
@@ -102,6 +103,50 @@ namespace GlesDeviceDrawSupport
                 DeleteGfxDevice(device);
         }
         GfxDeviceGLES* operator->() { return static_cast<GfxDeviceGLES*>(device); }
+    };
+
+    // A quad of positions from (x0, y0) to (x1, y1) in pixels of a square
+    // target of the given size, as two indexed triangles in device buffers.
+    struct PixelQuad
+    {
+        GfxDeviceGLES& device;
+        GfxBuffer* vertices = nullptr;
+        GfxBuffer* indices = nullptr;
+        VertexChannelsInfo channels{};
+
+        PixelQuad(GfxDeviceGLES& d, float x0, float y0, float x1, float y1, int size) : device(d)
+        {
+            const float p = 1.0f / float(size);
+            const float corners[4][3] = {{x0 * p, y0 * p, 0}, {x1 * p, y0 * p, 0}, {x1 * p, y1 * p, 0}, {x0 * p, y1 * p, 0}};
+            const uint16_t triangles[6] = {0, 1, 2, 0, 2, 3};
+            GfxBufferDesc vertexDesc;
+            vertexDesc.size = sizeof(corners);
+            vertices = d.CreateBuffer(&vertexDesc);
+            d.UpdateBuffer(vertices, corners, 0);
+            GfxBufferDesc indexDesc;
+            indexDesc.size = sizeof(triangles);
+            indexDesc.target = kGfxBufferTargetIndex;
+            indices = d.CreateBuffer(&indexDesc);
+            d.UpdateBuffer(indices, triangles, 0);
+            channels.channels[kVertexChannelPosition].dimension = 3;
+        }
+        ~PixelQuad()
+        {
+            device.DeleteBuffer(vertices);
+            device.DeleteBuffer(indices);
+        }
+        PixelQuad(const PixelQuad&) = delete;
+        PixelQuad& operator=(const PixelQuad&) = delete;
+
+        void Draw(uint32_t instances)
+        {
+            const GfxVertexStream stream{vertices, 12};
+            GfxDrawRange range;
+            range.indexCount = 6;
+            range.vertexCount = 4;
+            range.instanceCount = instances;
+            device.DrawBuffers(indices, 2, &stream, 1, &range, 1, device.GetVertexDeclaration(&channels, 0));
+        }
     };
 
     // A square RGBA picture as a PNG file (for a test that failed).

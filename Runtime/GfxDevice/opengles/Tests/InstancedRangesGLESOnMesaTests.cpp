@@ -52,22 +52,8 @@ TEST(InstancedRangesGLESOnMesa, ARangeOfFiveInstancesDrawsEveryInstance)
         ASSERT_NE(program, nullptr);
         ASSERT_TRUE(program->IsSupported());
 
-        // A quad of 8 x 8 pixels at (4, 4), as two triangles.
-        const float p = 1.0f / kSize;
-        const float vertices[4][3] = {{4 * p, 4 * p, 0}, {12 * p, 4 * p, 0}, {12 * p, 12 * p, 0}, {4 * p, 12 * p, 0}};
-        const uint16_t indices[6] = {0, 1, 2, 0, 2, 3};
-        GfxBufferDesc vertexDesc;
-        vertexDesc.size = sizeof(vertices);
-        GfxBuffer* vertexBuffer = d.CreateBuffer(&vertexDesc);
-        d.UpdateBuffer(vertexBuffer, vertices, 0);
-        GfxBufferDesc indexDesc;
-        indexDesc.size = sizeof(indices);
-        indexDesc.target = kGfxBufferTargetIndex;
-        GfxBuffer* indexBuffer = d.CreateBuffer(&indexDesc);
-        d.UpdateBuffer(indexBuffer, indices, 0);
-        VertexChannelsInfo channels{};
-        channels.channels[kVertexChannelPosition].dimension = 3;
-        const GfxVertexStream stream{vertexBuffer, 12};
+        // A quad of 8 x 8 pixels at (4, 4).
+        GlesDeviceDrawSupport::PixelQuad quad(d, 4, 4, 12, 12, kSize);
 
         auto render = [&](bool instanced) {
             GlesDeviceDrawSupport::BeginUnitSquareFrame(d, program, record.separate, kSize);
@@ -77,11 +63,7 @@ TEST(InstancedRangesGLESOnMesa, ARangeOfFiveInstancesDrawsEveryInstance)
                 Matrix4x4f world = Matrix4x4f::identity;
                 world.SetTranslate(Vector3f(float(12 * i) / kSize, 0.0f, 0.0f));
                 d.SetWorldMatrix(world);
-                GfxDrawRange range;
-                range.indexCount = 6;
-                range.vertexCount = 4;
-                range.instanceCount = instanced ? kInstances : 1;
-                d.DrawBuffers(indexBuffer, 2, &stream, 1, &range, 1, d.GetVertexDeclaration(&channels, 0));
+                quad.Draw(instanced ? kInstances : 1);
             }
             d.EndFrame();
             return target.Read();
@@ -100,8 +82,6 @@ TEST(InstancedRangesGLESOnMesa, ARangeOfFiveInstancesDrawsEveryInstance)
             GlesDeviceDrawSupport::WritePng("InstancedRanges_separate.png", separate, kSize);
             GlesDeviceDrawSupport::WritePng("InstancedRanges_instanced.png", instanced, kSize);
         }
-        d.DeleteBuffer(vertexBuffer);
-        d.DeleteBuffer(indexBuffer);
         d.DestroyGpuProgram(program);
     }
 }
