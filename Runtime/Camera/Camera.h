@@ -23,6 +23,7 @@ struct RenderTextureReferenceType { static const char* GetClassStringStatic() { 
 struct CameraShaderReferenceType { static const char* GetClassStringStatic() { return "Shader"; } };
 class SceneCullResults;
 class RenderTexture;
+struct RenderSurfaceBase;
 class Material;
 class RenderNodeQueue;
 class GameObject;
@@ -318,6 +319,9 @@ public:
     void BindTargetAndViewport();
     // True when the active colour target is the back buffer.
     bool BindTargets();
+    // The depth surface the camera's current target binds with: its explicit
+    // depth buffer, else the target texture's, else the back buffer's.
+    RenderSurfaceBase* GetTargetDepthSurface() const;
     Rectf GetRenderTargetViewport() const;
     void SetBuiltinCameraValues(GlobalShaderState& context, const CameraRenderMatrices& matrices);
     void ClearTarget(bool colorOnly);

@@ -91,14 +91,7 @@ namespace
     void DrawDepthNormalsTexture(Camera& camera, SceneCullResults& results, GlobalShaderState& context,
                                  CameraDepthTargets& targets, uint32_t renderFlags)
     {
-        GraphicsSettings* graphics = GetGraphicsSettingsOrNull();
-        if (graphics == nullptr)
-            return;
-        const BuiltinShaderSettings& settings = graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
-        if (settings.m_Mode == 0)
-            return;
-        const InstanceID id = settings.m_Shader.GetInstanceID();
-        Shader* shader = id != 0 ? dynamic_cast<Shader*>(FindObjectInRegistry(id)) : nullptr;
+        Shader* shader = GetDepthNormalsShader();
         if (shader == nullptr)
             return;
         RenderTexture* texture = BeginDepthTarget(camera, targets.depthNormals, 0, "Camera DepthNormalsTexture",
@@ -112,6 +105,18 @@ namespace
         SetGlobalTexture(context, "_CameraDepthNormalsTexture", texture);
         SetGlobalTexture(context, "_LastCameraDepthNormalsTexture", texture);
     }
+}
+
+Shader* GetDepthNormalsShader()
+{
+    GraphicsSettings* graphics = GetGraphicsSettingsOrNull();
+    if (graphics == nullptr)
+        return nullptr;
+    const BuiltinShaderSettings& settings = graphics->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
+    if (settings.m_Mode == 0)
+        return nullptr;
+    const InstanceID id = settings.m_Shader.GetInstanceID();
+    return id != 0 ? dynamic_cast<Shader*>(FindObjectInRegistry(id)) : nullptr;
 }
 
 CameraDepthTextureDecision DecideCameraDepthTextures(const CameraDepthTextureInputs& in)

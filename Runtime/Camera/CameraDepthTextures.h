@@ -9,6 +9,7 @@
 class Camera;
 class RenderTexture;
 class SceneCullResults;
+class Shader;
 
 enum CameraDepthTextureBits : uint32_t
 {
@@ -42,6 +43,9 @@ struct CameraDepthTextureDecision
 };
 
 CameraDepthTextureDecision DecideCameraDepthTextures(const CameraDepthTextureInputs& inputs);
+
+// The "m_DepthNormals" shader while its setting is on; null otherwise.
+Shader* GetDepthNormalsShader();
 
 // The render step: decides, sets SOFTPARTICLES_ON, draws the textures.
 void UpdateCameraDepthTextures(Camera& camera, SceneCullResults& results, uint32_t renderFlags);

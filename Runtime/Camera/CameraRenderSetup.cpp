@@ -142,14 +142,21 @@ void Camera::BindTargetAndViewport()
     GetGfxDevice().SetViewport(RoundRect(rect));
 }
 
+RenderSurfaceBase* Camera::GetTargetDepthSurface() const
+{
+    RenderSurfaceBase* explicitDepth = reinterpret_cast<RenderSurfaceBase*>(m_DepthSurface);
+    if (RenderTexture* target = ResolveRenderTexture(m_CurrentTargetTexture))
+        return m_TargetBuffersExplicit ? explicitDepth : target->GetDepthSurface();
+    return explicitDepth != nullptr ? explicitDepth : GetGfxDevice().GetBackBufferDepthSurface();
+}
+
 bool Camera::BindTargets()
 {
     GfxDevice& device = GetGfxDevice();
-    RenderSurfaceBase* explicitDepth = reinterpret_cast<RenderSurfaceBase*>(m_DepthSurface);
+    RenderSurfaceBase* depth = GetTargetDepthSurface();
     if (RenderTexture* target = ResolveRenderTexture(m_CurrentTargetTexture))
     {
         RenderSurfaceBase* color = target->GetColorSurface();
-        RenderSurfaceBase* depth = m_TargetBuffersExplicit ? explicitDepth : target->GetDepthSurface();
         RenderTexture::SetActiveMRT(1, &color, depth, target, 0, -1, 0, 0);
     }
     else
@@ -160,7 +167,6 @@ bool Camera::BindTargets()
             colors[i] = reinterpret_cast<RenderSurfaceBase*>(m_ColorSurfaces[i]);
         if (colors[0] == nullptr)
             colors[0] = device.GetBackBufferColorSurface();
-        RenderSurfaceBase* depth = explicitDepth != nullptr ? explicitDepth : device.GetBackBufferDepthSurface();
         RenderTexture::SetActiveMRT(count, colors, depth, ResolveRenderTexture(m_TargetTextures[0]), 0, -1, 0, 0);
     }
     RenderSurfaceBase* first = device.GetActiveRenderColorSurface(0);

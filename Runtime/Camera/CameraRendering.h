@@ -38,6 +38,8 @@ enum CameraRenderEvent : int32_t
     kCameraEventAfterLighting = 7,
     kCameraEventBeforeFinalPass = 8,
     kCameraEventAfterFinalPass = 9,
+    kCameraEventBeforeOpaqueImageEffects = 12,
+    kCameraEventAfterOpaqueImageEffects = 13,
     kCameraEventBeforeImageEffects = 18,
     kCameraEventAfterImageEffects = 19,
     kCameraEventAfterEverything = 20,

@@ -288,6 +288,9 @@ struct GraphicsCaps
     // The GPU discards hidden fragments itself, so opaque draws need no
     // front-to-back order.
     bool hasHiddenSurfaceRemoval = false;
+    // The depth of the objects drawn forward after a deferred path is drawn
+    // with a global depth bias of 1. Neither device here sets it.
+    bool needsForwardObjectsDepthBias = false;
     // Above 0 when the device renders to textures.
     int32_t hasRenderToTexture = 1;
     bool has3DTexture = false;

@@ -11,6 +11,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -178,6 +179,33 @@ float ComputeNodeViewDepth(const RenderNode& node, const Matrix4x4f& worldToCame
     return worldToCamera.Get(2, 0) * c.x + worldToCamera.Get(2, 1) * c.y + worldToCamera.Get(2, 2) * c.z + worldToCamera.Get(2, 3);
 }
 
+void AddDepthPassEntry(const RenderNode& node, int32_t nodeIndex, int32_t slot, float distance, Shader* replacement,
+                       int32_t tag, dynamic_array<DepthPassEntry>& out)
+{
+    const RenderNodeMaterial& m = node.materials[slot];
+    Shader* materialShader = nullptr;
+    int32_t subShader = -1;
+    if (!ResolveSlot(node, slot, replacement, tag, materialShader, subShader))
+        return;
+    Shader* drawing = replacement != nullptr ? replacement : materialShader;
+    const ShaderKitShader* kit = materialShader->GetShaderKitShader();
+    const int32_t queue = m.customRenderQueue >= 0
+                              ? m.customRenderQueue
+                              : (kit != nullptr ? kit->GetSubShaderQueue(materialShader->GetFirstUsableSubShaderIndex()) : 2000);
+    if (queue > kDepthPassMaxQueue)
+        return;
+    int32_t passIndex = -1;
+    if (drawing->GetShadowCasterPassForSubShader(subShader, passIndex) == nullptr)
+        return;
+    DepthPassEntry e;
+    e.key = MakeDepthPassSortKey(subShader, node, distance, m.sharedMaterial->stateHash);
+    e.nodeIndex = nodeIndex;
+    e.subShader = subShader;
+    e.shader = drawing;
+    e.materialSlot = slot;
+    out.push_back(e);
+}
+
 void AddDepthPassEntries(const RenderNode& node, int32_t nodeIndex, float distance, Shader* replacement, int32_t tag,
                          bool allNodes, dynamic_array<DepthPassEntry>& out)
 {
@@ -185,54 +213,35 @@ void AddDepthPassEntries(const RenderNode& node, int32_t nodeIndex, float distan
     if (allNodes && node.rendererData.GetShadowCastingMode() == 3)
         return;
     for (int32_t slot = 0; slot < node.materialCount; ++slot)
-    {
-        const RenderNodeMaterial& m = node.materials[slot];
-        Shader* materialShader = nullptr;
-        int32_t subShader = -1;
-        if (!ResolveSlot(node, slot, replacement, tag, materialShader, subShader))
-            continue;
-        Shader* drawing = replacement != nullptr ? replacement : materialShader;
-        const ShaderKitShader* kit = materialShader->GetShaderKitShader();
-        const int32_t queue = m.customRenderQueue >= 0
-                                  ? m.customRenderQueue
-                                  : (kit != nullptr ? kit->GetSubShaderQueue(materialShader->GetFirstUsableSubShaderIndex()) : 2000);
-        if (queue > kDepthPassMaxQueue)
-            continue;
-        int32_t passIndex = -1;
-        if (drawing->GetShadowCasterPassForSubShader(subShader, passIndex) == nullptr)
-            continue;
-        DepthPassEntry e;
-        e.key = MakeDepthPassSortKey(subShader, node, distance, m.sharedMaterial->stateHash);
-        e.nodeIndex = nodeIndex;
-        e.subShader = subShader;
-        e.shader = drawing;
-        e.materialSlot = slot;
-        out.push_back(e);
-    }
+        AddDepthPassEntry(node, nodeIndex, slot, distance, replacement, tag, out);
+}
+
+void AddReplacementPassEntry(const RenderNode& node, int32_t nodeIndex, int32_t slot, float distance, Shader& replacement,
+                             int32_t tag, dynamic_array<ReplacementPassEntry>& out)
+{
+    const RenderNodeMaterial& m = node.materials[slot];
+    Shader* materialShader = nullptr;
+    int32_t subShader = -1;
+    if (!ResolveSlot(node, slot, &replacement, tag, materialShader, subShader))
+        return;
+    ReplacementPassEntry e;
+    e.key = MakeDepthPassSortKey(subShader, node, distance, m.sharedMaterial->stateHash);
+    e.nodeIndex = nodeIndex;
+    e.subShader = subShader;
+    e.shader = &replacement;
+    e.materialSlot = slot;
+    e.lodFade = node.lodFade;
+    e.layeringKey = node.rendererData.sortingKey;
+    e.sortingGroupKey = node.rendererData.sortingGroupWord;
+    e.batchOrder = uint16_t(node.rendererData.rendererPriority);
+    out.push_back(e);
 }
 
 void AddReplacementPassEntries(const RenderNode& node, int32_t nodeIndex, float distance, Shader& replacement, int32_t tag,
                                dynamic_array<ReplacementPassEntry>& out)
 {
     for (int32_t slot = 0; slot < node.materialCount; ++slot)
-    {
-        const RenderNodeMaterial& m = node.materials[slot];
-        Shader* materialShader = nullptr;
-        int32_t subShader = -1;
-        if (!ResolveSlot(node, slot, &replacement, tag, materialShader, subShader))
-            continue;
-        ReplacementPassEntry e;
-        e.key = MakeDepthPassSortKey(subShader, node, distance, m.sharedMaterial->stateHash);
-        e.nodeIndex = nodeIndex;
-        e.subShader = subShader;
-        e.shader = &replacement;
-        e.materialSlot = slot;
-        e.lodFade = node.lodFade;
-        e.layeringKey = node.rendererData.sortingKey;
-        e.sortingGroupKey = node.rendererData.sortingGroupWord;
-        e.batchOrder = uint16_t(node.rendererData.rendererPriority);
-        out.push_back(e);
-    }
+        AddReplacementPassEntry(node, nodeIndex, slot, distance, replacement, tag, out);
 }
 
 void SortDepthPassEntries(DepthPassEntry* entries, int32_t count)
@@ -260,23 +269,12 @@ int32_t CalculateDepthPassJobCount(int32_t deviceJobCount, int32_t entryCount)
 
 namespace
 {
-    // The depth pass over the queue's nodes, or over the listed ones.
-    int32_t RenderDepthPassOver(const RenderNodeQueue& queue, const int32_t* nodeIndices, int32_t listed,
-                                const Matrix4x4f& worldToCamera, Shader* replacement, int32_t tag, bool allNodes,
-                                bool disableDynamicBatching, GlobalShaderState& passContext)
+    // Sorts the entries and draws them in jobs: one job even when every
+    // candidate was filtered out.
+    int32_t DrawDepthPassEntries(const RenderNodeQueue& queue, dynamic_array<DepthPassEntry>& entries,
+                                 const Matrix4x4f& worldToCamera, bool disableDynamicBatching, GlobalShaderState& passContext)
     {
-        const int32_t nodeCount = nodeIndices != nullptr ? listed : queue.GetNodeCount() + queue.GetExtraNodeCount();
-        if (nodeCount == 0)
-            return 0;
-        dynamic_array<DepthPassEntry> entries(kMemTempJobAlloc);
-        const RenderNode* nodes = queue.GetNodes();
-        for (int32_t k = 0; k < nodeCount; ++k)
-        {
-            const int32_t i = nodeIndices != nullptr ? nodeIndices[k] : k;
-            AddDepthPassEntries(nodes[i], i, ComputeNodeViewDepth(nodes[i], worldToCamera), replacement, tag, allNodes, entries);
-        }
         SortDepthPassEntries(entries.data(), int32_t(entries.size()));
-
         const BuildSettings* build = GetBuildSettingsIfLoaded();
         const bool dynamicBatching = build != nullptr && build->enableDynamicBatching && !disableDynamicBatching;
         const QualitySettings* quality = GetQualitySettingsOrNull();
@@ -288,12 +286,72 @@ namespace
             DrawDepthEntries(queue, entries.data() + first, end - first, worldToCamera, dynamicBatching, projection, context);
         });
     }
+
+    int32_t DrawReplacementPassEntries(const RenderNodeQueue& queue, dynamic_array<ReplacementPassEntry>& entries,
+                                       const Matrix4x4f& worldToCamera, Shader& replacement, GlobalShaderState& passContext)
+    {
+        SortReplacementPassEntries(entries.data(), int32_t(entries.size()));
+        const BuildSettings* build = GetBuildSettingsIfLoaded();
+        const bool dynamicBatching = build != nullptr && build->enableDynamicBatching;
+        GfxDevice& device = GetGfxDevice();
+        const RenderNode* nodes = queue.GetNodes();
+        return RunEntryJobs(int32_t(entries.size()), [&](int32_t first, int32_t end) {
+            GlobalShaderState context;
+            context.CopyFrom(passContext);
+            PendingPropertySheet sheet(kMemTempJobAlloc);
+            BatchRenderer batch(device, sheet, nullptr, queue, dynamicBatching, true, false);
+            device.SetViewMatrix(worldToCamera);
+            for (int32_t i = first; i < end; ++i)
+            {
+                const ReplacementPassEntry& e = entries[size_t(i)];
+                const RenderNode& node = nodes[e.nodeIndex];
+                const SharedMaterialData* material = node.materials[e.materialSlot].sharedMaterial;
+                const ShaderKitShader* kit = replacement.GetShaderKitShader();
+                if (material == nullptr || kit == nullptr)
+                    continue;
+                SetLODFadeKeyword(context, e.lodFade != 0.0f);
+                SetWinding(device, node);
+                const ShaderKitSubShader& sub = kit->GetSubShader(e.subShader);
+                const Material* owner = dynamic_cast<const Material*>(FindObjectInRegistry(material->owner));
+                for (int32_t p = 0; p < sub.GetPassCount(); ++p)
+                    if (owner != nullptr)
+                        batch.RenderSingle(context, *material, *owner, *sub.GetPass(p), p, uint32_t(e.nodeIndex),
+                                           SubMeshOf(node, e.materialSlot), nullptr, false);
+            }
+            batch.End();
+            SetWorldTransformFlip(device, false);
+        });
+    }
 }
 
 int32_t RenderDepthPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader* replacement,
                                 int32_t tag, bool disableDynamicBatching, GlobalShaderState& passContext)
 {
-    return RenderDepthPassOver(queue, nullptr, 0, worldToCamera, replacement, tag, true, disableDynamicBatching, passContext);
+    const int32_t nodeCount = queue.GetNodeCount() + queue.GetExtraNodeCount();
+    if (nodeCount == 0)
+        return 0;
+    dynamic_array<DepthPassEntry> entries(kMemTempJobAlloc);
+    const RenderNode* nodes = queue.GetNodes();
+    for (int32_t i = 0; i < nodeCount; ++i)
+        AddDepthPassEntries(nodes[i], i, ComputeNodeViewDepth(nodes[i], worldToCamera), replacement, tag, true, entries);
+    return DrawDepthPassEntries(queue, entries, worldToCamera, disableDynamicBatching, passContext);
+}
+
+int32_t RenderDepthPass(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
+                        const Matrix4x4f& worldToCamera, Shader* replacement, int32_t tag, bool disableDynamicBatching,
+                        GlobalShaderState& passContext)
+{
+    if (count == 0)
+        return 0;
+    dynamic_array<DepthPassEntry> entries(kMemTempJobAlloc);
+    const RenderNode* nodes = queue.GetNodes();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& object = objects[i];
+        AddDepthPassEntry(nodes[object.nodeIndex], int32_t(object.nodeIndex), object.materialSlot >> 1, object.sortDistance,
+                          replacement, tag, entries);
+    }
+    return DrawDepthPassEntries(queue, entries, worldToCamera, disableDynamicBatching, passContext);
 }
 
 int32_t RenderForwardObjectsDepth(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
@@ -301,7 +359,7 @@ int32_t RenderForwardObjectsDepth(const RenderNodeQueue& queue, const RenderObje
 {
     // The subshader slot of the forward path.
     constexpr int32_t kShaderPathForward = 2;
-    dynamic_array<int32_t> nodeIndices(kMemTempJobAlloc);
+    dynamic_array<RenderObjectData> drawn(kMemTempJobAlloc);
     const RenderNode* nodes = queue.GetNodes();
     for (int32_t i = 0; i < count; ++i)
     {
@@ -309,12 +367,19 @@ int32_t RenderForwardObjectsDepth(const RenderNodeQueue& queue, const RenderObje
         const ShaderKitShader* kit = object.shader != nullptr ? object.shader->GetShaderKitShader() : nullptr;
         const bool forward = kit != nullptr && kit->pathSubShader[kShaderPathForward] != -1;
         if (allObjects || ((nodes[object.nodeIndex].rendererData.flags & kRendererReceiveShadows) != 0 && forward))
-            nodeIndices.push_back(int32_t(object.nodeIndex));
+            drawn.push_back(object);
     }
-    if (nodeIndices.empty())
+    if (drawn.empty())
         return 0;
-    return RenderDepthPassOver(queue, nodeIndices.data(), int32_t(nodeIndices.size()), worldToCamera, nullptr, 0, false, false,
-                               passContext);
+    GfxDevice& device = GetGfxDevice();
+    const bool bias = GetGraphicsCaps().needsForwardObjectsDepthBias;
+    if (bias)
+        device.SetGlobalDepthBias(1.0f, 0.0f);
+    const int32_t jobs =
+        RenderDepthPass(queue, drawn.data(), int32_t(drawn.size()), worldToCamera, nullptr, 0, false, passContext);
+    if (bias)
+        device.SetGlobalDepthBias(0.0f, 0.0f);
+    return jobs;
 }
 
 int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader& replacement,
@@ -327,34 +392,21 @@ int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix
     const RenderNode* nodes = queue.GetNodes();
     for (int32_t i = 0; i < nodeCount; ++i)
         AddReplacementPassEntries(nodes[i], i, ComputeNodeViewDepth(nodes[i], worldToCamera), replacement, tag, entries);
-    SortReplacementPassEntries(entries.data(), int32_t(entries.size()));
-    const BuildSettings* build = GetBuildSettingsIfLoaded();
-    const bool dynamicBatching = build != nullptr && build->enableDynamicBatching;
-    GfxDevice& device = GetGfxDevice();
-    return RunEntryJobs(int32_t(entries.size()), [&](int32_t first, int32_t end) {
-        GlobalShaderState context;
-        context.CopyFrom(passContext);
-        PendingPropertySheet sheet(kMemTempJobAlloc);
-        BatchRenderer batch(device, sheet, nullptr, queue, dynamicBatching, true, false);
-        device.SetViewMatrix(worldToCamera);
-        for (int32_t i = first; i < end; ++i)
-        {
-            const ReplacementPassEntry& e = entries[size_t(i)];
-            const RenderNode& node = nodes[e.nodeIndex];
-            const SharedMaterialData* material = node.materials[e.materialSlot].sharedMaterial;
-            const ShaderKitShader* kit = replacement.GetShaderKitShader();
-            if (material == nullptr || kit == nullptr)
-                continue;
-            SetLODFadeKeyword(context, e.lodFade != 0.0f);
-            SetWinding(device, node);
-            const ShaderKitSubShader& sub = kit->GetSubShader(e.subShader);
-            const Material* owner = dynamic_cast<const Material*>(FindObjectInRegistry(material->owner));
-            for (int32_t p = 0; p < sub.GetPassCount(); ++p)
-                if (owner != nullptr)
-                    batch.RenderSingle(context, *material, *owner, *sub.GetPass(p), p, uint32_t(e.nodeIndex),
-                                       SubMeshOf(node, e.materialSlot), nullptr, false);
-        }
-        batch.End();
-        SetWorldTransformFlip(device, false);
-    });
+    return DrawReplacementPassEntries(queue, entries, worldToCamera, replacement, passContext);
+}
+
+int32_t RenderReplacementPass(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
+                              const Matrix4x4f& worldToCamera, Shader& replacement, int32_t tag, GlobalShaderState& passContext)
+{
+    if (count == 0)
+        return 0;
+    dynamic_array<ReplacementPassEntry> entries(kMemTempJobAlloc);
+    const RenderNode* nodes = queue.GetNodes();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RenderObjectData& object = objects[i];
+        AddReplacementPassEntry(nodes[object.nodeIndex], int32_t(object.nodeIndex), object.materialSlot >> 1,
+                                object.sortDistance, replacement, tag, entries);
+    }
+    return DrawReplacementPassEntries(queue, entries, worldToCamera, replacement, passContext);
 }

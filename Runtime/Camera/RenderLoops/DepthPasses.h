@@ -57,8 +57,12 @@ float ComputeNodeViewDepth(const RenderNode& node, const Matrix4x4f& worldToCame
 
 // One entry per material slot that draws; allNodes passes skip shadows-only
 // renderers. Queues above 2500 and slots without a caster pass draw nothing.
+void AddDepthPassEntry(const RenderNode& node, int32_t nodeIndex, int32_t slot, float distance, Shader* replacement,
+                       int32_t tag, dynamic_array<DepthPassEntry>& out);
 void AddDepthPassEntries(const RenderNode& node, int32_t nodeIndex, float distance, Shader* replacement, int32_t tag,
                          bool allNodes, dynamic_array<DepthPassEntry>& out);
+void AddReplacementPassEntry(const RenderNode& node, int32_t nodeIndex, int32_t slot, float distance, Shader& replacement,
+                             int32_t tag, dynamic_array<ReplacementPassEntry>& out);
 void AddReplacementPassEntries(const RenderNode& node, int32_t nodeIndex, float distance, Shader& replacement, int32_t tag,
                                dynamic_array<ReplacementPassEntry>& out);
 // Key then material slot; layering key, key, then batch order.
@@ -70,11 +74,20 @@ int32_t CalculateDepthPassJobCount(int32_t deviceJobCount, int32_t entryCount);
 // Over every node of the queue; return the number of jobs run.
 int32_t RenderDepthPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader* replacement,
                                 int32_t tag, bool disableDynamicBatching, GlobalShaderState& passContext);
+// The depth pass over render objects: each object's node and material slot,
+// sorted by the objects' sort distances.
+int32_t RenderDepthPass(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
+                        const Matrix4x4f& worldToCamera, Shader* replacement, int32_t tag, bool disableDynamicBatching,
+                        GlobalShaderState& passContext);
 // The depth of the objects drawn forward after a deferred path into the bound depth buffer, so that what reads it (the
 // screen-space shadows) sees them too: unless every object is wanted, only
-// the shadow receivers whose shaders have a forward subshader. Answers the
+// the shadow receivers whose shaders have a forward subshader. Devices whose
+// caps ask for it draw them with a global depth bias of 1. Answers the
 // number of jobs run (0 with nothing to draw).
 int32_t RenderForwardObjectsDepth(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
                                   bool allObjects, const Matrix4x4f& worldToCamera, GlobalShaderState& passContext);
 int32_t RenderReplacementPassAllNodes(const RenderNodeQueue& queue, const Matrix4x4f& worldToCamera, Shader& replacement,
                                       int32_t tag, GlobalShaderState& passContext);
+// The replacement pass over render objects.
+int32_t RenderReplacementPass(const RenderNodeQueue& queue, const RenderObjectData* objects, int32_t count,
+                              const Matrix4x4f& worldToCamera, Shader& replacement, int32_t tag, GlobalShaderState& passContext);

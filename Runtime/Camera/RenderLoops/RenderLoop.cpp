@@ -7,22 +7,33 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/GfxDevice/DeviceMatrixHelpers.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKit.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderTags.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -73,7 +84,7 @@ void DestroyRenderLoop(RenderLoop* renderLoop)
     FreeWithLabel(renderLoop, kMemDefault);
 }
 
-dynamic_array<ImageFilterEntry*>* GetImageFilters(RenderLoop& renderLoop)
+ImageFilters& GetImageFilters(RenderLoop& renderLoop)
 {
     return renderLoop.imageFilters;
 }
@@ -303,29 +314,84 @@ void RenderHalos(SceneCullResults& cullResults, Camera& camera)
 
 void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly)
 {
-    // Nothing to run without filters on the camera.
-    if (renderLoop.imageFilters[opaqueOnly ? 0 : 1].empty() || renderLoop.context == nullptr)
+    GlobalShaderState* global = GlobalShaderState::Get();
+    if (renderLoop.context == nullptr || renderLoop.context->camera == nullptr || global == nullptr)
         return;
-    if (GlobalShaderState* global = GlobalShaderState::Get())
-        renderLoop.context->camera->PrepareRenderStateCaptured(*global, 4);
+    Camera& camera = *renderLoop.context->camera;
+    const bool stereoCubemap = global->keywords.IsEnabled(kKeywordStereoCubemapRender);
+    global->keywords.Disable(kKeywordStereoCubemapRender);
+
+    // The camera draws into its stack's target texture, which the effects
+    // filter in place: the stack's destination is that texture too.
+    ImageFilterStackState state;
+    state.source = dynamic_cast<RenderTexture*>(FindObjectInRegistry(camera.GetCurrentTargetTextureID()));
+    state.destination = state.source;
+    state.currentTarget = state.source;
+    CameraStackRenderingState* stack = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetCurrentCameraStack() : nullptr;
+    if (stack != nullptr)
+    {
+        state.destination = state.currentTarget = stack->GetTargetTexture(false);
+        state.lastCameraOfStack = stack->IsLastCamera();
+        state.lastCameraPixelRect = RoundRectToPixels(camera.GetCameraRect(true));
+        state.lastCameraTargetTexture = dynamic_cast<RenderTexture*>(FindObjectInRegistry(camera.GetTargetTextureID()));
+    }
+
+    RenderNodeQueue queue(kMemTempAlloc);
+    camera.FireCameraEvent(opaqueOnly ? kCameraEventBeforeOpaqueImageEffects : kCameraEventBeforeImageEffects, *global, queue);
+    RenderTexture* result = opaqueOnly ? RenderOpaqueImageFilters(renderLoop.imageFilters, *global, state)
+                                       : RenderFinalImageFilters(renderLoop.imageFilters, *global, state);
+    camera.FireCameraEvent(opaqueOnly ? kCameraEventAfterOpaqueImageEffects : kCameraEventAfterImageEffects, *global, queue);
+    camera.SetCurrentTargetTextureID(result != nullptr ? result->GetInstanceID() : 0);
+    camera.PrepareRenderStateCaptured(*global, kCameraSetupBindTarget);
+    if (stereoCubemap)
+        global->keywords.Enable(kKeywordStereoCubemapRender);
 }
 
-void RenderForwardIntoDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,
-                                    dynamic_array<RenderObjectData>& list, bool depthWasResolved, bool skipDepth,
-                                    bool leftovers)
+namespace
 {
-    // Only cameras that ask for depth textures get one; none do yet.
-    (void)context;
-    (void)depthNormalsTexture;
-    (void)depthWasResolved;
-    (void)skipDepth;
-    (void)leftovers;
-    if (depthTexture == nullptr || list.empty())
+    // The texture's colour with the depth the camera's target binds with.
+    void BindWithCameraTargetDepth(Camera& camera, RenderTexture& texture)
+    {
+        RenderSurfaceBase* color = texture.GetColorSurface();
+        RenderTexture::SetActiveMRT(1, &color, camera.GetTargetDepthSurface(), &texture, 0, -1, 0, 0);
+    }
+}
+
+void RenderForwardIntoDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                    const dynamic_array<RenderObjectData>& list, bool depthWasResolved, bool skipDepth,
+                                    bool leftovers, GlobalShaderState& passContext)
+{
+    if (depthTexture == nullptr || list.empty() || context.camera == nullptr || context.nodeQueue == nullptr)
         return;
+    Camera& camera = *context.camera;
+    const uint32_t wanted = camera.GetWantedDepthTextures();
+    // After the transparent list also bit 5 (flags 36).
+    const uint32_t setupFlags = leftovers ? kCameraSetupBindTarget : kCameraSetupBindTarget | 0x20u;
+    if (!skipDepth && GetGraphicsCaps().gles.hasDepthTextures && (wanted & kDepthTextureModeDepth) != 0)
+    {
+        // A resolved depth texture has a depth buffer of its own.
+        if (depthWasResolved)
+            RenderTexture::SetActive(depthTexture, 0, -1, 0, 0);
+        else
+            BindWithCameraTargetDepth(camera, *depthTexture);
+        RenderDepthPass(*context.nodeQueue, list.data(), int32_t(list.size()), context.worldToCamera, nullptr, 0, false,
+                        passContext);
+        camera.PrepareRenderStateCaptured(passContext, setupFlags);
+    }
+    if (depthNormalsTexture == nullptr || (wanted & kDepthTextureModeDepthNormals) == 0)
+        return;
+    Shader* shader = GetDepthNormalsShader();
+    if (shader == nullptr)
+        return;
+    BindWithCameraTargetDepth(camera, *depthNormalsTexture);
+    RenderReplacementPass(*context.nodeQueue, list.data(), int32_t(list.size()), context.worldToCamera, *shader,
+                          GetShaderTagID("RenderType"), passContext);
+    camera.PrepareRenderStateCaptured(passContext, setupFlags);
 }
 
 void RenderForwardLeftovers(int32_t path, RenderLoopContext& context, SceneCullResults& cullResults, bool depthWasResolved,
-                            void* depthTexture, void* depthNormalsTexture, dynamic_array<RenderObjectData>& list)
+                            RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                            dynamic_array<RenderObjectData>& list)
 {
     if (list.empty())
         return;
@@ -334,7 +400,8 @@ void RenderForwardLeftovers(int32_t path, RenderLoopContext& context, SceneCullR
     if (settings != nullptr)
         settings->SetFogEnabled(false);
     DoForwardShaderRenderLoop(context, list, cullResults, true, false, false, 128);
-    RenderForwardIntoDepthTextures(context, depthTexture, depthNormalsTexture, list, depthWasResolved, true, true);
+    if (GlobalShaderState* global = GlobalShaderState::Get())
+        RenderForwardIntoDepthTextures(context, depthTexture, depthNormalsTexture, list, depthWasResolved, true, true, *global);
     if (settings != nullptr)
         settings->SetFogEnabled(fog);
 }
@@ -355,18 +422,24 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     // their material (deferred shading) or targets every object is drawn
     // forward.
     bool deferred = false;
+    RenderTexture* depthTexture = nullptr;
+    RenderTexture* depthNormalsTexture = nullptr;
+    bool depthWasResolved = false;
     if (renderingPath == 2 || renderingPath == 3)
     {
         dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
-        void* firstGBuffer = nullptr;
-        void* depthNormals = nullptr;
-        bool depthWasResolved = false;
-        deferred = renderingPath == 3 ? DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer,
-                                                             depthNormals, depthWasResolved)
-                                      : DoPrePassRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstGBuffer,
-                                                            depthNormals, depthWasResolved);
+        void* firstOutput = nullptr;
+        void* depthNormalsOutput = nullptr;
+        deferred = renderingPath == 3 ? DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstOutput,
+                                                             depthNormalsOutput, depthWasResolved)
+                                      : DoPrePassRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstOutput,
+                                                            depthNormalsOutput, depthWasResolved);
+        // The path's first output stands for its depth texture.
+        depthTexture = static_cast<RenderTexture*>(firstOutput);
+        depthNormalsTexture = static_cast<RenderTexture*>(depthNormalsOutput);
         if (deferred)
-            RenderForwardLeftovers(renderingPath, context, cullResults, depthWasResolved, nullptr, depthNormals, leftovers);
+            RenderForwardLeftovers(renderingPath, context, cullResults, depthWasResolved, depthTexture, depthNormalsTexture,
+                                   leftovers);
     }
     if (!deferred)
         DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
@@ -380,7 +453,9 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
 
     SetCameraMatrices(camera, true);
     DoForwardShaderRenderLoop(context, context.transparentObjects, cullResults, false, false, false, 0);
-    RenderForwardIntoDepthTextures(context, nullptr, nullptr, context.transparentObjects, false, false, false);
+    if (GlobalShaderState* global = GlobalShaderState::Get())
+        RenderForwardIntoDepthTextures(context, depthTexture, depthNormalsTexture, context.transparentObjects, depthWasResolved,
+                                       false, false, *global);
     SetCameraMatrices(camera, true);
     if (device.GetWireframe() != wireframe)
         device.SetWireframe(wireframe);

@@ -10,12 +10,14 @@
 #include <cstdint>
 
 #include "Runtime/Camera/CullingParameters.h"
+#include "Runtime/Camera/ImageFilters.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Camera;
+struct GlobalShaderState;
 class RenderTexture;
 class RenderNodeQueue;
 class SceneCullResults;
@@ -91,11 +93,11 @@ struct RenderLoopContext
 };
 
 // One per camera.
-struct ImageFilterEntry;
 struct RenderLoop
 {
     RenderLoopContext* context = nullptr;
-    dynamic_array<ImageFilterEntry*> imageFilters[2];
+    // The camera's image effects.
+    ImageFilters imageFilters;
     // The last "_CameraMotionVectorsTexture", a temporary held until the
     // camera's next render or the loop's end.
     RenderTexture* motionVectors = nullptr;
@@ -104,8 +106,7 @@ struct RenderLoop
 RenderLoop* CreateRenderLoop();
 void DestroyRenderLoop(RenderLoop* renderLoop);
 void ReleaseMotionVectorsTexture(RenderLoop& renderLoop);
-// The opaque-effect list first, then the normal one.
-dynamic_array<ImageFilterEntry*>* GetImageFilters(RenderLoop& renderLoop);
+ImageFilters& GetImageFilters(RenderLoop& renderLoop);
 
 // Allocates the context, takes a reference on the results' shared data and
 // stores itself into slot; answers the render manager value.
@@ -131,11 +132,20 @@ void BuildRenderObjectLists(RenderLoopContext& context);
 void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResults& cullResults,
                   CameraShadowMapCache* shadowCache);
 
+// The camera's opaque image effects (between events 12 and 13) or its final
+// ones (18 and 19) over the camera stack's current texture; their result
+// becomes the camera's current target, which is then bound again.
 void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly);
 void RenderHalos(SceneCullResults& cullResults, Camera& camera);
 void SetCameraMatrices(Camera& camera, bool jittered);
+// The objects a deferred path left are drawn forward (path 3 without fog)
+// and join the path's depth-normals texture.
 void RenderForwardLeftovers(int32_t path, RenderLoopContext& context, SceneCullResults& cullResults, bool depthWasResolved,
-                            void* depthTexture, void* depthNormalsTexture, dynamic_array<RenderObjectData>& list);
-void RenderForwardIntoDepthTextures(RenderLoopContext& context, void* depthTexture, void* depthNormalsTexture,
-                                    dynamic_array<RenderObjectData>& list, bool depthWasResolved, bool skipDepth,
-                                    bool leftovers);
+                            RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                            dynamic_array<RenderObjectData>& list);
+// Adds the list to the depth texture (unless skipDepth) and to the
+// depth-normals texture, as the camera wants them; nothing without a depth
+// texture.
+void RenderForwardIntoDepthTextures(RenderLoopContext& context, RenderTexture* depthTexture, RenderTexture* depthNormalsTexture,
+                                    const dynamic_array<RenderObjectData>& list, bool depthWasResolved, bool skipDepth,
+                                    bool leftovers, GlobalShaderState& passContext);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,15 +12,18 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/GrabPasses.h"
+#include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/LightmapShaderState.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/DepthPasses.h"
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
@@ -27,6 +31,7 @@
 #include "Runtime/Graphics/QualitySettings.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/RenderNode.h"
+#include "Runtime/Graphics/RenderTexture.h"
 #include "Runtime/Graphics/ScreenManager.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/Shaders/FastPropertyName.h"
@@ -61,6 +66,17 @@ namespace
         int32_t GetMinItemsPerParallelJob() override { return minimum; }
         // The job count of each asynchronous command.
         std::vector<int32_t> executed;
+        // Render surfaces are made when asked; every target binding is told.
+        bool makesSurfaces = false;
+        bool CreateColorRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return makesSurfaces; }
+        bool CreateDepthRenderSurfacePlatform(RenderSurfaceBase*, int32_t) override { return makesSurfaces; }
+        std::function<void(const RenderTargetSetup&)> onBind;
+        void SetRenderTargets(const RenderTargetSetup* setup) override
+        {
+            if (onBind)
+                onBind(*setup);
+            RecordingGfxDevice::SetRenderTargets(setup);
+        }
         void ExecuteAsync(int32_t count, GfxAsyncJobFunc* function, GfxDeviceAsyncCommandArg** arguments, void* userData,
                           JobFence* fence) override
         {
@@ -117,6 +133,7 @@ namespace
         std::string name;
         uint32_t subMesh;
         bool fog;
+        float depthBias;
     };
     std::vector<Draw> s_Draws;
     std::vector<std::string> s_Names;
@@ -125,14 +142,16 @@ namespace
     {
         const RenderSettings* settings = GetRenderSettingsOrNull();
         const RenderNode& node = queue.GetNodes()[nodeIndex];
-        s_Draws.push_back({s_Names[size_t(node.reserved0)], subMesh, settings != nullptr && settings->GetFogEnabled()});
+        float bias = 0.0f, slope = 0.0f;
+        GetGfxDevice().GetGlobalDepthBias(bias, slope);
+        s_Draws.push_back({s_Names[size_t(node.reserved0)], subMesh, settings != nullptr && settings->GetFogEnabled(), bias});
     }
     void RecordBatch(const RenderNodeQueue& queue, const RenderNodeBatch& batch, int32_t programFlags)
     {
         for (uint32_t i = 0; i < batch.count; ++i)
             RecordDraw(queue, batch.records[i].NodeIndex(), programFlags, batch.records[i].SubMesh());
     }
-    void RecordCallback(void* userData) { s_Draws.push_back({static_cast<const char*>(userData), 0, false}); }
+    void RecordCallback(void* userData) { s_Draws.push_back({static_cast<const char*>(userData), 0, false, 0.0f}); }
 
     std::vector<std::string> DrawNames()
     {
@@ -444,7 +463,7 @@ TEST_F(RenderLoopTest, CallbackNodesRunInTheirQueueRangeEvenForEmptyListsAndAcro
         Render(results, addCallbacks);
         SetCameraEventCommandBufferExecutor(nullptr);
         EXPECT_EQ(DrawNames(), (std::vector<std::string>{"cb1000", "cb2500", "cb2501", "cb3000"}));
-        EXPECT_EQ(s_Events, (std::vector<int32_t>{10, 11, 16, 17}));
+        EXPECT_EQ(s_Events, (std::vector<int32_t>{10, 11, 12, 13, 16, 17}));
     }
 
     // Objects of queues 900 to 4100 between the callbacks, split over jobs or
@@ -498,6 +517,155 @@ TEST_F(RenderLoopTest, ForwardLeftoversOfTheDeferredPathDrawWithoutFog)
     }
     SetManagerInSlot(kRenderSettingsSlot, previous);
     DestroySingleObject(settings);
+}
+
+// The objects drawn forward join the camera's depth textures: their depth
+// into the depth texture (alone when it was resolved, else beside the
+// camera target's depth), then the depth-normals replacement beside the
+// camera target's depth, each followed by the camera's set-up, which binds
+// its target again. Leftovers skip the depth; what the camera does not want,
+// or has no texture or shader for, is not drawn.
+TEST_F(RenderLoopTest, ForwardObjectsJoinTheDepthTexturesTheCameraWants)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    const GraphicsCaps savedCaps = caps;
+    for (uint32_t& usage : caps.formatUsage)
+        usage = 0xFFFFFFFFu;
+    device.makesSurfaces = true;
+    Shader* caster = NewShader({{{nullptr, "ShadowCaster"}, {{kShaderTagRenderType, "Opaque"}}}});
+    Shader* normalsShader = NewShader({{{nullptr}, {{kShaderTagRenderType, "Opaque"}}}});
+    AddMesh("Object", Vector3f(0, 0, 10), {NewMaterial(caster)});
+    GraphicsSettings* settings = CreateObjectOfType<GraphicsSettings>(kMemManager);
+    Object* previousSettings = GetManagerFromSlotOrNull(kGraphicsSettingsSlot);
+    SetManagerInSlot(kGraphicsSettingsSlot, settings);
+    BuiltinShaderSettings& depthNormals = settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals);
+    depthNormals.m_Shader = ShaderPPtr(normalsShader->GetInstanceID());
+
+    std::vector<RenderTexture*> textures;
+    auto texture = [&textures]() {
+        RenderTexture* t = CreateObjectOfType<RenderTexture>();
+        t->Reset();
+        t->SetWidth(64);
+        t->SetHeight(64);
+        EXPECT_TRUE(t->Create());
+        textures.push_back(t);
+        return t;
+    };
+    RenderTexture* target = texture();
+    RenderTexture* depth = texture();
+    RenderTexture* normals = texture();
+    camera->SetCurrentTargetTextureID(target->GetInstanceID());
+    // Binds and draws in order, surfaces named by their texture.
+    std::vector<std::string> sequence;
+    size_t drawsSeen = 0;
+    auto name = [&](RenderSurfaceBase* surface) -> std::string {
+        for (RenderTexture* t : {target, depth, normals})
+        {
+            const std::string which = t == target ? "target" : t == depth ? "depth" : "normals";
+            if (surface == t->GetColorSurface())
+                return which;
+            if (surface == t->GetDepthSurface())
+                return which + " depth";
+        }
+        return "?";
+    };
+    auto takeDraws = [&]() {
+        for (; drawsSeen < s_Draws.size(); ++drawsSeen)
+            sequence.push_back(s_Draws[drawsSeen].name);
+    };
+    device.onBind = [&](const RenderTargetSetup& setup) {
+        takeDraws();
+        sequence.push_back(name(setup.color[0]) + " + " + name(setup.depth));
+    };
+
+    const std::vector<std::string> depthPass = {"depth + target depth", "Object", "target + target depth"};
+    const std::vector<std::string> resolvedDepthPass = {"depth + depth depth", "Object", "target + target depth"};
+    const std::vector<std::string> normalsPass = {"normals + target depth", "Object", "target + target depth"};
+    auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    struct Case
+    {
+        const char* what;
+        bool hasDepth, hasNormals, resolved, skipDepth, leftovers, emptyList;
+        uint32_t wanted;
+        bool depthTextures, normalsSetting;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"both textures", true, true, false, false, false, false, 3, true, true, join(depthPass, normalsPass)},
+        {"a resolved depth texture", true, false, true, false, false, false, 1, true, true, resolvedDepthPass},
+        {"leftovers", true, true, false, true, true, false, 3, true, true, normalsPass},
+        {"no depth texture", false, true, false, false, false, false, 3, true, true, {}},
+        {"an empty list", true, true, false, false, false, true, 3, true, true, {}},
+        {"nothing wanted", true, true, false, false, false, false, 0, true, true, {}},
+        {"no device depth textures", true, true, false, false, false, false, 1, false, true, {}},
+        {"the depth-normals setting off", true, true, false, false, false, false, 2, true, false, {}},
+        {"no depth-normals texture", true, false, false, false, false, false, 2, true, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        s_Draws.clear();
+        s_Names.clear();
+        caps.gles.hasDepthTextures = c.depthTextures;
+        depthNormals.m_Mode = c.normalsSetting ? 1 : 0;
+        camera->SetWantedDepthTextures(c.wanted);
+        SceneCullResults results;
+        RenderLoopContext& context = Cull(results);
+        UpdateContextViewData(camera->GetRenderLoop(), false);
+        BuildRenderObjectLists(context);
+        ASSERT_EQ(context.opaqueObjects.size(), 1u);
+        dynamic_array<RenderObjectData> none(kMemTempAlloc);
+        sequence.clear();
+        drawsSeen = 0;
+        RenderForwardIntoDepthTextures(context, c.hasDepth ? depth : nullptr, c.hasNormals ? normals : nullptr,
+                                       c.emptyList ? none : context.opaqueObjects, c.resolved, c.skipDepth, c.leftovers,
+                                       *GlobalShaderState::Get());
+        takeDraws();
+        ReleaseRenderLoopContext(camera->GetRenderLoop());
+        EXPECT_EQ(sequence, c.expected) << c.what;
+    }
+    device.onBind = nullptr;
+    camera->SetWantedDepthTextures(0);
+    camera->SetCurrentTargetTextureID(0);
+    SetManagerInSlot(kGraphicsSettingsSlot, previousSettings);
+    DestroySingleObject(settings);
+    for (RenderTexture* t : textures)
+        DestroySingleObject(t);
+    device.makesSurfaces = false;
+    caps = savedCaps;
+}
+
+// Devices whose caps ask for it draw the forward objects' depth with a
+// global depth bias of 1, reset to 0 afterwards; the others draw it without.
+TEST_F(RenderLoopTest, TheForwardObjectsDepthTakesTheDepthBiasTheCapsAskFor)
+{
+    GraphicsCaps& caps = GetGraphicsCaps();
+    Shader* caster = NewShader({{{nullptr, "ShadowCaster"}, {}}});
+    AddMesh("Object", Vector3f(0, 0, 10), {NewMaterial(caster)});
+    for (bool needsBias : {true, false})
+    {
+        s_Draws.clear();
+        s_Names.clear();
+        caps.needsForwardObjectsDepthBias = needsBias;
+        SceneCullResults results;
+        RenderLoopContext& context = Cull(results);
+        UpdateContextViewData(camera->GetRenderLoop(), false);
+        BuildRenderObjectLists(context);
+        device.SetGlobalDepthBias(0.0f, 0.0f);
+        EXPECT_EQ(RenderForwardObjectsDepth(*context.nodeQueue, context.opaqueObjects.data(), int32_t(context.opaqueObjects.size()),
+                                            true, context.worldToCamera, *GlobalShaderState::Get()),
+                  1);
+        ReleaseRenderLoopContext(camera->GetRenderLoop());
+        ASSERT_EQ(s_Draws.size(), 1u);
+        EXPECT_EQ(s_Draws[0].depthBias, needsBias ? 1.0f : 0.0f);
+        float bias = -1.0f, slope = -1.0f;
+        device.GetGlobalDepthBias(bias, slope);
+        EXPECT_EQ(bias, 0.0f);
+        EXPECT_EQ(slope, 0.0f);
+    }
+    caps.needsForwardObjectsDepthBias = false;
 }
 
 TEST_F(RenderLoopTest, MaterialSlotsClampToTheLastSubMeshAndReplacementShadersSkipUnmatchedSlots)
