@@ -321,8 +321,8 @@ void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly)
     const bool stereoCubemap = global->keywords.IsEnabled(kKeywordStereoCubemapRender);
     global->keywords.Disable(kKeywordStereoCubemapRender);
 
-    // The camera draws into its stack's target texture, which the effects
-    // filter in place: the stack's destination is that texture too.
+    // The camera draws into the texture its stack gave it (its current
+    // target), and the effects filter that texture in place.
     ImageFilterStackState state;
     state.source = dynamic_cast<RenderTexture*>(FindObjectInRegistry(camera.GetCurrentTargetTextureID()));
     state.destination = state.source;
@@ -330,7 +330,6 @@ void RenderImageEffects(RenderLoop& renderLoop, bool opaqueOnly)
     CameraStackRenderingState* stack = GetRenderManagerPtr() != nullptr ? GetRenderManager().GetCurrentCameraStack() : nullptr;
     if (stack != nullptr)
     {
-        state.destination = state.currentTarget = stack->GetTargetTexture(false);
         state.lastCameraOfStack = stack->IsLastCamera();
         state.lastCameraPixelRect = RoundRectToPixels(camera.GetCameraRect(true));
         state.lastCameraTargetTexture = dynamic_cast<RenderTexture*>(FindObjectInRegistry(camera.GetTargetTextureID()));

@@ -1173,6 +1173,62 @@ TEST_F(CameraOnMesa, ADeferredCameraCombinesItsGBufferIntoDepthNormals)
     CleanupDeferredDepthNormals();
 }
 
+// An object whose shader has no deferred pass is drawn forward after the
+// G-buffer, and its depth and normal join the depth-normals texture made
+// from the G-buffer: where it covers the screen the texture holds its front
+// face's normal (facing the camera, packed to the middle) and a near depth,
+// not the clear. VZ_WRITE_DEPTH_PICTURES=<folder> saves the texture as
+// deferred-depth-normals.png.
+TEST_F(CameraOnMesa, AnObjectDrawnForwardJoinsTheDeferredDepthNormals)
+{
+    RenderTexture* target = NewTarget(kSize);
+    LitScene scene(*this, target);
+    DeferredSettings settings(*this);
+    Shader* combine = FindShader("Hidden/Internal-CombineDepthNormals");
+    Shader* depthNormals = FindShader("Hidden/Internal-DepthNormalsTexture");
+    ASSERT_NE(combine, nullptr);
+    ASSERT_NE(depthNormals, nullptr);
+    settings.features.settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader =
+        ShaderPPtr(depthNormals->GetInstanceID());
+    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
+    KeepObject(mapper);
+    mapper->GetShaders().Add(combine->GetInstanceID(), combine->GetName());
+    mapper->GetShaders().RebuildNameMap();
+    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
+    SetManagerInSlot(kScriptMapperSlot, mapper);
+    Material* unlit = NewMaterial("Unlit/Color");
+    ASSERT_NE(unlit, nullptr);
+    unlit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.2f, 0.4f, 0.9f, 1.0f));
+    // Upper left, clear of the turned cube; its front face at z = 0.
+    NewMeshObject(BuiltinMesh(10202), unlit, Vector3f(-1.0f, 0.8f, 0.5f), Quaternionf::identity());
+    scene.camera->SetWantedDepthTextures(kDepthTextureModeDepthNormals);
+    {
+        StackScope scope(*scene.camera);
+        RenderThroughLoop(*scene.camera, target, 3);
+        const Pixels colour = Read();
+        RenderTexture* texture = GetCachedBuiltinRenderTexture(scope.state, 4);
+        ASSERT_NE(texture, nullptr);
+        RenderTexture::SetActive(texture);
+        const Pixels pixels = Read();
+        if (const char* folder = std::getenv("VZ_WRITE_DEPTH_PICTURES"))
+            GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-depth-normals.png", pixels, kSize, kSize);
+        // The face's centre projects to about (10, 50) of the read-back.
+        const size_t at = ((size_t)50 * kSize + 10) * 4;
+        ASSERT_GT(colour[at + 2], colour[at + 0] + 100) << "the object is drawn there";
+        EXPECT_NEAR(pixels[at + 0], 128, 2);
+        EXPECT_NEAR(pixels[at + 1], 128, 2);
+        const float depth = pixels[at + 2] / 255.0f + pixels[at + 3] / (255.0f * 255.0f);
+        EXPECT_GT(depth, 0.0f);
+        EXPECT_LT(depth, 0.5f);
+        // Where nothing is drawn, the clear's far depth.
+        const size_t beside = ((size_t)62 * kSize + 40) * 4;
+        EXPECT_GT(pixels[beside + 2] / 255.0f + pixels[beside + 3] / (255.0f * 255.0f), 0.99f);
+        RenderTexture::SetActive(target);
+    }
+    SetManagerInSlot(kScriptMapperSlot, previousMapper);
+    CleanupDeferredDepthNormals();
+}
+
 // The same scene through an HDR target: the target itself is G-buffer 3,
 // the lights add into it (one, one) and no final pass decodes anything.
 // The picture is the LDR one's but for the LDR light buffer's rounding and
