@@ -22,6 +22,7 @@
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/RenderSettings.h"
 #include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
@@ -666,6 +667,39 @@ TEST_F(RenderLoopTest, TheForwardObjectsDepthTakesTheDepthBiasTheCapsAskFor)
         EXPECT_EQ(slope, 0.0f);
     }
     caps.needsForwardObjectsDepthBias = false;
+}
+
+// The camera's image effects run between their camera events, the opaque
+// ones between 12 and 13 and the final ones between 18 and 19, with
+// STEREO_CUBEMAP_RENDER_ON off while they run and on again afterwards.
+TEST_F(RenderLoopTest, ImageEffectsRunBetweenTheirCameraEvents)
+{
+    static std::vector<std::string> s_Order;
+    s_Order.clear();
+    SetCameraEventCommandBufferExecutor(
+        [](Camera&, int32_t event, GlobalShaderState&, RenderNodeQueue&) { s_Order.push_back(std::to_string(event)); });
+    auto note = [](const char* what) {
+        const bool cubemap = GlobalShaderState::Get()->keywords.IsEnabled(kKeywordStereoCubemapRender);
+        s_Order.push_back(std::string(what) + (cubemap ? " with STEREO_CUBEMAP_RENDER_ON" : ""));
+    };
+    static void (*s_Note)(const char*) = note;
+    const ImageFilterCallback opaque = [](Behaviour*, RenderTexture*, RenderTexture*) { s_Note("opaque"); };
+    const ImageFilterCallback final = [](Behaviour*, RenderTexture*, RenderTexture*) { s_Note("final"); };
+    ImageFilters& filters = GetImageFilters(camera->GetRenderLoop());
+    filters.RegisterFilter(ImageFilter{camera, opaque, false, kImageFilterOpaque});
+    filters.RegisterFilter(ImageFilter{camera, final, false, kImageFilterNormal});
+    SceneCullResults results;
+    Cull(results);
+    GlobalShaderState::Get()->keywords.Enable(kKeywordStereoCubemapRender);
+    RenderImageEffects(camera->GetRenderLoop(), true);
+    RenderImageEffects(camera->GetRenderLoop(), false);
+    EXPECT_EQ(s_Order, (std::vector<std::string>{"12", "opaque", "13", "18", "final", "19"}));
+    EXPECT_TRUE(GlobalShaderState::Get()->keywords.IsEnabled(kKeywordStereoCubemapRender));
+    GlobalShaderState::Get()->keywords.Disable(kKeywordStereoCubemapRender);
+    filters.UnregisterFilter(camera, opaque);
+    filters.UnregisterFilter(camera, final);
+    SetCameraEventCommandBufferExecutor(nullptr);
+    ReleaseRenderLoopContext(camera->GetRenderLoop());
 }
 
 TEST_F(RenderLoopTest, MaterialSlotsClampToTheLastSubMeshAndReplacementShadersSkipUnmatchedSlots)
