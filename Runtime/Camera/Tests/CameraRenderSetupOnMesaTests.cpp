@@ -1129,6 +1129,31 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     RenderTexture::SetActive(target);
 }
 
+// The shader mapper names "Hidden/Internal-CombineDepthNormals", which the
+// deferred loops find by name, while it lives; the combine material goes
+// with it.
+struct CombineShaderMapper
+{
+    explicit CombineShaderMapper(CameraOnMesa& test) : previous(GetManagerFromSlotOrNull(kScriptMapperSlot))
+    {
+        Shader* combine = test.FindShaderFor("Hidden/Internal-CombineDepthNormals");
+        EXPECT_NE(combine, nullptr);
+        mapper = CreateObjectOfType<ScriptMapper>();
+        if (combine != nullptr)
+            mapper->GetShaders().Add(combine->GetInstanceID(), combine->GetName());
+        mapper->GetShaders().RebuildNameMap();
+        SetManagerInSlot(kScriptMapperSlot, mapper);
+    }
+    ~CombineShaderMapper()
+    {
+        SetManagerInSlot(kScriptMapperSlot, previous);
+        DestroySingleObject(mapper);
+        CleanupDeferredDepthNormals();
+    }
+    Object* previous;
+    ScriptMapper* mapper = nullptr;
+};
+
 // A deferred camera that wants depth-normals makes them from its G-buffer:
 // where the cube covers the screen the texture holds the turned face's
 // normal in the camera's view space (looking down -z), packed as the
@@ -1138,14 +1163,7 @@ TEST_F(CameraOnMesa, ADeferredCameraCombinesItsGBufferIntoDepthNormals)
     RenderTexture* target = NewTarget(kSize);
     LitScene scene(*this, target);
     DeferredSettings settings(*this);
-    Shader* combine = FindShader("Hidden/Internal-CombineDepthNormals");
-    ASSERT_NE(combine, nullptr);
-    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
-    KeepObject(mapper);
-    mapper->GetShaders().Add(combine->GetInstanceID(), combine->GetName());
-    mapper->GetShaders().RebuildNameMap();
-    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
-    SetManagerInSlot(kScriptMapperSlot, mapper);
+    CombineShaderMapper mapper(*this);
     scene.camera->SetWantedDepthTextures(kDepthTextureModeDepthNormals);
     {
         StackScope scope(*scene.camera);
@@ -1169,8 +1187,6 @@ TEST_F(CameraOnMesa, ADeferredCameraCombinesItsGBufferIntoDepthNormals)
         EXPECT_GT(pixels[2] / 255.0f + pixels[3] / (255.0f * 255.0f), 0.99f);
         RenderTexture::SetActive(target);
     }
-    SetManagerInSlot(kScriptMapperSlot, previousMapper);
-    CleanupDeferredDepthNormals();
 }
 
 // An object whose shader has no deferred pass is drawn forward after the
@@ -1184,18 +1200,11 @@ TEST_F(CameraOnMesa, AnObjectDrawnForwardJoinsTheDeferredDepthNormals)
     RenderTexture* target = NewTarget(kSize);
     LitScene scene(*this, target);
     DeferredSettings settings(*this);
-    Shader* combine = FindShader("Hidden/Internal-CombineDepthNormals");
+    CombineShaderMapper mapper(*this);
     Shader* depthNormals = FindShader("Hidden/Internal-DepthNormalsTexture");
-    ASSERT_NE(combine, nullptr);
     ASSERT_NE(depthNormals, nullptr);
     settings.features.settings->GetBuiltinShaderSettings(kBuiltinShaderDepthNormals).m_Shader =
         ShaderPPtr(depthNormals->GetInstanceID());
-    ScriptMapper* mapper = CreateObjectOfType<ScriptMapper>();
-    KeepObject(mapper);
-    mapper->GetShaders().Add(combine->GetInstanceID(), combine->GetName());
-    mapper->GetShaders().RebuildNameMap();
-    Object* previousMapper = GetManagerFromSlotOrNull(kScriptMapperSlot);
-    SetManagerInSlot(kScriptMapperSlot, mapper);
     Material* unlit = NewMaterial("Unlit/Color");
     ASSERT_NE(unlit, nullptr);
     unlit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.2f, 0.4f, 0.9f, 1.0f));
@@ -1225,8 +1234,6 @@ TEST_F(CameraOnMesa, AnObjectDrawnForwardJoinsTheDeferredDepthNormals)
         EXPECT_GT(pixels[beside + 2] / 255.0f + pixels[beside + 3] / (255.0f * 255.0f), 0.99f);
         RenderTexture::SetActive(target);
     }
-    SetManagerInSlot(kScriptMapperSlot, previousMapper);
-    CleanupDeferredDepthNormals();
 }
 
 // The same scene through an HDR target: the target itself is G-buffer 3,
