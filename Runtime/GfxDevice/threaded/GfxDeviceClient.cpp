@@ -691,14 +691,22 @@ void GfxDeviceClient::SetShaders(GpuProgram* const* programs, const GpuProgramPa
     for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
         WriteValue(layouts != nullptr ? layouts[stage] : nullptr);
     WriteValue((uint32_t)(values != nullptr ? 1 : 0));
+    const bool recording = IsRecordingDisplayList();
     for (int stage = 0; stage < kGfxShaderStageCount && values != nullptr; ++stage)
     {
         if (programs == nullptr || programs[stage] == nullptr)
             continue;
         const dynamic_array<uint8_t>& bytes = values->values[stage];
         WriteValue((uint32_t)bytes.size());
+        // In a recording the values that came from outside the material are
+        // patch points: each call of the list brings them anew.
+        if (recording)
+            context.patchInfo.AddPreparedBlock(m_CurrentQueue->GetCurrentSize(), bytes.data(), bytes.size(), values->patches[stage]);
         WriteStreamBytes(*m_CurrentQueue, bytes.data(), (uint32_t)bytes.size());
     }
+    // A texture no sheet held would be bound as whatever the list recorded.
+    if (recording && values != nullptr && values->unresolvedTexture)
+        context.recordFailed = true;
     SubmitCommands();
 }
 
@@ -1808,7 +1816,7 @@ bool GfxDeviceClient::BeginRecording()
 {
     DisplayListContext* old = m_CurrentContext;
     ++m_RecordDepth;
-    m_Recording = true;
+    SetRecordingDisplayList(true);
     DisplayListContext& context = m_ContextStack[m_RecordDepth];
     std::memcpy(context.shaderActive, old->shaderActive, sizeof(context.shaderActive));
     context.hasSetShaders = false;
@@ -1834,7 +1842,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const ShaderPropert
     context.hasSetShaders = false;
     buffer.ResetWriting();
     --m_RecordDepth;
-    m_Recording = m_RecordDepth != 0;
+    SetRecordingDisplayList(m_RecordDepth != 0);
     m_Serialize = (m_Threaded && m_ThreadOwnershipDepth == 0) || m_RecordDepth != 0;
     m_CurrentContext = &m_ContextStack[m_RecordDepth];
     m_CurrentQueue = m_CurrentContext->commandQueue;
