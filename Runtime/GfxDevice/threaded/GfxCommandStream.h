@@ -172,6 +172,17 @@ struct ClientRenderSurface : RenderSurfaceBase
 static_assert(sizeof(RenderSurfaceBase) == 40, "the description block is 40 bytes");
 static_assert(sizeof(ClientRenderSurface) == 56, "a client surface record is 56 bytes");
 
+// The 32 bytes of parameters a plug-in extension event carries; the second
+// field names a render surface (or is null), which the real device must get
+// as its own surface.
+struct PluginExtensionEventParams
+{
+    uint64_t first;
+    RenderSurfaceBase* surface;
+    uint64_t rest[2];
+};
+static_assert(sizeof(PluginExtensionEventParams) == 32, "an extension event carries 32 bytes of parameters");
+
 // The real surface a client record stands for (null stays null).
 inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
 {
@@ -341,6 +352,8 @@ VZ_GFX_COPIED_PARAM(157, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(241, 0, -1, 0)
 // A custom texture update's parameters (often the caller's stack).
 VZ_GFX_COPIED_PARAM(217, 2, -1, (uint32_t)sizeof(PluginTextureUpdateParams))
+// A plug-in extension event's parameters.
+VZ_GFX_COPIED_PARAM(216, 1, -1, 32u)
 #undef VZ_GFX_COPIED_PARAM
 
 // A copied parameter in the stream: its byte size (all ones for a null

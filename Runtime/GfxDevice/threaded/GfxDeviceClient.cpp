@@ -1415,6 +1415,18 @@ void* GfxDeviceClient::Body(GfxOpTag<214>, GfxBuffer* buffer)
     return result;
 }
 
+// The event's parameters travel copied; the real device gets its own
+// surface in place of the client's record, here or on the render thread.
+void GfxDeviceClient::Body(GfxOpTag<216>, GfxPluginEventAndDataFunc function, void* data)
+{
+    if (m_Serialize || data == nullptr || m_RealDevice == nullptr)
+        return RecordOrForward<216>(function, data);
+    PluginExtensionEventParams params;
+    std::memcpy(&params, data, sizeof(params));
+    params.surface = RealSurfaceOf(params.surface);
+    m_RealDevice->InvokePluginExtensionEvent(function, &params);
+}
+
 GfxAsyncReadbackData* GfxDeviceClient::Body(GfxOpTag<227>)
 {
     ThreadedAsyncReadbackData* proxy = new ThreadedAsyncReadbackData;

@@ -1169,6 +1169,43 @@ TEST_F(GfxDeviceClientTest, ALinkedSurfaceReachesTheRealDeviceAsItsRealSurface)
     }
 }
 
+// A plug-in extension event's 32 bytes of parameters travel copied, and the
+// surface they name reaches the plug-in as the real device's own.
+TEST_F(GfxDeviceClientTest, AnExtensionEventCarriesItsParametersWithTheRealSurface)
+{
+    static PluginExtensionEventParams received;
+    static int32_t receivedEvent;
+    const GfxPluginEventAndDataFunc plugin = [](int32_t eventId, void* data) {
+        receivedEvent = eventId;
+        std::memcpy(&received, data, sizeof(received));
+    };
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreaded})
+    {
+        GfxTestWatchdog watchdog("an extension event");
+        GfxDevice& device = Make(mode);
+        watchdog.Watch(&Client().GetWorker());
+        RenderSurfaceBase* surface = device.AllocRenderSurface(true);
+        surface->width = 8;
+        surface->height = 8;
+        device.CreateColorRenderSurfacePlatform(surface, 8);
+        received = {};
+        receivedEvent = -1;
+        {
+            auto params = std::make_unique<PluginExtensionEventParams>(PluginExtensionEventParams{11, surface, {22, 33}});
+            device.InvokePluginExtensionEvent(plugin, params.get());
+        }
+        device.Finish();
+        EXPECT_EQ(receivedEvent, 6) << mode;
+        ASSERT_NE(RealSurfaceOf(surface), nullptr) << mode;
+        EXPECT_EQ(received.surface, RealSurfaceOf(surface)) << mode;
+        EXPECT_EQ(received.first, 11u) << mode;
+        EXPECT_EQ(received.rest[0], 22u) << mode;
+        EXPECT_EQ(received.rest[1], 33u) << mode;
+        device.DeallocRenderSurface(surface);
+        Destroy();
+    }
+}
+
 TEST_F(GfxDeviceClientTest, ContentStatesFollowClearsDrawsAndTargetChanges)
 {
     GfxDevice& device = Make(kGfxThreadingModeThreaded);
