@@ -297,7 +297,11 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
     constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
     [&]<size_t... I>(std::index_sequence<I...>) {
         [[maybe_unused]] const auto all = std::forward_as_tuple(arguments...);
-        (WriteOperationArg<No, I, Params>(*m_CurrentQueue, all, byteBool), ...);
+        // The last parameter whose copy streams; the copies before it that
+        // sit in the ring are marked to be gathered.
+        [[maybe_unused]] int lastStreamed = -1;
+        ((lastStreamed = CopiedArgStreams<No, I, Params>(*m_CurrentQueue, all) ? (int)I : lastStreamed), ...);
+        (WriteOperationArg<No, I, Params>(*m_CurrentQueue, all, byteBool, (int)I < lastStreamed), ...);
     }(std::index_sequence_for<A...>{});
     // A waiting operation ends with the address of its answer cell; a
     // command kept in a display list gets none, and nobody waits for it.
