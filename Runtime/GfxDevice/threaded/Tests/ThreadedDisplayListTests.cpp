@@ -185,11 +185,13 @@ TEST_F(ThreadedDisplayListTest, ThePreparedValuesOfARecordedPassArePatchedAtEach
     layout.AddVectorParameter(builtinName, 0, 0, 0, 4, -1, -1);
     layout.AddMatrixParameter("_ListTestBones", 0, 4, 0, 4, 4, -1, -1);
     layout.AddTextureParameter("_ListTestTex", 3, 5, 1, 0);
+    layout.AddBufferParameter("_ListTestBuffer", 2, 0, 0);
     FinishGpuProgramParameters(layout);
     const int32_t scale = GetPropertyNameId("_ListTestScale");
     const int32_t own = GetPropertyNameId("_ListTestOwn");
     const int32_t bones = GetPropertyNameId("_ListTestBones");
     const int32_t tex = GetPropertyNameId("_ListTestTex");
+    const int32_t buffer = GetPropertyNameId("_ListTestBuffer");
 
     ShaderPropertySheet material;
     material.SetVector(own, Vector4f(7, 7, 7, 7), 0);
@@ -205,6 +207,9 @@ TEST_F(ThreadedDisplayListTest, ThePreparedValuesOfARecordedPassArePatchedAtEach
             matrices[i] = base + (float)i;
         frame.sheet.SetArrayProperty(bones, kShaderPropMatrix, matrices, 2);
         frame.sheet.SetTextureWithDimension(tex, 40 + (int32_t)base, 2, 0);
+        const int32_t handle = 500 + (int32_t)base;
+        const int32_t index = frame.sheet.FindOrAddProperty(buffer, kShaderPropBuffer, 1, 0);
+        std::memcpy(frame.sheet.GetValueData() + ShaderPropertySheet::DescOffset(frame.sheet.GetDescriptor(index)), &handle, 4);
         frame.builtin = Vector4f(base, -base, base, 1);
     };
     Frame recorded, first, second;
