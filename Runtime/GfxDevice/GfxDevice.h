@@ -208,6 +208,9 @@ public:
     GfxRenderPassState& GetRenderPassState();
     // Threadable devices take their programs through SetShadersOnRenderThread.
     bool IsThreadable() const { return m_Threadable; }
+    // While a display list records, callers that prepare parameter values
+    // also note where each value lies, so a replay can patch it.
+    bool IsRecordingDisplayList() const { return m_RecordingDisplayList; }
     void SetCurrentSubpass(int32_t subpass) { m_CurrentSubpass = subpass; }
 
     // Called in registration order, each with phase 0 and then 1.
@@ -225,6 +228,7 @@ protected:
     }
     void MarkStateDirty() { m_BuiltinState.renderState.stateDirty = 1; }
     void SetThreadable(bool threadable) { m_Threadable = threadable; }
+    void SetRecordingDisplayList(bool recording) { m_RecordingDisplayList = recording; }
     void SetComputeUniformTarget(ComputeUniformTarget* target) { m_ComputeUniforms = target; }
     // A device with dynamic geometry of its own (the threaded client's)
     // installs it before first use; the device owns it from then on.
@@ -260,6 +264,7 @@ private:
     int32_t m_JobSyncPoint = 0;
     bool m_InsideFrame = false;
     bool m_Threadable = false;
+    bool m_RecordingDisplayList = false;
     Plane m_FrustumPlanes[6];
     std::atomic<VertexDeclarationCache*> m_DeclarationCache{nullptr};
     VertexDeclarationMRUCache m_DeclarationMRU[4];

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 // The per-stage arrays a pass application hands the device run by pass
@@ -19,4 +20,9 @@ enum
 struct ShaderParamData
 {
     dynamic_array<uint8_t> values[6];
+    // Filled only while the device records a display list: where the values
+    // that a replay must look up again lie in each stage's block, and whether
+    // a texture was not found (such a block cannot be replayed).
+    GpuProgramPatchRecorder patches[6];
+    bool unresolvedTexture = false;
 };

@@ -550,9 +550,11 @@ int32_t ShaderKitPass::ApplyPass(uint32_t stateKey, const ShaderPropertySheet* m
         lookup.builtins = &device.GetBuiltinParamValues();
         lookup.material = material;
         lookup.global = globals;
+        const bool recording = device.IsRecordingDisplayList();
         for (int s = 0; s < kShaderKitStageCount; ++s)
             if (layouts[s] != nullptr)
-                PrepareParameterValues(*layouts[s], lookup, data.values[s], nullptr, nullptr);
+                PrepareParameterValues(*layouts[s], lookup, data.values[s], recording ? &data.patches[s] : nullptr,
+                                       recording ? &data.unresolvedTexture : nullptr);
         const void* blocks[kShaderKitStageCount];
         for (int s = 0; s < kShaderKitStageCount; ++s)
             blocks[s] = layouts[s];

@@ -172,6 +172,17 @@ struct ClientRenderSurface : RenderSurfaceBase
 static_assert(sizeof(RenderSurfaceBase) == 40, "the description block is 40 bytes");
 static_assert(sizeof(ClientRenderSurface) == 56, "a client surface record is 56 bytes");
 
+// The 32 bytes of parameters a plug-in extension event carries; the second
+// field names a render surface (or is null), which the real device must get
+// as its own surface.
+struct PluginExtensionEventParams
+{
+    uint64_t first;
+    RenderSurfaceBase* surface;
+    uint64_t rest[2];
+};
+static_assert(sizeof(PluginExtensionEventParams) == 32, "an extension event carries 32 bytes of parameters");
+
 // The real surface a client record stands for (null stays null).
 inline RenderSurfaceBase* RealSurfaceOf(const RenderSurfaceBase* surface)
 {
@@ -341,11 +352,17 @@ VZ_GFX_COPIED_PARAM(157, 0, -1, 0)
 VZ_GFX_COPIED_PARAM(241, 0, -1, 0)
 // A custom texture update's parameters (often the caller's stack).
 VZ_GFX_COPIED_PARAM(217, 2, -1, (uint32_t)sizeof(PluginTextureUpdateParams))
+// A plug-in extension event's parameters.
+VZ_GFX_COPIED_PARAM(216, 1, -1, 32u)
 #undef VZ_GFX_COPIED_PARAM
 
 // A copied parameter in the stream: its byte size (all ones for a null
 // pointer), then the bytes at the element's alignment.
 inline constexpr uint32_t kGfxNullCopy = 0xFFFFFFFFu;
+// Set in the size of a copy that sits in the ring when a later copy of the
+// same command streams: the chunks free the ring bytes of earlier copies, so
+// the render thread moves this one out first.
+inline constexpr uint32_t kGfxGatherCopy = 0x80000000u;
 
 template<typename P>
 using GfxCopiedElement = std::remove_cv_t<std::remove_pointer_t<P>>;
@@ -370,12 +387,13 @@ inline bool IsStreamedCopy(const ThreadedStreamBuffer& stream, uint32_t bytes)
 void* GfxCommandScratch(uint32_t bytes);
 
 template<typename P>
-inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t bytes)
+inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t bytes, bool laterStreams = false)
 {
     using E = GfxCopiedElement<P>;
     static_assert(std::is_void_v<E> || std::is_trivially_copyable_v<E>, "a copied parameter must be plain bytes");
     constexpr uint32_t alignment = GfxCopyAlignment<E>();
-    WriteStreamValue(stream, pointer != nullptr ? bytes : kGfxNullCopy);
+    const bool gather = laterStreams && bytes != 0 && !IsStreamedCopy(stream, bytes);
+    WriteStreamValue(stream, pointer == nullptr ? kGfxNullCopy : gather ? bytes | kGfxGatherCopy : bytes);
     if (pointer == nullptr || bytes == 0)
         return;
     if (IsStreamedCopy(stream, bytes))
@@ -389,17 +407,22 @@ inline void WriteStreamCopy(ThreadedStreamBuffer& stream, P pointer, uint32_t by
         std::memset(at + bytes, 0, GfxPad4(bytes) - bytes);
 }
 
-// A copy read in place points into the ring; with gather set it is moved to
-// the command's scratch, for when a later copy of the same command streams
-// (each chunk frees ring bytes for the writer, those of earlier copies too).
+// A copy read in place points into the ring; one the writer marked is moved
+// to the command's scratch, as a later copy of the same command streams.
 template<typename P>
-inline P ReadStreamCopy(ThreadedStreamBuffer& stream, bool gather = false)
+inline P ReadStreamCopy(ThreadedStreamBuffer& stream)
 {
+    bool gather = false;
     using E = GfxCopiedElement<P>;
     constexpr uint32_t alignment = GfxCopyAlignment<E>();
-    const uint32_t bytes = ReadStreamValue<uint32_t>(stream);
+    uint32_t bytes = ReadStreamValue<uint32_t>(stream);
     if (bytes == kGfxNullCopy)
         return nullptr;
+    if ((bytes & kGfxGatherCopy) != 0 && !IsStreamedCopy(stream, bytes & ~kGfxGatherCopy))
+    {
+        bytes &= ~kGfxGatherCopy;
+        gather = true;
+    }
     // An empty array is still an array: any non-null address will do.
     static const uint64_t kEmpty = 0;
     if (bytes != 0 && IsStreamedCopy(stream, bytes))
@@ -443,16 +466,16 @@ struct GfxNestedCopies<GfxDynamicBatchMesh>
     static constexpr bool kAny = true;
     static void Write(ThreadedStreamBuffer& stream, const GfxDynamicBatchMesh& mesh)
     {
-        WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f));
-        WriteStreamCopy(stream, mesh.vertices, mesh.vertexCount * mesh.sourceStride);
+        const bool indicesStream = IsStreamedCopy(stream, mesh.indexCount * (uint32_t)sizeof(uint16_t));
+        const bool verticesStream = IsStreamedCopy(stream, mesh.vertexCount * mesh.sourceStride);
+        WriteStreamCopy(stream, mesh.matrix, (uint32_t)sizeof(Matrix4x4f), verticesStream || indicesStream);
+        WriteStreamCopy(stream, mesh.vertices, mesh.vertexCount * mesh.sourceStride, indicesStream);
         WriteStreamCopy(stream, mesh.indices, mesh.indexCount * (uint32_t)sizeof(uint16_t));
     }
     static void Read(ThreadedStreamBuffer& stream, GfxDynamicBatchMesh& mesh)
     {
-        const bool indicesStream = IsStreamedCopy(stream, mesh.indexCount * (uint32_t)sizeof(uint16_t));
-        const bool laterStreams = indicesStream || IsStreamedCopy(stream, mesh.vertexCount * mesh.sourceStride);
-        mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream, laterStreams);
-        mesh.vertices = ReadStreamCopy<const uint8_t*>(stream, indicesStream);
+        mesh.matrix = ReadStreamCopy<const Matrix4x4f*>(stream);
+        mesh.vertices = ReadStreamCopy<const uint8_t*>(stream);
         mesh.indices = ReadStreamCopy<const uint16_t*>(stream);
     }
 };
@@ -483,8 +506,17 @@ struct GfxNestedCopies<ComputeResourceBindings>
     }
     static void Write(ThreadedStreamBuffer& stream, const ComputeResourceBindings& bindings)
     {
+        // The last list that streams: the lists before it that sit in the
+        // ring are gathered.
+        int last = -1, index = 0;
         ForEachList(bindings, [&](auto* data, int32_t count) {
-            WriteStreamCopy(stream, data, count > 0 ? (uint32_t)count * (uint32_t)sizeof(*data) : 0u);
+            if (IsStreamedCopy(stream, count > 0 ? (uint32_t)count * (uint32_t)sizeof(*data) : 0u))
+                last = index;
+            ++index;
+        });
+        index = 0;
+        ForEachList(bindings, [&](auto* data, int32_t count) {
+            WriteStreamCopy(stream, data, count > 0 ? (uint32_t)count * (uint32_t)sizeof(*data) : 0u, index++ < last);
         });
     }
     static void Read(ThreadedStreamBuffer& stream, ComputeResourceBindings& bindings)
@@ -503,31 +535,60 @@ struct GfxCopiedRecord
     operator const T*() const { return present ? &value : nullptr; }
 };
 
-// Parameter I of operation No written and read as the operation list says,
-// copied when GfxCopiedParam says so.
+// The bytes that copied parameter I of operation No takes.
 template<int No, size_t I, typename Params, typename Arguments>
-inline void WriteOperationArg(ThreadedStreamBuffer& stream, const Arguments& arguments, bool byteBool)
+inline uint32_t CopiedArgBytes(const Arguments& arguments)
+{
+    using Copy = GfxCopiedParam<No, I>;
+    using E = GfxCopiedElement<std::tuple_element_t<I, Params>>;
+    constexpr uint32_t element = Copy::kElementBytes != 0 ? Copy::kElementBytes : (uint32_t)sizeof(std::conditional_t<std::is_void_v<E>, uint8_t, E>);
+    uint64_t count = 1;
+    if constexpr (Copy::kCount >= 0)
+    {
+        const auto n = std::get<Copy::kCount>(arguments);
+        count = n > 0 ? (uint64_t)n : 0;
+    }
+    return (uint32_t)(count * element);
+}
+
+// Whether parameter I of operation No is a copy that streams.
+template<int No, size_t I, typename Params, typename Arguments>
+inline bool CopiedArgStreams(const ThreadedStreamBuffer& stream, const Arguments& arguments)
+{
+    if constexpr (GfxCopiedParam<No, I>::kCopied)
+    {
+        // A record's own copies follow it; one that comes first has no
+        // earlier copies to protect.
+        static_assert(!GfxNestedCopies<GfxCopiedElement<std::tuple_element_t<I, Params>>>::kAny || I == 0,
+                      "a copied record with copies of its own comes first");
+        return std::get<I>(arguments) != nullptr && IsStreamedCopy(stream, CopiedArgBytes<No, I, Params>(arguments));
+    }
+    else
+        return false;
+}
+
+// Parameter I of operation No written and read as the operation list says,
+// copied when GfxCopiedParam says so; laterStreams: a later copy of the same
+// command streams.
+template<int No, size_t I, typename Params, typename Arguments>
+inline void WriteOperationArg(ThreadedStreamBuffer& stream, const Arguments& arguments, bool byteBool, bool laterStreams)
 {
     using P = std::tuple_element_t<I, Params>;
     using Copy = GfxCopiedParam<No, I>;
     if constexpr (Copy::kCopied)
     {
         using E = GfxCopiedElement<P>;
-        constexpr uint32_t element = Copy::kElementBytes != 0 ? Copy::kElementBytes : (uint32_t)sizeof(std::conditional_t<std::is_void_v<E>, uint8_t, E>);
-        uint64_t count = 1;
-        if constexpr (Copy::kCount >= 0)
-        {
-            const auto n = std::get<Copy::kCount>(arguments);
-            count = n > 0 ? (uint64_t)n : 0;
-        }
         const auto pointer = std::get<I>(arguments);
-        WriteStreamCopy(stream, pointer, (uint32_t)(count * element));
+        WriteStreamCopy(stream, pointer, CopiedArgBytes<No, I, Params>(arguments), laterStreams);
         if constexpr (GfxNestedCopies<E>::kAny)
             if (pointer != nullptr)
                 GfxNestedCopies<E>::Write(stream, *pointer);
     }
     else
+    {
+        (void)laterStreams;
         GfxStreamArg<P>::Write(stream, std::get<I>(arguments), byteBool);
+    }
 }
 
 template<int No, size_t I, typename Params>

@@ -297,7 +297,11 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
     constexpr bool byteBool = IsByteBoolCommand(Info::kCommand);
     [&]<size_t... I>(std::index_sequence<I...>) {
         [[maybe_unused]] const auto all = std::forward_as_tuple(arguments...);
-        (WriteOperationArg<No, I, Params>(*m_CurrentQueue, all, byteBool), ...);
+        // The last parameter whose copy streams; the copies before it that
+        // sit in the ring are marked to be gathered.
+        [[maybe_unused]] int lastStreamed = -1;
+        ((lastStreamed = CopiedArgStreams<No, I, Params>(*m_CurrentQueue, all) ? (int)I : lastStreamed), ...);
+        (WriteOperationArg<No, I, Params>(*m_CurrentQueue, all, byteBool, (int)I < lastStreamed), ...);
     }(std::index_sequence_for<A...>{});
     // A waiting operation ends with the address of its answer cell; a
     // command kept in a display list gets none, and nobody waits for it.
@@ -691,14 +695,22 @@ void GfxDeviceClient::SetShaders(GpuProgram* const* programs, const GpuProgramPa
     for (int stage = 0; stage < kGfxShaderStageCount; ++stage)
         WriteValue(layouts != nullptr ? layouts[stage] : nullptr);
     WriteValue((uint32_t)(values != nullptr ? 1 : 0));
+    const bool recording = IsRecordingDisplayList();
     for (int stage = 0; stage < kGfxShaderStageCount && values != nullptr; ++stage)
     {
         if (programs == nullptr || programs[stage] == nullptr)
             continue;
         const dynamic_array<uint8_t>& bytes = values->values[stage];
         WriteValue((uint32_t)bytes.size());
+        // In a recording the values that came from outside the material are
+        // patch points: each call of the list brings them anew.
+        if (recording)
+            context.patchInfo.AddPreparedBlock(m_CurrentQueue->GetCurrentSize(), bytes.data(), bytes.size(), values->patches[stage]);
         WriteStreamBytes(*m_CurrentQueue, bytes.data(), (uint32_t)bytes.size());
     }
+    // A texture no sheet held would be bound as whatever the list recorded.
+    if (recording && values != nullptr && values->unresolvedTexture)
+        context.recordFailed = true;
     SubmitCommands();
 }
 
@@ -1407,6 +1419,18 @@ void* GfxDeviceClient::Body(GfxOpTag<214>, GfxBuffer* buffer)
     return result;
 }
 
+// The event's parameters travel copied; the real device gets its own
+// surface in place of the client's record, here or on the render thread.
+void GfxDeviceClient::Body(GfxOpTag<216>, GfxPluginEventAndDataFunc function, void* data)
+{
+    if (m_Serialize || data == nullptr || m_RealDevice == nullptr)
+        return RecordOrForward<216>(function, data);
+    PluginExtensionEventParams params;
+    std::memcpy(&params, data, sizeof(params));
+    params.surface = RealSurfaceOf(params.surface);
+    m_RealDevice->InvokePluginExtensionEvent(function, &params);
+}
+
 GfxAsyncReadbackData* GfxDeviceClient::Body(GfxOpTag<227>)
 {
     ThreadedAsyncReadbackData* proxy = new ThreadedAsyncReadbackData;
@@ -1808,7 +1832,7 @@ bool GfxDeviceClient::BeginRecording()
 {
     DisplayListContext* old = m_CurrentContext;
     ++m_RecordDepth;
-    m_Recording = true;
+    SetRecordingDisplayList(true);
     DisplayListContext& context = m_ContextStack[m_RecordDepth];
     std::memcpy(context.shaderActive, old->shaderActive, sizeof(context.shaderActive));
     context.hasSetShaders = false;
@@ -1834,7 +1858,7 @@ bool GfxDeviceClient::EndRecording(GfxDisplayList** outList, const ShaderPropert
     context.hasSetShaders = false;
     buffer.ResetWriting();
     --m_RecordDepth;
-    m_Recording = m_RecordDepth != 0;
+    SetRecordingDisplayList(m_RecordDepth != 0);
     m_Serialize = (m_Threaded && m_ThreadOwnershipDepth == 0) || m_RecordDepth != 0;
     m_CurrentContext = &m_ContextStack[m_RecordDepth];
     m_CurrentQueue = m_CurrentContext->commandQueue;

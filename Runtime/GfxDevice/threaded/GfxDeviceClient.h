@@ -106,7 +106,7 @@ public:
     void SetCPUFenceCounterForTesting(uint32_t value) { m_CPUFenceCounter = value; }
     // Whether clears and draws mark the content of the active targets.
     void SetSurfaceTracking(bool on) { m_SurfaceTracking = on; }
-    bool IsRecording() const { return m_Recording; }
+    bool IsRecording() const { return IsRecordingDisplayList(); }
     int32_t GetPresentCount() const { return m_PresentCount; }
     bool IsPresentPending() const { return m_PresentPending; }
 
@@ -186,7 +186,6 @@ private:
     bool m_Wireframe = false;
     bool m_SRGBWrite = false;
     bool m_SurfaceTracking = true;
-    bool m_Recording = false;
     // The vertex stride of the open dynamic batch.
     uint32_t m_DynamicBatchStride = 0;
 

@@ -594,6 +594,19 @@ void Execute(GfxOpTag<150>, Worker& worker, Stream& stream) { ExecuteTextureUplo
 void Execute(GfxOpTag<152>, Worker& worker, Stream& stream) { ExecuteTextureUpload<152>(worker, stream); }
 void Execute(GfxOpTag<153>, Worker& worker, Stream& stream) { ExecuteTextureUpload<153>(worker, stream); }
 
+void Execute(GfxOpTag<216>, Worker& worker, Stream& stream)
+{
+    using Params = GfxMemberSignature<std::remove_const_t<decltype(GfxOpInfo<216>::kMember)>>::Params;
+    const GfxPluginEventAndDataFunc function = ReadOperationArg<216, 0, Params>(stream, false);
+    const void* copy = ReadOperationArg<216, 1, Params>(stream, false);
+    if (copy == nullptr)
+        return worker.GetRealDevice()->InvokePluginExtensionEvent(function, nullptr);
+    PluginExtensionEventParams params;
+    std::memcpy(&params, copy, sizeof(params));
+    params.surface = RealSurfaceOf(params.surface);
+    worker.GetRealDevice()->InvokePluginExtensionEvent(function, &params);
+}
+
 void Execute(GfxOpTag<166>, Worker& worker, Stream& stream)
 {
     const uint8_t* record = stream.ReserveReadData(12, 4);

@@ -1,12 +1,16 @@
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceClient.h"
 #include "Runtime/GfxDevice/threaded/GfxDeviceWorker.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Shaders/ShaderValueResolution.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 namespace
@@ -40,6 +44,39 @@ void GfxDisplayListPatchInfo::Add(GfxPatchKind kind, const GfxPatchEntry& entry)
 {
     tables[kind].push_back(entry);
     totals[kind] += kind <= kGfxPatchMatrix ? entry.wantedCount : 1;
+}
+
+void GfxDisplayListPatchInfo::AddPreparedBlock(uint64_t blockOffset, const uint8_t* block, size_t blockSize, const GpuProgramPatchRecorder& recorder)
+{
+    for (int kind = 0; kind < kGfxPatchKindCount; ++kind)
+    {
+        for (const GpuProgramValuePatch& patch : recorder.lists[kind])
+        {
+            GfxPatchEntry entry;
+            entry.target = blockOffset + patch.streamOffset;
+            const uint32_t name = (uint32_t)patch.name;
+            if (kind == kGfxPatchValue)
+                entry.source = 0xFFFFFFFF00000000ull | name;
+            else
+                entry.source = FastPropertyName::IsBuiltinId(patch.name) ? name : GfxPatchSourceProperty(patch.name);
+            if (kind == kGfxPatchTexture)
+            {
+                // The binding's indices stay as the writer made them.
+                ShaderTextureBinding recorded;
+                if ((size_t)patch.streamOffset + sizeof(recorded) > blockSize)
+                    continue;
+                std::memcpy(&recorded, block + patch.streamOffset, sizeof(recorded));
+                entry.bindingArgument0 = (uint32_t)recorded.bindIndex;
+                entry.bindingArgument1 = ((uint32_t)recorded.samplerIndex & 0x7FFFFFFFu) | (recorded.multisampled != 0 ? 0x80000000u : 0);
+            }
+            else if (kind <= kGfxPatchMatrix)
+            {
+                entry.wantedCount = (uint16_t)std::clamp(patch.count, 0, 0xFFFF);
+                entry.availableCount = (uint16_t)std::clamp(patch.available, 0, 0xFFFF);
+            }
+            Add((GfxPatchKind)kind, entry);
+        }
+    }
 }
 
 void GfxDisplayListPatchInfo::Clear()
@@ -94,82 +131,85 @@ void ThreadedDisplayList::WriteEntryValues(int kind, const GfxPatchEntry& entry,
         const int32_t name = (int32_t)(uint32_t)entry.source;
         int32_t offset = (int32_t)(entry.source >> 32);
         if (offset < 0 && properties != nullptr)
-            offset = properties->FindFloatOffset(name);
+            offset = properties->FindBufferOffset(name);
         if (offset >= 0 && properties != nullptr && (size_t)offset + 4 <= properties->GetValueByteCount())
             std::memcpy(out, properties->GetValueData() + offset, 4);
         return;
     }
-    const uint8_t* values = nullptr;
-    uint32_t available = 0;
-    int32_t textureID = 0;
-    int32_t dimension = 0;
     const BuiltinShaderParamValues& builtins = m_Client->GetBuiltinParamValues();
+    const uint32_t low = (uint32_t)entry.source;
+    if (kind == kGfxPatchTexture)
+    {
+        // A texture the source does not resolve leaves the zero binding.
+        const void* texture = nullptr;
+        if (IsBuiltinSource(entry.source))
+        {
+            const uint32_t index = low & 0x3FFFFFFFu;
+            if (index < kShaderTexEnvCount)
+                texture = &builtins.textures[index];
+        }
+        else if (properties != nullptr)
+        {
+            int32_t offset = (int32_t)(entry.source >> 32);
+            if ((int64_t)entry.source < 0)
+                offset = properties->FindProperty((int32_t)low);
+            if (offset >= 0 && (size_t)offset + sizeof(SheetTextureValue) <= properties->GetValueByteCount())
+                texture = &properties->GetTextureValue(offset);
+        }
+        int32_t textureId = 0;
+        if (texture != nullptr)
+            std::memcpy(&textureId, texture, 4);
+        if (textureId == 0)
+            return;
+        ShaderTextureBinding binding{};
+        CheckTextureMultisampling(texture, (int32_t)entry.bindingArgument0, (int32_t)(entry.bindingArgument1 & 0x7FFFFFFFu),
+                                  (entry.bindingArgument1 & 0x80000000u) != 0, binding);
+        static_assert(sizeof(binding) == 16, "a texture patch point is 16 bytes");
+        std::memcpy(out, &binding, sizeof(binding));
+        return;
+    }
+    const uint8_t* values = nullptr;
+    size_t availableBytes = 0;
     if (IsBuiltinSource(entry.source))
     {
-        const uint32_t index = (uint32_t)entry.source & 0x3FFFFFFFu;
-        const uint32_t top = ((uint32_t)entry.source >> 30) & 3;
-        if (kind == kGfxPatchTexture || top == 3)
-        {
-            if (index < kShaderTexEnvCount)
-            {
-                std::memcpy(&textureID, &builtins.textures[index].words[0], 4);
-                dimension = 2;
-            }
-        }
-        else if (top == 1 && index < kShaderVecCount)
+        // Built-ins supply what is wanted, as far as their table reaches.
+        const uint32_t index = low & 0x3FFFFFFFu;
+        const uint32_t top = low >> 30;
+        if (top == 1 && index < kShaderVecCount)
         {
             values = reinterpret_cast<const uint8_t*>(&builtins.vectors[index]);
-            available = entry.wantedCount;
+            availableBytes = (kShaderVecCount - index) * sizeof(builtins.vectors[0]);
         }
         else if (top == 2 && index < kShaderMatCount)
         {
             values = reinterpret_cast<const uint8_t*>(&builtins.matrices[index]);
-            available = entry.wantedCount;
+            availableBytes = (kShaderMatCount - index) * sizeof(builtins.matrices[0]);
         }
     }
     else if ((int64_t)entry.source < 0)
     {
-        if (kind != kGfxPatchTexture && properties != nullptr)
+        if (properties != nullptr)
         {
-            const int32_t name = (int32_t)(uint32_t)entry.source;
-            const int32_t index = properties->FindPropertyOfType(name, kind);
+            const int32_t index = properties->FindPropertyOfType((int32_t)low, kind);
             if (index >= 0)
             {
                 const uint32_t desc = properties->GetDescriptor(index);
                 values = properties->GetValueData() + ShaderPropertySheet::DescOffset(desc);
-                available = (uint32_t)ShaderPropertySheet::DescCount(desc);
+                availableBytes = (size_t)ShaderPropertySheet::DescCount(desc) * kValueSize[kind];
             }
         }
     }
     else if (properties != nullptr)
     {
         const uint32_t offset = (uint32_t)(entry.source >> 32);
-        if (kind == kGfxPatchTexture)
-        {
-            if (offset + sizeof(SheetTextureValue) <= properties->GetValueByteCount())
-            {
-                const SheetTextureValue& texture = properties->GetTextureValue((int32_t)offset);
-                std::memcpy(&textureID, &texture, 4);
-                dimension = 2;
-            }
-        }
-        else if (offset < properties->GetValueByteCount())
+        if (offset < properties->GetValueByteCount())
         {
             values = properties->GetValueData() + offset;
-            available = entry.availableCount;
+            availableBytes = std::min<size_t>((size_t)entry.availableCount * kValueSize[kind], properties->GetValueByteCount() - offset);
         }
     }
-    if (kind == kGfxPatchTexture)
-    {
-        if (textureID != 0)
-        {
-            const GfxPatchTextureBinding binding{textureID, entry.bindingArgument0, entry.bindingArgument1, dimension};
-            std::memcpy(out, &binding, sizeof(binding));
-        }
-        return;
-    }
-    const uint32_t given = available < entry.wantedCount ? available : entry.wantedCount;
-    if (values != nullptr && given > 0)
+    const uint32_t given = values != nullptr ? (uint32_t)std::min<size_t>(entry.wantedCount, availableBytes / kValueSize[kind]) : 0;
+    if (given > 0)
         std::memcpy(out, values, given * kValueSize[kind]);
     if (kind == kGfxPatchMatrix)
     {

@@ -12,6 +12,7 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 
 class ShaderPropertySheet;
+struct GpuProgramPatchRecorder;
 class ThreadedStreamBuffer;
 class GfxDeviceClient;
 struct DisplayListContext;
@@ -40,19 +41,12 @@ struct GfxPatchEntry
     // high 32 bits. Kind 4: a property name, then a value offset (negative:
     // look the name up).
     uint64_t source = 0;
+    // Kind 3: the bind index, and the sampler index with the sampler's
+    // multisampled flag in bit 31.
     uint32_t bindingArgument0 = 0;
     uint32_t bindingArgument1 = 0;
     uint16_t availableCount = 0;
     uint16_t wantedCount = 0;
-};
-
-// A 16-byte texture binding as a patch point receives it.
-struct GfxPatchTextureBinding
-{
-    int32_t textureID = 0;
-    uint32_t argument0 = 0;
-    uint32_t argument1 = 0;
-    int32_t dimension = 0;
 };
 
 struct GfxDisplayListPatchInfo
@@ -62,6 +56,9 @@ struct GfxDisplayListPatchInfo
     uint64_t totals[kGfxPatchKindCount] = {};
 
     void Add(GfxPatchKind kind, const GfxPatchEntry& entry);
+    // The patch points a parameter writer noted in one prepared block, which
+    // lies at blockOffset in the command bytes.
+    void AddPreparedBlock(uint64_t blockOffset, const uint8_t* block, size_t blockSize, const GpuProgramPatchRecorder& recorder);
     void Clear();
     // Bytes the values of one kind take in a call.
     uint64_t BlockSize(int kind) const;

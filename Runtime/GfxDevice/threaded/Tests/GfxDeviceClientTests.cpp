@@ -929,6 +929,98 @@ TEST_F(GfxDeviceClientTest, ABatchedMeshLargerThanTheRingArrivesWhole)
     EXPECT_NE(arguments.find(expected), std::string::npos) << arguments;
 }
 
+// A command whose later copy outgrows a small ring: the chunks that bring it
+// free the ring bytes its earlier copies were read from, and the writer
+// refills them, so those copies must be gathered first. The calls and their
+// content are those the direct device received.
+TEST_F(GfxDeviceClientTest, TheEarlierCopiesOfACommandWithAStreamedCopyArriveWhole)
+{
+    constexpr uint32_t kRing = 1u << 14;
+    // 8-byte elements over one and a half rings.
+    constexpr int32_t kLarge = (int32_t)(kRing * 3 / 2 / 8);
+    struct Memory
+    {
+        std::vector<uint32_t> ids = std::vector<uint32_t>(2 * kLarge);
+        std::vector<int32_t> sizes = std::vector<int32_t>(2 * kLarge);
+        std::vector<void*> blocks = std::vector<void*>(kLarge);
+        std::vector<GfxVertexStream> streams = std::vector<GfxVertexStream>(kLarge / 2);
+        std::vector<uint64_t> values = std::vector<uint64_t>(kLarge);
+        int32_t small[4] = {3, 1, 4, 1};
+        JobFence fence;
+        GfxDrawRange range;
+        ComputeResourceBindings bindings;
+        Memory()
+        {
+            for (size_t i = 0; i < ids.size(); ++i)
+            {
+                ids[i] = (uint32_t)(i * 2654435761u);
+                sizes[i] = 4;
+            }
+            for (size_t i = 0; i < streams.size(); ++i)
+                streams[i].stride = (uint32_t)(i % 61);
+            for (size_t i = 0; i < values.size(); ++i)
+                values[i] = i * 0x9E3779B97F4A7C15ull;
+            range.indexCount = 9;
+            range.firstIndexByte = 12;
+            bindings.textureCount = 4;
+            bindings.textureIds = bindings.textureDimensions = bindings.textureBindPoints = bindings.textureSamplerBindPoints = small;
+            bindings.bufferCount = kLarge;
+            bindings.bufferHandles = ids.data();
+            bindings.bufferBindPoints = sizes.data();
+            bindings.bufferDeviceValues = values.data();
+        }
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(GfxDevice&, Memory&)> call;
+    } cases[] = {
+        {"ResizeConstantBuffers", [](GfxDevice& d, Memory& m) { d.ResizeConstantBuffers(m.ids.data(), m.sizes.data(), 2 * kLarge, 1); }},
+        {"EndConstantBufferWrites, the fence before the lists", [](GfxDevice& d, Memory& m) {
+             for (void*& block : m.blocks)
+             {
+                 block = AllocateWithLabel(4, kMemTempAlloc, 16);
+                 std::memset(block, 0x5A, 4);
+             }
+             d.EndConstantBufferWrites(&m.fence, m.blocks.data(), m.ids.data(), m.sizes.data(), kLarge);
+         }},
+        {"DrawBuffersWithKeyedProgram", [](GfxDevice& d, Memory& m) {
+             d.DrawBuffersWithKeyedProgram(nullptr, m.streams.data(), (int32_t)m.streams.size(), &m.range, 0, 77, 1);
+         }},
+        {"UpdateComputeResources, the texture lists before the buffer lists", [](GfxDevice& d, Memory& m) { d.UpdateComputeResources(&m.bindings); }},
+    };
+    for (const auto& c : cases)
+    {
+        auto run = [&](bool threaded) {
+            GfxTestWatchdog watchdog(c.name, 10);
+            GfxDevice* device = nullptr;
+            if (threaded)
+            {
+                GfxDeviceClient& client = MakeUnstarted(kRing);
+                StartGfxWorkerThread(client.GetWorker());
+                watchdog.Watch(&client.GetWorker());
+                device = &client;
+                // What the thread's start records comes first.
+                client.Finish();
+            }
+            else
+                device = &Make(kGfxThreadingModeDirect);
+            Real().calls.clear();
+            auto memory = std::make_unique<Memory>();
+            c.call(*device, *memory);
+            std::vector<std::string> texts;
+            for (const Call& call : Calls())
+                if (std::string(call.name) != "Finish")
+                    texts.push_back(std::string(call.name) + "(" + call.arguments + ")");
+            Destroy();
+            return texts;
+        };
+        const std::vector<std::string> direct = run(false);
+        ASSERT_FALSE(direct.empty()) << c.name;
+        EXPECT_EQ(run(true), direct) << c.name;
+    }
+}
+
 // Geometry jobs recorded on the main thread are scheduled by the render
 // thread, from the records as they were at the call.
 TEST_F(GfxDeviceClientTest, GeometryJobsAreScheduledOnTheRenderThread)
@@ -1165,6 +1257,43 @@ TEST_F(GfxDeviceClientTest, ALinkedSurfaceReachesTheRealDeviceAsItsRealSurface)
         EXPECT_EQ(RealSurfaceOf(surfaces[0])->resolveSurface, RealSurfaceOf(surfaces[1])) << "in a pass, " << mode;
         for (RenderSurfaceBase* surface : surfaces)
             device.DeallocRenderSurface(surface);
+        Destroy();
+    }
+}
+
+// A plug-in extension event's 32 bytes of parameters travel copied, and the
+// surface they name reaches the plug-in as the real device's own.
+TEST_F(GfxDeviceClientTest, AnExtensionEventCarriesItsParametersWithTheRealSurface)
+{
+    static PluginExtensionEventParams received;
+    static int32_t receivedEvent;
+    const GfxPluginEventAndDataFunc plugin = [](int32_t eventId, void* data) {
+        receivedEvent = eventId;
+        std::memcpy(&received, data, sizeof(received));
+    };
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreaded})
+    {
+        GfxTestWatchdog watchdog("an extension event");
+        GfxDevice& device = Make(mode);
+        watchdog.Watch(&Client().GetWorker());
+        RenderSurfaceBase* surface = device.AllocRenderSurface(true);
+        surface->width = 8;
+        surface->height = 8;
+        device.CreateColorRenderSurfacePlatform(surface, 8);
+        received = {};
+        receivedEvent = -1;
+        {
+            auto params = std::make_unique<PluginExtensionEventParams>(PluginExtensionEventParams{11, surface, {22, 33}});
+            device.InvokePluginExtensionEvent(plugin, params.get());
+        }
+        device.Finish();
+        EXPECT_EQ(receivedEvent, 6) << mode;
+        ASSERT_NE(RealSurfaceOf(surface), nullptr) << mode;
+        EXPECT_EQ(received.surface, RealSurfaceOf(surface)) << mode;
+        EXPECT_EQ(received.first, 11u) << mode;
+        EXPECT_EQ(received.rest[0], 22u) << mode;
+        EXPECT_EQ(received.rest[1], 33u) << mode;
+        device.DeallocRenderSurface(surface);
         Destroy();
     }
 }

@@ -6,6 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/ShaderParamData.h"
+#include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
 #include "Runtime/GfxDevice/threaded/Tests/ThreadedTestSupport.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -165,6 +168,143 @@ TEST_F(ThreadedDisplayListTest, ADirectCallPatchesTheListsOwnBytes)
     ASSERT_EQ(Names(), (std::vector<std::string>{"SetTextures"}));
     EXPECT_NE(Real().calls[0].arguments.find(" " + std::to_string(bits) + ":0"), std::string::npos);
     list->Release();
+}
+
+// Through the parameter writer: a pass applied while a list records notes
+// where the values from outside the material lie, and every call of the list
+// brings them from its own sheet and the built-ins of that moment. The
+// material's values stay as recorded.
+TEST_F(ThreadedDisplayListTest, ThePreparedValuesOfARecordedPassArePatchedAtEachCall)
+{
+    EnsureShaderVocabulary();
+    const char* builtinName = GetBuiltinVectorParamName(3);
+    GpuProgramParameters layout;
+    layout.AddVectorParameter("_ListTestScale", 0, 0, 0, 1, -1, -1);
+    layout.AddVectorParameter("_ListTestMissing", 0, 3, 0, 1, -1, -1);
+    layout.AddVectorParameter("_ListTestOwn", 0, 0, 0, 4, -1, -1);
+    layout.AddVectorParameter(builtinName, 0, 0, 0, 4, -1, -1);
+    layout.AddMatrixParameter("_ListTestBones", 0, 4, 0, 4, 4, -1, -1);
+    layout.AddTextureParameter("_ListTestTex", 3, 5, 1, 0);
+    layout.AddBufferParameter("_ListTestBuffer", 2, 0, 0);
+    FinishGpuProgramParameters(layout);
+    const int32_t scale = GetPropertyNameId("_ListTestScale");
+    const int32_t own = GetPropertyNameId("_ListTestOwn");
+    const int32_t bones = GetPropertyNameId("_ListTestBones");
+    const int32_t tex = GetPropertyNameId("_ListTestTex");
+    const int32_t buffer = GetPropertyNameId("_ListTestBuffer");
+
+    ShaderPropertySheet material;
+    material.SetVector(own, Vector4f(7, 7, 7, 7), 0);
+    struct Frame
+    {
+        ShaderPropertySheet sheet;
+        Vector4f builtin;
+    };
+    auto fill = [&](Frame& frame, float base) {
+        frame.sheet.SetFloat(scale, 0, base);
+        float matrices[32];
+        for (int i = 0; i < 32; ++i)
+            matrices[i] = base + (float)i;
+        frame.sheet.SetArrayProperty(bones, kShaderPropMatrix, matrices, 2);
+        frame.sheet.SetTextureWithDimension(tex, 40 + (int32_t)base, 2, 0);
+        const int32_t handle = 500 + (int32_t)base;
+        const int32_t index = frame.sheet.FindOrAddProperty(buffer, kShaderPropBuffer, 1, 0);
+        std::memcpy(frame.sheet.GetValueData() + ShaderPropertySheet::DescOffset(frame.sheet.GetDescriptor(index)), &handle, 4);
+        frame.builtin = Vector4f(base, -base, base, 1);
+    };
+    Frame recorded, first, second;
+    fill(recorded, 1);
+    fill(first, 2);
+    fill(second, 3);
+
+    static GpuProgram vertex;
+    GpuProgram* programs[6] = {nullptr, &vertex};
+    const void* layouts[6] = {nullptr, &layout};
+    // What a pass application hands the device, with the places of the
+    // values not from the material noted.
+    auto apply = [&](const ShaderPropertySheet& sheet, const Vector4f& builtin) {
+        Client().GetBuiltinParamValues().vectors[3] = builtin;
+        auto data = std::make_unique<ShaderParamData>();
+        GpuProgramValueLookup lookup;
+        lookup.builtins = &Client().GetBuiltinParamValues();
+        lookup.material = &material;
+        lookup.global = &sheet;
+        PrepareParameterValues(layout, lookup, data->values[1], &data->patches[1], &data->unresolvedTexture);
+        return data;
+    };
+    // A direct application's values, except that the matrices the sheet
+    // lacks are identities in a replay.
+    std::string expected[2];
+    Make(kGfxThreadingModeNonThreaded);
+    for (int i = 0; i < 2; ++i)
+    {
+        const Frame& frame = i == 0 ? first : second;
+        std::unique_ptr<ShaderParamData> data = apply(frame.sheet, frame.builtin);
+        Matrix4x4f identity;
+        identity.SetIdentity();
+        ASSERT_EQ(data->patches[1].lists[2].size(), 1u);
+        const uint32_t at = data->patches[1].lists[2][0].streamOffset;
+        for (int m = 2; m < 4; ++m)
+            std::memcpy(data->values[1].data() + at + 64 * m, &identity, 64);
+        expected[i] = "stage 1 " + ContentRecordingDevice::Digest(data->values[1].data(), data->values[1].size());
+    }
+    Destroy();
+    ASSERT_NE(expected[0], expected[1]);
+
+    for (GfxThreadingMode mode : {kGfxThreadingModeThreaded, kGfxThreadingModeNonThreaded})
+    {
+        SCOPED_TRACE(mode == kGfxThreadingModeThreaded ? "through the ring" : "called directly");
+        const bool threaded = mode == kGfxThreadingModeThreaded;
+        if (threaded)
+            MakeUnstarted();
+        else
+            Make(mode);
+        Client().BeginRecording();
+        ASSERT_TRUE(Client().IsRecordingDisplayList());
+        Client().SetShadersOnRenderThread(programs, layouts, apply(recorded.sheet, recorded.builtin).get());
+        GfxDisplayList* list = nullptr;
+        ASSERT_TRUE(Client().EndRecording(&list, &recorded.sheet));
+        ASSERT_NE(list, nullptr);
+        EXPECT_FALSE(Client().IsRecordingDisplayList());
+        Real().calls.clear();
+        Client().GetBuiltinParamValues().vectors[3] = first.builtin;
+        list->Call(&first.sheet);
+        if (threaded)
+        {
+            // Both calls are in the ring before the render thread runs either.
+            Client().GetBuiltinParamValues().vectors[3] = second.builtin;
+            list->Call(&second.sheet);
+        }
+        list->Release();
+        if (threaded)
+            RunWorker();
+        std::vector<std::string> stages;
+        for (const RecordingGfxDevice::Call& call : Real().calls)
+            if (std::string(call.name) == "SetShadersOnRenderThread")
+                stages.push_back(call.arguments.substr(call.arguments.find("stage 1 ")));
+        // Through the ring the end of the recording's own call comes first.
+        ASSERT_EQ(stages.size(), threaded ? 3u : 1u);
+        EXPECT_EQ(stages[threaded ? 1 : 0], expected[0]);
+        if (threaded)
+        {
+            EXPECT_EQ(stages[2], expected[1]);
+        }
+        Destroy();
+    }
+
+    // A texture that nobody holds cannot be patched: the list is not kept.
+    Make(kGfxThreadingModeNonThreaded);
+    Client().BeginRecording();
+    ShaderPropertySheet empty;
+    GpuProgramValueLookup lookup;
+    lookup.builtins = &Client().GetBuiltinParamValues();
+    lookup.global = &empty;
+    ShaderParamData data;
+    PrepareParameterValues(layout, lookup, data.values[1], &data.patches[1], &data.unresolvedTexture);
+    Client().SetShadersOnRenderThread(programs, layouts, &data);
+    GfxDisplayList* list = nullptr;
+    EXPECT_FALSE(Client().EndRecording(&list, nullptr));
+    EXPECT_EQ(list, nullptr);
 }
 
 // Constant buffers are made and freed by the client's handles, which a replay

@@ -162,6 +162,21 @@ public:
         RecordingGfxDevice::ResizeConstantBuffers(ids, sizes, count, flags);
         Append(Digest(ids, (size_t)count * 4) + " " + Digest(sizes, (size_t)count * 4));
     }
+    // The fence's bytes and the ids and sizes, with the call's record (each
+    // block's content shows in its update); a fence that is not empty is not
+    // waited for (the tests give none).
+    void EndConstantBufferWrites(JobFence* fence, void* const* blocks, const uint32_t* ids, const int32_t* sizes, int32_t count) override
+    {
+        const std::string text = (fence != nullptr ? "fence " + Digest(fence, sizeof(JobFence)) : std::string("no fence")) + " " +
+                                 Digest(ids, (size_t)count * 4) + " " + Digest(sizes, (size_t)count * 4);
+        RecordingGfxDevice::EndConstantBufferWrites(fence != nullptr && fence->IsEmpty() ? fence : nullptr, blocks, ids, sizes, count);
+        for (auto call = calls.rbegin(); recording && call != calls.rend(); ++call)
+            if (call->number == 69)
+            {
+                call->arguments += " " + text;
+                break;
+            }
+    }
     void UpdateConstantBuffer(uint32_t id, const void* data, int32_t size) override
     {
         RecordingGfxDevice::UpdateConstantBuffer(id, data, size);
