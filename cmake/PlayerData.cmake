@@ -84,7 +84,7 @@ if(TARGET PlayerDataBuilder)
     add_test(NAME Player.PlaysTheYearInAWindow
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/WindowCareer.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/window-career")
-    set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES PASS_REGULAR_EXPRESSION "the window plays the headless year"
+    set_tests_properties(Player.PlaysTheYearInAWindow PROPERTIES RESOURCE_LOCK x_server PASS_REGULAR_EXPRESSION "the window plays the headless year"
       FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 300)
     # The careers on the real composition grow as the README says.
     add_test(NAME Player.CareersGrow

@@ -23,13 +23,13 @@ set(VZ_TEST_PROPERTIES ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 # The player in a window on an X server (xvfb-run when no display is set).
 add_test(NAME Classes.WindowPlayerUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "ShellTest.WindowPlayer*")
-set_tests_properties(Classes.WindowPlayerUnderX PROPERTIES
+set_tests_properties(Classes.WindowPlayerUnderX PROPERTIES RESOURCE_LOCK x_server
   LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 
 # The main display's surface presented into a window on an X server.
 add_test(NAME Classes.WindowDisplayUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "WindowShellTest.WindowDisplay*")
-set_tests_properties(Classes.WindowDisplayUnderX PROPERTIES
+set_tests_properties(Classes.WindowDisplayUnderX PROPERTIES RESOURCE_LOCK x_server
   LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300 ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 
 # The window shell tests push events through SDL themselves.

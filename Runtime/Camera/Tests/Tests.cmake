@@ -20,7 +20,7 @@ vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesTestConte
 add_test(NAME Camera.FirstSceneRunsOnScreen
   COMMAND sh "${CMAKE_SOURCE_DIR}/Runtime/Camera/Tests/FirstSceneOnScreen.sh" "$<TARGET_FILE:vezoz-player>"
           "${CMAKE_BINARY_DIR}/Testing/first-scene" "${CMAKE_SOURCE_DIR}/tools/window-switches.txt")
-set_tests_properties(Camera.FirstSceneRunsOnScreen PROPERTIES PASS_REGULAR_EXPRESSION "the first scene runs on screen"
+set_tests_properties(Camera.FirstSceneRunsOnScreen PROPERTIES RESOURCE_LOCK x_server PASS_REGULAR_EXPRESSION "the first scene runs on screen"
   FAIL_REGULAR_EXPRESSION "FAIL:" SKIP_RETURN_CODE 77 LABELS window TIMEOUT 300)
 
 # The player executable's pictures, offscreen and, under an X server, in its
@@ -34,4 +34,4 @@ target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TAR
   VZ_RENDER_CHECK_REFERENCE="${CMAKE_SOURCE_DIR}/tools/PlayerDataBuilder/Tests/data/render-check.png")
 add_test(NAME Camera.PlayerPicturesUnderX
   COMMAND sh "${CMAKE_SOURCE_DIR}/Platform/AppShell/Tests/run-window-tests.sh" "$<TARGET_FILE:${VZ_TEST_TARGET}>" "PlayerPictures.Window*")
-set_tests_properties(Camera.PlayerPicturesUnderX PROPERTIES LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300)
+set_tests_properties(Camera.PlayerPicturesUnderX PROPERTIES RESOURCE_LOCK x_server LABELS window SKIP_RETURN_CODE 77 TIMEOUT 300)
