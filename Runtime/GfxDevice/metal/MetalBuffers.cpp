@@ -255,6 +255,22 @@ GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc* desc)
     return reinterpret_cast<GfxBuffer*>(buffer);
 }
 
+GfxBuffer* GfxDeviceMetal::CreateScratchBuffer(GfxScratchBufferHandle** outHandle, uint32_t, int32_t target, uint32_t)
+{
+    MetalDynamicVBOScratchMemory* memory = NewGfxDeviceObject<MetalDynamicVBOScratchMemory>(GetFrameScratch());
+    if (outHandle != nullptr)
+        *outHandle = memory;
+    BufferMetal* buffer = NewGfxDeviceObject<BufferMetal>();
+    buffer->desc.size = 0;
+    buffer->desc.target = uint32_t(target);
+    buffer->desc.usage = 1;
+    buffer->desc.secondUsage = 1;
+    buffer->Initialize(nullptr, true);
+    // A fresh scratch memory has no range yet: the buffer stays empty until
+    // its first preparation.
+    return reinterpret_cast<GfxBuffer*>(buffer);
+}
+
 void GfxDeviceMetal::UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t)
 {
     if (buffer == nullptr)
