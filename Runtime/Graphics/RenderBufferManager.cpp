@@ -339,11 +339,13 @@ GfxBuffer* RenderBufferManager::Buffers::GetTempBuffer(uint64_t size, uint32_t u
     }
     GfxDevice& device = GetGfxDevice();
     // The usage flags are the buffer's target bits (vertex, index, and the
-    // compute kinds 0x10 to 0x100). A compute buffer is made under its id, so
-    // programs reach it by the id the pool frees with it.
+    // compute kinds 0x10 to 0x100). A borrower writes the buffer anew each
+    // time it has it, so it is dynamic. A compute buffer is made under its
+    // id, so programs reach it by the id the pool frees with it.
     GfxBufferDesc desc;
     desc.size = (uint32_t)size;
     desc.target = usageFlags;
+    desc.usage = kGfxBufferUsageDynamic;
     desc.stride = stride;
     const uint32_t id = (usageFlags & 0x1f0u) != 0 ? device.AllocateBufferID() : 0;
     desc.bufferID = id;

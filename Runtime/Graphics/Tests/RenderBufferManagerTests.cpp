@@ -184,8 +184,8 @@ TEST_F(TempTextureTest, ParameterFlagsMapIntoTheDescription)
     pool.ReleaseTempBuffer(t);
 }
 
-// Temporary buffers are made with their target bits; a compute kind is made
-// under the id the pool frees it with.
+// Temporary buffers are made dynamic with their target bits; a compute kind is
+// made under the id the pool frees it with.
 TEST(TempGfxBuffers, BuffersAreMadeUnderTheTargetAndIdTheyAreKeptBy)
 {
     GeometryTestDevice device;
@@ -206,6 +206,7 @@ TEST(TempGfxBuffers, BuffersAreMadeUnderTheTargetAndIdTheyAreKeptBy)
             const GfxBufferDesc& desc = GeometryTestDevice::Of(buffer).desc;
             EXPECT_EQ(desc.size, 256u);
             EXPECT_EQ(desc.target, c.usageFlags);
+            EXPECT_EQ(desc.usage, uint32_t(kGfxBufferUsageDynamic)) << "written anew by each borrower";
             EXPECT_EQ(desc.stride, 16u);
             EXPECT_EQ(desc.bufferID != 0, c.hasId);
             if (c.hasId)
