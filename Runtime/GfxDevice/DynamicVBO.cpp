@@ -75,11 +75,13 @@ uint32_t TargetOfKind(uint32_t kind)
     return kind == kGeometryBufferVertex ? kGfxBufferTargetVertex : kGfxBufferTargetIndex;
 }
 
-// A temporary geometry buffer and the device that made it.
+// A temporary geometry buffer, the device that made it, and whether it is
+// one of the pools' (made with scratch memory) or the render-buffer manager's.
 struct TempGeometryRecord
 {
     GeometryBufferRef ref;
     GfxDevice* owner = nullptr;
+    bool pooled = false;
 };
 
 // The temporary buffers handed out this frame, and the free ones with scratch
@@ -237,6 +239,7 @@ GeometryBufferRef AllocateTempGeometryBuffer(GfxDevice& device, uint32_t kind, u
     TempGeometryBuffers& temps = GetTempGeometryBuffers();
     if (UsesScratchGeometryBuffers(device))
     {
+        record.pooled = true;
         {
             std::lock_guard<std::mutex> lock(temps.mutex);
             std::vector<TempGeometryRecord>& pool = temps.pools[vertex ? 0 : 1];
@@ -253,7 +256,11 @@ GeometryBufferRef AllocateTempGeometryBuffer(GfxDevice& device, uint32_t kind, u
             record.ref.buffer = device.CreateScratchBuffer(&record.ref.scratch, uint32_t(size), int32_t(TargetOfKind(record.ref.kind)),
                                                            kDynamicGeometryRestart);
         if (record.ref.buffer == nullptr)
+        {
+            DeleteGfxDeviceObject(record.ref.scratch);
+            ErrorString("A temporary geometry buffer could not be made");
             return GeometryBufferRef();
+        }
         device.PrepareScratchBuffer(record.ref.scratch, record.ref.buffer, uint32_t(size));
         record.ref.mapped = device.MapScratchBuffer(record.ref.buffer);
     }
@@ -281,12 +288,12 @@ void ReleaseFrameTempGeometryBuffers()
         std::lock_guard<std::mutex> lock(temps.mutex);
         frame.swap(temps.thisFrame);
         for (const TempGeometryRecord& record : frame)
-            if (record.ref.scratch != nullptr)
+            if (record.pooled)
                 temps.pools[record.ref.kind == kGeometryBufferVertex ? 0 : 1].push_back(record);
     }
     void (*releaseTempBuffer)(GfxBuffer*) = GetGfxDeviceModuleSlots().releaseTempBuffer;
     for (const TempGeometryRecord& record : frame)
-        if (record.ref.scratch == nullptr && releaseTempBuffer != nullptr)
+        if (!record.pooled && releaseTempBuffer != nullptr)
             releaseTempBuffer(record.ref.buffer);
 }
 

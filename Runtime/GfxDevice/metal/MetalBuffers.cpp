@@ -200,6 +200,16 @@ void BufferMetal::Initialize(const void* data, bool external)
     }
 }
 
+void BufferMetal::TakeRange(const MetalScratchRef& range)
+{
+    metal::Assign(storage.buffer, range.buffer);
+    storage.storageMode = range.storageMode;
+    storage.contents = range.contents;
+    storage.offset = range.offset;
+    storage.size = range.size;
+    storage.frameIndex = range.frameIndex;
+}
+
 uint8_t* BufferMetal::BeginWrite(uint64_t offset, uint64_t size)
 {
     if (size == 0)
@@ -221,12 +231,7 @@ uint8_t* BufferMetal::BeginWrite(uint64_t offset, uint64_t size)
         scratch->FrameUpdate();
         MetalScratchRef fresh;
         scratch->Allocate(total, &fresh, 1);
-        metal::Assign(storage.buffer, fresh.buffer);
-        storage.storageMode = fresh.storageMode;
-        storage.contents = fresh.contents;
-        storage.offset = fresh.offset;
-        storage.size = fresh.size;
-        storage.frameIndex = fresh.frameIndex;
+        TakeRange(fresh);
         if (storage.storageMode != mtl::StorageModePrivate && oldContents != nullptr && storage.contents != nullptr)
             std::memcpy(storage.contents + storage.offset, oldContents, std::min(oldSize, storage.size));
         if (oldBuffer != nullptr)

@@ -324,12 +324,7 @@ void MetalDynamicVBOScratchMemory::Prepare(GfxBuffer* buffer, uint32_t size)
     if (buffer == nullptr)
         return;
     BufferMetal& b = *AsBufferMetal(buffer);
-    metal::Assign(b.storage.buffer, static_cast<mtl::Buffer*>(chunk.buffer));
-    b.storage.storageMode = chunk.storageMode;
-    b.storage.contents = chunk.contents;
-    b.storage.offset = chunk.offset;
-    b.storage.size = chunk.size;
-    b.storage.frameIndex = chunk.frameIndex;
-    b.desc.size = chunk.size;
+    b.TakeRange(m_Last);
+    b.desc.size = m_Last.size;
     b.SyncRecord();
 }
