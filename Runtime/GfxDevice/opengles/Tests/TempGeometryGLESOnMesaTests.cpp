@@ -74,10 +74,8 @@ TEST(TempGeometryGLESOnMesa, QuadsInTemporaryBuffersRenderAsTheSameQuadsFromADyn
 
         GlesDeviceDrawSupport::BackBufferTarget target(d, kSize);
         ASSERT_TRUE(target.Complete());
-        GpuProgramCreationData record;
-        GpuProgram* program = d.CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), GlesDeviceDrawSupport::kColorProgram300, &record);
-        ASSERT_NE(program, nullptr);
-        ASSERT_TRUE(program->IsSupported());
+        GlesDeviceDrawSupport::DeviceProgram colors(d);
+        ASSERT_TRUE(colors.Usable());
         VertexChannelsInfo channels{};
         channels.channels[kVertexChannelPosition].dimension = 3;
         channels.channels[kVertexChannelColor].offset = 12;
@@ -85,7 +83,7 @@ TEST(TempGeometryGLESOnMesa, QuadsInTemporaryBuffersRenderAsTheSameQuadsFromADyn
         VertexDeclaration* declaration = d.GetVertexDeclaration(&channels, 0);
 
         const std::vector<uint8_t> fromChunk = [&] {
-            GlesDeviceDrawSupport::BeginUnitSquareFrame(d, program, record.separate, kSize);
+            GlesDeviceDrawSupport::BeginUnitSquareFrame(d, colors.program, colors.record.separate, kSize);
             DynamicVBO& vbo = d.GetDynamicVBO();
             DynamicVBOChunk chunk;
             EXPECT_TRUE(vbo.GetChunk(sizeof(Vertex), 4 * kQuads, 6 * kQuads, kPrimitiveTriangles, chunk));
@@ -100,7 +98,7 @@ TEST(TempGeometryGLESOnMesa, QuadsInTemporaryBuffersRenderAsTheSameQuadsFromADyn
         }();
         GfxBuffer* lent[2] = {};
         const std::vector<uint8_t> fromTemporaries = [&] {
-            GlesDeviceDrawSupport::BeginUnitSquareFrame(d, program, record.separate, kSize);
+            GlesDeviceDrawSupport::BeginUnitSquareFrame(d, colors.program, colors.record.separate, kSize);
             const uint32_t vertexBytes = 4 * kQuads * sizeof(Vertex), indexBytes = 6 * kQuads * 2;
             const GeometryBufferRef vertices = AllocateTempGeometryBuffer(d, kGeometryBufferVertex, vertexBytes);
             const GeometryBufferRef indices = AllocateTempGeometryBuffer(d, kGeometryBufferIndex, indexBytes);
@@ -142,8 +140,6 @@ TEST(TempGeometryGLESOnMesa, QuadsInTemporaryBuffersRenderAsTheSameQuadsFromADyn
             GlesDeviceDrawSupport::WritePng("TempGeometry_chunk.png", fromChunk, kSize);
             GlesDeviceDrawSupport::WritePng("TempGeometry_temporaries.png", fromTemporaries, kSize);
         }
-        d.DestroyGpuProgram(program);
-        DestroyGpuProgramParametersHolder(record);
         slots.getTempBuffer = nullptr;
         slots.releaseTempBuffer = nullptr;
         s_Pool = nullptr;
