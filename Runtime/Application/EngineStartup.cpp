@@ -78,6 +78,7 @@
 #include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/RendererSystems.h"
 #include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/metal/GfxDeviceMetal.h"
@@ -256,6 +257,7 @@ namespace
     void CollectTemporaryRenderTextures();
     void FinishFrameGraphics()
     {
+        ReleaseFrameTempGeometryBuffers();
         CollectTemporaryRenderTextures();
         if (GPUFencePool* fences = GetGPUFencePool())
             fences->ProcessPending();
@@ -278,6 +280,12 @@ namespace
         ReleaseGrabTextures();
         GetRenderBufferManager().Cleanup();
     }
+    // The temporary geometry buffers of devices without scratch memory.
+    GfxBuffer* GetTempGfxBuffer(uint64_t size, uint32_t usageFlags, uint32_t stride)
+    {
+        return GetRenderBufferManager().buffers.GetTempBuffer(size, usageFlags, stride);
+    }
+    void ReleaseTempGfxBuffer(GfxBuffer* buffer) { GetRenderBufferManager().buffers.ReleaseTempBuffer(buffer); }
     // Readback requests hold their managed callbacks until they are recycled.
     void FlushAsyncReadbacks() { GetAsyncReadbackManager().Flush(); }
     void InstallRenderTextureServices()
@@ -293,6 +301,8 @@ namespace
         // A device that lost its resources releases every render texture;
         // each is made again when next used.
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = &RenderTexture::ReleaseAll;
+        GetGfxDeviceModuleSlots().getTempBuffer = &GetTempGfxBuffer;
+        GetGfxDeviceModuleSlots().releaseTempBuffer = &ReleaseTempGfxBuffer;
         GetSceneLoadTimeCallbacks().Register(&CollectTemporariesAfterSceneLoad);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Register(&EmptyTemporariesForUnload);
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&FlushAsyncReadbacks);
@@ -302,6 +312,10 @@ namespace
         GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&FlushAsyncReadbacks);
         GetGlobalCallbacks().Get<kGlobalCallbackUnloadUnusedAssets>().Unregister(&EmptyTemporariesForUnload);
         GetSceneLoadTimeCallbacks().Unregister(&CollectTemporariesAfterSceneLoad);
+        // This frame's temporary geometry buffers go back before the pool goes.
+        ReleaseFrameTempGeometryBuffers();
+        GetGfxDeviceModuleSlots().releaseTempBuffer = nullptr;
+        GetGfxDeviceModuleSlots().getTempBuffer = nullptr;
         GetGfxDeviceModuleSlots().recreateAllRenderTextures = nullptr;
         SetPlayerLoopHook(kHookFrameComplete, nullptr);
         GetGfxDeviceResourcesRecreatedCallbacks().Unregister(&ReinitializeCustomRenderTextures);

@@ -3,9 +3,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <mutex>
+#include <vector>
 
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/Logging/LogAssert.h"
 
 namespace
 {
@@ -65,6 +70,35 @@ uint64_t RoundUp(uint64_t value, uint64_t multiple)
     return multiple == 0 ? value : (value + multiple - 1) / multiple * multiple;
 }
 
+uint32_t TargetOfKind(uint32_t kind)
+{
+    return kind == kGeometryBufferVertex ? kGfxBufferTargetVertex : kGfxBufferTargetIndex;
+}
+
+// A temporary geometry buffer, the device that made it, and whether it is
+// one of the pools' (made with scratch memory) or the render-buffer manager's.
+struct TempGeometryRecord
+{
+    GeometryBufferRef ref;
+    GfxDevice* owner = nullptr;
+    bool pooled = false;
+};
+
+// The temporary buffers handed out this frame, and the free ones with scratch
+// memory by kind (vertices, everything else). Any thread may take one.
+struct TempGeometryBuffers
+{
+    std::mutex mutex;
+    std::vector<TempGeometryRecord> thisFrame;
+    std::vector<TempGeometryRecord> pools[2];
+};
+
+TempGeometryBuffers& GetTempGeometryBuffers()
+{
+    static TempGeometryBuffers* buffers = new TempGeometryBuffers();
+    return *buffers;
+}
+
 void DecideMode(GfxDevice& device)
 {
     int32_t expected = kDynamicGeometryUndecided;
@@ -81,23 +115,28 @@ void CreateDynamicGeometryBuffer(GfxDevice& device, GeometrySlot& slot, uint32_t
     const bool vertex = kind == kGeometryBufferVertex;
     uint64_t size = std::max(bytes, vertex ? kMinVertexBufferBytes : kMinIndexBufferBytes);
     size = RoundUp(size, vertex ? 64 * 1024 : 2 * 1024);
-    GfxBufferDesc desc;
-    desc.size = uint32_t(size);
-    desc.target = vertex ? kGfxBufferTargetVertex : kGfxBufferTargetIndex;
-    desc.usage = kGfxBufferUsageDynamic;
-    slot.buffer = device.CreateBuffer(&desc);
+    GfxScratchBufferHandle* scratch = nullptr;
+    slot.buffer = device.CreateScratchBuffer(&scratch, uint32_t(size), int32_t(TargetOfKind(kind)), uint32_t(s_Mode.load()));
+    slot.scratch = scratch;
     slot.size = size;
     slot.kind = kind;
     slot.owner = &device;
-    // Give the buffer its storage.
-    if (slot.buffer != nullptr)
+    // A buffer without scratch memory gets its storage now.
+    if (slot.buffer != nullptr && scratch == nullptr)
         device.UpdateBuffer(slot.buffer, nullptr, 0);
+}
+
+void DeleteGeometryBuffer(GfxDevice& device, GfxBuffer* buffer, GfxScratchBufferHandle*& scratch)
+{
+    DeleteGfxDeviceObject(scratch);
+    if (buffer != nullptr)
+        device.DeleteBuffer(buffer);
 }
 
 void ReleaseSlot(GfxDevice& device, GeometrySlot& slot)
 {
-    if (slot.buffer != nullptr && slot.owner == &device)
-        device.DeleteBuffer(slot.buffer);
+    if (slot.owner == &device)
+        DeleteGeometryBuffer(device, slot.buffer, slot.scratch);
     slot = GeometrySlot();
 }
 }
@@ -120,7 +159,13 @@ void* GfxDevice::ReserveDynamicGeometry(int32_t kind, uint32_t count, uint32_t s
         previousEnd = slot.chunkEnd;
     // A chunk begins on a whole vertex or index.
     uint64_t start = RoundUp(previousEnd, stride);
-    if (!(s_Mode.load() == kDynamicGeometryAppend && start + bytes <= slot.size))
+    if (slot.scratch != nullptr)
+    {
+        // Every chunk gets fresh memory of its own.
+        PrepareScratchBuffer(slot.scratch, slot.buffer, uint32_t(bytes));
+        start = 0;
+    }
+    else if (!(s_Mode.load() == kDynamicGeometryAppend && start + bytes <= slot.size))
     {
         if (bytes > slot.size)
         {
@@ -178,8 +223,99 @@ GeometryBufferRef AcquireDynamicGeometryChunk(GfxDevice& device, uint32_t kind, 
     return ref;
 }
 
+GeometryBufferRef AllocateTempGeometryBuffer(GfxDevice& device, uint32_t kind, uint64_t size)
+{
+    const bool vertex = kind == kGeometryBufferVertex;
+    TempGeometryRecord record;
+    record.ref.isExplicit = 1;
+    record.ref.kind = vertex ? kGeometryBufferVertex : kGeometryBufferIndex;
+    record.owner = &device;
+    size = RoundUp(size, vertex ? 64 * 1024 : 2 * 1024);
+    if (size > UINT32_MAX)
+    {
+        ErrorString("A temporary geometry buffer of more than 4 GiB was asked for");
+        return GeometryBufferRef();
+    }
+    TempGeometryBuffers& temps = GetTempGeometryBuffers();
+    if (UsesScratchGeometryBuffers(device))
+    {
+        record.pooled = true;
+        {
+            std::lock_guard<std::mutex> lock(temps.mutex);
+            std::vector<TempGeometryRecord>& pool = temps.pools[vertex ? 0 : 1];
+            // Only this device's buffers serve it.
+            for (size_t i = pool.size(); i-- > 0;)
+                if (pool[i].owner == &device)
+                {
+                    record = pool[i];
+                    pool.erase(pool.begin() + ptrdiff_t(i));
+                    break;
+                }
+        }
+        if (record.ref.buffer == nullptr)
+            record.ref.buffer = device.CreateScratchBuffer(&record.ref.scratch, uint32_t(size), int32_t(TargetOfKind(record.ref.kind)),
+                                                           kDynamicGeometryRestart);
+        if (record.ref.buffer == nullptr)
+        {
+            DeleteGfxDeviceObject(record.ref.scratch);
+            ErrorString("A temporary geometry buffer could not be made");
+            return GeometryBufferRef();
+        }
+        device.PrepareScratchBuffer(record.ref.scratch, record.ref.buffer, uint32_t(size));
+        record.ref.mapped = device.MapScratchBuffer(record.ref.buffer);
+    }
+    else
+    {
+        GfxBuffer* (*getTempBuffer)(uint64_t, uint32_t, uint32_t) = GetGfxDeviceModuleSlots().getTempBuffer;
+        record.ref.buffer = getTempBuffer != nullptr ? getTempBuffer(size, TargetOfKind(record.ref.kind), 0) : nullptr;
+        if (record.ref.buffer == nullptr)
+        {
+            ErrorString(getTempBuffer != nullptr ? "A temporary geometry buffer could not be made"
+                                                 : "Temporary geometry buffers need the render-buffer manager, which is not installed");
+            return GeometryBufferRef();
+        }
+    }
+    std::lock_guard<std::mutex> lock(temps.mutex);
+    temps.thisFrame.push_back(record);
+    return record.ref;
+}
+
+void ReleaseFrameTempGeometryBuffers()
+{
+    TempGeometryBuffers& temps = GetTempGeometryBuffers();
+    std::vector<TempGeometryRecord> frame;
+    {
+        std::lock_guard<std::mutex> lock(temps.mutex);
+        frame.swap(temps.thisFrame);
+        for (const TempGeometryRecord& record : frame)
+            if (record.pooled)
+                temps.pools[record.ref.kind == kGeometryBufferVertex ? 0 : 1].push_back(record);
+    }
+    void (*releaseTempBuffer)(GfxBuffer*) = GetGfxDeviceModuleSlots().releaseTempBuffer;
+    for (const TempGeometryRecord& record : frame)
+        if (!record.pooled && releaseTempBuffer != nullptr)
+            releaseTempBuffer(record.ref.buffer);
+}
+
 void ReleaseAllDynamicGeometry(GfxDevice& device)
 {
+    ReleaseFrameTempGeometryBuffers();
+    std::vector<TempGeometryRecord> pooled;
+    {
+        TempGeometryBuffers& temps = GetTempGeometryBuffers();
+        std::lock_guard<std::mutex> lock(temps.mutex);
+        for (std::vector<TempGeometryRecord>& pool : temps.pools)
+        {
+            // Another device's buffers stay for it.
+            auto kept = std::stable_partition(pool.begin(), pool.end(), [&](const TempGeometryRecord& r) { return r.owner != &device; });
+            pooled.insert(pooled.end(), kept, pool.end());
+            pool.erase(kept, pool.end());
+            if (pool.empty())
+                std::vector<TempGeometryRecord>().swap(pool);
+        }
+    }
+    for (TempGeometryRecord& record : pooled)
+        DeleteGeometryBuffer(device, record.ref.buffer, record.ref.scratch);
     device.GetDynamicVBO().ReleaseThreadBuffers();
 }
 
@@ -189,6 +325,11 @@ void ForgetDynamicGeometry(const GfxDevice& device)
         for (GeometrySlot& slot : record->slots)
             if (slot.owner == &device)
                 slot = GeometrySlot();
+    TempGeometryBuffers& temps = GetTempGeometryBuffers();
+    std::lock_guard<std::mutex> lock(temps.mutex);
+    auto gone = [&](const TempGeometryRecord& r) { return r.owner == &device; };
+    for (std::vector<TempGeometryRecord>* list : {&temps.thisFrame, &temps.pools[0], &temps.pools[1]})
+        list->erase(std::remove_if(list->begin(), list->end(), gone), list->end());
 }
 
 DynamicVBO::DynamicVBO(GfxDevice& device) : m_Device(device), m_QuadIndices(kMemTempAlloc)

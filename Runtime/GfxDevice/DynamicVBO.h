@@ -99,10 +99,11 @@ struct DynamicVBOScratchChunk
     int32_t frameIndex = 0;
 };
 
-class DynamicVBOScratchMemory
+// Scratch memory that hands out such chunks; its Prepare puts a fresh chunk
+// behind the device's buffer.
+class DynamicVBOScratchMemory : public GfxScratchBufferHandle
 {
 public:
-    virtual ~DynamicVBOScratchMemory() = default;
     // Fills the chunk with a range of at least size bytes.
     virtual void Allocate(DynamicVBOScratchChunk& chunk, uint32_t size) = 0;
 };
@@ -113,7 +114,15 @@ uint64_t GetGeometryBufferRefOffset(const GeometryBufferRef& ref);
 GeometryBufferRef ResolveGeometryBufferRef(const GeometryBufferRef& ref);
 GeometryBufferRef AcquireDynamicGeometryChunk(GfxDevice& device, uint32_t kind, uint32_t count, uint32_t stride);
 int32_t GetDynamicGeometryMode();
-// Deletes the dynamic buffers (device clean-up).
+// A buffer of at least size bytes that lives until the frame ends: size is
+// rounded up to 64 KiB for vertices and 2 KiB for indices. On devices with
+// scratch memory it comes from a pool of the kind and is mapped (`mapped`);
+// elsewhere it is the render-buffer manager's, for the caller to map. An
+// empty reference when none can be had.
+GeometryBufferRef AllocateTempGeometryBuffer(GfxDevice& device, uint32_t kind, uint64_t size);
+// Gives this frame's temporary geometry buffers back (the device's frame end).
+void ReleaseFrameTempGeometryBuffers();
+// Deletes the dynamic buffers and the pooled temporary ones (device clean-up).
 void ReleaseAllDynamicGeometry(GfxDevice& device);
 // Forgets, without deleting them, the per-thread buffers a device made: called as
 // the device goes, so a later device (possibly at the same address) never

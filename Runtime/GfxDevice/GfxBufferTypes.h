@@ -31,6 +31,16 @@ struct GfxBufferDesc
     uint32_t bufferID = 0;
 };
 
+// A device's per-frame memory behind a dynamic geometry buffer: each
+// Prepare gives the buffer a fresh range of at least size bytes, which the
+// buffer then maps from its start. Made by GfxDevice::CreateScratchBuffer on
+// the devices that have such memory; deleted with the device's label.
+struct GfxScratchBufferHandle
+{
+    virtual ~GfxScratchBufferHandle() = default;
+    virtual void Prepare(GfxBuffer* buffer, uint32_t size) = 0;
+};
+
 struct GfxVertexStream
 {
     GfxBuffer* buffer = nullptr;

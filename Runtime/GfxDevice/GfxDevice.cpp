@@ -442,6 +442,26 @@ void GfxDevice::EndConstantBufferWrites(JobFence* fence, void* const* blocks, co
     }
 }
 
+// A device without per-frame memory makes a plain buffer and no handle; the
+// further usage word 1 marks a dynamic geometry buffer.
+GfxBuffer* GfxDevice::CreateScratchBuffer(GfxScratchBufferHandle** outHandle, uint32_t size, int32_t target, uint32_t flags)
+{
+    if (outHandle != nullptr)
+        *outHandle = nullptr;
+    GfxBufferDesc desc;
+    desc.size = size;
+    desc.target = uint32_t(target);
+    desc.usage = flags;
+    desc.secondUsage = 1;
+    return CreateBuffer(&desc);
+}
+
+void GfxDevice::PrepareScratchBuffer(GfxScratchBufferHandle* handle, GfxBuffer* buffer, uint32_t size)
+{
+    if (handle != nullptr)
+        handle->Prepare(buffer, size);
+}
+
 void* GfxDevice::MapScratchBuffer(GfxBuffer* buffer)
 {
     return BeginBufferWrite(buffer, 0, 0);

@@ -75,6 +75,10 @@ struct GfxDeviceModuleSlots
     int32_t (*activeVSyncCount)() = nullptr;
     // The number of a shader keyword, made when it has none; -1 for none.
     int32_t (*shaderKeywordIndex)(const char* name) = nullptr;
+    // The render-buffer manager's temporary buffers, by size, target bits and
+    // stride, and their return: temporary geometry buffers come from there.
+    GfxBuffer* (*getTempBuffer)(uint64_t size, uint32_t usageFlags, uint32_t stride) = nullptr;
+    void (*releaseTempBuffer)(GfxBuffer* buffer) = nullptr;
     // The asynchronous upload manager's work, done by the device on its own
     // thread: the uploads of one time slice, and every upload until one
     // request is done. Installed with the manager.

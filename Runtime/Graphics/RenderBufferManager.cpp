@@ -338,14 +338,24 @@ GfxBuffer* RenderBufferManager::Buffers::GetTempBuffer(uint64_t size, uint32_t u
         return buffer;
     }
     GfxDevice& device = GetGfxDevice();
+    // The usage flags are the buffer's target bits (vertex, index, and the
+    // compute kinds 0x10 to 0x100). A borrower writes the buffer anew each
+    // time it has it, so it is dynamic. A compute buffer is made under its
+    // id, so programs reach it by the id the pool frees with it.
     GfxBufferDesc desc;
     desc.size = (uint32_t)size;
-    desc.usage = usageFlags;
+    desc.target = usageFlags;
+    desc.usage = kGfxBufferUsageDynamic;
     desc.stride = stride;
+    const uint32_t id = (usageFlags & 0x1f0u) != 0 ? device.AllocateBufferID() : 0;
+    desc.bufferID = id;
     GfxBuffer* buffer = device.CreateBuffer(&desc);
     if (buffer == nullptr)
+    {
+        if (id != 0)
+            device.FreeBufferID(id);
         return nullptr;
-    const uint32_t id = (usageFlags & 0x1f0u) != 0 ? device.AllocateBufferID() : 0;
+    }
     m_Known[buffer] = {key, id};
     device.UpdateBuffer(buffer, nullptr, 0);
     return buffer;

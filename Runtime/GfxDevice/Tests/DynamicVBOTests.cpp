@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 
 // The test device's buffers: plain memory of the size asked for.
@@ -35,8 +38,11 @@ struct Write
 class BufferDevice : public RecordingGfxDevice
 {
 public:
+    explicit BufferDevice(GfxDeviceRenderer renderer = kGfxRendererNull) : RecordingGfxDevice(renderer) {}
+
     std::mutex mutex;
     std::vector<std::unique_ptr<GfxBuffer>> buffers;
+    std::vector<GfxBufferDesc> descs;
     std::vector<Draw> draws;
     std::vector<Write> writes;
     int32_t deleted = 0;
@@ -46,6 +52,7 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         buffers.push_back(std::make_unique<GfxBuffer>());
         buffers.back()->bytes.resize(desc->size);
+        descs.push_back(*desc);
         return buffers.back().get();
     }
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override
@@ -65,6 +72,48 @@ public:
         std::lock_guard<std::mutex> lock(mutex);
         draws.push_back(Draw{indexBuffer, streamCount, ranges[0]});
     }
+};
+
+// Scratch memory that notes every preparation and its own destruction.
+struct NotingScratch : GfxScratchBufferHandle
+{
+    NotingScratch(std::vector<uint32_t>& prepared, int32_t& destroyed) : prepared(prepared), destroyed(destroyed) {}
+    ~NotingScratch() override { ++destroyed; }
+    void Prepare(GfxBuffer* buffer, uint32_t size) override
+    {
+        prepared.push_back(size);
+        buffer->bytes.assign(size, 0);
+    }
+    std::vector<uint32_t>& prepared;
+    int32_t& destroyed;
+};
+
+// A device with scratch memory behind every dynamic geometry buffer, of a
+// renderer that takes temporary geometry buffers from scratch memory too.
+class ScratchDevice : public BufferDevice
+{
+public:
+    struct Made
+    {
+        uint32_t size;
+        int32_t target;
+        uint32_t flags;
+    };
+    ScratchDevice() : BufferDevice(kGfxRendererMetal) {}
+
+    GfxBuffer* CreateScratchBuffer(GfxScratchBufferHandle** outHandle, uint32_t size, int32_t target, uint32_t flags) override
+    {
+        made.push_back(Made{size, target, flags});
+        *outHandle = NewGfxDeviceObject<NotingScratch>(prepared, scratchDestroyed);
+        GfxBufferDesc desc;
+        return CreateBuffer(&desc);
+    }
+    void UpdateBuffer(GfxBuffer*, const void*, uint32_t) override { ++updates; }
+
+    std::vector<Made> made;
+    std::vector<uint32_t> prepared;
+    int32_t scratchDestroyed = 0;
+    int32_t updates = 0;
 };
 
 class DynamicVBOTest : public testing::Test
@@ -98,6 +147,11 @@ TEST_F(DynamicVBOTest, AppendedChunksFollowEachOtherOnWholeVertices)
     EXPECT_EQ(device.writes[0].offset, 0u);
     EXPECT_EQ(device.writes[1].offset, 2400u);
     EXPECT_EQ(GetDynamicGeometryMode(), kDynamicGeometryAppend);
+    ASSERT_EQ(device.descs.size(), 1u);
+    EXPECT_EQ(device.descs[0].size, 1024u * 1024u);
+    EXPECT_EQ(device.descs[0].target, uint32_t(kGfxBufferTargetVertex));
+    EXPECT_EQ(device.descs[0].usage, uint32_t(kDynamicGeometryAppend)) << "made with the mode";
+    EXPECT_EQ(device.descs[0].secondUsage, 1u);
 
     device.GetDynamicVBO().ReleaseThreadBuffers();
     device.writes.clear();
@@ -236,4 +290,144 @@ TEST(DynamicVBOLifetime, ANewDeviceAtTheSameAddressMakesItsOwnBuffers)
     EXPECT_EQ(second->writes[0].buffer, second->buffers[0].get());
     second->GetDynamicVBO().ReleaseThreadBuffers();
     second->~BufferDevice();
+}
+
+TEST(DynamicVBOScratch, EveryChunkTakesFreshScratchMemoryFromItsStart)
+{
+    ScratchDevice device;
+    device.recording = false;
+    DynamicVBO& vbo = device.GetDynamicVBO();
+    for (int i = 0; i < 2; ++i)
+    {
+        DynamicVBOChunk chunk;
+        ASSERT_TRUE(vbo.GetChunk(24, 100, 6, kPrimitiveTriangles, chunk));
+        vbo.ReleaseChunk(100, 6);
+    }
+    ASSERT_EQ(device.made.size(), 2u) << "one vertex and one index buffer, made once";
+    EXPECT_EQ(device.made[0].size, 1024u * 1024u);
+    EXPECT_EQ(device.made[0].target, int32_t(kGfxBufferTargetVertex));
+    EXPECT_EQ(device.made[1].size, 128u * 1024u);
+    EXPECT_EQ(device.made[1].target, int32_t(kGfxBufferTargetIndex));
+    EXPECT_EQ(device.made[0].flags, uint32_t(GetDynamicGeometryMode()));
+    EXPECT_EQ(device.updates, 0) << "scratch memory is the buffer's storage";
+    EXPECT_EQ(device.prepared, (std::vector<uint32_t>{2400, 12, 2400, 12}));
+    for (const Write& w : device.writes)
+        EXPECT_EQ(w.offset, 0u);
+    vbo.DrawChunk(nullptr);
+    ASSERT_EQ(device.draws.size(), 1u);
+    EXPECT_EQ(device.draws[0].range.baseVertex, 0u);
+    EXPECT_EQ(device.draws[0].range.firstIndexByte, 0u);
+
+    vbo.ReleaseThreadBuffers();
+    EXPECT_EQ(device.scratchDestroyed, 2);
+    EXPECT_EQ(device.deleted, 2);
+}
+
+TEST(DynamicVBOScratch, TemporaryBuffersComeFromPoolsByKindWhateverTheSize)
+{
+    ScratchDevice device;
+    device.recording = false;
+    const GeometryBufferRef vertices = AllocateTempGeometryBuffer(device, kGeometryBufferVertex, 1);
+    const GeometryBufferRef indices = AllocateTempGeometryBuffer(device, kGeometryBufferIndex, 2049);
+    ASSERT_NE(vertices.buffer, nullptr);
+    ASSERT_NE(indices.buffer, nullptr);
+    EXPECT_EQ(vertices.isExplicit, 1);
+    EXPECT_EQ(vertices.mapped, vertices.buffer->bytes.data()) << "mapped from the prepared range's start";
+    EXPECT_EQ(indices.kind, uint32_t(kGeometryBufferIndex));
+    ASSERT_EQ(device.made.size(), 2u);
+    EXPECT_EQ(device.made[0].size, 65536u);
+    EXPECT_EQ(device.made[0].flags, uint32_t(kDynamicGeometryRestart));
+    EXPECT_EQ(device.made[1].size, 4096u);
+    EXPECT_EQ(device.made[1].target, int32_t(kGfxBufferTargetIndex));
+
+    // Still handed out: a second vertex buffer is made.
+    EXPECT_NE(AllocateTempGeometryBuffer(device, kGeometryBufferVertex, 10).buffer, vertices.buffer);
+    ReleaseFrameTempGeometryBuffers();
+    device.prepared.clear();
+    const GeometryBufferRef bigger = AllocateTempGeometryBuffer(device, kGeometryBufferVertex, 200000);
+    const GeometryBufferRef otherKind = AllocateTempGeometryBuffer(device, 7, 10);
+    EXPECT_EQ(device.made.size(), 3u) << "the next frame takes pooled buffers";
+    EXPECT_EQ(bigger.buffer, device.buffers[2].get()) << "the last of the pool";
+    EXPECT_EQ(otherKind.buffer, indices.buffer) << "any kind but vertices is an index kind";
+    EXPECT_EQ(device.prepared, (std::vector<uint32_t>{262144, 2048}));
+
+    ReleaseFrameTempGeometryBuffers();
+    ReleaseAllDynamicGeometry(device);
+    EXPECT_EQ(device.scratchDestroyed, 3);
+    EXPECT_EQ(device.deleted, 3);
+    const GeometryBufferRef afterwards = AllocateTempGeometryBuffer(device, kGeometryBufferIndex, 1);
+    EXPECT_EQ(afterwards.buffer, device.buffers.back().get()) << "pools emptied";
+    ReleaseFrameTempGeometryBuffers();
+    ReleaseAllDynamicGeometry(device);
+}
+
+namespace
+{
+struct TempRequest
+{
+    uint64_t size;
+    uint32_t usageFlags, stride;
+};
+std::vector<TempRequest> s_TempRequests;
+std::vector<GfxBuffer*> s_TempReturned;
+GfxBuffer s_TempBuffers[8];
+
+GfxBuffer* LendTempBuffer(uint64_t size, uint32_t usageFlags, uint32_t stride)
+{
+    s_TempRequests.push_back(TempRequest{size, usageFlags, stride});
+    return &s_TempBuffers[s_TempRequests.size() - 1];
+}
+void TakeBackTempBuffer(GfxBuffer* buffer)
+{
+    s_TempReturned.push_back(buffer);
+}
+}
+
+TEST(DynamicVBOScratch, WithoutScratchMemoryTemporaryBuffersAreTheRenderBufferManagers)
+{
+    BufferDevice device(kGfxRendererOpenGLES3x);
+    device.recording = false;
+    GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
+    {
+        GfxLogCapture log;
+        EXPECT_EQ(AllocateTempGeometryBuffer(device, kGeometryBufferVertex, 16).buffer, nullptr);
+        ASSERT_EQ(log.messages.size(), 1u);
+        EXPECT_NE(log.messages[0].find("Temporary geometry buffers need the render-buffer manager, which is not installed"), std::string::npos);
+    }
+    slots.getTempBuffer = &LendTempBuffer;
+    slots.releaseTempBuffer = &TakeBackTempBuffer;
+    struct Case
+    {
+        uint32_t kind;
+        uint64_t size, rounded;
+        uint32_t target;
+    };
+    const Case cases[] = {
+        {kGeometryBufferVertex, 1, 65536, kGfxBufferTargetVertex},
+        {kGeometryBufferVertex, 65536, 65536, kGfxBufferTargetVertex},
+        {kGeometryBufferVertex, 65537, 131072, kGfxBufferTargetVertex},
+        {kGeometryBufferIndex, 1, 2048, kGfxBufferTargetIndex},
+        {kGeometryBufferIndex, 2049, 4096, kGfxBufferTargetIndex},
+        {0, 0, 0, kGfxBufferTargetIndex},
+    };
+    std::vector<GfxBuffer*> lent;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        const GeometryBufferRef ref = AllocateTempGeometryBuffer(device, c.kind, c.size);
+        ASSERT_EQ(ref.buffer, &s_TempBuffers[lent.size()]);
+        EXPECT_EQ(ref.scratch, nullptr);
+        EXPECT_EQ(ref.mapped, nullptr) << "the caller maps it";
+        EXPECT_EQ(s_TempRequests.back().size, c.rounded);
+        EXPECT_EQ(s_TempRequests.back().usageFlags, c.target);
+        lent.push_back(ref.buffer);
+    }
+    EXPECT_TRUE(s_TempReturned.empty());
+    ReleaseFrameTempGeometryBuffers();
+    EXPECT_EQ(s_TempReturned, lent);
+    ReleaseFrameTempGeometryBuffers();
+    EXPECT_EQ(s_TempReturned.size(), lent.size()) << "each goes back once";
+    EXPECT_TRUE(device.buffers.empty()) << "nothing made by the device itself";
+    slots.getTempBuffer = nullptr;
+    slots.releaseTempBuffer = nullptr;
 }

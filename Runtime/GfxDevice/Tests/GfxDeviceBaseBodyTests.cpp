@@ -125,6 +125,13 @@ namespace
         ~CountedProgram() override { ++s_Deleted; }
     };
 
+    struct NotedScratch : GfxScratchBufferHandle
+    {
+        void Prepare(GfxBuffer*, uint32_t size) override { sizes.push_back(size); }
+        std::vector<uint32_t> sizes;
+    };
+    NotedScratch s_Scratch;
+
     const std::vector<BodyRow>& BodyRows()
     {
         static const std::vector<BodyRow> rows = {
@@ -169,6 +176,20 @@ namespace
                  d.DestroyGpuProgram(new CountedProgram());
              },
              {"DestroyGpuProgram", "DestroyGpuProgram"}, [](RecordingGfxDevice&) { EXPECT_EQ(s_Deleted, 1); }},
+            {72, "CreateScratchBuffer",
+             [](RecordingGfxDevice& d) {
+                 GfxScratchBufferHandle* handle = &s_Scratch;
+                 d.CreateScratchBuffer(&handle, 4096, 2, 1);
+                 EXPECT_EQ(handle, nullptr) << "no scratch memory of its own";
+             },
+             {"CreateScratchBuffer", "CreateBuffer"}, nullptr},
+            {73, "PrepareScratchBuffer",
+             [](RecordingGfxDevice& d) {
+                 s_Scratch.sizes.clear();
+                 d.PrepareScratchBuffer(nullptr, nullptr, 8);
+                 d.PrepareScratchBuffer(&s_Scratch, nullptr, 64);
+             },
+             {"PrepareScratchBuffer", "PrepareScratchBuffer"}, [](RecordingGfxDevice&) { EXPECT_EQ(s_Scratch.sizes, std::vector<uint32_t>{64}); }},
             {74, "MapScratchBuffer", [](RecordingGfxDevice& d) { d.MapScratchBuffer(nullptr); }, {"MapScratchBuffer", "BeginBufferWrite"},
              [](RecordingGfxDevice& d) { EXPECT_EQ(d.calls[1].arguments, "null, 0, 0"); }},
             {95, "IncrementSetPassCount", [](RecordingGfxDevice& d) { d.IncrementSetPassCount(); d.IncrementSetPassCount(); },

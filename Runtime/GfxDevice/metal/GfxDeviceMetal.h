@@ -523,6 +523,9 @@ public:
 
     // GPU buffers.
     GfxBuffer* CreateBuffer(const GfxBufferDesc* desc) override;
+    // Dynamic geometry lives in the frame scratch pool: the buffer owns no
+    // storage and takes a fresh chunk of the pool at each preparation.
+    GfxBuffer* CreateScratchBuffer(GfxScratchBufferHandle** outHandle, uint32_t size, int32_t target, uint32_t flags) override;
     void UpdateBuffer(GfxBuffer* buffer, const void* data, uint32_t flags) override;
     void UpdateBufferReallocate(GfxBuffer* buffer, const void* data, uint32_t newSize) override;
     void* BeginBufferWrite(GfxBuffer* buffer, uint32_t offset, uint32_t size) override;

@@ -200,6 +200,16 @@ void BufferMetal::Initialize(const void* data, bool external)
     }
 }
 
+void BufferMetal::TakeRange(const MetalScratchRef& range)
+{
+    metal::Assign(storage.buffer, range.buffer);
+    storage.storageMode = range.storageMode;
+    storage.contents = range.contents;
+    storage.offset = range.offset;
+    storage.size = range.size;
+    storage.frameIndex = range.frameIndex;
+}
+
 uint8_t* BufferMetal::BeginWrite(uint64_t offset, uint64_t size)
 {
     if (size == 0)
@@ -221,12 +231,7 @@ uint8_t* BufferMetal::BeginWrite(uint64_t offset, uint64_t size)
         scratch->FrameUpdate();
         MetalScratchRef fresh;
         scratch->Allocate(total, &fresh, 1);
-        metal::Assign(storage.buffer, fresh.buffer);
-        storage.storageMode = fresh.storageMode;
-        storage.contents = fresh.contents;
-        storage.offset = fresh.offset;
-        storage.size = fresh.size;
-        storage.frameIndex = fresh.frameIndex;
+        TakeRange(fresh);
         if (storage.storageMode != mtl::StorageModePrivate && oldContents != nullptr && storage.contents != nullptr)
             std::memcpy(storage.contents + storage.offset, oldContents, std::min(oldSize, storage.size));
         if (oldBuffer != nullptr)
@@ -252,6 +257,22 @@ GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc* desc)
     buffer->desc = *desc;
     if ((desc->target & kMetalComputeBufferTargets) != 0 && desc->bufferID == 0)
         buffer->desc.bufferID = AllocateBufferID();
+    return reinterpret_cast<GfxBuffer*>(buffer);
+}
+
+GfxBuffer* GfxDeviceMetal::CreateScratchBuffer(GfxScratchBufferHandle** outHandle, uint32_t, int32_t target, uint32_t)
+{
+    MetalDynamicVBOScratchMemory* memory = NewGfxDeviceObject<MetalDynamicVBOScratchMemory>(GetFrameScratch());
+    if (outHandle != nullptr)
+        *outHandle = memory;
+    BufferMetal* buffer = NewGfxDeviceObject<BufferMetal>();
+    buffer->desc.size = 0;
+    buffer->desc.target = uint32_t(target);
+    buffer->desc.usage = 1;
+    buffer->desc.secondUsage = 1;
+    buffer->Initialize(nullptr, true);
+    // A fresh scratch memory has no range yet: the buffer stays empty until
+    // its first preparation.
     return reinterpret_cast<GfxBuffer*>(buffer);
 }
 

@@ -47,6 +47,8 @@ struct BufferMetal : MetalBufferRecord
     uint8_t* BeginWrite(uint64_t offset, uint64_t size);
     void EndWrite() { storage.frameIndex = metal::CurrentFrame(); writeOffset = writeSize = -1; }
     void ReleaseStorage();
+    // The storage becomes that range of a scratch buffer (held strongly).
+    void TakeRange(const MetalScratchRef& range);
     void ApplyLabel();
     // A GPU write into the buffer is recorded in the current command buffer.
     void MarkGpuWrite(mtl::CommandBuffer* current);

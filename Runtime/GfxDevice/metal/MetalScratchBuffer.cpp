@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 #include "Runtime/Utilities/EngineVersion.h"
 
@@ -314,4 +315,16 @@ void MetalDynamicVBOScratchMemory::Allocate(DynamicVBOScratchChunk& chunk, uint3
     chunk.offset = m_Last.offset;
     chunk.size = m_Last.size;
     chunk.frameIndex = m_Last.frameIndex;
+}
+
+void MetalDynamicVBOScratchMemory::Prepare(GfxBuffer* buffer, uint32_t size)
+{
+    DynamicVBOScratchChunk chunk;
+    Allocate(chunk, size);
+    if (buffer == nullptr)
+        return;
+    BufferMetal& b = *AsBufferMetal(buffer);
+    b.TakeRange(m_Last);
+    b.desc.size = m_Last.size;
+    b.SyncRecord();
 }

@@ -130,6 +130,9 @@ public:
     explicit MetalDynamicVBOScratchMemory(MetalScratchBuffer& pool) : m_Pool(pool) {}
     ~MetalDynamicVBOScratchMemory() override;
     void Allocate(DynamicVBOScratchChunk& chunk, uint32_t size) override;
+    // The buffer (a BufferMetal over no storage of its own) takes a fresh
+    // chunk as its storage.
+    void Prepare(GfxBuffer* buffer, uint32_t size) override;
 
 private:
     MetalScratchBuffer& m_Pool;

@@ -756,6 +756,19 @@ GfxBuffer* GfxDeviceClient::Body(GfxOpTag<70>, const GfxBufferDesc* desc)
     return buffer;
 }
 
+// Scratch buffers too, so a whole-buffer map stages all of it.
+GfxBuffer* GfxDeviceClient::Body(GfxOpTag<72>, GfxScratchBufferHandle** outHandle, uint32_t size, int32_t target, uint32_t flags)
+{
+    if (outHandle != nullptr)
+        *outHandle = nullptr;
+    if (m_RealDevice == nullptr)
+        return nullptr;
+    GfxBuffer* buffer = m_RealDevice->CreateScratchBuffer(outHandle, size, target, flags);
+    if (buffer != nullptr)
+        m_Buffers[buffer] = BufferStaging{size, nullptr, 0, 0};
+    return buffer;
+}
+
 void GfxDeviceClient::Body(GfxOpTag<71>, GfxBuffer* buffer, const void* data, uint32_t flags)
 {
     if (!m_Serialize)

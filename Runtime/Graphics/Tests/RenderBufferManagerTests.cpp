@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
 #include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Tests/RenderTextureTestSupport.h"
 
@@ -177,6 +182,52 @@ TEST_F(TempTextureTest, ParameterFlagsMapIntoTheDescription)
     EXPECT_EQ(d.flags, kRTFlagAllowVerticalFlip | kRTFlagMipMap | kRTFlagRandomWrite);
     EXPECT_STREQ(t->GetName(), "TempBuffer 1 16x16");
     pool.ReleaseTempBuffer(t);
+}
+
+// Temporary buffers are made dynamic with their target bits; a compute kind is
+// made under the id the pool frees it with.
+TEST(TempGfxBuffers, BuffersAreMadeUnderTheTargetAndIdTheyAreKeptBy)
+{
+    GeometryTestDevice device;
+    GfxDevice* previous = SetGfxDevice(&device);
+    {
+        RenderBufferManager::Buffers pool;
+        struct Case
+        {
+            uint32_t usageFlags;
+            bool hasId;
+        };
+        std::vector<std::string> ids;
+        for (const Case& c : {Case{kGfxBufferTargetVertex, false}, Case{kGfxBufferTargetIndex, false}, Case{0x10, true}, Case{0x100 | 1, true}})
+        {
+            SCOPED_TRACE(c.usageFlags);
+            GfxBuffer* buffer = pool.GetTempBuffer(256, c.usageFlags, 16);
+            ASSERT_NE(buffer, nullptr);
+            const GfxBufferDesc& desc = GeometryTestDevice::Of(buffer).desc;
+            EXPECT_EQ(desc.size, 256u);
+            EXPECT_EQ(desc.target, c.usageFlags);
+            EXPECT_EQ(desc.usage, uint32_t(kGfxBufferUsageDynamic)) << "written anew by each borrower";
+            EXPECT_EQ(desc.stride, 16u);
+            EXPECT_EQ(desc.bufferID != 0, c.hasId);
+            if (c.hasId)
+                ids.push_back(std::to_string(desc.bufferID));
+            pool.ReleaseTempBuffer(buffer);
+            EXPECT_EQ(pool.GetTempBuffer(256, c.usageFlags, 16), buffer) << "taken from the pool";
+            pool.ReleaseTempBuffer(buffer);
+        }
+        EXPECT_EQ(device.buffers.size(), 4u);
+        device.recording = true;
+        pool.GarbageCollect(-1);
+        std::vector<std::string> freed;
+        for (const RecordingGfxDevice::Call& call : device.calls)
+            if (std::string(call.name) == "FreeBufferID")
+                freed.push_back(call.arguments);
+        std::sort(freed.begin(), freed.end());
+        std::sort(ids.begin(), ids.end());
+        EXPECT_EQ(freed, ids);
+        EXPECT_EQ(device.deletes, 4);
+    }
+    SetGfxDevice(previous);
 }
 
 }

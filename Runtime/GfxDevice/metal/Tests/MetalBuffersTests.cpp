@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
 
@@ -101,6 +102,43 @@ namespace MetalBuffersTestsFile
         gfx->DeleteBuffer(Of(b));
         Forget(b);
         EXPECT_EQ(metal::FindComputeBuffer(id), nullptr);
+    }
+
+    // Dynamic geometry buffers own no storage: each preparation puts a fresh
+    // 64-byte aligned range of the frame scratch pool behind the buffer, and
+    // writes and draws follow it.
+    TEST_F(MetalBuffers, AScratchBufferTakesAFreshFrameScratchRangeAtEachPreparation)
+    {
+        LogLines lines;
+        GfxScratchBufferHandle* scratch = nullptr;
+        GfxBuffer* buffer = gfx->CreateScratchBuffer(&scratch, 1u << 20, kGfxBufferTargetIndex, 2);
+        ASSERT_NE(buffer, nullptr);
+        ASSERT_NE(scratch, nullptr);
+        m_Buffers.push_back(buffer);
+        BufferMetal& b = *AsBufferMetal(buffer);
+        EXPECT_FALSE(b.ownsStorage);
+        EXPECT_FALSE(b.renames);
+        EXPECT_EQ(b.storage.buffer, nullptr);
+        EXPECT_EQ(b.desc.target, uint32_t(kGfxBufferTargetIndex));
+        EXPECT_EQ(lines.Count("Metal: buffer with 0 size was requested\n"), 0);
+
+        gfx->PrepareScratchBuffer(scratch, buffer, 100);
+        ASSERT_NE(b.storage.buffer, nullptr);
+        const mtl::Buffer* first = b.storage.buffer;
+        const uint32_t firstOffset = b.storage.offset;
+        EXPECT_EQ(b.desc.size, 100u);
+        EXPECT_EQ(b.buffer, b.storage.buffer) << "draws read the range";
+        EXPECT_EQ(b.scratchOffset, firstOffset);
+        uint8_t* p = static_cast<uint8_t*>(gfx->BeginBufferWrite(buffer, 0, 100));
+        EXPECT_EQ(p, b.storage.contents + firstOffset);
+        gfx->EndBufferWrite(buffer, 100);
+
+        gfx->PrepareScratchBuffer(scratch, buffer, 8);
+        EXPECT_EQ(b.storage.buffer, first) << "the same frame's pool buffer";
+        EXPECT_EQ(b.storage.offset, firstOffset + 128);
+        EXPECT_EQ(b.scratchOffset, firstOffset + 128);
+        EXPECT_EQ(gfx->MapScratchBuffer(buffer), b.storage.contents + b.storage.offset);
+        DeleteGfxDeviceObject(scratch);
     }
 
     TEST_F(MetalBuffers, ASizeOfZeroIsReportedOnceAndActsAsOneByte)

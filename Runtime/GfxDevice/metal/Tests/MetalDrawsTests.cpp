@@ -2,6 +2,7 @@
 
 #include <map>
 
+#include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/metal/MetalDrawBatch.h"
 
 namespace MetalDrawsTestsFile
@@ -372,5 +373,58 @@ namespace MetalDrawsTestsFile
         DrawTriangle(declaration, *vertices);
         EXPECT_FALSE(record.written);
         gfx->DeleteBuffer(buffer);
+    }
+
+    // Dynamic geometry on this device lives in the frame scratch pool: each
+    // chunk is a range of its own, so drawing the second leaves the first's
+    // bytes, which the GPU may not have read yet, as they were.
+    TEST_F(MetalDraws, EachDynamicChunkIsDrawnFromItsOwnScratchRange)
+    {
+        SetUpDraws();
+        struct Release
+        {
+            GfxDevice& device;
+            ~Release() { ReleaseAllDynamicGeometry(device); }
+        } release{*gfx};
+        DynamicVBO& vbo = gfx->GetDynamicVBO();
+        for (uint8_t fill : {0x11, 0x22})
+        {
+            DynamicVBOChunk chunk;
+            ASSERT_TRUE(vbo.GetChunk(16, 4, 6, kPrimitiveTriangles, chunk));
+            std::memset(chunk.vertexPointer, fill, 64);
+            for (uint16_t i = 0; i < 6; ++i)
+                chunk.indexPointer[i] = i % 4;
+            vbo.ReleaseChunk(4, 6);
+            vbo.DrawChunk(declaration);
+        }
+        const std::vector<mtl::RecordedCall> draws = Calls(kDrawIndexed);
+        ASSERT_EQ(draws.size(), 2u);
+        EXPECT_NE(draws[0].args[4], draws[1].args[4]) << "each chunk's indices in a range of their own";
+        // The second chunk's stream is the same pool buffer at a later offset:
+        // bound again, or only moved.
+        const std::vector<mtl::RecordedCall> bound = EncodedCalls("setVertexBuffer:offset:atIndex:");
+        const std::vector<mtl::RecordedCall> moved = EncodedCalls("setVertexBufferOffset:atIndex:");
+        ASSERT_FALSE(bound.empty());
+        const mtl::Buffer* pool = reinterpret_cast<const mtl::Buffer*>(bound.back().args[0]);
+        uint64_t offsets[2];
+        if (!moved.empty())
+        {
+            offsets[0] = bound.back().args[1];
+            offsets[1] = moved.back().args[0];
+        }
+        else
+        {
+            ASSERT_GE(bound.size(), 2u);
+            EXPECT_EQ(bound[bound.size() - 2].args[0], bound.back().args[0]);
+            offsets[0] = bound[bound.size() - 2].args[1];
+            offsets[1] = bound.back().args[1];
+        }
+        EXPECT_GE(offsets[1], offsets[0] + 64) << "64-byte aligned ranges one after the other";
+        const uint8_t* contents = static_cast<const uint8_t*>(const_cast<mtl::Buffer*>(pool)->contents());
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_EQ(contents[offsets[c]], c == 0 ? 0x11 : 0x22) << c;
+            EXPECT_EQ(contents[offsets[c] + 63], c == 0 ? 0x11 : 0x22) << c;
+        }
     }
 }

@@ -66,9 +66,9 @@ namespace MetalOperationTableTestsFile
         {30, 'D'}, {31, 'D'}, {32, 'D'}, {238, 'D'}, {239, 'D'}, {257, 'D'}, {258, 'D'},
         // The full device holds the records these work on (GPU buffers,
         // frame timing), so the full device gives them.
-        {75, 'M'}, {77, 'M'}, {78, 'M'}, {126, 'M'}, {160, 'M'}, {162, 'M'}, {163, 'M'}, {214, 'M'},
+        {72, 'M'}, {75, 'M'}, {77, 'M'}, {78, 'M'}, {126, 'M'}, {160, 'M'}, {162, 'M'}, {163, 'M'}, {214, 'M'},
         // The interface's operation at this slot is another one.
-        {72, 'D'}, {80, 'D'}, {84, 'D'}, {161, 'D'}, {242, 'D'},
+        {80, 'D'}, {84, 'D'}, {161, 'D'}, {242, 'D'},
         // The plug-in texture update keeps the interface's refusal: the
         // engine's update record is laid out for another device.
         {217, 'D'},

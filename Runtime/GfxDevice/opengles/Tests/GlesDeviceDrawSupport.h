@@ -13,6 +13,8 @@
 
 #include "Platform/AppShell/PngImage.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
 #include "Runtime/GfxDevice/opengles/Tests/GlesEglShell.h"
 #include "Runtime/Graphics/Mesh/VertexData.h"
@@ -92,6 +94,30 @@ namespace GlesDeviceDrawSupport
         "    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * p);\n"
         "}\n"
         VZ_GLES_COLOR_PROGRAM_300_TAIL;
+
+    // A program of the device's first program type, made from the source
+    // and destroyed with its parameters at the end of the scope.
+    struct DeviceProgram
+    {
+        GfxDevice& device;
+        GpuProgramCreationData record;
+        GpuProgram* program = nullptr;
+
+        DeviceProgram(GfxDevice& d, const char* source = kColorProgram300) : device(d)
+        {
+            program = d.CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), source, &record);
+        }
+        ~DeviceProgram()
+        {
+            if (program != nullptr)
+                device.DestroyGpuProgram(program);
+            DestroyGpuProgramParametersHolder(record);
+        }
+        DeviceProgram(const DeviceProgram&) = delete;
+        DeviceProgram& operator=(const DeviceProgram&) = delete;
+
+        bool Usable() const { return program != nullptr && program->IsSupported(); }
+    };
 
     // Owns a device made by the creation function.
     struct DeviceHolder

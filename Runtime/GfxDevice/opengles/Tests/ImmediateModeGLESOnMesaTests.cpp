@@ -51,10 +51,8 @@ TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
     GlesDeviceDrawSupport::BackBufferTarget target(*static_cast<GfxDeviceGLES*>(d.device), kSize);
     ASSERT_TRUE(target.Complete());
 
-    GpuProgramCreationData record;
-    GpuProgram* program = d->CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), GlesDeviceDrawSupport::kColorProgram300, &record);
-    ASSERT_NE(program, nullptr);
-    ASSERT_TRUE(program->IsSupported());
+    GlesDeviceDrawSupport::DeviceProgram colors(*d.device);
+    ASSERT_TRUE(colors.Usable());
 
     std::vector<ImmediateModeVertex> vertices(kStripVertices);
     for (uint32_t i = 0; i < kStripVertices; ++i)
@@ -69,7 +67,7 @@ TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
     channels.channels[kVertexChannelColor].dimension = 4;
 
     auto render = [&](bool immediate) {
-        GlesDeviceDrawSupport::BeginUnitSquareFrame(*static_cast<GfxDeviceGLES*>(d.device), program, record.separate, kSize);
+        GlesDeviceDrawSupport::BeginUnitSquareFrame(*static_cast<GfxDeviceGLES*>(d.device), colors.program, colors.record.separate, kSize);
         if (immediate)
         {
             d->ImmediateBegin(kImmediateTriangleStrip, (1u << kVertexChannelPosition) | (1u << kVertexChannelColor));
@@ -114,8 +112,6 @@ TEST(ImmediateModeGLESOnMesa, AStripOfTwoChunksRendersAsTheStripFromOneBuffer)
         GlesDeviceDrawSupport::WritePng("ImmediateModeStrip_immediate.png", fromImmediate, kSize);
         GlesDeviceDrawSupport::WritePng("ImmediateModeStrip_difference.png", difference, kSize);
     }
-    d->DestroyGpuProgram(program);
-    DestroyGpuProgramParametersHolder(record);
     d->DeleteBuffer(buffer);
 }
 }

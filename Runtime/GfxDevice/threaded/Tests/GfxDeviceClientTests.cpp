@@ -1351,6 +1351,35 @@ TEST_F(GfxDeviceClientTest, BufferWritesCopyOnceAndEmptyOnesWriteNothing)
     device.DeleteBuffer(buffer);
 }
 
+// A scratch buffer is made at once on the real device and known by its size,
+// so a write into all of it reaches the render thread whole.
+TEST_F(GfxDeviceClientTest, AScratchBufferIsWrittenWholeOnTheRenderThread)
+{
+    GfxTestWatchdog watchdog("scratch buffer");
+    GfxDevice& device = Make(kGfxThreadingModeThreaded);
+    watchdog.Watch(&Client().GetWorker());
+    GfxLogCapture log;
+    Calls();
+    Real().calls.clear();
+    GfxScratchBufferHandle* scratch = nullptr;
+    GfxBuffer* buffer = device.CreateScratchBuffer(&scratch, 48, kGfxBufferTargetVertex, 1);
+    const std::vector<std::string> made = Names();
+    ASSERT_GE(made.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(made.begin(), made.begin() + 2), std::vector<std::string>({"CreateScratchBuffer", "CreateBuffer"}))
+        << "made at once";
+    Real().calls.clear();
+    void* whole = device.BeginBufferWrite(buffer, 0, 0);
+    ASSERT_NE(whole, nullptr);
+    std::memset(whole, 0xAB, 48);
+    device.EndBufferWrite(buffer, 48);
+    const std::vector<RecordingGfxDevice::Call> calls = Calls();
+    const auto write = std::find_if(calls.begin(), calls.end(), [](const RecordingGfxDevice::Call& c) { return std::string(c.name) == "BeginBufferWrite"; });
+    ASSERT_NE(write, calls.end());
+    EXPECT_EQ(write->arguments, "ptr, 0, 48");
+    EXPECT_TRUE(log.messages.empty()) << log.messages.front();
+    device.DeleteBuffer(buffer);
+}
+
 TEST_F(GfxDeviceClientTest, AnAsyncReadbackIsAskedForOnlyUntilItCompletes)
 {
     GfxDevice& device = MakeUnstarted();

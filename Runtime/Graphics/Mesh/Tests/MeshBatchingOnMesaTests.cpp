@@ -87,10 +87,8 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
             ScopedCurrentDevice current(&d);
             GlesDeviceDrawSupport::BackBufferTarget target(d, kSize);
             ASSERT_TRUE(target.Complete());
-            GpuProgramCreationData record;
-            GpuProgram* program = d.CreateGpuProgram(GetGraphicsCaps().gles.gpuProgramTypes.at(0), GlesDeviceDrawSupport::kColorProgram300, &record);
-            ASSERT_NE(program, nullptr);
-            ASSERT_TRUE(program->IsSupported());
+            GlesDeviceDrawSupport::DeviceProgram colors(d);
+            ASSERT_TRUE(colors.Usable());
 
             std::vector<Mesh*> meshes;
             std::vector<MeshRenderData> data(kColumns * kRows);
@@ -115,7 +113,7 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
             }
 
             auto render = [&](bool batched) {
-                GlesDeviceDrawSupport::BeginUnitSquareFrame(d, program, record.separate, kSize);
+                GlesDeviceDrawSupport::BeginUnitSquareFrame(d, colors.program, colors.record.separate, kSize);
                 const uint8_t flags[4] = {uint8_t(batched), 0, 1, 0};
                 RenderNodeBatch batch;
                 batch.records = records.data();
@@ -161,7 +159,6 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
                 r.Release();
             for (Mesh* mesh : meshes)
                 DestroySingleObject(mesh);
-            d.DestroyGpuProgram(program);
             // The thread's dynamic buffers name this device: a later device at
             // the same address must not find them.
             ReleaseAllDynamicGeometry(d);
