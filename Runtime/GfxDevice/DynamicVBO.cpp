@@ -82,7 +82,7 @@ void CreateDynamicGeometryBuffer(GfxDevice& device, GeometrySlot& slot, uint32_t
     uint64_t size = std::max(bytes, vertex ? kMinVertexBufferBytes : kMinIndexBufferBytes);
     size = RoundUp(size, vertex ? 64 * 1024 : 2 * 1024);
     GfxBufferDesc desc;
-    desc.size = uint32_t(size);
+    desc.size = size;
     desc.target = vertex ? kGfxBufferTargetVertex : kGfxBufferTargetIndex;
     desc.usage = kGfxBufferUsageDynamic;
     slot.buffer = device.CreateBuffer(&desc);

@@ -54,6 +54,22 @@ namespace
 namespace
 {
     std::atomic<SharedTextureDataRelease> s_SharedTextureDataRelease{nullptr};
+    std::atomic<MeshGeometryRelease> s_MeshGeometryRelease{nullptr};
+}
+
+void SetMeshGeometryRelease(MeshGeometryRelease release)
+{
+    s_MeshGeometryRelease.store(release, std::memory_order_release);
+}
+
+// Drops a geometry reference an upload or a destroyed mesh handed over; a
+// threaded client does this once the render thread has run the commands
+// recorded before, which may read the geometry's bytes in place.
+void GfxDevice::ReleaseSharedMeshData(MeshGeometryData* data)
+{
+    const MeshGeometryRelease release = s_MeshGeometryRelease.load(std::memory_order_acquire);
+    if (data != nullptr && release != nullptr)
+        release(data);
 }
 
 void GfxDevice::UpdateAsyncUploads(int32_t timeSliceMs, const AsyncUploadSettings& settings)

@@ -339,7 +339,7 @@ GfxBuffer* RenderBufferManager::Buffers::GetTempBuffer(uint64_t size, uint32_t u
     }
     GfxDevice& device = GetGfxDevice();
     GfxBufferDesc desc;
-    desc.size = (uint32_t)size;
+    desc.size = size;
     desc.usage = usageFlags;
     desc.stride = stride;
     GfxBuffer* buffer = device.CreateBuffer(&desc);
