@@ -55,6 +55,16 @@ namespace
 {
     std::atomic<SharedTextureDataRelease> s_SharedTextureDataRelease{nullptr};
     std::atomic<MeshGeometryRelease> s_MeshGeometryRelease{nullptr};
+
+    // Shared records handed to the device are released by the area that
+    // owns them, through the function it installed.
+    template<class Release, class Record>
+    void ReleaseThroughHook(const std::atomic<Release>& hook, Record* data)
+    {
+        const Release release = hook.load(std::memory_order_acquire);
+        if (data != nullptr && release != nullptr)
+            release(data);
+    }
 }
 
 void SetMeshGeometryRelease(MeshGeometryRelease release)
@@ -67,9 +77,7 @@ void SetMeshGeometryRelease(MeshGeometryRelease release)
 // recorded before, which may read the geometry's bytes in place.
 void GfxDevice::ReleaseSharedMeshData(MeshGeometryData* data)
 {
-    const MeshGeometryRelease release = s_MeshGeometryRelease.load(std::memory_order_acquire);
-    if (data != nullptr && release != nullptr)
-        release(data);
+    ReleaseThroughHook(s_MeshGeometryRelease, data);
 }
 
 void GfxDevice::UpdateAsyncUploads(int32_t timeSliceMs, const AsyncUploadSettings& settings)
@@ -93,9 +101,7 @@ void SetSharedTextureDataRelease(SharedTextureDataRelease release)
 // once the render thread has used the pixels.
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {
-    const SharedTextureDataRelease release = s_SharedTextureDataRelease.load(std::memory_order_acquire);
-    if (data != nullptr && release != nullptr)
-        release(data);
+    ReleaseThroughHook(s_SharedTextureDataRelease, data);
 }
 
 void GfxBuiltinState::InitStartValues()

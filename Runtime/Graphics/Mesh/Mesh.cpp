@@ -379,6 +379,15 @@ void Mesh::UploadStream(GfxDevice& device, MeshBufferEntry& entry, GfxBufferDesc
     entry.buffer = device.CreateBuffer(&desc);
     entry.stride = desc.stride;
     entry.desc = desc;
+    if (entry.buffer == nullptr)
+    {
+        // The device refused it (and said why); the id goes back.
+        entry = MeshBufferEntry();
+        if (desc.bufferID != 0)
+            if (GfxDevice* real = GetMeshRealDevice())
+                real->FreeBufferID(desc.bufferID);
+        return;
+    }
     device.UpdateBuffer(entry.buffer, data, staysValid ? kBufferDataStaysValid : 0);
     device.SetBufferName(entry.buffer, GetName());
 }
