@@ -20,7 +20,8 @@ enum GfxBufferUsage : uint32_t
 
 struct GfxBufferDesc
 {
-    uint32_t size = 0;
+    // Bytes; wider than any device here makes (each refuses what it cannot).
+    uint64_t size = 0;
     uint32_t target = kGfxBufferTargetVertex;
     uint32_t usage = kGfxBufferUsageStatic;
     // A further usage word whose meaning is the device's.

@@ -54,6 +54,30 @@ namespace
 namespace
 {
     std::atomic<SharedTextureDataRelease> s_SharedTextureDataRelease{nullptr};
+    std::atomic<MeshGeometryRelease> s_MeshGeometryRelease{nullptr};
+
+    // Shared records handed to the device are released by the area that
+    // owns them, through the function it installed.
+    template<class Release, class Record>
+    void ReleaseThroughHook(const std::atomic<Release>& hook, Record* data)
+    {
+        const Release release = hook.load(std::memory_order_acquire);
+        if (data != nullptr && release != nullptr)
+            release(data);
+    }
+}
+
+void SetMeshGeometryRelease(MeshGeometryRelease release)
+{
+    s_MeshGeometryRelease.store(release, std::memory_order_release);
+}
+
+// Drops a geometry reference an upload or a destroyed mesh handed over; a
+// threaded client does this once the render thread has run the commands
+// recorded before, which may read the geometry's bytes in place.
+void GfxDevice::ReleaseSharedMeshData(MeshGeometryData* data)
+{
+    ReleaseThroughHook(s_MeshGeometryRelease, data);
 }
 
 void GfxDevice::UpdateAsyncUploads(int32_t timeSliceMs, const AsyncUploadSettings& settings)
@@ -77,9 +101,7 @@ void SetSharedTextureDataRelease(SharedTextureDataRelease release)
 // once the render thread has used the pixels.
 void GfxDevice::ReleaseSharedTextureData(SharedTextureData* data)
 {
-    const SharedTextureDataRelease release = s_SharedTextureDataRelease.load(std::memory_order_acquire);
-    if (data != nullptr && release != nullptr)
-        release(data);
+    ReleaseThroughHook(s_SharedTextureDataRelease, data);
 }
 
 void GfxBuiltinState::InitStartValues()

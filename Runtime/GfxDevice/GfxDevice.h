@@ -329,6 +329,15 @@ GfxDevice* SetGfxDevice(GfxDevice* device);
 // Empty when the GPU can run the player, else the reason.
 core::string CheckGpuSupported();
 
+// Whether a device refuses a buffer of the description's size because it
+// makes none above the limit; a refusal is logged with the device's name.
+bool RefuseBufferSize(const char* deviceName, const GfxBufferDesc& desc, uint64_t limit);
+
+// How ReleaseSharedMeshData drops a reference of a mesh's geometry block;
+// the mesh module installs it when it is loaded.
+typedef void (*MeshGeometryRelease)(MeshGeometryData* data);
+void SetMeshGeometryRelease(MeshGeometryRelease release);
+
 // How ReleaseSharedTextureData drops a reference of a texture's CPU pixels;
 // the texture area installs it at start-up.
 typedef void (*SharedTextureDataRelease)(SharedTextureData* data);

@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/GfxDevice/GfxBufferTypes.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxDeviceResourceCallbacks.h"
@@ -14,6 +15,7 @@
 #include "Runtime/GfxDevice/ScaledSurfaceRegistry.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
+#include "Runtime/Utilities/StringFormat.h"
 
 // The texture id pool.
 
@@ -238,6 +240,15 @@ TextureID GfxDevice::AllocateOwnedTextureID()
     const TextureID id = AllocateTextureID();
     m_OwnedTextureIDs.push_back(id);
     return id;
+}
+
+bool RefuseBufferSize(const char* deviceName, const GfxBufferDesc& desc, uint64_t limit)
+{
+    if (desc.size <= limit)
+        return false;
+    ErrorString(FormatString("%s: cannot create a buffer of %llu bytes; the largest it makes is %llu bytes", deviceName,
+                             (unsigned long long)desc.size, (unsigned long long)limit));
+    return true;
 }
 
 uint32_t GfxDevice::AllocateBufferID()

@@ -58,7 +58,7 @@ struct GfxDynamicGeometryJobs;
 struct GfxDynamicBatchSetup;
 struct GfxDynamicBatchMesh;
 struct GfxDynamicBatchEnd;
-struct SharedMeshData;
+struct MeshGeometryData;
 struct SharedTextureData;
 struct GfxDeviceAsyncCommandArg;
 struct GPUSkinPoseBuffer;

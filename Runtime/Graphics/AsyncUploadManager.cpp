@@ -11,6 +11,9 @@
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/RingBufferBlockAllocator.h"
 #include "Runtime/Graphics/Texture.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Threads/AtomicQueue.h"
+#include "Runtime/Threads/AtomicStack.h"
 #include "Runtime/Threads/CurrentThread.h"
 
 namespace
@@ -27,20 +30,23 @@ double SecondsNow()
 {
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
+
+AtomicNode* NewQueueNode()
+{
+    return new (AllocateWithLabel(sizeof(AtomicNode), kMemGfxDevice, 16)) AtomicNode();
+}
 }
 
 AsyncUploadManager::AsyncUploadManager()
-    : m_Incoming(kMemGfxDevice), m_Ready(kMemGfxDevice), m_Deferred(kMemGfxDevice), m_Pool(kMemGfxDevice),
-      m_AllCommands(kMemGfxDevice)
+    : m_Incoming(CreateAtomicQueue(kMemGfxDevice)), m_Ready(CreateAtomicQueue(kMemGfxDevice)),
+      m_Deferred(CreateAtomicQueue(kMemGfxDevice)), m_CommandPool(CreateAtomicStack()), m_NodePool(CreateAtomicStack())
 {
     for (ReadSlot& slot : m_Slots)
         slot.owner = this;
     for (uint32_t i = 0; i < kInitialPoolSize; ++i)
     {
-        AsyncUploadCommand* command = new AsyncUploadCommand();
-        command->owner = this;
-        m_AllCommands.push_back(command);
-        m_Pool.push_back(command);
+        ReturnCommand(MakeCommand());
+        m_NodePool->Push(NewQueueNode());
     }
 }
 
@@ -56,59 +62,67 @@ AsyncUploadManager::~AsyncUploadManager()
             m_Ring = nullptr;
         }
     }
-    for (AsyncUploadCommand* command : m_AllCommands)
+    // The queues are empty now: every node but their dummies is in the pool.
+    while (AtomicNode* node = m_NodePool->Pop())
+        FreeWithLabel(node, kMemGfxDevice);
+    for (AtomicQueue* queue : {m_Incoming, m_Ready, m_Deferred})
+        DestroyAtomicQueue(queue, kMemGfxDevice);
+    DestroyAtomicStack(m_NodePool);
+    DestroyAtomicStack(m_CommandPool);
+    AsyncUploadCommand* command = m_MadeCommands.load(std::memory_order_acquire);
+    while (command != nullptr)
+    {
+        AsyncUploadCommand* next = command->nextMade;
         delete command;
+        command = next;
+    }
+}
+
+void AsyncUploadManager::CancelQueued(AsyncUploadCommand* command)
+{
+    if (command->callbacks.read != nullptr)
+        command->callbacks.read(0, ArgsOf(command));
+    m_Pending.fetch_sub(1, std::memory_order_acq_rel);
+    command->completionCounter.fetch_add(1, std::memory_order_release);
 }
 
 void AsyncUploadManager::DrainInFlight()
 {
     // Reads and post-processing write into commands and staging memory: let
     // them finish, and cancel what has not started.
+    while (AsyncUploadCommand* command = Dequeue(m_Incoming))
+        CancelQueued(command);
+    if (m_Current != nullptr)
     {
-        ScopedMutexLock lock(m_QueueMutex);
-        for (AsyncUploadCommand* command : m_Incoming)
-        {
-            if (command->callbacks.read != nullptr)
-                command->callbacks.read(0, ArgsOf(command));
-            m_Pending.fetch_sub(1, std::memory_order_acq_rel);
-            command->completionCounter.fetch_add(1, std::memory_order_release);
-        }
-        m_Incoming.clear();
-        if (m_Current != nullptr)
-        {
-            if (m_Current->callbacks.read != nullptr)
-                m_Current->callbacks.read(0, ArgsOf(m_Current));
-            m_Pending.fetch_sub(1, std::memory_order_acq_rel);
-            m_Current->completionCounter.fetch_add(1, std::memory_order_release);
-            m_Current = nullptr;
-        }
+        CancelQueued(m_Current);
+        m_Current = nullptr;
     }
     while (m_InFlight.load(std::memory_order_acquire) != 0)
         std::this_thread::sleep_for(std::chrono::microseconds(200));
-    ScopedMutexLock lock(m_QueueMutex);
-    for (dynamic_array<AsyncUploadCommand*>* queue : {&m_Ready, &m_Deferred})
-    {
-        for (AsyncUploadCommand* command : *queue)
+    for (AtomicQueue* queue : {m_Ready, m_Deferred})
+        while (AsyncUploadCommand* command = Dequeue(queue))
         {
             ReleaseStaging(command);
             command->completionCounter.fetch_add(1, std::memory_order_release);
         }
-        queue->clear();
-    }
 }
 
 AsyncUploadCommand* AsyncUploadManager::TakeCommand()
 {
-    ScopedMutexLock lock(m_PoolMutex);
-    if (m_Pool.empty())
+    if (AtomicNode* node = m_CommandPool->Pop())
+        return static_cast<AsyncUploadCommand*>(__atomic_load_n(&node->data[0], __ATOMIC_RELAXED));
+    return MakeCommand();
+}
+
+AsyncUploadCommand* AsyncUploadManager::MakeCommand()
+{
+    AsyncUploadCommand* command = new AsyncUploadCommand();
+    command->owner = this;
+    command->poolNode.data[0] = command;
+    command->nextMade = m_MadeCommands.load(std::memory_order_relaxed);
+    while (!m_MadeCommands.compare_exchange_weak(command->nextMade, command, std::memory_order_release, std::memory_order_relaxed))
     {
-        AsyncUploadCommand* command = new AsyncUploadCommand();
-        command->owner = this;
-        m_AllCommands.push_back(command);
-        return command;
     }
-    AsyncUploadCommand* command = m_Pool.back();
-    m_Pool.pop_back();
     return command;
 }
 
@@ -116,8 +130,27 @@ void AsyncUploadManager::ReturnCommand(AsyncUploadCommand* command)
 {
     command->path.clear();
     command->staging = command->extra = nullptr;
-    ScopedMutexLock lock(m_PoolMutex);
-    m_Pool.push_back(command);
+    m_CommandPool->Push(&command->poolNode);
+}
+
+void AsyncUploadManager::Enqueue(AtomicQueue* queue, AsyncUploadCommand* command)
+{
+    AtomicNode* node = m_NodePool->Pop();
+    if (node == nullptr)
+        node = NewQueueNode();
+    // Consumers that lose the race for a node read its payload too.
+    __atomic_store_n(&node->data[0], static_cast<void*>(command), __ATOMIC_RELAXED);
+    queue->Enqueue(node);
+}
+
+AsyncUploadCommand* AsyncUploadManager::Dequeue(AtomicQueue* queue)
+{
+    AtomicNode* node = queue->Dequeue();
+    if (node == nullptr)
+        return nullptr;
+    AsyncUploadCommand* command = static_cast<AsyncUploadCommand*>(__atomic_load_n(&node->data[0], __ATOMIC_RELAXED));
+    m_NodePool->Push(node);
+    return command;
 }
 
 AsyncUploadHandle AsyncUploadManager::QueueUpload(const char* path, uint32_t offset, uint32_t byteCount, uint32_t extraSize,
@@ -135,11 +168,8 @@ AsyncUploadHandle AsyncUploadManager::QueueUpload(const char* path, uint32_t off
     if (command->completionCounter.load(std::memory_order_relaxed) == 0)
         command->completionCounter.store(1, std::memory_order_relaxed);
     const AsyncUploadHandle handle{command, command->completionCounter.load(std::memory_order_relaxed)};
-    {
-        ScopedMutexLock lock(m_QueueMutex);
-        m_Incoming.push_back(command);
-    }
     m_Pending.fetch_add(1, std::memory_order_acq_rel);
+    Enqueue(m_Incoming, command);
     Pump();
     return handle;
 }
@@ -159,25 +189,11 @@ void AsyncUploadManager::Pump()
         {
             for (;;)
             {
-                AsyncUploadCommand* command = nullptr;
-                {
-                    ScopedMutexLock lock(m_QueueMutex);
-                    if (m_Current != nullptr)
-                        command = m_Current;
-                    else if (!m_Incoming.empty())
-                    {
-                        command = m_Incoming[0];
-                        m_Incoming.erase(m_Incoming.data(), m_Incoming.data() + 1);
-                    }
-                    m_Current = command;
-                }
-                if (command == nullptr)
+                if (m_Current == nullptr)
+                    m_Current = Dequeue(m_Incoming);
+                if (m_Current == nullptr || !TryStart(m_Current))
                     break;
-                if (!TryStart(command))
-                    break;
-                ScopedMutexLock lock(m_QueueMutex);
-                if (m_Current == command)
-                    m_Current = nullptr;
+                m_Current = nullptr;
             }
         }
         ScopedMutexLock lock(m_RingMutex);
@@ -315,18 +331,7 @@ void AsyncUploadManager::OnPostProcessDone(void* userData)
 
 void AsyncUploadManager::EnqueueReady(AsyncUploadCommand* command)
 {
-    ScopedMutexLock lock(m_QueueMutex);
-    m_Ready.push_back(command);
-}
-
-AsyncUploadCommand* AsyncUploadManager::DequeueReady()
-{
-    ScopedMutexLock lock(m_QueueMutex);
-    if (m_Ready.empty())
-        return nullptr;
-    AsyncUploadCommand* command = m_Ready[0];
-    m_Ready.erase(m_Ready.data(), m_Ready.data() + 1);
-    return command;
+    Enqueue(m_Ready, command);
 }
 
 void AsyncUploadManager::ReleaseStaging(AsyncUploadCommand* command)
@@ -356,7 +361,7 @@ void AsyncUploadManager::ProcessUploads(GfxDevice& device, int32_t timeSliceMs, 
     dynamic_array<AsyncUploadCommand*> again(kMemTempAlloc);
     while (SecondsNow() - start < slice)
     {
-        AsyncUploadCommand* command = DequeueReady();
+        AsyncUploadCommand* command = Dequeue(m_Ready);
         if (command == nullptr)
             break;
         const int32_t result = command->callbacks.upload != nullptr ? command->callbacks.upload(device, ArgsOf(command))
@@ -367,17 +372,12 @@ void AsyncUploadManager::ProcessUploads(GfxDevice& device, int32_t timeSliceMs, 
             again.push_back(command);
         else
         {
-            ScopedMutexLock lock(m_QueueMutex);
-            m_Deferred.push_back(command);
+            Enqueue(m_Deferred, command);
             m_Semaphore.Signal();
         }
     }
-    {
-        ScopedMutexLock lock(m_QueueMutex);
-        for (AsyncUploadCommand* command : m_Deferred)
-            m_Ready.push_back(command);
-        m_Deferred.clear();
-    }
+    while (AsyncUploadCommand* command = Dequeue(m_Deferred))
+        EnqueueReady(command);
     for (AsyncUploadCommand* command : again)
     {
         EnqueueReady(command);
@@ -393,12 +393,7 @@ void AsyncUploadManager::WaitForCompletion(GfxDevice& device, const AsyncUploadH
         ProcessUploads(device, 2, settings);
         if (IsComplete(handle))
             break;
-        bool readyEmpty;
-        {
-            ScopedMutexLock lock(m_QueueMutex);
-            readyEmpty = m_Ready.empty();
-        }
-        if (readyEmpty)
+        if (m_Ready->IsEmpty())
             m_Semaphore.WaitForSignal();
     }
 }

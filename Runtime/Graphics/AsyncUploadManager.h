@@ -12,6 +12,7 @@
 #include "Runtime/File/AsyncReadManager.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/Threads/AtomicNode.h"
 #include "Runtime/Threads/Mutex.h"
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -50,9 +51,15 @@ struct AsyncUploadCallbacks
 };
 
 class AsyncUploadManager;
+class AtomicQueue;
+class AtomicStack;
 
 struct AsyncUploadCommand
 {
+    // The command pool's link; its first payload word is the command.
+    AtomicNode poolNode{};
+    // The manager's list of every command it made (freed at destruction).
+    AsyncUploadCommand* nextMade = nullptr;
     AsyncUploadManager* owner = nullptr;
     // Advances each time the command completes; published with release.
     std::atomic<uint32_t> completionCounter{0};
@@ -106,20 +113,30 @@ private:
     static void OnPostProcessDone(void* command);
     void CompleteCommand(AsyncUploadCommand* command);
     AsyncUploadCommand* TakeCommand();
+    AsyncUploadCommand* MakeCommand();
     void ReturnCommand(AsyncUploadCommand* command);
+    // The queues carry commands in nodes of the node pool.
+    void Enqueue(AtomicQueue* queue, AsyncUploadCommand* command);
+    AsyncUploadCommand* Dequeue(AtomicQueue* queue);
     void EnqueueReady(AsyncUploadCommand* command);
-    AsyncUploadCommand* DequeueReady();
+    void CancelQueued(AsyncUploadCommand* command);
     void ReleaseStaging(AsyncUploadCommand* command);
     void DrainInFlight();
 
     std::atomic<int32_t> m_Pending{0};
     std::atomic<uint32_t> m_ReadsIssued{0};
-    // The queues and pools are short and touched a few times a frame; one
-    // lock each keeps them simple.
-    Mutex m_QueueMutex;
-    dynamic_array<AsyncUploadCommand*> m_Incoming;
-    dynamic_array<AsyncUploadCommand*> m_Ready;
-    dynamic_array<AsyncUploadCommand*> m_Deferred;
+    // Clients queue from any thread, reads complete on the reader's thread
+    // and uploads run on the device's: the queues and pools take no lock.
+    // Incoming: waiting for a read slot; ready: the bytes are in memory;
+    // deferred: postponed to the next time slice.
+    AtomicQueue* m_Incoming = nullptr;
+    AtomicQueue* m_Ready = nullptr;
+    AtomicQueue* m_Deferred = nullptr;
+    AtomicStack* m_CommandPool = nullptr;
+    AtomicStack* m_NodePool = nullptr;
+    std::atomic<AsyncUploadCommand*> m_MadeCommands{nullptr};
+    // The command waiting for a slot or ring space; only the pump loop (one
+    // caller at a time) touches it.
     AsyncUploadCommand* m_Current = nullptr;
     Mutex m_SlotMutex;
     ReadSlot m_Slots[kReadSlotCount];
@@ -127,9 +144,6 @@ private:
     Mutex m_RingMutex;
     RingBufferBlockAllocator* m_Ring = nullptr;
     Semaphore m_Semaphore;
-    Mutex m_PoolMutex;
-    dynamic_array<AsyncUploadCommand*> m_Pool;
-    dynamic_array<AsyncUploadCommand*> m_AllCommands;
     std::atomic<int32_t> m_PumpGuard{0};
     std::atomic<int32_t> m_RingSizeMB{-1};
     std::atomic<uint8_t> m_Persistent{1};

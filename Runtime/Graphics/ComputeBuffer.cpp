@@ -59,9 +59,9 @@ void ComputeBuffer::CreateGpuBuffer()
     if (!GetGraphicsCaps().hasComputeShader || !IsGfxDeviceCreated())
         return;
     const uint64_t size = m_Count * m_Stride;
-    // The device's description holds 32-bit sizes: a larger buffer (or a
-    // product that overflowed) gets no device buffer rather than a short one.
-    if ((m_Stride != 0 && size / m_Stride != m_Count) || size > 0xFFFFFFFFull || m_Stride > 0xFFFFFFFFull)
+    // A product that overflowed gets no device buffer rather than a short
+    // one; the device refuses sizes it cannot make.
+    if ((m_Stride != 0 && size / m_Stride != m_Count) || m_Stride > 0xFFFFFFFFull)
     {
         ErrorString(FormatString("ComputeBuffer of %llu elements of %llu bytes is too large", (unsigned long long)m_Count,
                                  (unsigned long long)m_Stride));
@@ -70,7 +70,7 @@ void ComputeBuffer::CreateGpuBuffer()
     if (m_BufferID == 0)
         m_BufferID = RealDevice().AllocateBufferID();
     GfxBufferDesc desc;
-    desc.size = (uint32_t)size;
+    desc.size = size;
     desc.target = TargetFlagsForType(m_Type);
     desc.usage = 0;
     desc.stride = (uint32_t)m_Stride;

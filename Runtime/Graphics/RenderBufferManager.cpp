@@ -343,7 +343,7 @@ GfxBuffer* RenderBufferManager::Buffers::GetTempBuffer(uint64_t size, uint32_t u
     // time it has it, so it is dynamic. A compute buffer is made under its
     // id, so programs reach it by the id the pool frees with it.
     GfxBufferDesc desc;
-    desc.size = (uint32_t)size;
+    desc.size = size;
     desc.target = usageFlags;
     desc.usage = kGfxBufferUsageDynamic;
     desc.stride = stride;

@@ -250,7 +250,7 @@ void SpriteRenderData::UpdateBuffers()
             if (vd.GetVertexCount() == 0 || stream.channelMask == 0 || vd.GetDataPtr() == nullptr)
                 continue;
             GfxBufferDesc desc;
-            desc.size = vd.GetVertexCount() * stream.stride;
+            desc.size = uint64_t(vd.GetVertexCount()) * stream.stride;
             desc.target = kGfxBufferTargetVertex;
             desc.usage = kGfxBufferUsageStatic;
             desc.stride = stream.stride;
@@ -265,7 +265,7 @@ void SpriteRenderData::UpdateBuffers()
         if (indexCount != 0)
         {
             GfxBufferDesc desc;
-            desc.size = indexCount * 2;
+            desc.size = uint64_t(indexCount) * 2;
             desc.target = kGfxBufferTargetIndex;
             desc.usage = kGfxBufferUsageStatic;
             desc.stride = 2;

@@ -1520,6 +1520,11 @@ TEST_F(CameraOnMesa, ACylinderBentByTwoBonesIsSkinnedOnTheGPUAsOnTheCPU)
     ASSERT_NE(renderer, nullptr);
     ASSERT_NE(renderer->GetGPUSkinPoseBuffer(), nullptr) << "skinned by transform feedback";
     EXPECT_EQ(AsBufferGLES(renderer->GetSkinnedVertexBuffer())->usage, 3u) << "the feedback's exact-size buffer";
+    // The feedback reads the mesh's own streams, made for skinning with an id.
+    const MeshBufferEntry& source = renderer->GetMesh()->GetGpuBuffers().streams[0];
+    ASSERT_NE(source.buffer, nullptr);
+    EXPECT_EQ(AsBufferGLES(source.buffer)->target, 17u);
+    EXPECT_NE(source.desc.bufferID, 0u);
     const Pixels gpu = Read();
     if (const char* out = std::getenv("VZ_SKINNED_GPU_PICTURE"))
         GlesPictureSupport::WritePNG(out, gpu, kSize, kSize);

@@ -299,6 +299,24 @@ namespace GfxDeviceGLESRecordingTestsFile
         d->DeleteBuffer(buffer);
     }
 
+    // Sizes, offsets and writes are 32-bit here: a larger buffer is refused
+    // rather than made short.
+    TEST(GfxDeviceGLESBuffers, BuffersAboveFourGigabytesAreRefused)
+    {
+        RecordingDevice d(false);
+        GfxLogCapture log;
+        GfxBufferDesc desc;
+        desc.size = 0xFFFFFFFFull;
+        GfxBuffer* largest = d->CreateBuffer(&desc);
+        ASSERT_NE(largest, nullptr);
+        EXPECT_EQ(AsBufferGLES(largest)->size, 0xFFFFFFFFu);
+        d->DeleteBuffer(largest);
+        desc.size = 0x100000000ull;
+        EXPECT_EQ(d->CreateBuffer(&desc), nullptr);
+        EXPECT_EQ(log.messages, std::vector<std::string>{
+                                    "OpenGL ES: cannot create a buffer of 4294967296 bytes; the largest it makes is 4294967295 bytes"});
+    }
+
     TEST(GfxDeviceGLESBuffers, ConstantBuffersAreKeyedBySizeAndId)
     {
         RecordingDevice d;

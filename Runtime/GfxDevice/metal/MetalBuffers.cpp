@@ -251,7 +251,9 @@ uint8_t* BufferMetal::BeginWrite(uint64_t offset, uint64_t size)
 
 GfxBuffer* GfxDeviceMetal::CreateBuffer(const GfxBufferDesc* desc)
 {
-    if (desc == nullptr)
+    // The storage is allocated with 32-bit sizes, compute buffers with a
+    // 4-byte counter in front.
+    if (desc == nullptr || RefuseBufferSize("Metal", *desc, 0xFFFFFFFFu - 4))
         return nullptr;
     BufferMetal* buffer = NewGfxDeviceObject<BufferMetal>();
     buffer->desc = *desc;

@@ -452,10 +452,11 @@ void GfxDeviceGLES::DrawBuffersIndirect(GfxBuffer* indexBuffer, const GfxVertexS
 
 GfxBuffer* GfxDeviceGLES::CreateBuffer(const GfxBufferDesc* desc)
 {
-    if (desc == nullptr)
+    // Buffer sizes, offsets and writes are 32-bit here.
+    if (desc == nullptr || RefuseBufferSize("OpenGL ES", *desc, 0xFFFFFFFFu))
         return nullptr;
     BufferGLES* buffer = NewGLESObject<BufferGLES>();
-    buffer->size = desc->size;
+    buffer->size = uint32_t(desc->size);
     buffer->target = desc->target;
     buffer->usage = desc->usage;
     buffer->stride = desc->stride;

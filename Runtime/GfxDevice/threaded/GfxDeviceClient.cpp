@@ -752,7 +752,7 @@ GfxBuffer* GfxDeviceClient::Body(GfxOpTag<70>, const GfxBufferDesc* desc)
         return nullptr;
     GfxBuffer* buffer = m_RealDevice->CreateBuffer(desc);
     if (buffer != nullptr)
-        m_Buffers[buffer] = BufferStaging{desc->size, nullptr, 0, 0};
+        m_Buffers[buffer] = BufferStaging{uint32_t(desc->size), nullptr, 0, 0};  // the real devices refuse larger
     return buffer;
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Graphics/Mesh/MeshAsyncUpload.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
 #include "Runtime/Graphics/TriangleStripUtility.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -32,10 +33,16 @@ bool SameDesc(const GfxBufferDesc& a, const GfxBufferDesc& b)
            a.bufferID == b.bufferID;
 }
 
+// Deletes the buffer and gives back the id it was made with.
 void DeleteEntry(GfxDevice* device, MeshBufferEntry& entry)
 {
     if (entry.buffer != nullptr && device != nullptr)
+    {
         device->DeleteBuffer(entry.buffer);
+        if (entry.desc.bufferID != 0)
+            if (GfxDevice* real = GetMeshRealDevice())
+                real->FreeBufferID(entry.desc.bufferID);
+    }
     entry = MeshBufferEntry();
 }
 
@@ -112,6 +119,13 @@ bool MeshGeometryData::HasBoneWeights() const
     return !skinFourBones.empty();
 }
 
+namespace
+{
+    void ReleaseGeometryReference(MeshGeometryData* data) { data->Release(); }
+    // The device drops geometry references through this from the start.
+    [[maybe_unused]] const bool s_GeometryReleaseInstalled = (SetMeshGeometryRelease(&ReleaseGeometryReference), true);
+}
+
 void MeshGpuBuffers::Release()
 {
     if (refCount.fetch_sub(1, std::memory_order_acq_rel) != 1)
@@ -183,8 +197,14 @@ void Mesh::CleanupBeforeDestroy()
         m_AsyncUpload = nullptr;
     }
     ReleaseGpuResources();
+    // Through the device: uploads it has not run yet may read the bytes.
     if (m_Geometry != nullptr)
-        m_Geometry->Release();
+    {
+        if (GfxDevice* device = GetGfxDevicePtr())
+            device->ReleaseSharedMeshData(m_Geometry);
+        else
+            m_Geometry->Release();
+    }
     m_Geometry = nullptr;
     if (m_GpuBuffers != nullptr)
         m_GpuBuffers->Release();
@@ -326,21 +346,48 @@ void Mesh::Clear(bool keepVertexLayout)
 // ---------------------------------------------------------------------------
 // Upload
 
-void Mesh::UploadStream(GfxDevice& device, MeshBufferEntry& entry, const GfxBufferDesc& desc, const void* data, bool staysValid)
+void Mesh::UploadStream(GfxDevice& device, MeshBufferEntry& entry, GfxBufferDesc desc, const void* data, bool staysValid,
+                        uint32_t streamChannels)
 {
+    // A stream made for the device's skinning keeps its id through rebuilds.
+    if (entry.buffer != nullptr && entry.desc.bufferID != 0)
+    {
+        desc.target = kGfxBufferTargetComputeVertex;
+        desc.bufferID = entry.desc.bufferID;
+    }
     if (entry.buffer != nullptr)
     {
         if (SameDesc(entry.desc, desc) && (desc.usage == 1 || desc.usage == 2 || desc.usage == 4))
         {
-            device.UpdateBufferReallocate(entry.buffer, data, desc.size);
+            device.UpdateBufferReallocate(entry.buffer, data, uint32_t(desc.size));
             return;
         }
         device.DeleteBuffer(entry.buffer);
         entry = MeshBufferEntry();
     }
+    // The device skins from the streams that hold position, normal, tangent,
+    // weights or bone indices, and applies blend shapes to the first three.
+    const uint32_t gpuSkinning = GetGraphicsCaps().gpuSkinningCaps;
+    if (HasBoneWeights() && desc.bufferID == 0 && DeviceSkinsOnGPU() && (streamChannels & kSkinnedStreamChannels) != 0)
+    {
+        desc.target += kGfxBufferTargetSkinnedStreamBit;
+        if (GfxDevice* real = GetMeshRealDevice())
+            desc.bufferID = real->AllocateBufferID();
+    }
+    if (m_Shapes.IsPresent() && (gpuSkinning & kGPUSkinningBlendShapes) != 0 && (streamChannels & kBlendShapeStreamChannels) != 0)
+        desc.target += kGfxBufferTargetBlendShapeStreamBit;
     entry.buffer = device.CreateBuffer(&desc);
     entry.stride = desc.stride;
     entry.desc = desc;
+    if (entry.buffer == nullptr)
+    {
+        // The device refused it (and said why); the id goes back.
+        entry = MeshBufferEntry();
+        if (desc.bufferID != 0)
+            if (GfxDevice* real = GetMeshRealDevice())
+                real->FreeBufferID(desc.bufferID);
+        return;
+    }
     device.UpdateBuffer(entry.buffer, data, staysValid ? kBufferDataStaysValid : 0);
     device.SetBufferName(entry.buffer, GetName());
 }
@@ -434,12 +481,12 @@ void Mesh::UploadToDevice()
             if (stream.channelMask != 0 && vd.GetVertexCount() != 0 && vd.GetDataPtr() != nullptr)
             {
                 GfxBufferDesc desc;
-                desc.size = vd.GetVertexCount() * stream.stride;
+                desc.size = uint64_t(vd.GetVertexCount()) * stream.stride;
                 desc.target = kGfxBufferTargetVertex;
                 desc.usage = usage;
                 desc.secondUsage = secondUsage;
                 desc.stride = stream.stride;
-                UploadStream(device, entry, desc, vd.GetDataPtr() + stream.offset, true);
+                UploadStream(device, entry, desc, vd.GetDataPtr() + stream.offset, true, stream.channelMask);
             }
             else
                 DeleteEntry(&device, entry);
@@ -458,20 +505,20 @@ void Mesh::UploadToDevice()
         if (count != 0)
         {
             GfxBufferDesc desc;
-            desc.size = count * indexSize;
+            desc.size = uint64_t(count) * indexSize;
             desc.target = kGfxBufferTargetIndex;
             desc.usage = usage;
             desc.secondUsage = secondUsage;
             desc.stride = indexSize;
-            UploadStream(device, m_GpuBuffers->indexBuffer, desc, bytes.data(), !useConverted);
+            UploadStream(device, m_GpuBuffers->indexBuffer, desc, bytes.data(), !useConverted, 0);
         }
         else
             DeleteEntry(&device, m_GpuBuffers->indexBuffer);
     }
 
-    // The device reads the geometry's bytes in place; in direct mode it is
-    // done with them once the calls above return.
-    held->Release();
+    // The device reads the geometry's bytes in place; it drops this
+    // reference once it has run the uploads above.
+    device.ReleaseSharedMeshData(held);
     m_DirtyFlags &= uint8_t(~(kMeshDirtyVertices | kMeshDirtyIndices));
     ReleaseSkinBuffers();
 }

@@ -417,7 +417,9 @@ private:
     bool CheckSubMeshIndex(uint32_t subMesh) const { return subMesh < GetSubMeshCount(); }
     bool RefuseChannelSize(uint32_t channel, const void* values, uint32_t count) const;
     void FinishChannelRemoval(uint32_t channel);
-    void UploadStream(GfxDevice& device, MeshBufferEntry& entry, const GfxBufferDesc& desc, const void* data, bool staysValid);
+    // streamChannels: the channel mask of a vertex stream, 0 for indices.
+    void UploadStream(GfxDevice& device, MeshBufferEntry& entry, GfxBufferDesc desc, const void* data, bool staysValid,
+                      uint32_t streamChannels);
     void TransferCompressed(class CompressedMesh& compressed, bool reading);
 
     MeshGeometryData* m_Geometry;

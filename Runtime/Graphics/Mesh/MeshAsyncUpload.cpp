@@ -33,12 +33,6 @@ MeshAsyncUploadPool& Pool()
     return *s_Pool;
 }
 
-GfxDevice* RealDevice()
-{
-    GfxDevice* real = GetRealGfxDevicePtr();
-    return real != nullptr ? real : GetGfxDevicePtr();
-}
-
 void DropReference(MeshAsyncUpload* upload)
 {
     MeshAsyncUpload::Release(upload);
@@ -74,7 +68,7 @@ void PrepareJob(void* userData)
         CopyVertexChannels(upload.vertexCount, upload.fileLayout.GetChannelMask() & upload.deviceLayout.GetChannelMask(),
                            upload.fileLayout, upload.readBuffer, upload.deviceLayout, upload.convertedData);
     // No physics module cooks meshes in this build; the collision data stays as it is.
-    GfxDevice* device = RealDevice();
+    GfxDevice* device = GetMeshRealDevice();
     if (device != nullptr)
     {
         for (uint32_t s = 0; s < kVertexStreamCount; ++s)
@@ -83,7 +77,7 @@ void PrepareJob(void* userData)
             if (stream.channelMask == 0 || upload.vertexCount == 0)
                 continue;
             GfxBufferDesc desc;
-            desc.size = upload.vertexCount * stream.stride;
+            desc.size = uint64_t(upload.vertexCount) * stream.stride;
             desc.target = kGfxBufferTargetVertex;
             desc.usage = upload.usage;
             desc.secondUsage = upload.secondUsage;
@@ -94,7 +88,7 @@ void PrepareJob(void* userData)
         if (upload.indexCount != 0)
         {
             GfxBufferDesc desc;
-            desc.size = upload.indexCount * upload.indexSize;
+            desc.size = uint64_t(upload.indexCount) * upload.indexSize;
             desc.target = kGfxBufferTargetIndex;
             desc.usage = upload.usage;
             desc.secondUsage = upload.secondUsage;
@@ -357,4 +351,10 @@ void ReleaseSkinInfluenceBuffers(GfxBuffer* (&slots)[3])
 {
     for (GfxBuffer*& slot : slots)
         ReleaseBlendShapeBuffer(slot);
+}
+
+GfxDevice* GetMeshRealDevice()
+{
+    GfxDevice* real = GetRealGfxDevicePtr();
+    return real != nullptr ? real : GetGfxDevicePtr();
 }

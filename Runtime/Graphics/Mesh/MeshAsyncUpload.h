@@ -69,5 +69,8 @@ struct alignas(16) MeshAsyncUpload
 void CreateMeshAsyncUploadPool();
 void DestroyMeshAsyncUploadPool();
 
+// The device that executes (the real one behind a threaded client): buffers
+// of the upload jobs are made there, and buffer ids come from it.
+GfxDevice* GetMeshRealDevice();
 void ReleaseBlendShapeBuffer(GfxBuffer*& slot);
 void ReleaseSkinInfluenceBuffers(GfxBuffer* (&slots)[3]);

@@ -107,7 +107,7 @@ GfxBuffer* Mesh::CreateBlendShapeBuffer()
         return m_BlendShapeBuffer;
     GfxDevice& device = GetGfxDevice();
     GfxBufferDesc desc;
-    desc.size = uint32_t(m_Shapes.vertices.size() * sizeof(BlendShapeVertex));
+    desc.size = uint64_t(m_Shapes.vertices.size()) * sizeof(BlendShapeVertex);
     desc.target = 16;
     desc.usage = 0;
     desc.stride = sizeof(BlendShapeVertex);
@@ -131,7 +131,7 @@ GfxBuffer* Mesh::GetSkinInfluenceBuffer(int32_t bonesPerVertex)
     GfxDevice& device = GetGfxDevice();
     const uint32_t stride = bonesPerVertex == 4 ? 32u : bonesPerVertex == 2 ? 16u : 4u;
     GfxBufferDesc desc;
-    desc.size = stride * GetVertexCount();
+    desc.size = uint64_t(stride) * GetVertexCount();
     desc.target = kGfxBufferTargetVertex;
     desc.usage = 0;
     desc.stride = stride;

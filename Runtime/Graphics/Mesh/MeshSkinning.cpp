@@ -402,7 +402,7 @@ GfxBufferDesc SkinnedVertexBufferDesc(uint32_t mode, uint32_t vertexCount, uint3
 {
     GfxBufferDesc desc;
     desc.stride = stride;
-    desc.size = vertexCount * stride;
+    desc.size = uint64_t(vertexCount) * stride;
     if ((mode & (kSkinnedBufferCompute | kSkinnedBufferBlendShapesOnGPU)) != 0 && caps.hasComputeWritableVertexBuffers)
     {
         desc.target = kGfxBufferTargetComputeVertex;

@@ -66,6 +66,14 @@ enum SkinnedBufferMode : uint32_t
 // blend shapes are applied to on the device.
 inline constexpr uint32_t kGfxBufferTargetComputeVertex = 17;
 inline constexpr uint32_t kGfxBufferTargetBlendShapesBit = 8;
+// A skinned mesh's own streams: those the device skins from are made with the
+// skinning bit and an id, and those blend shapes are applied to on the device
+// with the blend-shape bit; the channels (position, normal, tangent, weights,
+// bone indices; the first three) that decide it.
+inline constexpr uint32_t kGfxBufferTargetSkinnedStreamBit = 16;
+inline constexpr uint32_t kGfxBufferTargetBlendShapeStreamBit = 4;
+inline constexpr uint32_t kSkinnedStreamChannels = 0x3007;
+inline constexpr uint32_t kBlendShapeStreamChannels = 0x7;
 // The targets of GPU skinning's other buffers: the compute pose buffer, the
 // temporary that blend shapes are applied to (compute-writable or not) and
 // the temporary a skinning pass reads the blended vertices from.

@@ -719,7 +719,7 @@ bool SkinnedMeshRenderer::UploadSkinPose(SkinnedMeshRenderer& renderer, GfxDevic
         if (renderer.m_ComputeSkinPoseBuffer == nullptr || renderer.m_ComputeSkinPoseDesc.size != size)
         {
             GfxBufferDesc desc;
-            desc.size = uint32_t(size);
+            desc.size = size;
             desc.target = kGfxBufferTargetSkinPose;
             desc.usage = 0;
             desc.stride = sizeof(Matrix4x4f);

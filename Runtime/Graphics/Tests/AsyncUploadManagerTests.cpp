@@ -171,4 +171,39 @@ TEST(AsyncUploadManager, DestructionCompletesWhatIsInFlight)
     EXPECT_EQ(finished, 40) << "every command read or was cancelled";
 }
 
+// Clients queue from any thread while the device uploads: every command
+// reaches the device once, with more of them than the pools start with.
+TEST(AsyncUploadManager, CommandsQueuedFromManyThreadsEachUploadOnce)
+{
+    RecordingGfxDevice device;
+    device.recording = false;
+    AsyncUploadManager manager;
+    const AsyncUploadSettings settings = Settings(1, false);
+    manager.ProcessUploads(device, 0, settings);
+    const int kThreads = 4, kEach = 40;
+    std::vector<Client> clients(kThreads * kEach);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&clients, &manager, t] {
+            for (int i = 0; i < kEach; ++i)
+                manager.QueueUpload("", 0, 0, 0, clients[size_t(t * kEach + i)].Callbacks());
+        });
+    int uploaded = 0;
+    for (int round = 0; round < 5000 && uploaded < kThreads * kEach; ++round)
+    {
+        manager.ProcessUploads(device, 2, settings);
+        uploaded = 0;
+        for (const Client& c : clients)
+            uploaded += c.uploads.load();
+    }
+    for (std::thread& t : threads)
+        t.join();
+    for (const Client& c : clients)
+    {
+        EXPECT_EQ(c.reads.load(), 1);
+        EXPECT_EQ(c.uploads.load(), 1);
+    }
+    EXPECT_EQ(manager.GetPendingCount(), 0);
+}
+
 }  // namespace AsyncUploadManagerTestsFile

@@ -7,6 +7,7 @@
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/metal/MetalBuffers.h"
 #include "Runtime/GfxDevice/metal/MetalCommon.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 
 namespace MetalBuffersTestsFile
 {
@@ -49,6 +50,22 @@ namespace MetalBuffersTestsFile
 
         std::vector<GfxBuffer*> m_Buffers;
     };
+
+    // The storage takes 32-bit sizes (compute buffers 4 bytes more): larger
+    // buffers are refused rather than made short.
+    TEST_F(MetalBuffers, BuffersBeyondThe32BitStorageAreRefused)
+    {
+        GfxLogCapture log;
+        GfxBufferDesc desc;
+        desc.size = 0xFFFFFFFBull;
+        GfxBuffer* largest = gfx->CreateBuffer(&desc);
+        ASSERT_NE(largest, nullptr);
+        gfx->DeleteBuffer(largest);
+        desc.size = 0xFFFFFFFCull;
+        EXPECT_EQ(gfx->CreateBuffer(&desc), nullptr);
+        EXPECT_EQ(log.messages, std::vector<std::string>{
+                                    "Metal: cannot create a buffer of 4294967292 bytes; the largest it makes is 4294967291 bytes"});
+    }
 
     TEST_F(MetalBuffers, AWriteIntoABusyRangeRenamesItKeepingTheOldBytesUnlessTheBufferIsStatic)
     {

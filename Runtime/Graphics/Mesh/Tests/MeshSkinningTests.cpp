@@ -401,4 +401,73 @@ TEST_F(MeshSkinningTest, InfluenceBuffersFollowTheDevicesSkinningKind)
     }
 }
 
+// The streams a skinned mesh is drawn and skinned from are made for the
+// device's skinning: with the skinning bit and an id, kept through rebuilds
+// and given back when the stream goes; blend shapes on the device add their
+// bit. Meshes without bone weights, and devices that skin nothing, get plain
+// vertex buffers.
+TEST_F(MeshSkinningTest, StreamsOfASkinnedMeshAreMadeForTheDevicesSkinning)
+{
+    ScopedSkinDevice scoped;
+    const struct
+    {
+        uint32_t bits;
+        bool weights;
+        bool shapes;
+        uint32_t target;
+        bool hasID;
+    } cases[] = {
+        {0, true, true, kGfxBufferTargetVertex, false},
+        {kGPUSkinningAvailable, false, false, kGfxBufferTargetVertex, false},
+        {kGPUSkinningAvailable, true, false, kGfxBufferTargetComputeVertex, true},
+        {kGPUSkinningAvailable, true, true, kGfxBufferTargetComputeVertex, true},
+        {kGPUSkinningAvailable | kGPUSkinningBlendShapes, true, true, kGfxBufferTargetComputeVertex + 4, true},
+        {kGPUSkinningAvailable | kGPUSkinningBlendShapes, false, true, kGfxBufferTargetVertex + 4, false},
+    };
+    for (const auto& c : cases)
+    {
+        ScopedSkinningCaps caps(c.bits, false);
+        const std::vector<BoneWeights4> weights = c.weights ? std::vector<BoneWeights4>(3, Influence(1, 0)) : std::vector<BoneWeights4>();
+        Mesh* mesh = Keep(NewSkinMesh({Line(3), {}, {}, weights, 1, {0, 1, 2}}));
+        if (c.shapes)
+            AddBlendChannel(*mesh, {{100, {1}, Vector3f(1, 0, 0)}});
+        mesh->UploadToDevice();
+        const std::string what = "caps " + std::to_string(c.bits) + " weights " + std::to_string(c.weights) + " shapes " +
+                                 std::to_string(c.shapes);
+        const MeshGpuBuffers& gpu = mesh->GetGpuBuffers();
+        ASSERT_NE(gpu.streams[0].buffer, nullptr) << what;
+        GfxBuffer* first = gpu.streams[0].buffer;
+        EXPECT_EQ(first->desc.target, c.target) << what;
+        const uint32_t id = first->desc.bufferID;
+        EXPECT_EQ(id != 0, c.hasID) << what;
+        EXPECT_EQ(gpu.indexBuffer.buffer->desc.target, uint32_t(kGfxBufferTargetIndex)) << what;
+        EXPECT_EQ(gpu.indexBuffer.buffer->desc.bufferID, 0u) << what;
+        // The weights' stream is skinned from too.
+        std::vector<uint32_t> ids;
+        for (const MeshBufferEntry& entry : gpu.streams)
+            if (entry.buffer != nullptr && entry.buffer->desc.bufferID != 0)
+                ids.push_back(entry.buffer->desc.bufferID);
+        EXPECT_EQ(ids.size(), c.hasID ? 2u : 0u) << what;
+
+        // A rebuild replaces the static buffer under the same id.
+        std::vector<Vector3f> moved = Line(3);
+        moved[2] = Vector3f(5, 5, 0);
+        mesh->SetVertices(moved.data(), 3);
+        mesh->UploadToDevice();
+        GfxBuffer* second = mesh->GetGpuBuffers().streams[0].buffer;
+        ASSERT_NE(second, nullptr) << what;
+        EXPECT_NE(second, first) << what;
+        EXPECT_TRUE(first->deleted) << what;
+        EXPECT_EQ(second->desc.target, c.target) << what;
+        EXPECT_EQ(second->desc.bufferID, id) << what;
+        EXPECT_TRUE(scoped.device.freedIDs.empty()) << what;
+
+        mesh->Clear(true);
+        mesh->UploadToDevice();
+        EXPECT_EQ(mesh->GetGpuBuffers().streams[0].buffer, nullptr) << what;
+        EXPECT_EQ(scoped.device.freedIDs, ids) << what;
+        scoped.device.freedIDs.clear();
+    }
+}
+
 }

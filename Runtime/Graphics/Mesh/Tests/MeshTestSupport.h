@@ -59,6 +59,12 @@ public:
             buffer->deleted = true;
         ++deleted;
     }
+    void FreeBufferID(uint32_t id) override
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        freedIDs.push_back(id);
+    }
+    std::vector<uint32_t> freedIDs;
     void SetBufferName(GfxBuffer* buffer, const char* name) override
     {
         std::lock_guard<std::mutex> lock(mutex);

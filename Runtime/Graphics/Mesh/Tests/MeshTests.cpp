@@ -91,6 +91,39 @@ TEST(Mesh, DynamicBuffersUpdateInPlaceAndMarkDynamicDirtiesOnce)
     DestroyMesh(mesh);
 }
 
+// A device that has not yet run the uploads it was handed (a render thread
+// behind): it keeps the geometry references until told to drop them.
+class LateGeometryDevice : public MeshTestDevice
+{
+public:
+    void ReleaseSharedMeshData(MeshGeometryData* data) override { held.push_back(data); }
+    void DropHeld()
+    {
+        for (MeshGeometryData* data : held)
+            GfxDevice::ReleaseSharedMeshData(data);
+        held.clear();
+    }
+    std::vector<MeshGeometryData*> held;
+};
+
+// The upload's geometry reference and the destroyed mesh's own both go
+// through the device, so bytes it reads in place outlive the mesh.
+TEST(Mesh, GeometryReferencesAreDroppedByTheDevice)
+{
+    ScopedDeviceOf<LateGeometryDevice> scope;
+    Mesh* mesh = NewMeshWith(kQuadPositions, kQuadTriangles);
+    const MeshGeometryData* geometry = &mesh->GetGeometry();
+    mesh->UploadToDevice();
+    ASSERT_EQ(scope.device.held, std::vector<MeshGeometryData*>({const_cast<MeshGeometryData*>(geometry)}));
+    EXPECT_EQ(geometry->refCount.load(), 2);
+    DestroyMesh(mesh);
+    ASSERT_EQ(scope.device.held.size(), 2u);
+    EXPECT_EQ(scope.device.held[1], geometry);
+    EXPECT_EQ(geometry->refCount.load(), 2) << "nothing freed before the device is done";
+    EXPECT_EQ(geometry->vertexData.GetVertexCount(), 4u);
+    scope.device.DropHeld();
+}
+
 TEST(Mesh, AbnormalBoundsClearTheMeshAtUploadKeepingItsChannels)
 {
     ScopedTestDevice scope;
