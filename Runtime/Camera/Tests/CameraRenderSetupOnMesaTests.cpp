@@ -2246,8 +2246,9 @@ INSTANTIATE_TEST_SUITE_P(Shadows, ShadowPicturesOnMesa,
 // normals), a directional light's resolved into the screen-space texture
 // from the G-buffer's depth first. The sun's shadow is the forward path's
 // picture; the spot and point pictures are kept of their own (the LDR light
-// buffer rounds the two lights' sum, and the spot light's pyramid bounds it
-// where the forward pass lights all around). VZ_REWRITE_REFERENCE_IMAGES=1
+// buffer rounds the two lights' sum, and the spot light's round cone comes
+// from the default cookie's soft edge where the forward pass computes a
+// narrower one). VZ_REWRITE_REFERENCE_IMAGES=1
 // writes the kept pictures again, VZ_WRITE_SHADOW_PICTURES=<folder> writes
 // the drawn ones there for looking at.
 struct DeferredShadowCase
@@ -2281,11 +2282,16 @@ TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForw
     for (int32_t tier = 0; tier < 3; ++tier)
         graphics.GetTierSettings(tier).renderingPath = c.path;
     RegisterBuiltinResources();
-    // The player's built-in textures: without a default spot cookie the spot
-    // light takes the white one.
     const bool madeTextures = !AreBuiltinTexturesInitialized();
     if (madeTextures)
         InitializeBuiltinTextures();
+    // The scene's settings, as the player's first scene has them: a spot
+    // light without a cookie of its own takes the built-in "Soft.psd".
+    RenderSettings* renderSettings = CreateObjectOfType<RenderSettings>(kMemManager);
+    renderSettings->Reset();
+    Object* previousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
+    SetManagerInSlot(kRenderSettingsSlot, renderSettings);
+    EXPECT_NE(renderSettings->GetDefaultSpotCookie(), nullptr) << "the player data holds the default spot cookie";
     GetGraphicsCaps().hasShadows = true;
 
     RenderTexture* target = NewTarget(kSize);
@@ -2304,6 +2310,8 @@ TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForw
         GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
     ExpectMatchesReference(c.picture, got, 200);
     camera->SetTargetTexture(0);
+    SetManagerInSlot(kRenderSettingsSlot, previousSettings);
+    DestroySingleObject(renderSettings);
     CleanupDeferredMaterials();
     CleanupLegacyDeferredMaterial();
     GetBuiltinResourceManager().ForgetResources();
