@@ -301,8 +301,8 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
     // The legacy base pass writes normals only: it takes no probe lighting.
     const bool probeLit = loop.passLightMode != kLightModePrePassBase;
     const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager();
-    ObjectProbeLighting probes(batch, device, scratch.passContext, scratch.properties, loop.lightmapRenderingData,
-                               volumes != nullptr && volumes->IsEnabledThisFrame() ? &volumes->GetRenderData() : nullptr);
+    ObjectProbeLighting probeLighting(batch, device, scratch.passContext, scratch.properties, loop.lightmapRenderingData,
+                                      volumes != nullptr && volumes->IsEnabledThisFrame() ? &volumes->GetRenderData() : nullptr);
     const GfxStencilState stencilDesc = MakeGBufferStencilState();
     const DeviceStencilState* stencil = device.CreateStencilState(&stencilDesc);
     StateKey last;
@@ -332,13 +332,13 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
         const ShaderPropertySheet* propertyBlock = GetRenderNodePropertySheet(node, object.materialSlot);
         if (probeLit)
         {
-            probes.ApplySH(node, mode, propertyBlock);
-            probes.ApplyProbeVolume(node, mode);
+            probeLighting.ApplySH(node, mode, propertyBlock);
+            probeLighting.ApplyProbeVolume(node, mode);
         }
         // The G-buffer's shadow-mask target holds the probes' occlusion of
         // objects that have no lightmap to carry it.
         if (scratch.shadowMaskMode == 1 && node.rendererData.lightmapIndex >= kRealtimeLightmapNone)
-            probes.ApplyOcclusion(node, mode, propertyBlock);
+            probeLighting.ApplyOcclusion(node, mode, propertyBlock);
         if (!deferredReflections && shared != nullptr)
         {
             ReflectionProbePair probes;
