@@ -46,6 +46,9 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Tests/LightProbesTestSupport.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
@@ -1127,6 +1130,74 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     // Outside the cube the G-buffer keeps its clear.
     EXPECT_EQ(albedoPixels[0], 0);
     RenderTexture::SetActive(target);
+}
+
+// The cube lit by light probes alone, under a sky that is bright above and
+// dim below: the forward base pass adds the probes' light and a deferred
+// shading camera writes it as the G-buffer's emission, so both draw the same
+// picture (the LDR light buffer's encoding rounds within 2 of 255).
+// VZ_WRITE_PROBE_PICTURES=<folder> writes both there for looking at.
+TEST_F(CameraOnMesa, AnObjectLitOnlyByLightProbesLooksTheSameDeferredAsForward)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
+    camera->SetFieldOfView(40.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    ASSERT_NE(lit, nullptr);
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+    const Quaternionf turned = FromToRotation(Vector3f(0, 0, -1), Vector3f(0.6f, 0.55f, -1.0f));
+    GameObject* cube = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0, 0), turned);
+    RendererData& renderer = cube->QueryComponent<MeshRenderer>()->GetRendererData();
+    renderer.flags = (renderer.flags & ~kRendererLightProbeMask) | (1u << kRendererLightProbeShift);
+
+    // Eight probes at the corners of a 4 m box around the cube, one sky each.
+    LightProbes* probes = CreateObjectOfType<LightProbes>();
+    KeepObject(probes);
+    LightProbesTest::BuildLattice(probes->m_Data, 1, 4.0f);
+    // Inner cells' weights do not depend on where the lattice stands.
+    for (Vector3f& position : probes->m_Data.m_Positions)
+        position -= Vector3f(2, 2, 2);
+    SphericalHarmonicsL2 sky;
+    sky.AddAmbient(Vector3f(0.1f, 0.1f, 0.12f));
+    const float fromAbove[4] = {0.35f, 0.4f, 0.55f, 1.0f};
+    sky.AddDirectionalLight(Vector3f(0.3f, 1.0f, -0.2f), fromAbove);
+    probes->m_BakedCoefficients.resize_initialized(probes->m_Data.m_Positions.size(), sky);
+    LightmapSettings* lightmaps = CreateObjectOfType<LightmapSettings>(kMemManager);
+    KeepObject(lightmaps);
+    lightmaps->SetLightProbes(probes);
+    Object* previousLightmaps = GetManagerFromSlotOrNull(kLightmapSettingsSlot);
+    SetManagerInSlot(kLightmapSettingsSlot, lightmaps);
+
+    RenderThroughLoop(*camera, target, 1);
+    const Pixels forward = Read();
+    Pixels deferred;
+    {
+        DeferredSettings settings(*this);
+        StackScope scope(*camera);
+        RenderThroughLoop(*camera, target, 3);
+        deferred = Read();
+    }
+    SetManagerInSlot(kLightmapSettingsSlot, previousLightmaps);
+    if (const char* folder = std::getenv("VZ_WRITE_PROBE_PICTURES"))
+    {
+        GlesPictureSupport::WritePNG(std::string(folder) + "/probe-lit-forward.png", forward, kSize, kSize);
+        GlesPictureSupport::WritePNG(std::string(folder) + "/probe-lit-deferred.png", deferred, kSize, kSize);
+    }
+
+    // The probes light the face turned to the sky and leave the others in
+    // the dim ambient, below the background's blue.
+    int skyLit = 0, shaded = 0;
+    for (size_t p = 0; p < forward.size(); p += 4)
+    {
+        skyLit += forward[p + 2] > Byte(0.25f) ? 1 : 0;
+        shaded += forward[p + 2] < Byte(0.12f) ? 1 : 0;
+    }
+    EXPECT_GT(skyLit, 100);
+    EXPECT_GT(shaded, 50);
+    EXPECT_LE(GlesPictureSupport::CompareImages("probe-lit-deferred", deferred, forward, kSize, kSize, 2) * 200, kSize * kSize);
 }
 
 // A deferred camera that wants depth-normals makes them from its G-buffer:
