@@ -1,5 +1,7 @@
 # Diffuse lighting by the forward loop's per-pixel lights: the main light in
-# the base pass, each further light added by one additive pass.
+# the base pass, each further light added by one additive pass. With
+# LIGHTPROBE_SH the object's light probes add their light in the base pass
+# (and, deferred, as the G-buffer's emission).
 shader "Vezoz/Forward Lambert"
 resource extra
 property _Color "Color" color 1 1 1 1
@@ -12,6 +14,8 @@ name "FORWARD"
 tag LightMode ForwardBase
 variant
 variant SHADOWS_SCREEN
+variant LIGHTPROBE_SH
+variant SHADOWS_SCREEN LIGHTPROBE_SH
 program ForwardLambertBase
 pass
 name "FORWARD_DELTA"
@@ -47,4 +51,6 @@ name "DEFERRED"
 tag LightMode Deferred
 variant
 variant VEZOZ_HDR_ON
+variant LIGHTPROBE_SH
+variant VEZOZ_HDR_ON LIGHTPROBE_SH
 program ForwardLambertGBuffer

@@ -19,8 +19,8 @@ namespace PlayerDataBuild
         };
 
         // The built-in rows whose class this build has: the shaders (from the
-        // shader folder), the default font with its material and texture, the
-        // meshes and the scripts. The texture and material rows of the other
+        // shader folder), the default spot cookie, the default font with its
+        // material and texture, the meshes and the scripts. The texture and material rows of the other
         // built-ins join with the engine parts that bring them. Ascending
         // local ids.
         const BuiltinScriptRow kScriptRows[] = {
@@ -42,6 +42,7 @@ namespace PlayerDataBuild
         std::vector<BuiltinRow> rows;
         AddBuiltinShaderRows(build, rows);
         AddBuiltinFontRows(build, writer, rows);
+        AddBuiltinSpotCookieRow(build, writer, rows);
         std::sort(rows.begin(), rows.end(), [](const BuiltinRow& a, const BuiltinRow& b) { return a.localID < b.localID; });
         for (const BuiltinRow& row : rows)
             writer.AddObject(row.localID, *row.object);

@@ -244,6 +244,12 @@ namespace PlayerDataBuild
     inline constexpr int32_t kSplashCubeSize = 128;
     std::vector<ColorRGBA32> DrawSplashCube();
     void AddBuiltinSplashRows(Build& build, SerializedFileWriter& writer, std::vector<BuiltinRow>& rows);
+    // "Soft.psd", the default cookie of spot lights: an Alpha8 texture of
+    // one level (DrawSpotCookie, rows from the bottom), bilinear and clamped.
+    inline constexpr int64_t kSpotCookieID = 10001;
+    inline constexpr int32_t kSpotCookieSize = 128;
+    std::vector<uint8_t> DrawSpotCookie();
+    void AddBuiltinSpotCookieRow(Build& build, SerializedFileWriter& writer, std::vector<BuiltinRow>& rows);
     // "Sprites-Default", written after the extra shaders; the graphics
     // settings name it as the sprite renderers' default material.
     void PlanSpritesDefaultMaterial(Build& build);

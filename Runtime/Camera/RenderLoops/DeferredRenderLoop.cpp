@@ -9,6 +9,7 @@
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderLoops/DeferredReflections.h"
@@ -297,6 +298,11 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
     }
     else if (shared != nullptr)
         InitReflectionState(reflection, &batch, device, &scratch.properties);
+    // The legacy base pass writes normals only: it takes no probe lighting.
+    const bool probeLit = loop.passLightMode != kLightModePrePassBase;
+    const LightProbeProxyVolumeManager* volumes = GetLightProbeProxyVolumeManager();
+    ObjectProbeLighting probeLighting(batch, device, scratch.passContext, scratch.properties, loop.lightmapRenderingData,
+                                      volumes != nullptr && volumes->IsEnabledThisFrame() ? &volumes->GetRenderData() : nullptr);
     const GfxStencilState stencilDesc = MakeGBufferStencilState();
     const DeviceStencilState* stencil = device.CreateStencilState(&stencilDesc);
     StateKey last;
@@ -323,6 +329,16 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
         key.stencilRef = DeferredObjectStencilRef(loop.layerStencilMap, node.layer, mode, node.rendererData.lightmapIndex);
         lodFade.Apply(node.lodFade);
         lightmapST.Apply(node);
+        const ShaderPropertySheet* propertyBlock = GetRenderNodePropertySheet(node, object.materialSlot);
+        if (probeLit)
+        {
+            probeLighting.ApplySH(node, mode, propertyBlock);
+            probeLighting.ApplyProbeVolume(node, mode);
+        }
+        // The G-buffer's shadow-mask target holds the probes' occlusion of
+        // objects that have no lightmap to carry it.
+        if (scratch.shadowMaskMode == 1 && node.rendererData.lightmapIndex >= kRealtimeLightmapNone)
+            probeLighting.ApplyOcclusion(node, mode, propertyBlock);
         if (!deferredReflections && shared != nullptr)
         {
             ReflectionProbePair probes;

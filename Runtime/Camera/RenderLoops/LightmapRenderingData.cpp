@@ -1,5 +1,6 @@
 #include "Runtime/Camera/RenderLoops/LightmapRenderingData.h"
 
+#include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/LightmapSettings.h"
 #include "Runtime/Camera/RenderSettings.h"
 
@@ -15,9 +16,22 @@ void FillLightmapRenderingData(LightmapRenderingData& out, const LightmapSetting
     out.ambientSH.GetShaderConstants(out.shConstants);
     out.indirectScale =
         lightmapSettings != nullptr ? lightmapSettings->GetSharedData().m_GISettings.m_IndirectOutputScale : 1.0f;
-    // The light-probe asset has no class of its own in this program yet, so
-    // no scene reaches the render loops with light probes.
-    SetLightmapRenderingProbes(out, nullptr);
+    Object* asset = lightmapSettings != nullptr ? lightmapSettings->GetLightProbes() : nullptr;
+    const LightProbes* probes = asset != nullptr && asset->Is<LightProbes>() ? static_cast<const LightProbes*>(asset) : nullptr;
+    if (probes == nullptr)
+    {
+        SetLightmapRenderingProbes(out, nullptr);
+        return;
+    }
+    const dynamic_array<SphericalHarmonicsL2>* realtime = probes->GetRealtimeCoefficients();
+    LightProbeArrays arrays;
+    arrays.tetrahedra = probes->m_Data.m_Tetrahedralization.m_Tetrahedra.data();
+    arrays.tetrahedronCount = probes->GetTetrahedronCount();
+    arrays.bakedCoefficients = probes->m_BakedCoefficients.empty() ? nullptr : probes->m_BakedCoefficients.data();
+    arrays.occlusion = probes->m_BakedLightOcclusion.empty() ? nullptr : probes->m_BakedLightOcclusion.data();
+    arrays.probeCount = probes->GetProbeCount();
+    arrays.realtimeCoefficients = realtime != nullptr && !realtime->empty() ? realtime->data() : nullptr;
+    SetLightmapRenderingProbes(out, &arrays);
 }
 
 void SetLightmapRenderingProbes(LightmapRenderingData& out, const LightProbeArrays* probes)

@@ -51,7 +51,8 @@ struct LightmapRenderingData
 };
 
 // Either manager may be null: its part of the snapshot keeps the defaults
-// (zero ambient, indirect scale 1, no probes).
+// (zero ambient, indirect scale 1, no probes). The probes are the lightmap
+// settings' light-probe asset.
 void FillLightmapRenderingData(LightmapRenderingData& out, const LightmapSettings* lightmapSettings,
                                const RenderSettings* renderSettings);
 // The light-probe part of the snapshot: pointers and counts when the arrays

@@ -3,11 +3,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/ReflectionProbeSelection.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/LightmapRenderingData.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/Shaders/PendingPropertySheet.h"
@@ -370,6 +374,61 @@ ProbeVolumeRecord MakeDefaultProbeVolumeRecord(int32_t default3DTextureId)
     record.texelSize = 1.0f;
     record.flag = true;
     return record;
+}
+
+ProbeVolumeRecord MakeProbeVolumeRecord(const ProxyVolumeRenderData& data)
+{
+    ProbeVolumeRecord record;
+    record.textureIds[0] = data.combinedTexture;
+    record.textureIds[1] = data.realtimeTexture;
+    record.texelSize = float(data.combinedSampling);
+    record.center = data.samplingCenter;
+    record.extents = data.samplingSize * 0.5f;
+    record.worldToObject = data.worldToVolume;
+    record.flag = data.ownFrame;
+    return record;
+}
+
+// ---------------------------------------------------------------------------
+// The light probes of one draw
+
+ObjectProbeLighting::ObjectProbeLighting(BatchRenderer& batch, GfxDevice& device, GlobalShaderState& passContext,
+                                         PendingPropertySheet& sheet, const LightmapRenderingData& data,
+                                         const std::vector<ProxyVolumeRenderData>* volumes)
+    : m_SH(batch, passContext), m_Occlusion(batch),
+      m_Default(MakeDefaultProbeVolumeRecord(int32_t(GetDefaultTextureIDForDimension(3).m_ID))), m_VolumeRecords(volumes),
+      m_HasProbes((data.flags & kLightmapDataHasProbes) != 0)
+{
+    m_Source.ambient = data.shConstants;
+    InitProbeVolumeState(m_Volumes, &batch, device, &sheet, m_Default);
+}
+
+void ObjectProbeLighting::ApplySH(const RenderNode& node, int32_t mode, const ShaderPropertySheet* propertyBlock)
+{
+    // Mode 1 has no probe to read (the node's sample is only filled from
+    // probes): it takes the ambient default, as the forward loop's objects
+    // without probes do.
+    m_SH.Apply(m_Source, mode == 1 ? 0 : mode, node, propertyBlock);
+}
+
+void ObjectProbeLighting::ApplyProbeVolume(const RenderNode& node, int32_t mode)
+{
+    if (!m_HasProbes)
+        return;
+    const int32_t index = node.lightProbeProxyVolumeIndex;
+    if (!ProbeVolumeChanged(m_Volumes, index, mode))
+        return;
+    const bool own = node.rendererData.GetLightProbeUsage() == 2 && m_VolumeRecords != nullptr && index >= 0 &&
+                     size_t(index) < m_VolumeRecords->size();
+    if (own)
+        SetObjectProbeVolume(m_Volumes, MakeProbeVolumeRecord((*m_VolumeRecords)[size_t(index)]), mode, true);
+    else
+        SetObjectProbeVolume(m_Volumes, m_Default, mode, false);
+}
+
+void ObjectProbeLighting::ApplyOcclusion(const RenderNode& node, int32_t mode, const ShaderPropertySheet* propertyBlock)
+{
+    SetupObjectProbeOcclusion(m_Occlusion, true, mode, node, propertyBlock);
 }
 
 // ---------------------------------------------------------------------------

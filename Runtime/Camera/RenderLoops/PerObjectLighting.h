@@ -9,19 +9,23 @@
 // that keeps a batch together.
 
 #include <cstdint>
+#include <vector>
 
+#include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/SphericalHarmonics.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Math/Vector4.h"
 
-class BatchRenderer;
 class GfxDevice;
 class SharedSceneRenderData;
 struct RenderNode;
 class LightProbes;
 class PendingPropertySheet;
+class ShaderPropertySheet;
 struct GlobalShaderState;
+struct LightmapRenderingData;
+struct ProxyVolumeRenderData;
 
 // Keyword indices the per-object values switch.
 enum
@@ -132,6 +136,37 @@ bool ProbeVolumeChanged(ProbeVolumeState& state, int32_t volumeIndex, int32_t mo
 // The parameters of draws without a proxy volume: the default 3D texture in
 // both slots, scale 1, no extents, the identity transform, the flag set.
 ProbeVolumeRecord MakeDefaultProbeVolumeRecord(int32_t default3DTextureId);
+
+// A proxy volume's published render record as its draws read it.
+ProbeVolumeRecord MakeProbeVolumeRecord(const ProxyVolumeRenderData& data);
+
+// The light-probe values of each draw of the deferred loops: spherical
+// harmonics by the object's lighting mode (0 a lightmap, 1 no probes: the
+// ambient default; 2 to 4 the node's interpolated probe; 5 its property
+// block's), the proxy-volume parameters when the scene has light probes, and
+// probe occlusion where the caller asks for it.
+class ObjectProbeLighting
+{
+public:
+    // `data` is the render's lighting snapshot; `volumes` the frame's proxy
+    // volume records by index (null: none).
+    ObjectProbeLighting(BatchRenderer& batch, GfxDevice& device, GlobalShaderState& passContext, PendingPropertySheet& sheet,
+                        const LightmapRenderingData& data, const std::vector<ProxyVolumeRenderData>* volumes);
+    void ApplySH(const RenderNode& node, int32_t mode, const ShaderPropertySheet* propertyBlock);
+    // Written only when the node's volume or the mode differs from the
+    // previous draw's.
+    void ApplyProbeVolume(const RenderNode& node, int32_t mode);
+    void ApplyOcclusion(const RenderNode& node, int32_t mode, const ShaderPropertySheet* propertyBlock);
+
+private:
+    SHCache m_SH;
+    ProbeOcclusionCache m_Occlusion;
+    ProbeVolumeState m_Volumes;
+    SHSourceContext m_Source;
+    ProbeVolumeRecord m_Default;
+    const std::vector<ProxyVolumeRenderData>* m_VolumeRecords;
+    bool m_HasProbes;
+};
 
 // LOD cross-fade of one object.
 struct LODFadeState

@@ -46,6 +46,9 @@
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Camera/Tests/LightProbesTestSupport.h"
 #include "Runtime/Graphics/GeneratedTextures.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
@@ -1153,6 +1156,74 @@ struct CombineShaderMapper
     Object* previous;
     ScriptMapper* mapper = nullptr;
 };
+
+// The cube lit by light probes alone, under a sky that is bright above and
+// dim below: the forward base pass adds the probes' light and a deferred
+// shading camera writes it as the G-buffer's emission, so both draw the same
+// picture (the LDR light buffer's encoding rounds within 2 of 255).
+// VZ_WRITE_PROBE_PICTURES=<folder> writes both there for looking at.
+TEST_F(CameraOnMesa, AnObjectLitOnlyByLightProbesLooksTheSameDeferredAsForward)
+{
+    RenderTexture* target = NewTarget(kSize);
+    Camera* camera = NewCamera(target);
+    camera->GetGameObject().QueryTransform()->SetPosition(Vector3f(0, 0, -4));
+    camera->SetFieldOfView(40.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(0.1f, 0.1f, 0.15f, 1.0f));
+    Material* lit = NewMaterial("Vezoz/Forward Lambert");
+    ASSERT_NE(lit, nullptr);
+    lit->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(0.9f, 0.9f, 0.9f, 1.0f));
+    const Quaternionf turned = FromToRotation(Vector3f(0, 0, -1), Vector3f(0.6f, 0.55f, -1.0f));
+    GameObject* cube = NewMeshObject(BuiltinMesh(10202), lit, Vector3f(0, 0, 0), turned);
+    RendererData& renderer = cube->QueryComponent<MeshRenderer>()->GetRendererData();
+    renderer.flags = (renderer.flags & ~kRendererLightProbeMask) | (1u << kRendererLightProbeShift);
+
+    // Eight probes at the corners of a 4 m box around the cube, one sky each.
+    LightProbes* probes = CreateObjectOfType<LightProbes>();
+    KeepObject(probes);
+    LightProbesTest::BuildLattice(probes->m_Data, 1, 4.0f);
+    // Inner cells' weights do not depend on where the lattice stands.
+    for (Vector3f& position : probes->m_Data.m_Positions)
+        position -= Vector3f(2, 2, 2);
+    SphericalHarmonicsL2 sky;
+    sky.AddAmbient(Vector3f(0.1f, 0.1f, 0.12f));
+    const float fromAbove[4] = {0.35f, 0.4f, 0.55f, 1.0f};
+    sky.AddDirectionalLight(Vector3f(0.3f, 1.0f, -0.2f), fromAbove);
+    probes->m_BakedCoefficients.resize_initialized(probes->m_Data.m_Positions.size(), sky);
+    LightmapSettings* lightmaps = CreateObjectOfType<LightmapSettings>(kMemManager);
+    KeepObject(lightmaps);
+    lightmaps->SetLightProbes(probes);
+    Object* previousLightmaps = GetManagerFromSlotOrNull(kLightmapSettingsSlot);
+    SetManagerInSlot(kLightmapSettingsSlot, lightmaps);
+
+    RenderThroughLoop(*camera, target, 1);
+    const Pixels forward = Read();
+    Pixels deferred;
+    {
+        DeferredSettings settings(*this);
+        StackScope scope(*camera);
+        RenderThroughLoop(*camera, target, 3);
+        deferred = Read();
+    }
+    SetManagerInSlot(kLightmapSettingsSlot, previousLightmaps);
+    if (const char* folder = std::getenv("VZ_WRITE_PROBE_PICTURES"))
+    {
+        GlesPictureSupport::WritePNG(std::string(folder) + "/probe-lit-forward.png", forward, kSize, kSize);
+        GlesPictureSupport::WritePNG(std::string(folder) + "/probe-lit-deferred.png", deferred, kSize, kSize);
+    }
+
+    // The probes light the face turned to the sky and leave the others in
+    // the dim ambient, below the background's blue.
+    int skyLit = 0, shaded = 0;
+    for (size_t p = 0; p < forward.size(); p += 4)
+    {
+        skyLit += forward[p + 2] > Byte(0.25f) ? 1 : 0;
+        shaded += forward[p + 2] < Byte(0.12f) ? 1 : 0;
+    }
+    EXPECT_GT(skyLit, 100);
+    EXPECT_GT(shaded, 50);
+    EXPECT_LE(GlesPictureSupport::CompareImages("probe-lit-deferred", deferred, forward, kSize, kSize, 2) * 200, kSize * kSize);
+}
 
 // A deferred camera that wants depth-normals makes them from its G-buffer:
 // where the cube covers the screen the texture holds the turned face's
@@ -2314,8 +2385,9 @@ INSTANTIATE_TEST_SUITE_P(Shadows, ShadowPicturesOnMesa,
 // normals), a directional light's resolved into the screen-space texture
 // from the G-buffer's depth first. The sun's shadow is the forward path's
 // picture; the spot and point pictures are kept of their own (the LDR light
-// buffer rounds the two lights' sum, and the spot light's pyramid bounds it
-// where the forward pass lights all around). VZ_REWRITE_REFERENCE_IMAGES=1
+// buffer rounds the two lights' sum, and the spot light's round cone comes
+// from the default cookie's soft edge where the forward pass computes a
+// narrower one). VZ_REWRITE_REFERENCE_IMAGES=1
 // writes the kept pictures again, VZ_WRITE_SHADOW_PICTURES=<folder> writes
 // the drawn ones there for looking at.
 struct DeferredShadowCase
@@ -2349,11 +2421,16 @@ TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForw
     for (int32_t tier = 0; tier < 3; ++tier)
         graphics.GetTierSettings(tier).renderingPath = c.path;
     RegisterBuiltinResources();
-    // The player's built-in textures: without a default spot cookie the spot
-    // light takes the white one.
     const bool madeTextures = !AreBuiltinTexturesInitialized();
     if (madeTextures)
         InitializeBuiltinTextures();
+    // The scene's settings, as the player's first scene has them: a spot
+    // light without a cookie of its own takes the built-in "Soft.psd".
+    RenderSettings* renderSettings = CreateObjectOfType<RenderSettings>(kMemManager);
+    renderSettings->Reset();
+    Object* previousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
+    SetManagerInSlot(kRenderSettingsSlot, renderSettings);
+    EXPECT_NE(renderSettings->GetDefaultSpotCookie(), nullptr) << "the player data holds the default spot cookie";
     GetGraphicsCaps().hasShadows = true;
 
     RenderTexture* target = NewTarget(kSize);
@@ -2372,6 +2449,8 @@ TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForw
         GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
     ExpectMatchesReference(c.picture, got, 200);
     camera->SetTargetTexture(0);
+    SetManagerInSlot(kRenderSettingsSlot, previousSettings);
+    DestroySingleObject(renderSettings);
     CleanupDeferredMaterials();
     CleanupLegacyDeferredMaterial();
     GetBuiltinResourceManager().ForgetResources();

@@ -2,14 +2,17 @@
 
 #include <cstring>
 
+#include "Runtime/Camera/LightProbeProxyVolumeManager.h"
 #include "Runtime/Camera/LightProbes.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
+#include "Runtime/Camera/RenderLoops/LightmapRenderingData.h"
 #include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/Tests/LightProbesTestSupport.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
+#include "Runtime/Graphics/RenderNode.h"
 #include "Runtime/Shaders/PendingPropertySheet.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
 
@@ -207,6 +210,65 @@ TEST(PerObjectLighting, ProbeVolumesLODFadesAndReflectionsReachDeviceAndSheet)
     EXPECT_EQ(head[1], kTexDimCube);
     SetObjectReflectionPair(reflections, pair);
     EXPECT_EQ(sheet.GetPendingCount(), before + 8) << "the same pair writes nothing";
+}
+
+// A node that uses its proxy volume draws with the volume's published
+// record; others with the scene default, written only when the volume or the
+// mode changes; a scene without probes writes no volume values per draw.
+TEST(PerObjectLighting, DeferredDrawsTakeTheirProxyVolumesRecordOrTheDefault)
+{
+    RecordingGfxDevice device;
+    PendingPropertySheet sheet(kMemTempAlloc);
+    RenderNodeQueue queue(kMemTempAlloc);
+    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    GlobalShaderState context;
+    BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
+    ProxyVolumeRenderData published{};
+    published.combinedTexture = 41;
+    published.realtimeTexture = 42;
+    published.combinedSampling = 1;
+    published.samplingCenter = Vector3f(1, 1, 1);
+    published.samplingSize = Vector3f(4, 2, 8);
+    published.ownFrame = false;
+    published.worldToVolume = Matrix4x4f::identity;
+    const std::vector<ProxyVolumeRenderData> volumes = {published};
+    RenderNode inVolume, plain;
+    inVolume.rendererData.flags = (inVolume.rendererData.flags & ~kRendererLightProbeMask) | (2u << kRendererLightProbeShift);
+    inVolume.lightProbeProxyVolumeIndex = 0;
+    plain.rendererData.flags &= ~kRendererLightProbeMask;
+
+    for (const bool hasProbes : {true, false})
+    {
+        LightmapRenderingData data;
+        data.flags = hasProbes ? kLightmapDataHasProbes : 0;
+        ObjectProbeLighting probes(batch, device, context, sheet, data, &volumes);
+        const Vector4f sentinel(7, 7, 7, 7);
+        values.vectors[kBuiltinVecProbeVolumeParams] = sentinel;
+        probes.ApplyProbeVolume(inVolume, 4);
+        if (!hasProbes)
+        {
+            EXPECT_EQ(values.vectors[kBuiltinVecProbeVolumeParams].x, 7.0f) << "no probes, no volume values";
+            continue;
+        }
+        const Vector4f params = values.vectors[kBuiltinVecProbeVolumeParams];
+        EXPECT_TRUE(params.x == 1 && params.y == 0 && params.z == 1) << "enabled, in world space";
+        const Vector4f sizeInv = values.vectors[kBuiltinVecProbeVolumeSizeInv];
+        EXPECT_TRUE(sizeInv.x == 0.25f && sizeInv.y == 0.5f && sizeInv.z == 0.125f) << "from the sampling size";
+        EXPECT_EQ(values.vectors[kBuiltinVecProbeVolumeMin].x, -1.0f);
+        int32_t head[2];
+        std::memcpy(head, &values.textures[kBuiltinTexProbeVolumeSH], sizeof(head));
+        EXPECT_EQ(head[0], 41);
+        probes.ApplyProbeVolume(inVolume, 3);
+        std::memcpy(head, &values.textures[kBuiltinTexProbeVolumeSH], sizeof(head));
+        EXPECT_EQ(head[0], 42) << "a lightmapped object reads the realtime coefficients";
+
+        values.vectors[kBuiltinVecProbeVolumeParams] = sentinel;
+        probes.ApplyProbeVolume(plain, 3);
+        EXPECT_EQ(values.vectors[kBuiltinVecProbeVolumeParams].x, 0.0f) << "the default, disabled";
+        values.vectors[kBuiltinVecProbeVolumeParams] = sentinel;
+        probes.ApplyProbeVolume(plain, 3);
+        EXPECT_EQ(values.vectors[kBuiltinVecProbeVolumeParams].x, 7.0f) << "unchanged volume and mode write nothing";
+    }
 }
 
 TEST(PerObjectLighting, DrawVectorsAppendOrReuseAndLinearizeColours)

@@ -403,6 +403,39 @@ TEST_P(PlayerDataStartup, TheSplashSpriteReadsBackOverItsTexture)
     EXPECT_GT(left.r, right.r) << "the right face is in shade";
 }
 
+// Spot lights without a cookie of their own take "Soft.psd": alpha lit in
+// the middle, easing out to 0 before the edge, which clamped reads repeat.
+TEST_P(PlayerDataStartup, TheDefaultSpotCookieIsARoundSpotFadingToAClearBorder)
+{
+    ASSERT_TRUE(StartPlayerOn(GetPlayerDataTestFolders().*GetParam()));
+    Texture2D* cookie = GetBuiltinResource<Texture2D>("Soft.psd");
+    ASSERT_NE(cookie, nullptr);
+    const int32_t size = PlayerDataBuild::kSpotCookieSize;
+    ASSERT_EQ(cookie->GetDataWidth(), size);
+    EXPECT_EQ(cookie->GetDataHeight(), size);
+    EXPECT_EQ(cookie->GetTextureFormat(), PlayerDataBuild::kAlpha8TextureFormat);
+    EXPECT_FALSE(cookie->HasMipMap());
+    EXPECT_EQ(cookie->GetWrapMode(), 1) << "clamped";
+    EXPECT_EQ(cookie->GetFilterMode(), 1) << "bilinear";
+    std::vector<ColorRGBA32> read(size_t(size) * size);
+    ASSERT_TRUE(cookie->GetPixels32(0, read.data(), int64_t(read.size())));
+    const std::vector<uint8_t> drawn = PlayerDataBuild::DrawSpotCookie();
+    size_t differing = 0;
+    for (size_t i = 0; i < read.size(); ++i)
+        differing += read[i].a != drawn[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u) << "the cookie's alpha as drawn";
+    auto alpha = [&](int32_t x, int32_t y) { return int(drawn[size_t(y) * size + x]); };
+    EXPECT_EQ(alpha(size / 2, size / 2), 255);
+    EXPECT_EQ(alpha(size / 2 + size * 5 / 32, size / 2), 255) << "lit fully to over half the radius";
+    const int32_t eased = alpha(size / 2 + size * 7 / 16, size / 2);
+    EXPECT_GT(eased, 0);
+    EXPECT_LT(eased, 255);
+    EXPECT_EQ(alpha(size / 2 + size * 3 / 8, size / 2 + size * 3 / 8), 0) << "the square's corners lie outside the cone";
+    for (int32_t i = 0; i < size; ++i)
+        EXPECT_TRUE(alpha(i, 0) == 0 && alpha(i, size - 1) == 0 && alpha(0, i) == 0 && alpha(size - 1, i) == 0) << "border " << i;
+    EXPECT_EQ(alpha(size / 2 + size * 7 / 16, size / 2), alpha(size / 2 - size * 7 / 16 - 1, size / 2)) << "symmetric";
+}
+
 INSTANTIATE_TEST_SUITE_P(Folders, PlayerDataStartup,
                          ::testing::Values(&PlayerDataTestFolders::loose, &PlayerDataTestFolders::bigEndian,
                                            &PlayerDataTestFolders::archiveOnly),

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderLoops/PerObjectLighting.h"
 #include "Runtime/Camera/RenderLoops/Tests/RenderLoopsTestSupport.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Camera/RenderManager.h"
@@ -426,6 +428,137 @@ TEST(DeferredRenderLoop, TheChunkDrawsDeferredPassesAndSetsUpAPassOnlyWhenTheKey
     DestroySingleObject(material);
     DestroySingleObject(other);
 }
+namespace
+{
+    // The probe values each node is drawn with.
+    struct DrawnProbes
+    {
+        uint32_t node;
+        Vector4f shAr, shC, volumeParams, occlusion;
+    };
+    std::vector<DrawnProbes> s_DrawnProbes;
+    void RecordProbeDraw(const RenderNodeQueue&, uint32_t nodeIndex, int32_t, uint32_t)
+    {
+        const BuiltinShaderParamValues& values = GetGfxDevice().GetBuiltinParamValues();
+        s_DrawnProbes.push_back({nodeIndex, values.vectors[kBuiltinVecSHAr], values.vectors[kBuiltinVecSHC],
+                                 values.vectors[kBuiltinVecProbeVolumeParams], values.vectors[kBuiltinVecProbesOcclusion]});
+    }
+
+    bool Same(const Vector4f& a, const Vector4f& b) { return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w; }
+}
+
+// Per object: the ambient default without probes or with a lightmap, the
+// node's interpolated probe when it is probe-lit, the scene's default
+// probe-volume values, and probe occlusion for the shadow-mask target of
+// unlightmapped objects; the legacy base pass sets no harmonics.
+TEST(DeferredRenderLoop, EachObjectIsDrawnWithItsProbesOrTheAmbientDefault)
+{
+    using namespace ShaderKitFixtures;
+    ShaderKitTest kit;
+    GetGraphicsCaps().hasDeferredShading = true;
+    Shader* shader = LoadShader(ShaderRecord(
+        "Test/ProbeLit", {SubShader({Pass("gbuffer", "Deferred"), Pass("base", "PrePassBase"), Pass("final", "PrePassFinal")})}));
+    Material* material = Material::CreateMaterial(shader, 0);
+
+    SphericalHarmonicsL2 first, second;
+    first.AddAmbient(Vector3f(0.5f, 0.25f, 0.125f));
+    second.AddAmbient(Vector3f(0.0f, 1.0f, 0.0f));
+    Vector4f firstPacked[7], secondPacked[7];
+    first.GetShaderConstants(firstPacked);
+    second.GetShaderConstants(secondPacked);
+    // Plain (no probe use), probe-lit, lightmapped (also probe-lit), probe-lit again.
+    struct Setup
+    {
+        uint32_t usage;
+        uint16_t lightmap;
+        const SphericalHarmonicsL2* probe;
+        Vector4f occlusion;
+    };
+    const Setup setups[] = {{0, 0xFFFF, nullptr, Vector4f(0, 0, 0, 0)},
+                            {1, 0xFFFF, &first, Vector4f(0.25f, 0.5f, 0.75f, 1.0f)},
+                            {1, 2, &first, Vector4f(0, 0, 0, 0)},
+                            {1, 0xFFFF, &second, Vector4f(1.0f, 0.0f, 0.5f, 0.0f)}};
+    const int32_t count = int32_t(sizeof(setups) / sizeof(setups[0]));
+    RenderNodeQueue queue(kMemTempJobAlloc);
+    RenderLoopContext context(kMemTempJobAlloc);
+    context.nodeQueue = &queue;
+    const int32_t firstNode = queue.AppendExtraNodes(count);
+
+    struct PassCase
+    {
+        const char* what;
+        int32_t lightMode;
+        bool legacy;
+        bool probeLit;
+    };
+    const PassCase passes[] = {{"G-buffer", kLightModeDeferred, false, true},
+                               {"legacy final pass", kLightModePrePassFinal, true, true},
+                               {"legacy base pass", kLightModePrePassBase, true, false}};
+    for (const PassCase& pass : passes)
+    {
+        DeferredRenderLoop loop(kMemTempJobAlloc);
+        loop.context = &context;
+        loop.passLightMode = pass.lightMode;
+        loop.legacySubShaders = pass.legacy;
+        loop.writesStencil = pass.lightMode != kLightModePrePassFinal;
+        loop.lightmapRenderingData.flags = kLightmapDataHasProbes | kLightmapDataHasTetrahedra;
+        for (int32_t k = 0; k < 7; ++k)
+            loop.lightmapRenderingData.shConstants[k] = Vector4f(0.01f * float(k + 1), 0.0f, 0.0f, 0.5f);
+        const Vector4f* ambient = loop.lightmapRenderingData.shConstants;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            RenderNode& node = queue.GetNodes()[firstNode + i];
+            node.rendererData.lightmapIndex = setups[i].lightmap;
+            node.rendererData.flags = (node.rendererData.flags & ~kRendererLightProbeMask) | (setups[i].usage << kRendererLightProbeShift);
+            if (setups[i].probe != nullptr)
+                std::memcpy(node.lightProbeSample.sh, setups[i].probe->sh, sizeof(node.lightProbeSample.sh));
+            const Vector4f& o = setups[i].occlusion;
+            node.lightProbeSample.occlusion[0] = o.x, node.lightProbeSample.occlusion[1] = o.y;
+            node.lightProbeSample.occlusion[2] = o.z, node.lightProbeSample.occlusion[3] = o.w;
+            node.drawCallback = &RecordProbeDraw;
+            RenderObjectData object{};
+            object.shader = shader;
+            object.material = material->AcquireSharedMaterialData();
+            object.nodeIndex = uint32_t(firstNode + i);
+            object.subshader = 0;
+            loop.objects.push_back(object);
+            loop.order.push_back(i);
+            loop.forwardFlags.push_back(0);
+        }
+        DeferredRenderLoopScratch scratch(kMemTempJobAlloc, context);
+        scratch.passContext.CopyFrom(*GlobalShaderState::Get());
+        scratch.end = count;
+        scratch.shadowMaskMode = 1;
+        // What the pass saw before: left alone where nothing is set.
+        BuiltinShaderParamValues& values = kit.device.GetBuiltinParamValues();
+        const Vector4f before(7, 7, 7, 7);
+        values.vectors[kBuiltinVecSHAr] = values.vectors[kBuiltinVecProbeVolumeParams] = before;
+        s_DrawnProbes.clear();
+        RenderGBufferChunk(scratch, loop);
+
+        ASSERT_EQ(s_DrawnProbes.size(), size_t(count)) << pass.what;
+        const Vector4f* expected[] = {ambient, firstPacked, ambient, secondPacked};
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const DrawnProbes& drawn = s_DrawnProbes[size_t(i)];
+            EXPECT_EQ(drawn.node, uint32_t(firstNode + i)) << pass.what;
+            if (pass.probeLit)
+                EXPECT_TRUE(Same(drawn.shAr, expected[i][0]) && Same(drawn.shC, expected[i][6])) << pass.what << ", object " << i;
+            else
+                EXPECT_TRUE(Same(drawn.shAr, before)) << pass.what << ", object " << i;
+            EXPECT_TRUE(Same(drawn.volumeParams, Vector4f(0, 1, 1, 0))) << pass.what << ": the scene's default volume";
+            if (setups[i].lightmap == 0xFFFF)
+            {
+                const Vector4f occlusion = setups[i].usage == 0 ? Vector4f(1, 1, 1, 1) : setups[i].occlusion;
+                EXPECT_TRUE(Same(drawn.occlusion, occlusion)) << pass.what << ", object " << i;
+            }
+        }
+        for (RenderObjectData& object : loop.objects)
+            object.material->Release();
+    }
+    DestroySingleObject(material);
+}
+
 namespace
 {
     // The target counts bound and the clears, in order.

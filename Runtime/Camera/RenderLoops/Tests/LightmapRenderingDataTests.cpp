@@ -69,6 +69,36 @@ TEST(LightmapRenderingData, SnapshotPacksTheAmbientProbeAndHasNoProbesWithoutLig
     DestroySingleObject(render);
 }
 
+// The snapshot reads the light probes the lightmap settings name.
+TEST(LightmapRenderingData, TheSnapshotTakesTheLightmapSettingsProbes)
+{
+    LightingTest::ScopedDevice scoped;
+    LightmapSettings* lightmaps = CreateObjectOfType<LightmapSettings>(kMemManager);
+    LightProbes* probes = CreateObjectOfType<LightProbes>();
+    for (int i = 0; i < 4; ++i)
+    {
+        probes->m_Data.m_Positions.push_back(Vector3f(float(i == 1), float(i == 2), float(i == 3)));
+        probes->m_BakedCoefficients.push_back(SphericalHarmonicsL2());
+    }
+    Tetrahedron cell;
+    probes->m_Data.m_Tetrahedralization.m_Tetrahedra.push_back(cell);
+    lightmaps->SetLightProbes(probes);
+
+    LightmapRenderingData data;
+    FillLightmapRenderingData(data, lightmaps, nullptr);
+    EXPECT_EQ(data.flags, kLightmapDataHasProbes | kLightmapDataHasTetrahedra);
+    EXPECT_EQ(data.probeCount, 4);
+    EXPECT_EQ(data.tetrahedronCount, 1);
+    EXPECT_EQ(data.bakedCoefficients, probes->m_BakedCoefficients.data());
+    EXPECT_EQ(data.occlusion, nullptr) << "no occlusion records";
+
+    lightmaps->SetLightProbes(nullptr);
+    FillLightmapRenderingData(data, lightmaps, nullptr);
+    EXPECT_EQ(data.flags, 0);
+    DestroySingleObject(probes);
+    DestroySingleObject(lightmaps);
+}
+
 TEST(LightmapRenderingData, ProbeArraysAndFlagsFollowTheCounts)
 {
     Tetrahedron cells[2] = {};
