@@ -349,12 +349,25 @@ void Mesh::Clear(bool keepVertexLayout)
 void Mesh::UploadStream(GfxDevice& device, MeshBufferEntry& entry, GfxBufferDesc desc, const void* data, bool staysValid,
                         uint32_t streamChannels)
 {
-    // A stream made for the device's skinning keeps its id through rebuilds.
+    // The device skins from the streams that hold position, normal, tangent,
+    // weights or bone indices, and applies blend shapes to the first three.
+    // The final target bits are set before the comparison, so a dynamic
+    // stream's buffer is written in place.
+    bool needsSkinID = false;
     if (entry.buffer != nullptr && entry.desc.bufferID != 0)
     {
+        // A stream made for the device's skinning keeps its id through rebuilds.
         desc.target = kGfxBufferTargetComputeVertex;
         desc.bufferID = entry.desc.bufferID;
     }
+    else if (HasBoneWeights() && desc.bufferID == 0 && DeviceSkinsOnGPU() && (streamChannels & kSkinnedStreamChannels) != 0)
+    {
+        desc.target += kGfxBufferTargetSkinnedStreamBit;
+        needsSkinID = true;
+    }
+    if (m_Shapes.IsPresent() && (GetGraphicsCaps().gpuSkinningCaps & kGPUSkinningBlendShapes) != 0 &&
+        (streamChannels & kBlendShapeStreamChannels) != 0)
+        desc.target += kGfxBufferTargetBlendShapeStreamBit;
     if (entry.buffer != nullptr)
     {
         if (SameDesc(entry.desc, desc) && (desc.usage == 1 || desc.usage == 2 || desc.usage == 4))
@@ -365,17 +378,9 @@ void Mesh::UploadStream(GfxDevice& device, MeshBufferEntry& entry, GfxBufferDesc
         device.DeleteBuffer(entry.buffer);
         entry = MeshBufferEntry();
     }
-    // The device skins from the streams that hold position, normal, tangent,
-    // weights or bone indices, and applies blend shapes to the first three.
-    const uint32_t gpuSkinning = GetGraphicsCaps().gpuSkinningCaps;
-    if (HasBoneWeights() && desc.bufferID == 0 && DeviceSkinsOnGPU() && (streamChannels & kSkinnedStreamChannels) != 0)
-    {
-        desc.target += kGfxBufferTargetSkinnedStreamBit;
+    if (needsSkinID)
         if (GfxDevice* real = GetMeshRealDevice())
             desc.bufferID = real->AllocateBufferID();
-    }
-    if (m_Shapes.IsPresent() && (gpuSkinning & kGPUSkinningBlendShapes) != 0 && (streamChannels & kBlendShapeStreamChannels) != 0)
-        desc.target += kGfxBufferTargetBlendShapeStreamBit;
     entry.buffer = device.CreateBuffer(&desc);
     entry.stride = desc.stride;
     entry.desc = desc;

@@ -405,7 +405,7 @@ TEST_F(MeshSkinningTest, InfluenceBuffersFollowTheDevicesSkinningKind)
 // device's skinning: with the skinning bit and an id, kept through rebuilds
 // and given back when the stream goes; blend shapes on the device add their
 // bit. Meshes without bone weights, and devices that skin nothing, get plain
-// vertex buffers.
+// vertex buffers. A dynamic mesh keeps its buffers through a rebuild.
 TEST_F(MeshSkinningTest, StreamsOfASkinnedMeshAreMadeForTheDevicesSkinning)
 {
     ScopedSkinDevice scoped;
@@ -425,15 +425,18 @@ TEST_F(MeshSkinningTest, StreamsOfASkinnedMeshAreMadeForTheDevicesSkinning)
         {kGPUSkinningAvailable | kGPUSkinningBlendShapes, false, true, kGfxBufferTargetVertex + 4, false},
     };
     for (const auto& c : cases)
+        for (const bool dynamic : {false, true})
     {
         ScopedSkinningCaps caps(c.bits, false);
         const std::vector<BoneWeights4> weights = c.weights ? std::vector<BoneWeights4>(3, Influence(1, 0)) : std::vector<BoneWeights4>();
         Mesh* mesh = Keep(NewSkinMesh({Line(3), {}, {}, weights, 1, {0, 1, 2}}));
         if (c.shapes)
             AddBlendChannel(*mesh, {{100, {1}, Vector3f(1, 0, 0)}});
+        if (dynamic)
+            mesh->MarkDynamic();
         mesh->UploadToDevice();
         const std::string what = "caps " + std::to_string(c.bits) + " weights " + std::to_string(c.weights) + " shapes " +
-                                 std::to_string(c.shapes);
+                                 std::to_string(c.shapes) + " dynamic " + std::to_string(dynamic);
         const MeshGpuBuffers& gpu = mesh->GetGpuBuffers();
         ASSERT_NE(gpu.streams[0].buffer, nullptr) << what;
         GfxBuffer* first = gpu.streams[0].buffer;
@@ -449,15 +452,19 @@ TEST_F(MeshSkinningTest, StreamsOfASkinnedMeshAreMadeForTheDevicesSkinning)
                 ids.push_back(entry.buffer->desc.bufferID);
         EXPECT_EQ(ids.size(), c.hasID ? 2u : 0u) << what;
 
-        // A rebuild replaces the static buffer under the same id.
-        std::vector<Vector3f> moved = Line(3);
-        moved[2] = Vector3f(5, 5, 0);
-        mesh->SetVertices(moved.data(), 3);
-        mesh->UploadToDevice();
+        // A rebuild replaces a static buffer under the same id and writes a
+        // dynamic one in place, every upload.
+        for (int upload = 0; upload < 2; ++upload)
+        {
+            std::vector<Vector3f> moved = Line(3);
+            moved[2] = Vector3f(5, 5, float(upload));
+            mesh->SetVertices(moved.data(), 3);
+            mesh->UploadToDevice();
+        }
         GfxBuffer* second = mesh->GetGpuBuffers().streams[0].buffer;
         ASSERT_NE(second, nullptr) << what;
-        EXPECT_NE(second, first) << what;
-        EXPECT_TRUE(first->deleted) << what;
+        EXPECT_EQ(second == first, dynamic) << what;
+        EXPECT_EQ(first->deleted, !dynamic) << what;
         EXPECT_EQ(second->desc.target, c.target) << what;
         EXPECT_EQ(second->desc.bufferID, id) << what;
         EXPECT_TRUE(scoped.device.freedIDs.empty()) << what;
