@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxDeviceObjects.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Threads/CurrentThread.h"
 
 namespace
 {
@@ -114,7 +115,8 @@ void CreateDynamicGeometryBuffer(GfxDevice& device, GeometrySlot& slot, uint32_t
 {
     const bool vertex = kind == kGeometryBufferVertex;
     uint64_t size = std::max(bytes, vertex ? kMinVertexBufferBytes : kMinIndexBufferBytes);
-    size = RoundUp(size, vertex ? 64 * 1024 : 2 * 1024);
+    // Callers keep bytes within 32 bits; the rounding may not leave them.
+    size = std::min(RoundUp(size, vertex ? 64 * 1024 : 2 * 1024), uint64_t(UINT32_MAX));
     GfxScratchBufferHandle* scratch = nullptr;
     slot.buffer = device.CreateScratchBuffer(&scratch, uint32_t(size), int32_t(TargetOfKind(kind)), uint32_t(s_Mode.load()));
     slot.scratch = scratch;
@@ -144,6 +146,12 @@ void ReleaseSlot(GfxDevice& device, GeometrySlot& slot)
 void* GfxDevice::ReserveDynamicGeometry(int32_t kind, uint32_t count, uint32_t stride)
 {
     const uint64_t bytes = uint64_t(count) * stride;
+    // Buffers and their preparations are 32-bit sized.
+    if (bytes > UINT32_MAX)
+    {
+        ErrorString("Dynamic geometry of more than 4 GiB was asked for");
+        return nullptr;
+    }
     GeometrySlot& slot = GetThreadGeometryBuffers().Slot(uint32_t(kind));
     // A buffer left by a device that is gone is forgotten, never touched.
     if (slot.buffer != nullptr && slot.owner != this)
@@ -230,14 +238,18 @@ GeometryBufferRef AllocateTempGeometryBuffer(GfxDevice& device, uint32_t kind, u
     record.ref.isExplicit = 1;
     record.ref.kind = vertex ? kGeometryBufferVertex : kGeometryBufferIndex;
     record.owner = &device;
-    size = RoundUp(size, vertex ? 64 * 1024 : 2 * 1024);
-    if (size > UINT32_MAX)
+    // Checked before the rounding too, which would wrap a huge size to 0.
+    if (size > UINT32_MAX || (size = RoundUp(size, vertex ? 64 * 1024 : 2 * 1024)) > UINT32_MAX)
     {
         ErrorString("A temporary geometry buffer of more than 4 GiB was asked for");
         return GeometryBufferRef();
     }
     TempGeometryBuffers& temps = GetTempGeometryBuffers();
-    if (UsesScratchGeometryBuffers(device))
+    // Scratch memory is prepared and mapped on the real device at once: a
+    // client feeding a render thread would change a buffer that thread may
+    // still draw from, so its buffers are the render-buffer manager's, whose
+    // writes go through the client in order.
+    if (UsesScratchGeometryBuffers(device) && !FeedsRenderThread(device))
     {
         record.pooled = true;
         {
@@ -266,8 +278,19 @@ GeometryBufferRef AllocateTempGeometryBuffer(GfxDevice& device, uint32_t kind, u
     }
     else
     {
+        // The manager makes and fills its buffers through the current device;
+        // only the main thread writes a client's stream.
+        const GfxDevice* current = GetGfxDevicePtr();
+        if (current != nullptr && FeedsRenderThread(*current) && !CurrentThread::IsMainThread())
+        {
+            ErrorString("A temporary geometry buffer of a threaded device was asked for off the main thread");
+            return GeometryBufferRef();
+        }
         GfxBuffer* (*getTempBuffer)(uint64_t, uint32_t, uint32_t) = GetGfxDeviceModuleSlots().getTempBuffer;
-        record.ref.buffer = getTempBuffer != nullptr ? getTempBuffer(size, TargetOfKind(record.ref.kind), 0) : nullptr;
+        {
+            std::lock_guard<std::mutex> lock(temps.mutex);
+            record.ref.buffer = getTempBuffer != nullptr ? getTempBuffer(size, TargetOfKind(record.ref.kind), 0) : nullptr;
+        }
         if (record.ref.buffer == nullptr)
         {
             ErrorString(getTempBuffer != nullptr ? "A temporary geometry buffer could not be made"
@@ -292,8 +315,12 @@ void ReleaseFrameTempGeometryBuffers()
                 temps.pools[record.ref.kind == kGeometryBufferVertex ? 0 : 1].push_back(record);
     }
     void (*releaseTempBuffer)(GfxBuffer*) = GetGfxDeviceModuleSlots().releaseTempBuffer;
+    if (releaseTempBuffer == nullptr)
+        return;
+    // The manager's pool has no lock of its own.
+    std::lock_guard<std::mutex> lock(temps.mutex);
     for (const TempGeometryRecord& record : frame)
-        if (!record.pooled && releaseTempBuffer != nullptr)
+        if (!record.pooled)
             releaseTempBuffer(record.ref.buffer);
 }
 
@@ -370,22 +397,22 @@ bool DynamicVBO::GetChunkImpl(uint32_t vertexStride, uint32_t vertexCount, uint3
     }
     if (ok && vertexBytes > 0)
     {
-        m_Device.ReserveDynamicGeometry(kGeometryBufferVertex, vertexCount, vertexStride);
+        const bool reserved = m_Device.ReserveDynamicGeometry(kGeometryBufferVertex, vertexCount, vertexStride) != nullptr;
         const GeometrySlot& slot = GetThreadGeometryBuffers().Slot(kGeometryBufferVertex);
-        m_VertexRef.buffer = slot.buffer;
+        m_VertexRef.buffer = reserved ? slot.buffer : nullptr;
         m_VertexRef.kind = kGeometryBufferVertex;
-        out.vertexPointer = slot.buffer != nullptr
+        out.vertexPointer = m_VertexRef.buffer != nullptr
                                 ? static_cast<uint8_t*>(m_Device.BeginBufferWrite(slot.buffer, uint32_t(slot.chunkStart), uint32_t(vertexBytes)))
                                 : nullptr;
         ok = out.vertexPointer != nullptr;
     }
     if (ok && indexBytes > 0 && !emulatedQuads)
     {
-        m_Device.ReserveDynamicGeometry(kGeometryBufferIndex, indexCount, indexStride);
+        const bool reserved = m_Device.ReserveDynamicGeometry(kGeometryBufferIndex, indexCount, indexStride) != nullptr;
         const GeometrySlot& slot = GetThreadGeometryBuffers().Slot(kGeometryBufferIndex);
-        m_IndexRef.buffer = slot.buffer;
+        m_IndexRef.buffer = reserved ? slot.buffer : nullptr;
         m_IndexRef.kind = kGeometryBufferIndex;
-        out.indexPointer = slot.buffer != nullptr
+        out.indexPointer = m_IndexRef.buffer != nullptr
                                ? static_cast<uint16_t*>(m_Device.BeginBufferWrite(slot.buffer, uint32_t(slot.chunkStart), uint32_t(indexBytes)))
                                : nullptr;
         ok = out.indexPointer != nullptr;

@@ -219,6 +219,13 @@ GfxDevice* GetRealGfxDevicePtr()
     return s_RealDevice.load(std::memory_order_acquire);
 }
 
+bool FeedsRenderThread(const GfxDevice& device)
+{
+    const GfxThreadingMode mode = GetGfxThreadingMode();
+    return &device != GetRealGfxDevicePtr() && mode != kGfxThreadingModeDirect && mode != kGfxThreadingModeNonThreaded &&
+           mode != kGfxThreadingModeDirectJobs;
+}
+
 void SetRealGfxDevice(GfxDevice* device)
 {
     s_RealDevice.store(device, std::memory_order_release);

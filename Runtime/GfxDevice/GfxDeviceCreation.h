@@ -122,6 +122,8 @@ void EndGfxJobsAtSyncPoint(GfxJobsSyncPoint point);
 void EndGfxJobsNow();
 
 GfxDevice* GetRealGfxDevicePtr();
+// Whether the device is a client whose calls a render thread runs later.
+bool FeedsRenderThread(const GfxDevice& device);
 void SetRealGfxDevice(GfxDevice* device);
 void SetRealGfxDeviceOwnerThread(uint64_t threadId);
 bool IsRealGfxDeviceOwnerThread();

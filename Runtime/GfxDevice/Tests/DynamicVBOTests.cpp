@@ -431,3 +431,36 @@ TEST(DynamicVBOScratch, WithoutScratchMemoryTemporaryBuffersAreTheRenderBufferMa
     slots.getTempBuffer = nullptr;
     slots.releaseTempBuffer = nullptr;
 }
+
+// Buffers and their preparations are 32-bit sized: more is refused before
+// anything is made or prepared, as is a temporary size whose rounding would
+// wrap.
+TEST(DynamicVBOScratch, GeometryOfMoreThan4GiBIsRefused)
+{
+    ScratchDevice scratch;
+    BufferDevice plain;
+    for (BufferDevice* device : {static_cast<BufferDevice*>(&scratch), &plain})
+    {
+        device->recording = false;
+        GfxLogCapture log;
+        DynamicVBO& vbo = device->GetDynamicVBO();
+        DynamicVBOChunk chunk;
+        EXPECT_FALSE(vbo.GetChunk(2, 0x80000001u, 0, kPrimitiveTriangles, chunk));
+        EXPECT_EQ(chunk.vertexPointer, nullptr);
+        EXPECT_FALSE(vbo.GetChunkImpl(24, 0, 4, 0x40000001u, kPrimitiveTriangles, chunk));
+        EXPECT_EQ(chunk.indexPointer, nullptr);
+        EXPECT_TRUE(device->buffers.empty());
+        ASSERT_EQ(log.messages.size(), 2u);
+        for (const std::string& message : log.messages)
+            EXPECT_NE(message.find("Dynamic geometry of more than 4 GiB was asked for"), std::string::npos);
+        vbo.ReleaseThreadBuffers();
+    }
+    EXPECT_TRUE(scratch.prepared.empty());
+
+    GfxLogCapture log;
+    for (const uint64_t size : {uint64_t(UINT32_MAX) + 1, uint64_t(UINT32_MAX), UINT64_MAX - 1})
+        EXPECT_EQ(AllocateTempGeometryBuffer(scratch, kGeometryBufferVertex, size).buffer, nullptr) << size;
+    EXPECT_TRUE(scratch.buffers.empty());
+    EXPECT_EQ(log.messages.size(), 3u);
+    ReleaseFrameTempGeometryBuffers();
+}

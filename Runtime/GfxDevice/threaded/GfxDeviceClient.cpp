@@ -769,6 +769,17 @@ GfxBuffer* GfxDeviceClient::Body(GfxOpTag<72>, GfxScratchBufferHandle** outHandl
     return buffer;
 }
 
+// A preparation gives the buffer its size anew; writes are checked against it.
+void GfxDeviceClient::Body(GfxOpTag<73>, GfxScratchBufferHandle* handle, GfxBuffer* buffer, uint32_t size)
+{
+    if (m_RealDevice == nullptr)
+        return;
+    m_RealDevice->PrepareScratchBuffer(handle, buffer, size);
+    const auto found = m_Buffers.find(buffer);
+    if (found != m_Buffers.end())
+        found->second.size = size;
+}
+
 void GfxDeviceClient::Body(GfxOpTag<71>, GfxBuffer* buffer, const void* data, uint32_t flags)
 {
     if (!m_Serialize)

@@ -312,17 +312,6 @@ uint32_t JobVertexBudget()
     return std::max(kDynamicBatchMaxIndices / workers, kDynamicBatchMinJobVertices);
 }
 
-// A client feeding a render thread only records the reservation of the
-// shared geometry and the scheduling of the jobs: what the jobs would write
-// is not known on the calling thread, and the jobs would outlive the records
-// they read.
-bool RecordsGeometryJobs(const GfxDevice& device)
-{
-    const GfxThreadingMode mode = GetGfxThreadingMode();
-    return &device != GetRealGfxDevicePtr() && mode != kGfxThreadingModeDirect && mode != kGfxThreadingModeNonThreaded &&
-           mode != kGfxThreadingModeDirectJobs;
-}
-
 // The batch through the device's own dynamic batching, one mesh at a time;
 // the client sends each mesh's vertices and indices as copies.
 void DrawDynamicBatchByMesh(GfxDevice& device, const RunItem* items, size_t count, const BatchSource& layout)
@@ -373,7 +362,11 @@ void DrawDynamicBatch(GfxDevice& device, const RunItem* items, size_t count)
     const RunItem& first = items[0];
     BatchSource layout;
     GetBatchSource(first, layout);
-    if (RecordsGeometryJobs(device))
+    // A client feeding a render thread only records the reservation of the
+    // shared geometry and the scheduling of the jobs: what the jobs would
+    // write is not known on the calling thread, and the jobs would outlive
+    // the records they read.
+    if (FeedsRenderThread(device))
     {
         DrawDynamicBatchByMesh(device, items, count, layout);
         return;
