@@ -425,55 +425,57 @@ TEST_F(MeshSkinningTest, StreamsOfASkinnedMeshAreMadeForTheDevicesSkinning)
         {kGPUSkinningAvailable | kGPUSkinningBlendShapes, false, true, kGfxBufferTargetVertex + 4, false},
     };
     for (const auto& c : cases)
-        for (const bool dynamic : {false, true})
     {
-        ScopedSkinningCaps caps(c.bits, false);
-        const std::vector<BoneWeights4> weights = c.weights ? std::vector<BoneWeights4>(3, Influence(1, 0)) : std::vector<BoneWeights4>();
-        Mesh* mesh = Keep(NewSkinMesh({Line(3), {}, {}, weights, 1, {0, 1, 2}}));
-        if (c.shapes)
-            AddBlendChannel(*mesh, {{100, {1}, Vector3f(1, 0, 0)}});
-        if (dynamic)
-            mesh->MarkDynamic();
-        mesh->UploadToDevice();
-        const std::string what = "caps " + std::to_string(c.bits) + " weights " + std::to_string(c.weights) + " shapes " +
-                                 std::to_string(c.shapes) + " dynamic " + std::to_string(dynamic);
-        const MeshGpuBuffers& gpu = mesh->GetGpuBuffers();
-        ASSERT_NE(gpu.streams[0].buffer, nullptr) << what;
-        GfxBuffer* first = gpu.streams[0].buffer;
-        EXPECT_EQ(first->desc.target, c.target) << what;
-        const uint32_t id = first->desc.bufferID;
-        EXPECT_EQ(id != 0, c.hasID) << what;
-        EXPECT_EQ(gpu.indexBuffer.buffer->desc.target, uint32_t(kGfxBufferTargetIndex)) << what;
-        EXPECT_EQ(gpu.indexBuffer.buffer->desc.bufferID, 0u) << what;
-        // The weights' stream is skinned from too.
-        std::vector<uint32_t> ids;
-        for (const MeshBufferEntry& entry : gpu.streams)
-            if (entry.buffer != nullptr && entry.buffer->desc.bufferID != 0)
-                ids.push_back(entry.buffer->desc.bufferID);
-        EXPECT_EQ(ids.size(), c.hasID ? 2u : 0u) << what;
-
-        // A rebuild replaces a static buffer under the same id and writes a
-        // dynamic one in place, every upload.
-        for (int upload = 0; upload < 2; ++upload)
+        for (const bool dynamic : {false, true})
         {
-            std::vector<Vector3f> moved = Line(3);
-            moved[2] = Vector3f(5, 5, float(upload));
-            mesh->SetVertices(moved.data(), 3);
+            ScopedSkinningCaps caps(c.bits, false);
+            const std::vector<BoneWeights4> weights = c.weights ? std::vector<BoneWeights4>(3, Influence(1, 0)) : std::vector<BoneWeights4>();
+            Mesh* mesh = Keep(NewSkinMesh({Line(3), {}, {}, weights, 1, {0, 1, 2}}));
+            if (c.shapes)
+                AddBlendChannel(*mesh, {{100, {1}, Vector3f(1, 0, 0)}});
+            if (dynamic)
+                mesh->MarkDynamic();
             mesh->UploadToDevice();
-        }
-        GfxBuffer* second = mesh->GetGpuBuffers().streams[0].buffer;
-        ASSERT_NE(second, nullptr) << what;
-        EXPECT_EQ(second == first, dynamic) << what;
-        EXPECT_EQ(first->deleted, !dynamic) << what;
-        EXPECT_EQ(second->desc.target, c.target) << what;
-        EXPECT_EQ(second->desc.bufferID, id) << what;
-        EXPECT_TRUE(scoped.device.freedIDs.empty()) << what;
+            const std::string what = "caps " + std::to_string(c.bits) + " weights " + std::to_string(c.weights) + " shapes " +
+                                     std::to_string(c.shapes) + " dynamic " + std::to_string(dynamic);
+            const MeshGpuBuffers& gpu = mesh->GetGpuBuffers();
+            ASSERT_NE(gpu.streams[0].buffer, nullptr) << what;
+            GfxBuffer* first = gpu.streams[0].buffer;
+            EXPECT_EQ(first->desc.target, c.target) << what;
+            const uint32_t id = first->desc.bufferID;
+            EXPECT_EQ(id != 0, c.hasID) << what;
+            EXPECT_EQ(gpu.indexBuffer.buffer->desc.target, uint32_t(kGfxBufferTargetIndex)) << what;
+            EXPECT_EQ(gpu.indexBuffer.buffer->desc.bufferID, 0u) << what;
+            // The weights' stream is skinned from too.
+            std::vector<uint32_t> ids;
+            for (const MeshBufferEntry& entry : gpu.streams)
+                if (entry.buffer != nullptr && entry.buffer->desc.bufferID != 0)
+                    ids.push_back(entry.buffer->desc.bufferID);
+            EXPECT_EQ(ids.size(), c.hasID ? 2u : 0u) << what;
 
-        mesh->Clear(true);
-        mesh->UploadToDevice();
-        EXPECT_EQ(mesh->GetGpuBuffers().streams[0].buffer, nullptr) << what;
-        EXPECT_EQ(scoped.device.freedIDs, ids) << what;
-        scoped.device.freedIDs.clear();
+            // A rebuild replaces a static buffer under the same id and writes a
+            // dynamic one in place, every upload.
+            for (int upload = 0; upload < 2; ++upload)
+            {
+                std::vector<Vector3f> moved = Line(3);
+                moved[2] = Vector3f(5, 5, float(upload));
+                mesh->SetVertices(moved.data(), 3);
+                mesh->UploadToDevice();
+            }
+            GfxBuffer* second = mesh->GetGpuBuffers().streams[0].buffer;
+            ASSERT_NE(second, nullptr) << what;
+            EXPECT_EQ(second == first, dynamic) << what;
+            EXPECT_EQ(first->deleted, !dynamic) << what;
+            EXPECT_EQ(second->desc.target, c.target) << what;
+            EXPECT_EQ(second->desc.bufferID, id) << what;
+            EXPECT_TRUE(scoped.device.freedIDs.empty()) << what;
+
+            mesh->Clear(true);
+            mesh->UploadToDevice();
+            EXPECT_EQ(mesh->GetGpuBuffers().streams[0].buffer, nullptr) << what;
+            EXPECT_EQ(scoped.device.freedIDs, ids) << what;
+            scoped.device.freedIDs.clear();
+        }
     }
 }
 
