@@ -60,6 +60,7 @@
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -1107,7 +1108,12 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     LitScene scene(*this, target);
     DeferredSettings settings(*this);
     StackScope scope(*scene.camera);
+    GfxLogCapture log;
     RenderThroughLoop(*scene.camera, target, 3);
+    // The objects handed back to the forward pass are gathered on a worker
+    // thread; freeing them must not trouble the allocators.
+    for (const std::string& message : log.messages)
+        EXPECT_EQ(message.find("Invalid memory pointer"), std::string::npos) << message;
     const Pixels got = Read();
     ExpectMatchesReference("deferred-lit-cube", got, 200);
 
