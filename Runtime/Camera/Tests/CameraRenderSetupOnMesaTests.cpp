@@ -36,6 +36,7 @@
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -141,6 +142,9 @@ protected:
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
+            // The pooled temporaries hold this device's surfaces: the next
+            // suite's device would be handed them, stale.
+            GetRenderBufferManager().Cleanup();
             s->shaders.clear();
             LoadedFileObjects::DestroyAll(s->loaded);
             DestroyPersistentManager();
@@ -169,6 +173,8 @@ protected:
             DestroyObjectHighLevel(go, true);
         for (Object* object : m_Made)
             DestroySingleObject(object);
+        m_Objects.clear();
+        m_Made.clear();
         GetGraphicsCaps() = m_SavedCaps;
         Shader::SetClearShader(s->Find("Hidden/InternalClear"));
     }
@@ -2180,6 +2186,22 @@ protected:
         data.m_Shadows.m_Type = 1;
         light->NotifyChanged();
     }
+
+    // The forward sun picture of one case.
+    void DrawSunShadowPicture(const ShadowPictureCase& c)
+    {
+        Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+        ASSERT_NE(screenSpace, nullptr);
+        ShadowSettingsForTest settings(screenSpace, c.shadows, c.cascades);
+        GetGraphicsCaps().hasShadows = true;
+
+        RenderTexture* target = NewTarget(kSize);
+        Camera* camera = CubeOnSlab(target);
+        ASSERT_NE(camera, nullptr);
+        AddShadowSun(c.shadows);
+
+        RenderAndCompare(*camera, target, c.picture);
+    }
 };
 
 class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
@@ -2188,18 +2210,7 @@ class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithPar
 
 TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
 {
-    const ShadowPictureCase& c = GetParam();
-    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(screenSpace, nullptr);
-    ShadowSettingsForTest settings(screenSpace, c.shadows, c.cascades);
-    GetGraphicsCaps().hasShadows = true;
-
-    RenderTexture* target = NewTarget(kSize);
-    Camera* camera = CubeOnSlab(target);
-    ASSERT_NE(camera, nullptr);
-    AddShadowSun(c.shadows);
-
-    RenderAndCompare(*camera, target, c.picture);
+    DrawSunShadowPicture(GetParam());
 }
 
 // The same cube and slab lit only by a spot light or a point light above
@@ -2264,57 +2275,66 @@ struct DeferredShadowCase
     const char* picture;
 };
 
-class DeferredShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<DeferredShadowCase>
+// The deferred pictures' scene, drawn by one frame of the given case.
+class DeferredShadowSceneOnMesa : public ShadowSceneOnMesa
+{
+protected:
+    void DrawDeferredShadowPicture(const DeferredShadowCase& c)
+    {
+        Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+        ASSERT_NE(screenSpace, nullptr);
+        ShadowSettingsForTest settings(screenSpace, 1, 1);
+        GraphicsSettings& graphics = GetGraphicsSettings();
+        const std::pair<int32_t, const char*> shaders[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+                                                           {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
+        for (const auto& entry : shaders)
+        {
+            Shader* shader = FindShader(entry.second);
+            ASSERT_NE(shader, nullptr) << entry.second;
+            graphics.GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
+        }
+        graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
+        for (int32_t tier = 0; tier < 3; ++tier)
+            graphics.GetTierSettings(tier).renderingPath = c.path;
+        RegisterBuiltinResources();
+        // The player's built-in textures: without a default spot cookie the spot
+        // light takes the white one.
+        const bool madeTextures = !AreBuiltinTexturesInitialized();
+        if (madeTextures)
+            InitializeBuiltinTextures();
+        GetGraphicsCaps().hasShadows = true;
+
+        RenderTexture* target = NewTarget(kSize);
+        Camera* camera = CubeOnSlab(target);
+        ASSERT_NE(camera, nullptr);
+        if (c.lightType == kLightDirectional)
+            AddShadowSun(1);
+        else
+            AddShadowLocalLight(c.lightType);
+        ASSERT_EQ(camera->ResolveRenderingPath(), c.path);
+
+        GetRenderManager().RenderTextureCameras();
+        RenderTexture::SetActive(target);
+        const Pixels got = Read();
+        if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+            GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
+        ExpectMatchesReference(c.picture, got, 200);
+        camera->SetTargetTexture(0);
+        CleanupDeferredMaterials();
+        CleanupLegacyDeferredMaterial();
+        GetBuiltinResourceManager().ForgetResources();
+        if (madeTextures)
+            DestroyBuiltinTextures();
+    }
+};
+
+class DeferredShadowPicturesOnMesa : public DeferredShadowSceneOnMesa, public ::testing::WithParamInterface<DeferredShadowCase>
 {
 };
 
 TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForwardPath)
 {
-    const DeferredShadowCase& c = GetParam();
-    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(screenSpace, nullptr);
-    ShadowSettingsForTest settings(screenSpace, 1, 1);
-    GraphicsSettings& graphics = GetGraphicsSettings();
-    const std::pair<int32_t, const char*> shaders[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
-                                                       {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
-    for (const auto& entry : shaders)
-    {
-        Shader* shader = FindShader(entry.second);
-        ASSERT_NE(shader, nullptr) << entry.second;
-        graphics.GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
-    }
-    graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
-    for (int32_t tier = 0; tier < 3; ++tier)
-        graphics.GetTierSettings(tier).renderingPath = c.path;
-    RegisterBuiltinResources();
-    // The player's built-in textures: without a default spot cookie the spot
-    // light takes the white one.
-    const bool madeTextures = !AreBuiltinTexturesInitialized();
-    if (madeTextures)
-        InitializeBuiltinTextures();
-    GetGraphicsCaps().hasShadows = true;
-
-    RenderTexture* target = NewTarget(kSize);
-    Camera* camera = CubeOnSlab(target);
-    ASSERT_NE(camera, nullptr);
-    if (c.lightType == kLightDirectional)
-        AddShadowSun(1);
-    else
-        AddShadowLocalLight(c.lightType);
-    ASSERT_EQ(camera->ResolveRenderingPath(), c.path);
-
-    GetRenderManager().RenderTextureCameras();
-    RenderTexture::SetActive(target);
-    const Pixels got = Read();
-    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
-        GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
-    ExpectMatchesReference(c.picture, got, 200);
-    camera->SetTargetTexture(0);
-    CleanupDeferredMaterials();
-    CleanupLegacyDeferredMaterial();
-    GetBuiltinResourceManager().ForgetResources();
-    if (madeTextures)
-        DestroyBuiltinTextures();
+    DrawDeferredShadowPicture(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPicturesOnMesa,
@@ -2331,4 +2351,26 @@ INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPicturesOnMesa,
                                      name += *p;
                              return name;
                          });
+
+// The forward sun picture on one device, then the device gone and a new one
+// made, as between test suites: the deferred picture on the new device takes
+// nothing the first device's frame left in the pool of temporaries.
+class DeferredShadowPictureOnANewDevice : public DeferredShadowSceneOnMesa,
+                                          public ::testing::WithParamInterface<DeferredShadowCase>
+{
+};
+
+TEST_P(DeferredShadowPictureOnANewDevice, EqualsItsPictureAfterAForwardFrameOnTheOldDevice)
+{
+    DrawSunShadowPicture(ShadowPictureCase{"shadow-directional-hard", 1, 1});
+    TearDown();
+    TearDownTestSuite();
+    SetUpTestSuite();
+    SetUp();
+    DrawDeferredShadowPicture(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPictureOnANewDevice,
+                         ::testing::Values(DeferredShadowCase{"directional", 3, kLightDirectional, "shadow-directional-hard"}),
+                         [](const ::testing::TestParamInfo<DeferredShadowCase>& info) { return std::string(info.param.name); });
 }
