@@ -2187,20 +2187,25 @@ protected:
         light->NotifyChanged();
     }
 
-    // The forward sun picture of one case.
-    void DrawSunShadowPicture(const ShadowPictureCase& c)
+    // The forward picture of the sun with the given shadow type, or of a
+    // further spot or point light with hard shadows (the faint sun lights
+    // the base passes).
+    void DrawForwardShadowPicture(const char* picture, int32_t lightType, int32_t shadows, int32_t cascades)
     {
         Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
         ASSERT_NE(screenSpace, nullptr);
-        ShadowSettingsForTest settings(screenSpace, c.shadows, c.cascades);
+        ShadowSettingsForTest settings(screenSpace, shadows, cascades);
         GetGraphicsCaps().hasShadows = true;
 
         RenderTexture* target = NewTarget(kSize);
         Camera* camera = CubeOnSlab(target);
         ASSERT_NE(camera, nullptr);
-        AddShadowSun(c.shadows);
+        if (lightType == kLightDirectional)
+            AddShadowSun(shadows);
+        else
+            AddShadowLocalLight(lightType);
 
-        RenderAndCompare(*camera, target, c.picture);
+        RenderAndCompare(*camera, target, picture);
     }
 };
 
@@ -2210,7 +2215,8 @@ class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithPar
 
 TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
 {
-    DrawSunShadowPicture(GetParam());
+    const ShadowPictureCase& c = GetParam();
+    DrawForwardShadowPicture(c.picture, kLightDirectional, c.shadows, c.cascades);
 }
 
 // The same cube and slab lit only by a spot light or a point light above
@@ -2231,18 +2237,7 @@ class LocalShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::Wi
 TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
 {
     const LocalShadowPictureCase& c = GetParam();
-    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(screenSpace, nullptr);
-    ShadowSettingsForTest settings(screenSpace, 1, 1);
-    GetGraphicsCaps().hasShadows = true;
-
-    RenderTexture* target = NewTarget(kSize);
-    Camera* camera = CubeOnSlab(target);
-    ASSERT_NE(camera, nullptr);
-    // The faint sun lights the base passes.
-    AddShadowLocalLight(c.lightType);
-
-    RenderAndCompare(*camera, target, c.picture);
+    DrawForwardShadowPicture(c.picture, c.lightType, 1, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadows, LocalShadowPicturesOnMesa,
@@ -2362,7 +2357,7 @@ class DeferredShadowPictureOnANewDevice : public DeferredShadowSceneOnMesa,
 
 TEST_P(DeferredShadowPictureOnANewDevice, EqualsItsPictureAfterAForwardFrameOnTheOldDevice)
 {
-    DrawSunShadowPicture(ShadowPictureCase{"shadow-directional-hard", 1, 1});
+    DrawForwardShadowPicture("shadow-directional-hard", kLightDirectional, 1, 1);
     TearDown();
     TearDownTestSuite();
     SetUpTestSuite();
