@@ -426,7 +426,10 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     bool depthWasResolved = false;
     if (renderingPath == 2 || renderingPath == 3)
     {
-        dynamic_array<RenderObjectData> leftovers(kMemTempAlloc);
+        // Filled by the deferred loop's prepare job on a worker thread, so
+        // from the job allocator: a thread's own temporary stack cannot take
+        // blocks grown on another thread.
+        dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
         void* firstOutput = nullptr;
         void* depthNormalsOutput = nullptr;
         deferred = renderingPath == 3 ? DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstOutput,

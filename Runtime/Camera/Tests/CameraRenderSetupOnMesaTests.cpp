@@ -36,6 +36,7 @@
 #include "Runtime/Camera/CameraDepthTextures.h"
 #include "Runtime/Camera/CameraStack.h"
 #include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Camera/RenderManager.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
@@ -63,6 +64,7 @@
 #include "Runtime/Camera/Tests/LightingTestSupport.h"
 #include "Runtime/Camera/ShadowKeywords.h"
 #include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
@@ -143,6 +145,9 @@ protected:
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
+            // The pooled temporaries hold this device's surfaces: the next
+            // suite's device would be handed them, stale.
+            GetRenderBufferManager().Cleanup();
             s->shaders.clear();
             LoadedFileObjects::DestroyAll(s->loaded);
             DestroyPersistentManager();
@@ -171,6 +176,8 @@ protected:
             DestroyObjectHighLevel(go, true);
         for (Object* object : m_Made)
             DestroySingleObject(object);
+        m_Objects.clear();
+        m_Made.clear();
         GetGraphicsCaps() = m_SavedCaps;
         Shader::SetClearShader(s->Find("Hidden/InternalClear"));
     }
@@ -1110,7 +1117,12 @@ TEST_F(CameraOnMesa, ADeferredShadingCameraLightsTheSceneOverItsGBuffer)
     LitScene scene(*this, target);
     DeferredSettings settings(*this);
     StackScope scope(*scene.camera);
+    GfxLogCapture log;
     RenderThroughLoop(*scene.camera, target, 3);
+    // The objects handed back to the forward pass are gathered on a worker
+    // thread; freeing them must not trouble the allocators.
+    for (const std::string& message : log.messages)
+        EXPECT_EQ(message.find("Invalid memory pointer"), std::string::npos) << message;
     const Pixels got = Read();
     ExpectMatchesReference("deferred-lit-cube", got, 200);
 
@@ -2313,6 +2325,27 @@ protected:
         data.m_Shadows.m_Type = 1;
         light->NotifyChanged();
     }
+
+    // The forward picture of the sun with the given shadow type, or of a
+    // further spot or point light with hard shadows (the faint sun lights
+    // the base passes).
+    void DrawForwardShadowPicture(const char* picture, int32_t lightType, int32_t shadows, int32_t cascades)
+    {
+        Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+        ASSERT_NE(screenSpace, nullptr);
+        ShadowSettingsForTest settings(screenSpace, shadows, cascades);
+        GetGraphicsCaps().hasShadows = true;
+
+        RenderTexture* target = NewTarget(kSize);
+        Camera* camera = CubeOnSlab(target);
+        ASSERT_NE(camera, nullptr);
+        if (lightType == kLightDirectional)
+            AddShadowSun(shadows);
+        else
+            AddShadowLocalLight(lightType);
+
+        RenderAndCompare(*camera, target, picture);
+    }
 };
 
 class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<ShadowPictureCase>
@@ -2322,17 +2355,7 @@ class ShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithPar
 TEST_P(ShadowPicturesOnMesa, ADirectionalLightsCubeShadowFallsOnTheGround)
 {
     const ShadowPictureCase& c = GetParam();
-    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(screenSpace, nullptr);
-    ShadowSettingsForTest settings(screenSpace, c.shadows, c.cascades);
-    GetGraphicsCaps().hasShadows = true;
-
-    RenderTexture* target = NewTarget(kSize);
-    Camera* camera = CubeOnSlab(target);
-    ASSERT_NE(camera, nullptr);
-    AddShadowSun(c.shadows);
-
-    RenderAndCompare(*camera, target, c.picture);
+    DrawForwardShadowPicture(c.picture, kLightDirectional, c.shadows, c.cascades);
 }
 
 // The same cube and slab lit only by a spot light or a point light above
@@ -2353,18 +2376,7 @@ class LocalShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::Wi
 TEST_P(LocalShadowPicturesOnMesa, AFurtherLightsCubeShadowFallsOnTheGround)
 {
     const LocalShadowPictureCase& c = GetParam();
-    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(screenSpace, nullptr);
-    ShadowSettingsForTest settings(screenSpace, 1, 1);
-    GetGraphicsCaps().hasShadows = true;
-
-    RenderTexture* target = NewTarget(kSize);
-    Camera* camera = CubeOnSlab(target);
-    ASSERT_NE(camera, nullptr);
-    // The faint sun lights the base passes.
-    AddShadowLocalLight(c.lightType);
-
-    RenderAndCompare(*camera, target, c.picture);
+    DrawForwardShadowPicture(c.picture, c.lightType, 1, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadows, LocalShadowPicturesOnMesa,
@@ -2398,64 +2410,73 @@ struct DeferredShadowCase
     const char* picture;
 };
 
-class DeferredShadowPicturesOnMesa : public ShadowSceneOnMesa, public ::testing::WithParamInterface<DeferredShadowCase>
+// The deferred pictures' scene, drawn by one frame of the given case.
+class DeferredShadowSceneOnMesa : public ShadowSceneOnMesa
+{
+protected:
+    void DrawDeferredShadowPicture(const DeferredShadowCase& c)
+    {
+        Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
+        ASSERT_NE(screenSpace, nullptr);
+        ShadowSettingsForTest settings(screenSpace, 1, 1);
+        GraphicsSettings& graphics = GetGraphicsSettings();
+        const std::pair<int32_t, const char*> shaders[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
+                                                           {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
+        for (const auto& entry : shaders)
+        {
+            Shader* shader = FindShader(entry.second);
+            ASSERT_NE(shader, nullptr) << entry.second;
+            graphics.GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
+        }
+        graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
+        for (int32_t tier = 0; tier < 3; ++tier)
+            graphics.GetTierSettings(tier).renderingPath = c.path;
+        RegisterBuiltinResources();
+        const bool madeTextures = !AreBuiltinTexturesInitialized();
+        if (madeTextures)
+            InitializeBuiltinTextures();
+        // The scene's settings, as the player's first scene has them: a spot
+        // light without a cookie of its own takes the built-in "Soft.psd".
+        RenderSettings* renderSettings = CreateObjectOfType<RenderSettings>(kMemManager);
+        renderSettings->Reset();
+        Object* previousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
+        SetManagerInSlot(kRenderSettingsSlot, renderSettings);
+        EXPECT_NE(renderSettings->GetDefaultSpotCookie(), nullptr) << "the player data holds the default spot cookie";
+        GetGraphicsCaps().hasShadows = true;
+
+        RenderTexture* target = NewTarget(kSize);
+        Camera* camera = CubeOnSlab(target);
+        ASSERT_NE(camera, nullptr);
+        if (c.lightType == kLightDirectional)
+            AddShadowSun(1);
+        else
+            AddShadowLocalLight(c.lightType);
+        ASSERT_EQ(camera->ResolveRenderingPath(), c.path);
+
+        GetRenderManager().RenderTextureCameras();
+        RenderTexture::SetActive(target);
+        const Pixels got = Read();
+        if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
+            GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
+        ExpectMatchesReference(c.picture, got, 200);
+        camera->SetTargetTexture(0);
+        SetManagerInSlot(kRenderSettingsSlot, previousSettings);
+        DestroySingleObject(renderSettings);
+        CleanupDeferredMaterials();
+        CleanupLegacyDeferredMaterial();
+        GetBuiltinResourceManager().ForgetResources();
+        if (madeTextures)
+            DestroyBuiltinTextures();
+    }
+};
+
+class DeferredShadowPicturesOnMesa : public DeferredShadowSceneOnMesa, public ::testing::WithParamInterface<DeferredShadowCase>
 {
 };
 
 TEST_P(DeferredShadowPicturesOnMesa, EachLightsShadowFallsOnTheGroundAsInTheForwardPath)
 {
-    const DeferredShadowCase& c = GetParam();
-    Shader* screenSpace = FindShader("Hidden/Internal-ScreenSpaceShadows");
-    ASSERT_NE(screenSpace, nullptr);
-    ShadowSettingsForTest settings(screenSpace, 1, 1);
-    GraphicsSettings& graphics = GetGraphicsSettings();
-    const std::pair<int32_t, const char*> shaders[] = {{kBuiltinShaderDeferred, "Hidden/Internal-DeferredShading"},
-                                                       {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}};
-    for (const auto& entry : shaders)
-    {
-        Shader* shader = FindShader(entry.second);
-        ASSERT_NE(shader, nullptr) << entry.second;
-        graphics.GetBuiltinShaderSettings(entry.first).m_Shader = ShaderPPtr(shader->GetInstanceID());
-    }
-    graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
-    for (int32_t tier = 0; tier < 3; ++tier)
-        graphics.GetTierSettings(tier).renderingPath = c.path;
-    RegisterBuiltinResources();
-    const bool madeTextures = !AreBuiltinTexturesInitialized();
-    if (madeTextures)
-        InitializeBuiltinTextures();
-    // The scene's settings, as the player's first scene has them: a spot
-    // light without a cookie of its own takes the built-in "Soft.psd".
-    RenderSettings* renderSettings = CreateObjectOfType<RenderSettings>(kMemManager);
-    renderSettings->Reset();
-    Object* previousSettings = GetManagerFromSlotOrNull(kRenderSettingsSlot);
-    SetManagerInSlot(kRenderSettingsSlot, renderSettings);
-    EXPECT_NE(renderSettings->GetDefaultSpotCookie(), nullptr) << "the player data holds the default spot cookie";
-    GetGraphicsCaps().hasShadows = true;
-
-    RenderTexture* target = NewTarget(kSize);
-    Camera* camera = CubeOnSlab(target);
-    ASSERT_NE(camera, nullptr);
-    if (c.lightType == kLightDirectional)
-        AddShadowSun(1);
-    else
-        AddShadowLocalLight(c.lightType);
-    ASSERT_EQ(camera->ResolveRenderingPath(), c.path);
-
-    GetRenderManager().RenderTextureCameras();
-    RenderTexture::SetActive(target);
-    const Pixels got = Read();
-    if (const char* folder = std::getenv("VZ_WRITE_SHADOW_PICTURES"))
-        GlesPictureSupport::WritePNG(std::string(folder) + "/deferred-" + c.name + ".png", got, kSize, kSize);
-    ExpectMatchesReference(c.picture, got, 200);
-    camera->SetTargetTexture(0);
-    SetManagerInSlot(kRenderSettingsSlot, previousSettings);
-    DestroySingleObject(renderSettings);
-    CleanupDeferredMaterials();
-    CleanupLegacyDeferredMaterial();
-    GetBuiltinResourceManager().ForgetResources();
-    if (madeTextures)
-        DestroyBuiltinTextures();
+    DrawDeferredShadowPicture(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPicturesOnMesa,
@@ -2472,4 +2493,26 @@ INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPicturesOnMesa,
                                      name += *p;
                              return name;
                          });
+
+// The forward sun picture on one device, then the device gone and a new one
+// made, as between test suites: the deferred picture on the new device takes
+// nothing the first device's frame left in the pool of temporaries.
+class DeferredShadowPictureOnANewDevice : public DeferredShadowSceneOnMesa,
+                                          public ::testing::WithParamInterface<DeferredShadowCase>
+{
+};
+
+TEST_P(DeferredShadowPictureOnANewDevice, EqualsItsPictureAfterAForwardFrameOnTheOldDevice)
+{
+    DrawForwardShadowPicture("shadow-directional-hard", kLightDirectional, 1, 1);
+    TearDown();
+    TearDownTestSuite();
+    SetUpTestSuite();
+    SetUp();
+    DrawDeferredShadowPicture(GetParam());
+}
+
+INSTANTIATE_TEST_SUITE_P(Shadows, DeferredShadowPictureOnANewDevice,
+                         ::testing::Values(DeferredShadowCase{"directional", 3, kLightDirectional, "shadow-directional-hard"}),
+                         [](const ::testing::TestParamInfo<DeferredShadowCase>& info) { return std::string(info.param.name); });
 }
