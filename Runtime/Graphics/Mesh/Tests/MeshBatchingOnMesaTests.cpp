@@ -162,6 +162,7 @@ TEST(MeshBatchingOnMesa, FiftyDynamicallyBatchedMeshesRenderAsFiftySingleDraws)
             for (Mesh* mesh : meshes)
                 DestroySingleObject(mesh);
             d.DestroyGpuProgram(program);
+            DestroyGpuProgramParametersHolder(record);
             // The thread's dynamic buffers name this device: a later device at
             // the same address must not find them.
             ReleaseAllDynamicGeometry(d);
