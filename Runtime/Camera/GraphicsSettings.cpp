@@ -1,5 +1,6 @@
 #include "Runtime/Camera/GraphicsSettings.h"
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -214,6 +215,13 @@ void PrepareBuiltinShaderMaterial(BuiltinShaderSettings& entry, Object*& materia
     if (s_Hooks.getMaterialShader != nullptr && s_Hooks.setMaterialShader != nullptr &&
         s_Hooks.getMaterialShader(*materialSlot) != shader)
         s_Hooks.setMaterialShader(*materialSlot, *shader);
+}
+
+void DestroyBuiltinShaderMaterial(Object*& materialSlot)
+{
+    if (materialSlot != nullptr)
+        DestroySingleObject(materialSlot);
+    materialSlot = nullptr;
 }
 
 void GraphicsSettingsStartup(int32_t renderer)

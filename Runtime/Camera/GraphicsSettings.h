@@ -272,6 +272,8 @@ const GraphicsSettingsHooks& GetGraphicsSettingsHooks();
 // caller owns; the slot stays as it is when the shader is missing or has
 // fewer passes than asked for (that case is logged each time).
 void PrepareBuiltinShaderMaterial(BuiltinShaderSettings& entry, Object*& materialSlot, int32_t requiredPasses);
+// Destroys the material made in the slot, if any, and empties the slot.
+void DestroyBuiltinShaderMaterial(Object*& materialSlot);
 
 // The graphics start-up's part: the preloaded collections' warm-up joins the
 // before-first-scene list once, then the device's platform defines are

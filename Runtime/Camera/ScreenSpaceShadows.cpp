@@ -38,6 +38,9 @@ namespace
             return nullptr;
         if (s_ScreenSpaceShadowMaterial == nullptr || s_ScreenSpaceShadowShader != id)
         {
+            // A material of the previous shader goes with the change.
+            if (s_ScreenSpaceShadowMaterial != nullptr)
+                DestroySingleObject(s_ScreenSpaceShadowMaterial);
             s_ScreenSpaceShadowMaterial = Material::CreateMaterial(shader, kHiddenBuiltinHideFlags);
             s_ScreenSpaceShadowShader = id;
         }
@@ -230,6 +233,8 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
 
 void CleanupScreenSpaceShadows()
 {
+    if (s_ScreenSpaceShadowMaterial != nullptr)
+        DestroySingleObject(s_ScreenSpaceShadowMaterial);
     s_ScreenSpaceShadowMaterial = nullptr;
     s_ScreenSpaceShadowShader = 0;
 }

@@ -151,11 +151,11 @@ void GeometryJobTable::ResolveIds(int32_t* ids, int32_t count)
     }
 }
 
-void GeometryJobTable::ScheduleBufferJobs(GfxDevice& device, GfxGeometryJobFunc* function, GfxGeometryJobData* jobs, int32_t count,
-                                          bool asynchronous)
+std::vector<int32_t> GeometryJobTable::ScheduleBufferJobs(GfxDevice& device, GfxGeometryJobFunc* function, GfxGeometryJobData* jobs,
+                                                          int32_t count, bool asynchronous)
 {
     if (count <= 0)
-        return;
+        return {};
     std::vector<int32_t> ids(count);
     for (int32_t i = 0; i < count; ++i)
         ids[i] = jobs[i].jobId;
@@ -208,6 +208,7 @@ void GeometryJobTable::ScheduleBufferJobs(GfxDevice& device, GfxGeometryJobFunc*
             FinishEntry(device, entry);
         }
     }
+    return ids;
 }
 
 void GeometryJobTable::ScheduleCopyJobs(GfxDevice& device, GfxGeometryJobFunc* function, GfxGeometryAfterScheduleFunc* afterSchedule,

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/GfxDevice/DynamicVBO.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
@@ -104,7 +105,10 @@ public:
     GeometryJobTable& operator=(const GeometryJobTable&) = delete;
 
     int32_t AllocateJobId(bool deferredAllowed);
-    void ScheduleBufferJobs(GfxDevice& device, GfxGeometryJobFunc* function, GfxGeometryJobData* jobs, int32_t count, bool asynchronous);
+    // Returns the resolved job ids: a scheduled job may free its record
+    // (jobs) before this returns.
+    std::vector<int32_t> ScheduleBufferJobs(GfxDevice& device, GfxGeometryJobFunc* function, GfxGeometryJobData* jobs, int32_t count,
+                                            bool asynchronous);
     void ScheduleCopyJobs(GfxDevice& device, GfxGeometryJobFunc* function, GfxGeometryAfterScheduleFunc* afterSchedule, void* afterData,
                           GfxGeometryJobData* jobs, int32_t count, bool asynchronous);
     void ScheduleForEachJobs(GfxDevice& device, const GfxDynamicGeometryJobs& jobs, bool asynchronous);

@@ -407,9 +407,8 @@ void GfxDevice::ScheduleGeometryJobs(GfxGeometryJobFunc* jobFunction, GfxGeometr
 {
     if (!MaySchedule())
         return;
-    GetGeometryJobTable().ScheduleBufferJobs(*this, jobFunction, jobData, count, AsynchronousGeometryJobs());
-    for (int32_t i = 0; i < count; ++i)
-        KeepGeometryJobFence(jobData[i].jobId);
+    for (int32_t id : GetGeometryJobTable().ScheduleBufferJobs(*this, jobFunction, jobData, count, AsynchronousGeometryJobs()))
+        KeepGeometryJobFence(id);
 }
 
 void GfxDevice::KeepGeometryJobFence(int32_t jobId)

@@ -430,8 +430,8 @@ Object* GetDeferredReflectionsMaterial()
 
 void CleanupDeferredMaterials()
 {
-    s_DeferredMaterial = nullptr;
-    s_DeferredReflectionsMaterial = nullptr;
+    DestroyBuiltinShaderMaterial(s_DeferredMaterial);
+    DestroyBuiltinShaderMaterial(s_DeferredReflectionsMaterial);
 }
 
 DeferredRenderLoop* BeginDeferredRenderLoop(RenderLoopContext& context, const dynamic_array<RenderObjectData>& opaqueObjects,

@@ -185,5 +185,5 @@ bool DoDeferredRenderLoop(RenderLoopContext& context, dynamic_array<RenderObject
 Object* GetDeferredShadingMaterial();
 // The deferred reflections material (one pass at least).
 Object* GetDeferredReflectionsMaterial();
-// Forgets both materials (their owner destroys them).
+// Destroys both materials made here and forgets them.
 void CleanupDeferredMaterials();

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/Camera/BuiltinLightingValues.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Camera/CameraShadowMapCache.h"
@@ -316,6 +317,8 @@ RenderTexture* RenderDeferredDepthNormals(Camera& camera, CameraStackRenderingSt
 
 void CleanupDeferredDepthNormals()
 {
+    if (Object* material = s_CombineDepthNormalsMaterial != 0 ? FindObjectInRegistry(s_CombineDepthNormalsMaterial) : nullptr)
+        DestroySingleObject(material);
     s_CombineDepthNormalsMaterial = 0;
 }
 

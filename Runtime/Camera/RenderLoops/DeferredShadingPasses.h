@@ -98,7 +98,7 @@ void RenderForwardFallbackDepth(Camera& camera, RenderLoopContext& context, cons
 // becomes "_CameraDepthNormalsTexture". Null without the shader.
 RenderTexture* RenderDeferredDepthNormals(Camera& camera, CameraStackRenderingState& stack, GlobalShaderState& global,
                                           RenderTexture* normals);
-// Forgets the combine material (its owner destroys it).
+// Destroys the combine material made here and forgets it.
 void CleanupDeferredDepthNormals();
 
 // Adds every visible light into the bound light buffer with the material's

@@ -194,7 +194,7 @@ Object* GetMotionVectorMaterial()
 
 void CleanupMotionVectorMaterial()
 {
-    s_MotionVectorMaterial = nullptr;
+    DestroyBuiltinShaderMaterial(s_MotionVectorMaterial);
 }
 
 MotionVectorRenderLoop::~MotionVectorRenderLoop()

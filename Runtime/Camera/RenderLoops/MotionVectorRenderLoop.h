@@ -120,7 +120,7 @@ MotionVectorDrawValues GetMotionVectorDrawValues(const RendererData& data, bool 
 
 // The motion-vector material (three passes at least), null without one.
 Object* GetMotionVectorMaterial();
-// Forgets it (its owner destroys it).
+// Destroys the material made here and forgets it.
 void CleanupMotionVectorMaterial();
 
 // What the device's jobs read, counted and released through the device:

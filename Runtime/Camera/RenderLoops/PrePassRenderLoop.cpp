@@ -139,7 +139,7 @@ Object* GetLegacyDeferredMaterial()
 
 void CleanupLegacyDeferredMaterial()
 {
-    s_LegacyMaterial = nullptr;
+    DestroyBuiltinShaderMaterial(s_LegacyMaterial);
 }
 
 RenderTexture* RenderPrePassLighting(Camera& camera, GlobalShaderState& global, CameraStackRenderingState& stack,

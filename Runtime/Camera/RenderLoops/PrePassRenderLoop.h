@@ -51,7 +51,7 @@ bool PrePassRendersSeparateDepth(int32_t renderer);
 
 // The legacy material (two passes at least), null without one.
 Object* GetLegacyDeferredMaterial();
-// Forgets it (its owner destroys it).
+// Destroys the material made here and forgets it.
 void CleanupLegacyDeferredMaterial();
 
 // OpenGL ES 2's depth of the base pass: the objects' base passes drawn again

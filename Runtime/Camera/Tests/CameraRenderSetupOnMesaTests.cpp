@@ -1052,6 +1052,33 @@ TEST_F(CameraOnMesa, TheRenderLoopLightsTheSceneWithABasePassAndAnAddedPointLigh
     ExpectKeptPicture(got, std::string(VZ_TEST_DATA_DIR) + "/forward-lit-cube.png", "forward-lit-cube");
 }
 
+// The built-in resource table for a scope: registered at the start, and at
+// the end the objects its rows loaded meanwhile (the light volumes' meshes)
+// are destroyed and the table forgotten.
+class BuiltinResourceScope
+{
+public:
+    BuiltinResourceScope()
+    {
+        RegisterBuiltinResources();
+        for (const BuiltinResourceEntry& entry : GetBuiltinResourceManager().GetEntries())
+            if (entry.instanceID != 0 && FindObjectInRegistry(entry.instanceID) == nullptr)
+                m_Absent.push_back(entry.instanceID);
+    }
+    ~BuiltinResourceScope()
+    {
+        for (InstanceID id : m_Absent)
+            if (Object* object = FindObjectInRegistry(id))
+                DestroySingleObject(object);
+        GetBuiltinResourceManager().ForgetResources();
+    }
+    BuiltinResourceScope(const BuiltinResourceScope&) = delete;
+    BuiltinResourceScope& operator=(const BuiltinResourceScope&) = delete;
+
+private:
+    std::vector<InstanceID> m_Absent;
+};
+
 // Graphics settings naming the shaders of the deferred paths, in the slot
 // while they live, and the built-in resource table (the light volumes'
 // meshes), forgotten again afterwards.
@@ -1062,15 +1089,14 @@ struct DeferredSettings
                           {kBuiltinShaderDeferredReflections, "Hidden/Internal-DeferredReflections"},
                           {kBuiltinShaderLegacyDeferred, "Hidden/Internal-PrePassLighting"}})
     {
-        RegisterBuiltinResources();
     }
     ~DeferredSettings()
     {
         CleanupDeferredMaterials();
         CleanupLegacyDeferredMaterial();
-        GetBuiltinResourceManager().ForgetResources();
     }
     CameraOnMesa::FeatureSettings features;
+    BuiltinResourceScope resources;
 };
 
 // The camera rendered with a stack state of its own, which holds the
@@ -2431,7 +2457,7 @@ protected:
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
         for (int32_t tier = 0; tier < 3; ++tier)
             graphics.GetTierSettings(tier).renderingPath = c.path;
-        RegisterBuiltinResources();
+        const BuiltinResourceScope resources;
         const bool madeTextures = !AreBuiltinTexturesInitialized();
         if (madeTextures)
             InitializeBuiltinTextures();
@@ -2464,7 +2490,6 @@ protected:
         DestroySingleObject(renderSettings);
         CleanupDeferredMaterials();
         CleanupLegacyDeferredMaterial();
-        GetBuiltinResourceManager().ForgetResources();
         if (madeTextures)
             DestroyBuiltinTextures();
     }

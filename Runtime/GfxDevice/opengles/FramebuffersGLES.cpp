@@ -329,13 +329,23 @@ void FramebufferCacheGLES::OnSurfaceDestroyed(const RenderSurfaceGLES& surface)
         m_Contexts->ForEachOtherContext(
             this, [](FramebufferCacheGLES& other, void* user) { other.RememberDestroyed(*static_cast<const RenderSurfaceGLES*>(user)); },
             const_cast<RenderSurfaceGLES*>(&surface));
-    ForgetPendingMipmaps(surface);
+    ForgetSurfaceRecord(surface);
     RemoveFramebuffersUsing(surface.textureID, surface.renderbuffer, surface.stencilRenderbuffer);
 }
 
-void FramebufferCacheGLES::ForgetPendingMipmaps(const RenderSurfaceGLES& surface)
+void FramebufferCacheGLES::ForgetSurfaceRecord(const RenderSurfaceGLES& surface)
 {
+    // The surface's record goes with it: neither the mipmap list nor the
+    // active set may point at it.
     m_PendingMipmaps.erase(std::remove(m_PendingMipmaps.begin(), m_PendingMipmaps.end(), &surface), m_PendingMipmaps.end());
+    bool active = m_Active.depth == &surface;
+    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
+        active = active || m_Active.colors[i] == &surface;
+    if (active)
+    {
+        m_Active = AttachmentSetGLES();
+        m_PendingLoads = false;
+    }
 }
 
 void FramebufferCacheGLES::GeneratePendingMipmaps()
@@ -356,17 +366,7 @@ void FramebufferCacheGLES::RememberDestroyed(const RenderSurfaceGLES& surface)
     for (uint32_t name : {surface.renderbuffer, surface.stencilRenderbuffer})
         if (name != 0)
             m_DestroyedRenderbuffers.push_back(name);
-    // The surface's record goes with it: neither the mipmap list nor the
-    // active set may point at it.
-    ForgetPendingMipmaps(surface);
-    bool active = m_Active.depth == &surface;
-    for (int i = 0; i < m_Active.colorCount && i < 8; ++i)
-        active = active || m_Active.colors[i] == &surface;
-    if (active)
-    {
-        m_Active = AttachmentSetGLES();
-        m_PendingLoads = false;
-    }
+    ForgetSurfaceRecord(surface);
 }
 
 void FramebufferCacheGLES::PurgeDestroyedObjects()

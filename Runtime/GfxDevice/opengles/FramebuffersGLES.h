@@ -159,7 +159,7 @@ private:
     std::vector<uint32_t> m_DestroyedTextures;
     std::vector<uint32_t> m_DestroyedRenderbuffers;
     std::vector<const RenderSurfaceGLES*> m_PendingMipmaps;
-    void ForgetPendingMipmaps(const RenderSurfaceGLES& surface);
+    void ForgetSurfaceRecord(const RenderSurfaceGLES& surface);
     std::vector<GLContextObject> m_Registered;
     GLContextObject m_BackBuffer = {0, kInvalidGLContextHandle};
     AttachmentSetGLES m_Active;

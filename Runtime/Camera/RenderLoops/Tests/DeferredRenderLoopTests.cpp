@@ -636,7 +636,8 @@ TEST(DeferredRenderLoop, WithTheDeferredMaterialTheGBufferIsMadeClearedAndDrawnI
     const GraphicsSettingsHooks savedHooks = GetGraphicsSettingsHooks();
     GraphicsSettingsHooks hooks;
     hooks.activeSubShaderPassCount = [](Object&) { return 2; };
-    hooks.createMaterial = [](Object& from, uint32_t) { return &from; };
+    // The clean-up destroys what the hook made: a stand-in of its own.
+    hooks.createMaterial = [](Object&, uint32_t) -> Object* { return CreateObjectOfType<TextAsset>(); };
     SetGraphicsSettingsHooks(hooks);
 
     LoopFixture f({});

@@ -88,7 +88,8 @@ namespace MetalComputeTestsFile
         MetalBufferRecord& ComputeBuffer(uint32_t id, std::initializer_list<uint32_t> words = {})
         {
             MetalBufferRecord& record = MakeBuffer(64);
-            std::memcpy(record.buffer->contents(), words.begin(), words.size() * 4);
+            if (words.size() != 0) // an empty list's begin() may be null
+                std::memcpy(record.buffer->contents(), words.begin(), words.size() * 4);
             computeBuffers[id] = &record;
             return record;
         }

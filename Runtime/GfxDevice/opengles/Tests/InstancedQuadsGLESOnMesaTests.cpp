@@ -121,6 +121,8 @@ TEST(InstancedQuadsGLESOnMesa, AHundredInstancedQuadsRenderAsTheSameQuadsDrawnOn
         }
         d.DestroyGpuProgram(single);
         d.DestroyGpuProgram(instanced);
+        DestroyGpuProgramParametersHolder(singleRecord);
+        DestroyGpuProgramParametersHolder(instancedRecord);
     }
 }
 }

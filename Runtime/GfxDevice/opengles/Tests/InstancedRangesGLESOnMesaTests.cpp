@@ -83,6 +83,7 @@ TEST(InstancedRangesGLESOnMesa, ARangeOfFiveInstancesDrawsEveryInstance)
             GlesDeviceDrawSupport::WritePng("InstancedRanges_instanced.png", instanced, kSize);
         }
         d.DestroyGpuProgram(program);
+        DestroyGpuProgramParametersHolder(record);
     }
 }
 }

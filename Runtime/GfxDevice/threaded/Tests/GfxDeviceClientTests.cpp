@@ -656,6 +656,16 @@ struct CallerMemory
     ComputeResourceBindings bindings;
     PluginTextureUpdateParams textureUpdate;
 
+    // Only for the call that takes them over: the device frees them.
+    void AllocateBlocks()
+    {
+        for (int i = 0; i < 3; ++i)
+        {
+            blocks[i] = AllocateWithLabel((size_t)sizes[i], kMemTempAlloc, 16);
+            std::memset(blocks[i], 0x20 + i, (size_t)sizes[i]);
+        }
+    }
+
     CallerMemory()
     {
         textureUpdate.layout = 1;
@@ -690,9 +700,7 @@ struct CallerMemory
             values[i] = 0x1111111111ull * (uint64_t)(i + 1);
             ids[i] = 40u + (uint32_t)i;
             sizes[i] = 16 * (i + 1);
-            // The device takes these over and frees them.
-            blocks[i] = AllocateWithLabel((size_t)sizes[i], kMemTempAlloc, 16);
-            std::memset(blocks[i], 0x20 + i, (size_t)sizes[i]);
+            blocks[i] = nullptr;
         }
         streams[0] = {nullptr, 12};
         streams[1] = {nullptr, 20};
@@ -770,7 +778,10 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
     } cases[] = {
         {"SetValueArray", [](GfxDevice& d, CallerMemory& m) { d.SetValueArray(9, 3, m.values); }},
         {"ResizeConstantBuffers", [](GfxDevice& d, CallerMemory& m) { d.ResizeConstantBuffers(m.ids, m.sizes, 3, 1); }},
-        {"EndConstantBufferWrites", [](GfxDevice& d, CallerMemory& m) { d.EndConstantBufferWrites(nullptr, m.blocks, m.ids, m.sizes, 3); }},
+        {"EndConstantBufferWrites", [](GfxDevice& d, CallerMemory& m) {
+             m.AllocateBlocks();
+             d.EndConstantBufferWrites(nullptr, m.blocks, m.ids, m.sizes, 3);
+         }},
         {"DrawBuffersWithKeyedProgram", [](GfxDevice& d, CallerMemory& m) { d.DrawBuffersWithKeyedProgram(nullptr, m.streams, 2, &m.ranges[1], 0, 77, 1); }},
         {"DrawBuffersWithGeometryJob", [](GfxDevice& d, CallerMemory& m) { d.DrawBuffersWithGeometryJob(&m.draw); }},
         {"dynamic batching", [](GfxDevice& d, CallerMemory& m) {
@@ -813,9 +824,10 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
          }},
         {"render pass", [](GfxDevice& d, CallerMemory&) {
              auto setup = std::make_unique<RenderPassSetup>();
+             RenderSurfaceBase* surfaces[2] = {};
              for (int32_t i = 0; i < 2; ++i)
              {
-                 RenderSurfaceBase* surface = d.AllocRenderSurface(i == 0);
+                 RenderSurfaceBase* surface = surfaces[i] = d.AllocRenderSurface(i == 0);
                  surface->width = 16;
                  surface->height = 8;
                  if (i == 0)
@@ -840,6 +852,8 @@ TEST_F(GfxDeviceClientTest, ArraysAndRecordsAreCopiedNotTheCallersAddresses)
              setup.reset();
              ValidateNextSubPass(d);
              ValidateEndRenderPass(d);
+             for (RenderSurfaceBase* surface : surfaces)
+                 d.DeallocRenderSurface(surface);
          }},
     };
     for (const auto& c : cases)

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
 #include "Runtime/GfxDevice/Tests/GeometryTestDevice.h"
@@ -95,6 +96,13 @@ protected:
         for (ShaderPropertySheet* sheet : sheets)
             sheet->Release();
     }
+    // From the label's allocator, which a sheet's last release frees it to.
+    ShaderPropertySheet* NewSheet()
+    {
+        ShaderPropertySheet* sheet = new (AllocateWithLabel(sizeof(ShaderPropertySheet), kMemShader, alignof(ShaderPropertySheet))) ShaderPropertySheet(kMemShader);
+        sheets.push_back(sheet);
+        return sheet;
+    }
     void AddNodes(uint32_t count, uint32_t keys)
     {
         for (uint32_t i = 0; i < count; ++i)
@@ -169,9 +177,8 @@ TEST_F(InstancedRenderNodesTest, TheFillTakesNodeValuesTheirBlocksAndTheMaterial
     queue.GetNodes()[0].lodFade = -0.5f;
     queue.GetNodes()[1].lodFade = 1.0f;
     // Node 0 has its own colour; the others fall back to zeros (no material).
-    ShaderPropertySheet* own = new ShaderPropertySheet(kMemShader);
+    ShaderPropertySheet* own = NewSheet();
     own->SetVector(m_Color, Vector4f(1, 2, 3, 4), 0);
-    sheets.push_back(own);
     ShaderPropertySheet* list[1] = {own};
     RenderNodeScratch scratch{nullptr, 0, 0, nullptr};
     FillRenderNodeMaterials(list, 1, scratch, queue.GetNodes()[0]);
@@ -225,8 +232,7 @@ TEST_F(InstancedRenderNodesTest, AMeshIsDrawnOncePerBatchOfTheCallersMatrices)
     std::vector<Matrix4x4f> matrices(300, Matrix4x4f::identity);
     for (size_t i = 0; i < matrices.size(); ++i)
         matrices[i].SetTranslate(Vector3f(float(i), 0, 0));
-    ShaderPropertySheet* arrays = new ShaderPropertySheet(kMemShader);
-    sheets.push_back(arrays);
+    ShaderPropertySheet* arrays = NewSheet();
     InstancingDrawValues values;
     // Without the matrix array there is nothing to draw.
     EXPECT_TRUE(DrawInstancedMesh(layout, arrays, values, *mesh, 1, 0));
