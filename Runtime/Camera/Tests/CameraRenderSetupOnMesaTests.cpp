@@ -2457,7 +2457,7 @@ protected:
         graphics.GetBuiltinShaderSettings(kBuiltinShaderDeferredReflections).m_Mode = 0;
         for (int32_t tier = 0; tier < 3; ++tier)
             graphics.GetTierSettings(tier).renderingPath = c.path;
-        const BuiltinResourceScope resources;
+        RegisterBuiltinResources();
         const bool madeTextures = !AreBuiltinTexturesInitialized();
         if (madeTextures)
             InitializeBuiltinTextures();
@@ -2490,6 +2490,7 @@ protected:
         DestroySingleObject(renderSettings);
         CleanupDeferredMaterials();
         CleanupLegacyDeferredMaterial();
+        GetBuiltinResourceManager().ForgetResources();
         if (madeTextures)
             DestroyBuiltinTextures();
     }
