@@ -78,20 +78,7 @@ set(VZ_UNITY_SKIP
   game/events/OfficeEvents.cpp                             # file-local kStayOption, as in another file
   game/events/RatingEvents.cpp                             # file-local kThanks, as in another file
   game/events/ResearchNewsEvents.cpp                       # file-local kKept, as in another file
-  game/flow/GameCreation.cpp                               # file-local Text, as in another file
-  game/flow/GameLabs.cpp                                   # file-local Text, as in another file
-  game/flow/GameResearch.cpp                               # file-local Text, as in another file
-  game/flow/GameSaving.cpp                                 # file-local Text, as in another file
-  game/flow/LabWorker.cpp                                  # file-local Text, as in another file
-  game/flow/WorkContractProvider.cpp                       # file-local Text, as in another file
-  game/foundation/core/DeferredLog.cpp                     # another file's file-local names hide the ones it uses
-  game/foundation/core/FoundationCore.cpp                  # another file's file-local names hide the ones it uses
   game/foundation/core/GameConfig.cpp                      # its file-local RemoveAll overloads another file's
-  game/model/messages/MessageCatalog.cpp                   # file-local Key, as in another file
-  game/model/messages/Notification.cpp                     # file-local Text, as in another file
-  game/model/messages/StoryMessages.cpp                    # file-local Key, as in another file
-  game/model/staff/CharacterActivity.cpp                   # file-local Key, as in another file
-  game/model/staff/CharacterView.cpp                       # file-local Text, as in another file
   game/model/staff/CharacterWork.cpp                       # file-local Is, as in another file
   game/rules/AvailabilityLists.cpp                         # file-local Is, as in another file
   game/rules/CompanyAnnouncements.cpp                      # file-local Text, as in another file
@@ -105,7 +92,6 @@ set(VZ_UNITY_SKIP
   game/rules/SalesRelease.cpp                              # file-local Loc, as in another file
   game/rules/SalesSimulator.cpp                            # file-local Loc, as in another file
   game/rules/TutorialController.cpp                        # file-local Texts, as in another file
-  game/ui/GameUiController.cpp                             # file-local S, as in another file
   managed/common-framework/Core/ObjectSpawner.cpp          # file-local kSmallestFloat, as in another file
   managed/common-framework/Flow/CommonUIElement.cpp        # its file-local IsNull overloads another file's
   managed/common-framework/Localization/Localization.cpp   # another file's file-local names hide the ones it uses
@@ -126,4 +112,9 @@ set(VZ_UNITY_SKIP
   managed/ui/Core/Culling/ClipperRegistry.cpp              # file-local Singleton, as in another file
   managed/ui/Core/GraphicRegistry.cpp                      # file-local Singleton, as in another file
   tools/PlayerDataBuilder/BuiltinSprites.cpp               # another file's file-local names hide the ones it uses
+  game/flow/GameSaving.cpp                                 # file-local HasHeader, as in another file
+  game/model/messages/StoryMessages.cpp                    # file-local Noted, as in another file
+  game/model/staff/CharacterView.cpp                       # file-local Is, as in another file
+  game/ui/GameAnalysis.cpp                                 # file-local Loc and kLineBreak, as in another file
+  game/ui/JobCandidates.cpp                                # file-local Texts, as in another file
 )
