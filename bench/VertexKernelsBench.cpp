@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/TransformVertices.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/MatrixKernels.h"
@@ -44,7 +45,7 @@ namespace
                 d->bones[b].SetTranslate(Vector3f(float(b), 1.0f, 2.0f));
             d->weights.resize(kVertices);
             for (uint32_t v = 0; v < kVertices; ++v)
-                d->weights[v] = BoneWeights4{{0.4f, 0.3f, 0.2f, 0.1f}, {v % 32, (v + 1) % 32, (v + 5) % 32, (v + 9) % 32}};
+                d->weights[v] = BoneWeights4{{0.4f, 0.3f, 0.2f, 0.1f}, {int32_t(v % 32), int32_t((v + 1) % 32), int32_t((v + 5) % 32), int32_t((v + 9) % 32)}};
             d->matrix.SetTranslate(Vector3f(1.0f, 2.0f, 3.0f));
             d->matrix.Get(0, 1) = 0.5f;
             return d;

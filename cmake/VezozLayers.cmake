@@ -107,7 +107,15 @@ function(vz_layer name)
     endif()
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads ${CMAKE_DL_LIBS})
-    vz_unity(${name} "${VZ_UNITY}" 16)
+    vz_unity(${name} "${VZ_UNITY}" ${VZ_UNITY_BATCH})
+    if(VZ_UNITY)
+      # Files that cannot share a batch (cmake/UnitySkip.cmake says why).
+      foreach(rel IN LISTS VZ_UNITY_SKIP)
+        if("${CMAKE_SOURCE_DIR}/${rel}" IN_LIST srcs)
+          set_source_files_properties("${CMAKE_SOURCE_DIR}/${rel}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+        endif()
+      endforeach()
+    endif()
     set(kind PUBLIC)
   else()
     add_library(${name} INTERFACE)
@@ -271,9 +279,8 @@ function(vz_fuzz_targets)
 endfunction()
 
 # Instruments only the code under the given folders (VZ_SANITIZE_DIRS): a
-# library's files there one by one, a test program or support object whose
-# files all lie there as a whole (so that its test files still share their
-# unity batch). The plain code around them is still checked for leaks and
+# target whose files all lie there as a whole, the files there of any other
+# one by one. The plain code around them is still checked for leaks and
 # for its calls into the C library; its own memory accesses are not.
 function(vz_sanitize_dirs)
   set(prefixes "")
@@ -306,11 +313,10 @@ function(vz_sanitize_dirs)
         set(outside TRUE)
       endif()
     endforeach()
-    if(type MATCHES "LIBRARY$" AND NOT type STREQUAL "OBJECT_LIBRARY")
-      if(inside)
-        set_property(SOURCE ${inside} APPEND PROPERTY COMPILE_OPTIONS ${VZ_SANITIZE_COMPILE_OPTIONS})
-      endif()
-    elseif(inside AND NOT outside)
+    # A target wholly inside takes the options as a target, so that its
+    # files still share their unity batches (a file with options of its own
+    # compiles alone).
+    if(inside AND NOT outside)
       target_compile_options(${t} PRIVATE ${VZ_SANITIZE_COMPILE_OPTIONS})
     elseif(inside)
       set_property(SOURCE ${inside} APPEND PROPERTY COMPILE_OPTIONS ${VZ_SANITIZE_COMPILE_OPTIONS})

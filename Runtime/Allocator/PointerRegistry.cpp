@@ -7,7 +7,7 @@ namespace
 // Blocks are at least 8-byte aligned, so neither value is ever a block.
 constexpr uintptr_t kEmpty = 0;
 constexpr uintptr_t kTombstone = 1;
-constexpr size_t kNotFound = ~size_t(0);
+constexpr size_t kNoSlot = ~size_t(0);
 
 inline size_t HashPointer(uintptr_t key)
 {
@@ -27,16 +27,16 @@ PointerRegistry::~PointerRegistry()
 size_t PointerRegistry::Find(uintptr_t key) const
 {
     if (m_Capacity == 0)
-        return kNotFound;
+        return kNoSlot;
     size_t mask = m_Capacity - 1;
     for (size_t i = HashPointer(key) & mask, probes = 0; probes < m_Capacity; i = (i + 1) & mask, ++probes)
     {
         if (m_Slots[i] == key)
             return i;
         if (m_Slots[i] == kEmpty)
-            return kNotFound;
+            return kNoSlot;
     }
-    return kNotFound;
+    return kNoSlot;
 }
 
 bool PointerRegistry::Grow()
@@ -75,16 +75,16 @@ bool PointerRegistry::Add(const void* p)
         return false;
     size_t mask = m_Capacity - 1;
     size_t i = HashPointer(key) & mask;
-    size_t firstTombstone = kNotFound;
+    size_t firstTombstone = kNoSlot;
     while (m_Slots[i] != kEmpty)
     {
         if (m_Slots[i] == key)
             return true;
-        if (m_Slots[i] == kTombstone && firstTombstone == kNotFound)
+        if (m_Slots[i] == kTombstone && firstTombstone == kNoSlot)
             firstTombstone = i;
         i = (i + 1) & mask;
     }
-    if (firstTombstone != kNotFound)
+    if (firstTombstone != kNoSlot)
     {
         i = firstTombstone;
         m_Tombstones -= 1;
@@ -97,7 +97,7 @@ bool PointerRegistry::Add(const void* p)
 bool PointerRegistry::Remove(const void* p)
 {
     size_t i = Find(reinterpret_cast<uintptr_t>(p));
-    if (i == kNotFound)
+    if (i == kNoSlot)
         return false;
     m_Slots[i] = kTombstone;
     m_Count -= 1;
@@ -110,5 +110,5 @@ bool PointerRegistry::Contains(const void* p) const
     uintptr_t key = reinterpret_cast<uintptr_t>(p);
     if (key == kEmpty || key == kTombstone)
         return false;
-    return Find(key) != kNotFound;
+    return Find(key) != kNoSlot;
 }

@@ -128,7 +128,7 @@ void TypeRegistry::RegisterPlaceholderType(int32_t persistentTypeID, RuntimeType
 
 namespace
 {
-    struct TypeTreeNode
+    struct TypeForestNode
     {
         RuntimeTypeRecord* record;
         int32_t firstChild;
@@ -137,7 +137,7 @@ namespace
 
     struct TypeForestBuilder
     {
-        dynamic_array<TypeTreeNode> nodes{kMemTempAlloc};
+        dynamic_array<TypeForestNode> nodes{kMemTempAlloc};
         dynamic_array<RuntimeTypeRecord*> visited{kMemTempAlloc};
 
         // The node index of a record lives in its index field while the
@@ -156,7 +156,7 @@ namespace
                 parent = Add(const_cast<RuntimeTypeRecord*>(record->base));
 
             const int32_t index = (int32_t)nodes.size();
-            nodes.push_back(TypeTreeNode{record, -1, -1});
+            nodes.push_back(TypeForestNode{record, -1, -1});
             record->runtimeTypeIndex = (uint32_t)index;
             visited.push_back(record);
             if (parent < 0)

@@ -76,17 +76,6 @@ void SetCameraRenderManagerHooks(const CameraRenderManagerHooks& hooks) { s_Rend
 const CameraRenderManagerHooks& GetCameraRenderManagerHooks() { return s_RenderManagerHooks; }
 void SetCameraEventCommandBufferExecutor(CameraEventCommandBufferExecutor executor) { s_EventExecutor = executor; }
 
-float GammaToLinearSpace(float value)
-{
-    if (value <= 0.04045f)
-        return value / 12.92f;
-    if (value < 1.0f)
-        return std::pow((value + 0.055f) / 1.055f, 2.4f);
-    if (value == 1.0f)
-        return 1.0f;
-    return std::pow(value, 2.2f);
-}
-
 // ---------------------------------------------------------------------------
 // Matrices and set-up
 

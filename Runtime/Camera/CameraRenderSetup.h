@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Runtime/Math/Color.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Math/Vector3.h"
@@ -36,9 +37,6 @@ enum CameraRenderSetupFlags : uint32_t
 // The clear of one rectangle in pixels. Mode 1 with a skybox material keeps
 // colour for the sky; 4 clears nothing; 3 depth and stencil only.
 void ClearTargetRect(uint32_t mode, const ColorRGBAf& color, bool hasSkyboxMaterial, bool colorOnly, const Rectf& rect);
-
-// The sRGB curve of one channel, gamma to linear.
-float GammaToLinearSpace(float value);
 
 // What the render manager keeps of the rendering camera; the render manager
 // installs its accessors (none: no camera or stack is remembered).

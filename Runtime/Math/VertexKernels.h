@@ -9,17 +9,8 @@
 
 class Matrix4x4f;
 
-// Bone influences of one vertex.
-struct BoneWeights2
-{
-    float weight[2];
-    uint32_t boneIndex[2];
-};
-struct BoneWeights4
-{
-    float weight[4];
-    uint32_t boneIndex[4];
-};
+// A vertex's bone influences are the mesh's records (BoneWeights2 and
+// BoneWeights4 of Runtime/Graphics/Mesh/Mesh.h): weights, then indices.
 
 // Source and destination hold packed position (12), position and normal
 // (24) or position, normal and tangent (40) vertices.

@@ -22,7 +22,6 @@ namespace Game
     namespace
     {
         constexpr double kSmallestDouble = 5e-324;
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
         bool IsProjectContract(const Contract& c)
         {
             return c.Category && c.Category->View() == WeeklyProcessor::kProjectContractCategory;
@@ -67,7 +66,7 @@ namespace Game
         ActiveContract = contract;
         if (IsProjectContract(*contract))
         {
-            Company->AdjustCash(contract->Payment, StaticHelpers::LocaGetWithNote(Text(kContractAdvanceLabel), Text(kContractLabelNote)));
+            Company->AdjustCash(contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(kContractAdvanceLabel), mrt::Str(kContractLabelNote)));
             if (GameUiController)
                 GameUiController->RefreshStatusFor(Company.Get());
             SetCreationStep(2);
@@ -79,7 +78,7 @@ namespace Game
                 Views->RefreshOfficeViews();
         }
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kContractAcceptedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kContractAcceptedEvent));
     }
 
     void GameDirector::ApplyContractToProject(GameProject* project)
@@ -140,7 +139,7 @@ namespace Game
         const mrt::Ref<Contract> contract = GetActiveContract();
         ActiveContract = nullptr;
         if (contract && IsProjectContract(*contract))
-            Company->AdjustCash(-contract->Payment, StaticHelpers::LocaGetWithNote(Text(kContractRefundLabel), Text(kContractLabelNote)));
+            Company->AdjustCash(-contract->Payment, StaticHelpers::LocaGetWithNote(mrt::Str(kContractRefundLabel), mrt::Str(kContractLabelNote)));
     }
 
     void GameDirector::UpdateContractTime()
@@ -182,7 +181,7 @@ namespace Game
             }
         }
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kContractCompletedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kContractCompletedEvent));
     }
 
     mrt::Ref<mrt::String> GameDirector::GetActiveContractCategory() const

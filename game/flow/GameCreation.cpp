@@ -33,7 +33,6 @@ namespace Game
         bool Same(const mrt::Ref<mrt::String>& a, const char16_t* b) { return mrt::String::Equals(a, mrt::String::New(b)); }
         bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
 
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
 
         bool HasHeader(const mrt::Ref<Company::Notifications>& list, const char16_t* header)
         {
@@ -91,7 +90,7 @@ namespace Game
         {
             mrt::Ref<ResearchItem> item = mrt::New<ResearchItem>();
             item->Id = id;
-            item->Kind = Text(GameDirector::kAreaKind);
+            item->Kind = mrt::Str(GameDirector::kAreaKind);
             item->Assignee = stageKind;
             return item;
         }
@@ -136,7 +135,7 @@ namespace Game
             break;
         }
         case 3:
-            Company->notificationQueue->Add(mrt::New<Notification>(Text(kCreationPromptHeader), mrt::String::Empty(), mrt::String::Empty(), 0.0));
+            Company->notificationQueue->Add(mrt::New<Notification>(mrt::Str(kCreationPromptHeader), mrt::String::Empty(), mrt::String::Empty(), 0.0));
             ShowDueNotifications();
             break;
         case 4:
@@ -241,7 +240,7 @@ namespace Game
                 const mrt::Ref<ConfigurationItem>& entry = (*source)[j];
                 if ((*answers)[j])
                     entry->Rating = (*answers)[j]->Rating;
-                PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, Text(kStageItemText)));
+                PendingDevelopmentItems->Add(NewDevelopmentItem(entry->id, mrt::Str(kStageItemText)));
             }
         }
         if (fixedItem)
@@ -305,7 +304,7 @@ namespace Game
                 }
             }
         }
-        mrt::Ref<Notification> interview = mrt::New<Notification>(Text(kInterviewHeader), mrt::String::Empty(), mrt::String::Empty(), delay);
+        mrt::Ref<Notification> interview = mrt::New<Notification>(mrt::Str(kInterviewHeader), mrt::String::Empty(), mrt::String::Empty(), delay);
         interview->payload = choices;
         Company->scheduledNotifications->Add(interview);
         ShowDueNotifications();
@@ -317,7 +316,7 @@ namespace Game
             return;
         const double delay = Delay(Company->NextRandom());
         Tutorial->ShowHintNumber(12, delay);
-        Company->scheduledNotifications->Add(mrt::New<Notification>(Text(kFinishHeader), mrt::String::Empty(), mrt::String::Empty(), delay));
+        Company->scheduledNotifications->Add(mrt::New<Notification>(mrt::Str(kFinishHeader), mrt::String::Empty(), mrt::String::Empty(), delay));
     }
 
     void GameDirector::OnStaffTaskFinished(Character* character)
@@ -352,7 +351,7 @@ namespace Game
     void GameDirector::AbandonProject()
     {
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kProjectAbandonedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kProjectAbandonedEvent));
         Company->currentProject = nullptr;
         if (ActiveContract)
             CancelContractAdvance();
@@ -439,11 +438,11 @@ namespace Game
             {
                 const mrt::Ref<ConfigurationItem> area = Rates(*this).FindAreaDefinition(item->Id);
                 if (area && Same(area->kind, kFirstFixedKind))
-                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kFirstFixedStatusKey)));
+                    GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kFirstFixedStatusKey)));
                 else if (area && Same(area->kind, kSecondFixedKind))
                 {
                     if (project->bugs >= 1)
-                        GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(Text(kSecondFixedStatusKey)));
+                        GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kSecondFixedStatusKey)));
                 }
                 else if (area)
                     GetUiFacade()->SetStatusText(StaticHelpers::LocaGet(area->nameKey));
@@ -525,7 +524,7 @@ namespace Game
             }
         }
         if (OneTimeLog)
-            OneTimeLog->Report(item, Text(kItemCompletedEvent));
+            OneTimeLog->Report(item, mrt::Str(kItemCompletedEvent));
     }
 
     double GameDirector::DevelopmentProgress()

@@ -29,7 +29,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
 
         bool IsOwnPlatformProject(const ResearchItem& item) { return item.Id && item.Id->View() == GameDirector::kOwnPlatformProjectId; }
 
@@ -103,8 +102,8 @@ namespace Game
         if (Analytics)
         {
             auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
-            parameters->Set(Text(u"id"), project->Id);
-            Analytics->Send(Text(kLabProjectDoneEvent), parameters);
+            parameters->Set(mrt::Str(u"id"), project->Id);
+            Analytics->Send(mrt::Str(kLabProjectDoneEvent), parameters);
         }
     }
 
@@ -226,7 +225,7 @@ namespace Game
         // With no platform at all the lead is counted from the lowest int.
         f += (static_cast<double>(generation) - static_cast<double>(top)) / 5.0;
         f += std::clamp((project->Quality * 10 - generation) / 20.0, -0.2, 0.2);
-        const mrt::Ref<mrt::String> uncounted = StaticHelpers::LocaGetWithNote(Text(kUncountedComponentKey), mrt::Str(u"component category"));
+        const mrt::Ref<mrt::String> uncounted = StaticHelpers::LocaGetWithNote(mrt::Str(kUncountedComponentKey), mrt::Str(u"component category"));
         int32_t best = 0;
         const GameDataRegistry* registry = WeeklyProcessor ? WeeklyProcessor->Registry.Get() : nullptr;
         if (registry && project->Tags)

@@ -27,7 +27,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
 
         bool KnowsPart(const mrt::Ref<GameDirector::ResearchItems>& known, const ResearchItem& part)
         {
@@ -45,12 +44,12 @@ namespace Game
         // The note the translators see on the texts of finished research.
         constexpr const char16_t* kResearchNote = u"research finished";
 
-        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Text(key), Text(kResearchNote)); }
+        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(kResearchNote)); }
 
         // The localized prefix, then the already localized text.
         mrt::Ref<mrt::String> Spoken(const char16_t* prefix, const mrt::Ref<mrt::String>& text)
         {
-            return mrt::String::Concat(mrt::String::Concat(Noted(prefix), Text(u" ")), text);
+            return mrt::String::Concat(mrt::String::Concat(Noted(prefix), mrt::Str(u" ")), text);
         }
 
         mrt::Ref<ResearchItem> NewRun(const ResearchItem& item, const mrt::Ref<mrt::String>& kind)
@@ -69,8 +68,8 @@ namespace Game
 
         bool IsTrainingKind(const mrt::Ref<mrt::String>& kind)
         {
-            return mrt::String::Equals(kind, Text(GameDirector::kTrainingKind)) ||
-                   mrt::String::Equals(kind, Text(GameDirector::kCourseTrainingKind));
+            return mrt::String::Equals(kind, mrt::Str(GameDirector::kTrainingKind)) ||
+                   mrt::String::Equals(kind, mrt::Str(GameDirector::kCourseTrainingKind));
         }
     }
 
@@ -107,7 +106,7 @@ namespace Game
         ActiveResearch->Add(run);
         AssignResearcher(run);
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kResearchStartedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kResearchStartedEvent));
     }
 
     void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId)
@@ -119,7 +118,7 @@ namespace Game
             return;
         }
         PayResearch(TopicResearchItem.Get());
-        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, Text(kTopicResearchKind));
+        mrt::Ref<ResearchItem> run = NewRun(*TopicResearchItem, mrt::Str(kTopicResearchKind));
         run->CarryFlag = false;
         run->TargetId = topicId;
         run->DurationOverride = TopicResearchItem->DurationOverride;
@@ -128,7 +127,7 @@ namespace Game
         ActiveResearch->Add(run);
         AssignResearcher(run);
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kResearchStartedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kResearchStartedEvent));
     }
 
     void GameDirector::StartResearchCopy(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind)
@@ -170,7 +169,7 @@ namespace Game
             if (!run->CarryFlag)
                 bubble->SetSymbol(2);
             else
-                bubble->SetSymbol(mrt::String::Equals(run->Id, Text(kQuietTrainingId)) ? 7 : 3);
+                bubble->SetSymbol(mrt::String::Equals(run->Id, mrt::Str(kQuietTrainingId)) ? 7 : 3);
         }
     }
 
@@ -249,13 +248,13 @@ namespace Game
                 // Heard only while the camera stands in the main office.
                 const mrt::Nullable<int32_t> stop = Company->progress ? Company->progress->CameraStop : mrt::Nullable<int32_t>();
                 if (Sound && stop.HasValue() && stop.Value() == 1)
-                    Sound->Play(Text(kResearchSound), 0.3, 0);
+                    Sound->Play(mrt::Str(kResearchSound), 0.3, 0);
                 return;
             }
             mrt::Ref<Notification> notice = mrt::New<Notification>(
-                Noted(kResearchFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Text(kResearchFinishedText)), {mrt::FormatArg(text)}));
+                Noted(kResearchFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kResearchFinishedText)), {mrt::FormatArg(text)}));
             notice->type = type;
-            notice->sound = Text(kResearchSound);
+            notice->sound = mrt::Str(kResearchSound);
             notice->soundVolume = 0.3;
             if (!Company->scheduledNotifications)
                 Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
@@ -307,8 +306,8 @@ namespace Game
                 if (Company->researched->Count() == 1 && Analytics)
                 {
                     auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
-                    parameters->Set(Text(u"id"), item->Id);
-                    Analytics->Send(Text(kFirstResearchEvent), parameters);
+                    parameters->Set(mrt::Str(u"id"), item->Id);
+                    Analytics->Send(mrt::Str(kFirstResearchEvent), parameters);
                 }
                 announce(StaticHelpers::LocaGet(item->Name), NotificationType::ItemResearched);
                 if (Tutorial && GetEngineEffort(item.Get()) != 0)
@@ -320,7 +319,7 @@ namespace Game
             }
         }
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kResearchCompletedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kResearchCompletedEvent));
         if (DataRegistry)
             DataRegistry->UnlockNewResearchItems(Company.Get());
         // Finished work is kept at once (a director without a save store keeps nothing).
@@ -345,12 +344,12 @@ namespace Game
             Log->Warning(Concat("GameDirector: the training has no completion action: ", run->Id));
         if (training->recorded && RatingService)
             RatingService->RecordTraining(training);
-        if (!mrt::String::Equals(run->Id, Text(kQuietTrainingId)) && Views)
+        if (!mrt::String::Equals(run->Id, mrt::Str(kQuietTrainingId)) && Views)
             if (const mrt::Ref<ICharacterView> view = mrt::As<ICharacterView>(Views->FindOrCreateView(character, false)))
                 view->ShowSpeech(Spoken(kTrainingFinishedPrefix, StaticHelpers::LocaGet(training->labelKey)),
                                        GameConfig ? GameConfig->SpeechBubbleSeconds : 2.0);
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kTrainingCompletedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kTrainingCompletedEvent));
         if (DataRegistry)
             DataRegistry->UnlockNewResearchItems(Company.Get());
         if (Saves)
@@ -394,7 +393,7 @@ namespace Game
                 if (member->state == StaffState::Idle)
                     member->SetWorking();
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kEngineStartedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kEngineStartedEvent));
     }
 
     void GameDirector::EngineWork(Character* character, int32_t amount)
@@ -473,7 +472,7 @@ namespace Game
             if (!KnowsPart(Company->extraResearch, *part))
                 Company->extraResearch->Add(part);
         mrt::Ref<Notification> notice = mrt::New<Notification>(
-            Noted(kEngineFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Text(kEngineFinishedText)), {mrt::FormatArg(record->name)}));
+            Noted(kEngineFinishedHeader), StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kEngineFinishedText)), {mrt::FormatArg(record->name)}));
         notice->type = NotificationType::General;
         if (!Company->scheduledNotifications)
             Company->scheduledNotifications = mrt::New<mrt::List<mrt::Ref<Notification>>>();
@@ -481,7 +480,7 @@ namespace Game
         if (Tutorial)
             Tutorial->ShowHintNumber(13);
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kEngineFinishedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kEngineFinishedEvent));
     }
 
     int64_t GameDirector::GetLabMonthlyBudget(int32_t kind) const

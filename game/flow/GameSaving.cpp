@@ -88,7 +88,6 @@ namespace Game
         constexpr int32_t kPersonalType = NotificationType::FollowUp;
         constexpr int32_t kContractWorkState = 4;
 
-        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::String::New(s); }
 
         std::string ExceptionText(const std::exception_ptr& e)
         {
@@ -118,10 +117,10 @@ namespace Game
 
         mrt::Ref<Notification> PersonalNotice(const mrt::Ref<mrt::String>& body, double delayWeeks)
         {
-            auto n = mrt::New<Notification>(Text(GameDirector::kPersonalStyleKey), body);
+            auto n = mrt::New<Notification>(mrt::Str(GameDirector::kPersonalStyleKey), body);
             n->type = kPersonalType;
             n->showMarker = true;
-            n->caption = Text(GameDirector::kPersonalStyleKey);
+            n->caption = mrt::Str(GameDirector::kPersonalStyleKey);
             n->delay = delayWeeks;
             return n;
         }
@@ -376,7 +375,7 @@ namespace Game
             Views->RefreshOfficeViews();
         CreationStep = 0;
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kNewGameEvent));
+            OneTimeLog->Report(Company, mrt::Str(kNewGameEvent));
     }
 }
 
@@ -484,7 +483,7 @@ namespace Game
     {
         const mrt::Ref<DirectorRecord> record = ToSaveData();
         if (OneTimeLog)
-            OneTimeLog->Report(Company, Text(kSavedEvent));
+            OneTimeLog->Report(Company, mrt::Str(kSavedEvent));
         mrt::Ref<mrt::String> text;
         try
         {
@@ -560,14 +559,14 @@ namespace Game
                 onDone();
             return;
         }
-        SaveWithRatings(Text(kAutosaveSlot), std::move(onDone), true, true);
+        SaveWithRatings(mrt::Str(kAutosaveSlot), std::move(onDone), true, true);
     }
 
     void GameDirector::SaveAndReload(mrt::Function<void()> onDone)
     {
         mrt::Ref<GameDirector> self(this);
         SaveWithRatings(
-            Text(kAutosaveSlot), [self, onDone] { self->LoadGame(Text(kAutosaveSlot), onDone, {}, false); }, true, true);
+            mrt::Str(kAutosaveSlot), [self, onDone] { self->LoadGame(mrt::Str(kAutosaveSlot), onDone, {}, false); }, true, true);
     }
 
     void GameDirector::OpenSaveSlots(mrt::Function<void(mrt::Ref<mrt::String> slot)> onChosen)
@@ -610,7 +609,7 @@ namespace Game
                 numbered.push_back(s);
         std::stable_sort(numbered.begin(), numbered.end(),
                          [](const mrt::Ref<SlotSummary>& a, const mrt::Ref<SlotSummary>& b) { return a->saveTime > b->saveTime; });
-        if (mrt::Ref<SlotSummary> autosave = read(Text(kAutosaveSlot)))
+        if (mrt::Ref<SlotSummary> autosave = read(mrt::Str(kAutosaveSlot)))
             slots->Add(autosave);
         for (const auto& s : numbered)
             slots->Add(s);
@@ -731,7 +730,7 @@ namespace Game
             if (!r)
                 Fail("no saved game");
             if (OneTimeLog)
-                OneTimeLog->Report(r, Text(kLoadedEvent));
+                OneTimeLog->Report(r, mrt::Str(kLoadedEvent));
             ResetPerGameValues(*this);
             if (!r->formatVersion.hasValue || r->formatVersion.Value() != kRecordVersion)
                 Log->Error(mrt::Str(kOldVersion) + mrt::Str(r->formatVersion.hasValue ? std::to_string(r->formatVersion.Value()).c_str() : "none") +
@@ -808,7 +807,7 @@ namespace Game
 
             GameRandomValue = Rng ? Rng->NextDouble() : company->NextRandom();
             if (OneTimeLog)
-                OneTimeLog->Report(r, Text(kRestoredEvent));
+                OneTimeLog->Report(r, mrt::Str(kRestoredEvent));
         }
         catch (...)
         {
@@ -867,10 +866,10 @@ namespace Game
             if (CurrentDevelopmentItem)
             {
                 const mrt::Ref<mrt::String>& kind = CurrentDevelopmentItem->Assignee;
-                if (mrt::String::Equals(kind, Text(kFirstFixedKind)))
-                    facade->SetStatusText(StaticHelpers::LocaGet(Text(kFirstFixedStatusKey)));
-                else if (mrt::String::Equals(kind, Text(kSecondFixedKind)))
-                    facade->SetStatusText(StaticHelpers::LocaGet(Text(kSecondFixedStatusKey)));
+                if (mrt::String::Equals(kind, mrt::Str(kFirstFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kFirstFixedStatusKey)));
+                else if (mrt::String::Equals(kind, mrt::Str(kSecondFixedKind)))
+                    facade->SetStatusText(StaticHelpers::LocaGet(mrt::Str(kSecondFixedStatusKey)));
                 else
                     facade->SetStatusText(StaticHelpers::LocaGet(CurrentDevelopmentItem->Id));
             }
@@ -957,7 +956,7 @@ namespace Game
     {
         if (!PlayerSwitchCache.hasValue)
         {
-            const mrt::Ref<mrt::String> key = Text(kPlayerSwitchKey);
+            const mrt::Ref<mrt::String> key = mrt::Str(kPlayerSwitchKey);
             if (!mrt::String::IsNullOrEmpty(Saves->Read(key)))
                 PlayerSwitchCache = Saves->GetBool(key, true);
             else
@@ -968,7 +967,7 @@ namespace Game
 
     void GameDirector::SetPlayerSwitch(bool value)
     {
-        Saves->SetBool(Text(kPlayerSwitchKey), value);
+        Saves->SetBool(mrt::Str(kPlayerSwitchKey), value);
         PlayerSwitchCache = value;
     }
 
@@ -976,7 +975,7 @@ namespace Game
     {
         if (!mrt::String::IsNullOrEmpty(LanguageCache))
             return LanguageCache;
-        LanguageCache = Saves->Read(Text(kLanguageKey));
+        LanguageCache = Saves->Read(mrt::Str(kLanguageKey));
         if (!mrt::String::IsNullOrEmpty(LanguageCache))
             return LanguageCache;
         const auto device = static_cast<VezozEngine::SystemLanguage>(VezozEngine::Application::get_systemLanguage());
@@ -986,7 +985,7 @@ namespace Game
 
     void GameDirector::SetLanguage(const mrt::Ref<mrt::String>& code)
     {
-        Saves->Write(Text(kLanguageKey), code, true);
+        Saves->Write(mrt::Str(kLanguageKey), code, true);
         Saves->SavePersistentData();
         LanguageCache = code;
     }
@@ -1103,10 +1102,10 @@ namespace Game
         const mrt::Ref<GameProject> game = (*Company->releasedGames)[Company->releasedGames->Count() - 1];
         const double score = game->score;
         const char16_t* key = score >= 8 ? kReleaseNoticeKeys[0] : score >= 5 ? kReleaseNoticeKeys[1] : kReleaseNoticeKeys[2];
-        const mrt::Ref<mrt::String> body = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Text(kReleaseNoticePattern)),
-                                                                     {mrt::FormatArg(game->name), mrt::FormatArg(StaticHelpers::LocaGet(Text(key)))});
+        const mrt::Ref<mrt::String> body = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kReleaseNoticePattern)),
+                                                                     {mrt::FormatArg(game->name), mrt::FormatArg(StaticHelpers::LocaGet(mrt::Str(key)))});
         mrt::Ref<Notification> n = PersonalNotice(body, r * 2 + 2);
-        n->AddFlagEffect(Text(kReleaseNoticeEffect), true);
+        n->AddFlagEffect(mrt::Str(kReleaseNoticeEffect), true);
         Company->scheduledNotifications->Add(n);
     }
 
@@ -1116,8 +1115,8 @@ namespace Game
             return;
         Company->progress->PersonalNoticeAShown = true;
         const double r = Company->NextRandom();
-        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(Text(kNoticeAText)), r * 3 + 4);
-        n->AddFlagEffect(Text(kNoticeAEffect), true);
+        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(mrt::Str(kNoticeAText)), r * 3 + 4);
+        n->AddFlagEffect(mrt::Str(kNoticeAEffect), true);
         Company->scheduledNotifications->Add(n);
     }
 
@@ -1126,8 +1125,8 @@ namespace Game
         if (!Company || Company->progress->PersonalNoticeBShown)
             return;
         Company->progress->PersonalNoticeBShown = true;
-        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(Text(kNoticeBText)), delayWeeks);
-        n->AddFlagEffect(Text(kNoticeBEffect), true);
+        mrt::Ref<Notification> n = PersonalNotice(StaticHelpers::LocaGet(mrt::Str(kNoticeBText)), delayWeeks);
+        n->AddFlagEffect(mrt::Str(kNoticeBEffect), true);
         Company->scheduledNotifications->Add(n);
     }
 
@@ -1141,12 +1140,12 @@ namespace Game
         if (Company->progress->ContractWorkEndNoticeShown)
             return;
         Company->progress->ContractWorkEndNoticeShown = true;
-        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(Text(success ? kContractEndSuccess : kContractEndFailure)) + mrt::Str("\n") +
-                                           StaticHelpers::LocaGet(Text(kContractEndTail));
-        auto n = mrt::New<Notification>(Text(kPersonalStyleKey), body, StaticHelpers::LocaGet(Text(kContractEndButton)), 0.3);
+        const mrt::Ref<mrt::String> body = StaticHelpers::LocaGet(mrt::Str(success ? kContractEndSuccess : kContractEndFailure)) + mrt::Str("\n") +
+                                           StaticHelpers::LocaGet(mrt::Str(kContractEndTail));
+        auto n = mrt::New<Notification>(mrt::Str(kPersonalStyleKey), body, StaticHelpers::LocaGet(mrt::Str(kContractEndButton)), 0.3);
         n->type = kPersonalType;
         n->showMarker = true;
-        n->caption = Text(kPersonalStyleKey);
+        n->caption = mrt::Str(kPersonalStyleKey);
         Company->scheduledNotifications->Add(n);
     }
 }

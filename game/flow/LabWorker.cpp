@@ -21,7 +21,6 @@ namespace Game
     {
         using Objects = mrt::List<mrt::Ref<mrt::Object>>;
 
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
 
         // One leg of a workplace's path, or two; a compound path (legs) is
         // noted in the log as the office scene does.
@@ -135,7 +134,7 @@ namespace Game
             Walker->Legs.push_back(plan.second);
         if (plan.legs)
             TallowinCommonCore::Logger::For<LabWorker>()->Error(mrt::Str(kLegsNote));
-        Walker->AnimationName = Text(kWalkAnimation);
+        Walker->AnimationName = mrt::Str(kWalkAnimation);
         Walker->Intensity = 1;
         Listeners->Add(Walker);
     }
@@ -251,7 +250,7 @@ namespace Game
                     company->researchPoints += 1;
                     if (Hud)
                     {
-                        Hud->Bump(Text(kResearchKind));
+                        Hud->Bump(mrt::Str(kResearchKind));
                         Hud->Refresh();
                     }
                     kind = kResearchKind;
@@ -287,9 +286,9 @@ namespace Game
         const double r3 = Random->NextDouble();
         Company* company = RunningCompany();
         if (Sound && company && company->progress && company->progress->CameraStop.HasValue() && company->progress->CameraStop.Value() == LabKind)
-            Sound->PlayKindSound(Text(kind), false);
+            Sound->PlayKindSound(mrt::Str(kind), false);
         if (Office)
-            Office->ShowPointSymbol(Text(IconFor(kind)), FigureX + sign * 20 * r, FigureY - 20 * r2, 80 + 60 * r3);
+            Office->ShowPointSymbol(mrt::Str(IconFor(kind)), FigureX + sign * 20 * r, FigureY - 20 * r2, 80 + 60 * r3);
     }
 
     mrt::Ref<LabWorkerData> LabWorker::ToSaveData()

@@ -18,8 +18,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
-        mrt::Ref<mrt::String> Text(const std::string& t) { return mrt::String::FromUtf8(t); }
 
         struct Row
         {
@@ -34,7 +32,7 @@ namespace Game
             {
                 ++n;
                 const std::string id = std::string("work_") + size + "_" + std::to_string(n);
-                list->Add(mrt::New<WorkContractDefinition>(Text(id), Text("contract_name_" + std::string(size) + "_" + std::to_string(n)),
+                list->Add(mrt::New<WorkContractDefinition>(mrt::Str(id), mrt::Str("contract_name_" + std::string(size) + "_" + std::to_string(n)),
                                                           r.shareB, r.shareA, r.extra));
             }
             return list;
@@ -47,7 +45,7 @@ namespace Game
     {
         Size1 = MakeList("s1", {{1.0, 2.5, 1.5}, {1.0, 4.5, 1.5}, {1.0, 1.0, 1.5}, {1.0, 2.0, 1.5}, {2.0, 0.4, 0}, {2.0, 0.2, 0}, {3.0, 2.0, 0}, {5.0, 1.0, 0}});
         // The first entry carries its name already localized.
-        Size1->operator[](0)->Name = StaticHelpers::LocaGetWithNote(Size1->operator[](0)->Name, Text(kNoteText));
+        Size1->operator[](0)->Name = StaticHelpers::LocaGetWithNote(Size1->operator[](0)->Name, mrt::Str(kNoteText));
         Size2 = MakeList("s2", {{5.0, 6.5, 0}, {3.0, 8.0, 1.5}, {5.0, 6.0, 1.5}, {5.0, 1.0, 0}, {5.0, 1.0, 0}, {3.0, 1.0, 0}, {0.2, 5.0, 2.0},
                                 {1.0, 5.0, 0}, {1.0, 5.0, 1.4}, {2.0, 3.0, 1.5}, {2.0, 1.4, 0}, {2.0, 1.3, 0}});
         Size3 = MakeList("s3", {{3.2, 1.7, 1.2}, {1.0, 1.0, 1.5}, {3.0, 2.0, 0}, {3.0, 1.8, 1.3}, {1.0, 1.0, 1.5}});
@@ -61,16 +59,16 @@ namespace Game
                 offers->Add(c);
         };
         const mrt::Ref<ContractProviderRegistry> board = RequireBoard(Board);
-        const mrt::Ref<mrt::String> size1 = Text(WeeklyProcessor::kSize1);
+        const mrt::Ref<mrt::String> size1 = mrt::Str(WeeklyProcessor::kSize1);
         append(PickOffers(company, board->GetBoardState(company, size1).Get(), Size1, size1, 4));
         if (company->progress->ContractsSize2Unlocked)
         {
-            const mrt::Ref<mrt::String> size2 = Text(WeeklyProcessor::kSize2);
+            const mrt::Ref<mrt::String> size2 = mrt::Str(WeeklyProcessor::kSize2);
             append(PickOffers(company, board->GetBoardState(company, size2).Get(), Size2, size2, 3));
         }
         if (company->progress->ContractsSize3Unlocked)
         {
-            const mrt::Ref<mrt::String> size3 = Text(WeeklyProcessor::kSize3);
+            const mrt::Ref<mrt::String> size3 = mrt::Str(WeeklyProcessor::kSize3);
             append(PickOffers(company, board->GetBoardState(company, size3).Get(), Size3, size3, 2));
         }
         // The order on the panel is new each time; the seeded draws above are not touched.
@@ -168,19 +166,19 @@ namespace Game
         mrt::Ref<Notification> Notice(Company* company, const Contract& contract, bool success)
         {
             using P = WorkContractProvider;
-            const mrt::Ref<mrt::String> note = Text(P::kNoteText);
+            const mrt::Ref<mrt::String> note = mrt::Str(P::kNoteText);
             auto n = mrt::New<Notification>(mrt::String::Empty());
-            n->header = StaticHelpers::LocaGetWithNote(Text(success ? P::kSuccessHeaderKey : P::kFailureHeaderKey), note);
+            n->header = StaticHelpers::LocaGetWithNote(mrt::Str(success ? P::kSuccessHeaderKey : P::kFailureHeaderKey), note);
             const int32_t sentences = success ? P::kSuccessSentences : P::kFailureSentences;
             const int32_t pick = std::min(sentences - 1, static_cast<int32_t>(std::floor(company->NextRandom() * sentences)));
             const std::string key = std::string(success ? "work_contract_success_" : "work_contract_failure_") + std::to_string(pick + 1);
             const double amount = success ? contract.Payment : contract.Penalty;
-            const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(Text(success ? P::kPaymentPatternKey : P::kPenaltyPatternKey), note);
-            n->text = StaticHelpers::LocaGetWithNote(Text(key), note) + Text(u" ") + StaticHelpers::FormatArgs(pattern, {TextFormat::ShortNumber(amount)});
+            const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(mrt::Str(success ? P::kPaymentPatternKey : P::kPenaltyPatternKey), note);
+            n->text = StaticHelpers::LocaGetWithNote(mrt::Str(key), note) + mrt::Str(u" ") + StaticHelpers::FormatArgs(pattern, {TextFormat::ShortNumber(amount)});
             n->delay = 0.2;
             n->type = success ? NotificationType::Warning : NotificationType::FlowNotice;
             n->highlight = true;
-            n->AddCashEffect(StaticHelpers::LocaGetWithNote(Text(P::kCashLabelKey), note), amount);
+            n->AddCashEffect(StaticHelpers::LocaGetWithNote(mrt::Str(P::kCashLabelKey), note), amount);
             return n;
         }
     }

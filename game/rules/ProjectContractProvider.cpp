@@ -26,8 +26,7 @@ namespace Game
         using PlatformList = mrt::List<mrt::Ref<Platform>>;
         using GenreList = mrt::List<mrt::Ref<GameGenreType>>;
 
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::String::New(t); }
-        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Text(key), Text(ProjectContractProvider::kNoteText)); }
+        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(ProjectContractProvider::kNoteText)); }
 
         template<class T>
         mrt::Ref<Texts> IdsOf(const mrt::Ref<mrt::List<mrt::Ref<T>>>& items)
@@ -101,7 +100,7 @@ namespace Game
     {
         // The eleven clients, a key and a display name each (data/game/names/clients.txt).
         for (const NamePair& client : NameLists::Clients())
-            Clients->Add(mrt::New<ContractClient>(Text(client.first), Text(client.second)));
+            Clients->Add(mrt::New<ContractClient>(mrt::Str(client.first), mrt::Str(client.second)));
     }
 
     double ProjectContractProvider::PaymentFor(int32_t minimumScore, double baseAmount)
@@ -119,7 +118,7 @@ namespace Game
         const mrt::Ref<ContractProviderRegistry> board = Board.Lock();
         if (!board)
             mrt::Throw<mrt::InvalidOperationException>("ProjectContractProvider: no offer board service");
-        const mrt::Ref<ContractBoardState> state = board->GetBoardState(company, Text(kBoardName));
+        const mrt::Ref<ContractBoardState> state = board->GetBoardState(company, mrt::Str(kBoardName));
         const mrt::Ref<ContractList> offers = GenerateOffers(company, state.Get(), kOfferCount);
         auto shown = mrt::New<ContractList>();
         for (const mrt::Ref<Contract>& c : *offers)
@@ -194,19 +193,19 @@ namespace Game
         mrt::Ref<Texts> OfferSizesFor(Company* company)
         {
             auto sizes = mrt::New<Texts>();
-            sizes->Add(Text(ProjectContractProvider::kSizeSmall));
+            sizes->Add(mrt::Str(ProjectContractProvider::kSizeSmall));
             if (company->HasResearchedItemC())
                 for (int i = 0; i < 3; ++i)
-                    sizes->Add(Text(ProjectContractProvider::kSizeLarge));
+                    sizes->Add(mrt::Str(ProjectContractProvider::kSizeLarge));
             return sizes;
         }
 
         mrt::Ref<Texts> OfferAudiences()
         {
             auto audiences = mrt::New<Texts>();
-            audiences->Add(Text(PlatformCatalog::kAudience0));
-            audiences->Add(Text(PlatformCatalog::kAudience1));
-            audiences->Add(Text(PlatformCatalog::kAudience2));
+            audiences->Add(mrt::Str(PlatformCatalog::kAudience0));
+            audiences->Add(mrt::Str(PlatformCatalog::kAudience1));
+            audiences->Add(mrt::Str(PlatformCatalog::kAudience2));
             return audiences;
         }
 
@@ -295,7 +294,7 @@ namespace Game
                 size = PickFrom(random, sizes);
             fit += 0.8 * q;
             const int32_t minimumScore = MinimumScoreFor(fit);
-            const double base = mrt::String::Equals(size, Text(kSizeLarge)) ? kBaseLarge : kBaseSmall;
+            const double base = mrt::String::Equals(size, mrt::Str(kSizeLarge)) ? kBaseLarge : kBaseSmall;
             const double payment = PaymentFor(minimumScore, base);
             const double penalty = PenaltyFor(payment, random.NextDouble());
             mrt::Ref<mrt::String> client;
@@ -306,7 +305,7 @@ namespace Game
                 const mrt::Ref<ContractClient> c = PickFrom(random, Clients);
                 client = c ? c->Name : mrt::String::Empty();
             }
-            const mrt::Ref<mrt::String> title = mrt::String::Concat(mrt::String::Concat(topic ? topic->get_DisplayName() : Loca(kOpenTopicKey), Text(kTitleSeparator)),
+            const mrt::Ref<mrt::String> title = mrt::String::Concat(mrt::String::Concat(topic ? topic->get_DisplayName() : Loca(kOpenTopicKey), mrt::Str(kTitleSeparator)),
                                                                     genre ? genre->get_DisplayName() : Loca(kOpenGenreKey));
             if (platform && !Contains(available, platform))
                 continue;
@@ -339,7 +338,7 @@ namespace Game
         if (!company || !contract)
             return;
         auto n = mrt::New<Notification>(Loca(kResultHeaderKey));
-        n->text = mrt::String::Concat(mrt::String::Concat(contract->ClientName ? contract->ClientName : mrt::String::Empty(), Text(kResultSeparator)),
+        n->text = mrt::String::Concat(mrt::String::Concat(contract->ClientName ? contract->ClientName : mrt::String::Empty(), mrt::Str(kResultSeparator)),
                                       Loca(success ? kSuccessKey : kFailureKey));
         n->delay = 2 + 2 * company->NextRandom();
         n->type = kResultNoticeType;

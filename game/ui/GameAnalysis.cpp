@@ -62,7 +62,6 @@ namespace Game
         constexpr const char16_t* kGuardAheadKey = u"analysis_guard_ahead";
 
         mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
-        mrt::Ref<mrt::String> S(const char16_t* text) { return mrt::Str(text); }
         bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return mrt::String::Equals(a, b); }
 
         // 1 up to 0.7, else 0.2 for the analysed game alone and 0.4 more for each earlier match.
@@ -147,7 +146,7 @@ namespace Game
             // The run gets the sized duration; the designated item keeps its
             // own, so a second analysis does not scale it twice.
             const double duration = item->get_Duration() * (Rules ? Rules->GetFactorForText(game->categoryText) : 1.0);
-            Director->StartResearch(item, S(kAnalysisLabel));
+            Director->StartResearch(item, mrt::Str(kAnalysisLabel));
             if (Director->ActiveResearch && Director->ActiveResearch->Count() > 0)
                 (*Director->ActiveResearch)[Director->ActiveResearch->Count() - 1]->DurationOverride = duration;
         }
@@ -163,7 +162,7 @@ namespace Game
         if (game)
         {
             const mrt::Ref<mrt::List<mrt::Ref<ResultEntry>>> entries = BuildAnalysisResults(game);
-            mrt::Ref<mrt::String> body = S(u"");
+            mrt::Ref<mrt::String> body = mrt::Str(u"");
             if (entries->Count() == 0)
                 body = Loc(kNothingLearnedKey);
             else
@@ -176,16 +175,16 @@ namespace Game
                         group = entry->Group;
                     if (!Same(entry->Group, group))
                     {
-                        body = body + S(kGroupSeparator) + Loc(kDividerKey) + S(kLineBreak);
+                        body = body + mrt::Str(kGroupSeparator) + Loc(kDividerKey) + mrt::Str(kLineBreak);
                         n = 0;
                         group = entry->Group;
                     }
                     ++n;
-                    body = body + StaticHelpers::FormatArgs(S(kEntryPattern), {n, entry->Text});
+                    body = body + StaticHelpers::FormatArgs(mrt::Str(kEntryPattern), {n, entry->Text});
                 }
             }
             auto result = mrt::New<Notification>(Loc(kHeaderKey),
-                                                 StaticHelpers::FormatArgs(Loc(kIntroKey), {game->name}) + S(kLineBreak) + body);
+                                                 StaticHelpers::FormatArgs(Loc(kIntroKey), {game->name}) + mrt::Str(kLineBreak) + body);
             result->type = kAnalysisTypeCode;
             result->tag = KindKey(kAnalysisFinishedKind);
             Director->Company->scheduledNotifications->Add(result);
@@ -200,7 +199,7 @@ namespace Game
     {
         using AnalysisResults = mrt::List<mrt::Ref<ResultEntry>>;
 
-        void Add(AnalysisResults& results, const char16_t* group, mrt::Ref<mrt::String> text) { results.Add(mrt::New<ResultEntry>(S(group), std::move(text))); }
+        void Add(AnalysisResults& results, const char16_t* group, mrt::Ref<mrt::String> text) { results.Add(mrt::New<ResultEntry>(mrt::Str(group), std::move(text))); }
 
         // One development item not yet known with the game's genres, sometimes
         // two, with its fit grade; learned.
@@ -209,7 +208,7 @@ namespace Game
             auto candidates = mrt::New<GameUiController::ResearchItems>();
             if (game->features)
                 for (const mrt::Ref<ResearchItem>& item : *game->features)
-                    if (item && Same(item->Assignee, S(GameDirector::kStageItemText)) &&
+                    if (item && Same(item->Assignee, mrt::Str(GameDirector::kStageItemText)) &&
                         !ui.Knowledge->IsItemCombinationKnown(company, item->Id, game.Get(), false))
                         candidates->Add(item);
             if (candidates->Count() > 0)
@@ -291,9 +290,9 @@ namespace Game
             {
                 mrt::Ref<mrt::String> joined = names.front();
                 for (size_t i = 1; i < names.size(); ++i)
-                    joined = joined + StaticHelpers::FormatArgs(S(kNameListPattern), {names[i]});
+                    joined = joined + StaticHelpers::FormatArgs(mrt::Str(kNameListPattern), {names[i]});
                 const char16_t* pattern = names.size() == 1 ? kOneNameKey : kSeveralNamesKey;
-                Add(results, GameUiController::kSecondGroup, StaticHelpers::FormatArgs(Loc(pattern), {joined}) + S(GameUiController::kNameSeparator) + Loc(kNamesClosingKey));
+                Add(results, GameUiController::kSecondGroup, StaticHelpers::FormatArgs(Loc(pattern), {joined}) + mrt::Str(GameUiController::kNameSeparator) + Loc(kNamesClosingKey));
             }
         }
     }
@@ -304,9 +303,9 @@ namespace Game
         Company* company = Director ? Director->Company.Get() : nullptr;
         if (!company || !game || !Knowledge)
             return results;
-        auto add = [&results](const char16_t* group, mrt::Ref<mrt::String> text) { results->Add(mrt::New<ResultEntry>(S(group), std::move(text))); };
+        auto add = [&results](const char16_t* group, mrt::Ref<mrt::String> text) { results->Add(mrt::New<ResultEntry>(mrt::Str(group), std::move(text))); };
         GameProjectDetails* record = game->details.Get();
-        mrt::Ref<mrt::String> topicName = game->topic ? game->topic->get_DisplayName() : S(u"");
+        mrt::Ref<mrt::String> topicName = game->topic ? game->topic->get_DisplayName() : mrt::Str(u"");
 
         // 1. Topic and genres.
         if (!Knowledge->IsCombinationKnown(company, game.Get()))
@@ -319,7 +318,7 @@ namespace Game
         AddItemFacts(*this, company, game, *results);
 
         // 3. Platforms and the primary genre.
-        const mrt::Ref<mrt::String> genreName = game->genre ? game->genre->get_DisplayName() : S(u"");
+        const mrt::Ref<mrt::String> genreName = game->genre ? game->genre->get_DisplayName() : mrt::Str(u"");
         if (game->platforms)
             for (const mrt::Ref<Platform>& platform : *game->platforms)
             {
@@ -346,7 +345,7 @@ namespace Game
             AddTopStaffRemark(*record->TopGameStaffIds, *company, *results);
         if (company->staff->Count() > 1 && record->StaffScore <= 0.8)
             add(kSecondGroup, Loc(kTeamKey));
-        if (!Same(game->categoryText, S(WeeklyProcessor::kSize1)))
+        if (!Same(game->categoryText, mrt::Str(WeeklyProcessor::kSize1)))
         {
             const int32_t target = SalesSimulator::SalesTarget(game);
             if (record->ProjectTermValue.hasValue)

@@ -58,7 +58,6 @@ namespace Game
             return table;
         }
 
-        mrt::Ref<mrt::String> S(const char16_t* text) { return mrt::Str(text); }
 
         // The flow state of each kind that simply shows its notification.
         const char16_t* NoticeStateOf(int kind)
@@ -138,7 +137,7 @@ namespace Game
     void GameUiController::PlayClick()
     {
         if (Sound)
-            Sound->Play(S(kClickSound), 1.0, 0);
+            Sound->Play(mrt::Str(kClickSound), 1.0, 0);
     }
 
     int GameUiController::KindOf(const mrt::Ref<mrt::String>& header)
@@ -154,7 +153,7 @@ namespace Game
 
     mrt::Ref<mrt::String> GameUiController::KindKey(int kind)
     {
-        return kind >= 0 && kind < kKindCount ? S(kKindKeys[kind]) : nullptr;
+        return kind >= 0 && kind < kKindCount ? mrt::Str(kKindKeys[kind]) : nullptr;
     }
 
     bool GameUiController::IsPriorityKind(const Notification* n)
@@ -197,7 +196,7 @@ namespace Game
         if (!n)
             return;
         if (Reporter)
-            Reporter->Report(Director, S(kPresentedEvent));
+            Reporter->Report(Director, mrt::Str(kPresentedEvent));
         const int kind = KindOf(n->header);
         if (kind >= 0)
         {
@@ -292,7 +291,7 @@ namespace Game
         }
         if (kind == 6)
         {
-            EnterState(S(MidYearEventState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
+            EnterState(mrt::Str(MidYearEventState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
             return;
         }
         if (!Screens)
@@ -309,7 +308,7 @@ namespace Game
 
     void GameUiController::OpenKindOneNotice(mrt::Ref<Notification> n, Action onDone)
     {
-        EnterState(S(NoticeState01::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
+        EnterState(mrt::Str(NoticeState01::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
     }
 
     void GameUiController::AnswerNotification(mrt::Ref<Notification> n, Action onDone, int32_t answerIndex)
@@ -400,7 +399,7 @@ namespace Game
             if (const mrt::Ref<GameProject>& last = (*Director->Company->releasedGames)[Director->Company->releasedGames->Count() - 1];
                 last && last->details)
                 last->details->ReviewSeen = true;
-        EnterState(S(ReviewState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
+        EnterState(mrt::Str(ReviewState::kName), mrt::New<NoticeArgs>(n, std::move(onDone)));
     }
 
     void GameUiController::EnterCreationPrompt(mrt::Ref<Notification> n, Action onDone)
@@ -409,7 +408,7 @@ namespace Game
         args->Notification = n;
         args->OnDone = std::move(onDone);
         args->Page = 0;
-        EnterState(S(NoticeState02::kName), args);
+        EnterState(mrt::Str(NoticeState02::kName), args);
     }
 
     void GameUiController::EnterChoices(mrt::Ref<Notification> n, Action onDone)
@@ -430,7 +429,7 @@ namespace Game
     void GameUiController::EnterNoticeState(int kind, mrt::Ref<Notification> n, Action onDone)
     {
         if (const char16_t* name = NoticeStateOf(kind))
-            EnterState(S(name), mrt::New<NoticeArgs>(n, std::move(onDone)));
+            EnterState(mrt::Str(name), mrt::New<NoticeArgs>(n, std::move(onDone)));
     }
 
     void GameUiController::WrapUpDevelopment(mrt::Ref<Notification> n, Action onDone)
@@ -455,7 +454,7 @@ namespace Game
             auto args = mrt::New<ReleaseArgs>();
             args->Notification = n;
             args->OnDone = std::move(onDone);
-            EnterState(S(ReleaseState::kName), args);
+            EnterState(mrt::Str(ReleaseState::kName), args);
             return;
         }
         Director->ResumeGame(true);
@@ -489,9 +488,9 @@ namespace Game
         if (Director)
             Director->PauseGame(true);
         const double week = Director && Director->Company ? Director->Company->week : 0;
-        const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(S(kOfferPatternKey)), {platform->name, platform->Maker});
+        const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kOfferPatternKey)), {platform->name, platform->Maker});
         const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
-        Screens->GetPanel<INotificationDialog>()->ShowPlatform(StaticHelpers::LocaGet(S(kOfferHeaderKey)), text,
+        Screens->GetPanel<INotificationDialog>()->ShowPlatform(StaticHelpers::LocaGet(mrt::Str(kOfferHeaderKey)), text,
                                                                Platforms->GetIconName(platform.Get(), week), n->dialogFlag, 13, [self, n]() {
                                                                    mrt::Ref<GameUiController> c = self.Lock();
                                                                    if (!c)
@@ -501,7 +500,7 @@ namespace Game
                                                                    if (c->Director)
                                                                        c->Director->ResumeGame(true);
                                                                    if (c->Reporter)
-                                                                       c->Reporter->Report(c->Director, S(kPlatformOfferClosedEvent));
+                                                                       c->Reporter->Report(c->Director, mrt::Str(kPlatformOfferClosedEvent));
                                                                });
     }
 
@@ -580,26 +579,26 @@ namespace Game
         mrt::Ref<mrt::Object> stop;
         if (progress && progress->CameraStop.hasValue)
             stop = mrt::BoxValue(progress->CameraStop.Value());
-        EnterState(S(ProgressState::kName), stop);
+        EnterState(mrt::Str(ProgressState::kName), stop);
     }
 
     void GameUiController::OpenStaffSearchState(int32_t option)
     {
         if (HasStaffSearch())
             return;
-        EnterState(S(StaffSearchState::kName), mrt::BoxValue(option));
+        EnterState(mrt::Str(StaffSearchState::kName), mrt::BoxValue(option));
     }
 
-    void GameUiController::OpenCallbackState(Action onDone) { EnterState(S(CallbackState::kName), mrt::New<NoticeArgs>(nullptr, std::move(onDone))); }
+    void GameUiController::OpenCallbackState(Action onDone) { EnterState(mrt::Str(CallbackState::kName), mrt::New<NoticeArgs>(nullptr, std::move(onDone))); }
 
-    void GameUiController::OpenObjectState(const mrt::Ref<mrt::Object>& argument) { EnterState(S(ObjectState::kName), argument); }
+    void GameUiController::OpenObjectState(const mrt::Ref<mrt::Object>& argument) { EnterState(mrt::Str(ObjectState::kName), argument); }
 
     void GameUiController::OpenChoicesState(const mrt::Ref<mrt::Object>& choices, Action completion)
     {
         auto args = mrt::New<ChoicesArgs>();
         args->Choices = choices;
         args->Completion = std::move(completion);
-        EnterState(S(ChoicesState::kName), args);
+        EnterState(mrt::Str(ChoicesState::kName), args);
     }
 
     // ---- confirmation dialogs ----
@@ -625,13 +624,13 @@ namespace Game
         }
         if (!platform)
             return;
-        mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(S(kPurchasePatternKey)),
+        mrt::Ref<mrt::String> text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kPurchasePatternKey)),
                                                                {TextFormat::TrimDecimal(static_cast<double>(platform->Price)), platform->name});
         for (const auto& marker : kPurchaseMarkers)
             text = ReplaceAll(text, marker[0], marker[1]);
         const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
         Screens->GetPanel<IDialogPanel>()->ShowWithDefaultButtons(
-            StaticHelpers::LocaGet(S(kPurchaseTitleKey)), text, mrt::String::Empty(),
+            StaticHelpers::LocaGet(mrt::Str(kPurchaseTitleKey)), text, mrt::String::Empty(),
             [self, platform, onAnswer]() {
                 if (mrt::Ref<GameUiController> c = self.Lock())
                 {
@@ -656,7 +655,7 @@ namespace Game
             return;
         Company& company = *Director->Company;
         const mrt::WeakRef<GameUiController> self(mrt::Ref<GameUiController>(this));
-        const auto question = StaticHelpers::LocaGet(S(kWithdrawalQuestionKey));
+        const auto question = StaticHelpers::LocaGet(mrt::Str(kWithdrawalQuestionKey));
         const auto no = [self]() {
             if (mrt::Ref<GameUiController> c = self.Lock())
                 c->SetPendingCallback(nullptr);
@@ -716,15 +715,15 @@ namespace Game
 
     mrt::Ref<Notification> GameUiController::CreateNamedNotice(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& accountName)
     {
-        const auto defaultName = StaticHelpers::LocaGet(S(kDefaultNameKey));
+        const auto defaultName = StaticHelpers::LocaGet(mrt::Str(kDefaultNameKey));
         mrt::Ref<mrt::String> used = name;
         if (mrt::String::IsNullOrEmpty(used))
             used = mrt::String::IsNullOrEmpty(accountName) ? defaultName : accountName;
         if (mrt::String::IsNullOrEmpty(used) || used == defaultName)
-            used = StaticHelpers::LocaGet(S(kFallbackNameKey));
-        const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(S(kNoticePatternKey)), {used}) + S(kNoticeSuffix);
-        auto n = mrt::New<Notification>(StaticHelpers::LocaGet(S(kNoticeHeaderKey)), text);
-        n->icon = S(kNoticeIcon);
+            used = StaticHelpers::LocaGet(mrt::Str(kFallbackNameKey));
+        const auto text = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kNoticePatternKey)), {used}) + mrt::Str(kNoticeSuffix);
+        auto n = mrt::New<Notification>(StaticHelpers::LocaGet(mrt::Str(kNoticeHeaderKey)), text);
+        n->icon = mrt::Str(kNoticeIcon);
         n->delay = 1;
         n->AddAudienceEffect(2);
         n->type = NotificationType::Outcome;

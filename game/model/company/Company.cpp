@@ -26,8 +26,7 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::Str(std::u16string_view(s)); }
-        mrt::Ref<mrt::String> Note() { return Text(StaticHelpers::kDefaultNote); }
+        mrt::Ref<mrt::String> Note() { return mrt::Str(StaticHelpers::kDefaultNote); }
     }
 
     void CashLogEntry::Bind(mrt::ClassBuilder<CashLogEntry>& c)
@@ -99,7 +98,7 @@ namespace Game
         name = std::move(companyName);
         containerAtCreation = std::move(creationContainer);
         staff = mrt::New<mrt::List<mrt::Ref<Character>>>();
-        staff->Add(CreateFounder(Text(kFounderId)));
+        staff->Add(CreateFounder(mrt::Str(kFounderId)));
     }
 
     const mrt::Ref<Company::Notifications>& Company::get_NotificationQueue() const
@@ -174,7 +173,7 @@ namespace Game
         mrt::Ref<Character> f = containerAtCreation->Instantiate<Character>();
         f->id = founderId;
         mrt::Ref<mrt::String> alias = AppRoot::Get()->platformAccount->GetPlayerAlias();
-        f->name = (alias && alias->Length() > 0) ? alias : StaticHelpers::LocaGet(Text(kFounderNameKey));
+        f->name = (alias && alias->Length() > 0) ? alias : StaticHelpers::LocaGet(mrt::Str(kFounderNameKey));
         f->designSkill = 0.6;
         f->techSkill = 0.6;
         f->speedSkill = 0.6;
@@ -356,7 +355,7 @@ namespace Game
         if (!projectFactory)
             mrt::ThrowNullReference();
         mrt::Ref<GameProject> p = projectFactory->Create(mrt::Ref<Company>(this));
-        p->name = StaticHelpers::LocaGetWithNote(Text(kProjectNameKey), Note()) + mrt::Str(std::to_string(releasedGames->Count() + 1));
+        p->name = StaticHelpers::LocaGetWithNote(mrt::Str(kProjectNameKey), Note()) + mrt::Str(std::to_string(releasedGames->Count() + 1));
         if (progress->bonusPool > 0)
         {
             p->bonus += progress->bonusPool;

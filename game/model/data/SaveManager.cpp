@@ -18,7 +18,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::Str(std::u16string_view(s)); }
         std::string Utf8(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
         mrt::Ref<mrt::String> MessageOf(const mrt::Thrown<mrt::Exception>& e)
         {
@@ -175,7 +174,7 @@ namespace Game
         }
         try
         {
-            Write(Text(kSlotPrefix) + key, text);
+            Write(mrt::Str(kSlotPrefix) + key, text);
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
@@ -201,7 +200,7 @@ namespace Game
         mrt::Ref<mrt::String> text;
         try
         {
-            text = Read(Text(kSlotPrefix) + key);
+            text = Read(mrt::Str(kSlotPrefix) + key);
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
@@ -331,7 +330,7 @@ namespace Game
         bool readable = true;
         try
         {
-            text = fileStore->Read(Text(kSettingsKey));
+            text = fileStore->Read(mrt::Str(kSettingsKey));
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
@@ -356,13 +355,13 @@ namespace Game
                 // Kept aside so that nothing the player had is lost unseen.
                 try
                 {
-                    fileStore->Write(Text(kDamagedSettingsKey), text);
+                    fileStore->Write(mrt::Str(kDamagedSettingsKey), text);
                 }
                 catch (const mrt::Thrown<mrt::Exception>& e)
                 {
                     Log(mrt::Str("could not keep the damaged settings: ") + MessageOf(e), true);
                 }
-                Log(mrt::Str("damaged settings kept under ") + Text(kDamagedSettingsKey), true);
+                Log(mrt::Str("damaged settings kept under ") + mrt::Str(kDamagedSettingsKey), true);
             }
         }
         if (!localCopy)
@@ -372,7 +371,7 @@ namespace Game
             if (readable)
                 try
                 {
-                    fileStore->Write(Text(kSettingsKey), mrt::Str(Serialize(localCopy)));
+                    fileStore->Write(mrt::Str(kSettingsKey), mrt::Str(Serialize(localCopy)));
                 }
                 catch (const mrt::Thrown<mrt::Exception>& e)
                 {
@@ -446,12 +445,12 @@ namespace Game
         try
         {
             mrt::Ref<mrt::String> json = mrt::Str(Serialize(localCopy));
-            fileStore->Write(Text(kSettingsKey), json);
+            fileStore->Write(mrt::Str(kSettingsKey), json);
             if (!upload)
                 return Invoke(done);
             Log(mrt::Str("uploading the settings"), false);
             cloudStore->SaveBlob(
-                Text(kSettingsKey), json,
+                mrt::Str(kSettingsKey), json,
                 [this, done] {
                     dirty = false;
                     Log(mrt::Str("settings uploaded"), false);
@@ -475,7 +474,7 @@ namespace Game
         cloudStore->Fetch(
             [this, done] {
                 cloudStore->LoadBlob(
-                    Text(kSettingsKey), [this, done](mrt::Ref<mrt::String> text) { OnCloudStoreLoaded(text, done); },
+                    mrt::Str(kSettingsKey), [this, done](mrt::Ref<mrt::String> text) { OnCloudStoreLoaded(text, done); },
                     [this, done](mrt::Ref<mrt::String> message) {
                         Invoke(done);
                         Log(mrt::Str("could not load the cloud settings: ") + message, true);
@@ -502,7 +501,7 @@ namespace Game
                 }
                 if (cloudCopy)
                 {
-                    PullSlotFromCloud(Text(kRedirectSlotKey));
+                    PullSlotFromCloud(mrt::Str(kRedirectSlotKey));
                     for (int i = 1; i <= 5; ++i)
                         PullSlotFromCloud(mrt::ToString(i));
                 }
@@ -529,7 +528,7 @@ namespace Game
         };
         pull(key);
         for (const char16_t* suffix : kSuffixes)
-            pull(key + Text(suffix));
+            pull(key + mrt::Str(suffix));
     }
 
     void SaveManager::Log(const mrt::Ref<mrt::String>& text, bool isError)
@@ -548,7 +547,7 @@ namespace Game
         mrt::Ref<mrt::String> text;
         try
         {
-            text = Read(Text(kPersistentDataKey));
+            text = Read(mrt::Str(kPersistentDataKey));
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
@@ -568,7 +567,7 @@ namespace Game
             if (!record)
                 try
                 {
-                    fileStore->Write(Text(kPersistentDataKey) + mrt::Str("_damaged"), text);
+                    fileStore->Write(mrt::Str(kPersistentDataKey) + mrt::Str("_damaged"), text);
                 }
                 catch (const mrt::Thrown<mrt::Exception>&)
                 {
@@ -582,7 +581,7 @@ namespace Game
     {
         try
         {
-            Write(Text(kPersistentDataKey), mrt::Str(Serialize(persistentData)), true);
+            Write(mrt::Str(kPersistentDataKey), mrt::Str(Serialize(persistentData)), true);
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
@@ -663,7 +662,7 @@ namespace Game
             return;
         }
         Log(mrt::Str("saved slot ") + key, false);
-        cloudStore->SaveBlob(Text(FileStore::kSlotPrefix) + key, text, done, [this, key, failed](mrt::Ref<mrt::String> message) {
+        cloudStore->SaveBlob(mrt::Str(FileStore::kSlotPrefix) + key, text, done, [this, key, failed](mrt::Ref<mrt::String> message) {
             mrt::Ref<mrt::String> m = mrt::Str("could not upload slot ") + key + mrt::Str(": ") + message;
             Log(m, true);
             if (failed)
@@ -691,7 +690,7 @@ namespace Game
     void SaveManager::LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
                                int32_t, bool)
     {
-        mrt::Ref<mrt::String> blob = Text(FileStore::kSlotPrefix) + key;
+        mrt::Ref<mrt::String> blob = mrt::Str(FileStore::kSlotPrefix) + key;
         auto fromCloud = [this, key, blob, loaded, failed] {
             cloudStore->LoadBlob(
                 blob,
@@ -783,7 +782,7 @@ namespace Game
         }
         if (!saveManager->persistentData)
             saveManager->LoadPersistentData();
-        saveManager->persistentData->hintModeText = Text(kModes[index]);
+        saveManager->persistentData->hintModeText = mrt::Str(kModes[index]);
         saveManager->SavePersistentData();
     }
 

@@ -57,12 +57,11 @@ namespace Game
         // The industry news entries (type 7, category 1); the rest are platform news.
         bool IsIndustryNews(int32_t n) { return In(n, {3, 18, 46, 48}); }
 
-        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::String::New(key); }
         mrt::Ref<mrt::String> Local(const mrt::Ref<mrt::String>& key)
         {
             return StaticHelpers::LocaGetWithNote(key, mrt::String::New(MessageCatalog::kSharedNote));
         }
-        mrt::Ref<mrt::String> Local(const char16_t* key) { return Local(Key(key)); }
+        mrt::Ref<mrt::String> Local(const char16_t* key) { return Local(mrt::Str(key)); }
         mrt::Ref<mrt::String> Join(const mrt::Ref<mrt::String>& a, const char16_t* separator, const mrt::Ref<mrt::String>& b)
         {
             return mrt::String::Concat(mrt::String::Concat(a, mrt::String::New(separator)), b);
@@ -109,7 +108,7 @@ namespace Game
             {
                 m->texts.textKey = textKey;
                 if (kind == Kind::SpecialNews)
-                    m->texts.headerKey = Key(kSpecialNewsHeaderKey);
+                    m->texts.headerKey = mrt::Str(kSpecialNewsHeaderKey);
                 if (number == 17)
                     m->notification = mrt::New<Notification>(mrt::String::Empty(), mrt::String::Empty(), Local(Notification::kDefaultButtonKey),
                                                              kFollowUpDelay);
@@ -127,7 +126,7 @@ namespace Game
                 else
                     Style(n, number, icon);
                 if (number == 16)
-                    n.AddFlagEffect(Key(Notification::kFlagNames[11]), true);
+                    n.AddFlagEffect(mrt::Str(Notification::kFlagNames[11]), true);
             }
             else
             {
@@ -182,7 +181,7 @@ namespace Game
                     m->builder = [number, icon, textKey](Company*) {
                         auto n = mrt::New<Notification>(GetNewsHeader(), Join(Local(textKey), Notification::kPageSeparator, Local(kRetrospectiveSecondPageKey)));
                         Style(*n, number, icon);
-                        n->AddFlagEffect(Key(Notification::kFlagNames[6]), true);
+                        n->AddFlagEffect(mrt::Str(Notification::kFlagNames[6]), true);
                         return n;
                     };
                     break;

@@ -37,10 +37,9 @@ namespace Game
             return *list;
         }
 
-        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::String::New(key); }
         mrt::Ref<mrt::String> Noted(const char16_t* key)
         {
-            return StaticHelpers::LocaGetWithNote(Key(key), mrt::String::New(MessageCatalog::kSharedNote));
+            return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::String::New(MessageCatalog::kSharedNote));
         }
 
         // The first member of the staff; a company without staff fails, as
@@ -89,12 +88,12 @@ namespace Game
     mrt::Ref<Notification> MessageCatalog::MakeFounderMessage(const mrt::Ref<mrt::String>& founderName)
     {
         mrt::Ref<mrt::String> name = founderName;
-        if (!name || name->Length() == 0 || mrt::String::Equals(name, StaticHelpers::LocaGet(Key(Company::kFounderNameKey))))
+        if (!name || name->Length() == 0 || mrt::String::Equals(name, StaticHelpers::LocaGet(mrt::Str(Company::kFounderNameKey))))
             name = Noted(kFounderDefaultNameKey);
         auto n = mrt::New<Notification>(Noted(kFounderHeaderKey), StaticHelpers::FormatArgs(Noted(kFounderTextKey), {name}));
         n->type = NotificationType::Outcome;
         n->delay = 1;
-        n->icon = Key(kFounderIcon);
+        n->icon = mrt::Str(kFounderIcon);
         n->AddAudienceEffect(kFounderAudience);
         return n;
     }
@@ -103,14 +102,14 @@ namespace Game
     {
         auto add = [this](int32_t index, mrt::Function<bool(Company*)> condition) -> TriggeredMessage& {
             auto m = mrt::New<TriggeredMessage>();
-            m->id = Key(kTriggerIds[index]);
+            m->id = mrt::Str(kTriggerIds[index]);
             m->condition = std::move(condition);
             triggered->Add(m);
             return *m;
         };
         auto prepare = [](TriggeredMessage& m, const char16_t* header, const char16_t* text, std::vector<mrt::Ref<mrt::String>> args) {
-            m.texts.textKey = Key(text);
-            m.texts.headerKey = Key(header);
+            m.texts.textKey = mrt::Str(text);
+            m.texts.headerKey = mrt::Str(header);
             m.texts.textArguments = std::move(args);
             m.notification = mrt::New<Notification>(mrt::String::Empty(), mrt::String::Empty());
             LocalizePrepared(*m.notification, m.texts);
@@ -145,7 +144,7 @@ namespace Game
             const mrt::Ref<Notification>& n = prepare(m, kSmallOfficeHeaderKey, kSmallOfficeTextKey, {});
             n->type = NotificationType::Offer;
             n->showMarker = true;
-            n->caption = Key(kSmallOfficeHeaderKey);
+            n->caption = mrt::Str(kSmallOfficeHeaderKey);
         }
 
         // 5: two years in and no engine of its own.
@@ -154,16 +153,16 @@ namespace Game
             const mrt::Ref<Notification>& n = prepare(m, kNoEngineHeaderKey, kNoEngineTextKey, {});
             n->type = NotificationType::General;
             n->showMarker = true;
-            n->caption = Key(kNoEngineHeaderKey);
+            n->caption = mrt::Str(kNoEngineHeaderKey);
         }
 
         // 6: the founder's letter at the end of the first year, once for every game on this device.
         add(5, [this](Company* c) {
             return !AppRoot::IsPresentationSuppressed() && c->HasReached(1, 12, 3) &&
-                   (!saveManager || mrt::String::IsNullOrEmpty(saveManager->Read(Key(kFounderSwitchKey))));
+                   (!saveManager || mrt::String::IsNullOrEmpty(saveManager->Read(mrt::Str(kFounderSwitchKey))));
         }).builder = [this](Company* c) {
             if (saveManager)
-                saveManager->SetBool(Key(kFounderSwitchKey), true);
+                saveManager->SetBool(mrt::Str(kFounderSwitchKey), true);
             return MakeFounderMessage(FirstStaffName(*c));
         };
 
@@ -173,7 +172,7 @@ namespace Game
                                              StaticHelpers::FormatArgs(Noted(kTeamLeadsTextKey), {FirstStaffName(*c), c->name}));
             n->type = NotificationType::RuleNotice;
             n->highlight = true;
-            n->AddFlagEffect(Key(Notification::kFlagNames[9]), true);
+            n->AddFlagEffect(mrt::Str(Notification::kFlagNames[9]), true);
             return n;
         };
 
@@ -191,7 +190,7 @@ namespace Game
             n->delay = 2;
             n->highlight = true;
             n->type = NotificationType::EventResult;
-            n->AddFlagEffect(Key(Notification::kFlagNames[10]), true);
+            n->AddFlagEffect(mrt::Str(Notification::kFlagNames[10]), true);
             return n;
         };
     }

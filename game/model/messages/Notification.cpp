@@ -16,7 +16,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* s) { return mrt::Str(std::u16string_view(s)); }
         bool Is(const mrt::Ref<mrt::String>& s, const char16_t* key) { return s && s->View() == key; }
     }
 
@@ -57,7 +56,7 @@ namespace Game
 
     Notification::Notification(const mrt::Ref<mrt::String>& h) : Notification(h, mrt::Str("")) {}
 
-    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t) : Notification(h, t, Text(kDefaultButtonKey), 0) {}
+    Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t) : Notification(h, t, mrt::Str(kDefaultButtonKey), 0) {}
 
     Notification::Notification(const mrt::Ref<mrt::String>& h, const mrt::Ref<mrt::String>& t, const mrt::Ref<mrt::String>& button, double d)
     {
@@ -75,7 +74,7 @@ namespace Game
         if (!effects)
             effects = mrt::New<mrt::List<mrt::Ref<NotificationEffect>>>();
         auto e = mrt::New<NotificationEffect>();
-        e->kind = Text(kind);
+        e->kind = mrt::Str(kind);
         e->data = std::move(data);
         effects->Add(e);
     }
@@ -171,7 +170,7 @@ namespace Game
     Notification* Notification::EnsureButton()
     {
         if (!buttonText || buttonText->Count() == 0)
-            buttonText = Texts::From({Text(kDefaultButtonKey)});
+            buttonText = Texts::From({mrt::Str(kDefaultButtonKey)});
         return this;
     }
 
@@ -281,7 +280,7 @@ namespace Game
         case 3:
             p.hintFlag = enabled;
             if (enabled)
-                AppRoot::Get()->tutorial->ShowHint(Text(kHintOfFlag3), 0);
+                AppRoot::Get()->tutorial->ShowHint(mrt::Str(kHintOfFlag3), 0);
             break;
         case 4: p.companyFlag4 = enabled; break;
         case 5: p.companyFlag5 = enabled; break;

@@ -60,10 +60,9 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::String::New(key); }
-        mrt::Ref<mrt::String> Text(const char16_t* key) { return StaticHelpers::LocaGet(Key(key)); }
-        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(Key(key), Key(StoryMessages::kNote)); }
-        mrt::Ref<mrt::String> DefaultButton() { return StaticHelpers::LocaGet(Key(Notification::kDefaultButtonKey)); }
+        mrt::Ref<mrt::String> Text(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> Noted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StoryMessages::kNote)); }
+        mrt::Ref<mrt::String> DefaultButton() { return StaticHelpers::LocaGet(mrt::Str(Notification::kDefaultButtonKey)); }
 
         void Schedule(Company& company, const mrt::Ref<Notification>& n)
         {
@@ -100,7 +99,7 @@ namespace Game
             welcome->extraFlag = true;
             Schedule(*company, welcome);
         }
-        auto command = mrt::New<Notification>(Key(StoryMessages::kWelcomeCommandKey), Key(StoryMessages::kWelcomeCommandArgument));
+        auto command = mrt::New<Notification>(mrt::Str(StoryMessages::kWelcomeCommandKey), mrt::Str(StoryMessages::kWelcomeCommandArgument));
         command->highlight = true;
         Schedule(*company, command);
     }
@@ -114,7 +113,7 @@ namespace Game
             StaticHelpers::FormatArgs(Noted(StoryMessages::kSalesReactionTextKey), {game.name, Text(StoryMessages::GetSalesScoreWordKey(game.score))}));
         n->type = NotificationType::General;
         n->showMarker = true;
-        n->caption = Key(StoryMessages::kSalesReactionCaptionKey);
+        n->caption = mrt::Str(StoryMessages::kSalesReactionCaptionKey);
         Schedule(*company, n);
     }
 
@@ -129,7 +128,7 @@ namespace Game
                                                                   {company.name, game.topic->get_DisplayName(), game.genre->get_DisplayName(), game.name}));
         n->type = NotificationType::News;
         n->showMarker = true;
-        n->caption = Key(StoryMessages::kReviewReactionCaptionKey);
+        n->caption = mrt::Str(StoryMessages::kReviewReactionCaptionKey);
         return n;
     }
 
@@ -146,7 +145,7 @@ namespace Game
         Schedule(*company, n);
         if (!tutorial)
             mrt::Throw<mrt::NullReferenceException>("No tutorial to show the hiring hint");
-        tutorial->ShowHint(Key(StoryMessages::kOnceAHintId), StoryMessages::kOnceDelay);
+        tutorial->ShowHint(mrt::Str(StoryMessages::kOnceAHintId), StoryMessages::kOnceDelay);
     }
 
     void MessageCatalog::ScheduleOnceMessageB(Company* company)
@@ -160,7 +159,7 @@ namespace Game
                                         DefaultButton(), StoryMessages::kOnceDelay);
         n->type = NotificationType::General;
         n->showMarker = true;
-        n->caption = Key(StoryMessages::kOnceBHeaderKey);
+        n->caption = mrt::Str(StoryMessages::kOnceBHeaderKey);
         Schedule(*company, n);
     }
 

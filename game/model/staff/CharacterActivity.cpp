@@ -13,7 +13,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
     }
 
     void Character::ChooseNextActivity()
@@ -27,13 +26,13 @@ namespace Game
         // record saved without one) stands as the view starts him: idle.
         // Without this he would never reach his desk.
         if (!activity || activity->Length() == 0)
-            activity = Key(kIdle);
+            activity = mrt::Str(kIdle);
         if (ActivityIs(kWork))
         {
             if (!isWorking)
             {
                 director->ReportWorkFinished(this);
-                view->LeaveActivity(Key(kWork));
+                view->LeaveActivity(mrt::Str(kWork));
                 return;
             }
             // Close to done: no break now.
@@ -69,18 +68,18 @@ namespace Game
                     return;
                 }
             }
-            view->LeaveActivity(Key(kWork));
+            view->LeaveActivity(mrt::Str(kWork));
         }
         else if (ActivityIs(kBreak) || ActivityIs(kWorkAlt))
         {
-            nextActivity = Key(kWork);
+            nextActivity = mrt::Str(kWork);
             view->LeaveActivity(activity);
         }
         else if (ActivityIs(kIdle))
         {
             if (isWorking)
             {
-                nextActivity = Key(kWork);
+                nextActivity = mrt::Str(kWork);
                 view->LeaveActivity(activity);
             }
             else
@@ -104,7 +103,7 @@ namespace Game
             return;
         }
         if (!nextActivity || nextActivity->Length() == 0)
-            nextActivity = Key(kWork);
+            nextActivity = mrt::Str(kWork);
         ApplyNextActivity();
     }
 
@@ -124,7 +123,7 @@ namespace Game
         mrt::Ref<ICharacterView> view = View(false);
         if (!view)
             return;
-        activity = Key(kIdle);
+        activity = mrt::Str(kIdle);
         view->ShowActivity(activity);
     }
 
@@ -133,7 +132,7 @@ namespace Game
         mrt::Ref<ICharacterView> view = View(false);
         if (!view)
             return;
-        activity = Key(kIdle);
+        activity = mrt::Str(kIdle);
         arrivalMarker = 1;
         view->PlayArrival();
     }

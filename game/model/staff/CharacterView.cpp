@@ -20,7 +20,6 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* t) { return mrt::Str(std::u16string_view(t)); }
         bool Is(const mrt::Ref<mrt::String>& s, const char16_t* t) { return s && s->View() == std::u16string_view(t); }
 
         mrt::Ref<TweenState> State() { return mrt::New<TweenState>(); }
@@ -70,7 +69,7 @@ namespace Game
 
     void CharacterView::Initialize()
     {
-        rootName = Text(kRootPrefix) + (model->name ? model->name : mrt::Str(""));
+        rootName = mrt::Str(kRootPrefix) + (model->name ? model->name : mrt::Str(""));
         localX = 0;
         localY = 0;
         localZ = -0.1;
@@ -80,17 +79,17 @@ namespace Game
         // The desk belongs to seats that face the room.
         if (!alternate)
         {
-            deskFigure = figureFactory->CreateActivityFigure(this, Text(FigureFactory::kKeyOffice), model.Get(), animationSpeed);
+            deskFigure = figureFactory->CreateActivityFigure(this, mrt::Str(FigureFactory::kKeyOffice), model.Get(), animationSpeed);
             if (deskFigure)
             {
                 deskFigure->SetOpacity(1);
                 officeLayout->AttachDeskFigure(model.Get(), deskFigure.Get(), model->IsFirstInStaff());
             }
         }
-        workFigure = figureFactory->CreateActivityFigure(this, Text(Character::kWork), model.Get(), animationSpeed);
-        breakFigure = figureFactory->CreateActivityFigure(this, Text(Character::kBreak), model.Get(), animationSpeed);
-        idleFigure = figureFactory->CreateActivityFigure(this, Text(Character::kIdle), model.Get(), animationSpeed);
-        workAltFigure = figureFactory->CreateActivityFigure(this, Text(Character::kWorkAlt), model.Get(), animationSpeed);
+        workFigure = figureFactory->CreateActivityFigure(this, mrt::Str(Character::kWork), model.Get(), animationSpeed);
+        breakFigure = figureFactory->CreateActivityFigure(this, mrt::Str(Character::kBreak), model.Get(), animationSpeed);
+        idleFigure = figureFactory->CreateActivityFigure(this, mrt::Str(Character::kIdle), model.Get(), animationSpeed);
+        workAltFigure = figureFactory->CreateActivityFigure(this, mrt::Str(Character::kWorkAlt), model.Get(), animationSpeed);
 
         if (alternate)
             foregroundFigure = figureFactory->CreateForegroundVariant(this, animationSpeed);
@@ -111,7 +110,7 @@ namespace Game
         {
             if (!figures[i])
                 continue;
-            mrt::Ref<mrt::String> key = Text(keys[i]);
+            mrt::Ref<mrt::String> key = mrt::Str(keys[i]);
             figures[i]->onClipEvent = ClipEventCallback::FromCallable(
                 [self, key](CharacterViewBase*, mrt::Ref<mrt::String> kind, bool complete, mrt::Ref<ClipNameList> queue, mrt::Ref<mrt::String> clip) {
                     if (const mrt::Ref<CharacterView> view = self.Lock())
@@ -120,11 +119,11 @@ namespace Game
         }
 
         if (foregroundFigure)
-            foregroundFigure->Play(Text(ActivityFigure::kLoop));
+            foregroundFigure->Play(mrt::Str(ActivityFigure::kLoop));
         if (idleFigure)
-            idleFigure->Play(Text(ActivityFigure::kLoop));
+            idleFigure->Play(mrt::Str(ActivityFigure::kLoop));
         if (deskFigure)
-            deskFigure->Play(Text(ActivityFigure::kLoop));
+            deskFigure->Play(mrt::Str(ActivityFigure::kLoop));
         for (CharacterViewBase* f : {workFigure.Get(), breakFigure.Get(), workAltFigure.Get()})
             if (f)
                 f->SetOpacity(0);
@@ -169,7 +168,7 @@ namespace Game
             return;
         mrt::Ref<ClipNameList> names = mrt::New<ClipNameList>(static_cast<int32_t>(clips.size()));
         for (const char16_t* c : clips)
-            names->Add(Text(c));
+            names->Add(mrt::Str(c));
         // Playing a pose un-pauses it: the stop of the other poses is lifted here.
         figure->SetStopped(false);
         figure->PlaySequence(names);
@@ -282,7 +281,7 @@ namespace Game
     {
         mrt::Ref<PointBubbleSprite> s = mrt::New<PointBubbleSprite>();
         s->kind = kind;
-        s->sprite = Text(spriteName);
+        s->sprite = mrt::Str(spriteName);
         s->layer = bubbleLayer;
         if (bubbleLayer)
             bubbleLayer->Add(s.Get());
@@ -447,7 +446,7 @@ namespace Game
         const double sign = draws[1] < 0.5 ? -1.0 : 1.0;
         const double dy = draws[2];
         const double rise = draws[3];
-        mrt::Ref<PointBubbleSprite> sprite = NewSprite(Text(Character::kBugFixedPoint), kSpriteBug);
+        mrt::Ref<PointBubbleSprite> sprite = NewSprite(mrt::Str(Character::kBugFixedPoint), kSpriteBug);
         sprite->x = AnchorX() + 10 * dx * sign;
         sprite->y = AnchorY() - 40 - 20 * dy;
         sprite->scaleX = sprite->scaleY = 5;
@@ -492,11 +491,11 @@ namespace Game
             pointsDisplay->Refresh();
         mrt::Ref<Company> company = director->GetCompany();
         if (company && company->progress && company->progress->soundGate == 1 && sound)
-            sound->Play(Text(kBugFixedLandSound), 0.2);
+            sound->Play(mrt::Str(kBugFixedLandSound), 0.2);
         model->RemovePendingPoint(id);
         director->ChangeBubblesInFlight(-1);
         if (pointsDisplay)
-            pointsDisplay->Bump(Text(Character::kBugFixedPoint));
+            pointsDisplay->Bump(mrt::Str(Character::kBugFixedPoint));
     }
 
     void CharacterView::ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& gains)
