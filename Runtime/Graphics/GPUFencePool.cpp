@@ -125,22 +125,7 @@ void GPUFencePool::ProcessPending()
     m_Current = other;
 }
 
-uint32_t GPUFencePool::CountFree()
-{
-    // Pops everything and puts it back in the same order; for tests and
-    // statistics, never while other threads use the pool.
-    AtomicNode* all = m_Free->PopAll();
-    uint32_t count = 0;
-    AtomicNode* last = nullptr;
-    for (AtomicNode* node = all; node != nullptr; node = node->Next())
-    {
-        ++count;
-        last = node;
-    }
-    if (all != nullptr)
-        m_Free->PushAll(all, last);
-    return count;
-}
+uint32_t GPUFencePool::CountFree() { return m_Free->CountWhileIdle(); }
 
 void CreateGPUFencePool()
 {
