@@ -5,7 +5,6 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
-#include "Runtime/Threads/AtomicStack.h"
 
 namespace
 {
@@ -22,59 +21,27 @@ void GpuRecordingEntry::Release()
     if (GfxDevice* device = GetRealGfxDevicePtr())
         device->ReleaseGpuRecording(deviceObject);
     deviceObject = nullptr;
-    if (pool != nullptr)
-        pool->PushFree(this);
-    else
-    {
-        // Its pool went first: the last holder frees it.
-        this->~GpuRecordingEntry();
-        FreeWithLabel(this, kMemGfxDevice);
-    }
+    RecycledNodes<GpuRecordingEntry, GpuRecordingPool>::Return(this, kMemGfxDevice);
 }
 
 GpuRecordingPool::GpuRecordingPool()
-    : m_Free(CreateAtomicStack()), m_Pending(CreateAtomicStack())
+    : m_Entries(kMemGfxDevice), m_Pending(CreateAtomicStack())
 {
 }
 
 GpuRecordingPool::~GpuRecordingPool()
 {
-    // No entry returns here any more: one still held elsewhere is freed by
-    // its last holder.
-    for (GpuRecordingEntry* entry = m_Made.load(std::memory_order_acquire); entry != nullptr; entry = entry->nextMade)
-        entry->pool = nullptr;
-    // A pending entry loses the pool's reference: one nobody else holds is
-    // freed with the pool.
+    // An entry still held elsewhere is freed by its last holder; a pending
+    // one loses the pool's reference, and one nobody else holds is freed here.
+    m_Entries.CutLoose();
     while (AtomicNode* node = m_Pending->Pop())
         FromNode(node)->Release();
     DestroyAtomicStack(m_Pending);
-    while (AtomicNode* node = m_Free->Pop())
-    {
-        GpuRecordingEntry* entry = FromNode(node);
-        entry->~GpuRecordingEntry();
-        FreeWithLabel(entry, kMemGfxDevice);
-    }
-    DestroyAtomicStack(m_Free);
-}
-
-GpuRecordingEntry* GpuRecordingPool::TakeEntry()
-{
-    if (AtomicNode* node = m_Free->Pop())
-        return FromNode(node);
-    void* memory = AllocateWithLabel(sizeof(GpuRecordingEntry), kMemGfxDevice, alignof(GpuRecordingEntry));
-    GpuRecordingEntry* entry = new (memory) GpuRecordingEntry();
-    entry->pool = this;
-    GpuRecordingEntry* head = m_Made.load(std::memory_order_relaxed);
-    do
-        entry->nextMade = head;
-    while (!m_Made.compare_exchange_weak(head, entry, std::memory_order_release, std::memory_order_relaxed));
-    m_Allocated.fetch_add(1, std::memory_order_relaxed);
-    return entry;
 }
 
 GpuRecordingEntry* GpuRecordingPool::Acquire(GpuRecordedObject* deviceObject)
 {
-    GpuRecordingEntry* entry = TakeEntry();
+    GpuRecordingEntry* entry = m_Entries.Take(this);
     entry->deviceObject = deviceObject;
     entry->inFlightCount.store(1, std::memory_order_relaxed);
     entry->AddReference();
@@ -101,10 +68,6 @@ void GpuRecordingPool::RetireFinished(GfxDevice& device)
         node = next;
     }
 }
-
-void GpuRecordingPool::PushFree(GpuRecordingEntry* entry) { m_Free->Push(&entry->link); }
-
-uint32_t GpuRecordingPool::CountFree() { return m_Free->CountWhileIdle(); }
 
 uint32_t GpuRecordingPool::CountPending() { return m_Pending->CountWhileIdle(); }
 

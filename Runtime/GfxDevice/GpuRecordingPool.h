@@ -12,9 +12,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/RecycledNodes.h"
 
-class AtomicStack;
 class GfxDevice;
 class GpuRecordingPool;
 struct GpuRecordedObject;
@@ -52,19 +51,15 @@ public:
     // complete; the others stay pending. Any thread may add entries meanwhile.
     void RetireFinished(GfxDevice& device);
 
-    void PushFree(GpuRecordingEntry* entry);
+    void PushFree(GpuRecordingEntry* entry) { m_Entries.PutBack(entry); }
     // For inspection, never while other threads use the pool.
-    uint32_t CountFree();
+    uint32_t CountFree() { return m_Entries.CountFree(); }
     uint32_t CountPending();
-    uint32_t GetAllocatedCount() const { return m_Allocated.load(std::memory_order_relaxed); }
+    uint32_t GetAllocatedCount() const { return m_Entries.GetAllocatedCount(); }
 
 private:
-    GpuRecordingEntry* TakeEntry();
-
-    AtomicStack* m_Free;
+    RecycledNodes<GpuRecordingEntry, GpuRecordingPool> m_Entries;
     AtomicStack* m_Pending;
-    std::atomic<GpuRecordingEntry*> m_Made{nullptr};
-    std::atomic<uint32_t> m_Allocated{0};
 };
 
 // One per process, made with the graphics device and destroyed after it.
