@@ -206,7 +206,7 @@ namespace MetalDrawsTestsFile
         MetalBufferRecord& arguments = Arguments(7, {6, 1});
         gfx->DrawNullGeometry(0, 3, 1);
         const mtl::CommandBuffer* writer = gfx->GetCommandState().commandBuffer;
-        arguments.lastWriter = gfx->GetCommandState().commandBuffer;
+        metal::Assign(arguments.lastWriter, gfx->GetCommandState().commandBuffer); // the writer is held, as the device holds it
         gfx->DrawIndexedNullGeometryIndirect(0, AsGfx(indices), 7, 0);
         EXPECT_EQ(arguments.lastWriter, nullptr);
         EXPECT_NE(gfx->GetCommandState().commandBuffer, writer) << "committed";
