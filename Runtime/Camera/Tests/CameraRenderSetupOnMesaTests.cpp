@@ -41,6 +41,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -137,6 +138,9 @@ protected:
         {
             ReleaseSkyboxGeometry();
             ReleaseViewportClearMaterial();
+            // The pooled temporaries were made on this suite's device: the
+            // next suite's device would get them back from the pool.
+            GetRenderBufferManager().Cleanup();
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
