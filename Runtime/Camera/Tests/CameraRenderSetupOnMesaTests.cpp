@@ -145,6 +145,10 @@ protected:
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
             s->shaders.clear();
+            // What the built-in resource table loaded on demand (the light
+            // volumes' meshes) holds buffers of this device too.
+            RegisterBuiltinResources();
+            DestroyAllBuiltinResources();
             LoadedFileObjects::DestroyAll(s->loaded);
             DestroyPersistentManager();
             s->device->EndFrame();
