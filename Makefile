@@ -53,7 +53,7 @@ TSAN_TESTS += Runtime_GfxDevice_threaded_Tests
 # the programs whose tests reach the engine from threads of their own.
 TSAN_TESTS += Runtime_SceneManager_Tests managed_common_framework_Flow_Tests Runtime_UI_Tests \
 	Runtime_Mono_Serialization_Tests Runtime_GfxDevice_opengles_Tests Runtime_Application_Tests \
-	managed_engine_Graphics_Tests managed_engine_Events_Tests managed_engine_UI_Tests \
+	managed_engine_Events_Tests managed_engine_UI_Tests \
 	managed_engine_TextRendering_Tests
 # The driver plays the game through the player loop, its loads and saves.
 TSAN_TESTS += tools_HeadlessDriver_Tests

@@ -5,6 +5,7 @@
 
 #include "PlatformDependent/iPhonePlayer/SystemInfo.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/GfxDevice/GpuRecordingPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/null/NullGfxDevice.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -293,6 +294,8 @@ void DestroyGfxDevice()
     Call(slots.clearTextureIdMap);
     Call(slots.destroyRenderSurfaceMap);
     Call(slots.destroyAsyncComputeQueue);
+    // After the device: no render thread releases entries any more.
+    DestroyGpuRecordingPool();
 }
 
 void DestroyRealGfxDevice()

@@ -14,6 +14,7 @@
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
+#include "Runtime/GfxDevice/GpuRecordingPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/ImmediateModeRecorder.h"
 #include "Runtime/Jobs/JobQueue.h"
@@ -423,6 +424,9 @@ void GfxDevice::EndGeometryJobFrame()
     for (size_t i = m_GeometryJobFences.size(); i-- > 0;)
         SyncFence(m_GeometryJobFences[i]);
     m_GeometryJobFences.clear();
+    // This body runs on the real device (a client records or forwards it).
+    if (GpuRecordingPool* recordings = GetGpuRecordingPool())
+        recordings->RetireFinished(*this);
 }
 
 void GfxDevice::ScheduleDynamicGeometryJobs(const GfxDynamicGeometryJobs* jobs)

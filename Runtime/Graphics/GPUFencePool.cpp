@@ -31,81 +31,39 @@ void GPUFence::Release()
         return;
     s_ReleaseDeviceFence.load()(deviceFence);
     deviceFence = nullptr;
-    if (pool != nullptr)
-        pool->PushFree(this);
-    else
-    {
-        // Its pool went first: the last holder frees it.
-        this->~GPUFence();
-        FreeWithLabel(this, kMemGfxDevice);
-    }
-}
-
-GPUFence* GPUFencePool::NewNode()
-{
-    void* memory = AllocateWithLabel(sizeof(GPUFence), kMemGfxDevice, 16);
-    GPUFence* fence = new (memory) GPUFence();
-    fence->pool = this;
-    GPUFence* head = m_Made.load(std::memory_order_relaxed);
-    do
-        fence->nextMade = head;
-    while (!m_Made.compare_exchange_weak(head, fence, std::memory_order_release, std::memory_order_relaxed));
-    return fence;
+    RecycledNodes<GPUFence, GPUFencePool>::Return(this, kMemGfxDevice);
 }
 
 GPUFencePool::GPUFencePool()
-    : m_Free(CreateAtomicStack())
+    : m_Fences(kMemGfxDevice)
 {
     m_Pending[0] = CreateAtomicStack();
     m_Pending[1] = CreateAtomicStack();
     for (uint32_t i = 0; i < kInitialFences; ++i)
-    {
-        m_Free->Push(&NewNode()->link);
-        m_Allocated.fetch_add(1, std::memory_order_relaxed);
-    }
+        m_Fences.PutBack(m_Fences.Make(this));
 }
 
 GPUFencePool::~GPUFencePool()
 {
     // No node returns here any more: a fence still held elsewhere (a
-    // command buffer's) is freed by its last holder.
-    for (GPUFence* fence = m_Made.load(std::memory_order_acquire); fence != nullptr; fence = fence->nextMade)
-        fence->pool = nullptr;
-    // A pending fence loses the pool's reference: one nobody else holds is
-    // freed with the pool.
+    // command buffer's) is freed by its last holder. A pending fence loses
+    // the pool's reference: one nobody else holds is freed with the pool.
+    m_Fences.CutLoose();
     for (AtomicStack* pending : m_Pending)
     {
         while (AtomicNode* node = pending->Pop())
             FromNode(node)->Release();
         DestroyAtomicStack(pending);
     }
-    while (AtomicNode* node = m_Free->Pop())
-    {
-        GPUFence* fence = FromNode(node);
-        fence->~GPUFence();
-        FreeWithLabel(fence, kMemGfxDevice);
-    }
-    DestroyAtomicStack(m_Free);
-}
-
-GPUFence* GPUFencePool::TakeNode()
-{
-    if (AtomicNode* node = m_Free->Pop())
-        return FromNode(node);
-    // The pool grows without limit: a fence in flight is never waited for.
-    m_Allocated.fetch_add(1, std::memory_order_relaxed);
-    return NewNode();
 }
 
 GPUFence* GPUFencePool::Acquire()
 {
-    GPUFence* fence = TakeNode();
+    GPUFence* fence = m_Fences.Take(this);
     fence->referenceCount.fetch_add(1, std::memory_order_relaxed);
     m_Pending[m_Current]->Push(&fence->link);
     return fence;
 }
-
-void GPUFencePool::PushFree(GPUFence* fence) { m_Free->Push(&fence->link); }
 
 void GPUFencePool::ProcessPending()
 {
@@ -123,23 +81,6 @@ void GPUFencePool::ProcessPending()
             m_Pending[other]->Push(node);
     }
     m_Current = other;
-}
-
-uint32_t GPUFencePool::CountFree()
-{
-    // Pops everything and puts it back in the same order; for tests and
-    // statistics, never while other threads use the pool.
-    AtomicNode* all = m_Free->PopAll();
-    uint32_t count = 0;
-    AtomicNode* last = nullptr;
-    for (AtomicNode* node = all; node != nullptr; node = node->Next())
-    {
-        ++count;
-        last = node;
-    }
-    if (all != nullptr)
-        m_Free->PushAll(all, last);
-    return count;
 }
 
 void CreateGPUFencePool()

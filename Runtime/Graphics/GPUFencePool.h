@@ -10,9 +10,8 @@
 #include <atomic>
 #include <cstdint>
 
-#include "Runtime/Threads/AtomicNode.h"
+#include "Runtime/Threads/RecycledNodes.h"
 
-class AtomicStack;
 class GPUFencePool;
 
 struct alignas(16) GPUFence
@@ -57,20 +56,15 @@ public:
     // thread at the device's frame boundary calls it.
     void ProcessPending();
 
-    void PushFree(GPUFence* fence);
+    void PushFree(GPUFence* fence) { m_Fences.PutBack(fence); }
     // For inspection: nodes on the free stack and nodes ever allocated.
-    uint32_t CountFree();
-    uint32_t GetAllocatedCount() const { return m_Allocated.load(std::memory_order_relaxed); }
+    uint32_t CountFree() { return m_Fences.CountFree(); }
+    uint32_t GetAllocatedCount() const { return m_Fences.GetAllocatedCount(); }
 
 private:
-    GPUFence* TakeNode();
-    GPUFence* NewNode();
-
-    AtomicStack* m_Free;
+    RecycledNodes<GPUFence, GPUFencePool> m_Fences;
     AtomicStack* m_Pending[2];
-    std::atomic<GPUFence*> m_Made{nullptr};
     int32_t m_Current = 0;
-    std::atomic<uint32_t> m_Allocated{0};
 };
 
 // One per process, made and destroyed with the graphics device.

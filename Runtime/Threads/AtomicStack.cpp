@@ -57,6 +57,21 @@ bool AtomicStack::IsEmpty()
     return ReadLow(&m_Head) == 0;
 }
 
+unsigned AtomicStack::CountWhileIdle()
+{
+    AtomicNode* all = PopAll();
+    unsigned count = 0;
+    AtomicNode* last = nullptr;
+    for (AtomicNode* node = all; node != nullptr; node = node->Next())
+    {
+        ++count;
+        last = node;
+    }
+    if (all != nullptr)
+        PushAll(all, last);
+    return count;
+}
+
 int AtomicStack::PopSeveral(AtomicNode** nodes, int count)
 {
     Value seen = Guess(&m_Head);

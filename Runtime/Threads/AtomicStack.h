@@ -22,6 +22,9 @@ public:
     // were taken, in stack order.
     int PopSeveral(AtomicNode** nodes, int count);
     bool IsEmpty();
+    // Takes every node and puts them back in the same order, counting them;
+    // for tests and statistics, never while other threads use the stack.
+    unsigned CountWhileIdle();
 
 private:
     alignas(16) AtomicWord128::Value m_Head;

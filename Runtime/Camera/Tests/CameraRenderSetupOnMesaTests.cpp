@@ -42,6 +42,7 @@
 #include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
 #include "Runtime/Graphics/Mesh/Tests/MeshTestSupport.h"
 #include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
@@ -142,6 +143,9 @@ protected:
         {
             ReleaseSkyboxGeometry();
             ReleaseViewportClearMaterial();
+            // The pooled temporaries were made on this suite's device: the
+            // next suite's device would get them back from the pool.
+            GetRenderBufferManager().Cleanup();
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
@@ -149,6 +153,10 @@ protected:
             // suite's device would be handed them, stale.
             GetRenderBufferManager().Cleanup();
             s->shaders.clear();
+            // What the built-in resource table loaded on demand (the light
+            // volumes' meshes) holds buffers of this device too.
+            RegisterBuiltinResources();
+            DestroyAllBuiltinResources();
             LoadedFileObjects::DestroyAll(s->loaded);
             DestroyPersistentManager();
             s->device->EndFrame();

@@ -27,6 +27,7 @@
 #include "Runtime/GfxDevice/GeometryJobTable.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
+#include "Runtime/GfxDevice/GpuRecordingPool.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -1765,6 +1766,30 @@ void GfxDeviceClient::Body(GfxOpTag<272>)
     for (GfxDeviceCallback callback : callbacks)
         WriteValue(callback);
     SubmitCommands();
+}
+
+// A recording entry travels by address, kept alive by one reference taken
+// before the address enters the stream; the render thread drops it. A replay
+// would drop it again, so a display list with one is not kept.
+template<int No>
+void GfxDeviceClient::RecordGpuRecording(GpuRecordingEntry* entry, bool flag)
+{
+    if (Tested(GfxOpInfo<No>::kTested) && entry != nullptr)
+    {
+        MarkRecordFailed();
+        entry->AddReference();
+    }
+    RecordOrForward<No>(entry, flag);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<270>, GpuRecordingEntry* entry, bool flag)
+{
+    RecordGpuRecording<270>(entry, flag);
+}
+
+void GfxDeviceClient::Body(GfxOpTag<271>, GpuRecordingEntry* entry, bool flag)
+{
+    RecordGpuRecording<271>(entry, flag);
 }
 
 void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)

@@ -126,6 +126,8 @@ public:
     // An upload's record and image copied into the stream.
     template<int No>
     void RecordTextureUpload(TextureID texture, const GfxTextureUpload* upload);
+    template<int No>
+    void RecordGpuRecording(GpuRecordingEntry* entry, bool flag);
 
 private:
     friend class ThreadedDisplayList;

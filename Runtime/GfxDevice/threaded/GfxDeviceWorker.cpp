@@ -11,6 +11,7 @@
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/GfxDevice/GfxTextureTypes.h"
 #include "Runtime/GfxDevice/GeometryJobTable.h"
+#include "Runtime/GfxDevice/GpuRecordingPool.h"
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/ShaderParamData.h"
 #include "Runtime/GfxDevice/threaded/GfxCommandStream.h"
@@ -723,6 +724,20 @@ void Execute(GfxOpTag<272>, Worker& worker, Stream& stream)
     for (uint64_t i = 0; i < count; ++i)
         ReadStreamValue<GfxDeviceCallback>(stream)(*worker.GetRealDevice(), 1);
 }
+
+// The client took one reference of the entry for the command.
+template<int No>
+void ExecuteGpuRecording(Worker& worker, Stream& stream)
+{
+    GpuRecordingEntry* entry = ReadStreamValue<GpuRecordingEntry*>(stream);
+    const bool flag = ReadStreamBool(stream, IsByteBoolCommand(GfxOpInfo<No>::kCommand));
+    (worker.GetRealDevice()->*GfxOpInfo<No>::kMember)(entry, flag);
+    if (entry != nullptr)
+        entry->Release();
+    stream.ReadReleaseData();
+}
+void Execute(GfxOpTag<270>, Worker& worker, Stream& stream) { ExecuteGpuRecording<270>(worker, stream); }
+void Execute(GfxOpTag<271>, Worker& worker, Stream& stream) { ExecuteGpuRecording<271>(worker, stream); }
 
 // Compute constant buffers, by the client's handles.
 void Execute(GfxOpTag<238>, Worker& worker, Stream& stream)
