@@ -143,9 +143,6 @@ protected:
         {
             ReleaseSkyboxGeometry();
             ReleaseViewportClearMaterial();
-            // The pooled temporaries were made on this suite's device: the
-            // next suite's device would get them back from the pool.
-            GetRenderBufferManager().Cleanup();
             Shader::SetErrorShader(nullptr);
             Shader::SetClearShader(nullptr);
             RenderTexture::SetActive(nullptr);
