@@ -188,16 +188,22 @@ TEST(AsyncUploadManager, CommandsQueuedFromManyThreadsEachUploadOnce)
             for (int i = 0; i < kEach; ++i)
                 manager.QueueUpload("", 0, 0, 0, clients[size_t(t * kEach + i)].Callbacks());
         });
-    int uploaded = 0;
-    for (int round = 0; round < 5000 && uploaded < kThreads * kEach; ++round)
-    {
-        manager.ProcessUploads(device, 2, settings);
-        uploaded = 0;
-        for (const Client& c : clients)
-            uploaded += c.uploads.load();
-    }
+    const auto pump = [&](int rounds) {
+        int uploaded = 0;
+        for (int round = 0; round < rounds && uploaded < kThreads * kEach; ++round)
+        {
+            manager.ProcessUploads(device, 2, settings);
+            uploaded = 0;
+            for (const Client& c : clients)
+                uploaded += c.uploads.load();
+        }
+    };
+    pump(5000);
+    // On a loaded machine the threads may still be queueing when those
+    // rounds are done: what they queued later is pumped after they end.
     for (std::thread& t : threads)
         t.join();
+    pump(5000);
     for (const Client& c : clients)
     {
         EXPECT_EQ(c.reads.load(), 1);
