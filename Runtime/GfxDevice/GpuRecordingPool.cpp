@@ -8,7 +8,7 @@
 
 namespace
 {
-    std::atomic<GpuRecordingPool*> s_Pool{nullptr};
+    std::atomic<GpuRecordingPool*> s_RecordingPool{nullptr};
 
     GpuRecordingEntry* FromNode(AtomicNode* node) { return reinterpret_cast<GpuRecordingEntry*>(node); }
 }
@@ -73,19 +73,19 @@ uint32_t GpuRecordingPool::CountPending() { return m_Pending->CountWhileIdle(); 
 
 void CreateGpuRecordingPool()
 {
-    if (s_Pool.load() != nullptr)
+    if (s_RecordingPool.load() != nullptr)
         return;
     void* memory = AllocateWithLabel(sizeof(GpuRecordingPool), kMemGfxDevice, alignof(GpuRecordingPool));
-    s_Pool.store(new (memory) GpuRecordingPool());
+    s_RecordingPool.store(new (memory) GpuRecordingPool());
 }
 
 void DestroyGpuRecordingPool()
 {
-    GpuRecordingPool* pool = s_Pool.exchange(nullptr);
+    GpuRecordingPool* pool = s_RecordingPool.exchange(nullptr);
     if (pool == nullptr)
         return;
     pool->~GpuRecordingPool();
     FreeWithLabel(pool, kMemGfxDevice);
 }
 
-GpuRecordingPool* GetGpuRecordingPool() { return s_Pool.load(); }
+GpuRecordingPool* GetGpuRecordingPool() { return s_RecordingPool.load(); }
