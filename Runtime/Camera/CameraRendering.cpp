@@ -127,7 +127,7 @@ void DefaultPerformRenderFunction::Perform(Camera* camera, int32_t renderingPath
     if (s_Hooks.doRenderLoop != nullptr)
         s_Hooks.doRenderLoop(*camera, renderingPath, *results);
     else
-        DoRenderLoop(camera->GetRenderLoop(), renderingPath, *results, nullptr);
+        DoRenderLoop(camera->GetRenderLoop(), renderingPath, *results, camera->GetShadowMapCache());
 }
 
 DefaultPerformRenderFunction& GetDefaultPerformRenderFunction()

@@ -2375,7 +2375,10 @@ protected:
         else
             AddShadowLocalLight(lightType);
 
+        const size_t lentBefore = GetRenderBufferManager().textures.GetLentCount();
         RenderAndCompare(*camera, target, picture);
+        EXPECT_EQ(GetRenderBufferManager().textures.GetLentCount(), lentBefore)
+            << "the shadow maps and the screen-space shadows went back to the pool with the camera's render";
     }
 };
 
