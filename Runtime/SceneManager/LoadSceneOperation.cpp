@@ -150,14 +150,21 @@ void LoadSceneOperation::Perform()
         // The awake-list objects leave the table of read objects for the
         // awake queue; the main thread only ever integrates ids queued for it.
         dynamic_array<InstanceID> newIDs(loadList.size(), 0, kMemTempAlloc);
-        if (!loadList.empty())
-            manager.LoadObjectsOfFile(m_LevelFile, loadList.data(), newIDs.data(), (int)loadList.size(), kLoadReserveInstanceIDs,
-                                      &progress, 0);
-        dynamic_array<InstanceID> awakeIDs(kMemTempAlloc);
-        for (size_t position : awakePositions)
-            if (newIDs[position] != 0)
-                awakeIDs.push_back(newIDs[position]);
-        manager.IntegrateLoadedObjects(awakeIDs.data(), awakeIDs.size(), m_AwakeQueue, 0);
+        {
+            // Until they are in the awake queue the scene's objects are in
+            // the table, where a main-thread load would register and awaken
+            // them ahead of the activation, which then unloads them with the
+            // scene they replace.
+            ScopedMutexLock loading(manager.LoadingLock());
+            if (!loadList.empty())
+                manager.LoadObjectsOfFile(m_LevelFile, loadList.data(), newIDs.data(), (int)loadList.size(), kLoadReserveInstanceIDs,
+                                          &progress, kPersistentManagerLock);
+            dynamic_array<InstanceID> awakeIDs(kMemTempAlloc);
+            for (size_t position : awakePositions)
+                if (newIDs[position] != 0)
+                    awakeIDs.push_back(newIDs[position]);
+            manager.IntegrateLoadedObjects(awakeIDs.data(), awakeIDs.size(), m_AwakeQueue, kPersistentManagerLock);
+        }
         dynamic_array<InstanceID>& owned = m_Scene->GetOwnedObjects();
         for (size_t position : ownedPositions)
             if (newIDs[position] != 0)

@@ -190,6 +190,10 @@ public:
     bool ReloadFromDisk(Object& object);
     void LoadPendingObjects(int lockFlags);
     void LoadAndIntegratePending(int lockFlags);
+    // The loading lock (recursive). A load on another thread that reads a file
+    // and then takes its objects out of the table holds it across both: a
+    // load of the main thread in between would integrate them all.
+    Mutex& LoadingLock() { return m_Lock1; }
 
     // Integration (main thread).
     void IntegrateAllLoadedObjects();
