@@ -105,12 +105,22 @@ namespace appshell
 
     class View;
 
+    // A touch's phase, in the values the player's touch table reads.
+    enum TouchPhase : int
+    {
+        kTouchPhaseBegan = 0,
+        kTouchPhaseMoved = 1,
+        kTouchPhaseStationary = 2,
+        kTouchPhaseEnded = 3,
+        kTouchPhaseCancelled = 4,
+    };
+
     // One finger on the screen (the held left mouse button is one too): the
     // same object from its first event to its last, kept alive by whoever
     // still holds it.
     struct Touch
     {
-        int phase = 0; // 0 began, 1 moved, 2 stationary, 3 ended, 4 cancelled
+        int phase = kTouchPhaseBegan; // a TouchPhase
         int type = 0;  // 0 direct, 1 indirect, 2 stylus
         int tapCount = 1;
         // The process clock's reading at the touch's last event.

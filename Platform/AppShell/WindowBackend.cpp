@@ -332,7 +332,7 @@ namespace appshell
         if (m_Window == nullptr)
             return;
         auto it = std::find_if(m_Touches.begin(), m_Touches.end(), [source](const ActiveTouch& t) { return t.source == source; });
-        if (phase == 0)
+        if (phase == kTouchPhaseBegan)
         {
             if (it != m_Touches.end())
                 return;
@@ -366,18 +366,18 @@ namespace appshell
         for (const ActiveTouch& t : m_Touches)
         {
             if (t.touch != changed)
-                t.touch->phase = 2;
+                t.touch->phase = kTouchPhaseStationary;
             event.allTouches.push_back(t.touch);
         }
-        if (phase >= 3)
+        if (phase >= kTouchPhaseEnded)
             m_Touches.erase(it);
         const TouchSet touches{changed};
         View* view = changed->view;
         switch (phase)
         {
-            case 0: view->TouchesBegan(touches, event); break;
-            case 1: view->TouchesMoved(touches, event); break;
-            case 3: view->TouchesEnded(touches, event); break;
+            case kTouchPhaseBegan: view->TouchesBegan(touches, event); break;
+            case kTouchPhaseMoved: view->TouchesMoved(touches, event); break;
+            case kTouchPhaseEnded: view->TouchesEnded(touches, event); break;
             default: view->TouchesCancelled(touches, event); break;
         }
     }
@@ -403,19 +403,21 @@ namespace appshell
             case SDL_MOUSEBUTTONUP:
                 // The window system's mouse made from a finger is that finger.
                 if (event.button.button == SDL_BUTTON_LEFT && event.button.which != SDL_TOUCH_MOUSEID)
-                    DeliverTouch(-1, event.type == SDL_MOUSEBUTTONDOWN ? 0 : 3, {(double)event.button.x, (double)event.button.y},
+                    DeliverTouch(-1, event.type == SDL_MOUSEBUTTONDOWN ? kTouchPhaseBegan : kTouchPhaseEnded, {(double)event.button.x, (double)event.button.y},
                                  event.button.clicks > 0 ? event.button.clicks : 1, 0.0);
                 return true;
             case SDL_MOUSEMOTION:
                 if ((event.motion.state & SDL_BUTTON_LMASK) && event.motion.which != SDL_TOUCH_MOUSEID)
-                    DeliverTouch(-1, 1, {(double)event.motion.x, (double)event.motion.y}, 1, 0.0);
+                    DeliverTouch(-1, kTouchPhaseMoved, {(double)event.motion.x, (double)event.motion.y}, 1, 0.0);
                 return true;
             case SDL_FINGERDOWN:
             case SDL_FINGERMOTION:
             case SDL_FINGERUP:
             {
                 const Size size = GetWindowPointSize();
-                const int phase = event.type == SDL_FINGERDOWN ? 0 : event.type == SDL_FINGERUP ? 3 : 1;
+                const int phase = event.type == SDL_FINGERDOWN ? kTouchPhaseBegan
+                                  : event.type == SDL_FINGERUP ? kTouchPhaseEnded
+                                                               : kTouchPhaseMoved;
                 // Finger ids are unique per touch device only.
                 const int64_t source = (int64_t)(((uint64_t)event.tfinger.touchId << 32) ^ (uint64_t)event.tfinger.fingerId) & INT64_MAX;
                 DeliverTouch(source, phase, {event.tfinger.x * size.width, event.tfinger.y * size.height}, 1,

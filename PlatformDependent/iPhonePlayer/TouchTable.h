@@ -13,13 +13,14 @@
 #include "Platform/AppShell/Views.h"
 #include "Runtime/Math/Vector2.h"
 
+// The shell's phases, which the table stores as they come.
 enum IosTouchPhase : int32_t
 {
-    kTouchBegan = 0,
-    kTouchMoved = 1,
-    kTouchStationary = 2,
-    kTouchEnded = 3,
-    kTouchCanceled = 4,
+    kTouchBegan = appshell::kTouchPhaseBegan,
+    kTouchMoved = appshell::kTouchPhaseMoved,
+    kTouchStationary = appshell::kTouchPhaseStationary,
+    kTouchEnded = appshell::kTouchPhaseEnded,
+    kTouchCanceled = appshell::kTouchPhaseCancelled,
 };
 
 enum IosTouchType : int32_t

@@ -8,6 +8,7 @@
 //   type registration
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderingPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -188,7 +189,7 @@ void Camera::Reset()
     m_Depth = 0.0f;
     m_NearClip = 0.3f;
     m_FarClip = 1000.0f;
-    m_RenderingPath = -1;
+    m_RenderingPath = kRenderPathUseGraphicsSettings;
     m_AspectRatio = 1.0f;
     m_Orthographic = false;
     m_HDR = true;
@@ -260,7 +261,7 @@ void Camera::RemoveFromManager()
 void Camera::CheckConsistency()
 {
     Behaviour::CheckConsistency();
-    m_RenderingPath = std::clamp(m_RenderingPath, -1, 3);
+    m_RenderingPath = std::clamp<int32_t>(m_RenderingPath, kRenderPathUseGraphicsSettings, kRenderPathDeferredShading);
     if (!m_Orthographic && m_NearClip < 0.01f)
         m_NearClip = 0.01f;
     if (m_FarClip < m_NearClip + 0.01f)
@@ -548,17 +549,17 @@ bool Camera::CanRender() const
 int32_t Camera::ResolveRenderingPath() const
 {
     int32_t path = m_RenderingPath;
-    if (path == -1)
+    if (path == kRenderPathUseGraphicsSettings)
     {
         GraphicsSettings* settings = GetGraphicsSettingsOrNull();
-        path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath : 1;
+        path = settings != nullptr ? settings->GetTierSettings(GetGraphicsCaps().activeTier).renderingPath : kRenderPathForward;
     }
-    if (path == 2 && !GetGraphicsCaps().hasDeferredLighting)
-        return 1;
-    if (path == 3 && !GetGraphicsCaps().hasDeferredShading)
-        return 1;
-    if ((path == 2 || path == 3) && (m_Orthographic || IsProjectionOblique()))
-        return 1;
+    if (path == kRenderPathLegacyDeferred && !GetGraphicsCaps().hasDeferredLighting)
+        return kRenderPathForward;
+    if (path == kRenderPathDeferredShading && !GetGraphicsCaps().hasDeferredShading)
+        return kRenderPathForward;
+    if (IsDeferredRenderingPath(path) && (m_Orthographic || IsProjectionOblique()))
+        return kRenderPathForward;
     return path;
 }
 

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/RenderingPath.h"
 
 #include <map>
 
@@ -123,7 +124,7 @@ CameraDepthTextureDecision DecideCameraDepthTextures(const CameraDepthTextureInp
 {
     CameraDepthTextureDecision out;
     const bool soft = !in.orthographic && in.softParticles;
-    const bool deferred = in.renderingPath == 2 || in.renderingPath == 3;
+    const bool deferred = IsDeferredRenderingPath(in.renderingPath);
     if (soft && deferred)
         out.softParticlesKeyword = true;
     uint32_t want = in.wanted;

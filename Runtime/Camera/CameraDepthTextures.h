@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+#include "Runtime/Camera/RenderingPath.h"
+
 class Camera;
 class RenderTexture;
 class SceneCullResults;
@@ -23,8 +25,8 @@ struct CameraDepthTextureInputs
     uint32_t wanted = 0;
     bool orthographic = false;
     bool softParticles = false;
-    // Rendering path after resolution: 2 and 3 are the deferred ones.
-    int32_t renderingPath = 1;
+    // Rendering path after resolution.
+    int32_t renderingPath = kRenderPathForward;
     bool deferredWithoutDepthTexture = false;
     // No replacement shader, or one that allows the shadows' depth texture.
     bool replacementAllowsShadowDepth = true;

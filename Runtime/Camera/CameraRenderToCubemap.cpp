@@ -1,6 +1,7 @@
 // The camera's render into the six directions around its position.
 
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/RenderingPath.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/CameraRenderSetup.h"
@@ -148,8 +149,8 @@ bool Camera::RenderIntoCubemap(Texture* texture, int32_t faceMask, void* culling
         m_ImplicitAspect = false;
         MarkProjectionsDirty();
         const int32_t resolved = ResolveRenderingPath();
-        if (resolved != 1 && resolved != 3)
-            m_RenderingPath = 1;
+        if (resolved != kRenderPathForward && resolved != kRenderPathDeferredShading)
+            m_RenderingPath = kRenderPathForward;
 
         const Transform* transform = GetTransformPtr();
         const Vector3f position = transform != nullptr ? transform->GetPosition() : Vector3f(0, 0, 0);

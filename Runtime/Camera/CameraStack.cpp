@@ -1,4 +1,5 @@
 #include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Camera/RenderingPath.h"
 
 #include <algorithm>
 
@@ -36,12 +37,12 @@ namespace
     bool IsDeferredPath(const Camera& camera)
     {
         int32_t path = camera.GetRenderingPath();
-        if (path == -1)
+        if (path == kRenderPathUseGraphicsSettings)
         {
             const TierGraphicsSettings* tier = ActiveTier();
-            path = tier != nullptr ? tier->renderingPath : 1;
+            path = tier != nullptr ? tier->renderingPath : kRenderPathForward;
         }
-        return path == 2 || path == 3;
+        return IsDeferredRenderingPath(path);
     }
 
     bool HasCommandBuffers(const Camera& camera)

@@ -14,6 +14,7 @@
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Allocator/STLAllocator.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Camera/RenderingPath.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/serialize/SerializeTraits.h"
@@ -64,7 +65,7 @@ enum BuiltinShaderType : int32_t
 
 struct TierGraphicsSettings
 {
-    int32_t renderingPath = 0;
+    int32_t renderingPath = kRenderPathVertexLit;
     int32_t hdrMode = 0;
     int32_t realtimeGICPUUsage = 0;
     bool useCascadedShadowMaps = false;

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RendererLightLists.h"
+#include "Runtime/Camera/RenderingPath.h"
 
 #include <algorithm>
 #include <memory>
@@ -59,7 +60,7 @@ namespace
 
     bool NodeNeedsLights(int32_t renderingPath, bool mainLightMixed, const RenderNode& node)
     {
-        if (renderingPath < 2)
+        if (renderingPath < kRenderPathLegacyDeferred)
             return true;
         const uint16_t lightmap = node.rendererData.lightmapIndex;
         if (GetGraphicsCaps().shaderLevel <= 4 && lightmap != kNoLightmap)

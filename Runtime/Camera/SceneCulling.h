@@ -14,6 +14,7 @@
 #include "Runtime/Camera/CullingParameters.h"
 #include "Runtime/Camera/ReflectionProbes/ReflectionProbeAnchorManager.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderingPath.h"
 #include "Runtime/Camera/RendererLightLists.h"
 #include "Runtime/Camera/SceneProbeContext.h"
 #include "Runtime/Camera/SharedLightingRecord.h"
@@ -228,7 +229,7 @@ public:
     const uint8_t* lodTables[4] = {};
     const float* lodFades[4] = {};
     void* handedThrough[2] = {nullptr, nullptr};
-    int32_t renderingPath = 1;
+    int32_t renderingPath = kRenderPathForward;
     int32_t replacementShaderID = 0;
     int32_t replacementTagID = 0;
     bool cullLights = false;

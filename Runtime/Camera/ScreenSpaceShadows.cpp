@@ -166,7 +166,7 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
     // Two eyes while the device renders single-pass stereo.
     const int32_t stereoMode = device.GetRenderState().singlePassStereo;
     Vector3f rays[2][4];
-    if (stereoMode != 0)
+    if (stereoMode != kSinglePassStereoOff)
         for (int32_t eye = 0; eye < 2; ++eye)
             ComputeStereoScreenSpaceShadowRays(camera, eye, rays[eye]);
     else
@@ -185,12 +185,12 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
         // that eye active; instanced and multiview eyes read the second
         // eye's ray from a third coordinate.
         const uint32_t activeEyes = device.GetStereoActiveEyes();
-        const int32_t quads = stereoMode == 1 ? 2 : 1;
+        const int32_t quads = stereoMode == kSinglePassStereoSideBySide ? 2 : 1;
         for (int32_t q = 0; q < quads; ++q)
         {
-            const float offset = stereoMode == 1 ? 0.5f * float(q) : 0.0f;
-            const float width = stereoMode == 1 ? 0.5f : 1.0f;
-            if (stereoMode == 1)
+            const float offset = stereoMode == kSinglePassStereoSideBySide ? 0.5f * float(q) : 0.0f;
+            const float width = stereoMode == kSinglePassStereoSideBySide ? 0.5f : 1.0f;
+            if (stereoMode == kSinglePassStereoSideBySide)
                 device.SetStereoActiveEyes(1u << q);
             const Vector3f* eyeRays = rays[q];
             const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -200,13 +200,13 @@ RenderTexture* ResolveScreenSpaceShadows(Camera& camera, const ShadowMapJobHeade
             {
                 device.ImmediateTexCoord(0, u[i], xy[i][1], 0.0f);
                 device.ImmediateTexCoord(1, eyeRays[i].x, eyeRays[i].y, eyeRays[i].z);
-                if (stereoMode == 2 || stereoMode == 3)
+                if (stereoMode == kSinglePassStereoInstancing || stereoMode == kSinglePassStereoMultiview)
                     device.ImmediateTexCoord(2, rays[1][i].x, rays[1][i].y, rays[1][i].z);
                 device.ImmediateVertex(xy[i][0], xy[i][1], 0.1f);
             }
             device.ImmediateEnd();
         }
-        if (stereoMode == 1)
+        if (stereoMode == kSinglePassStereoSideBySide)
             device.SetStereoActiveEyes(activeEyes);
     }
 

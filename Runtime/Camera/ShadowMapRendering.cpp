@@ -297,7 +297,7 @@ void DrawShadowCasters(int32_t split, const ShadowMapJobHeader& job, GlobalShade
     {
         device.SetGlobalDepthBias(1.0f, 1.0f);
         PendingPropertySheet sheet(kMemTempJobAlloc);
-        BatchRenderer batch(device, sheet, nullptr, job.casterQueue, true, true, false);
+        BatchRenderer batch(device, sheet, nullptr, job.casterQueue, kBatchDynamicBatching | kBatchInstancing);
         const Vector4f fullBias = GetBuiltinVector(device, "vezoz_LightShadowBias");
         const Vector4f zeroNormalBias(fullBias.x, fullBias.y, 0.0f, fullBias.w);
         uint64_t previousUpper = ~uint64_t(0);
@@ -397,13 +397,13 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
     }
     // A shadow map is one view: single-pass stereo is off while it draws.
     const int32_t stereoMode = device.GetRenderState().singlePassStereo;
-    const int32_t stereoKeyword = stereoMode == 1   ? kKeywordSinglePassStereo
-                                  : stereoMode == 3 ? kKeywordStereoMultiview
-                                                    : kKeywordStereoInstancing;
-    const bool stereoKeywordWasOn = stereoMode != 0 && context.keywords.IsEnabled(stereoKeyword);
-    if (stereoMode != 0)
+    const int32_t stereoKeyword = stereoMode == kSinglePassStereoSideBySide ? kKeywordSinglePassStereo
+                                  : stereoMode == kSinglePassStereoMultiview ? kKeywordStereoMultiview
+                                                                             : kKeywordStereoInstancing;
+    const bool stereoKeywordWasOn = stereoMode != kSinglePassStereoOff && context.keywords.IsEnabled(stereoKeyword);
+    if (stereoMode != kSinglePassStereoOff)
     {
-        device.SetSinglePassStereo(0);
+        device.SetSinglePassStereo(kSinglePassStereoOff);
         context.keywords.Disable(stereoKeyword);
     }
     const bool savedBackfaceMode = device.GetRenderState().userBackfaceMode;
@@ -472,7 +472,7 @@ RenderTexture* RenderShadowMap(ShadowMapJobHeader& job, GlobalShaderState& conte
         DrawSplitChunks(0, job, context, job.spotProjection * job.spotView);
         ExecuteLightCommandBuffers(job.light, kLightEventAfterShadowMapPass, eventMask, context);
     }
-    if (stereoMode != 0)
+    if (stereoMode != kSinglePassStereoOff)
     {
         device.SetSinglePassStereo(stereoMode);
         if (stereoKeywordWasOn)

@@ -189,7 +189,7 @@ SavedViewProjection::~SavedViewProjection()
 
 StereoStateScope::StereoStateScope(GfxDevice& device) : m_Device(device)
 {
-    if (device.GetRenderState().singlePassStereo != 0)
+    if (device.GetRenderState().singlePassStereo != kSinglePassStereoOff)
     {
         device.SaveStereoMatrices();
         m_Saved = true;

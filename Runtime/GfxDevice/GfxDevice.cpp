@@ -132,7 +132,7 @@ GfxDevice::GfxDevice(GfxDeviceRenderer renderer, MemLabelId label)
     // Binding the stereo block: no single-pass mode, both eyes. A real
     // device initialises it with its implementation once it can.
     m_Stereo.Bind(*this);
-    SetSinglePassStereo(0);
+    SetSinglePassStereo(kSinglePassStereoOff);
     SetStereoActiveEyes(3);
 }
 
@@ -221,7 +221,7 @@ void GfxDevice::SetInvertProjectionMatrix(bool invert)
     Matrix4x4f& projection = values.matrices[kShaderMatProj];
     for (int column = 0; column < 4; ++column)
         projection.Get(1, column) = -projection.Get(1, column);
-    m_MatricesChanged |= 2;
+    m_MatricesChanged |= kMatrixChangedProjection;
     values.isDirty = 1;
     MultiplyMatrices4x4(projection, values.matrices[kShaderMatView], values.matrices[kShaderMatViewProj]);
     UpdateStereoBuiltins();
@@ -267,7 +267,7 @@ void GfxDevice::SetViewMatrix(const Matrix4x4f& matrix)
     InvertMatrix4x4Affine(matrix, values.matrices[kShaderMatInvView]);
     m_BuiltinState.world = Matrix4x4f();
     MultiplyMatrices4x4(values.matrices[kShaderMatProj], matrix, values.matrices[kShaderMatViewProj]);
-    m_MatricesChanged |= 1;
+    m_MatricesChanged |= kMatrixChangedView;
     if (m_Stereo.IsStereoEnabled())
     {
         SetStereoMatrix(kStereoEyeLeft, kStereoMatrixView, matrix);
@@ -284,7 +284,7 @@ void GfxDevice::SetProjectionMatrix(const Matrix4x4f& matrix)
     projection = matrix;
     AdjustProjectionForDevice(projection, GetGraphicsCaps().usesMinusOneToOneClipDepth, RenderState().invertProjectionMatrix);
     m_BuiltinState.sourceProjection = matrix;
-    m_MatricesChanged |= 2;
+    m_MatricesChanged |= kMatrixChangedProjection;
     if (m_Stereo.IsStereoEnabled())
     {
         SetStereoMatrix(kStereoEyeLeft, kStereoMatrixProjection, matrix);
@@ -424,7 +424,7 @@ void GfxDevice::UpdateStereoBuiltins()
 
 bool GfxDevice::IsStereoEyeEnabled(bool firstFlag, uint32_t eyeMask, bool secondFlag) const
 {
-    if (m_BuiltinState.renderState.singlePassStereo != 1)
+    if (m_BuiltinState.renderState.singlePassStereo != kSinglePassStereoSideBySide)
         return true;
     const uint32_t bit = (firstFlag != secondFlag) ? 2u : 1u;
     return (eyeMask & bit) != 0;

@@ -12,6 +12,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/GfxDevice/BuiltinShaderValues.h"
+#include "Runtime/GfxDevice/GfxDeviceOperationKinds.h"
 #include "Runtime/GfxDevice/GfxComputeTypes.h"
 #include "Runtime/GfxDevice/GfxDeviceTypes.h"
 #include "Runtime/GfxDevice/SinglePassStereoSupport.h"
@@ -28,12 +29,19 @@
 // The small values the base writes and the devices read when they apply
 // their state. A setter marks the state dirty; a device clears it once it has
 // applied it.
+// Which built-in matrices changed since a device last uploaded them.
+enum GfxMatricesChangedBits : uint32_t
+{
+    kMatrixChangedView = 1u << 0,
+    kMatrixChangedProjection = 1u << 1,
+};
+
 struct GfxRenderStateValues
 {
     int32_t renderTargetFace = -1;
     int32_t renderTargetMip = 0;
     int32_t renderTargetSlice = 0;
-    int32_t singlePassStereo = 0;
+    int32_t singlePassStereo = kSinglePassStereoOff;
     uint32_t stereoActiveEyes = 3;
     bool invertProjectionMatrix = false;
     bool userBackfaceMode = false;

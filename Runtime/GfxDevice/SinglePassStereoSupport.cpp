@@ -79,7 +79,7 @@ void SinglePassStereoSupport::InitializeStereo(ISinglePassStereoImpl* impl, GfxD
             m_EyeIndexBuffers[2] = impl->StereoCreateConstantBuffer("VezozEyeIndex_Right", 16, right);
         }
     }
-    device.SetSinglePassStereo(0);
+    device.SetSinglePassStereo(kSinglePassStereoOff);
     m_CurrentEye = kStereoEyeBoth;
     device.SetStereoActiveEyes(3);
 }
@@ -95,19 +95,19 @@ void SinglePassStereoSupport::ApplyEyeViewport(int32_t eye)
 
 void SinglePassStereoSupport::SetSinglePassStereo(int32_t oldMode, int32_t mode)
 {
-    if (mode != 0)
+    if (mode != kSinglePassStereoOff)
     {
         m_CurrentEye = kStereoEyeLeft;
-        if (mode == 1 && m_Impl != nullptr)
+        if (mode == kSinglePassStereoSideBySide && m_Impl != nullptr)
             m_Impl->StereoSetViewport(m_Viewports[kStereoEyeLeft]);
     }
     else
     {
         m_CurrentEye = kStereoEyeBoth;
-        if (oldMode == 1 && m_Impl != nullptr && m_Device != nullptr)
+        if (oldMode == kSinglePassStereoSideBySide && m_Impl != nullptr && m_Device != nullptr)
             m_Impl->StereoSetViewport(m_Device->GetActiveViewport());
     }
-    m_Enabled = mode != 0;
+    m_Enabled = mode != kSinglePassStereoOff;
 }
 
 void SinglePassStereoSupport::WriteEye(int32_t eye, int32_t kind)
@@ -276,7 +276,7 @@ void SinglePassStereoSupport::BeginStereoDraw()
 {
     const int32_t mode = Mode();
     const uint32_t eyes = ActiveEyes();
-    if ((mode == 2 || mode == 3) && eyes != 3)
+    if ((mode == kSinglePassStereoInstancing || mode == kSinglePassStereoMultiview) && eyes != 3)
     {
         m_InstanceEye = eyes != 1;
         const int32_t inactive = eyes == 1 ? kStereoEyeRight : kStereoEyeLeft;
@@ -286,7 +286,7 @@ void SinglePassStereoSupport::BeginStereoDraw()
         if (eyes == 2)
             ApplyEyeViewport(kStereoEyeRight);
     }
-    else if (mode == 1)
+    else if (mode == kSinglePassStereoSideBySide)
         ApplyEyeViewport(m_CurrentEye);
     if (m_Impl != nullptr)
         m_Impl->StereoBeginEye(m_CurrentEye, false);
@@ -306,7 +306,7 @@ void SinglePassStereoSupport::StereoDraw()
         return;
     const int32_t mode = Mode();
     const uint32_t eyes = ActiveEyes();
-    if (mode == 1)
+    if (mode == kSinglePassStereoSideBySide)
     {
         // One draw per active eye, switching eyes between them.
         for (int32_t eye = kStereoEyeLeft; eye <= kStereoEyeRight; ++eye)
@@ -319,7 +319,7 @@ void SinglePassStereoSupport::StereoDraw()
         }
         return;
     }
-    if (mode == 2)
+    if (mode == kSinglePassStereoInstancing)
     {
         m_Impl->StereoDraw(eyes != 1);
         return;

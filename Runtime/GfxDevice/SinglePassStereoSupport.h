@@ -26,6 +26,17 @@ enum StereoMatrixKind : int32_t
     kStereoMatrixPreviousViewProjection = 17,
 };
 
+// The device's single-pass stereo modes.
+enum SinglePassStereoMode : int32_t
+{
+    kSinglePassStereoOff = 0,
+    // Both eyes side by side in one target, one draw per eye.
+    kSinglePassStereoSideBySide = 1,
+    // One instanced draw for both eyes.
+    kSinglePassStereoInstancing = 2,
+    kSinglePassStereoMultiview = 3,
+};
+
 enum StereoEye : int32_t
 {
     kStereoEyeLeft = 0,

@@ -46,7 +46,7 @@ namespace
 
     bool BothStereoEyesActive(GfxDevice& device)
     {
-        return device.GetRenderState().singlePassStereo == 0 || device.GetStereoActiveEyes() == 3;
+        return device.GetRenderState().singlePassStereo == kSinglePassStereoOff || device.GetStereoActiveEyes() == 3;
     }
 }
 
@@ -115,7 +115,7 @@ void ClearViewportWithQuad(uint32_t clearFlags, const ColorRGBAf& color, GlobalS
     device.SetProjectionMatrix(ortho);
     device.SetViewMatrix(Matrix4x4f::identity);
     device.SetWorldMatrix(Matrix4x4f::identity);
-    if (device.GetRenderState().singlePassStereo != 0)
+    if (device.GetRenderState().singlePassStereo != kSinglePassStereoOff)
     {
         for (int32_t eye = 0; eye < 2; ++eye)
         {

@@ -206,11 +206,12 @@ void CanvasManager::EmitGeometry(uint32_t lists)
         if (mode == kRenderModeOverlay)
             continue;
         Camera* own = mode == kRenderModeCamera ? canvas.GetRootCanvas().GetCamera() : nullptr;
-        for (uint32_t bit : {2u, 1u})
+        for (uint32_t bit : {uint32_t(kCanvasCamerasOffScreen), uint32_t(kCanvasCamerasOnScreen)})
         {
             if ((lists & bit) == 0)
                 continue;
-            const RenderManager::CameraList& cameras = bit == 2 ? renders->GetOffScreenCameras() : renders->GetOnScreenCameras();
+            const RenderManager::CameraList& cameras =
+                bit == kCanvasCamerasOffScreen ? renders->GetOffScreenCameras() : renders->GetOnScreenCameras();
             for (InstanceID id : cameras)
             {
                 Camera* camera = ResolveCamera(id);
@@ -304,8 +305,8 @@ void EmitCanvasGeometryHook()
 {
     if (s_Manager == nullptr)
         return;
-    s_Manager->EmitGeometry(2);
-    s_Manager->EmitGeometry(1);
+    s_Manager->EmitGeometry(kCanvasCamerasOffScreen);
+    s_Manager->EmitGeometry(kCanvasCamerasOnScreen);
 }
 
 void DrawOverlaysHook(int32_t display)

@@ -34,6 +34,14 @@ struct CanvasManagerHooks
 void SetCanvasManagerHooks(const CanvasManagerHooks& hooks);
 const CanvasManagerHooks& GetCanvasManagerHooks();
 
+// The camera lists whose cameras get canvas geometry.
+enum CanvasCameraLists : uint32_t
+{
+    kCanvasCamerasOnScreen = 1u << 0,
+    kCanvasCamerasOffScreen = 1u << 1,
+    kCanvasCamerasAll = kCanvasCamerasOnScreen | kCanvasCamerasOffScreen,
+};
+
 class CanvasManager
 {
 public:
@@ -60,7 +68,7 @@ public:
     void UpdateCanvasRectTransforms();
     void PlaceCameraCanvases();
     void UpdateCanvases();
-    // lists: bit 2 the off-screen cameras, bit 1 the on-screen ones.
+    // lists: CanvasCameraLists bits, the off-screen cameras first.
     void EmitGeometry(uint32_t lists);
     void EmitCanvasesForCamera(Camera& camera);
     void DrawOverlays(int32_t display);

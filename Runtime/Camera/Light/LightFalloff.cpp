@@ -232,7 +232,7 @@ void SetLightScissorRect(const Rectf eyeRects[2], bool eyeFlag, const Rectf& vie
         pixels[eye] = RoundRectToPixels(r);
     }
     const int32_t stereoMode = device.GetRenderState().singlePassStereo;
-    if (stereoMode != 0)
+    if (stereoMode != kSinglePassStereoOff)
     {
         bool any = false;
         int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
@@ -247,7 +247,7 @@ void SetLightScissorRect(const Rectf eyeRects[2], bool eyeFlag, const Rectf& vie
             any = true;
         }
         RectInt joined(x0, y0, x1 - x0, y1 - y0);
-        if (stereoMode == 1)
+        if (stereoMode == kSinglePassStereoSideBySide)
             joined.x += std::max(1, stereoWidth) / 2;
         const RectInt rects[2] = {joined, joined};
         device.GetStereo().SetStereoScissorRects(rects);

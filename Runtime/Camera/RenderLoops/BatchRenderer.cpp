@@ -50,8 +50,7 @@ Vector4f BatchRecord::AsVector() const
 }
 
 BatchRenderer::BatchRenderer(GfxDevice& device, PendingPropertySheet& sheet, const void* perFrameData,
-                             const RenderNodeQueue& nodeQueue, bool allowDynamicBatching, bool allowInstancing,
-                             bool disableBatching)
+                             const RenderNodeQueue& nodeQueue, uint32_t flags)
     : m_Builtins(device.GetBuiltinParamValues()),
       m_Device(device),
       m_Sheet(sheet),
@@ -67,9 +66,9 @@ BatchRenderer::BatchRenderer(GfxDevice& device, PendingPropertySheet& sheet, con
       m_LastPrograms{},
       m_FirstInstanceDataSize(0),
       m_InstancingFlags(kInstancingSheetCompatible),
-      m_AllowDynamicBatching(allowDynamicBatching),
-      m_AllowInstancing(allowInstancing && IsInstancingSupported()),
-      m_DisableBatching(disableBatching)
+      m_AllowDynamicBatching((flags & kBatchDynamicBatching) != 0),
+      m_AllowInstancing((flags & kBatchInstancing) != 0 && IsInstancingSupported()),
+      m_DisableBatching((flags & kBatchDisabled) != 0)
 {
     m_Records.reserve(kReservedRecords);
     InitInstancingLayout(m_Layout);

@@ -131,11 +131,22 @@ enum : uint8_t
     kInstancingSheetCompatible = 1u << 6,
 };
 
+// What a batch renderer may do with the draws it is given.
+enum BatchRendererFlags : uint32_t
+{
+    kBatchDynamicBatching = 1u << 0,
+    // Instancing where the device supports it.
+    kBatchInstancing = 1u << 1,
+    // Every draw on its own.
+    kBatchDisabled = 1u << 2,
+};
+
 class BatchRenderer
 {
 public:
+    // flags: BatchRendererFlags.
     BatchRenderer(GfxDevice& device, PendingPropertySheet& sheet, const void* perFrameData, const RenderNodeQueue& nodeQueue,
-                  bool allowDynamicBatching, bool allowInstancing, bool disableBatching);
+                  uint32_t flags);
     ~BatchRenderer();
     BatchRenderer(const BatchRenderer&) = delete;
     BatchRenderer& operator=(const BatchRenderer&) = delete;

@@ -156,7 +156,7 @@ void DrawFullScreenQuad(GfxDevice& device, const Camera& camera, uint32_t shader
 
 int32_t StereoDepthSlice(int32_t singlePassStereoMode)
 {
-    return singlePassStereoMode == 2 || singlePassStereoMode == 3 ? -1 : 0;
+    return singlePassStereoMode == kSinglePassStereoInstancing || singlePassStereoMode == kSinglePassStereoMultiview ? -1 : 0;
 }
 
 bool DeviceCopiesDeferredDepth(int32_t renderer)

@@ -246,7 +246,7 @@ void ClearAndBindGBuffer(RenderTexture* const targets[5], int32_t count, bool hd
     // together, or one by one side by side, where a clear covers the bound
     // target's eye only.
     const int32_t cleared = hdr ? 3 : 4;
-    if (stereoMode == 1)
+    if (stereoMode == kSinglePassStereoSideBySide)
     {
         for (int32_t i = 0; i < cleared; ++i)
         {
@@ -276,8 +276,8 @@ void RenderGBufferChunk(DeferredRenderLoopScratch& scratch, const DeferredRender
     if (queue == nullptr)
         return;
     const RenderNode* nodes = queue->GetNodes();
-    BatchRenderer batch(device, scratch.properties, nullptr, *queue, (loop.flags & kDeferredLoopDynamicBatching) != 0, false,
-                        false);
+    BatchRenderer batch(device, scratch.properties, nullptr, *queue,
+                        (loop.flags & kDeferredLoopDynamicBatching) != 0 ? kBatchDynamicBatching : 0u);
     LightmapSTCache lightmapST(batch);
     LODFadeCache lodFade(batch);
     // With deferred reflections the probes are drawn over the G-buffer

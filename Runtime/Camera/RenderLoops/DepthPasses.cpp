@@ -92,7 +92,7 @@ namespace
     {
         GfxDevice& device = GetGfxDevice();
         PendingPropertySheet sheet(kMemTempJobAlloc);
-        BatchRenderer batch(device, sheet, nullptr, queue, dynamicBatching, true, false);
+        BatchRenderer batch(device, sheet, nullptr, queue, (dynamicBatching ? kBatchDynamicBatching : 0u) | kBatchInstancing);
         device.SetViewMatrix(worldToCamera);
         SetBuiltinVector(device, "vezoz_LightShadowBias", Vector4f(0, 0, 0, 0));
         context.keywords.Enable(kKeywordShadowsDepth);
@@ -299,7 +299,7 @@ namespace
             GlobalShaderState context;
             context.CopyFrom(passContext);
             PendingPropertySheet sheet(kMemTempJobAlloc);
-            BatchRenderer batch(device, sheet, nullptr, queue, dynamicBatching, true, false);
+            BatchRenderer batch(device, sheet, nullptr, queue, (dynamicBatching ? kBatchDynamicBatching : 0u) | kBatchInstancing);
             device.SetViewMatrix(worldToCamera);
             for (int32_t i = first; i < end; ++i)
             {

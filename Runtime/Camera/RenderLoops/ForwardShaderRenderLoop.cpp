@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/ForwardShaderRenderLoop.h"
+#include "Runtime/Camera/RenderingPath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -409,7 +410,7 @@ namespace
 }
 
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, SceneCullResults& cullResults,
-                               bool opaque, bool disableDynamicBatching, bool clearCamera, uint32_t cameraSetupFlags)
+                               const ForwardRenderOptions& options)
 {
     const QualitySettings* qualitySettings = GetQualitySettingsOrNull();
     const QualitySetting* quality = qualitySettings != nullptr ? &qualitySettings->GetCurrent() : nullptr;
@@ -417,9 +418,9 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     const GraphicsCaps& caps = GetGraphicsCaps();
 
     ForwardShaderRenderLoop* loop = GfxDeviceAsyncCommand::NewArg<ForwardShaderRenderLoop>(kMemTempJobAlloc, context);
-    loop->opaque = opaque;
-    loop->clearCamera = clearCamera;
-    loop->cameraSetupFlags = cameraSetupFlags;
+    loop->opaque = options.opaque;
+    loop->clearCamera = options.clearCamera;
+    loop->cameraSetupFlags = options.cameraSetupFlags;
     loop->shadowProjection = quality != nullptr ? quality->shadowProjection : 0;
     loop->shadowmaskMode = quality != nullptr ? quality->shadowmaskMode : 0;
     loop->objects.assign(objects.begin(), objects.end());
@@ -429,7 +430,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     loop->lightBlocks.reserve(objects.size() * kLightsBlockReserve);
     loop->passes.reserve(objects.size());
 
-    loop->vertexLit = cullResults.renderingPath == 0;
+    loop->vertexLit = cullResults.renderingPath == kRenderPathVertexLit;
     loop->pixelLightCount = loop->vertexLit || quality == nullptr ? 0 : quality->pixelLightCount;
     const bool softVegetation = quality != nullptr && quality->softVegetation;
 
@@ -473,7 +474,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     loop->shadowedLights.clear();
     PrepareForwardShadowLights(*loop, context, cullResults);
 
-    loop->distanceSort = opaque && (context.opaqueSortMode == 1 || (context.opaqueSortMode == 0 && !caps.hasHiddenSurfaceRemoval));
+    loop->distanceSort = options.opaque && (context.opaqueSortMode == 1 || (context.opaqueSortMode == 0 && !caps.hasHiddenSurfaceRemoval));
     // Fewer passes than a parallel job takes sort here: a worker's wake-up
     // and the wait for it cost more than the sort.
     if (GetJobQueue() == nullptr || int32_t(loop->passes.size()) < GetGfxDevice().GetMinItemsPerParallelJob())
@@ -484,7 +485,7 @@ void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderO
     else
         loop->sortFence = ScheduleJobAndGetFence(&SortAndPrepareJob, loop);
 
-    const bool dynamicBatching = build != nullptr && build->enableDynamicBatching && !disableDynamicBatching;
+    const bool dynamicBatching = build != nullptr && build->enableDynamicBatching && !options.disableDynamicBatching;
     if (dynamicBatching)
         loop->flags |= kForwardLoopDynamicBatching;
     if (context.cullingParameters.cameraKind != 4)
@@ -658,8 +659,9 @@ void ForwardRenderJob(ForwardShaderRenderLoopScratch& scratch, ForwardShaderRend
     int32_t current = scratch.queueValue;
     SkipCallbackNodes(queue, position, current);
 
-    BatchRenderer batch(device, scratch.properties, nullptr, *queue, (loop.flags & kForwardLoopDynamicBatching) != 0,
-                        (loop.flags & kForwardLoopInstancing) != 0, false);
+    const uint32_t batchFlags = ((loop.flags & kForwardLoopDynamicBatching) != 0 ? kBatchDynamicBatching : 0u) |
+                                ((loop.flags & kForwardLoopInstancing) != 0 ? kBatchInstancing : 0u);
+    BatchRenderer batch(device, scratch.properties, nullptr, *queue, batchFlags);
     LightmapSTCache lightmapST(batch);
     LODFadeCache lodFade(batch);
     LightColorCache lightColor(batch);

@@ -135,10 +135,20 @@ struct ForwardShaderRenderLoopScratch : GfxDeviceAsyncCommandArg
     RenderLoopContext* context;
 };
 
-// Entry of the loop; see the file comment. cameraSetupFlags is passed, with
-// bit 2 set, to the camera set-up that follows shadow rendering.
+// How one run of the loop draws its list.
+struct ForwardRenderOptions
+{
+    bool opaque = false;
+    bool disableDynamicBatching = false;
+    bool clearCamera = false;
+    // Passed, with bit 2 set, to the camera set-up that follows shadow
+    // rendering.
+    uint32_t cameraSetupFlags = 0;
+};
+
+// Entry of the loop; see the file comment.
 void DoForwardShaderRenderLoop(RenderLoopContext& context, dynamic_array<RenderObjectData>& objects, SceneCullResults& cullResults,
-                               bool opaque, bool disableDynamicBatching, bool clearCamera, uint32_t cameraSetupFlags);
+                               const ForwardRenderOptions& options);
 
 // The pass filter.
 bool IsForwardPassSuitable(bool softVegetation, uint32_t passFlags, int32_t passType, bool lightmapped, bool vertexLit,

@@ -231,7 +231,7 @@ void MotionVectorRenderJob(MotionVectorRenderLoopScratch& scratch, const MotionV
     const RenderNode* nodes = context->nodeQueue->GetNodes();
     const BuildSettings* build = GetBuildSettingsIfLoaded();
     const bool dynamicBatching = build != nullptr && build->enableDynamicBatching;
-    BatchRenderer batch(device, scratch.properties, nullptr, *context->nodeQueue, false, false, true);
+    BatchRenderer batch(device, scratch.properties, nullptr, *context->nodeQueue, kBatchDisabled);
     LODFadeCache lodFade(batch);
     for (int32_t i = scratch.start; i < scratch.end; ++i)
     {

@@ -1,4 +1,5 @@
 #include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderingPath.h"
 
 #include "Runtime/Camera/HaloManager.h"
 
@@ -394,11 +395,14 @@ void RenderForwardLeftovers(int32_t path, RenderLoopContext& context, SceneCullR
 {
     if (list.empty())
         return;
-    RenderSettings* settings = path == 3 ? GetRenderSettingsOrNull() : nullptr;
+    RenderSettings* settings = path == kRenderPathDeferredShading ? GetRenderSettingsOrNull() : nullptr;
     const bool fog = settings != nullptr && settings->GetFogEnabled();
     if (settings != nullptr)
         settings->SetFogEnabled(false);
-    DoForwardShaderRenderLoop(context, list, cullResults, true, false, false, 128);
+    ForwardRenderOptions options;
+    options.opaque = true;
+    options.cameraSetupFlags = 128;
+    DoForwardShaderRenderLoop(context, list, cullResults, options);
     if (GlobalShaderState* global = GlobalShaderState::Get())
         RenderForwardIntoDepthTextures(context, depthTexture, depthNormalsTexture, list, depthWasResolved, true, true, *global);
     if (settings != nullptr)
@@ -424,7 +428,7 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     RenderTexture* depthTexture = nullptr;
     RenderTexture* depthNormalsTexture = nullptr;
     bool depthWasResolved = false;
-    if (renderingPath == 2 || renderingPath == 3)
+    if (IsDeferredRenderingPath(renderingPath))
     {
         // Filled by the deferred loop's prepare job on a worker thread, so
         // from the job allocator: a thread's own temporary stack cannot take
@@ -432,10 +436,11 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
         dynamic_array<RenderObjectData> leftovers(kMemTempJobAlloc);
         void* firstOutput = nullptr;
         void* depthNormalsOutput = nullptr;
-        deferred = renderingPath == 3 ? DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstOutput,
-                                                             depthNormalsOutput, depthWasResolved)
-                                      : DoPrePassRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstOutput,
-                                                            depthNormalsOutput, depthWasResolved);
+        deferred = renderingPath == kRenderPathDeferredShading
+                       ? DoDeferredRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstOutput, depthNormalsOutput,
+                                              depthWasResolved)
+                       : DoPrePassRenderLoop(context, context.opaqueObjects, leftovers, cullResults, firstOutput, depthNormalsOutput,
+                                             depthWasResolved);
         // The path's first output stands for its depth texture.
         depthTexture = static_cast<RenderTexture*>(firstOutput);
         depthNormalsTexture = static_cast<RenderTexture*>(depthNormalsOutput);
@@ -444,7 +449,12 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
                                    leftovers);
     }
     if (!deferred)
-        DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, true, false, true, 0);
+    {
+        ForwardRenderOptions options;
+        options.opaque = true;
+        options.clearCamera = true;
+        DoForwardShaderRenderLoop(context, context.opaqueObjects, cullResults, options);
+    }
 
     Camera& camera = *context.camera;
     ReleaseMotionVectorsTexture(renderLoop);
@@ -454,7 +464,7 @@ void DoRenderLoop(RenderLoop& renderLoop, int32_t renderingPath, SceneCullResult
     RenderImageEffects(renderLoop, true);
 
     SetCameraMatrices(camera, true);
-    DoForwardShaderRenderLoop(context, context.transparentObjects, cullResults, false, false, false, 0);
+    DoForwardShaderRenderLoop(context, context.transparentObjects, cullResults, ForwardRenderOptions{});
     if (GlobalShaderState* global = GlobalShaderState::Get())
         RenderForwardIntoDepthTextures(context, depthTexture, depthNormalsTexture, context.transparentObjects, depthWasResolved,
                                        false, false, *global);

@@ -149,7 +149,8 @@ TEST_F(BatchRendererTest, DrawsBatchOrAloneByTagFlagsAndLODFade)
         Bind();
         Node(0).lodFade = Node(1).lodFade = c.lodFade;
         {
-            BatchRenderer batch(device, sheet, nullptr, queue, true, true, c.batchingOff);
+            BatchRenderer batch(device, sheet, nullptr, queue,
+                                kBatchDynamicBatching | kBatchInstancing | (c.batchingOff ? kBatchDisabled : 0u));
             batch.AdoptAppliedPass(context, Plain(c.disableBatching, c.programFlags));
             batch.Add(0, 0);
             batch.Add(1, 0);
@@ -174,7 +175,7 @@ TEST_F(BatchRendererTest, NothingDrawsWithoutAProgramAndOtherFunctionsStartANewB
     AddNode();
     Bind();
     Node(2).drawRunCallback = &DrawBatchOther;
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     batch.AdoptAppliedPass(context, Plain(0, -1));
     SetDrawVector(sheet, BuiltinVectorPropertyId(kBuiltinVecLODFade), Vector4f(1, 2, 3, 4), kSheetFlagNoLookup);
     batch.Add(0, 0);
@@ -196,7 +197,7 @@ TEST_F(BatchRendererTest, CanContinueBatchGivesItsReasons)
 {
     AddNode(2);
     Bind();
-    BatchRenderer plain(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer plain(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     plain.AdoptAppliedPass(context, Plain());
     plain.Add(0, 0);
     const SubMeshRenderData sameKey{3, 0}, otherKey{4, 0};
@@ -205,7 +206,7 @@ TEST_F(BatchRendererTest, CanContinueBatchGivesItsReasons)
     EXPECT_EQ(plain.CanContinueBatch(&sameKey, 3, 5), kBatchBreakSecondFlags);
     plain.End();
 
-    BatchRenderer instanced(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer instanced(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     instanced.AdoptAppliedPass(context, Instanced(instanced, {"vezoz_LODFadeArray"}));
     ASSERT_TRUE(instanced.GetInstancedState().IsInstanced());
     instanced.Add(0, 0);
@@ -235,7 +236,7 @@ TEST_F(BatchRendererTest, InstancedDrawsCarryTheirOwnBuiltinsAndLightmapsStayInO
     arrays.push_back("vezoz_LightmapSTArray");
     arrays.push_back("vezoz_DynamicLightmapSTArray");
 
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     LightmapSTCache lightmaps(batch);
     ProbeOcclusionCache occlusion(batch);
     SHCache sh(batch, context);
@@ -279,7 +280,7 @@ TEST_F(BatchRendererTest, LightmapScaleOffsetsBreakPlainBatchesAndStaticBatchesT
     Node(2).rendererData.subMeshCount = 2;
     Node(2).rendererData.lightmapST = Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
 
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     LightmapSTCache lightmaps(batch);
     batch.AdoptAppliedPass(context, Plain());
     for (uint32_t i = 0; i < 3; ++i)
@@ -323,7 +324,7 @@ TEST_F(BatchRendererTest, ValueCachesBreakBatchesOnlyOnChange)
     };
     AddNode();
     Bind();
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     ProbeOcclusionCache occlusion(batch);
     LODFadeCache fades(batch);
     batch.AdoptAppliedPass(context, Plain());
@@ -349,7 +350,7 @@ TEST_F(BatchRendererTest, MainLightFadesTravelWithInstancesAndBreakPlainBatches)
     Bind();
     const float fades[2] = {0.25f, 0.75f};
     {
-        BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+        BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
         LightColorCache colors(batch);
         batch.AdoptAppliedPass(context, Instanced(batch, kSHArrays, true));
         EXPECT_NE(batch.GetInstancingFlags() & kInstancingBuiltinsWanted, 0);
@@ -370,7 +371,7 @@ TEST_F(BatchRendererTest, MainLightFadesTravelWithInstancesAndBreakPlainBatches)
     EXPECT_EQ(s_Drawn[0].records[15].AsVector().w, 0.75f);
 
     s_Drawn.clear();
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     LightColorCache colors(batch);
     batch.AdoptAppliedPass(context, Plain());
     for (uint32_t i = 0; i < 2; ++i)
@@ -397,7 +398,7 @@ TEST_F(BatchRendererTest, SphericalHarmonicsFollowTheProbeModeAndSkipEqualValues
 
     SHSourceContext source;
     source.ambient = ambient;
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     SHCache sh(batch, context);
     batch.AdoptAppliedPass(context, Plain());
     sh.Apply(source, 0, Node(0), nullptr);
@@ -419,7 +420,7 @@ TEST_F(BatchRendererTest, SingleDrawsLeaveTheBatchInProgress)
     AddNode();
     AddNode();
     Bind();
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     batch.AdoptAppliedPass(context, Plain());
     batch.Add(0, 0);
     batch.RenderSingleApplied(context, Plain(0, 7), 1, 3);
@@ -449,7 +450,7 @@ TEST(BatchRendererPass, AppliesTheMaterialsPassWithTheShadersBatchingTag)
     RenderNodeQueue queue(kMemTempAlloc);
     PendingPropertySheet sheet(kMemTempAlloc);
     {
-        BatchRenderer batch(test.device, sheet, nullptr, queue, true, true, false);
+        BatchRenderer batch(test.device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
         GlobalShaderState context;
         context.keywords.Enable(kShaderKeywordInstancingOn);
         batch.ApplyShaderPass(context, *data, *material, pass, 0, 3, true, false, nullptr, nullptr);

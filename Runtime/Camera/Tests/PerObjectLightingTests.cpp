@@ -140,7 +140,7 @@ TEST(PerObjectLighting, ProbeVolumesLODFadesAndReflectionsReachDeviceAndSheet)
     RecordingGfxDevice device;
     PendingPropertySheet sheet(kMemTempAlloc);
     RenderNodeQueue queue(kMemTempAlloc);
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     const BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
 
     ProbeVolumeState volumes;
@@ -220,7 +220,7 @@ TEST(PerObjectLighting, DeferredDrawsTakeTheirProxyVolumesRecordOrTheDefault)
     RecordingGfxDevice device;
     PendingPropertySheet sheet(kMemTempAlloc);
     RenderNodeQueue queue(kMemTempAlloc);
-    BatchRenderer batch(device, sheet, nullptr, queue, true, true, false);
+    BatchRenderer batch(device, sheet, nullptr, queue, kBatchDynamicBatching | kBatchInstancing);
     GlobalShaderState context;
     BuiltinShaderParamValues& values = device.GetBuiltinParamValues();
     ProxyVolumeRenderData published{};

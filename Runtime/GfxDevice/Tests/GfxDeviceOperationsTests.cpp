@@ -39,7 +39,7 @@ namespace
     constexpr bool IsPure(const char* body) { return body[0] == 'P'; }
 
 #define VZ_GFX_OPERATION(no, name, result, params, args, body, group, tested, published, waits, failed, commandId) \
-    Operation{no, #name, VirtualSlot(&GfxDevice::name), IsPure(#body), group, #tested[0], published, waits, commandId},
+    Operation{no, #name, VirtualSlot(&GfxDevice::name), IsPure(#body), kGfxClient##group, #tested[0], published, waits, commandId},
     const std::vector<Operation> kOperations = {
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
     };

@@ -315,9 +315,9 @@ void GfxDeviceMetalBase::BeforeDrawCall()
     {
         if (slot >= 2 && changed == 0)
             break;
-        if ((slot == 2 || slot == 3) && (changed & 1) == 0)
+        if ((slot == 2 || slot == 3) && (changed & kMatrixChangedView) == 0)
             continue;
-        if (slot == 4 && (changed & 2) == 0)
+        if (slot == 4 && (changed & kMatrixChangedProjection) == 0)
             continue;
         for (int32_t stage = 1; stage <= 2; ++stage)
         {

@@ -400,7 +400,7 @@ void GfxDeviceMetalBase::DrawNullGeometry(int32_t topology, int32_t vertexCount,
     metal::PipeKey key;
     if (!ApplyDrawState(nullptr, nullptr, 0, true, key))
         return;
-    const uint32_t instances = (uint32_t)std::max(instanceCount, 1) * (GetRenderState().singlePassStereo == 2 ? 2u : 1u);
+    const uint32_t instances = (uint32_t)std::max(instanceCount, 1) * (GetRenderState().singlePassStereo == kSinglePassStereoInstancing ? 2u : 1u);
     m_Command.renderEncoder->drawPrimitives(PrimitiveOf(topology), 0, (size_t)std::max(vertexCount, 0), instances);
     AfterDrawCall();
     CountDraw(topology, (uint32_t)std::max(vertexCount, 0), instances, true);
@@ -415,7 +415,7 @@ void GfxDeviceMetalBase::DrawIndexedNullGeometry(int32_t topology, GfxBuffer* in
     metal::PipeKey key;
     if (!ApplyDrawState(nullptr, nullptr, 0, true, key))
         return;
-    const uint32_t instances = (uint32_t)std::max(instanceCount, 1) * (GetRenderState().singlePassStereo == 2 ? 2u : 1u);
+    const uint32_t instances = (uint32_t)std::max(instanceCount, 1) * (GetRenderState().singlePassStereo == kSinglePassStereoInstancing ? 2u : 1u);
     const mtl::IndexType type = IndexTypeOf(*indices);
     const size_t offset = indices->DataStart() + (size_t)std::max(startIndex, 0) * (type == mtl::IndexTypeUInt32 ? 4u : 2u);
     m_Command.renderEncoder->drawIndexedPrimitives(PrimitiveOf(topology), (size_t)std::max(indexCount, 0), type, indices->buffer, offset, instances);

@@ -50,7 +50,7 @@ void GfxDeviceMetalBase::SetViewport(const RectInt& rect)
     RectInt flipped = rect;
     FlipRectForSurface(m_Command.setup.color[0], flipped);
     // Single-pass stereo sets the per-eye viewports itself.
-    if (RenderState().singlePassStereo == 1)
+    if (RenderState().singlePassStereo == kSinglePassStereoSideBySide)
     {
         m_Command.viewport = rect;
         return;

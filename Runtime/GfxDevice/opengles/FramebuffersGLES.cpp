@@ -390,7 +390,7 @@ void FramebufferCacheGLES::SetRenderTarget(const AttachmentSetGLES& set, const R
     if ((discard != 0 || discardDepth) && m_ActiveFramebuffer.name != 0)
     {
         m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
-        InvalidateAttachments(m_Layer, discard, discardDepth, false, false);
+        InvalidateAttachments(m_Layer, discard, discardDepth ? kDiscardDepth : 0u);
     }
 
     // A colour left behind that generates its mipmaps gets them before it
@@ -450,7 +450,7 @@ void FramebufferCacheGLES::InvalidateActiveDepthStencil()
     if (!backBuffer && m_Active.depth == nullptr)
         return;
     m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
-    InvalidateAttachments(m_Layer, 0, true, m_ActiveFramebuffer.name == 0, false);
+    InvalidateAttachments(m_Layer, 0, kDiscardDepth | (m_ActiveFramebuffer.name == 0 ? kDiscardBackBuffer : 0u));
 }
 
 void FramebufferCacheGLES::DiscardResolvedAttachments(const RenderSurfaceGLES& surface)
@@ -464,7 +464,7 @@ void FramebufferCacheGLES::DiscardResolvedAttachments(const RenderSurfaceGLES& s
         return;
     const GLContextObject previous = m_Layer.GetFramebufferBinding(0);
     m_Layer.BindFramebuffer(0, m_ActiveFramebuffer);
-    InvalidateAttachments(m_Layer, discard, false, false, false);
+    InvalidateAttachments(m_Layer, discard, 0u);
     m_Layer.BindFramebuffer(0, previous);
 }
 
@@ -487,8 +487,10 @@ void FramebufferCacheGLES::ApplyPendingLoads(bool skip)
     const bool depthDontCare = m_Active.depth != nullptr && m_Actions.depthLoad == 2;
     MakeActiveCurrent();
     const GraphicsCapsGLES& g = m_Layer.Caps().gles;
+    const uint32_t discardFlags =
+        (depthDontCare ? kDiscardDepth : 0u) | (m_ActiveFramebuffer.name == 0 ? kDiscardBackBuffer : 0u);
     if (g.invalidateOnLoad)
-        InvalidateAttachments(m_Layer, dontCare, depthDontCare, m_ActiveFramebuffer.name == 0, false);
+        InvalidateAttachments(m_Layer, dontCare, discardFlags);
     else if (g.clearInsteadOfInvalidate && !skip && (dontCare != 0 || depthDontCare))
     {
         if (allDontCare)
@@ -507,7 +509,7 @@ void FramebufferCacheGLES::ApplyPendingLoads(bool skip)
             api.glClear(mask);
         }
         else
-            InvalidateAttachments(m_Layer, dontCare, depthDontCare, m_ActiveFramebuffer.name == 0, false);
+            InvalidateAttachments(m_Layer, dontCare, discardFlags);
     }
 }
 
@@ -748,8 +750,11 @@ void BlitFramebuffer(CallLayerGLES& layer, GLContextObject source, int readSelec
         layer.EnableCap(kGLCapFramebufferSRGB);
 }
 
-void InvalidateAttachments(CallLayerGLES& layer, uint32_t colorMask, bool depth, bool backBuffer, bool separateStencil)
+void InvalidateAttachments(CallLayerGLES& layer, uint32_t colorMask, uint32_t flags)
 {
+    const bool depth = (flags & kDiscardDepth) != 0;
+    const bool backBuffer = (flags & kDiscardBackBuffer) != 0;
+    const bool separateStencil = (flags & kDiscardSeparateStencil) != 0;
     const GraphicsCapsGLES& g = layer.Caps().gles;
     if (!g.hasFramebufferDiscard || layer.api.glInvalidateFramebuffer == nullptr)
         return;

@@ -219,7 +219,16 @@ struct GLRect
 // the draw and read bindings and the read buffer.
 void BlitFramebuffer(CallLayerGLES& layer, GLContextObject source, int readSelector, GLContextObject destination,
                      GLContextObject intermediate, GLRect sourceRect, GLRect destinationRect, int maskSelector);
-// Discards the given colour attachments (bit i: colour i) and depth (and
-// stencil) of the bound framebuffer; names of the default framebuffer when
-// backBuffer is set.
-void InvalidateAttachments(CallLayerGLES& layer, uint32_t colorMask, bool depth, bool backBuffer, bool separateStencil);
+enum AttachmentDiscardFlags : uint32_t
+{
+    // Depth, and stencil with it.
+    kDiscardDepth = 1u << 0,
+    // The default framebuffer's names.
+    kDiscardBackBuffer = 1u << 1,
+    // The stencil in a call of its own.
+    kDiscardSeparateStencil = 1u << 2,
+};
+
+// Discards the given colour attachments (bit i: colour i) and, with the
+// flags (AttachmentDiscardFlags), depth and stencil of the bound framebuffer.
+void InvalidateAttachments(CallLayerGLES& layer, uint32_t colorMask, uint32_t flags);

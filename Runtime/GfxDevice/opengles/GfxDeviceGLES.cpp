@@ -515,7 +515,7 @@ void GfxDeviceGLES::ApplySRGBRule()
 void GfxDeviceGLES::SetViewport(const RectInt& rect)
 {
     m_State.viewport = RectGLES{rect.x, rect.y, rect.width, rect.height};
-    if (GetRenderState().singlePassStereo == 1)
+    if (GetRenderState().singlePassStereo == kSinglePassStereoSideBySide)
         return;
     if (FramebufferCacheGLES* framebuffers = GetFramebufferCache())
         framebuffers->RequestViewport(rect.x, rect.y, rect.width, rect.height);

@@ -220,12 +220,12 @@ void GfxDeviceGLES::BeforeDrawCall()
         if (dirty != 0)
         {
             const BuiltinShaderParamValues& values = GetBuiltinParamValues();
-            if (dirty & 1)
+            if (dirty & kMatrixChangedView)
             {
                 UploadBuiltinMatrix(kMatrixView, values.matrices[kShaderMatView]);
                 UploadBuiltinMatrix(kMatrixInverseView, values.matrices[kShaderMatInvView]);
             }
-            if (dirty & 2)
+            if (dirty & kMatrixChangedProjection)
                 UploadBuiltinMatrix(kMatrixProjection, values.matrices[kShaderMatProj]);
             UploadBuiltinMatrix(kMatrixViewProjection, values.matrices[kShaderMatViewProj]);
             ClearMatricesChangedFlags();

@@ -38,7 +38,7 @@ struct GfxOpInfo;
         using Result = result;                                                                      \
         static constexpr auto kMember = &GfxDevice::name;                                           \
         static constexpr const char* kName = #name;                                                 \
-        static constexpr int kGroup = group;                                                        \
+        static constexpr int kGroup = kGfxClient##group;                                           \
         static constexpr char kTested = #flag[0];                                                   \
         static constexpr bool kPublished = published != 0;                                          \
         static constexpr bool kWaits = waits != 0;                                                  \

@@ -274,7 +274,8 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
     using Result = typename Info::Result;
     using Params = typename GfxMemberSignature<std::remove_const_t<decltype(Info::kMember)>>::Params;
     static_assert(sizeof...(A) == std::tuple_size_v<Params>);
-    const bool record = Info::kGroup != 2 && Info::kGroup != 3 && Info::kCommand != 0 && Tested(Info::kTested);
+    const bool record = Info::kGroup != kGfxClientCallsReal && Info::kGroup != kGfxClientAnswersOwn && Info::kCommand != 0 &&
+                        Tested(Info::kTested);
     if (!record)
     {
         if (m_RealDevice == nullptr)
@@ -331,15 +332,15 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
 // Every operation the client overrides: its hand-written body when it has
 // one (an exact overload of Body), else the generic one.
 #define VZ_CLIENT_EXPAND(...) __VA_ARGS__
-#define VZ_CLIENT_DEFINE_1(no, result, name, params, args)
-#define VZ_CLIENT_DEFINE_2(no, result, name, params, args) \
+#define VZ_CLIENT_DEFINE_KeepsBase(no, result, name, params, args)
+#define VZ_CLIENT_DEFINE_CallsReal(no, result, name, params, args) \
     result GfxDeviceClient::name params { return Body(GfxOpTag<no>{} VZ_CLIENT_COMMA_ARGS args); }
 #define VZ_CLIENT_COMMA_ARGS(...) __VA_OPT__(, ) __VA_ARGS__
-#define VZ_CLIENT_DEFINE_3 VZ_CLIENT_DEFINE_2
-#define VZ_CLIENT_DEFINE_4 VZ_CLIENT_DEFINE_2
-#define VZ_CLIENT_DEFINE_5 VZ_CLIENT_DEFINE_2
-#define VZ_CLIENT_DEFINE_6 VZ_CLIENT_DEFINE_2
-#define VZ_CLIENT_DEFINE_7 VZ_CLIENT_DEFINE_2
+#define VZ_CLIENT_DEFINE_AnswersOwn VZ_CLIENT_DEFINE_CallsReal
+#define VZ_CLIENT_DEFINE_RecordsSerialized VZ_CLIENT_DEFINE_CallsReal
+#define VZ_CLIENT_DEFINE_PublishesSerialized VZ_CLIENT_DEFINE_CallsReal
+#define VZ_CLIENT_DEFINE_RecordsThreaded VZ_CLIENT_DEFINE_CallsReal
+#define VZ_CLIENT_DEFINE_RecordsEither VZ_CLIENT_DEFINE_CallsReal
 #define VZ_GFX_OPERATION(no, name, result, params, args, body, group, ...) VZ_CLIENT_DEFINE_##group(no, result, name, params, args)
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
 #undef VZ_GFX_OPERATION

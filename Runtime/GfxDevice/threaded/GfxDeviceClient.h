@@ -58,23 +58,23 @@ public:
     GfxDeviceClient(GfxDeviceRenderer renderer, MemLabelId label, uint32_t flags, uint32_t ringSize);
     ~GfxDeviceClient() override;
 
-#define VZ_CLIENT_DECLARE_1(result, name, params)
-#define VZ_CLIENT_DECLARE_2(result, name, params) result name params override;
-#define VZ_CLIENT_DECLARE_3 VZ_CLIENT_DECLARE_2
-#define VZ_CLIENT_DECLARE_4 VZ_CLIENT_DECLARE_2
-#define VZ_CLIENT_DECLARE_5 VZ_CLIENT_DECLARE_2
-#define VZ_CLIENT_DECLARE_6 VZ_CLIENT_DECLARE_2
-#define VZ_CLIENT_DECLARE_7 VZ_CLIENT_DECLARE_2
+#define VZ_CLIENT_DECLARE_KeepsBase(result, name, params)
+#define VZ_CLIENT_DECLARE_CallsReal(result, name, params) result name params override;
+#define VZ_CLIENT_DECLARE_AnswersOwn VZ_CLIENT_DECLARE_CallsReal
+#define VZ_CLIENT_DECLARE_RecordsSerialized VZ_CLIENT_DECLARE_CallsReal
+#define VZ_CLIENT_DECLARE_PublishesSerialized VZ_CLIENT_DECLARE_CallsReal
+#define VZ_CLIENT_DECLARE_RecordsThreaded VZ_CLIENT_DECLARE_CallsReal
+#define VZ_CLIENT_DECLARE_RecordsEither VZ_CLIENT_DECLARE_CallsReal
 #define VZ_GFX_OPERATION(no, name, result, params, args, body, group, ...) VZ_CLIENT_DECLARE_##group(result, name, params)
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
 #undef VZ_GFX_OPERATION
-#undef VZ_CLIENT_DECLARE_1
-#undef VZ_CLIENT_DECLARE_2
-#undef VZ_CLIENT_DECLARE_3
-#undef VZ_CLIENT_DECLARE_4
-#undef VZ_CLIENT_DECLARE_5
-#undef VZ_CLIENT_DECLARE_6
-#undef VZ_CLIENT_DECLARE_7
+#undef VZ_CLIENT_DECLARE_KeepsBase
+#undef VZ_CLIENT_DECLARE_CallsReal
+#undef VZ_CLIENT_DECLARE_AnswersOwn
+#undef VZ_CLIENT_DECLARE_RecordsSerialized
+#undef VZ_CLIENT_DECLARE_PublishesSerialized
+#undef VZ_CLIENT_DECLARE_RecordsThreaded
+#undef VZ_CLIENT_DECLARE_RecordsEither
 
     void SetShadersOnRenderThread(GpuProgram* const* programs, const void* const* parameterBlocks, const void* propertyData) override;
 

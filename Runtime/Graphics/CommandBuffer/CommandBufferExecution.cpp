@@ -487,7 +487,7 @@ namespace
         static_assert(sizeof(desc) == sizeof(command.desc), "eleven words");
         std::memcpy(&desc, command.desc, sizeof(desc));
         if (command.useDeviceStereo != 0)
-            desc.vrUsage = m_Device.GetRenderState().singlePassStereo != 0 ? 2 : 0;
+            desc.vrUsage = m_Device.GetRenderState().singlePassStereo != kSinglePassStereoOff ? 2 : 0;
         RenderTexture* texture = GetRenderBufferManager().textures.GetTempBuffer(desc);
         if (texture == nullptr)
             return;

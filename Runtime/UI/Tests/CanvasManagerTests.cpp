@@ -108,7 +108,7 @@ TEST_F(CanvasManagerTest, CameraCanvasWithoutACameraCountsAsOverlay)
     Log().clear();
     GetCanvasManager().DrawOverlays(0);
     GetCanvasManager().EmitCanvasesForCamera(*camera);
-    GetCanvasManager().EmitGeometry(3);
+    GetCanvasManager().EmitGeometry(UI::kCanvasCamerasAll);
     EXPECT_EQ(Log(), (std::vector<std::string>{"draw Lost"}));
     // Sized to the display like an overlay.
     EXPECT_FLOAT_EQ(Rect(*lost).GetSizeDelta().x, 640.0f);
@@ -194,7 +194,7 @@ TEST_F(CanvasManagerTest, EmissionVisitsOffScreenCamerasFirstAndCameraCanvasesOn
     MakeCanvas("Overlay", UI::kRenderModeOverlay);
     (void)world;
     Log().clear();
-    GetCanvasManager().EmitGeometry(3);
+    GetCanvasManager().EmitGeometry(UI::kCanvasCamerasAll);
     EXPECT_EQ(Log(), (std::vector<std::string>{"emit World OffScreen 1", "emit World OnScreen 2", "emit Own OnScreen 3"}));
 
     Log().clear();

@@ -59,13 +59,13 @@ namespace VezozEngine::TextMesh
 
     MTX_TextBase::~MTX_TextBase() = default;
 
-    void MTX_TextBase::MarkDirty(bool properties, bool size, bool input)
+    void MTX_TextBase::MarkDirty(uint32_t flags)
     {
-        if (properties)
+        if (flags & kTextDirtyProperties)
             propertiesDirty = true;
-        if (size)
+        if (flags & kTextDirtySize)
             sizeDirty = true;
-        if (input)
+        if (flags & kTextDirtyInput)
             inputDirty = true;
     }
 
@@ -78,7 +78,7 @@ namespace VezozEngine::TextMesh
         lastAssignedText = value;
         text = value;
         inputKind = TextProperty;
-        MarkDirty(true, true, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtySize | kTextDirtyInput);
         SetVerticesDirty();
         SetLayoutDirty();
     }
@@ -88,7 +88,7 @@ namespace VezozEngine::TextMesh
         if (value == rightToLeft)
             return;
         rightToLeft = value;
-        MarkDirty(true, true, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtySize | kTextDirtyInput);
         SetVerticesDirty();
         SetLayoutDirty();
     }
@@ -99,7 +99,7 @@ namespace VezozEngine::TextMesh
             return;
         fontAsset = value;
         PrepareFontAsset();
-        MarkDirty(true, true, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtySize | kTextDirtyInput);
         SetVerticesDirty();
         SetLayoutDirty();
     }
@@ -109,7 +109,7 @@ namespace VezozEngine::TextMesh
         if (SameEngineObject(sharedMaterial, value))
             return;
         ApplySharedMaterial(value);
-        MarkDirty(true, false, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtyInput);
         SetVerticesDirty();
         SetMaterialDirty();
     }
@@ -119,7 +119,7 @@ namespace VezozEngine::TextMesh
     void MTX_TextBase::set_SharedMaterials(const mrt::Ref<mrt::Array<mrt::Ref<Material>>>& value)
     {
         SetMaterialArray(value);
-        MarkDirty(true, false, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtyInput);
         SetVerticesDirty();
         SetMaterialDirty();
     }
@@ -139,7 +139,7 @@ namespace VezozEngine::TextMesh
         }
         sharedMaterial = value;
         materialPadding = ComputePadding();
-        MarkDirty(true, false, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtyInput);
         SetVerticesDirty();
         SetMaterialDirty();
     }
@@ -149,7 +149,7 @@ namespace VezozEngine::TextMesh
     void MTX_TextBase::set_Materials(const mrt::Ref<mrt::Array<mrt::Ref<Material>>>& value)
     {
         SetMaterialArray(value);
-        MarkDirty(true, false, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtyInput);
         SetVerticesDirty();
         SetMaterialDirty();
     }
@@ -159,7 +159,7 @@ namespace VezozEngine::TextMesh
         if (Near(color, value))
             return;
         color = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -168,7 +168,7 @@ namespace VezozEngine::TextMesh
         if (value == color.a)
             return;
         color.a = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -177,28 +177,28 @@ namespace VezozEngine::TextMesh
         if (value == gradientEnabled)
             return;
         gradientEnabled = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
     void MTX_TextBase::set_CornerColors(const MTX_VertexGradient& value)
     {
         cornerColors = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
     void MTX_TextBase::set_GradientPreset(const mrt::Ref<MTX_ColorGradientPreset>& value)
     {
         gradientPreset = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
     void MTX_TextBase::set_SpriteSheet(const mrt::Ref<MTX_SpriteAssetData>& value)
     {
         spriteSheet = value;
-        MarkDirty(true, true, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtySize | kTextDirtyInput);
         SetVerticesDirty();
         SetLayoutDirty();
     }
@@ -208,7 +208,7 @@ namespace VezozEngine::TextMesh
         if (value == spriteTint)
             return;
         spriteTint = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -217,7 +217,7 @@ namespace VezozEngine::TextMesh
         if (value == ignoreColorTags)
             return;
         ignoreColorTags = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -235,7 +235,7 @@ namespace VezozEngine::TextMesh
             return;
         FillColorChanged(value);
         fillColor = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
         SetMaterialDirty();
     }
@@ -254,7 +254,7 @@ namespace VezozEngine::TextMesh
             return;
         EdgeColorChanged(value);
         edgeColor = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -272,7 +272,7 @@ namespace VezozEngine::TextMesh
             return;
         EdgeWidthChanged(value);
         edgeWidth = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -281,7 +281,7 @@ namespace VezozEngine::TextMesh
         if (value == fontSize)
             return;
         fontSize = value;
-        MarkDirty(true, true, false);
+        MarkDirty(kTextDirtyProperties | kTextDirtySize);
         if (!autoFit)
             baseFontSize = value;
         SetVerticesDirty();
@@ -295,7 +295,7 @@ namespace VezozEngine::TextMesh
         if (value == field)                                                                                                                     \
             return;                                                                                                                             \
         field = value;                                                                                                                          \
-        MarkDirty(true, true, input);                                                                                                           \
+        MarkDirty(kTextDirtyProperties | kTextDirtySize | input);                                                                               \
         SetVerticesDirty();                                                                                                                     \
         SetLayoutDirty();                                                                                                                       \
     }
@@ -306,7 +306,7 @@ namespace VezozEngine::TextMesh
         if (value == field)                                                                                                                     \
             return;                                                                                                                             \
         field = value;                                                                                                                          \
-        MarkDirty(true, false, input);                                                                                                          \
+        MarkDirty(kTextDirtyProperties | input);                                                                                                \
         SetVerticesDirty();                                                                                                                     \
     }
 // A setter that stores a changed value and sets P only.
@@ -316,34 +316,34 @@ namespace VezozEngine::TextMesh
         if (value == field)                                                                                                                     \
             return;                                                                                                                             \
         field = value;                                                                                                                          \
-        MarkDirty(true, false, false);                                                                                                          \
+        MarkDirty(kTextDirtyProperties);                                                                                                        \
     }
 
-    VZ_SIZE_SETTER(Weight, weight, true)
-    VZ_SIZE_SETTER(StyleBits, styleBits, true)
-    VZ_SIZE_SETTER(LetterGap, letterGap, false)
-    VZ_SIZE_SETTER(WordGap, wordGap, false)
-    VZ_SIZE_SETTER(LineGap, lineGap, false)
-    VZ_SIZE_SETTER(LineGapShrinkLimit, lineGapShrinkLimit, false)
-    VZ_SIZE_SETTER(ParagraphGap, paragraphGap, false)
-    VZ_SIZE_SETTER(WidthSqueezeLimit, widthSqueezeLimit, false)
-    VZ_SIZE_SETTER(Wrap, wrap, true)
-    VZ_SIZE_SETTER(WrapBalance, wrapBalance, false)
-    VZ_SIZE_SETTER(Overflow, overflow, false)
-    VZ_SIZE_SETTER(PairAdjust, pairAdjust, false)
-    VZ_SIZE_SETTER(TagsEnabled, tagsEnabled, true)
-    VZ_SIZE_SETTER(EscapesEnabled, escapesEnabled, true)
-    VZ_VISUAL_SETTER(Alignment, alignment, false)
-    VZ_VISUAL_SETTER(FlatProjection, flatProjection, false)
-    VZ_VISUAL_SETTER(UvModeHorizontal, uvModeHorizontal, false)
-    VZ_VISUAL_SETTER(UvModeVertical, uvModeVertical, false)
-    VZ_VISUAL_SETTER(UvLineShift, uvLineShift, false)
-    VZ_VISUAL_SETTER(FirstShownCharacter, firstShownCharacter, false)
-    VZ_VISUAL_SETTER(VisibleCharacterCount, visibleCharacterCount, false)
-    VZ_VISUAL_SETTER(VisibleWordCount, visibleWordCount, false)
-    VZ_VISUAL_SETTER(VisibleLineCount, visibleLineCount, true)
-    VZ_VISUAL_SETTER(LimitDescender, limitDescender, true)
-    VZ_VISUAL_SETTER(ShownPage, shownPage, false)
+    VZ_SIZE_SETTER(Weight, weight, kTextDirtyInput)
+    VZ_SIZE_SETTER(StyleBits, styleBits, kTextDirtyInput)
+    VZ_SIZE_SETTER(LetterGap, letterGap, 0u)
+    VZ_SIZE_SETTER(WordGap, wordGap, 0u)
+    VZ_SIZE_SETTER(LineGap, lineGap, 0u)
+    VZ_SIZE_SETTER(LineGapShrinkLimit, lineGapShrinkLimit, 0u)
+    VZ_SIZE_SETTER(ParagraphGap, paragraphGap, 0u)
+    VZ_SIZE_SETTER(WidthSqueezeLimit, widthSqueezeLimit, 0u)
+    VZ_SIZE_SETTER(Wrap, wrap, kTextDirtyInput)
+    VZ_SIZE_SETTER(WrapBalance, wrapBalance, 0u)
+    VZ_SIZE_SETTER(Overflow, overflow, 0u)
+    VZ_SIZE_SETTER(PairAdjust, pairAdjust, 0u)
+    VZ_SIZE_SETTER(TagsEnabled, tagsEnabled, kTextDirtyInput)
+    VZ_SIZE_SETTER(EscapesEnabled, escapesEnabled, kTextDirtyInput)
+    VZ_VISUAL_SETTER(Alignment, alignment, 0u)
+    VZ_VISUAL_SETTER(FlatProjection, flatProjection, 0u)
+    VZ_VISUAL_SETTER(UvModeHorizontal, uvModeHorizontal, 0u)
+    VZ_VISUAL_SETTER(UvModeVertical, uvModeVertical, 0u)
+    VZ_VISUAL_SETTER(UvLineShift, uvLineShift, 0u)
+    VZ_VISUAL_SETTER(FirstShownCharacter, firstShownCharacter, 0u)
+    VZ_VISUAL_SETTER(VisibleCharacterCount, visibleCharacterCount, 0u)
+    VZ_VISUAL_SETTER(VisibleWordCount, visibleWordCount, 0u)
+    VZ_VISUAL_SETTER(VisibleLineCount, visibleLineCount, kTextDirtyInput)
+    VZ_VISUAL_SETTER(LimitDescender, limitDescender, kTextDirtyInput)
+    VZ_VISUAL_SETTER(ShownPage, shownPage, 0u)
     VZ_FLAG_SETTER(SkipRectClipCull, skipRectClipCull)
     VZ_FLAG_SETTER(IgnoreRendererVisibility, ignoreRendererVisibility)
     VZ_FLAG_SETTER(MeshUpdateMode, meshUpdateMode)
@@ -408,7 +408,7 @@ namespace VezozEngine::TextMesh
                 previous->set_LinkedText(nullptr);
                 previous->isLinkedTarget = false;
                 previous->firstShownCharacter = 0;
-                previous->MarkDirty(true, true, false);
+                previous->MarkDirty(kTextDirtyProperties | kTextDirtySize);
                 previous->SetVerticesDirty();
                 previous->SetLayoutDirty();
             }
@@ -416,12 +416,12 @@ namespace VezozEngine::TextMesh
             if (IsLive(value))
             {
                 value->isLinkedTarget = true;
-                value->MarkDirty(true, true, false);
+                value->MarkDirty(kTextDirtyProperties | kTextDirtySize);
                 value->SetVerticesDirty();
                 value->SetLayoutDirty();
             }
         }
-        MarkDirty(true, true, false);
+        MarkDirty(kTextDirtyProperties | kTextDirtySize);
         SetVerticesDirty();
         SetLayoutDirty();
     }
@@ -431,7 +431,7 @@ namespace VezozEngine::TextMesh
         isLinkedTarget = value;
         if (!value)
             firstShownCharacter = 0;
-        MarkDirty(true, true, false);
+        MarkDirty(kTextDirtyProperties | kTextDirtySize);
         SetVerticesDirty();
         SetLayoutDirty();
     }
@@ -441,7 +441,7 @@ namespace VezozEngine::TextMesh
         if (value == padExtra)
             return;
         padExtra = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         RecheckPadding();
         SetVerticesDirty();
     }
@@ -451,7 +451,7 @@ namespace VezozEngine::TextMesh
         if (value == drawOnTop)
             return;
         drawOnTop = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         OverlayChanged();
         SetVerticesDirty();
     }
@@ -461,14 +461,14 @@ namespace VezozEngine::TextMesh
         if (value == cullOffscreen)
             return;
         cullOffscreen = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         CullingChanged();
     }
 
     void MTX_TextBase::set_QuadOrder(int32_t value)
     {
         quadOrder = value;
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -478,7 +478,7 @@ namespace VezozEngine::TextMesh
             return;
         margins = value;
         UpdateMarginRect();
-        MarkDirty(true, false, false);
+        MarkDirty(kTextDirtyProperties);
         SetVerticesDirty();
     }
 
@@ -498,7 +498,7 @@ namespace VezozEngine::TextMesh
         if (!layoutInfo)
             mrt::ThrowNullReference();
         threeDimensional = value;
-        MarkDirty(true, false, true);
+        MarkDirty(kTextDirtyProperties | kTextDirtyInput);
         layoutInfo->ResetMeshLayouts(value);
         SetVerticesDirty();
         SetLayoutDirty();

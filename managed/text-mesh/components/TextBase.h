@@ -107,6 +107,15 @@ namespace VezozEngine::TextMesh
         TextProperty = 3,
     };
 
+    // What a change asks the next regeneration to redo: the properties (P),
+    // the size (S), the input (I).
+    enum TextDirtyFlags : uint32_t
+    {
+        kTextDirtyProperties = 1u << 0,
+        kTextDirtySize = 1u << 1,
+        kTextDirtyInput = 1u << 2,
+    };
+
     class MTX_TextBase : public UI::MaskableGraphic
     {
         MRT_CLASS(MTX_TextBase, UI::MaskableGraphic)
@@ -677,8 +686,8 @@ namespace VezozEngine::TextMesh
         mrt::Ref<mrt::Array<float>> roundingAddends;
 
     protected:
-        // P, S and I as a setter sets them.
-        void MarkDirty(bool properties, bool size, bool input);
+        // P, S and I as a setter sets them (TextDirtyFlags).
+        void MarkDirty(uint32_t flags);
         // A regeneration once a component's own checks have passed: the
         // padding recheck and the parse when pending, the auto-fit search
         // and wrap state from the start, the dirty flags cleared, then the

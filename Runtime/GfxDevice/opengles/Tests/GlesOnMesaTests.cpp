@@ -531,7 +531,7 @@ TEST(GlesOnMesa, FramebuffersPerAttachmentSetAndAClearReadBack)
     m.layer.BindFramebuffer(1, fbo);
     api.glReadPixels(0, 0, 64, 64, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     EXPECT_TRUE(copied == pixels);
-    InvalidateAttachments(m.layer, 1, false, false, false);
+    InvalidateAttachments(m.layer, 1, 0u);
     cache.OnSurfaceDestroyed(copySurface);
     GetResourceIDMap().UpdateResource(303, nullptr);
     DeleteTexture(m.layer, copy.name);
