@@ -25,6 +25,7 @@
 #include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/RenderSurface.h"
 #include "Runtime/GfxDevice/threaded/GfxCommands.h"
+#include "Runtime/GfxDevice/threaded/GfxOperationNumbers.h"
 #include "Runtime/Threads/ThreadedStreamBuffer.h"
 
 // The operation list's columns for one operation.

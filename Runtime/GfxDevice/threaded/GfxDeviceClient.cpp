@@ -345,9 +345,9 @@ typename GfxOpInfo<No>::Result GfxDeviceClient::RecordOrForward(A&&... arguments
 #include "Runtime/GfxDevice/GfxDeviceOperations.inc"
 #undef VZ_GFX_OPERATION
 
-// Hand-written bodies, by operation number.
+// Hand-written bodies, by operation (GfxDeviceClientBodies.inc lists them).
 
-void GfxDeviceClient::Body(GfxOpTag<2>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpInvalidateState>)
 {
     GfxDevice::InvalidateState();
     Matrix4x4f identity;
@@ -355,21 +355,21 @@ void GfxDeviceClient::Body(GfxOpTag<2>)
     GfxDevice::SetWorldMatrix(identity);
     GfxDevice::SetViewMatrix(identity);
     GfxDevice::SetProjectionMatrix(identity);
-    RecordOrForward<2>();
+    RecordOrForward<kGfxOpInvalidateState>();
 }
 
-int32_t GfxDeviceClient::Body(GfxOpTag<5>)
+int32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpGetApiContextLevel>)
 {
     return m_RealDevice != nullptr ? m_RealDevice->GetApiContextLevel() : 0;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<7>, int32_t mode)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetAuxiliaryMode>, int32_t mode)
 {
     GfxDevice::SetAuxiliaryMode(mode);
-    RecordOrForward<7>(mode);
+    RecordOrForward<kGfxOpSetAuxiliaryMode>(mode);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<8>, uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpClear>, uint32_t clearFlags, const ColorRGBAf& color, float depth, uint32_t stencil)
 {
     if (m_SurfaceTracking)
     {
@@ -380,15 +380,15 @@ void GfxDeviceClient::Body(GfxOpTag<8>, uint32_t clearFlags, const ColorRGBAf& c
         if ((clearFlags & 6) != 0 && m_ActiveDepthSurface != nullptr)
             static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 1;
     }
-    RecordOrForward<8>(clearFlags, color, depth, stencil);
+    RecordOrForward<kGfxOpClear>(clearFlags, color, depth, stencil);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<9>, bool invert)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetInvertProjectionMatrix>, bool invert)
 {
     if (invert == GetInvertProjectionFlag())
         return;
     GfxDevice::SetInvertProjectionMatrix(invert);
-    RecordOrForward<9>(invert);
+    RecordOrForward<kGfxOpSetInvertProjectionMatrix>(invert);
 }
 
 // State objects: one record per description, created once.
@@ -411,181 +411,181 @@ Record* FindOrCreateState(Cache& cache, const Desc& description, bool serialize,
     return record;
 }
 
-DeviceBlendState* GfxDeviceClient::Body(GfxOpTag<13>, const GfxBlendState* state)
+DeviceBlendState* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateBlendState>, const GfxBlendState* state)
 {
     return reinterpret_cast<DeviceBlendState*>(FindOrCreateState<decltype(m_BlendStateCache), BlendRecord>(m_BlendStateCache, *state, m_Serialize, *this, 10008,
         [&](const GfxBlendState* d) { return m_RealDevice->CreateBlendState(d); }));
 }
 
-DeviceDepthState* GfxDeviceClient::Body(GfxOpTag<14>, const GfxDepthState* state)
+DeviceDepthState* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateDepthState>, const GfxDepthState* state)
 {
     return reinterpret_cast<DeviceDepthState*>(FindOrCreateState<decltype(m_DepthStateCache), DepthRecord>(m_DepthStateCache, *state, m_Serialize, *this, 10009,
         [&](const GfxDepthState* d) { return m_RealDevice->CreateDepthState(d); }));
 }
 
-DeviceStencilState* GfxDeviceClient::Body(GfxOpTag<15>, const GfxStencilState* state)
+DeviceStencilState* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateStencilState>, const GfxStencilState* state)
 {
     return reinterpret_cast<DeviceStencilState*>(FindOrCreateState<decltype(m_StencilStateCache), StencilRecord>(m_StencilStateCache, *state, m_Serialize, *this, 10010,
         [&](const GfxStencilState* d) { return m_RealDevice->CreateStencilState(d); }));
 }
 
-DeviceRasterState* GfxDeviceClient::Body(GfxOpTag<16>, const GfxRasterState* state)
+DeviceRasterState* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateRasterState>, const GfxRasterState* state)
 {
     return reinterpret_cast<DeviceRasterState*>(FindOrCreateState<decltype(m_RasterStateCache), RasterRecord>(m_RasterStateCache, *state, m_Serialize, *this, 10011,
         [&](const GfxRasterState* d) { return m_RealDevice->CreateRasterState(d); }));
 }
 
-void GfxDeviceClient::Body(GfxOpTag<17>, const DeviceBlendState* state)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetBlendState>, const DeviceBlendState* state)
 {
     if (m_Serialize)
-        return RecordOrForward<17>(state);
+        return RecordOrForward<kGfxOpSetBlendState>(state);
     m_RealDevice->SetBlendState(reinterpret_cast<const BlendRecord*>(state)->realState);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<18>, const DeviceRasterState* state)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetRasterState>, const DeviceRasterState* state)
 {
     if (m_Serialize)
-        return RecordOrForward<18>(state);
+        return RecordOrForward<kGfxOpSetRasterState>(state);
     m_RealDevice->SetRasterState(reinterpret_cast<const RasterRecord*>(state)->realState);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<19>, const DeviceDepthState* state)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetDepthState>, const DeviceDepthState* state)
 {
     if (m_Serialize)
-        return RecordOrForward<19>(state);
+        return RecordOrForward<kGfxOpSetDepthState>(state);
     m_RealDevice->SetDepthState(reinterpret_cast<const DepthRecord*>(state)->realState);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<20>, const DeviceStencilState* state, int32_t stencilRef)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetStencilState>, const DeviceStencilState* state, int32_t stencilRef)
 {
     if (m_Serialize)
-        return RecordOrForward<20>(state, stencilRef);
+        return RecordOrForward<kGfxOpSetStencilState>(state, stencilRef);
     m_RealDevice->SetStencilState(reinterpret_cast<const StencilRecord*>(state)->realState, stencilRef);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<21>, uint32_t stencilRef)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetStencilReference>, uint32_t stencilRef)
 {
     GfxDevice::SetStencilReference(stencilRef);
     m_CurrentContext->stencilReference = (int32_t)stencilRef;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<22>, bool enable)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetSRGBWrite>, bool enable)
 {
     m_SRGBWrite = enable;
-    RecordOrForward<22>(enable);
+    RecordOrForward<kGfxOpSetSRGBWrite>(enable);
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<23>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpGetSRGBWrite>)
 {
     return m_SRGBWrite;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<24>, bool enable)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetUserBackfaceMode>, bool enable)
 {
     RenderState().userBackfaceMode = enable;
     MarkStateDirty();
-    RecordOrForward<24>(enable);
+    RecordOrForward<kGfxOpSetUserBackfaceMode>(enable);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<25>, int32_t cullMode)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetForceCullMode>, int32_t cullMode)
 {
     RenderState().forceCullMode = cullMode;
     MarkStateDirty();
-    RecordOrForward<25>(cullMode);
+    RecordOrForward<kGfxOpSetForceCullMode>(cullMode);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<26>, bool wire)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetWireframe>, bool wire)
 {
     m_Wireframe = wire;
-    RecordOrForward<26>(wire);
+    RecordOrForward<kGfxOpSetWireframe>(wire);
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<27>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpGetWireframe>)
 {
     return m_Wireframe;
 }
 
 // Matrices run the base body here first, so the getters answer locally.
-void GfxDeviceClient::Body(GfxOpTag<29>, const Matrix4x4f& matrix)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetWorldMatrix>, const Matrix4x4f& matrix)
 {
     GfxDevice::SetWorldMatrix(matrix);
-    RecordOrForward<29>(matrix);
+    RecordOrForward<kGfxOpSetWorldMatrix>(matrix);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<30>, const Matrix4x4f& matrix)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetViewMatrix>, const Matrix4x4f& matrix)
 {
     GfxDevice::SetViewMatrix(matrix);
-    RecordOrForward<30>(matrix);
+    RecordOrForward<kGfxOpSetViewMatrix>(matrix);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<31>, const Matrix4x4f& matrix)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetProjectionMatrix>, const Matrix4x4f& matrix)
 {
     GfxDevice::SetProjectionMatrix(matrix);
-    RecordOrForward<31>(matrix);
+    RecordOrForward<kGfxOpSetProjectionMatrix>(matrix);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<32>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateViewProjectionMatrix>)
 {
     GfxDevice::UpdateViewProjectionMatrix();
-    RecordOrForward<32>();
+    RecordOrForward<kGfxOpUpdateViewProjectionMatrix>();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<33>, int32_t eye)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateStereoMatrices>, int32_t eye)
 {
     GfxDevice::UpdateStereoMatrices(eye);
-    RecordOrForward<33>(eye);
+    RecordOrForward<kGfxOpUpdateStereoMatrices>(eye);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<34>, int32_t eye, int32_t kind, const Matrix4x4f& matrix)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetStereoMatrix>, int32_t eye, int32_t kind, const Matrix4x4f& matrix)
 {
     GfxDevice::SetStereoMatrix(eye, kind, matrix);
-    RecordOrForward<34>(eye, kind, matrix);
+    RecordOrForward<kGfxOpSetStereoMatrix>(eye, kind, matrix);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<39>, uint32_t eyeMask)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetStereoActiveEyes>, uint32_t eyeMask)
 {
     if (eyeMask == GetStereoActiveEyes())
         return;
     GfxDevice::SetStereoActiveEyes(eyeMask);
-    RecordOrForward<39>(eyeMask);
+    RecordOrForward<kGfxOpSetStereoActiveEyes>(eyeMask);
 }
 
 // Viewport and scissor: stored first, then recorded.
-void GfxDeviceClient::Body(GfxOpTag<49>, const RectInt& rect)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetViewport>, const RectInt& rect)
 {
     m_Viewport = rect;
-    RecordOrForward<49>(rect);
+    RecordOrForward<kGfxOpSetViewport>(rect);
 }
 
-RectInt GfxDeviceClient::Body(GfxOpTag<50>)
+RectInt GfxDeviceClient::Body(GfxOpTag<kGfxOpGetViewport>)
 {
     return m_Viewport;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<52>, const RectInt& rect)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetScissorRect>, const RectInt& rect)
 {
     m_ScissorRect = rect;
     m_ScissorState = 1;
-    RecordOrForward<52>(m_ScissorRect);
+    RecordOrForward<kGfxOpSetScissorRect>(m_ScissorRect);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<53>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDisableScissor>)
 {
     m_ScissorState = 0;
-    RecordOrForward<53>();
+    RecordOrForward<kGfxOpDisableScissor>();
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<54>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpIsScissorEnabled>)
 {
     return m_ScissorState == 1;
 }
 
-RectInt GfxDeviceClient::Body(GfxOpTag<55>)
+RectInt GfxDeviceClient::Body(GfxOpTag<kGfxOpGetScissorRect>)
 {
     return m_ScissorRect;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<56>, int32_t shaderStage, int32_t count, const GfxTextureBinding* textures)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetTextures>, int32_t shaderStage, int32_t count, const GfxTextureBinding* textures)
 {
     if (!m_Serialize)
         return m_RealDevice->SetTextures(shaderStage, count, textures);
@@ -595,7 +595,7 @@ void GfxDeviceClient::Body(GfxOpTag<56>, int32_t shaderStage, int32_t count, con
     WriteStreamBytes(*m_CurrentQueue, textures, (uint32_t)(count * sizeof(GfxTextureBinding)));
 }
 
-void GfxDeviceClient::Body(GfxOpTag<58>, TextureID texture, const GfxSamplerParams* sampler)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetTextureSamplerParams>, TextureID texture, const GfxSamplerParams* sampler)
 {
     if (!Tested('E'))
         return m_RealDevice->SetTextureSamplerParams(texture, sampler);
@@ -605,7 +605,7 @@ void GfxDeviceClient::Body(GfxOpTag<58>, TextureID texture, const GfxSamplerPara
     SubmitCommands();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<59>, const ShaderPropertySheet* properties)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetShaderPropertySheet>, const ShaderPropertySheet* properties)
 {
     if (properties == nullptr || properties->GetPropertyCount() == 0)
         return;
@@ -623,7 +623,7 @@ void GfxDeviceClient::WriteFlattenedSheet(const ShaderPropertySheet& properties)
     properties.Flatten(at);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<60>, const ShaderPropertySheet* properties)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetExtraShaderProperties>, const ShaderPropertySheet* properties)
 {
     if (properties == nullptr || properties->GetPropertyCount() == 0)
         return;
@@ -636,7 +636,7 @@ void GfxDeviceClient::Body(GfxOpTag<60>, const ShaderPropertySheet* properties)
     WriteFlattenedSheet(*properties);
 }
 
-GpuProgram* GfxDeviceClient::Body(GfxOpTag<61>, int32_t programType, const char* source, GpuProgramCreationData* outData)
+GpuProgram* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateGpuProgram>, int32_t programType, const char* source, GpuProgramCreationData* outData)
 {
     if (!m_Threaded || IsRealGfxDeviceOwnerThread())
         return m_RealDevice->CreateGpuProgram(programType, source, outData);
@@ -716,7 +716,7 @@ void GfxDeviceClient::SetShaders(GpuProgram* const* programs, const GpuProgramPa
     SubmitCommands();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<62>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetShadersMainThread>, GpuProgram* const* programs, const GpuProgramParameters* const* parameters)
 {
     SetShaders(programs, parameters, nullptr);
 }
@@ -726,12 +726,12 @@ void GfxDeviceClient::SetShadersOnRenderThread(GpuProgram* const* programs, cons
     SetShaders(programs, reinterpret_cast<const GpuProgramParameters* const*>(parameterBlocks), static_cast<const ShaderParamData*>(propertyData));
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<63>, int32_t shaderStage)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpIsShaderActive>, int32_t shaderStage)
 {
     return shaderStage >= 0 && shaderStage < kGfxShaderStageCount && m_CurrentContext->shaderActive[shaderStage];
 }
 
-void GfxDeviceClient::Body(GfxOpTag<66>, uint32_t bufferId, const void* data, int32_t size)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateConstantBuffer>, uint32_t bufferId, const void* data, int32_t size)
 {
     if (!m_Serialize)
         return m_RealDevice->UpdateConstantBuffer(bufferId, data, size);
@@ -748,7 +748,7 @@ void GfxDeviceClient::Body(GfxOpTag<66>, uint32_t bufferId, const void* data, in
 
 // Buffers: created at once on the real device; the client keeps their size
 // and the open write.
-GfxBuffer* GfxDeviceClient::Body(GfxOpTag<70>, const GfxBufferDesc* desc)
+GfxBuffer* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateBuffer>, const GfxBufferDesc* desc)
 {
     if (m_RealDevice == nullptr)
         return nullptr;
@@ -759,7 +759,7 @@ GfxBuffer* GfxDeviceClient::Body(GfxOpTag<70>, const GfxBufferDesc* desc)
 }
 
 // Scratch buffers too, so a whole-buffer map stages all of it.
-GfxBuffer* GfxDeviceClient::Body(GfxOpTag<72>, GfxScratchBufferHandle** outHandle, uint32_t size, int32_t target, uint32_t flags)
+GfxBuffer* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateScratchBuffer>, GfxScratchBufferHandle** outHandle, uint32_t size, int32_t target, uint32_t flags)
 {
     if (outHandle != nullptr)
         *outHandle = nullptr;
@@ -772,7 +772,7 @@ GfxBuffer* GfxDeviceClient::Body(GfxOpTag<72>, GfxScratchBufferHandle** outHandl
 }
 
 // A preparation gives the buffer its size anew; writes are checked against it.
-void GfxDeviceClient::Body(GfxOpTag<73>, GfxScratchBufferHandle* handle, GfxBuffer* buffer, uint32_t size)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpPrepareScratchBuffer>, GfxScratchBufferHandle* handle, GfxBuffer* buffer, uint32_t size)
 {
     if (m_RealDevice == nullptr)
         return;
@@ -782,7 +782,7 @@ void GfxDeviceClient::Body(GfxOpTag<73>, GfxScratchBufferHandle* handle, GfxBuff
         found->second.size = size;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<71>, GfxBuffer* buffer, const void* data, uint32_t flags)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateBuffer>, GfxBuffer* buffer, const void* data, uint32_t flags)
 {
     if (!m_Serialize)
         return m_RealDevice->UpdateBuffer(buffer, data, flags);
@@ -799,7 +799,7 @@ void GfxDeviceClient::Body(GfxOpTag<71>, GfxBuffer* buffer, const void* data, ui
         SubmitCommands();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<75>, GfxBuffer* buffer, const void* data, uint32_t newSize)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateBufferReallocate>, GfxBuffer* buffer, const void* data, uint32_t newSize)
 {
     if (!m_Serialize)
         return m_RealDevice->UpdateBufferReallocate(buffer, data, newSize);
@@ -817,7 +817,7 @@ void GfxDeviceClient::Body(GfxOpTag<75>, GfxBuffer* buffer, const void* data, ui
         SubmitCommands();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<76>, GfxBuffer* buffer, const GfxBufferRange* ranges, int32_t rangeCount, uint32_t firstByte, uint32_t lastByte)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateBufferRanges>, GfxBuffer* buffer, const GfxBufferRange* ranges, int32_t rangeCount, uint32_t firstByte, uint32_t lastByte)
 {
     if (!m_Serialize)
         return m_RealDevice->UpdateBufferRanges(buffer, ranges, rangeCount, firstByte, lastByte);
@@ -848,7 +848,7 @@ void GfxDeviceClient::Body(GfxOpTag<76>, GfxBuffer* buffer, const GfxBufferRange
     WriteBufferData(block.data(), (uint32_t)total, false);
 }
 
-void* GfxDeviceClient::Body(GfxOpTag<77>, GfxBuffer* buffer, uint32_t offset, uint32_t size)
+void* GfxDeviceClient::Body(GfxOpTag<kGfxOpBeginBufferWrite>, GfxBuffer* buffer, uint32_t offset, uint32_t size)
 {
     if (!m_Serialize)
         return m_RealDevice->BeginBufferWrite(buffer, offset, size);
@@ -863,7 +863,7 @@ void* GfxDeviceClient::Body(GfxOpTag<77>, GfxBuffer* buffer, uint32_t offset, ui
     return staging.block;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<78>, GfxBuffer* buffer, uint32_t bytesWritten)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpEndBufferWrite>, GfxBuffer* buffer, uint32_t bytesWritten)
 {
     if (!m_Serialize)
         return m_RealDevice->EndBufferWrite(buffer, bytesWritten);
@@ -885,7 +885,7 @@ void GfxDeviceClient::Body(GfxOpTag<78>, GfxBuffer* buffer, uint32_t bytesWritte
     staging.writeSize = 0;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<79>, GfxBuffer* buffer)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDeleteBuffer>, GfxBuffer* buffer)
 {
     auto found = m_Buffers.find(buffer);
     if (found != m_Buffers.end())
@@ -894,10 +894,10 @@ void GfxDeviceClient::Body(GfxOpTag<79>, GfxBuffer* buffer)
             FreeWithLabel(found->second.block, kMemGfxThread);
         m_Buffers.erase(found);
     }
-    RecordOrForward<79>(buffer);
+    RecordOrForward<kGfxOpDeleteBuffer>(buffer);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<83>, GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount,
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDrawBuffers>, GfxBuffer* indexBuffer, int32_t topology, const GfxVertexStream* streams, int32_t streamCount,
     const GfxDrawRange* ranges, int32_t rangeCount, VertexDeclaration* declaration)
 {
     if (!m_Threaded)
@@ -917,7 +917,7 @@ void GfxDeviceClient::Body(GfxOpTag<83>, GfxBuffer* indexBuffer, int32_t topolog
     ring.WriteSubmitData();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<89>, int32_t* fence)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSyncGeometryJob>, int32_t* fence)
 {
     if (fence == nullptr)
         return;
@@ -938,10 +938,10 @@ void GfxDeviceClient::Body(GfxOpTag<89>, int32_t* fence)
 // when the mesh's vertices and indices may be gone. So each mesh is
 // transformed here into a copy of the batch's layout, and the render thread
 // only places the copied vertices.
-void GfxDeviceClient::Body(GfxOpTag<92>, const GfxDynamicBatchSetup* setup)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpBeginDynamicBatching>, const GfxDynamicBatchSetup* setup)
 {
     m_DynamicBatchStride = setup != nullptr ? setup->stride : 0;
-    RecordOrForward<92>(setup);
+    RecordOrForward<kGfxOpBeginDynamicBatching>(setup);
 }
 
 namespace
@@ -953,10 +953,10 @@ void PlaceTransformedVertices(uint8_t* destination, const Matrix4x4f&, uint32_t 
 }
 }
 
-void GfxDeviceClient::Body(GfxOpTag<93>, const GfxDynamicBatchMesh* mesh)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDynamicBatchMesh>, const GfxDynamicBatchMesh* mesh)
 {
     if (!Tested('T') || mesh == nullptr)
-        return RecordOrForward<93>(mesh);
+        return RecordOrForward<kGfxOpDynamicBatchMesh>(mesh);
     GfxDynamicBatchMesh copy = *mesh;
     std::vector<uint8_t> vertices;
     copy.vertices = nullptr;
@@ -972,20 +972,20 @@ void GfxDeviceClient::Body(GfxOpTag<93>, const GfxDynamicBatchMesh* mesh)
         copy.transform = &PlaceTransformedVertices;
         copy.vertices = vertices.data();
     }
-    RecordOrForward<93>(&copy);
+    RecordOrForward<kGfxOpDynamicBatchMesh>(&copy);
 }
 
 // Render targets and their content.
-void GfxDeviceClient::Body(GfxOpTag<113>, RenderSurfaceBase* surface)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDiscardSurfaceContents>, RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
     static_cast<ClientRenderSurface*>(surface)->contentState = 0;
     surface->loadAction = kRenderBufferLoadDontCare;
-    RecordOrForward<113>(surface);
+    RecordOrForward<kGfxOpDiscardSurfaceContents>(surface);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<114>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpResetActiveSurfaceFlags>)
 {
     for (RenderSurfaceBase* surface : m_ActiveColorSurfaces)
         if (surface != nullptr)
@@ -994,28 +994,28 @@ void GfxDeviceClient::Body(GfxOpTag<114>)
         static_cast<ClientRenderSurface*>(m_ActiveDepthSurface)->contentState = 0;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<115>, RenderSurfaceBase* surface)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpResetSurfaceFlags>, RenderSurfaceBase* surface)
 {
     if (surface != nullptr)
         static_cast<ClientRenderSurface*>(surface)->contentState = 0;
 }
 
-RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<116>, int32_t index)
+RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<kGfxOpGetActiveRenderColorSurface>, int32_t index)
 {
     return index >= 0 && index < 8 ? m_ActiveColorSurfaces[index] : nullptr;
 }
 
-RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<117>)
+RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<kGfxOpGetActiveRenderDepthSurface>)
 {
     return m_ActiveDepthSurface;
 }
 
-int32_t GfxDeviceClient::Body(GfxOpTag<118>)
+int32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpGetActiveRenderTargetCount>)
 {
     return m_ActiveColorCount;
 }
 
-int32_t GfxDeviceClient::Body(GfxOpTag<120>)
+int32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpGetActiveRenderTargetWidth>)
 {
     const RenderSurfaceBase* surface = m_ActiveColorSurfaces[0];
     if (surface == nullptr)
@@ -1026,7 +1026,7 @@ int32_t GfxDeviceClient::Body(GfxOpTag<120>)
     return real != nullptr ? real->width : 0;
 }
 
-int32_t GfxDeviceClient::Body(GfxOpTag<121>)
+int32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpGetActiveRenderTargetHeight>)
 {
     const RenderSurfaceBase* surface = m_ActiveColorSurfaces[0];
     if (surface == nullptr)
@@ -1037,18 +1037,18 @@ int32_t GfxDeviceClient::Body(GfxOpTag<121>)
     return real != nullptr ? real->height : 0;
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<122>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpIsActiveRenderTargetBackBuffer>)
 {
     return m_ActiveColorSurfaces[0] != nullptr && m_ActiveColorSurfaces[0]->backBuffer != 0;
 }
 
-uint32_t GfxDeviceClient::Body(GfxOpTag<127>, bool color)
+uint32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpGetPlatformRenderSurfaceSize>, bool color)
 {
     (void)color;
     return (uint32_t)sizeof(ClientRenderSurface);
 }
 
-RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<128>, bool color)
+RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<kGfxOpAllocRenderSurface>, bool color)
 {
     ClientRenderSurface* proxy = NewSurfaceRecord(color, false, kMemGfxThread);
     if (m_Serialize)
@@ -1063,7 +1063,7 @@ RenderSurfaceBase* GfxDeviceClient::Body(GfxOpTag<128>, bool color)
     return proxy;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<129>, RenderSurfaceBase* surface)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDeallocRenderSurface>, RenderSurfaceBase* surface)
 {
     if (surface == nullptr)
         return;
@@ -1098,12 +1098,12 @@ static bool CreatePlatformSurface(GfxDeviceClient& client, GfxDevice* real, Rend
     return color ? real->CreateColorRenderSurfacePlatform(realSurface, format) : real->CreateDepthRenderSurfacePlatform(realSurface, format);
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<130>, RenderSurfaceBase* surface, int32_t format)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateColorRenderSurfacePlatform>, RenderSurfaceBase* surface, int32_t format)
 {
     return CreatePlatformSurface(*this, m_RealDevice, surface, format, true, 10063);
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<131>, RenderSurfaceBase* surface, int32_t format)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateDepthRenderSurfacePlatform>, RenderSurfaceBase* surface, int32_t format)
 {
     return CreatePlatformSurface(*this, m_RealDevice, surface, format, false, 10064);
 }
@@ -1125,34 +1125,34 @@ void GfxDeviceClient::RecordTextureUpload(TextureID texture, const GfxTextureUpl
     WriteBufferData(upload->data, (uint32_t)upload->size, (upload->uploadFlags & 1) != 0);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<147>, TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUploadTexture2D>, TextureID texture, const GfxTextureUpload* upload)
 {
-    RecordTextureUpload<147>(texture, upload);
+    RecordTextureUpload<kGfxOpUploadTexture2D>(texture, upload);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<149>, TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUploadTextureCube>, TextureID texture, const GfxTextureUpload* upload)
 {
-    RecordTextureUpload<149>(texture, upload);
+    RecordTextureUpload<kGfxOpUploadTextureCube>(texture, upload);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<150>, TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUploadTexture3D>, TextureID texture, const GfxTextureUpload* upload)
 {
-    RecordTextureUpload<150>(texture, upload);
+    RecordTextureUpload<kGfxOpUploadTexture3D>(texture, upload);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<152>, TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUploadTexture2DArray>, TextureID texture, const GfxTextureUpload* upload)
 {
-    RecordTextureUpload<152>(texture, upload);
+    RecordTextureUpload<kGfxOpUploadTexture2DArray>(texture, upload);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<153>, TextureID texture, const GfxTextureUpload* upload)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUploadTextureCubeArray>, TextureID texture, const GfxTextureUpload* upload)
 {
-    RecordTextureUpload<153>(texture, upload);
+    RecordTextureUpload<kGfxOpUploadTextureCubeArray>(texture, upload);
 }
 
 // A sub-image is copied too: its size comes from the format. Only without a
 // size function (no resource code installed) does it go by address.
-void GfxDeviceClient::Body(GfxOpTag<148>, TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUploadTextureSubData2D>, TextureID texture, const uint8_t* data, int32_t mipLevel, const RectInt& region, int32_t format)
 {
     if (!Tested('E'))
         return m_RealDevice->UploadTextureSubData2D(texture, data, mipLevel, region, format);
@@ -1170,13 +1170,13 @@ void GfxDeviceClient::Body(GfxOpTag<148>, TextureID texture, const uint8_t* data
     WriteBufferData(data, size, byPointer);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<151>, TextureID texture)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDeleteTexture>, TextureID texture)
 {
     EndGeometryJobFrame();
-    RecordOrForward<151>(texture);
+    RecordOrForward<kGfxOpDeleteTexture>(texture);
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<160>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpIsReadyToBeginFrame>)
 {
     if (m_Threaded)
         return true;
@@ -1184,7 +1184,7 @@ bool GfxDeviceClient::Body(GfxOpTag<160>)
 }
 
 // Frames and presents: the main thread runs at most one present ahead.
-void GfxDeviceClient::Body(GfxOpTag<162>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpBeginFrame>)
 {
     SetInsideFrameFlag(true);
     if (m_Serialize)
@@ -1203,7 +1203,7 @@ void GfxDeviceClient::Body(GfxOpTag<162>)
         m_StateVersion = m_RealDevice->GetStateVersion();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<163>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpEndFrame>)
 {
     if (!GetInsideFrameFlag())
         return;
@@ -1214,12 +1214,12 @@ void GfxDeviceClient::Body(GfxOpTag<163>)
         m_RealDevice->EndFrame();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<165>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpPresentFrame>)
 {
     PresentFrameWithHint(-1);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<166>, int32_t hint)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpPresentFrameWithHint>, int32_t hint)
 {
     m_BackBufferColorProxy->contentState = 0;
     m_BackBufferDepthProxy->contentState = 0;
@@ -1242,7 +1242,7 @@ void GfxDeviceClient::Body(GfxOpTag<166>, int32_t hint)
     SubmitCommands();
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<167>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpIsValidState>)
 {
     return m_RealDevice != nullptr ? m_RealDevice->IsValidState() : true;
 }
@@ -1250,7 +1250,7 @@ bool GfxDeviceClient::Body(GfxOpTag<167>)
 // A lost device: the frame's geometry work is finished and the frame ended
 // before the real device recovers on this thread; a recovered device inside
 // a frame begins it again.
-bool GfxDeviceClient::Body(GfxOpTag<168>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpHandleInvalidState>)
 {
     if (IsValidState())
         return true;
@@ -1270,12 +1270,12 @@ bool GfxDeviceClient::Body(GfxOpTag<168>)
 }
 
 // The main-thread half runs at once; the render thread runs the other.
-void GfxDeviceClient::Body(GfxOpTag<164>, GfxRenderThreadCallback callback)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpRunOnRenderThread>, GfxRenderThreadCallback callback)
 {
     if (!Tested('S'))
         return m_RealDevice->RunOnRenderThread(callback);
     callback(*this, false);
-    RecordOrForward<164>(callback);
+    RecordOrForward<kGfxOpRunOnRenderThread>(callback);
 }
 
 // The back-buffer proxies follow the real device's new surfaces. The data
@@ -1283,7 +1283,7 @@ void GfxDeviceClient::Body(GfxOpTag<164>, GfxRenderThreadCallback callback)
 // thread, which reads the data while the caller still holds it: it is never
 // kept in a display list (while one records it goes to the ring, or without
 // a render thread straight to the real device).
-void GfxDeviceClient::Body(GfxOpTag<188>, const void* data)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpReinitializeDeviceState>, const void* data)
 {
     if (!m_Threaded || m_ThreadOwnershipDepth > 0)
     {
@@ -1302,7 +1302,7 @@ void GfxDeviceClient::Body(GfxOpTag<188>, const void* data)
 }
 
 // CPU fences.
-uint32_t GfxDeviceClient::Body(GfxOpTag<171>)
+uint32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpInsertCPUFence>)
 {
     if (!m_Threaded)
         return 0;
@@ -1315,14 +1315,14 @@ uint32_t GfxDeviceClient::Body(GfxOpTag<171>)
     return m_CPUFenceCounter;
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<172>, uint32_t fence)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpHasCPUFencePassed>, uint32_t fence)
 {
     if (!m_Threaded)
         return true;
     return m_Worker->HasCPUFencePassed(fence);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<173>, uint32_t fence)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpWaitOnCPUFence>, uint32_t fence)
 {
     if (!m_Threaded)
         return;
@@ -1335,7 +1335,7 @@ void GfxDeviceClient::Body(GfxOpTag<173>, uint32_t fence)
 }
 
 // Thread ownership: a rendezvous with the render thread.
-void GfxDeviceClient::Body(GfxOpTag<174>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpAcquireThreadOwnership>)
 {
     if (!m_Threaded)
         return;
@@ -1350,7 +1350,7 @@ void GfxDeviceClient::Body(GfxOpTag<174>)
     m_Serialize = m_RecordDepth != 0;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<175>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpReleaseThreadOwnership>)
 {
     if (!m_Threaded)
         return;
@@ -1364,13 +1364,13 @@ void GfxDeviceClient::Body(GfxOpTag<175>)
     m_Worker->WaitForSignal();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<182>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpImmediateEnd>)
 {
     BeforeDrawCall();
-    RecordOrForward<182>();
+    RecordOrForward<kGfxOpImmediateEnd>();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<186>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpBeforeDrawCall>)
 {
     if (!m_SurfaceTracking)
         return;
@@ -1383,17 +1383,17 @@ void GfxDeviceClient::Body(GfxOpTag<186>)
 
 // Frame timing: time the main thread spent blocked on the render thread is
 // not main-thread work, so it leaves the measured total.
-void GfxDeviceClient::Body(GfxOpTag<190>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpBeginFrameStatsTimer>)
 {
     m_BackBufferColorProxy->contentState = 0;
     m_BackBufferDepthProxy->contentState = 0;
     GfxDevice::BeginFrameStatsTimer();
     if (m_Serialize)
         ResetGfxMainThreadWaitTicks();
-    RecordOrForward<190>();
+    RecordOrForward<kGfxOpBeginFrameStatsTimer>();
 }
 
-FrameStatsTimerResult GfxDeviceClient::Body(GfxOpTag<191>)
+FrameStatsTimerResult GfxDeviceClient::Body(GfxOpTag<kGfxOpEndFrameStatsTimer>)
 {
     FrameStatsTimerResult result = GfxDevice::EndFrameStatsTimer();
     if (m_Serialize)
@@ -1401,11 +1401,11 @@ FrameStatsTimerResult GfxDeviceClient::Body(GfxOpTag<191>)
         MutableFrameStats().timerTotal -= (float)((double)GetGfxMainThreadWaitTicks() * 1e-9);
         result.total = MutableFrameStats().timerTotal;
     }
-    RecordOrForward<191>();
+    RecordOrForward<kGfxOpEndFrameStatsTimer>();
     return result;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<194>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSynchronizeFrameStats>)
 {
     if (!m_Threaded)
     {
@@ -1419,7 +1419,7 @@ void GfxDeviceClient::Body(GfxOpTag<194>)
 }
 
 // Native pointers need the real device on this thread for a moment.
-void* GfxDeviceClient::Body(GfxOpTag<212>)
+void* GfxDeviceClient::Body(GfxOpTag<kGfxOpGetNativeDevicePointer>)
 {
     AcquireThreadOwnership();
     void* result = m_RealDevice != nullptr ? m_RealDevice->GetNativeDevicePointer() : nullptr;
@@ -1427,7 +1427,7 @@ void* GfxDeviceClient::Body(GfxOpTag<212>)
     return result;
 }
 
-void* GfxDeviceClient::Body(GfxOpTag<213>, TextureID texture)
+void* GfxDeviceClient::Body(GfxOpTag<kGfxOpGetNativeTexturePointer>, TextureID texture)
 {
     AcquireThreadOwnership();
     void* result = m_RealDevice != nullptr ? m_RealDevice->GetNativeTexturePointer(texture) : nullptr;
@@ -1435,7 +1435,7 @@ void* GfxDeviceClient::Body(GfxOpTag<213>, TextureID texture)
     return result;
 }
 
-void* GfxDeviceClient::Body(GfxOpTag<214>, GfxBuffer* buffer)
+void* GfxDeviceClient::Body(GfxOpTag<kGfxOpGetNativeBufferPointer>, GfxBuffer* buffer)
 {
     if (buffer == nullptr)
         return nullptr;
@@ -1447,17 +1447,17 @@ void* GfxDeviceClient::Body(GfxOpTag<214>, GfxBuffer* buffer)
 
 // The event's parameters travel copied; the real device gets its own
 // surface in place of the client's record, here or on the render thread.
-void GfxDeviceClient::Body(GfxOpTag<216>, GfxPluginEventAndDataFunc function, void* data)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpInvokePluginExtensionEvent>, GfxPluginEventAndDataFunc function, void* data)
 {
     if (m_Serialize || data == nullptr || m_RealDevice == nullptr)
-        return RecordOrForward<216>(function, data);
+        return RecordOrForward<kGfxOpInvokePluginExtensionEvent>(function, data);
     PluginExtensionEventParams params;
     std::memcpy(&params, data, sizeof(params));
     params.surface = RealSurfaceOf(params.surface);
     m_RealDevice->InvokePluginExtensionEvent(function, &params);
 }
 
-GfxAsyncReadbackData* GfxDeviceClient::Body(GfxOpTag<227>)
+GfxAsyncReadbackData* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateAsyncReadbackData>)
 {
     ThreadedAsyncReadbackData* proxy = new ThreadedAsyncReadbackData;
     if (m_Serialize)
@@ -1471,7 +1471,7 @@ GfxAsyncReadbackData* GfxDeviceClient::Body(GfxOpTag<227>)
     return proxy;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<228>, GfxAsyncReadbackData* data)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDeleteAsyncReadbackData>, GfxAsyncReadbackData* data)
 {
     ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
     if (proxy == nullptr)
@@ -1490,7 +1490,7 @@ void GfxDeviceClient::Body(GfxOpTag<228>, GfxAsyncReadbackData* data)
     delete proxy;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<229>, AsyncReadbackRequest* request, GfxAsyncReadbackData* data)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpRequestAsyncReadback>, AsyncReadbackRequest* request, GfxAsyncReadbackData* data)
 {
     ThreadedAsyncReadbackData* proxy = static_cast<ThreadedAsyncReadbackData*>(data);
     if (proxy == nullptr)
@@ -1514,7 +1514,7 @@ void GfxDeviceClient::Body(GfxOpTag<229>, AsyncReadbackRequest* request, GfxAsyn
 
 // The request names no readback: the client remembers which one it was
 // asked for.
-void GfxDeviceClient::Body(GfxOpTag<230>, const AsyncReadbackRequest* request, bool wait)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateAsyncReadback>, const AsyncReadbackRequest* request, bool wait)
 {
     const auto found = m_Readbacks.find(request);
     if (found == m_Readbacks.end())
@@ -1547,31 +1547,31 @@ void GfxDeviceClient::Body(GfxOpTag<230>, const AsyncReadbackRequest* request, b
     }
 }
 
-void GfxDeviceClient::Body(GfxOpTag<231>, int32_t index, TextureID texture)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetRandomWriteTargetTexture>, int32_t index, TextureID texture)
 {
     m_RandomWriteTargetActive = true;
-    RecordOrForward<231>(index, texture);
+    RecordOrForward<kGfxOpSetRandomWriteTargetTexture>(index, texture);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<232>, int32_t index, GfxBuffer* buffer)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetRandomWriteTargetBuffer>, int32_t index, GfxBuffer* buffer)
 {
     m_RandomWriteTargetActive = true;
-    RecordOrForward<232>(index, buffer);
+    RecordOrForward<kGfxOpSetRandomWriteTargetBuffer>(index, buffer);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<233>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpClearRandomWriteTargets>)
 {
     m_RandomWriteTargetActive = false;
-    RecordOrForward<233>();
+    RecordOrForward<kGfxOpClearRandomWriteTargets>();
 }
 
-bool GfxDeviceClient::Body(GfxOpTag<234>)
+bool GfxDeviceClient::Body(GfxOpTag<kGfxOpHasActiveRandomWriteTarget>)
 {
     return GetGraphicsCaps().maxRandomWritesPerProgram > 0 && m_RandomWriteTargetActive;
 }
 
 // Compute programs: the engine keeps a client cell the real program goes in.
-ComputeProgram* GfxDeviceClient::Body(GfxOpTag<235>, const uint8_t* code, uint32_t size)
+ComputeProgram* GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateComputeProgram>, const uint8_t* code, uint32_t size)
 {
     ComputeProgram** handle = static_cast<ComputeProgram**>(AllocateWithLabel(sizeof(ComputeProgram*), kMemGfxThread, 8));
     *handle = nullptr;
@@ -1591,7 +1591,7 @@ ComputeProgram* GfxDeviceClient::Body(GfxOpTag<235>, const uint8_t* code, uint32
     return reinterpret_cast<ComputeProgram*>(handle);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<236>, ComputeProgram*& program)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDestroyComputeProgram>, ComputeProgram*& program)
 {
     if (program == nullptr)
         return;
@@ -1614,7 +1614,7 @@ void GfxDeviceClient::Body(GfxOpTag<236>, ComputeProgram*& program)
 // Compute constant buffers: the engine keeps client handles, which the
 // render thread fills with the real buffers; so a destroy or an update
 // recorded before the creation ran still names the right buffers.
-void GfxDeviceClient::Body(GfxOpTag<238>, int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpCreateComputeConstantBuffers>, int32_t count, const uint32_t* sizes, ComputeConstantBuffer** outBuffers)
 {
     if (count <= 0 || sizes == nullptr || outBuffers == nullptr)
         return;
@@ -1644,7 +1644,7 @@ void GfxDeviceClient::Body(GfxOpTag<238>, int32_t count, const uint32_t* sizes, 
     SubmitCommands();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<239>, int32_t count, ComputeConstantBuffer* const* buffers)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpDestroyComputeConstantBuffers>, int32_t count, ComputeConstantBuffer* const* buffers)
 {
     if (count <= 0 || buffers == nullptr)
         return;
@@ -1668,7 +1668,7 @@ void GfxDeviceClient::Body(GfxOpTag<239>, int32_t count, ComputeConstantBuffer* 
 }
 
 // The values travel as one copied block with each buffer's place in it.
-void GfxDeviceClient::Body(GfxOpTag<240>, int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpUpdateComputeConstantBuffers>, int32_t count, ComputeConstantBuffer* const* buffers, uint32_t bindFlags, const void* data,
                            const ComputeConstantBufferLayout* layout)
 {
     if (count <= 0 || buffers == nullptr)
@@ -1704,21 +1704,21 @@ void GfxDeviceClient::Body(GfxOpTag<240>, int32_t count, ComputeConstantBuffer* 
         SubmitCommands();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<253>, int32_t mode)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetSinglePassStereo>, int32_t mode)
 {
     if (mode == GetRenderState().singlePassStereo)
         return;
     RenderState().singlePassStereo = mode;
     MarkStateDirty();
-    RecordOrForward<253>(mode);
+    RecordOrForward<kGfxOpSetSinglePassStereo>(mode);
 }
 
-uint32_t GfxDeviceClient::Body(GfxOpTag<256>)
+uint32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpGetStateVersion>)
 {
     return m_StateVersion;
 }
 
-int32_t GfxDeviceClient::Body(GfxOpTag<258>, int32_t displayIndex)
+int32_t GfxDeviceClient::Body(GfxOpTag<kGfxOpSetDisplayTarget>, int32_t displayIndex)
 {
     if (!m_Serialize)
     {
@@ -1735,7 +1735,7 @@ int32_t GfxDeviceClient::Body(GfxOpTag<258>, int32_t displayIndex)
     return 1;
 }
 
-void GfxDeviceClient::Body(GfxOpTag<263>, GfxDevice& other)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpCopyBuiltinStateFrom>, GfxDevice& other)
 {
     if (&other == this)
         return;
@@ -1749,7 +1749,7 @@ void GfxDeviceClient::Body(GfxOpTag<263>, GfxDevice& other)
 
 // The callbacks registered on the client: each runs its first phase here at
 // once and its second on the render thread with the real device.
-void GfxDeviceClient::Body(GfxOpTag<272>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpInvokeRegisteredCallbacks>)
 {
     const dynamic_array<GfxDeviceCallback>& callbacks = GetRegisteredCallbacks();
     if (callbacks.empty())
@@ -1783,14 +1783,14 @@ void GfxDeviceClient::RecordGpuRecording(GpuRecordingEntry* entry, bool flag)
     RecordOrForward<No>(entry, flag);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<270>, GpuRecordingEntry* entry, bool flag)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpBeginGpuRecording>, GpuRecordingEntry* entry, bool flag)
 {
-    RecordGpuRecording<270>(entry, flag);
+    RecordGpuRecording<kGfxOpBeginGpuRecording>(entry, flag);
 }
 
-void GfxDeviceClient::Body(GfxOpTag<271>, GpuRecordingEntry* entry, bool flag)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpEndGpuRecording>, GpuRecordingEntry* entry, bool flag)
 {
-    RecordGpuRecording<271>(entry, flag);
+    RecordGpuRecording<kGfxOpEndGpuRecording>(entry, flag);
 }
 
 void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
@@ -1809,7 +1809,7 @@ void GfxDeviceClient::TrackUnbound(const RenderTargetSetup& setup)
 // A render pass travels whole: its sub-passes' index lists, the flag, the
 // attachments (surfaces as client handles, made real by the render thread)
 // and the depth attachment; the caller's setup may be gone by then.
-void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpBeginRenderPass>, const RenderPassSetup* setup)
 {
     if (!Tested('S'))
     {
@@ -1839,21 +1839,21 @@ void GfxDeviceClient::Body(GfxOpTag<276>, const RenderPassSetup* setup)
     SubmitCommands();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<277>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpNextSubPass>)
 {
     if (!Tested('S'))
         return ValidateNextSubPass(*m_RealDevice);
-    RecordOrForward<277>();
+    RecordOrForward<kGfxOpNextSubPass>();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<278>)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpEndRenderPass>)
 {
     if (!Tested('S'))
         return ValidateEndRenderPass(*m_RealDevice);
-    RecordOrForward<278>();
+    RecordOrForward<kGfxOpEndRenderPass>();
 }
 
-void GfxDeviceClient::Body(GfxOpTag<273>, const RenderTargetSetup* setup)
+void GfxDeviceClient::Body(GfxOpTag<kGfxOpSetRenderTargets>, const RenderTargetSetup* setup)
 {
     if (m_SurfaceTracking)
         TrackUnbound(*setup);

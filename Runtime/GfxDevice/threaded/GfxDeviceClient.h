@@ -13,6 +13,7 @@
 
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceStates.h"
+#include "Runtime/GfxDevice/threaded/GfxOperationNumbers.h"
 #include "Runtime/GfxDevice/threaded/ThreadedDisplayList.h"
 
 class GfxDeviceWorker;
@@ -138,12 +139,11 @@ private:
     void RefreshBackBufferProxies();
     void SetShaders(GpuProgram* const* programs, const GpuProgramParameters* const* layouts, const ShaderParamData* values);
 
-    // The operations that do more than record their arguments.
-#define VZ_CLIENT_BODY(no, result, params) result Body(GfxOpTag<no> VZ_CLIENT_BODY_PARAMS params);
-#define VZ_CLIENT_BODY_PARAMS(...) __VA_OPT__(, ) __VA_ARGS__
+    // The operations that do more than record their arguments, declared
+    // with the signature the operation list gives them.
+#define VZ_CLIENT_BODY(name) GfxTaggedSignature<decltype(&GfxDevice::name), GfxOpTag<kGfxOp##name>>::Type Body;
 #include "Runtime/GfxDevice/threaded/GfxDeviceClientBodies.inc"
 #undef VZ_CLIENT_BODY
-#undef VZ_CLIENT_BODY_PARAMS
     template<int No, typename... A>
     typename GfxOpInfo<No>::Result Body(GfxOpTag<No>, A&&... arguments)
     {

@@ -314,46 +314,46 @@ using DepthRecord = ClientStateRecord<GfxDepthState, DeviceDepthState>;
 using StencilRecord = ClientStateRecord<GfxStencilState, DeviceStencilState>;
 using RasterRecord = ClientStateRecord<GfxRasterState, DeviceRasterState>;
 
-void Execute(GfxOpTag<13>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpCreateBlendState>, Worker& worker, Stream& stream)
 {
     BlendRecord* record = const_cast<BlendRecord*>(ReadStateRecord<BlendRecord>(stream));
     record->realState = worker.GetRealDevice()->CreateBlendState(&record->description);
 }
-void Execute(GfxOpTag<14>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpCreateDepthState>, Worker& worker, Stream& stream)
 {
     DepthRecord* record = const_cast<DepthRecord*>(ReadStateRecord<DepthRecord>(stream));
     record->realState = worker.GetRealDevice()->CreateDepthState(&record->description);
 }
-void Execute(GfxOpTag<15>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpCreateStencilState>, Worker& worker, Stream& stream)
 {
     StencilRecord* record = const_cast<StencilRecord*>(ReadStateRecord<StencilRecord>(stream));
     record->realState = worker.GetRealDevice()->CreateStencilState(&record->description);
 }
-void Execute(GfxOpTag<16>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpCreateRasterState>, Worker& worker, Stream& stream)
 {
     RasterRecord* record = const_cast<RasterRecord*>(ReadStateRecord<RasterRecord>(stream));
     record->realState = worker.GetRealDevice()->CreateRasterState(&record->description);
 }
-void Execute(GfxOpTag<17>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetBlendState>, Worker& worker, Stream& stream)
 {
     worker.GetRealDevice()->SetBlendState(ReadStateRecord<BlendRecord>(stream)->realState);
 }
-void Execute(GfxOpTag<18>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetRasterState>, Worker& worker, Stream& stream)
 {
     worker.GetRealDevice()->SetRasterState(ReadStateRecord<RasterRecord>(stream)->realState);
 }
-void Execute(GfxOpTag<19>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetDepthState>, Worker& worker, Stream& stream)
 {
     worker.GetRealDevice()->SetDepthState(ReadStateRecord<DepthRecord>(stream)->realState);
 }
-void Execute(GfxOpTag<20>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetStencilState>, Worker& worker, Stream& stream)
 {
     const StencilRecord* record = ReadStateRecord<StencilRecord>(stream);
     const int32_t reference = ReadStreamValue<int32_t>(stream);
     worker.GetRealDevice()->SetStencilState(record->realState, reference);
 }
 
-void Execute(GfxOpTag<56>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetTextures>, Worker& worker, Stream& stream)
 {
     const int32_t stage = ReadStreamValue<int32_t>(stream);
     const int32_t count = ReadStreamValue<int32_t>(stream);
@@ -363,7 +363,7 @@ void Execute(GfxOpTag<56>, Worker& worker, Stream& stream)
     worker.GetRealDevice()->SetTextures(stage, count, bindings.data());
 }
 
-void Execute(GfxOpTag<58>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetTextureSamplerParams>, Worker& worker, Stream& stream)
 {
     const TextureID texture = ReadStreamValue<TextureID>(stream);
     const GfxSamplerParams sampler = ReadStreamValue<GfxSamplerParams>(stream);
@@ -378,26 +378,26 @@ void ReadFlattenedSheet(Stream& stream, ShaderPropertySheet& sheet)
     sheet.InitFromFlattened(bytes, (size_t)size);
 }
 
-void Execute(GfxOpTag<59>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetShaderPropertySheet>, Worker& worker, Stream& stream)
 {
     ShaderPropertySheet sheet(kMemTempAlloc);
     ReadFlattenedSheet(stream, sheet);
     worker.GetRealDevice()->SetShaderPropertySheet(&sheet);
 }
 
-void Execute(GfxOpTag<60>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetExtraShaderProperties>, Worker& worker, Stream& stream)
 {
     ShaderPropertySheet sheet(kMemTempAlloc);
     ReadFlattenedSheet(stream, sheet);
     worker.GetRealDevice()->SetExtraShaderProperties(&sheet);
 }
 
-void Execute(GfxOpTag<61>, Worker& worker, Stream&)
+void Execute(GfxOpTag<kGfxOpCreateGpuProgram>, Worker& worker, Stream&)
 {
     worker.ServiceProgramRequests();
 }
 
-void Execute(GfxOpTag<62>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetShadersMainThread>, Worker& worker, Stream& stream)
 {
     GpuProgram* programs[kGfxShaderStageCount];
     const GpuProgramParameters* parameters[kGfxShaderStageCount];
@@ -428,7 +428,7 @@ void Execute(GfxOpTag<62>, Worker& worker, Stream& stream)
     device.ClearMatricesChangedFlags();
 }
 
-void Execute(GfxOpTag<66>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpUpdateConstantBuffer>, Worker& worker, Stream& stream)
 {
     const uint64_t id = ReadStreamValue<uint64_t>(stream);
     const uint64_t size = ReadStreamValue<uint64_t>(stream);
@@ -437,7 +437,7 @@ void Execute(GfxOpTag<66>, Worker& worker, Stream& stream)
     worker.ReleaseBufferData(stream);
 }
 
-void Execute(GfxOpTag<71>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpUpdateBuffer>, Worker& worker, Stream& stream)
 {
     GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
     const bool hasData = ReadStreamBool(stream, true);
@@ -448,7 +448,7 @@ void Execute(GfxOpTag<71>, Worker& worker, Stream& stream)
     worker.ReleaseBufferData(stream);
 }
 
-void Execute(GfxOpTag<75>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpUpdateBufferReallocate>, Worker& worker, Stream& stream)
 {
     GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
     const uint32_t newSize = ReadStreamValue<uint32_t>(stream);
@@ -459,7 +459,7 @@ void Execute(GfxOpTag<75>, Worker& worker, Stream& stream)
 }
 
 // Up to 124 ranges on the stack, more in a temporary array.
-void Execute(GfxOpTag<76>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpUpdateBufferRanges>, Worker& worker, Stream& stream)
 {
     GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
     ReadStreamValue<uint32_t>(stream);
@@ -495,7 +495,7 @@ void Execute(GfxOpTag<76>, Worker& worker, Stream& stream)
 }
 
 // One write into a buffer, checked against its size first.
-void Execute(GfxOpTag<78>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpEndBufferWrite>, Worker& worker, Stream& stream)
 {
     GfxBuffer* buffer = ReadStreamValue<GfxBuffer*>(stream);
     const uint64_t offset = ReadStreamValue<uint64_t>(stream);
@@ -512,7 +512,7 @@ void Execute(GfxOpTag<78>, Worker& worker, Stream& stream)
     worker.ReleaseBufferData(stream);
 }
 
-void Execute(GfxOpTag<83>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpDrawBuffers>, Worker& worker, Stream& stream)
 {
     GfxBuffer* indexBuffer = ReadStreamValue<GfxBuffer*>(stream);
     const int32_t topology = ReadStreamValue<int32_t>(stream);
@@ -528,20 +528,20 @@ void Execute(GfxOpTag<83>, Worker& worker, Stream& stream)
     worker.GetRealDevice()->DrawBuffers(indexBuffer, topology, streams.data(), streamCount, ranges.data(), rangeCount, declaration);
 }
 
-void Execute(GfxOpTag<89>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSyncGeometryJob>, Worker& worker, Stream& stream)
 {
     int32_t value = ReadStreamValue<int32_t>(stream);
     worker.GetRealDevice()->SyncGeometryJob(&value);
 }
 
-void Execute(GfxOpTag<128>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpAllocRenderSurface>, Worker& worker, Stream& stream)
 {
     ClientRenderSurface* proxy = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
     const bool color = ReadStreamBool(stream, true);
     proxy->realSurface = worker.GetRealDevice()->AllocRenderSurface(color);
 }
 
-void Execute(GfxOpTag<129>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpDeallocRenderSurface>, Worker& worker, Stream& stream)
 {
     RenderSurfaceBase* proxy = ReadStreamValue<RenderSurfaceBase*>(stream);
     if (RenderSurfaceBase* real = RealSurfaceOf(proxy))
@@ -565,8 +565,8 @@ void CreatePlatformSurface(Worker& worker, Stream& stream, bool color)
         proxy->flags |= kSurfaceCreateFailed;
     }
 }
-void Execute(GfxOpTag<130>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, true); }
-void Execute(GfxOpTag<131>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, false); }
+void Execute(GfxOpTag<kGfxOpCreateColorRenderSurfacePlatform>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, true); }
+void Execute(GfxOpTag<kGfxOpCreateDepthRenderSurfacePlatform>, Worker& worker, Stream& stream) { CreatePlatformSurface(worker, stream, false); }
 
 template<int No>
 void ExecuteTextureUpload(Worker& worker, Stream& stream)
@@ -577,7 +577,7 @@ void ExecuteTextureUpload(Worker& worker, Stream& stream)
     (worker.GetRealDevice()->*GfxOpInfo<No>::kMember)(texture, &upload);
     worker.ReleaseBufferData(stream);
 }
-void Execute(GfxOpTag<148>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpUploadTextureSubData2D>, Worker& worker, Stream& stream)
 {
     const TextureID texture = ReadStreamValue<TextureID>(stream);
     const int32_t mipLevel = ReadStreamValue<int32_t>(stream);
@@ -589,15 +589,15 @@ void Execute(GfxOpTag<148>, Worker& worker, Stream& stream)
     worker.GetRealDevice()->UploadTextureSubData2D(texture, data, mipLevel, region, format);
     worker.ReleaseBufferData(stream);
 }
-void Execute(GfxOpTag<147>, Worker& worker, Stream& stream) { ExecuteTextureUpload<147>(worker, stream); }
-void Execute(GfxOpTag<149>, Worker& worker, Stream& stream) { ExecuteTextureUpload<149>(worker, stream); }
-void Execute(GfxOpTag<150>, Worker& worker, Stream& stream) { ExecuteTextureUpload<150>(worker, stream); }
-void Execute(GfxOpTag<152>, Worker& worker, Stream& stream) { ExecuteTextureUpload<152>(worker, stream); }
-void Execute(GfxOpTag<153>, Worker& worker, Stream& stream) { ExecuteTextureUpload<153>(worker, stream); }
+void Execute(GfxOpTag<kGfxOpUploadTexture2D>, Worker& worker, Stream& stream) { ExecuteTextureUpload<kGfxOpUploadTexture2D>(worker, stream); }
+void Execute(GfxOpTag<kGfxOpUploadTextureCube>, Worker& worker, Stream& stream) { ExecuteTextureUpload<kGfxOpUploadTextureCube>(worker, stream); }
+void Execute(GfxOpTag<kGfxOpUploadTexture3D>, Worker& worker, Stream& stream) { ExecuteTextureUpload<kGfxOpUploadTexture3D>(worker, stream); }
+void Execute(GfxOpTag<kGfxOpUploadTexture2DArray>, Worker& worker, Stream& stream) { ExecuteTextureUpload<kGfxOpUploadTexture2DArray>(worker, stream); }
+void Execute(GfxOpTag<kGfxOpUploadTextureCubeArray>, Worker& worker, Stream& stream) { ExecuteTextureUpload<kGfxOpUploadTextureCubeArray>(worker, stream); }
 
-void Execute(GfxOpTag<216>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpInvokePluginExtensionEvent>, Worker& worker, Stream& stream)
 {
-    using Params = GfxMemberSignature<std::remove_const_t<decltype(GfxOpInfo<216>::kMember)>>::Params;
+    using Params = GfxMemberSignature<std::remove_const_t<decltype(GfxOpInfo<kGfxOpInvokePluginExtensionEvent>::kMember)>>::Params;
     const GfxPluginEventAndDataFunc function = ReadOperationArg<216, 0, Params>(stream, false);
     const void* copy = ReadOperationArg<216, 1, Params>(stream, false);
     if (copy == nullptr)
@@ -608,7 +608,7 @@ void Execute(GfxOpTag<216>, Worker& worker, Stream& stream)
     worker.GetRealDevice()->InvokePluginExtensionEvent(function, &params);
 }
 
-void Execute(GfxOpTag<166>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpPresentFrameWithHint>, Worker& worker, Stream& stream)
 {
     const uint8_t* record = stream.ReserveReadData(12, 4);
     const bool signal = record[0] != 0;
@@ -626,19 +626,19 @@ void Execute(GfxOpTag<166>, Worker& worker, Stream& stream)
     stream.ReadReleaseData();
 }
 
-void Execute(GfxOpTag<169>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpFlush>, Worker& worker, Stream& stream)
 {
     worker.GetRealDevice()->Flush();
     stream.ReadReleaseData();
 }
 
-void Execute(GfxOpTag<171>, Worker& worker, Stream&)
+void Execute(GfxOpTag<kGfxOpInsertCPUFence>, Worker& worker, Stream&)
 {
     worker.PassFence();
 }
 
 // 10150: the main thread hands the device back.
-void Execute(GfxOpTag<174>, Worker& worker, Stream&)
+void Execute(GfxOpTag<kGfxOpAcquireThreadOwnership>, Worker& worker, Stream&)
 {
     worker.GetRealDevice()->AcquireThreadOwnership();
     SetRealGfxDeviceOwnerThread(GetCurrentGfxThreadId());
@@ -647,25 +647,25 @@ void Execute(GfxOpTag<174>, Worker& worker, Stream&)
 }
 
 // 10151: the main thread takes the device.
-void Execute(GfxOpTag<175>, Worker& worker, Stream&)
+void Execute(GfxOpTag<kGfxOpReleaseThreadOwnership>, Worker& worker, Stream&)
 {
     worker.GetRealDevice()->ReleaseThreadOwnership();
     worker.SetOwnsDevice(false);
     worker.SignalCaller();
 }
 
-void Execute(GfxOpTag<194>, Worker& worker, Stream&)
+void Execute(GfxOpTag<kGfxOpSynchronizeFrameStats>, Worker& worker, Stream&)
 {
     worker.SnapshotFrameStats(worker.GetRealDevice()->GetFrameStats());
 }
 
-void Execute(GfxOpTag<227>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpCreateAsyncReadbackData>, Worker& worker, Stream& stream)
 {
     ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
     proxy->realData = worker.GetRealDevice()->CreateAsyncReadbackData();
 }
 
-void Execute(GfxOpTag<228>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpDeleteAsyncReadbackData>, Worker& worker, Stream& stream)
 {
     ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
     worker.GetRealDevice()->DeleteAsyncReadbackData(proxy->realData);
@@ -678,7 +678,7 @@ void PublishReadback(ThreadedAsyncReadbackData& proxy, int32_t serial, int32_t s
     proxy.completedSerial.store(serial, std::memory_order_release);
 }
 
-void Execute(GfxOpTag<229>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpRequestAsyncReadback>, Worker& worker, Stream& stream)
 {
     ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
     AsyncReadbackRequest* request = ReadStreamValue<AsyncReadbackRequest*>(stream);
@@ -687,7 +687,7 @@ void Execute(GfxOpTag<229>, Worker& worker, Stream& stream)
     PublishReadback(*proxy, serial, proxy->realData != nullptr ? (int32_t)proxy->realData->status : 1);
 }
 
-void Execute(GfxOpTag<230>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpUpdateAsyncReadback>, Worker& worker, Stream& stream)
 {
     ThreadedAsyncReadbackData* proxy = ReadStreamValue<ThreadedAsyncReadbackData*>(stream);
     const AsyncReadbackRequest* request = ReadStreamValue<const AsyncReadbackRequest*>(stream);
@@ -699,7 +699,7 @@ void Execute(GfxOpTag<230>, Worker& worker, Stream& stream)
         worker.SignalCaller();
 }
 
-void Execute(GfxOpTag<235>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpCreateComputeProgram>, Worker& worker, Stream& stream)
 {
     ComputeProgram** handle = ReadStreamValue<ComputeProgram**>(stream);
     const uint64_t nameLength = ReadStreamValue<uint64_t>(stream);
@@ -710,7 +710,7 @@ void Execute(GfxOpTag<235>, Worker& worker, Stream& stream)
     worker.ReleaseBufferData(stream);
 }
 
-void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpDestroyComputeProgram>, Worker& worker, Stream& stream)
 {
     ComputeProgram** handle = ReadStreamValue<ComputeProgram**>(stream);
     if (*handle != nullptr)
@@ -718,7 +718,7 @@ void Execute(GfxOpTag<236>, Worker& worker, Stream& stream)
     FreeWithLabel(handle, kMemGfxThread);
 }
 
-void Execute(GfxOpTag<272>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpInvokeRegisteredCallbacks>, Worker& worker, Stream& stream)
 {
     const uint64_t count = ReadStreamValue<uint64_t>(stream);
     for (uint64_t i = 0; i < count; ++i)
@@ -736,11 +736,11 @@ void ExecuteGpuRecording(Worker& worker, Stream& stream)
         entry->Release();
     stream.ReadReleaseData();
 }
-void Execute(GfxOpTag<270>, Worker& worker, Stream& stream) { ExecuteGpuRecording<270>(worker, stream); }
-void Execute(GfxOpTag<271>, Worker& worker, Stream& stream) { ExecuteGpuRecording<271>(worker, stream); }
+void Execute(GfxOpTag<kGfxOpBeginGpuRecording>, Worker& worker, Stream& stream) { ExecuteGpuRecording<kGfxOpBeginGpuRecording>(worker, stream); }
+void Execute(GfxOpTag<kGfxOpEndGpuRecording>, Worker& worker, Stream& stream) { ExecuteGpuRecording<kGfxOpEndGpuRecording>(worker, stream); }
 
 // Compute constant buffers, by the client's handles.
-void Execute(GfxOpTag<238>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpCreateComputeConstantBuffers>, Worker& worker, Stream& stream)
 {
     const int32_t count = ReadStreamValue<int32_t>(stream);
     std::vector<ClientComputeConstantBuffer*> handles((size_t)count);
@@ -756,7 +756,7 @@ void Execute(GfxOpTag<238>, Worker& worker, Stream& stream)
         handles[(size_t)i]->realBuffer = real[(size_t)i];
 }
 
-void Execute(GfxOpTag<239>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpDestroyComputeConstantBuffers>, Worker& worker, Stream& stream)
 {
     const int32_t count = ReadStreamValue<int32_t>(stream);
     std::vector<ComputeConstantBuffer*> handles((size_t)count);
@@ -769,7 +769,7 @@ void Execute(GfxOpTag<239>, Worker& worker, Stream& stream)
     worker.GetRealDevice()->DestroyComputeConstantBuffers(count, real.data());
 }
 
-void Execute(GfxOpTag<240>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpUpdateComputeConstantBuffers>, Worker& worker, Stream& stream)
 {
     const int32_t count = ReadStreamValue<int32_t>(stream);
     const uint32_t bindFlags = ReadStreamValue<uint32_t>(stream);
@@ -794,13 +794,13 @@ void Execute(GfxOpTag<240>, Worker& worker, Stream& stream)
 }
 
 // The render thread's waits for commands are not render time.
-void Execute(GfxOpTag<190>, Worker& worker, Stream&)
+void Execute(GfxOpTag<kGfxOpBeginFrameStatsTimer>, Worker& worker, Stream&)
 {
     worker.GetRealDevice()->BeginFrameStatsTimer();
     s_RenderWaitTicks = 0;
 }
 
-void Execute(GfxOpTag<191>, Worker& worker, Stream&)
+void Execute(GfxOpTag<kGfxOpEndFrameStatsTimer>, Worker& worker, Stream&)
 {
     GfxDevice& device = *worker.GetRealDevice();
     device.EndFrameStatsTimer();
@@ -808,7 +808,7 @@ void Execute(GfxOpTag<191>, Worker& worker, Stream&)
     const_cast<FrameStats&>(device.GetFrameStats()).timerTotal -= (float)((double)s_RenderWaitTicks * 1e-9);
 }
 
-void Execute(GfxOpTag<188>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpReinitializeDeviceState>, Worker& worker, Stream& stream)
 {
     const void* data = ReadStreamValue<const void*>(stream);
     ClientRenderSurface* color = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
@@ -823,7 +823,7 @@ void Execute(GfxOpTag<188>, Worker& worker, Stream& stream)
         worker.SignalCaller();
 }
 
-void Execute(GfxOpTag<258>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetDisplayTarget>, Worker& worker, Stream& stream)
 {
     const int32_t display = ReadStreamValue<int32_t>(stream);
     ClientRenderSurface* color = static_cast<ClientRenderSurface*>(ReadStreamValue<RenderSurfaceBase*>(stream));
@@ -834,14 +834,14 @@ void Execute(GfxOpTag<258>, Worker& worker, Stream& stream)
 }
 
 // A null handle, or a proxy not made yet, stands for the back buffer.
-void Execute(GfxOpTag<273>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpSetRenderTargets>, Worker& worker, Stream& stream)
 {
     RenderTargetSetup setup = ReadStreamValue<RenderTargetSetup>(stream);
     GfxDevice& device = *worker.GetRealDevice();
     ValidateSetRenderTargets(device, RealRenderTargets(device, setup));
 }
 
-void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpBeginRenderPass>, Worker& worker, Stream& stream)
 {
     RenderPassSetup setup;
     const uint64_t subPassCount = ReadStreamValue<uint64_t>(stream);
@@ -870,13 +870,13 @@ void Execute(GfxOpTag<276>, Worker& worker, Stream& stream)
     stream.ReadReleaseData();
 }
 
-void Execute(GfxOpTag<277>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpNextSubPass>, Worker& worker, Stream& stream)
 {
     ValidateNextSubPass(*worker.GetRealDevice());
     stream.ReadReleaseData();
 }
 
-void Execute(GfxOpTag<278>, Worker& worker, Stream& stream)
+void Execute(GfxOpTag<kGfxOpEndRenderPass>, Worker& worker, Stream& stream)
 {
     ValidateEndRenderPass(*worker.GetRealDevice());
     stream.ReadReleaseData();

@@ -240,7 +240,7 @@ namespace VezozEngine
     }
     void Mesh::CombineMeshes(mrt::Ref<mrt::Array<CombineInstance>> combine)
     {
-        icall::Mesh::CombineMeshesImpl(this, combine.Get(), true, true, false);
+        CombineMeshes(combine, true, true);
     }
     void Mesh::CombineMeshes(mrt::Ref<mrt::Array<CombineInstance>> combine, bool mergeSubMeshes, bool useMatrices)
     {

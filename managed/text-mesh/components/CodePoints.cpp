@@ -208,7 +208,7 @@ namespace VezozEngine::TextMesh
         // A definition is code points: no escapes, no pairs to join.
         ++depth;
         const mrt::Ref<mrt::Array<int32_t>> held = codes;
-        Copy(held->begin(), 0, held->Length(), Rules{false, false, false, false, true});
+        Copy(held->begin(), 0, held->Length(), Rules{.tags = true});
         --depth;
     }
 
@@ -251,7 +251,7 @@ namespace VezozEngine::TextMesh
     {
         Begin();
         styleHashStack.Clear();
-        Copy(source, 0, length, Rules{false, false, false, true, true});
+        Copy(source, 0, length, Rules{.joinSurrogates = true, .tags = true});
         Finish();
     }
 
@@ -259,7 +259,7 @@ namespace VezozEngine::TextMesh
     {
         Begin();
         styleHashStack.Clear();
-        Copy(source, start, start + length, Rules{false, false, true, false, true});
+        Copy(source, start, start + length, Rules{.controlEscapes = true, .tags = true});
         Finish();
     }
 
@@ -267,7 +267,7 @@ namespace VezozEngine::TextMesh
     {
         Begin();
         styleHashStack.Clear();
-        Copy(source, start, start + length, Rules{false, false, true, false, true});
+        Copy(source, start, start + length, Rules{.controlEscapes = true, .tags = true});
         Finish();
     }
 

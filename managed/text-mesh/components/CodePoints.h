@@ -73,11 +73,11 @@ namespace VezozEngine::TextMesh
     private:
         struct Rules
         {
-            bool hexEscapes;
-            bool pairEscape;
-            bool controlEscapes;
-            bool joinSurrogates;
-            bool tags;
+            bool hexEscapes = false;
+            bool pairEscape = false;
+            bool controlEscapes = false;
+            bool joinSurrogates = false;
+            bool tags = false;
         };
 
         void Begin();

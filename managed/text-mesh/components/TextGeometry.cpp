@@ -184,9 +184,9 @@ namespace VezozEngine::TextMesh
 
         struct ElementWalk
         {
-            bool shownOnly;
-            BoxHeight height;
-            bool pageFilter;
+            bool shownOnly = false;
+            BoxHeight height = BoxHeight::Extremes;
+            bool pageFilter = false;
         };
 
         // Walks each element's characters, one box per line it spans: a hit
@@ -410,24 +410,28 @@ namespace VezozEngine::TextMesh
     int32_t MTX_TextGeometry::WordAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera)
     {
         QueryContext q(component, position, camera, true);
-        return ElementUnder(q, q.WordCount(), [&](int32_t e) { return WordRange(q.info, e); }, {true, BoxHeight::Extremes, false}, false);
+        return ElementUnder(q, q.WordCount(), [&](int32_t e) { return WordRange(q.info, e); },
+                            {.shownOnly = true, .height = BoxHeight::Extremes}, false);
     }
 
     int32_t MTX_TextGeometry::NearestWordAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera)
     {
         QueryContext q(component, position, camera, true);
-        return ElementUnder(q, q.WordCount(), [&](int32_t e) { return WordRange(q.info, e); }, {true, BoxHeight::Ends, false}, true);
+        return ElementUnder(q, q.WordCount(), [&](int32_t e) { return WordRange(q.info, e); },
+                            {.shownOnly = true, .height = BoxHeight::Ends}, true);
     }
 
     int32_t MTX_TextGeometry::LinkAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera)
     {
         QueryContext q(component, position, camera, false);
-        return ElementUnder(q, q.LinkCount(), [&](int32_t e) { return LinkRange(q.info, e); }, {false, BoxHeight::Ends, true}, false);
+        return ElementUnder(q, q.LinkCount(), [&](int32_t e) { return LinkRange(q.info, e); },
+                            {.height = BoxHeight::Ends, .pageFilter = true}, false);
     }
 
     int32_t MTX_TextGeometry::NearestLinkAt(const mrt::Ref<MTX_TextBase>& component, Vector3 position, const mrt::Ref<Camera>& camera)
     {
         QueryContext q(component, position, camera, true);
-        return ElementUnder(q, q.LinkCount(), [&](int32_t e) { return LinkRange(q.info, e); }, {false, BoxHeight::Ends, true}, true);
+        return ElementUnder(q, q.LinkCount(), [&](int32_t e) { return LinkRange(q.info, e); },
+                            {.height = BoxHeight::Ends, .pageFilter = true}, true);
     }
 }
