@@ -154,9 +154,9 @@ int32_t StereoKeyword(int32_t mode)
 {
     switch (mode)
     {
-        case 1: return 27;
-        case 2: return 29;
-        case 3: return 30;
+        case kSinglePassStereoSideBySide: return 27;
+        case kSinglePassStereoInstancing: return 29;
+        case kSinglePassStereoMultiview: return 30;
         default: return -1;
     }
 }
@@ -476,9 +476,9 @@ bool BlitWithMaterialData(GlobalShaderState& context, Texture* source, RenderTex
     const int32_t savedStereo = GetRenderTextureStereoMode();
     int32_t stereo = savedStereo;
     if (destination != nullptr && destination->GetVRUsage() == 2)
-        stereo = destination->GetSliceCount() < 2 ? 1 : 2;
-    else if (savedStereo != 0)
-        stereo = 0;
+        stereo = destination->GetSliceCount() < 2 ? kSinglePassStereoSideBySide : kSinglePassStereoInstancing;
+    else if (savedStereo != kSinglePassStereoOff)
+        stereo = kSinglePassStereoOff;
     if (stereo != savedStereo)
     {
         device.SetSinglePassStereo(stereo);
@@ -508,7 +508,7 @@ bool BlitWithMaterialData(GlobalShaderState& context, Texture* source, RenderTex
     bool drawn = false;
     if (GraphicsHelper::FillBlitQuad(device, flip, uvRect))
     {
-        const int32_t eyes = stereo == 1 ? 2 : 1;
+        const int32_t eyes = stereo == kSinglePassStereoSideBySide ? 2 : 1;
         const Vector4f eyeScaleOffset(1.0f, 1.0f, 0.0f, 0.0f);
         for (int32_t eye = 0; eye < eyes; ++eye)
         {

@@ -68,7 +68,7 @@ std::vector<RenderTextureReleaseHooks>& ReleaseHooks()
     return s_Hooks;
 }
 RenderTextureCameraQueries s_CameraQueries;
-int32_t s_StereoMode = 0;
+int32_t s_StereoMode = kSinglePassStereoOff;
 
 // Which texture owns a surface, for FindByColorSurface and activation.
 std::unordered_map<const RenderSurfaceBase*, RenderTexture*>& SurfaceOwners()
@@ -1019,11 +1019,11 @@ bool RenderTexture::SetActiveMRT(int32_t count, RenderSurfaceBase* const* colors
     {
         RectInt viewport(0, 0, width, height);
         RectInt cameraRect;
-        if (texture != nullptr && s_StereoMode == 0)
+        if (texture != nullptr && s_StereoMode == kSinglePassStereoOff)
             viewport = RectInt(0, 0, width, height);
         else if (s_CameraQueries.renderingCameraRect != nullptr && s_CameraQueries.renderingCameraRect(cameraRect))
             viewport = cameraRect;
-        else if (s_StereoMode == 0 || texture == nullptr)
+        else if (s_StereoMode == kSinglePassStereoOff || texture == nullptr)
         {
             if (ScreenManager* screen = GetScreenManagerPtr())
                 viewport = RectInt(0, 0, screen->GetWidth(), screen->GetHeight());
