@@ -1,36 +1,77 @@
 #pragma once
 
-// Runs a program as a benchmark runs it: its output thrown away, the status
-// waited for.
+// Runs a program as a benchmark runs it: its output thrown away (or kept),
+// the status waited for, and its peak memory taken from the system's own
+// accounting of the finished child.
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
 extern char** environ;
 
-// False when the program did not start or did not end with status 0.
-inline bool RunProgram(const std::vector<std::string>& arguments)
+struct ProgramRun
 {
+    bool ok = false;
+    // What the program wrote on its standard output, when asked for.
+    std::string output;
+    // The child's resident peak (the system's ru_maxrss), in KiB.
+    long peakKiB = 0;
+};
+
+// ok is false when the program did not start or did not end with status 0.
+inline ProgramRun RunProgramKeeping(const std::vector<std::string>& arguments, bool keepOutput)
+{
+    ProgramRun result;
     std::vector<char*> argv;
     for (const std::string& a : arguments)
         argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
+    int pipeEnds[2] = {-1, -1};
+    if (keepOutput && pipe2(pipeEnds, O_CLOEXEC) != 0)
+        return result;
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    if (keepOutput)
+        posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
+    else
+        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
     pid_t pid = 0;
     const int spawned = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
+    if (keepOutput)
+    {
+        close(pipeEnds[1]);
+        if (spawned == 0)
+        {
+            char buffer[4096];
+            ssize_t n = 0;
+            while ((n = read(pipeEnds[0], buffer, sizeof buffer)) > 0 || (n < 0 && errno == EINTR))
+                if (n > 0)
+                    result.output.append(buffer, static_cast<size_t>(n));
+        }
+        close(pipeEnds[0]);
+    }
     if (spawned != 0)
-        return false;
+        return result;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid)
-        return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return result;
+    result.peakKiB = usage.ru_maxrss;
+    result.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return result;
+}
+
+// False when the program did not start or did not end with status 0.
+inline bool RunProgram(const std::vector<std::string>& arguments)
+{
+    return RunProgramKeeping(arguments, false).ok;
 }

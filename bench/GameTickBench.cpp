@@ -2,7 +2,9 @@
 // 20 games on sale, 6 staff, a game in development) in 100 ms steps of game
 // time, as the frame clock feeds it, against the same tick on a company
 // with nothing to do (no games, no staff, no project); prints the ratio and
-// the game weeks per second beside the goal of 10,000.
+// the game weeks per second of that tick alone. It is a diagnostic of the
+// tick, not the career's figure: the goal of 10,000 weeks per second is the
+// player's, measured on the player program by HeadlessCareerBench.
 //
 // The games on sale are service games, which sell until they are withdrawn,
 // so that all 20 stay on sale; the run has a fixed length (500 game weeks)
@@ -42,7 +44,6 @@ namespace
 {
     constexpr double kTickMs = 100;
     constexpr int64_t kTicks = 20000;
-    constexpr double kGoalWeeksPerSecond = 10000;
 
     // The player reads every notice at once.
     class ReadingPlayer final : public Game::IGameUiController
@@ -198,8 +199,9 @@ int main(int argc, char** argv)
     reporter.PrintRatio("TickMidCareer", "TickIdleCompany", "(per 100 ms tick)");
     const double seconds = reporter.Seconds("TickMidCareer");
     if (seconds > 0)
-        std::printf("mid-career game weeks per second: %.0f (goal: 10000, %s)\n", kTickMs / Game::GameDirector::kWeekMs / seconds,
-                    kTickMs / Game::GameDirector::kWeekMs / seconds >= kGoalWeeksPerSecond ? "met" : "not met");
+        std::printf("the director's tick alone on a fixed mid-career company (no player loop, views or driver): %.0f game weeks/s "
+                    "(a diagnostic; the career's goal is measured on the player by HeadlessCareerBench)\n",
+                    kTickMs / Game::GameDirector::kWeekMs / seconds);
     benchmark::Shutdown();
     return 0;
 }

@@ -1,19 +1,24 @@
-// A headless career as the driver plays it. On the shipped content: the
-// game's own content folder read as the player reads it, 30 game years,
-// seeds 1 to 5, the driver's default strategy, in frames of the stepped
-// clock; and the same careers played by the player program on the data the
-// builder made (process time less the start-up measured beside it). Prints
-// weeks per second and milliseconds per career against the goal of 10,000
-// weeks per second, and the share of each step of a career (the director's
-// tickers and the steps inside its own), timed inside one run through the
-// game's step-timing seam, against the goal of no step above 15%. Beside them, the seeded three-year career on
-// the driver's small fixture against the same frames on a company the driver
-// leaves alone (the week tick with nothing to decide).
+// A headless career as the user runs it: the player program itself,
+// `vezoz-player -batchmode -nographics -drive`, plays the shipped game for 30
+// game years on the data the builder made, seeds 1 to 3, each run as its own
+// process. The headline is its game weeks per second net of the start-up
+// (measured beside it in the same run, `-drive-startup` quitting once the
+// game is up) against the goal of 10,000, and whole (start-up included)
+// against 6,000.
+//
+// Diagnostic rows, labelled as such and judged against no goal: the same
+// careers in an in-process harness that only calls the director's frame
+// after fixed 0.5 s steps of the stepped clock (no player loop, no
+// behaviours, no views), with the share of each step of a career timed
+// inside one run through the game's step-timing seam; and the seeded
+// three-year career on the driver's small fixture.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -34,7 +39,11 @@
 
 namespace
 {
+    // The goals of the player's career: net of its start-up, and whole.
     constexpr double kGoalWeeksPerSecond = 10000;
+    constexpr double kGoalWholeWeeksPerSecond = 6000;
+    constexpr double kWeeksPerYear = 48;
+    constexpr int32_t kPlayerSeeds = 3;
     constexpr int32_t kYears = 3;
     constexpr int32_t kShippedYears = 30;
 
@@ -113,9 +122,8 @@ namespace
         }
     }
 
-    void PlayFrame(driver::HeadlessDriver& drive, DriverTest::CareerWorld& world, bool decide)
+    void PlayFrame(driver::HeadlessDriver& drive, DriverTest::CareerWorld& world)
     {
-        if (decide)
         {
             Game::StepTiming::Scope step(kDecisionsStep);
             drive.Decide();
@@ -125,8 +133,8 @@ namespace
         world.director->UpdateTime();
     }
 
-    // One career: a fresh world, the driver deciding (or not), frames until the length.
-    Played PlayOnce(bool decide, bool timeSteps)
+    // One career on the fixture: a fresh world, the driver deciding, frames until the length.
+    Played PlayOnce()
     {
         driver::DriverOptions options;
         options.seed = 11;
@@ -139,15 +147,9 @@ namespace
         drive.Attach(world.director);
         world.director->BeginNewGame();
         world.director->StartClock();
-        if (timeSteps)
-        {
-            TimeTickers(world);
-            Game::StepTiming::Install(&AddStep);
-        }
-        const double endWeek = kYears * 48.0;
+        const double endWeek = kYears * kWeeksPerYear;
         while (world.director->Company->week < endWeek && !drive.IsFinished())
-            PlayFrame(drive, world, decide);
-        Game::StepTiming::Install(nullptr);
+            PlayFrame(drive, world);
         Played p;
         p.weeks = world.director->Company->week;
         drive.Detach();
@@ -185,7 +187,7 @@ namespace
             if (timeSteps)
                 Game::StepTiming::Install(&AddStep);
             for (int64_t frames = 0; !drive.IsFinished() && frames < limit; ++frames)
-                PlayFrame(drive, world, true);
+                PlayFrame(drive, world);
             Game::StepTiming::Install(nullptr);
             played.seconds = std::chrono::duration<double>(Clock::now() - begin).count();
             played.weeks = world.director->Company ? world.director->Company->week : 0;
@@ -197,7 +199,7 @@ namespace
 
     std::map<int64_t, ShippedPlay> s_Shipped;
 
-    void ShippedCareer(benchmark::State& state)
+    void InProcessCareer(benchmark::State& state)
     {
         StartEngineWithGame();
         const int32_t seed = static_cast<int32_t>(state.range(0));
@@ -229,20 +231,44 @@ namespace
             }
     }
 
-    // The player's own career on the builder's data, start-up included.
+    // The player's own career on the builder's data, start-up included; the
+    // game years it played are read from its summary.
+    struct PlayerPlay
+    {
+        double weeks = 0;
+        double seconds = 0;
+    };
+    std::map<int64_t, PlayerPlay> s_Player;
+
+    double YearsPlayed(const std::string& summary)
+    {
+        const char* key = "game years played: ";
+        const size_t at = summary.find(key);
+        return at == std::string::npos ? 0 : std::atof(summary.c_str() + at + std::strlen(key));
+    }
+
     void PlayerCareer(benchmark::State& state)
     {
         std::vector<std::string> arguments = PlayerArguments();
         for (const char* a : {"-drive-seed", "", "-drive-years", ""})
             arguments.push_back(a);
-        arguments[5] = std::to_string(state.range(0));
+        const int64_t seed = state.range(0);
+        arguments[5] = std::to_string(seed);
         arguments[7] = std::to_string(kShippedYears);
         for (auto _ : state)
-            if (!RunProgram(arguments))
+        {
+            const auto begin = Clock::now();
+            const ProgramRun run = RunProgramKeeping(arguments, true);
+            const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
+            state.SetIterationTime(seconds);
+            if (!run.ok)
             {
                 state.SkipWithError("the player's career did not end with status 0");
                 return;
             }
+            s_Player[seed] = PlayerPlay{YearsPlayed(run.output) * kWeeksPerYear, seconds};
+        }
+        state.counters["game_weeks"] = s_Player[seed].weeks;
     }
 
     double Median(std::vector<double> v)
@@ -291,66 +317,70 @@ namespace
     {
         StartEngineWithGame();
         for (auto _ : state)
-            s_WeeksPerCareer = PlayOnce(true, false).weeks;
+            s_WeeksPerCareer = PlayOnce().weeks;
         state.counters["game_weeks"] = s_WeeksPerCareer;
-    }
-
-    void UndrivenCareer(benchmark::State& state)
-    {
-        StartEngineWithGame();
-        for (auto _ : state)
-            benchmark::DoNotOptimize(PlayOnce(false, false).weeks);
     }
 }
 
-BENCHMARK(ShippedCareer)->DenseRange(1, 5)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PlayerStartup)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(PlayerCareer)->DenseRange(1, 5)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayerStartup)->Iterations(5)->Repetitions(3)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(PlayerCareer)->DenseRange(1, kPlayerSeeds)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(InProcessCareer)->DenseRange(1, kPlayerSeeds)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(DrivenCareer)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(UndrivenCareer)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {
     return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
+        const double startup = reporter.Seconds("PlayerStartup");
+        if (!s_Player.empty())
+        {
+            std::vector<double> net;
+            std::vector<double> whole;
+            std::printf("the player's %d-year careers (vezoz-player -batchmode -nographics -drive, each its own process; start-up %.1f ms, "
+                        "median beside them):\n",
+                        kShippedYears, startup * 1000.0);
+            for (const auto& [seed, p] : s_Player)
+            {
+                if (p.seconds <= 0)
+                    continue;
+                whole.push_back(p.weeks / p.seconds);
+                const double playing = p.seconds - startup;
+                const double netRate = startup > 0 && playing > 0 ? p.weeks / playing : 0;
+                if (netRate > 0)
+                    net.push_back(netRate);
+                std::printf("  seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s whole, %.0f weeks/s net of start-up\n", static_cast<long long>(seed),
+                            p.weeks, p.seconds * 1000.0, p.weeks / p.seconds, netRate);
+            }
+            if (!net.empty())
+                std::printf("the player's career, net of start-up: median %.0f weeks/s (%.0f to %.0f) (goal: %.0f weeks/s, %s)\n", Median(net),
+                            *std::min_element(net.begin(), net.end()), *std::max_element(net.begin(), net.end()), kGoalWeeksPerSecond,
+                            Median(net) >= kGoalWeeksPerSecond ? "met" : "not met");
+            if (!whole.empty())
+                std::printf("the player's career, whole (start-up included): median %.0f weeks/s (%.0f to %.0f) (goal: %.0f weeks/s, %s)\n",
+                            Median(whole), *std::min_element(whole.begin(), whole.end()), *std::max_element(whole.begin(), whole.end()),
+                            kGoalWholeWeeksPerSecond, Median(whole) >= kGoalWholeWeeksPerSecond ? "met" : "not met");
+        }
         if (!s_Shipped.empty())
         {
             std::vector<double> rates;
-            std::vector<double> ms;
             for (const auto& [seed, p] : s_Shipped)
                 if (p.seconds > 0)
                 {
                     rates.push_back(p.weeks / p.seconds);
-                    ms.push_back(p.seconds * 1000.0);
-                    std::printf("shipped career, seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s\n", static_cast<long long>(seed), p.weeks,
-                                p.seconds * 1000.0, p.weeks / p.seconds);
+                    std::printf("diagnostic, in-process harness (the director's frame after fixed 0.5 s steps; no player loop, behaviours or "
+                                "views), seed %lld: %.0f weeks in %.1f ms, %.0f weeks/s\n",
+                                static_cast<long long>(seed), p.weeks, p.seconds * 1000.0, p.weeks / p.seconds);
                 }
-            const double rate = Median(rates);
-            std::printf("shipped %d-year career: median %.0f weeks/s (%.0f to %.0f), median %.1f ms per career (goal: %.0f weeks/s, %s)\n",
-                        kShippedYears, rate, *std::min_element(rates.begin(), rates.end()), *std::max_element(rates.begin(), rates.end()),
-                        Median(ms), kGoalWeeksPerSecond, rate >= kGoalWeeksPerSecond ? "met" : "not met");
+            if (!rates.empty())
+                std::printf("diagnostic, in-process harness: median %.0f weeks/s (not the player's figure; no goal)\n", Median(rates));
             s_StepSeconds.clear();
             const ShippedPlay timed = PlayShipped(1, kShippedYears, true);
-            std::printf("the most expensive steps of the shipped career of seed 1 (timed inside the run, share of %.1f ms):\n",
+            std::printf("diagnostic, the most expensive steps of the in-process career of seed 1 (timed inside the run, share of %.1f ms):\n",
                         timed.seconds * 1000.0);
             PrintSteps(timed.seconds);
         }
-        const double startup = reporter.Seconds("PlayerStartup");
-        std::vector<double> playerRates;
-        for (int seed = 1; seed <= 5; ++seed)
-        {
-            const double whole = reporter.Seconds("PlayerCareer/" + std::to_string(seed));
-            const auto played = s_Shipped.find(seed);
-            if (whole > 0 && startup > 0 && whole > startup && played != s_Shipped.end())
-                playerRates.push_back(played->second.weeks / (whole - startup));
-        }
-        if (!playerRates.empty())
-            std::printf("the player's %d-year careers, less its start-up of %.1f ms: median %.0f weeks/s (%.0f to %.0f)\n", kShippedYears,
-                        startup * 1000.0, Median(playerRates), *std::min_element(playerRates.begin(), playerRates.end()),
-                        *std::max_element(playerRates.begin(), playerRates.end()));
-
-        reporter.PrintRatio("DrivenCareer", "UndrivenCareer", "(per three-year career on the fixture)");
         const double seconds = reporter.Seconds("DrivenCareer");
         if (seconds > 0 && s_WeeksPerCareer > 0)
-            std::printf("fixture career game weeks per second: %.0f\n", s_WeeksPerCareer / seconds);
+            std::printf("diagnostic, the three-year career on the driver's fixture, in process: %.0f weeks/s (no goal)\n",
+                        s_WeeksPerCareer / seconds);
     });
 }

@@ -3,10 +3,15 @@
 // as `vezoz-player -batchmode -nographics -drive -drive-startup` measures it
 // by quitting there. The reference is the bare launch of a process that does
 // nothing (/bin/true), so the ratio says what the player's start-up costs
-// above what any program pays to start.
+// above what any program pays to start. Beside the time, the process's peak
+// resident memory once its first frame has run, as the player reads it from
+// its own status ("VmHWM") and prints it, against the goal of 24 MiB.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -15,15 +20,32 @@
 
 namespace
 {
+    constexpr double kGoalMs = 60;
+    constexpr double kGoalPeakMiB = 24;
+
+    // The largest first-frame peak the player printed, in KiB.
+    long s_FirstFramePeakKiB = 0;
+
+    long FirstFramePeakKiB(const std::string& output)
+    {
+        const char* key = "peak memory by the end of the first frame: ";
+        const size_t at = output.find(key);
+        return at == std::string::npos ? 0 : std::strtol(output.c_str() + at + std::strlen(key), nullptr, 10);
+    }
+
     void PlayerStartup(benchmark::State& state)
     {
         const std::vector<std::string> arguments = {VZ_PLAYER_PATH, "-batchmode", "-nographics", "-drive", "-drive-startup"};
         for (auto _ : state)
-            if (!RunProgram(arguments))
+        {
+            const ProgramRun run = RunProgramKeeping(arguments, true);
+            if (!run.ok)
             {
                 state.SkipWithError("the player did not start (is the player data built?)");
                 return;
             }
+            s_FirstFramePeakKiB = std::max(s_FirstFramePeakKiB, FirstFramePeakKiB(run.output));
+        }
     }
 
     void ProcessLaunch(benchmark::State& state)
@@ -46,7 +68,12 @@ int main(int argc, char** argv)
     return RunBenchmarks(argc, argv, [](const RatioReporter& reporter) {
         reporter.PrintRatio("PlayerStartup", "ProcessLaunch", "(process start to the game being up)");
         const double ms = reporter.Seconds("PlayerStartup") * 1000.0;
+        const double bare = reporter.Seconds("ProcessLaunch") * 1000.0;
         if (ms >= 0)
-            std::printf("player start-up: %.1f ms (goal: under 100 ms, %s)\n", ms, ms < 100 ? "met" : "not met");
+            std::printf("player start-up: median %.1f ms, a bare launch %.1f ms (goal: under %.0f ms, %s)\n", ms, bare, kGoalMs,
+                        ms < kGoalMs ? "met" : "not met");
+        if (s_FirstFramePeakKiB > 0)
+            std::printf("player peak memory by the end of its first frame (VmHWM): %.1f MiB, the largest of the runs (goal: under %.0f MiB, %s)\n",
+                        s_FirstFramePeakKiB / 1024.0, kGoalPeakMiB, s_FirstFramePeakKiB / 1024.0 < kGoalPeakMiB ? "met" : "not met");
     });
 }

@@ -39,12 +39,32 @@ namespace driver
             bool loadRequested = false;
             bool loaded = false;
             bool quitting = false;
+            // The process's resident peak once its first frame has run (KiB; 0 unknown).
+            long firstFramePeakKiB = 0;
         };
 
         PlayerRun& Run()
         {
             static PlayerRun s_Run;
             return s_Run;
+        }
+
+        // The "VmHWM" line of the process's status, in KiB; 0 when unreadable.
+        long ResidentPeakKiB()
+        {
+            FILE* status = std::fopen("/proc/self/status", "r");
+            if (!status)
+                return 0;
+            char line[256];
+            long kib = 0;
+            while (std::fgets(line, sizeof line, status))
+                if (std::strncmp(line, "VmHWM:", 6) == 0)
+                {
+                    kib = std::strtol(line + 6, nullptr, 10);
+                    break;
+                }
+            std::fclose(status);
+            return kib;
         }
 
         void Finish(int status, const std::string& message)
@@ -74,7 +94,8 @@ namespace driver
                 appshell::StepClock(kFrameSeconds);
                 return;
             }
-            ++run.frames;
+            if (++run.frames == 1)
+                run.firstFramePeakKiB = ResidentPeakKiB();
             if (!run.seeded)
             {
                 run.seeded = true;
@@ -96,7 +117,8 @@ namespace driver
                 d.Attach(director);
                 if (run.options.startupOnly)
                 {
-                    Finish(0, "the game is up after " + std::to_string(run.frames) + " frames\n");
+                    Finish(0, "the game is up after " + std::to_string(run.frames) + " frames (peak memory by the end of the first frame: " +
+                                  std::to_string(run.firstFramePeakKiB) + " KiB)\n");
                     return;
                 }
             }

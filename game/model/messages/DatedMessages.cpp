@@ -205,6 +205,7 @@ namespace Game
         timeline->Clear();
         for (const int32_t number : kTimelineOrder)
             timeline->Add(byNumber[number]);
+        InvalidateWeekIndex();
         followUp = byNumber[17];
     }
 }

@@ -252,14 +252,33 @@ namespace Game
         }
         const int32_t week = static_cast<int32_t>(std::floor(company->week));
         std::vector<mrt::Ref<DatedMessage>> selected;
-        for (const mrt::Ref<DatedMessage>& m : *timeline)
-            if (m && !Holds(company->firedTimelineIds, m->id) && GetWeeksOf(m->date, m->fixedDate) == week)
-                selected.push_back(m);
+        if (const std::vector<int32_t>* entries = TimelineEntriesOf(week))
+            for (const int32_t i : *entries)
+                if (const mrt::Ref<DatedMessage>& m = (*timeline)[i]; !Holds(company->firedTimelineIds, m->id))
+                    selected.push_back(m);
         for (const auto& m : selected)
             Record(company->firedTimelineIds).Add(m->id);
         for (const auto& m : selected)
             due->Add(m->notification ? m->notification : m->builder(company));
         return due;
+    }
+
+    const std::vector<int32_t>* MessageCatalog::TimelineEntriesOf(int32_t week)
+    {
+        if (!timeline)
+            return nullptr;
+        if (m_IndexedTimeline != timeline.Get() || m_IndexedCount != timeline->Count() || m_IndexedScale != timeScale)
+        {
+            m_WeekIndex.clear();
+            for (int32_t i = 0; i < timeline->Count(); ++i)
+                if (const mrt::Ref<DatedMessage>& m = (*timeline)[i])
+                    m_WeekIndex[GetWeeksOf(m->date, m->fixedDate)].push_back(i);
+            m_IndexedTimeline = timeline.Get();
+            m_IndexedCount = timeline->Count();
+            m_IndexedScale = timeScale;
+        }
+        const auto found = m_WeekIndex.find(week);
+        return found == m_WeekIndex.end() ? nullptr : &found->second;
     }
 
     void MessageCatalog::ScheduleFollowUpNews()

@@ -6,6 +6,7 @@
 
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
@@ -188,8 +189,20 @@ namespace Game
 
         static void Bind(mrt::ClassBuilder<MessageCatalog>& c);
 
+        // Forgets the timeline's week index: the timeline was rebuilt in place.
+        void InvalidateWeekIndex() { m_IndexedTimeline = nullptr; }
+
     private:
+        // The timeline's entries by their week, each week's in timeline
+        // order, so that a collection looks at the week's entries only; made
+        // again when the list, its length or the time scale changes.
+        const std::vector<int32_t>* TimelineEntriesOf(int32_t week);
+
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
+        std::unordered_map<int32_t, std::vector<int32_t>> m_WeekIndex;
+        const void* m_IndexedTimeline = nullptr;
+        int32_t m_IndexedCount = 0;
+        double m_IndexedScale = 0;
     };
 
     // What the application root holds so that the follow-up flag effect reaches the catalogue.

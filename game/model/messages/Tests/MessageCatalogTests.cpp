@@ -123,6 +123,24 @@ TEST_F(MessageCatalogTest, ADatedEntryArrivesOnlyInItsOwnWeekAndOncePerCompany)
     EXPECT_EQ(DueAt(8), "skipped") << "a new company gets every entry again";
 }
 
+TEST_F(MessageCatalogTest, EntriesOfOneWeekArriveInTimelineOrderWhereverTheTimelineChanged)
+{
+    Dated("b", "1/2/1");
+    Dated("a", "1/1/1");
+    Dated("c", "1/2/1");
+    EXPECT_EQ(DueAt(0), "a");
+    EXPECT_EQ(DueAt(4), "b,c");
+    // Entries replaced in place, as a rebuilt news table replaces them: the
+    // same length, other dates.
+    catalog->timeline->Clear();
+    Dated("d", "1/3/1");
+    Dated("e", "1/3/1");
+    Dated("f", "1/1/1");
+    catalog->InvalidateWeekIndex();
+    EXPECT_EQ(DueAt(4), "");
+    EXPECT_EQ(DueAt(8), "d,e");
+}
+
 TEST_F(MessageCatalogTest, ATriggeredMessageFiresOncePerCompanyAndComesBeforeTheNews)
 {
     int built = 0;
