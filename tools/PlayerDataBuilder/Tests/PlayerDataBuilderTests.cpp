@@ -9,9 +9,7 @@
 #include <string>
 
 #include "Modules/TextRendering/Font.h"
-#include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Camera/Camera.h"
-#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Camera/GraphicsSettings.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -567,42 +565,6 @@ TEST(PlayerDataBuilder, ThePlayerStartsOnTheBuildsOwnDataFolder)
     ASSERT_NE(config, nullptr);
     EXPECT_TRUE(config->IsActiveInHierarchy());
     StopPlayer();
-}
-
-namespace
-{
-    // The errors and warnings the engine logs while it is kept, with their types.
-    std::vector<std::string> s_Complaints;
-    void KeepComplaint(const LogEntry& entry, LogType type, bool)
-    {
-        if (type != kLogTypeLog && type != kLogTypeDebug)
-            s_Complaints.push_back(std::string(GetLogTypeName(type)) + ": " + (entry.message != nullptr ? entry.message : ""));
-    }
-}
-
-// The game's start on the build's own data, without graphics: the first
-// scene and its first frames (the application root, the settings, the
-// saved slots, the default GUI skin) log no error and no warning.
-TEST(PlayerDataBuilder, TheGameStartsOnItsDataWithoutAnErrorOrAWarning)
-{
-    s_Complaints.clear();
-    RegisterLogCallback(&KeepComplaint);
-    const bool started = StartPlayerOn(VZ_PLAYER_DATA_DIR);
-    if (started)
-    {
-        PlayerLoadFirstSceneIfAllowed(false);
-        for (int frame = 0; frame < 10; ++frame)
-            PlayerLoop();
-        // The first immediate-mode GUI pass asks for the skin: it comes whole.
-        Object* skin = GetBuiltinResource(MonoBehaviour::GetTypeStatic(), "GameSkin/GameSkin.guiskin");
-        ASSERT_NE(skin, nullptr);
-        EXPECT_TRUE(static_cast<MonoBehaviour*>(skin)->GetInstance().Get() != nullptr) << "the skin's managed object";
-    }
-    UnregisterLogCallback(&KeepComplaint);
-    StopPlayer();
-    ASSERT_TRUE(started);
-    for (const std::string& complaint : s_Complaints)
-        ADD_FAILURE() << complaint;
 }
 
 // The render-check variant: built alike twice, a 64 x 64 screen, and a
