@@ -165,8 +165,9 @@ bool VezozAppController::DidFinishLaunching()
             KeyboardDelegate::Initialize();
         return true;
     }
-    // Headless no window, view or display exists.
-    createUI();
+    // Headless no window, view or display exists, so there is no window
+    // content to create (its contract checks would report the missing
+    // window as a fault).
     preStartVezoz();
     if (IsManagerSlotSet(kPlayerSettingsSlot))
     {

@@ -637,9 +637,41 @@ TEST_F(ShellLifeCycleTest, TheQuitWritesThePreferences)
 
 namespace
 {
-    // The device stand-in of the window test: the null device under the
-    // OpenGL ES renderer's slot, until the real one lands.
-    GfxDevice* MakeStandInDevice(GfxDeviceRenderer) { return CreateNullGfxDevice(); }
+    // The colour at the centre of the window on the X screen, through xwd
+    // and netpbm; empty when it cannot be read.
+    std::vector<int> WindowCentreOnScreen()
+    {
+        appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+        if (backend == nullptr)
+            return {};
+        int wx = 0, wy = 0;
+        SDL_GetWindowPosition(SDL_GetWindowFromID(backend->GetWindowID()), &wx, &wy);
+        const int cx = wx + backend->GetPixelWidth() / 2, cy = wy + backend->GetPixelHeight() / 2;
+        FILE* pipe = popen(("xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut " + std::to_string(cx) + " " + std::to_string(cy) +
+                            " 1 1 | pnmdepth 255 | pnmtoplainpnm")
+                               .c_str(),
+                           "r");
+        std::vector<int> centre;
+        if (pipe != nullptr)
+        {
+            int w = 0, h = 0, max = 0, r = 0, g = 0, b = 0;
+            if (std::fscanf(pipe, "P3 %d %d %d %d %d %d", &w, &h, &max, &r, &g, &b) == 6)
+                centre = {r, g, b};
+            pclose(pipe);
+        }
+        return centre;
+    }
+
+    // The window test's device maker: it reads the screen, then makes the
+    // device the engine would. The device is made in the middle of the
+    // start, with the first scene still to come.
+    std::vector<int> s_CentreDuringStart;
+    GfxDevice* (*s_EngineDeviceMaker)(GfxDeviceRenderer) = nullptr;
+    GfxDevice* ReadScreenThenMakeDevice(GfxDeviceRenderer renderer)
+    {
+        s_CentreDuringStart = WindowCentreOnScreen();
+        return s_EngineDeviceMaker != nullptr ? s_EngineDeviceMaker(renderer) : CreateNullGfxDevice();
+    }
 }
 
 TEST_F(ShellTest, WindowPlayerShowsTheLaunchImageStartsOnceAndEndsOnClose)
@@ -666,10 +698,10 @@ TEST_F(ShellTest, WindowPlayerShowsTheLaunchImageStartsOnceAndEndsOnClose)
     ClearBundleImageCache();
     GfxDeviceModuleSlots& slots = GetGfxDeviceModuleSlots();
     const GfxDeviceModuleSlots previousSlots = slots;
-    slots.createGLESDevice = &MakeStandInDevice;
     slots.renderingApi = &VezozSelectedRenderingAPI;
 
     PlayerOutputCapture capture;
+    s_CentreDuringStart.clear();
     int passes = 0;
     int apiAtLaunch = -1;
     int contextVersion = 0;
@@ -680,27 +712,14 @@ TEST_F(ShellTest, WindowPlayerShowsTheLaunchImageStartsOnceAndEndsOnClose)
         ++passes;
         if (passes == 1 && backend != nullptr)
         {
-            // The splash, before the start: composed and read back from the
-            // window's own surface.
+            // The splash, before the start, as the window shows it of its own.
             apiAtLaunch = VezozSelectedRenderingAPI();
             if (appshell::GLContext* context = IosShellSelectedGLContext())
                 contextVersion = context->GetMajorVersion();
-            backend->Present();
-            backend->Present();
-            int wx = 0, wy = 0;
-            SDL_GetWindowPosition(SDL_GetWindowFromID(backend->GetWindowID()), &wx, &wy);
-            const int cx = wx + backend->GetPixelWidth() / 2, cy = wy + backend->GetPixelHeight() / 2;
-            FILE* pipe = popen(("xwd -silent -root | xwdtopnm 2>/dev/null | pnmcut " + std::to_string(cx) + " " +
-                                std::to_string(cy) + " 1 1 | pnmdepth 255 | pnmtoplainpnm")
-                                   .c_str(),
-                               "r");
-            if (pipe != nullptr)
-            {
-                int w = 0, h = 0, max = 0, r = 0, g = 0, b = 0;
-                if (std::fscanf(pipe, "P3 %d %d %d %d %d %d", &w, &h, &max, &r, &g, &b) == 6)
-                    centre = {r, g, b};
-                pclose(pipe);
-            }
+            centre = WindowCentreOnScreen();
+            // The engine is up without graphics: its device maker is set.
+            s_EngineDeviceMaker = slots.createGLESDevice;
+            slots.createGLESDevice = &ReadScreenThenMakeDevice;
         }
         if (backend == nullptr || !GetShellState().engineReady)
             return;
@@ -730,10 +749,19 @@ TEST_F(ShellTest, WindowPlayerShowsTheLaunchImageStartsOnceAndEndsOnClose)
     EXPECT_TRUE(s_ExitStatuses.empty());
     EXPECT_TRUE(apiAtLaunch == apiOpenGLES3 || apiAtLaunch == apiOpenGLES2) << apiAtLaunch;
     EXPECT_GE(contextVersion, 2) << "a real context of the choice";
-    ASSERT_EQ(centre.size(), 3u) << "no screenshot";
-    EXPECT_NEAR(centre[0], 0xE8, 2);
-    EXPECT_NEAR(centre[1], 0xB0, 2);
-    EXPECT_NEAR(centre[2], 0x4B, 2);
+    // From the window's first show until the first scene's first frame.
+    const struct
+    {
+        const char* when;
+        std::vector<int> shot;
+    } shots[] = {{"at the first pass", centre}, {"during the start", s_CentreDuringStart}};
+    for (const auto& [when, shot] : shots)
+    {
+        ASSERT_EQ(shot.size(), 3u) << "no screenshot " << when;
+        EXPECT_NEAR(shot[0], 0xE8, 2) << when;
+        EXPECT_NEAR(shot[1], 0xB0, 2) << when;
+        EXPECT_NEAR(shot[2], 0x4B, 2) << when;
+    }
     const std::string& text = capture.console;
     EXPECT_LT(Find(text, "-> applicationDidFinishLaunching()\n"), Find(text, "-> applicationDidBecomeActive()\n"));
     EXPECT_LT(Find(text, "-> applicationDidBecomeActive()\n"), Find(text, "-> applicationWillResignActive()\n"));

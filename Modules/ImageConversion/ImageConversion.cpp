@@ -51,7 +51,7 @@ namespace
         reader.data = bytes;
         reader.remaining = count;
         Decoder decoder;
-        decoder.Open(&reader, &MemoryReader::Read);
+        decoder.Open(&reader, &MemoryReader::Read, count);
         // A header that failed leaves 0 x 0: nothing to prepare.
         if (decoder.IsFailed())
             return false;

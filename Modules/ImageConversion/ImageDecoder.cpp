@@ -34,6 +34,9 @@ bool ImageDecoder::HeaderTooLarge() const
 
 namespace
 {
+    // Deflate's largest expansion: 258 bytes from a 2-bit code, rounded up.
+    constexpr uint64_t kMaxDeflateExpansion = 1032;
+
     struct PngSource
     {
         void* context;
@@ -106,7 +109,15 @@ void PngDecoder::ReadHeader()
     {
         Release();
         Fail();
+        return;
     }
+    // Deflate expands its input at most about 1032 times, so a file too short
+    // for its declared pixels is refused here, before a texture is sized
+    // from the header; libpng would only notice once the rows run out.
+    const uint64_t pixelBits = (uint64_t)png_get_channels(png, info) * (uint64_t)png_get_bit_depth(png, info);
+    const uint64_t leastImageBytes = (uint64_t)m_Width * (uint64_t)m_Height * pixelBits / 8u;
+    if (m_InputBytes != SIZE_MAX && leastImageBytes / kMaxDeflateExpansion > (uint64_t)m_InputBytes)
+        png_error(png, "Image data too short for the declared size");
 }
 
 void PngDecoder::Decode(uint8_t* pixels, int32_t rowBytes, bool flip, int32_t textureFormat)
@@ -197,7 +208,48 @@ struct JpegDecoder::State
     JpegErrors errors;
     JpegReader reader;
     bool created;
+    // One CMYK scanline of a four-channel file, while it decodes.
+    uint8_t* inkRow;
 };
+
+namespace
+{
+    // Where red, green, blue and alpha go in a pixel of a texture format
+    // (alpha -1 when the format has none).
+    struct InkLayout
+    {
+        int components, red, green, blue, alpha;
+    };
+
+    InkLayout LayoutOf(int32_t textureFormat)
+    {
+        switch (textureFormat)
+        {
+            case 4: return {4, 0, 1, 2, 3};
+            case 5: return {4, 1, 2, 3, 0};
+            case 8: return {3, 2, 1, 0, -1};
+            case 14: return {4, 2, 1, 0, 3};
+            default: return {3, 0, 1, 2, -1};
+        }
+    }
+
+    // Light left by the inks over white: (1 - c)(1 - k) per channel. Adobe's
+    // files store the inks inverted, which is already 1 - c.
+    void InksToLight(const uint8_t* inks, uint8_t* out, uint32_t width, bool inverted, const InkLayout& layout)
+    {
+        for (uint32_t x = 0; x < width; ++x, inks += 4, out += layout.components)
+        {
+            const uint32_t k = inverted ? inks[3] : 255u - inks[3];
+            const uint8_t* c = inks;
+            const uint32_t light[3] = {inverted ? c[0] : 255u - c[0], inverted ? c[1] : 255u - c[1], inverted ? c[2] : 255u - c[2]};
+            out[layout.red] = (uint8_t)((light[0] * k + 127u) / 255u);
+            out[layout.green] = (uint8_t)((light[1] * k + 127u) / 255u);
+            out[layout.blue] = (uint8_t)((light[2] * k + 127u) / 255u);
+            if (layout.alpha >= 0)
+                out[layout.alpha] = 255;
+        }
+    }
+}
 
 JpegDecoder::~JpegDecoder()
 {
@@ -210,6 +262,8 @@ void JpegDecoder::Release()
     {
         if (m_State->created)
             jpeg_destroy_decompress(&m_State->cinfo);
+        if (m_State->inkRow != nullptr)
+            FreeWithLabel(m_State->inkRow, kMemTempAlloc);
         delete m_State;
     }
     m_State = nullptr;
@@ -271,17 +325,26 @@ void JpegDecoder::Decode(uint8_t* pixels, int32_t rowBytes, bool flip, int32_t t
         Fail();
         return;
     }
-    s.cinfo.out_color_space = space;
+    // The library converts no ink to light: four-channel files come out as
+    // CMYK and are turned into the asked layout here.
+    const bool inks = s.cinfo.jpeg_color_space == JCS_CMYK || s.cinfo.jpeg_color_space == JCS_YCCK;
+    const InkLayout layout = LayoutOf(textureFormat);
+    s.cinfo.out_color_space = inks ? JCS_CMYK : space;
     jpeg_start_decompress(&s.cinfo);
-    if (s.cinfo.output_width != m_Width || s.cinfo.output_height != m_Height ||
-        (uint64_t)s.cinfo.output_width * (uint64_t)s.cinfo.output_components > (uint64_t)rowBytes)
+    const uint64_t outputBytes = (uint64_t)s.cinfo.output_width * (uint64_t)(inks ? layout.components : s.cinfo.output_components);
+    if (s.cinfo.output_width != m_Width || s.cinfo.output_height != m_Height || outputBytes > (uint64_t)rowBytes)
         ERREXIT(&s.cinfo, JERR_IMAGE_TOO_BIG);
+    if (inks)
+        s.inkRow = static_cast<uint8_t*>(AllocateWithLabel((size_t)m_Width * 4u, kMemTempAlloc));
     const uint32_t height = m_Height;
     while (s.cinfo.output_scanline < s.cinfo.output_height)
     {
         const uint32_t line = s.cinfo.output_scanline;
-        JSAMPROW row = pixels + (size_t)(flip ? height - 1 - line : line) * (size_t)rowBytes;
+        uint8_t* destination = pixels + (size_t)(flip ? height - 1 - line : line) * (size_t)rowBytes;
+        JSAMPROW row = inks ? s.inkRow : destination;
         jpeg_read_scanlines(&s.cinfo, &row, 1);
+        if (inks)
+            InksToLight(s.inkRow, destination, m_Width, s.cinfo.saw_Adobe_marker != 0, layout);
     }
     jpeg_finish_decompress(&s.cinfo);
     Release();

@@ -32,10 +32,14 @@ class ImageDecoder
 {
 public:
     virtual ~ImageDecoder() {}
-    void Open(void* context, ImageReadFunction read)
+    // inputBytes is the stream's length where it is known: a header that
+    // declares more pixels than that many compressed bytes could hold is
+    // refused before anything is sized from it.
+    void Open(void* context, ImageReadFunction read, size_t inputBytes = SIZE_MAX)
     {
         m_ReadContext = context;
         m_Read = read;
+        m_InputBytes = inputBytes;
         ReadHeader();
     }
     virtual void ReadHeader() = 0;
@@ -59,6 +63,7 @@ protected:
     uint32_t m_Height = 0;
     void* m_ReadContext = nullptr;
     ImageReadFunction m_Read = nullptr;
+    size_t m_InputBytes = SIZE_MAX;
 };
 
 class PngDecoder : public ImageDecoder

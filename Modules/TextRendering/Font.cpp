@@ -267,9 +267,8 @@ void FontImpl::LoadFontData()
     if (found != nullptr && (found->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && found->units_per_EM != 0)
     {
         FT_Set_Pixel_Sizes(found, 0, static_cast<FT_UInt>(std::clamp(m_Owner.m_FontSize, 0, kMaxFontSize)));
-        const float ppem = static_cast<float>(found->size->metrics.y_ppem);
-        m_Ascent = found->ascender * ppem / found->units_per_EM;
-        m_Owner.m_LineSpacing = found->height * ppem / found->units_per_EM;
+        m_Ascent = FaceUnitsToPixels(found, found->ascender);
+        m_Owner.m_LineSpacing = FaceUnitsToPixels(found, found->height);
         return;
     }
     Font* defaultFont = GetDefaultFont();

@@ -169,6 +169,12 @@ FT_LibraryRec_* GetFreeTypeLibrary()
 
 int32_t GetFreeTypeLiveBlocks() { return s_LiveBlocks; }
 
+float FaceUnitsToPixels(const FT_FaceRec_* face, long units)
+{
+    const float ppem = static_cast<float>(face->size->metrics.y_ppem);
+    return static_cast<float>(units) * ppem / static_cast<float>(face->units_per_EM);
+}
+
 const std::vector<std::string>& GetDefaultFontNames()
 {
     if (s_DefaultNames == nullptr)

@@ -28,6 +28,12 @@ FT_LibraryRec_* GetFreeTypeLibrary();
 // Blocks FreeType holds from the callbacks now.
 int32_t GetFreeTypeLiveBlocks();
 
+// A length in a scalable face's units at the face's current pixel size,
+// unrounded: units x y-pixels-per-em / units per em. The dynamic fonts' ascent
+// and line spacing, and the line height of the mesh text's baked font
+// assets, so that both text paths space one face alike.
+float FaceUnitsToPixels(const FT_FaceRec_* face, long units);
+
 // "Arial", ..., the platform's names, "LastResort".
 const std::vector<std::string>& GetDefaultFontNames();
 

@@ -1,5 +1,7 @@
 #include "Platform/AppShell/WindowBackend.h"
 
+#include <chrono>
+#include <thread>
 #include <GLES3/gl3.h>
 
 #include <algorithm>
@@ -8,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <thread>
 
 #include "Platform/AppShell/Clock.h"
 #include "Platform/AppShell/GameControllers.h"
@@ -802,7 +805,14 @@ namespace appshell
         {
             m_Shown = true;
             if (m_Native != nullptr)
+            {
                 Sdl().ShowWindow(Native(m_Native));
+                WaitForFirstExpose();
+            }
+            // The launch screen goes on the window before the activation:
+            // the start it schedules holds the main thread until the first
+            // scene's first frame replaces it.
+            Present();
             // The first show is the first activation, whether or not the
             // window system reports it.
             m_Active = true;
@@ -814,6 +824,24 @@ namespace appshell
         SDL_Event event;
         while (!loop.IsStopped() && Sdl().PollEvent(&event))
             HandleEvent(&event, &loop);
+    }
+
+    void WindowBackend::WaitForFirstExpose()
+    {
+        // The window system maps a window after the call that shows it, and
+        // what is drawn before its first expose is lost. A second at most:
+        // a window system that never reports it only delays the start.
+        const uint32_t start = Sdl().GetTicks();
+        while (Sdl().GetTicks() - start < 1000)
+        {
+            Sdl().PumpEvents();
+            SDL_Event events[16];
+            const int count = Sdl().PeepEvents(events, 16, SDL_PEEKEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+            for (int i = 0; i < count; ++i)
+                if (events[i].window.event == SDL_WINDOWEVENT_EXPOSED)
+                    return;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
     }
 
     void WindowBackend::DidRunFrame(HostLoop& loop)

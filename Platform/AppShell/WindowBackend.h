@@ -66,6 +66,8 @@ namespace appshell
         Window* GetAttachedWindow() const { return m_Window; }
 
         void PumpEvents(HostLoop& loop) override;
+        // Until the window system first exposes the shown window.
+        void WaitForFirstExpose();
         // Only the touches already waiting (between frames).
         void PumpTouchEvents();
         // One window-system event (an SDL_Event) on the path of the polled

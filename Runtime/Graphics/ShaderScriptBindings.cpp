@@ -12,6 +12,7 @@
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/Shaders/ScriptingPropertyID.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
 #include "Runtime/Shaders/ShaderPropertySheet.h"
@@ -42,15 +43,6 @@ void ShaderScripting::EnableKeyword(const core::string& name)
 void ShaderScripting::DisableKeyword(const core::string& name)
 {
     GlobalState().keywords.Disable(GetShaderKeywordIndex(name.c_str(), kUserKeyword));
-}
-
-int32_t ShaderScripting::PropertyToID(const char* nameOrNull)
-{
-    if (nameOrNull == nullptr)
-        return -1;
-    int32_t id = -1;
-    FastPropertyName::Init(id, nameOrNull);
-    return id;
 }
 
 void ShaderScripting::SetGlobalVector(int32_t id, const Vector4f& value)
@@ -132,9 +124,8 @@ void MaterialScripting::SetShaderKeywords(Material& material, const std::vector<
     material.SetKeywordSet(set);
 }
 
-int32_t ComputeShaderScripting::FindKernel(ComputeShader& shader, const core::string& name, ScriptingExceptionPtr& exception)
+int32_t ComputeShaderScripting::FindKernel(ComputeShader& shader, int32_t id, ScriptingExceptionPtr& exception)
 {
-    const int32_t id = ShaderScripting::PropertyToID(name.c_str());
     const int32_t index = shader.FindKernel(id);
     if (index < 0)
         exception = CreateArgumentException("Kernel '%s' not found.", FastPropertyName::GetName(id));
@@ -170,8 +161,7 @@ void ShaderBindings::DisableKeyword(mrt::String* name)
 
 int32_t ShaderBindings::PropertyToID(mrt::String* name)
 {
-    IcallStringArgument text(name);
-    return ShaderScripting::PropertyToID(text.ToUTF8OrNull());
+    return ScriptingStringToPropertyID(name);
 }
 
 void ShaderBindings::SetGlobalVectorImpl_Injected(int32_t id, void* value)
@@ -238,8 +228,7 @@ int32_t ComputeShaderBindings::FindKernel(mrt::Object* self, mrt::String* name)
     int32_t index;
     {
         ComputeShader* shader = ScriptingBindingSelf<ComputeShader>(self);
-        IcallStringArgument text(name);
-        index = ComputeShaderScripting::FindKernel(*shader, text.ToString(), exception);
+        index = ComputeShaderScripting::FindKernel(*shader, ScriptingStringToPropertyID(name), exception);
     }
     // Raised once the binding's strings are gone.
     ScriptingBindingRaiseIfSet(exception);

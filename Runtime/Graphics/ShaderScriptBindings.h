@@ -21,8 +21,6 @@ namespace ShaderScripting
 {
     void EnableKeyword(const core::string& name);
     void DisableKeyword(const core::string& name);
-    // -1 for a null name.
-    int32_t PropertyToID(const char* nameOrNull);
     // Built-in vector ids write the device's built-in value, others the global sheet.
     void SetGlobalVector(int32_t id, const Vector4f& value);
     void SetGlobalTexture(int32_t id, Texture* texture);
@@ -40,8 +38,9 @@ namespace MaterialScripting
 
 namespace ComputeShaderScripting
 {
-    // The kernel index; when absent -1, with the ArgumentException to raise.
-    int32_t FindKernel(ComputeShader& shader, const core::string& name, ScriptingExceptionPtr& exception);
+    // The index of the kernel of that name id; when absent -1, with the
+    // ArgumentException to raise.
+    int32_t FindKernel(ComputeShader& shader, int32_t nameId, ScriptingExceptionPtr& exception);
 }
 
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Shader.icalls.inc"

@@ -7,6 +7,8 @@
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
+#include "Modules/TextRendering/TextRenderingModule.h"
+
 namespace DistanceFieldBaker
 {
     namespace
@@ -155,7 +157,11 @@ namespace DistanceFieldBaker
         out.styleName = face->style_name != nullptr ? face->style_name : "";
         out.ascent = Pixels(face->size->metrics.ascender);
         out.descent = Pixels(face->size->metrics.descender);
-        out.lineHeight = Pixels(face->size->metrics.height);
+        // The dynamic fonts' rule, unrounded, so that UI text and mesh text
+        // space lines of one face alike.
+        out.lineHeight = (face->face_flags & FT_FACE_FLAG_SCALABLE) != 0 && face->units_per_EM != 0
+                             ? TextRendering::FaceUnitsToPixels(face, face->height)
+                             : Pixels(face->size->metrics.height);
         out.underlinePosition = Pixels(FT_MulFix(face->underline_position, face->size->metrics.y_scale));
         out.underlineThickness = Pixels(FT_MulFix(face->underline_thickness, face->size->metrics.y_scale));
 

@@ -20,7 +20,6 @@ namespace PlayerDataBuild
     namespace
     {
         constexpr int64_t kSkinID = 11000;
-        constexpr int64_t kSkinScriptID = 12001;
         constexpr int kSize = 12;
         constexpr int kFrame = 2;
 
@@ -158,7 +157,7 @@ namespace PlayerDataBuild
             writer.MapReference(texture->GetInstanceID(), 0, id);
         writer.MapReference(build.guiSkin->GetInstanceID(), 0, kSkinID);
         // The skin is this file's only script host: its script is reference 0.
-        writer.AddScriptReference(0, kSkinScriptID);
+        writer.AddScriptReference(0, kBuiltinSkinScriptID);
         writer.AddObject(kSkinID, *build.guiSkin, 1, 0);
         for (const auto& [id, texture] : build.guiSkinTextures)
             writer.AddObject(id, *texture);

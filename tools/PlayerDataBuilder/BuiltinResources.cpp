@@ -27,7 +27,7 @@ namespace PlayerDataBuild
             {11994, "TemplateAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
             {11996, "VisualTreeAsset", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
             {11997, "StyleSheet", "VezozEngine.UIElements", "VezozEngine.UIElementsModule.dll"},
-            {12001, "GUISkin", "VezozEngine", "VezozEngine.IMGUIModule.dll"},
+            {kBuiltinSkinScriptID, "GUISkin", "VezozEngine", "VezozEngine.IMGUIModule.dll"},
             {13312, "Tile", "VezozEngine.Tilemaps", "VezozEngine.TilemapModule.dll"},
             {13313, "TileBase", "VezozEngine.Tilemaps", "VezozEngine.TilemapModule.dll"},
         };

@@ -24,8 +24,10 @@ namespace PlayerDataBuild
             writer.MapReference(asset.object->GetInstanceID(), fileID, pathID++);
     }
 
-    // The preload data lists what the managers need at once: the scripts.
-    // The resource texts load when the game asks for them.
+    // The preload data lists what the managers need at once: the scripts,
+    // the built-in skin's among them (the first GUI pass loads the skin
+    // alone, and its managed object is made from the script it finds
+    // loaded). The resource texts load when the game asks for them.
     std::vector<uint8_t> WriteGlobalAssets(Build& build)
     {
         SerializedFileWriter writer(build.options.fileOptions);
@@ -37,10 +39,14 @@ namespace PlayerDataBuild
             writer.AddExternal(kBuiltinExtra);
             MapBuiltinShaders(build, writer, 1);
             MapExtraShaders(build, writer, 2);
+            if (build.guiSkinScript != nullptr)
+                writer.MapReference(build.guiSkinScript->GetInstanceID(), 1, kBuiltinSkinScriptID);
         }
         PreloadData* preload = build.Make<PreloadData>();
         for (MonoScript* script : build.scripts)
             preload->GetAssets().push_back(script->GetInstanceID());
+        if (!build.shaders.empty() && build.guiSkinScript != nullptr)
+            preload->GetAssets().push_back(build.guiSkinScript->GetInstanceID());
         writer.AddObject(1, *preload);
         int64_t pathID = kFirstScriptID;
         for (MonoScript* script : build.scripts)

@@ -237,6 +237,8 @@ namespace PlayerDataBuild
     // the default font, at local ids 11000 on (its script mapped already).
     void PlanBuiltinGUISkin(Build& build);
     void AddBuiltinGUISkin(Build& build, SerializedFileWriter& writer, Object* defaultFont);
+    // The skin's script among the default resources' scripts.
+    inline constexpr int64_t kBuiltinSkinScriptID = 12001;
     // The splash screen's logo "VezozSplash-cube.png": its texture (drawn by
     // DrawSplashCube, rows from the bottom) and its sprite.
     inline constexpr int64_t kSplashTextureID = 10403;

@@ -2,11 +2,17 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "Modules/ImageConversion/ImageConversion.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
+#include "Modules/ImageConversion/ImageDecoder.h"
+#include "Runtime/Allocator/BaseAllocator.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Modules/ImageConversion/Tests/ImageTestFiles.h"
@@ -80,6 +86,48 @@ class TexturePeer final : public mrt::Object
     MRT_CLASS(TexturePeer, mrt::Object)
 public:
     void* m_CachedPtr = nullptr;
+};
+
+// The PNG with the header's width and height both set to side.
+std::vector<uint8_t> WithDeclaredSize(std::vector<uint8_t> png, uint32_t side)
+{
+    for (int i = 0; i < 4; ++i)
+        png[16 + i] = png[20 + i] = (uint8_t)(side >> (24 - 8 * i));
+    const uint32_t crc = (uint32_t)crc32(crc32(0, nullptr, 0), &png[12], 17);
+    for (int i = 0; i < 4; ++i)
+        png[29 + i] = (uint8_t)(crc >> (24 - 8 * i));
+    return png;
+}
+
+std::vector<uint8_t> ReadFixture(const char* name)
+{
+    std::ifstream in(std::string(VZ_IMAGE_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// What the allocators of every fixed label have held beyond their use at
+// the start, at their peaks since then (a peak that did not move says
+// nothing was held beyond the earlier peak).
+class PeakGrowth
+{
+public:
+    PeakGrowth()
+    {
+        for (int32_t id = 0; id < kMemLabelCount; ++id)
+            if (BaseAllocator* a = GetMemoryManager().GetFixedLabelAllocator(id))
+                m_Start.emplace(a, std::make_pair(a->GetAllocatedBytes(), a->GetPeakAllocatedBytes()));
+    }
+    size_t Bytes() const
+    {
+        size_t total = 0;
+        for (const auto& [a, start] : m_Start)
+            if (a->GetPeakAllocatedBytes() > start.second)
+                total += a->GetPeakAllocatedBytes() - start.first;
+        return total;
+    }
+
+private:
+    std::map<BaseAllocator*, std::pair<size_t, size_t>> m_Start;
 };
 
 std::vector<uint8_t> Row(std::initializer_list<int> bytes)
@@ -241,13 +289,7 @@ TEST_F(ImageConversionTest, UndecodableBytesGiveThePlaceholder)
             break;
         }
     // Headers past the texture's limit: 16385 wide, and a JPEG of 20000 x 20000.
-    std::vector<uint8_t> wide = png;
-    const uint8_t side[4] = {0, 0, 0x40, 0x01};
-    std::memcpy(&wide[16], side, 4);
-    std::memcpy(&wide[20], side, 4);
-    const uint32_t crc = (uint32_t)crc32(crc32(0, nullptr, 0), &wide[12], 17);
-    for (int i = 0; i < 4; ++i)
-        wide[29 + i] = (uint8_t)(crc >> (24 - 8 * i));
+    const std::vector<uint8_t> wide = WithDeclaredSize(png, 16385);
     std::vector<uint8_t> hugeJpeg = MakeJpeg(8, 8, 3, Gradient(8, 8, 3), false);
     for (size_t i = 0; i + 8 < hugeJpeg.size(); ++i)
         if (hugeJpeg[i] == 0xFF && hugeJpeg[i + 1] == 0xC0)
@@ -282,6 +324,117 @@ TEST_F(ImageConversionTest, UndecodableBytesGiveThePlaceholder)
     EXPECT_EQ(PixelFromTop(t, 1, 2), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(PixelFromTop(t, 2, 0), (Rgba{255, 0, 0, 255}));
     EXPECT_EQ(PixelFromTop(t, 1, 0), (Rgba{255, 255, 255, 255}));
+}
+
+TEST_F(ImageConversionTest, APngTooShortForItsDeclaredSizeIsRefusedBeforeAnythingIsSized)
+{
+    // A 100-byte file that declares 16384 x 16384 RGBA: a gigabyte of
+    // texture that its few bytes of image data could never fill.
+    PngSpec tiny;
+    tiny.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    tiny.width = tiny.height = 16;
+    tiny.rows.assign(16, std::vector<uint8_t>(64, 0));
+    const std::vector<uint8_t> huge = WithDeclaredSize(MakePng(tiny), 16384);
+    ASSERT_LT(huge.size(), 128u);
+    {
+        const PeakGrowth peak;
+        Texture2D& t = *NewTexture();
+        EXPECT_TRUE(LoadImage(t, huge.data(), huge.size(), 0, false));
+        EXPECT_TRUE(IsPlaceholder(t));
+        EXPECT_LT(peak.Bytes(), 16u << 20);
+    }
+    // A file at deflate's limit is whole: 4 MiB of one colour in a few
+    // kilobytes still loads.
+    PngSpec flat;
+    flat.colorType = PNG_COLOR_TYPE_RGB_ALPHA;
+    flat.width = flat.height = 1024;
+    flat.rows.assign(1024, std::vector<uint8_t>(4096, 0x7F));
+    const std::vector<uint8_t> bytes = MakePng(flat);
+    EXPECT_GT((size_t)4096 * 1024 / bytes.size(), 500u) << "a highly compressed file";
+    Texture2D& t = *NewTexture();
+    ASSERT_TRUE(LoadImage(t, bytes.data(), bytes.size(), 0, false));
+    EXPECT_EQ(t.GetDataWidth(), 1024);
+    EXPECT_EQ(PixelFromTop(t, 1023, 1023), (Rgba{0x7F, 0x7F, 0x7F, 0x7F}));
+}
+
+TEST_F(ImageConversionTest, CmykAndYcckJpegsGiveTheColoursOfTheirInks)
+{
+    // ImageMagick's CMYK file (Adobe's inverted inks) and the colours it
+    // gives for it; the same inks again as YCCK, and as plain CMYK without
+    // the Adobe marker, written here.
+    const std::vector<uint8_t> cmyk = ReadFixture("cmyk-patches.jpg");
+    const std::vector<uint8_t> light = ReadFixture("cmyk-patches-light.png");
+    ASSERT_FALSE(cmyk.empty());
+    ASSERT_FALSE(light.empty());
+    Texture2D& reference = *NewTexture();
+    ASSERT_TRUE(LoadImage(reference, light.data(), light.size(), 0, false));
+    ASSERT_EQ(reference.GetDataWidth(), 32);
+    const std::vector<uint8_t> inks = ReferenceJpegDecode(cmyk, JCS_CMYK, 4);
+    std::vector<uint8_t> plainInks = inks;
+    for (uint8_t& ink : plainInks)
+        ink = (uint8_t)(255 - ink);
+    std::vector<uint8_t> plain = MakeJpeg(32, 16, 4, plainInks, false, 100);
+    // libjpeg writes the Adobe marker for CMYK; take it out (its 16 bytes after
+    // the start marker) so the inks read the other way round.
+    ASSERT_TRUE(plain.size() > 20 && plain[2] == 0xFF && plain[3] == 0xEE);
+    plain.erase(plain.begin() + 2, plain.begin() + 2 + 2 + (plain[4] << 8 | plain[5]));
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"CMYK", cmyk},
+        {"YCCK", MakeJpeg(32, 16, 4, inks, false, 100, true)},
+        {"CMYK without the Adobe marker", plain},
+    };
+    // Where red, green, blue and alpha lie in a pixel of each format the
+    // decoder writes (alpha -1: none).
+    const struct
+    {
+        int format, size, r, g, b, a;
+    } layouts[] = {{3, 3, 0, 1, 2, -1}, {4, 4, 0, 1, 2, 3}, {5, 4, 1, 2, 3, 0}, {8, 3, 2, 1, 0, -1}, {14, 4, 2, 1, 0, 3}};
+    for (const auto& c : cases)
+    {
+        // The script's path: an RGB24 texture of the picture.
+        Texture2D& t = *NewTexture();
+        ASSERT_TRUE(LoadImage(t, c.bytes.data(), c.bytes.size(), 0, false)) << c.name;
+        ASSERT_FALSE(IsPlaceholder(t)) << c.name;
+        ASSERT_EQ(t.GetTextureFormat(), 3) << c.name;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x)
+            {
+                const Rgba want = PixelFromTop(reference, x, y), got = PixelFromTop(t, x, y);
+                EXPECT_NEAR(got.r, want.r, 2) << c.name << " at " << x << ", " << y;
+                EXPECT_NEAR(got.g, want.g, 2) << c.name << " at " << x << ", " << y;
+                EXPECT_NEAR(got.b, want.b, 2) << c.name << " at " << x << ", " << y;
+            }
+        // Every layout the decoder writes, top-down.
+        for (const auto& layout : layouts)
+        {
+            MemoryReader reader;
+            reader.data = c.bytes.data();
+            reader.remaining = c.bytes.size();
+            JpegDecoder decoder;
+            decoder.Open(&reader, &MemoryReader::Read, c.bytes.size());
+            ASSERT_FALSE(decoder.IsFailed()) << c.name;
+            std::vector<uint8_t> pixels((size_t)32 * 16 * layout.size);
+            decoder.Decode(pixels.data(), 32 * layout.size, false, layout.format);
+            ASSERT_FALSE(decoder.IsFailed()) << c.name << " format " << layout.format;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 32; ++x)
+                {
+                    const uint8_t* p = pixels.data() + ((size_t)y * 32 + x) * layout.size;
+                    const Rgba want = PixelFromTop(reference, x, y);
+                    EXPECT_NEAR(p[layout.r], want.r, 2) << c.name << " format " << layout.format << " at " << x << ", " << y;
+                    EXPECT_NEAR(p[layout.g], want.g, 2) << c.name << " format " << layout.format << " at " << x << ", " << y;
+                    EXPECT_NEAR(p[layout.b], want.b, 2) << c.name << " format " << layout.format << " at " << x << ", " << y;
+                    if (layout.a >= 0)
+                    {
+                        EXPECT_EQ(p[layout.a], 255) << c.name << " format " << layout.format;
+                    }
+                }
+        }
+    }
 }
 
 TEST_F(ImageConversionTest, TheTextureKeepsOrTakesTheImagesShape)

@@ -63,9 +63,10 @@ inline std::vector<uint8_t> MakePng(const PngSpec& spec)
     return out;
 }
 
-// An RGB JPEG (components 3) or a grey one (1) of rows top-down.
+// An RGB JPEG (components 3), a grey one (1) or a CMYK one (4, stored as
+// YCCK when asked) of rows top-down.
 inline std::vector<uint8_t> MakeJpeg(int width, int height, int components, const std::vector<uint8_t>& pixels,
-                                     bool progressive, int quality = 90)
+                                     bool progressive, int quality = 90, bool ycck = false)
 {
     jpeg_compress_struct cinfo;
     jpeg_error_mgr errors;
@@ -77,9 +78,15 @@ inline std::vector<uint8_t> MakeJpeg(int width, int height, int components, cons
     cinfo.image_width = (JDIMENSION)width;
     cinfo.image_height = (JDIMENSION)height;
     cinfo.input_components = components;
-    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : JCS_RGB;
+    cinfo.in_color_space = components == 1 ? JCS_GRAYSCALE : components == 4 ? JCS_CMYK : JCS_RGB;
     jpeg_set_defaults(&cinfo);
     jpeg_set_quality(&cinfo, quality, TRUE);
+    if (ycck)
+    {
+        jpeg_set_colorspace(&cinfo, JCS_YCCK);
+        for (int c = 0; c < cinfo.num_components; ++c)
+            cinfo.comp_info[c].h_samp_factor = cinfo.comp_info[c].v_samp_factor = 1;
+    }
     if (progressive)
         jpeg_simple_progression(&cinfo);
     jpeg_start_compress(&cinfo, TRUE);

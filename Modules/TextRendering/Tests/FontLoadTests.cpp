@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "Modules/TextRendering/Font.h"
 #include "Modules/TextRendering/Tests/FontTestSupport.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
+#include "tools/DistanceFieldBaker/DistanceFieldBaker.h"
 
 namespace FontLoadTestsFile
 {
@@ -67,6 +71,31 @@ TEST_F(FontLoad, BoldFaceIsCachedUnderBothStylesAndMetricsComeFromTheFirstFace)
     // Ascender 12 pixels at 16 per em, at size 32; height (12 + 4 + 2) pixels.
     EXPECT_EQ(font->GetImpl().m_Ascent, 24.0f);
     EXPECT_EQ(font->m_LineSpacing, 36.0f);
+}
+
+TEST_F(FontLoad, UiTextAndMeshTextSpaceTheLinesOfOneFaceAlike)
+{
+    // DejaVu Sans, whose height in font units (2384 of 2048 per em) is no
+    // whole number of pixels at these sizes, so rounding would show.
+    std::ifstream in("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.empty())
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    DistanceFieldBaker::BakedFont baked;
+    std::string error;
+    const DistanceFieldBaker::Settings settings;
+    ASSERT_TRUE(DistanceFieldBaker::Bake(bytes, {'A'}, settings, baked, error)) << error;
+    for (int32_t size : {12, 16, 36})
+    {
+        const Font* font = MakeDynamicFont(bytes, {"DejaVu Sans"}, size);
+        // UI text: face height x pixels per em / units per em, unrounded.
+        const float ui = font->m_LineSpacing;
+        // Mesh text: the asset's line advance at its design size, scaled.
+        const float mesh = baked.lineHeight * (float)size / (float)settings.designSize;
+        std::printf("DejaVu Sans at %d px: UI text line height %.4f, mesh text %.4f\n", size, ui, mesh);
+        EXPECT_FLOAT_EQ(ui, 2384.0f * (float)size / 2048.0f) << size;
+        EXPECT_NEAR(mesh, ui, 1e-4) << size;
+    }
 }
 
 TEST_F(FontLoad, UnreadableBytesStillRenderThroughTheNames)

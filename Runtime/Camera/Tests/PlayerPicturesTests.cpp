@@ -362,6 +362,42 @@ namespace PlayerPicturesTestsFile
         EXPECT_EQ(WorstDifference(frame, reference, [](int, int) { return true; }), 0) << "offscreen frame " << bundle;
     }
 
+    // The switches that give the start-up log's errors, warnings, assertions
+    // and exceptions their file line and leave it off every plain log line.
+    const char kComplaintsMarked[] = "-stackTraceLogType None -forceFullStacktrace Error Assert Warning Exception";
+
+    std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // The game's start on its built data, headless and offscreen: the first
+    // scene starts (the application root reaches its system-version line)
+    // and nothing on the way is an error, a warning, an assertion or an
+    // exception.
+    TEST(PlayerPictures, TheGamesStartLogsNoErrorOrWarning)
+    {
+        const std::string bundle = MakeBundle("start-log", VZ_PLAYER_DATA_DIR);
+        const std::string ready = "Start-up continues on system version";
+        const std::string headless = bundle + "/headless.log", offscreen = bundle + "/offscreen.log";
+        std::ostringstream script;
+        script << "'" << bundle << "/vezoz-player' -batchmode -nographics " << kComplaintsMarked << " > '" << headless
+               << "' 2>&1 & pid=$!\n"
+               << "for i in $(seq 1 600); do grep -q '" << ready << "' '" << headless << "' && break; sleep 0.1; done\n"
+               << "sleep 0.5\nkill -TERM $pid\nwait $pid || exit 1\n"
+               << "LIBGL_ALWAYS_SOFTWARE=1 '" << bundle << "/vezoz-player' -offscreen '" << bundle << "/offscreen.png' 10 "
+               << kComplaintsMarked << " > '" << offscreen << "' 2>&1\n";
+        std::ofstream(bundle + "/start.sh") << script.str();
+        ASSERT_EQ(std::system(("sh '" + bundle + "/start.sh'").c_str()), 0) << "see " << bundle;
+        for (const std::string& log : {headless, offscreen})
+        {
+            const std::string text = ReadText(log);
+            EXPECT_NE(text.find(ready), std::string::npos) << log << ":\n" << text;
+            EXPECT_EQ(text.find("(Filename:"), std::string::npos) << log << ":\n" << text;
+        }
+    }
+
     // Under an X server (the window harness): the window shows what the
     // offscreen frame shows.
     TEST(PlayerPictures, WindowShowsTheOffscreenPictures)

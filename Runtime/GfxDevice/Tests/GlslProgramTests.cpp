@@ -93,6 +93,34 @@ TEST(GlslSource, StagesTakeTheSharedTextAndWhitespaceStagesStayAbsent)
     EXPECT_EQ(Str(stages[kGlslStageDomain]), "");
 }
 
+TEST(GlslSource, TheSharedTextGoesAfterAStagesVersionLine)
+{
+    // The engine's shader files describe themselves in a comment outside the
+    // sections; GLSL ES refuses anything, comments too, before "#version".
+    const core::string source("// Copies the texture.\n"
+                              "#ifdef VERTEX\n#version 300 es\nvoid main() {}\n#endif\n"
+                              "#ifdef FRAGMENT\n  #version 100\r\nvoid main() {}\n#endif\n"
+                              "#ifdef GEOMETRY\n#version 320 es#endif\n"
+                              "#ifdef HULL\nvoid main() {}\n#endif\n");
+    core::string stages[kGlslStageSlots];
+    SplitGlslStages(source, stages);
+    struct Case
+    {
+        int32_t stage;
+        std::string start;
+    };
+    for (const Case& c : {Case{kGlslStageVertex, "#version 300 es\n// Copies the texture.\n"},
+                          Case{kGlslStageFragment, "#version 100\r\n// Copies the texture.\n"},
+                          Case{kGlslStageGeometry, "#version 320 es// Copies the texture."},
+                          Case{kGlslStageHull, "// Copies the texture.\n"}})
+    {
+        const std::string text = Str(stages[c.stage]);
+        EXPECT_EQ(text.rfind(c.start, 0), 0u) << text;
+        EXPECT_EQ(text.find("Copies", c.start.size()), std::string::npos) << "once: " << text;
+    }
+    EXPECT_EQ(Str(stages[kGlslStageVertex]).find("void main() {}"), Str(stages[kGlslStageVertex]).size() - 14);
+}
+
 TEST(GlslSource, DefinesGoAfterThePreamble)
 {
     struct Case

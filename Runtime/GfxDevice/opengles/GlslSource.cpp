@@ -74,6 +74,23 @@ namespace
     }
 }
 
+namespace
+{
+    // Where a stage takes the shared text: after its "#version" line when it
+    // begins with one, since GLSL ES wants the version before anything else,
+    // comments included; otherwise at the start.
+    size_t SharedTextPosition(const core::string& stage)
+    {
+        size_t first = 0;
+        while (first < stage.size() && IsTrimmed(stage[first]))
+            ++first;
+        if (!At(stage, first, "#version"))
+            return 0;
+        const size_t end = stage.find('\n', first);
+        return end == core::string::npos ? stage.size() : end + 1;
+    }
+}
+
 const char* GetGlslStageName(int32_t stage)
 {
     return stage > 0 && stage < kGlslStageSlots ? kStageNames[stage] : nullptr;
@@ -101,7 +118,7 @@ void SplitGlslStages(const core::string& source, core::string stages[kGlslStageS
         if (first == length)
             stages[s].clear();
         if (stages[s].size() > 2)
-            stages[s].insert(0, remaining);
+            stages[s].insert(SharedTextPosition(stages[s]), remaining);
         Trim(stages[s]);
     }
 }

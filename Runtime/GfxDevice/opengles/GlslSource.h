@@ -28,7 +28,8 @@ const char* GetGlslStageName(int32_t stage);
 
 // The five "#ifdef <STAGE>" sections of the text, each with the text outside
 // every section (the shared part) prepended when it is longer than two
-// characters, then trimmed of blanks, tabs and newlines. A stage of only
+// characters (after the section's own "#version" line where it begins with
+// one), then trimmed of blanks, tabs and newlines. A stage of only
 // whitespace comes back empty.
 void SplitGlslStages(const core::string& source, core::string stages[kGlslStageSlots]);
 

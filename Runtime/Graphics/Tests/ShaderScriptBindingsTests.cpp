@@ -11,6 +11,8 @@
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Shaders/ComputeShader.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/ScriptingPropertyID.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Shaders/ShaderKeywords.h"
@@ -89,6 +91,25 @@ namespace ShaderScriptBindingsTestsFile
         static mrt::InternalCall<int32_t(mrt::String*)> propertyToID("VezozEngine.Shader::PropertyToID(System.String)");
         mrt::Ref<mrt::String> text = name ? mrt::String::FromUtf8(name) : mrt::Ref<mrt::String>();
         return propertyToID(text.Get());
+    }
+
+    TEST_F(ShaderScriptBindingsTest, PropertyIdsFromManagedStrings)
+    {
+        // A null string is no name: -1, and the registry stays as it was.
+        const int32_t names = FastPropertyNameTable::GetOrdinaryCount();
+        EXPECT_EQ(PropertyId(nullptr), -1);
+        EXPECT_EQ(ScriptingStringToPropertyID(nullptr), -1);
+        EXPECT_EQ(FastPropertyNameTable::GetOrdinaryCount(), names);
+        // "<noninit>" stands for no property.
+        EXPECT_EQ(PropertyId("<noninit>"), -1);
+        EXPECT_EQ(FastPropertyNameTable::GetOrdinaryCount(), names);
+        // A new name registers once; equal strings, separately made, share its id.
+        const int32_t first = PropertyId("_PropertyIdsFromManagedStrings");
+        EXPECT_EQ(FastPropertyNameTable::GetOrdinaryCount(), names + 1);
+        EXPECT_EQ(ScriptingStringToPropertyID(mrt::String::FromUtf8("_PropertyIdsFromManagedStrings").Get()), first);
+        EXPECT_EQ(FastPropertyNameTable::GetOrdinaryCount(), names + 1);
+        EXPECT_STREQ(FastPropertyName::GetName(first), "_PropertyIdsFromManagedStrings");
+        EXPECT_NE(PropertyId("_propertyIdsFromManagedStrings"), first) << "names are case-sensitive";
     }
 
     TEST_F(ShaderScriptBindingsTest, GlobalVectorsOfBuiltInIdsGoToTheDeviceOnly)

@@ -699,7 +699,9 @@ namespace Game
                         loaded(text, 0);
                 },
                 [this, key, loaded, failed](mrt::Ref<mrt::String> message) {
-                    Log(mrt::Str("could not load the cloud slot: ") + message, true);
+                    // A device without cloud saved games is no fault: its
+                    // answer is noted once and the local file answers.
+                    Log(mrt::Str("could not load the cloud slot: ") + message, cloudStore->IsAvailable());
                     fileStore->LoadSlot(
                         key,
                         [loaded](mrt::Ref<mrt::String> text) {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +11,7 @@
 #include <vector>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -74,6 +77,16 @@ namespace
     };
 
     mrt::Ref<mrt::String> S(const char* s) { return mrt::Str(s); }
+
+    // The engine log's lines while the hook is set: level and text.
+    std::vector<std::pair<int, std::string>> s_EngineLines;
+    bool KeepEngineLine(int level, const char* format, va_list args)
+    {
+        char text[1024];
+        std::vsnprintf(text, sizeof(text), format, args);
+        s_EngineLines.emplace_back(level, text);
+        return false;
+    }
     const std::string kSettings = "settings";
 }
 
@@ -350,7 +363,21 @@ TEST_F(SaveManagerTest, ASlotIsWrittenLocallyThenFailsOnTheMissingCloudAndLoadsF
     std::vector<std::pair<std::string, int>> loads;
     auto record = [&](mrt::Ref<mrt::String> text, int32_t source) { loads.emplace_back(text ? mrt::ToUtf8(text) : "<null>", source); };
     auto restarted = mrt::New<SaveManager>();
+    // The missing cloud is noted once, as information, not as a fault.
+    errors.clear();
+    s_EngineLines.clear();
+    SetLogOutputHook(&KeepEngineLine);
     restarted->LoadSlot(S("3"), record, nullptr, 0, false);
+    SetLogOutputHook(nullptr);
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    const std::string unsupported = std::string("could not load the cloud slot: ") + Game::NoCloudSaveStore::kUnsupported;
+    ASSERT_EQ(std::count_if(s_EngineLines.begin(), s_EngineLines.end(), [&](const auto& l) { return l.second.find(unsupported) != std::string::npos; }), 1)
+        << ::testing::PrintToString(s_EngineLines);
+    for (const auto& [level, text] : s_EngineLines)
+    {
+        EXPECT_NE(level, kLogOutputError) << text;
+        EXPECT_NE(level, kLogOutputWarning) << text;
+    }
     restarted->LoadSlot(S("4"), record, nullptr, 0, false);
     restarted->LoadSlotFromFile(S("3"), record, nullptr);
     ASSERT_EQ(loads.size(), 3u);
