@@ -20,10 +20,10 @@ BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
-# UNITY=ON compiles the layer libraries in batches of files (VZ_UNITY), as
+# JUMBO=ON compiles the layer libraries in batches of files (VZ_JUMBO), as
 # CI does: a clean build takes less time, but a change to one file
 # recompiles its whole batch. It applies when a build folder is configured.
-UNITY ?= OFF
+JUMBO ?= OFF
 
 FUZZ_SECONDS ?= 60
 
@@ -89,7 +89,7 @@ deps:
 	@bash deps/install.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVZ_UNITY=$(UNITY) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVZ_JUMBO=$(JUMBO) $(CMAKE_ARGS)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -124,7 +124,7 @@ fuzz:
 # tests may count on the state a program starts with, which an in-process
 # repeat would not give them.
 tsan: deps
-	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_BENCH=OFF -DVZ_UNITY=$(UNITY) $(CMAKE_ARGS)
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_BENCH=OFF -DVZ_JUMBO=$(JUMBO) $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target $(TSAN_TESTS)
 	@failed=""; \
 	for t in $(TSAN_TESTS); do \
@@ -139,7 +139,7 @@ tsan: deps
 # Every library and test program instrumented; the undefined-behaviour
 # checks do not recover, so a report fails its test.
 sanitize: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF -DVZ_UNITY=$(UNITY) \
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF -DVZ_JUMBO=$(JUMBO) \
 		"-DVZ_SANITIZE_DIRS=$(SANITIZE_DIRS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
 	ASAN_OPTIONS="$(ASAN_OPTIONS_ALL) $(ASAN_OPTIONS)" \
