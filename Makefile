@@ -16,6 +16,11 @@
 #              sanitizers (in build-asan), leak detection on, and run the
 #              whole test suite; SANITIZE_DIRS, SANITIZE_TARGETS and
 #              SANITIZE_TESTS pick a part, as CI does (.ci/run)
+# make jumbo-check - build every layer library in jumbo batches of each size
+#              of JUMBO_CHECK_BATCHES (in build-jumbo-<size>), so that two
+#              files' file-local names that meet in some batch are found
+#              before a file added elsewhere shifts them together; run by
+#              hand, not by CI
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
@@ -24,6 +29,10 @@ CMAKE_ARGS ?=
 # CI does: a clean build takes less time, but a change to one file
 # recompiles its whole batch. It applies when a build folder is configured.
 JUMBO ?= OFF
+
+# Batch sizes of make jumbo-check, beside CI's 16 (VZ_JUMBO_BATCH): prime,
+# so their batches start at other files than CI's and each other's.
+JUMBO_CHECK_BATCHES ?= 7 23
 
 FUZZ_SECONDS ?= 60
 
@@ -81,7 +90,7 @@ RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 # The windowed player's switches, shared with its window test.
 WINDOW_SWITCHES ?= $(shell grep -v '^\#' tools/window-switches.txt)
 
-.PHONY: all deps configure build run window test career-texts fuzz tsan sanitize clean
+.PHONY: all deps configure build run window test career-texts fuzz tsan sanitize jumbo-check clean
 
 all: build
 
@@ -146,6 +155,14 @@ sanitize: deps
 	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	UBSAN_OPTIONS="$(UBSAN_OPTIONS_ALL) $(UBSAN_OPTIONS)" \
 		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
+
+# Only the libraries: the test programs are one batch each already.
+jumbo-check: deps
+	@for n in $(JUMBO_CHECK_BATCHES); do \
+		cmake -S . -B build-jumbo-$$n -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_JUMBO=ON -DVZ_JUMBO_BATCH=$$n \
+			-DVZ_TESTS=OFF -DVZ_BENCH=OFF $(CMAKE_ARGS) && \
+		cmake --build build-jumbo-$$n -j $(JOBS) --target layer_libraries || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)
