@@ -1,5 +1,5 @@
 # Refuses an include that points up the layer table or, inside the native
-# engine and the game, up the area table.
+# layer and the game, up the folder and area tables.
 #
 # Layers, lowest first:
 #
@@ -27,9 +27,9 @@
 # (the files directly under Modules/, above every module).
 #
 # Areas: the folders directly under Runtime/, Modules/, game/ and managed/ are
-# ordered too (the tables below, lowest first). A file may include its own area and the areas
-# of the rows below its own; areas that share a row lean on each other and may
-# include each other. A folder that is in no row is refused until it is given
+# ordered too (the tables below, lowest first). A file may include its own
+# area and the areas of the rows below its own; areas that share a row lean
+# on each other and may include each other. A folder that is in no row is refused until it is given
 # its place, so a new area cannot slip in unordered.
 #
 # Both "..." and <...> includes of the tree's own headers are read. Tests/,
@@ -40,7 +40,8 @@
 #   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_SELF_TEST=ON -P cmake/CheckIncludeLayers.cmake
 #   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_STAMP=<file> -P cmake/CheckIncludeLayers.cmake
 #
-# The first form checks the tree and reports the listed exceptions in use;
+# The first form checks the tree and reports the listed exceptions in use
+# and, per native folder, the includes that point up;
 # the build runs the third form (it touches the stamp when the tree passes),
 # so a wrong include fails the build. The self-test runs the rules on a table
 # of made-up includes.
