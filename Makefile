@@ -16,14 +16,23 @@
 #              sanitizers (in build-asan), leak detection on, and run the
 #              whole test suite; SANITIZE_DIRS, SANITIZE_TARGETS and
 #              SANITIZE_TESTS pick a part, as CI does (.ci/run)
+# make jumbo-check - build every layer library in jumbo batches of each size
+#              of JUMBO_CHECK_BATCHES (in build-jumbo-<size>), so that two
+#              files' file-local names that meet in some batch are found
+#              before a file added elsewhere shifts them together; run by
+#              hand, not by CI
 BUILD_DIR ?= build
 BUILD_TYPE ?= RelWithDebInfo
 JOBS ?= $(shell nproc)
 CMAKE_ARGS ?=
-# UNITY=ON compiles the layer libraries in batches of files (VZ_UNITY), as
+# JUMBO=ON compiles the layer libraries in batches of files (VZ_JUMBO), as
 # CI does: a clean build takes less time, but a change to one file
 # recompiles its whole batch. It applies when a build folder is configured.
-UNITY ?= OFF
+JUMBO ?= OFF
+
+# Batch sizes of make jumbo-check, beside CI's 16 (VZ_JUMBO_BATCH): prime,
+# so their batches start at other files than CI's and each other's.
+JUMBO_CHECK_BATCHES ?= 7 23
 
 FUZZ_SECONDS ?= 60
 
@@ -81,7 +90,7 @@ RUN_SWITCHES ?= -batchmode -nographics -drive -drive-seed 1 -drive-years 30
 # The windowed player's switches, shared with its window test.
 WINDOW_SWITCHES ?= $(shell grep -v '^\#' tools/window-switches.txt)
 
-.PHONY: all deps configure build run window test career-texts fuzz tsan sanitize clean
+.PHONY: all deps configure build run window test career-texts fuzz tsan sanitize jumbo-check clean
 
 all: build
 
@@ -89,7 +98,7 @@ deps:
 	@bash deps/install.sh
 
 $(BUILD_DIR)/build.ninja:
-	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVZ_UNITY=$(UNITY) $(CMAKE_ARGS)
+	cmake -S . -B $(BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DVZ_JUMBO=$(JUMBO) $(CMAKE_ARGS)
 
 configure: deps $(BUILD_DIR)/build.ninja
 
@@ -124,7 +133,7 @@ fuzz:
 # tests may count on the state a program starts with, which an in-process
 # repeat would not give them.
 tsan: deps
-	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_BENCH=OFF -DVZ_UNITY=$(UNITY) $(CMAKE_ARGS)
+	cmake -S . -B $(TSAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=thread -DVZ_BENCH=OFF -DVZ_JUMBO=$(JUMBO) $(CMAKE_ARGS)
 	cmake --build $(TSAN_BUILD_DIR) -j $(JOBS) --target $(TSAN_TESTS)
 	@failed=""; \
 	for t in $(TSAN_TESTS); do \
@@ -139,13 +148,21 @@ tsan: deps
 # Every library and test program instrumented; the undefined-behaviour
 # checks do not recover, so a report fails its test.
 sanitize: deps
-	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF -DVZ_UNITY=$(UNITY) \
+	cmake -S . -B $(ASAN_BUILD_DIR) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_SANITIZE=address,undefined -DVZ_BENCH=OFF -DVZ_JUMBO=$(JUMBO) \
 		"-DVZ_SANITIZE_DIRS=$(SANITIZE_DIRS)" "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" "-DCMAKE_C_FLAGS_RELWITHDEBINFO=$(ASAN_FLAGS)" $(CMAKE_ARGS)
 	cmake --build $(ASAN_BUILD_DIR) -j $(JOBS) $(if $(SANITIZE_TARGETS),--target $(SANITIZE_TARGETS))
 	ASAN_OPTIONS="$(ASAN_OPTIONS_ALL) $(ASAN_OPTIONS)" \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	UBSAN_OPTIONS="$(UBSAN_OPTIONS_ALL) $(UBSAN_OPTIONS)" \
 		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
+
+# Only the libraries: the test programs are one batch each already.
+jumbo-check: deps
+	@for n in $(JUMBO_CHECK_BATCHES); do \
+		cmake -S . -B build-jumbo-$$n -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_JUMBO=ON -DVZ_JUMBO_BATCH=$$n \
+			-DVZ_TESTS=OFF -DVZ_BENCH=OFF $(CMAKE_ARGS) && \
+		cmake --build build-jumbo-$$n -j $(JOBS) --target layer_libraries || exit 1; \
+	done
 
 clean:
 	rm -rf $(BUILD_DIR)

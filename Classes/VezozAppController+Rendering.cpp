@@ -176,6 +176,11 @@ VezozView* IosShellVezozView()
     return controller != nullptr ? controller->vezozView() : nullptr;
 }
 
+const appshell::View* IosShellRenderingView()
+{
+    return IosShellVezozView();
+}
+
 appshell::ViewController* IosShellRootViewController()
 {
     VezozAppController* controller = GetShellState().appController;

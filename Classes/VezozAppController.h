@@ -15,6 +15,7 @@
 
 #include "Platform/AppShell/HostLoop.h"
 #include "Platform/AppShell/Views.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 
 namespace appshell
 {
@@ -185,18 +186,11 @@ private:
 };
 
 // The engine's ways into the shell.
-// Ends the shell; without a quit handler the process exits with the status.
-void IosShellQuit(int status = 0);
 void IosShellDestroyDisplayLink();
-void IosShellNotifyGfxInited();
 void IosShellPresent();
-// The OpenGL ES device's present: the record is kept (the last one is
-// readable), then the displays present.
-void IosShellPresent(const IosGLESPresentRecord& record);
 const IosGLESPresentRecord* IosShellLastPresentRecord();
 void IosShellFramerateChanged(int32_t targetFramesPerSecond);
 void IosShellRepaint();
-int32_t VezozSelectedRenderingAPI();
 
 // The shell's first set-up: crash reporting, the system-version flags, then
 // the console's system-log hook unless a debugger is attached.
@@ -205,8 +199,6 @@ void IosShellInitTrampoline();
 void IosShellInitSystemVersionFlags();
 bool IosShellIsOS91OrNewer();
 bool IosShellIsOS11OrNewer();
-// The context the rendering-API choice made (OpenGL ES), else null.
-appshell::GLContext* IosShellSelectedGLContext();
 void* IosShellMetalDevice();
 // The Metal framework bundle of the API choice; null unless Metal was chosen.
 mtl::Bundle* IosShellMetalBundle();
@@ -226,7 +218,6 @@ int IosShellContentOrientation();
 void IosShellNotifyHideHomeButtonChange();
 void IosShellNotifyDeferSystemGesturesChange();
 void IosShellPostAppNotification(const char* name, const void* userInfo);
-void IosShellInitMainDisplayRendering();
 // Ends the contexts of the choice (the end of the process, tests).
 void IosShellReleaseRenderingAPI();
 
@@ -235,9 +226,6 @@ void IosShellReleaseRenderingAPI();
 typedef void (*ShellFrameObserver)();
 void IosShellSetFrameObserver(ShellFrameObserver observer);
 
-// The application bundle: the executable's folder unless one was set (tests
-// run the player on bundles they write).
-const char* IosShellGetBundlePath();
 void IosShellSetBundlePath(const char* path);
 
 // The process entry: the shell's first set-up (the console's system-log

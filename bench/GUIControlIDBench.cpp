@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Modules/IMGUI/GUIState.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "bench/BenchMain.h"
 
 namespace

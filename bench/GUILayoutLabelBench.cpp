@@ -12,7 +12,7 @@
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "bench/BenchDejaVuFont.h"

@@ -1,9 +1,9 @@
 # Refuses an include that points up the layer table or, inside the native
-# engine and the game, up the area table.
+# layer and the game, up the folder and area tables.
 #
 # Layers, lowest first:
 #
-#   Platform/*  <  native engine (Runtime, Modules, PlatformDependent, Classes)
+#   Platform/*  <  native layer (Runtime < Modules < PlatformDependent < Classes)
 #               <  managed/engine, managed/ui, managed/text-mesh
 #               <  managed/common-framework  <  game  <  tools
 #               <  the player's entry
@@ -17,10 +17,19 @@
 # Managed layers include only Platform/ManagedRuntime and managed layers at
 # or below their own.
 #
-# Areas: the folders directly under Runtime/ and game/ are ordered too (the
-# tables below, lowest first). A file may include its own area and the areas
-# of the rows below its own; areas that share a row lean on each other and may
-# include each other. A folder that is in no row is refused until it is given
+# The native layer's four folders are ordered too: the engine (Runtime/), its
+# modules (Modules/, each on the engine), the player's platform layer
+# (PlatformDependent/: it implements what the engine asks of the platform,
+# through declarations the engine owns) and the application shell with its
+# entry (Classes/: the platform layer calls it through declarations the
+# platform layer owns). The start-up table (VZ_MODULE_TABLE_CALLER) is the one
+# engine file that calls up into the modules, through the module table
+# (the files directly under Modules/, above every module).
+#
+# Areas: the folders directly under Runtime/, Modules/, game/ and managed/ are
+# ordered too (the tables below, lowest first). A file may include its own
+# area and the areas of the rows below its own; areas that share a row lean
+# on each other and may include each other. A folder that is in no row is refused until it is given
 # its place, so a new area cannot slip in unordered.
 #
 # Both "..." and <...> includes of the tree's own headers are read. Tests/,
@@ -31,7 +40,8 @@
 #   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_SELF_TEST=ON -P cmake/CheckIncludeLayers.cmake
 #   cmake -DVZ_SOURCE_DIR=<tree> -DVZ_STAMP=<file> -P cmake/CheckIncludeLayers.cmake
 #
-# The first form checks the tree and reports the listed exceptions in use;
+# The first form checks the tree and reports the listed exceptions in use
+# and, per native folder, the includes that point up;
 # the build runs the third form (it touches the stamp when the tree passes),
 # so a wrong include fails the build. The self-test runs the rules on a table
 # of made-up includes.
@@ -79,6 +89,29 @@ set(VZ_AREAS_Runtime
   "Application"
 )
 
+# The engine modules (Modules/<module>), lowest first: the text module draws
+# what the immediate-mode GUI lays out, the JSON module writes GUI styles and
+# fonts, and the crash reports are JSON; the screen capture encodes through
+# the image conversion. The module table (ModuleTable: the files directly
+# under Modules/) registers them all and sits on top.
+set(VZ_AREAS_Modules
+  "AssetBundle"
+  "ImageConversion"
+  "ScreenCapture"
+  "TextRendering"
+  "IMGUI"
+  "JSONSerialize"
+  "VezozAnalytics"
+  "ModuleTable"
+)
+
+# The native layer's folders, lowest first.
+set(VZ_NATIVE_FOLDERS Runtime Modules PlatformDependent Classes)
+
+# The start-up table, the one engine file that includes the module table.
+set(VZ_MODULE_TABLE_CALLER "Runtime/Application/EngineStartup.cpp")
+set(VZ_MODULE_TABLE "Modules/ModuleTable.h")
+
 # The game's areas (game/<area>), lowest first.
 set(VZ_AREAS_game
   "plugin-helpers"
@@ -117,6 +150,12 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
   "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|the native-type/class tables live in the scripting manager"
+  # The engine's types that are the immediate-mode GUI's or the JSON module's.
+  "Runtime/Input/NativeInputSystemBackend.cpp|Modules/JSONSerialize/JsonWriteVisitor.h|device descriptions go to scripts as JSON text, written by the JSON module"
+  "Runtime/Mono/MonoBehaviour.cpp|Modules/IMGUI/GUIState.h|a behaviour's OnGUI control ids are stored in the GUI's id list, which it releases when it goes"
+  "Runtime/Mono/Serialization/ManagedMarshal.h|Modules/IMGUI/GUIStyle.h|GUI styles are among the values marshalled between managed and native code"
+  "Runtime/Mono/Serialization/ManagedMarshal.h|Modules/IMGUI/RectOffset.h|rect offsets are among the values marshalled between managed and native code"
+  "Runtime/Mono/Serialization/ManagedHandlerFamilies.cpp|Modules/TextRendering/Font.h|a marshalled GUI style's fields hold a font reference, whose type the transfer names"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
@@ -150,15 +189,37 @@ function(vz_layer_of path out)
   set(${out}_NAME "${name}" PARENT_SCOPE)
 endfunction()
 
-# The area of a path: sets <out>_TABLE (Runtime or game, empty when the path
-# lies in no ordered layer), <out>_AREA and <out>_ROW (-1: not in the table).
+# The native folder of a path (Runtime, Modules, PlatformDependent or
+# Classes): sets <out>_FOLDER and <out>_INDEX (-1: not in the native layer).
+function(vz_native_folder_of path out)
+  set(folder "")
+  set(index -1)
+  if(path MATCHES "^([^/]+)/")
+    list(FIND VZ_NATIVE_FOLDERS "${CMAKE_MATCH_1}" index)
+    if(index GREATER_EQUAL 0)
+      set(folder "${CMAKE_MATCH_1}")
+    endif()
+  endif()
+  set(${out}_FOLDER "${folder}" PARENT_SCOPE)
+  set(${out}_INDEX ${index} PARENT_SCOPE)
+endfunction()
+
+# The area of a path: sets <out>_TABLE (Runtime, Modules, game or managed,
+# empty when the path lies in no ordered layer), <out>_AREA and <out>_ROW
+# (-1: not in the table).
 function(vz_area_of path out)
   set(table "")
   set(area "")
   set(row -1)
-  if(path MATCHES "^(Runtime|game|managed)/([^/]+)/")
+  if(path MATCHES "^Modules/[^/]+$")
+    # The module table: the files directly under Modules/.
+    set(table "Modules")
+    set(area "ModuleTable")
+  elseif(path MATCHES "^(Runtime|Modules|game|managed)/([^/]+)/")
     set(table "${CMAKE_MATCH_1}")
     set(area "${CMAKE_MATCH_2}")
+  endif()
+  if(table)
     set(i 0)
     foreach(r IN LISTS VZ_AREAS_${table})
       string(REPLACE " " ";" names "${r}")
@@ -198,6 +259,13 @@ function(vz_include_verdict from to out)
     endif()
   elseif(b_RANK GREATER a_RANK)
     set(verdict "${a_NAME} is below ${b_NAME}")
+  elseif(a_RANK EQUAL 1 AND b_RANK EQUAL 1)
+    # Inside the native layer: the folder order.
+    vz_native_folder_of("${from}" fn)
+    vz_native_folder_of("${to}" tn)
+    if(tn_INDEX GREATER fn_INDEX AND NOT (from STREQUAL VZ_MODULE_TABLE_CALLER AND to STREQUAL VZ_MODULE_TABLE))
+      set(verdict "native folder ${fn_FOLDER} is below ${tn_FOLDER}")
+    endif()
   endif()
   # A managed class's internal-call list is the one declaration both sides of
   # the boundary read: the engine generates its bindings' declarations and
@@ -297,23 +365,43 @@ function(vz_check_tree root out_refused)
   list(FILTER sources EXCLUDE REGEX "(^|/)Tests/")
   set(refused 0)
   set(used "")
+  foreach(folder IN LISTS VZ_NATIVE_FOLDERS)
+    set(up_${folder} 0)
+  endforeach()
   foreach(src IN LISTS sources)
     vz_check_file("${root}" "${src}" found used)
+    vz_native_folder_of("${src}" sn)
     foreach(f IN LISTS found)
       message(NOTICE "error: ${f}")
       math(EXPR refused "${refused} + 1")
+      if(sn_FOLDER)
+        math(EXPR up_${sn_FOLDER} "${up_${sn_FOLDER}} + 1")
+      endif()
     endforeach()
   endforeach()
   list(REMOVE_DUPLICATES used)
   # The report: the exceptions in use, per layer, and the rows nobody uses.
   list(LENGTH used used_count)
+  foreach(folder IN LISTS VZ_NATIVE_FOLDERS)
+    set(excepted_${folder} 0)
+  endforeach()
   foreach(e IN LISTS used)
     string(REPLACE "|" ";" parts "${e}")
     list(GET parts 0 ef)
     list(GET parts 1 et)
     list(GET parts 2 why)
     vz_layer_of("${ef}" l)
-    message(STATUS "  exception (${l_NAME}): ${ef} -> ${et}: ${why}")
+    vz_native_folder_of("${ef}" en)
+    if(en_FOLDER)
+      math(EXPR excepted_${en_FOLDER} "${excepted_${en_FOLDER}} + 1")
+      message(STATUS "  exception (${l_NAME}, ${en_FOLDER}): ${ef} -> ${et}: ${why}")
+    else()
+      message(STATUS "  exception (${l_NAME}): ${ef} -> ${et}: ${why}")
+    endif()
+  endforeach()
+  # The native layer folder by folder, lowest first.
+  foreach(folder IN LISTS VZ_NATIVE_FOLDERS)
+    message(STATUS "native folder ${folder}: ${up_${folder}} include(s) point up, ${excepted_${folder}} listed exception(s) in use")
   endforeach()
   foreach(e IN LISTS VZ_LAYER_EXCEPTIONS)
     if(NOT e IN_LIST used)
@@ -379,6 +467,26 @@ function(vz_self_test)
     "game/model/company/Company.cpp|game/model/staff/Staff.h|0"
     "game/events/Thing.cpp|game/unordered/Thing.h|1"
     "Modules/IMGUI/GUI.cpp|Runtime/Mono/MonoManager.h|0"
+    # The native folders: the engine, its modules, the platform layer, the
+    # shell; the start-up table alone reaches the module table.
+    "Runtime/Jobs/JobQueue.cpp|PlatformDependent/iPhonePlayer/SystemInfo.h|1"
+    "Runtime/Utilities/Hash.cpp|Classes/VezozAppController.h|1"
+    "Runtime/Input/InputManager.cpp|Modules/IMGUI/GUIState.h|1"
+    "PlatformDependent/iPhonePlayer/TouchTable.cpp|Classes/UI/VezozView.h|1"
+    "PlatformDependent/iPhonePlayer/TouchTable.cpp|Runtime/Input/InputManager.h|0"
+    "PlatformDependent/iPhonePlayer/TouchTable.cpp|Modules/IMGUI/GUIState.h|0"
+    "Modules/IMGUI/GUI.cpp|PlatformDependent/iPhonePlayer/TouchTable.h|1"
+    "Classes/VezozAppController.cpp|PlatformDependent/iPhonePlayer/ShellCalls.h|0"
+    "Classes/VezozAppController.cpp|Runtime/Jobs/JobQueue.h|0"
+    "Runtime/Application/EngineStartup.cpp|Modules/ModuleTable.h|0"
+    "Runtime/Application/EngineStartup.cpp|Modules/IMGUI/GUIManager.h|1"
+    "Runtime/Application/Player/PlayerLoop.cpp|Modules/ModuleTable.h|1"
+    # The module table: one row per module, the table on top.
+    "Modules/IMGUI/GUIStyle.cpp|Modules/TextRendering/Font.h|0"
+    "Modules/TextRendering/Font.cpp|Modules/IMGUI/GUIStyle.h|1"
+    "Modules/IMGUI/GUIStyle.cpp|Modules/ModuleTable.h|1"
+    "Modules/ModuleTable.cpp|Modules/IMGUI/GUIManager.h|0"
+    "Modules/Unordered/Thing.cpp|Modules/IMGUI/GUI.h|1"
   )
   set(failed 0)
   foreach(c IN LISTS cases)

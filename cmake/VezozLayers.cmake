@@ -9,7 +9,7 @@
 #  - Every Tests/ folder becomes one GoogleTest executable registered with
 #    CTest; test names are prefixed with the area path ("Runtime/Math.").
 #  - Test programs of the engine and above get testing/EngineTestEnvironment.
-#  - With VZ_UNITY_TESTS a test program's *Tests.cpp files compile as one
+#  - With VZ_JUMBO_TESTS a test program's *Tests.cpp files compile as one
 #    unit (each keeps its file-scope names in a namespace named after it);
 #    its other files compile on their own, a shared support file once
 #    (vz_test_support in a Tests.cmake).
@@ -19,13 +19,19 @@
 
 option(VZ_SHARED "Build the layer libraries as shared libraries" ON)
 
-# Unity builds: a target's files compile in batches of BATCH, so the headers
+# Jumbo builds: a target's files compile in batches of BATCH, so the headers
 # they share (GoogleTest, the engine's) are read once per batch rather than
-# once per file. A file that cannot share a batch sets SKIP_UNITY_BUILD_INCLUSION.
-function(vz_unity target enabled batch)
+# once per file. This is the one place that names CMake's own batch
+# properties.
+function(vz_jumbo target enabled batch)
   if(enabled)
     set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${batch})
   endif()
+endfunction()
+
+# The given files cannot share a batch: each compiles on its own.
+function(vz_jumbo_alone)
+  set_source_files_properties(${ARGN} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 endfunction()
 
 set(VZ_ALL_LAYERS "" CACHE INTERNAL "")
@@ -107,12 +113,12 @@ function(vz_layer name)
     endif()
     target_include_directories(${name} PUBLIC "${CMAKE_SOURCE_DIR}")
     target_link_libraries(${name} PUBLIC ${L_DEPS} Threads::Threads ${CMAKE_DL_LIBS})
-    vz_unity(${name} "${VZ_UNITY}" ${VZ_UNITY_BATCH})
-    if(VZ_UNITY)
-      # Files that cannot share a batch (cmake/UnitySkip.cmake says why).
-      foreach(rel IN LISTS VZ_UNITY_SKIP)
+    vz_jumbo(${name} "${VZ_JUMBO}" ${VZ_JUMBO_BATCH})
+    if(VZ_JUMBO)
+      # Files that cannot share a batch (cmake/JumboSkip.cmake says why).
+      foreach(rel IN LISTS VZ_JUMBO_SKIP)
         if("${CMAKE_SOURCE_DIR}/${rel}" IN_LIST srcs)
-          set_source_files_properties("${CMAKE_SOURCE_DIR}/${rel}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+          vz_jumbo_alone("${CMAKE_SOURCE_DIR}/${rel}")
         endif()
       endforeach()
     endif()
@@ -169,8 +175,8 @@ function(vz_layer name)
         file(GLOB_RECURSE area_tests CONFIGURE_DEPENDS "${area}/Tests/*.cpp")
         add_executable(${exe} ${area_tests})
         add_dependencies(${name}_tests ${exe})
-        vz_unity(${exe} "${VZ_UNITY_TESTS}" ${VZ_UNITY_TESTS_BATCH})
-        if(VZ_UNITY_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+        vz_jumbo(${exe} "${VZ_JUMBO_TESTS}" ${VZ_JUMBO_TESTS_BATCH})
+        if(VZ_JUMBO_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
           # A test file's fixtures sit in its anonymous namespace; included
           # into the batch's one file, GCC takes them for a header's (a GCC
           # warning, which clang does not know).
@@ -189,14 +195,14 @@ function(vz_layer name)
           set(VZ_TEST_TARGET ${exe})
           include("${area}/Tests/Tests.cmake")
         endif()
-        if(VZ_UNITY_TESTS)
+        if(VZ_JUMBO_TESTS)
           # Only the test files share the batch: support files and
           # environments, several of which a program may take from other
           # areas, each keep their own file-local set-up.
           get_target_property(exe_srcs ${exe} SOURCES)
           foreach(src IN LISTS exe_srcs)
             if(NOT src MATCHES "Tests\\.cpp$")
-              set_source_files_properties("${src}" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+              vz_jumbo_alone("${src}")
             endif()
           endforeach()
         endif()
@@ -314,7 +320,7 @@ function(vz_sanitize_dirs)
       endif()
     endforeach()
     # A target wholly inside takes the options as a target, so that its
-    # files still share their unity batches (a file with options of its own
+    # files still share their jumbo batches (a file with options of its own
     # compiles alone).
     if(inside AND NOT outside)
       target_compile_options(${t} PRIVATE ${VZ_SANITIZE_COMPILE_OPTIONS})

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Platform/AppShell/Views.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 
 namespace appshell
 {
@@ -212,14 +213,10 @@ constexpr int kMaxDisplayListScreens = 8;
 
 // The engine's ways into the displays.
 unsigned IosShellDisplayCount();
-void IosShellDisplaySystemSize(appshell::Screen* screen, int32_t* width, int32_t* height);
-void IosShellDisplayRenderingSize(appshell::Screen* screen, int32_t* width, int32_t* height);
 int IosShellMainDisplayIndex();
-appshell::GLContext* IosShellMainDisplayContextGLES();
 appshell::GLContext* IosShellRenderingContextGLES();
 void IosShellStartFrameRendering();
 void IosShellEndFrameRendering();
-void IosShellEnumerateDisplays();
 float IosShellScreenScale(const appshell::Screen* screen);
 void IosShellScreenRequestHook();
 // Builds a secondary display's surface when it has none (the size queries).

@@ -46,10 +46,6 @@ private:
     appshell::GLContext* m_Target = nullptr;
 };
 
-// The engine's plain access to the current context (the state cache is not
-// told).
-void IosShellSetCurrentGLContext(appshell::GLContext* context);
-appshell::GLContext* IosShellCurrentGLContext();
 
 void CreateSystemSurfaceGLES(VezozDisplaySurfaceGLES* surface);
 void DestroySystemSurfaceGLES(VezozDisplaySurfaceGLES* surface);

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
+
 namespace appshell
 {
     class MotionManager;
@@ -25,25 +27,14 @@ struct IosShellQuaternion
 };
 
 void IosShellSetGyroscopeSupport(bool enabled);
-// The motion manager made on the first start; the accelerometer starts on
-// that first call only, with interval 1 / "accelerometerFrequency" when the
-// frequency is above 0.
-void IosShellStartMotionUpdates();
 void IosShellStopMotionUpdates();
 // Null before the first start and after the stop.
 const appshell::MotionManager* IosShellGetMotionManager();
-bool IosShellIsGyroAvailable();
-void IosShellReadDeviceMotion();
-void IosShellReadAccelerometer();
 int IosShellMaxAccelerationEvents();
 bool IosShellUnsupportedFeatureQuery();
 
-// Every poll first releases the buttons of the previous one, then reports
-// the buttons held now and the axes.
-void IosShellPollGameControllers();
 // A test's poll in place of the controllers' (null: the controllers').
 void IosShellSetGameControllerPoll(void (*poll)());
-std::vector<std::string> IosShellGameControllerNames();
 std::string IosShellGameControllerName(const appshell::GameController* controller, int index);
 
 // The interface orientation of the rendering view (1 portrait when none).

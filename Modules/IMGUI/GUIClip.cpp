@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/BaseObject.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/GUIState.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 

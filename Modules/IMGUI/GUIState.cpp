@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Allocator/MemoryManager.h"
 
 namespace

@@ -5,7 +5,7 @@
 
 #include "Modules/IMGUI/GUIClip.h"
 #include "Modules/IMGUI/GUIState.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/Font.h"
 #include "Platform/ManagedRuntime/String.h"

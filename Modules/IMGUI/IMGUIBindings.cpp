@@ -8,7 +8,7 @@
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
 #include "Modules/IMGUI/IMGUIScriptingClasses.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Modules/TextRendering/Font.h"
 #include "Platform/AppShell/Clipboard.h"
 #include "Runtime/Allocator/MemoryManager.h"

@@ -11,25 +11,25 @@ namespace mrt {
 
 namespace {
 
-struct Entry
+struct InternalCallEntry
 {
     AnyFunction fn;
     const std::type_info* type;
 };
 
-struct Table
+struct InternalCallTable
 {
     std::shared_mutex mutex;
-    std::unordered_map<std::string, Entry> map;
+    std::unordered_map<std::string, InternalCallEntry> map;
 };
 
-Table& GetTable()
+InternalCallTable& GetInternalCallTable()
 {
-    static Table* t = new Table();
+    static InternalCallTable* t = new InternalCallTable();
     return *t;
 }
 
-const Entry* Lookup(Table& t, std::string_view name)
+const InternalCallEntry* LookupInternalCall(InternalCallTable& t, std::string_view name)
 {
     auto it = t.map.find(std::string(name));
     if (it != t.map.end())
@@ -48,16 +48,16 @@ const Entry* Lookup(Table& t, std::string_view name)
 
 void RegisterInternalCallRaw(std::string_view name, AnyFunction fn, const std::type_info& type)
 {
-    Table& t = GetTable();
+    InternalCallTable& t = GetInternalCallTable();
     std::unique_lock<std::shared_mutex> lock(t.mutex);
-    t.map[std::string(name)] = Entry{fn, &type};
+    t.map[std::string(name)] = InternalCallEntry{fn, &type};
 }
 
 AnyFunction FindInternalCall(std::string_view name, const std::type_info** type)
 {
-    Table& t = GetTable();
+    InternalCallTable& t = GetInternalCallTable();
     std::shared_lock<std::shared_mutex> lock(t.mutex);
-    const Entry* e = Lookup(t, name);
+    const InternalCallEntry* e = LookupInternalCall(t, name);
     if (type)
         *type = e ? e->type : nullptr;
     return e ? e->fn : nullptr;

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/AdsIdentifier.h"
+#include "Runtime/Utilities/PlatformAdsIdentifier.h"
 
 core::string GetPlatformAdsIdentifier()
 {

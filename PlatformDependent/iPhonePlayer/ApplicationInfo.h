@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Export/PlatformScriptServices.h"
 
 enum InstallMode : int32_t
 {
@@ -39,7 +40,6 @@ core::string IosPlayerApplicationVersionOf(const IosApplicationIdentity& identit
 // Each fills the caller's cache when it is empty and leaves it alone otherwise.
 void IosPlayerGetBundleIdentifier(core::string& cache);
 void IosPlayerGetBundleVersion(core::string& cache);
-void IosPlayerGetApplicationVersion(core::string& cache);
 // "Apple Store" for a store install, else the empty text.
 void IosPlayerGetInstallerName(core::string& cache);
 
@@ -63,10 +63,6 @@ core::string GetSystemVersion();
 core::string GetDocumentsPath();
 core::string GetCachesPath();
 
-// Hands the URL to the shell: http and https URLs open with the desktop's
-// opener, or are logged and recorded when there is no display; others are
-// refused with an error.
-void IosPlayerOpenURL(const core::string& url);
 
 core::string IosPlayerGetPasteboardString();
 void IosPlayerSetPasteboardString(const core::string& text);

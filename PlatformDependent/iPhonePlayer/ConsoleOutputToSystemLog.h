@@ -5,12 +5,12 @@
 #include <cstdarg>
 #include <cstddef>
 
+#include "Runtime/Application/Player/PlatformPlayer.h"
+
 // Console output hook of the application shell: mirrors every console line
 // to the system log and lets it through to standard output as well.
 bool ConsoleOutputToSystemLog(int level, const char* format, va_list args);
 
-// True while a debugger is tracing the process.
-bool IsDebuggerAttached();
 // Whether the process is traced, from the kernel's status record of it
 // (/proc/<pid>/status); false when the record cannot be read or has no
 // tracer line.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Platform/AppShell/CrashReportFormat.h"
+#include "Runtime/Export/PlatformScriptServices.h"
 
 struct CrashReport;
 
@@ -19,10 +20,6 @@ struct IosCrashReportManagedException
     std::string stackTrace;
 };
 
-// Keeps copies of the three texts, marks the record as holding a managed
-// exception and writes it to standard error, where the crash report of this
-// platform is collected.
-void IosCrashReportRecordManagedException(const char* type, const char* message, const char* stackTrace);
 bool IosCrashReportHasManagedException();
 IosCrashReportManagedException IosCrashReportGetManagedException();
 

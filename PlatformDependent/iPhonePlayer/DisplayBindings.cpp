@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/DisplayBindings.h"
 
-#include "Classes/Vezoz/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"
 
 // A null display leaves the outputs as the caller set them; the shell builds

@@ -4,8 +4,7 @@
 
 #include <algorithm>
 
-#include "Classes/VezozAppController.h"
-#include "Classes/Vezoz/DisplayManager.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "Platform/AppShell/GLContext.h"
 #include "Platform/ManagedRuntime/Array.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"

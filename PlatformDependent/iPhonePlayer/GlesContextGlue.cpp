@@ -1,8 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/GlesContextGlue.h"
 
-#include "Classes/Vezoz/DisplayManager.h"
-#include "Classes/Vezoz/GlesHelper.h"
-#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/ScreenManagerIPhone.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

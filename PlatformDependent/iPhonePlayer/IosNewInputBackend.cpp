@@ -4,8 +4,7 @@
 #include <cstring>
 #include <new>
 
-#include "Classes/VezozAppController.h"
-#include "Classes/UI/VezozView.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "Modules/JSONSerialize/JsonWriteVisitor.h"
 #include "Platform/AppShell/Clock.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"
@@ -292,7 +291,7 @@ namespace
     // its view, the touch's own.
     const appshell::View* MeasuringView(const appshell::Touch& touch)
     {
-        const appshell::View* view = IosShellVezozView();
+        const appshell::View* view = IosShellRenderingView();
         return view != nullptr ? view : touch.view;
     }
 }

@@ -7,8 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Classes/Vezoz/SensorsAndControllers.h"
-#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"

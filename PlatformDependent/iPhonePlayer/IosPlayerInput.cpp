@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <new>
 
-#include "Classes/Vezoz/SensorsAndControllers.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayer.h"
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"

@@ -8,9 +8,7 @@
 #include <cstring>
 #include <thread>
 
-#include "Classes/Vezoz/DisplayManager.h"
-#include "Classes/Vezoz/SensorsAndControllers.h"
-#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
 #include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
 #include "PlatformDependent/iPhonePlayer/DisplayBridge.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Export/PlatformScriptServices.h"
 
 // A notification object of the system, shared by whoever holds it: the
 // player's list of received notifications and the managed wrappers' records.
@@ -49,10 +50,3 @@ void IosPlayerDestroyLocalNotification(IosLocalNotificationRecord* record);
 // Lets go of the record's notification and frees its texts; null does nothing.
 void IosPlayerDestroyRemoteNotification(IosRemoteNotificationRecord* record);
 
-namespace NotificationScripting
-{
-    // The release calls of the managed notification objects: the record's
-    // contents go, then the record itself. A zero handle does nothing.
-    void DestroyLocal(void* handle);
-    void DestroyRemote(void* handle);
-}

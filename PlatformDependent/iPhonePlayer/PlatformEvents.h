@@ -6,24 +6,22 @@
 #include <cstdint>
 #include <string>
 
+#include "Runtime/Application/Player/PlatformPlayer.h"
+#include "Runtime/GfxDevice/PlatformGraphicsFacts.h"
+
 void MarkDisplayListChanged();
 void MarkPausePending();
 void MarkResumePending();
 bool IsPausePending();
 bool IsResumePending();
-// The player-loop step "EarlyUpdate/DeliverIosPlatformEvents".
-void DeliverIosPlatformEvents();
 void ClearIosPlatformEvents();
 
 std::string GetOperatingSystem();
 // major * 10000 + minor * 100 + patch of the system version text; cached.
 int32_t GetOSVersionNumber();
-int32_t OSVersionNumberFromText(const char* version);
 std::string GetProcessorType();
 bool IsARKitLoaded();
 int32_t GetGraphicsMemoryEstimateMB();
-// The physical memory raised to a power of two, divided by 4.
-int32_t GraphicsMemoryEstimateForPhysicalMB(int32_t physicalMB);
 int32_t GetSystemLanguage();
 bool SupportsVibration();
 // On the main thread: recorded for the crash report, then the process ends

@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "Runtime/GfxDevice/PlatformGraphicsFacts.h"
+
 namespace appshell
 {
     class GLContext;
@@ -84,7 +86,6 @@ bool IosPlayerDisableDepthAndStencil();
 bool IosPlayerIsLinearColorSpace();
 bool IosPlayerMetalFramebufferOnly();
 bool IosPlayerUseMemorylessDisplayBuffer();
-bool IosPlayerIsWideColorGamutActive();
 bool IosPlayerUseWideColor();
 bool IosPlayerIsAcceptedColorGamut(int32_t gamut);
 

@@ -1,6 +1,6 @@
 #include "PlatformDependent/iPhonePlayer/SensorBridge.h"
 
-#include "Classes/Vezoz/SensorsAndControllers.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
 #include "PlatformDependent/iPhonePlayer/TouchTable.h"

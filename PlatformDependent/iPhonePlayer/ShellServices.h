@@ -5,6 +5,7 @@
 // the process, so callers never free it; null stands for "none".
 
 #include <cstdint>
+#include "Runtime/Export/PlatformScriptServices.h"
 
 const char* IosShellBundlePath();
 const char* IosShellDocumentsPath();
@@ -22,7 +23,6 @@ const char* const* IosShellFallbackFontNamesForLanguage(const char* language);
 const char* IosShellVendorIdentifier();
 const char* IosShellDeviceName();
 const char* IosShellSystemName();
-const char* IosShellSystemVersion();
 // The model text follows appshell::SetDeviceModel; each text stays valid for
 // the whole process.
 const char* IosShellDeviceModel();
@@ -34,7 +34,6 @@ int32_t IosShellPhysicalMemoryMB();
 int32_t IosShellDeviceGenerationForModel(const char* machine);
 // Dots per inch of a device generation (0 when unknown).
 int32_t IosShellScreenDpiForGeneration(int32_t generation);
-int32_t IosShellDeviceGeneration();
 bool IosShellDeviceSupportsUpsideDown();
 // Bit n stands for orientation n: 30 all four, 26 all but upside down.
 int32_t IosShellSupportedOrientations();

@@ -1,4 +1,4 @@
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 
 #include "Platform/AppShell/Clock.h"
 

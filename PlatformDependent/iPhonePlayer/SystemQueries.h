@@ -5,14 +5,11 @@
 // timer, backup exclusion, the fallback fonts and the provisioning profile.
 
 #include <cstdint>
+#include "Runtime/Export/PlatformScriptServices.h"
 
 // The engine language number of a language text (42 for none or unknown).
 int32_t IosPlayerLanguageFromText(const char* language);
-// Of the shell's preferred language; computed once.
-int32_t IosPlayerGetSystemLanguage();
 const char* IosPlayerReadLaunchStoryboardName();
-// 0 not reachable, 1 through the carrier network, 2 through the local network.
-int32_t IosPlayerGetInternetReachability();
 // The same answer from the route's flags (appshell::kReachability...); not
 // read flags count as not reachable.
 int32_t IosPlayerReachabilityFromFlags(bool flagsRead, uint32_t flags);

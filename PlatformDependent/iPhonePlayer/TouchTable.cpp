@@ -5,8 +5,7 @@
 #include <mutex>
 #include <vector>
 
-#include "Classes/UI/VezozView.h"
-#include "Classes/VezozAppController.h"
+#include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/IosNewInputBackend.h"
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/Graphics/ScreenManager.h"
@@ -461,7 +460,7 @@ bool IosPlayerIsMultiTouchEnabled()
 {
     if (CurrentThread::IsMainThread())
     {
-        const VezozView* view = IosShellVezozView();
+        const appshell::View* view = IosShellRenderingView();
         s_MultiTouchCache.store(view != nullptr && view->multipleTouchEnabled, std::memory_order_relaxed);
     }
     return s_MultiTouchCache.load(std::memory_order_relaxed);

@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Platform/AppShell/Views.h"
+#include "Runtime/Export/PlatformScriptServices.h"
 #include "Runtime/Math/Vector2.h"
 
 // The shell's phases, which the table stores as they come.
@@ -29,28 +30,6 @@ enum IosTouchType : int32_t
     kTouchIndirect = 1,
     kTouchStylus = 2,
 };
-
-// The touch as scripts see it, copied as one block.
-struct IosScriptTouch
-{
-    int32_t fingerId;
-    // Screen pixels, origin bottom-left.
-    Vector2f position;
-    // Points in the touch's view, origin top-left, unconverted.
-    Vector2f rawPosition;
-    Vector2f positionDelta;
-    float timeDelta;
-    int32_t tapCount;
-    int32_t phase;
-    int32_t type;
-    float pressure;
-    float maximumPossiblePressure;
-    float radius;
-    float radiusVariance;
-    float altitudeAngle;
-    float azimuthAngle;
-};
-static_assert(sizeof(IosScriptTouch) == 68, "scripts read the touch as 68 bytes");
 
 struct IosTouchRecord
 {
@@ -94,12 +73,10 @@ IosAccelerationSample IosPlayerGetAccelerationSample(int index);
 void IosPlayerGetLastAcceleration(float& x, float& y, float& z);
 void IosPlayerStopOrientationNotifications();
 
-// The published table.
-int IosPlayerGetTouchCount();
-bool IosPlayerGetTouch(int index, IosScriptTouch& destination);
+// The published table (IosPlayerGetTouchCount and IosPlayerGetTouch are the
+// scripts', in Runtime/Export/PlatformScriptServices.h).
 // Published touches still on the screen that are not indirect.
 int IosPlayerGetActiveTouchCount();
-bool IosPlayerMousePresent();
 // The live record of a slot (tests and the input backend look in).
 const IosTouchRecord& IosPlayerGetTouchRecord(int slot);
 int IosPlayerGetUsedTouchSlots();

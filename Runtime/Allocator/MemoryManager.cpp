@@ -5,7 +5,7 @@
 #include <cstring>
 #include <new>
 
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 #include "Runtime/Allocator/AllocatorMessages.h"
 #include "Runtime/Allocator/DebugAllocator.h"
 #include "Runtime/Allocator/IphoneNewLabelAllocator.h"

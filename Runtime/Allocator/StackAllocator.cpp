@@ -7,7 +7,7 @@
 
 namespace
 {
-inline uintptr_t RoundUp(uintptr_t v, size_t alignment) { return (v + alignment - 1) & ~(uintptr_t(alignment) - 1); }
+inline uintptr_t RoundUpAddress(uintptr_t v, size_t alignment) { return (v + alignment - 1) & ~(uintptr_t(alignment) - 1); }
 inline size_t RoundAlignment16(size_t alignment) { return ((alignment - 1) | 15) + 1; }
 }
 
@@ -54,11 +54,11 @@ void* StackAllocator::Allocate(size_t size, size_t alignment)
     else if (m_Block)
     {
         char* blockEnd = m_Block + m_BlockSize;
-        uintptr_t position = RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment);
+        uintptr_t position = RoundUpAddress(reinterpret_cast<uintptr_t>(TopEnd()), alignment);
         if (position < reinterpret_cast<uintptr_t>(blockEnd) && size < (uint64_t(1) << 31))
         {
-            size_t headerRoom = RoundUp(sizeof(Header), alignment);
-            size_t needed = RoundUp(size + headerRoom, alignment);
+            size_t headerRoom = RoundUpAddress(sizeof(Header), alignment);
+            size_t needed = RoundUpAddress(size + headerRoom, alignment);
             if (reinterpret_cast<uintptr_t>(blockEnd) - position >= needed)
             {
                 char* u = reinterpret_cast<char*>(position + headerRoom);
@@ -115,7 +115,7 @@ void* StackAllocator::Reallocate(void* p, size_t size, size_t alignment)
     Header* h = GetHeader(p);
     size_t old = HeaderSize(h);
     uintptr_t blockEnd = reinterpret_cast<uintptr_t>(m_Block + m_BlockSize);
-    uintptr_t freeStart = RoundUp(reinterpret_cast<uintptr_t>(TopEnd()), alignment);
+    uintptr_t freeStart = RoundUpAddress(reinterpret_cast<uintptr_t>(TopEnd()), alignment);
     size_t room = freeStart < blockEnd ? blockEnd - freeStart : 0;
     bool aligned = (reinterpret_cast<uintptr_t>(p) & (alignment - 1)) == 0;
     if ((old >= size || p == m_Top) && aligned && old + room > size && size < (uint64_t(1) << 31))

@@ -6,16 +6,7 @@
 #include <set>
 #include <string>
 
-#include "Modules/AssetBundle/AssetBundle.h"
-#include "Modules/AssetBundle/AssetBundleManager.h"
-#include "Modules/IMGUI/GUIManager.h"
-#include "Modules/ImageConversion/ImageConversionModule.h"
-#include "Modules/ScreenCapture/ScreenCapture.h"
-#include "Modules/JSONSerialize/JsonManagedFields.h"
-#include "Modules/TextRendering/CachedTextGenerator.h"
-#include "Modules/TextRendering/TextMesh.h"
-#include "Modules/TextRendering/TextRenderingModule.h"
-#include "Modules/VezozAnalytics/CrashReportRecord.h"
+#include "Modules/ModuleTable.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/EngineModules.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
@@ -169,7 +160,7 @@ void RegisterAllClasses()
     RegisterBuildSettingsType();
     RegisterResourceManagerType();
     RegisterRuntimeInitializeOnLoadManagerType();
-    RegisterAssetBundleType("AssetBundle");
+    RegisterAssetBundleModuleTypes();
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();
@@ -192,8 +183,7 @@ void RegisterAllClasses()
     RegisterReflectionProbeType();
     RegisterMaterialType();
     RegisterScriptMapperType();
-    TextRendering::RegisterFontType();
-    TextRenderingPrivate::RegisterTextMeshType();
+    RegisterTextRenderingModuleTypes();
     RegisterComputeShaderType();
     RegisterCGProgramType();
     RegisterSpriteTypes();
@@ -201,20 +191,6 @@ void RegisterAllClasses()
     RegisterCanvasType();
     RegisterCanvasRendererType();
     RegisterCanvasGroupType();
-}
-
-void RegisterStaticModules()
-{
-    // Each module appends its native-type pairs and its initialise and
-    // clean-up callbacks; the order is the module table's.
-    RegisterAssetBundleModule();
-    JsonSerializeModuleRegistration();
-    RegisterUIModule();
-    TextRendering::RegisterTextRenderingModule();
-    RegisterIMGUIModule();
-    RegisterImageConversionModule();
-    RegisterScreenCaptureModule();
-    RegisterCrashReportingModule();
 }
 
 namespace
@@ -479,15 +455,6 @@ namespace
         RemoveBootConfigHeadlessQuery();
     }
 
-    // The text layout cache's per-frame eviction; the text module's
-    // scene-load drop goes on the way down with it.
-    void InstallTextRenderingHooks() { SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators); }
-    void RemoveTextRenderingHooks()
-    {
-        SetPlayerLoopHook(kHookCachedData, nullptr);
-        TextRendering::RemoveTextRenderingHooks();
-    }
-
     // Log entries carry managed stack traces while a scripting manager has
     // its assemblies loaded: from the end of its load until it goes or the
     // runtime stops.
@@ -709,7 +676,7 @@ namespace
         {"InstallMaterialLending", &InstallMaterialLending, kEngineStageRuntime, kStepAlways, "RemoveMaterialLending"},
         {"InstallCameraFrameHooks", &InstallCameraFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCameraFrameHooks"},
         {"InstallCanvasFrameHooks", &InstallCanvasFrameHooks, kEngineStageRuntime, kStepAlways, "RemoveCanvasFrameHooks"},
-        {"InstallTextRenderingHooks", &InstallTextRenderingHooks, kEngineStageRuntime, kStepAlways, "RemoveTextRenderingHooks"},
+        {"InstallTextRenderingHooks", &InstallTextRenderingModuleHooks, kEngineStageRuntime, kStepAlways, "RemoveTextRenderingHooks"},
         {"InstallScriptingRuntimeHooks", &InstallScriptingRuntimeHooks, kEngineStageRuntime, kStepAlways, "RemoveScriptingRuntimeHooks"},
         {"InstallReapplyDrivenPropertiesHook", &InstallReapplyDrivenPropertiesHook, kEngineStageRuntime, kStepAlways,
          "RemoveReapplyDrivenPropertiesHook"},
@@ -802,7 +769,7 @@ namespace
         // PlayerFinalCleanup.
         {"RemoveDontDestroyOnLoad", &RemoveDontDestroyOnLoad, kEngineShutdownFinal, kStepAlways},
         {"RunCleanupCallbacks", &RunCleanupCallbacks, kEngineShutdownFinal, kStepAlways},
-        {"RemoveTextRenderingHooks", &RemoveTextRenderingHooks, kEngineShutdownFinal, kStepAlways},
+        {"RemoveTextRenderingHooks", &RemoveTextRenderingModuleHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveCanvasFrameHooks", &RemoveCanvasFrameHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveCameraFrameHooks", &RemoveCameraFrameHooks, kEngineShutdownFinal, kStepAlways},
         {"RemoveMaterialLending", &RemoveMaterialLending, kEngineShutdownFinal, kStepAlways},

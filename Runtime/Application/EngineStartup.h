@@ -96,5 +96,5 @@ void RunPlayerShutdownStage(EngineShutdownStage stage);
 
 // The engine's own classes, each with its module name.
 void RegisterAllClasses();
-// The statically linked modules, in the module table's order.
-void RegisterStaticModules();
+// The statically linked modules are the module table's
+// (Modules/ModuleTable.h: RegisterStaticModules).

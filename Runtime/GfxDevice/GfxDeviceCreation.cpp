@@ -3,7 +3,7 @@
 
 #include <atomic>
 
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/GfxDevice/GpuRecordingPool.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 class GUIEventManager
 {

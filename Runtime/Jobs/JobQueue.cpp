@@ -20,7 +20,7 @@
 #include "Runtime/Threads/Semaphore.h"
 #include "Runtime/Threads/Thread.h"
 #include "Runtime/Utilities/StringFormat.h"
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 
 #include <algorithm>
 #include <cstring>

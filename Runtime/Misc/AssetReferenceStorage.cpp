@@ -9,7 +9,7 @@
 namespace
 {
     LazyStatic s_Holder(kMemAssetReference, 16);
-    InitCleanupNode s_Node;
+    InitCleanupNode s_AssetReferenceStorageNode;
 
     void CreateStorage(void* holder)
     {
@@ -37,7 +37,7 @@ namespace
 
     struct NodeRegistrar
     {
-        NodeRegistrar() { RegisterInitCleanupNode(&s_Node, &CreateStorage, &DestroyStorage, kInitOrderDefault, &s_Holder); }
+        NodeRegistrar() { RegisterInitCleanupNode(&s_AssetReferenceStorageNode, &CreateStorage, &DestroyStorage, kInitOrderDefault, &s_Holder); }
     } s_NodeRegistrar;
 }
 

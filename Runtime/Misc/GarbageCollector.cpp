@@ -6,7 +6,7 @@
 #include <new>
 
 #include "Platform/ManagedRuntime/Object.h"
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/IAssetBundle.h"

@@ -29,15 +29,15 @@
 namespace
 {
     RuntimeSceneManager* s_SceneManager = nullptr;
-    InitCleanupNode s_Node;
+    InitCleanupNode s_SceneManagerNode;
 
     void InitSceneManager(void*) { CreateSceneManager(); }
     void CleanupSceneManager(void*) { DestroySceneManager(); }
 
-    struct RegisterNode
+    struct RegisterSceneManagerNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitSceneManager, CleanupSceneManager, kInitOrderDefault, nullptr); }
-    } s_RegisterNode;
+        RegisterSceneManagerNode() { RegisterInitCleanupNode(&s_SceneManagerNode, InitSceneManager, CleanupSceneManager, kInitOrderDefault, nullptr); }
+    } s_RegisterSceneManagerNode;
 
     const char* const kLevelManagerClassNames[kSceneLevelManagerCount] = {
         "OcclusionCullingSettings", "RenderSettings", "LightmapSettings", "NavMeshSettings"};

@@ -55,11 +55,11 @@ namespace
     void InitTableNode(void*) { FastPropertyNameTable::Initialize(); }
     void CleanupTableNode(void*) { FastPropertyNameTable::Cleanup(); }
 
-    InitCleanupNode s_Node;
-    struct RegisterNode
+    InitCleanupNode s_PropertyNameTableNode;
+    struct RegisterPropertyNameTableNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitTableNode, CleanupTableNode, kInitOrderDefault, nullptr); }
-    } s_RegisterNode;
+        RegisterPropertyNameTableNode() { RegisterInitCleanupNode(&s_PropertyNameTableNode, InitTableNode, CleanupTableNode, kInitOrderDefault, nullptr); }
+    } s_RegisterPropertyNameTableNode;
 }
 
 void FastPropertyName::Init(int32_t& variable, const char* name)

@@ -25,9 +25,9 @@ namespace
         CleanupShaderKeywords();
     }
 
-    InitCleanupNode s_Node;
-    struct RegisterNode
+    InitCleanupNode s_ShaderVocabularyNode;
+    struct RegisterShaderVocabularyNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitShaderVocabulary, CleanupShaderVocabulary, kInitOrderDefault + 1, nullptr); }
-    } s_RegisterNode;
+        RegisterShaderVocabularyNode() { RegisterInitCleanupNode(&s_ShaderVocabularyNode, InitShaderVocabulary, CleanupShaderVocabulary, kInitOrderDefault + 1, nullptr); }
+    } s_RegisterShaderVocabularyNode;
 }

@@ -24,7 +24,7 @@ namespace
     TransformHierarchyChangeSystemHandle s_ChangeHandle = -1;
     TransformHierarchyChangeSystemHandle s_DestroyHandle = -1;
     TransformHierarchyChangeSystemHandle s_ClearHandle = -1;
-    InitCleanupNode s_Node;
+    InitCleanupNode s_TransformAccessSystemsNode;
 
     EntryMap& Entries()
     {
@@ -87,10 +87,10 @@ namespace
     void InitSystems(void*) { RegisterTransformAccessArraySystems(); }
     void CleanupSystems(void*) { UnregisterTransformAccessArraySystems(); }
 
-    struct RegisterNode
+    struct RegisterTransformAccessSystemsNode
     {
-        RegisterNode() { RegisterInitCleanupNode(&s_Node, InitSystems, CleanupSystems, kInitOrderDefault, nullptr); }
-    } s_RegisterNode;
+        RegisterTransformAccessSystemsNode() { RegisterInitCleanupNode(&s_TransformAccessSystemsNode, InitSystems, CleanupSystems, kInitOrderDefault, nullptr); }
+    } s_RegisterTransformAccessSystemsNode;
 }
 
 void RegisterTransformAccessArraySystems()

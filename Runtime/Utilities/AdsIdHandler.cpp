@@ -1,6 +1,6 @@
 #include "Runtime/Utilities/AdsIdHandler.h"
 
-#include "PlatformDependent/iPhonePlayer/AdsIdentifier.h"
+#include "Runtime/Utilities/PlatformAdsIdentifier.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"
 

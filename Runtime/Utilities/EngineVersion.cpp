@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/StringFormat.h"
 

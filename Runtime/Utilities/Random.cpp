@@ -4,7 +4,7 @@
 #include <cstring>
 #include <unistd.h>
 
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"

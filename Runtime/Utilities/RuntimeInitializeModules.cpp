@@ -7,7 +7,7 @@
 namespace
 {
     LazyStatic s_Holder(kMemManager, 16);
-    InitCleanupNode s_Node;
+    InitCleanupNode s_RuntimeInitializeRecordsNode;
 
     void* ConstructRecord(void* memory, MemLabelId)
     {
@@ -25,8 +25,8 @@ namespace
 
     struct Registrar
     {
-        Registrar() { RegisterInitCleanupNode(&s_Node, nullptr, DestroyRecord, kInitOrderDefault, nullptr); }
-        ~Registrar() { UnregisterInitCleanupNode(&s_Node); }
+        Registrar() { RegisterInitCleanupNode(&s_RuntimeInitializeRecordsNode, nullptr, DestroyRecord, kInitOrderDefault, nullptr); }
+        ~Registrar() { UnregisterInitCleanupNode(&s_RuntimeInitializeRecordsNode); }
     } s_Registrar;
 }
 

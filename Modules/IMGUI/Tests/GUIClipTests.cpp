@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "Modules/IMGUI/GUIClip.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 
 namespace GUIClipTestsFile

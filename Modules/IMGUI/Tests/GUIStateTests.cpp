@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "Modules/IMGUI/GUIState.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 namespace GUIStateTestsFile
 {

@@ -5,7 +5,7 @@
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIBindings.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Modules/IMGUI/Tests/IMGUITestSupport.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Platform/ManagedRuntime/ManagedRuntime.h"

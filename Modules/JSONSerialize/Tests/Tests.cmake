@@ -7,5 +7,5 @@ vz_test_support(${VZ_TEST_TARGET} Runtime/Mono/Serialization/Tests/ManagedFieldT
 # The visitor tests name the native curve and gradient types, which another
 # file of the program brings in under the managed names as well: they compile
 # on their own.
-set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/JsonReadVisitorTests.cpp"
-  "${CMAKE_CURRENT_LIST_DIR}/JsonWriteVisitorTests.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+vz_jumbo_alone("${CMAKE_CURRENT_LIST_DIR}/JsonReadVisitorTests.cpp"
+  "${CMAKE_CURRENT_LIST_DIR}/JsonWriteVisitorTests.cpp")

@@ -26,7 +26,7 @@
 #include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Shaders/Shader.h"
 #include "Runtime/Utilities/Argv.h"
-#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
+#include "Runtime/Application/Player/PlatformPlayer.h"
 
 namespace
 {

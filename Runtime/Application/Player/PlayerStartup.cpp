@@ -6,7 +6,7 @@
 #include <cstring>
 #include <thread>
 
-#include "PlatformDependent/iPhonePlayer/ConsoleOutputToSystemLog.h"
+#include "Runtime/Application/Player/PlatformPlayer.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Camera/GraphicsSettings.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Application/EngineModules.h"
+#include "Modules/ModuleTable.h"
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/Utilities/RuntimeInitialize.h"

@@ -9,6 +9,7 @@
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Runtime/BaseClasses/CoreModuleRegistration.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Modules/ModuleTable.h"
 #include "Runtime/Application/EngineStartup.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"

@@ -2,8 +2,7 @@
 
 #include <cstring>
 
-#include "PlatformDependent/iPhonePlayer/SystemQueries.h"
-#include "PlatformDependent/iPhonePlayer/TouchTable.h"
+#include "Runtime/Export/PlatformScriptServices.h"
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Math/Vector2.h"

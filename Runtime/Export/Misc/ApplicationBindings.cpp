@@ -3,9 +3,7 @@
 // NotificationHelper. (The quit request and the system queries are with the
 // input bindings, the streamed-level check with the scripting services.)
 
-#include "PlatformDependent/iPhonePlayer/ApplicationInfo.h"
-#include "PlatformDependent/iPhonePlayer/Notifications.h"
-#include "PlatformDependent/iPhonePlayer/ShellServices.h"
+#include "Runtime/Export/PlatformScriptServices.h"
 #include "Runtime/File/PlayerData.h"
 #include "Runtime/Misc/PlayerFacts.h"
 #include "Runtime/Misc/PlayerSettings.h"

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "PlatformDependent/iPhonePlayer/CrashReport.h"
+#include "Runtime/Export/PlatformScriptServices.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Scripting/ScriptingBindings.h"

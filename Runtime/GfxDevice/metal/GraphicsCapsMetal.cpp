@@ -5,8 +5,7 @@
 #include <strings.h>
 
 #include "Platform/Metal/MetalObjects.h"
-#include "PlatformDependent/iPhonePlayer/PlatformEvents.h"
-#include "PlatformDependent/iPhonePlayer/RenderSurfaceBridge.h"
+#include "Runtime/GfxDevice/PlatformGraphicsFacts.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
 #include "Runtime/GfxDevice/metal/MetalShell.h"
 #include "Runtime/Logging/LogSystem.h"

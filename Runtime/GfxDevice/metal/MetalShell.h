@@ -46,6 +46,9 @@ struct MetalShellServices
 // the frame's first command).
 mtl::CommandBuffer* VezozCurrentMTLCommandBuffer();
 
+// The shell's table, every entry set: the application shell answers
+// (Classes/Vezoz/MetalShellTable.cpp).
+MetalShellServices DefaultMetalShellServices();
 // The table in force; every entry is set.
 const MetalShellServices& GetMetalShellServices();
 // Entries left null take the shell's; null restores the shell's table.

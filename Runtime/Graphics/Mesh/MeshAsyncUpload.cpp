@@ -24,13 +24,13 @@ struct MeshAsyncUploadPool
     // Signalled once per finished preparation or failed read.
     CappedSemaphore done{1};
 };
-MeshAsyncUploadPool* s_Pool = nullptr;
+MeshAsyncUploadPool* s_UploadPool = nullptr;
 
 MeshAsyncUploadPool& Pool()
 {
-    if (s_Pool == nullptr)
+    if (s_UploadPool == nullptr)
         CreateMeshAsyncUploadPool();
-    return *s_Pool;
+    return *s_UploadPool;
 }
 
 void DropReference(MeshAsyncUpload* upload)
@@ -175,21 +175,21 @@ void MeshAsyncUpload::Reset()
 
 void CreateMeshAsyncUploadPool()
 {
-    if (s_Pool != nullptr)
+    if (s_UploadPool != nullptr)
         return;
-    s_Pool = new MeshAsyncUploadPool();
+    s_UploadPool = new MeshAsyncUploadPool();
     for (int i = 0; i < 32; ++i)
-        s_Pool->free.push_back(new MeshAsyncUpload());
+        s_UploadPool->free.push_back(new MeshAsyncUpload());
 }
 
 void DestroyMeshAsyncUploadPool()
 {
-    if (s_Pool == nullptr)
+    if (s_UploadPool == nullptr)
         return;
-    for (MeshAsyncUpload* upload : s_Pool->free)
+    for (MeshAsyncUpload* upload : s_UploadPool->free)
         delete upload;
-    delete s_Pool;
-    s_Pool = nullptr;
+    delete s_UploadPool;
+    s_UploadPool = nullptr;
 }
 
 MeshAsyncUpload* MeshAsyncUpload::Acquire()

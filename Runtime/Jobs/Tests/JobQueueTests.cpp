@@ -1,6 +1,6 @@
 #include "Runtime/Jobs/Tests/JobTestSupport.h"
 
-#include "PlatformDependent/iPhonePlayer/SystemInfo.h"
+#include "Runtime/Utilities/PlatformSystemInfo.h"
 #include "Runtime/Jobs/BackgroundJobQueue.h"
 #include "Runtime/Utilities/BootConfig.h"
 #include "Runtime/Threads/Thread.h"

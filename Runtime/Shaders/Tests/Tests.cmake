@@ -7,4 +7,4 @@ target_link_libraries(${VZ_TEST_TARGET} PRIVATE EGL)
 vz_test_support(${VZ_TEST_TARGET} Runtime/GfxDevice/opengles/Tests/GlesEglShell.cpp)
 # Its fixture brings the device tests' console capture, which the shader-kit
 # tests' own would meet in a shared batch.
-set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/ComputeShaderOnMesaTests.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+vz_jumbo_alone("${CMAKE_CURRENT_LIST_DIR}/ComputeShaderOnMesaTests.cpp")

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "Modules/IMGUI/GUIState.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "managed/engine/IMGUI/Event.h"
 #include "managed/engine/IMGUI/GUI.h"
 #include "managed/engine/IMGUI/GUISkin.h"

@@ -30,7 +30,7 @@ namespace VezozEngine::TextMesh
     namespace
     {
         // Engine equality: a destroyed object counts as none.
-        template <class T> bool IsLive(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
+        template <class T> bool IsLiveRef(const mrt::Ref<T>& object) { return Object::op_Implicit(object); }
         template <class T> bool SameEngineObject(const mrt::Ref<T>& a, const mrt::Ref<T>& b) { return Object::op_Equality(a, b); }
         bool Near(Vector4 a, Vector4 b)
         {
@@ -130,7 +130,7 @@ namespace VezozEngine::TextMesh
     {
         // The held material's id is compared with the value's: a null value
         // is a null reference then, and nothing changes.
-        if (IsLive(sharedMaterial))
+        if (IsLiveRef(sharedMaterial))
         {
             if (!value)
                 mrt::ThrowNullReference();
@@ -384,7 +384,7 @@ namespace VezozEngine::TextMesh
         // Chains are made through this setter, which keeps them free of
         // cycles; the bound only guards a chain built behind its back.
         int32_t steps = 0;
-        for (mrt::Ref<MTX_TextBase> next = value; IsLive(next) && steps < 1 << 20; next = next->linkedText, ++steps)
+        for (mrt::Ref<MTX_TextBase> next = value; IsLiveRef(next) && steps < 1 << 20; next = next->linkedText, ++steps)
             if (next.Get() == this)
                 return true;
         return false;
@@ -394,13 +394,13 @@ namespace VezozEngine::TextMesh
     {
         if (!SameEngineObject(linkedText, value))
         {
-            if (IsLive(value) && LinksBackTo(value))
+            if (IsLiveRef(value) && LinksBackTo(value))
             {
                 if (!MTX_SettingsData::get_suppressWarnings())
                     Debug::LogWarning(mrt::Str("A text cannot continue into a text that leads back to it; the link is refused."), mrt::Ref<Object>(this));
                 return;
             }
-            if (IsLive(linkedText))
+            if (IsLiveRef(linkedText))
             {
                 const mrt::Ref<MTX_TextBase> previous = linkedText;
                 if (previous->overflow != RunPast)
@@ -413,7 +413,7 @@ namespace VezozEngine::TextMesh
                 previous->SetLayoutDirty();
             }
             linkedText = value;
-            if (IsLive(value))
+            if (IsLiveRef(value))
             {
                 value->isLinkedTarget = true;
                 value->MarkDirty(kTextDirtyProperties | kTextDirtySize);
@@ -509,35 +509,35 @@ namespace VezozEngine::TextMesh
     float MTX_TextBase::get_PointScale()
     {
         const mrt::Ref<Canvas> canvas = get_canvas();
-        if (!IsLive(canvas))
+        if (!IsLiveRef(canvas))
             return 1.0f;
-        if (!IsLive(fontAsset))
+        if (!IsLiveRef(fontAsset))
             return canvas->get_scaleFactor();
-        if (IsLive(activeFont) && activeFont->faceMetrics && activeFont->faceMetrics->designSize > 0.0f && fontSize > 0.0f)
+        if (IsLiveRef(activeFont) && activeFont->faceMetrics && activeFont->faceMetrics->designSize > 0.0f && fontSize > 0.0f)
             return fontSize / activeFont->faceMetrics->designSize;
         return 1.0f;
     }
 
     mrt::Ref<Transform> MTX_TextBase::get_Transform()
     {
-        if (!IsLive(cachedTransform))
+        if (!IsLiveRef(cachedTransform))
             cachedTransform = GetComponent<Transform>();
         return cachedTransform;
     }
 
     mrt::Ref<RectTransform> MTX_TextBase::get_RectTransform()
     {
-        if (!IsLive(cachedRectTransform))
+        if (!IsLiveRef(cachedRectTransform))
             cachedRectTransform = GetComponent<RectTransform>();
         return cachedRectTransform;
     }
 
     mrt::Ref<MTX_SpriteFlipbook> MTX_TextBase::get_SpriteAnimation()
     {
-        if (!IsLive(spriteAnimation))
+        if (!IsLiveRef(spriteAnimation))
         {
             spriteAnimation = GetComponent<MTX_SpriteFlipbook>();
-            if (!IsLive(spriteAnimation))
+            if (!IsLiveRef(spriteAnimation))
                 spriteAnimation = get_gameObject()->AddComponent<MTX_SpriteFlipbook>();
         }
         return spriteAnimation;
@@ -545,14 +545,14 @@ namespace VezozEngine::TextMesh
 
     mrt::Ref<UI::LayoutElement> MTX_TextBase::get_LayoutOverride()
     {
-        if (!IsLive(layoutOverride))
+        if (!IsLiveRef(layoutOverride))
             layoutOverride = GetComponent<UI::LayoutElement>();
         return layoutOverride;
     }
 
     Bounds MTX_TextBase::get_Bounds()
     {
-        if (!IsLive(mesh))
+        if (!IsLiveRef(mesh))
             return Bounds();
         return GetCombinedBounds();
     }

@@ -2,4 +2,4 @@
 target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
 # The marshal tests work on the field test helpers' managed types by their
 # bare names, which clash with the native ones of the other files: on its own.
-set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/ManagedMarshalTests.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+vz_jumbo_alone("${CMAKE_CURRENT_LIST_DIR}/ManagedMarshalTests.cpp")

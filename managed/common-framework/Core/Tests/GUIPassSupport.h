@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "Modules/IMGUI/GUIState.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "managed/common-framework/Core/Tests/FrameworkTestSupport.h"

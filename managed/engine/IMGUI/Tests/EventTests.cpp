@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "managed/engine/IMGUI/Tests/IMGUITestSupport.h"
 
 namespace EventTestsFile

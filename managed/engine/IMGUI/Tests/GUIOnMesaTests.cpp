@@ -11,7 +11,7 @@
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/IMGUIScriptingClasses.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Runtime/Camera/Tests/BlitTestSupport.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"

@@ -7,7 +7,7 @@
 
 #include "Modules/IMGUI/GUIState.h"
 #include "Modules/IMGUI/GUIStyle.h"
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "managed/engine/Input/TouchScreenKeyboard.h"

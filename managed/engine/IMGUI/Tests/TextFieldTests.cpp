@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 #include "Platform/ManagedRuntime/InternalCall.h"
 #include "Runtime/Input/InputManager.h"
 #include "managed/engine/IMGUI/TextEditor.h"

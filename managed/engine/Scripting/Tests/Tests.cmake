@@ -3,4 +3,4 @@ target_link_libraries(${VZ_TEST_TARGET} PRIVATE vz_tools)
 # The life-cycle tests take the whole managed engine namespace in, whose
 # MonoBehaviour and GameObject clash with the native ones the other files
 # bring: on its own.
-set_source_files_properties("${CMAKE_CURRENT_LIST_DIR}/MonoBehaviourLifecycleTests.cpp" PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+vz_jumbo_alone("${CMAKE_CURRENT_LIST_DIR}/MonoBehaviourLifecycleTests.cpp")

@@ -1,7 +1,8 @@
 #pragma once
 
 // Facts about the machine the player runs on: processors, memory, uptime and
-// its identifier.
+// its identifier. The engine asks; the player's platform layer answers
+// (PlatformDependent/iPhonePlayer/SystemInfo.cpp).
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
-# Library files that compile on their own in a unity build (VZ_UNITY):
+# Library files that compile on their own in a jumbo build (VZ_JUMBO):
 # each defines a file-local name (an anonymous-namespace helper, constant,
 # registration node or singleton) that another file of the same layer
 # defines too, or uses a name that such a definition would hide, so it
 # cannot share a batch.
-set(VZ_UNITY_SKIP
+set(VZ_JUMBO_SKIP
   Classes/ShellEngineCalls.cpp                             # file-local s_MainGLContext, as in another file
   Classes/Vezoz/DisplayManager.cpp                         # file-local s_Instance, as in another file
   Classes/VezozAppController.cpp                           # file-local ContractFailed, as in another file
@@ -112,6 +112,7 @@ set(VZ_UNITY_SKIP
   managed/ui/Core/Culling/ClipperRegistry.cpp              # file-local Singleton, as in another file
   managed/ui/Core/GraphicRegistry.cpp                      # file-local Singleton, as in another file
   tools/PlayerDataBuilder/BuiltinSprites.cpp               # another file's file-local names hide the ones it uses
+  tools/PlayerDataBuilder/BuiltinShaders.cpp               # takes the shader description namespace in with using, which would reach the files after it
   game/flow/GameSaving.cpp                                 # file-local HasHeader, as in another file
   game/model/messages/StoryMessages.cpp                    # file-local Noted, as in another file
   game/model/staff/CharacterView.cpp                       # file-local Is, as in another file

@@ -1,4 +1,4 @@
-#include "Modules/IMGUI/InputEvent.h"
+#include "Runtime/Input/InputEvent.h"
 
 #include <cstring>
 

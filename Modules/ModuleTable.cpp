@@ -1,0 +1,50 @@
+#include "Modules/ModuleTable.h"
+
+#include "Modules/AssetBundle/AssetBundle.h"
+#include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/IMGUI/GUIManager.h"
+#include "Modules/ImageConversion/ImageConversionModule.h"
+#include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/ScreenCapture/ScreenCapture.h"
+#include "Modules/TextRendering/CachedTextGenerator.h"
+#include "Modules/TextRendering/TextMesh.h"
+#include "Modules/TextRendering/TextRenderingModule.h"
+#include "Modules/VezozAnalytics/CrashReportRecord.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/UI/UIModuleRegistration.h"
+
+void RegisterAssetBundleModuleTypes()
+{
+    RegisterAssetBundleType("AssetBundle");
+}
+
+void RegisterTextRenderingModuleTypes()
+{
+    TextRendering::RegisterFontType();
+    TextRenderingPrivate::RegisterTextMeshType();
+}
+
+void RegisterStaticModules()
+{
+    // Each module appends its native-type pairs and its initialise and
+    // clean-up callbacks; the order is the module table's.
+    RegisterAssetBundleModule();
+    JsonSerializeModuleRegistration();
+    RegisterUIModule();
+    TextRendering::RegisterTextRenderingModule();
+    RegisterIMGUIModule();
+    RegisterImageConversionModule();
+    RegisterScreenCaptureModule();
+    RegisterCrashReportingModule();
+}
+
+void InstallTextRenderingModuleHooks()
+{
+    SetPlayerLoopHook(kHookCachedData, &EvictUnusedTextGenerators);
+}
+
+void RemoveTextRenderingModuleHooks()
+{
+    SetPlayerLoopHook(kHookCachedData, nullptr);
+    TextRendering::RemoveTextRenderingHooks();
+}
