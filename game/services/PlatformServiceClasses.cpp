@@ -1,11 +1,13 @@
 #include "game/services/PlatformServiceClasses.h"
 
 #include "game/services/save/CloudSaveAdapter.h"
+#include "game/services/social/SocialService.h"
 
 namespace Game
 {
     void RegisterPlatformServiceClasses(mrt::Assembly& assembly)
     {
         RegisterCloudSaveClasses(assembly);
+        RegisterSocialServiceClasses(assembly);
     }
 }
