@@ -1,6 +1,7 @@
 #include "game/services/PlatformServiceClasses.h"
 
 #include "game/services/save/CloudSaveAdapter.h"
+#include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 
 namespace Game
@@ -9,5 +10,6 @@ namespace Game
     {
         RegisterCloudSaveClasses(assembly);
         RegisterSocialServiceClasses(assembly);
+        RegisterAchievementManagerClasses(assembly);
     }
 }
