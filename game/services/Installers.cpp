@@ -59,7 +59,12 @@
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/staff/StaffSeams.h"
 #include "game/rules/SalesSeams.h"
+#include "game/services/PlatformServiceClasses.h"
+#include "game/services/PlatformServices.h"
 #include "game/services/ServiceDefaults.h"
+#include "game/services/save/CloudSaveAdapter.h"
+#include "game/services/social/AchievementManager.h"
+#include "game/services/social/SocialService.h"
 #include "game/model/data/SaveManager.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "managed/engine/Application/Application.h"
@@ -281,10 +286,26 @@ namespace Game
         else
             b.InterfaceToClass<ISaveStore, MemorySaveStore>();
         b.InterfaceToClass<ITutorialModeStore, MemoryTutorialMode>();
-        b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
+        if (PlatformServices::LocalStandInsWanted())
+        {
+            // The windowed player: the platform's services over the local stand-ins.
+            container.Bind<AchievementIdTable>().ToMethod([](const injection::InjectionContext&) { return MakeAchievementIdTable(); });
+            bound.push_back({Kind::InterfaceToClass, Type<AchievementIdTable>()});
+            b.Single<CloudSaveAdapter>();
+            b.Single<AnalyticsEvents>();
+            b.InterfaceToClass<SocialService, GameCenterService>();
+            b.Single<AchievementManager>();
+            b.Single<AnalyticsForwarder>();
+            b.InterfaceToClass<IAchievementManager, DirectorAchievements>();
+        }
+        else
+            b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
         b.InterfaceToClass<IRatingService, RatingService>();
         b.InterfaceToClass<IPlayerOptions, FullRateOptions>();
-        b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
+        if (PlatformServices::LocalStandInsWanted())
+            b.InterfaceToClass<IAnalyticsService, AnalyticsForwarder>();
+        else
+            b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
         b.InterfaceToClass<ISoundService, SilentSound>();
         b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
         b.InterfaceToClass<IReviewMail, CatalogReviewMail>();
@@ -298,6 +319,8 @@ namespace Game
         bound.push_back({Kind::InterfaceToClass, Type<IPlatformCatalog>()});
         // Made when installing ends: the services' weak links.
         container.Bind<ServiceLinks>().Single().Eager();
+        if (PlatformServices::LocalStandInsWanted())
+            container.Bind<PlatformServiceLinks>().Single().Eager();
     }
 
     void GameInstaller::Bind(mrt::ClassBuilder<GameInstaller>& c)

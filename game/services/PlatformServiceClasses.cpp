@@ -1,15 +1,71 @@
 #include "game/services/PlatformServiceClasses.h"
 
+#include <string>
+#include <vector>
+
+#include "game/foundation/core/AchievementIdTable.h"
+#include "game/model/data/SaveManager.h"
+#include "game/model/root/AppRoot.h"
+#include "game/services/PlatformServices.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
+#include "game/services/social/SocialTexts.h"
+#include "managed/common-framework/Core/AnalyticsService.h"
+#include "managed/engine/Application/Application.h"
 
 namespace Game
 {
+    mrt::Ref<AchievementIdTable> MakeAchievementIdTable()
+    {
+        auto table = mrt::New<AchievementIdTable>();
+        for (const SocialTexts::AchievementRow& row : SocialTexts::kAchievements)
+            table->SetPlatformId(mrt::Str(row.id), mrt::Str(std::string(kPlatformIdPrefix) + row.id));
+        return table;
+    }
+
+    void PlatformServiceLinks::Initialize()
+    {
+        const std::string dataFolder =
+            FileStore::DataFolder.empty() ? mrt::ToUtf8(VezozEngine::Application::get_persistentDataPath()) : FileStore::DataFolder;
+        std::vector<std::string> nativeIds;
+        for (const auto& entry : *idTable)
+            nativeIds.push_back(mrt::ToUtf8(entry->platformId));
+        PlatformServices::MakeLocalStandIns(dataFolder, nativeIds);
+
+        // The cloud store of the saves on disk; the memory store has none.
+        auto* manager = dynamic_cast<SaveManager*>(saves.Get());
+        if (manager && cloud)
+            manager->cloudStore = cloud;
+        if (achievements && manager)
+            achievements->saveManager = mrt::Ref<SaveManager>(manager);
+
+        auto log = mrt::New<TallowinCommonCore::AnalyticsLogFile>();
+        log->path = dataFolder + "/" + TallowinCommonCore::AnalyticsLogFile::kFileName;
+        TallowinCommonCore::AnalyticsService::ClearBackends();
+        TallowinCommonCore::AnalyticsService::AddBackend(log);
+
+        if (achievements)
+            root->achievements = achievements;
+        if (analytics)
+            root->analytics = analytics;
+    }
+
+    void PlatformServiceLinks::Bind(mrt::ClassBuilder<PlatformServiceLinks>& c)
+    {
+        c.Field("saves", &PlatformServiceLinks::saves).Attr<injection::InjectAttribute>();
+        c.Field("cloud", &PlatformServiceLinks::cloud).Attr<injection::InjectAttribute>();
+        c.Field("achievements", &PlatformServiceLinks::achievements).Attr<injection::InjectAttribute>();
+        c.Field("analytics", &PlatformServiceLinks::analytics).Attr<injection::InjectAttribute>();
+        c.Field("idTable", &PlatformServiceLinks::idTable).Attr<injection::InjectAttribute>();
+        c.Field("root", &PlatformServiceLinks::root).Attr<injection::InjectAttribute>();
+    }
+
     void RegisterPlatformServiceClasses(mrt::Assembly& assembly)
     {
         RegisterCloudSaveClasses(assembly);
         RegisterSocialServiceClasses(assembly);
         RegisterAchievementManagerClasses(assembly);
+        assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");
     }
 }

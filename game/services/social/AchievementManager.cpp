@@ -381,7 +381,8 @@ namespace Game
     void AchievementManager::Bind(mrt::ClassBuilder<AchievementManager>& c)
     {
         c.Field("logger", &AchievementManager::logger).Attr<injection::InjectAttribute>();
-        c.Field("saveManager", &AchievementManager::saveManager).Attr<injection::InjectAttribute>();
+        // Set by the links from the bound save store.
+        c.Field("saveManager", &AchievementManager::saveManager);
         c.Field("analytics", &AchievementManager::analytics).Attr<injection::InjectAttribute>();
         c.Field("genres", &AchievementManager::genres).Attr<injection::InjectAttribute>();
         c.Field("config", &AchievementManager::config).Attr<injection::InjectAttribute>();
