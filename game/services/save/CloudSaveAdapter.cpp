@@ -39,6 +39,12 @@ namespace Game
             return nativeservices::Bytes(utf8.begin(), utf8.end());
         }
 
+        mrt::Ref<mrt::String> MessageOf(const mrt::Thrown<mrt::Exception>& e)
+        {
+            const mrt::Ref<mrt::String> m = e.Get() ? e.Get()->GetMessage() : nullptr;
+            return m ? m : mrt::Str(e.what());
+        }
+
         mrt::Ref<mrt::String> ErrorText(const std::optional<nativeservices::ServiceError>& error)
         {
             return CloudSaveAdapter::FormatError(error ? &*error : nullptr);
@@ -195,24 +201,24 @@ namespace Game
 
     void CloudSaveAdapter::OnSaveCompleted(const nativeservices::RequestResult& result)
     {
-        const auto done = std::exchange(pendingSaveDone, nullptr);
-        const auto failed = std::exchange(pendingSaveFailed, nullptr);
-        if (result.success)
-            return Call(done, "save done");
-        const mrt::Ref<mrt::String> error = ErrorText(result.error);
-        CallWith(failed, error, "failed");
-        Log()->Error(mrt::Str(kSaveFailedLog) + error);
+        Deliver(result, pendingSaveDone, pendingSaveFailed, "save done", kSaveFailedLog);
     }
 
     void CloudSaveAdapter::OnDeleteCompleted(const nativeservices::RequestResult& result)
     {
-        const auto done = std::exchange(pendingDeleteDone, nullptr);
-        const auto failed = std::exchange(pendingDeleteFailed, nullptr);
+        Deliver(result, pendingDeleteDone, pendingDeleteFailed, "delete done", kDeleteFailedLog);
+    }
+
+    void CloudSaveAdapter::Deliver(const nativeservices::RequestResult& result, mrt::Function<void()>& pendingDone, Failed& pendingFailed,
+                                   const char* what, const char* failedLog)
+    {
+        const auto done = std::exchange(pendingDone, nullptr);
+        const auto failed = std::exchange(pendingFailed, nullptr);
         if (result.success)
-            return Call(done, "delete done");
+            return Call(done, what);
         const mrt::Ref<mrt::String> error = ErrorText(result.error);
         CallWith(failed, error, "failed");
-        Log()->Error(mrt::Str(kDeleteFailedLog) + error);
+        Log()->Error(mrt::Str(failedLog) + error);
     }
 
     void CloudSaveAdapter::Bind(mrt::ClassBuilder<CloudSaveAdapter>& c)
@@ -255,14 +261,28 @@ namespace Game
         return stored;
     }
 
+    mrt::Ref<mrt::String> FileCloudSaveStore::KeyOrRefuse(const mrt::Ref<mrt::String>& name, const Failed& failed) const
+    {
+        if (!available)
+        {
+            CallWith(failed, unavailableMessage, "failed");
+            return nullptr;
+        }
+        const mrt::Ref<mrt::String> key = mrt::Str(kBlobPrefix) + name;
+        if (!FileStore::IsSafeSlotKey(key))
+        {
+            CallWith(failed, mrt::Str(kUnsafeName) + name, "failed");
+            return nullptr;
+        }
+        return key;
+    }
+
     void FileCloudSaveStore::LoadBlob(const mrt::Ref<mrt::String>& name, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                                       const Failed& failed)
     {
-        if (!available)
-            return CallWith(failed, unavailableMessage, "failed");
-        const mrt::Ref<mrt::String> key = mrt::Str(kBlobPrefix) + name;
-        if (!FileStore::IsSafeSlotKey(key))
-            return CallWith(failed, mrt::Str(kUnsafeName) + name, "failed");
+        const mrt::Ref<mrt::String> key = KeyOrRefuse(name, failed);
+        if (!key)
+            return;
         mrt::Ref<mrt::String> text;
         try
         {
@@ -270,7 +290,7 @@ namespace Game
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
-            return CallWith(failed, (e.Get() ? e.Get()->GetMessage() : mrt::Str(e.what())), "failed");
+            return CallWith(failed, MessageOf(e), "failed");
         }
         CallWith(loaded, Unwrap(text), "loaded");
     }
@@ -278,18 +298,16 @@ namespace Game
     void FileCloudSaveStore::SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
                                       const Failed& failed)
     {
-        if (!available)
-            return CallWith(failed, unavailableMessage, "failed");
-        const mrt::Ref<mrt::String> key = mrt::Str(kBlobPrefix) + name;
-        if (!FileStore::IsSafeSlotKey(key))
-            return CallWith(failed, mrt::Str(kUnsafeName) + name, "failed");
+        const mrt::Ref<mrt::String> key = KeyOrRefuse(name, failed);
+        if (!key)
+            return;
         try
         {
             fileStore->Write(key, text);
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
-            return CallWith(failed, (e.Get() ? e.Get()->GetMessage() : mrt::Str(e.what())), "failed");
+            return CallWith(failed, MessageOf(e), "failed");
         }
         Call(done, "save done");
     }

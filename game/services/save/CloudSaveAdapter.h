@@ -93,6 +93,9 @@ namespace Game
     private:
         nativeservices::SavedGames* Plugin() const;
         void AppendToMessageLog(const mrt::Ref<mrt::String>& line);
+        // A save's or a delete's result to its pending callbacks, which are emptied.
+        void Deliver(const nativeservices::RequestResult& result, mrt::Function<void()>& pendingDone, Failed& pendingFailed, const char* what,
+                     const char* failedLog);
         mrt::Ref<TallowinCommonCore::Logger> Log() const;
         // The saved games whose data-loaded event the handler is on.
         std::vector<std::weak_ptr<nativeservices::SavedGame>> m_Subscribed;
@@ -135,6 +138,9 @@ namespace Game
         // The text a stored blob stands for: the unpacked text of the
         // compressed form, else the text as stored (with one log line).
         static mrt::Ref<mrt::String> Unwrap(const mrt::Ref<mrt::String>& stored);
+        // The blob's file key, or null after telling failed why not (offline,
+        // or a name that could leave the data folder).
+        mrt::Ref<mrt::String> KeyOrRefuse(const mrt::Ref<mrt::String>& name, const Failed& failed) const;
 
         static void Bind(mrt::ClassBuilder<FileCloudSaveStore>& c);
     };
