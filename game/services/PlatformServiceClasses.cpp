@@ -47,6 +47,24 @@ namespace Game
 
         if (achievements)
             root->achievements = achievements;
+        // The root's sign-in signs the local player in; once signed in, the
+        // achievements are reconciled with the platform's.
+        if (root->SignInService && achievements && achievements->social)
+        {
+            const mrt::WeakRef<NativeSignIn> signIn(root->SignInService);
+            const mrt::Ref<AchievementManager> manager = achievements;
+            root->SignInService->platformSignIn = [signIn, manager] {
+                manager->social->Authenticate([signIn, manager](bool ok) {
+                    const mrt::Ref<NativeSignIn> service = signIn.Lock();
+                    if (!service)
+                        return;
+                    service->result = ok;
+                    service->Deliver();
+                    if (ok)
+                        manager->RequestSync();
+                });
+            };
+        }
         if (analytics)
             root->analytics = analytics;
     }

@@ -9,6 +9,7 @@
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
+#include "game/services/PlatformServiceClasses.h"
 #include "game/services/PlatformServices.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/services/save/CloudSaveAdapter.h"
@@ -64,6 +65,20 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStan
     EXPECT_EQ(manager->saveManager, saves);
     EXPECT_TRUE(manager->social);
     EXPECT_TRUE(mrt::As<Game::AnalyticsForwarder>(world.Get<Game::IAnalyticsService>()));
+
+    // The root's sign-in signs the local player in, then the sync is asked for.
+    const mrt::Ref<Game::AppRoot> root = world.Get<Game::PlatformServiceLinks>()->root;
+    ASSERT_TRUE(root && root->SignInService);
+    std::vector<bool> heard;
+    int syncs = 0;
+    manager->delayed = [&](mrt::Function<void()>, float) { ++syncs; };
+    root->SignInService->AddCompletion(&heard, [&](bool ok) { heard.push_back(ok); });
+    root->SignInService->SignIn();
+    EXPECT_TRUE(heard.empty()) << "the answer comes in a later frame";
+    Game::PlatformServices::Social()->Queue().Drain();
+    EXPECT_EQ(heard, (std::vector<bool>{true}));
+    EXPECT_EQ(syncs, 1);
+    root->SignInService->RemoveCompletion(&heard);
     world.TearDown();
 }
 
