@@ -286,17 +286,22 @@ namespace Game
         else
             b.InterfaceToClass<ISaveStore, MemorySaveStore>();
         b.InterfaceToClass<ITutorialModeStore, MemoryTutorialMode>();
-        if (PlatformServices::LocalStandInsWanted())
+        if (PlatformServices::AchievementsWanted())
         {
-            // The windowed player: the platform's services over the local stand-ins.
+            // The windowed player (and a driven career that asks): the
+            // achievements, reported through the social service.
             container.Bind<AchievementIdTable>().ToMethod([](const injection::InjectionContext&) { return MakeAchievementIdTable(); });
             bound.push_back({Kind::InterfaceToClass, Type<AchievementIdTable>()});
-            b.Single<CloudSaveAdapter>();
             b.Single<AnalyticsEvents>();
             b.InterfaceToClass<SocialService, GameCenterService>();
             b.Single<AchievementManager>();
-            b.Single<AnalyticsForwarder>();
             b.InterfaceToClass<IAchievementManager, DirectorAchievements>();
+            // The windowed player: the cloud and analytics over the local stand-ins.
+            if (PlatformServices::LocalStandInsWanted())
+            {
+                b.Single<CloudSaveAdapter>();
+                b.Single<AnalyticsForwarder>();
+            }
         }
         else
             b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
@@ -319,7 +324,7 @@ namespace Game
         bound.push_back({Kind::InterfaceToClass, Type<IPlatformCatalog>()});
         // Made when installing ends: the services' weak links.
         container.Bind<ServiceLinks>().Single().Eager();
-        if (PlatformServices::LocalStandInsWanted())
+        if (PlatformServices::AchievementsWanted())
             container.Bind<PlatformServiceLinks>().Single().Eager();
     }
 

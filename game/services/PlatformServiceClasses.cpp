@@ -26,27 +26,36 @@ namespace Game
 
     void PlatformServiceLinks::Initialize()
     {
+        // The unlock record is kept by the saves on disk; the memory store has none.
+        auto* manager = dynamic_cast<SaveManager*>(saves.Get());
+        if (achievements && manager)
+            achievements->saveManager = mrt::Ref<SaveManager>(manager);
+        if (achievements)
+            root->achievements = achievements;
+        if (!PlatformServices::LocalStandInsWanted() || !container)
+        {
+            container = nullptr;
+            return;
+        }
+
         const std::string dataFolder =
             FileStore::DataFolder.empty() ? mrt::ToUtf8(VezozEngine::Application::get_persistentDataPath()) : FileStore::DataFolder;
         std::vector<std::string> nativeIds;
         for (const auto& entry : *idTable)
             nativeIds.push_back(mrt::ToUtf8(entry->platformId));
         PlatformServices::MakeLocalStandIns(dataFolder, nativeIds);
-
-        // The cloud store of the saves on disk; the memory store has none.
-        auto* manager = dynamic_cast<SaveManager*>(saves.Get());
+        cloud = container->Resolve<CloudSaveAdapter>();
+        analytics = container->Resolve<AnalyticsForwarder>();
+        // The container holds these links: not the other way round.
+        container = nullptr;
         if (manager && cloud)
             manager->cloudStore = cloud;
-        if (achievements && manager)
-            achievements->saveManager = mrt::Ref<SaveManager>(manager);
 
         auto log = mrt::New<TallowinCommonCore::AnalyticsLogFile>();
         log->path = dataFolder + "/" + TallowinCommonCore::AnalyticsLogFile::kFileName;
         TallowinCommonCore::AnalyticsService::ClearBackends();
         TallowinCommonCore::AnalyticsService::AddBackend(log);
 
-        if (achievements)
-            root->achievements = achievements;
         // The root's sign-in signs the local player in; once signed in, the
         // achievements are reconciled with the platform's.
         if (root->SignInService && achievements && achievements->social)
@@ -72,9 +81,8 @@ namespace Game
     void PlatformServiceLinks::Bind(mrt::ClassBuilder<PlatformServiceLinks>& c)
     {
         c.Field("saves", &PlatformServiceLinks::saves).Attr<injection::InjectAttribute>();
-        c.Field("cloud", &PlatformServiceLinks::cloud).Attr<injection::InjectAttribute>();
         c.Field("achievements", &PlatformServiceLinks::achievements).Attr<injection::InjectAttribute>();
-        c.Field("analytics", &PlatformServiceLinks::analytics).Attr<injection::InjectAttribute>();
+        c.Field("container", &PlatformServiceLinks::container).Attr<injection::InjectAttribute>();
         c.Field("idTable", &PlatformServiceLinks::idTable).Attr<injection::InjectAttribute>();
         c.Field("root", &PlatformServiceLinks::root).Attr<injection::InjectAttribute>();
     }

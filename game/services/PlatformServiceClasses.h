@@ -16,19 +16,22 @@ namespace Game
     class CloudSaveAdapter;
     class ISaveStore;
 
-    // Made when installing ends in the windowed player: the local stand-ins
-    // of the data folder, the save manager's cloud store, and the root's
-    // achievements and analytics.
+    // Made when installing ends where achievements are wanted: the root's
+    // achievements over the saves on disk; in the windowed player also the
+    // local stand-ins of the data folder, the save manager's cloud store, the
+    // root's analytics and its sign-in.
     class PlatformServiceLinks final : public mrt::Object, public injection::IInitialize
     {
         MRT_CLASS(PlatformServiceLinks, mrt::Object)
     public:
         mrt::Ref<ISaveStore> saves;
-        mrt::Ref<CloudSaveAdapter> cloud;
         mrt::Ref<AchievementManager> achievements;
-        mrt::Ref<AnalyticsForwarder> analytics;
         mrt::Ref<AchievementIdTable> idTable;
         mrt::Ref<AppRoot> root;
+        mrt::Ref<injection::Container> container;
+        // Resolved when the stand-ins are wanted (the windowed player).
+        mrt::Ref<CloudSaveAdapter> cloud;
+        mrt::Ref<AnalyticsForwarder> analytics;
         void Initialize() override;
         static void Bind(mrt::ClassBuilder<PlatformServiceLinks>& c);
     };

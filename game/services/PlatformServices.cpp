@@ -14,6 +14,7 @@ namespace Game::PlatformServices
             std::shared_ptr<nativeservices::SavedGames> savedGames;
             std::shared_ptr<nativeservices::SocialPlatform> social;
             bool wanted = false;
+            bool achievements = false;
             bool stepScheduled = false;
             std::vector<std::string> arguments;
         };
@@ -73,6 +74,7 @@ namespace Game::PlatformServices
         Get().savedGames.reset();
         Get().social.reset();
         Get().wanted = false;
+        Get().achievements = false;
     }
 
     void UseLocalStandIns(int argc, const char* const* argv)
@@ -84,6 +86,10 @@ namespace Game::PlatformServices
     }
 
     bool LocalStandInsWanted() { return Get().wanted; }
+
+    void UseAchievements() { Get().achievements = true; }
+
+    bool AchievementsWanted() { return Get().wanted || Get().achievements; }
 
     void MakeLocalStandIns(const std::string& dataFolder, const std::vector<std::string>& knownAchievementIds)
     {

@@ -30,6 +30,10 @@ namespace Game::PlatformServices
     // platform that signs its player in.
     void UseLocalStandIns(int argc, const char* const* argv);
     bool LocalStandInsWanted();
+    // The achievement manager without the other services (a driven career
+    // that checks its achievements); the stand-ins imply it.
+    void UseAchievements();
+    bool AchievementsWanted();
     // Makes the stand-ins for the data folder, once.
     void MakeLocalStandIns(const std::string& dataFolder, const std::vector<std::string>& knownAchievementIds);
 }
