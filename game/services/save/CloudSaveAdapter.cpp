@@ -148,7 +148,12 @@ namespace Game
                 break;
             }
         if (!found)
+        {
+            // Answered here: a result still on its way finds the slot empty.
+            pendingLoadLoaded = nullptr;
+            pendingLoadFailed = nullptr;
             return CallWith(failed, mrt::Str(kNotFound) + name, "failed");
+        }
         if (found->DataLoaded.CountOf(this) == 0)
             m_Subscribed.push_back(found);
         found->DataLoaded.Remove(this);

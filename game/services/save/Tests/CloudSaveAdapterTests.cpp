@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "Platform/NativeServices/SavedGames.h"
+#include "Platform/NativeServices/SocialPlatform.h"
 #include "game/foundation/core/TextCompression.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/save/Tests/PlatformServiceTestSupport.h"
@@ -141,9 +142,12 @@ TEST_F(CloudSaveAdapterTest, LoadsTakeTheFirstOfANameAndASecondLoadGetsTheFirstR
     EXPECT_EQ(b.texts, (std::vector<std::string>{"first"})) << "one pending load: the newest callbacks hear the first result, once";
     EXPECT_EQ(Count(kLogTypeWarning, "no loaded callback"), 1u) << "the second result finds the slot empty";
 
-    Outcome missing;
+    Outcome inFlight, missing;
+    adapter->LoadBlob(S("settings"), inFlight.Loaded(), inFlight.Failed());
     adapter->LoadBlob(S("slot_9"), missing.Loaded(), missing.Failed());
+    games->Queue().Drain();
     EXPECT_EQ(missing.failures, (std::vector<std::string>{std::string(CloudSaveAdapter::kNotFound) + "slot_9"}));
+    EXPECT_EQ(missing.Calls(), 1) << "the result still on its way does not reach an answered request";
 
     games->failLoad = ServiceError{5, "gone"};
     Outcome failed;
@@ -297,6 +301,36 @@ TEST_F(FileCloudSaveStoreTest, ABlobNameThatCouldLeaveTheFolderIsRefused)
     store->LoadBlob(S("a/b"), o.Loaded(), o.Failed());
     EXPECT_EQ(o.failures.size(), 2u);
     EXPECT_EQ(o.Calls(), 2);
+}
+
+}
+
+namespace CloudSaveAdapterTestsFile
+{
+
+TEST_F(CloudSaveAdapterTest, TheDiagnosticsPrintSignInAndTheFetchStepByStep)
+{
+    auto social = std::make_shared<nativeservices::ScriptedSocialPlatform>();
+    Game::PlatformServices::SetSocial(social);
+    games->Put("settings", "{}");
+    auto diagnostics = mrt::New<Game::CloudSaveDiagnostics>();
+    diagnostics->plugin = games.get();
+    diagnostics->Start();
+    social->Queue().Drain();
+    games->Queue().Drain();
+    using D = Game::CloudSaveDiagnostics;
+    const std::string expected = std::string(D::kLineBreak) + D::kInfoPrefix + D::kStartLine + D::kLineBreak + D::kInfoPrefix + D::kSignInLine +
+                                 D::kLineBreak + D::kInfoPrefix + D::kSignedIn + D::kLineBreak + D::kInfoPrefix + CloudSaveAdapter::kCountLabel + "1" +
+                                 CloudSaveAdapter::kNamesLabel + "settings" + CloudSaveAdapter::kNameSeparator;
+    EXPECT_EQ(mrt::ToUtf8(diagnostics->text), expected);
+    EXPECT_EQ(games->FetchCompleted.Count(), 0u);
+
+    social->signInResult = false;
+    auto refused = mrt::New<Game::CloudSaveDiagnostics>();
+    refused->plugin = games.get();
+    refused->Start();
+    social->Queue().Drain();
+    EXPECT_NE(mrt::ToUtf8(refused->text).find(std::string(D::kErrorPrefix) + D::kSignInFailed), std::string::npos);
 }
 
 }
