@@ -128,7 +128,8 @@ namespace Game
     {
         if (!id)
             return false;
-        for (const mrt::Ref<AchievementUnlock>& u : *Data()->unlocks)
+        const auto unlocks = Data()->unlocks;
+        for (const mrt::Ref<AchievementUnlock>& u : *unlocks)
             if (u && u->id && u->id->View() == id->View())
                 return true;
         return false;
@@ -393,8 +394,11 @@ namespace Game
     {
         auto out = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
         if (manager)
-            for (const mrt::Ref<Achievement>& a : *manager->GetNewlyMetDefinitions(company))
+        {
+            const auto met = manager->GetNewlyMetDefinitions(company);
+            for (const mrt::Ref<Achievement>& a : *met)
                 out->Add(a);
+        }
         return out;
     }
 

@@ -42,7 +42,8 @@ namespace
         {
             company = mrt::Ref<Game::Company>(c);
             auto out = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
-            for (const auto& a : *manager->GetNewlyMetDefinitions(c))
+            const auto met = manager->GetNewlyMetDefinitions(c);
+            for (const auto& a : *met)
                 out->Add(a);
             return out;
         }
@@ -129,16 +130,18 @@ TEST_F(AchievementCareerTest, ASeededCareerUnlocksAlikeAndARestartKeepsTheRecord
     const mrt::Ref<Game::AchievementManager> restarted = Manager();
     restarted->genres = a->manager->genres;
     std::vector<std::string> recorded;
-    for (const auto& u : *restarted->saveManager->GetAchievementData()->unlocks)
+    const auto unlocks = restarted->saveManager->GetAchievementData()->unlocks;
+    for (const auto& u : *unlocks)
         recorded.push_back(mrt::ToUtf8(u->id));
     std::vector<std::string> order;
     for (const auto& [id, week] : a->unlocks)
         order.push_back(id);
     EXPECT_EQ(recorded, order);
     ASSERT_TRUE(a->company);
-    for (const auto& again : *restarted->GetNewlyMetDefinitions(a->company.Get()))
+    const auto again = restarted->GetNewlyMetDefinitions(a->company.Get());
+    for (const auto& definition : *again)
         for (const std::string& id : order)
-            EXPECT_NE(mrt::ToUtf8(again->id), id);
+            EXPECT_NE(mrt::ToUtf8(definition->id), id);
 }
 
 }

@@ -99,7 +99,8 @@ namespace
         std::vector<std::string> UnlockedIds()
         {
             std::vector<std::string> ids;
-            for (const auto& u : *manager->saveManager->GetAchievementData()->unlocks)
+            const auto unlocks = manager->saveManager->GetAchievementData()->unlocks;
+            for (const auto& u : *unlocks)
                 ids.push_back(mrt::ToUtf8(u->id));
             return ids;
         }
@@ -135,7 +136,8 @@ TEST_F(AchievementManagerTest, PointsAreNormalisedUpwardInSinglePrecision)
     for (const auto& [number, points] : declaredToPoints)
         EXPECT_EQ(Definition(number)->points, points) << number;
     int total = 0;
-    for (const auto& entry : *manager->get_Definitions())
+    const auto definitions = manager->get_Definitions();
+    for (const auto& entry : *definitions)
         total += entry.Value->points;
     EXPECT_EQ(total, 716);
     EXPECT_EQ(manager->get_Definitions()->Count(), 35);
