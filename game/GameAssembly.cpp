@@ -12,6 +12,7 @@
 #include "game/foundation/ui/FoundationUi.h"
 #include "game/events/EventDefinitions.h"
 #include "game/services/Installers.h"
+#include "game/services/PlatformServiceClasses.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 
@@ -26,6 +27,7 @@ namespace Game
         RegisterGameFlowClasses(assembly);
         RegisterInstallerClasses(assembly);
         RegisterServiceDefaultsClasses(assembly);
+        RegisterPlatformServiceClasses(assembly);
         RegisterGameRulesClasses(assembly);
         RegisterGameUiControllerClasses(assembly);
         RegisterFoundationOfficeClasses(assembly);

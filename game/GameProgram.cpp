@@ -2,8 +2,11 @@
 
 #include <cstring>
 
+#include <strings.h>
+
 #include "game/GameAssembly.h"
 #include "game/services/Installers.h"
+#include "game/services/PlatformServices.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/ui/UiRegistration.h"
@@ -46,4 +49,13 @@ namespace GameProgram
     }
 
     void ComposePlayer() { Game::UseSavesOnDisk(true); }
+
+    void ComposeWindowedPlayer(int argc, const char* const* argv)
+    {
+        // "-nographics" and "-batchmode" keep the silent, do-nothing stores.
+        for (int i = 1; i < argc; ++i)
+            if (strcasecmp(argv[i], "-nographics") == 0 || strcasecmp(argv[i], "-batchmode") == 0)
+                return;
+        Game::PlatformServices::UseLocalStandIns(argc, argv);
+    }
 }

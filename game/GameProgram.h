@@ -51,4 +51,9 @@ namespace GameProgram
     // The player's choices: the saves and settings live in files of the
     // player's data folder. Without this (tests) they stay in memory.
     void ComposePlayer();
+
+    // The windowed player's choices besides: the platform's services (cloud
+    // saves, achievements, analytics, the review request) over the local
+    // stand-ins. A "-nographics" or "-batchmode" run keeps the do-nothing ones.
+    void ComposeWindowedPlayer(int argc, const char* const* argv);
 }

@@ -2,6 +2,7 @@
 #include "Classes/VezozAppController.h"
 #include "Runtime/Application/Player/PlayerStartup.h"
 #include "game/GameProgram.h"
+#include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/PlayerDriver.h"
 
 int main(int argc, char** argv)
@@ -19,5 +20,8 @@ int main(int argc, char** argv)
     const int status = driver::PreparePlayerDriver(argc, argv);
     if (status >= 0)
         return status;
+    // The driven career keeps the do-nothing stores, so it replays alike.
+    if (!driver::ParseDriverSwitches(argc, argv).enabled)
+        GameProgram::ComposeWindowedPlayer(argc, argv);
     return IosShellMain(argc, argv);
 }

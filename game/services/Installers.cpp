@@ -59,7 +59,12 @@
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/staff/StaffSeams.h"
 #include "game/rules/SalesSeams.h"
+#include "game/services/PlatformServiceClasses.h"
+#include "game/services/PlatformServices.h"
 #include "game/services/ServiceDefaults.h"
+#include "game/services/save/CloudSaveAdapter.h"
+#include "game/services/social/AchievementManager.h"
+#include "game/services/social/SocialService.h"
 #include "game/model/data/SaveManager.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "managed/engine/Application/Application.h"
@@ -281,10 +286,31 @@ namespace Game
         else
             b.InterfaceToClass<ISaveStore, MemorySaveStore>();
         b.InterfaceToClass<ITutorialModeStore, MemoryTutorialMode>();
-        b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
+        if (PlatformServices::AchievementsWanted())
+        {
+            // The windowed player (and a driven career that asks): the
+            // achievements, reported through the social service.
+            container.Bind<AchievementIdTable>().ToMethod([](const injection::InjectionContext&) { return MakeAchievementIdTable(); });
+            bound.push_back({Kind::InterfaceToClass, Type<AchievementIdTable>()});
+            b.Single<AnalyticsEvents>();
+            b.InterfaceToClass<SocialService, GameCenterService>();
+            b.Single<AchievementManager>();
+            b.InterfaceToClass<IAchievementManager, DirectorAchievements>();
+            // The windowed player: the cloud and analytics over the local stand-ins.
+            if (PlatformServices::LocalStandInsWanted())
+            {
+                b.Single<CloudSaveAdapter>();
+                b.Single<AnalyticsForwarder>();
+            }
+        }
+        else
+            b.InterfaceToClass<IAchievementManager, NoAchievementManager>();
         b.InterfaceToClass<IRatingService, RatingService>();
         b.InterfaceToClass<IPlayerOptions, FullRateOptions>();
-        b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
+        if (PlatformServices::LocalStandInsWanted())
+            b.InterfaceToClass<IAnalyticsService, AnalyticsForwarder>();
+        else
+            b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
         b.InterfaceToClass<ISoundService, SilentSound>();
         b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
         b.InterfaceToClass<IReviewMail, CatalogReviewMail>();
@@ -298,6 +324,8 @@ namespace Game
         bound.push_back({Kind::InterfaceToClass, Type<IPlatformCatalog>()});
         // Made when installing ends: the services' weak links.
         container.Bind<ServiceLinks>().Single().Eager();
+        if (PlatformServices::AchievementsWanted())
+            container.Bind<PlatformServiceLinks>().Single().Eager();
     }
 
     void GameInstaller::Bind(mrt::ClassBuilder<GameInstaller>& c)

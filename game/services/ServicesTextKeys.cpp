@@ -1,6 +1,9 @@
 // The services' keys of the language table.
 
+#include <string>
+
 #include "game/foundation/core/TextKeys.h"
+#include "game/services/social/SocialTexts.h"
 
 namespace Game
 {
@@ -16,5 +19,15 @@ namespace Game
         list.Add(u"follow_up_mail_header_sequel");
         list.AddNumbered(u"follow_up_mail_extension_", 1, 5);
         list.AddNumbered(u"follow_up_mail_sequel_", 1, 5);
+        // Each achievement's title and description.
+        for (const SocialTexts::AchievementRow& row : SocialTexts::kAchievements)
+        {
+            const std::string base = std::string(SocialTexts::kTitleKeyPrefix) + row.id;
+            for (const char* suffix : {SocialTexts::kTitleKeySuffix, SocialTexts::kDescriptionKeySuffix})
+            {
+                const std::string key = base + suffix;
+                list.Add(std::u16string(key.begin(), key.end()));
+            }
+        }
     }
 }

@@ -72,6 +72,11 @@ namespace driver
                 o.weekHashes = true;
                 continue;
             }
+            if (arg == "-drive-achievements")
+            {
+                o.achievements = true;
+                continue;
+            }
             if (arg == "-drive-startup")
             {
                 o.startupOnly = true;

@@ -13,6 +13,7 @@
 //   -drive-load NAME          continue the game saved in that slot
 //   -drive-data DIR           the run's data folder (default: a fresh temporary one)
 //   -drive-week-hashes        print a hash of the company's save record after every game week
+//   -drive-achievements       bind the achievement manager (the run keeps none by default)
 
 #include <cstdint>
 #include <optional>
@@ -43,6 +44,8 @@ namespace driver
         std::string loadSlot;
         std::string dataFolder;
         bool weekHashes = false;
+        // The achievement manager checks and records the career's achievements.
+        bool achievements = false;
         // End the run as soon as the game is up (the start-up benchmark).
         bool startupOnly = false;
     };

@@ -16,6 +16,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
+#include "game/services/PlatformServices.h"
 #include "managed/engine/Application/Application.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/RunFolder.h"
@@ -231,6 +232,8 @@ namespace driver
 
         appshell::UseSteppedClock();
         ReadGameTimeFromProcessClock(true);
+        if (run.options.achievements)
+            Game::PlatformServices::UseAchievements();
         run.driver = std::make_unique<HeadlessDriver>(run.options);
         if (run.options.weekHashes)
             run.driver->weekHashOutput = [](const std::string& line) { std::printf("%s\n", line.c_str()); };

@@ -1,5 +1,6 @@
 #include "game/foundation/core/FoundationCore.h"
 
+#include "game/foundation/core/AchievementIdTable.h"
 #include "game/foundation/core/ByteArrayHelpers.h"
 #include "game/foundation/core/ColorText.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
@@ -35,5 +36,6 @@ namespace Game
         RegisterValueRecordsClasses(assembly);
         RegisterDeferredLogClasses(assembly);
         RegisterTextCompressionClasses(assembly);
+        RegisterAchievementIdTableClasses(assembly);
     }
 }

@@ -68,6 +68,9 @@ namespace Game
         int32_t HighFrameRate = 60;
         int32_t NormalFrameRate = 30;
         bool SocialServicesSwitch = false;
+        // The social services' settings: achievements are neither checked,
+        // unlocked nor reported while this is set.
+        bool AchievementsDisabled = false;
         // Events: the variant offer and its follow-ups come without their waits;
         // the first office move is announced by a notice instead of offered.
         bool QuickVariantOffer = false;

@@ -13,5 +13,7 @@ namespace Game
     public:
         // False when no achievement has the id.
         virtual bool Report(const mrt::Ref<mrt::String>& achievementId) = 0;
+        // Whether the saved record holds an unlock of the id.
+        virtual bool IsUnlocked(const mrt::Ref<mrt::String>&) { return false; }
     };
 }

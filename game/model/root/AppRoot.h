@@ -50,7 +50,15 @@ namespace Game
         void AddCompletion(const void* owner, mrt::Function<void(bool)> listener);
         void RemoveCompletion(const void* owner);
         size_t CompletionCount() const { return listeners.size(); }
-        void SignIn() { ++signInRequests; }
+        void SignIn()
+        {
+            ++signInRequests;
+            if (platformSignIn)
+                platformSignIn();
+        }
+        // Where the platform's sign-in is started; it ends in Deliver. None:
+        // a request only counts.
+        mrt::Function<void()> platformSignIn;
         // Reports the configured result to every listener.
         void Deliver();
         bool result = false;

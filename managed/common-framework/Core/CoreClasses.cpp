@@ -1,5 +1,6 @@
 #include "managed/common-framework/Core/CoreClasses.h"
 
+#include "managed/common-framework/Core/AnalyticsService.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
@@ -28,6 +29,7 @@ namespace TallowinCommonCore
         RegisterHierarchyHelpersClasses(assembly);
         RegisterObjectSpawnerClasses(assembly);
         RegisterDebugConsoleClasses(assembly);
+        RegisterAnalyticsServiceClasses(assembly);
         assembly.Register<FrameworkComponent>("TallowinCommonCore", "FrameworkComponent");
     }
 }

@@ -53,7 +53,7 @@ TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLef
 
     const driver::ParsedSwitches on = Parse({"-batchmode", "-drive", "-drive-seed", "4294967295", "-drive-years", "3", "-drive-strategy", "worst-fit",
                                              "-drive-save-at", "2", "-drive-save-slot", "s1", "-drive-load", "s0", "-drive-data", "/tmp/run",
-                                             "-drive-week-hashes", "-drive-startup"});
+                                             "-drive-week-hashes", "-drive-startup", "-drive-achievements"});
     EXPECT_TRUE(on.enabled);
     EXPECT_EQ(on.error, "");
     EXPECT_EQ(on.options.seed, 4294967295u);
@@ -66,6 +66,8 @@ TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLef
     EXPECT_TRUE(on.options.weekHashes);
     EXPECT_TRUE(on.options.startupOnly);
     EXPECT_FALSE(off.options.startupOnly);
+    EXPECT_TRUE(on.options.achievements);
+    EXPECT_FALSE(off.options.achievements);
 }
 
 TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)

@@ -1,0 +1,110 @@
+#include "game/services/PlatformServices.h"
+
+#include "Platform/ManagedRuntime/String.h"
+#include "Platform/NativeServices/NativeEntryPoints.h"
+#include "game/model/root/AppRoot.h"
+#include "managed/engine/Debug.h"
+
+namespace Game::PlatformServices
+{
+    namespace
+    {
+        struct State
+        {
+            std::shared_ptr<nativeservices::SavedGames> savedGames;
+            std::shared_ptr<nativeservices::SocialPlatform> social;
+            bool wanted = false;
+            bool achievements = false;
+            bool stepScheduled = false;
+            std::vector<std::string> arguments;
+        };
+
+        State& Get()
+        {
+            static State* s_State = new State();
+            return *s_State;
+        }
+
+        void StepQueues();
+
+        void ScheduleStep()
+        {
+            State& s = Get();
+            if (s.stepScheduled)
+                return;
+            s.stepScheduled = true;
+            AppRoot::RunAfterFrames(&StepQueues, 0);
+        }
+
+        void StepQueues()
+        {
+            State& s = Get();
+            s.stepScheduled = false;
+            // Hold them: a completion may replace the service.
+            auto savedGames = s.savedGames;
+            auto social = s.social;
+            if (savedGames)
+                savedGames->Queue().Step();
+            if (social)
+                social->Queue().Step();
+            if ((savedGames && !savedGames->Queue().Empty()) || (social && !social->Queue().Empty()))
+                ScheduleStep();
+        }
+    }
+
+    nativeservices::SavedGames* SavedGames() { return Get().savedGames.get(); }
+    nativeservices::SocialPlatform* Social() { return Get().social.get(); }
+
+    void SetSavedGames(std::shared_ptr<nativeservices::SavedGames> service)
+    {
+        Get().savedGames = std::move(service);
+        if (Get().savedGames)
+            Get().savedGames->Queue().onPosted = &ScheduleStep;
+    }
+
+    void SetSocial(std::shared_ptr<nativeservices::SocialPlatform> platform)
+    {
+        Get().social = std::move(platform);
+        if (Get().social)
+            Get().social->Queue().onPosted = &ScheduleStep;
+    }
+
+    void Clear()
+    {
+        Get().savedGames.reset();
+        Get().social.reset();
+        Get().wanted = false;
+        Get().achievements = false;
+    }
+
+    void UseLocalStandIns(int argc, const char* const* argv)
+    {
+        State& s = Get();
+        s.wanted = true;
+        s.arguments.assign(argv, argv + argc);
+        nativeservices::RegisterStandInEntryPoints();
+    }
+
+    bool LocalStandInsWanted() { return Get().wanted; }
+
+    void UseAchievements() { Get().achievements = true; }
+
+    bool AchievementsWanted() { return Get().wanted || Get().achievements; }
+
+    void MakeLocalStandIns(const std::string& dataFolder, const std::vector<std::string>& knownAchievementIds)
+    {
+        State& s = Get();
+        if (!s.wanted)
+            return;
+        std::vector<const char*> argv;
+        for (const std::string& a : s.arguments)
+            argv.push_back(a.c_str());
+        if (!s.savedGames)
+            SetSavedGames(std::make_shared<nativeservices::LocalCloudFolder>(
+                nativeservices::LocalCloudFolder::FolderFromArguments(static_cast<int>(argv.size()), argv.data(), dataFolder)));
+        if (!s.social)
+            SetSocial(std::make_shared<nativeservices::LocalSocialPlatform>(
+                dataFolder, knownAchievementIds, true,
+                [](const std::string& line) { VezozEngine::Debug::Log(mrt::String::FromUtf8(line)); }));
+    }
+}

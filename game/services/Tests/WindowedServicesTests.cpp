@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include <stdlib.h>
+
+#include "Platform/NativeServices/SavedGames.h"
+#include "game/flow/DirectorSeams.h"
+#include "game/foundation/core/Tests/GameTestSupport.h"
+#include "game/model/data/SaveManager.h"
+#include "game/model/root/AppRoot.h"
+#include "game/services/PlatformServiceClasses.h"
+#include "game/services/PlatformServices.h"
+#include "game/services/ServiceDefaults.h"
+#include "game/services/save/CloudSaveAdapter.h"
+#include "game/services/social/AchievementManager.h"
+#include "game/services/social/SocialService.h"
+#include "testing/GameWorld.h"
+
+namespace WindowedServicesTestsFile
+{
+
+namespace
+{
+    class WindowedServicesTest : public EngineTest::EngineFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            EngineFixture::SetUp();
+            char pattern[] = "/tmp/vz-windowed-XXXXXX";
+            ASSERT_NE(mkdtemp(pattern), nullptr);
+            folder = pattern;
+            Game::FileStore::DataFolder = folder;
+        }
+        void TearDown() override
+        {
+            Game::PlatformServices::Clear();
+            TallowinCommonCore::AnalyticsService::ClearBackends();
+            Game::FileStore::DataFolder.clear();
+            std::error_code ec;
+            std::filesystem::remove_all(folder, ec);
+            EngineFixture::TearDown();
+        }
+        std::string folder;
+    };
+}
+
+TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStandIns)
+{
+    const char* argv[] = {"vezoz-player"};
+    Game::PlatformServices::UseLocalStandIns(1, argv);
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    world.Build();
+
+    EXPECT_TRUE(mrt::As<Game::CloudSaveAdapter>(saves->cloudStore));
+    auto* cloud = dynamic_cast<nativeservices::LocalCloudFolder*>(Game::PlatformServices::SavedGames());
+    ASSERT_NE(cloud, nullptr);
+    EXPECT_EQ(cloud->Folder(), folder + "/cloud") << "a fresh data folder starts with an empty cloud";
+    ASSERT_NE(Game::PlatformServices::Social(), nullptr);
+    EXPECT_TRUE(mrt::As<Game::DirectorAchievements>(world.Get<Game::IAchievementManager>()));
+    auto manager = world.Get<Game::AchievementManager>();
+    EXPECT_EQ(manager->saveManager, saves);
+    EXPECT_TRUE(manager->social);
+    EXPECT_TRUE(mrt::As<Game::AnalyticsForwarder>(world.Get<Game::IAnalyticsService>()));
+
+    // The root's sign-in signs the local player in, then the sync is asked for.
+    const mrt::Ref<Game::AppRoot> root = world.Get<Game::PlatformServiceLinks>()->root;
+    ASSERT_TRUE(root && root->SignInService);
+    std::vector<bool> heard;
+    int syncs = 0;
+    manager->delayed = [&](mrt::Function<void()>, float) { ++syncs; };
+    root->SignInService->AddCompletion(&heard, [&](bool ok) { heard.push_back(ok); });
+    root->SignInService->SignIn();
+    EXPECT_TRUE(heard.empty()) << "the answer comes in a later frame";
+    Game::PlatformServices::Social()->Queue().Drain();
+    EXPECT_EQ(heard, (std::vector<bool>{true}));
+    EXPECT_EQ(syncs, 1);
+    root->SignInService->RemoveCompletion(&heard);
+    world.TearDown();
+}
+
+TEST_F(WindowedServicesTest, WithoutTheStandInsTheDoNothingStoresStay)
+{
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    world.Build();
+    EXPECT_TRUE(mrt::As<Game::NoCloudSaveStore>(saves->cloudStore));
+    EXPECT_TRUE(mrt::As<Game::NoAchievementManager>(world.Get<Game::IAchievementManager>()));
+    EXPECT_TRUE(mrt::As<Game::RecordingAnalytics>(world.Get<Game::IAnalyticsService>()));
+    EXPECT_EQ(Game::PlatformServices::SavedGames(), nullptr);
+    world.TearDown();
+}
+
+}

@@ -1,0 +1,350 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+
+#include "Platform/NativeServices/SocialPlatform.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/SaveManager.h"
+#include "game/model/data/Topic.h"
+#include "game/model/staff/Character.h"
+#include "game/services/save/Tests/PlatformServiceTestSupport.h"
+#include "game/services/social/AchievementManager.h"
+#include "game/services/social/SocialService.h"
+#include "game/services/social/SocialTexts.h"
+
+namespace AchievementManagerTestsFile
+{
+
+using Game::Achievement;
+using Game::AchievementFacts;
+using Game::AchievementManager;
+using Game::PlatformAchievement;
+using nativeservices::ScriptedSocialPlatform;
+using PlatformServiceTest::S;
+using TallowinCommonCore::AnalyticsService;
+namespace fs = std::filesystem;
+
+namespace
+{
+    class CountingBackend final : public TallowinCommonCore::IAnalyticsBackend
+    {
+        MRT_CLASS(CountingBackend, TallowinCommonCore::IAnalyticsBackend)
+    public:
+        std::vector<std::string> events;
+        bool OnEvent(const mrt::Ref<mrt::String>& name, const mrt::Ref<TallowinCommonCore::AnalyticsParameters>& p) override
+        {
+            events.push_back(mrt::ToUtf8(name) + ":" + mrt::ToUtf8(p->Get(S(Game::SocialTexts::kAchievementParameter))));
+            return true;
+        }
+    };
+
+    class AchievementManagerTest : public PlatformServiceTest::Fixture
+    {
+    protected:
+        void SetUp() override
+        {
+            Fixture::SetUp();
+            TestClasses::Register("AchievementManagerTests.dll",
+                                  [](mrt::Assembly& a) { a.Register<CountingBackend>("AchievementManagerTests", "CountingBackend"); });
+            platform = std::make_shared<ScriptedSocialPlatform>();
+            auto service = mrt::New<Game::GameCenterService>();
+            service->idMap = mrt::New<Game::AchievementIdTable>();
+            for (const auto& row : Game::SocialTexts::kAchievements)
+                service->idMap->SetPlatformId(S(row.id), mrt::Str(std::string("native.") + row.id));
+            service->platform = platform.get();
+            backend = mrt::New<CountingBackend>();
+            AnalyticsService::AddBackend(backend);
+            genres = mrt::New<Game::GameGenres>();
+            manager = mrt::New<AchievementManager>();
+            manager->saveManager = mrt::New<Game::SaveManager>();
+            manager->saveManager->Initialize();
+            manager->analytics = mrt::New<Game::AnalyticsEvents>();
+            manager->genres = genres;
+            manager->config = mrt::New<Game::GameConfig>();
+            manager->social = service;
+            manager->delayed = [this](mrt::Function<void()> action, float seconds) { delays.push_back({action, seconds}); };
+        }
+        void TearDown() override
+        {
+            AnalyticsService::ClearBackends();
+            manager = nullptr;
+            platform.reset();
+            Fixture::TearDown();
+        }
+        mrt::Ref<Achievement> Definition(int n) { return manager->achievements[static_cast<size_t>(n - 1)]; }
+        // The numbers of the definitions met now, in order.
+        std::vector<int> Met(const AchievementFacts& facts)
+        {
+            std::vector<int> met;
+            for (int n = 1; n <= 35; ++n)
+                if (manager->Holds(n, facts))
+                    met.push_back(n);
+            return met;
+        }
+        std::vector<int> Numbers(const mrt::Ref<mrt::List<mrt::Ref<Achievement>>>& list)
+        {
+            std::vector<int> out;
+            for (const auto& a : *list)
+                for (int n = 1; n <= 35; ++n)
+                    if (Definition(n) == a)
+                        out.push_back(n);
+            return out;
+        }
+        std::vector<std::string> UnlockedIds()
+        {
+            std::vector<std::string> ids;
+            const auto unlocks = manager->saveManager->GetAchievementData()->unlocks;
+            for (const auto& u : *unlocks)
+                ids.push_back(mrt::ToUtf8(u->id));
+            return ids;
+        }
+        mrt::Ref<Game::Company> CompanyWithGame(const char* name, int officeLevel)
+        {
+            auto company = mrt::New<Game::Company>();
+            company->officeLevel = officeLevel;
+            auto game = mrt::New<Game::GameProject>();
+            game->name = S(name);
+            game->genre = genres->genre0;
+            company->releasedGames->Add(game);
+            return company;
+        }
+        static AchievementFacts::ReleasedGame Game(double units = 0, bool revenue = false)
+        {
+            AchievementFacts::ReleasedGame g;
+            g.unitsSold = units;
+            g.positiveWeekRevenue = revenue;
+            return g;
+        }
+
+        std::shared_ptr<ScriptedSocialPlatform> platform;
+        mrt::Ref<CountingBackend> backend;
+        mrt::Ref<Game::GameGenres> genres;
+        mrt::Ref<AchievementManager> manager;
+        std::vector<std::pair<mrt::Function<void()>, float>> delays;
+    };
+}
+
+TEST_F(AchievementManagerTest, PointsAreNormalisedUpwardInSinglePrecision)
+{
+    const std::pair<int, int> declaredToPoints[] = {{1, 3}, {35, 5}, {6, 11}, {31, 15}, {7, 17}, {8, 21}, {20, 32}, {15, 42}, {9, 53}};
+    for (const auto& [number, points] : declaredToPoints)
+        EXPECT_EQ(Definition(number)->points, points) << number;
+    int total = 0;
+    const auto definitions = manager->get_Definitions();
+    for (const auto& entry : *definitions)
+        total += entry.Value->points;
+    EXPECT_EQ(total, 716);
+    EXPECT_EQ(manager->get_Definitions()->Count(), 35);
+}
+
+TEST_F(AchievementManagerTest, WithoutReleasedGamesOnlyTheCompanyConditionsCanHold)
+{
+    struct Case
+    {
+        std::vector<int32_t> counts;
+        int32_t staff;
+        std::vector<int> met;
+    };
+    const Case cases[] = {
+        {{100000}, 1, {}},
+        {{100001}, 1, {3}},
+        {{7, 500001}, 1, {3, 4}},
+        {{1000001}, 1, {3, 4, 5}},
+        {{}, 7, {14}},
+        {{}, 6, {}},
+        {{}, 8, {}},
+    };
+    for (const Case& c : cases)
+    {
+        AchievementFacts f;
+        f.counterCounts = c.counts;
+        f.staffCount = c.staff;
+        EXPECT_EQ(Met(f), c.met) << c.staff;
+    }
+    AchievementFacts team;
+    team.staffCategories = {0, 1, 2};
+    team.staffVariants = {5, 1, 1, 2};
+    team.progressFlagA = true;
+    team.officeLevel = 2;
+    team.statusCode = 3;
+    EXPECT_EQ(Met(team), (std::vector<int>{10, 11, 12, 16}));
+    team.staffVariants = {5, 1, 1};
+    EXPECT_EQ(Met(team), (std::vector<int>{10, 11, 16})) << "the founder's variant does not count";
+}
+
+TEST_F(AchievementManagerTest, SalesCountOnlyWithoutARevenueDivisor)
+{
+    const std::pair<double, std::vector<int>> cases[] = {
+        {499999, {}}, {500000, {6}}, {1000000, {6, 7}}, {10000000, {6, 7, 8}}, {100000000, {6, 7, 8, 9}}};
+    for (const auto& [units, met] : cases)
+    {
+        AchievementFacts f;
+        f.released.push_back(Game(units));
+        EXPECT_EQ(Met(f), met) << units;
+        f.released.back().revenueDivisorEmpty = false;
+        EXPECT_EQ(Met(f), std::vector<int>{}) << units;
+    }
+}
+
+TEST_F(AchievementManagerTest, TheReviewLatchLetsAGameMeetSeventeenOrEighteenOnce)
+{
+    bool latch = false;
+    AchievementFacts f;
+    f.released.push_back(Game(0, true));
+    f.released.back().latch = &latch;
+    f.released.back().markedReviews = 9;
+    EXPECT_FALSE(manager->Holds(17, f));
+    f.released.back().markedReviews = 10;
+    EXPECT_TRUE(manager->Holds(17, f));
+    EXPECT_TRUE(latch);
+    EXPECT_FALSE(manager->Holds(17, f));
+    f.released.back().markedReviews = 11;
+    EXPECT_FALSE(manager->Holds(18, f)) << "the same game no longer counts for the other";
+
+    bool second = false;
+    AchievementFacts g;
+    g.released.push_back(Game(0, false));
+    g.released.back().latch = &second;
+    g.released.back().markedReviews = 11;
+    EXPECT_FALSE(manager->Holds(18, g));
+    g.released.back().extraFlag = true;
+    EXPECT_TRUE(manager->Holds(18, g));
+
+    // A game with no week revenue booked is not selling.
+    auto company = CompanyWithGame("Quiet Game", 1);
+    company->releasedGames->operator[](0)->weekRevenue = mrt::Nullable<double>();
+    EXPECT_FALSE(manager->ReadFacts(company.Get()).released[0].positiveWeekRevenue);
+    company->releasedGames->operator[](0)->weekRevenue = 0.5;
+    EXPECT_TRUE(manager->ReadFacts(company.Get()).released[0].positiveWeekRevenue);
+}
+
+TEST_F(AchievementManagerTest, GenreMasterNeedsAGoodGameInEachOfTheFirstFiveGenres)
+{
+    AchievementFacts f;
+    auto release = [&](int genre, double score) {
+        AchievementFacts::ReleasedGame g;
+        g.primaryGenre = genre;
+        g.reviewScore = score;
+        f.released.push_back(g);
+        return manager->Holds(31, f);
+    };
+    EXPECT_FALSE(release(5, 2.0));
+    EXPECT_FALSE(release(0, 7.0));
+    EXPECT_FALSE(release(1, 9.0));
+    EXPECT_FALSE(release(2, 6.9)) << "6.9 does not count";
+    EXPECT_FALSE(release(3, 8.0));
+    EXPECT_FALSE(release(4, 7.5));
+    EXPECT_TRUE(release(2, 7.0)) << "right after the release that covers the last genre";
+}
+
+TEST_F(AchievementManagerTest, ReportsAreSentOncePerRunAndUnlockedAtTheNextCheck)
+{
+    platform->authenticated = true;
+    auto company = mrt::New<Game::Company>();
+    manager->Unlock(Definition(13));
+    manager->Report(Definition(13));
+    manager->Report(Definition(15));
+    manager->Report(Definition(15));
+    platform->Queue().Drain();
+    EXPECT_EQ(backend->events, (std::vector<std::string>{"achievement_reported:market_mover", "achievement_reported:secret_studio"}));
+    ASSERT_EQ(platform->reports.size(), 2u);
+    EXPECT_EQ(platform->reports[1].first, "native.secret_studio");
+    EXPECT_EQ(Numbers(manager->GetNewlyMetDefinitions(company.Get())), (std::vector<int>{15})) << "13 is unlocked already";
+
+    platform->authenticated = false;
+    entries.clear();
+    manager->Report(Definition(19));
+    EXPECT_TRUE(platform->Queue().Empty());
+    EXPECT_EQ(platform->reports.size(), 2u);
+    EXPECT_EQ(Count(kLogTypeWarning, Game::SocialTexts::kNotSignedInReport), 1u);
+    EXPECT_EQ(Numbers(manager->GetNewlyMetDefinitions(company.Get())), (std::vector<int>{15, 19}));
+}
+
+TEST_F(AchievementManagerTest, AnEasterEggReportsTheCollectorWhichTheNextCheckUnlocks)
+{
+    platform->authenticated = true;
+    auto company = CompanyWithGame("Pixel Pioneer", 2);
+    auto met = manager->GetNewlyMetDefinitions(company.Get());
+    EXPECT_EQ(Numbers(met), (std::vector<int>{22}));
+    for (const auto& a : *met)
+        manager->Unlock(a);
+    EXPECT_EQ(Numbers(manager->GetNewlyMetDefinitions(company.Get())), (std::vector<int>{20}));
+    company->officeLevel = 3;
+    EXPECT_FALSE(Definition(22)->IsMet(company.Get()));
+}
+
+TEST_F(AchievementManagerTest, UnlockRecordsOnceAndSavesAndDisabledAchievementsDoNothing)
+{
+    const std::string file = folder + "/" + mrt::ToUtf8(S("persistent")) + ".txt";
+    manager->Unlock(Definition(14));
+    ASSERT_TRUE(fs::exists(file));
+    const auto written = fs::last_write_time(file);
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("team_of_seven"), std::string::npos);
+    manager->Unlock(Definition(14));
+    EXPECT_EQ(UnlockedIds(), (std::vector<std::string>{"team_of_seven"})) << "the first unlock stays";
+    EXPECT_EQ(fs::last_write_time(file), written);
+    EXPECT_NE(manager->saveManager->GetAchievementData()->unlocks->operator[](0)->unlockedAt, 0);
+
+    manager->config->AchievementsDisabled = true;
+    auto company = mrt::New<Game::Company>();
+    company->staff->Add(mrt::New<Game::Character>());
+    manager->Report(Definition(15));
+    manager->Unlock(Definition(15));
+    EXPECT_EQ(manager->GetNewlyMetDefinitions(company.Get())->Count(), 0);
+    EXPECT_EQ(manager->reportedIds->Count(), 0);
+    EXPECT_TRUE(backend->events.empty());
+    EXPECT_TRUE(manager->IsUnlocked(Definition(14)));
+    EXPECT_FALSE(manager->IsUnlocked(Definition(15)));
+}
+
+TEST_F(AchievementManagerTest, TheSyncUnlocksWhatThePlatformHasAndResendsWhatItLacks)
+{
+    platform->authenticated = true;
+    manager->Unlock(Definition(14));
+    platform->achievements = {{"native.office_secret", true}, {"native.team_of_seven", false}, {"native.retired", true}};
+    entries.clear();
+    manager->RequestSync();
+    ASSERT_EQ(delays.size(), 1u);
+    EXPECT_EQ(delays[0].second, 2.0f);
+    EXPECT_EQ(platform->loads, 0) << "nothing before the delay";
+    delays[0].first();
+    platform->Queue().Drain();
+    EXPECT_EQ(UnlockedIds(), (std::vector<std::string>{"team_of_seven", "office_secret"}));
+    EXPECT_TRUE(manager->reportedIds->Count() == 1 && mrt::ToUtf8(manager->reportedIds->operator[](0)) == "egg_hunter")
+        << "the unlocked egg's callback reported the collector";
+    std::vector<std::string> sent;
+    for (const auto& r : platform->reports)
+        sent.push_back(r.first);
+    EXPECT_EQ(sent, (std::vector<std::string>{"native.egg_hunter", "native.team_of_seven"}));
+    EXPECT_EQ(backend->events, (std::vector<std::string>{"achievement_reported:egg_hunter"})) << "the re-send has no analytics";
+    EXPECT_EQ(Count(kLogTypeError, std::string(Game::SocialTexts::kUnknownPlatformAchievement) + Game::AchievementIdTable::kUnknownKey), 1u);
+
+    platform->authenticated = false;
+    manager->RequestSync();
+    EXPECT_EQ(delays.size(), 1u);
+    EXPECT_EQ(Count(kLogTypeError, Game::SocialTexts::kNotSignedInSync), 1u);
+}
+
+TEST_F(AchievementManagerTest, ResetAllEmptiesTheRecordAndReportsTheFreshStartWithoutSaving)
+{
+    manager->Unlock(Definition(33));
+    manager->Report(Definition(14));
+    const std::string file = folder + "/persistent.txt";
+    const auto written = fs::last_write_time(file);
+    manager->ResetAll();
+    EXPECT_TRUE(UnlockedIds().empty());
+    EXPECT_EQ(manager->reportedIds->Count(), 0);
+    EXPECT_EQ(backend->events.back(), "achievement_reported:fresh_start");
+    EXPECT_EQ(fs::last_write_time(file), written);
+}
+
+}
