@@ -53,10 +53,12 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!MakeShaders(build, error))
         return false;
     PlanSpritesDefaultMaterial(build);
-    if (!(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
+    if (!options.widgetCheck && !(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
         return false;
     PlanBuiltinGUISkin(build);
     if (!PlanTextMeshAssets(build, error))
+        return false;
+    if (options.widgetCheck && !PlanWidgetCheckScene(build, error))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

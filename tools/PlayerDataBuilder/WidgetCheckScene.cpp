@@ -1,0 +1,93 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        constexpr const char* kDefaultFontAssetPath = "TextMesh/Fonts & Materials/DejaVu Sans SDF";
+        constexpr int64_t kBuiltinFontLocalID = 10102;
+        // The mesh text alignment "centre, middle" (horizontal 2 + vertical 512)
+        // and the UI text anchor "middle centre" (4).
+        constexpr int64_t kTextCentreMiddle = 514;
+        constexpr int64_t kAnchorMiddleCenter = 4;
+    }
+
+    Object* BuiltinReference(Build& build, const char* className, int64_t localID)
+    {
+        for (const auto& reference : build.builtinReferences)
+            if (reference.second == localID)
+                return reference.first;
+        Object* object = build.Make(className);
+        if (object != nullptr)
+            build.builtinReferences.emplace_back(object, localID);
+        return object;
+    }
+
+    Object* DefaultFontAsset(const Build& build)
+    {
+        for (const Build::GlobalAsset& asset : build.globalAssets)
+            if (asset.path == kDefaultFontAssetPath)
+                return asset.object;
+        return nullptr;
+    }
+
+    // The widget-check scene, on a 256 x 144 screen: "Main Camera" (tag 5,
+    // orthographic, cleared to kWidgetCheckBackground), "EventSystem" with
+    // the standalone input module, and "Canvas", a screen canvas whose
+    // reference resolution is the screen's (scale 1), which the screen
+    // checks fill. Its "Samples" row shows one of each stored graphic:
+    // "Swatch", an image of kWidgetCheckSwatchColor (x 8-40, y 8-40 in
+    // pixels from the top left); "Caption", a UI text "Caption" in the
+    // default font at 14 on kWidgetCheckTextColor; "Label", a mesh text
+    // "Label" in the default font asset at 18 on kWidgetCheckTextColor,
+    // both centred in their rectangles.
+    bool PlanWidgetCheckScene(Build& build, std::string& error)
+    {
+        SceneAuthoring scene(build, error);
+        GameObject* cameraObject = scene.Object("Main Camera");
+        cameraObject->SetTag(5);
+        cameraObject->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+        Camera* camera = scene.Native<Camera>(*cameraObject);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetRenderingPath(1);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(kWidgetCheckBackground);
+
+        scene.EventSystem();
+        GameObject* canvas = scene.ScreenCanvas("Canvas", Vector2f((float)kWidgetCheckScreenWidth, (float)kWidgetCheckScreenHeight));
+
+        GameObject* samples = scene.UIObject("Samples", canvas, RectLayout::Stretch());
+        const auto color = [](const ColorRGBAf& c) { return VezozEngine::Color(c.r, c.g, c.b, c.a); };
+
+        GameObject* swatch = scene.UIObject("Swatch", samples, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(8.0f, -8.0f), Vector2f(32.0f, 32.0f)));
+        MonoBehaviour* image = scene.Graphic(*swatch, UIScript("Image"));
+        scene.fields.SetColor(image, "m_Color", color(kWidgetCheckSwatchColor));
+
+        GameObject* caption = scene.UIObject("Caption", samples, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(48.0f, -8.0f), Vector2f(96.0f, 32.0f)));
+        MonoBehaviour* text = scene.Graphic(*caption, UIScript("Text"));
+        scene.fields.SetText(text, "m_Text", "Caption");
+        scene.fields.SetColor(text, "m_Color", color(kWidgetCheckTextColor));
+        scene.fields.SetObject(text, "m_FontData.m_Font", BuiltinReference(build, "Font", kBuiltinFontLocalID));
+        scene.fields.SetNumber(text, "m_FontData.m_FontSize", 14);
+        scene.fields.SetNumber(text, "m_FontData.m_Alignment", kAnchorMiddleCenter);
+
+        GameObject* label = scene.UIObject("Label", samples, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(152.0f, -8.0f), Vector2f(96.0f, 32.0f)));
+        MonoBehaviour* mesh = scene.Graphic(*label, TextMeshScript("MTX_CanvasText"));
+        scene.fields.SetText(mesh, "text", "Label");
+        scene.fields.SetObject(mesh, "fontAsset", DefaultFontAsset(build));
+        scene.fields.SetNumber(mesh, "fontSize", 18);
+        scene.fields.SetNumber(mesh, "baseFontSize", 18);
+        scene.fields.SetColor(mesh, "color", color(kWidgetCheckTextColor));
+        scene.fields.SetNumber(mesh, "alignment", kTextCentreMiddle);
+        scene.fields.SetBool(mesh, "alignmentMigrated", true);
+
+        PlanLevelManagers(build);
+        return scene.ok();
+    }
+}
