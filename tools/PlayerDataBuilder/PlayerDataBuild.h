@@ -195,6 +195,7 @@ namespace PlayerDataBuild
     inline const ColorRGBAf kWidgetCheckBackground(32.0f / 255.0f, 36.0f / 255.0f, 48.0f / 255.0f, 1.0f);
     inline const ColorRGBAf kWidgetCheckSwatchColor(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
     inline const ColorRGBAf kWidgetCheckTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+    inline constexpr const char* kWidgetCheckBadgePath = "WidgetCheck/Badge";
     inline constexpr int32_t kWidgetCheckScreenWidth = 256;
     inline constexpr int32_t kWidgetCheckScreenHeight = 144;
     // The game's player screen, for which the screens are laid out.

@@ -88,6 +88,20 @@ namespace PlayerDataBuild
         scene.fields.SetBool(mesh, "alignmentMigrated", true);
 
         PlanLevelManagers(build);
-        return scene.ok();
+        if (!scene.ok())
+            return false;
+
+        // A prefab for the checks that instantiate one: kWidgetCheckBadgePath,
+        // a 48 x 20 "Badge" image of kWidgetCheckSwatchColor with a
+        // stretched UI text "Count" reading "3".
+        SceneAuthoring prefab = SceneAuthoring::Prefab(build, kWidgetCheckBadgePath, error);
+        GameObject* badge = prefab.UIObject("Badge", nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(48.0f, 20.0f)));
+        prefab.fields.SetColor(prefab.Graphic(*badge, UIScript("Image")), "m_Color", color(kWidgetCheckSwatchColor));
+        GameObject* count = prefab.UIObject("Count", badge, RectLayout::Stretch());
+        MonoBehaviour* countText = prefab.Graphic(*count, UIScript("Text"));
+        prefab.fields.SetText(countText, "m_Text", "3");
+        prefab.fields.SetObject(countText, "m_FontData.m_Font", BuiltinReference(build, "Font", kBuiltinFontLocalID));
+        prefab.fields.SetNumber(countText, "m_FontData.m_Alignment", kAnchorMiddleCenter);
+        return prefab.ok();
     }
 }
