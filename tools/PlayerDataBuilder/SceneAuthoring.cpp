@@ -101,7 +101,7 @@ namespace PlayerDataBuild
         Transform* own = static_cast<Transform*>(transform);
         object->LinkComponentEntry(own);
         if (parent != nullptr)
-            own->SetParent(parent->QueryTransform());
+            own->SetParent(parent->QueryTransform(), Transform::kLocalPositionStays);
         Add(object);
         Add(own);
         return object;

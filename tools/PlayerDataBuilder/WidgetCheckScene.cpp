@@ -2,7 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 
 namespace PlayerDataBuild
@@ -45,7 +47,8 @@ namespace PlayerDataBuild
     // pixels from the top left); "Caption", a UI text "Caption" in the
     // default font at 14 on kWidgetCheckTextColor; "Label", a mesh text
     // "Label" in the default font asset at 18 on kWidgetCheckTextColor,
-    // both centred in their rectangles.
+    // both centred in their rectangles. "Art" shows each shape of the
+    // generated art as an image along the bottom.
     bool PlanWidgetCheckScene(Build& build, std::string& error)
     {
         SceneAuthoring scene(build, error);
@@ -86,6 +89,20 @@ namespace PlayerDataBuild
         scene.fields.SetColor(mesh, "color", color(kWidgetCheckTextColor));
         scene.fields.SetNumber(mesh, "alignment", kTextCentreMiddle);
         scene.fields.SetBool(mesh, "alignmentMigrated", true);
+
+        // The generated art in a row along the bottom, 24 pixels high, each
+        // shape tinted with the swatch colour.
+        GameObject* art = scene.UIObject("Art", samples, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(8.0f, 8.0f), Vector2f(240.0f, 24.0f)));
+        float x = 0.0f;
+        for (const GeneratedArt::Shape& shape : GeneratedArt::Shapes())
+        {
+            const float width = 24.0f * (float)shape.width / (float)shape.height;
+            GameObject* piece = scene.UIObject(shape.name, art, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(x, 0.0f), Vector2f(width, 24.0f)));
+            MonoBehaviour* pieceImage = scene.Graphic(*piece, UIScript("Image"));
+            scene.fields.SetObject(pieceImage, "m_Sprite", GeneratedArt::FindSprite(build, shape.name));
+            scene.fields.SetColor(pieceImage, "m_Color", color(kWidgetCheckSwatchColor));
+            x += width + 8.0f;
+        }
 
         PlanLevelManagers(build);
         if (!scene.ok())

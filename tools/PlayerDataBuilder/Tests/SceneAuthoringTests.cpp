@@ -22,6 +22,9 @@
 #include "managed/ui/EventSystems/StandaloneInputModule.h"
 #include "managed/ui/Layout/CanvasScaler.h"
 #include "managed/ui/Text/Text.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
@@ -54,6 +57,13 @@ namespace SceneAuthoringTestsFile
                     return instance;
         }
         return nullptr;
+    }
+
+    std::string ToLower(std::string text)
+    {
+        for (char& c : text)
+            c = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+        return text;
     }
 
     PlayerDataOptions WidgetCheckOptions()
@@ -144,6 +154,24 @@ namespace SceneAuthoringTestsFile
         EXPECT_EQ(label->get_FontSize(), 18.0f);
         EXPECT_EQ(label->get_Alignment(), 514);
         EXPECT_EQ(label->get_Color(), VE::Color(1.0f, 1.0f, 1.0f, 1.0f));
+
+        // The art row's images show the generated sprites, found by path too.
+        const mrt::Ref<VE::UI::Image> rounded = ScriptOn<VE::UI::Image>(FindLoaded("RoundedRect"));
+        ASSERT_TRUE(rounded);
+        ASSERT_TRUE(rounded->get_sprite());
+        Sprite* sprite = PPtr<Sprite>(rounded->get_sprite()->GetInstanceID()).ResolveChecked();
+        ASSERT_NE(sprite, nullptr);
+        EXPECT_EQ(sprite->GetRect().width, 64.0f);
+        EXPECT_EQ(sprite->GetBorder(), Vector4f(16.0f, 16.0f, 16.0f, 16.0f));
+        Texture2D* atlas = sprite->GetRenderData().ResolveTexture();
+        ASSERT_NE(atlas, nullptr);
+        EXPECT_STREQ(atlas->GetName(), "Generated Art");
+        for (const GeneratedArt::Shape& shape : GeneratedArt::Shapes())
+        {
+            const std::string path = "art/" + ToLower(shape.name);
+            ResourceManager::Range found = GetResourceManager()->GetContainerRange(path.c_str());
+            EXPECT_NE(found.first, found.second) << path;
+        }
 
         // The prefab loads by its resource path, its child and fields with it.
         ResourceManager::Range range = GetResourceManager()->GetContainerRange("widgetcheck/badge");
