@@ -92,6 +92,11 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/LoadedCareers.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/loaded-careers")
     set_tests_properties(Player.LoadedCareersPlayOn PROPERTIES PASS_REGULAR_EXPRESSION "loaded careers play on" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # The stop switch saves a seeded career at a moment, alike on two runs.
+    add_test(NAME Player.StopAtSavesTheStartingGame
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/StopAtSaves.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/stop-at")
+    set_tests_properties(Player.StopAtSavesTheStartingGame PROPERTIES PASS_REGULAR_EXPRESSION "stop-at saves replay" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 300)
     # The same year in a window, over the OpenGL ES device.
     add_test(NAME Player.PlaysTheYearInAWindow
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/WindowCareer.sh" "$<TARGET_FILE:vezoz-player>"

@@ -19,6 +19,7 @@
 #include "managed/engine/Application/Application.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/RunFolder.h"
+#include "tools/HeadlessDriver/StopMoment.h"
 
 namespace driver
 {
@@ -39,6 +40,8 @@ namespace driver
             bool loadRequested = false;
             bool loaded = false;
             bool quitting = false;
+            // "-drive-stop-at": its moment came and its save is being written.
+            bool stopping = false;
         };
 
         PlayerRun& Run()
@@ -66,10 +69,31 @@ namespace driver
             appshell::StepClock(kFrameSeconds);
         }
 
+        // Once the stop moment has come: the game's own save into the slot,
+        // then the end of the run.
+        bool StopAtMoment(Game::GameDirector& director, HeadlessDriver& d)
+        {
+            PlayerRun& run = Run();
+            if (!StopMomentReached(run.options, d.Week()))
+                return false;
+            run.stopping = true;
+            const std::string done = "stopped at " + run.options.stopAt + " (game week " + std::to_string(d.Week()) +
+                                     "), saved in slot " + run.options.saveSlot + "\n";
+            director.SaveGame(mrt::Str(run.options.saveSlot), [done] { Finish(0, done); }, true);
+            if (!run.quitting)
+                appshell::StepClock(kFrameSeconds);
+            return true;
+        }
+
         void OnFrame()
         {
             PlayerRun& run = Run();
             if (run.quitting)
+            {
+                appshell::StepClock(kFrameSeconds);
+                return;
+            }
+            if (run.stopping)
             {
                 appshell::StepClock(kFrameSeconds);
                 return;
@@ -126,9 +150,15 @@ namespace driver
             if (!director.IsClockRunning)
                 director.StartClock();
             d.Decide();
+            if (StopAtMoment(director, d))
+                return;
             if (d.IsFinished())
             {
-                Finish(0, d.Summary().ToText());
+                if (!run.options.stopAt.empty())
+                    Finish(1, "vezoz-player: -drive-stop-at: the moment " + run.options.stopAt + " never came within -drive-years " +
+                                  std::to_string(run.options.years) + "\n");
+                else
+                    Finish(0, d.Summary().ToText());
                 return;
             }
             appshell::StepClock(d.FrameSeconds());
