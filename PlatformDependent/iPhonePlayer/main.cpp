@@ -3,6 +3,7 @@
 #include "Runtime/Application/Player/PlayerStartup.h"
 #include "game/GameProgram.h"
 #include "tools/HeadlessDriver/PlayerDriver.h"
+#include "tools/ScreenScript/ScreenRunner.h"
 
 int main(int argc, char** argv)
 {
@@ -19,5 +20,9 @@ int main(int argc, char** argv)
     const int status = driver::PreparePlayerDriver(argc, argv);
     if (status >= 0)
         return status;
+    // Inert unless started with "-screen-script".
+    const int screenStatus = screenscript::PrepareScreenScript(argc, argv);
+    if (screenStatus >= 0)
+        return screenStatus;
     return IosShellMain(argc, argv);
 }
