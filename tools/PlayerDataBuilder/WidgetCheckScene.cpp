@@ -3,6 +3,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/Camera.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
@@ -48,7 +50,9 @@ namespace PlayerDataBuild
     // default font at 14 on kWidgetCheckTextColor; "Label", a mesh text
     // "Label" in the default font asset at 18 on kWidgetCheckTextColor,
     // both centred in their rectangles. "Art" shows each shape of the
-    // generated art as an image along the bottom.
+    // generated art as an image along the bottom. "Scaled Canvas" holds a
+    // target for taps through a canvas scale factor of 2; "Slider" a slider
+    // across the middle for drags.
     bool PlanWidgetCheckScene(Build& build, std::string& error)
     {
         SceneAuthoring scene(build, error);
@@ -103,6 +107,36 @@ namespace PlayerDataBuild
             scene.fields.SetColor(pieceImage, "m_Color", color(kWidgetCheckSwatchColor));
             x += width + 8.0f;
         }
+
+        // A slider across the middle, 160 x 16 (x 48-208), its handle 20
+        // wide on a slide area inset 10 on each side, at value 0.
+        GameObject* slider = scene.UIObject("Slider", samples, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(160.0f, 16.0f)));
+        GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 4.0f, 0.0f, 4.0f));
+        MonoBehaviour* trackImage = scene.Graphic(*track, UIScript("Image"));
+        scene.fields.SetObject(trackImage, "m_Sprite", GeneratedArt::FindSprite(build, "BarFill"));
+        scene.fields.SetEnum(trackImage, "m_Type", 1);
+        scene.fields.SetColor(trackImage, "m_Color", color(kWidgetCheckTextColor));
+        GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(10.0f, 0.0f, 10.0f, 0.0f));
+        RectLayout handleLayout;
+        handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+        handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+        handleLayout.sizeDelta = Vector2f(20.0f, 0.0f);
+        GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+        MonoBehaviour* handleImage = scene.Graphic(*handle, UIScript("Image"));
+        scene.fields.SetObject(handleImage, "m_Sprite", GeneratedArt::FindSprite(build, "Circle"));
+        scene.fields.SetColor(handleImage, "m_Color", color(kWidgetCheckSwatchColor));
+        MonoBehaviour* sliderControl = scene.Script(*slider, UIScript("Slider"));
+        scene.fields.SetObject(sliderControl, "m_TargetGraphic", handleImage);
+        scene.fields.SetObject(sliderControl, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+        scene.fields.SetNumber(sliderControl, "m_MinValue", 0);
+        scene.fields.SetNumber(sliderControl, "m_MaxValue", 1);
+        scene.fields.SetNumber(sliderControl, "m_Value", 0);
+
+        // A second canvas at scale 2 (reference 128 x 72) holding only an
+        // empty target at (10, 10) to (30, 20) of its units: the pixels 20-60
+        // across and 20-40 up, drawing nothing.
+        GameObject* scaled = scene.ScreenCanvas("Scaled Canvas", Vector2f(kWidgetCheckScreenWidth / 2.0f, kWidgetCheckScreenHeight / 2.0f));
+        scene.UIObject("Target", scaled, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(10.0f, 10.0f), Vector2f(20.0f, 10.0f)));
 
         PlanLevelManagers(build);
         if (!scene.ok())

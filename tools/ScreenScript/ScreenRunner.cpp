@@ -89,48 +89,6 @@ namespace screenscript
             Finish(1, TheRun().scriptPath + ":" + std::to_string(step.line) + ": " + step.text + ": " + why + "\n");
         }
 
-        // ---- objects by path ----
-
-        Transform* ChildNamed(Transform& parent, const std::string& name)
-        {
-            for (size_t i = 0; i < parent.GetChildrenCount(); ++i)
-            {
-                Transform* child = parent.GetChild((int)i);
-                if (child != nullptr && child->GetGameObjectPtr() != nullptr && name == child->GetGameObjectPtr()->GetName())
-                    return child;
-            }
-            return nullptr;
-        }
-
-        // The object at "Root/Child/..." (active or not); the first root of
-        // that name in load order.
-        GameObject* FindByPath(const std::string& path)
-        {
-            std::vector<std::string> parts;
-            std::string part;
-            std::istringstream in(path);
-            while (std::getline(in, part, '/'))
-                if (!part.empty())
-                    parts.push_back(part);
-            if (parts.empty())
-                return nullptr;
-            dynamic_array<Object*> objects(kMemTempAlloc);
-            Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects, false);
-            std::sort(objects.begin(), objects.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
-            for (Object* object : objects)
-            {
-                GameObject* root = static_cast<GameObject*>(object);
-                Transform* transform = root->QueryTransform();
-                if (transform == nullptr || transform->GetParent() != nullptr || parts[0] != root->GetName())
-                    continue;
-                for (size_t i = 1; i < parts.size() && transform != nullptr; ++i)
-                    transform = ChildNamed(*transform, parts[i]);
-                if (transform != nullptr)
-                    return transform->GetGameObjectPtr();
-            }
-            return nullptr;
-        }
-
         Camera* MainCamera()
         {
             dynamic_array<Object*> objects(kMemTempAlloc);
@@ -193,7 +151,7 @@ namespace screenscript
                 pixels = Vector3f((float)target.x, (float)target.y, 0.0f);
             else
             {
-                GameObject* object = FindByPath(target.path);
+                GameObject* object = FindObjectByPath(target.path);
                 std::string why;
                 if (object == nullptr)
                 {
@@ -253,7 +211,8 @@ namespace screenscript
                         const appshell::Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
                         lines += Time(step.seconds * t) + " mouse move " + At(p) + "\n";
                     }
-                    lines += Time(step.seconds + kFrameSeconds) + " mouse up " + At(b) + "\n";
+                    // Held at the end a few frames, so the last moves reach the controls before the release.
+                    lines += Time(step.seconds + 3 * kFrameSeconds) + " mouse up " + At(b) + "\n";
                     return true;
                 }
                 case Step::Back:
@@ -443,7 +402,7 @@ namespace screenscript
                 }
                 case Step::WaitActive:
                 {
-                    GameObject* object = FindByPath(step.name);
+                    GameObject* object = FindObjectByPath(step.name);
                     if (object != nullptr && object->IsActiveInHierarchy())
                         return true;
                     if (run.stepFrames >= step.count)

@@ -10,6 +10,7 @@
 // | "staff"          |          | the company's staff count                               |
 // | "released"       |          | the games the company has released                      |
 // | "notifications"  |          | the notifications waiting in the company's queue        |
+// | "slider-value"   | path     | the value of the slider on the object at the path       |
 // | "ui-state"       |          | the UI state the game shows now (its flow state's name) |
 // | "save-file"      | slot     | 1 when the slot's save file is in the data folder, else 0 |
 //
@@ -19,6 +20,8 @@
 #include <optional>
 #include <string>
 #include <vector>
+
+class GameObject;
 
 namespace screenscript
 {
@@ -39,5 +42,8 @@ namespace screenscript
     };
 
     const std::vector<NamedValue>& ValueTable();
+    // The object at "Root/Child/..." of the loaded scenes, active or not
+    // (the first root of that name in load order); null when none is.
+    GameObject* FindObjectByPath(const std::string& path);
     const NamedValue* FindValue(const std::string& name);
 }

@@ -65,7 +65,8 @@ namespace PlayerScreensTestsFile
     {
         const std::string script = "wait active Canvas/Samples/Swatch\n"
                                    "tap Canvas/Samples/Swatch\n"
-                                   "tap @128,72\n"
+                                   "tap @128,92\n"
+                                   "tap \"Scaled Canvas/Target\"\n"
                                    "check ui-state == \"\"\n"
                                    "check save-file(start) == 0\n"
                                    "screenshot widget-check.png 128x72\n";
@@ -73,8 +74,11 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(first.status, 0) << first.output;
         EXPECT_NE(first.output.find("check.txt:2: fed 0 mouse down 24.000 24.000;0.100000 mouse up 24.000 24.000;"), std::string::npos)
             << first.output;
-        EXPECT_NE(first.output.find("check.txt:3: fed 0 mouse down 128.000 72.000;"), std::string::npos) << first.output;
-        EXPECT_NE(first.output.find("screen script check.txt: 6 steps held"), std::string::npos) << first.output;
+        EXPECT_NE(first.output.find("check.txt:3: fed 0 mouse down 128.000 52.000;"), std::string::npos) << first.output;
+        // Through a canvas of scale 2: its units (10, 10) to (30, 20) are the
+        // pixels 20-60 across and 20-40 up, centred 114 points from the top.
+        EXPECT_NE(first.output.find("check.txt:4: fed 0 mouse down 40.000 114.000;"), std::string::npos) << first.output;
+        EXPECT_NE(first.output.find("screen script check.txt: 7 steps held"), std::string::npos) << first.output;
         const std::string shot = first.documents + "/widget-check.png";
         appshell::Image frame;
         std::string why;
@@ -94,6 +98,21 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(expected.width, frame.width);
         EXPECT_EQ(expected.height, frame.height);
         EXPECT_TRUE(expected.rgba == frame.rgba) << "the screenshot " << shot << " differs from " << reference;
+    }
+
+    // A drag over 0.5 s from the slider's handle to past its right end
+    // moves its value from 0 to 1 and its handle from one end of the slide
+    // area (x 58) to the other (x 198): a tap on the handle lands there.
+    TEST(PlayerScreens, ADragMovesASliderFromOneEndToTheOther)
+    {
+        const Played played = Play("drag", "check slider-value(Canvas/Samples/Slider) == 0\n"
+                                           "drag \"Canvas/Samples/Slider/Handle Slide Area/Handle\" @216,72 0.5\n"
+                                           "check slider-value(Canvas/Samples/Slider) == 1\n"
+                                           "tap \"Canvas/Samples/Slider/Handle Slide Area/Handle\"\n");
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_NE(played.output.find("check.txt:2: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("0.500000 mouse move 216.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("check.txt:4: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
     }
 
     // A failing step ends the player with status 1 and names the step's
