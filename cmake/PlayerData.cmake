@@ -60,7 +60,19 @@ if(TARGET PlayerDataBuilder)
     DEPENDS PlayerDataBuilder ${VZ_GAME_CONTENT}
     COMMENT "Building the Metal render-check player data in ${VZ_RENDER_CHECK_METAL_DATA_DIR}"
     VERBATIM)
-  add_custom_target(player_data ALL DEPENDS "${stamp}" "${render_check_stamp}" "${render_check_level1_stamp}" "${render_check_metal_stamp}")
+  # The screen checks' variant, build/Data-widget-check: a 256 x 144 screen
+  # and a first scene of a camera, an event system and a canvas.
+  set(VZ_WIDGET_CHECK_DATA_DIR "${CMAKE_BINARY_DIR}/Data-widget-check")
+  set(widget_check_stamp "${CMAKE_BINARY_DIR}/CMakeFiles/player-data-widget-check.stamp")
+  add_custom_command(
+    OUTPUT "${widget_check_stamp}"
+    COMMAND PlayerDataBuilder --widget-check "${VZ_GAME_CONTENT_DIR}" "${VZ_WIDGET_CHECK_DATA_DIR}" "${VZ_ENGINE_SHADER_DIR}"
+    COMMAND ${CMAKE_COMMAND} -E touch "${widget_check_stamp}"
+    DEPENDS PlayerDataBuilder ${VZ_GAME_CONTENT}
+    COMMENT "Building the widget-check player data in ${VZ_WIDGET_CHECK_DATA_DIR}"
+    VERBATIM)
+  add_custom_target(player_data ALL DEPENDS "${stamp}" "${render_check_stamp}" "${render_check_level1_stamp}" "${render_check_metal_stamp}"
+    "${widget_check_stamp}")
 
   # The player itself plays a seeded year on the built data: it ends with
   # status 0 and its summary lists the games it released.
@@ -80,6 +92,11 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/LoadedCareers.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/loaded-careers")
     set_tests_properties(Player.LoadedCareersPlayOn PROPERTIES PASS_REGULAR_EXPRESSION "loaded careers play on" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # The stop switch saves a seeded career at a moment, alike on two runs.
+    add_test(NAME Player.StopAtSavesTheStartingGame
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/StopAtSaves.sh" "$<TARGET_FILE:vezoz-player>"
+              "${CMAKE_BINARY_DIR}/Testing/stop-at")
+    set_tests_properties(Player.StopAtSavesTheStartingGame PROPERTIES PASS_REGULAR_EXPRESSION "stop-at saves replay" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 300)
     # The same year in a window, over the OpenGL ES device.
     add_test(NAME Player.PlaysTheYearInAWindow
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/WindowCareer.sh" "$<TARGET_FILE:vezoz-player>"

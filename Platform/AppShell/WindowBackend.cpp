@@ -186,8 +186,22 @@ namespace appshell
 
     bool WindowBackend::WriteCapture()
     {
-        GLContextGuard guard(m_Context);
         Image image;
+        if (!ReadOffscreenFrame(image))
+            return false;
+        std::vector<uint8_t> bytes;
+        if (!EncodePngImage(image, bytes))
+            return false;
+        std::ofstream file(m_CapturePath, std::ios::binary | std::ios::trunc);
+        file.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
+        return static_cast<bool>(file.flush());
+    }
+
+    bool WindowBackend::ReadOffscreenFrame(Image& image)
+    {
+        if (!m_Offscreen)
+            return false;
+        GLContextGuard guard(m_Context);
         image.width = m_OffscreenWidth;
         image.height = m_OffscreenHeight;
         image.rgba.resize((size_t)image.width * image.height * 4);
@@ -200,12 +214,7 @@ namespace appshell
         for (int y = 0; y < image.height / 2; ++y)
             std::swap_ranges(image.rgba.begin() + (ptrdiff_t)(y * row), image.rgba.begin() + (ptrdiff_t)((y + 1) * row),
                              image.rgba.begin() + (ptrdiff_t)((image.height - 1 - y) * row));
-        std::vector<uint8_t> bytes;
-        if (!EncodePngImage(image, bytes))
-            return false;
-        std::ofstream file(m_CapturePath, std::ios::binary | std::ios::trunc);
-        file.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size());
-        return static_cast<bool>(file.flush());
+        return true;
     }
 
     void WindowBackend::Close()

@@ -52,6 +52,9 @@ namespace appshell
         // logged and remembered.
         void SetOffscreenCapture(int frames, const std::string& pngPath);
         bool OffscreenCaptureFailed() const { return m_CaptureFailed; }
+        // The last frame composed offscreen, rows from the top; false
+        // without the offscreen mode.
+        bool ReadOffscreenFrame(Image& image);
         // A frame presented on a layer the back end does not compose (a Metal
         // drawable): it counts as the loop pass's engine frame all the same.
         // The render thread may note it while the main thread runs the pass.

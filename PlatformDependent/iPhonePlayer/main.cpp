@@ -4,6 +4,7 @@
 #include "game/GameProgram.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/PlayerDriver.h"
+#include "tools/ScreenScript/ScreenRunner.h"
 
 int main(int argc, char** argv)
 {
@@ -20,6 +21,10 @@ int main(int argc, char** argv)
     const int status = driver::PreparePlayerDriver(argc, argv);
     if (status >= 0)
         return status;
+    // Inert unless started with "-screen-script".
+    const int screenStatus = screenscript::PrepareScreenScript(argc, argv);
+    if (screenStatus >= 0)
+        return screenStatus;
     // The driven career keeps the do-nothing stores, so it replays alike.
     if (!driver::ParseDriverSwitches(argc, argv).enabled)
         GameProgram::ComposeWindowedPlayer(argc, argv);

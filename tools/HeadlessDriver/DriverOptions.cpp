@@ -83,7 +83,7 @@ namespace driver
                 continue;
             }
             const bool takesValue = arg == "-drive-seed" || arg == "-drive-years" || arg == "-drive-strategy" || arg == "-drive-save-at" ||
-                                    arg == "-drive-save-slot" || arg == "-drive-load" || arg == "-drive-data";
+                                    arg == "-drive-save-slot" || arg == "-drive-load" || arg == "-drive-data" || arg == "-drive-stop-at";
             if (!takesValue)
             {
                 fail("unknown driver switch " + arg);
@@ -119,6 +119,13 @@ namespace driver
             }
             else if (*value == '\0')
                 fail(arg + " needs a value");
+            else if (arg == "-drive-stop-at")
+            {
+                // A whole number is a game week; anything else names a flow state.
+                o.stopAt = value;
+                int64_t week = -1;
+                o.stopAtWeek = ParseNumber<int64_t>(value, week, 0, INT32_MAX) ? week : -1;
+            }
             else if (arg == "-drive-save-slot")
                 o.saveSlot = value;
             else if (arg == "-drive-load")

@@ -10,6 +10,9 @@
 //   -drive-strategy NAME      default, best-fit, worst-fit or reckless
 //   -drive-save-at N          save the game after N game years
 //   -drive-save-slot NAME     the slot of that save (default "driver")
+//   -drive-stop-at MOMENT     play to a flow state's name ("ReleaseState") or a
+//                             game week (a whole number), save into the slot
+//                             of -drive-save-slot and end
 //   -drive-load NAME          continue the game saved in that slot
 //   -drive-data DIR           the run's data folder (default: a fresh temporary one)
 //   -drive-week-hashes        print a hash of the company's save record after every game week
@@ -41,6 +44,10 @@ namespace driver
         // 0: no save during the run.
         int32_t saveAtYears = 0;
         std::string saveSlot = "driver";
+        // Empty: the run plays its years. Else the moment that ends it
+        // with a save: a flow state's name, or stopAtWeek's week.
+        std::string stopAt;
+        int64_t stopAtWeek = -1;
         std::string loadSlot;
         std::string dataFolder;
         bool weekHashes = false;

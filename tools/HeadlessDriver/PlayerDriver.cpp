@@ -20,6 +20,7 @@
 #include "managed/engine/Application/Application.h"
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/RunFolder.h"
+#include "tools/HeadlessDriver/StopMoment.h"
 
 namespace driver
 {
@@ -42,6 +43,8 @@ namespace driver
             bool quitting = false;
             // The process's resident peak once its first frame has run (KiB; 0 unknown).
             long firstFramePeakKiB = 0;
+            // "-drive-stop-at": its moment came and its save is being written.
+            bool stopping = false;
         };
 
         PlayerRun& Run()
@@ -87,10 +90,31 @@ namespace driver
             appshell::StepClock(kFrameSeconds);
         }
 
+        // Once the stop moment has come: the game's own save into the slot,
+        // then the end of the run.
+        bool StopAtMoment(Game::GameDirector& director, HeadlessDriver& d)
+        {
+            PlayerRun& run = Run();
+            if (!StopMomentReached(run.options, d.Week()))
+                return false;
+            run.stopping = true;
+            const std::string done = "stopped at " + run.options.stopAt + " (game week " + std::to_string(d.Week()) +
+                                     "), saved in slot " + run.options.saveSlot + "\n";
+            director.SaveGame(mrt::Str(run.options.saveSlot), [done] { Finish(0, done); }, true);
+            if (!run.quitting)
+                appshell::StepClock(kFrameSeconds);
+            return true;
+        }
+
         void OnFrame()
         {
             PlayerRun& run = Run();
             if (run.quitting)
+            {
+                appshell::StepClock(kFrameSeconds);
+                return;
+            }
+            if (run.stopping)
             {
                 appshell::StepClock(kFrameSeconds);
                 return;
@@ -149,19 +173,18 @@ namespace driver
             if (!director.IsClockRunning)
                 director.StartClock();
             d.Decide();
+            if (StopAtMoment(director, d))
+                return;
             if (d.IsFinished())
             {
-                Finish(0, d.Summary().ToText());
+                if (!run.options.stopAt.empty())
+                    Finish(1, "vezoz-player: -drive-stop-at: the moment " + run.options.stopAt + " never came within -drive-years " +
+                                  std::to_string(run.options.years) + "\n");
+                else
+                    Finish(0, d.Summary().ToText());
                 return;
             }
             appshell::StepClock(d.FrameSeconds());
-        }
-
-        bool MakeFolder(const std::string& path)
-        {
-            std::error_code ec;
-            std::filesystem::create_directories(path, ec);
-            return !ec && std::filesystem::is_directory(path, ec);
         }
 
         void RemoveTemporaryFolder()
@@ -220,15 +243,11 @@ namespace driver
             run.temporaryFolder = folder;
             std::atexit(&RemoveTemporaryFolder);
         }
-        for (const char* sub : {"data", "config", "cache"})
-            if (!MakeFolder(folder + "/" + sub))
-            {
-                std::fprintf(stderr, "vezoz-player: -drive-data: cannot make the folder %s/%s\n", folder.c_str(), sub);
-                return 1;
-            }
-        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+        if (std::string why; !UseDataFolder(folder, why))
+        {
+            std::fprintf(stderr, "vezoz-player: -drive-data: %s\n", why.c_str());
+            return 1;
+        }
 
         appshell::UseSteppedClock();
         ReadGameTimeFromProcessClock(true);

@@ -18,16 +18,18 @@ namespace PlayerDataBuild
         constexpr int32_t kGlobalAssetsFile = 1;
         constexpr int32_t kSceneAssetsFile = 2;
 
-        // The render-check scene also reaches the engine's resources (its
-        // cube and its material's shader) after the files above.
+        // The render-check and widget-check scenes also reach the engine's
+        // resources (a cube, shaders, the default font) after the files above.
         void AddResourceExternals(Build& build, SerializedFileWriter& writer, int32_t first)
         {
-            if (!build.options.renderCheck)
+            if (!build.options.renderCheck && !build.options.widgetCheck)
                 return;
             writer.AddExternal(kDefaultResourcesName);
             writer.AddExternal(kBuiltinExtra);
             MapBuiltinShaders(build, writer, first);
             MapRenderCheckCube(build, writer, first);
+            for (const auto& reference : build.builtinReferences)
+                writer.MapReference(reference.first->GetInstanceID(), first, reference.second);
             MapExtraShaders(build, writer, first + 1);
         }
 

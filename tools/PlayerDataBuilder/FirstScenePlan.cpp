@@ -16,43 +16,17 @@
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/engine/JSONSerialize/JsonUtility.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
-#include "tools/PlayerDataBuilder/SceneFields.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "game/model/root/AppRoot.h"
 
 namespace PlayerDataBuild
 {
     namespace
     {
-        ScriptName GameScript(const char* className) { return ScriptName{Game::kGameAssembly, "Game", className}; }
-        ScriptName FrameworkScript(const char* className)
-        {
-            return ScriptName{TallowinCommonCore::kCommonFrameworkAssembly, "TallowinCommonCore", className};
-        }
-
-        // A class of this build that a script host can carry.
-        bool IsScriptClass(const ScriptName& name)
-        {
-            const mrt::ClassInfo* klass = mrt::Registry::Get().FindClass(name.assembly, name.nameSpace, name.className);
-            return klass != nullptr && (klass->IsSubclassOf(mrt::TypeOf<VezozEngine::MonoBehaviour>::Get()) ||
-                                        klass->IsSubclassOf(mrt::TypeOf<VezozEngine::ScriptableObject>::Get()));
-        }
-
         void NoteMissing(const ScriptName& name, const char* owner)
         {
             std::fprintf(stderr, "PlayerDataBuilder: no script class %s.%s in this build; %s goes without it\n",
                          name.nameSpace.c_str(), name.className.c_str(), owner);
-        }
-
-        // A script host with its script; its managed instance exists from here
-        // on and takes the field values. Never awoken.
-        MonoBehaviour* MakeScriptHost(Build& build, const ScriptName& name)
-        {
-            MonoScript* script = build.Script(name);
-            script->RebuildFromAwake();
-            MonoBehaviour* host = build.Make<MonoBehaviour>();
-            host->SetScript(script);
-            build.sceneScripts.emplace_back(host, script);
-            return host;
         }
 
         // The class's values from data/game/settings/<ClassName>.json, over
@@ -132,32 +106,12 @@ namespace PlayerDataBuild
             return texts;
         }
 
-        // A game object with its transform, under the parent when given.
-        GameObject* PlanGameObject(Build& build, const char* name, GameObject* parent)
-        {
-            GameObject* object = build.Make<GameObject>();
-            object->SetName(name);
-            Transform* transform = build.Make<Transform>();
-            object->LinkComponentEntry(transform);
-            if (parent != nullptr)
-                transform->SetParent(parent->QueryTransform());
-            build.sceneObjects.push_back(object);
-            build.sceneObjects.push_back(transform);
-            return object;
-        }
-
-        MonoBehaviour* PlanComponent(Build& build, GameObject& object, const ScriptName& name,
+        MonoBehaviour* PlanComponent(Build& build, SceneAuthoring& scene, GameObject& object, const ScriptName& name,
                                      std::vector<std::string>& applied)
         {
-            if (!IsScriptClass(name))
-            {
-                NoteMissing(name, object.GetName());
-                return nullptr;
-            }
-            MonoBehaviour* host = MakeScriptHost(build, name);
-            object.LinkComponentEntry(host);
-            ApplySettings(build, *host, name.className, applied);
-            build.sceneObjects.push_back(host);
+            MonoBehaviour* host = scene.Script(object, name);
+            if (host != nullptr)
+                ApplySettings(build, *host, name.className, applied);
             return host;
         }
     }
@@ -206,19 +160,17 @@ namespace PlayerDataBuild
         constexpr float kOfficeCameraSize = 5.0f;
         const ColorRGBAf kOfficeBackground(38.0f / 255.0f, 50.0f / 255.0f, 56.0f / 255.0f, 1.0f);
 
-        void PlanOfficeCamera(Build& build)
+        void PlanOfficeCamera(SceneAuthoring& scene)
         {
-            GameObject* object = PlanGameObject(build, "Main Camera", nullptr);
+            GameObject* object = scene.Object("Main Camera");
             object->SetTag(kMainCameraTag);
             object->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
-            Camera* camera = build.Make<Camera>();
+            Camera* camera = scene.Native<Camera>(*object);
             camera->SetOrthographic(true);
             camera->SetOrthographicSize(kOfficeCameraSize);
             camera->SetRenderingPath(1);
             camera->SetClearFlags(kCameraClearSolidColor);
             camera->SetBackgroundColor(kOfficeBackground);
-            object->LinkComponentEntry(camera);
-            build.sceneObjects.push_back(camera);
         }
     }
 
@@ -240,18 +192,19 @@ namespace PlayerDataBuild
         if (std::find(applied.begin(), applied.end(), "OfficeTable") == applied.end() && build.contentError.empty())
             build.contentError = std::string(Game::OfficeTable::kFileName) + ": the file is missing";
 
+        SceneAuthoring scene(build, error);
         std::map<std::string, GameObject*> objects;
         std::map<std::string, MonoBehaviour*> components;
         for (const SceneObject& spec : SceneObjects())
         {
-            GameObject* object = PlanGameObject(build, spec.name, spec.parent ? objects[spec.parent] : nullptr);
+            GameObject* object = scene.Object(spec.name, spec.parent ? objects[spec.parent] : nullptr);
             objects[spec.name] = object;
             for (const ScriptName& script : spec.components)
-                components[script.className] = PlanComponent(build, *object, script, applied);
+                components[script.className] = PlanComponent(build, scene, *object, script, applied);
         }
         PlanLevelManagers(build);
         // After every other object, so that their local ids stay as they were.
-        PlanOfficeCamera(build);
+        PlanOfficeCamera(scene);
 
         if (!build.contentError.empty())
         {
@@ -265,7 +218,7 @@ namespace PlayerDataBuild
                 std::fprintf(stderr, "PlayerDataBuilder: settings/%s.json sets no object of the first scene; left out\n",
                              file.first.c_str());
 
-        SceneFields fields(error);
+        SceneFields& fields = scene.fields;
         MonoBehaviour* config = components["GameConfig"];
         fields.SetObject(config, "DataRegistryJson", texts, "DataRegistry");
         fields.SetObject(config, "SecondaryDataJson", texts, "SecondaryData");

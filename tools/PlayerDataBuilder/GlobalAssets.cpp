@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoScript.h"
 #include "Runtime/PreloadManager/PreloadData.h"
 #include "Runtime/Scripting/TextAsset.h"
@@ -32,7 +33,8 @@ namespace PlayerDataBuild
     {
         SerializedFileWriter writer(build.options.fileOptions);
         MapGlobalAssets(build, writer, 0);
-        // Materials among the assets reach the engine's shaders.
+        // Materials among the assets reach the engine's shaders, prefabs the
+        // default resources.
         if (!build.shaders.empty())
         {
             writer.AddExternal(kDefaultResourcesName);
@@ -41,6 +43,9 @@ namespace PlayerDataBuild
             MapExtraShaders(build, writer, 2);
             if (build.guiSkinScript != nullptr)
                 writer.MapReference(build.guiSkinScript->GetInstanceID(), 1, kBuiltinSkinScriptID);
+            // Prefabs reach the default resources' rows (the default font).
+            for (const auto& reference : build.builtinReferences)
+                writer.MapReference(reference.first->GetInstanceID(), 1, reference.second);
         }
         PreloadData* preload = build.Make<PreloadData>();
         for (MonoScript* script : build.scripts)
@@ -70,7 +75,13 @@ namespace PlayerDataBuild
                 }
                 scriptIndex = (int16_t)(found - referenced.begin());
             }
+            // A prefab's game objects are stored active; none is activated here.
+            GameObject* object = asset.object->Is<GameObject>() ? static_cast<GameObject*>(asset.object) : nullptr;
+            if (object != nullptr)
+                object->SetActiveFlagForWriting(true);
             writer.AddObject(pathID++, *asset.object, 1, scriptIndex);
+            if (object != nullptr)
+                object->SetActiveFlagForWriting(false);
         }
         return writer.Write();
     }

@@ -54,6 +54,11 @@ namespace PlayerDataBuild
                 SetPlayerSettings(settings);
                 if (build.options.renderCheck)
                     settings.defaultScreenWidth = settings.defaultScreenHeight = kRenderCheckScreenSize;
+                else if (build.options.widgetCheck)
+                {
+                    settings.defaultScreenWidth = kWidgetCheckScreenWidth;
+                    settings.defaultScreenHeight = kWidgetCheckScreenHeight;
+                }
             }
             else if (manager.Is<BuildSettings>())
             {

@@ -141,6 +141,9 @@ namespace PlayerDataBuild
         std::vector<uint8_t> defaultFontBytes;
         // The render-check scene's reference to the default resources' cube.
         Object* renderCheckCube = nullptr;
+        // Stand-ins of rows of the default resources that scene objects
+        // reference (only their ids are written), with their local ids.
+        std::vector<std::pair<Object*, int64_t>> builtinReferences;
         // The default GUI skin's script, host and textures (by local id),
         // planned while the build's scripts find their classes.
         MonoScript* guiSkinScript = nullptr;
@@ -185,6 +188,24 @@ namespace PlayerDataBuild
     void PlanLevelManagers(Build& build);
     // The render-check variant's first scene: one camera, one cube and one sprite.
     bool PlanRenderCheckScene(Build& build, std::string& error);
+    // The widget-check variant's first scene (WidgetCheckScene.cpp), planned
+    // after the mesh text package's assets so that its texts reach the
+    // default font asset.
+    bool PlanWidgetCheckScene(Build& build, std::string& error);
+    inline const ColorRGBAf kWidgetCheckBackground(32.0f / 255.0f, 36.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+    inline const ColorRGBAf kWidgetCheckSwatchColor(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+    inline const ColorRGBAf kWidgetCheckTextColor(1.0f, 1.0f, 1.0f, 1.0f);
+    inline constexpr const char* kWidgetCheckBadgePath = "WidgetCheck/Badge";
+    inline constexpr int32_t kWidgetCheckScreenWidth = 256;
+    inline constexpr int32_t kWidgetCheckScreenHeight = 144;
+    // The game's player screen, for which the screens are laid out.
+    inline constexpr int32_t kGameScreenWidth = 1280;
+    inline constexpr int32_t kGameScreenHeight = 720;
+    // A stand-in for the default resources' row at the local id (written as
+    // a reference to it), made once per id.
+    Object* BuiltinReference(Build& build, const char* className, int64_t localID);
+    // The mesh text package's default font asset, once planned; else null.
+    Object* DefaultFontAsset(const Build& build);
     void MapRenderCheckCube(const Build& build, SerializedFileWriter& writer, int32_t fileID);
     // Its colours and screen: exact 8-bit values, so a picture test compares
     // flat colours exactly.

@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
 namespace fs = std::filesystem;
@@ -53,10 +54,15 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!MakeShaders(build, error))
         return false;
     PlanSpritesDefaultMaterial(build);
-    if (!(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
+    // The picture tests' scene keeps its files as they are.
+    if (!options.renderCheck)
+        GeneratedArt::Plan(build);
+    if (!options.widgetCheck && !(options.renderCheck ? PlanRenderCheckScene(build, error) : PlanFirstScene(build, error)))
         return false;
     PlanBuiltinGUISkin(build);
     if (!PlanTextMeshAssets(build, error))
+        return false;
+    if (options.widgetCheck && !PlanWidgetCheckScene(build, error))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

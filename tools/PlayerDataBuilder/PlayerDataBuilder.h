@@ -34,6 +34,9 @@ struct PlayerDataOptions
     // The render-check variant: the same managers, a 64 x 64 screen and a
     // first scene of one camera and one cube, for picture tests.
     bool renderCheck = false;
+    // The widget-check variant: a 256 x 144 screen and a first scene of a
+    // camera, an event system and a canvas, for the screen checks.
+    bool widgetCheck = false;
     // The build settings' graphics APIs in the player's order of choice;
     // empty: OpenGL ES 3 (11), then OpenGL ES 2 (8).
     std::vector<int32_t> graphicsAPIs;

@@ -1,6 +1,9 @@
 #include "tools/PlayerDataBuilder/SceneFields.h"
 
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Runtime/Mono/MonoBehaviour.h"
@@ -23,12 +26,12 @@ namespace PlayerDataBuild
         }
 
         // Stores a reference in a field slot of a reference class.
-        bool Store(mrt::FieldInfo& field, mrt::Object* target, const mrt::Ref<mrt::Object>& value)
+        bool Store(const SceneFields::Slot& slot, const mrt::Ref<mrt::Object>& value)
         {
-            mrt::ClassInfo* type = field.GetType();
+            mrt::ClassInfo* type = slot.info->GetType();
             if (type == nullptr || type->IsValueType() || (value && !type->IsInstance(value.Get())))
                 return false;
-            *static_cast<mrt::Ref<mrt::Object>*>(field.AddressIn(target)) = value;
+            *static_cast<mrt::Ref<mrt::Object>*>(slot.address) = value;
             return true;
         }
     }
@@ -39,25 +42,55 @@ namespace PlayerDataBuild
             m_Error = std::string(host->GetScriptClassName().c_str()) + "." + field + ": " + why;
     }
 
-    mrt::FieldInfo* SceneFields::Field(MonoBehaviour* host, const char* field)
+    SceneFields::Slot SceneFields::Field(MonoBehaviour* host, const char* field)
     {
         if (host == nullptr || !host->GetInstance())
-            return nullptr;
-        mrt::FieldInfo* info = host->GetInstance()->GetClass()->FindField(field);
-        if (info == nullptr || info->IsStatic())
+            return {};
+        // A dotted path walks into the field's object or value: "m_FontData.m_FontSize".
+        mrt::ClassInfo* klass = host->GetInstance()->GetClass();
+        char* base = reinterpret_cast<char*>(host->GetInstance().Get());
+        const std::string path(field);
+        size_t start = 0;
+        for (;;)
         {
-            // The classes of the first scene grow with the game; a field not
-            // there yet is noted and passed over.
-            std::fprintf(stderr, "PlayerDataBuilder: %s has no field %s yet\n", host->GetScriptClassName().c_str(), field);
-            return nullptr;
+            const size_t dot = path.find('.', start);
+            const std::string name = path.substr(start, dot == std::string::npos ? std::string::npos : dot - start);
+            mrt::FieldInfo* info = klass != nullptr ? klass->FindField(name.c_str()) : nullptr;
+            if (info == nullptr || info->IsStatic())
+            {
+                // The classes of the scenes grow with the game; a field not
+                // there yet is noted and passed over.
+                std::fprintf(stderr, "PlayerDataBuilder: %s has no field %s yet\n", host->GetScriptClassName().c_str(), field);
+                return {};
+            }
+            // A value's fields count from the header its box would have.
+            void* address = base + info->Offset() - (klass->IsValueType() ? 16 : 0);
+            if (dot == std::string::npos)
+                return Slot{info, address};
+            klass = info->GetType();
+            if (klass == nullptr)
+                return {};
+            if (klass->IsValueType())
+                base = static_cast<char*>(address);
+            else
+            {
+                mrt::Object* inner = static_cast<mrt::Ref<mrt::Object>*>(address)->Get();
+                if (inner == nullptr)
+                {
+                    Fail(host, field, "the path runs through an empty reference");
+                    return {};
+                }
+                klass = inner->GetClass();
+                base = reinterpret_cast<char*>(inner);
+            }
+            start = dot + 1;
         }
-        return info;
     }
 
     void SceneFields::SetObject(MonoBehaviour* host, const char* field, Object* value)
     {
-        if (mrt::FieldInfo* info = Field(host, field))
-            if (!Store(*info, host->GetInstance().Get(), ManagedOf(value)))
+        if (const Slot slot = Field(host, field); slot.info != nullptr)
+            if (!Store(slot, ManagedOf(value)))
                 Fail(host, field, "the value is not of the field's type");
     }
 
@@ -70,24 +103,113 @@ namespace PlayerDataBuild
 
     void SceneFields::SetText(MonoBehaviour* host, const char* field, const char* text)
     {
-        if (mrt::FieldInfo* info = Field(host, field))
-            if (!Store(*info, host->GetInstance().Get(), mrt::String::FromUtf8(text)))
+        if (const Slot slot = Field(host, field); slot.info != nullptr)
+            if (!Store(slot, mrt::String::FromUtf8(text)))
                 Fail(host, field, "not a text field");
     }
 
+    namespace
+    {
+        template <class T> bool StoreWhole(void* slot, double value)
+        {
+            if (value != std::floor(value) || value < (double)std::numeric_limits<T>::lowest() ||
+                value > (double)std::numeric_limits<T>::max())
+                return false;
+            *static_cast<T*>(slot) = (T)value;
+            return true;
+        }
+
+        // A number into a slot of the primitive type code; false for another
+        // type or a value the type cannot hold.
+        bool StoreNumber(int32_t code, void* slot, double value)
+        {
+            switch (code)
+            {
+                case mrt::TypeCode::I1: return StoreWhole<int8_t>(slot, value);
+                case mrt::TypeCode::U1: return StoreWhole<uint8_t>(slot, value);
+                case mrt::TypeCode::I2: return StoreWhole<int16_t>(slot, value);
+                case mrt::TypeCode::U2: return StoreWhole<uint16_t>(slot, value);
+                case mrt::TypeCode::I4: return StoreWhole<int32_t>(slot, value);
+                case mrt::TypeCode::U4: return StoreWhole<uint32_t>(slot, value);
+                case mrt::TypeCode::I8: return StoreWhole<int64_t>(slot, value);
+                case mrt::TypeCode::U8: return StoreWhole<uint64_t>(slot, value);
+                case mrt::TypeCode::R4: *static_cast<float*>(slot) = (float)value; return true;
+                case mrt::TypeCode::R8: *static_cast<double*>(slot) = value; return true;
+                default: return false;
+            }
+        }
+
+        uint8_t Channel(float value)
+        {
+            const float clamped = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+            return (uint8_t)std::lround(clamped * 255.0f);
+        }
+    }
+
+    template <class T> void SceneFields::SetValue(MonoBehaviour* host, const char* field, const T& value)
+    {
+        const Slot slot = Field(host, field);
+        if (slot.info == nullptr)
+            return;
+        if (slot.info->GetType() != mrt::TypeOf<T>::Get())
+        {
+            Fail(host, field, "the value is not of the field's type");
+            return;
+        }
+        *static_cast<T*>(slot.address) = value;
+    }
+
+    void SceneFields::SetNumber(MonoBehaviour* host, const char* field, double value)
+    {
+        const Slot slot = Field(host, field);
+        if (slot.info == nullptr)
+            return;
+        mrt::ClassInfo* type = slot.info->GetType();
+        if (type == nullptr || type->IsEnum() || !StoreNumber(type->TypeCode(), slot.address, value))
+            Fail(host, field, "not a number field that holds the value");
+    }
+
+    void SceneFields::SetBool(MonoBehaviour* host, const char* field, bool value) { SetValue(host, field, value); }
+
+    void SceneFields::SetEnum(MonoBehaviour* host, const char* field, int64_t value)
+    {
+        const Slot slot = Field(host, field);
+        if (slot.info == nullptr)
+            return;
+        mrt::ClassInfo* type = slot.info->GetType();
+        if (type == nullptr || !type->IsEnum() || type->UnderlyingType() == nullptr ||
+            !StoreNumber(type->UnderlyingType()->TypeCode(), slot.address, (double)value))
+            Fail(host, field, "not an enumeration field that holds the value");
+    }
+
+    void SceneFields::SetColor(MonoBehaviour* host, const char* field, VezozEngine::Color value)
+    {
+        const Slot slot = Field(host, field);
+        if (slot.info == nullptr)
+            return;
+        if (slot.info->GetType() == mrt::TypeOf<VezozEngine::Color32>::Get())
+            SetValue(host, field, VezozEngine::Color32(Channel(value.r), Channel(value.g), Channel(value.b), Channel(value.a)));
+        else
+            SetValue(host, field, value);
+    }
+
+    void SceneFields::SetVector(MonoBehaviour* host, const char* field, VezozEngine::Vector2 value) { SetValue(host, field, value); }
+    void SceneFields::SetVector(MonoBehaviour* host, const char* field, VezozEngine::Vector3 value) { SetValue(host, field, value); }
+    void SceneFields::SetVector(MonoBehaviour* host, const char* field, VezozEngine::Vector4 value) { SetValue(host, field, value); }
+
     void SceneFields::SetList(MonoBehaviour* host, const char* field, std::initializer_list<MonoBehaviour*> values)
     {
-        mrt::FieldInfo* info = Field(host, field);
-        if (info == nullptr)
+        const Slot slot = Field(host, field);
+        if (slot.info == nullptr)
             return;
         std::vector<mrt::Ref<mrt::Object>> items;
         for (MonoBehaviour* value : values)
             if (mrt::Ref<mrt::Object> item = ManagedOf(value))
                 items.push_back(item);
-        mrt::ClassInfo* type = info->GetType();
+        mrt::ClassInfo* type = slot.info->GetType();
         if (type != nullptr && type->IsArray())
         {
-            SetArray(host, field, *info, items);
+            SetArray(host, field, slot, items);
             return;
         }
         mrt::MethodInfo* add = type != nullptr && type->CanCreateInstance() ? type->FindMethod("Add", 1) : nullptr;
@@ -116,7 +238,7 @@ namespace PlayerDataBuild
             }
             *static_cast<mrt::Ref<mrt::ArrayBase>*>(itemsField->AddressIn(list.Get())) = array;
             *static_cast<int32_t*>(sizeField->AddressIn(list.Get())) = (int32_t)items.size();
-            if (!Store(*info, host->GetInstance().Get(), list))
+            if (!Store(slot, list))
                 Fail(host, field, "the list is not of the field's type");
             return;
         }
@@ -139,14 +261,14 @@ namespace PlayerDataBuild
                 return;
             }
         }
-        if (!Store(*info, host->GetInstance().Get(), list))
+        if (!Store(slot, list))
             Fail(host, field, "the list is not of the field's type");
     }
 
-    void SceneFields::SetArray(MonoBehaviour* host, const char* field, mrt::FieldInfo& info,
+    void SceneFields::SetArray(MonoBehaviour* host, const char* field, const Slot& slot,
                                const std::vector<mrt::Ref<mrt::Object>>& items)
     {
-        mrt::ClassInfo* element = info.GetType()->ElementClass();
+        mrt::ClassInfo* element = slot.info->GetType()->ElementClass();
         if (element->IsValueType())
         {
             Fail(host, field, "not an array of references");
@@ -162,7 +284,7 @@ namespace PlayerDataBuild
             }
             array->SetReference((int32_t)i, items[i]);
         }
-        if (!Store(info, host->GetInstance().Get(), array))
+        if (!Store(slot, array))
             Fail(host, field, "the array is not of the field's type");
     }
 }

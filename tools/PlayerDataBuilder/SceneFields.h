@@ -1,10 +1,14 @@
 #pragma once
 
 // Sets the serialized fields of the scene's script instances by name, as the
-// scene's author would: object references, texts and lists of references.
-// Each value is then written by the managed-field transfer. A host without
-// instance (its class not in this build) is passed over; a field missing from
-// its class, or of another type, is an error.
+// scene's author would: object and component references, texts, numbers,
+// switches, enumerations, colours, vectors and lists of references. Each
+// value is then written by the managed-field transfer. A host without
+// instance (its class not in this build) is passed over; a field missing
+// from its class is noted and passed over (classes grow with the game); a
+// value of another type than the field's is an error, the first one kept.
+// A field is named as declared ("m_Color") or by a dotted path into a
+// field's object or value ("m_FontData.m_FontSize", "m_Colors.m_NormalColor").
 
 #include <initializer_list>
 #include <map>
@@ -12,6 +16,8 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/ManagedRuntime.h"
+#include "managed/engine/Math/Color.h"
+#include "managed/engine/Math/Vector.h"
 
 class Object;
 class MonoBehaviour;
@@ -24,19 +30,39 @@ namespace PlayerDataBuild
     public:
         explicit SceneFields(std::string& error) : m_Error(error) {}
 
+        // A reference to a game object, a component (native or script) or an asset.
         void SetObject(MonoBehaviour* host, const char* field, Object* value);
         void SetObject(MonoBehaviour* host, const char* field, const std::map<std::string, TextAsset*>& texts,
                        const char* key);
         void SetText(MonoBehaviour* host, const char* field, const char* text);
+        // Any integer or floating-point field (a whole value for an integer
+        // field, within its range).
+        void SetNumber(MonoBehaviour* host, const char* field, double value);
+        void SetBool(MonoBehaviour* host, const char* field, bool value);
+        // An enumeration field, by its underlying value.
+        void SetEnum(MonoBehaviour* host, const char* field, int64_t value);
+        // A Color or a Color32 field (each channel rounded to 8 bits for the latter).
+        void SetColor(MonoBehaviour* host, const char* field, VezozEngine::Color value);
+        void SetVector(MonoBehaviour* host, const char* field, VezozEngine::Vector2 value);
+        void SetVector(MonoBehaviour* host, const char* field, VezozEngine::Vector3 value);
+        void SetVector(MonoBehaviour* host, const char* field, VezozEngine::Vector4 value);
         // A new list or array of the field's type holding the values in
         // order (the hosts without instance left out).
         void SetList(MonoBehaviour* host, const char* field, std::initializer_list<MonoBehaviour*> values);
 
         bool ok() const { return m_Error.empty(); }
 
+        // A field found by name (or dotted path) and where its value lives.
+        struct Slot
+        {
+            mrt::FieldInfo* info = nullptr;
+            void* address = nullptr;
+        };
+
     private:
-        mrt::FieldInfo* Field(MonoBehaviour* host, const char* field);
-        void SetArray(MonoBehaviour* host, const char* field, mrt::FieldInfo& info,
+        Slot Field(MonoBehaviour* host, const char* field);
+        template <class T> void SetValue(MonoBehaviour* host, const char* field, const T& value);
+        void SetArray(MonoBehaviour* host, const char* field, const Slot& slot,
                       const std::vector<mrt::Ref<mrt::Object>>& items);
         void Fail(MonoBehaviour* host, const char* field, const char* why);
 

@@ -1,7 +1,7 @@
-// PlayerDataBuilder [--render-check] [--graphics-api N]... <content folder> <output folder> [<shader folder>]:
+// PlayerDataBuilder [--render-check | --widget-check] [--graphics-api N]... <content folder> <output folder> [<shader folder>]:
 // the player's data folder from the game's content and the engine's shaders
 // (by default the content folder's sibling "shaders"); --render-check makes
-// the picture tests' variant, and each --graphics-api puts the API N (11
+// the picture tests' variant, --widget-check the screen checks' one, and each --graphics-api puts the API N (11
 // OpenGL ES 3, 8 OpenGL ES 2, 16 Metal) in the build settings' list in place
 // of the default pair. Run by the build.
 
@@ -15,6 +15,7 @@
 int main(int argc, char** argv)
 {
     bool renderCheck = false;
+    bool widgetCheck = false;
     std::vector<int32_t> graphicsAPIs;
     bool usage = false;
     while (argc > 1 && std::string(argv[1]).rfind("--", 0) == 0)
@@ -22,6 +23,8 @@ int main(int argc, char** argv)
         const std::string option = argv[1];
         if (option == "--render-check")
             renderCheck = true;
+        else if (option == "--widget-check")
+            widgetCheck = true;
         else if (option == "--graphics-api" && argc > 2 && (std::string(argv[2]) == "11" || std::string(argv[2]) == "8" || std::string(argv[2]) == "16"))
         {
             graphicsAPIs.push_back(std::atoi(argv[2]));
@@ -33,9 +36,9 @@ int main(int argc, char** argv)
         --argc;
         ++argv;
     }
-    if (usage || (argc != 3 && argc != 4))
+    if (usage || (renderCheck && widgetCheck) || (argc != 3 && argc != 4))
     {
-        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check] [--graphics-api 11|8|16]... <content folder> <output folder> [<shader folder>]\n");
+        std::fprintf(stderr, "usage: PlayerDataBuilder [--render-check | --widget-check] [--graphics-api 11|8|16]... <content folder> <output folder> [<shader folder>]\n");
         return 2;
     }
     if (!StartEngine(PlayerDataEngineOptions()))
@@ -45,6 +48,7 @@ int main(int argc, char** argv)
     }
     PlayerDataOptions options;
     options.renderCheck = renderCheck;
+    options.widgetCheck = widgetCheck;
     options.graphicsAPIs = graphicsAPIs;
     options.contentFolder = argv[1];
     options.outputFolder = argv[2];

@@ -27,11 +27,45 @@ namespace TextComponentStoredFormTestsFile
                 return Asleep<TM::MTX_CanvasText>(name, canvasObject->get_transform());
             return Asleep<TM::MTX_MeshText>(name, nullptr);
         }
-        static void Mark(const mrt::Ref<TM::MTX_TextBase>& t)
+        // Every stored field away from its default.
+        void Mark(const mrt::Ref<TM::MTX_TextBase>& t)
         {
             t->set_color(VE::Color(0.25f, 0.5f, 0.75f, 0.5f));
             t->set_raycastTarget(false);
             t->set_maskable(false);
+            t->set_Text(mrt::Str("Hired <b>4</b> staff"));
+            t->set_RightToLeft(true);
+            t->set_FontAsset(font);
+            t->set_Color(VE::Color(0.1f, 0.2f, 0.3f, 0.4f));
+            t->set_FontSize(22.0f);
+            t->set_AutoFit(true);
+            t->set_AutoFitMin(9.0f);
+            t->set_AutoFitMax(40.0f);
+            t->set_StyleBits(1);
+            t->set_Alignment(514);
+            t->set_Wrap(true);
+            t->set_Overflow(3);
+            t->set_TagsEnabled(false);
+        }
+        static void ExpectStoredFields(const mrt::Ref<TM::MTX_TextBase>& read, const mrt::Ref<TM::MTX_TextBase>& source)
+        {
+            EXPECT_EQ(read->get_color(), source->get_color());
+            EXPECT_FALSE(read->get_raycastTarget());
+            EXPECT_FALSE(read->get_maskable());
+            ASSERT_TRUE(read->get_Text());
+            EXPECT_EQ(read->get_Text()->ToUtf8(), "Hired <b>4</b> staff");
+            EXPECT_TRUE(read->get_RightToLeft());
+            EXPECT_TRUE(read->get_FontAsset() == source->get_FontAsset());
+            EXPECT_EQ(read->get_Color(), source->get_Color());
+            EXPECT_EQ(read->get_FontSize(), 22.0f);
+            EXPECT_TRUE(read->get_AutoFit());
+            EXPECT_EQ(read->get_AutoFitMin(), 9.0f);
+            EXPECT_EQ(read->get_AutoFitMax(), 40.0f);
+            EXPECT_EQ(read->get_StyleBits(), 1);
+            EXPECT_EQ(read->get_Alignment(), 514);
+            EXPECT_TRUE(read->get_Wrap());
+            EXPECT_EQ(read->get_Overflow(), 3);
+            EXPECT_FALSE(read->get_TagsEnabled());
         }
     };
 
@@ -51,11 +85,7 @@ namespace TextComponentStoredFormTestsFile
             const mrt::Ref<TM::MTX_TextBase> tree = Make(canvas, "Tree");
             ASSERT_TRUE(StoredFormTest::ReadWithOwnTree(source.Get(), tree.Get(), data));
             for (const mrt::Ref<TM::MTX_TextBase>& read : {binary, tree})
-            {
-                EXPECT_EQ(read->get_color(), source->get_color());
-                EXPECT_FALSE(read->get_raycastTarget());
-                EXPECT_FALSE(read->get_maskable());
-            }
+                ExpectStoredFields(read, source);
 
             dynamic_array<uint8_t> cut(kMemTempAlloc);
             cut.assign(data.begin(), data.begin() + data.size() / 2);

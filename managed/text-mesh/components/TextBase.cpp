@@ -7,6 +7,8 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/engine/Debug.h"
+#include "managed/engine/EngineTypes.h"
+#include "managed/engine/Scripting/EngineAttributes.h"
 #include "managed/engine/Object.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/assets/MeshInfo.h"
@@ -679,7 +681,29 @@ namespace VezozEngine::TextMesh
         CrossFadeAlphaHook(alpha, duration, ignoreTimeScale);
     }
 
-    void MTX_TextBase::Bind(mrt::ClassBuilder<MTX_TextBase>& c) { (void)c; }
+    // The fields a scene keeps with the text: its text and style, in
+    // declaration order. The rest is layout state, made again on wake-up;
+    // the face and outline colours live in the material.
+    // alignmentMigrated is kept with the alignment, so a stored alignment
+    // is not converted from the old form a second time.
+    void MTX_TextBase::Bind(mrt::ClassBuilder<MTX_TextBase>& c)
+    {
+        c.Field("text", &MTX_TextBase::text).Protected().Attr<SerializeField>().Attr<TextAreaAttribute>(3, 10);
+        c.Field("rightToLeft", &MTX_TextBase::rightToLeft).Protected().Attr<SerializeField>();
+        c.Field("fontAsset", &MTX_TextBase::fontAsset).Protected().Attr<SerializeField>();
+        c.Field("color", &MTX_TextBase::color).Protected().Attr<SerializeField>();
+        c.Field("fontSize", &MTX_TextBase::fontSize).Protected().Attr<SerializeField>();
+        c.Field("baseFontSize", &MTX_TextBase::baseFontSize).Protected().Attr<SerializeField>();
+        c.Field("autoFit", &MTX_TextBase::autoFit).Protected().Attr<SerializeField>();
+        c.Field("autoFitMin", &MTX_TextBase::autoFitMin).Protected().Attr<SerializeField>();
+        c.Field("autoFitMax", &MTX_TextBase::autoFitMax).Protected().Attr<SerializeField>();
+        c.Field("styleBits", &MTX_TextBase::styleBits).Protected().Attr<SerializeField>();
+        c.Field("alignment", &MTX_TextBase::alignment).Protected().Attr<SerializeField>();
+        c.Field("alignmentMigrated", &MTX_TextBase::alignmentMigrated).Protected().Attr<SerializeField>();
+        c.Field("wrap", &MTX_TextBase::wrap).Protected().Attr<SerializeField>();
+        c.Field("overflow", &MTX_TextBase::overflow).Protected().Attr<SerializeField>();
+        c.Field("tagsEnabled", &MTX_TextBase::tagsEnabled).Protected().Attr<SerializeField>();
+    }
 
     void RegisterTextBaseClasses(mrt::Assembly& textMesh)
     {

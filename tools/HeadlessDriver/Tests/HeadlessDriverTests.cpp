@@ -70,6 +70,25 @@ TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLef
     EXPECT_FALSE(off.options.achievements);
 }
 
+// The stop switch takes a game week as a whole number and anything else as
+// a flow state's name; without a value it is refused.
+TEST(DriverSwitches, TheStopMomentIsAWeekOrAFlowStateName)
+{
+    const DriverOptions none = Parse({"-drive"}).options;
+    EXPECT_TRUE(none.stopAt.empty());
+    const DriverOptions week = Parse({"-drive", "-drive-stop-at", "30"}).options;
+    EXPECT_EQ(week.stopAt, "30");
+    EXPECT_EQ(week.stopAtWeek, 30);
+    for (const char* name : {"ReleaseState", "-3", "30x", "99999999999"})
+    {
+        const DriverOptions state = Parse({"-drive", "-drive-stop-at", name}).options;
+        EXPECT_EQ(state.stopAt, name);
+        EXPECT_EQ(state.stopAtWeek, -1) << name;
+    }
+    EXPECT_EQ(Parse({"-drive", "-drive-stop-at"}).error, "-drive-stop-at needs a value");
+    EXPECT_EQ(Parse({"-drive", "-drive-stop-at", ""}).error, "-drive-stop-at needs a value");
+}
+
 TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
 {
     struct Case

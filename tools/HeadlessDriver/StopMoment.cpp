@@ -1,0 +1,25 @@
+#include "tools/HeadlessDriver/StopMoment.h"
+
+#include "game/model/root/AppRoot.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+
+namespace driver
+{
+    std::string CurrentFlowStateName()
+    {
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        if (!root || !root->ScreenStates)
+            return {};
+        const mrt::Ref<mrt::String> name = root->ScreenStates->get_CurrentStateName();
+        return name ? name->ToUtf8() : std::string();
+    }
+
+    bool StopMomentReached(const DriverOptions& options, int64_t week)
+    {
+        if (options.stopAt.empty())
+            return false;
+        if (options.stopAtWeek >= 0)
+            return week >= options.stopAtWeek;
+        return CurrentFlowStateName() == options.stopAt;
+    }
+}

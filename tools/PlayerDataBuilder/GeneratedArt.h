@@ -1,0 +1,73 @@
+#pragma once
+
+// The game's flat sprites, drawn by the builder and packed into one atlas
+// texture ("Generated Art", RGBA32, bilinear, clamped, no mip levels); no
+// image file of game art is kept. Every shape is drawn white with its edge
+// smoothed into the alpha (4 x 4 samples a pixel), so an image's colour
+// gives it its hue; the sliced shapes carry borders for nine-slice images.
+//
+// | name           | size    | shape                                              | border |
+// |----------------|---------|----------------------------------------------------|--------|
+// | "RoundedRect"  | 64 x 64 | a square with corners of radius 16                 | 16     |
+// | "Circle"       | 64 x 64 | a disc filling the square                          | 0      |
+// | "CheckMark"    | 48 x 48 | a tick of two strokes 7 pixels wide, round caps    | 0      |
+// | "Arrow"        | 32 x 32 | a chevron pointing right, strokes 6 pixels wide    | 0      |
+// | "BarFill"      | 32 x 16 | a bar with round ends (radius 8), for progress bars | 8 left and right |
+//
+// Shapes are packed in that order on shelves 256 pixels wide, 2 pixels
+// apart and from the edges; the atlas is as high as its shelves, rounded up
+// to a power of two. Each sprite is a global asset that Resources.Load
+// finds under "Art/<name>", at 100 pixels per unit with its pivot at its
+// centre. Later screens add their shapes to the table in GeneratedArt.cpp.
+
+#include <string>
+#include <vector>
+
+#include "Runtime/Math/Color.h"
+#include "Runtime/Math/Rect.h"
+#include "Runtime/Math/Vector4.h"
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+class Sprite;
+
+namespace PlayerDataBuild
+{
+    namespace GeneratedArt
+    {
+        inline constexpr const char* kAtlasName = "Generated Art";
+        inline constexpr const char* kResourceFolder = "Art/";
+        inline constexpr int32_t kAtlasWidth = 256;
+        inline constexpr int32_t kPadding = 2;
+
+        // One shape of the table: its drawing is chosen by name.
+        struct Shape
+        {
+            const char* name;
+            int32_t width;
+            int32_t height;
+            // Nine-slice border in pixels: left, bottom, right, top.
+            Vector4f border;
+        };
+        const std::vector<Shape>& Shapes();
+
+        // One shape's pixels, rows from the bottom (as a texture stores
+        // them): white, alpha the covered share of each pixel.
+        std::vector<ColorRGBA32> Draw(const Shape& shape);
+
+        // The packed atlas: its pixels (rows from the bottom) and each
+        // shape's rectangle in it, in pixels from its lower left, in table order.
+        struct Atlas
+        {
+            int32_t width = 0;
+            int32_t height = 0;
+            std::vector<ColorRGBA32> pixels;
+            std::vector<Rectf> rects;
+        };
+        Atlas Pack();
+
+        // The atlas texture and one sprite per shape, as global assets.
+        void Plan(Build& build);
+        // The build's sprite of that name, or null (before Plan, or no such shape).
+        Sprite* FindSprite(const Build& build, const char* name);
+    }
+}

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+
+namespace GeneratedArtTestsFile
+{
+    using namespace PlayerDataBuild;
+
+    // A pixel of a shape (x from the left, y from the bottom) and the alpha
+    // it must have; every pixel is white.
+    struct Probe
+    {
+        int x;
+        int y;
+        int alpha;
+    };
+    struct ShapeCase
+    {
+        const char* name;
+        int width;
+        int height;
+        std::vector<Probe> probes;
+    };
+
+    // Each shape at its documented size, white, covered where its outline
+    // says and clear where it does not.
+    TEST(GeneratedArt, EachShapeHasItsSizeColourAndOutline)
+    {
+        const ShapeCase cases[] = {
+            // Solid inside, the corners' radius 16 clear, the edges' middles covered.
+            {"RoundedRect", 64, 64, {{32, 32, 255}, {0, 0, 0}, {63, 63, 0}, {2, 2, 0}, {32, 0, 255}, {0, 32, 255}, {16, 16, 255}}},
+            {"Circle", 64, 64, {{32, 32, 255}, {0, 0, 0}, {63, 0, 0}, {7, 7, 0}, {32, 1, 255}, {62, 32, 255}}},
+            // The tick's bend and its long stroke's end covered, the corners clear.
+            {"CheckMark", 48, 48, {{19, 13, 255}, {38, 34, 255}, {0, 0, 0}, {0, 47, 0}, {47, 0, 0}, {24, 40, 0}}},
+            // The chevron's point covered, the middle of its open side clear.
+            {"Arrow", 32, 32, {{21, 16, 255}, {12, 7, 255}, {6, 16, 0}, {31, 31, 0}, {0, 0, 0}}},
+            {"BarFill", 32, 16, {{16, 8, 255}, {16, 0, 255}, {0, 8, 255}, {0, 0, 0}, {31, 15, 0}}},
+        };
+        ASSERT_EQ(GeneratedArt::Shapes().size(), std::size(cases));
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            const GeneratedArt::Shape& shape = GeneratedArt::Shapes()[i];
+            const ShapeCase& expected = cases[i];
+            SCOPED_TRACE(expected.name);
+            EXPECT_STREQ(shape.name, expected.name);
+            EXPECT_EQ(shape.width, expected.width);
+            EXPECT_EQ(shape.height, expected.height);
+            const std::vector<ColorRGBA32> pixels = GeneratedArt::Draw(shape);
+            ASSERT_EQ(pixels.size(), size_t(expected.width) * expected.height);
+            for (const ColorRGBA32& p : pixels)
+                ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << "every pixel is white";
+            for (const Probe& probe : expected.probes)
+                EXPECT_EQ(pixels[size_t(probe.y) * expected.width + probe.x].a, probe.alpha) << "at " << probe.x << ", " << probe.y;
+        }
+    }
+
+    // The atlas holds each shape at its rectangle, apart from the others
+    // and the edges, is a power of two high, and packs alike every time.
+    TEST(GeneratedArt, TheAtlasHoldsEveryShapeApartAndPacksAlike)
+    {
+        const GeneratedArt::Atlas atlas = GeneratedArt::Pack();
+        EXPECT_EQ(atlas.width, GeneratedArt::kAtlasWidth);
+        EXPECT_EQ(atlas.height & (atlas.height - 1), 0);
+        ASSERT_EQ(atlas.rects.size(), GeneratedArt::Shapes().size());
+        for (size_t i = 0; i < atlas.rects.size(); ++i)
+        {
+            const Rectf& r = atlas.rects[i];
+            const GeneratedArt::Shape& shape = GeneratedArt::Shapes()[i];
+            SCOPED_TRACE(shape.name);
+            EXPECT_EQ(r.width, (float)shape.width);
+            EXPECT_EQ(r.height, (float)shape.height);
+            EXPECT_GE(r.x, (float)GeneratedArt::kPadding);
+            EXPECT_GE(r.y, (float)GeneratedArt::kPadding);
+            EXPECT_LE(r.x + r.width + GeneratedArt::kPadding, (float)atlas.width);
+            EXPECT_LE(r.y + r.height + GeneratedArt::kPadding, (float)atlas.height);
+            for (size_t j = 0; j < i; ++j)
+            {
+                const Rectf& o = atlas.rects[j];
+                const bool apart = r.x >= o.x + o.width + GeneratedArt::kPadding || o.x >= r.x + r.width + GeneratedArt::kPadding ||
+                                   r.y >= o.y + o.height + GeneratedArt::kPadding || o.y >= r.y + r.height + GeneratedArt::kPadding;
+                EXPECT_TRUE(apart) << "overlaps " << GeneratedArt::Shapes()[j].name;
+            }
+            const std::vector<ColorRGBA32> pixels = GeneratedArt::Draw(shape);
+            for (int y = 0; y < shape.height; ++y)
+                for (int x = 0; x < shape.width; ++x)
+                    ASSERT_EQ(atlas.pixels[size_t(r.y + y) * atlas.width + size_t(r.x) + x].a, pixels[size_t(y) * shape.width + x].a);
+        }
+        const GeneratedArt::Atlas again = GeneratedArt::Pack();
+        EXPECT_TRUE(std::equal(atlas.pixels.begin(), atlas.pixels.end(), again.pixels.begin(), again.pixels.end(),
+                               [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.GetUInt32() == b.GetUInt32(); }));
+    }
+}

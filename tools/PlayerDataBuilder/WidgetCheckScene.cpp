@@ -1,0 +1,158 @@
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+
+namespace PlayerDataBuild
+{
+    namespace
+    {
+        constexpr const char* kDefaultFontAssetPath = "TextMesh/Fonts & Materials/DejaVu Sans SDF";
+        constexpr int64_t kBuiltinFontLocalID = 10102;
+        // The mesh text alignment "centre, middle" (horizontal 2 + vertical 512)
+        // and the UI text anchor "middle centre" (4).
+        constexpr int64_t kTextCentreMiddle = 514;
+        constexpr int64_t kAnchorMiddleCenter = 4;
+    }
+
+    Object* BuiltinReference(Build& build, const char* className, int64_t localID)
+    {
+        for (const auto& reference : build.builtinReferences)
+            if (reference.second == localID)
+                return reference.first;
+        Object* object = build.Make(className);
+        if (object != nullptr)
+            build.builtinReferences.emplace_back(object, localID);
+        return object;
+    }
+
+    Object* DefaultFontAsset(const Build& build)
+    {
+        for (const Build::GlobalAsset& asset : build.globalAssets)
+            if (asset.path == kDefaultFontAssetPath)
+                return asset.object;
+        return nullptr;
+    }
+
+    // The widget-check scene, on a 256 x 144 screen: "Main Camera" (tag 5,
+    // orthographic, cleared to kWidgetCheckBackground), "EventSystem" with
+    // the standalone input module, and "Canvas", a screen canvas whose
+    // reference resolution is the screen's (scale 1), which the screen
+    // checks fill. Its "Samples" row shows one of each stored graphic:
+    // "Swatch", an image of kWidgetCheckSwatchColor (x 8-40, y 8-40 in
+    // pixels from the top left); "Caption", a UI text "Caption" in the
+    // default font at 14 on kWidgetCheckTextColor; "Label", a mesh text
+    // "Label" in the default font asset at 18 on kWidgetCheckTextColor,
+    // both centred in their rectangles. "Art" shows each shape of the
+    // generated art as an image along the bottom. "Scaled Canvas" holds a
+    // target for taps through a canvas scale factor of 2; "Slider" a slider
+    // across the middle for drags.
+    bool PlanWidgetCheckScene(Build& build, std::string& error)
+    {
+        SceneAuthoring scene(build, error);
+        GameObject* cameraObject = scene.Object("Main Camera");
+        cameraObject->SetTag(5);
+        cameraObject->QueryTransform()->SetLocalPosition(Vector3f(0.0f, 0.0f, -10.0f));
+        Camera* camera = scene.Native<Camera>(*cameraObject);
+        camera->SetOrthographic(true);
+        camera->SetOrthographicSize(1.0f);
+        camera->SetRenderingPath(1);
+        camera->SetClearFlags(kCameraClearSolidColor);
+        camera->SetBackgroundColor(kWidgetCheckBackground);
+
+        scene.EventSystem();
+        GameObject* canvas = scene.ScreenCanvas("Canvas", Vector2f((float)kWidgetCheckScreenWidth, (float)kWidgetCheckScreenHeight));
+
+        GameObject* samples = scene.UIObject("Samples", canvas, RectLayout::Stretch());
+        const auto color = [](const ColorRGBAf& c) { return VezozEngine::Color(c.r, c.g, c.b, c.a); };
+
+        GameObject* swatch = scene.UIObject("Swatch", samples, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(8.0f, -8.0f), Vector2f(32.0f, 32.0f)));
+        MonoBehaviour* image = scene.Graphic(*swatch, UIScript("Image"));
+        scene.fields.SetColor(image, "m_Color", color(kWidgetCheckSwatchColor));
+
+        GameObject* caption = scene.UIObject("Caption", samples, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(48.0f, -8.0f), Vector2f(96.0f, 32.0f)));
+        MonoBehaviour* text = scene.Graphic(*caption, UIScript("Text"));
+        scene.fields.SetText(text, "m_Text", "Caption");
+        scene.fields.SetColor(text, "m_Color", color(kWidgetCheckTextColor));
+        scene.fields.SetObject(text, "m_FontData.m_Font", BuiltinReference(build, "Font", kBuiltinFontLocalID));
+        scene.fields.SetNumber(text, "m_FontData.m_FontSize", 14);
+        scene.fields.SetNumber(text, "m_FontData.m_Alignment", kAnchorMiddleCenter);
+
+        GameObject* label = scene.UIObject("Label", samples, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(152.0f, -8.0f), Vector2f(96.0f, 32.0f)));
+        MonoBehaviour* mesh = scene.Graphic(*label, TextMeshScript("MTX_CanvasText"));
+        scene.fields.SetText(mesh, "text", "Label");
+        scene.fields.SetObject(mesh, "fontAsset", DefaultFontAsset(build));
+        scene.fields.SetNumber(mesh, "fontSize", 18);
+        scene.fields.SetNumber(mesh, "baseFontSize", 18);
+        scene.fields.SetColor(mesh, "color", color(kWidgetCheckTextColor));
+        scene.fields.SetNumber(mesh, "alignment", kTextCentreMiddle);
+        scene.fields.SetBool(mesh, "alignmentMigrated", true);
+
+        // The generated art in a row along the bottom, 24 pixels high, each
+        // shape tinted with the swatch colour.
+        GameObject* art = scene.UIObject("Art", samples, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(8.0f, 8.0f), Vector2f(240.0f, 24.0f)));
+        float x = 0.0f;
+        for (const GeneratedArt::Shape& shape : GeneratedArt::Shapes())
+        {
+            const float width = 24.0f * (float)shape.width / (float)shape.height;
+            GameObject* piece = scene.UIObject(shape.name, art, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(x, 0.0f), Vector2f(width, 24.0f)));
+            MonoBehaviour* pieceImage = scene.Graphic(*piece, UIScript("Image"));
+            scene.fields.SetObject(pieceImage, "m_Sprite", GeneratedArt::FindSprite(build, shape.name));
+            scene.fields.SetColor(pieceImage, "m_Color", color(kWidgetCheckSwatchColor));
+            x += width + 8.0f;
+        }
+
+        // A slider across the middle, 160 x 16 (x 48-208), its handle 20
+        // wide on a slide area inset 10 on each side, at value 0.
+        GameObject* slider = scene.UIObject("Slider", samples, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(160.0f, 16.0f)));
+        GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 4.0f, 0.0f, 4.0f));
+        MonoBehaviour* trackImage = scene.Graphic(*track, UIScript("Image"));
+        scene.fields.SetObject(trackImage, "m_Sprite", GeneratedArt::FindSprite(build, "BarFill"));
+        scene.fields.SetEnum(trackImage, "m_Type", 1);
+        scene.fields.SetColor(trackImage, "m_Color", color(kWidgetCheckTextColor));
+        GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(10.0f, 0.0f, 10.0f, 0.0f));
+        RectLayout handleLayout;
+        handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+        handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+        handleLayout.sizeDelta = Vector2f(20.0f, 0.0f);
+        GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+        MonoBehaviour* handleImage = scene.Graphic(*handle, UIScript("Image"));
+        scene.fields.SetObject(handleImage, "m_Sprite", GeneratedArt::FindSprite(build, "Circle"));
+        scene.fields.SetColor(handleImage, "m_Color", color(kWidgetCheckSwatchColor));
+        MonoBehaviour* sliderControl = scene.Script(*slider, UIScript("Slider"));
+        scene.fields.SetObject(sliderControl, "m_TargetGraphic", handleImage);
+        scene.fields.SetObject(sliderControl, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+        scene.fields.SetNumber(sliderControl, "m_MinValue", 0);
+        scene.fields.SetNumber(sliderControl, "m_MaxValue", 1);
+        scene.fields.SetNumber(sliderControl, "m_Value", 0);
+
+        // A second canvas at scale 2 (reference 128 x 72) holding only an
+        // empty target at (10, 10) to (30, 20) of its units: the pixels 20-60
+        // across and 20-40 up, drawing nothing.
+        GameObject* scaled = scene.ScreenCanvas("Scaled Canvas", Vector2f(kWidgetCheckScreenWidth / 2.0f, kWidgetCheckScreenHeight / 2.0f));
+        scene.UIObject("Target", scaled, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(10.0f, 10.0f), Vector2f(20.0f, 10.0f)));
+
+        PlanLevelManagers(build);
+        if (!scene.ok())
+            return false;
+
+        // A prefab for the checks that instantiate one: kWidgetCheckBadgePath,
+        // a 48 x 20 "Badge" image of kWidgetCheckSwatchColor with a
+        // stretched UI text "Count" reading "3".
+        SceneAuthoring prefab = SceneAuthoring::Prefab(build, kWidgetCheckBadgePath, error);
+        GameObject* badge = prefab.UIObject("Badge", nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(48.0f, 20.0f)));
+        prefab.fields.SetColor(prefab.Graphic(*badge, UIScript("Image")), "m_Color", color(kWidgetCheckSwatchColor));
+        GameObject* count = prefab.UIObject("Count", badge, RectLayout::Stretch());
+        MonoBehaviour* countText = prefab.Graphic(*count, UIScript("Text"));
+        prefab.fields.SetText(countText, "m_Text", "3");
+        prefab.fields.SetObject(countText, "m_FontData.m_Font", BuiltinReference(build, "Font", kBuiltinFontLocalID));
+        prefab.fields.SetNumber(countText, "m_FontData.m_Alignment", kAnchorMiddleCenter);
+        return prefab.ok();
+    }
+}

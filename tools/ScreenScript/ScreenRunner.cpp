@@ -1,0 +1,603 @@
+#include "tools/ScreenScript/ScreenRunner.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+
+#include "Classes/VezozAppController.h"
+#include "Platform/AppShell/Clock.h"
+#include "Platform/AppShell/InputScript.h"
+#include "Platform/AppShell/PngImage.h"
+#include "Platform/AppShell/Views.h"
+#include "Platform/AppShell/WindowBackend.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/File/PlatformFolders.h"
+#include "Runtime/Graphics/Renderer.h"
+#include "Modules/ScreenCapture/ScreenCapture.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "Runtime/Utilities/PathNameUtility.h"
+#include "game/model/DirectorSeams.h"
+#include "managed/engine/Application/Application.h"
+#include "managed/engine/ScreenCapture/ScreenCapture.h"
+#include "tools/HeadlessDriver/HeadlessDriver.h"
+#include "tools/HeadlessDriver/RunFolder.h"
+#include "tools/HeadlessDriver/StopMoment.h"
+#include "tools/ScreenScript/ScreenScript.h"
+#include "tools/ScreenScript/ScreenValues.h"
+
+namespace screenscript
+{
+    namespace
+    {
+        constexpr double kFrameSeconds = 1.0 / 30.0;
+        // A tap's button stays down this long (a few frames, as a finger's tap).
+        constexpr double kTapSeconds = 0.1;
+        // Frames a screenshot may take to reach its file.
+        constexpr int32_t kScreenshotFrames = 30;
+        constexpr uint16_t kMainCameraTag = 5;
+
+        struct Run
+        {
+            std::string scriptPath;
+            Script script;
+            uint32_t seed = 1;
+            appshell::InputFeeder feeder;
+            size_t step = 0;
+            int32_t stepFrames = 0;
+            bool stepStarted = false;
+            // Frames since an input step's last entry was handed out.
+            int32_t settledFrames = 0;
+            bool seeded = false;
+            bool quitting = false;
+        };
+
+        Run& TheRun()
+        {
+            static Run s_Run;
+            return s_Run;
+        }
+
+        void Finish(int status, const std::string& message)
+        {
+            Run& run = TheRun();
+            if (run.quitting)
+                return;
+            run.quitting = true;
+            if (!message.empty())
+                std::fputs(message.c_str(), status == 0 ? stdout : stderr);
+            std::fflush(stdout);
+            std::fflush(stderr);
+            if (appshell::WindowBackend* backend = appshell::WindowBackend::Current())
+                backend->SetInputFeeder(nullptr);
+            VezozEngine::Application::Quit(status);
+        }
+
+        void Fail(const Step& step, const std::string& why)
+        {
+            Finish(1, TheRun().scriptPath + ":" + std::to_string(step.line) + ": " + step.text + ": " + why + "\n");
+        }
+
+        Camera* MainCamera()
+        {
+            dynamic_array<Object*> objects(kMemTempAlloc);
+            Object::FindObjectsOfType(Camera::GetTypeStatic(), objects, false);
+            for (Object* object : objects)
+            {
+                Camera* camera = static_cast<Camera*>(object);
+                GameObject* owner = camera->GetGameObjectPtr();
+                if (owner != nullptr && owner->GetTag() == kMainCameraTag && owner->IsActiveInHierarchy() && camera->GetEnabled())
+                    return camera;
+            }
+            return nullptr;
+        }
+
+        // ---- screen points ----
+
+        // The object's centre in screen pixels from the lower left: a rect
+        // transform's through its canvas (overlay canvases are in pixels
+        // already), a scene object's renderer bounds through the main camera.
+        bool ScreenPointOf(GameObject& object, Vector3f& point, std::string& why)
+        {
+            Transform* transform = object.QueryTransform();
+            if (UI::RectTransform* rect = object.QueryComponent<UI::RectTransform>())
+            {
+                const UI::RectTransform::Rect r = rect->GetRect();
+                const Vector3f world = rect->TransformPoint(Vector3f(r.x + r.width * 0.5f, r.y + r.height * 0.5f, 0.0f));
+                UI::Canvas* canvas = UI::FindCanvasUpwards(transform);
+                if (canvas == nullptr)
+                {
+                    why = "it is on no canvas";
+                    return false;
+                }
+                Camera* camera = canvas->GetRootCanvas().GetRenderMode() == UI::kRenderModeOverlay ? nullptr : canvas->GetRootCanvas().GetCamera();
+                point = camera != nullptr ? camera->WorldToScreenPoint(world, 0) : world;
+                return true;
+            }
+            Camera* camera = MainCamera();
+            if (camera == nullptr)
+            {
+                why = "no main camera shows it";
+                return false;
+            }
+            Renderer* renderer = object.QueryComponent<Renderer>();
+            const Vector3f world = renderer != nullptr ? renderer->GetWorldAABB().m_Center : transform->GetPosition();
+            point = camera->WorldToScreenPoint(world, 0);
+            return true;
+        }
+
+        // A target in the feeder's window points (from the top left).
+        bool WindowPointOf(const Step& step, const Target& target, appshell::Point& out)
+        {
+            appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+            if (backend == nullptr || !backend->IsOpen())
+            {
+                Fail(step, "input needs a window or -offscreen");
+                return false;
+            }
+            Vector3f pixels;
+            if (target.isPoint)
+                pixels = Vector3f((float)target.x, (float)target.y, 0.0f);
+            else
+            {
+                GameObject* object = FindObjectByPath(target.path);
+                std::string why;
+                if (object == nullptr)
+                {
+                    Fail(step, "no object at " + target.path);
+                    return false;
+                }
+                if (!ScreenPointOf(*object, pixels, why))
+                {
+                    Fail(step, target.path + " has no place on the screen: " + why);
+                    return false;
+                }
+            }
+            const appshell::Size bounds = appshell::GetMainScreen().GetBoundsSize();
+            const double scale = bounds.width > 0 ? backend->GetPixelWidth() / bounds.width : 1.0;
+            out.x = pixels.x / scale;
+            out.y = (backend->GetPixelHeight() - pixels.y) / scale;
+            return true;
+        }
+
+        std::string At(const appshell::Point& p)
+        {
+            char buffer[64];
+            std::snprintf(buffer, sizeof(buffer), "%.3f %.3f", p.x, p.y);
+            return buffer;
+        }
+
+        std::string Time(double seconds)
+        {
+            char buffer[32];
+            std::snprintf(buffer, sizeof(buffer), "%.6f", seconds);
+            return buffer;
+        }
+
+        // The feeder lines of an input step; false when it failed.
+        bool InputLines(const Step& step, std::string& lines)
+        {
+            switch (step.kind)
+            {
+                case Step::Tap:
+                {
+                    appshell::Point p;
+                    if (!WindowPointOf(step, step.to, p))
+                        return false;
+                    lines = "0 mouse down " + At(p) + "\n" + Time(kTapSeconds) + " mouse up " + At(p) + "\n";
+                    return true;
+                }
+                case Step::Drag:
+                {
+                    appshell::Point a, b;
+                    if (!WindowPointOf(step, step.from, a) || !WindowPointOf(step, step.to, b))
+                        return false;
+                    lines = "0 mouse down " + At(a) + "\n";
+                    const int moves = std::max(1, (int)std::ceil(step.seconds / kFrameSeconds));
+                    for (int i = 1; i <= moves; ++i)
+                    {
+                        const double t = (double)i / moves;
+                        const appshell::Point p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
+                        lines += Time(step.seconds * t) + " mouse move " + At(p) + "\n";
+                    }
+                    // Held at the end a few frames, so the last moves reach the controls before the release.
+                    lines += Time(step.seconds + 3 * kFrameSeconds) + " mouse up " + At(b) + "\n";
+                    return true;
+                }
+                case Step::Back:
+                    lines = "0 key down Escape\n" + Time(kTapSeconds) + " key up Escape\n";
+                    return true;
+                case Step::Hold:
+                {
+                    const appshell::Size bounds = appshell::GetMainScreen().GetBoundsSize();
+                    std::string downs, ups;
+                    for (int i = 0; i < step.count; ++i)
+                    {
+                        // Side by side about the middle, 24 points apart.
+                        const appshell::Point p{bounds.width * 0.5 + 24.0 * (i - (step.count - 1) * 0.5), bounds.height * 0.5};
+                        downs += "0 finger down " + std::to_string(i + 1) + " " + At(p) + "\n";
+                        ups += Time(step.seconds) + " finger up " + std::to_string(i + 1) + " " + At(p) + "\n";
+                    }
+                    lines = downs + ups;
+                    return true;
+                }
+                default:
+                    return false;
+            }
+        }
+
+        // ---- checks and screenshots ----
+
+        bool Holds(Op op, double a, double b)
+        {
+            switch (op)
+            {
+                case Op::Equal: return a == b;
+                case Op::NotEqual: return a != b;
+                case Op::Less: return a < b;
+                case Op::LessOrEqual: return a <= b;
+                case Op::Greater: return a > b;
+                case Op::GreaterOrEqual: return a >= b;
+            }
+            return false;
+        }
+
+        void RunCheck(const Step& step)
+        {
+            const NamedValue* named = FindValue(step.name);
+            if (named == nullptr)
+            {
+                Fail(step, "no value is named " + step.name);
+                return;
+            }
+            if (named->takesArgument != !step.argument.empty())
+            {
+                Fail(step, step.name + (named->takesArgument ? " takes an argument" : " takes no argument"));
+                return;
+            }
+            std::string why;
+            const std::optional<Value> value = named->read(step.argument, why);
+            if (!value)
+            {
+                Fail(step, step.name + " is not there: " + why);
+                return;
+            }
+            if (value->isText != step.expectsText)
+            {
+                Fail(step, step.name + " is " + (value->isText ? "a text" : "a number") + ", " + value->Describe());
+                return;
+            }
+            const bool held = value->isText ? (value->text == step.expectedText) == (step.op == Op::Equal)
+                                            : Holds(step.op, value->number, step.number);
+            if (!held)
+                Fail(step, "the check failed: " + step.name + " is " + value->Describe());
+        }
+
+        // The picture scaled to the size: each target pixel the mean of the
+        // source pixels whose centres fall in it (the nearest one when none do).
+        appshell::Image Scaled(const appshell::Image& source, int width, int height)
+        {
+            appshell::Image out;
+            out.width = width;
+            out.height = height;
+            out.rgba.resize(size_t(width) * height * 4);
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                {
+                    int x0 = (int)std::ceil((double)x * source.width / width - 0.5), x1 = (int)std::ceil((double)(x + 1) * source.width / width - 0.5);
+                    int y0 = (int)std::ceil((double)y * source.height / height - 0.5), y1 = (int)std::ceil((double)(y + 1) * source.height / height - 0.5);
+                    if (x1 <= x0)
+                        x1 = (x0 = std::min(source.width - 1, (int)((x + 0.5) * source.width / width))) + 1;
+                    if (y1 <= y0)
+                        y1 = (y0 = std::min(source.height - 1, (int)((y + 0.5) * source.height / height))) + 1;
+                    x0 = std::max(x0, 0), y0 = std::max(y0, 0), x1 = std::min(x1, source.width), y1 = std::min(y1, source.height);
+                    uint32_t sum[4] = {0, 0, 0, 0};
+                    const uint32_t count = (uint32_t)((x1 - x0) * (y1 - y0));
+                    for (int sy = y0; sy < y1; ++sy)
+                        for (int sx = x0; sx < x1; ++sx)
+                            for (int c = 0; c < 4; ++c)
+                                sum[c] += source.rgba[(size_t(sy) * source.width + sx) * 4 + c];
+                    for (int c = 0; c < 4; ++c)
+                        out.rgba[(size_t(y) * width + x) * 4 + c] = (uint8_t)((sum[c] + count / 2) / count);
+                }
+            return out;
+        }
+
+        bool WritePicture(const Step& step, const appshell::Image& image);
+
+        // The screenshot's file once the capture wrote it, scaled in place;
+        // false while it is not there yet.
+        bool FinishScreenshot(const Step& step)
+        {
+            // Taken at a present, then stored on the capture's own thread.
+            if (!GetPendingScreenshotPath().empty())
+                return false;
+            WaitForScreenshotStore();
+            const std::string path = std::string(AppendPathName(GetPlatformFolders().GetDocumentsPath(), step.name.c_str()).c_str());
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(path, ec))
+            {
+                Fail(step, "the screen capture wrote no " + path);
+                return true;
+            }
+            appshell::Image image;
+            std::string why;
+            if (!appshell::ReadPngImageFile(path, image, why))
+            {
+                Fail(step, "the screenshot does not read: " + why);
+                return true;
+            }
+            WritePicture(step, image);
+            return true;
+        }
+
+        appshell::WindowBackend* OffscreenBackend()
+        {
+            appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+            return backend != nullptr && backend->IsOffscreen() ? backend : nullptr;
+        }
+
+        bool WritePicture(const Step& step, const appshell::Image& image)
+        {
+            std::error_code ec;
+            const std::string folder = GetPlatformFolders().GetDocumentsPath().c_str();
+            std::filesystem::create_directories(folder, ec);
+            const std::string path = std::string(AppendPathName(folder.c_str(), step.name.c_str()).c_str());
+            std::vector<uint8_t> bytes;
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            if (!appshell::EncodePngImage(Scaled(image, step.width, step.height), bytes) ||
+                !out.write(reinterpret_cast<const char*>(bytes.data()), (std::streamsize)bytes.size()))
+            {
+                Fail(step, "the screenshot cannot be written to " + path);
+                return false;
+            }
+            return true;
+        }
+
+        // Offscreen, the frame the back end composed last (the one after
+        // the step began) is the screen's picture.
+        bool WriteOffscreenScreenshot(const Step& step)
+        {
+            appshell::Image image;
+            if (!OffscreenBackend()->ReadOffscreenFrame(image))
+            {
+                Fail(step, "the offscreen frame does not read");
+                return false;
+            }
+            return WritePicture(step, image);
+        }
+
+        // ---- the steps ----
+
+        // One frame of the current step; true when it is done.
+        bool Advance(const Step& step)
+        {
+            Run& run = TheRun();
+            const bool first = !run.stepStarted;
+            run.stepStarted = true;
+            switch (step.kind)
+            {
+                case Step::WaitFrames:
+                    return run.stepFrames >= step.count;
+                case Step::WaitState:
+                {
+                    const std::string state = driver::CurrentFlowStateName();
+                    if (state == step.name)
+                        return true;
+                    if (run.stepFrames >= step.count)
+                        Fail(step, "the UI state " + step.name + " did not come in " + std::to_string(step.count) + " frames (the game shows \"" +
+                                       state + "\")");
+                    return false;
+                }
+                case Step::WaitActive:
+                {
+                    GameObject* object = FindObjectByPath(step.name);
+                    if (object != nullptr && object->IsActiveInHierarchy())
+                        return true;
+                    if (run.stepFrames >= step.count)
+                        Fail(step, step.name + (object == nullptr ? " did not appear" : " did not become active") + " in " +
+                                       std::to_string(step.count) + " frames");
+                    return false;
+                }
+                case Step::Tap:
+                case Step::Drag:
+                case Step::Back:
+                case Step::Hold:
+                {
+                    if (first)
+                    {
+                        std::string lines;
+                        if (!InputLines(step, lines))
+                            return false;
+                        if (!run.feeder.Load(lines))
+                        {
+                            Fail(step, "the input feeder refused the step's input");
+                            return false;
+                        }
+                        // What the step hands the feeder, for the script's author.
+                        std::string fed = lines;
+                        std::replace(fed.begin(), fed.end(), '\n', ';');
+                        std::printf("%s:%d: fed %s\n", run.scriptPath.c_str(), step.line, fed.c_str());
+                        return false;
+                    }
+                    // One frame after the last entry, so the game has seen it.
+                    if (!run.feeder.IsFinished())
+                        return false;
+                    return ++run.settledFrames > 1;
+                }
+                case Step::Check:
+                    RunCheck(step);
+                    return true;
+                case Step::Screenshot:
+                    if (first && OffscreenBackend() != nullptr)
+                        return false;
+                    if (OffscreenBackend() != nullptr)
+                        return WriteOffscreenScreenshot(step);
+                    if (first)
+                    {
+                        // The documents folder of a fresh data folder is not there yet.
+                        std::error_code ec;
+                        std::filesystem::create_directories(GetPlatformFolders().GetDocumentsPath().c_str(), ec);
+                        VezozEngine::ScreenCapture::CaptureScreenshot(mrt::String::FromUtf8(step.name), 1);
+                        return false;
+                    }
+                    if (FinishScreenshot(step))
+                        return true;
+                    if (run.stepFrames >= kScreenshotFrames)
+                        Fail(step, "the screenshot did not reach " + step.name + " in " + std::to_string(kScreenshotFrames) + " frames");
+                    return false;
+            }
+            return false;
+        }
+
+        void OnFrame()
+        {
+            Run& run = TheRun();
+            if (!run.quitting)
+            {
+                if (!run.seeded)
+                {
+                    run.seeded = true;
+                    driver::SeedRandomSources(run.seed);
+                }
+                // The back end exists once the shell runs frames.
+                appshell::WindowBackend* backend = appshell::WindowBackend::Current();
+                if (backend != nullptr && backend->GetInputFeeder() != &run.feeder)
+                    backend->SetInputFeeder(&run.feeder);
+                // Steps that take no frame (checks) run one after another.
+                while (!run.quitting && run.step < run.script.steps.size())
+                {
+                    const Step& step = run.script.steps[run.step];
+                    if (!Advance(step))
+                    {
+                        ++run.stepFrames;
+                        break;
+                    }
+                    ++run.step;
+                    run.stepFrames = 0;
+                    run.settledFrames = 0;
+                    run.stepStarted = false;
+                    if (step.kind != Step::Check)
+                        break;
+                }
+                if (!run.quitting && run.step >= run.script.steps.size())
+                    Finish(0, "screen script " + run.scriptPath + ": " + std::to_string(run.script.steps.size()) + " steps held\n");
+            }
+            appshell::StepClock(kFrameSeconds);
+        }
+
+        bool ParseSeed(const char* text, uint32_t& seed)
+        {
+            const char* end = text + std::strlen(text);
+            uint32_t value = 0;
+            const auto [ptr, ec] = std::from_chars(text, end, value);
+            if (ec != std::errc() || ptr != end || *text == '\0')
+                return false;
+            seed = value;
+            return true;
+        }
+    }
+
+    int PrepareScreenScript(int argc, const char* const* argv)
+    {
+        std::string scriptPath, dataFolder;
+        uint32_t seed = 1;
+        bool driven = false;
+        for (int i = 1; i < argc; ++i)
+        {
+            const std::string arg = argv[i] ? argv[i] : "";
+            driven = driven || arg == "-drive";
+            if (arg != "-screen-script" && arg != "-screen-seed" && arg != "-screen-data")
+            {
+                if (arg.rfind("-screen-", 0) == 0)
+                {
+                    std::fprintf(stderr, "vezoz-player: unknown screen-script switch %s\n", arg.c_str());
+                    return 2;
+                }
+                continue;
+            }
+            if (i + 1 >= argc || argv[i + 1] == nullptr || *argv[i + 1] == '\0')
+            {
+                std::fprintf(stderr, "vezoz-player: %s needs a value\n", arg.c_str());
+                return 2;
+            }
+            const char* value = argv[++i];
+            if (arg == "-screen-script")
+                scriptPath = value;
+            else if (arg == "-screen-data")
+                dataFolder = value;
+            else if (!ParseSeed(value, seed))
+            {
+                std::fprintf(stderr, "vezoz-player: -screen-seed takes a whole number from 0 to 4294967295, not \"%s\"\n", value);
+                return 2;
+            }
+        }
+        if (scriptPath.empty())
+        {
+            if (!dataFolder.empty())
+            {
+                std::fprintf(stderr, "vezoz-player: -screen-data needs -screen-script\n");
+                return 2;
+            }
+            return -1;
+        }
+        if (driven)
+        {
+            std::fprintf(stderr, "vezoz-player: -screen-script and -drive do not run together\n");
+            return 2;
+        }
+        Run& run = TheRun();
+        run.scriptPath = scriptPath;
+        run.seed = seed;
+        std::ifstream in(scriptPath, std::ios::binary);
+        if (!in)
+        {
+            std::fprintf(stderr, "vezoz-player: -screen-script: cannot read %s\n", scriptPath.c_str());
+            return 2;
+        }
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        run.script = ReadScript(text);
+        if (!run.script.ok())
+        {
+            std::fprintf(stderr, "vezoz-player: %s:%s\n", scriptPath.c_str(), DescribeError(run.script).c_str());
+            return 2;
+        }
+
+        // The run's own data folder, as a driven run has one.
+        std::string folder = dataFolder;
+        std::error_code ec;
+        if (!folder.empty())
+            folder = std::filesystem::absolute(folder, ec).lexically_normal().string();
+        else
+        {
+            std::string reason;
+            folder = driver::MakeRunFolder("/tmp", reason);
+            if (folder.empty())
+            {
+                std::fprintf(stderr, "vezoz-player: -screen-script: no temporary data folder: %s\n", reason.c_str());
+                return 1;
+            }
+        }
+        if (std::string why; !driver::UseDataFolder(folder, why))
+        {
+            std::fprintf(stderr, "vezoz-player: -screen-data: %s\n", why.c_str());
+            return 1;
+        }
+
+        appshell::UseSteppedClock();
+        driver::ReadGameTimeFromProcessClock(true);
+        IosShellSetFrameObserver(&OnFrame);
+        return -1;
+    }
+}

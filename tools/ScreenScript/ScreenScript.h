@@ -1,0 +1,100 @@
+#pragma once
+
+// A screen script: the steps a screen check plays on the running player,
+// one a line. Blank lines and lines starting with '#' are skipped; words are
+// separated by blanks, and "..." is one word ("\"" and "\\" inside it).
+//
+//   wait state <UI state> [<frame limit>]    until the game shows that UI state
+//   wait active <path> [<frame limit>]       until the object is active in the scene
+//   wait frames <n>                          n frames
+//   tap <target>                             a mouse down and up at the target's centre
+//   drag <from> <to> <seconds>               down at one, moved over the time, up at the other
+//   back                                     the back key (Escape) down and up
+//   hold <fingers> <seconds>                 that many fingers held on the screen's middle
+//   check <value> <op> <expected>            a named value against a number or a "text"
+//   screenshot <file name> <width>x<height>  the next frame, scaled, in the documents folder
+//
+// A target is an object's path from its scene root ("Canvas/Panel/OkButton")
+// or a screen point in pixels from the lower left ("@128,72"). A value is a
+// name of the value table, with an argument in brackets where it takes one
+// ("save-file(start)"); the ops are == != < <= > >= (texts: == and != only).
+// A wait's frame limit defaults to kDefaultFrameLimit; a wait whose limit
+// passes fails.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace screenscript
+{
+    inline constexpr int32_t kDefaultFrameLimit = 600;
+
+    struct Target
+    {
+        // A path, else the point.
+        std::string path;
+        bool isPoint = false;
+        double x = 0, y = 0;
+    };
+
+    enum class Op
+    {
+        Equal,
+        NotEqual,
+        Less,
+        LessOrEqual,
+        Greater,
+        GreaterOrEqual,
+    };
+
+    struct Step
+    {
+        enum Kind
+        {
+            WaitState,
+            WaitActive,
+            WaitFrames,
+            Tap,
+            Drag,
+            Back,
+            Hold,
+            Check,
+            Screenshot,
+        };
+        Kind kind = WaitFrames;
+        int line = 0;
+        // The line as written, for the failure report.
+        std::string text;
+        // wait state: the state; wait active: the path; check: the value's
+        // name; screenshot: the file name.
+        std::string name;
+        // check: the value's argument (empty without one).
+        std::string argument;
+        // wait: the frame limit or count; hold: the fingers; screenshot: the size.
+        int32_t count = 0;
+        int32_t width = 0, height = 0;
+        double seconds = 0;
+        Target from, to;
+        Op op = Op::Equal;
+        bool expectsText = false;
+        double number = 0;
+        std::string expectedText;
+    };
+
+    struct Script
+    {
+        std::vector<Step> steps;
+        // Empty when the text read; else the first fault, at its line and
+        // column (1-based).
+        std::string error;
+        int errorLine = 0;
+        int errorColumn = 0;
+        bool ok() const { return error.empty(); }
+    };
+
+    // Reads the whole text; a script with a fault holds no steps.
+    Script ReadScript(std::string_view text);
+    // "<line>:<column>: <why>".
+    std::string DescribeError(const Script& script);
+}

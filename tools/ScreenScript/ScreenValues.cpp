@@ -1,0 +1,156 @@
+#include "tools/ScreenScript/ScreenValues.h"
+
+#include <cmath>
+#include <cstdio>
+#include <algorithm>
+#include <filesystem>
+#include <sstream>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/SaveManager.h"
+#include "game/model/root/AppRoot.h"
+#include "managed/ui/Controls/Slider.h"
+#include "tools/HeadlessDriver/StopMoment.h"
+
+namespace screenscript
+{
+    namespace
+    {
+        Value Number(double number)
+        {
+            Value v;
+            v.number = number;
+            return v;
+        }
+
+        Value Text(std::string text)
+        {
+            Value v;
+            v.isText = true;
+            v.text = std::move(text);
+            return v;
+        }
+
+        // The company of the game that is up, else null with the reason.
+        Game::Company* CurrentCompany(std::string& why)
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (!director || !director->Company)
+            {
+                why = "no game is up";
+                return nullptr;
+            }
+            return director->Company.Get();
+        }
+
+        Transform* ChildNamed(Transform& parent, const std::string& name)
+        {
+            for (size_t i = 0; i < parent.GetChildrenCount(); ++i)
+            {
+                Transform* child = parent.GetChild((int)i);
+                if (child != nullptr && child->GetGameObjectPtr() != nullptr && name == child->GetGameObjectPtr()->GetName())
+                    return child;
+            }
+            return nullptr;
+        }
+
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfCompany(F read)
+        {
+            return [read](const std::string&, std::string& why) -> std::optional<Value> {
+                Game::Company* company = CurrentCompany(why);
+                if (company == nullptr)
+                    return std::nullopt;
+                return Number(read(*company));
+            };
+        }
+    }
+
+    // The object at "Root/Child/..." (active or not); the first root of
+    // that name in load order.
+    GameObject* FindObjectByPath(const std::string& path)
+    {
+        std::vector<std::string> parts;
+        std::string part;
+        std::istringstream in(path);
+        while (std::getline(in, part, '/'))
+            if (!part.empty())
+                parts.push_back(part);
+        if (parts.empty())
+            return nullptr;
+        dynamic_array<Object*> objects(kMemTempAlloc);
+        Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects, false);
+        std::sort(objects.begin(), objects.end(), [](Object* a, Object* b) { return a->GetInstanceID() < b->GetInstanceID(); });
+        for (Object* object : objects)
+        {
+            GameObject* root = static_cast<GameObject*>(object);
+            Transform* transform = root->QueryTransform();
+            if (transform == nullptr || transform->GetParent() != nullptr || parts[0] != root->GetName())
+                continue;
+            for (size_t i = 1; i < parts.size() && transform != nullptr; ++i)
+                transform = ChildNamed(*transform, parts[i]);
+            if (transform != nullptr)
+                return transform->GetGameObjectPtr();
+        }
+        return nullptr;
+    }
+
+    std::string Value::Describe() const
+    {
+        if (isText)
+            return "\"" + text + "\"";
+        char buffer[64];
+        std::snprintf(buffer, sizeof(buffer), "%.17g", number);
+        return buffer;
+    }
+
+    const std::vector<NamedValue>& ValueTable()
+    {
+        static const std::vector<NamedValue> s_Table = {
+            {"cash", false, OfCompany([](const Game::Company& c) { return c.cash; })},
+            {"week", false, OfCompany([](const Game::Company& c) { return std::floor(c.week); })},
+            {"staff", false, OfCompany([](const Game::Company& c) { return c.staff ? (double)c.staff->Count() : 0.0; })},
+            {"released", false, OfCompany([](const Game::Company& c) { return c.releasedGames ? (double)c.releasedGames->Count() : 0.0; })},
+            {"notifications", false,
+             OfCompany([](const Game::Company& c) { return c.notificationQueue ? (double)c.notificationQueue->Count() : 0.0; })},
+            {"slider-value", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 GameObject* object = FindObjectByPath(path);
+                 for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+                 {
+                     Vezoz::Component* component = object->GetComponentAtIndex(i);
+                     if (component != nullptr && component->Is<MonoBehaviour>())
+                         if (const auto slider = mrt::As<VezozEngine::UI::Slider>(static_cast<MonoBehaviour*>(component)->GetInstance()))
+                             return Number(slider->get_value());
+                 }
+                 why = object == nullptr ? "no object at " + path : path + " has no slider";
+                 return std::nullopt;
+             }},
+            {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
+            {"save-file", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<mrt::String> key = mrt::Str(Game::FileStore::kSlotPrefix) + mrt::String::FromUtf8(slot);
+                 if (!Game::FileStore::IsSafeSlotKey(mrt::String::FromUtf8(slot)))
+                 {
+                     why = "\"" + slot + "\" is no slot name";
+                     return std::nullopt;
+                 }
+                 std::error_code ec;
+                 return Number(std::filesystem::is_regular_file(Game::FileStore::GetPath(key)->ToUtf8(), ec) ? 1.0 : 0.0);
+             }},
+        };
+        return s_Table;
+    }
+
+    const NamedValue* FindValue(const std::string& name)
+    {
+        for (const NamedValue& value : ValueTable())
+            if (name == value.name)
+                return &value;
+        return nullptr;
+    }
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+// The named values a screen script checks, read from the running game. One
+// table: each later screen adds the values its checks read, with a test.
+//
+// | name             | argument | value                                                   |
+// |------------------|----------|---------------------------------------------------------|
+// | "cash"           |          | the company's cash                                      |
+// | "week"           |          | the company's game week (whole weeks)                   |
+// | "staff"          |          | the company's staff count                               |
+// | "released"       |          | the games the company has released                      |
+// | "notifications"  |          | the notifications waiting in the company's queue        |
+// | "slider-value"   | path     | the value of the slider on the object at the path       |
+// | "ui-state"       |          | the UI state the game shows now (its flow state's name) |
+// | "save-file"      | slot     | 1 when the slot's save file is in the data folder, else 0 |
+//
+// Company values are missing (the check fails, saying so) while no game is up.
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class GameObject;
+
+namespace screenscript
+{
+    struct Value
+    {
+        bool isText = false;
+        double number = 0;
+        std::string text;
+        std::string Describe() const;
+    };
+
+    struct NamedValue
+    {
+        const char* name;
+        bool takesArgument;
+        // Empty optional: the value is not there now; why says so.
+        std::function<std::optional<Value>(const std::string& argument, std::string& why)> read;
+    };
+
+    const std::vector<NamedValue>& ValueTable();
+    // The object at "Root/Child/..." of the loaded scenes, active or not
+    // (the first root of that name in load order); null when none is.
+    GameObject* FindObjectByPath(const std::string& path);
+    const NamedValue* FindValue(const std::string& name);
+}

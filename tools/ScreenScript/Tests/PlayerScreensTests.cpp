@@ -1,0 +1,153 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "Platform/AppShell/PngImage.h"
+
+// The screen checks' form: the player runs a screen script offscreen on the
+// widget-check data (LIBGL_ALWAYS_SOFTWARE=1, no X server) and its
+// screenshots are compared with the references under Tests/data. After a
+// deliberate change to what a screen shows, write them again with
+// VZ_REGENERATE_SCREENS=1 build/tools_ScreenScript_Tests and look at the
+// images before committing them.
+namespace PlayerScreensTestsFile
+{
+    namespace fs = std::filesystem;
+
+    struct Played
+    {
+        int status = -1;
+        std::string output;
+        std::string documents;
+    };
+
+    std::string ReadText(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+
+    // A bundle of the player beside the widget-check data, a data folder of
+    // its own and the script; the player's status and its output.
+    Played Play(const std::string& name, const std::string& script, const std::string& extra = "")
+    {
+        const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
+        fs::remove_all(bundle);
+        fs::create_directories(bundle);
+        std::error_code error;
+        fs::create_hard_link(VZ_PLAYER_EXECUTABLE, bundle / "vezoz-player", error);
+        if (error)
+            fs::copy_file(VZ_PLAYER_EXECUTABLE, bundle / "vezoz-player");
+        fs::create_directory_symlink(VZ_WIDGET_CHECK_DATA_DIR, bundle / "Data");
+        std::ofstream(bundle / "check.txt") << script;
+        const std::string log = (bundle / "run.log").string();
+        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player -offscreen -screen-script check.txt -screen-data data " +
+                                    extra + " > run.log 2>&1";
+        Played played;
+        const int status = std::system(command.c_str());
+        played.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        played.output = ReadText(log);
+        played.documents = (bundle / "data" / "data" / "vezoz3d").string();
+        return played;
+    }
+
+    // The main path: a tap reaches the feeder as a mouse down and up at the
+    // window point of the swatch's centre (x 8-40, y 8-40 from the top left
+    // of the 256 x 144 screen, one point a pixel), checks hold, and the
+    // screenshot is that frame scaled; two runs give the same bytes.
+    TEST(PlayerScreens, AScriptTapsChecksAndShootsTheWidgetCheckScreenAlike)
+    {
+        const std::string script = "wait active Canvas/Samples/Swatch\n"
+                                   "tap Canvas/Samples/Swatch\n"
+                                   "tap @128,92\n"
+                                   "tap \"Scaled Canvas/Target\"\n"
+                                   "check ui-state == \"\"\n"
+                                   "check save-file(start) == 0\n"
+                                   "screenshot widget-check.png 128x72\n";
+        const Played first = Play("main", script);
+        ASSERT_EQ(first.status, 0) << first.output;
+        EXPECT_NE(first.output.find("check.txt:2: fed 0 mouse down 24.000 24.000;0.100000 mouse up 24.000 24.000;"), std::string::npos)
+            << first.output;
+        EXPECT_NE(first.output.find("check.txt:3: fed 0 mouse down 128.000 52.000;"), std::string::npos) << first.output;
+        // Through a canvas of scale 2: its units (10, 10) to (30, 20) are the
+        // pixels 20-60 across and 20-40 up, centred 114 points from the top.
+        EXPECT_NE(first.output.find("check.txt:4: fed 0 mouse down 40.000 114.000;"), std::string::npos) << first.output;
+        EXPECT_NE(first.output.find("screen script check.txt: 7 steps held"), std::string::npos) << first.output;
+        const std::string shot = first.documents + "/widget-check.png";
+        appshell::Image frame;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(shot, frame, why)) << why;
+        EXPECT_EQ(frame.width, 128);
+        EXPECT_EQ(frame.height, 72);
+
+        const Played second = Play("again", script);
+        ASSERT_EQ(second.status, 0) << second.output;
+        EXPECT_EQ(ReadText(second.documents + "/widget-check.png"), ReadText(shot)) << "two runs, two screenshots";
+
+        const std::string reference = std::string(VZ_TEST_DATA_DIR) + "/widget-check.png";
+        if (std::getenv("VZ_REGENERATE_SCREENS") != nullptr)
+            fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+        appshell::Image expected;
+        ASSERT_TRUE(appshell::ReadPngImageFile(reference, expected, why)) << why;
+        EXPECT_EQ(expected.width, frame.width);
+        EXPECT_EQ(expected.height, frame.height);
+        EXPECT_TRUE(expected.rgba == frame.rgba) << "the screenshot " << shot << " differs from " << reference;
+    }
+
+    // A drag over 0.5 s from the slider's handle to past its right end
+    // moves its value from 0 to 1 and its handle from one end of the slide
+    // area (x 58) to the other (x 198): a tap on the handle lands there.
+    TEST(PlayerScreens, ADragMovesASliderFromOneEndToTheOther)
+    {
+        const Played played = Play("drag", "check slider-value(Canvas/Samples/Slider) == 0\n"
+                                           "drag \"Canvas/Samples/Slider/Handle Slide Area/Handle\" @216,72 0.5\n"
+                                           "check slider-value(Canvas/Samples/Slider) == 1\n"
+                                           "tap \"Canvas/Samples/Slider/Handle Slide Area/Handle\"\n");
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_NE(played.output.find("check.txt:2: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("0.500000 mouse move 216.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("check.txt:4: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
+    }
+
+    // A failing step ends the player with status 1 and names the step's
+    // line: a check that does not hold, a tap on a path of no object, a wait
+    // whose frame limit passes.
+    TEST(PlayerScreens, AFailingStepEndsWithStatusOneAndItsLine)
+    {
+        struct Case
+        {
+            const char* name;
+            const char* script;
+            const char* message;
+        };
+        const Case cases[] = {
+            {"check", "wait frames 1\ncheck ui-state == \"ReleaseState\"\n",
+             "check.txt:2: check ui-state == \"ReleaseState\": the check failed: ui-state is \"\""},
+            {"tap", "tap Canvas/Samples/Nowhere\n", "check.txt:1: tap Canvas/Samples/Nowhere: no object at Canvas/Samples/Nowhere"},
+            {"wait", "# never\nwait state ReleaseState 5\n", "check.txt:2: wait state ReleaseState 5: the UI state ReleaseState did not come in 5 frames"},
+            {"value", "check cash > 0\n", "check.txt:1: check cash > 0: cash is not there: no game is up"},
+        };
+        for (const Case& c : cases)
+        {
+            const Played played = Play(std::string("fail-") + c.name, c.script);
+            EXPECT_EQ(played.status, 1) << c.name << "\n" << played.output;
+            EXPECT_NE(played.output.find(c.message), std::string::npos) << c.name << "\n" << played.output;
+        }
+    }
+
+    // A script that does not read is refused before the shell starts, with
+    // its line and column.
+    TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
+    {
+        const Played played = Play("unread", "wait frames 1\nhold 0 1\n");
+        EXPECT_EQ(played.status, 2) << played.output;
+        EXPECT_NE(played.output.find("check.txt:2:6: a hold takes 1 to 10 fingers"), std::string::npos) << played.output;
+        EXPECT_EQ(played.output.find("applicationDidFinishLaunching"), std::string::npos) << played.output;
+    }
+}

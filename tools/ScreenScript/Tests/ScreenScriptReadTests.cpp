@@ -1,0 +1,123 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tools/PlayerDataBuilder/PlayerDataBuilder.h"
+#include "tools/ScreenScript/ScreenScript.h"
+#include "tools/ScreenScript/ScreenValues.h"
+
+namespace ScreenScriptReadTestsFile
+{
+    using namespace screenscript;
+
+    // Every kind of step reads with its words; comments, blank lines and
+    // quoted words are taken as documented.
+    TEST(ScreenScriptRead, EveryStepReadsWithItsWords)
+    {
+        const Script script = ReadScript("# the main menu\n"
+                                         "wait state \"MainMenu\" 300\n"
+                                         "\n"
+                                         "wait active Canvas/Menu/NewGame\r\n"
+                                         "wait frames 4\n"
+                                         "tap \"Canvas/Menu/New \\\"Game\\\"\"\n"
+                                         "drag Canvas/Slider/Handle @200.5,40 0.5\n"
+                                         "back\n"
+                                         "hold 2 1.5\n"
+                                         "check cash >= 30000\n"
+                                         "check ui-state != \"StartState\"\n"
+                                         "check save-file(start) == 1\n"
+                                         "screenshot menu.png 256x144");
+        ASSERT_TRUE(script.ok()) << DescribeError(script);
+        ASSERT_EQ(script.steps.size(), 11u);
+        const std::vector<Step>& s = script.steps;
+        EXPECT_EQ(s[0].kind, Step::WaitState);
+        EXPECT_EQ(s[0].name, "MainMenu");
+        EXPECT_EQ(s[0].count, 300);
+        EXPECT_EQ(s[0].line, 2);
+        EXPECT_EQ(s[1].kind, Step::WaitActive);
+        EXPECT_EQ(s[1].count, kDefaultFrameLimit);
+        EXPECT_EQ(s[1].text, "wait active Canvas/Menu/NewGame");
+        EXPECT_EQ(s[2].kind, Step::WaitFrames);
+        EXPECT_EQ(s[2].count, 4);
+        EXPECT_EQ(s[3].to.path, "Canvas/Menu/New \"Game\"");
+        EXPECT_EQ(s[4].kind, Step::Drag);
+        EXPECT_EQ(s[4].from.path, "Canvas/Slider/Handle");
+        EXPECT_TRUE(s[4].to.isPoint);
+        EXPECT_EQ(s[4].to.x, 200.5);
+        EXPECT_EQ(s[4].to.y, 40.0);
+        EXPECT_EQ(s[4].seconds, 0.5);
+        EXPECT_EQ(s[5].kind, Step::Back);
+        EXPECT_EQ(s[6].kind, Step::Hold);
+        EXPECT_EQ(s[6].count, 2);
+        EXPECT_EQ(s[6].seconds, 1.5);
+        EXPECT_EQ(s[7].op, Op::GreaterOrEqual);
+        EXPECT_EQ(s[7].number, 30000.0);
+        EXPECT_FALSE(s[7].expectsText);
+        EXPECT_TRUE(s[8].expectsText);
+        EXPECT_EQ(s[8].op, Op::NotEqual);
+        EXPECT_EQ(s[8].expectedText, "StartState");
+        EXPECT_EQ(s[9].name, "save-file");
+        EXPECT_EQ(s[9].argument, "start");
+        EXPECT_EQ(s[10].kind, Step::Screenshot);
+        EXPECT_EQ(s[10].width, 256);
+        EXPECT_EQ(s[10].height, 144);
+        EXPECT_EQ(s[10].line, 13);
+    }
+
+    // A fault is reported at its line and column, and the script keeps no steps.
+    TEST(ScreenScriptRead, AFaultIsNamedAtItsLineAndColumn)
+    {
+        struct Case
+        {
+            const char* text;
+            const char* error;
+        };
+        const Case cases[] = {
+            {"wait frames 2\ntap\n", "2:4: missing words; the step is: tap <path or @x,y>"},
+            {"tap \"Canvas/Open", "1:5: the quoted word is not closed"},
+            {"  jump Canvas", "1:3: unknown step \"jump\""},
+            {"wait soon 3", "1:6: wait takes state, active or frames, not \"soon\""},
+            {"wait frames -1", "1:13: a frame count is a whole number from 0 to 100000"},
+            {"wait state Menu 0", "1:17: a frame limit is a whole number from 1 to 100000"},
+            {"tap a b", "1:7: too many words; the step is: tap <path or @x,y>"},
+            {"drag @1,2 @3 0.5", "1:11: a target is a path or @x,y"},
+            {"drag a b 0", "1:10: a drag takes more than 0 and at most 600 seconds"},
+            {"hold 11 1", "1:6: a hold takes 1 to 10 fingers"},
+            {"check cash ~ 3", "1:12: the comparison is one of == != < <= > >="},
+            {"check cash == lots", "1:15: the expected value is a number or a \"text\""},
+            {"check ui-state < \"A\"", "1:16: a text compares with == or != only"},
+            {"check save-file(start == 1", "1:7: a value's argument is written name(argument)"},
+            {"screenshot ../up.png 10x10", "1:12: a screenshot is a file name without folders"},
+            {"screenshot a.png 10by10", "1:18: a size is <width>x<height>, each 1 to 4096"},
+            {"check cash == nan", "1:15: the expected value is a number or a \"text\""},
+        };
+        for (const Case& c : cases)
+        {
+            const Script script = ReadScript(c.text);
+            EXPECT_FALSE(script.ok()) << c.text;
+            EXPECT_TRUE(script.steps.empty()) << c.text;
+            EXPECT_EQ(DescribeError(script), c.error) << c.text;
+        }
+        EXPECT_TRUE(ReadScript("").ok());
+        EXPECT_TRUE(ReadScript("# only a comment with a \"quote\n").ok());
+    }
+
+    // The value table holds this issue's values; a company value without a
+    // game up is missing, with the reason.
+    TEST(ScreenValues, TheTableNamesItsValuesAndACompanyValueNeedsAGame)
+    {
+        // The game's classes, as the player has them.
+        ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+        for (const char* name : {"cash", "week", "staff", "released", "notifications", "ui-state", "save-file"})
+            EXPECT_NE(FindValue(name), nullptr) << name;
+        EXPECT_EQ(FindValue("money"), nullptr);
+        EXPECT_TRUE(FindValue("save-file")->takesArgument);
+        EXPECT_FALSE(FindValue("cash")->takesArgument);
+        std::string why;
+        EXPECT_FALSE(FindValue("cash")->read("", why));
+        EXPECT_EQ(why, "no game is up");
+        EXPECT_FALSE(FindValue("save-file")->read("../x", why));
+        EXPECT_EQ(why, "\"../x\" is no slot name");
+        StopEngine();
+    }
+}
