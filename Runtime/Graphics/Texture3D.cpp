@@ -33,15 +33,6 @@ uint64_t CalculateVolumeMipChainSize(int32_t width, int32_t height, int32_t dept
     return size;
 }
 
-Texture3D::Texture3D(MemLabelId label) : Texture(label)
-{
-}
-
-Texture3D::~Texture3D()
-{
-    m_Pixels.Free();
-}
-
 bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, int32_t format, bool mips)
 {
     const GraphicsCaps& caps = GetGraphicsCaps();
@@ -97,61 +88,22 @@ bool Texture3D::InitTexture(int32_t width, int32_t height, int32_t depth, int32_
     return true;
 }
 
-void Texture3D::Apply(bool updateMips)
+void Texture3D::BuildMipChains()
 {
-    if (updateMips)
-        RebuildMipMaps();
-    UploadToGPU();
-}
-
-void Texture3D::RebuildMipMaps()
-{
-    if (m_MipCount == 1 || m_Pixels.data == nullptr)
-        return;
-    // The sizes must describe the pixels held (a damaged read may leave them apart).
-    uint64_t expected = 0;
-    if (!ComputeLayoutBytes(expected) || expected > m_DataSize)
-        return;
-    if (IsCompressedTextureFormat(m_Format))
-    {
-        ErrorStringWithInstanceID("Rebuilding mipmaps of compressed textures is not supported", GetInstanceID());
-        return;
-    }
     CreateMipMaps(m_Pixels.data, m_Width, m_Height, m_Depth, m_Format, m_MipCount);
 }
 
-void Texture3D::UploadToGPU()
+bool Texture3D::DescribeUpload(GfxTextureUpload& upload) const
 {
-    GfxDevice* device = GetGfxDevicePtr();
-    if (device == nullptr || !GetGraphicsCaps().has3DTexture)
-        return;
-    GfxTextureUpload upload;
+    if (!GetGraphicsCaps().has3DTexture)
+        return false;
     upload.dimension = 3;
-    upload.data = m_Pixels.data;
     upload.size = m_DataSize;
     // The device takes a volume's depth in the face size's place.
     upload.faceSize = (uint64_t)m_Depth;
-    upload.width = m_Width;
-    upload.height = m_Height;
     upload.graphicsFormat = GetGraphicsFormat(m_Format, false);
     upload.mipCount = GetMipmapCount();
-    device->UploadTexture3D(m_TexID, &upload);
-    FinishLayeredUpload(*this, *device);
-    m_Uploaded = true;
-    if (!m_IsReadable)
-    {
-        m_Pixels.Free();
-        m_DataSize = 0;
-    }
-}
-
-void Texture3D::DeleteGPUTexture()
-{
-    if (!m_Uploaded)
-        return;
-    if (GfxDevice* device = GetGfxDevicePtr())
-        device->DeleteTexture(m_TexID);
-    m_Uploaded = false;
+    return true;
 }
 
 bool Texture3D::GetPixels(ColorRGBAf* output, int32_t mipLevel) const
@@ -179,33 +131,6 @@ bool Texture3D::GetPixels(ColorRGBAf* output, int32_t mipLevel) const
     return true;
 }
 
-void Texture3D::ApplySettings()
-{
-    CheckFilterSupport(m_TextureSettings, m_Format);
-    Texture::ApplySettings();
-}
-
-bool Texture3D::CanReloadData() const
-{
-    return m_Pixels.data != nullptr || CanReloadFromOpenFile(*this);
-}
-
-void Texture3D::UnloadFromGfxDevice(bool)
-{
-    DeleteGPUTexture();
-}
-
-void Texture3D::UploadToGfxDevice()
-{
-    if (!ReloadTextureFromDisk(*this))
-        UploadToGPU();
-}
-
-bool Texture3D::ExtractImage(ImageReference* image, int32_t blitMode, bool, int32_t) const
-{
-    return ExtractLayeredImage(m_Pixels.data, m_DataSize, m_Width, m_Height, m_Format, image, blitMode);
-}
-
 void Texture3D::FillAsyncUploadDescription(void* description)
 {
     FillLayeredUploadRequest(*this, description, m_Format, m_Depth,
@@ -213,9 +138,9 @@ void Texture3D::FillAsyncUploadDescription(void* description)
     m_Uploaded = true;
 }
 
-bool Texture3D::ComputeLayoutBytes(uint64_t& bytes) const
+bool Texture3D::ComputeLayoutBytes(uint64_t& elementBytes, uint64_t& bytes) const
 {
-    bytes = 0;
+    elementBytes = bytes = 0;
     if ((uint32_t)m_Width > kMaxVolumeTextureSize || (uint32_t)m_Height > kMaxVolumeTextureSize ||
         (uint32_t)m_Depth > kMaxVolumeTextureSize || !IsValidTextureFormat(m_Format) || IsCompressedTextureFormat(m_Format))
         return false;
@@ -227,76 +152,9 @@ bool Texture3D::ComputeLayoutBytes(uint64_t& bytes) const
     return true;
 }
 
-uint8_t* Texture3D::PrepareReadBuffer(int32_t byteCount, bool streamable, uint64_t storedDataSize)
+uint64_t Texture3D::GetSpareBytes() const
 {
-    m_Pixels.Free();
-    DeleteGPUTexture();
-    m_DataSize = byteCount > 0 ? (uint64_t)byteCount : 0;
-    m_TexelSize = Vector2f(m_Width > 0 ? 1.0f / (float)m_Width : 1.0f, m_Height > 0 ? 1.0f / (float)m_Height : 1.0f);
-    uint64_t expected = 0;
-    const bool valid = ComputeLayoutBytes(expected);
-    if (!AcceptLayeredReadLayout(*this, valid, expected, storedDataSize, byteCount))
-    {
-        m_DataSize = 0;
-        m_StreamData.path.clear();
-        return nullptr;
-    }
-    if (byteCount <= 0 && streamable)
-        return nullptr;
-    const uint64_t spare = (uint64_t)std::max(GetBytesFromTextureFormat(m_Format), 0);
-    m_Pixels.Take(TexturePixelBlock::Allocate((uint64_t)std::max(byteCount, 0) + spare, -1));
-    if (m_Pixels.data == nullptr)
-        m_DataSize = 0;
-    return m_Pixels.data;
-}
-
-void Texture3D::CleanupBeforeDestroy()
-{
-    AsyncUploadHandle pending;
-    if (DetachStreamedUpload(*this, pending))
-    {
-        // The read still writes to this id: it goes once the read has completed.
-        QueueAsyncTextureDelete(m_TexID, TextureID(), pending);
-        RemoveFromTextureIDTable(m_TexID);
-        m_Uploaded = false;
-        m_TexID = TextureID();
-    }
-    DeleteGPUTexture();
-    Super::CleanupBeforeDestroy();
-}
-
-void Texture3D::Reset()
-{
-    Super::Reset();
-    m_TextureSettings.Reset();
-}
-
-void Texture3D::AwakeAfterLoad(int mode)
-{
-    Super::AwakeAfterLoad(mode);
-    if ((mode & ~4) == 0 && m_Pixels.data == nullptr)
-        return;
-    if (FinishStreamedUpload())
-        return;
-    UploadToGPU();
-}
-
-void Texture3D::PostLoadAssetWork()
-{
-    uint64_t expected = 0;
-    if (ComputeLayoutBytes(expected) && expected == m_StreamData.size && BeginLayeredBackgroundUpload(*this, m_Pixels.data != nullptr))
-        return;
-    if (!m_StreamData.path.empty() && m_Pixels.data == nullptr && ComputeLayoutBytes(expected) &&
-        ReadStreamedPixelBlock(*this, m_Pixels, expected, (uint64_t)GetBytesFromTextureFormat(m_Format)))
-        m_DataSize = expected;
-}
-
-bool Texture3D::FinishStreamedUpload()
-{
-    if (m_StreamData.path.empty() || m_Pixels.data == nullptr || m_StreamedUpload.command != nullptr)
-        return Texture::FinishStreamedUpload();
-    UploadToGPU();
-    return true;
+    return (uint64_t)std::max(GetBytesFromTextureFormat(m_Format), 0);
 }
 
 void RegisterTexture3DType()

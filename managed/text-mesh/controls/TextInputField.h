@@ -411,6 +411,8 @@ namespace VezozEngine::TextMesh
         int32_t CharIndexAndSideAt(Vector2 screen, const mrt::Ref<Camera>& camera, int32_t& side) const;
         int32_t WordAt(Vector2 screen, const mrt::Ref<Camera>& camera) const;
         void RaiseValueChanged();
+        // A typed character of the key table: checked against the font, then appended.
+        void TypeKeyCharacter(char16_t c);
         void RaiseRangeReleased();
         void SetCaretFromTarget(bool shift, int32_t target);
         void SetTextIndicesFromTarget(bool shift, int32_t charTarget);

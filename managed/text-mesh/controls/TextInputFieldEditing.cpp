@@ -1,18 +1,20 @@
 // Editing in place: the two kinds of index and their conversions, the event
-// drain and key table, insertion through the filter and the limit, the
+// drain and the answers to the key table both input fields share
+// (TextEditCore), insertion through the filter and the limit, the
 // deletions, the clipboard, caret moves by character, word, line, page and
 // text end, and selection by pointer presses and drags.
 
 #include "managed/text-mesh/controls/TextInputField.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Application/Time.h"
-#include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/text-mesh/components/TextGeometry.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/InputField/TextEditCore.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -115,14 +117,12 @@ namespace VezozEngine::TextMesh
     {
         if (!HasSelection())
             return mrt::String::Empty();
-        const int32_t from = ClampTextIndex(std::min(AnchorTextIndex(), FocusTextIndex()));
-        const int32_t to = ClampTextIndex(std::max(AnchorTextIndex(), FocusTextIndex()));
-        return text->Substring(from, to - from);
+        return UI::TextEditCore::RangeText(text, AnchorTextIndex(), FocusTextIndex());
     }
 
-    mrt::Ref<mrt::String> MTX_TextInputField::get_CopyBuffer() { return GUIUtility::get_systemCopyBuffer(); }
-    void MTX_TextInputField::set_CopyBuffer(const mrt::Ref<mrt::String>& value) { GUIUtility::set_systemCopyBuffer(value); }
-    bool MTX_TextInputField::get_EditsInPlace() { return !TouchScreenKeyboard::get_isSupported(); }
+    mrt::Ref<mrt::String> MTX_TextInputField::get_CopyBuffer() { return UI::TextEditCore::Clipboard(); }
+    void MTX_TextInputField::set_CopyBuffer(const mrt::Ref<mrt::String>& value) { UI::TextEditCore::SetClipboard(value); }
+    bool MTX_TextInputField::get_EditsInPlace() { return UI::TextEditCore::EditsInPlace(); }
 
     // ---- the event drain and the key table
 
@@ -147,9 +147,7 @@ namespace VezozEngine::TextMesh
                 consumed = true;
                 continue;
             }
-            const EventType type = pendingEvent->get_type();
-            if ((type == EventType::ValidateCommand || type == EventType::ExecuteCommand) &&
-                mrt::ViewOf(pendingEvent->get_commandName()) == kSelectAllCommand)
+            if (UI::TextEditCore::IsSelectAllCommand(pendingEvent))
             {
                 SelectWholeText();
                 consumed = true;
@@ -163,96 +161,29 @@ namespace VezozEngine::TextMesh
 
     MTX_TextInputField::EditResult MTX_TextInputField::HandleKey(const mrt::Ref<Event>& e)
     {
-        const int32_t modifiers = e->get_modifiers();
+        using Field = MTX_TextInputField;
+        static constexpr UI::TextEditCore::KeyOperations<Field> kOperations{
+            .deleteBackward = &Field::DeleteBackward, .deleteForward = &Field::DeleteForward, .selectAll = &Field::SelectWholeText,
+            .selected = &Field::get_SelectedText, .paste = &Field::AppendText, .removeSelection = &Field::RemoveSelection,
+            .valueChanged = &Field::RaiseValueChanged, .refresh = &Field::RefreshLabel, .up = &Field::CaretUp, .down = &Field::CaretDown,
+            .right = &Field::CaretRight, .left = &Field::CaretLeft, .lineStart = &Field::MoveToLineStart, .lineEnd = &Field::MoveToLineEnd,
+            .pageUp = &Field::PageUp, .pageDown = &Field::PageDown, .type = &Field::TypeKeyCharacter, .cancelled = &Field::cancelled};
         const int32_t platform = Application::get_platform();
-        const int32_t command = platform == 0 || platform == 1 ? EventModifiers::Command : EventModifiers::Control;
-        const bool shift = (modifiers & EventModifiers::Shift) != 0;
-        const bool ctrl = (modifiers & command) != 0;
-        const bool ctrlOnly = ctrl && !shift && (modifiers & EventModifiers::Alt) == 0;
-        const auto copied = [&] { return entryMode == EntryMode::Masked ? mrt::String::Empty() : get_SelectedText(); };
-
-        switch (e->get_keyCode())
-        {
-        case 8:
-            DeleteBackward();
-            return EditResult::KeepEditing;
-        case 127:
-            DeleteForward();
-            return EditResult::KeepEditing;
-        case 13:
-        case 271:
-            if (lineMode != LineMode::MultiLineNewline)
-                return EditResult::EndEditing;
-            break;
-        case 27:
-            cancelled = true;
-            return EditResult::EndEditing;
-        case 97:
-            if (!ctrlOnly)
-                break;
-            SelectWholeText();
-            return EditResult::KeepEditing;
-        case 99:
-            if (!ctrlOnly)
-                break;
-            set_CopyBuffer(copied());
-            return EditResult::KeepEditing;
-        case 118:
-            if (!ctrlOnly)
-                break;
-            AppendText(get_CopyBuffer());
-            return EditResult::KeepEditing;
-        case 120:
-            if (!ctrlOnly)
-                break;
-            set_CopyBuffer(copied());
-            RemoveSelection();
-            RaiseValueChanged();
-            RefreshLabel();
-            return EditResult::KeepEditing;
-        case 273:
-            CaretUp(shift, true);
-            return EditResult::KeepEditing;
-        case 274:
-            CaretDown(shift, true);
-            return EditResult::KeepEditing;
-        case 275:
-            CaretRight(shift, ctrl);
-            return EditResult::KeepEditing;
-        case 276:
-            CaretLeft(shift, ctrl);
-            return EditResult::KeepEditing;
-        case 278:
-            MoveToLineStart(shift, ctrl);
-            return EditResult::KeepEditing;
-        case 279:
-            MoveToLineEnd(shift, ctrl);
-            return EditResult::KeepEditing;
-        case 280:
-            PageUp(shift, true);
-            return EditResult::KeepEditing;
-        case 281:
-            PageDown(shift, true);
-            return EditResult::KeepEditing;
-        default:
-            break;
-        }
-
-        char16_t c = e->get_character();
-        if (get_IsMultiLine())
-        {
-            if (c == u'\r' || c == 3)
-                c = u'\n';
-        }
         // End-of-text would turn into a line feed that a one-line field must
         // never hold: it is dropped with the other line characters.
-        else if (c == u'\t' || c == u'\n' || c == u'\r' || c == 3)
-            return EditResult::KeepEditing;
+        const UI::TextEditCore::KeyRules rules{
+            .commandModifier = platform == 0 || platform == 1 ? EventModifiers::Command : EventModifiers::Control,
+            .multiLine = get_IsMultiLine(), .enterEnds = lineMode != LineMode::MultiLineNewline,
+            .masked = entryMode == EntryMode::Masked, .oneLineTypesEndOfText = false};
+        return UI::TextEditCore::HandleKey(*this, kOperations, rules, e) ? EditResult::EndEditing : EditResult::KeepEditing;
+    }
+
+    void MTX_TextInputField::TypeKeyCharacter(char16_t c)
+    {
         if (c != 0 && IsAcceptedChar(c))
             AppendChar(c);
         if (c == 0 && CompositionString()->Length() > 0)
             RefreshLabel();
-        return EditResult::KeepEditing;
     }
 
     bool MTX_TextInputField::IsAcceptedChar(char16_t c)
@@ -272,7 +203,7 @@ namespace VezozEngine::TextMesh
             return;
         const std::u16string chars(input->View());
         for (char16_t c : chars)
-            if (c >= u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            if (UI::TextEditCore::IsPastedCharacter(c))
                 AppendChar(c);
     }
 
@@ -300,9 +231,8 @@ namespace VezozEngine::TextMesh
         if (locked)
             return;
         RemoveSelection();
-        if (maxLength > 0 && text->Length() >= maxLength)
+        if (!UI::TextEditCore::InsertCharacter(text, anchorTextIndex, c, maxLength))
             return;
-        text = text->Insert(ClampTextIndex(anchorTextIndex), std::u16string_view(&c, 1));
         const int32_t next = AnchorTextIndex() + 1;
         AnchorTextIndex(next);
         FocusTextIndex(next);
@@ -323,9 +253,7 @@ namespace VezozEngine::TextMesh
         }
         const int32_t anchor = AnchorTextIndex();
         const int32_t focus = FocusTextIndex();
-        const int32_t from = ClampTextIndex(std::min(anchor, focus));
-        const int32_t to = ClampTextIndex(std::max(anchor, focus));
-        text = text->Remove(from, to - from);
+        text = UI::TextEditCore::RemoveRange(text, anchor, focus);
         if (anchor > focus)
             AnchorTextIndex(focus);
         else
@@ -457,21 +385,12 @@ namespace VezozEngine::TextMesh
 
     int32_t MTX_TextInputField::NextWordStart()
     {
-        const int32_t length = text->Length();
-        const int32_t from = FocusTextIndex() + 1;
-        if (from >= length)
-            return length;
-        const size_t at = text->View().find_first_of(std::u16string_view(wordSeparators, 6), static_cast<size_t>(std::max(from, 0)));
-        return at == std::u16string_view::npos ? length : static_cast<int32_t>(at) + 1;
+        return UI::TextEditCore::NextWordStart(text->View(), FocusTextIndex(), std::u16string_view(wordSeparators, 6));
     }
 
     int32_t MTX_TextInputField::PreviousWordStart()
     {
-        const int32_t from = FocusTextIndex() - 2;
-        if (from < 0 || text->Length() == 0)
-            return 0;
-        const size_t at = text->View().find_last_of(std::u16string_view(wordSeparators, 6), static_cast<size_t>(std::min(from, text->Length() - 1)));
-        return at == std::u16string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+        return UI::TextEditCore::PreviousWordStart(text->View(), FocusTextIndex(), std::u16string_view(wordSeparators, 6));
     }
 
     void MTX_TextInputField::MoveToTextStart(bool shift)

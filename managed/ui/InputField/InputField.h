@@ -282,6 +282,8 @@ namespace VezozEngine::UI
         friend class InputFieldDragOutside;
 
         void ActivateInputFieldInternal();
+        // A typed character of the key table: checked against the font, then appended.
+        void TypeKeyCharacter(char16_t c);
         void UpdateCaretFromKeyboard();
         void SetDrawRangeToContainCaretPosition(int32_t caretPos);
         void UpdateGeometry();

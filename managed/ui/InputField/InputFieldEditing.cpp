@@ -1,17 +1,18 @@
-// The editing core of the input field: carets (shifted by an input method's
+// The input field's editing: carets (shifted by an input method's
 // composition), the five character rules, the edit operations, the caret
-// moves and the key events of in-place editing.
+// moves, and its answers to the key table the two input fields share
+// (TextEditCore).
 
 #include "managed/ui/InputField/InputField.h"
 
 #include <algorithm>
 
 #include "managed/engine/Device/SystemInfo.h"
-#include "managed/engine/IMGUI/GUIUtility.h"
 #include "managed/engine/Input/Input.h"
 #include "managed/ui/EventSystems/BaseInput.h"
 #include "managed/ui/EventSystems/BaseInputModule.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/InputField/TextEditCore.h"
 #include "managed/ui/Text/Text.h"
 #include "managed/ui/Utility/UnicodeChars.h"
 
@@ -24,7 +25,6 @@ namespace VezozEngine::UI
         constexpr std::u16string_view kDecimalPoint = u".";
         constexpr std::u16string_view kApostrophe = u"'";
         constexpr std::u16string_view kEmailSpecialCharacters = u"!#$%&'*+/=?^_`{|}~-";
-        constexpr std::u16string_view kSelectAllCommand = u"SelectAll";
         constexpr const char16_t kValueChangedMarker[] = u"InputField.onValueChanged";
         constexpr const char16_t kEndEditMarker[] = u"InputField.onSubmit";
         // Typing stops here whatever the limit.
@@ -192,7 +192,7 @@ namespace VezozEngine::UI
             return;
         const std::u16string chars(mrt::ViewOf(input));
         for (char16_t c : chars)
-            if (c >= u' ' || c == u'\t' || c == u'\n' || c == u'\r')
+            if (TextEditCore::IsPastedCharacter(c))
                 Append(c);
     }
 
@@ -217,9 +217,8 @@ namespace VezozEngine::UI
         if (m_ReadOnly)
             return;
         Delete();
-        if (m_CharacterLimit > 0 && m_Text->Length() >= m_CharacterLimit)
+        if (!TextEditCore::InsertCharacter(m_Text, m_CaretPosition, c, m_CharacterLimit))
             return;
-        m_Text = m_Text->Insert(std::clamp(m_CaretPosition, 0, m_Text->Length()), std::u16string_view(&c, 1));
         const int32_t next = get_caretPositionInternal() + 1;
         set_caretPositionInternal(next);
         set_caretSelectPositionInternal(next);
@@ -234,10 +233,7 @@ namespace VezozEngine::UI
         const int32_t select = get_caretSelectPositionInternal();
         if (caret == select)
             return;
-        const int32_t length = m_Text->Length();
-        const int32_t from = std::clamp(std::min(caret, select), 0, length);
-        const int32_t to = std::clamp(std::max(caret, select), 0, length);
-        m_Text = m_Text->Remove(from, to - from);
+        m_Text = TextEditCore::RemoveRange(m_Text, caret, select);
         if (caret < select)
             set_caretSelectPositionInternal(caret);
         else
@@ -284,10 +280,7 @@ namespace VezozEngine::UI
     {
         if (!get_hasSelection())
             return mrt::String::Empty();
-        const int32_t length = m_Text->Length();
-        const int32_t from = std::clamp(std::min(get_caretPositionInternal(), get_caretSelectPositionInternal()), 0, length);
-        const int32_t to = std::clamp(std::max(get_caretPositionInternal(), get_caretSelectPositionInternal()), 0, length);
-        return m_Text->Substring(from, to - from);
+        return TextEditCore::RangeText(m_Text, get_caretPositionInternal(), get_caretSelectPositionInternal());
     }
 
     void InputField::SendOnValueChanged()
@@ -341,105 +334,33 @@ namespace VezozEngine::UI
         UpdateLabel();
     }
 
-    mrt::Ref<mrt::String> InputField::get_clipboard() { return GUIUtility::get_systemCopyBuffer(); }
-    void InputField::set_clipboard(const mrt::Ref<mrt::String>& value) { GUIUtility::set_systemCopyBuffer(value); }
+    mrt::Ref<mrt::String> InputField::get_clipboard() { return TextEditCore::Clipboard(); }
+    void InputField::set_clipboard(const mrt::Ref<mrt::String>& value) { TextEditCore::SetClipboard(value); }
 
-    bool InputField::InPlaceEditing() { return !TouchScreenKeyboard::get_isSupported(); }
+    bool InputField::InPlaceEditing() { return TextEditCore::EditsInPlace(); }
 
     InputField::EditState InputField::KeyPressed(const mrt::Ref<Event>& e)
     {
-        const int32_t modifiers = e->get_modifiers();
+        static constexpr TextEditCore::KeyOperations<InputField> kOperations{
+            .deleteBackward = &InputField::Backspace, .deleteForward = &InputField::ForwardSpace, .selectAll = &InputField::SelectAll,
+            .selected = &InputField::GetSelectedString, .paste = &InputField::Append, .removeSelection = &InputField::Delete,
+            .valueChanged = &InputField::SendOnValueChanged, .refresh = &InputField::UpdateLabel, .up = &InputField::MoveUp,
+            .down = &InputField::MoveDown, .right = &InputField::MoveRight, .left = &InputField::MoveLeft,
+            .textStart = &InputField::MoveTextStart, .textEnd = &InputField::MoveTextEnd, .type = &InputField::TypeKeyCharacter,
+            .cancelled = &InputField::m_WasCanceled};
         const int32_t shortcut = SystemInfo::get_operatingSystemFamily() == 1 ? EventModifiers::Command : EventModifiers::Control;
-        const bool ctrl = (modifiers & shortcut) != 0;
-        const bool shift = (modifiers & EventModifiers::Shift) != 0;
-        const bool alt = (modifiers & EventModifiers::Alt) != 0;
-        const bool ctrlOnly = ctrl && !shift && !alt;
-        const auto copyText = [&] { return m_InputType == InputType::Password ? mrt::String::Empty() : GetSelectedString(); };
+        const TextEditCore::KeyRules rules{.commandModifier = shortcut, .multiLine = get_multiLine(),
+                                           .enterEnds = m_LineType != LineType::MultiLineNewline,
+                                           .masked = m_InputType == InputType::Password, .oneLineTypesEndOfText = true};
+        return TextEditCore::HandleKey(*this, kOperations, rules, e) ? EditState::Finish : EditState::Continue;
+    }
 
-        switch (e->get_keyCode())
-        {
-        case 8:
-            Backspace();
-            return EditState::Continue;
-        case 127:
-            ForwardSpace();
-            return EditState::Continue;
-        case 13:
-        case 271:
-            if (m_LineType != LineType::MultiLineNewline)
-                return EditState::Finish;
-            break;
-        case 27:
-            m_WasCanceled = true;
-            return EditState::Finish;
-        case 97:
-            if (ctrlOnly)
-            {
-                SelectAll();
-                return EditState::Continue;
-            }
-            break;
-        case 99:
-            if (ctrlOnly)
-            {
-                set_clipboard(copyText());
-                return EditState::Continue;
-            }
-            break;
-        case 118:
-            if (ctrlOnly)
-            {
-                Append(get_clipboard());
-                return EditState::Continue;
-            }
-            break;
-        case 120:
-            if (ctrlOnly)
-            {
-                set_clipboard(copyText());
-                Delete();
-                SendOnValueChanged();
-                UpdateLabel();
-                return EditState::Continue;
-            }
-            break;
-        case 273:
-            MoveUp(shift, true);
-            return EditState::Continue;
-        case 274:
-            MoveDown(shift, true);
-            return EditState::Continue;
-        case 275:
-            MoveRight(shift, ctrl);
-            return EditState::Continue;
-        case 276:
-            MoveLeft(shift, ctrl);
-            return EditState::Continue;
-        case 278:
-            MoveTextStart(shift);
-            return EditState::Continue;
-        case 279:
-            MoveTextEnd(shift);
-            return EditState::Continue;
-        default:
-            break;
-        }
-
-        char16_t c = e->get_character();
-        if (m_LineType == LineType::SingleLine)
-        {
-            if (c == u'\t' || c == u'\r' || c == u'\n')
-                return EditState::Continue;
-            if (c == 3)
-                c = u'\n';
-        }
-        else if (c == u'\r' || c == 3)
-            c = u'\n';
+    void InputField::TypeKeyCharacter(char16_t c)
+    {
         if (IsValidChar(c))
             Append(c);
         if (c == 0 && get_compositionString()->Length() > 0)
             UpdateLabel();
-        return EditState::Continue;
     }
 
     void InputField::OnUpdateSelected(const mrt::Ref<BaseEventData>& eventData)
@@ -458,9 +379,7 @@ namespace VezozEngine::UI
                     break;
                 }
             }
-            const EventType type = m_ProcessingEvent->get_type();
-            if ((type == EventType::ValidateCommand || type == EventType::ExecuteCommand) &&
-                mrt::ViewOf(m_ProcessingEvent->get_commandName()) == kSelectAllCommand)
+            if (TextEditCore::IsSelectAllCommand(m_ProcessingEvent))
             {
                 SelectAll();
                 consumed = true;
@@ -473,26 +392,12 @@ namespace VezozEngine::UI
 
     int32_t InputField::FindNextWordBegin()
     {
-        const int32_t length = m_Text->Length();
-        const int32_t s = get_caretSelectPositionInternal();
-        if (s + 1 >= length)
-            return length;
-        const std::u16string_view t = m_Text->View();
-        const size_t at = t.find_first_of(std::u16string_view(kWordSeparators, 6), static_cast<size_t>(std::max(s + 1, 0)));
-        return at == std::u16string_view::npos ? length : static_cast<int32_t>(at) + 1;
+        return TextEditCore::NextWordStart(m_Text->View(), get_caretSelectPositionInternal(), std::u16string_view(kWordSeparators, 6));
     }
 
     int32_t InputField::FindPrevWordBegin()
     {
-        const int32_t s = get_caretSelectPositionInternal();
-        if (s - 2 < 0)
-            return 0;
-        const std::u16string_view t = m_Text->View();
-        const size_t from = static_cast<size_t>(std::min(s - 2, static_cast<int32_t>(t.size()) - 1));
-        if (t.empty())
-            return 0;
-        const size_t at = t.find_last_of(std::u16string_view(kWordSeparators, 6), from);
-        return at == std::u16string_view::npos ? 0 : static_cast<int32_t>(at) + 1;
+        return TextEditCore::PreviousWordStart(m_Text->View(), get_caretSelectPositionInternal(), std::u16string_view(kWordSeparators, 6));
     }
 
     // A selection collapses to one of its ends first when shift is not
