@@ -431,7 +431,9 @@ namespace Game
         void NewGame();
         mrt::Ref<class DirectorRecord> ToSaveData();
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
-        void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush);
+        using SaveFailed = mrt::Function<void(mrt::Ref<mrt::String> message)>;
+        // onFailed hears why nothing was stored, before onDone.
+        void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
         void AutoSave(mrt::Function<void()> onDone = {});
         // Saves into the autosave slot and loads it straight back.

@@ -479,7 +479,7 @@ namespace Game
 
     // ---- saving ----
 
-    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush)
+    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed)
     {
         const mrt::Ref<DirectorRecord> record = ToSaveData();
         if (OneTimeLog)
@@ -496,7 +496,7 @@ namespace Game
         }
         Saves->SaveSlot(
             slot, text, [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
-            [this, slot, flush, onDone](mrt::Ref<mrt::String> message, bool localWritten) {
+            [this, slot, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
                 if (localWritten)
                 {
                     // Only the cloud copy is missing: the slot is there.
@@ -505,6 +505,8 @@ namespace Game
                 }
                 // Nothing was stored: a summary would list a save that is not there.
                 Log->Error(mrt::Str(kSlotWriteFailed) + (message ? message : mrt::String::Empty()));
+                if (onFailed)
+                    onFailed(message ? message : mrt::String::Empty());
                 if (onDone)
                     onDone();
             });

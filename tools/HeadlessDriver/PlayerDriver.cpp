@@ -126,6 +126,11 @@ namespace driver
             if (!director.IsClockRunning)
                 director.StartClock();
             d.Decide();
+            if (!d.SaveError().empty())
+            {
+                Finish(1, "vezoz-player: -drive-save-at: the game could not be saved in slot '" + run.options.saveSlot + "': " + d.SaveError() + "\n");
+                return;
+            }
             if (d.IsFinished())
             {
                 Finish(0, d.Summary().ToText());
@@ -134,11 +139,16 @@ namespace driver
             appshell::StepClock(d.FrameSeconds());
         }
 
-        bool MakeFolder(const std::string& path)
+        // Empty when the folder is there; else the system's reason.
+        std::string MakeFolder(const std::string& path)
         {
             std::error_code ec;
             std::filesystem::create_directories(path, ec);
-            return !ec && std::filesystem::is_directory(path, ec);
+            if (ec)
+                return ec.message();
+            if (!std::filesystem::is_directory(path, ec))
+                return ec ? ec.message() : std::string("Not a directory");
+            return {};
         }
 
         void RemoveTemporaryFolder()
@@ -198,9 +208,9 @@ namespace driver
             std::atexit(&RemoveTemporaryFolder);
         }
         for (const char* sub : {"data", "config", "cache"})
-            if (!MakeFolder(folder + "/" + sub))
+            if (const std::string reason = MakeFolder(folder + "/" + sub); !reason.empty())
             {
-                std::fprintf(stderr, "vezoz-player: -drive-data: cannot make the folder %s/%s\n", folder.c_str(), sub);
+                std::fprintf(stderr, "vezoz-player: -drive-data: cannot make the folder %s/%s: %s\n", folder.c_str(), sub, reason.c_str());
                 return 1;
             }
         setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
