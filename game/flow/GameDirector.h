@@ -101,6 +101,8 @@ namespace Game
         using Platforms = mrt::List<mrt::Ref<Platform>>;
 
         static constexpr double kWeekMs = 4000;
+        // The fastest clock a loaded game may run at.
+        static constexpr double kMaxSavedSpeed = 100;
         static constexpr double kMaxFrameMs = 500;
         static constexpr const char16_t* kGameOverState = u"GameOverState";
 

@@ -747,6 +747,14 @@ namespace Game
                 std::snprintf(value, sizeof value, "%g", r->elapsed);
                 Fail(std::string("the saved game's elapsed time (elapsed) is not a time of a game: ") + value);
             }
+            // The clock runs at the saved speed once resumed: a speed of 0
+            // there would stop the game for good, one below 0 run it back.
+            if (!(r->speed >= 0 && r->speed <= kMaxSavedSpeed) || !(r->savedSpeed > 0 && r->savedSpeed <= kMaxSavedSpeed))
+            {
+                char value[80];
+                std::snprintf(value, sizeof value, "speed %g, savedSpeed %g", r->speed, r->savedSpeed);
+                Fail(std::string("the saved game's speeds are not speeds of a game (speed 0 .. 100, savedSpeed above 0 .. 100): ") + value);
+            }
             // The creation steps of a development under way show that
             // development's project as soon as the office is back.
             if (r->creationStep >= 4 && r->creationStep <= 6 && !r->company->currentProject)

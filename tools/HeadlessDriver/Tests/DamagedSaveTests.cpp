@@ -42,7 +42,8 @@ namespace damagedsaves
     struct Damage
     {
         const char* name;
-        std::function<void(jsonser::JsonToken& company)> apply;
+        // Applied to the director's record; most damage its company.
+        std::function<void(jsonser::JsonToken& record)> apply;
         // Empty: the damaged save loads and plays on.
         const char* refusal;
     };
@@ -75,27 +76,36 @@ TEST_F(DamagedSaveTest, EachIsRefusedNamingTheMemberOrPlaysOnAndTheSlotIsKept)
     const std::string platform = company["availablePlatforms"][0]["id"].get<std::string>();
 
     const Damage damages[] = {
-        {"cash 1e308", [](JsonToken& c) { c["cash"] = 1e308; }, "cash is out of range"},
-        {"cash -1e308", [](JsonToken& c) { c["cash"] = -1e308; }, "cash is out of range"},
-        {"cash -1e9", [](JsonToken& c) { c["cash"] = -1e9; }, "cash is out of range"},
-        {"audience 2^63-1", [](JsonToken& c) { c["audience"] = INT64_MAX; }, "audience is out of range"},
-        {"randomDraws -1", [](JsonToken& c) { c["randomDraws"] = -1; }, "randomDraws is out of range"},
-        {"randomSeed -1", [](JsonToken& c) { c["randomSeed"] = -1; }, "randomSeed is out of range"},
-        {"staff [null, null]", [](JsonToken& c) { c["staff"] = JsonToken::array({nullptr, nullptr}); }, "staff entry 0 is null"},
-        {"unknown platform id", [](JsonToken& c) { c["releasedGames"][0]["platformIds"] = JsonToken::array({"no_such_platform"}); },
+        {"cash 1e308", [](JsonToken& r) { r["company"]["cash"] = 1e308; }, "cash is out of range"},
+        {"cash -1e308", [](JsonToken& r) { r["company"]["cash"] = -1e308; }, "cash is out of range"},
+        {"cash -1e9", [](JsonToken& r) { r["company"]["cash"] = -1e9; }, "cash is out of range"},
+        {"audience 2^63-1", [](JsonToken& r) { r["company"]["audience"] = INT64_MAX; }, "audience is out of range"},
+        {"randomDraws -1", [](JsonToken& r) { r["company"]["randomDraws"] = -1; }, "randomDraws is out of range"},
+        {"randomSeed -1", [](JsonToken& r) { r["company"]["randomSeed"] = -1; }, "randomSeed is out of range"},
+        {"staff [null, null]", [](JsonToken& r) { r["company"]["staff"] = JsonToken::array({nullptr, nullptr}); }, "staff entry 0 is null"},
+        {"unknown platform id", [](JsonToken& r) { r["company"]["releasedGames"][0]["platformIds"] = JsonToken::array({"no_such_platform"}); },
          "platformIds names nothing the game knows: \"no_such_platform\""},
+        {"saved speed 0", [](JsonToken& r) { r["savedSpeed"] = 0.0; }, "savedSpeed 0"},
+        {"speed -1", [](JsonToken& r) { r["speed"] = -1.0; }, "speed -1"},
         {"queued platform offer",
-         [&platform](JsonToken& c) { c["notificationQueue"].insert(c["notificationQueue"].begin(), damagedsaves::Notice("kind_platform_offer", platform)); },
+         [&platform](JsonToken& r) {
+             JsonToken& queue = r["company"]["notificationQueue"];
+             queue.insert(queue.begin(), damagedsaves::Notice("kind_platform_offer", platform));
+         },
          ""},
         {"queued offer of an unknown platform",
-         [](JsonToken& c) { c["notificationQueue"].insert(c["notificationQueue"].begin(), damagedsaves::Notice("kind_platform_offer", "no_such_platform")); },
+         [](JsonToken& r) {
+             JsonToken& queue = r["company"]["notificationQueue"];
+             queue.insert(queue.begin(), damagedsaves::Notice("kind_platform_offer", "no_such_platform"));
+         },
          ""},
     };
     for (const Damage& damage : damages)
     {
         SCOPED_TRACE(damage.name);
         JsonToken record = seeded;
-        damage.apply(record["company"]);
+        damage.apply(record);
+
         const std::string text = jsonser::WriteToken(record);
         auto folder = mrt::New<Game::MemorySaveStore>();
         folder->slots[kSlot] = text;
