@@ -108,6 +108,12 @@ if(TARGET PlayerDataBuilder)
       COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/GrowingCareers.sh" "$<TARGET_FILE:vezoz-player>"
               "${CMAKE_BINARY_DIR}/Testing/growing-careers")
     set_tests_properties(Player.CareersGrow PROPERTIES PASS_REGULAR_EXPRESSION "careers grow" FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 600)
+    # Damaged player data ends the player with status 1 and a line naming the file and its fault.
+    add_test(NAME Player.DamagedDataEndsThePlayer
+      COMMAND sh "${CMAKE_SOURCE_DIR}/tools/HeadlessDriver/Tests/DamagedPlayerData.sh" "$<TARGET_FILE:vezoz-player>"
+              "${VZ_PLAYER_DATA_DIR}" "${CMAKE_BINARY_DIR}/Testing/damaged-player-data")
+    set_tests_properties(Player.DamagedDataEndsThePlayer PROPERTIES PASS_REGULAR_EXPRESSION "damaged player data ends the player"
+      FAIL_REGULAR_EXPRESSION "FAIL:" TIMEOUT 300)
     # Seeds 1 to 3 play the recorded careers (summaries and week hashes); a
     # change meant to alter them records them again with --record.
     add_test(NAME Player.SeededCareersAsRecorded

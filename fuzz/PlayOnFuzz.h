@@ -3,22 +3,28 @@
 // What the play-on targets share: a career world on the shipped content
 // whose save store holds the input, a game continued from it (by the
 // callback, on the first frame) and a few game weeks played on with the
-// driver deciding. The world is made and torn down for every input, so a
+// driver deciding; a game that stops short of them is a finding. The world is made and torn down for every input, so a
 // finding replays from its input alone and leak detection sees every world
 // end.
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 
+#include "game/model/company/Company.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "testing/GameProgramEngine.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
 namespace PlayOnFuzz
 {
-    // Eight frames of half a second make a game week.
-    constexpr int64_t kPlayedFrames = 8 * 6;
+    // The game weeks a continued game plays on, and the frames that takes at
+    // most: eight frames of half a second make a week, and the dialogs the
+    // driver answers take a frame or two each. A game short of the weeks at
+    // the limit has stopped, which is a finding as a crash is.
+    constexpr int64_t kPlayedWeeks = 6;
+    constexpr int64_t kFrameLimit = kPlayedWeeks * 8 * 4 + 200;
 
     inline const std::string& ShippedContent()
     {
@@ -34,8 +40,17 @@ namespace PlayOnFuzz
 
     using WorldStep = std::function<void(DriverTest::CareerWorld&)>;
 
+    [[noreturn]] inline void ReportStall(double fromWeek, double atWeek, int64_t frames)
+    {
+        std::fprintf(stderr, "play-on: the game stopped: week %.3f to %.3f in %lld frames, not %lld weeks\n", fromWeek, atWeek,
+                     static_cast<long long>(frames), static_cast<long long>(kPlayedWeeks));
+        __builtin_trap();
+    }
+
     // Plays on from the saves: with a slot, the driver loads it before the
-    // first frame. begin (when given) runs on the first frame, end on the last.
+    // first frame. begin (when given) runs on the first frame, end on the
+    // last. The game plays until kPlayedWeeks have passed, the career ends
+    // (a bankrupt studio) or the frame limit reports a stall.
     inline DriverTest::CareerRun PlayOn(const mrt::Ref<Game::MemorySaveStore>& saves, const std::string& slot, const WorldStep& begin = {},
                                         const WorldStep& end = {})
     {
@@ -44,13 +59,27 @@ namespace PlayOnFuzz
         options.years = 1;
         options.loadSlot = slot;
         int64_t frames = 0;
+        double firstWeek = -1;
         return DriverTest::PlayCareer(
             options, saves,
             [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
                 if (frames == 0 && begin)
                     begin(world);
-                if (++frames <= kPlayedFrames)
+                ++frames;
+                const mrt::Ref<Game::Company>& company = world.director->Company;
+                const double week = company ? company->week : -1;
+                if (firstWeek < 0 && company)
+                    firstWeek = week;
+                if (firstWeek >= 0 && week - firstWeek < kPlayedWeeks)
+                {
+                    if (frames > kFrameLimit)
+                        ReportStall(firstWeek, week, frames);
                     return false;
+                }
+                if (firstWeek < 0 && frames <= kFrameLimit)
+                    return false;
+                if (firstWeek < 0)
+                    ReportStall(-1, -1, frames);
                 if (end)
                     end(world);
                 return true;

@@ -24,6 +24,10 @@ void IosShowDebugAlert(const char* message, void (*callback)());
 // The "res:" handler mounted by IosPlayerInitEngine, null before and after.
 FileSystemHandler* IosPlayerGetAssetCatalogHandler();
 bool IosPlayerIsFirstSceneLoaded();
+// When a file of the player's data was found damaged or missing: prints a
+// line naming each file and its fault on standard error and returns true;
+// the caller ends the player with status 1.
+bool IosPlayerReportDamagedData();
 bool IosPlayerHasFirstSceneOperation();
 
 void IosPlayerLoop();

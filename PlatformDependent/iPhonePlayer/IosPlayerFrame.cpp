@@ -137,6 +137,10 @@ void IosPlayerFrame(bool batchMode)
         backend->FinishFrame();
 
     InputManager* input = GetInputManagerPtr();
+    // Player data found damaged while the game runs (an object read late)
+    // ends it as a damaged start does.
+    if (input != nullptr && IosPlayerReportDamagedData())
+        input->SetShouldQuit(true, 1);
     if (input != nullptr && input->ShouldQuit())
     {
         // A quit asked with a status (a failed start-up) ends the process with it.

@@ -6,7 +6,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "PlatformDependent/iPhonePlayer/ShellCalls.h"
 #include "PlatformDependent/iPhonePlayer/AssetCatalogFileSystem.h"
@@ -18,6 +21,7 @@
 #include "PlatformDependent/iPhonePlayer/ShellServices.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/File/FileFunctions.h"
 #include "Runtime/File/GlobalFileSystem.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
@@ -36,6 +40,8 @@
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/EngineVersion.h"
 #include "Runtime/Utilities/PathNameUtility.h"
+#include "Runtime/serialize/SerializedFile.h"
+#include "Runtime/Misc/BuildSettings.h"
 
 namespace ios_player_detail
 {
@@ -49,10 +55,54 @@ namespace
 
     AssetCatalogFileSystemHandler* s_AssetCatalog = nullptr;
 
+    // The faults found in the player's own data: the game cannot run on a
+    // damaged install, and a reader's log line alone lets it play on broken.
+    struct DataFaults
+    {
+        std::mutex lock;
+        std::string folder;
+        std::vector<std::string> lines;
+    };
+
+    DataFaults& GetDataFaults()
+    {
+        static DataFaults s_Faults;
+        return s_Faults;
+    }
+
+    void NoteDataFault(const std::string& path, const std::string& fault)
+    {
+        DataFaults& faults = GetDataFaults();
+        std::lock_guard<std::mutex> hold(faults.lock);
+        if (faults.folder.empty() || path.compare(0, faults.folder.size(), faults.folder) != 0)
+            return;
+        const std::string line = "vezoz-player: the player data file '" + path + "' " + fault;
+        for (const std::string& known : faults.lines)
+            if (known == line)
+                return;
+        faults.lines.push_back(line);
+    }
+
+    void OnSerializedFileFault(const char* path, const char* fault) { NoteDataFault(path, fault); }
+
     // Prints the failed stage and ends the process; false when the exit
     // function returned (tests), so the caller stops there.
     bool FailStage(const char* message)
     {
+        // The managers' files: a stage fails without them.
+        {
+            DataFaults& faults = GetDataFaults();
+            std::string folder;
+            {
+                std::lock_guard<std::mutex> hold(faults.lock);
+                folder = faults.folder;
+            }
+            if (!folder.empty())
+                for (const char* name : {"globalgamemanagers", "globalgamemanagers.assets"})
+                    if (!IsFileCreated(core::string((folder + name).c_str())))
+                        NoteDataFault(folder + name, "is missing");
+        }
+        IosPlayerReportDamagedData();
         PrintConsole("   %s\n", message);
         ExitPlayerProcess(1);
         return false;
@@ -108,6 +158,13 @@ bool IosPlayerInitEngine(const char* bundlePath)
     s_AssetCatalog = new AssetCatalogFileSystemHandler("res:", AppendPathName(dataFolder, core::string("DataAssets")).c_str());
     GetFileSystem()->Mount(s_AssetCatalog);
 
+    {
+        DataFaults& faults = GetDataFaults();
+        std::lock_guard<std::mutex> hold(faults.lock);
+        faults.folder = std::string(dataFolder.c_str()) + "/";
+        faults.lines.clear();
+    }
+    SetSerializedFileFaultObserver(&OnSerializedFileFault);
     if (!PlayerInitEngineNoGraphics(dataFolder, bundle))
         return FailStage("engine intialization failed");
 
@@ -140,13 +197,49 @@ bool IosPlayerInitGraphics()
     return true;
 }
 
+bool IosPlayerReportDamagedData()
+{
+    DataFaults& faults = GetDataFaults();
+    std::vector<std::string> lines;
+    {
+        std::lock_guard<std::mutex> hold(faults.lock);
+        lines.swap(faults.lines);
+    }
+    for (const std::string& line : lines)
+        std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+    return !lines.empty();
+}
+
 void IosPlayerLoadFirstScene()
 {
     IosPlayerUpdateDisplaysInScripts();
+    // The first scene's files: without them it loads as an empty scene.
+    BuildSettings* settings = GetBuildSettingsIfLoaded();
+    if (settings && !settings->GetScenes().empty())
+    {
+        const core::string dataFolder = AppendPathName(core::string(IosShellGetBundlePath()), core::string("Data"));
+        for (const char* name : {"level0", "sharedassets0.assets"})
+        {
+            const core::string path = AppendPathName(dataFolder, core::string(name));
+            if (!IsFileCreated(path))
+                NoteDataFault(path.c_str(), "is missing");
+        }
+    }
+    if (IosPlayerReportDamagedData())
+    {
+        ExitPlayerProcess(1);
+        return;
+    }
     if (!ShouldShowSplashScreen())
     {
         PlayerLoadFirstSceneIfAllowed(false);
         s_FirstSceneLoaded = true;
+        if (IosPlayerReportDamagedData())
+        {
+            ExitPlayerProcess(1);
+            return;
+        }
     }
     else
     {
@@ -170,6 +263,7 @@ void IosPlayerQuit()
     // The input devices belong to the shell's side: they stop before the
     // engine's clean-up.
     IosPlayerShutdownInput();
+    SetSerializedFileFaultObserver(nullptr);
     if (IsEngineStarted())
         PlayerCleanup(true);
     ShutdownDisplays();

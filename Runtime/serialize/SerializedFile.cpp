@@ -1,6 +1,7 @@
 #include "Runtime/serialize/SerializedFile.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -19,6 +20,22 @@
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 #include "Runtime/serialize/SerializedFileTypeTrees.h"
 #include "Runtime/serialize/ScriptHostHooks.h"
+
+namespace
+{
+    std::atomic<SerializedFileFaultObserver> s_FaultObserver{nullptr};
+
+    void ReportFault(const core::string& path, const core::string& fault)
+    {
+        if (SerializedFileFaultObserver observer = s_FaultObserver.load(std::memory_order_acquire))
+            observer(path.c_str(), fault.c_str());
+    }
+}
+
+SerializedFileFaultObserver SetSerializedFileFaultObserver(SerializedFileFaultObserver observer)
+{
+    return s_FaultObserver.exchange(observer, std::memory_order_acq_rel);
+}
 
 namespace
 {
@@ -277,6 +294,7 @@ int SerializedFile::InitializeReadCommon(ResourceImage* const* resourceImages, u
                                          uint32_t startOffset, int64_t length)
 {
     m_StartOffset = startOffset;
+    m_LoadFault.clear();
     const uint64_t fileLength = m_Reader->FileLength();
     int result;
     if (fileLength >= 0xFFFFFFFFull)
@@ -293,8 +311,19 @@ int SerializedFile::InitializeReadCommon(ResourceImage* const* resourceImages, u
         m_ReadFlags = fileOptions | kSerializedFileReadFlag;
         result = ReadHeader();
     }
+    if (result == kSerializedFileLoadTooLarge)
+        m_LoadFault = "is larger than a serialized file can be (4 GB)";
     if (result != kSerializedFileLoadSuccess)
+    {
         ReportLoadError(m_Reader->PathName(), fileLength, result);
+        ReportFault(m_Reader->PathName(), m_LoadFault.empty() ? core::string("cannot be read") : m_LoadFault);
+    }
+    return result;
+}
+
+int SerializedFile::Refuse(int result, const core::string& fault)
+{
+    m_LoadFault = fault;
     return result;
 }
 
@@ -327,10 +356,11 @@ void SerializedFile::ReportLoadError(const core::string& path, uint64_t fileLeng
 int SerializedFile::ReadHeader()
 {
     if (m_AvailableLength < (uint64_t)m_StartOffset + kSerializedFileHeaderSize)
-        return kSerializedFileLoadInvalid;
+        return Refuse(kSerializedFileLoadInvalid, FormatString("is cut short: %llu bytes, less than a serialized file's header",
+                                                                (unsigned long long)(m_AvailableLength - std::min<uint64_t>(m_AvailableLength, m_StartOffset))));
     uint8_t raw[kSerializedFileHeaderSize];
     if (!m_Reader->DirectRead(raw, m_StartOffset, kSerializedFileHeaderSize))
-        return kSerializedFileLoadInvalid;
+        return Refuse(kSerializedFileLoadInvalid, "cannot be read: its header does not read");
     SerializedFileHeader header;
     header.metadataSize = ReadBigEndianU32(raw);
     header.fileSize = ReadBigEndianU32(raw + 4);
@@ -339,9 +369,11 @@ int SerializedFile::ReadHeader()
     header.endianess = raw[16];
 
     if (header.metadataSize == 0xFFFFFFFFu || header.version < kSerializedFileMinimumVersion)
-        return kSerializedFileLoadInvalid;
+        return Refuse(kSerializedFileLoadInvalid, FormatString("has a damaged header: format version %u is none this player reads", header.version));
     if (header.version > kSerializedFileCurrentVersion)
-        return kSerializedFileLoadNewerFormat;
+        return Refuse(kSerializedFileLoadNewerFormat,
+                      FormatString("has a damaged or newer header: format version %u, this player reads up to %u", header.version,
+                                   (unsigned)kSerializedFileCurrentVersion));
 
     uint64_t metadataStart;
     uint32_t metadataLength;
@@ -350,12 +382,15 @@ int SerializedFile::ReadHeader()
     uint8_t endianess;
     if (header.version >= 9)
     {
-        if (header.dataOffset > header.fileSize || (uint64_t)m_StartOffset + header.fileSize > m_AvailableLength ||
-            header.fileSize == 0 || header.fileSize == 0xFFFFFFFFu)
-            return kSerializedFileLoadInvalid;
+        if ((uint64_t)m_StartOffset + header.fileSize > m_AvailableLength)
+            return Refuse(kSerializedFileLoadInvalid, FormatString("is cut short or its header's sizes are damaged: the header gives %u bytes, the file holds %llu",
+                                                                    header.fileSize, (unsigned long long)(m_AvailableLength - m_StartOffset)));
+        if (header.dataOffset > header.fileSize || header.fileSize == 0 || header.fileSize == 0xFFFFFFFFu)
+            return Refuse(kSerializedFileLoadInvalid, FormatString("has damaged sizes in its header: data at %u of %u bytes", header.dataOffset, header.fileSize));
         // The metadata must lie inside the file, behind the header.
         if ((uint64_t)kSerializedFileHeaderSize + header.metadataSize > header.fileSize)
-            return kSerializedFileLoadInvalid;
+            return Refuse(kSerializedFileLoadInvalid,
+                          FormatString("has damaged sizes in its header: type tables of %u bytes in a file of %u", header.metadataSize, header.fileSize));
         metadataStart = (uint64_t)m_StartOffset + kSerializedFileHeaderSize;
         metadataLength = header.metadataSize;
         dataEndLimit = header.fileSize;
@@ -366,27 +401,28 @@ int SerializedFile::ReadHeader()
     {
         if (header.metadataSize == 0 || header.metadataSize > header.fileSize ||
             (uint64_t)m_StartOffset + header.fileSize > m_AvailableLength)
-            return kSerializedFileLoadInvalid;
+            return Refuse(kSerializedFileLoadInvalid, FormatString("is cut short or its header's sizes are damaged: the header gives %u bytes with type tables of %u, the file holds %llu",
+                                                                    header.fileSize, header.metadataSize, (unsigned long long)(m_AvailableLength - m_StartOffset)));
         const uint64_t endianPosition = (uint64_t)m_StartOffset + header.fileSize - header.metadataSize;
         if (!m_Reader->DirectRead(&endianess, endianPosition, 1))
-            return kSerializedFileLoadInvalid;
+            return Refuse(kSerializedFileLoadInvalid, "cannot be read: its type tables do not read");
         metadataStart = endianPosition + 1;
         metadataLength = header.metadataSize - 1;
         dataEndLimit = (uint64_t)header.fileSize - header.metadataSize;
         dataOffset = 0;
     }
     if (endianess > 1)
-        return kSerializedFileLoadInvalid;
+        return Refuse(kSerializedFileLoadInvalid, FormatString("has a damaged header: byte order %u", (unsigned)endianess));
     m_Endianess = endianess;
     m_FormatVersion = header.version;
 
     dynamic_array<uint8_t> metadata(kMemSerialization);
     metadata.resize_uninitialized(metadataLength);
     if (metadataLength > 0 && !m_Reader->DirectRead(metadata.data(), metadataStart, metadataLength))
-        return kSerializedFileLoadInvalid;
+        return Refuse(kSerializedFileLoadInvalid, "cannot be read: its type tables do not read");
     if (!ReadSerializedFileMetadata(*this, header.version, dataOffset, metadata.data(), metadataLength,
                                     dataEndLimit, endianess != 0))
-        return kSerializedFileLoadInvalid;
+        return Refuse(kSerializedFileLoadInvalid, "has damaged type tables");
     RemapStoredClassIDs();
     return kSerializedFileLoadSuccess;
 }
@@ -808,7 +844,13 @@ void SerializedFile::ReadObject(int64_t pathID, int mode, bool persistent, Objec
         const uint64_t consumed = visitor.GetCachedReader().GetPosition() - position;
         visitor.End();
         if (consumed != entry->byteSize)
+        {
             ReportObjectSizeMismatch(type.type, entry->byteSize, consumed, &object);
+            ReportFault(m_Reader->PathName(),
+                        FormatString("has a damaged object of class '%s' (read %lld bytes of its %u)",
+                                     type.type && type.type->className ? type.type->className : "unknown", (long long)consumed,
+                                     entry->byteSize));
+        }
     }
     if (outTypeTree)
         *outTypeTree = type.typeTree;

@@ -151,6 +151,8 @@ public:
     ResourceImage* GetResourceImage(int slot) const { return slot >= 0 && slot < 3 ? m_ResourceImages[slot] : nullptr; }
 
     static void ReportLoadError(const core::string& path, uint64_t fileLength, int result);
+    // What was wrong with the file when its header or tables did not read ("" when nothing was).
+    const core::string& GetLoadFault() const { return m_LoadFault; }
 
     // Used by the metadata parser.
     bool ParseMetadata(uint32_t version, uint32_t dataOffset, const uint8_t* metadata, uint32_t length,
@@ -161,6 +163,7 @@ private:
                              int64_t length);
     void RemapStoredClassIDs();
     void Destroy();
+    int Refuse(int result, const core::string& fault);
 
     MemLabelId m_Label;
     uint32_t m_StartOffset;
@@ -171,6 +174,7 @@ private:
     dynamic_array<ScriptReferenceEntry> m_ScriptReferences;
     dynamic_array<ExternalFileReference> m_Externals;
     core::string m_EngineVersion;
+    core::string m_LoadFault;
     int m_Endianess;
     uint32_t m_ReadFlags;
     uint32_t m_FileOptions;
@@ -180,6 +184,13 @@ private:
     ResourceImage* m_ResourceImages[3];
     std::atomic<int32_t> m_ReferenceCount;
 };
+
+// Hears of every serialized file whose header, tables or objects did not read:
+// its path and what is wrong with it, besides the logged error. The player
+// ends a run on damaged data with them. Called on the loading threads too.
+typedef void (*SerializedFileFaultObserver)(const char* path, const char* fault);
+// Null stops the reports; returns the previous observer.
+SerializedFileFaultObserver SetSerializedFileFaultObserver(SerializedFileFaultObserver observer);
 
 // A new file record under label Serialization (reference count 1); dropped
 // with Release.

@@ -101,6 +101,8 @@ namespace Game
         using Platforms = mrt::List<mrt::Ref<Platform>>;
 
         static constexpr double kWeekMs = 4000;
+        // The fastest clock a loaded game may run at.
+        static constexpr double kMaxSavedSpeed = 100;
         static constexpr double kMaxFrameMs = 500;
         static constexpr const char16_t* kGameOverState = u"GameOverState";
 
@@ -431,7 +433,9 @@ namespace Game
         void NewGame();
         mrt::Ref<class DirectorRecord> ToSaveData();
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
-        void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush);
+        using SaveFailed = mrt::Function<void(mrt::Ref<mrt::String> message)>;
+        // onFailed hears why nothing was stored, before onDone.
+        void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
         void SaveWithRatings(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, bool saveRatings);
         void AutoSave(mrt::Function<void()> onDone = {});
         // Saves into the autosave slot and loads it straight back.

@@ -479,7 +479,7 @@ namespace Game
 
     // ---- saving ----
 
-    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush)
+    void GameDirector::SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed)
     {
         const mrt::Ref<DirectorRecord> record = ToSaveData();
         if (OneTimeLog)
@@ -496,7 +496,7 @@ namespace Game
         }
         Saves->SaveSlot(
             slot, text, [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
-            [this, slot, flush, onDone](mrt::Ref<mrt::String> message, bool localWritten) {
+            [this, slot, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
                 if (localWritten)
                 {
                     // Only the cloud copy is missing: the slot is there.
@@ -505,6 +505,8 @@ namespace Game
                 }
                 // Nothing was stored: a summary would list a save that is not there.
                 Log->Error(mrt::Str(kSlotWriteFailed) + (message ? message : mrt::String::Empty()));
+                if (onFailed)
+                    onFailed(message ? message : mrt::String::Empty());
                 if (onDone)
                     onDone();
             });
@@ -744,6 +746,14 @@ namespace Game
                 char value[32];
                 std::snprintf(value, sizeof value, "%g", r->elapsed);
                 Fail(std::string("the saved game's elapsed time (elapsed) is not a time of a game: ") + value);
+            }
+            // The clock runs at the saved speed once resumed: a speed of 0
+            // there would stop the game for good, one below 0 run it back.
+            if (!(r->speed >= 0 && r->speed <= kMaxSavedSpeed) || !(r->savedSpeed > 0 && r->savedSpeed <= kMaxSavedSpeed))
+            {
+                char value[80];
+                std::snprintf(value, sizeof value, "speed %g, savedSpeed %g", r->speed, r->savedSpeed);
+                Fail(std::string("the saved game's speeds are not speeds of a game (speed 0 .. 100, savedSpeed above 0 .. 100): ") + value);
             }
             // The creation steps of a development under way show that
             // development's project as soon as the office is back.

@@ -216,7 +216,13 @@ namespace Game
                     SelectionList->Clear();
                     EnterNoticeState(kind, n, onDone);
                     break;
-                case 13: OpenPlatformOffer(n, onDone); break;
+                case 13:
+                    // The offer pauses before its dialog opens and the dialog's
+                    // close resumes: pausing after it would stop for good a game
+                    // whose dialog closed at once, or an offer that was dropped.
+                    OpenPlatformOffer(n, onDone);
+                    pause = false;
+                    break;
                 case 16:
                     // Nothing shows an event notification of its own; left at
                     // the front it would block every later one, so it goes.

@@ -53,6 +53,8 @@ namespace driver
     {
         ParsedSwitches result;
         DriverOptions& o = result.options;
+        // The first of the driver's own switches, to say it does nothing without "-drive".
+        std::string firstSwitch;
         auto fail = [&](const std::string& message) {
             if (result.error.empty())
                 result.error = message;
@@ -67,6 +69,8 @@ namespace driver
                 result.enabled = true;
                 continue;
             }
+            if (firstSwitch.empty())
+                firstSwitch = arg;
             if (arg == "-drive-week-hashes")
             {
                 o.weekHashes = true;
@@ -133,6 +137,9 @@ namespace driver
             else
                 o.dataFolder = value;
         }
+        // Without the driver the player would run on as if the switch were not there.
+        if (!result.enabled && !firstSwitch.empty())
+            fail(firstSwitch + " only tunes a driven run: add -drive");
         // A save after the end of the run would never be taken.
         if (o.saveAtYears > o.years)
             fail("-drive-save-at " + std::to_string(o.saveAtYears) + " is after the end of the run (-drive-years " + std::to_string(o.years) + ")");

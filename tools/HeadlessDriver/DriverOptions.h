@@ -67,5 +67,6 @@ namespace driver
     };
 
     // Reads the driver's switches; arguments that are not the driver's are left alone.
+    // A driver switch without "-drive" is an error.
     ParsedSwitches ParseDriverSwitches(int argc, const char* const* argv);
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <functional>
 
@@ -111,41 +112,53 @@ namespace driver
 
     // ---- summary ----
 
+    namespace
+    {
+        // A formatted line of any length: a game's name or a damaged
+        // save's figures are not cut.
+        [[gnu::format(printf, 2, 3)]] void AppendLine(std::string& out, const char* format, ...)
+        {
+            va_list args;
+            va_start(args, format);
+            va_list again;
+            va_copy(again, args);
+            const int length = std::vsnprintf(nullptr, 0, format, args);
+            va_end(args);
+            if (length > 0)
+            {
+                const size_t at = out.size();
+                out.resize(at + static_cast<size_t>(length) + 1);
+                std::vsnprintf(out.data() + at, static_cast<size_t>(length) + 1, format, again);
+                out.resize(at + static_cast<size_t>(length));
+            }
+            va_end(again);
+        }
+    }
+
     std::string CareerSummary::ToText() const
     {
         std::string out;
-        char line[256];
-        std::snprintf(line, sizeof line, "career summary (seed %u, strategy %s)\n", seed, StrategyName(strategy));
-        out += line;
-        std::snprintf(line, sizeof line, "game years played: %.2f\n", yearsPlayed);
-        out += line;
-        std::snprintf(line, sizeof line, "final cash: %.0f\n", cash);
-        out += line;
-        std::snprintf(line, sizeof line, "games released: %zu\n", games.size());
-        out += line;
+        AppendLine(out, "career summary (seed %u, strategy %s)\n", seed, StrategyName(strategy));
+        AppendLine(out, "game years played: %.2f\n", yearsPlayed);
+        AppendLine(out, "final cash: %.0f\n", cash);
+        AppendLine(out, "games released: %zu\n", games.size());
         for (const ReleasedGame& g : games)
         {
-            std::snprintf(line, sizeof line, "  week %d: \"%s\", review score %.2f, %s / %s on %s, %.0f units, revenue %.0f\n", g.releaseWeek,
-                          g.name.c_str(), g.score, g.genre.c_str(), g.topic.c_str(), g.platform.c_str(), g.unitsSold, g.revenue);
-            out += line;
+            AppendLine(out, "  week %d: \"%s\", review score %.2f, %s / %s on %s, %.0f units, revenue %.0f\n", g.releaseWeek,
+                       g.name.c_str(), g.score, g.genre.c_str(), g.topic.c_str(), g.platform.c_str(), g.unitsSold, g.revenue);
         }
-        std::snprintf(line, sizeof line, "years: %zu\n", years.size());
-        out += line;
+        AppendLine(out, "years: %zu\n", years.size());
         for (const YearLine& y : years)
         {
-            std::snprintf(line, sizeof line, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d\n", y.year, y.cash,
-                          y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
-            out += line;
+            AppendLine(out, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d\n", y.year, y.cash,
+                       y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
         }
-        std::snprintf(line, sizeof line, "staff: %d\n", staff);
-        out += line;
-        std::snprintf(line, sizeof line, "office level: %d\n", officeLevel);
-        out += line;
+        AppendLine(out, "staff: %d\n", staff);
+        AppendLine(out, "office level: %d\n", officeLevel);
         if (bankrupt)
-            std::snprintf(line, sizeof line, "bankrupt: yes, in week %d\n", bankruptWeek);
+            AppendLine(out, "bankrupt: yes, in week %d\n", bankruptWeek);
         else
-            std::snprintf(line, sizeof line, "bankrupt: no\n");
-        out += line;
+            AppendLine(out, "bankrupt: no\n");
         return out;
     }
 
@@ -373,10 +386,11 @@ namespace driver
             m_YearStartRevenue = SalesRevenue(c);
             return;
         }
-        if (played % kWeeksPerYear != 0 || static_cast<int64_t>(m_Years.size()) >= played / kWeeksPerYear)
+        // Years count from the game's start, also after a load.
+        if (played < 0 || week % kWeeksPerYear != 0 || (!m_Years.empty() && m_Years.back().year >= week / kWeeksPerYear))
             return;
         YearLine y;
-        y.year = static_cast<int32_t>(played / kWeeksPerYear);
+        y.year = static_cast<int32_t>(week / kWeeksPerYear);
         y.cash = c.cash;
         const double revenue = SalesRevenue(c);
         y.revenue = revenue - m_YearStartRevenue;
@@ -441,7 +455,9 @@ namespace driver
         if (m_Options.saveAtYears > 0 && !m_Saved && week - m_StartWeek >= static_cast<int64_t>(m_Options.saveAtYears) * kWeeksPerYear)
         {
             m_Saved = true;
-            d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true);
+            d.SaveGame(mrt::Str(m_Options.saveSlot), {}, true, [this](mrt::Ref<mrt::String> message) {
+                m_SaveError = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
+            });
         }
 
         FinishBugFixingWhenPolished();

@@ -166,6 +166,8 @@ namespace driver
         void Decide();
         // The career has its length or the company went bankrupt.
         bool IsFinished() const;
+        // Why the run's save was not stored; empty while nothing failed.
+        const std::string& SaveError() const { return m_SaveError; }
         CareerSummary Summary() const;
         // The real time of the next frame: a vacation recovers a step per
         // frame, so while someone rests the driver runs at a player's frame
@@ -207,6 +209,7 @@ namespace driver
         int64_t m_StartWeek = -1;
         int64_t m_LastHashedWeek = -1;
         bool m_Saved = false;
+        std::string m_SaveError;
         bool m_Bankrupt = false;
         int32_t m_BankruptWeek = 0;
         int32_t m_GamesStarted = 0;

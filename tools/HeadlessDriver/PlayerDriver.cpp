@@ -100,7 +100,11 @@ namespace driver
             run.stopping = true;
             const std::string done = "stopped at " + run.options.stopAt + " (game week " + std::to_string(d.Week()) +
                                      "), saved in slot " + run.options.saveSlot + "\n";
-            director.SaveGame(mrt::Str(run.options.saveSlot), [done] { Finish(0, done); }, true);
+            const std::string slot = run.options.saveSlot;
+            director.SaveGame(mrt::Str(slot), [done] { Finish(0, done); }, true, [slot](mrt::Ref<mrt::String> message) {
+                const std::string why = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
+                Finish(1, "vezoz-player: -drive-stop-at: the game could not be saved in slot '" + slot + "': " + why + "\n");
+            });
             if (!run.quitting)
                 appshell::StepClock(kFrameSeconds);
             return true;
@@ -173,6 +177,11 @@ namespace driver
             if (!director.IsClockRunning)
                 director.StartClock();
             d.Decide();
+            if (!d.SaveError().empty())
+            {
+                Finish(1, "vezoz-player: -drive-save-at: the game could not be saved in slot '" + run.options.saveSlot + "': " + d.SaveError() + "\n");
+                return;
+            }
             if (StopAtMoment(director, d))
                 return;
             if (d.IsFinished())

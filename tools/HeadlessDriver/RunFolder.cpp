@@ -94,11 +94,15 @@ namespace driver
         for (const char* sub : {"data", "config", "cache"})
         {
             const std::string path = folder + "/" + sub;
+            // The system's reason goes with the refusal (permission denied, not a folder).
             std::error_code ec;
             std::filesystem::create_directories(path, ec);
-            if (ec || !std::filesystem::is_directory(path, ec))
+            std::string reason = ec ? ec.message() : std::string();
+            if (reason.empty() && !std::filesystem::is_directory(path, ec))
+                reason = ec ? ec.message() : std::string("Not a directory");
+            if (!reason.empty())
             {
-                error = "cannot make the folder " + path;
+                error = "cannot make the folder " + path + ": " + reason;
                 return false;
             }
         }

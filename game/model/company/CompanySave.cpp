@@ -252,6 +252,21 @@ namespace Game
         {
             if (!std::isfinite(r.cash))
                 RefuseMember("cash", "is not a finite number: " + NumberText(r.cash));
+            if (!(r.cash >= kMinSavedCash && r.cash <= kMaxSavedCash))
+                RefuseMember("cash", "is out of range (" + NumberText(kMinSavedCash) + " .. " + NumberText(kMaxSavedCash) + "): " + NumberText(r.cash));
+            if (r.audience < 0 || r.audience > kMaxSavedAudience)
+                RefuseMember("audience", "is out of range (0 .. " + std::to_string(kMaxSavedAudience) + "): " + std::to_string(r.audience));
+            const int32_t draws = r.randomDraws.GetValueOrDefault();
+            // A count no career reaches would stall the load for minutes replaying it.
+            if (draws < 0 || draws > Company::kMaxReplayedDraws)
+                RefuseMember("randomDraws", "is out of range (0 .. " + std::to_string(Company::kMaxReplayedDraws) + "): " + std::to_string(draws));
+            if (r.randomSeed.HasValue() && r.randomSeed.Value() < 0)
+                RefuseMember("randomSeed", "is out of range (0 .. 2147483647): " + std::to_string(r.randomSeed.Value()));
+            // A missing list stays the null-reference error of every list the saver always writes.
+            if (r.staff)
+                for (int32_t i = 0; i < r.staff->Count(); ++i)
+                    if (!(*r.staff)[i])
+                        RefuseMember("staff", "entry " + std::to_string(i) + " is null, not a staff member");
             if (!(r.week >= 0 && r.week <= kMaxSavedWeek))
                 RefuseMember("week", "is not a week of a game (0 .. " + NumberText(kMaxSavedWeek) + "): " + NumberText(r.week));
             if (r.officeLevel < 0 || r.officeLevel > OfficeTable::kLevelCount)
@@ -263,11 +278,6 @@ namespace Game
     void Company::FromSaveData(const mrt::Ref<CompanySaveRecord>& record)
     {
         const CompanySaveRecord& r = *Required(record);
-        // A count no career reaches would stall the load for minutes
-        // replaying it: such a record is damaged, refused before anything changes.
-        if (r.randomDraws.GetValueOrDefault() > kMaxReplayedDraws)
-            mrt::Throw<mrt::FormatException>("CompanySaveRecord: the random draw count is out of range: " +
-                                             std::to_string(r.randomDraws.GetValueOrDefault()));
         CheckHoldable(r);
         id = r.id;
         if (!id || id->Length() == 0)

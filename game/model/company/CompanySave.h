@@ -15,6 +15,14 @@ namespace Game
     // The latest week a loaded record may hold: the game keeps week numbers
     // (release weeks, message dates) in 32-bit integers.
     inline constexpr double kMaxSavedWeek = 2147483646.0;
+    // The cash a loaded record may hold. Fifty times the deepest debt the
+    // game lets a studio run before it ends, and far more than any career
+    // earns; beyond them the rules' sums overflow their integers.
+    inline constexpr double kMinSavedCash = -100000000.0;
+    inline constexpr double kMaxSavedCash = 1e15;
+    // The most fans a loaded record may hold: sales multiply it, and a
+    // count near the 64-bit limit overflows them.
+    inline constexpr int64_t kMaxSavedAudience = 10000000000LL;
 
     class CashLogEntry;
     class CharacterSaveRecord;

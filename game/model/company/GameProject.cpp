@@ -418,8 +418,8 @@ namespace Game
         }
         if (r->platformIds)
         {
-            // An id that resolves to nothing (a damaged or older save) is
-            // dropped: later rules read every entry.
+            // An id that resolves to nothing marks a damaged or foreign
+            // save: the game would show and sell the game on no platform.
             mrt::Ref<mrt::List<mrt::Ref<Platform>>> catalogue = platformCatalog->GetAllPlatforms();
             platforms = mrt::New<mrt::List<mrt::Ref<Platform>>>();
             for (const mrt::Ref<mrt::String>& pid : *r->platformIds)
@@ -437,8 +437,9 @@ namespace Game
                 search(catalogue);
                 if (c)
                     search(c->ownPlatforms);
-                if (found)
-                    platforms->Add(found);
+                if (!found)
+                    RefuseUnknownId("platformIds", pid ? pid : mrt::Str("null"));
+                platforms->Add(found);
             }
         }
         categoryText = r->categoryText;

@@ -146,10 +146,14 @@ namespace Game
 
     mrt::Ref<ResearchItem> GameDataRegistry::FindResearchItem(const mrt::Ref<mrt::String>& id) const
     {
-        if (researchItems)
-            for (const mrt::Ref<ResearchItem>& item : *researchItems)
-                if (item && mrt::String::Equals(item->Id, id))
-                    return item;
+        // The rules' full list first: it holds the generated level items,
+        // which the data file lacks, so a save naming them loads them back.
+        // The data file's records follow for those the list leaves out.
+        for (const mrt::Ref<Items>& list : {get_AllResearchItems(), researchItems})
+            if (list)
+                for (const mrt::Ref<ResearchItem>& item : *list)
+                    if (item && mrt::String::Equals(item->Id, id))
+                        return item;
         return nullptr;
     }
 

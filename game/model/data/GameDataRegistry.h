@@ -126,7 +126,8 @@ namespace Game
         void RefreshItemNames();
         // The rules' list once `Initialize` has run; before, the data file's records.
         const mrt::Ref<Items>& get_AllResearchItems() const { return m_Initialized ? AllResearchItems : researchItems; }
-        // The first record of the data file with the id (ordinal), or null.
+        // The first record of `get_AllResearchItems` with the id (ordinal),
+        // else the first such record of the data file, or null.
         mrt::Ref<ResearchItem> FindResearchItem(const mrt::Ref<mrt::String>& id) const;
         // The first record of `get_AllResearchItems` whose id equals this one, or null.
         ResearchItem* FirstResearchRecord(const mrt::Ref<mrt::String>& id) const;

@@ -361,9 +361,15 @@ namespace DriverTest
             if (!options.loadSlot.empty())
             {
                 bool loaded = false;
-                world.director->LoadGame(mrt::Str(options.loadSlot), [&loaded] { loaded = true; }, {}, true);
+                world.director->LoadGame(
+                    mrt::Str(options.loadSlot), [&loaded] { loaded = true; },
+                    [&run](mrt::Ref<mrt::String> message) { run.loadError = message ? message->ToUtf8() : "the save does not load"; }, true);
                 if (!loaded)
+                {
+                    if (run.loadError.empty())
+                        run.loadError = "the load did not finish";
                     return run;
+                }
             }
             world.director->StartClock();
             // Upper bound: a career of the asked length at one week per eight frames, twice over.

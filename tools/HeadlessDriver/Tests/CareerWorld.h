@@ -92,6 +92,8 @@ namespace DriverTest
         double peakCash = 0;
         std::vector<std::string> weekHashes;
         int64_t frames = 0;
+        // Why the asked load failed; empty when it loaded or none was asked.
+        std::string loadError;
     };
     CareerRun PlayCareer(const driver::DriverOptions& options, const mrt::Ref<Game::MemorySaveStore>& saves = nullptr,
                          const std::string& contentFolder = {});

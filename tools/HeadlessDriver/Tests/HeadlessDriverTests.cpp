@@ -47,7 +47,7 @@ namespace
 
 TEST(DriverSwitches, WithoutTheSwitchTheDriverStaysOutAndTheOtherArgumentsAreLeftAlone)
 {
-    const driver::ParsedSwitches off = Parse({"-batchmode", "-nographics", "-drive-seed", "5"});
+    const driver::ParsedSwitches off = Parse({"-batchmode", "-nographics", "-screen-width", "640"});
     EXPECT_FALSE(off.enabled);
     EXPECT_TRUE(off.error.empty());
 
@@ -105,6 +105,9 @@ TEST(DriverSwitches, AMalformedSwitchIsNamedInTheError)
         {{"-drive", "-drive-strategy", "lucky"}, "-drive-strategy takes default, best-fit, worst-fit or reckless"},
         {{"-drive", "-drive-load", ""}, "-drive-load needs a value"},
         {{"-drive", "-drive-fast"}, "unknown driver switch -drive-fast"},
+        // Without the driver the player would run on for good.
+        {{"-batchmode", "-drive-seed", "5"}, "-drive-seed only tunes a driven run: add -drive"},
+        {{"-drive-week-hashes", "-drive-years", "2"}, "-drive-week-hashes only tunes a driven run: add -drive"},
         // A save the run would never reach, before or after the length is given.
         {{"-drive", "-drive-save-at", "31"}, "-drive-save-at 31 is after the end of the run (-drive-years 30)"},
         {{"-drive", "-drive-save-at", "4", "-drive-years", "3"}, "-drive-save-at 4 is after the end of the run (-drive-years 3)"},
@@ -133,6 +136,21 @@ TEST(DriverRandom, DrawsDependOnTheSeedAndTheWeekOnly)
         EXPECT_LT(pick, 3);
     }
     EXPECT_EQ(c.Pick(9, 0), 0);
+}
+
+TEST(CareerSummary, ALineOfAnyLengthIsPrintedWhole)
+{
+    driver::CareerSummary s;
+    s.cash = 1e300;
+    driver::ReleasedGame game;
+    game.name = std::string(400, 'n');
+    s.games = {game};
+    const std::string text = s.ToText();
+    EXPECT_NE(text.find("final cash: 1" + std::string(300, '0').substr(0, 10)), std::string::npos);
+    const size_t cash = text.find("final cash: ");
+    EXPECT_EQ(text.find('\n', cash) - cash, std::string("final cash: ").size() + 301) << "the cash figure has all its 301 digits";
+    EXPECT_NE(text.find("\"" + game.name + "\", review score"), std::string::npos);
+    EXPECT_EQ(text.substr(text.size() - 13), "bankrupt: no\n");
 }
 
 TEST(CareerSummary, ThePrintedFormNamesEveryFigure)

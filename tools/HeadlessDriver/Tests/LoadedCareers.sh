@@ -1,9 +1,11 @@
 #!/bin/sh
 # A loaded game plays on: seeds 1 to 3 saved after two years and loaded
-# release games in the three years after the load. And the driver's data
-# switches do what the user asked: a relative -drive-data folder is taken
-# from the working directory, and loading a slot that holds no save ends
-# with status 1 and says so.
+# release games in the three years after the load, and the summary counts
+# its years from the game's start. And the driver's data switches do what
+# the user asked: a relative -drive-data folder is taken from the working
+# directory; loading a slot that holds no save, a save that cannot be
+# written and a data folder that cannot be made end with status 1 and say
+# why; a driver switch without -drive ends with status 2.
 # Usage: LoadedCareers.sh <vezoz-player> <scratch folder>
 set -u
 player=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
@@ -28,6 +30,8 @@ for seed in 1 2 3; do
     after=$(released "$scratch/loaded$seed.log")
     [ -n "$before" ] && [ -n "$after" ] || fail "seed $seed printed no summary"
     [ "$after" -gt "$before" ] || fail "seed $seed released nothing in the three years after its load ($before games before, $after after)"
+    first=$(sed -n 's/^  year \([0-9]*\):.*/\1/p' "$scratch/loaded$seed.log" | head -1)
+    [ "$first" = 3 ] || fail "seed $seed: the first year line after a load at year 2 is year $first, not year 3"
     echo "seed $seed: $before games at the save, $after three years after the load"
 done
 
@@ -42,4 +46,23 @@ mkdir -p "$scratch/cwd" "$scratch/home"
 status=$?
 [ $status -eq 1 ] || fail "loading an empty slot ended with status $status"
 grep -q "no saved game in slot 'nothing'" "$scratch/empty.log" || fail "loading an empty slot did not say so: $(tail -3 "$scratch/empty.log")"
+# Ends with the status and says why on standard error (stdout is the summary).
+refused() {
+    want=$1
+    text=$2
+    name=$3
+    shift 3
+    "$player" -batchmode -nographics "$@" > "$scratch/$name.out" 2> "$scratch/$name.err"
+    status=$?
+    [ $status -eq "$want" ] || fail "$name ended with status $status, not $want"
+    grep -qF -e "$text" "$scratch/$name.err" || fail "$name did not say \"$text\" on standard error: $(tail -3 "$scratch/$name.err")"
+}
+
+# A slot that cannot be written (its file is a folder here: root may write anywhere).
+mkdir -p "$scratch/unwritable/data/vezoz3d/slot_driver.txt"
+refused 1 "-drive-save-at: the game could not be saved in slot 'driver': " unwritable \
+    -drive -drive-years 1 -drive-save-at 1 -drive-data "$scratch/unwritable"
+touch "$scratch/a-file"
+refused 1 "cannot make the folder $scratch/a-file/data: Not a directory" not-a-folder -drive -drive-years 1 -drive-data "$scratch/a-file"
+refused 2 "-drive-seed only tunes a driven run: add -drive" without-drive -drive-seed 3 -drive-years 1
 echo "loaded careers play on"

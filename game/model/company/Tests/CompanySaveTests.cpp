@@ -277,6 +277,65 @@ TEST_F(CompanySaveTest, AListTheSaverAlwaysWritesIsRequired)
     }
 }
 
+TEST_F(CompanySaveTest, AValueNoGameCanHoldIsRefusedNamingItsMemberAndRange)
+{
+    struct Case
+    {
+        const char* member;
+        const char* damage;
+        const char* refusal;
+    };
+    // Each damage replaces the member's saved value in the record's text.
+    const Case cases[] = {
+        {"cash", "1e308", "cash is out of range (-100000000 .. 1000000000000000): 1e+308"},
+        {"cash", "-1e308", "cash is out of range"},
+        {"cash", "-1000000000.0", "cash is out of range (-100000000 .. 1000000000000000): -1000000000"},
+        {"audience", "9223372036854775807", "audience is out of range (0 .. 10000000000): 9223372036854775807"},
+        {"audience", "-1", "audience is out of range"},
+        {"randomDraws", "-1", "randomDraws is out of range (0 .. 50000000): -1"},
+        {"randomDraws", "50000001", "randomDraws is out of range"},
+        {"randomSeed", "-1", "randomSeed is out of range (0 .. 2147483647): -1"},
+        {"staff", "[null,null]", "staff entry 0 is null"},
+    };
+    const std::string text = Text(Sample()->ToSaveData());
+    for (const Case& c : cases)
+    {
+        const std::string key = std::string("\"") + c.member + "\":";
+        const size_t at = text.find(key);
+        ASSERT_NE(at, std::string::npos) << c.member;
+        const size_t from = at + key.size();
+        // The saved value runs to the next member (the sample's staff are a flat list of records).
+        size_t to = from;
+        if (text[from] == '[')
+        {
+            int depth = 0;
+            do
+                depth += text[to] == '[' ? 1 : text[to] == ']' ? -1 : 0;
+            while (depth > 0 && ++to < text.size());
+            ++to;
+        }
+        else
+            to = text.find_first_of(",}", from);
+        const std::string damaged = text.substr(0, from) + c.damage + text.substr(to);
+        try
+        {
+            Load(damaged);
+            ADD_FAILURE() << c.member << " = " << c.damage << " loaded";
+        }
+        catch (const mrt::Thrown<mrt::FormatException>& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(c.refusal), std::string::npos) << std::string(e.what());
+        }
+    }
+    // The ends of each range still load.
+    for (const char* edge : {"\"cash\":-100000000.0", "\"cash\":1e15"})
+    {
+        const size_t at = text.find("\"cash\":");
+        const std::string edited = text.substr(0, at) + edge + text.substr(text.find_first_of(",}", at));
+        EXPECT_NO_THROW(Load(edited)) << edge;
+    }
+}
+
 TEST_F(CompanySaveTest, LoadingReplaysTheCountedDrawsOfTheSavedSeed)
 {
     for (int n : {0, 1, 5, 700})

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/Exception.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
 #include "game/model/company/Company.h"
@@ -68,7 +69,7 @@ TEST_F(GameProjectTest, LoadingResolvesIdsDropsWhatIsGoneAndEndsSalesAtTheLimit)
     r->id = mrt::Str("");
     r->genreId = mrt::Str("adventure");
     r->secondGenreId = mrt::Str("no-such-genre");
-    r->platformIds = mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str("p1"), mrt::Str("gone"), mrt::Str("own")});
+    r->platformIds = mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str("p1"), mrt::Str("own")});
     r->unitsSold = 500;
     r->unitsLimit = 500;
     r->salesScore = 3;
@@ -80,7 +81,7 @@ TEST_F(GameProjectTest, LoadingResolvesIdsDropsWhatIsGoneAndEndsSalesAtTheLimit)
     EXPECT_EQ(p->id->Length(), 36) << "an empty saved id gets a new GUID text";
     EXPECT_EQ(p->genre.Get(), world.genres->genre3.Get());
     EXPECT_FALSE(p->secondGenre);
-    // The unknown platform id is dropped, not kept as a null entry.
+    // Catalogue platforms first, then the company's own.
     ASSERT_EQ(p->platforms->Count(), 2);
     EXPECT_EQ((*p->platforms)[0]->id->ToUtf8(), "p1");
     EXPECT_EQ((*p->platforms)[1].Get(), own.Get());
@@ -95,6 +96,24 @@ TEST_F(GameProjectTest, LoadingResolvesIdsDropsWhatIsGoneAndEndsSalesAtTheLimit)
     mrt::Ref<GameProject> q = GameProject::Load(r, c, world.container);
     EXPECT_FALSE(q->salesEnded) << "no sales is not the end of the sales";
     EXPECT_EQ(q->id->ToUtf8(), "kept");
+}
+
+TEST_F(GameProjectTest, APlatformIdTheGameDoesNotKnowIsRefusedNamingTheMember)
+{
+    mrt::Ref<Company> c = world.NewCompany();
+    AddPlatform("p1");
+    auto r = mrt::New<GameProjectSaveRecord>();
+    r->genreId = mrt::Str("adventure");
+    r->platformIds = mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str("p1"), mrt::Str("gone")});
+    try
+    {
+        GameProject::Load(r, c, world.container);
+        ADD_FAILURE() << "a game on an unknown platform loaded";
+    }
+    catch (const mrt::Thrown<mrt::FormatException>& e)
+    {
+        EXPECT_NE(std::string(e.what()).find("GameProjectSaveRecord: platformIds names nothing the game knows: \"gone\""), std::string::npos) << e.what();
+    }
 }
 
 TEST_F(GameProjectTest, ValuedResearchKeepsTheItemsOwnValueThroughASaveAndLoad)
