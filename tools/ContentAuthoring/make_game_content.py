@@ -616,6 +616,12 @@ def main():
     for slot in SNAPSHOT_SLOTS:
         registry[slot] = rec(slot)
     registry["GenreUnlockItem"] = rec(GENRE_UNLOCK)
+    # The run that teaches the company one topic; outside the research lists.
+    registry["TopicResearchItem"] = {"Id": "topic_research", "Name": "research_topic_research", "Category": "general",
+                                     "Category2": "general", "Category3": "", "ResearchPointsOverride": 20,
+                                     "DurationOverride": 12000, "PriceOverride": 30000, "WorkAmountOverride": 0,
+                                     "DisplayKey": "research_icon_topic_research", "GroupWeightDesign": 0.5,
+                                     "GroupWeightTech": 0.0, "GroupWeightResearch": 1.0, "GroupWeightSpeed": 0.0}
     registry["AlwaysOfferedItems"] = [rec(s) for s in ALWAYS_OFFERED]
     registry["ExcludedItems"] = [rec(s) for s in EXCLUDED]
     registry["LabProjectTemplates"] = [lab_record(l) for l in LAB_PROJECTS]
