@@ -267,7 +267,9 @@ namespace Game
         if (GetTopicResearchItem() && mrt::String::Equals(run->Id, TopicResearchItem->Id))
         {
             mrt::Ref<Topic> topic;
-            if (const mrt::Ref<GameDataRegistry> data = mrt::As<GameDataRegistry>(TopicCatalog); data && data->topics)
+            // The topic list set on the director, else the data registry's.
+            const mrt::Ref<GameDataRegistry> catalog = mrt::As<GameDataRegistry>(TopicCatalog);
+            if (const mrt::Ref<GameDataRegistry> data = catalog ? catalog : mrt::Ref<GameDataRegistry>(DataRegistry); data && data->topics)
                 for (const mrt::Ref<Topic>& t : *data->topics)
                     if (t && mrt::String::Equals(t->id, run->TargetId))
                         topic = t;

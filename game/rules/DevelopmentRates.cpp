@@ -296,6 +296,8 @@ namespace Game
 
     double WeeklyProcessor::GetResearchBase(GameProject* project)
     {
+        if (!Balance)
+            return 0;
         const DevelopmentSettings& b = *Balance;
         const double bySize[5] = {b.ResearchBaseSize1, b.ResearchBaseSize2, b.ResearchBaseSize3, b.ResearchBaseSize4, b.ResearchBaseSize1};
         const double byAudience[3] = {b.ResearchAudienceYoung, b.ResearchAudienceEveryone, b.ResearchAudienceMature};
@@ -312,7 +314,7 @@ namespace Game
     {
         using namespace ReviewWeights;
         GameProject* project = company ? company->currentProject.Get() : nullptr;
-        if (!project || !item || !Is(item->Kind, kAreaItemKind) || !Is(item->Assignee, ReviewCalculator::kStepTaskAssignee) ||
+        if (!Balance || !ItemCatalog || !project || !item || !Is(item->Kind, kAreaItemKind) || !Is(item->Assignee, ReviewCalculator::kStepTaskAssignee) ||
             !item->DurationOverride.HasValue() || !project->topic || !project->genre)
             return 0;
         const mrt::Ref<ConfigurationItem> area = FindAreaDefinition(item->Id);
@@ -358,7 +360,7 @@ namespace Game
     void WeeklyProcessor::GrantReleaseExperience(Company* company, GameProject* project)
     {
         const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, double>>& contributions = project->details->contributions;
-        if (!contributions || contributions->Count() == 0)
+        if (!Balance || !contributions || contributions->Count() == 0)
             return;
         // Shares of what the team put in together, so that they add up to
         // one whatever time the project's total counted.

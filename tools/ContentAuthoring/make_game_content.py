@@ -395,16 +395,18 @@ def platform_record(row):
 
 
 # ---------------------------------------------------------------------------
-# Trainings: (id, base amount, tech, design, research, speed, cap in display points, recorded).
+# Trainings: (id, base amount, tech, design, research, speed, cap in display points, recorded). A
+# training step gains up to its base amount times a factor in display points, so a course of
+# eight steps raises its skill by about a quarter (125 display points) below its cap.
 TRAININGS = [
     ("training_vacation", 0, 0.0, 0.0, 0.0, 0.0, 0, False),
-    ("training_tech_workshop", 8000, 1.0, 0.0, 0.2, 0.0, 250, True),
-    ("training_design_workshop", 8000, 0.0, 1.0, 0.2, 0.0, 250, True),
-    ("training_research_seminar", 10000, 0.2, 0.2, 1.0, 0.0, 250, True),
-    ("training_speed_coaching", 12000, 0.0, 0.0, 0.0, 1.0, 200, True),
-    ("training_tech_course", 30000, 1.5, 0.0, 0.5, 0.2, 500, True),
-    ("training_design_course", 30000, 0.0, 1.5, 0.5, 0.2, 500, True),
-    ("training_masterclass", 60000, 1.0, 1.0, 1.0, 0.5, 700, True),
+    ("training_tech_workshop", 8, 1.0, 0.0, 0.2, 0.0, 250, True),
+    ("training_design_workshop", 8, 0.0, 1.0, 0.2, 0.0, 250, True),
+    ("training_research_seminar", 10, 0.2, 0.2, 1.0, 0.0, 250, True),
+    ("training_speed_coaching", 12, 0.0, 0.0, 0.0, 1.0, 200, True),
+    ("training_tech_course", 30, 1.5, 0.0, 0.5, 0.2, 500, True),
+    ("training_design_course", 30, 0.0, 1.5, 0.5, 0.2, 500, True),
+    ("training_masterclass", 60, 1.0, 1.0, 1.0, 0.5, 700, True),
 ]
 
 

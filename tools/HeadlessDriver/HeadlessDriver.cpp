@@ -535,9 +535,15 @@ namespace driver
             return;
         if (SendOnVacation())
             return;
-        SearchStaff();
-        Research();
-        Train();
+        // The staff and research screens once a game week: what they offer
+        // changes with the week, not with the frame.
+        if (week != m_LastSpendWeek)
+        {
+            m_LastSpendWeek = week;
+            SearchStaff();
+            Research();
+            Train();
+        }
         bool someoneFree = false;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
             someoneFree = someoneFree || (member && member->state != Game::StaffState::Researching);

@@ -254,6 +254,7 @@ namespace driver
         int32_t m_YearStartResearched = 0;
         int32_t m_YearStartTopics = 0;
         int32_t m_LastOfficeLevel = 0;
+        int64_t m_LastSpendWeek = -1;
         // Whether the strategy takes the offer of an office of this level and price.
         bool TakesOfficeOffer(int32_t level, double price) const;
         void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);

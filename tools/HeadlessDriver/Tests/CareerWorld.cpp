@@ -1,5 +1,7 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
+#include "game/model/staff/StaffState.h"
+
 #include <algorithm>
 #include <cmath>
 #include <fstream>
@@ -160,6 +162,14 @@ namespace DriverTest
         for (const mrt::Ref<Game::Character>& member : *d->Company->staff)
             if (member && (!member->activity || member->activity->Length() == 0))
                 member->activity = mrt::String::New(Game::Character::kWork);
+        // A member whose research or training is done leaves his desk, as
+        // his figure would, and reports the task finished.
+        for (int32_t i = 0; i < d->Company->staff->Count(); ++i)
+        {
+            const mrt::Ref<Game::Character> member = (*d->Company->staff)[i];
+            if (member && member->assignedItem && !member->isWorking && member->state == Game::StaffState::Researching)
+                d->ReportWorkFinished(member.Get());
+        }
         // Once the game is developed the figures finish their last task.
         if (d->CreationStep == 6 && d->Company->currentProject && d->Company->staff->Count() > 0)
         {
