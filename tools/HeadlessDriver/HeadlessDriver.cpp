@@ -705,7 +705,9 @@ namespace driver
             d.StartTopicResearch((*offers)[m_Random.Pick(Week(), offers->Count())]->id);
             return true;
         };
-        if (topics <= items + 4 && researchTopic())
+        // Beyond a dozen or so topics a new one adds little to the choice.
+        constexpr int32_t kEnoughTopics = 12;
+        if (topics <= items + 4 && topics < kEnoughTopics && researchTopic())
             return;
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
             if (item && affordable(*item))
@@ -714,7 +716,8 @@ namespace driver
                 d.StartResearch(item, mrt::String::New(Game::GameDirector::kResearchKind));
                 return;
             }
-        researchTopic();
+        if (topics < kEnoughTopics)
+            researchTopic();
     }
 
     void HeadlessDriver::Train()
@@ -724,9 +727,9 @@ namespace driver
         const mrt::Ref<Game::TrainingCatalog> catalog = d.GetTrainingCatalog();
         if (m_Options.strategy == Strategy::WorstFit || !catalog || !catalog->definitions || !d.UiState)
             return;
-        // A member trains once a game year at most, and only once his first
-        // game is out: before that the cash goes into the game.
-        constexpr double kTrainingEveryMs = kWeeksPerYear * 4000.0;
+        // A member trains once in four game years at most, and only once the
+        // first game is out: before that the cash goes into the game.
+        constexpr double kTrainingEveryMs = 4 * kWeeksPerYear * 4000.0;
         if (!company.releasedGames || company.releasedGames->Count() == 0)
             return;
         const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
