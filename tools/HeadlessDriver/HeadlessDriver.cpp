@@ -1009,7 +1009,7 @@ namespace driver
                 const double expected = n > 0 ? sum / n : kUntriedScore;
                 // A larger size earns more at the same review: it wins ties and near-ties.
                 constexpr double kLargerSizeWorth = 1.0;
-                if (expected + kLargerSizeWorth * s > bestScore)
+                if (expected + kLargerSizeWorth * s >= bestScore)
                 {
                     bestScore = expected + kLargerSizeWorth * s;
                     size = s;
