@@ -732,6 +732,7 @@ namespace driver
         constexpr double kTrainingEveryMs = 4 * kWeeksPerYear * 4000.0;
         if (!company.releasedGames || company.releasedGames->Count() == 0)
             return;
+
         const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
         {
@@ -739,6 +740,7 @@ namespace driver
                 continue;
             if (member->condition->lastTrainingTime != 0 && d.ElapsedGameMs - member->condition->lastTrainingTime < kTrainingEveryMs)
                 continue;
+
             // The training that raises the member's weakest skill below its cap, the dearest the cash allows.
             const double skills[4] = {member->techSkill, member->designSkill, member->researchSkill, member->speedSkill};
             mrt::Ref<Game::ResearchItem> chosen;
