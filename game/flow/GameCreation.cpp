@@ -145,6 +145,9 @@ namespace Game
             {
                 // Paid once, when the player confirms the new game.
                 const double cost = project->totalCost;
+                // Size, audience and features are settled: the research the game's work yields.
+                if (WeeklyProcessor)
+                    project->details->RateCBase = WeeklyProcessor->GetResearchBase(project.Get());
                 // Logged under the project's name even when it is empty.
                 Company->AdjustCash(-cost, nullptr);
                 Company->LogCashChange(-cost, project->name);
@@ -491,6 +494,8 @@ namespace Game
                                      PendingDevelopmentItems->Count() == 0;
         if ((item->Progress >= 1 || project->details->forceComplete) && !item->IsDone && !waitsForActions)
         {
+            if (WeeklyProcessor)
+                WeeklyProcessor->AddStageCredit(Company.Get(), item.Get());
             for (const mrt::Ref<Character>& member : *Company->staff)
                 if (member->stageWork && Same(member->stageWork->Id, item->Id))
                 {

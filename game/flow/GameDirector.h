@@ -54,6 +54,7 @@ namespace Game
     class ResourceAssetLoader;
     class RulesSettings;
     class StaffActionCatalog;
+    class TrainingCatalog;
     class TutorialController;
     class UiFacade;
     class WeeklyProcessor;
@@ -359,6 +360,8 @@ namespace Game
 
         // The game data's designated topic-research item.
         mrt::Ref<ResearchItem> TopicResearchItem;
+        // The one set on the director, else the data registry's (kept from then on).
+        const mrt::Ref<ResearchItem>& GetTopicResearchItem();
 
         void PayResearch(ResearchItem* item);
         void StartResearch(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::String>& kind);
@@ -370,6 +373,15 @@ namespace Game
         void AdvanceResearch(Character* character, double amount) override { ResearchProgress(character, amount); }
         void CompleteResearch(Character* character);
         void CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run);
+        // A training of the catalogue as the staff panel books it: its run
+        // (the training's price from the balance, no research points), or
+        // null for an id the catalogue lacks.
+        mrt::Ref<ResearchItem> GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId);
+        // The catalogue set on the director, else the container's (kept from then on).
+        mrt::Ref<Game::TrainingCatalog> GetTrainingCatalog();
+        // Books it for the member selected in the UI state; false when there
+        // is no such training.
+        bool StartTraining(const mrt::Ref<mrt::String>& trainingId);
         mrt::Ref<ResearchItem> FindRunOf(Character* character) const;
 
         // Lab kind 0 is lab A, kind 2 lab B; 0 for a closed lab or any other kind.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "game/flow/GameDirector.h"
+#include "Platform/Injection/Container.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/Company.h"
@@ -14,6 +15,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/ResearchRegistry.h"
+#include "game/model/data/RulesSettings.h"
 #include "game/model/data/Topic.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/foundation/core/GameConfig.h"
@@ -60,6 +62,7 @@ namespace Game
             run->Kind = kind;
             run->Progress = 0;
             run->CarryFlag = item.CarryFlag;
+            run->IsTraining = item.IsTraining;
             // A staff action's run carries its steps.
             run->CompletionStep = item.CompletionStep;
             run->ProgressStep = item.ProgressStep;
@@ -111,6 +114,7 @@ namespace Game
 
     void GameDirector::StartTopicResearch(const mrt::Ref<mrt::String>& topicId)
     {
+        GetTopicResearchItem();
         if (!TopicResearchItem)
         {
             if (Log)
@@ -260,10 +264,12 @@ namespace Game
                 Company->scheduledNotifications = mrt::New<Game::Company::Notifications>();
             Company->scheduledNotifications->Add(notice);
         };
-        if (TopicResearchItem && mrt::String::Equals(run->Id, TopicResearchItem->Id))
+        if (GetTopicResearchItem() && mrt::String::Equals(run->Id, TopicResearchItem->Id))
         {
             mrt::Ref<Topic> topic;
-            if (const mrt::Ref<GameDataRegistry> data = mrt::As<GameDataRegistry>(TopicCatalog); data && data->topics)
+            // The topic list set on the director, else the data registry's.
+            const mrt::Ref<GameDataRegistry> catalog = mrt::As<GameDataRegistry>(TopicCatalog);
+            if (const mrt::Ref<GameDataRegistry> data = catalog ? catalog : mrt::Ref<GameDataRegistry>(DataRegistry); data && data->topics)
                 for (const mrt::Ref<Topic>& t : *data->topics)
                     if (t && mrt::String::Equals(t->id, run->TargetId))
                         topic = t;
@@ -329,7 +335,7 @@ namespace Game
 
     void GameDirector::CompleteTraining(Character* character, const mrt::Ref<ResearchItem>& run)
     {
-        const mrt::Ref<Game::TrainingCatalog> catalog = mrt::As<Game::TrainingCatalog>(TrainingCatalog);
+        const mrt::Ref<Game::TrainingCatalog> catalog = GetTrainingCatalog();
         const mrt::Ref<TrainingDefinition> training = catalog ? catalog->FindById(run->Id) : nullptr;
         if (!training)
         {
@@ -355,6 +361,50 @@ namespace Game
         if (Saves)
             AutoSave();
         ShowDueNotifications();
+    }
+
+    const mrt::Ref<ResearchItem>& GameDirector::GetTopicResearchItem()
+    {
+        if (!TopicResearchItem && DataRegistry)
+            TopicResearchItem = DataRegistry->TopicResearchItem;
+        return TopicResearchItem;
+    }
+
+    mrt::Ref<Game::TrainingCatalog> GameDirector::GetTrainingCatalog()
+    {
+        mrt::Ref<Game::TrainingCatalog> catalog = mrt::As<Game::TrainingCatalog>(TrainingCatalog);
+        if (!catalog && Container && Container->HasBinding(mrt::TypeOf<Game::TrainingCatalog>::Get()))
+        {
+            catalog = Container->Resolve<Game::TrainingCatalog>();
+            TrainingCatalog = catalog;
+        }
+        return catalog;
+    }
+
+    mrt::Ref<ResearchItem> GameDirector::GetTrainingOffer(const mrt::Ref<mrt::String>& trainingId)
+    {
+        const mrt::Ref<Game::TrainingCatalog> catalog = GetTrainingCatalog();
+        const mrt::Ref<TrainingDefinition> training = catalog ? catalog->FindById(trainingId) : nullptr;
+        if (!training || !DevelopmentSettings)
+            return nullptr;
+        mrt::Ref<ResearchItem> offer = mrt::New<ResearchItem>();
+        offer->Id = training->id;
+        offer->Name = training->labelKey;
+        offer->IsTraining = true;
+        offer->CarryFlag = true;
+        offer->ResearchPointsOverride = 0.0;
+        offer->DurationOverride = DevelopmentSettings->TrainingDurationMs;
+        offer->PriceOverride = std::floor(static_cast<double>(training->baseAmount) * DevelopmentSettings->TrainingPricePerAmount);
+        return offer;
+    }
+
+    bool GameDirector::StartTraining(const mrt::Ref<mrt::String>& trainingId)
+    {
+        const mrt::Ref<ResearchItem> offer = GetTrainingOffer(trainingId);
+        if (!offer)
+            return false;
+        StartResearch(offer, mrt::Str(kTrainingKind));
+        return true;
     }
 
     int32_t GameDirector::GetEngineEffort(const ResearchItem* part) { return part ? part->get_WorkAmount() : 0; }

@@ -18,6 +18,8 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/ReviewCalculator.h"
+#include "game/rules/ReviewWeights.h"
 
 namespace Game
 {
@@ -290,5 +292,92 @@ namespace Game
             a = FindResearchItem(item->Id)->get_BasePrice();
         }
         return a * GetFactorForText(project->categoryText) * GetPlatformCountFactor(project, false);
+    }
+
+    double WeeklyProcessor::GetResearchBase(GameProject* project)
+    {
+        if (!Balance)
+            return 0;
+        const DevelopmentSettings& b = *Balance;
+        const double bySize[5] = {b.ResearchBaseSize1, b.ResearchBaseSize2, b.ResearchBaseSize3, b.ResearchBaseSize4, b.ResearchBaseSize1};
+        const double byAudience[3] = {b.ResearchAudienceYoung, b.ResearchAudienceEveryone, b.ResearchAudienceMature};
+        const int32_t audience = GetAudienceIndex(project->audienceText);
+        double base = bySize[SizeColumn(project)] * (audience >= 0 ? byAudience[audience] : 1.0);
+        if (project->features)
+            for (const mrt::Ref<ResearchItem>& feature : *project->features)
+                if (feature && Is(feature->Kind, kResearchItemKind))
+                    base += b.ResearchPerFeature;
+        return base;
+    }
+
+    double WeeklyProcessor::GetStageCredit(Company* company, ResearchItem* item)
+    {
+        using namespace ReviewWeights;
+        GameProject* project = company ? company->currentProject.Get() : nullptr;
+        if (!Balance || !ItemCatalog || !project || !item || !Is(item->Kind, kAreaItemKind) || !Is(item->Assignee, ReviewCalculator::kStepTaskAssignee) ||
+            !item->DurationOverride.HasValue() || !project->topic || !project->genre)
+            return 0;
+        const mrt::Ref<ConfigurationItem> area = FindAreaDefinition(item->Id);
+        if (!area || IsSpecialArea(*area))
+            return 0;
+        const DevelopmentSettings& b = *Balance;
+        // The review's reading of the item: its fit, and the weight the
+        // interview gave it (the share of a full stage's work).
+        const double fit = ItemCatalog->GetItemGenreFitByKey(item->Id, project);
+        const double effort = item->DurationOverride.Value() / GetFactorForText(project->categoryText) / GetPlatformCountFactor(project, false) /
+                              (kEffortUnits * b.UnitAmount);
+        double credit = 0;
+        if (fit >= kSuitedItemFit && effort >= kWorkedEffort)
+        {
+            credit += b.CreditFittingStage;
+            mrt::Ref<mrt::String> assigned;
+            if (project->details->AreaAssignments->TryGetValue(area->id, assigned))
+                for (const mrt::Ref<Character>& member : *company->staff)
+                    if (member && mrt::String::Equals(member->id, assigned) && member->condition &&
+                        mrt::String::Equals(member->condition->SpecialtyId, area->id))
+                        credit += b.CreditSpecialist;
+        }
+        else if (fit < kMisplacedItemFit && effort >= kWorkedEffort)
+            credit -= b.CreditMisplacedStage;
+        if (project->features)
+            for (const mrt::Ref<ResearchItem>& feature : *project->features)
+                if (feature && Is(feature->Kind, kResearchItemKind) && mrt::String::Equals(feature->Category, area->id))
+                    credit += b.CreditFeature;
+        if (project->bonus > 0)
+            credit += b.CreditBoost;
+        return credit;
+    }
+
+    void WeeklyProcessor::AddStageCredit(Company* company, ResearchItem* item)
+    {
+        const double credit = GetStageCredit(company, item);
+        if (credit == 0)
+            return;
+        double& credits = company->currentProject->details->QualityCredits;
+        credits = std::clamp(credits + credit, 0.0, std::max(0.0, Balance->CreditMost));
+    }
+
+    void WeeklyProcessor::GrantReleaseExperience(Company* company, GameProject* project)
+    {
+        const mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, double>>& contributions = project->details->contributions;
+        if (!Balance || !contributions || contributions->Count() == 0)
+            return;
+        // Shares of what the team put in together, so that they add up to
+        // one whatever time the project's total counted.
+        double sum = 0;
+        contributions->ForEach([&sum](const mrt::Ref<mrt::String>&, double value) { sum += value > 0 && std::isfinite(value) ? value : 0; });
+        if (!(sum > 0))
+            return;
+        const double amount = Balance->ReleaseExperience * GetFactorForText(project->categoryText) * contributions->Count() / sum;
+        for (const mrt::Ref<Character>& member : *company->staff)
+        {
+            double value = 0;
+            if (!member || !member->id || !contributions->TryGetValue(member->id, value) || !(value > 0) || !std::isfinite(value))
+                continue;
+            // A member hired with a rating starts from its threshold, not from nothing.
+            if (member->experienceLevels)
+                member->EnsureExperience();
+            member->SetExperience(member->GetExperience() + amount * value);
+        }
     }
 }

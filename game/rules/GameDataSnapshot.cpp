@@ -24,6 +24,7 @@ namespace Game
         registry->F8 = F8;
         registry->F9 = F9;
         registry->GenreUnlockItem = GenreUnlockItem;
+        registry->TopicResearchItem = TopicResearchItem;
         // The registry's lists are never null: the code walks them unguarded.
         registry->AlwaysOfferedItems = AlwaysOfferedItems ? AlwaysOfferedItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
         registry->ExcludedItems = ExcludedItems ? ExcludedItems : mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
@@ -47,6 +48,7 @@ namespace Game
         c.Field("F8", &GameDataSnapshot::F8);
         c.Field("F9", &GameDataSnapshot::F9);
         c.Field("GenreUnlockItem", &GameDataSnapshot::GenreUnlockItem);
+        c.Field("TopicResearchItem", &GameDataSnapshot::TopicResearchItem);
         c.Field("AlwaysOfferedItems", &GameDataSnapshot::AlwaysOfferedItems);
         c.Field("ExcludedItems", &GameDataSnapshot::ExcludedItems);
         c.Field("LabProjectTemplates", &GameDataSnapshot::LabProjectTemplates);

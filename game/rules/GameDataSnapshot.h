@@ -40,6 +40,7 @@ namespace Game
         mrt::Ref<ResearchItem> F8;
         mrt::Ref<ResearchItem> F9;
         mrt::Ref<ResearchItem> GenreUnlockItem;
+        mrt::Ref<ResearchItem> TopicResearchItem;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> AlwaysOfferedItems;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExcludedItems;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> LabProjectTemplates;

@@ -120,6 +120,18 @@ namespace Game
         mrt::Nullable<double> GetStaffWorkload(Character* character, GameProject* project);
         double GetItemExperienceScore(ResearchItem* item);
         double GetCoverageScore(GameProject* project, const std::vector<mrt::Ref<ResearchItem>>& items, double rating);
+        // The project's base of the research rate (its RateCBase), from the
+        // balance: by size and audience, and by the research items it carries.
+        double GetResearchBase(GameProject* project);
+        // The quality credits a finished stage item earns the company's
+        // current project (negative for weight on an area that does not fit);
+        // 0 for any other item.
+        double GetStageCredit(Company* company, ResearchItem* item);
+        // Adds them, keeping the project's credits within the balance's range.
+        void AddStageCredit(Company* company, ResearchItem* item);
+        // Experience for every member who worked on the released project, by
+        // his share of the work.
+        void GrantReleaseExperience(Company* company, GameProject* project);
 
         // --- availability lists and label texts (AvailabilityLists.cpp) ---
         // The genre that stays closed until the genre-unlock item is researched.

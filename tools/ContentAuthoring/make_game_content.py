@@ -395,16 +395,18 @@ def platform_record(row):
 
 
 # ---------------------------------------------------------------------------
-# Trainings: (id, base amount, tech, design, research, speed, cap in display points, recorded).
+# Trainings: (id, base amount, tech, design, research, speed, cap in display points, recorded). A
+# training step gains up to its base amount times a factor in display points, so a course of
+# eight steps raises its skill by about a quarter (125 display points) below its cap.
 TRAININGS = [
     ("training_vacation", 0, 0.0, 0.0, 0.0, 0.0, 0, False),
-    ("training_tech_workshop", 8000, 1.0, 0.0, 0.2, 0.0, 250, True),
-    ("training_design_workshop", 8000, 0.0, 1.0, 0.2, 0.0, 250, True),
-    ("training_research_seminar", 10000, 0.2, 0.2, 1.0, 0.0, 250, True),
-    ("training_speed_coaching", 12000, 0.0, 0.0, 0.0, 1.0, 200, True),
-    ("training_tech_course", 30000, 1.5, 0.0, 0.5, 0.2, 500, True),
-    ("training_design_course", 30000, 0.0, 1.5, 0.5, 0.2, 500, True),
-    ("training_masterclass", 60000, 1.0, 1.0, 1.0, 0.5, 700, True),
+    ("training_tech_workshop", 8, 1.0, 0.0, 0.2, 0.0, 250, True),
+    ("training_design_workshop", 8, 0.0, 1.0, 0.2, 0.0, 250, True),
+    ("training_research_seminar", 10, 0.2, 0.2, 1.0, 0.0, 250, True),
+    ("training_speed_coaching", 12, 0.0, 0.0, 0.0, 1.0, 200, True),
+    ("training_tech_course", 30, 1.5, 0.0, 0.5, 0.2, 500, True),
+    ("training_design_course", 30, 0.0, 1.5, 0.5, 0.2, 500, True),
+    ("training_masterclass", 60, 1.0, 1.0, 1.0, 0.5, 700, True),
 ]
 
 
@@ -616,6 +618,12 @@ def main():
     for slot in SNAPSHOT_SLOTS:
         registry[slot] = rec(slot)
     registry["GenreUnlockItem"] = rec(GENRE_UNLOCK)
+    # The run that teaches the company one topic; outside the research lists.
+    registry["TopicResearchItem"] = {"Id": "topic_research", "Name": "research_topic_research", "Category": "general",
+                                     "Category2": "general", "Category3": "", "ResearchPointsOverride": 20,
+                                     "DurationOverride": 12000, "PriceOverride": 30000, "WorkAmountOverride": 0,
+                                     "DisplayKey": "research_icon_topic_research", "GroupWeightDesign": 0.5,
+                                     "GroupWeightTech": 0.0, "GroupWeightResearch": 1.0, "GroupWeightSpeed": 0.0}
     registry["AlwaysOfferedItems"] = [rec(s) for s in ALWAYS_OFFERED]
     registry["ExcludedItems"] = [rec(s) for s in EXCLUDED]
     registry["LabProjectTemplates"] = [lab_record(l) for l in LAB_PROJECTS]

@@ -38,6 +38,11 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/model/company/OfficeTable.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/RulesSettings.h"
+#include "game/model/staff/TrainingCatalog.h"
 #include "game/model/staff/StaffState.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/model/data/EngineRandom.h"
@@ -50,9 +55,6 @@ namespace driver
     namespace
     {
         constexpr int32_t kWeeksPerYear = 48;
-        // The best-fit player's rule for the second size against the third.
-        constexpr double kThirdSizeCap = 7.0;
-        constexpr int32_t kSecondSizeRetry = 12;
         // Sizes, smallest first, as the creation prompt offers them.
         const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
                                            Game::WeeklyProcessor::kSize4};
@@ -146,13 +148,27 @@ namespace driver
         {
             AppendLine(out, "  week %d: \"%s\", review score %.2f, %s / %s on %s, %.0f units, revenue %.0f\n", g.releaseWeek,
                        g.name.c_str(), g.score, g.genre.c_str(), g.topic.c_str(), g.platform.c_str(), g.unitsSold, g.revenue);
+            AppendLine(out, "    size %s, audience %s, cost %.0f, profit %.0f", g.size.c_str(), g.audience.c_str(), g.cost, g.revenue - g.cost);
+            out += g.otherPlatforms.empty() ? std::string("\n") : ", also on " + g.otherPlatforms + "\n";
         }
         AppendLine(out, "years: %zu\n", years.size());
         for (const YearLine& y : years)
         {
-            AppendLine(out, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d\n", y.year, y.cash,
+            AppendLine(out, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.year, y.cash,
                        y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
+            AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d\n", y.researched, y.topicsLearned,
+                       y.trainings, y.hires, y.officeMoves);
         }
+        const auto list = [&out](const char* label, const std::vector<std::string>& names) {
+            out += label + std::string(": ") + std::to_string(names.size());
+            for (size_t i = 0; i < names.size(); ++i)
+                out += (i == 0 ? " (" : ", ") + names[i];
+            out += names.empty() ? "\n" : ")\n";
+        };
+        list("topics known", topicsKnown);
+        list("genres known", genresKnown);
+        list("research items researched", researchedItems);
+        AppendLine(out, "founder experience: %.0f, level %d\n", founderExperience, founderLevel);
         AppendLine(out, "staff: %d\n", staff);
         AppendLine(out, "office level: %d\n", officeLevel);
         if (bankrupt)
@@ -358,13 +374,52 @@ namespace driver
                     // The game's unitsSold is its booked sales in money; the units are its sales score.
                     r.unitsSold = g->salesScore;
                     r.revenue = g->totalRevenue;
+                    r.size = g->categoryText ? Utf8(g->categoryText) : "-";
+                    r.audience = g->audienceText ? Utf8(g->audienceText) : "-";
+                    r.cost = g->totalCost;
+                    if (g->platforms)
+                        for (int32_t i = 1; i < g->platforms->Count(); ++i)
+                            if ((*g->platforms)[i])
+                                r.otherPlatforms += (r.otherPlatforms.empty() ? "" : ", ") + Utf8((*g->platforms)[i]->name);
                     s.games.push_back(r);
                 }
+        if (c.researched)
+            for (const mrt::Ref<Game::ResearchItem>& item : *c.researched)
+                if (item)
+                    s.researchedItems.push_back(item->Name ? Utf8(Game::StaticHelpers::LocaGet(item->Name)) : Utf8(item->Id));
+        if (m_Director->WeeklyProcessor)
+        {
+            Game::WeeklyProcessor& rules = *m_Director->WeeklyProcessor;
+            if (rules.Topics)
+                if (const auto order = rules.GetTopicOrder(m_Director->Company.Get()))
+                    for (const auto& t : *order)
+                        if (t && c.HasKnownItem(t->id))
+                            s.topicsKnown.push_back(Utf8(t->get_DisplayName()));
+            if (const auto genres = rules.GetAvailableGenres(m_Director->Company.Get()))
+                for (const auto& g : *genres)
+                    if (g)
+                        s.genresKnown.push_back(Utf8(g->get_DisplayName()));
+        }
+        if (c.staff && c.staff->Count() > 0 && (*c.staff)[0])
+        {
+            const Game::Character& founder = *(*c.staff)[0];
+            s.founderExperience = founder.GetExperience();
+            s.founderLevel = founder.experienceLevels ? founder.GetLevel() : 1;
+        }
         return s;
     }
 
     namespace
     {
+        int32_t KnownTopicCount(const Game::GameDirector& d)
+        {
+            int32_t topics = 0;
+            if (d.WeeklyProcessor && d.WeeklyProcessor->Topics && d.WeeklyProcessor->Topics->topics)
+                for (const auto& t : *d.WeeklyProcessor->Topics->topics)
+                    topics += t && d.Company->HasKnownItem(t->id) ? 1 : 0;
+            return topics;
+        }
+
         double SalesRevenue(const Game::Company& c)
         {
             double sum = 0;
@@ -380,16 +435,26 @@ namespace driver
     {
         const Game::Company& c = *m_Director->Company;
         const int64_t played = week - m_StartWeek;
+        const int32_t researched = c.researched ? c.researched->Count() : 0;
+        const int32_t known = KnownTopicCount(*m_Director);
         if (played == 0)
         {
             m_YearStartCash = c.cash;
             m_YearStartRevenue = SalesRevenue(c);
+            m_YearStartResearched = researched;
+            m_YearStartTopics = known;
+            m_LastOfficeLevel = c.officeLevel;
             return;
         }
         // Years count from the game's start, also after a load.
         if (played < 0 || week % kWeeksPerYear != 0 || (!m_Years.empty() && m_Years.back().year >= week / kWeeksPerYear))
             return;
-        YearLine y;
+        YearLine y = m_YearCounts;
+        m_YearCounts = YearLine();
+        y.researched = researched - m_YearStartResearched;
+        y.topicsLearned = known - m_YearStartTopics;
+        m_YearStartResearched = researched;
+        m_YearStartTopics = known;
         y.year = static_cast<int32_t>(week / kWeeksPerYear);
         y.cash = c.cash;
         const double revenue = SalesRevenue(c);
@@ -461,6 +526,9 @@ namespace driver
         }
 
         FinishBugFixingWhenPolished();
+        if (m_LastOfficeLevel != 0 && company.officeLevel != m_LastOfficeLevel)
+            ++m_YearCounts.officeMoves;
+        m_LastOfficeLevel = company.officeLevel;
 
         // The next project, once the company is idle and nothing waits on a
         // screen. A player looks round the office for a week first: the
@@ -479,8 +547,15 @@ namespace driver
             return;
         if (SendOnVacation())
             return;
-        SearchStaff();
-        Research();
+        // The staff and research screens once a game week: what they offer
+        // changes with the week, not with the frame.
+        if (week != m_LastSpendWeek)
+        {
+            m_LastSpendWeek = week;
+            SearchStaff();
+            Research();
+            Train();
+        }
         bool someoneFree = false;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
             someoneFree = someoneFree || (member && member->state != Game::StaffState::Researching);
@@ -552,10 +627,7 @@ namespace driver
         // the office's rent and every salary, the new member's too, for some
         // years (the reckless count on the next hit).
         const double cash = d.Company->cash;
-        double monthly = d.WeeklyProcessor && d.WeeklyProcessor->Offices ? d.WeeklyProcessor->Offices->Get(d.Company->officeLevel).monthlyCost : 0;
-        for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
-            monthly += member ? member->salary : 0;
-        monthly += 20000;
+        const double monthly = MonthlyCosts() + 20000;
         double slider = 30;
         double reserve = monthly * 12 * 4;
         if (m_Options.strategy == Strategy::BestFit)
@@ -573,6 +645,34 @@ namespace driver
         screen->Start(slider, mrt::String::Empty(), 0);
     }
 
+    double HeadlessDriver::MonthlyCosts() const
+    {
+        const Game::GameDirector& d = *m_Director;
+        double monthly = d.WeeklyProcessor && d.WeeklyProcessor->Offices ? d.WeeklyProcessor->Offices->Get(d.Company->officeLevel).monthlyCost : 0;
+        for (const mrt::Ref<Game::Character>& member : *d.Company->staff)
+            monthly += member ? member->salary : 0;
+        return monthly;
+    }
+
+    namespace
+    {
+        bool IsFree(const Game::Character& member) { return member.state == Game::StaffState::Idle && !member.isWorking && !member.assignedItem; }
+
+        // Months of the running costs a strategy keeps in hand when it spends
+        // between games (the reckless keep nothing).
+        double ReserveMonths(Strategy strategy)
+        {
+            switch (strategy)
+            {
+            case Strategy::Reckless: return 0;
+            case Strategy::BestFit: return 9;
+            case Strategy::Default: return 6;
+            case Strategy::WorstFit: return 1e9;
+            }
+            return 1e9;
+        }
+    }
+
     void HeadlessDriver::Research()
     {
         Game::GameDirector& d = *m_Director;
@@ -581,23 +681,112 @@ namespace driver
             return;
         mrt::Ref<Game::Character> researcher;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
-            if (member && member->state == Game::StaffState::Idle && !member->isWorking && !member->assignedItem)
+            if (member && IsFree(*member))
             {
                 researcher = member;
                 break;
             }
         if (!researcher)
             return;
-        const double reserve = m_Options.strategy == Strategy::Reckless ? 0 : m_Options.strategy == Strategy::BestFit ? 300000 : 150000;
-        // The first item, in the order the research screen lists them, that
-        // the company's points and cash pay for.
+        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy);
+        const auto affordable = [&](const Game::ResearchItem& item) {
+            return item.get_ResearchPointCost() <= company.researchPoints && company.cash - item.get_ResearchCost() >= reserve;
+        };
+        // What the research screen offers: a genre the company cannot make
+        // yet first, then topics and the other items by turns (a new topic
+        // once the company has researched about as many items as it knows
+        // topics beyond its first few), each in the order the screen lists them.
+        const Game::GameDataRegistry* registry = d.DataRegistry.Get();
         for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
-            if (item && item->get_ResearchPointCost() <= company.researchPoints && company.cash - item->get_ResearchCost() >= reserve)
+            if (item && registry && registry->GenreUnlockItem && mrt::String::Equals(item->Id, registry->GenreUnlockItem->Id) && affordable(*item))
             {
                 d.UiState->SelectedCharacterId = researcher->id;
                 d.StartResearch(item, mrt::String::New(Game::GameDirector::kResearchKind));
                 return;
             }
+        const int32_t topics = KnownTopicCount(d);
+        const int32_t items = company.researched ? company.researched->Count() : 0;
+        const auto researchTopic = [&]() {
+            const mrt::Ref<Game::ResearchItem>& topicRun = d.GetTopicResearchItem();
+            if (!topicRun || !d.WeeklyProcessor || !affordable(*topicRun))
+                return false;
+            const auto offers = d.WeeklyProcessor->GetTopicResearchOffers(&company);
+            if (!offers || offers->Count() == 0)
+                return false;
+            d.UiState->SelectedCharacterId = researcher->id;
+            d.StartTopicResearch((*offers)[m_Random.Pick(Week(), offers->Count())]->id);
+            return true;
+        };
+        // Beyond a dozen or so topics a new one adds little to the choice.
+        constexpr int32_t kEnoughTopics = 12;
+        if (topics <= items + 4 && topics < kEnoughTopics && researchTopic())
+            return;
+        for (const mrt::Ref<Game::ResearchItem>& item : *company.availableResearch)
+            if (item && affordable(*item))
+            {
+                d.UiState->SelectedCharacterId = researcher->id;
+                d.StartResearch(item, mrt::String::New(Game::GameDirector::kResearchKind));
+                return;
+            }
+        if (topics < kEnoughTopics)
+            researchTopic();
+    }
+
+    void HeadlessDriver::Train()
+    {
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        const mrt::Ref<Game::TrainingCatalog> catalog = d.GetTrainingCatalog();
+        if (m_Options.strategy == Strategy::WorstFit || !catalog || !catalog->definitions || !d.UiState)
+            return;
+        // A member trains once in four game years at most, and only once the
+        // first game is out: before that the cash goes into the game.
+        constexpr double kTrainingEveryMs = 4 * kWeeksPerYear * 4000.0;
+        if (!company.releasedGames || company.releasedGames->Count() == 0)
+            return;
+
+        const double reserve = MonthlyCosts() * ReserveMonths(m_Options.strategy) * 2;
+        for (const mrt::Ref<Game::Character>& member : *company.staff)
+        {
+            if (!member || !IsFree(*member) || !member->condition)
+                continue;
+            if (member->condition->lastTrainingTime != 0 && d.ElapsedGameMs - member->condition->lastTrainingTime < kTrainingEveryMs)
+                continue;
+
+            // The training that raises the member's weakest skill below its cap, the dearest the cash allows.
+            const double skills[4] = {member->techSkill, member->designSkill, member->researchSkill, member->speedSkill};
+            mrt::Ref<Game::ResearchItem> chosen;
+            double chosenSkill = 2, chosenPrice = 0;
+            for (const mrt::Ref<Game::TrainingDefinition>& t : *catalog->definitions)
+            {
+                if (!t || t->baseAmount <= 0)
+                    continue;
+                const double factors[4] = {t->techFactor, t->designFactor, t->researchFactor, t->speedFactor};
+                int32_t main = 0;
+                for (int32_t k = 1; k < 4; ++k)
+                    if (factors[k] > factors[main])
+                        main = k;
+                if (skills[main] * 500 >= t->skillCap)
+                    continue;
+                const mrt::Ref<Game::ResearchItem> offer = d.GetTrainingOffer(t->id);
+                if (!offer || company.cash - offer->get_ResearchCost() < reserve)
+                    continue;
+                const double price = offer->get_ResearchCost();
+                if (skills[main] < chosenSkill || (skills[main] == chosenSkill && price > chosenPrice))
+                {
+                    chosen = offer;
+                    chosenSkill = skills[main];
+                    chosenPrice = price;
+                }
+            }
+            if (!chosen)
+                continue;
+            d.UiState->SelectedCharacterId = member->id;
+            d.StartTraining(chosen->Id);
+            ++m_YearCounts.trainings;
+            // One booking a visit to the staff screen; the founder leads the next game.
+            return;
+        }
     }
 
     void HeadlessDriver::AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args)
@@ -616,7 +805,10 @@ namespace driver
             if (c && c->Salary * months <= cash && (!chosen || c->Level > chosen->Level))
                 chosen = c;
         if (chosen)
+        {
             ui->HireCandidate(chosen);
+            ++m_YearCounts.hires;
+        }
         auto screen = mrt::New<Game::StaffSearchScreen>();
         screen->Director = m_Director;
         screen->Ui = mrt::Ref<Game::GameUiController>(ui);
@@ -779,45 +971,63 @@ namespace driver
                     best.platforms.push_back(platforms[p]);
         }
 
-        // The size: the largest for the reckless; otherwise grown with the
-        // company's record and what it can pay.
-        int32_t size = 0;
+        // The size: what the team can make and the cash can carry. Each size
+        // costs its factor times the work of the smallest, a little less per
+        // member up to the size's team; the reckless bet all the cash on the
+        // largest that it pays for, the others a third of it, and they grow
+        // into a size only once their record and team are up to it, then play
+        // the size whose last games were reviewed best.
         const int32_t released = company.releasedGames ? company.releasedGames->Count() : 0;
+        const int32_t staffCount = company.staff ? std::max(1, company.staff->Count()) : 1;
+        const double monthly = MonthlyCosts();
+        const double platformFactor = rules ? std::pow(rules->Settings->ExtraPlatformFactor, static_cast<double>(best.platforms.size()) - 1) : 1.0;
+        double licences = 0;
+        for (const auto& platform : best.platforms)
+            licences += platform ? static_cast<double>(platform->Price) : 0;
+        const auto estimatedCost = [&](int32_t s) {
+            static constexpr int32_t kTeams[4] = {1, 3, 5, 6};
+            constexpr double kFirstGameMonths = 4;
+            const double factor = rules ? rules->GetFactorForText(mrt::String::New(kSizes[s])) : s + 1.0;
+            const double months = kFirstGameMonths * factor * platformFactor / std::sqrt(static_cast<double>(std::min(staffCount, kTeams[s])));
+            return months * monthly + licences;
+        };
+        int32_t size = 0;
         if (reckless)
-            size = 3;
-        else if (m_Options.strategy == Strategy::Default)
-            size = released >= 8 && company.cash > 2000000 ? 2 : released >= 3 && company.cash > 300000 ? 1 : 0;
-        else if (m_Options.strategy == Strategy::BestFit)
         {
-            size = released >= 3 && company.cash > 300000 ? 1 : 0;
-            // The best-fit player reads the reviews: the third size is marked
-            // down to 7 without quality credits, so it plays the second or
-            // the third, whichever was reviewed better the last time it was
-            // played (the third counting its cap while untried), and tries
-            // the second again after a run of the third.
-            if (size == 1 && released >= 8 && company.cash > 2000000)
+            for (int32_t s = 3; s > 0 && size == 0; --s)
+                if (estimatedCost(s) <= company.cash)
+                    size = s;
+        }
+        else if (m_Options.strategy == Strategy::Default || m_Options.strategy == Strategy::BestFit)
+        {
+            // Games out and members needed before a size is tried.
+            static constexpr int32_t kGamesBefore[4] = {0, 3, 6, 10};
+            static constexpr int32_t kStaffBefore[4] = {1, 1, 2, 3};
+            // The review a size is expected to earn before it was tried.
+            constexpr double kUntriedScore = 8.5;
+            double bestScore = -1;
+            for (int32_t s = 0; s < 4; ++s)
             {
-                int32_t since = 0;
-                double lastSecond = -1, lastThird = -1;
-                const mrt::Ref<mrt::String> secondSize = mrt::String::New(kSizes[1]), thirdSize = mrt::String::New(kSizes[2]);
-                for (int32_t i = released - 1; i >= 0 && lastSecond < 0; --i)
-                {
-                    const Game::GameProject* g = (*company.releasedGames)[i].Get();
-                    if (!g)
-                        continue;
-                    if (mrt::String::Equals(g->categoryText, secondSize))
-                        lastSecond = g->score;
-                    else
+                if (released < kGamesBefore[s] || staffCount < kStaffBefore[s] || estimatedCost(s) * 3 > company.cash)
+                    continue;
+                // The mean of the last two games of the size.
+                double sum = 0;
+                int32_t n = 0;
+                const mrt::Ref<mrt::String> text = mrt::String::New(kSizes[s]);
+                for (int32_t i = released - 1; i >= 0 && n < 2; --i)
+                    if (const Game::GameProject* g = (*company.releasedGames)[i].Get(); g && mrt::String::Equals(g->categoryText, text))
                     {
-                        if (lastThird < 0 && mrt::String::Equals(g->categoryText, thirdSize))
-                            lastThird = g->score;
-                        ++since;
+                        sum += g->score;
+                        ++n;
                     }
+                const double expected = n > 0 ? sum / n : kUntriedScore;
+                // A larger size earns more at the same review: it wins ties and near-ties.
+                constexpr double kLargerSizeWorth = 1.0;
+                if (expected + kLargerSizeWorth * s >= bestScore)
+                {
+                    bestScore = expected + kLargerSizeWorth * s;
+                    size = s;
                 }
-                if (lastThird < 0)
-                    lastThird = kThirdSizeCap;
-                if (lastSecond >= 0 && lastSecond < lastThird && since < kSecondSizeRetry)
-                    size = 2;
             }
         }
         best.size = mrt::String::New(kSizes[size]);
@@ -831,11 +1041,14 @@ namespace driver
         Game::Company& company = *m_Director->Company;
         Game::GameProject& p = *company.currentProject;
         p.name = mrt::Str(Utf8(company.name) + " Game " + std::to_string((company.releasedGames ? company.releasedGames->Count() : 0) + 1));
-        if (choice.genre)
+        // What a client's contract fixed stays as the creation panels show it.
+        const mrt::Ref<Game::ContractLocks> none = mrt::New<Game::ContractLocks>();
+        const Game::ContractLocks& locks = p.details && p.details->ContractLocks ? *p.details->ContractLocks : *none;
+        if (choice.genre && !locks.GenreLocked)
             p.genre = choice.genre;
-        if (choice.topic)
+        if (choice.topic && !locks.TopicLocked)
             p.topic = choice.topic;
-        if (!choice.platforms.empty())
+        if (!choice.platforms.empty() && !locks.PlatformLocked)
         {
             if (!p.platforms)
                 p.platforms = mrt::New<mrt::List<mrt::Ref<Game::Platform>>>();
@@ -843,8 +1056,10 @@ namespace driver
             for (const auto& platform : choice.platforms)
                 p.platforms->Add(platform);
         }
-        p.categoryText = choice.size;
-        p.audienceText = choice.audience;
+        if (!locks.TextBLocked)
+            p.categoryText = choice.size;
+        if (!locks.TextALocked)
+            p.audienceText = choice.audience;
     }
 
     int32_t HeadlessDriver::ChooseAnswer(const Game::Notification& notification)

@@ -46,6 +46,12 @@ namespace driver
         std::string platform;
         double unitsSold = 0;
         double revenue = 0;
+        // The size and audience texts, what its development cost, and the
+        // platforms it came out on beside the first (comma separated).
+        std::string size;
+        std::string audience;
+        double cost = 0;
+        std::string otherPlatforms;
     };
 
     // One game year of the run, as it stood at the year's end.
@@ -59,6 +65,13 @@ namespace driver
         int64_t fans = 0;
         int32_t staff = 0;
         int32_t officeLevel = 0;
+        // What the company did in the year: research items and topics
+        // researched, trainings booked, people hired, offices moved to.
+        int32_t researched = 0;
+        int32_t topicsLearned = 0;
+        int32_t trainings = 0;
+        int32_t hires = 0;
+        int32_t officeMoves = 0;
     };
 
     struct CareerSummary
@@ -73,6 +86,13 @@ namespace driver
         int32_t officeLevel = 0;
         bool bankrupt = false;
         int32_t bankruptWeek = 0;
+        // Display names at the end: the topics and genres the company can
+        // make games of and the research items it researched.
+        std::vector<std::string> topicsKnown;
+        std::vector<std::string> genresKnown;
+        std::vector<std::string> researchedItems;
+        double founderExperience = 0;
+        int32_t founderLevel = 0;
 
         // The printed form: the same summary gives the same bytes.
         std::string ToText() const;
@@ -228,6 +248,16 @@ namespace driver
         // strategy can pay for it, and a research for an idle member.
         void SearchStaff();
         void Research();
+        // A training for an idle member whose skills the cash can raise.
+        void Train();
+        // The monthly rent and salaries.
+        double MonthlyCosts() const;
+        // The year's counts so far, and where the year began.
+        YearLine m_YearCounts;
+        int32_t m_YearStartResearched = 0;
+        int32_t m_YearStartTopics = 0;
+        int32_t m_LastOfficeLevel = 0;
+        int64_t m_LastSpendWeek = -1;
         // Whether the strategy takes the offer of an office of this level and price.
         bool TakesOfficeOffer(int32_t level, double price) const;
         void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);

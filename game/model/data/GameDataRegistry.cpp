@@ -773,6 +773,7 @@ namespace Game
         c.Field("F8", &GameDataRegistry::F8);
         c.Field("F9", &GameDataRegistry::F9);
         c.Field("GenreUnlockItem", &GameDataRegistry::GenreUnlockItem);
+        c.Field("TopicResearchItem", &GameDataRegistry::TopicResearchItem);
         c.Field("AlwaysOfferedItems", &GameDataRegistry::AlwaysOfferedItems);
         c.Field("ExcludedItems", &GameDataRegistry::ExcludedItems);
         c.Field("LabProjectTemplates", &GameDataRegistry::LabProjectTemplates);

@@ -85,6 +85,8 @@ namespace Game
         // locked genre, the three development items always offered first,
         // the three never offered and the templates of the lab projects.
         mrt::Ref<ResearchItem> GenreUnlockItem;
+        // The run that teaches the company a topic (outside the lists of all items).
+        mrt::Ref<ResearchItem> TopicResearchItem;
         mrt::Ref<Items> AlwaysOfferedItems = mrt::New<Items>();
         mrt::Ref<Items> ExcludedItems = mrt::New<Items>();
         mrt::Ref<Items> LabProjectTemplates = mrt::New<Items>();

@@ -39,6 +39,23 @@ namespace Game
         c.Field("UnitAmount", &DevelopmentSettings::UnitAmount);
         c.Field("SpecialAreaCostA", &DevelopmentSettings::SpecialAreaCostA);
         c.Field("SpecialAreaCostB", &DevelopmentSettings::SpecialAreaCostB);
+        c.Field("ResearchBaseSize1", &DevelopmentSettings::ResearchBaseSize1);
+        c.Field("ResearchBaseSize2", &DevelopmentSettings::ResearchBaseSize2);
+        c.Field("ResearchBaseSize3", &DevelopmentSettings::ResearchBaseSize3);
+        c.Field("ResearchBaseSize4", &DevelopmentSettings::ResearchBaseSize4);
+        c.Field("ResearchAudienceYoung", &DevelopmentSettings::ResearchAudienceYoung);
+        c.Field("ResearchAudienceEveryone", &DevelopmentSettings::ResearchAudienceEveryone);
+        c.Field("ResearchAudienceMature", &DevelopmentSettings::ResearchAudienceMature);
+        c.Field("ResearchPerFeature", &DevelopmentSettings::ResearchPerFeature);
+        c.Field("CreditFittingStage", &DevelopmentSettings::CreditFittingStage);
+        c.Field("CreditMisplacedStage", &DevelopmentSettings::CreditMisplacedStage);
+        c.Field("CreditSpecialist", &DevelopmentSettings::CreditSpecialist);
+        c.Field("CreditFeature", &DevelopmentSettings::CreditFeature);
+        c.Field("CreditBoost", &DevelopmentSettings::CreditBoost);
+        c.Field("CreditMost", &DevelopmentSettings::CreditMost);
+        c.Field("ReleaseExperience", &DevelopmentSettings::ReleaseExperience);
+        c.Field("TrainingPricePerAmount", &DevelopmentSettings::TrainingPricePerAmount);
+        c.Field("TrainingDurationMs", &DevelopmentSettings::TrainingDurationMs);
     }
 
     void BalancingSettings::Bind(mrt::ClassBuilder<BalancingSettings>& c)

@@ -66,6 +66,39 @@ namespace Game
         int32_t SpecialAreaCostA = 0;
         int32_t SpecialAreaCostB = 0;
 
+        // A project's base of the research rate, set when the game is
+        // confirmed: by size, times the audience's factor, plus a share for
+        // each research item the project carries.
+        double ResearchBaseSize1 = 0;
+        double ResearchBaseSize2 = 0;
+        double ResearchBaseSize3 = 0;
+        double ResearchBaseSize4 = 0;
+        double ResearchAudienceYoung = 1.0;
+        double ResearchAudienceEveryone = 1.0;
+        double ResearchAudienceMature = 1.0;
+        double ResearchPerFeature = 0;
+
+        // Quality credits a finished stage item earns its project: a fitting
+        // area given its weight, the area's specialist at work on it, a
+        // research item of the area the project carries, a project with a
+        // bonus; weight on an area that does not fit costs credits. The
+        // project holds between none and the most.
+        double CreditFittingStage = 0;
+        double CreditMisplacedStage = 0;
+        double CreditSpecialist = 0;
+        double CreditFeature = 0;
+        double CreditBoost = 0;
+        double CreditMost = 7;
+
+        // Experience a release gives its team for a game of the smallest
+        // size (larger sizes by their cost factor), each member by his share
+        // of the work against an even share.
+        double ReleaseExperience = 0;
+
+        // What a training costs per point of its base amount, and how long it runs (ms).
+        double TrainingPricePerAmount = 0;
+        double TrainingDurationMs = 0;
+
         static void Bind(mrt::ClassBuilder<DevelopmentSettings>& c);
     };
 

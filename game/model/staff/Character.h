@@ -199,6 +199,10 @@ namespace Game
         mrt::Ref<mrt::String> activity;
         mrt::Ref<mrt::String> nextActivity;
         mrt::Ref<mrt::List<mrt::Ref<PendingPoint>>> pendingPoints;
+        // Before this game time no pending point of the list swept last can
+        // have run out, so emitting skips the sweep (kept by EmitPoints, not saved).
+        double pendingSweepAt = 0;
+        const void* pendingSweptList = nullptr;
         mrt::Ref<CharacterViewState> restoredViewState;
         int32_t appearanceGroup = 0;
         double outstandingDesign = 0;

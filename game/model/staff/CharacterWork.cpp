@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/model/data/RulesSettings.h"
@@ -295,6 +296,29 @@ namespace Game
     {
         mrt::Ref<ICharacterView> view = View(true);
         const double now = Now();
+        // A point is in flight until its delay and its lifetime have both
+        // passed; dropping it earlier would lose a bubble still on its way.
+        // The points this call adds are all still in flight, so the list is
+        // swept once, in one pass that keeps the order, and only once one of
+        // its points can have run out.
+        if (count > 0 && (pendingPoints.Get() != pendingSweptList || now >= pendingSweepAt))
+        {
+            int32_t kept = 0;
+            double next = std::numeric_limits<double>::infinity();
+            for (int32_t j = 0; j < pendingPoints->Count(); ++j)
+            {
+                const mrt::Ref<PendingPoint> p = (*pendingPoints)[j];
+                if (p && now < p->createdAt + p->delay + p->lifetime)
+                {
+                    next = std::min(next, p->createdAt + p->delay + p->lifetime);
+                    (*pendingPoints)[kept++] = p;
+                }
+            }
+            while (pendingPoints->Count() > kept)
+                pendingPoints->RemoveAt(pendingPoints->Count() - 1);
+            pendingSweepAt = next;
+            pendingSweptList = pendingPoints.Get();
+        }
         for (int32_t i = 0; i < count; ++i)
         {
             if (Is(kind, kEnginePoint))
@@ -305,15 +329,8 @@ namespace Game
             point->lifetime = kPointLifetime;
             point->delay = delay;
             point->pointId = static_cast<int32_t>(std::floor(65535.0 * AppRoot::Get()->engineRandom->NextDouble()));
-            // A point is in flight until its delay and its lifetime have both
-            // passed; dropping it earlier would lose a bubble still on its way.
-            for (int32_t j = pendingPoints->Count() - 1; j >= 0; --j)
-            {
-                const mrt::Ref<PendingPoint>& p = (*pendingPoints)[j];
-                if (!p || now >= p->createdAt + p->delay + p->lifetime)
-                    pendingPoints->RemoveAt(j);
-            }
             pendingPoints->Add(point);
+            pendingSweepAt = std::min(pendingSweepAt, point->createdAt + point->delay + point->lifetime);
             if (!view)
                 continue;
             if (Is(kind, kBugFixedPoint))

@@ -4,6 +4,9 @@
 
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/ReviewCalculator.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace DevelopmentRatesTestsFile
@@ -214,6 +217,140 @@ TEST_F(DevelopmentRatesTest, DevelopmentWeeksDoneScaleTheProgressByTheProjectsSi
     w.rules->Balance->UnitAmount = 1000;
     w.AddPlatforms(1);
     EXPECT_DOUBLE_EQ(w.rules->GetDevelopmentWeeksDone(w.project.Get()), 0.5 * 2 * (1000 * 9) * 1 / 4000);
+}
+
+}  // namespace DevelopmentRatesTestsFile
+
+namespace DevelopmentRatesTestsFile
+{
+
+// The research base a project is confirmed with: by size and audience, and a
+// share for each research item it carries; the third rate then yields points
+// at the balance's rate for every size.
+TEST_F(DevelopmentRatesTest, TheResearchBaseFollowsTheBalanceBySizeAudienceAndFeatures)
+{
+    RulesWorld w;
+    Game::DevelopmentSettings& b = *w.rules->Balance;
+    b.ResearchBaseSize1 = 2;
+    b.ResearchBaseSize2 = 3;
+    b.ResearchBaseSize3 = 4;
+    b.ResearchBaseSize4 = 6;
+    b.ResearchAudienceYoung = 0.5;
+    b.ResearchAudienceMature = 1.5;
+    b.ResearchPerFeature = 0.25;
+    struct Case
+    {
+        const char* size;
+        const char* audience;
+        double base;
+    };
+    const Case cases[] = {{"casual", "everyone", 2}, {"medium", "young", 1.5}, {"large", "mature", 6}, {"huge", "everyone", 6}, {"other", nullptr, 2}};
+    auto area = w.AddArea("graphics", 1, 1, 0);
+    auto item = RulesWorld::Item("graphics", u"area");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        w.project->categoryText = S(c.size);
+        w.project->audienceText = c.audience ? S(c.audience) : nullptr;
+        const double base = w.rules->GetResearchBase(w.project.Get());
+        EXPECT_DOUBLE_EQ(base, c.base);
+        w.project->details->RateCBase = base;
+        w.company->random = mrt::New<Game::MersenneTwister>(int32_t{7});
+        const double draw = mrt::New<Game::MersenneTwister>(int32_t{7})->NextDouble();
+        EXPECT_DOUBLE_EQ(w.rules->GetPointsRateC(w.project.Get(), item.Get()),
+                         (base + base * draw * 0.1) * w.rules->GetSizeRateFactor(w.project.Get()));
+    }
+    w.project->categoryText = S("casual");
+    w.project->audienceText = S("everyone");
+    w.project->features->Add(RulesWorld::Item("f1", u"research", 1));
+    w.project->features->Add(RulesWorld::Item("f2", u"research", 1));
+    w.project->features->Add(RulesWorld::Item("graphics", u"area"));
+    EXPECT_DOUBLE_EQ(w.rules->GetResearchBase(w.project.Get()), 2.5) << "two research items, the area item counts nothing";
+}
+
+// A finished stage item earns credits when the area fits and got its weight,
+// more with the area's specialist and for each research item of the area, and
+// costs credits with weight on an area that does not fit; the project keeps
+// within the balance's range, and the large sizes' cap moves with it.
+TEST_F(DevelopmentRatesTest, StageCreditsRiseWithWellPlacedWorkAndLiftTheCapOfTheLargeSizes)
+{
+    RulesWorld w;
+    Game::DevelopmentSettings& b = *w.rules->Balance;
+    b.UnitAmount = 1000;
+    b.CreditFittingStage = 1;
+    b.CreditMisplacedStage = 0.5;
+    b.CreditSpecialist = 0.5;
+    b.CreditFeature = 0.25;
+    b.CreditBoost = 0;
+    b.CreditMost = 7;
+    auto fitting = w.AddArea("graphics", 1, 1, 50);
+    auto poor = w.AddArea("sound", 1, 1, 50);
+    poor->genreWeights = mrt::New<Game::GenreWeightTable>(0.6, 0.6, 0.6, 0.6, 0.6, 0.6);
+    w.project->categoryText = S("large");
+    // A stage item as the director finishes it: its work is its weight
+    // (the interview's rating) of a full stage.
+    auto stage = [&](const char* id, double weight) {
+        auto item = RulesWorld::Item(id, u"area");
+        item->Assignee = S("step_task");
+        item->DurationOverride = weight * 3 * b.UnitAmount * w.rules->GetFactorForText(w.project->categoryText);
+        return item;
+    };
+    const auto credits = [&] { return w.project->details->QualityCredits; };
+    EXPECT_DOUBLE_EQ(w.rules->GetStageCredit(w.company.Get(), stage("graphics", 0.6).Get()), 1.0);
+    EXPECT_DOUBLE_EQ(w.rules->GetStageCredit(w.company.Get(), stage("graphics", 0.2).Get()), 0.0) << "a fitting area left without weight";
+    EXPECT_DOUBLE_EQ(w.rules->GetStageCredit(w.company.Get(), stage("sound", 0.6).Get()), -0.5) << "weight on an area that does not fit";
+    EXPECT_DOUBLE_EQ(w.rules->GetStageCredit(w.company.Get(), RulesWorld::Item("graphics", u"research").Get()), 0.0);
+
+    auto founder = (*w.company->staff)[0];
+    founder->condition->SpecialtyId = S("graphics");
+    w.project->details->AreaAssignments->Set(S("graphics"), founder->id);
+    auto feature = RulesWorld::Item("sprites", u"research", 1);
+    feature->Category = S("graphics");
+    w.project->features->Add(feature);
+    EXPECT_DOUBLE_EQ(w.rules->GetStageCredit(w.company.Get(), stage("graphics", 0.6).Get()), 1.75) << "specialist and a research item";
+
+    // The range: no credits below none, none above the most.
+    w.rules->AddStageCredit(w.company.Get(), stage("sound", 0.6).Get());
+    EXPECT_EQ(credits(), 0);
+    const mrt::Ref<Game::ReviewCalculator> reviews = w.rules->Reviews.Lock();
+    ASSERT_TRUE(reviews);
+    EXPECT_DOUBLE_EQ(reviews->GetScoreCap(w.company.Get(), w.project.Get()), 7);
+    w.rules->AddStageCredit(w.company.Get(), stage("graphics", 0.6).Get());
+    w.rules->AddStageCredit(w.company.Get(), stage("graphics", 0.6).Get());
+    EXPECT_DOUBLE_EQ(credits(), 3.5);
+    EXPECT_DOUBLE_EQ(reviews->GetScoreCap(w.company.Get(), w.project.Get()), 10) << "three credits lift the third size's cap";
+    w.project->categoryText = S("huge");
+    // Without three matched specialists the fourth size stays below ten.
+    EXPECT_DOUBLE_EQ(reviews->GetScoreCap(w.company.Get(), w.project.Get()), 10 - (1.5 + 0.6 * 3));
+    for (int i = 0; i < 6; ++i)
+        w.rules->AddStageCredit(w.company.Get(), stage("graphics", 0.6).Get());
+    EXPECT_DOUBLE_EQ(credits(), 7);
+    EXPECT_DOUBLE_EQ(reviews->GetScoreCap(w.company.Get(), w.project.Get()), 10 - 0.6 * 3);
+}
+
+// A release gives each member experience by his part of the team's work:
+// an even part the balance's amount times the size's cost factor.
+TEST_F(DevelopmentRatesTest, AReleaseGivesItsTeamExperienceByTheirShareOfTheWork)
+{
+    RulesWorld w;
+    w.rules->Balance->ReleaseExperience = 175;
+    w.project->categoryText = S("medium");
+    auto founder = (*w.company->staff)[0];
+    auto second = w.Hire("second", 0.5, 100.0);
+    auto idle = w.Hire("idle", 0.5, 100.0);
+    founder->SetExperience(0);
+    second->SetExperience(1000);
+    idle->SetExperience(10);
+    w.project->details->contributions->Set(founder->id, 300.0);
+    w.project->details->contributions->Set(second->id, 100.0);
+    w.rules->GrantReleaseExperience(w.company.Get(), w.project.Get());
+    // 175 x 2 for an even share of two, three quarters and one quarter of the work.
+    EXPECT_DOUBLE_EQ(founder->GetExperience(), 350 * 2 * 0.75);
+    EXPECT_DOUBLE_EQ(second->GetExperience(), 1000 + 350 * 2 * 0.25);
+    EXPECT_EQ(idle->GetExperience(), 10) << "no part in the game, no experience";
+    // 525 crosses the second level's threshold of 350.
+    const auto levels = mrt::New<Game::ExperienceLevels>();
+    EXPECT_EQ(levels->GetLevel(mrt::Nullable<double>(founder->GetExperience())), 2);
 }
 
 }  // namespace DevelopmentRatesTestsFile

@@ -143,6 +143,13 @@ TEST_F(BalanceCareerTest, DefaultCareersLastThirtyYearsAndTheirFirstGameEarnsBac
             ++earnedBack;
         // A company that lasts keeps releasing games.
         EXPECT_GE(run.games.size(), run.summary.yearsPlayed / 2) << "games released";
+        // And it develops: research between games, topics beyond the first
+        // four, a founder who learned (the player's own careers, with the
+        // events and news of the real composition, research more: see
+        // GrowingCareers.sh).
+        EXPECT_GE(run.summary.researchedItems.size(), 5u) << "research items researched";
+        EXPECT_GT(run.summary.topicsKnown.size(), 4u) << "topics known";
+        EXPECT_GT(run.summary.founderExperience, 0) << "the founder's experience";
     }
     EXPECT_GE(survived, AtLeast(0.9, n)) << "default careers that last thirty years, of " << n;
     EXPECT_GE(earnedBack, AtLeast(0.8, n)) << "first games that earn back their cost, of " << n;
@@ -165,15 +172,16 @@ TEST_F(BalanceCareerTest, ChoosingTheBestFitsScoresAndSellsBetterThanTheWorstOve
     EXPECT_GE(best.revenue, 1.5 * worst.revenue);
 }
 
-TEST_F(BalanceCareerTest, RecklessCareersGoUnderWithinTenYears)
+// The reckless bet everything on the largest game they can pay for: they
+// play recklessly, not pointlessly, and most get their first game out.
+TEST_F(BalanceCareerTest, RecklessCareersGetTheirFirstGameOut)
 {
     const Careers careers = Play(Strategy::Reckless, 10);
     const int32_t n = static_cast<int32_t>(careers.runs.size());
-    int32_t bankrupt = 0;
+    int32_t beforeFirstRelease = 0;
     for (const DriverTest::CareerRun& run : careers.runs)
-        if (run.summary.bankrupt && run.summary.yearsPlayed < 10)
-            ++bankrupt;
-    EXPECT_GE(bankrupt, AtLeast(0.5, n)) << "reckless careers that went under, of " << n;
+        beforeFirstRelease += run.summary.bankrupt && run.games.empty() ? 1 : 0;
+    EXPECT_LE(beforeFirstRelease, n - AtLeast(0.7, n)) << "reckless careers that went under before their first release, of " << n;
 }
 
 // By its fifth year a company that plays as the default does is offered

@@ -1,7 +1,10 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 
+#include "game/model/staff/StaffState.h"
+
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -119,35 +122,60 @@ namespace DriverTest
         const double now = d.ElapsedGameMs;
         Game::Company& company = *d.Company;
         Game::GameProject* project = company.currentProject.Get();
-        const auto is = [](const mrt::Ref<mrt::String>& kind, const char16_t* expected) { return mrt::String::Equals(kind, mrt::String::New(expected)); };
+        static const mrt::Ref<mrt::String> kinds[6] = {mrt::String::New(Character::kTechPoint),  mrt::String::New(Character::kDesignPoint),
+                                                       mrt::String::New(Character::kResearchPoint), mrt::String::New(Character::kEnginePoint),
+                                                       mrt::String::New(Character::kBugPoint),   mrt::String::New(Character::kBugFixedPoint)};
+        const auto landsAt = [](const Game::PendingPoint& point) { return point.createdAt + point.delay + point.lifetime * 0.5; };
         for (const mrt::Ref<Character>& member : *company.staff)
         {
             if (!member || !member->pendingPoints)
                 continue;
-            for (int32_t i = 0; i < member->pendingPoints->Count();)
+            mrt::List<mrt::Ref<Game::PendingPoint>>& points = *member->pendingPoints;
+            Watch& watch = m_Watches[member.Get()];
+            // Nothing lands before the earliest landing seen: only the points
+            // added since need a look.
+            if (watch.list == &points && watch.count <= points.Count() && now < watch.next)
             {
-                const mrt::Ref<Game::PendingPoint> point = (*member->pendingPoints)[i];
-                if (point && now < point->createdAt + point->delay + point->lifetime * 0.5)
+                for (int32_t i = watch.count; i < points.Count(); ++i)
+                    if (points[i])
+                        watch.next = std::min(watch.next, landsAt(*points[i]));
+                watch.count = points.Count();
+                if (now < watch.next)
+                    continue;
+            }
+            // One pass in list order: the points still in flight move up, the
+            // others land; the list is cut to the ones kept at the end.
+            watch.next = std::numeric_limits<double>::infinity();
+            int32_t kept = 0;
+            const int32_t count = points.Count();
+            for (int32_t i = 0; i < count; ++i)
+            {
+                const mrt::Ref<Game::PendingPoint> point = points[i];
+                if (point && now < landsAt(*point))
                 {
-                    ++i;
+                    watch.next = std::min(watch.next, landsAt(*point));
+                    points[kept++] = point;
                     continue;
                 }
-                member->pendingPoints->RemoveAt(i);
                 if (!point)
                     continue;
-                if (is(point->kind, Character::kTechPoint) && project)
+                if (mrt::String::Equals(point->kind, kinds[0]) && project)
                     project->techPoints += 1;
-                else if (is(point->kind, Character::kDesignPoint) && project)
+                else if (mrt::String::Equals(point->kind, kinds[1]) && project)
                     project->designPoints += 1;
-                else if (is(point->kind, Character::kResearchPoint))
+                else if (mrt::String::Equals(point->kind, kinds[2]))
                     company.researchPoints += 1;
-                else if (is(point->kind, Character::kEnginePoint))
+                else if (mrt::String::Equals(point->kind, kinds[3]))
                     d.DeliverEnginePoints(1);
-                else if (is(point->kind, Character::kBugPoint) && project)
+                else if (mrt::String::Equals(point->kind, kinds[4]) && project)
                     project->bugs += 1;
-                else if (is(point->kind, Character::kBugFixedPoint) && project && project->bugs > 0)
+                else if (mrt::String::Equals(point->kind, kinds[5]) && project && project->bugs > 0)
                     project->bugs -= 1;
             }
+            while (points.Count() > kept)
+                points.RemoveAt(points.Count() - 1);
+            watch.list = &points;
+            watch.count = points.Count();
         }
     }
 
@@ -160,6 +188,14 @@ namespace DriverTest
         for (const mrt::Ref<Game::Character>& member : *d->Company->staff)
             if (member && (!member->activity || member->activity->Length() == 0))
                 member->activity = mrt::String::New(Game::Character::kWork);
+        // A member whose research or training is done leaves his desk, as
+        // his figure would, and reports the task finished.
+        for (int32_t i = 0; i < d->Company->staff->Count(); ++i)
+        {
+            const mrt::Ref<Game::Character> member = (*d->Company->staff)[i];
+            if (member && member->assignedItem && !member->isWorking && member->state == Game::StaffState::Researching)
+                d->ReportWorkFinished(member.Get());
+        }
         // Once the game is developed the figures finish their last task.
         if (d->CreationStep == 6 && d->Company->currentProject && d->Company->staff->Count() > 0)
         {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <unordered_map>
+
 // A whole game in one process, composed by the game's installers (the test
 // world, testing/GameWorld.h): the director with its weekly processor, sales,
 // reviews, the UI controller the driver stands in front of, over a platform
@@ -45,6 +47,16 @@ namespace DriverTest
 
     private:
         void LandPoints(Game::GameDirector& director);
+        // Per member: the list last looked at, how many points it held after
+        // the look, and the earliest landing among them; before that time
+        // only points added since are looked at.
+        struct Watch
+        {
+            const void* list = nullptr;
+            int32_t count = 0;
+            double next = 0;
+        };
+        std::unordered_map<const void*, Watch> m_Watches;
     };
 
     struct CareerWorld

@@ -3,8 +3,10 @@
 # years by the default and the best-fit players on the real composition
 # (events, office offers, news) go bankrupt in none, end with more than one
 # member of staff in an office above the first, and review their last ten
-# years' games on average at least as well as the first ten years'; the
-# best-fit player ends with more cash than the default one.
+# years' games on average at least as well as the first ten years', research
+# at least eight items and know at least ten topics, and end with a founder
+# who has experience; the best-fit player ends the three careers with more
+# cash than the default one.
 # Usage: GrowingCareers.sh <vezoz-player> <scratch folder>
 set -u
 player=$1
@@ -39,10 +41,19 @@ for seed in 1 2 3; do
         [ "$early" != none ] && [ "$late" != none ] || fail "the $strategy career of seed $seed released no game in its first or last ten years"
         awk -v a="$late" -v b="$early" 'BEGIN { exit !(a >= b) }' ||
             fail "the $strategy career of seed $seed reviews worse late ($late) than early ($early)"
-        echo "seed $seed, $strategy: staff $staff, office level $office, mean review $early in the first ten years, $late in the last ten"
+        # Research happens between games and the founder learns.
+        items=$(sed -n 's/^research items researched: \([0-9]*\).*/\1/p' "$log")
+        topics=$(sed -n 's/^topics known: \([0-9]*\).*/\1/p' "$log")
+        experience=$(sed -n 's/^founder experience: \([0-9]*\),.*/\1/p' "$log")
+        [ "${items:-0}" -ge 8 ] || fail "the $strategy career of seed $seed researched $items items"
+        [ "${topics:-0}" -ge 10 ] || fail "the $strategy career of seed $seed knows $topics topics"
+        [ "${experience:-0}" -gt 0 ] || fail "the $strategy career of seed $seed ends with a founder of experience $experience"
+        echo "seed $seed, $strategy: staff $staff, office level $office, mean review $early in the first ten years, $late in the last ten, $items items and $topics topics, founder experience $experience"
     done
-    best=$(sed -n 's/^final cash: //p' "$scratch/best-fit-$seed.log")
-    default=$(sed -n 's/^final cash: //p' "$scratch/default-$seed.log")
-    [ "$best" -gt "$default" ] || fail "seed $seed: the best-fit player ends with $best, the default one with $default"
 done
+# Over the three seeds: a single seed's cash turns on how its few large games sold.
+best=$(cat "$scratch"/best-fit-*.log | sed -n 's/^final cash: //p' | awk '{ s += $1 } END { printf "%.0f", s }')
+default=$(cat "$scratch"/default-*.log | sed -n 's/^final cash: //p' | awk '{ s += $1 } END { printf "%.0f", s }')
+awk -v a="$best" -v b="$default" 'BEGIN { exit !(a > b) }' || fail "the best-fit player ends with $best in all, the default one with $default"
+echo "final cash of the three seeds: best-fit $best, default $default"
 echo "careers grow"

@@ -169,7 +169,15 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
     game.platform = "Home Computer";
     game.unitsSold = 1200.4;
     game.revenue = 5400;
-    s.games = {game};
+    game.size = "casual";
+    game.audience = "young";
+    game.cost = 40000;
+    game.otherPlatforms = "Arc, Nova";
+    driver::ReleasedGame alone = game;
+    alone.name = "Second";
+    alone.otherPlatforms.clear();
+    alone.revenue = 90000;
+    s.games = {game, alone};
     driver::YearLine year;
     year.year = 1;
     year.cash = 80000;
@@ -178,7 +186,15 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
     year.fans = 250;
     year.staff = 2;
     year.officeLevel = 1;
+    year.researched = 2;
+    year.topicsLearned = 1;
+    year.trainings = 1;
+    year.hires = 1;
     s.years = {year};
+    s.topicsKnown = {"Robots", "Pirates"};
+    s.researchedItems = {"Press Kits"};
+    s.founderExperience = 420.4;
+    s.founderLevel = 2;
     s.staff = 2;
     s.officeLevel = 1;
     s.bankrupt = true;
@@ -186,10 +202,18 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
     EXPECT_EQ(s.ToText(), "career summary (seed 3, strategy reckless)\n"
                           "game years played: 2.50\n"
                           "final cash: -60123\n"
-                          "games released: 1\n"
+                          "games released: 2\n"
                           "  week 30: \"First\", review score 6.25, Action / Robots on Home Computer, 1200 units, revenue 5400\n"
+                          "    size casual, audience young, cost 40000, profit -34600, also on Arc, Nova\n"
+                          "  week 30: \"Second\", review score 6.25, Action / Robots on Home Computer, 1200 units, revenue 90000\n"
+                          "    size casual, audience young, cost 40000, profit 50000\n"
                           "years: 1\n"
-                          "  year 1: cash 80000, revenue 5400, costs 96000, fans 250, staff 2, office level 1\n"
+                          "  year 1: cash 80000, revenue 5400, costs 96000, fans 250, staff 2, office level 1, researched 2, topics 1, trainings 1, hires 1, "
+                          "office moves 0\n"
+                          "topics known: 2 (Robots, Pirates)\n"
+                          "genres known: 0\n"
+                          "research items researched: 1 (Press Kits)\n"
+                          "founder experience: 420, level 2\n"
                           "staff: 2\n"
                           "office level: 1\n"
                           "bankrupt: yes, in week 120\n");
@@ -258,11 +282,15 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         Strategy strategy;
         size_t platforms;
         const char* size;
+        // 0: the start cash.
+        double cash;
     };
+    // The reckless bet the cash on the largest game it pays for.
     const Case cases[] = {
-        {Strategy::BestFit, 1, "casual"},
-        {Strategy::WorstFit, 1, "casual"},
-        {Strategy::Reckless, 3, "huge"},
+        {Strategy::BestFit, 1, "casual", 0},
+        {Strategy::WorstFit, 1, "casual", 0},
+        {Strategy::Reckless, 3, "casual", 0},
+        {Strategy::Reckless, 3, "huge", 5000000},
     };
     double best = 0, worst = 0;
     for (const Case& c : cases)
@@ -276,6 +304,8 @@ TEST_F(HeadlessDriverTest, StrategiesChooseByTheFitTheRulesGive)
         world.director->Company->week = 60;
         world.weekly->ReleasePlatforms(world.director->Company, 1);
         world.weekly->ReleasePlatforms(world.director->Company, 49);
+        if (c.cash > 0)
+            world.director->Company->cash = c.cash;
         const driver::CreationChoice choice = drive.ChooseCreation();
         ASSERT_TRUE(choice.genre);
         ASSERT_TRUE(choice.topic);
@@ -326,49 +356,59 @@ TEST_F(HeadlessDriverTest, OverdueStaffGoOnVacationAndTheDriverRunsPlayerFramesW
     }
 }
 
-TEST_F(HeadlessDriverTest, TheBestFitPlayerPlaysTheSecondOrThirdSizeWhicheverWasReviewedBetterLast)
+// The players who read the reviews grow into a size once their record, team
+// and cash are up to it, and play the size whose last two games were
+// reviewed best, a larger size counting a point more and an untried one
+// expected at 8.5.
+TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesWell)
 {
     struct Case
     {
-        double lastSecondScore; // the last "medium" game's score
-        int32_t thirdsAfter;    // "large" games released after it
-        double thirdScore;      // their score
+        const char* name;
+        int32_t staff;
+        double cash;
+        // The released games, oldest first: size index and score.
+        std::vector<std::pair<int32_t, double>> games;
         const char* size;
     };
+    const std::vector<std::pair<int32_t, double>> tenSmall(10, {0, 9.0});
     const Case cases[] = {
-        {7.5, 0, 0, "medium"},   // the untried third counts its cap of 7
-        {6.9, 0, 0, "large"},
-        {6.9, 1, 3.4, "medium"}, // the third did worse
-        {6.9, 1, 7.0, "large"},
-        {6.9, 11, 7.0, "large"},
-        {6.9, 12, 7.0, "medium"}, // a run of the third: the second is tried again
+        {"two games out: only the smallest", 3, 5000000, {{0, 9.0}, {0, 9.0}}, "casual"},
+        {"one member: the second size at most", 1, 5000000, tenSmall, "medium"},
+        {"a team: the largest, untried", 3, 5000000, tenSmall, "huge"},
+        {"the largest failed twice: the third", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 9}, {1, 9}, {2, 8}, {2, 8}, {3, 2}, {3, 2}, {0, 9}}, "large"},
+        {"a tie goes to the larger", 3, 5000000, {{0, 9}, {0, 9}, {0, 9}, {1, 8}, {1, 8}, {2, 7}, {2, 7}, {3, 2}, {3, 2}, {0, 9}}, "large"},
+        {"no cash for more than the smallest", 3, 20000, tenSmall, "casual"},
     };
-    for (const Case& c : cases)
-    {
-        driver::SeedRandomSources(5);
-        DriverTest::CareerWorld world;
-        driver::HeadlessDriver drive(Career(5, 1, Strategy::BestFit));
-        drive.Attach(world.director);
-        world.director->BeginNewGame();
-        Game::Company& company = *world.director->Company;
-        company.week = 60;
-        world.weekly->ReleasePlatforms(world.director->Company, 1);
-        company.cash = 5000000;
-        // At least eight games: small ones first, then the "medium" one and the "large" ones after it.
-        const int32_t total = std::max(8, c.thirdsAfter + 1);
-        for (int32_t i = 0; i < total; ++i)
+    for (Strategy strategy : {Strategy::Default, Strategy::BestFit})
+        for (const Case& c : cases)
         {
-            auto g = mrt::New<Game::GameProject>();
-            const int32_t second = total - 1 - c.thirdsAfter;
-            g->categoryText = mrt::String::New(i < second ? Game::WeeklyProcessor::kSize1 : i == second ? Game::WeeklyProcessor::kSize2 : Game::WeeklyProcessor::kSize3);
-            g->score = i < second ? 9.0 : i == second ? c.lastSecondScore : c.thirdScore;
-            company.releasedGames->Add(g);
+            SCOPED_TRACE(std::string(driver::StrategyName(strategy)) + ": " + c.name);
+            driver::SeedRandomSources(5);
+            DriverTest::CareerWorld world;
+            driver::HeadlessDriver drive(Career(5, 1, strategy));
+            drive.Attach(world.director);
+            world.director->BeginNewGame();
+            Game::Company& company = *world.director->Company;
+            company.week = 60;
+            world.weekly->ReleasePlatforms(world.director->Company, 1);
+            company.cash = c.cash;
+            for (int32_t i = 1; i < c.staff; ++i)
+                company.staff->Add(company.CreateFounder(mrt::Str("member " + std::to_string(i))));
+            static const char16_t* const kSizes[4] = {Game::WeeklyProcessor::kSize1, Game::WeeklyProcessor::kSize2, Game::WeeklyProcessor::kSize3,
+                                                      Game::WeeklyProcessor::kSize4};
+            for (const auto& [size, score] : c.games)
+            {
+                auto g = mrt::New<Game::GameProject>();
+                g->categoryText = mrt::String::New(kSizes[size]);
+                g->score = score;
+                company.releasedGames->Add(g);
+            }
+            const driver::CreationChoice choice = drive.ChooseCreation();
+            ASSERT_TRUE(choice.size);
+            EXPECT_EQ(choice.size->ToUtf8(), c.size);
+            drive.Detach();
         }
-        const driver::CreationChoice choice = drive.ChooseCreation();
-        ASSERT_TRUE(choice.size);
-        EXPECT_EQ(choice.size->ToUtf8(), c.size) << c.lastSecondScore << " " << c.thirdsAfter << " " << c.thirdScore;
-        drive.Detach();
-    }
 }
 
 }  // namespace HeadlessDriverTestsFile
