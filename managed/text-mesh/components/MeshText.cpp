@@ -423,7 +423,14 @@ namespace VezozEngine::TextMesh
 
     // ---- the font and its material ----
 
-    void MTX_MeshText::PrepareFontAsset() { PrepareFont(); }
+    void MTX_MeshText::PrepareFontAsset()
+    {
+        // A font set before wake-up (a text made asleep, as a scene's loading
+        // has it) waits for it: wake-up adds the renderer and prepares the font.
+        if (!Alive(GetRenderer()))
+            return;
+        PrepareFont();
+    }
 
     bool MTX_MeshText::PrepareFont()
     {
