@@ -1,7 +1,11 @@
 #include "game/foundation/ui/FoundationUi.h"
 
 #include "game/foundation/ui/AudienceWeights.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/DisplayWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
+#include "game/foundation/ui/TouchInput.h"
+#include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/UiRecords.h"
 
 namespace Game
@@ -11,5 +15,9 @@ namespace Game
         RegisterAudienceWeightsClasses(assembly);
         RegisterTextListConverterClasses(assembly);
         RegisterUiRecordClasses(assembly);
+        RegisterButtonWidgetClasses(assembly);
+        RegisterDisplayWidgetClasses(assembly);
+        assembly.Register<TouchInput>("Game", "TouchInput");
+        assembly.Register<UiHelpers>("Game", "UiHelpers");
     }
 }

@@ -1,0 +1,44 @@
+#include "game/foundation/ui/UiHelpers.h"
+
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/Math/Color.h"
+#include "managed/ui/Controls/Selectable.h"
+#include "managed/ui/Core/Image.h"
+#include "managed/ui/EventSystems/EventData.h"
+
+namespace Game
+{
+    void UiHelpers::SetSpriteColor(const mrt::Ref<VezozEngine::SpriteRenderer>& renderer, const VezozEngine::Color& color)
+    {
+        if (!renderer)
+            mrt::ThrowNullReference();
+        renderer->set_color(color);
+    }
+
+    void UiHelpers::SetNormalColor(const mrt::Ref<VezozEngine::UI::Selectable>& control, float r, float g, float b, float a)
+    {
+        if (!control)
+            mrt::ThrowNullReference();
+        VezozEngine::UI::ColorBlock colors = control->get_colors();
+        colors.set_normalColor(VezozEngine::Color(r, g, b, a));
+        control->set_colors(colors);
+    }
+
+    void UiHelpers::ShowIfSpriteSet(const mrt::Ref<VezozEngine::UI::Image>& image)
+    {
+        if (!image)
+            mrt::ThrowNullReference();
+        image->set_enabled(static_cast<bool>(image->get_sprite()));
+    }
+
+    bool UiHelpers::IsPrimaryPointer(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData)
+    {
+        return !eventData || eventData->pointerId <= 0;
+    }
+
+    void UiHelpers::Bind(mrt::ClassBuilder<UiHelpers>& c)
+    {
+        c.Method("ShowIfSpriteSet", &UiHelpers::ShowIfSpriteSet, {"image"});
+        c.Method("IsPrimaryPointer", &UiHelpers::IsPrimaryPointer, {"eventData"});
+    }
+}
