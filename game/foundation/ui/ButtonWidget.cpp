@@ -26,9 +26,11 @@ namespace Game
 
     ButtonWidget::ButtonWidget() { logger = TallowinCommonCore::Logger::For<ButtonWidget>(); }
 
+    mrt::Ref<GameConfig> ButtonWidget::CurrentSettings() { return s_Settings != nullptr ? s_Settings() : nullptr; }
+
     float ButtonWidget::LockSeconds()
     {
-        mrt::Ref<GameConfig> settings = s_Settings != nullptr ? s_Settings() : nullptr;
+        mrt::Ref<GameConfig> settings = CurrentSettings();
         return settings ? settings->ButtonLockSeconds : GameConfig::kDefaultButtonLockSeconds;
     }
 

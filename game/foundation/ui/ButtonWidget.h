@@ -49,6 +49,8 @@ namespace Game
         // Locks every button, then runs the action.
         static void InvokeLocked(const mrt::Ref<mrt::Action<>>& action);
         static void SetSettingsSource(SettingsSource source);
+        // The root's settings; null before a root with settings exists.
+        static mrt::Ref<GameConfig> CurrentSettings();
         // The lock time in seconds; the settings' default without settings.
         static float LockSeconds();
 

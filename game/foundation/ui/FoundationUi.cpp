@@ -3,7 +3,9 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
+#include "game/foundation/ui/ToggleWidgets.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/UiRecords.h"
@@ -17,6 +19,8 @@ namespace Game
         RegisterUiRecordClasses(assembly);
         RegisterButtonWidgetClasses(assembly);
         RegisterDisplayWidgetClasses(assembly);
+        RegisterToggleWidgetClasses(assembly);
+        RegisterTextInputWidgetClasses(assembly);
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }
