@@ -3,6 +3,7 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
 #include "game/foundation/ui/ToggleWidgets.h"
@@ -21,6 +22,7 @@ namespace Game
         RegisterDisplayWidgetClasses(assembly);
         RegisterToggleWidgetClasses(assembly);
         RegisterTextInputWidgetClasses(assembly);
+        RegisterScreenComponentClasses(assembly);
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }
