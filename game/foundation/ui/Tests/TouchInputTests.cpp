@@ -14,6 +14,7 @@
 #include "Runtime/Input/GUIEventManager.h"
 #include "Runtime/Input/InputManager.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
+#include "managed/ui/Tests/UiTestWorld.h"
 #include "game/foundation/ui/TouchInput.h"
 
 namespace TouchInputTestsFile
@@ -22,16 +23,18 @@ namespace TouchInputTestsFile
 
     // Fingers scripted for the window back end's feeder, as the player gets
     // them: a window of 320 x 256 points on a screen of 640 x 512 pixels.
-    class TouchInputTest : public EngineTest::EngineFixture
+    class TouchInputTest : public UiTest::UiTestWorld
     {
     protected:
         void SetUp() override
         {
-            EngineFixture::SetUp();
+            UiTestWorld::SetUp();
             madeInput = GetInputManagerPtr() == nullptr;
             if (madeInput)
                 CreateInputManager();
             IosPlayerSetScreenSize(640, 512, 3);
+            screen.width = 640;
+            screen.height = 512;
             previousBounds = appshell::GetMainScreen().GetBoundsSize();
             appshell::GetMainScreen().SetBoundsSize({320, 256});
             window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
@@ -53,7 +56,7 @@ namespace TouchInputTestsFile
             appshell::GetMainScreen().SetBoundsSize(previousBounds);
             if (madeInput)
                 DestroyInputManager();
-            EngineFixture::TearDown();
+            UiTestWorld::TearDown();
         }
         void Feed(const std::string& script) { ASSERT_TRUE(feeder.Load(script)) << feeder.GetErrors().front(); }
         void Frame()
