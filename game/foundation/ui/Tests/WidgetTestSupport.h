@@ -36,6 +36,8 @@ namespace WidgetTest
     protected:
         void SetUp() override
         {
+            // The UI test world's screens go back to the system clock.
+            appshell::UseSteppedClock();
             TimedFixture::SetUp();
             TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
                 [this](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>,
