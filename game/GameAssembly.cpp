@@ -14,6 +14,7 @@
 #include "game/services/Installers.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/ViewSwitcher.h"
 
 namespace Game
 {
@@ -34,5 +35,6 @@ namespace Game
         RegisterFoundationUiClasses(assembly);
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
+        RegisterViewSwitcherClasses(assembly);
     }
 }

@@ -1,6 +1,10 @@
 #include "game/foundation/ui/UiHelpers.h"
 
+#include "game/foundation/core/StaticHelpers.h"
 #include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/ui/Controls/Selectable.h"
 #include "managed/ui/Core/Image.h"
@@ -34,6 +38,15 @@ namespace Game
     bool UiHelpers::IsPrimaryPointer(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData)
     {
         return !eventData || eventData->pointerId <= 0;
+    }
+
+    void UiHelpers::SetChildTextLocalized(const mrt::Ref<VezozEngine::Component>& root, const mrt::Ref<mrt::String>& key)
+    {
+        const mrt::Ref<mrt::String> text = StaticHelpers::LocaGet(key);
+        if (!VezozEngine::Object::op_Implicit(root))
+            return;
+        if (mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> label = root->GetComponentInChildren<VezozEngine::TextMesh::MTX_TextBase>())
+            VezozEngine::TextMesh::RtlTextSetter::SetCanvasText(label, text);
     }
 
     void UiHelpers::Bind(mrt::ClassBuilder<UiHelpers>& c)

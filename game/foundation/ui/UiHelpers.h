@@ -7,6 +7,7 @@
 
 namespace VezozEngine
 {
+    class Component;
     class SpriteRenderer;
     struct Color;
 }
@@ -30,6 +31,9 @@ namespace Game
         // A second or later finger is not the primary pointer; the first
         // touch, mouse buttons (negative ids) and no data are.
         static bool IsPrimaryPointer(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData);
+        // The first text on the component's object or below it shows the
+        // localized text of the key; the key is resolved even without one.
+        static void SetChildTextLocalized(const mrt::Ref<VezozEngine::Component>& root, const mrt::Ref<mrt::String>& key);
 
         static void Bind(mrt::ClassBuilder<UiHelpers>& c);
     };
