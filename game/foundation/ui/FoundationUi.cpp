@@ -3,6 +3,7 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
@@ -23,6 +24,7 @@ namespace Game
         RegisterToggleWidgetClasses(assembly);
         RegisterTextInputWidgetClasses(assembly);
         RegisterScreenComponentClasses(assembly);
+        RegisterRowFillerClasses(assembly);
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/RowFiller.h"
+#include "managed/ui/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -158,5 +160,39 @@ namespace DisplayWidgetsTestsFile
             EXPECT_EQ(UiHelpers::IsPrimaryPointer(data), c.primary) << c.pointerId;
         }
         EXPECT_TRUE(UiHelpers::IsPrimaryPointer(nullptr));
+    }
+}
+
+namespace RowFillerTestsFile
+{
+    using namespace WidgetTest;
+
+    class RowFillerTest : public WidgetFixture
+    {
+    };
+
+    TEST_F(RowFillerTest, TheFillerIsMadeOnceKeptLastAndTakesTheRestOfTheWidth)
+    {
+        mrt::Ref<VE::GameObject> rowObject = UiObject("Row");
+        mrt::Ref<VE::UI::HorizontalLayoutGroup> layout = rowObject->AddComponent<VE::UI::HorizontalLayoutGroup>();
+        layout->set_spacing(10.0f);
+        mrt::Ref<Game::RowFiller> filler = rowObject->AddComponent<Game::RowFiller>();
+        filler->Awake();
+        EXPECT_EQ(filler->spacing, 10.0f);
+        filler->UpdateFiller();
+        EXPECT_EQ(rowObject->get_transform()->get_childCount(), 0) << "no reference, nothing made";
+
+        mrt::Ref<VE::RectTransform> full = UiObject("Full")->GetComponent<VE::RectTransform>();
+        full->set_sizeDelta(VE::Vector2(400.0f, 50.0f));
+        filler->reference = full;
+        UiObject("Item", rowObject)->GetComponent<VE::RectTransform>()->set_sizeDelta(VE::Vector2(120.0f, 50.0f));
+        filler->UpdateFiller();
+        UiObject("Late", rowObject)->GetComponent<VE::RectTransform>()->set_sizeDelta(VE::Vector2(100.0f, 50.0f));
+        filler->UpdateFiller();
+        mrt::Ref<VE::Transform> row = rowObject->get_transform();
+        ASSERT_EQ(row->get_childCount(), 3);
+        EXPECT_EQ(row->GetChild(2).Get(), filler->filler->get_transform().Get());
+        EXPECT_EQ(mrt::ToUtf8(filler->lastItem->get_name()), "Late");
+        EXPECT_EQ(filler->filler->get_preferredWidth(), 400.0f - 100.0f - 10.0f);
     }
 }
