@@ -196,7 +196,7 @@ namespace appshell
 
     bool WindowBackend::ReadOffscreenFrame(Image& image)
     {
-        if (!m_Offscreen || m_Context == nullptr)
+        if (!m_Offscreen)
             return false;
         GLContextGuard guard(m_Context);
         image.width = m_OffscreenWidth;

@@ -164,13 +164,6 @@ namespace driver
             appshell::StepClock(d.FrameSeconds());
         }
 
-        bool MakeFolder(const std::string& path)
-        {
-            std::error_code ec;
-            std::filesystem::create_directories(path, ec);
-            return !ec && std::filesystem::is_directory(path, ec);
-        }
-
         void RemoveTemporaryFolder()
         {
             const std::string& folder = Run().temporaryFolder;
@@ -227,15 +220,11 @@ namespace driver
             run.temporaryFolder = folder;
             std::atexit(&RemoveTemporaryFolder);
         }
-        for (const char* sub : {"data", "config", "cache"})
-            if (!MakeFolder(folder + "/" + sub))
-            {
-                std::fprintf(stderr, "vezoz-player: -drive-data: cannot make the folder %s/%s\n", folder.c_str(), sub);
-                return 1;
-            }
-        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+        if (std::string why; !UseDataFolder(folder, why))
+        {
+            std::fprintf(stderr, "vezoz-player: -drive-data: %s\n", why.c_str());
+            return 1;
+        }
 
         appshell::UseSteppedClock();
         ReadGameTimeFromProcessClock(true);

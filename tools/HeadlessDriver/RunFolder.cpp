@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <system_error>
@@ -86,5 +87,24 @@ namespace driver
         // The descriptor stays open: the lock is the run's for as long as
         // its process lives, and ends with it however it ends.
         return pattern;
+    }
+
+    bool UseDataFolder(const std::string& folder, std::string& error)
+    {
+        for (const char* sub : {"data", "config", "cache"})
+        {
+            const std::string path = folder + "/" + sub;
+            std::error_code ec;
+            std::filesystem::create_directories(path, ec);
+            if (ec || !std::filesystem::is_directory(path, ec))
+            {
+                error = "cannot make the folder " + path;
+                return false;
+            }
+        }
+        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
+        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+        setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+        return true;
     }
 }

@@ -18,4 +18,9 @@ namespace driver
     // whose lock file no living process holds. A folder without a lock file
     // (one being made, or an older kind of run) is left alone.
     void RemoveEndedRunFolders(const std::string& parent);
+
+    // Makes the folder's "data", "config" and "cache" and points the
+    // process's data, configuration and cache folders at them, so saves,
+    // preferences and logs go there; false with the reason.
+    bool UseDataFolder(const std::string& folder, std::string& error);
 }

@@ -507,13 +507,6 @@ namespace screenscript
             seed = value;
             return true;
         }
-
-        bool MakeFolder(const std::string& path)
-        {
-            std::error_code ec;
-            std::filesystem::create_directories(path, ec);
-            return !ec && std::filesystem::is_directory(path, ec);
-        }
     }
 
     int PrepareScreenScript(int argc, const char* const* argv)
@@ -596,15 +589,11 @@ namespace screenscript
                 return 1;
             }
         }
-        for (const char* sub : {"data", "config", "cache"})
-            if (!MakeFolder(folder + "/" + sub))
-            {
-                std::fprintf(stderr, "vezoz-player: -screen-data: cannot make the folder %s/%s\n", folder.c_str(), sub);
-                return 1;
-            }
-        setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        setenv("XDG_CACHE_HOME", (folder + "/cache").c_str(), 1);
+        if (std::string why; !driver::UseDataFolder(folder, why))
+        {
+            std::fprintf(stderr, "vezoz-player: -screen-data: %s\n", why.c_str());
+            return 1;
+        }
 
         appshell::UseSteppedClock();
         driver::ReadGameTimeFromProcessClock(true);
