@@ -5,6 +5,7 @@
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
+#include "game/foundation/ui/TextAdapters.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
 #include "game/foundation/ui/ToggleWidgets.h"
@@ -25,6 +26,7 @@ namespace Game
         RegisterTextInputWidgetClasses(assembly);
         RegisterScreenComponentClasses(assembly);
         RegisterRowFillerClasses(assembly);
+        RegisterTextAdapterClasses(assembly);
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }
