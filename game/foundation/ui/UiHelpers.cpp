@@ -1,6 +1,7 @@
 #include "game/foundation/ui/UiHelpers.h"
 
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/ScreenComponents.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
@@ -38,6 +39,28 @@ namespace Game
     bool UiHelpers::IsPrimaryPointer(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData)
     {
         return !eventData || eventData->pointerId <= 0;
+    }
+
+    void UiHelpers::KeepInsideCanvas(const mrt::Ref<VezozEngine::RectTransform>& rect)
+    {
+        if (!rect)
+            mrt::ThrowNullReference();
+        const VezozEngine::Vector2 canvas = CanvasScalerFit::GetReferenceResolution(false);
+        const VezozEngine::Vector2 size = rect->get_sizeDelta();
+        const VezozEngine::Vector2 lo(-(canvas.x - size.x) / 2.0f, -(canvas.y - size.y) / 2.0f);
+        const VezozEngine::Vector2 hi(-lo.x, -lo.y);
+        // Each test reads the position as the one before left it.
+        const auto clamp = [&rect](bool outside, bool isX, float to) {
+            if (!outside)
+                return;
+            VezozEngine::Vector2 at = rect->get_anchoredPosition();
+            (isX ? at.x : at.y) = to;
+            rect->set_anchoredPosition(at);
+        };
+        clamp(rect->get_anchoredPosition().x < lo.x, true, lo.x);
+        clamp(rect->get_anchoredPosition().y < lo.y, false, lo.y);
+        clamp(rect->get_anchoredPosition().x > hi.x, true, hi.x);
+        clamp(rect->get_anchoredPosition().y > hi.y, false, hi.y);
     }
 
     void UiHelpers::SetChildTextLocalized(const mrt::Ref<VezozEngine::Component>& root, const mrt::Ref<mrt::String>& key)

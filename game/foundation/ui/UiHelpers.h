@@ -8,6 +8,7 @@
 namespace VezozEngine
 {
     class Component;
+    class RectTransform;
     class SpriteRenderer;
     struct Color;
 }
@@ -33,6 +34,9 @@ namespace Game
         static bool IsPrimaryPointer(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData);
         // The first text on the component's object or below it shows the
         // localized text of the key; the key is resolved even without one.
+        // Moves a centre-anchored rectangle back inside the device's
+        // reference canvas (the listed devices' own reference left aside).
+        static void KeepInsideCanvas(const mrt::Ref<VezozEngine::RectTransform>& rect);
         static void SetChildTextLocalized(const mrt::Ref<VezozEngine::Component>& root, const mrt::Ref<mrt::String>& key);
 
         static void Bind(mrt::ClassBuilder<UiHelpers>& c);

@@ -4,6 +4,7 @@
 
 #include "Platform/AppShell/DeviceServices.h"
 #include "game/foundation/ui/ScreenComponents.h"
+#include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 
@@ -159,5 +160,25 @@ namespace ScreenComponentsTestsFile
         EXPECT_NEAR(at.x, 8.889f, 1e-3f);
         EXPECT_FLOAT_EQ(at.y, 5.0f);
         EXPECT_FLOAT_EQ(at.z, 0.0f);
+    }
+
+    TEST_F(ScreenComponentsTest, ARectangleIsKeptInsideTheReferenceCanvas)
+    {
+        struct Case
+        {
+            float x, y;
+            float toX, toY;
+        };
+        // The reference 1334 x 750 and a 100 x 100 rectangle: x within
+        // -617..617, y within -325..325.
+        for (Case c : {Case{1000, -1000, 617, -325}, Case{-700, 400, -617, 325}, Case{10, 20, 10, 20}})
+        {
+            mrt::Ref<VE::RectTransform> rect = NewRect("Popup", nullptr, 100.0f, 100.0f);
+            rect->set_anchoredPosition(VE::Vector2(c.x, c.y));
+            Game::UiHelpers::KeepInsideCanvas(rect);
+            EXPECT_EQ(rect->get_anchoredPosition().x, c.toX) << c.x << " " << c.y;
+            EXPECT_EQ(rect->get_anchoredPosition().y, c.toY) << c.x << " " << c.y;
+        }
+        EXPECT_THROW(Game::UiHelpers::KeepInsideCanvas(nullptr), mrt::Thrown<mrt::NullReferenceException>);
     }
 }
