@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -175,5 +176,33 @@ namespace ButtonWidgetTestsFile
         EXPECT_EQ(end.x, 1.0f);
         EXPECT_EQ(end.y, 1.0f);
         EXPECT_EQ(end.z, 1.0f);
+    }
+
+    TEST_F(ButtonWidgetTest, IconsAreTheChildrensAndAShakeSwingsAndComesBack)
+    {
+        mrt::Ref<VE::GameObject> go = ButtonObject("Button");
+        mrt::Ref<VUI::Image> icon = UiObject("Icon", go)->AddComponent<VUI::Image>();
+        mrt::Ref<ButtonWidget> widget = go->AddComponent<ButtonWidget>();
+        widget->Awake();
+        // The button's own image is its face, not its icon.
+        EXPECT_EQ(widget->get_iconImage().Get(), icon.Get());
+        mrt::Ref<VE::Sprite> sprite = NewSprite();
+        widget->SetIconSprite(sprite);
+        EXPECT_EQ(widget->GetIconSprite().Get(), sprite.Get());
+        widget->HideIcons();
+        EXPECT_FALSE(icon->get_enabled());
+
+        widget->SetAnchoredPosition(30.0f, 40.0f);
+        widget->Shake();
+        float farthest = 0.0f;
+        // Frames off the quarter points, where the two swings cross zero.
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            TimedFrame(0.03);
+            farthest = std::max(farthest, std::abs(widget->get_rect()->get_anchoredPosition().x - 30.0f));
+        }
+        EXPECT_GT(farthest, 5.0f);
+        EXPECT_EQ(widget->get_rect()->get_anchoredPosition().x, 30.0f);
+        EXPECT_EQ(widget->get_rect()->get_anchoredPosition().y, 40.0f);
     }
 }

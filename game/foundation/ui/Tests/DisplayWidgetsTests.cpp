@@ -102,6 +102,31 @@ namespace DisplayWidgetsTestsFile
         bare->HideIcons();
     }
 
+    TEST_F(DisplayWidgetsTest, ATextIconWidgetWritesItsTextShowsItsVectorIconAndHidesItsObject)
+    {
+        mrt::Ref<VE::GameObject> go = UiObject("Price");
+        mrt::Ref<MTX_CanvasText> text = UiObject("Text", go)->AddComponent<MTX_CanvasText>();
+        mrt::Ref<VE::GameObject> iconObject = UiObject("Icon", go);
+        mrt::Ref<VUI::Image> iconImage = iconObject->AddComponent<VUI::Image>();
+        iconObject->AddComponent<Game::VectorImage>();
+        mrt::Ref<Game::TextIconWidget> widget = go->AddComponent<Game::TextIconWidget>();
+        widget->Awake();
+        widget->SetText(mrt::Str("$ 1,200"));
+        EXPECT_EQ(mrt::ToUtf8(text->get_Text()), "$ 1,200");
+        // The vector icon keeps its sprite and shows it through the image beside it.
+        mrt::Ref<VE::Sprite> sprite = NewSprite();
+        widget->SetVectorIcon(sprite);
+        EXPECT_EQ(iconObject->GetComponent<Game::VectorImage>()->get_sprite().Get(), sprite.Get());
+        EXPECT_EQ(iconImage->get_sprite().Get(), sprite.Get());
+        widget->SetActive(false);
+        EXPECT_FALSE(go->get_activeSelf());
+
+        // Without a text the setter is an error.
+        mrt::Ref<Game::TextIconWidget> bare = UiObject("Bare")->AddComponent<Game::TextIconWidget>();
+        bare->Awake();
+        EXPECT_THROW(bare->SetText(mrt::Str("x")), mrt::Thrown<mrt::NullReferenceException>);
+    }
+
     TEST_F(DisplayWidgetsTest, APressShrinksFromTheCapturedScaleAndTheReleaseGivesItBack)
     {
         mrt::Ref<VE::GameObject> go = UiObject("Pressed");
