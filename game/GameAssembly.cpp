@@ -15,6 +15,7 @@
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/ViewSwitcher.h"
 
 namespace Game
 {
@@ -36,5 +37,6 @@ namespace Game
         RegisterFoundationUiClasses(assembly);
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
+        RegisterViewSwitcherClasses(assembly);
     }
 }

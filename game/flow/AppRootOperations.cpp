@@ -7,6 +7,7 @@
 
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/ui/ScreenComponents.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -38,7 +39,6 @@ namespace Game
         constexpr int32_t kIosPlayer = 8;
         // Both Chinese variants share the simplified catalogue.
         constexpr const char* kChineseCode = "zh";
-        constexpr std::array<int32_t, 4> kNotchedGenerations{39, 42, 40, 41};
         constexpr const char* kSignInOptOutKey = "signInOptOut";
 
         struct FrameDelay
@@ -179,12 +179,12 @@ namespace Game
 
     bool AppRoot::IsNotchedGeneration(int32_t generation)
     {
-        return std::find(kNotchedGenerations.begin(), kNotchedGenerations.end(), generation) != kNotchedGenerations.end();
+        return DeviceScreen::IsListedGeneration(generation);
     }
 
     bool AppRoot::IsLargeScreenFor(int32_t generation, float diagonalInches)
     {
-        return !IsNotchedGeneration(generation) && diagonalInches > 6.5f;
+        return DeviceScreen::IsLargePhoneFor(generation, diagonalInches);
     }
 
     void AppRoot::StartSignIn(bool clearOptOut)

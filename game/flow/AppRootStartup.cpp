@@ -5,6 +5,7 @@
 #include "Platform/Injection/Container.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/flow/AppRootStartup.h"
+#include "game/foundation/ui/ScreenComponents.h"
 
 #include <algorithm>
 #include <cmath>
@@ -265,13 +266,7 @@ namespace Game
         ApplyFrameRateMode(0);
     }
 
-    float AppRoot::ScreenDiagonalInches()
-    {
-        const float dpi = VezozEngine::Screen::get_dpi();
-        const float w = static_cast<float>(VezozEngine::Screen::get_width()) / dpi;
-        const float h = static_cast<float>(VezozEngine::Screen::get_height()) / dpi;
-        return std::sqrt(w * w + h * h);
-    }
+    float AppRoot::ScreenDiagonalInches() { return DeviceScreen::DiagonalInches(); }
 
     bool AppRoot::IsNotchedPhone() { return IsNotchedGeneration(VezozEngine::iOS::Device::get_generation()); }
 

@@ -8,6 +8,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild
 {
@@ -153,6 +154,8 @@ namespace PlayerDataBuild
         prefab.fields.SetText(countText, "m_Text", "3");
         prefab.fields.SetObject(countText, "m_FontData.m_Font", BuiltinReference(build, "Font", kBuiltinFontLocalID));
         prefab.fields.SetNumber(countText, "m_FontData.m_Alignment", kAnchorMiddleCenter);
-        return prefab.ok();
+        if (!prefab.ok())
+            return false;
+        return Widgets::PlanWidgetPrefabs(build, error);
     }
 }

@@ -18,6 +18,10 @@ namespace Game
         MRT_CLASS(GameConfig, TallowinCommonCore::CommonBehaviour)
     public:
         static constexpr const char16_t* kFileSpritePrefix = u"file_";
+        // The timing defaults, also what the buttons use without settings.
+        static constexpr float kDefaultButtonLockSeconds = 0.5f;
+        static constexpr float kDefaultShakeSeconds = 0.2f;
+        static constexpr float kDefaultPulseSeconds = 0.2f;
 
         GameConfig();
 
@@ -55,15 +59,15 @@ namespace Game
         mrt::Ref<mrt::List<int32_t>> TextInputLimits;
 
         // Timing.
-        float ButtonLockSeconds = 0.5f;
+        float ButtonLockSeconds = kDefaultButtonLockSeconds;
         float InterviewSpawnEarliest = 0.02f;
         float InterviewSpawnLatest = 0.3f;
         float InterviewDisappearBy = 0.75f;
         float SideNotificationDelay = 0.33f;
         float InterviewBlinkAt = 0.5f;
         float SpeechBubbleSeconds = 2.0f;
-        float ShakeSeconds = 0.2f;
-        float PulseSeconds = 0.2f;
+        float ShakeSeconds = kDefaultShakeSeconds;
+        float PulseSeconds = kDefaultPulseSeconds;
         bool HideKeyboardInput = true;
         int32_t HighFrameRate = 60;
         int32_t NormalFrameRate = 30;

@@ -1,7 +1,16 @@
 #include "game/foundation/ui/FoundationUi.h"
 
 #include "game/foundation/ui/AudienceWeights.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/RowFiller.h"
+#include "game/foundation/ui/ScreenComponents.h"
+#include "game/foundation/ui/TextAdapters.h"
+#include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
+#include "game/foundation/ui/ToggleWidgets.h"
+#include "game/foundation/ui/TouchInput.h"
+#include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/UiRecords.h"
 
 namespace Game
@@ -11,5 +20,14 @@ namespace Game
         RegisterAudienceWeightsClasses(assembly);
         RegisterTextListConverterClasses(assembly);
         RegisterUiRecordClasses(assembly);
+        RegisterButtonWidgetClasses(assembly);
+        RegisterDisplayWidgetClasses(assembly);
+        RegisterToggleWidgetClasses(assembly);
+        RegisterTextInputWidgetClasses(assembly);
+        RegisterScreenComponentClasses(assembly);
+        RegisterRowFillerClasses(assembly);
+        RegisterTextAdapterClasses(assembly);
+        assembly.Register<TouchInput>("Game", "TouchInput");
+        assembly.Register<UiHelpers>("Game", "UiHelpers");
     }
 }

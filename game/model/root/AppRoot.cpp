@@ -4,6 +4,8 @@
 
 #include "game/foundation/core/GameTimeSeam.h"
 #include "game/foundation/office/SpriteViews.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/company/ReleaseSeams.h"
@@ -79,6 +81,11 @@ namespace Game
         a.Register<IStartupService>("Game", "IStartupService");
         a.Register<ISaveSlotLoader>("Game", "ISaveSlotLoader").Abstract();
         TallowinCommonCore::RegisterRootClass<AppRoot>(a, "Game", "AppRoot");
+        // The buttons' click lock reads the root's settings.
+        ButtonWidget::SetSettingsSource(+[]() -> mrt::Ref<GameConfig> {
+            mrt::Ref<AppRoot> root = TallowinCommonCore::GenericSingleton<AppRoot>::get_Instance();
+            return root ? root->Config : nullptr;
+        });
         a.Register<ICharacterView>("Game", "ICharacterView");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");

@@ -27,6 +27,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
 
 namespace SceneAuthoringTestsFile
@@ -34,30 +35,8 @@ namespace SceneAuthoringTestsFile
     namespace VE = VezozEngine;
     using namespace PlayerDataBuild;
 
-    GameObject* FindLoaded(const char* name)
-    {
-        dynamic_array<Object*> objects(kMemTempAlloc);
-        Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects, false);
-        for (Object* object : objects)
-            if (std::string(object->GetName()) == name)
-                return static_cast<GameObject*>(object);
-        return nullptr;
-    }
-
-    // The managed instance of the script component of that class on the object.
-    template <class T> mrt::Ref<T> ScriptOn(GameObject* object)
-    {
-        if (object == nullptr)
-            return nullptr;
-        for (size_t i = 0; i < object->GetComponentCount(); ++i)
-        {
-            Vezoz::Component* component = object->GetComponentAtIndex(i);
-            if (component != nullptr && component->Is<MonoBehaviour>())
-                if (mrt::Ref<T> instance = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
-                    return instance;
-        }
-        return nullptr;
-    }
+    using PlayerDataTest::FindLoaded;
+    using PlayerDataTest::ScriptOn;
 
     std::string ToLower(std::string text)
     {

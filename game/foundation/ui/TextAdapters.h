@@ -1,0 +1,54 @@
+#pragma once
+
+// The framework's localized-text element driving the mesh text: the looked
+// up text goes through the right-to-left setter, so mirrored languages are
+// shaped. Fonts and alignment stay with the text's own font asset.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "managed/common-framework/Localization/LocalizedTextBase.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/components/MeshText.h"
+
+namespace Game
+{
+    static constexpr const char* kAdapterNoFontError = "Text adapter: a mesh text takes its font from its font asset; the font is not set.";
+    static constexpr const char* kAdapterNoMirrorError = "Text adapter: a mesh text mirrors through the right-to-left setter; the alignment is not changed.";
+
+    class CanvasTextAdapter : public TallowinCommonCore::LocalizedTextBase
+    {
+        MRT_CLASS(CanvasTextAdapter, TallowinCommonCore::LocalizedTextBase)
+    public:
+        CanvasTextAdapter() { fixAlignment = true; }
+        bool get_FixAlignment() const { return fixAlignment; }
+
+        void Awake();
+        void SetText(const mrt::Ref<mrt::String>& text) override;
+        mrt::Ref<mrt::String> GetText() override;
+        void SetFont(const mrt::Ref<VezozEngine::Font>& font) override;
+        void MirrorAlignment() override;
+
+        static void Bind(mrt::ClassBuilder<CanvasTextAdapter>& c);
+
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> textComponent;
+    };
+
+    class MeshTextAdapter : public TallowinCommonCore::LocalizedTextBase
+    {
+        MRT_CLASS(MeshTextAdapter, TallowinCommonCore::LocalizedTextBase)
+    public:
+        MeshTextAdapter() { fixAlignment = true; }
+        bool get_FixAlignment() const { return fixAlignment; }
+
+        void Awake();
+        void SetText(const mrt::Ref<mrt::String>& text) override;
+        mrt::Ref<mrt::String> GetText() override;
+        void SetFont(const mrt::Ref<VezozEngine::Font>& font) override;
+        void MirrorAlignment() override;
+
+        static void Bind(mrt::ClassBuilder<MeshTextAdapter>& c);
+
+        mrt::Ref<VezozEngine::TextMesh::MTX_MeshText> textComponent;
+    };
+
+    void RegisterTextAdapterClasses(mrt::Assembly& assembly);
+}

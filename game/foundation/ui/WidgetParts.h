@@ -1,0 +1,28 @@
+#pragma once
+
+// How the widgets find their parts: in their own object and below it, or
+// only below it (an icon is never the widget's own background image).
+
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game::WidgetParts
+{
+    template<class T>
+    mrt::Ref<T> InSelfOrChildren(VezozEngine::Component* owner)
+    {
+        return owner->GetComponentInChildren<T>();
+    }
+
+    template<class T>
+    mrt::Ref<T> InChildren(VezozEngine::Component* owner)
+    {
+        mrt::Ref<VezozEngine::Transform> transform = owner->get_transform();
+        const int32_t count = transform->get_childCount();
+        for (int32_t i = 0; i < count; ++i)
+        {
+            if (mrt::Ref<T> found = transform->GetChild(i)->GetComponentInChildren<T>())
+                return found;
+        }
+        return nullptr;
+    }
+}

@@ -1,0 +1,193 @@
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+
+namespace PlayerDataBuild::Widgets
+{
+    namespace
+    {
+        // The mesh text alignment "centre, middle" and "left, middle".
+        constexpr int64_t kCentreMiddle = 514;
+        constexpr int64_t kLeftMiddle = 513;
+        // Image types: sliced, filled; the horizontal fill from the left.
+        constexpr int64_t kSliced = 1;
+        constexpr int64_t kFilled = 3;
+        constexpr int64_t kHorizontal = 0;
+
+        const VezozEngine::Color kFace(0.20f, 0.50f, 0.85f, 1.0f);
+        const VezozEngine::Color kTrack(0.16f, 0.18f, 0.24f, 1.0f);
+        const VezozEngine::Color kAccent(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const VezozEngine::Color kText(1.0f, 1.0f, 1.0f, 1.0f);
+        const VezozEngine::Color kHint(1.0f, 1.0f, 1.0f, 0.5f);
+
+        MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0)
+        {
+            MonoBehaviour* image = scene.Graphic(object, UIScript("Image"));
+            scene.fields.SetObject(image, "m_Sprite", GeneratedArt::FindSprite(scene.build(), shape));
+            scene.fields.SetEnum(image, "m_Type", type);
+            scene.fields.SetColor(image, "m_Color", color);
+            return image;
+        }
+
+        MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
+                            int64_t alignment = kCentreMiddle)
+        {
+            MonoBehaviour* mesh = scene.Graphic(object, TextMeshScript("MTX_CanvasText"));
+            scene.fields.SetText(mesh, "text", text);
+            scene.fields.SetObject(mesh, "fontAsset", DefaultFontAsset(scene.build()));
+            scene.fields.SetNumber(mesh, "fontSize", size);
+            scene.fields.SetNumber(mesh, "baseFontSize", size);
+            scene.fields.SetColor(mesh, "color", color);
+            scene.fields.SetNumber(mesh, "alignment", alignment);
+            scene.fields.SetBool(mesh, "alignmentMigrated", true);
+            return mesh;
+        }
+
+        // A rounded face with the UI button over it.
+        GameObject* Face(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, VezozEngine::Color color)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* image = Sprite(scene, *root, "RoundedRect", color, kSliced);
+            MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
+            scene.fields.SetObject(button, "m_TargetGraphic", image);
+            return root;
+        }
+
+        GameObject* Option(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* text)
+        {
+            GameObject* root = Face(scene, parent, layout, name, kTrack);
+            GameObject* marker = scene.UIObject("Marker", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+            Sprite(scene, *marker, "Circle", kAccent);
+            GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(44.0f, 0.0f, 8.0f, 0.0f));
+            Text(scene, *label, text, 24.0f, kText, kLeftMiddle);
+            MonoBehaviour* widget = scene.Script(*root, GameScript("SelectableButtonWidget"));
+            scene.fields.SetObject(widget, "selectionMarker", marker);
+            return root;
+        }
+    }
+
+    GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = Face(scene, parent, layout, name, kFace);
+        GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
+        Text(scene, *label, "Hire", 28.0f, kText);
+        scene.Script(*root, GameScript("ButtonWidget"));
+        return root;
+    }
+
+    GameObject* Switch(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = Face(scene, parent, layout, name, kTrack);
+        GameObject* box = scene.UIObject("Box", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(8.0f, 0.0f), Vector2f(32.0f, 32.0f)));
+        Sprite(scene, *box, "RoundedRect", kText, kSliced);
+        GameObject* check = scene.UIObject("Check", box, RectLayout::Stretch(4.0f, 4.0f, 4.0f, 4.0f));
+        MonoBehaviour* mark = Sprite(scene, *check, "CheckMark", kAccent);
+        GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(52.0f, 0.0f, 8.0f, 0.0f));
+        Text(scene, *label, "Sound", 24.0f, kText, kLeftMiddle);
+        MonoBehaviour* widget = scene.Script(*root, GameScript("SwitchButtonWidget"));
+        scene.fields.SetObject(widget, "checkMark", mark);
+        return root;
+    }
+
+    GameObject* RadioRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        const char* const texts[] = {"Slow", "Normal", "Fast"};
+        const char* const names[] = {"Option 1", "Option 2", "Option 3"};
+        for (int i = 0; i < 3; ++i)
+        {
+            RectLayout third = RectLayout::Stretch();
+            third.anchorMin = Vector2f(i / 3.0f, 0.0f);
+            third.anchorMax = Vector2f((i + 1) / 3.0f, 1.0f);
+            third.sizeDelta = Vector2f(-8.0f, 0.0f);
+            Option(scene, root, third, names[i], texts[i]);
+        }
+        return root;
+    }
+
+    GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* background = Sprite(scene, *root, "RoundedRect", kTrack, kSliced);
+        GameObject* area = scene.UIObject("Text Area", root, RectLayout::Stretch(12.0f, 4.0f, 12.0f, 4.0f));
+        scene.Script(*area, UIScript("RectMask2D"));
+        GameObject* hint = scene.UIObject("Placeholder", area, RectLayout::Stretch());
+        MonoBehaviour* hintText = Text(scene, *hint, "Company name", 24.0f, kHint, kLeftMiddle);
+        GameObject* shown = scene.UIObject("Text", area, RectLayout::Stretch());
+        MonoBehaviour* label = Text(scene, *shown, "", 24.0f, kText, kLeftMiddle);
+        MonoBehaviour* field = scene.Script(*root, TextMeshScript("MTX_TextInputField"));
+        scene.fields.SetObject(field, "m_TargetGraphic", background);
+        scene.fields.SetObject(field, "viewport", area->QueryComponent<UI::RectTransform>());
+        scene.fields.SetObject(field, "label", label);
+        scene.fields.SetObject(field, "placeholder", hintText);
+        scene.fields.SetNumber(field, "globalFontSize", 24);
+        MonoBehaviour* widget = scene.Script(*root, GameScript("TextInputWidget"));
+        scene.fields.SetNumber(widget, "kind", 0);
+        return root;
+    }
+
+    GameObject* FillBar(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        scene.Native<UI::CanvasGroup>(*root);
+        GameObject* fill = scene.UIObject("Fill", root, RectLayout::Stretch());
+        MonoBehaviour* fillImage = Sprite(scene, *fill, "BarFill", kFace, kFilled);
+        scene.fields.SetEnum(fillImage, "m_FillMethod", kHorizontal);
+        scene.fields.SetNumber(fillImage, "m_FillAmount", 0.6);
+        GameObject* track = scene.UIObject("Track", root, RectLayout::Stretch());
+        Sprite(scene, *track, "BarFill", VezozEngine::Color(kTrack.r, kTrack.g, kTrack.b, 0.5f), kSliced);
+        GameObject* glow = scene.UIObject("Glow", root, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 0.0f));
+        MonoBehaviour* glowImage = Sprite(scene, *glow, "BarFill", VezozEngine::Color(kAccent.r, kAccent.g, kAccent.b, 0.35f), kFilled);
+        scene.fields.SetEnum(glowImage, "m_FillMethod", kHorizontal);
+        scene.fields.SetNumber(glowImage, "m_FillAmount", 0.6);
+        GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch());
+        Text(scene, *label, "Design 60%", 20.0f, kText);
+        MonoBehaviour* widget = scene.Script(*root, GameScript("FillBar"));
+        scene.fields.SetObject(widget, "secondFill", glowImage);
+        return root;
+    }
+
+    GameObject* Label(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        GameObject* icon = scene.UIObject("Icon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(28.0f, 28.0f)));
+        Sprite(scene, *icon, "Arrow", kAccent);
+        GameObject* text = scene.UIObject("Text", root, RectLayout::Stretch(36.0f, 0.0f, 0.0f, 0.0f));
+        Text(scene, *text, "Week 3", 24.0f, kText, kLeftMiddle);
+        MonoBehaviour* widget = scene.Script(*root, GameScript("LabelWidget"));
+        scene.fields.SetObject(widget, "extra", icon);
+        return root;
+    }
+
+    bool PlanWidgetPrefabs(Build& build, std::string& error)
+    {
+        struct Row
+        {
+            const char* path;
+            GameObject* (*make)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
+            const char* name;
+            Vector2f size;
+        };
+        const Row rows[] = {
+            {kButtonPath, &Button, "Button", Vector2f(200.0f, 56.0f)},
+            {kSwitchPath, &Switch, "Switch", Vector2f(200.0f, 48.0f)},
+            {kRadioRowPath, &RadioRow, "Radio Row", Vector2f(480.0f, 48.0f)},
+            {kTextInputPath, &TextInput, "Text Input", Vector2f(320.0f, 48.0f)},
+            {kFillBarPath, &FillBar, "Fill Bar", Vector2f(320.0f, 32.0f)},
+            {kLabelPath, &Label, "Info Label", Vector2f(200.0f, 32.0f)},
+        };
+        for (const Row& row : rows)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, row.path, error);
+            row.make(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), row.size), row.name);
+            if (!prefab.ok())
+                return false;
+        }
+        return true;
+    }
+}

@@ -1,0 +1,134 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/TextInputWidgets.h"
+#include "game/foundation/ui/ToggleWidgets.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/ui/Controls/Button.h"
+#include "managed/ui/Core/Image.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace WidgetPrefabsTestsFile
+{
+    namespace VE = VezozEngine;
+    namespace W = PlayerDataBuild::Widgets;
+    using PlayerDataTest::ScriptOn;
+
+    std::string Lower(std::string text)
+    {
+        for (char& c : text)
+            c = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+        return text;
+    }
+
+    GameObject* LoadPrefab(const char* path)
+    {
+        ResourceManager::Range range = GetResourceManager()->GetContainerRange(Lower(path).c_str());
+        if (range.first == range.second)
+            return nullptr;
+        return static_cast<GameObject*>(PPtrResolveChecked(range.first->second.GetInstanceID(), GameObject::GetTypeStatic()));
+    }
+
+    GameObject* Child(GameObject* parent, const char* name)
+    {
+        Transform* transform = parent->QueryTransform();
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            if (std::string(transform->GetChild(i)->GetGameObjectPtr()->GetName()) == name)
+                return transform->GetChild(i)->GetGameObjectPtr();
+        return nullptr;
+    }
+
+    std::string TextOf(GameObject* object)
+    {
+        const mrt::Ref<VE::TextMesh::MTX_CanvasText> text = ScriptOn<VE::TextMesh::MTX_CanvasText>(object);
+        if (!text || !text->get_Text())
+            return "<none>";
+        EXPECT_TRUE(text->get_FontAsset()) << object->GetName();
+        return text->get_Text()->ToUtf8();
+    }
+
+    // Every widget prefab loads by its path with its parts, texts and the
+    // fields that tie the widget to them.
+    TEST(WidgetPrefabs, EachPrefabReadsBackWithItsWidgetAndEveryFieldSet)
+    {
+        ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
+
+        GameObject* button = LoadPrefab(W::kButtonPath);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->QueryComponent<UI::RectTransform>()->GetSizeDelta(), Vector2f(200.0f, 56.0f));
+        const mrt::Ref<VE::UI::Button> uiButton = ScriptOn<VE::UI::Button>(button);
+        ASSERT_TRUE(uiButton);
+        EXPECT_EQ(uiButton->get_targetGraphic().Get(), ScriptOn<VE::UI::Image>(button).Get());
+        EXPECT_TRUE(ScriptOn<Game::ButtonWidget>(button));
+        EXPECT_EQ(TextOf(Child(button, "Text")), "Hire");
+
+        GameObject* toggle = LoadPrefab(W::kSwitchPath);
+        ASSERT_NE(toggle, nullptr);
+        const mrt::Ref<Game::SwitchButtonWidget> switchWidget = ScriptOn<Game::SwitchButtonWidget>(toggle);
+        ASSERT_TRUE(switchWidget);
+        GameObject* box = Child(toggle, "Box");
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(switchWidget->checkMark.Get(), ScriptOn<VE::UI::Image>(Child(box, "Check")).Get());
+        EXPECT_EQ(TextOf(Child(toggle, "Text")), "Sound");
+
+        GameObject* row = LoadPrefab(W::kRadioRowPath);
+        ASSERT_NE(row, nullptr);
+        const char* const options[] = {"Option 1", "Option 2", "Option 3"};
+        const char* const texts[] = {"Slow", "Normal", "Fast"};
+        for (int i = 0; i < 3; ++i)
+        {
+            GameObject* option = Child(row, options[i]);
+            ASSERT_NE(option, nullptr) << options[i];
+            const mrt::Ref<Game::SelectableButtonWidget> widget = ScriptOn<Game::SelectableButtonWidget>(option);
+            ASSERT_TRUE(widget) << options[i];
+            ASSERT_TRUE(widget->selectionMarker) << options[i];
+            EXPECT_EQ(widget->selectionMarker->get_name()->ToUtf8(), "Marker");
+            EXPECT_TRUE(ScriptOn<VE::UI::Button>(option));
+            EXPECT_EQ(TextOf(Child(option, "Text")), texts[i]);
+        }
+
+        GameObject* input = LoadPrefab(W::kTextInputPath);
+        ASSERT_NE(input, nullptr);
+        const mrt::Ref<VE::TextMesh::MTX_TextInputField> field = ScriptOn<VE::TextMesh::MTX_TextInputField>(input);
+        ASSERT_TRUE(field);
+        GameObject* area = Child(input, "Text Area");
+        ASSERT_NE(area, nullptr);
+        EXPECT_TRUE(field->get_Viewport());
+        EXPECT_EQ(field->get_Label().Get(), ScriptOn<VE::TextMesh::MTX_CanvasText>(Child(area, "Text")).Get());
+        EXPECT_EQ(field->get_Placeholder().Get(), ScriptOn<VE::TextMesh::MTX_CanvasText>(Child(area, "Placeholder")).Get());
+        EXPECT_EQ(field->get_GlobalFontSize(), 24.0f);
+        EXPECT_EQ(TextOf(Child(area, "Placeholder")), "Company name");
+        const mrt::Ref<Game::TextInputWidget> inputWidget = ScriptOn<Game::TextInputWidget>(input);
+        ASSERT_TRUE(inputWidget);
+        EXPECT_EQ(inputWidget->kind, 0);
+
+        GameObject* bar = LoadPrefab(W::kFillBarPath);
+        ASSERT_NE(bar, nullptr);
+        EXPECT_NE(bar->QueryComponent<UI::CanvasGroup>(), nullptr);
+        const mrt::Ref<Game::FillBar> fillBar = ScriptOn<Game::FillBar>(bar);
+        ASSERT_TRUE(fillBar);
+        const mrt::Ref<VE::UI::Image> glow = ScriptOn<VE::UI::Image>(Child(bar, "Glow"));
+        EXPECT_EQ(fillBar->secondFill.Get(), glow.Get());
+        EXPECT_EQ(glow->get_fillAmount(), 0.6f);
+        EXPECT_EQ(ScriptOn<VE::UI::Image>(Child(bar, "Fill"))->get_fillAmount(), 0.6f);
+        EXPECT_EQ(TextOf(Child(bar, "Text")), "Design 60%");
+
+        GameObject* label = LoadPrefab(W::kLabelPath);
+        ASSERT_NE(label, nullptr);
+        const mrt::Ref<Game::LabelWidget> labelWidget = ScriptOn<Game::LabelWidget>(label);
+        ASSERT_TRUE(labelWidget);
+        ASSERT_TRUE(labelWidget->extra);
+        EXPECT_EQ(labelWidget->extra->get_name()->ToUtf8(), "Icon");
+        EXPECT_EQ(TextOf(Child(label, "Text")), "Week 3");
+        StopPlayer();
+    }
+}
