@@ -150,10 +150,6 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
   "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|the native-type/class tables live in the scripting manager"
-  # The engine's types that are the immediate-mode GUI's or the JSON module's.
-  "Runtime/Mono/Serialization/ManagedMarshal.h|Modules/IMGUI/GUIStyle.h|GUI styles are among the values marshalled between managed and native code"
-  "Runtime/Mono/Serialization/ManagedMarshal.h|Modules/IMGUI/RectOffset.h|rect offsets are among the values marshalled between managed and native code"
-  "Runtime/Mono/Serialization/ManagedHandlerFamilies.cpp|Modules/TextRendering/Font.h|a marshalled GUI style's fields hold a font reference, whose type the transfer names"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of
