@@ -145,7 +145,6 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/BaseClasses/BaseObject.h|Runtime/Scripting/ScriptingGCHandle.h|every object holds its managed peer's handle"
   "Runtime/BaseClasses/BaseObject.cpp|Runtime/Scripting/ScriptingUtility.h|an object that goes clears its peer's cached pointer"
   "Runtime/BaseClasses/ModuleInterfaceSlots.h|Runtime/Scripting/ScriptingTypes.h|module interfaces take and return managed classes and objects"
-  "Runtime/BaseClasses/ModuleInterfaceSlots.cpp|Runtime/Scripting/ScriptingClassProxy.h|the GUI slot's default style class is a class proxy"
   "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object's scene handle and culling mask come from its scene, else the active scene"
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
