@@ -145,17 +145,10 @@ set(VZ_LAYER_EXCEPTIONS
   "Runtime/BaseClasses/BaseObject.h|Runtime/Scripting/ScriptingGCHandle.h|every object holds its managed peer's handle"
   "Runtime/BaseClasses/BaseObject.cpp|Runtime/Scripting/ScriptingUtility.h|an object that goes clears its peer's cached pointer"
   "Runtime/BaseClasses/ModuleInterfaceSlots.h|Runtime/Scripting/ScriptingTypes.h|module interfaces take and return managed classes and objects"
-  "Runtime/BaseClasses/ModuleInterfaceSlots.cpp|Runtime/Scripting/ScriptingClassProxy.h|the GUI slot's default style class is a class proxy"
   "Runtime/BaseClasses/GameObject.cpp|Runtime/SceneManager/SceneManager.h|a game object's scene handle and culling mask come from its scene, else the active scene"
   "Runtime/Transform/Transform.cpp|Runtime/SceneManager/SceneManager.h|a new root joins the scene manager's scene for new roots"
   "Runtime/GameCode/CloneObject.cpp|Runtime/SceneManager/SceneManager.h|a clone's root joins its parent's or source's scene"
   "Runtime/Scripting/ScriptingObjectWrapper.cpp|Runtime/Mono/MonoManager.h|the native-type/class tables live in the scripting manager"
-  # The engine's types that are the immediate-mode GUI's or the JSON module's.
-  "Runtime/Input/NativeInputSystemBackend.cpp|Modules/JSONSerialize/JsonWriteVisitor.h|device descriptions go to scripts as JSON text, written by the JSON module"
-  "Runtime/Mono/MonoBehaviour.cpp|Modules/IMGUI/GUIState.h|a behaviour's OnGUI control ids are stored in the GUI's id list, which it releases when it goes"
-  "Runtime/Mono/Serialization/ManagedMarshal.h|Modules/IMGUI/GUIStyle.h|GUI styles are among the values marshalled between managed and native code"
-  "Runtime/Mono/Serialization/ManagedMarshal.h|Modules/IMGUI/RectOffset.h|rect offsets are among the values marshalled between managed and native code"
-  "Runtime/Mono/Serialization/ManagedHandlerFamilies.cpp|Modules/TextRendering/Font.h|a marshalled GUI style's fields hold a font reference, whose type the transfer names"
 )
 
 # The layer of a path relative to the tree: sets <out>_RANK (-1: none of

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Modules/IMGUI/GUIStyle.h"
+#include "Modules/IMGUI/GUIValueMarshal.h"
 #include "Modules/IMGUI/IMGUIBindings.h"
 #include "Modules/IMGUI/IMGUIScriptingClasses.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -362,4 +363,6 @@ void CleanupGUIManager()
 void RegisterIMGUIModule()
 {
     RegisterModuleLifecycle(&s_Requirements, &NoComponents, &InitGUIManager, &CleanupGUIManager);
+    // The managed-field transfer moves the module's values from the first family made on.
+    SetManagedModuleRecordFill(&FillGUIValueRecords);
 }

@@ -66,6 +66,11 @@ void IDList::ReleaseStorage(void* block)
     list.count = list.capacity = list.cursor = 0;
 }
 
+void ReleaseBehaviourGUIState(void* block)
+{
+    IDList::ReleaseStorage(block);
+}
+
 GUIState::GUIState(int32_t display) : m_DisplayIndex(display)
 {
     auto* event = new (AllocateWithLabel(sizeof(InputEvent), kMemEditorGui, alignof(InputEvent))) InputEvent(display);

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "Modules/IMGUI/GUIClip.h"
+#include "Runtime/Mono/BehaviourGUIState.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Rect.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -47,7 +48,7 @@ struct IDList
     // Frees the entries of a list in a behaviour's block; the block stays.
     static void ReleaseStorage(void* block);
 };
-static_assert(sizeof(IDList) <= 64, "an ID list fits the behaviour's GUI state block");
+static_assert(sizeof(IDList) <= kBehaviourGUIStateSize, "an ID list fits the behaviour's GUI state block");
 
 struct GUIControlState
 {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Modules/IMGUI/GUIValueMarshal.h"
 #include "Modules/IMGUI/RectOffset.h"
 #include "Modules/JSONSerialize/JsonUtility.h"
 #include "Runtime/BaseClasses/BaseObject.h"

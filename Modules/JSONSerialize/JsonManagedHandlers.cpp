@@ -7,6 +7,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "Modules/IMGUI/GUIValueMarshal.h"
 #include "Modules/IMGUI/RectOffset.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Runtime/Mono/Serialization/ManagedMarshal.h"

@@ -2,8 +2,6 @@
 
 #include <atomic>
 
-#include "Runtime/Scripting/ScriptingClassProxy.h"
-
 // Written on the main thread at start-up and shut-down, read from anywhere.
 #define MODULE_INTERFACE_SLOT(Interface, Getter, Setter)                              \
     namespace { std::atomic<Interface*> s_##Getter{nullptr}; }                        \
@@ -36,8 +34,3 @@ IOptionalCullingModule* GetOptionalCullingModule() { return nullptr; }
 IOptionalShadowCullingModule* GetOptionalShadowCullingModule() { return nullptr; }
 IOptionalPhysicsModule* GetOptionalPhysicsModule() { return nullptr; }
 IOptionalSkinningPhysicsModule* GetOptionalSkinningPhysicsModule() { return nullptr; }
-
-ScriptingClassPtr IIMGUI::GetGUIStyleClass()
-{
-    return GetScriptingClassProxyClass(kProxy_VezozEngine_GUIStyle);
-}

@@ -31,7 +31,8 @@ public:
     // One bit per display a script class's OnGUI draws on (1: display 0).
     virtual uint32_t GetTargetDisplayMask(ScriptingClassPtr klass) { (void)klass; return 1; }
     // The module's managed GUIStyle class, which it offers to other modules
-    // (the managed-field transfer); its proxy's class, null while absent.
+    // (the managed-field transfer); its proxy's class, null while absent
+    // (defined with the proxies, Runtime/Scripting/ScriptingClassProxy.cpp).
     virtual ScriptingClassPtr GetGUIStyleClass();
 };
 class IPhysics

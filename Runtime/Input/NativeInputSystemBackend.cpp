@@ -5,7 +5,6 @@
 #include <mutex>
 #include <new>
 
-#include "Modules/JSONSerialize/JsonWriteVisitor.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Threads/CurrentThread.h"
@@ -40,23 +39,6 @@ namespace
     private:
         ReadWriteLock& m_Lock;
     };
-}
-
-core::string InputDeviceDescriptionToJson(const InputDeviceDescriptor& descriptor)
-{
-    InputDeviceDescriptor d = descriptor;
-    JsonWriteVisitor writer(0);
-    writer.Transfer(d.interfaceName, "interface");
-    writer.Transfer(d.type, "type");
-    writer.Transfer(d.product, "product");
-    writer.Transfer(d.manufacturer, "manufacturer");
-    writer.Transfer(d.serial, "serial");
-    writer.Transfer(d.version, "version");
-    if (!d.capabilities.empty())
-        writer.Transfer(d.capabilities, "capabilities");
-    core::string text(kMemInput);
-    writer.OutputToString(text, 0);
-    return text;
 }
 
 NativeInputSystemBackend::NativeInputSystemBackend()

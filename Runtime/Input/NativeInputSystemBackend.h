@@ -115,7 +115,8 @@ struct InputDeviceDescriptor
     core::string version;
     core::string capabilities;
 };
-// The description's compact JSON text.
+// The description's compact JSON text. The JSON module writes it
+// (Modules/JSONSerialize/InputDeviceDescriptionJson.cpp).
 core::string InputDeviceDescriptionToJson(const InputDeviceDescriptor& descriptor);
 
 class NativeInputSystemBackend

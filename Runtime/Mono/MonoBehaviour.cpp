@@ -9,8 +9,8 @@
 //   the hooks it lends the object model and the loader, class set-up, creation and registration
 
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Mono/BehaviourGUIState.h"
 
-#include "Modules/IMGUI/GUIState.h"
 
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 
@@ -171,7 +171,7 @@ MonoBehaviour::~MonoBehaviour()
     // The module owns the state's contents; the behaviour only holds the record.
     if (m_GUIState != nullptr)
     {
-        IDList::ReleaseStorage(m_GUIState);
+        ReleaseBehaviourGUIState(m_GUIState);
         FreeWithLabel(m_GUIState, kMemBaseObject);
     }
 }
@@ -676,8 +676,8 @@ int32_t MonoBehaviour::CallOnGUI(int32_t firstArgument, int32_t secondArgument, 
         return 0;
     if (m_GUIState == nullptr)
     {
-        m_GUIState = AllocateWithLabel(64, kMemBaseObject, 16);
-        std::memset(m_GUIState, 0, 64);
+        m_GUIState = AllocateWithLabel(kBehaviourGUIStateSize, kMemBaseObject, 16);
+        std::memset(m_GUIState, 0, kBehaviourGUIStateSize);
     }
     IIMGUI* gui = GetIMGUIModule();
     return gui ? gui->DoBehaviourGUI(displayIndex, m_GUIState, firstArgument, secondArgument, method, GetInstanceID()) : 0;

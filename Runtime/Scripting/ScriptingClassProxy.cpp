@@ -4,6 +4,7 @@
 #include <array>
 #include <utility>
 
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
@@ -134,4 +135,11 @@ void RegisterAllScriptingClassProxies()
         GetScriptingClassProxy(static_cast<ScriptingClassProxyId>(i));
         RegisterScriptingClassProxy(registry, kDescriptors[i].registrationName, kProxyFunctions[i].resolve, kProxyFunctions[i].clear);
     }
+}
+
+// The GUI slot's default answer is the style class's proxy, defined here
+// with the proxies rather than beside the slots, which sit below scripting.
+ScriptingClassPtr IIMGUI::GetGUIStyleClass()
+{
+    return GetScriptingClassProxyClass(kProxy_VezozEngine_GUIStyle);
 }

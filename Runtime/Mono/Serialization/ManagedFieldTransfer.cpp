@@ -8,6 +8,7 @@
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 #include <new>
@@ -172,8 +173,8 @@ void FillManagedHandlerTable(ManagedHandlerTable& table, const ManagedHandlerFam
         else if (i == kManagedRecordUInt16)
             source = kManagedRecordChar;
         const ManagedHandlerFamily::Record& r = family.records[source];
-        // The style record exists only where its family can move styles.
-        if (i == kManagedRecordGUIStyle && r.single == nullptr && r.array == nullptr)
+        // A module's record exists only where its family can move its values.
+        if ((i == kManagedRecordGUIStyle || i == kManagedRecordRectOffset) && r.single == nullptr && r.array == nullptr)
             continue;
         ManagedTypeHandlers record{};
         record.klass = klass;
@@ -188,6 +189,23 @@ void FillManagedHandlerTable(ManagedHandlerTable& table, const ManagedHandlerFam
     table.arrayFieldAdapter = family.arrayFieldAdapter;
     table.nestedClassHandlers = ManagedTypeHandlers{nullptr, family.nestedSingle, family.nestedArray, nullptr, 0, 0};
     table.engineObjectHandlers = ManagedTypeHandlers{core.engineObject, family.engineObjectSingle, family.engineObjectArray, nullptr, 0, 1};
+}
+
+namespace
+{
+    // Set at module registration, before any family is made.
+    std::atomic<ManagedModuleRecordFill> s_ModuleRecordFill{nullptr};
+}
+
+void SetManagedModuleRecordFill(ManagedModuleRecordFill fill)
+{
+    s_ModuleRecordFill.store(fill, std::memory_order_release);
+}
+
+void FillManagedModuleRecords(uint8_t kind, ManagedHandlerFamily& family)
+{
+    if (ManagedModuleRecordFill fill = s_ModuleRecordFill.load(std::memory_order_acquire))
+        fill(kind, family);
 }
 
 namespace

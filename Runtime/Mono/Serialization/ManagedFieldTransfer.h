@@ -114,7 +114,8 @@ struct ManagedHandlerTable
 };
 
 // The records every family fills, in table order. GUIStyle comes last and
-// only when the immediate-mode GUI module provides its class.
+// only when the immediate-mode GUI module provides its class; RectOffset and
+// GUIStyle only where their family has their handlers.
 enum ManagedRecordIndex
 {
     kManagedRecordInt32, kManagedRecordBoolean, kManagedRecordSingle, kManagedRecordString,
@@ -149,6 +150,14 @@ struct ManagedHandlerFamily
 
 // Empties the table, appends the records whose class is known, fills the slots.
 void FillManagedHandlerTable(ManagedHandlerTable& table, const ManagedHandlerFamily& family);
+
+// The records of values whose native type is a module's (the immediate-mode
+// GUI's RectOffset and GUIStyle) in the families above: the module's fill
+// sets them for a visitor kind as its family is made. The module installs it
+// when the module table registers it; without it those records stay empty.
+typedef void (*ManagedModuleRecordFill)(uint8_t kind, ManagedHandlerFamily& family);
+void SetManagedModuleRecordFill(ManagedModuleRecordFill fill);
+void FillManagedModuleRecords(uint8_t kind, ManagedHandlerFamily& family);
 
 void RegisterBinaryReadManagedHandlers(ManagedHandlerTable& table);
 void RegisterBinaryWriteManagedHandlers(ManagedHandlerTable& table);

@@ -20,9 +20,8 @@
 #include "Runtime/Math/Vector3Int.h"
 #include "Runtime/Math/Vector4.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
+#include "Runtime/Mono/Serialization/ManagedCompositeHandlers.h"
 #include "Runtime/Mono/Serialization/ManagedMarshal.h"
-#include "Modules/TextRendering/Font.h"
-#include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/PropertyName.h"
@@ -33,64 +32,15 @@
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
-namespace
+// A named namespace: the shared handlers it takes in stay out of the other
+// files of a jumbo batch.
+namespace ManagedHandlerFamiliesFile
 {
-    template<class V> constexpr bool kWrite = std::is_same_v<V, BinaryWriteVisitor>;
-    template<class V> constexpr bool kRead = std::is_same_v<V, BinaryReadVisitor>;
-    template<class V> constexpr bool kBuild = std::is_same_v<V, TypeTreeBuildVisitor>;
-    template<class V> constexpr bool kTreeRead = std::is_same_v<V, TypeTreeReadVisitor>;
-    template<class V> constexpr bool kRemap = std::is_same_v<V, PPtrRemapVisitor>;
-    template<class V> constexpr bool kReading = kRead<V> || kTreeRead<V>;
+    using namespace ManagedCompositeHandlers;
 
     typedef PPtr<Object> ObjectReference;
     // Stream bytes of one stored reference: file id and path id.
     constexpr uint64_t kReferenceStreamSize = 12;
-
-    void* FieldAddress(const ManagedFieldCommandData& c, const ManagedTransferContext& ctx)
-    {
-        return ctx.object.base ? ManagedFieldAddress(ctx.object, c.fieldOffset) : nullptr;
-    }
-    ScriptingObjectPtr* FieldSlot(const ManagedFieldCommandData& c, const ManagedTransferContext& ctx)
-    {
-        return static_cast<ScriptingObjectPtr*>(FieldAddress(c, ctx));
-    }
-
-    // Bounds of what a read may allocate: the least stream bytes of one element.
-    template<class Native> constexpr uint64_t MinimumElementBytes()
-    {
-        if constexpr (std::is_same_v<Native, core::string>)
-            return 4;
-        else if constexpr (std::is_same_v<Native, AnimationCurve>)
-            return 16;
-        else if constexpr (std::is_same_v<Native, Gradient>)
-            return 168;
-        else
-            return sizeof(Native);
-    }
-
-    // Reads count and elements of a binary array into a temporary, refusing
-    // a count that cannot fit in the bytes left. False when refused.
-    template<class Native>
-    bool ReadBinaryArray(BinaryReadVisitor& v, dynamic_array<Native>& out)
-    {
-        int32_t count = 0;
-        v.GetCachedReader().Read(count);
-        if (!v.AcceptElementCount(count, MinimumElementBytes<Native>()))
-            return false;
-        out.resize_initialized((size_t)count);
-        if constexpr (SerializeLeafTraits<Native>::kIsLeaf)
-        {
-            if (count > 0)
-                v.ReadDirect(out.data(), (size_t)count * sizeof(Native));
-        }
-        else
-        {
-            for (Native& element : out)
-                v.Read(element);
-        }
-        v.Align();
-        return !v.HasError();
-    }
 
     // Elements of the 1- and 2-byte kinds align once more.
     template<class Native> constexpr bool kSmall = SerializeLeafTraits<Native>::kIsLeaf && sizeof(Native) < 4;
@@ -287,97 +237,6 @@ namespace
                     const core::string& t = texts[(size_t)i];
                     holder.array->SetReference(i, ScriptingObjectPtr(ScriptingStringNewWithLength(t.data(), t.size())));
                 }
-            }
-        }
-    }
-
-    // ----- composite values behind managed wrappers -----------------------
-
-    template<class V, class Native>
-    void CompositeSingle(const ManagedFieldCommandData& c, ManagedTransferContext& ctx)
-    {
-        V& v = ManagedVisitor<V>(ctx);
-        ScriptingObjectPtr* slot = FieldSlot(c, ctx);
-        typedef ManagedWrapperMarshal<Native> Marshal;
-        Native native{};
-        if constexpr (kRemap<V>)
-        {
-            if (slot == nullptr)
-                return;
-            Marshal::FromManaged(c.fieldClass, *slot, native);
-            if constexpr (std::is_same_v<Native, RectOffset> || std::is_same_v<Native, GUIStyle>)
-            {
-                if (c.metaFlags != 0)
-                    v.PushMetaFlags((uint32_t)c.metaFlags);
-                v.Transfer(native, c.fieldName);
-                if (c.metaFlags != 0)
-                    v.PopMetaFlags();
-            }
-            Marshal::ToManaged(c.fieldClass, native, *slot);
-        }
-        else if constexpr (kWrite<V>)
-        {
-            // A null field writes the class's default value and stays null.
-            ScriptingObjectPtr wrapper = slot ? *slot : ScriptingObjectPtr();
-            Marshal::FromManaged(c.fieldClass, wrapper, native);
-            v.Transfer(native, c.fieldName, (uint32_t)c.metaFlags);
-        }
-        else
-        {
-            const bool found = v.Transfer(native, c.fieldName, (uint32_t)c.metaFlags);
-            if constexpr (kReading<V>)
-                if (found && slot)
-                {
-                    Marshal::ToManaged(c.fieldClass, native, *slot);
-                    if constexpr (std::is_same_v<Native, GUIStyle>)
-                        CallGUIStyleAfterDeserialize(slot->Get());
-                }
-        }
-    }
-
-    template<class V, class Native>
-    void CompositeArray(const ManagedFieldCommandData& c, ManagedTransferContext& ctx)
-    {
-        V& v = ManagedVisitor<V>(ctx);
-        ManagedArrayHolder& holder = *ctx.holder;
-        typedef ManagedWrapperMarshal<Native> Marshal;
-        dynamic_array<Native> values(kMemTempAlloc);
-        if constexpr (kRemap<V>)
-        {
-            Marshal::ArrayFromManaged(values, holder);
-            if constexpr (std::is_same_v<Native, RectOffset> || std::is_same_v<Native, GUIStyle>)
-            {
-                if (c.metaFlags != 0)
-                    v.PushMetaFlags((uint32_t)c.metaFlags);
-                v.Transfer(values, c.fieldName);
-                if (c.metaFlags != 0)
-                    v.PopMetaFlags();
-            }
-            Marshal::ArrayToManaged(values, holder, c.transferClass);
-        }
-        else if constexpr (kWrite<V>)
-        {
-            Marshal::ArrayFromManaged(values, holder);
-            v.Transfer(values, c.fieldName, (uint32_t)c.metaFlags);
-        }
-        else if constexpr (kBuild<V>)
-            v.Transfer(values, c.fieldName, (uint32_t)c.metaFlags);
-        else if constexpr (kRead<V>)
-        {
-            if (ReadBinaryArray(v, values))
-            {
-                Marshal::ArrayToManaged(values, holder, c.transferClass);
-                if constexpr (std::is_same_v<Native, GUIStyle>)
-                    CallGUIStyleArrayAfterDeserialize(holder);
-            }
-        }
-        else
-        {
-            if (v.Transfer(values, c.fieldName, (uint32_t)c.metaFlags))
-            {
-                Marshal::ArrayToManaged(values, holder, c.transferClass);
-                if constexpr (std::is_same_v<Native, GUIStyle>)
-                    CallGUIStyleArrayAfterDeserialize(holder);
             }
         }
     }
@@ -681,7 +540,7 @@ namespace
     }
 
     template<class V>
-    ManagedHandlerFamily MakeFamily()
+    ManagedHandlerFamily MakeFamily(uint8_t kind)
     {
         ManagedHandlerFamily f{};
         auto plain = [&f](int index, auto* tag) {
@@ -717,22 +576,19 @@ namespace
         f.records[kManagedRecordAnimationCurve] =
             ManagedHandlerFamily::Record{&CompositeSingle<V, AnimationCurve>, &CompositeArray<V, AnimationCurve>, nullptr};
         f.records[kManagedRecordGradient] = ManagedHandlerFamily::Record{&CompositeSingle<V, Gradient>, &CompositeArray<V, Gradient>, nullptr};
-        f.records[kManagedRecordRectOffset] =
-            ManagedHandlerFamily::Record{&CompositeSingle<V, RectOffset>, &CompositeArray<V, RectOffset>, nullptr};
-        f.records[kManagedRecordGUIStyle] =
-            ManagedHandlerFamily::Record{&CompositeSingle<V, GUIStyle>, &CompositeArray<V, GUIStyle>, nullptr};
         f.serializationCallback = &SerializationCallback<V>;
         f.arrayFieldAdapter = &ArrayFieldAdapter<V>;
         f.nestedSingle = &NestedSingle<V>;
         f.nestedArray = &NestedArray<V>;
         f.engineObjectSingle = &EngineObjectSingle<V>;
         f.engineObjectArray = &EngineObjectArray<V>;
+        FillManagedModuleRecords(kind, f);
         return f;
     }
 }
 
-void RegisterBinaryReadManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, MakeFamily<BinaryReadVisitor>()); }
-void RegisterBinaryWriteManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, MakeFamily<BinaryWriteVisitor>()); }
-void RegisterTypeTreeBuildManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, MakeFamily<TypeTreeBuildVisitor>()); }
-void RegisterRemapManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, MakeFamily<PPtrRemapVisitor>()); }
-void RegisterTypeTreeReadManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, MakeFamily<TypeTreeReadVisitor>()); }
+void RegisterBinaryReadManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, ManagedHandlerFamiliesFile::MakeFamily<BinaryReadVisitor>(kManagedVisitorBinaryRead)); }
+void RegisterBinaryWriteManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, ManagedHandlerFamiliesFile::MakeFamily<BinaryWriteVisitor>(kManagedVisitorBinaryWrite)); }
+void RegisterTypeTreeBuildManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, ManagedHandlerFamiliesFile::MakeFamily<TypeTreeBuildVisitor>(kManagedVisitorTypeTreeBuild)); }
+void RegisterRemapManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, ManagedHandlerFamiliesFile::MakeFamily<PPtrRemapVisitor>(kManagedVisitorRemap)); }
+void RegisterTypeTreeReadManagedHandlers(ManagedHandlerTable& table) { FillManagedHandlerTable(table, ManagedHandlerFamiliesFile::MakeFamily<TypeTreeReadVisitor>(kManagedVisitorTypeTreeRead)); }

@@ -1,10 +1,6 @@
 #include "Runtime/Mono/Serialization/ManagedMarshal.h"
 
-#include <algorithm>
-
-#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/ScriptingExceptionReport.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
@@ -52,30 +48,4 @@ void ObjectReferenceMarshal::ArrayToManaged(const dynamic_array<ManagedObjectRef
         return;
     for (int32_t i = 0; i < count; ++i)
         holder.array->SetReference(i, resolve(records[(size_t)i].instanceID, elementClass, transferFlags, fieldName));
-}
-
-void CallGUIStyleAfterDeserialize(mrt::Object* style)
-{
-    if (style == nullptr)
-        return;
-    IIMGUI* gui = GetIMGUIModule();
-    ScriptingClassPtr klass = gui != nullptr ? gui->GetGUIStyleClass() : nullptr;
-    if (klass == nullptr)
-        klass = style->GetClass();
-    ScriptingMethodPtr method = ScriptingFindMethodByName(klass, "InternalOnAfterDeserialize", -1);
-    if (method == nullptr)
-        return;
-    ScriptingExceptionPtr exception;
-    method->Invoke(style, nullptr, &exception);
-    if (exception)
-        LogScriptingException(exception, 0, nullptr);
-}
-
-void CallGUIStyleArrayAfterDeserialize(const ManagedArrayHolder& holder)
-{
-    if (holder.array == nullptr)
-        return;
-    const int32_t count = std::min(std::max(holder.count, 0), holder.array->Length());
-    for (int32_t i = 0; i < count; ++i)
-        CallGUIStyleAfterDeserialize(holder.array->GetReference(i).Get());
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // Copies between managed wrappers of composite values (AnimationCurve,
-// Gradient, RectOffset, GUIStyle) and their native values, and between managed arrays
+// Gradient; the immediate-mode GUI's RectOffset and GUIStyle in
+// Modules/IMGUI/GUIValueMarshal.h) and their native values, and between managed arrays
 // of engine-object wrappers and instance-id records. A wrapper keeps the
 // address of its native value in its first field, right after the 16-byte
 // header; the wrapper's default constructor makes that value.
@@ -9,8 +10,6 @@
 #include <cstdint>
 #include <cstring>
 
-#include "Modules/IMGUI/GUIStyle.h"
-#include "Modules/IMGUI/RectOffset.h"
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Mono/Serialization/ManagedFieldTransfer.h"
@@ -79,17 +78,6 @@ struct ManagedWrapperMarshal
 
 typedef ManagedWrapperMarshal<AnimationCurve> AnimationCurveMarshal;
 typedef ManagedWrapperMarshal<Gradient> GradientMarshal;
-typedef ManagedWrapperMarshal<RectOffset> RectOffsetMarshal;
-typedef ManagedWrapperMarshal<GUIStyle> GUIStyleMarshal;
-
-// After a style was read into a managed style: its "InternalOnAfterDeserialize",
-// found on the GUI module's style class or its parents (the object's own class
-// without the module). A null style or a missing method is skipped; an
-// exception is logged.
-void CallGUIStyleAfterDeserialize(mrt::Object* style);
-// The same for the first count elements of the holder's array, null ones skipped.
-void CallGUIStyleArrayAfterDeserialize(const ManagedArrayHolder& holder);
-
 // One element of a managed array of engine-object references.
 struct ManagedObjectReferenceRecord
 {

@@ -1,3 +1,4 @@
+#include "Modules/IMGUI/GUIValueMarshal.h"
 #include "Runtime/Mono/Serialization/ManagedMarshal.h"
 #include "Runtime/Mono/Serialization/Tests/ManagedFieldTestHelpers.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
