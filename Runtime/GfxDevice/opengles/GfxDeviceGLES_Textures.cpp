@@ -424,7 +424,14 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
     t.activeDepth = setup->depth;
     const AttachmentKeyGLES key = MakeAttachmentKey(set);
     if (t.hasTarget && SameKey(key, t.targetKey) && (setup->flags & kApplyNow) == 0)
+    {
+        // Presenting, the shell binds framebuffers of its own (the
+        // display's, after the multisample resolve): a target chosen before
+        // and still chosen is bound again.
+        if (!cache->HasPendingLoads() && m_Layer.GetFramebufferBinding(0).name != cache->GetActiveFramebuffer().name)
+            cache->MakeActiveCurrent();
         return;
+    }
     ++t.renderTargetSwitches;
     t.targetKey = key;
     t.hasTarget = true;

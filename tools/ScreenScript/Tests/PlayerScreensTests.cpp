@@ -138,17 +138,40 @@ namespace PlayerScreensTestsFile
 
     // A drag over 0.5 s from the slider's handle to past its right end
     // moves its value from 0 to 1 and its handle from one end of the slide
-    // area (x 58) to the other (x 198): a tap on the handle lands there.
+    // area (x 58) to the other (x 198): a tap on the handle lands there, and
+    // the picture shows it there, in the tint of a slider the pointer rests
+    // on (245/255 of its colour), with the bar's white where it was.
     TEST(PlayerScreens, ADragMovesASliderFromOneEndToTheOther)
     {
-        const Played played = Play("drag", "check slider-value(Canvas/Samples/Slider) == 0\n"
+        const Played played = Play("drag", "screenshot start.png 256x144\n"
+                                           "check slider-value(Canvas/Samples/Slider) == 0\n"
                                            "drag \"Canvas/Samples/Slider/Handle Slide Area/Handle\" @216,72 0.5\n"
                                            "check slider-value(Canvas/Samples/Slider) == 1\n"
+                                           "screenshot end.png 256x144\n"
                                            "tap \"Canvas/Samples/Slider/Handle Slide Area/Handle\"\n");
         ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_NE(played.output.find("check.txt:2: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("check.txt:3: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
         EXPECT_NE(played.output.find("0.500000 mouse move 216.000 72.000;"), std::string::npos) << played.output;
-        EXPECT_NE(played.output.find("check.txt:4: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("check.txt:6: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
+
+        appshell::Image start, end;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(played.documents + "/start.png", start, why)) << why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(played.documents + "/end.png", end, why)) << why;
+        ASSERT_EQ(start.width, 256);
+        ASSERT_EQ(end.width, 256);
+        auto at = [](const appshell::Image& image, int x, int y) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        const std::vector<int> handle = at(start, 58, 72), bar = at(start, 198, 72);
+        EXPECT_EQ(bar, (std::vector<int>{255, 255, 255})) << "the bar's white at the far end before the drag";
+        EXPECT_NE(handle, bar) << "the handle at the start";
+        std::vector<int> tinted;
+        for (int c : handle)
+            tinted.push_back((c * 245 + 127) / 255);
+        EXPECT_EQ(at(end, 58, 72), bar) << "nothing of the handle stays at the start: " << played.documents << "/end.png";
+        EXPECT_EQ(at(end, 198, 72), tinted) << "the handle at the far end: " << played.documents << "/end.png";
     }
 
     // A failing step ends the player with status 1 and names the step's
