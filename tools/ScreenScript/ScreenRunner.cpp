@@ -342,12 +342,6 @@ namespace screenscript
             return true;
         }
 
-        appshell::WindowBackend* OffscreenBackend()
-        {
-            appshell::WindowBackend* backend = appshell::WindowBackend::Current();
-            return backend != nullptr && backend->IsOffscreen() ? backend : nullptr;
-        }
-
         bool WritePicture(const Step& step, const appshell::Image& image)
         {
             std::error_code ec;
@@ -363,19 +357,6 @@ namespace screenscript
                 return false;
             }
             return true;
-        }
-
-        // Offscreen, the frame the back end composed last (the one after
-        // the step began) is the screen's picture.
-        bool WriteOffscreenScreenshot(const Step& step)
-        {
-            appshell::Image image;
-            if (!OffscreenBackend()->ReadOffscreenFrame(image))
-            {
-                Fail(step, "the offscreen frame does not read");
-                return false;
-            }
-            return WritePicture(step, image);
         }
 
         // ---- the steps ----
@@ -440,10 +421,8 @@ namespace screenscript
                     RunCheck(step);
                     return true;
                 case Step::Screenshot:
-                    if (first && OffscreenBackend() != nullptr)
-                        return false;
-                    if (OffscreenBackend() != nullptr)
-                        return WriteOffscreenScreenshot(step);
+                    // The engine's capture, offscreen and in a window alike:
+                    // the shell takes it when it presents the next frame.
                     if (first)
                     {
                         // The documents folder of a fresh data folder is not there yet.

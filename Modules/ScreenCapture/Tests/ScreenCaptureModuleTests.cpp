@@ -288,6 +288,8 @@ TEST_F(ScreenCaptureTest, OnMesaTheFileHoldsTheBackBufferAsItReadsBack)
     gles->SetScissorRect(RectInt(0, 0, 2, 1));
     gles->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
     gles->DisableScissor();
+    // The shell binds the presented frame for reading before it captures.
+    gles->GetCallLayer().BindFramebuffer(1, gles->GetFramebufferCache()->GetActiveFramebuffer());
 
     CaptureScreenshot("mesa.png", 1, 0);
     UpdateCaptureScreenshot();

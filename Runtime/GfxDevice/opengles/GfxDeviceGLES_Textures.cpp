@@ -424,7 +424,14 @@ void GfxDeviceGLES::SetRenderTargets(const RenderTargetSetup* setup)
     t.activeDepth = setup->depth;
     const AttachmentKeyGLES key = MakeAttachmentKey(set);
     if (t.hasTarget && SameKey(key, t.targetKey) && (setup->flags & kApplyNow) == 0)
+    {
+        // Presenting, the shell binds framebuffers of its own (the
+        // display's, after the multisample resolve): a target chosen before
+        // and still chosen is bound again.
+        if (!cache->HasPendingLoads() && m_Layer.GetFramebufferBinding(0).name != cache->GetActiveFramebuffer().name)
+            cache->MakeActiveCurrent();
         return;
+    }
     ++t.renderTargetSwitches;
     t.targetKey = key;
     t.hasTarget = true;
@@ -584,10 +591,15 @@ bool GfxDeviceGLES::CaptureScreenshot(int32_t left, int32_t bottom, int32_t widt
     image.graphicsFormat = 8;
     image.width = width;
     image.height = height;
+    // The caller binds the surface to read: the shell binds the presented
+    // frame, resolved, while the active target may still be the
+    // multisampled one it was drawn into. Applying a pending set-up binds
+    // the draw framebuffer, on ES 2 both, so the read binding is kept.
     if (FramebufferCacheGLES* cache = GetFramebufferCache())
     {
+        const GLContextObject read = m_Layer.GetFramebufferBinding(1);
         cache->ApplyPendingLoads(false);
-        m_Layer.BindFramebuffer(1, cache->GetActiveFramebuffer());
+        m_Layer.BindFramebuffer(1, read);
     }
     return ReadPixelsInto(m_Layer, 8, image, left, bottom, width, height, 0, 0) != kReadbackFailed;
 }

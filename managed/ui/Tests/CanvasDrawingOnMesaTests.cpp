@@ -108,6 +108,33 @@ namespace CanvasDrawingOnMesaTestsFile
         EXPECT_EQ(CheckFrame("graphic-cross-faded", frame, square(0, 0, 255), 0), 0);
     }
 
+    // A graphic whose rect transform moves (its anchored position, then its
+    // anchors, its size kept) is drawn at its new place in the next frame,
+    // and nothing of it stays where it was.
+    TEST_F(CanvasOnMesa, AGraphicIsDrawnWhereItsRectTransformMovedIt)
+    {
+        RenderTexture* target = NewFrameTarget(64, 64);
+        mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas");
+        mrt::Ref<TestGraphic> graphic = Quad(canvas, "Graphic", 8, 8, 16, VE::Color(1, 0, 0, 1));
+        auto square = [](int left, int bottom) {
+            return [=](int x, int y, unsigned char* e) {
+                if (Inside(x, y, left, bottom, 16, 16))
+                    Fill(e, 255, 0, 0, 255);
+                else
+                    Fill(e, 0, 0, 0, 255);
+            };
+        };
+        EXPECT_EQ(CheckFrame("graphic-before-move", DrawOverlayFrame(target, kClear), square(8, 8), 0), 0);
+
+        mrt::Ref<VE::RectTransform> rect = mrt::Cast<VE::RectTransform>(graphic->get_transform());
+        rect->set_anchoredPosition(VE::Vector2(40, 8));
+        EXPECT_EQ(CheckFrame("graphic-moved", DrawOverlayFrame(target, kClear), square(40, 8), 0), 0);
+
+        rect->set_anchorMin(VE::Vector2(0, 0.5f));
+        rect->set_anchorMax(VE::Vector2(0, 0.5f));
+        EXPECT_EQ(CheckFrame("graphic-moved-by-anchors", DrawOverlayFrame(target, kClear), square(40, 40), 0), 0);
+    }
+
     // A screen-space canvas of a camera is drawn by that camera: its one
     // quad, centred, on the camera's clear colour.
     TEST_F(CanvasOnMesa, ACameraCanvasIsDrawnByItsCamera)

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,10 +13,11 @@
 
 // The screen checks' form: the player runs a screen script offscreen on the
 // widget-check data (LIBGL_ALWAYS_SOFTWARE=1, no X server) and its
-// screenshots are compared with the references under Tests/data. After a
-// deliberate change to what a screen shows, write them again with
-// VZ_REGENERATE_SCREENS=1 build/tools_ScreenScript_Tests and look at the
-// images before committing them.
+// screenshots are compared with the references under Tests/data; under an X
+// server (tools/ScreenScript.PlayerScreensUnderX) the same script runs in a
+// window. After a deliberate change to what a screen shows, write them again
+// with VZ_REGENERATE_SCREENS=1 build/tools_ScreenScript_Tests and look at
+// the images before committing them.
 namespace PlayerScreensTestsFile
 {
     namespace fs = std::filesystem;
@@ -34,8 +36,9 @@ namespace PlayerScreensTestsFile
     }
 
     // A bundle of the player beside the widget-check data, a data folder of
-    // its own and the script; the player's status and its output.
-    Played Play(const std::string& name, const std::string& script, const std::string& extra = "")
+    // its own and the script; the player's status and its output. The mode
+    // is the player's switch: offscreen, or none for a window.
+    Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen")
     {
         const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
@@ -47,8 +50,8 @@ namespace PlayerScreensTestsFile
         fs::create_directory_symlink(VZ_WIDGET_CHECK_DATA_DIR, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
-        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player -offscreen -screen-script check.txt -screen-data data " +
-                                    extra + " > run.log 2>&1";
+        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
+                                    " -screen-script check.txt -screen-data data > run.log 2>&1";
         Played played;
         const int status = std::system(command.c_str());
         played.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
@@ -57,19 +60,35 @@ namespace PlayerScreensTestsFile
         return played;
     }
 
+    // The main path's script, offscreen and in a window.
+    const char* const kMainScript = "wait active Canvas/Samples/Swatch\n"
+                                    "tap Canvas/Samples/Swatch\n"
+                                    "tap @128,92\n"
+                                    "tap \"Scaled Canvas/Target\"\n"
+                                    "check ui-state == \"\"\n"
+                                    "check save-file(start) == 0\n"
+                                    "screenshot widget-check.png 128x72\n";
+
+    // The largest channel difference of two pictures, -1 when their sizes
+    // differ.
+    int WorstDifference(const appshell::Image& a, const appshell::Image& b)
+    {
+        if (a.width != b.width || a.height != b.height || a.rgba.size() != b.rgba.size())
+            return -1;
+        int worst = 0;
+        for (size_t i = 0; i < a.rgba.size(); ++i)
+            if (i % 4 != 3)
+                worst = std::max(worst, std::abs(int(a.rgba[i]) - int(b.rgba[i])));
+        return worst;
+    }
+
     // The main path: a tap reaches the feeder as a mouse down and up at the
     // window point of the swatch's centre (x 8-40, y 8-40 from the top left
     // of the 256 x 144 screen, one point a pixel), checks hold, and the
     // screenshot is that frame scaled; two runs give the same bytes.
     TEST(PlayerScreens, AScriptTapsChecksAndShootsTheWidgetCheckScreenAlike)
     {
-        const std::string script = "wait active Canvas/Samples/Swatch\n"
-                                   "tap Canvas/Samples/Swatch\n"
-                                   "tap @128,92\n"
-                                   "tap \"Scaled Canvas/Target\"\n"
-                                   "check ui-state == \"\"\n"
-                                   "check save-file(start) == 0\n"
-                                   "screenshot widget-check.png 128x72\n";
+        const std::string script = kMainScript;
         const Played first = Play("main", script);
         ASSERT_EQ(first.status, 0) << first.output;
         EXPECT_NE(first.output.find("check.txt:2: fed 0 mouse down 24.000 24.000;0.100000 mouse up 24.000 24.000;"), std::string::npos)
@@ -100,19 +119,59 @@ namespace PlayerScreensTestsFile
         EXPECT_TRUE(expected.rgba == frame.rgba) << "the screenshot " << shot << " differs from " << reference;
     }
 
+    // Under an X server (the window harness): in a window the engine's
+    // capture gives the picture the offscreen run gives.
+    TEST(PlayerScreens, WindowScreenshotMatchesTheOffscreenReference)
+    {
+        if (std::getenv("VZ_WINDOW_TESTS") == nullptr || std::getenv("DISPLAY") == nullptr)
+            GTEST_SKIP() << "needs an X server (VZ_WINDOW_TESTS and DISPLAY)";
+        const Played played = Play("window", kMainScript, "");
+        ASSERT_EQ(played.status, 0) << played.output;
+        appshell::Image frame, expected;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(played.documents + "/widget-check.png", frame, why)) << why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(std::string(VZ_TEST_DATA_DIR) + "/widget-check.png", expected, why)) << why;
+        const int worst = WorstDifference(frame, expected);
+        EXPECT_GE(worst, 0) << "sizes differ";
+        EXPECT_LE(worst, 2) << "the window's screenshot " << played.documents << "/widget-check.png";
+    }
+
     // A drag over 0.5 s from the slider's handle to past its right end
     // moves its value from 0 to 1 and its handle from one end of the slide
-    // area (x 58) to the other (x 198): a tap on the handle lands there.
+    // area (x 58) to the other (x 198): a tap on the handle lands there, and
+    // the picture shows it there, in the tint of a slider the pointer rests
+    // on (245/255 of its colour), with the bar's white where it was.
     TEST(PlayerScreens, ADragMovesASliderFromOneEndToTheOther)
     {
-        const Played played = Play("drag", "check slider-value(Canvas/Samples/Slider) == 0\n"
+        const Played played = Play("drag", "screenshot start.png 256x144\n"
+                                           "check slider-value(Canvas/Samples/Slider) == 0\n"
                                            "drag \"Canvas/Samples/Slider/Handle Slide Area/Handle\" @216,72 0.5\n"
                                            "check slider-value(Canvas/Samples/Slider) == 1\n"
+                                           "screenshot end.png 256x144\n"
                                            "tap \"Canvas/Samples/Slider/Handle Slide Area/Handle\"\n");
         ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_NE(played.output.find("check.txt:2: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("check.txt:3: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
         EXPECT_NE(played.output.find("0.500000 mouse move 216.000 72.000;"), std::string::npos) << played.output;
-        EXPECT_NE(played.output.find("check.txt:4: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("check.txt:6: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
+
+        appshell::Image start, end;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(played.documents + "/start.png", start, why)) << why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(played.documents + "/end.png", end, why)) << why;
+        ASSERT_EQ(start.width, 256);
+        ASSERT_EQ(end.width, 256);
+        auto at = [](const appshell::Image& image, int x, int y) {
+            const uint8_t* p = &image.rgba[(size_t(y) * image.width + x) * 4];
+            return std::vector<int>{p[0], p[1], p[2]};
+        };
+        const std::vector<int> handle = at(start, 58, 72), bar = at(start, 198, 72);
+        EXPECT_EQ(bar, (std::vector<int>{255, 255, 255})) << "the bar's white at the far end before the drag";
+        EXPECT_NE(handle, bar) << "the handle at the start";
+        std::vector<int> tinted;
+        for (int c : handle)
+            tinted.push_back((c * 245 + 127) / 255);
+        EXPECT_EQ(at(end, 58, 72), bar) << "nothing of the handle stays at the start: " << played.documents << "/end.png";
+        EXPECT_EQ(at(end, 198, 72), tinted) << "the handle at the far end: " << played.documents << "/end.png";
     }
 
     // A failing step ends the player with status 1 and names the step's

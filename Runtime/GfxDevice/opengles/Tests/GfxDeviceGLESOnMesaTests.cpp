@@ -17,6 +17,7 @@
 #include "Runtime/GfxDevice/GfxDeviceCreation.h"
 #include "Runtime/GfxDevice/GpuProgramParameters.h"
 #include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderPasses.h"
 #include "Runtime/GfxDevice/Tests/GlesTestSupport.h"
 #include "Runtime/GfxDevice/Tests/ShaderVocabularyForTests.h"
 #include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
@@ -164,6 +165,56 @@ namespace GfxDeviceGLESOnMesaTestsFile
             }
         }
         GetGraphicsCaps() = saved;
+        EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
+    }
+
+    // Presenting, the shell binds framebuffers of its own for drawing (the
+    // display's, after the multisample resolve) behind the device's choice of
+    // target. The next frame's draws still go into the back buffer, though
+    // the frame sets the same target as the one before.
+    TEST(GfxDeviceGLESOnMesa, EachFrameDrawsIntoTheBackBufferWhateverThePresentLeftBound)
+    {
+        ScopedRenderingApi api(3);
+        GlesEglShell shell;
+        DeviceHolder d;
+        d.device = CreateGfxDeviceGLES(kGfxRendererOpenGLES3x);
+        ASSERT_NE(d.device, nullptr);
+        GlesDeviceDrawSupport::BackBufferTarget backBuffer(*d, 8);
+        GlesDeviceDrawSupport::BackBufferTarget display(*d, 8);
+        ASSERT_TRUE(backBuffer.Complete());
+        ASSERT_TRUE(display.Complete());
+        d->GetFramebufferCache()->SetBackBuffer(GLContextObject{backBuffer.framebuffer, d->GetCallLayer().GetCurrentContextHandle()});
+        GlesApi& gl = d->GetCallLayer().api;
+        gl.glBindFramebuffer(GL_FRAMEBUFFER, display.framebuffer);
+        gl.glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+        gl.glClear(GL_COLOR_BUFFER_BIT);
+        d->InvalidateState();
+
+        const RenderTargetSetup toBackBuffer;
+        const ColorRGBAf colors[2] = {ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f)};
+        for (int frame = 0; frame < 2; ++frame)
+        {
+            SCOPED_TRACE(frame);
+            d->BeginFrame();
+            d->SetRenderTargets(&toBackBuffer);
+            d->SetViewport(RectInt(0, 0, 8, 8));
+            d->Clear(1, colors[frame], 1.0f, 0);
+            d->EndFrame();
+            d->PresentFrame();
+            // The shell's present, through the device's binding cache.
+            d->GetCallLayer().BindFramebufferBoth(GLContextObject{display.framebuffer, d->GetCallLayer().GetCurrentContextHandle()});
+
+            // Read behind the device, then bound again as its cache knows.
+            const std::vector<uint8_t> drawn = backBuffer.Read(), shown = display.Read();
+            gl.glBindFramebuffer(GL_DRAW_FRAMEBUFFER, d->GetCallLayer().GetFramebufferBinding(0).name);
+            gl.glBindFramebuffer(GL_READ_FRAMEBUFFER, d->GetCallLayer().GetFramebufferBinding(1).name);
+            const uint8_t expected[4] = {uint8_t(frame == 0 ? 255 : 0), uint8_t(frame == 0 ? 0 : 255), 0, 255};
+            for (size_t p = 0; p < drawn.size(); p += 4)
+            {
+                ASSERT_EQ(std::memcmp(&drawn[p], expected, 4), 0) << "back buffer pixel " << p / 4;
+                ASSERT_EQ(shown[p + 0] | shown[p + 1] | shown[p + 2], 0) << "display pixel " << p / 4;
+            }
+        }
         EXPECT_TRUE(CheckGLErrors(d->GetCallLayer(), nullptr, __FILE__, __LINE__));
     }
 

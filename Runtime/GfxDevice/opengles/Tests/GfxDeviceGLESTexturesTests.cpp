@@ -776,6 +776,69 @@ TEST(GfxDeviceGLESTextures, AMultisampledTargetIsReadAndCopiedInPartThroughAReso
     device.DestroyRenderSurface(color);
 }
 
+// The screen capture reads what the shell bound for reading, the presented
+// frame: the multisampled back buffer resolved into the display's
+// framebuffer, while the back buffer is drawn on again and the next target's
+// set-up waits. On ES 2 one binding serves draw and read: applying the
+// set-up must not take it over.
+TEST(GfxDeviceGLESTextures, TheScreenCaptureReadsTheFrameTheShellBoundForReading)
+{
+    for (const int level : {4, 1})
+    {
+        SCOPED_TRACE(level);
+        GlesTestContext context;
+        ASSERT_TRUE(context.Ok()) << context.Error();
+        GlesPictureSupport::InstallFormatServices();
+        GraphicsCaps caps;
+        ConsoleCapture console;
+        GfxDeviceGLES* device = NewGfxDevice<GfxDeviceGLES>(level == 4 ? kGfxRendererOpenGLES3x : kGfxRendererOpenGLES20);
+        CallLayerGLES& layer = device->GetCallLayer();
+        InitCallLayerGLES(layer, caps, level);
+        device->InitOnPreparedLayer(level);
+        FramebufferCacheGLES& cache = *device->GetFramebufferCache();
+
+        RenderSurfaceDesc desc = Desc(8, 8);
+        desc.samples = level == 4 ? 4 : 1;
+        RenderSurfaceBase* backBuffer = device->CreateRenderColorSurface(TextureID(), &desc);
+        desc.samples = 1;
+        RenderSurfaceBase* display = device->CreateRenderColorSurface(device->AllocateTextureID(), &desc);
+        // The frame: blue, the right half red, drawn into the back buffer
+        // and resolved into the display (ES 3), or drawn into the display.
+        SetTargetsNow(*device, level == 4 ? backBuffer : display, nullptr);
+        device->Clear(1, ColorRGBAf(0.2f, 0.4f, 0.6f, 1.0f), 1.0f, 0);
+        device->SetScissorRect(RectInt(4, 0, 4, 8));
+        device->Clear(1, ColorRGBAf(1.0f, 0.0f, 0.0f, 1.0f), 1.0f, 0);
+        device->DisableScissor();
+        if (level == 4)
+            device->ResolveColorSurface(backBuffer, display);
+        const GLContextObject displayFramebuffer =
+            cache.GetFramebuffer(FramebufferCacheGLES::MakeAttachmentSet(GetRenderSurfaceGLES(display), nullptr));
+        // The back buffer is drawn on again, and the next frame's first
+        // target is set without being applied.
+        SetTargetsNow(*device, backBuffer, nullptr);
+        device->Clear(1, ColorRGBAf(0.0f, 1.0f, 0.0f, 1.0f), 1.0f, 0);
+        RenderSurfaceBase* next = device->CreateRenderColorSurface(device->AllocateTextureID(), &desc);
+        SetColorTarget(*device, next);
+        layer.BindFramebuffer(1, displayFramebuffer);
+
+        std::vector<unsigned char> expected(8 * 8 * 4);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const unsigned char left[4] = {51, 102, 153, 255}, right[4] = {255, 0, 0, 255};
+                std::memcpy(&expected[(size_t)(y * 8 + x) * 4], x < 4 ? left : right, 4);
+            }
+        std::vector<unsigned char> read(expected.size(), 0);
+        EXPECT_TRUE(device->CaptureScreenshot(0, 0, 8, 8, read.data()));
+        EXPECT_EQ(GlesPictureSupport::CompareImages("screen-capture-level" + std::to_string(level), read, expected, 8, 8, 0), 0);
+        EXPECT_TRUE(CheckGLErrors(layer, nullptr, __FILE__, __LINE__));
+        for (RenderSurfaceBase* surface : {next, display, backBuffer})
+            device->DestroyRenderSurface(surface);
+        DeleteGfxDevice(device);
+        SetCurrentCallLayer(nullptr);
+    }
+}
+
 // Mesa has no OpenGL ES 2 resolve entry point: it stands in with a blit of
 // the bound read framebuffer into the draw one, and the discards are counted.
 namespace Es2ResolveOnMesa
