@@ -1,8 +1,9 @@
 // One frame step of the UI rebuild loop that rebuilds 1,000 dirty quad
-// graphics (registry, default quad into the shared vertex helper, the shared
-// mesh, the hand-off to each canvas renderer), against a plain loop that
-// fills the same 4,000 UI vertices into a std::vector and copies them once
-// per graphic. Prints the time per graphic and the ratio.
+// graphics (registry, default quad into the shared vertex helper, the quads
+// written into each canvas renderer's own vertex layout, the shared mesh left
+// holding them), against a plain loop that fills the same 4,000 UI vertices
+// into a std::vector and copies them once per graphic. Prints the time per
+// graphic and the ratio.
 
 #include <benchmark/benchmark.h>
 

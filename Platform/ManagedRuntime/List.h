@@ -3,6 +3,7 @@
 // stays in the array.
 #pragma once
 
+#include <algorithm>
 #include <initializer_list>
 
 #include "Platform/ManagedRuntime/Array.h"
@@ -55,7 +56,8 @@ public:
     {
         if (m_Size == Capacity())
             Grow(m_Size + 1);
-        (*m_Items)[m_Size++] = v;
+        // The slot is below the capacity just made sure of.
+        m_Items->begin()[m_Size++] = v;
         ++m_Version;
     }
     void Insert(int32_t index, const T& v)
@@ -97,8 +99,8 @@ public:
     }
     void Clear()
     {
-        for (int32_t i = 0; i < m_Size; ++i)
-            (*m_Items)[i] = T{};
+        if (m_Size > 0)
+            std::fill_n(m_Items->begin(), m_Size, T{});
         m_Size = 0;
         ++m_Version;
     }

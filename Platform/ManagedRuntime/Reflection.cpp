@@ -121,6 +121,9 @@ bool ClassInfo::IsSubclassOf(const ClassInfo* other, bool includeInterfaces) con
 {
     if (!other)
         return false;
+    // Interfaces lead only to interfaces: a class is found on the parent
+    // chain alone.
+    includeInterfaces = includeInterfaces && other->IsInterface();
     for (const ClassInfo* c = this; c; c = c->m_Parent)
     {
         if (c == other)

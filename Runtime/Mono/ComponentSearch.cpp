@@ -65,9 +65,12 @@ namespace
 
     Matcher MakeMatcher(ScriptingClassPtr klass)
     {
+        // No native type stands for an interface: the table is not searched.
+        if (ScriptingClassIsInterface(klass))
+            return Matcher{kSearchInterface, klass, nullptr};
         if (const RuntimeTypeRecord* type = NativeTypeForScriptingClassExact(klass))
             return Matcher{kSearchNative, klass, type};
-        return Matcher{ScriptingClassIsInterface(klass) ? kSearchInterface : kSearchScript, klass, nullptr};
+        return Matcher{kSearchScript, klass, nullptr};
     }
 
     // True when the walk should stop (single request satisfied).

@@ -135,11 +135,26 @@ void CanvasManager::SortCanvases() { std::sort(m_Canvases.begin(), m_Canvases.en
 // ---------------------------------------------------------------------------
 // Dirty renderers
 
+namespace
+{
+    bool HoldsAt(const dynamic_array<CanvasRenderer*>& renderers, uint32_t slot, const CanvasRenderer* renderer)
+    {
+        return slot < renderers.size() && renderers[slot] == renderer;
+    }
+}
+
 void CanvasManager::AddDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
 {
     if (canvas == nullptr || canvas->GetGameObjectPtr() == nullptr || !canvas->GetGameObject().IsActiveInHierarchy())
         return;
-    m_DirtySets[canvas].insert(renderer);
+    auto it = m_DirtySets.find(canvas);
+    if (it == m_DirtySets.end())
+        it = m_DirtySets.emplace(canvas, dynamic_array<CanvasRenderer*>(kMemRenderer)).first;
+    dynamic_array<CanvasRenderer*>& renderers = it->second;
+    if (HoldsAt(renderers, renderer->GetDirtySlot(), renderer))
+        return;
+    renderer->SetDirtySlot(uint32_t(renderers.size()));
+    renderers.push_back(renderer);
 }
 
 void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer)
@@ -147,8 +162,8 @@ void CanvasManager::RemoveDirtyRenderer(Canvas* canvas, CanvasRenderer* renderer
     if (canvas == nullptr)
         return;
     auto it = m_DirtySets.find(canvas);
-    if (it != m_DirtySets.end())
-        it->second.erase(renderer);
+    if (it != m_DirtySets.end() && HoldsAt(it->second, renderer->GetDirtySlot(), renderer))
+        it->second[renderer->GetDirtySlot()] = nullptr;
 }
 
 void CanvasManager::RemoveDirtySet(Canvas* canvas)
@@ -162,11 +177,13 @@ void CanvasManager::SyncDirtyRenderers(Canvas* canvas)
     auto it = m_DirtySets.find(canvas);
     if (it == m_DirtySets.end())
         return;
-    // A synchronisation may not add to the set it walks.
-    const std::vector<CanvasRenderer*> renderers(it->second.begin(), it->second.end());
+    // A synchronisation may not add to the list it walks.
+    dynamic_array<CanvasRenderer*> renderers(kMemTempAlloc);
+    renderers.assign(it->second.begin(), it->second.end());
     it->second.clear();
     for (CanvasRenderer* renderer : renderers)
-        renderer->SyncRendererChanges();
+        if (renderer != nullptr)
+            renderer->SyncRendererChanges();
 }
 
 // ---------------------------------------------------------------------------

@@ -5,7 +5,6 @@
 // the cameras and the overlay drawing after each display's cameras).
 #include <cstdint>
 #include <map>
-#include <set>
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -45,7 +44,10 @@ enum CanvasCameraLists : uint32_t
 class CanvasManager
 {
 public:
-    typedef std::map<Canvas*, std::set<CanvasRenderer*>> CanvasDirtyRendererSets;
+    // Per canvas, the renderers in the order they were marked; a slot that
+    // went empty holds null. Each renderer keeps its slot, so marking it
+    // again is one look at the list rather than a search.
+    typedef std::map<Canvas*, dynamic_array<CanvasRenderer*>> CanvasDirtyRendererSets;
 
     CanvasManager();
     virtual CanvasManager* GetSelf() { return this; }

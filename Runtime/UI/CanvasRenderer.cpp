@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -110,12 +111,14 @@ CanvasRenderer::CanvasRenderer(MemLabelId label)
     : Vezoz::Component(label),
       m_Color(1.0f, 1.0f, 1.0f, 1.0f),
       m_MeshData(nullptr),
+      m_SpareMeshData(nullptr),
       m_Materials(kMemRenderer),
       m_PopMaterials(kMemRenderer),
       m_Texture(0),
       m_AlphaTexture(0),
       m_Alpha8Texture(false),
       m_DirtyBits(0),
+      m_DirtySlot(UINT32_MAX),
       m_Cull(false),
       m_CullTransparentMesh(false),
       m_RectClipping(false),
@@ -129,10 +132,13 @@ CanvasRenderer::CanvasRenderer(MemLabelId label)
     m_PopRegistration.renderer = this;
 }
 
-CanvasRenderer::~CanvasRenderer()
+CanvasRenderer::~CanvasRenderer() { ReleaseGeometry(); }
+
+void CanvasRenderer::ReleaseGeometry()
 {
-    if (m_MeshData != nullptr)
-        m_MeshData->Release();
+    for (MeshGeometryData** held : {&m_MeshData, &m_SpareMeshData})
+        if (MeshGeometryData* geometry = std::exchange(*held, nullptr))
+            geometry->Release();
 }
 
 void CanvasRenderer::MarkDirty(uint16_t bits)
@@ -153,27 +159,43 @@ void CanvasRenderer::SetColor(const ColorRGBAf& color)
 
 void CanvasRenderer::SetMesh(Mesh* mesh)
 {
-    if (m_MeshData != nullptr)
-        m_MeshData->Release();
-    m_MeshData = nullptr;
-    m_LocalBounds = MinMaxAABB();
-    if (mesh != nullptr)
+    if (mesh == nullptr)
     {
-        m_MeshData = mesh->AcquireGeometry();
-        const AABB& bounds = mesh->GetBounds();
-        m_LocalBounds = MinMaxAABB(bounds.GetMin(), bounds.GetMax());
-        if (mesh->GetSubMeshCount() > static_cast<uint32_t>(kMaxSubMeshes))
-            WarningString(FormatString("Mesh '%s' has more than the %d submeshes. Extra submeshes will be ignored.",
-                                       mesh->GetName(), kMaxSubMeshes));
+        SetGeometry(nullptr, AABB::zero());
+        return;
     }
+    SetGeometry(mesh->AcquireGeometry(), mesh->GetBounds());
+    if (mesh->GetSubMeshCount() > static_cast<uint32_t>(kMaxSubMeshes))
+        WarningString(FormatString("Mesh '%s' has more than the %d submeshes. Extra submeshes will be ignored.",
+                                   mesh->GetName(), kMaxSubMeshes));
+}
+
+void CanvasRenderer::SetGeometry(MeshGeometryData* geometry, const AABB& bounds, bool keepPrevious)
+{
+    MeshGeometryData* previous = std::exchange(m_MeshData, geometry);
+    if (keepPrevious && m_SpareMeshData == nullptr)
+        m_SpareMeshData = previous;
+    else if (previous != nullptr)
+        previous->Release();
+    if (!keepPrevious && m_SpareMeshData != nullptr)
+        std::exchange(m_SpareMeshData, nullptr)->Release();
+    m_LocalBounds = geometry != nullptr ? MinMaxAABB(bounds.GetMin(), bounds.GetMax()) : MinMaxAABB();
     MarkDirty(kDirtyStructural | kDirtyMesh | kDirtyLocalBounds | kDirtyCanvasBounds);
+}
+
+MeshGeometryData* CanvasRenderer::TakeSpareGeometry()
+{
+    MeshGeometryData* spare = std::exchange(m_SpareMeshData, nullptr);
+    // Every holder counts a reference, so one means this renderer alone.
+    if (spare == nullptr || spare->refCount.load(std::memory_order_acquire) == 1)
+        return spare;
+    spare->Release();
+    return nullptr;
 }
 
 void CanvasRenderer::Clear()
 {
-    if (m_MeshData != nullptr)
-        m_MeshData->Release();
-    m_MeshData = nullptr;
+    ReleaseGeometry();
     m_LocalBounds = MinMaxAABB();
     m_Color = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
     m_Materials.clear_dealloc();

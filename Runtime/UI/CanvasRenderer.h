@@ -61,6 +61,13 @@ public:
     const ColorRGBAf& GetColor() const { return m_Color; }
     void SetColor(const ColorRGBAf& color);
     void SetMesh(Mesh* mesh);
+    // Takes over one reference to the block (null for none) and its bounds.
+    // Kept, the block let go may come back from TakeSpareGeometry.
+    void SetGeometry(MeshGeometryData* geometry, const AABB& bounds, bool keepPrevious = false);
+    // The block kept from the hand-over before, for writing the next geometry
+    // into, when nothing else holds it any more (no canvas entry, no batch
+    // job, no mesh); else null. The caller owns the reference.
+    MeshGeometryData* TakeSpareGeometry();
     void Clear();
     int32_t GetMaterialCount() const { return int32_t(m_Materials.size()); }
     void SetMaterialCount(int32_t count);
@@ -100,6 +107,10 @@ public:
 
     Canvas* GetCanvas() const { return m_Canvas; }
     uint16_t GetDirtyBits() const { return m_DirtyBits; }
+    // Where the canvas manager listed the renderer for its pending changes;
+    // the manager checks the slot before it trusts it.
+    uint32_t GetDirtySlot() const { return m_DirtySlot; }
+    void SetDirtySlot(uint32_t slot) { m_DirtySlot = slot; }
     bool GetRectClipping() const { return m_RectClipping; }
     const Vector4f& GetClipRect() const { return m_ClipRect; }
     int32_t GetTextureID() const { return m_Texture; }
@@ -120,9 +131,11 @@ private:
     void ApplyToEntry(CanvasElementEntry& entry, bool pop, uint16_t bits);
     void UpdateTotals();
     void MarkCanvasChainForRebuild(Canvas* canvas);
+    void ReleaseGeometry();
 
     ColorRGBAf m_Color;
     MeshGeometryData* m_MeshData;
+    MeshGeometryData* m_SpareMeshData;
     MinMaxAABB m_LocalBounds;
     dynamic_array<int32_t> m_Materials;
     dynamic_array<int32_t> m_PopMaterials;
@@ -131,6 +144,7 @@ private:
     Vector4f m_TextureParameters;
     bool m_Alpha8Texture;
     uint16_t m_DirtyBits;
+    uint32_t m_DirtySlot;
     bool m_Cull;
     bool m_CullTransparentMesh;
     bool m_RectClipping;

@@ -1,9 +1,12 @@
 #include "Runtime/UI/UIVertexStreams.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
 #include "Platform/ManagedRuntime/Array.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/UI/UIVertex.h"
 
@@ -73,6 +76,64 @@ T At(mrt::Object* list, int32_t index, const T& fallback)
     return items != nullptr ? items[index] : fallback;
 }
 
+// Every UI channel in one stream in channel order, as a mesh refilled from
+// the eight lists lays them out: the bytes of a UIVertex. Worked out once.
+struct UIVertexLayoutInfo
+{
+    VertexData layout{kMemVertexData};
+    bool isUIVertex = false;
+};
+
+const UIVertexLayoutInfo& UIVertexLayout()
+{
+    static const UIVertexLayoutInfo* s_Info = [] {
+        UIVertexLayoutInfo* info = new UIVertexLayoutInfo();
+        const uint32_t channels = (1u << (kVertexChannelTexCoord0 + 4)) - 1u;
+        info->layout.UpdateLayout(0, channels, 0, kVertexStreamsDefault, kDefaultChannelFormats);
+        const VertexData& l = info->layout;
+        auto at = [&](uint32_t channel, size_t offset) {
+            return l.GetChannel(channel).stream == 0 && l.GetChannel(channel).offset == offset;
+        };
+        info->isUIVertex = l.GetStream(0).stride == sizeof(UIVertex) && at(kVertexChannelPosition, offsetof(UIVertex, position)) &&
+                           at(kVertexChannelNormal, offsetof(UIVertex, normal)) &&
+                           at(kVertexChannelTangent, offsetof(UIVertex, tangent)) &&
+                           at(kVertexChannelColor, offsetof(UIVertex, color)) &&
+                           at(kVertexChannelTexCoord0, offsetof(UIVertex, uv0)) &&
+                           at(kVertexChannelTexCoord0 + 1, offsetof(UIVertex, uv1)) &&
+                           at(kVertexChannelTexCoord0 + 2, offsetof(UIVertex, uv2)) &&
+                           at(kVertexChannelTexCoord0 + 3, offsetof(UIVertex, uv3));
+        return info;
+    }();
+    return *s_Info;
+}
+
+// MinMaxAABB::Encapsulate's comparisons, on values the compiler keeps in
+// registers.
+struct BoxBuilder
+{
+    Vector3f lo = MinMaxAABB().m_Min;
+    Vector3f hi = MinMaxAABB().m_Max;
+
+    void Add(const Vector3f& p)
+    {
+        lo.x = p.x < lo.x ? p.x : lo.x;
+        lo.y = p.y < lo.y ? p.y : lo.y;
+        lo.z = p.z < lo.z ? p.z : lo.z;
+        hi.x = p.x > hi.x ? p.x : hi.x;
+        hi.y = p.y > hi.y ? p.y : hi.y;
+        hi.z = p.z > hi.z ? p.z : hi.z;
+    }
+    // As a mesh keeps its bounds: centre and extent.
+    AABB Result() const
+    {
+        const MinMaxAABB box(lo, hi);
+        return AABB(box.GetCenter(), box.GetExtent());
+    }
+};
+
+// The vertex limit of a mesh the vertex helper fills.
+constexpr int32_t kMaxUIVertices = 65000;
+
 [[noreturn]] void RaiseIndexOutOfRange()
 {
     RaiseScriptingException(CreateManagedException("System", "ArgumentOutOfRangeException",
@@ -129,4 +190,93 @@ void SplitIndicesStreams(mrt::Object* vertices, mrt::Object* indices, const UIVe
 {
     const int32_t n = CountOf(vertices);
     WriteChannel<int32_t>(indices, n, classes.int32, [](int32_t i) { return i; });
+}
+
+bool AreUIVertexStreams(const UIVertexStreamLists& lists, mrt::Object* indices)
+{
+    if (!UIVertexLayout().isUIVertex)
+        return false;
+    const int32_t n = CountOf(lists.positions);
+    if (n <= 0 || n >= kMaxUIVertices || ItemsOf<uint8_t>(lists.positions) == nullptr)
+        return false;
+    for (mrt::Object* list : {lists.colors, lists.uv0, lists.uv1, lists.uv2, lists.uv3, lists.normals, lists.tangents})
+        if (CountOf(list) != n || ItemsOf<uint8_t>(list) == nullptr)
+            return false;
+    const int32_t indexCount = CountOf(indices);
+    const int32_t* index = ItemsOf<int32_t>(indices);
+    if (indexCount % 3 != 0 || (indexCount > 0 && index == nullptr))
+        return false;
+    for (int32_t i = 0; i < indexCount; ++i)
+        if (index[i] < 0 || index[i] >= n)
+            return false;
+    return true;
+}
+
+bool FillUIVertexGeometry(const UIVertexStreamLists& lists, mrt::Object* indices, MeshGeometryData& geometry, AABB& bounds)
+{
+    const int32_t n = CountOf(lists.positions);
+    VertexData& vertices = geometry.vertexData;
+    vertices.TakeLayoutForCount(UIVertexLayout().layout, uint32_t(n));
+    uint8_t* data = vertices.GetDataPtr();
+    if (data == nullptr)
+        return false;
+    const Vector3f* positions = ItemsOf<Vector3f>(lists.positions);
+    const ColorRGBA32* colors = ItemsOf<ColorRGBA32>(lists.colors);
+    const Vector2f* uv0 = ItemsOf<Vector2f>(lists.uv0);
+    const Vector2f* uv1 = ItemsOf<Vector2f>(lists.uv1);
+    const Vector2f* uv2 = ItemsOf<Vector2f>(lists.uv2);
+    const Vector2f* uv3 = ItemsOf<Vector2f>(lists.uv3);
+    const Vector3f* normals = ItemsOf<Vector3f>(lists.normals);
+    const Vector4f* tangents = ItemsOf<Vector4f>(lists.tangents);
+    BoxBuilder box;
+    for (int32_t v = 0; v < n; ++v, data += sizeof(UIVertex))
+    {
+        UIVertex vertex;
+        vertex.position = positions[v];
+        vertex.normal = normals[v];
+        vertex.tangent = tangents[v];
+        vertex.color = colors[v];
+        vertex.uv0 = uv0[v];
+        vertex.uv1 = uv1[v];
+        vertex.uv2 = uv2[v];
+        vertex.uv3 = uv3[v];
+        std::memcpy(data, &vertex, sizeof(vertex));
+        box.Add(positions[v]);
+    }
+    bounds = box.Result();
+
+    const int32_t indexCount = CountOf(indices);
+    const int32_t* index = ItemsOf<int32_t>(indices);
+    geometry.indexFormat = kMeshIndexFormat16;
+    geometry.indexBuffer.resize_uninitialized(size_t(indexCount) * sizeof(uint16_t));
+    uint16_t* out = reinterpret_cast<uint16_t*>(geometry.indexBuffer.data());
+    BoxBuilder used;
+    int32_t lowest = n, highest = -1;
+    for (int32_t i = 0; i < indexCount; ++i)
+    {
+        out[i] = uint16_t(index[i]);
+        used.Add(positions[index[i]]);
+        lowest = std::min(lowest, index[i]);
+        highest = std::max(highest, index[i]);
+    }
+    // A block used before may have come from a mesh with more in it.
+    if (!geometry.bindPoses.empty() || !geometry.skinOneBone.empty() || !geometry.skinTwoBones.empty() ||
+        !geometry.skinFourBones.empty())
+    {
+        geometry.bindPoses.clear_dealloc();
+        geometry.skinOneBone.clear_dealloc();
+        geometry.skinTwoBones.clear_dealloc();
+        geometry.skinFourBones.clear_dealloc();
+    }
+    geometry.subMeshes.resize_initialized(1);
+    SubMesh& subMesh = geometry.subMeshes[0];
+    subMesh = SubMesh();
+    subMesh.indexCount = uint32_t(indexCount);
+    if (indexCount > 0)
+    {
+        subMesh.firstVertex = uint32_t(lowest);
+        subMesh.vertexCount = uint32_t(highest - lowest + 1);
+        subMesh.localAABB = used.Result();
+    }
+    return true;
 }

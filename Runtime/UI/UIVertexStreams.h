@@ -7,6 +7,9 @@
 
 #include "Runtime/Scripting/ScriptingTypes.h"
 
+struct AABB;
+struct MeshGeometryData;
+
 // The element classes of new arrays; an output list that needs a new array
 // and has no class for it is left as it is.
 struct UIVertexStreamClasses
@@ -39,6 +42,18 @@ void SplitUIVertexStreams(const UIVertexStreamLists& lists, const UIVertexStream
 // written.
 void CreateUIVertexStream(const UIVertexStreamLists& lists, mrt::Object* indices, const UIVertexStreamClasses& classes);
 void SplitIndicesStreams(mrt::Object* vertices, mrt::Object* indices, const UIVertexStreamClasses& classes);
+
+// Whether the eight attribute lists (the vertex list is not read) hold one
+// count from 1 to 64999 and the triangle list only indices below it: the
+// streams the canvas's fixed vertex layout takes straight; the general mesh
+// path takes the rest.
+bool AreUIVertexStreams(const UIVertexStreamLists& lists, mrt::Object* indices);
+// Writes such streams into a block, fresh or used before, in that layout: one
+// stream laid out as a UIVertex, 16-bit indices, one sub-mesh whose vertex
+// range and bounds, like the bounds of the whole, are what a mesh cleared and
+// refilled from the same lists holds. False when the vertex bytes cannot be
+// had.
+bool FillUIVertexGeometry(const UIVertexStreamLists& lists, mrt::Object* indices, MeshGeometryData& geometry, AABB& bounds);
 
 // The managed List`1 as the engine reads it.
 struct ManagedListView

@@ -50,7 +50,7 @@ namespace VezozEngine
         return id;
     }
 
-    bool Object::CompareObjects(mrt::Ref<Object> a, mrt::Ref<Object> b)
+    bool Object::CompareObjects(const mrt::Ref<Object>& a, const mrt::Ref<Object>& b)
     {
         const bool aNull = !a;
         const bool bNull = !b;
@@ -72,7 +72,7 @@ namespace VezozEngine
         return CompareObjects(mrt::Ref<Object>(const_cast<Object*>(this)), o);
     }
 
-    bool Object::IsNativeObjectAlive(mrt::Ref<Object> o)
+    bool Object::IsNativeObjectAlive(const mrt::Ref<Object>& o)
     {
         if (!o)
             mrt::Throw<mrt::NullReferenceException>(mrt::Str("Object reference not set to an instance of an object"));

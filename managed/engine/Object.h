@@ -34,12 +34,14 @@ namespace VezozEngine
         bool Equals(const mrt::Object* other) const override;
         void* GetCachedPtr() const { return m_CachedPtr; }
 
-        static bool CompareObjects(mrt::Ref<Object> a, mrt::Ref<Object> b);
-        static bool op_Equality(mrt::Ref<Object> a, mrt::Ref<Object> b) { return CompareObjects(a, b); }
-        static bool op_Inequality(mrt::Ref<Object> a, mrt::Ref<Object> b) { return !CompareObjects(a, b); }
+        // By reference: the truth test runs on every hot path, and each copy
+        // of a reference counts up and down.
+        static bool CompareObjects(const mrt::Ref<Object>& a, const mrt::Ref<Object>& b);
+        static bool op_Equality(const mrt::Ref<Object>& a, const mrt::Ref<Object>& b) { return CompareObjects(a, b); }
+        static bool op_Inequality(const mrt::Ref<Object>& a, const mrt::Ref<Object>& b) { return !CompareObjects(a, b); }
         // The truth test.
-        static bool op_Implicit(mrt::Ref<Object> o) { return !CompareObjects(o, nullptr); }
-        static bool IsNativeObjectAlive(mrt::Ref<Object> o);
+        static bool op_Implicit(const mrt::Ref<Object>& o) { return !CompareObjects(o, nullptr); }
+        static bool IsNativeObjectAlive(const mrt::Ref<Object>& o);
 
         mrt::Ref<mrt::String> get_name();
         void set_name(mrt::Ref<mrt::String> value);

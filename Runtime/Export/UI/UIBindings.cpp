@@ -234,6 +234,35 @@ void CanvasRendererBindings::CreateUIVertexStreamInternal(mrt::Object* vertices,
     CreateUIVertexStream(lists, indices, StreamClasses());
 }
 
+bool CanvasRendererBindings::TakeStreamsInternal(mrt::Object* self, mrt::Object* positions, mrt::Object* colors,
+                                                 mrt::Object* uv0, mrt::Object* uv1, mrt::Object* uv2, mrt::Object* uv3,
+                                                 mrt::Object* normals, mrt::Object* tangents, mrt::Object* indices,
+                                                 mrt::Object* mesh)
+{
+    // Whatever this path does not take goes through the mesh, which reports
+    // the faults; so nothing here raises or logs.
+    UI::CanvasRenderer* renderer = ScriptingBindingArgument<UI::CanvasRenderer>(self);
+    Mesh* target = ScriptingBindingArgument<Mesh>(mesh);
+    if (renderer == nullptr || target == nullptr || !target->CanAccessFromScript() ||
+        target->GetIndexFormat() != kMeshIndexFormat16)
+        return false;
+    const UIVertexStreamLists lists = {nullptr, positions, colors, uv0, uv1, uv2, uv3, normals, tangents};
+    if (!AreUIVertexStreams(lists, indices))
+        return false;
+    MeshGeometryData* geometry = renderer->TakeSpareGeometry();
+    if (geometry == nullptr)
+        geometry = MeshGeometryData::Create(target->GetMemoryLabel());
+    AABB bounds;
+    if (!FillUIVertexGeometry(lists, indices, *geometry, bounds))
+    {
+        geometry->Release();
+        return false;
+    }
+    target->ShareGeometry(geometry, bounds);
+    renderer->SetGeometry(geometry, bounds, true);
+    return true;
+}
+
 // RectTransformUtility ----------------------------------------------------------
 
 void RectTransformUtilityBindings::PixelAdjustPoint_Injected(void* point, mrt::Object* transform, mrt::Object* canvas, void* out)

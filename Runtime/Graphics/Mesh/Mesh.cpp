@@ -235,6 +235,30 @@ MeshGeometryData* Mesh::AcquireGeometry()
     return m_Geometry;
 }
 
+void Mesh::ShareGeometry(MeshGeometryData* geometry, const AABB& bounds)
+{
+    const uint32_t maskBefore = GetAvailableChannels();
+    geometry->AddRef();
+    // Through the device, as on destruction: uploads it has not run yet may
+    // read the bytes of the block let go.
+    if (GfxDevice* device = GetGfxDevicePtr())
+        device->ReleaseSharedMeshData(m_Geometry);
+    else
+        m_Geometry->Release();
+    m_Geometry = geometry;
+    // A mesh refilled over and over seldom had shapes or bone caches.
+    if (!m_Shapes.vertices.empty() || !m_Shapes.shapes.empty() || !m_Shapes.channels.empty() || !m_Shapes.fullWeights.empty())
+        m_Shapes.Clear();
+    if (!m_CachedBonesBounds.empty())
+        m_CachedBonesBounds.clear_dealloc();
+    m_MaxBoneIndex = -1;
+    ReleaseSkinBuffers();
+    m_DirtyFlags |= kMeshDirtyVertices;
+    SetChannelsDirty(maskBefore | GetAvailableChannels(), true);
+    m_LocalAABB = bounds;
+    NotifyBoundsChanged();
+}
+
 void Mesh::UnshareGpuBuffers()
 {
     if (m_GpuBuffers->refCount.load(std::memory_order_acquire) == 1)

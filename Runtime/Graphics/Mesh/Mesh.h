@@ -280,6 +280,10 @@ public:
     void UnshareGeometry();
     // One more reference for the caller, who drops it with Release.
     MeshGeometryData* AcquireGeometry();
+    // Holds a reference to a block made elsewhere as the whole geometry, with
+    // its bounds: afterwards the mesh reads as if cleared and refilled with
+    // it. The block is shared, so the next edit copies it first.
+    void ShareGeometry(MeshGeometryData* geometry, const AABB& bounds);
     const MeshGeometryData& GetGeometry() const { return *m_Geometry; }
     MeshGeometryData& GetGeometryForWriting() { UnshareGeometry(); return *m_Geometry; }
     const MeshGpuBuffers& GetGpuBuffers() const { return *m_GpuBuffers; }

@@ -165,6 +165,12 @@ void VertexData::UpdateStreams()
         s.channelMask |= 1u << i;
         s.stride += size;
     }
+    PlaceStreams();
+    m_BatchableLayout = IsBatchableVertexLayout(m_Channels, m_Streams);
+}
+
+void VertexData::PlaceStreams()
+{
     uint64_t offset = 0;
     for (VertexStream& s : m_Streams)
     {
@@ -175,7 +181,20 @@ void VertexData::UpdateStreams()
         offset += uint64_t(s.stride) * m_VertexCount;
     }
     m_DataSize = offset;
-    m_BatchableLayout = IsBatchableVertexLayout(m_Channels, m_Streams);
+}
+
+void VertexData::TakeLayoutForCount(const VertexData& layout, uint32_t vertexCount)
+{
+    const uint64_t oldSize = m_DataSize;
+    const MemLabelId owner = m_OwnerLabel;
+    CopyLayout(layout, *this);
+    m_OwnerLabel = owner;
+    m_VertexCount = vertexCount;
+    PlaceStreams();
+    if (m_Data != nullptr && m_DataSize == oldSize)
+        return;
+    FreeData();
+    m_Data = AllocateVertexDataBuffer(m_DataSize);
 }
 
 void VertexData::UpdateLayout(uint32_t vertexCount, uint32_t added, uint32_t removed, const VertexStreamsLayout& layout,

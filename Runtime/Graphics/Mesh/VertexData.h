@@ -147,6 +147,12 @@ public:
     static VertexData* CreateCopy(MemLabelId ownerLabel, const VertexData& source, uint32_t channelMask);
     static bool LayoutEquals(const VertexData& a, const VertexData& b);
     static void CopyLayout(const VertexData& from, VertexData& to);
+    // Becomes vertexCount vertices in the channels and streams of another
+    // data, whose own count does not matter: only the stream offsets and the
+    // size follow the count, so a fixed layout is not worked out anew. The
+    // buffer is kept, bytes and all, when its size stays; else the new one
+    // starts zeroed.
+    void TakeLayoutForCount(const VertexData& layout, uint32_t vertexCount);
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -173,6 +179,8 @@ private:
     // The read path's checks: true when the channel table can be laid out.
     bool ChannelsAreSound() const;
     void BecomeEmpty();
+    // The stream offsets and the data size from the strides and the count.
+    void PlaceStreams();
 
     ChannelInfo m_Channels[kVertexChannelCount];
     VertexStream m_Streams[kVertexStreamCount];

@@ -195,6 +195,16 @@ namespace VezozEngine
         Object::DestroyImmediate(mesh);
     }
 
+    bool CanvasRenderer::TakeStreams(const mrt::Ref<mrt::List<Vector3>>& positions, const mrt::Ref<mrt::List<Color32>>& colors,
+                                     const mrt::Ref<mrt::List<Vector2>>& uv0S, const mrt::Ref<mrt::List<Vector2>>& uv1S,
+                                     const mrt::Ref<mrt::List<Vector2>>& uv2S, const mrt::Ref<mrt::List<Vector2>>& uv3S,
+                                     const mrt::Ref<mrt::List<Vector3>>& normals, const mrt::Ref<mrt::List<Vector4>>& tangents,
+                                     const mrt::Ref<mrt::List<int32_t>>& indices, const mrt::Ref<Mesh>& mesh)
+    {
+        return icall::CanvasRenderer::TakeStreamsInternal(this, positions.Get(), colors.Get(), uv0S.Get(), uv1S.Get(), uv2S.Get(),
+                                                          uv3S.Get(), normals.Get(), tangents.Get(), indices.Get(), mesh.Get());
+    }
+
     void CanvasRenderer::SplitUIVertexStreams(mrt::Ref<mrt::List<UIVertex>> verts, mrt::Ref<mrt::List<Vector3>> positions,
                                               mrt::Ref<mrt::List<Color32>> colors, mrt::Ref<mrt::List<Vector2>> uv0S,
                                               mrt::Ref<mrt::List<Vector2>> uv1S, mrt::Ref<mrt::List<Vector2>> uv2S,

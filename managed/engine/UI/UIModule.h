@@ -132,6 +132,16 @@ namespace VezozEngine
         void Clear();
         // A mesh of the first count vertices, read in whole quads.
         void SetVerticesFromArray(mrt::Ref<mrt::Array<UIVertex>> vertices, int32_t count);
+        // The renderer takes the eight attribute lists and the triangle list
+        // in its own vertex layout and mesh is left holding the same geometry,
+        // as filling mesh from the lists and setting it would; false, with
+        // nothing changed, unless the lists hold one count from 1 to 64999
+        // and the triangles only indices below it.
+        bool TakeStreams(const mrt::Ref<mrt::List<Vector3>>& positions, const mrt::Ref<mrt::List<Color32>>& colors,
+                         const mrt::Ref<mrt::List<Vector2>>& uv0S, const mrt::Ref<mrt::List<Vector2>>& uv1S,
+                         const mrt::Ref<mrt::List<Vector2>>& uv2S, const mrt::Ref<mrt::List<Vector2>>& uv3S,
+                         const mrt::Ref<mrt::List<Vector3>>& normals, const mrt::Ref<mrt::List<Vector4>>& tangents,
+                         const mrt::Ref<mrt::List<int32_t>>& indices, const mrt::Ref<Mesh>& mesh);
 
         static void SplitUIVertexStreams(mrt::Ref<mrt::List<UIVertex>> verts, mrt::Ref<mrt::List<Vector3>> positions,
                                          mrt::Ref<mrt::List<Color32>> colors, mrt::Ref<mrt::List<Vector2>> uv0S,

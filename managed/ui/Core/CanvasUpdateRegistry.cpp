@@ -75,9 +75,12 @@ namespace VezozEngine::UI
     {
         if (element == nullptr)
             return false;
-        if (auto* engineObject = dynamic_cast<VezozEngine::Object*>(element.Get()))
-            return Alive(mrt::RefTo(engineObject));
-        return true;
+        // The managed class says whether the element is an engine object; the
+        // C++ cross-cast would compare type names at every level.
+        mrt::Object* whole = mrt::detail::ObjectOf(element.Get());
+        if (!whole->GetClass()->IsSubclassOf(mrt::TypeOf<VezozEngine::Object>::Get(), false))
+            return true;
+        return static_cast<VezozEngine::Object*>(whole)->GetCachedPtr() != nullptr;
     }
 
     void CanvasUpdateRegistry::CleanInvalidItems()

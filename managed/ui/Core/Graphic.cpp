@@ -310,8 +310,13 @@ namespace VezozEngine::UI
         else
             vh.Clear();
         ForEachMeshModifier(*this, [&](IMeshModifier& modifier) { modifier.ModifyMesh(vh); });
-        vh.FillMesh(get_workerMesh());
-        get_canvasRenderer()->SetMesh(get_workerMesh());
+        // The renderer takes plain quads in its own vertex layout, leaving the
+        // worker mesh as filling it would; the rest goes through the mesh.
+        const mrt::Ref<Mesh> mesh = get_workerMesh();
+        if (vh.FillCanvasRenderer(get_canvasRenderer(), mesh))
+            return;
+        vh.FillMesh(mesh);
+        get_canvasRenderer()->SetMesh(mesh);
     }
 
     void Graphic::DoLegacyMeshGeneration()

@@ -133,6 +133,14 @@ namespace VezozEngine::UI
         mesh->RecalculateBounds();
     }
 
+    bool VertexHelper::FillCanvasRenderer(const mrt::Ref<CanvasRenderer>& renderer, const mrt::Ref<Mesh>& mesh)
+    {
+        if (renderer == nullptr || mesh == nullptr)
+            return false;
+        InitializeListIfRequired();
+        return renderer->TakeStreams(m_Positions, m_Colors, m_Uv0S, m_Uv1S, m_Uv2S, m_Uv3S, m_Normals, m_Tangents, m_Indices, mesh);
+    }
+
     void VertexHelper::AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector2 uv2, Vector2 uv3, Vector3 normal, Vector4 tangent)
     {
         InitializeListIfRequired();

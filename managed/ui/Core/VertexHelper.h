@@ -14,6 +14,7 @@
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Math/Vector.h"
 #include "managed/engine/TextRendering/TextRendering.h"
+#include "managed/engine/UI/UIModule.h"
 
 namespace VezozEngine::UI
 {
@@ -38,6 +39,11 @@ namespace VezozEngine::UI
         void PopulateUIVertex(UIVertex& vertex, int32_t i);
         void SetUIVertex(const UIVertex& vertex, int32_t i);
         void FillMesh(const mrt::Ref<Mesh>& mesh);
+        // FillMesh and handing the mesh to the renderer in one step, the
+        // streams written straight into the renderer's vertex layout; false,
+        // with nothing changed, for what only FillMesh takes (no vertices,
+        // too many, indices out of range, a missing renderer or mesh).
+        bool FillCanvasRenderer(const mrt::Ref<CanvasRenderer>& renderer, const mrt::Ref<Mesh>& mesh);
 
         void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector2 uv2, Vector2 uv3, Vector3 normal, Vector4 tangent);
         void AddVert(Vector3 position, Color32 color, Vector2 uv0, Vector2 uv1, Vector3 normal, Vector4 tangent);

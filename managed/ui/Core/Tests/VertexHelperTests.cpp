@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <functional>
 #include <vector>
 
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/UI/CanvasRenderer.h"
 #include "managed/ui/Core/VertexHelper.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 #include "managed/ui/Utility/ObjectPool.h"
@@ -189,5 +193,107 @@ TEST_F(VertexHelpers, TheMeshConstructorReadsEveryStreamBack)
     EXPECT_EQ(v.normal, expected.normal);
     EXPECT_EQ(v.tangent, expected.tangent);
     EXPECT_EQ(v.color.r, 10);
+}
+
+// The renderer's own path leaves the renderer and the mesh holding what
+// filling the mesh and setting it leaves, byte for byte; what that path does
+// not take it leaves alone.
+TEST_F(VertexHelpers, FillCanvasRendererLeavesWhatFillMeshAndSetMeshLeave)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(UI::VertexHelper&)> fill;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"one quad", [](UI::VertexHelper& vh) { vh.AddUIVertexQuad(Quad(2.0f)); }, true},
+        {"two quads", [](UI::VertexHelper& vh) { vh.AddUIVertexQuad(Quad(-3.0f)); vh.AddUIVertexQuad(Quad(4.5f)); }, true},
+        {"a vertex no triangle uses",
+         [](UI::VertexHelper& vh) {
+             vh.AddUIVertexQuad(Quad(1.0f));
+             vh.AddVert(Vertex(-7.0f, 9.0f));
+             vh.AddTriangle(1, 4, 2);
+         },
+         true},
+        {"vertices without triangles", [](UI::VertexHelper& vh) { vh.AddVert(Vertex(1.0f, 2.0f)); vh.AddVert(Vertex(3.0f, -4.0f)); }, true},
+        {"no vertices", [](UI::VertexHelper& vh) { vh.Clear(); }, false},
+        {"an index past the vertices", [](UI::VertexHelper& vh) { vh.AddUIVertexQuad(Quad(0.0f)); vh.AddTriangle(0, 1, 4); }, false},
+        {"indices not in threes",
+         [](UI::VertexHelper& vh) {
+             vh.AddUIVertexQuad(Quad(0.0f));
+             mrt::Ref<mrt::List<int32_t>> two = mrt::New<mrt::List<int32_t>>();
+             two->Add(0);
+             two->Add(1);
+             vh.AddUIVertexStream(nullptr, two);
+         },
+         false},
+    };
+    mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas");
+    for (const Case& c : cases)
+    {
+        mrt::Ref<UI::VertexHelper> vh = mrt::New<UI::VertexHelper>();
+        c.fill(*vh);
+        mrt::Ref<VE::CanvasRenderer> viaMesh = NewRect("A", canvas->get_transform(), 10, 10)->get_gameObject()->AddComponent<VE::CanvasRenderer>();
+        mrt::Ref<VE::CanvasRenderer> direct = NewRect("B", canvas->get_transform(), 10, 10)->get_gameObject()->AddComponent<VE::CanvasRenderer>();
+        mrt::Ref<VE::Mesh> meshA = VE::Mesh::New();
+        mrt::Ref<VE::Mesh> meshB = VE::Mesh::New();
+        direct->SetMesh(meshB);
+        const MeshGeometryData* before = RendererOf(direct).GetMeshData();
+        ASSERT_EQ(vh->FillCanvasRenderer(direct, meshB), c.taken) << c.what;
+        if (!c.taken)
+        {
+            EXPECT_EQ(RendererOf(direct).GetMeshData(), before) << c.what;
+            continue;
+        }
+        vh->FillMesh(meshA);
+        viaMesh->SetMesh(meshA);
+        const MeshGeometryData& a = *RendererOf(viaMesh).GetMeshData();
+        const MeshGeometryData& b = *RendererOf(direct).GetMeshData();
+        ASSERT_TRUE(VertexData::LayoutEquals(a.vertexData, b.vertexData)) << c.what;
+        ASSERT_EQ(a.vertexData.GetVertexCount(), b.vertexData.GetVertexCount()) << c.what;
+        EXPECT_EQ(std::memcmp(a.vertexData.GetDataPtr(), b.vertexData.GetDataPtr(), size_t(a.vertexData.GetDataSize())), 0) << c.what;
+        EXPECT_EQ(std::vector<uint8_t>(a.indexBuffer.begin(), a.indexBuffer.end()),
+                  std::vector<uint8_t>(b.indexBuffer.begin(), b.indexBuffer.end()))
+            << c.what;
+        EXPECT_EQ(a.indexFormat, b.indexFormat) << c.what;
+        ASSERT_EQ(a.subMeshes.size(), b.subMeshes.size()) << c.what;
+        const SubMesh& sa = a.subMeshes[0];
+        const SubMesh& sb = b.subMeshes[0];
+        EXPECT_EQ(std::vector<uint32_t>({sa.firstByte, sa.indexCount, sa.baseVertex, sa.firstVertex, sa.vertexCount}),
+                  std::vector<uint32_t>({sb.firstByte, sb.indexCount, sb.baseVertex, sb.firstVertex, sb.vertexCount}))
+            << c.what;
+        EXPECT_EQ(sa.localAABB.m_Center, sb.localAABB.m_Center) << c.what;
+        EXPECT_EQ(sa.localAABB.m_Extent, sb.localAABB.m_Extent) << c.what;
+        EXPECT_EQ(meshA->get_bounds().get_center(), meshB->get_bounds().get_center()) << c.what;
+        EXPECT_EQ(meshA->get_bounds().get_extents(), meshB->get_bounds().get_extents()) << c.what;
+        EXPECT_EQ(meshB->get_vertexCount(), meshA->get_vertexCount()) << c.what;
+        mrt::Ref<mrt::Array<int32_t>> ia = meshA->GetIndices(0), ib = meshB->GetIndices(0);
+        EXPECT_EQ(std::vector<int32_t>(ia->begin(), ia->end()), std::vector<int32_t>(ib->begin(), ib->end())) << c.what;
+    }
+}
+
+// A block handed over is written again only once nothing but its renderer
+// holds it: not while the canvas entry or another mesh still reads it.
+TEST_F(VertexHelpers, TheRendererWritesAgainOnlyABlockNobodyElseHolds)
+{
+    mrt::Ref<VE::Canvas> canvas = NewCanvas("Canvas");
+    mrt::Ref<VE::CanvasRenderer> renderer = NewRect("Quad", canvas->get_transform(), 10, 10)->get_gameObject()->AddComponent<VE::CanvasRenderer>();
+    mrt::Ref<UI::VertexHelper> vh = mrt::New<UI::VertexHelper>();
+    vh->AddUIVertexQuad(Quad(0.0f));
+    mrt::Ref<VE::Mesh> mesh = VE::Mesh::New();
+    ASSERT_TRUE(vh->FillCanvasRenderer(renderer, mesh));
+    const MeshGeometryData* first = RendererOf(renderer).GetMeshData();
+    ASSERT_TRUE(vh->FillCanvasRenderer(renderer, mesh));
+    const MeshGeometryData* second = RendererOf(renderer).GetMeshData();
+    EXPECT_NE(second, first);
+    PumpFrame();
+    mrt::Ref<VE::Mesh> other = VE::Mesh::New();
+    ASSERT_TRUE(vh->FillCanvasRenderer(renderer, other));
+    EXPECT_EQ(RendererOf(renderer).GetMeshData(), first) << "the canvas entry and the meshes let go of the first block";
+    const MeshGeometryData* third = RendererOf(renderer).GetMeshData();
+    ASSERT_TRUE(vh->FillCanvasRenderer(renderer, other));
+    EXPECT_NE(RendererOf(renderer).GetMeshData(), second) << "the canvas entry and the first mesh still hold the second block";
+    EXPECT_NE(RendererOf(renderer).GetMeshData(), third);
 }
 }
