@@ -79,6 +79,21 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStan
     EXPECT_EQ(heard, (std::vector<bool>{true}));
     EXPECT_EQ(syncs, 1);
     root->SignInService->RemoveCompletion(&heard);
+
+    // Signing in fetched the cloud: its saved games now load.
+    cloud->Queue().Drain();
+    EXPECT_TRUE(saves->IsCloudAvailable());
+    int saved = 0;
+    saves->SaveSlot(mrt::Str("1"), mrt::Str("in the cloud"), [&] { ++saved; }, nullptr);
+    cloud->Queue().Drain();
+    ASSERT_EQ(saved, 1);
+    std::filesystem::remove(folder + "/slot_1.txt");
+    std::vector<std::pair<std::string, int32_t>> loaded;
+    saves->LoadSlot(
+        mrt::Str("1"), [&](mrt::Ref<mrt::String> t, int32_t source) { loaded.push_back({t ? mrt::ToUtf8(t) : "<null>", source}); },
+        nullptr, 0, true);
+    cloud->Queue().Drain();
+    EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int32_t>>{{"in the cloud", 0}}));
     world.TearDown();
 }
 
