@@ -8,6 +8,7 @@
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/rules/MarketTrend.h"
@@ -153,6 +154,21 @@ namespace Game
 
     // ---- the weak links ----
 
+    void SaveSlotPanelQuestion::PauseForChoice()
+    {
+        if (const mrt::Ref<GameDirector> d = director.Lock())
+            d->PauseGame(true);
+    }
+
+    void SaveSlotPanelQuestion::AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                                              const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal,
+                                              bool noPause)
+    {
+        const mrt::Ref<GameDirector> d = director.Lock();
+        const mrt::Ref<ISaveSlotPanel> panel = d && d->Ui ? d->Ui->GetPanel<ISaveSlotPanel>() : mrt::Ref<ISaveSlotPanel>(mrt::New<NoSaveSlotPanel>());
+        panel->AskSlotSource(cloud, local, chooseCloud, chooseLocal, noPause);
+    }
+
     void ServiceLinks::Initialize()
     {
         weekly->Announcements = announcements;
@@ -168,6 +184,12 @@ namespace Game
             // Weakly: the director holds the catalogue.
             catalog->director = director;
             director->CatalogNotices = catalog;
+        }
+        if (auto* manager = dynamic_cast<SaveManager*>(saves.Get()))
+        {
+            auto question = mrt::New<SaveSlotPanelQuestion>();
+            question->director = director;
+            manager->slotSourceQuestion = question;
         }
 
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
@@ -201,6 +223,7 @@ namespace Game
         c.Field("data", &ServiceLinks::data).Attr<injection::InjectAttribute>();
         c.Field("events", &ServiceLinks::events).Attr<injection::InjectAttribute>();
         c.Field("catalog", &ServiceLinks::catalog).Attr<injection::InjectAttribute>();
+        c.Field("saves", &ServiceLinks::saves).Attr<injection::InjectAttribute>();
     }
 
     // ---- installers ----
@@ -483,5 +506,6 @@ namespace Game
         a.Register<SceneContext>("Game", "SceneContext");
         a.Register<ConfigurationItems>("Game", "ConfigurationItems");
         a.Register<ServiceLinks>("Game", "ServiceLinks");
+        a.Register<SaveSlotPanelQuestion>("Game", "SaveSlotPanelQuestion");
     }
 }

@@ -10,6 +10,7 @@
 
 #include "Platform/Injection/Container.h"
 #include "game/model/company/ProjectSeams.h"
+#include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "Platform/ManagedRuntime/List.h"
@@ -101,6 +102,19 @@ protected:                                                                      
     class EventDefinitions;
     class MessageCatalog;
 
+    // The save manager's slot-source question as the director's save-slot
+    // panel asks it, the game paused by the dialog first.
+    class SaveSlotPanelQuestion final : public ISlotSourceQuestion
+    {
+        MRT_CLASS(SaveSlotPanelQuestion, ISlotSourceQuestion)
+    public:
+        // Weakly: the director holds the saves.
+        mrt::WeakRef<GameDirector> director;
+        void PauseForChoice() override;
+        void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                           const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) override;
+    };
+
     // The links the services hold weakly, so that neither side keeps the
     // other alive: set once the container has made them all.
     class ServiceLinks final : public mrt::Object, public injection::IInitialize
@@ -119,6 +133,7 @@ protected:                                                                      
         // What every company collects its due notifications from.
         mrt::Ref<EventDefinitions> events;
         mrt::Ref<MessageCatalog> catalog;
+        mrt::Ref<ISaveStore> saves;
 
         void Initialize() override;
         static void Bind(mrt::ClassBuilder<ServiceLinks>& c);

@@ -736,13 +736,15 @@ namespace Game
                 record->companyName = record->titleOverride;
             record->slotKey = key;
         }
+        const mrt::Ref<ISlotSourceQuestion> question =
+            slotSourceQuestion ? slotSourceQuestion : mrt::Ref<ISlotSourceQuestion>(mrt::New<NoSlotSourceQuestion>());
+        if (!noPause)
+            question->PauseForChoice();
         if (preferred == 1)
             return LoadSlotFromFile(key, loaded, failed);
         if (preferred == 2)
             return LoadSlotFromCloud(key, loaded, failed, blob);
         const mrt::Ref<SaveManager> self = mrt::RefTo(this);
-        const mrt::Ref<ISlotSourceQuestion> question =
-            slotSourceQuestion ? slotSourceQuestion : mrt::Ref<ISlotSourceQuestion>(mrt::New<NoSlotSourceQuestion>());
         question->AskSlotSource(
             cloud, local, [self, key, loaded, failed, blob] { self->LoadSlotFromCloud(key, loaded, failed, blob); },
             [self, key, loaded, failed] { self->LoadSlotFromFile(key, loaded, failed); }, noPause);

@@ -185,6 +185,8 @@ namespace Game
     {
         MRT_CLASS(ISlotSourceQuestion, mrt::Object)
     public:
+        // Before the choice is made, unless the load asks for no pause.
+        virtual void PauseForChoice() {}
         virtual void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
                                    const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) = 0;
     };
