@@ -166,7 +166,16 @@ namespace Game
     {
         const mrt::Ref<GameDirector> d = director.Lock();
         const mrt::Ref<ISaveSlotPanel> panel = d && d->Ui ? d->Ui->GetPanel<ISaveSlotPanel>() : mrt::Ref<ISaveSlotPanel>(mrt::New<NoSaveSlotPanel>());
-        panel->AskSlotSource(cloud, local, chooseCloud, chooseLocal, noPause);
+        const mrt::Ref<ISoundService> click = sound;
+        auto clicked = [click](const mrt::Function<void()>& choice) -> mrt::Function<void()> {
+            return [click, choice] {
+                if (click)
+                    click->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0);
+                if (choice)
+                    choice();
+            };
+        };
+        panel->AskSlotSource(cloud, local, clicked(chooseCloud), clicked(chooseLocal), noPause);
     }
 
     void ServiceLinks::Initialize()
@@ -189,6 +198,7 @@ namespace Game
         {
             auto question = mrt::New<SaveSlotPanelQuestion>();
             question->director = director;
+            question->sound = sound;
             manager->slotSourceQuestion = question;
         }
 
@@ -224,6 +234,7 @@ namespace Game
         c.Field("events", &ServiceLinks::events).Attr<injection::InjectAttribute>();
         c.Field("catalog", &ServiceLinks::catalog).Attr<injection::InjectAttribute>();
         c.Field("saves", &ServiceLinks::saves).Attr<injection::InjectAttribute>();
+        c.Field("sound", &ServiceLinks::sound).Attr<injection::InjectAttribute>();
     }
 
     // ---- installers ----

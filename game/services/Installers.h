@@ -11,6 +11,7 @@
 #include "Platform/Injection/Container.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/root/SoundService.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "Platform/ManagedRuntime/List.h"
@@ -103,13 +104,14 @@ protected:                                                                      
     class MessageCatalog;
 
     // The save manager's slot-source question as the director's save-slot
-    // panel asks it, the game paused by the dialog first.
+    // panel asks it, the game paused by the dialog first; each choice clicks.
     class SaveSlotPanelQuestion final : public ISlotSourceQuestion
     {
         MRT_CLASS(SaveSlotPanelQuestion, ISlotSourceQuestion)
     public:
         // Weakly: the director holds the saves.
         mrt::WeakRef<GameDirector> director;
+        mrt::Ref<ISoundService> sound;
         void PauseForChoice() override;
         void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
                            const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) override;
@@ -134,6 +136,7 @@ protected:                                                                      
         mrt::Ref<EventDefinitions> events;
         mrt::Ref<MessageCatalog> catalog;
         mrt::Ref<ISaveStore> saves;
+        mrt::Ref<ISoundService> sound;
 
         void Initialize() override;
         static void Bind(mrt::ClassBuilder<ServiceLinks>& c);

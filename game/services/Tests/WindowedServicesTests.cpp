@@ -52,6 +52,14 @@ namespace
         std::string folder;
     };
 
+    class RecordingSound final : public Game::ISoundService
+    {
+        MRT_CLASS(RecordingSound, Game::ISoundService)
+    public:
+        std::vector<std::string> played;
+        void Play(const mrt::Ref<mrt::String>& name, double, double) override { played.push_back(mrt::ToUtf8(name)); }
+    };
+
     // Records the slot-source questions it is asked.
     class AskedSlotPanel final : public Game::ISaveSlotPanel
     {
@@ -134,13 +142,18 @@ TEST_F(WindowedServicesTest, WithoutTheStandInsTheDoNothingStoresStay)
     world.TearDown();
 }
 
-TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameAndReachesTheSlotPanel)
+TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameReachesTheSlotPanelAndEachChoiceClicks)
 {
     TestClasses::Register("WindowedServicesTests.dll",
-                          [](mrt::Assembly& a) { a.Register<AskedSlotPanel>("WindowedServicesTests", "AskedSlotPanel"); });
+                          [](mrt::Assembly& a) {
+                              a.Register<AskedSlotPanel>("WindowedServicesTests", "AskedSlotPanel");
+                              a.Register<RecordingSound>("WindowedServicesTests", "RecordingSound");
+                          });
     GameTest::GameWorld world;
     auto saves = mrt::New<Game::SaveManager>();
     world.Substitute<Game::ISaveStore>(saves);
+    auto sound = mrt::New<RecordingSound>();
+    world.Substitute<Game::ISoundService>(sound);
     world.Build();
     auto question = mrt::As<Game::SaveSlotPanelQuestion>(saves->slotSourceQuestion);
     ASSERT_TRUE(question);
@@ -171,6 +184,7 @@ TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameAndReachesTheSlot
         SCOPED_TRACE(c.noPause);
         director->IsPausedByInterface = false;
         panel->asked.clear();
+        sound->played.clear();
         std::vector<std::pair<std::string, int32_t>> loaded;
         saves->LoadSlot(
             mrt::Str("2"), [&](mrt::Ref<mrt::String> t, int32_t source) { loaded.push_back({t ? mrt::ToUtf8(t) : "<null>", source}); },
@@ -178,7 +192,9 @@ TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameAndReachesTheSlot
         EXPECT_EQ(panel->asked, (std::vector<std::string>{"there / here"}));
         EXPECT_EQ(director->IsPausedBy(true), c.paused);
         ASSERT_TRUE(panel->chooseLocal);
+        EXPECT_TRUE(sound->played.empty());
         panel->chooseLocal();
+        EXPECT_EQ(sound->played, (std::vector<std::string>{"click"}));
         EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int32_t>>{{"local text", 1}}));
     }
     world.TearDown();
