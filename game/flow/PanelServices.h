@@ -16,6 +16,7 @@ namespace Game
 {
     class Company;
     class Notification;
+    class SaveSlotMetadata;
 
     struct PanelPoint
     {
@@ -136,6 +137,10 @@ namespace Game
         // Save mode calls back with the chosen slot key.
         virtual void ShowSave(mrt::Function<void(mrt::Ref<mrt::String> slotKey)> onChosen) = 0;
         virtual void ShowLoad() = 0;
+        // Which copy of a slot to load when the device's and the cloud's were
+        // saved at different times; each choice loads that copy.
+        virtual void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                                   const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) = 0;
     };
 
     // The game panel: its content can be cleared.
@@ -289,6 +294,14 @@ namespace Game
     public:
         void ShowSave(mrt::Function<void(mrt::Ref<mrt::String>)>) override {}
         void ShowLoad() override {}
+        // No one to ask: the load goes on through the cloud copy, which falls
+        // back to the local file.
+        void AskSlotSource(const mrt::Ref<SaveSlotMetadata>&, const mrt::Ref<SaveSlotMetadata>&, const mrt::Function<void()>& chooseCloud,
+                           const mrt::Function<void()>&, bool) override
+        {
+            if (chooseCloud)
+                chooseCloud();
+        }
     };
 
     class NoGamePanel final : public IGamePanel

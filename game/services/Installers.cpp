@@ -8,6 +8,7 @@
 #include "game/rules/CompanyAnnouncements.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/rules/MarketTrend.h"
@@ -153,6 +154,30 @@ namespace Game
 
     // ---- the weak links ----
 
+    void SaveSlotPanelQuestion::PauseForChoice()
+    {
+        if (const mrt::Ref<GameDirector> d = director.Lock())
+            d->PauseGame(true);
+    }
+
+    void SaveSlotPanelQuestion::AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                                              const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal,
+                                              bool noPause)
+    {
+        const mrt::Ref<GameDirector> d = director.Lock();
+        const mrt::Ref<ISaveSlotPanel> panel = d && d->Ui ? d->Ui->GetPanel<ISaveSlotPanel>() : mrt::Ref<ISaveSlotPanel>(mrt::New<NoSaveSlotPanel>());
+        const mrt::Ref<ISoundService> click = sound;
+        auto clicked = [click](const mrt::Function<void()>& choice) -> mrt::Function<void()> {
+            return [click, choice] {
+                if (click)
+                    click->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0);
+                if (choice)
+                    choice();
+            };
+        };
+        panel->AskSlotSource(cloud, local, clicked(chooseCloud), clicked(chooseLocal), noPause);
+    }
+
     void ServiceLinks::Initialize()
     {
         weekly->Announcements = announcements;
@@ -168,6 +193,13 @@ namespace Game
             // Weakly: the director holds the catalogue.
             catalog->director = director;
             director->CatalogNotices = catalog;
+        }
+        if (auto* manager = dynamic_cast<SaveManager*>(saves.Get()))
+        {
+            auto question = mrt::New<SaveSlotPanelQuestion>();
+            question->director = director;
+            question->sound = sound;
+            manager->slotSourceQuestion = question;
         }
 
         const mrt::Ref<ContractProviderRegistry> board = director->GetContractProviders();
@@ -201,6 +233,8 @@ namespace Game
         c.Field("data", &ServiceLinks::data).Attr<injection::InjectAttribute>();
         c.Field("events", &ServiceLinks::events).Attr<injection::InjectAttribute>();
         c.Field("catalog", &ServiceLinks::catalog).Attr<injection::InjectAttribute>();
+        c.Field("saves", &ServiceLinks::saves).Attr<injection::InjectAttribute>();
+        c.Field("sound", &ServiceLinks::sound).Attr<injection::InjectAttribute>();
     }
 
     // ---- installers ----
@@ -483,5 +517,6 @@ namespace Game
         a.Register<SceneContext>("Game", "SceneContext");
         a.Register<ConfigurationItems>("Game", "ConfigurationItems");
         a.Register<ServiceLinks>("Game", "ServiceLinks");
+        a.Register<SaveSlotPanelQuestion>("Game", "SaveSlotPanelQuestion");
     }
 }

@@ -10,6 +10,8 @@
 
 #include "Platform/Injection/Container.h"
 #include "game/model/company/ProjectSeams.h"
+#include "game/model/data/SaveManager.h"
+#include "game/model/root/SoundService.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "Platform/ManagedRuntime/List.h"
@@ -101,6 +103,20 @@ protected:                                                                      
     class EventDefinitions;
     class MessageCatalog;
 
+    // The save manager's slot-source question as the director's save-slot
+    // panel asks it, the game paused by the dialog first; each choice clicks.
+    class SaveSlotPanelQuestion final : public ISlotSourceQuestion
+    {
+        MRT_CLASS(SaveSlotPanelQuestion, ISlotSourceQuestion)
+    public:
+        // Weakly: the director holds the saves.
+        mrt::WeakRef<GameDirector> director;
+        mrt::Ref<ISoundService> sound;
+        void PauseForChoice() override;
+        void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                           const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) override;
+    };
+
     // The links the services hold weakly, so that neither side keeps the
     // other alive: set once the container has made them all.
     class ServiceLinks final : public mrt::Object, public injection::IInitialize
@@ -119,6 +135,8 @@ protected:                                                                      
         // What every company collects its due notifications from.
         mrt::Ref<EventDefinitions> events;
         mrt::Ref<MessageCatalog> catalog;
+        mrt::Ref<ISaveStore> saves;
+        mrt::Ref<ISoundService> sound;
 
         void Initialize() override;
         static void Bind(mrt::ClassBuilder<ServiceLinks>& c);

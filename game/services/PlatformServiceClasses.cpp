@@ -57,20 +57,26 @@ namespace Game
         TallowinCommonCore::AnalyticsService::AddBackend(log);
 
         // The root's sign-in signs the local player in; once signed in, the
-        // achievements are reconciled with the platform's.
+        // cloud copy of the settings and slots is fetched (until then every
+        // cloud load fails) and the achievements are reconciled with the
+        // platform's.
         if (root->SignInService && achievements && achievements->social)
         {
             const mrt::WeakRef<NativeSignIn> signIn(root->SignInService);
             const mrt::Ref<AchievementManager> manager = achievements;
-            root->SignInService->platformSignIn = [signIn, manager] {
-                manager->social->Authenticate([signIn, manager](bool ok) {
+            const mrt::WeakRef<ISaveStore> store(saves);
+            root->SignInService->platformSignIn = [signIn, manager, store] {
+                manager->social->Authenticate([signIn, manager, store](bool ok) {
                     const mrt::Ref<NativeSignIn> service = signIn.Lock();
                     if (!service)
                         return;
                     service->result = ok;
                     service->Deliver();
-                    if (ok)
-                        manager->RequestSync();
+                    if (!ok)
+                        return;
+                    if (const mrt::Ref<ISaveStore> saves = store.Lock())
+                        saves->FetchCloud(nullptr);
+                    manager->RequestSync();
                 });
             };
         }

@@ -88,7 +88,6 @@ namespace Game
         const char16_t kNoticeIcon[] = u"icon_founder";
         const char16_t kDefaultNameKey[] = u"default_player_name";
         const char16_t kFallbackNameKey[] = u"fallback_player_name";
-        const char16_t kClickSound[] = u"click";
         // Purchase texts carry markers that become a line break and two spaces.
         const char16_t* const kPurchaseMarkers[3][2] = {{u"[br]", u"\n"}, {u"[sp]", u" "}, {u"[nbsp]", u" "}};
         const char16_t kFirstDefaultSuffix[] = u"_default_a";
@@ -137,7 +136,7 @@ namespace Game
     void GameUiController::PlayClick()
     {
         if (Sound)
-            Sound->Play(mrt::Str(kClickSound), 1.0, 0);
+            Sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0);
     }
 
     int GameUiController::KindOf(const mrt::Ref<mrt::String>& header)

@@ -627,6 +627,11 @@ namespace
             onChosen = std::move(chosen);
         }
         void ShowLoad() override { opened.push_back("load"); }
+        void AskSlotSource(const mrt::Ref<Game::SaveSlotMetadata>&, const mrt::Ref<Game::SaveSlotMetadata>&, const mrt::Function<void()>&,
+                           const mrt::Function<void()>&, bool) override
+        {
+            opened.push_back("source");
+        }
     };
 
     class RoutineHost final : public Game::IPanelHost

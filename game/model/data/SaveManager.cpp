@@ -688,35 +688,66 @@ namespace Game
     }
 
     void SaveManager::LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
-                               int32_t, bool)
+                               int32_t preferred, bool noPause)
     {
         mrt::Ref<mrt::String> blob = mrt::Str(FileStore::kSlotPrefix) + key;
-        auto fromCloud = [this, key, blob, loaded, failed] {
-            cloudStore->LoadBlob(
-                blob,
-                [loaded](mrt::Ref<mrt::String> text) {
-                    if (loaded)
-                        loaded(text, 0);
-                },
-                [this, key, loaded, failed](mrt::Ref<mrt::String> message) {
-                    // A device without cloud saved games is no fault: its
-                    // answer is noted once and the local file answers.
-                    Log(mrt::Str("could not load the cloud slot: ") + message, cloudStore->IsAvailable());
-                    fileStore->LoadSlot(
-                        key,
-                        [loaded](mrt::Ref<mrt::String> text) {
-                            if (loaded)
-                                loaded(text, 0);
-                        },
-                        failed);
-                });
-        };
-        // Comparing the two copies' save times needs the cloud copy of the
-        // settings, which this platform never has: the cloud blob is asked
-        // first and the local file answers when it fails.
+        try
+        {
+            const bool isFixed = key && key->View() == std::u16string_view(kFixedSlotName);
+            mrt::Ref<mrt::String> localText = localCopy ? localCopy->Get(key) : nullptr;
+            mrt::Ref<mrt::String> cloudText = cloudCopy ? cloudCopy->Get(key) : nullptr;
+            if (!quietSaveLog)
+            {
+                Log(mrt::Str("slot ") + key + mrt::Str(": fixed ") + mrt::Str(isFixed ? "True" : "False") + mrt::Str(", local copy ") +
+                        mrt::Str(localCopy ? "True" : "False") + mrt::Str(", cloud copy ") + mrt::Str(cloudCopy ? "True" : "False"),
+                    false);
+                if (localCopy)
+                    Log(mrt::Str("local slot record: ") + (localText ? localText : mrt::Str("")), false);
+                if (cloudCopy)
+                    Log(mrt::Str("cloud slot record: ") + (cloudText ? cloudText : mrt::Str("")), false);
+            }
+            if (!isFixed && !mrt::String::IsNullOrEmpty(localText) && !mrt::String::IsNullOrEmpty(cloudText))
+            {
+                mrt::Ref<SaveSlotMetadata> cloud = Deserialize<SaveSlotMetadata>(cloudText);
+                mrt::Ref<SaveSlotMetadata> local = Deserialize<SaveSlotMetadata>(localText);
+                if (cloud && local && cloud->savedAt != local->savedAt)
+                    return ResolveSlotSource(key, loaded, failed, blob, cloud, local, preferred, noPause);
+            }
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            Log(mrt::Str("could not compare the slot's copies: ") + MessageOf(e), true);
+        }
         if (!quietSaveLog)
             Log(mrt::Str("loading slot ") + key, false);
-        fromCloud();
+        LoadSlotFromCloud(key, loaded, failed, blob, 0, 0);
+    }
+
+    void SaveManager::ResolveSlotSource(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                                        const mrt::Function<void(mrt::Ref<mrt::String>)>& failed, const mrt::Ref<mrt::String>& blob,
+                                        const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                                        int32_t preferred, bool noPause)
+    {
+        for (const mrt::Ref<SaveSlotMetadata>& record : {cloud, local})
+        {
+            if (record->savedAtOverride.HasValue())
+                record->savedAt = record->savedAtOverride.get_Value();
+            if (!mrt::String::IsNullOrEmpty(record->titleOverride))
+                record->companyName = record->titleOverride;
+            record->slotKey = key;
+        }
+        const mrt::Ref<ISlotSourceQuestion> question =
+            slotSourceQuestion ? slotSourceQuestion : mrt::Ref<ISlotSourceQuestion>(mrt::New<NoSlotSourceQuestion>());
+        if (!noPause)
+            question->PauseForChoice();
+        if (preferred == 1)
+            return LoadSlotFromFile(key, loaded, failed);
+        if (preferred == 2)
+            return LoadSlotFromCloud(key, loaded, failed, blob);
+        const mrt::Ref<SaveManager> self = mrt::RefTo(this);
+        question->AskSlotSource(
+            cloud, local, [self, key, loaded, failed, blob] { self->LoadSlotFromCloud(key, loaded, failed, blob); },
+            [self, key, loaded, failed] { self->LoadSlotFromFile(key, loaded, failed); }, noPause);
     }
 
     void SaveManager::LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done)
@@ -744,6 +775,37 @@ namespace Game
                     loaded(text, 1);
             },
             failed);
+    }
+
+    void SaveManager::LoadSlotFromCloud(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                                        const mrt::Function<void(mrt::Ref<mrt::String>)>& failed, const mrt::Ref<mrt::String>& blob)
+    {
+        LoadSlotFromCloud(key, loaded, failed, blob, 2, 1);
+    }
+
+    void SaveManager::LoadSlotFromCloud(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                                        const mrt::Function<void(mrt::Ref<mrt::String>)>& failed, const mrt::Ref<mrt::String>& blob,
+                                        int32_t cloudSource, int32_t fileSource)
+    {
+        const mrt::Ref<SaveManager> self = mrt::RefTo(this);
+        cloudStore->LoadBlob(
+            blob,
+            [loaded, cloudSource](mrt::Ref<mrt::String> text) {
+                if (loaded)
+                    loaded(text, cloudSource);
+            },
+            [self, key, loaded, failed, fileSource](mrt::Ref<mrt::String> message) {
+                // A device without cloud saved games is no fault: its
+                // answer is noted once and the local file answers.
+                self->Log(mrt::Str("could not load the cloud slot: ") + message, self->cloudStore->IsAvailable());
+                self->fileStore->LoadSlot(
+                    key,
+                    [loaded, fileSource](mrt::Ref<mrt::String> text) {
+                        if (loaded)
+                            loaded(text, fileSource);
+                    },
+                    failed);
+            });
     }
 
     // ---- PersistentSettings ----
@@ -807,6 +869,8 @@ namespace Game
         a.Register<PersistentData>("Game", "PersistentData");
         a.Register<SaveSlotMetadata>("Game", "SaveSlotMetadata");
         a.Register<SaveSlotPackage>("Game", "SaveSlotPackage");
+        a.Register<ISlotSourceQuestion>("Game", "ISlotSourceQuestion").Abstract();
+        a.Register<NoSlotSourceQuestion>("Game", "NoSlotSourceQuestion");
         a.Register<SaveManager>("Game", "SaveManager");
         a.Register<PersistentSettings>("Game", "PersistentSettings");
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<BestRecord>>();

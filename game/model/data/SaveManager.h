@@ -3,8 +3,8 @@
 // The file-backed save store: the local key-value settings store (kept as
 // JSON under the settings key), one UTF-8 file per key in the player's data
 // folder, the persistent record that outlives single games, and the save
-// slots. Cloud saved games are not on this platform: the cloud store says it
-// is unavailable and fails every blob at once.
+// slots. Without a cloud store of the platform's the cloud store says it is
+// unavailable and fails every blob at once.
 
 #include <map>
 #include <string>
@@ -179,6 +179,32 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SaveSlotPackage>& c);
     };
 
+    // The question which copy of a slot to load when the device's and the
+    // cloud's were saved at different times; the save-slot panel answers it.
+    class ISlotSourceQuestion : public mrt::Object
+    {
+        MRT_CLASS(ISlotSourceQuestion, mrt::Object)
+    public:
+        // Before the choice is made, unless the load asks for no pause.
+        virtual void PauseForChoice() {}
+        virtual void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                                   const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) = 0;
+    };
+
+    // No panel to ask: the load goes on at once as when the save times agree,
+    // the cloud copy first and the local file when it fails.
+    class NoSlotSourceQuestion final : public ISlotSourceQuestion
+    {
+        MRT_CLASS(NoSlotSourceQuestion, ISlotSourceQuestion)
+    public:
+        void AskSlotSource(const mrt::Ref<SaveSlotMetadata>&, const mrt::Ref<SaveSlotMetadata>&, const mrt::Function<void()>& chooseCloud,
+                           const mrt::Function<void()>&, bool) override
+        {
+            if (chooseCloud)
+                chooseCloud();
+        }
+    };
+
     class SaveManager final : public ISaveStore
     {
         MRT_CLASS(SaveManager, ISaveStore)
@@ -203,6 +229,8 @@ namespace Game
         mrt::Ref<KeyValueStore> localCopy;
         bool dirty = false;
         mrt::Ref<KeyValueStore> cloudCopy;
+        // Asked when a slot's two copies differ; null asks no one.
+        mrt::Ref<ISlotSourceQuestion> slotSourceQuestion;
 
         void Initialize();
 
@@ -239,13 +267,23 @@ namespace Game
         void LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
                       int32_t preferred, bool noPause) override;
         void LoadSlot(const mrt::Ref<mrt::String>& slot, LoadDone done) override;
+        void ResolveSlotSource(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                               const mrt::Function<void(mrt::Ref<mrt::String>)>& failed, const mrt::Ref<mrt::String>& blob,
+                               const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local, int32_t preferred,
+                               bool noPause);
         void LoadSlotFromFile(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
                               const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
+        void LoadSlotFromCloud(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                               const mrt::Function<void(mrt::Ref<mrt::String>)>& failed, const mrt::Ref<mrt::String>& blob);
         void PullSlotFromCloud(const mrt::Ref<mrt::String>& key);
 
         static const mrt::Ref<TallowinCommonCore::Logger>& Channel();
 
     private:
+        // The cloud blob, else the local file, each answer with its source.
+        void LoadSlotFromCloud(const mrt::Ref<mrt::String>& key, const SlotLoaded& loaded,
+                               const mrt::Function<void(mrt::Ref<mrt::String>)>& failed, const mrt::Ref<mrt::String>& blob,
+                               int32_t cloudSource, int32_t fileSource);
         void OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done);
     };
 

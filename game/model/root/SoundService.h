@@ -11,6 +11,8 @@ namespace Game
     {
         MRT_CLASS(ISoundService, mrt::Object)
     public:
+        // The buttons' click.
+        static constexpr const char16_t* kClickSound = u"click";
         virtual void Play(const mrt::Ref<mrt::String>& name, double volume, double delay) = 0;
         // Turns the game's sound on after loading.
         virtual void Activate() {}

@@ -1,21 +1,28 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <stdlib.h>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/NativeServices/SavedGames.h"
+#include "game/flow/AppRootStartup.h"
 #include "game/flow/DirectorSeams.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/PlatformServiceClasses.h"
+#include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "testing/GameWorld.h"
+#include "testing/TestClasses.h"
 
 namespace WindowedServicesTestsFile
 {
@@ -43,6 +50,31 @@ namespace
             EngineFixture::TearDown();
         }
         std::string folder;
+    };
+
+    class RecordingSound final : public Game::ISoundService
+    {
+        MRT_CLASS(RecordingSound, Game::ISoundService)
+    public:
+        std::vector<std::string> played;
+        void Play(const mrt::Ref<mrt::String>& name, double, double) override { played.push_back(mrt::ToUtf8(name)); }
+    };
+
+    // Records the slot-source questions it is asked.
+    class AskedSlotPanel final : public Game::ISaveSlotPanel
+    {
+        MRT_CLASS(AskedSlotPanel, Game::ISaveSlotPanel)
+    public:
+        std::vector<std::string> asked;
+        mrt::Function<void()> chooseLocal;
+        void ShowSave(mrt::Function<void(mrt::Ref<mrt::String>)>) override {}
+        void ShowLoad() override {}
+        void AskSlotSource(const mrt::Ref<Game::SaveSlotMetadata>& cloud, const mrt::Ref<Game::SaveSlotMetadata>& local,
+                           const mrt::Function<void()>&, const mrt::Function<void()>& chooseLocalCopy, bool) override
+        {
+            asked.push_back(mrt::ToUtf8(cloud->companyName) + " / " + mrt::ToUtf8(local->companyName));
+            chooseLocal = chooseLocalCopy;
+        }
     };
 }
 
@@ -79,6 +111,21 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStan
     EXPECT_EQ(heard, (std::vector<bool>{true}));
     EXPECT_EQ(syncs, 1);
     root->SignInService->RemoveCompletion(&heard);
+
+    // Signing in fetched the cloud: its saved games now load.
+    cloud->Queue().Drain();
+    EXPECT_TRUE(saves->IsCloudAvailable());
+    int saved = 0;
+    saves->SaveSlot(mrt::Str("1"), mrt::Str("in the cloud"), [&] { ++saved; }, nullptr);
+    cloud->Queue().Drain();
+    ASSERT_EQ(saved, 1);
+    std::filesystem::remove(folder + "/slot_1.txt");
+    std::vector<std::pair<std::string, int32_t>> loaded;
+    saves->LoadSlot(
+        mrt::Str("1"), [&](mrt::Ref<mrt::String> t, int32_t source) { loaded.push_back({t ? mrt::ToUtf8(t) : "<null>", source}); },
+        nullptr, 0, true);
+    cloud->Queue().Drain();
+    EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int32_t>>{{"in the cloud", 0}}));
     world.TearDown();
 }
 
@@ -92,6 +139,64 @@ TEST_F(WindowedServicesTest, WithoutTheStandInsTheDoNothingStoresStay)
     EXPECT_TRUE(mrt::As<Game::NoAchievementManager>(world.Get<Game::IAchievementManager>()));
     EXPECT_TRUE(mrt::As<Game::RecordingAnalytics>(world.Get<Game::IAnalyticsService>()));
     EXPECT_EQ(Game::PlatformServices::SavedGames(), nullptr);
+    world.TearDown();
+}
+
+TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameReachesTheSlotPanelAndEachChoiceClicks)
+{
+    TestClasses::Register("WindowedServicesTests.dll",
+                          [](mrt::Assembly& a) {
+                              a.Register<AskedSlotPanel>("WindowedServicesTests", "AskedSlotPanel");
+                              a.Register<RecordingSound>("WindowedServicesTests", "RecordingSound");
+                          });
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    auto sound = mrt::New<RecordingSound>();
+    world.Substitute<Game::ISoundService>(sound);
+    world.Build();
+    auto question = mrt::As<Game::SaveSlotPanelQuestion>(saves->slotSourceQuestion);
+    ASSERT_TRUE(question);
+    auto director = world.Get<Game::GameDirector>();
+    auto host = mrt::As<Game::RootPanelHost>(director->Ui);
+    ASSERT_TRUE(host);
+    auto panel = mrt::New<AskedSlotPanel>();
+    host->Register(panel, mrt::TypeOf<Game::ISaveSlotPanel>::Get());
+
+    auto record = [](const char* company, int64_t savedAt) {
+        auto r = mrt::New<Game::SaveSlotMetadata>();
+        r->companyName = mrt::Str(company);
+        r->savedAt = savedAt;
+        return mrt::Str(jsonser::JsonSerializer().Serialize(r));
+    };
+    saves->localCopy->Set(mrt::Str("2"), record("here", 1));
+    saves->cloudCopy = mrt::New<Game::KeyValueStore>();
+    saves->cloudCopy->Set(mrt::Str("2"), record("there", 2));
+    std::ofstream(folder + "/slot_2.txt", std::ios::binary) << "local text";
+
+    struct Case
+    {
+        bool noPause;
+        bool paused;
+    };
+    for (const Case& c : {Case{true, false}, Case{false, true}})
+    {
+        SCOPED_TRACE(c.noPause);
+        director->IsPausedByInterface = false;
+        panel->asked.clear();
+        sound->played.clear();
+        std::vector<std::pair<std::string, int32_t>> loaded;
+        saves->LoadSlot(
+            mrt::Str("2"), [&](mrt::Ref<mrt::String> t, int32_t source) { loaded.push_back({t ? mrt::ToUtf8(t) : "<null>", source}); },
+            nullptr, 0, c.noPause);
+        EXPECT_EQ(panel->asked, (std::vector<std::string>{"there / here"}));
+        EXPECT_EQ(director->IsPausedBy(true), c.paused);
+        ASSERT_TRUE(panel->chooseLocal);
+        EXPECT_TRUE(sound->played.empty());
+        panel->chooseLocal();
+        EXPECT_EQ(sound->played, (std::vector<std::string>{"click"}));
+        EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int32_t>>{{"local text", 1}}));
+    }
     world.TearDown();
 }
 

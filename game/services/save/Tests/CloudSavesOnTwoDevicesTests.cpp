@@ -4,10 +4,12 @@
 #include <fstream>
 #include <memory>
 
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/NativeServices/SavedGames.h"
 #include "game/model/data/SaveManager.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/save/Tests/PlatformServiceTestSupport.h"
+#include "testing/TestClasses.h"
 
 // The save manager over a working cloud: two data folders that share one
 // cloud folder stand for two devices of one player.
@@ -17,6 +19,7 @@ namespace CloudSavesOnTwoDevicesTestsFile
 using Game::CloudSaveAdapter;
 using Game::FileStore;
 using Game::SaveManager;
+using Game::SaveSlotMetadata;
 using nativeservices::LocalCloudFolder;
 using nativeservices::ScriptedSavedGames;
 using PlatformServiceTest::S;
@@ -78,6 +81,79 @@ namespace
     };
 
     std::string Text(const mrt::Ref<mrt::String>& s) { return s ? mrt::ToUtf8(s) : "<null>"; }
+
+    // Keeps each question; the test answers it.
+    class RecordingSlotSourceQuestion final : public Game::ISlotSourceQuestion
+    {
+        MRT_CLASS(RecordingSlotSourceQuestion, Game::ISlotSourceQuestion)
+    public:
+        struct Asked
+        {
+            mrt::Ref<SaveSlotMetadata> cloud, local;
+            mrt::Function<void()> chooseCloud, chooseLocal;
+            bool noPause = false;
+        };
+        std::vector<Asked> asked;
+        void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                           const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause) override
+        {
+            asked.push_back({cloud, local, chooseCloud, chooseLocal, noPause});
+        }
+    };
+
+    mrt::Ref<mrt::String> Record(const std::string& company, int64_t savedAt, const char* titleOverride = nullptr)
+    {
+        auto record = mrt::New<SaveSlotMetadata>();
+        record->companyName = mrt::Str(company);
+        record->savedAt = savedAt;
+        if (titleOverride)
+            record->titleOverride = mrt::Str(titleOverride);
+        return mrt::Str(jsonser::JsonSerializer().Serialize(record));
+    }
+
+    // Device A saves the slot to the cloud with its record; device B holds a
+    // local file and record of its own, then fetches A's settings.
+    class SlotSourceTest : public TwoDevicesTest
+    {
+    protected:
+        void SetUp() override
+        {
+            TwoDevicesTest::SetUp();
+            TestClasses::Register("CloudSavesOnTwoDevicesTests.dll", [](mrt::Assembly& assembly) {
+                assembly.Register<RecordingSlotSourceQuestion>("CloudSavesOnTwoDevicesTests", "RecordingSlotSourceQuestion");
+            });
+        }
+        void Prepare(const std::string& slot, int64_t cloudSavedAt, int64_t localSavedAt, const char* cloudTitle = nullptr)
+        {
+            // Fresh devices for each case; the cloud folder stays shared.
+            const std::string n = std::to_string(++prepared);
+            Start(a, "a" + n);
+            Fetch(a);
+            a.saves->Write(S(slot.c_str()), Record("cloud company", cloudSavedAt, cloudTitle), true);
+            a.saves->SaveSlot(S(slot.c_str()), S("cloud text"), nullptr, nullptr);
+            Frames(a);
+            Upload(a);
+
+            Start(b, "b" + n);
+            b.saves->Write(S(slot.c_str()), Record("local company", localSavedAt), false);
+            std::ofstream(b.folder + "/slot_" + slot + ".txt", std::ios::binary) << "local text";
+            Fetch(b);
+            question = mrt::New<RecordingSlotSourceQuestion>();
+            b.saves->slotSourceQuestion = question;
+        }
+        void Load(const std::string& slot, int32_t preferred)
+        {
+            Use(b);
+            b.saves->LoadSlot(
+                S(slot.c_str()), [this](mrt::Ref<mrt::String> t, int32_t source) { loaded.push_back({Text(t), source}); }, nullptr,
+                preferred, true);
+            Frames(b);
+        }
+        using Loads = std::vector<std::pair<std::string, int32_t>>;
+        mrt::Ref<RecordingSlotSourceQuestion> question;
+        Loads loaded;
+        int prepared = 0;
+    };
 }
 
 TEST_F(TwoDevicesTest, AHigherCloudCountShadowsTheLocalKeysOfTheCloudCopy)
@@ -176,6 +252,84 @@ TEST_F(TwoDevicesTest, WithoutACloudFolderASlotIsKeptLocallyAndFailsNamingTheSlo
     EXPECT_TRUE(failed[0].second);
     EXPECT_TRUE(fs::exists(a.folder + "/slot_3.txt"));
     EXPECT_FALSE(fs::exists(CloudFolder()));
+}
+
+TEST_F(SlotSourceTest, EqualSaveTimesOrTheFixedSlotReadTheCloudWithoutAsking)
+{
+    struct Case
+    {
+        const char* slot;
+        int64_t cloudAt, localAt;
+    };
+    for (const Case& c : {Case{"2", 100, 100}, Case{"autosave", 100, 200}})
+    {
+        SCOPED_TRACE(c.slot);
+        loaded.clear();
+        Prepare(c.slot, c.cloudAt, c.localAt);
+        Load(c.slot, 0);
+        EXPECT_TRUE(question->asked.empty());
+        EXPECT_EQ(loaded, (Loads{{"cloud text", 0}}));
+    }
+}
+
+TEST_F(SlotSourceTest, DifferentSaveTimesAskWhichCopyUnlessOneIsPreferred)
+{
+    struct Case
+    {
+        int32_t preferred;
+        const char* answer;  // nullptr: no question
+        Loads expected;
+    };
+    const Case cases[] = {
+        {0, "cloud", {{"cloud text", 2}}},
+        {0, "local", {{"local text", 1}}},
+        {1, nullptr, {{"local text", 1}}},
+        {2, nullptr, {{"cloud text", 2}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.preferred);
+        loaded.clear();
+        Prepare("2", 100, 200, "renamed");
+        Load("2", c.preferred);
+        if (!c.answer)
+            EXPECT_TRUE(question->asked.empty());
+        else
+        {
+            ASSERT_EQ(question->asked.size(), 1u);
+            const auto& asked = question->asked[0];
+            EXPECT_TRUE(loaded.empty());
+            EXPECT_TRUE(asked.noPause);
+            EXPECT_EQ(Text(asked.cloud->companyName), "renamed");
+            EXPECT_EQ(Text(asked.local->companyName), "local company");
+            EXPECT_EQ(Text(asked.cloud->slotKey), "2");
+            EXPECT_EQ(asked.cloud->savedAt, 100);
+            EXPECT_EQ(asked.local->savedAt, 200);
+            (std::string(c.answer) == "cloud" ? asked.chooseCloud : asked.chooseLocal)();
+            Frames(b);
+        }
+        EXPECT_EQ(loaded, c.expected);
+    }
+}
+
+TEST_F(SlotSourceTest, AChosenCloudCopyThatFailsToLoadFallsBackToTheLocalFile)
+{
+    Prepare("2", 100, 200);
+    fs::remove_all(CloudFolder());
+    Load("2", 0);
+    ASSERT_EQ(question->asked.size(), 1u);
+    question->asked[0].chooseCloud();
+    Frames(b);
+    EXPECT_EQ(loaded, (Loads{{"local text", 1}}));
+    EXPECT_GE(Count(kLogTypeError, "could not load the cloud slot"), 1u);
+}
+
+TEST_F(SlotSourceTest, WithoutAPanelTheLoadGoesOnAsWhenTheTimesAgree)
+{
+    Prepare("2", 100, 200);
+    b.saves->slotSourceQuestion = nullptr;
+    Load("2", 0);
+    EXPECT_EQ(loaded, (Loads{{"cloud text", 2}}));
 }
 
 }
