@@ -4,7 +4,8 @@
 # each target for a while.
 #
 #   FUZZ_SECONDS   run time per target (default 60)
-#   FUZZ_TARGETS   names of the targets to run (default: every fuzz/*.cpp)
+#   FUZZ_TARGETS   names of the targets to run (default: every fuzz/*.cpp);
+#                  names given as arguments take its place
 #   FUZZ_PARALLEL  targets run at once (default 1)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz)
 #
@@ -43,7 +44,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if [ -n "${FUZZ_TARGETS:-}" ]; then
+if [ $# -gt 0 ]; then
+  targets=("$@")
+elif [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<< "$FUZZ_TARGETS"
 else
   targets=()
@@ -90,6 +93,7 @@ for name in "${!pids[@]}"; do
   wait "${pids[$name]}" || true
 done
 
+# exec/s is the target's rate: inputs a second on one core over the whole run.
 printf '%-24s %10s %8s %8s %8s  %s\n' target execs exec/s cov ft result
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"
