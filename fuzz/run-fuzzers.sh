@@ -70,10 +70,14 @@ run_one() {
   local seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   # Leaks are checked at the end of every input; a slow input is a finding.
+  # The schedule's rare features are those seen fewer than 16 times (the
+  # default is 255): with the whole engine instrumented an input meets tens of
+  # thousands of features, and the default list of rare ones, searched for each
+  # of them, took most of the slower targets' time.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
     "$build/fuzz_$name" "$build/corpus/$name" "${seeds[@]}" \
-      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 -entropic_feature_frequency_threshold=16 \
       -artifact_prefix="$build/findings/$name-" > "$build/logs/$name.log" 2>&1
 }
 
