@@ -45,5 +45,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A managed exception is a clean refusal.
     }
     world.DestroyNow(field->get_gameObject());
+    // The world keeps what was logged for its tests: emptied, no input leaves
+    // its messages behind (each left would make the leak check run again).
+    (void)world.TakeLog();
     return 0;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <set>
+#include <time.h>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -69,6 +70,19 @@ namespace
         Object::FindAllObjectIDsOfType(Object::GetTypeStatic(), ids, false);
         return std::set<InstanceID>(ids.begin(), ids.end());
     }
+}
+
+// The synchronous load polls the loading thread with a sleep of about 11 ms
+// a round, so the target slept through most of its time. Here a sleep of up
+// to 20 ms (the engine's waits) lasts 50 microseconds: the wait still polls
+// until the load is done, only sooner. Longer sleeps (the fuzzer's own
+// once-a-second checks) are left as asked.
+extern "C" int nanosleep(const timespec* request, timespec* remaining)
+{
+    timespec shortened = *request;
+    if (shortened.tv_sec == 0 && shortened.tv_nsec > 50000 && shortened.tv_nsec <= 20000000)
+        shortened.tv_nsec = 50000;
+    return clock_nanosleep(CLOCK_MONOTONIC, 0, &shortened, remaining);
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)

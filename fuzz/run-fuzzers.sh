@@ -4,7 +4,8 @@
 # each target for a while.
 #
 #   FUZZ_SECONDS   run time per target (default 60)
-#   FUZZ_TARGETS   names of the targets to run (default: every fuzz/*.cpp)
+#   FUZZ_TARGETS   names of the targets to run (default: every fuzz/*.cpp);
+#                  names given as arguments take its place
 #   FUZZ_PARALLEL  targets run at once (default 1)
 #   FUZZ_BUILD_DIR build folder (default build-fuzz)
 #
@@ -43,7 +44,9 @@ if [ ${#missing[@]} -gt 0 ]; then
   "${sudo[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
 fi
 
-if [ -n "${FUZZ_TARGETS:-}" ]; then
+if [ $# -gt 0 ]; then
+  targets=("$@")
+elif [ -n "${FUZZ_TARGETS:-}" ]; then
   read -r -a targets <<< "$FUZZ_TARGETS"
 else
   targets=()
@@ -67,10 +70,14 @@ run_one() {
   local seeds=()
   [ -d "fuzz/corpus/$name" ] && seeds=("fuzz/corpus/$name")
   # Leaks are checked at the end of every input; a slow input is a finding.
+  # The schedule's rare features are those seen fewer than 16 times (the
+  # default is 255): with the whole engine instrumented an input meets tens of
+  # thousands of features, and the default list of rare ones, searched for each
+  # of them, took most of the slower targets' time.
   ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:allocator_may_return_null=0}" \
   UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}" \
     "$build/fuzz_$name" "$build/corpus/$name" "${seeds[@]}" \
-      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 \
+      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=25 -print_final_stats=1 -entropic_feature_frequency_threshold=16 \
       -artifact_prefix="$build/findings/$name-" > "$build/logs/$name.log" 2>&1
 }
 
@@ -90,6 +97,7 @@ for name in "${!pids[@]}"; do
   wait "${pids[$name]}" || true
 done
 
+# exec/s is the target's rate: inputs a second on one core over the whole run.
 printf '%-24s %10s %8s %8s %8s  %s\n' target execs exec/s cov ft result
 for name in "${targets[@]}"; do
   log="$build/logs/$name.log"

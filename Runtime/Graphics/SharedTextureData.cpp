@@ -16,10 +16,11 @@ SharedTextureData::SharedTextureData(MemLabelId label, int32_t width, int32_t he
         return;
     const uint64_t slack = IsCompressedTextureFormat(format) ? 0 : (uint64_t)GetBytesFromTextureFormat(format);
     const size_t bytes = (size_t)(imageSize * (uint64_t)(imageCount > 0 ? imageCount : 0) + slack);
-    if (flags & kSharedTextureDataClear)
-        m_Data.resize_initialized(bytes, 0xCD);
-    else
-        m_Data.resize_uninitialized(bytes);
+    m_Data.resize_uninitialized(bytes);
+    // One bulk fill: the element-wise fill of a large font texture is most of
+    // a dynamic font's set-up under coverage instrumentation.
+    if ((flags & kSharedTextureDataClear) != 0 && bytes > 0)
+        std::memset(m_Data.data(), 0xCD, bytes);
 }
 
 SharedTextureData* SharedTextureData::Create(MemLabelId label, int32_t width, int32_t height, int32_t format,

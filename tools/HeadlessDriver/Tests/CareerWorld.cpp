@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <map>
+#include <mutex>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -83,17 +85,34 @@ namespace DriverTest
             return text.str();
         }
 
+        // A content text's token tree, parsed once per process: reading the
+        // shipped content is most of a world's making, and fuzz targets make
+        // a world per input. The objects are still made afresh from the tree
+        // for every world, so no world sees what an earlier one changed.
+        const jsonser::JsonToken& ContentToken(const std::string& folder, const std::string& relative)
+        {
+            static std::mutex s_Lock;
+            static std::map<std::string, jsonser::JsonToken> s_Trees;
+            const std::string path = folder + "/" + relative;
+            std::lock_guard<std::mutex> hold(s_Lock);
+            auto it = s_Trees.find(path);
+            if (it == s_Trees.end())
+                it = s_Trees.emplace(path, jsonser::ParseToken(ReadContentText(folder, relative))).first;
+            return it->second;
+        }
+
         // A settings asset's values poured into the world's object, as the
         // player data gives them to the first scene's asset.
         void PopulateFrom(const std::string& folder, const std::string& relative, const mrt::Ref<mrt::Object>& target)
         {
             jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
-            serializer.PopulateText(ReadContentText(folder, relative), target);
+            serializer.Populate(ContentToken(folder, relative), target);
         }
 
         template <class T> mrt::Ref<T> ReadData(const std::string& folder, const std::string& relative)
         {
-            mrt::Ref<T> read = mrt::Cast<T>(Game::GameDataLoader::Read(ReadContentText(folder, relative), mrt::TypeOf<T>::Get()));
+            jsonser::JsonSerializer serializer(Game::GameDataLoader::MakeConverters());
+            mrt::Ref<T> read = mrt::Cast<T>(serializer.FromToken(ContentToken(folder, relative), mrt::TypeOf<T>::Get()));
             if (!read)
                 throw std::runtime_error("the content text " + relative + " holds no data object");
             return read;

@@ -259,6 +259,7 @@ namespace InputFieldTest
         using InputFieldFixture::NewText;
         using InputFieldFixture::PumpFrame;
         using InputFieldFixture::QueueKey;
+        using InputFieldFixture::TakeLog;
         using InputFieldFixture::canvas;
         using InputFieldFixture::events;
         using InputFieldFixture::keyboard;
