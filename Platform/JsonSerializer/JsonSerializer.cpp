@@ -375,6 +375,10 @@ namespace jsonser
         };
         Kind kind = Kind::Unknown;
         const DictionaryAccess* dictionary = nullptr;
+        // The list's converter for writing the class, asked once in each
+        // outermost write (pass) instead of at every value.
+        JsonConverter* writer = nullptr;
+        uint64_t writerPass = 0;
         bool fieldsKnown = false;
         // A name given twice keeps its first place and takes the last value in the tree.
         bool repeatedNames = false;
@@ -384,6 +388,7 @@ namespace jsonser
     struct JsonSerializer::Layouts
     {
         std::unordered_map<mrt::ClassInfo*, ClassLayout> byClass;
+        uint64_t pass = 1;
     };
 
     JsonSerializer::ClassLayout& JsonSerializer::LayoutOf(mrt::ClassInfo* type)
@@ -391,6 +396,18 @@ namespace jsonser
         if (!m_Layouts)
             m_Layouts = std::make_shared<Layouts>();
         return m_Layouts->byClass[type];
+    }
+
+    JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
+    {
+        if (fieldConverter && fieldConverter->CanWrite())
+            return fieldConverter;
+        if (layout.writerPass != m_Layouts->pass)
+        {
+            layout.writer = ConverterFor(type, false, nullptr);
+            layout.writerPass = m_Layouts->pass;
+        }
+        return layout.writer;
     }
 
     std::string JsonSerializer::Serialize(const mrt::Ref<mrt::Object>& value)
@@ -411,6 +428,12 @@ namespace jsonser
     void JsonSerializer::WriteSlotText(std::string& out, mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter)
     {
         using Kind = ClassLayout::Kind;
+        if (m_Depth == 0)
+        {
+            if (!m_Layouts)
+                m_Layouts = std::make_shared<Layouts>();
+            ++m_Layouts->pass;
+        }
         Nest nest(m_Depth);
         if (type->IsReferenceType())
         {
@@ -421,7 +444,8 @@ namespace jsonser
                 return;
             }
             mrt::ClassInfo* cls = o->GetClass();
-            if (JsonConverter* c = ConverterFor(cls, false, fieldConverter))
+            ClassLayout& layout = LayoutOf(cls);
+            if (JsonConverter* c = WriterFor(layout, cls, fieldConverter))
             {
                 mrt::Ref<mrt::Object> value(o);
                 JsonWriter w;
@@ -431,7 +455,6 @@ namespace jsonser
                 AppendTokenText(out, w.Result());
                 return;
             }
-            ClassLayout& layout = LayoutOf(cls);
             if (layout.kind == Kind::Unknown)
             {
                 // In WriteSlot's order. An object's class is its C++ type
@@ -547,7 +570,7 @@ namespace jsonser
             return;
         }
 
-        if (JsonConverter* c = ConverterFor(type, false, fieldConverter))
+        if (JsonConverter* c = WriterFor(LayoutOf(type), type, fieldConverter))
         {
             mrt::Ref<mrt::Object> box = type->CreateInstance();
             CopyValue(type, mrt::UnboxAddress(box.Get()), address);

@@ -77,6 +77,7 @@ namespace jsonser
         struct ClassLayout;
         struct Layouts;
         ClassLayout& LayoutOf(mrt::ClassInfo* type);
+        JsonConverter* WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
         void WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base);
         JsonToken WriteObjectFields(mrt::ClassInfo* type, const void* data);
         JsonToken DictionaryToken(const DictionaryAccess& dictionary, mrt::Object* o);

@@ -298,8 +298,31 @@ int32_t String::GetHashCode() const
 
 Ref<String> String::ToString() const { return Ref<String>(const_cast<String*>(this)); }
 
+namespace {
+// Whether every unit is ASCII, checked a block at a time so that the loop
+// vectorises: then each unit converts to itself.
+template <class Unit> bool AllAscii(const Unit* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64)
+    {
+        uint32_t bits = 0;
+        for (size_t k = 0; k < 64; ++k)
+            bits |= static_cast<uint32_t>(p[i + k]);
+        if (bits >= 0x80)
+            return false;
+    }
+    uint32_t bits = 0;
+    for (; i < n; ++i)
+        bits |= static_cast<uint32_t>(p[i]);
+    return bits < 0x80;
+}
+} // namespace
+
 std::u16string Utf8ToUtf16(std::string_view s)
 {
+    if (AllAscii(reinterpret_cast<const uint8_t*>(s.data()), s.size()))
+        return std::u16string(reinterpret_cast<const uint8_t*>(s.data()), reinterpret_cast<const uint8_t*>(s.data()) + s.size());
     std::u16string out;
     out.reserve(s.size());
     size_t i = 0, n = s.size();
@@ -387,6 +410,8 @@ std::u16string Utf8ToUtf16(std::string_view s)
 
 std::string Utf16ToUtf8(std::u16string_view s)
 {
+    if (AllAscii(s.data(), s.size()))
+        return std::string(s.begin(), s.end());
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i)
