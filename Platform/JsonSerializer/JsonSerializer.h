@@ -87,7 +87,7 @@ namespace jsonser
         JsonConverter* FieldConverter(const mrt::FieldInfo& field);
         std::vector<std::string> m_Path;
         std::vector<mrt::Ref<JsonConverter>> m_FieldConverters;
-        std::shared_ptr<Layouts> m_Layouts;
         int m_Depth = 0;
+        std::shared_ptr<Layouts> m_Layouts;
     };
 }
