@@ -24,7 +24,29 @@ Ref<String> String::New(std::u16string_view text)
     return detail::NewWithExtra<String>(TypeOf<String>::Get(), extra, text);
 }
 
-Ref<String> String::FromUtf8(std::string_view utf8) { return New(Utf8ToUtf16(utf8)); }
+namespace {
+template <class Unit> bool AllAscii(const Unit* p, size_t n);
+} // namespace
+
+Ref<String> String::FromUtf8(std::string_view utf8)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    if (!AllAscii(bytes, utf8.size()))
+        return New(Utf8ToUtf16(utf8));
+    // Each byte is its unit: widened straight into the new string, without
+    // a converted copy in between (a save's text is some hundred KB).
+    if (utf8.size() > 0x3FFFFFFF)
+        Throw<OutOfMemoryException>("string too long");
+    const size_t size = kCharsOffset + (utf8.size() + 1) * sizeof(char16_t);
+    const size_t extra = size > sizeof(String) ? size - sizeof(String) : 0;
+    Ref<String> s = detail::NewWithExtra<String>(TypeOf<String>::Get(), extra, std::u16string_view());
+    char16_t* dst = const_cast<char16_t*>(s->Chars());
+    for (size_t i = 0; i < utf8.size(); ++i)
+        dst[i] = bytes[i];
+    dst[utf8.size()] = 0;
+    s->m_Length = static_cast<int32_t>(utf8.size());
+    return s;
+}
 
 Ref<String> String::Empty()
 {
