@@ -171,12 +171,17 @@ namespace jsonser
         mrt::Ref<JsonConverterAttribute> a = field.GetAttribute<JsonConverterAttribute>();
         if (!a || !a->ConverterType)
             return nullptr;
+        return FieldConverterOf(a->ConverterType, field);
+    }
+
+    JsonConverter* JsonSerializer::FieldConverterOf(mrt::ClassInfo* converterType, const mrt::FieldInfo& field)
+    {
         for (const auto& c : m_FieldConverters)
-            if (c->GetClass() == a->ConverterType)
+            if (c->GetClass() == converterType)
                 return c.Get();
-        mrt::Ref<JsonConverter> made = mrt::As<JsonConverter>(a->ConverterType->CreateInstance());
+        mrt::Ref<JsonConverter> made = mrt::As<JsonConverter>(converterType->CreateInstance());
         if (!made)
-            Fail(a->ConverterType->FullName() + " on " + field.Name() + " is not a JSON converter");
+            Fail(converterType->FullName() + " on " + field.Name() + " is not a JSON converter");
         m_FieldConverters.push_back(made);
         return made.Get();
     }
@@ -262,21 +267,7 @@ namespace jsonser
                 return out;
             }
             if (const DictionaryAccess* d = FindDictionaryAccess(cls))
-            {
-                JsonToken out = JsonToken::object();
-                d->forEach(o, [&](const void* k, const void* v) {
-                    std::string key;
-                    const int32_t code = CodeOf(d->keyType);
-                    if (d->keyType == mrt::TypeOf<mrt::String>::Get())
-                        key = Utf8(static_cast<mrt::String*>(LoadRef(d->keyType, k)));
-                    else if (code >= mrt::TypeCode::I1 && code <= mrt::TypeCode::U8)
-                        key = WriteToken(WriteSlot(d->keyType, k));
-                    else
-                        Fail("Dictionary keys of type " + d->keyType->FullName() + " cannot be written");
-                    out[key] = WriteSlot(d->valueType, v);
-                });
-                return out;
-            }
+                return DictionaryToken(*d, o);
             if (cls->IsGenericInstance() && cls->GenericDefinition()->Name() == "Dictionary`2")
                 Fail(cls->FullName() + " is not registered for JSON (RegisterDictionary)");
             return WriteObjectFields(cls, o);
@@ -325,6 +316,23 @@ namespace jsonser
         Fail("Values of type " + type->FullName() + " cannot be written");
     }
 
+    JsonToken JsonSerializer::DictionaryToken(const DictionaryAccess& d, mrt::Object* o)
+    {
+        JsonToken out = JsonToken::object();
+        d.forEach(o, [&](const void* k, const void* v) {
+            std::string key;
+            const int32_t code = CodeOf(d.keyType);
+            if (d.keyType == mrt::TypeOf<mrt::String>::Get())
+                key = Utf8(static_cast<mrt::String*>(LoadRef(d.keyType, k)));
+            else if (code >= mrt::TypeCode::I1 && code <= mrt::TypeCode::U8)
+                key = WriteToken(WriteSlot(d.keyType, k));
+            else
+                Fail("Dictionary keys of type " + d.keyType->FullName() + " cannot be written");
+            out[key] = WriteSlot(d.valueType, v);
+        });
+        return out;
+    }
+
     JsonToken JsonSerializer::WriteObjectFields(mrt::ClassInfo* type, const void* base)
     {
         JsonToken out = JsonToken::object();
@@ -332,6 +340,322 @@ namespace jsonser
             out[f->Name()] = WriteSlot(f->GetType(), f->AddressIn(const_cast<mrt::Object*>(static_cast<const mrt::Object*>(base))),
                                        FieldConverter(*f));
         return out;
+    }
+
+    // ---- writing text ----
+
+    // The text is the tree's as WriteToken writes it, byte for byte: the same
+    // walk, the same converters asked in the same order, each value appended
+    // where the tree would hold it. What the walk cannot tell without the
+    // tree (an object whose fields repeat a name, keys that may collide) is
+    // written through the tree.
+
+    struct JsonSerializer::ClassLayout
+    {
+        enum class Kind
+        {
+            Unknown,
+            Text,
+            Tree,
+            Boxed,
+            Array,
+            List,
+            Dictionary,
+            UnregisteredDictionary,
+            Fields,
+        };
+        struct Field
+        {
+            mrt::FieldInfo* info;
+            mrt::ClassInfo* type;
+            // The converter class the field names, or null.
+            mrt::ClassInfo* converterType;
+            // The quoted name and the colon.
+            std::string key;
+        };
+        Kind kind = Kind::Unknown;
+        const DictionaryAccess* dictionary = nullptr;
+        // The list's converter for writing the class, asked once in each
+        // outermost write (pass) instead of at every value.
+        JsonConverter* writer = nullptr;
+        uint64_t writerPass = 0;
+        bool fieldsKnown = false;
+        // A name given twice keeps its first place and takes the last value in the tree.
+        bool repeatedNames = false;
+        std::vector<Field> fields;
+    };
+
+    struct JsonSerializer::Layouts
+    {
+        std::unordered_map<mrt::ClassInfo*, ClassLayout> byClass;
+        uint64_t pass = 1;
+    };
+
+    JsonSerializer::ClassLayout& JsonSerializer::LayoutOf(mrt::ClassInfo* type)
+    {
+        if (!m_Layouts)
+            m_Layouts = std::make_shared<Layouts>();
+        return m_Layouts->byClass[type];
+    }
+
+    JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
+    {
+        if (fieldConverter && fieldConverter->CanWrite())
+            return fieldConverter;
+        if (layout.writerPass != m_Layouts->pass)
+        {
+            layout.writer = ConverterFor(type, false, nullptr);
+            layout.writerPass = m_Layouts->pass;
+        }
+        return layout.writer;
+    }
+
+    std::string JsonSerializer::Serialize(const mrt::Ref<mrt::Object>& value)
+    {
+        std::string out;
+        if (!value)
+            out = "null";
+        else
+        {
+            mrt::Object* o = value.Get();
+            const bool boxed = o->GetClass()->IsValueType();
+            WriteSlotText(out, boxed ? o->GetClass() : mrt::TypeOf<mrt::Object>::Get(),
+                          boxed ? mrt::UnboxAddress(o) : static_cast<const void*>(&o));
+        }
+        return out;
+    }
+
+    void JsonSerializer::WriteSlotText(std::string& out, mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter)
+    {
+        using Kind = ClassLayout::Kind;
+        if (m_Depth == 0)
+        {
+            if (!m_Layouts)
+                m_Layouts = std::make_shared<Layouts>();
+            ++m_Layouts->pass;
+        }
+        Nest nest(m_Depth);
+        if (type->IsReferenceType())
+        {
+            mrt::Object* o = LoadRef(type, address);
+            if (!o)
+            {
+                out += "null";
+                return;
+            }
+            mrt::ClassInfo* cls = o->GetClass();
+            ClassLayout& layout = LayoutOf(cls);
+            if (JsonConverter* c = WriterFor(layout, cls, fieldConverter))
+            {
+                mrt::Ref<mrt::Object> value(o);
+                JsonWriter w;
+                c->WriteJson(w, value, *this);
+                if (!w.IsComplete())
+                    Fail(c->GetClass()->FullName() + " wrote no complete value");
+                AppendTokenText(out, w.Result());
+                return;
+            }
+            if (layout.kind == Kind::Unknown)
+            {
+                // In WriteSlot's order. An object's class is its C++ type
+                // (made by New of that type), so one object tells for all.
+                if (cls == mrt::TypeOf<mrt::String>::Get())
+                    layout.kind = Kind::Text;
+                else if (dynamic_cast<JsonValue*>(o))
+                    layout.kind = Kind::Tree;
+                else if (cls->IsValueType())
+                    layout.kind = Kind::Boxed;
+                else if (cls->IsArray())
+                    layout.kind = Kind::Array;
+                else if (IsList(cls))
+                    layout.kind = Kind::List;
+                else if ((layout.dictionary = FindDictionaryAccess(cls)) != nullptr)
+                    layout.kind = Kind::Dictionary;
+                else if (cls->IsGenericInstance() && cls->GenericDefinition()->Name() == "Dictionary`2")
+                    layout.kind = Kind::UnregisteredDictionary;
+                else
+                    layout.kind = Kind::Fields;
+            }
+            switch (layout.kind)
+            {
+            case Kind::Text: AppendStringText(out, static_cast<mrt::String*>(o)->View()); return;
+            case Kind::Tree: AppendTokenText(out, static_cast<JsonValue*>(o)->Tree().token); return;
+            case Kind::Boxed: WriteSlotText(out, cls, mrt::UnboxAddress(o)); return;
+            case Kind::Array:
+            {
+                auto* a = static_cast<mrt::ArrayBase*>(o);
+                mrt::ClassInfo* element = cls->ElementClass();
+                out += '[';
+                for (int64_t i = 0; i < a->LongLength(); ++i)
+                {
+                    if (i > 0)
+                        out += ',';
+                    WriteSlotText(out, element, a->ElementAddress(i));
+                }
+                out += ']';
+                return;
+            }
+            case Kind::List:
+            {
+                mrt::ClassInfo* element = cls->GenericArguments().at(0);
+                auto* items = static_cast<mrt::ArrayBase*>(LoadRef(mrt::TypeOf<mrt::ArrayBase>::Get(), reinterpret_cast<char*>(o) + kListItems));
+                const int32_t size = items ? Get<int32_t>(reinterpret_cast<char*>(o) + kListSize) : 0;
+                out += '[';
+                for (int32_t i = 0; i < size; ++i)
+                {
+                    if (i > 0)
+                        out += ',';
+                    WriteSlotText(out, element, items->ElementAddress(i));
+                }
+                out += ']';
+                return;
+            }
+            case Kind::Dictionary:
+            {
+                const DictionaryAccess& d = *layout.dictionary;
+                const bool textKeys = d.keyType == mrt::TypeOf<mrt::String>::Get();
+                const int32_t code = CodeOf(d.keyType);
+                const bool integerKeys = code >= mrt::TypeCode::I1 && code <= mrt::TypeCode::U8;
+                // Distinct texts give distinct keys unless a lone surrogate
+                // is replaced; integers unless a converter writes them.
+                bool distinct = true;
+                if (textKeys)
+                    d.forEach(o, [&](const void* k, const void*) {
+                        const mrt::String* key = static_cast<mrt::String*>(LoadRef(d.keyType, k));
+                        if (!key)
+                            distinct = false;
+                        else if (distinct)
+                            for (char16_t ch : key->View())
+                                if (ch >= 0xD800 && ch <= 0xDFFF)
+                                {
+                                    distinct = false;
+                                    break;
+                                }
+                    });
+                else if (integerKeys)
+                    distinct = ConverterFor(d.keyType, false, nullptr) == nullptr;
+                if (!distinct)
+                {
+                    AppendTokenText(out, DictionaryToken(d, o));
+                    return;
+                }
+                out += '{';
+                bool first = true;
+                std::string key;
+                d.forEach(o, [&](const void* k, const void* v) {
+                    if (!first)
+                        out += ',';
+                    first = false;
+                    if (textKeys)
+                        AppendStringText(out, static_cast<mrt::String*>(LoadRef(d.keyType, k))->View());
+                    else if (integerKeys)
+                    {
+                        key.clear();
+                        WriteSlotText(key, d.keyType, k);
+                        AppendStringText(out, key);
+                    }
+                    else
+                        Fail("Dictionary keys of type " + d.keyType->FullName() + " cannot be written");
+                    out += ':';
+                    WriteSlotText(out, d.valueType, v);
+                });
+                out += '}';
+                return;
+            }
+            case Kind::UnregisteredDictionary: Fail(cls->FullName() + " is not registered for JSON (RegisterDictionary)");
+            case Kind::Fields:
+            case Kind::Unknown: break;
+            }
+            WriteObjectFieldsText(out, cls, o);
+            return;
+        }
+
+        if (JsonConverter* c = WriterFor(LayoutOf(type), type, fieldConverter))
+        {
+            mrt::Ref<mrt::Object> box = type->CreateInstance();
+            CopyValue(type, mrt::UnboxAddress(box.Get()), address);
+            JsonWriter w;
+            c->WriteJson(w, box, *this);
+            if (!w.IsComplete())
+                Fail(c->GetClass()->FullName() + " wrote no complete value");
+            AppendTokenText(out, w.Result());
+            return;
+        }
+        if (mrt::detail::IsNullableClass(type))
+        {
+            mrt::Object* base = ValueBase(address);
+            if (!*static_cast<const bool*>(type->Fields().at(0)->AddressIn(base)))
+            {
+                out += "null";
+                return;
+            }
+            WriteSlotText(out, type->GenericArguments().at(0), type->Fields().at(1)->AddressIn(base));
+            return;
+        }
+        switch (CodeOf(type))
+        {
+        case mrt::TypeCode::Boolean: out += Get<bool>(address) ? "true" : "false"; return;
+        case mrt::TypeCode::Char:
+        {
+            const char16_t ch = Get<char16_t>(address);
+            AppendStringText(out, std::u16string_view(&ch, 1));
+            return;
+        }
+        case mrt::TypeCode::I1: AppendIntegerText(out, static_cast<int64_t>(Get<int8_t>(address))); return;
+        case mrt::TypeCode::U1: AppendIntegerText(out, static_cast<uint64_t>(Get<uint8_t>(address))); return;
+        case mrt::TypeCode::I2: AppendIntegerText(out, static_cast<int64_t>(Get<int16_t>(address))); return;
+        case mrt::TypeCode::U2: AppendIntegerText(out, static_cast<uint64_t>(Get<uint16_t>(address))); return;
+        case mrt::TypeCode::I4: AppendIntegerText(out, static_cast<int64_t>(Get<int32_t>(address))); return;
+        case mrt::TypeCode::U4: AppendIntegerText(out, static_cast<uint64_t>(Get<uint32_t>(address))); return;
+        case mrt::TypeCode::I8: AppendIntegerText(out, Get<int64_t>(address)); return;
+        case mrt::TypeCode::U8: AppendIntegerText(out, Get<uint64_t>(address)); return;
+        case mrt::TypeCode::R4: AppendTokenText(out, FloatToken(Get<float>(address))); return;
+        case mrt::TypeCode::R8: AppendTokenText(out, DoubleToken(Get<double>(address))); return;
+        default: break;
+        }
+        if (type->Kind() == mrt::ClassKind::ValueType)
+        {
+            WriteObjectFieldsText(out, type, ValueBase(address));
+            return;
+        }
+        Fail("Values of type " + type->FullName() + " cannot be written");
+    }
+
+    void JsonSerializer::WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base)
+    {
+        ClassLayout& layout = LayoutOf(type);
+        if (!layout.fieldsKnown)
+        {
+            for (mrt::FieldInfo* f : SerializedFields(type))
+            {
+                mrt::Ref<JsonConverterAttribute> a = f->GetAttribute<JsonConverterAttribute>();
+                std::string key;
+                AppendStringText(key, f->Name());
+                key += ':';
+                for (const ClassLayout::Field& seen : layout.fields)
+                    if (seen.info->Name() == f->Name())
+                        layout.repeatedNames = true;
+                layout.fields.push_back({f, f->GetType(), a ? a->ConverterType : nullptr, std::move(key)});
+            }
+            layout.fieldsKnown = true;
+        }
+        if (layout.repeatedNames)
+        {
+            AppendTokenText(out, WriteObjectFields(type, base));
+            return;
+        }
+        auto* object = const_cast<mrt::Object*>(static_cast<const mrt::Object*>(base));
+        out += '{';
+        bool first = true;
+        for (const ClassLayout::Field& f : layout.fields)
+        {
+            if (!first)
+                out += ',';
+            first = false;
+            out += f.key;
+            WriteSlotText(out, f.type, f.info->AddressIn(object), f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
+        }
+        out += '}';
     }
 
     // ---- reading ----

@@ -24,6 +24,7 @@
 // Dictionaries have no layout of their own that a reader could fill, so each
 // dictionary type that is saved is registered once: RegisterDictionary<K, V>().
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,9 +43,10 @@ namespace jsonser
 
         std::vector<mrt::Ref<JsonConverter>> Converters;
 
-        // Object to tree and text.
+        // Object to tree and text. The text is the one WriteToken gives for
+        // the tree, written straight from the fields without the tree.
         JsonToken ToToken(const mrt::Ref<mrt::Object>& value);
-        std::string Serialize(const mrt::Ref<mrt::Object>& value) { return WriteToken(ToToken(value)); }
+        std::string Serialize(const mrt::Ref<mrt::Object>& value);
         // For converters: writes the value into the writer.
         void Serialize(JsonWriter& writer, const mrt::Ref<mrt::Object>& value) { writer.WriteToken(ToToken(value)); }
 
@@ -67,14 +69,25 @@ namespace jsonser
         // type stored at the address (a field, an array element, a box's data).
         JsonToken WriteSlot(mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter = nullptr);
         void ReadSlot(mrt::ClassInfo* type, const JsonToken& token, void* address, JsonConverter* fieldConverter = nullptr);
+        // The text of WriteSlot's tree appended to out.
+        void WriteSlotText(std::string& out, mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter = nullptr);
 
     private:
+        // What writing needs of each class met, found once per serializer.
+        struct ClassLayout;
+        struct Layouts;
+        ClassLayout& LayoutOf(mrt::ClassInfo* type);
+        JsonConverter* WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
+        void WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base);
         JsonToken WriteObjectFields(mrt::ClassInfo* type, const void* data);
+        JsonToken DictionaryToken(const DictionaryAccess& dictionary, mrt::Object* o);
+        JsonConverter* FieldConverterOf(mrt::ClassInfo* converterType, const mrt::FieldInfo& field);
         void ReadObjectFields(mrt::ClassInfo* type, const JsonToken& token, void* data);
         JsonConverter* ConverterFor(mrt::ClassInfo* type, bool reading, JsonConverter* fieldConverter);
         JsonConverter* FieldConverter(const mrt::FieldInfo& field);
         std::vector<std::string> m_Path;
         std::vector<mrt::Ref<JsonConverter>> m_FieldConverters;
         int m_Depth = 0;
+        std::shared_ptr<Layouts> m_Layouts;
     };
 }

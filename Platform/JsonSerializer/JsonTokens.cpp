@@ -196,6 +196,211 @@ namespace jsonser
         return token.dump(-1, ' ', false, nlohmann::detail::error_handler_t::replace);
     }
 
+    // ---- text ----
+
+    namespace
+    {
+        // Whether the text is well-formed UTF-8: the library's writer
+        // replaces what is not, so such a text is left to it.
+        bool IsWellFormedUtf8(std::string_view s)
+        {
+            size_t i = 0;
+            const size_t n = s.size();
+            while (i < n)
+            {
+                const auto b0 = static_cast<uint8_t>(s[i]);
+                if (b0 < 0x80)
+                {
+                    ++i;
+                    continue;
+                }
+                size_t len = 0;
+                uint8_t lo = 0x80, hi = 0xBF;
+                if (b0 >= 0xC2 && b0 <= 0xDF)
+                    len = 2;
+                else if (b0 >= 0xE0 && b0 <= 0xEF)
+                {
+                    len = 3;
+                    lo = b0 == 0xE0 ? 0xA0 : 0x80;
+                    hi = b0 == 0xED ? 0x9F : 0xBF;
+                }
+                else if (b0 >= 0xF0 && b0 <= 0xF4)
+                {
+                    len = 4;
+                    lo = b0 == 0xF0 ? 0x90 : 0x80;
+                    hi = b0 == 0xF4 ? 0x8F : 0xBF;
+                }
+                else
+                    return false;
+                if (n - i < len)
+                    return false;
+                for (size_t k = 1; k < len; ++k)
+                {
+                    const auto b = static_cast<uint8_t>(s[i + k]);
+                    if (b < (k == 1 ? lo : 0x80) || b > (k == 1 ? hi : 0xBF))
+                        return false;
+                }
+                i += len;
+            }
+            return true;
+        }
+
+        // The writer's two-character escape of an ASCII unit, or nullptr
+        // (the other control units take \u00xx).
+        const char* ShortEscape(unsigned c)
+        {
+            switch (c)
+            {
+            case 0x08: return "\\b";
+            case 0x09: return "\\t";
+            case 0x0A: return "\\n";
+            case 0x0C: return "\\f";
+            case 0x0D: return "\\r";
+            case 0x22: return "\\\"";
+            case 0x5C: return "\\\\";
+            default: return nullptr;
+            }
+        }
+
+        bool NeedsEscape(unsigned c) { return c < 0x20 || c == 0x22 || c == 0x5C; }
+
+        void AppendEscape(std::string& out, unsigned c)
+        {
+            if (const char* e = ShortEscape(c))
+            {
+                out.append(e, 2);
+                return;
+            }
+            static constexpr char kHex[] = "0123456789abcdef";
+            const char code[6] = {'\\', 'u', '0', '0', kHex[(c >> 4) & 0xF], kHex[c & 0xF]};
+            out.append(code, 6);
+        }
+    }
+
+    void AppendStringText(std::string& out, std::string_view utf8)
+    {
+        if (!IsWellFormedUtf8(utf8))
+        {
+            out += WriteToken(JsonToken(std::string(utf8)));
+            return;
+        }
+        out += '"';
+        size_t run = 0;
+        for (size_t i = 0; i < utf8.size(); ++i)
+        {
+            const auto c = static_cast<unsigned char>(utf8[i]);
+            if (!NeedsEscape(c))
+                continue;
+            out.append(utf8.data() + run, i - run);
+            AppendEscape(out, c);
+            run = i + 1;
+        }
+        out.append(utf8.data() + run, utf8.size() - run);
+        out += '"';
+    }
+
+    void AppendStringText(std::string& out, std::u16string_view s)
+    {
+        // As Utf16ToUtf8 converts (a lone surrogate becomes U+FFFD), whose
+        // output is always well-formed.
+        out += '"';
+        const size_t n = s.size();
+        size_t i = 0;
+        while (i < n)
+        {
+            uint32_t cp = s[i];
+            if (cp < 0x80)
+            {
+                // A run of plain ASCII in one go.
+                size_t end = i;
+                while (end < n && s[end] < 0x80 && !NeedsEscape(s[end]))
+                    ++end;
+                if (end > i)
+                {
+                    const size_t at = out.size();
+                    out.resize(at + (end - i));
+                    char* dst = out.data() + at;
+                    for (size_t k = i; k < end; ++k)
+                        *dst++ = static_cast<char>(s[k]);
+                    i = end;
+                    continue;
+                }
+                AppendEscape(out, cp);
+                ++i;
+                continue;
+            }
+            if (cp >= 0xD800 && cp <= 0xDBFF && i + 1 < n && s[i + 1] >= 0xDC00 && s[i + 1] <= 0xDFFF)
+            {
+                cp = 0x10000 + ((cp - 0xD800) << 10) + (s[i + 1] - 0xDC00u);
+                ++i;
+            }
+            else if (cp >= 0xD800 && cp <= 0xDFFF)
+                cp = 0xFFFD;
+            ++i;
+            char bytes[4];
+            size_t len = 0;
+            if (cp < 0x800)
+            {
+                bytes[len++] = static_cast<char>(0xC0 | (cp >> 6));
+                bytes[len++] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            else if (cp < 0x10000)
+            {
+                bytes[len++] = static_cast<char>(0xE0 | (cp >> 12));
+                bytes[len++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                bytes[len++] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            else
+            {
+                bytes[len++] = static_cast<char>(0xF0 | (cp >> 18));
+                bytes[len++] = static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+                bytes[len++] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+                bytes[len++] = static_cast<char>(0x80 | (cp & 0x3F));
+            }
+            out.append(bytes, len);
+        }
+        out += '"';
+    }
+
+    void AppendIntegerText(std::string& out, int64_t value)
+    {
+        char buffer[24];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out.append(buffer, static_cast<size_t>(r.ptr - buffer));
+    }
+
+    void AppendIntegerText(std::string& out, uint64_t value)
+    {
+        char buffer[24];
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out.append(buffer, static_cast<size_t>(r.ptr - buffer));
+    }
+
+    void AppendTokenText(std::string& out, const JsonToken& token)
+    {
+        switch (token.type())
+        {
+        case JsonToken::value_t::null: out += "null"; return;
+        case JsonToken::value_t::boolean: out += token.get<bool>() ? "true" : "false"; return;
+        case JsonToken::value_t::number_integer: AppendIntegerText(out, token.get<int64_t>()); return;
+        case JsonToken::value_t::number_unsigned: AppendIntegerText(out, token.get<uint64_t>()); return;
+        case JsonToken::value_t::number_float:
+        {
+            const double value = token.get<double>();
+            if (!std::isfinite(value))
+                break;
+            // The writer's own shortest digits.
+            char buffer[64];
+            const char* end = nlohmann::detail::to_chars(buffer, buffer + sizeof buffer, value);
+            out.append(buffer, static_cast<size_t>(end - buffer));
+            return;
+        }
+        case JsonToken::value_t::string: AppendStringText(out, token.get_ref<const std::string&>()); return;
+        default: break;
+        }
+        out += WriteToken(token);
+    }
+
     // ---- numbers ----
 
     JsonToken DoubleToken(double value)

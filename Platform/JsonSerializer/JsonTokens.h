@@ -29,6 +29,13 @@ namespace jsonser
     JsonToken ParseToken(std::string_view text);
     // The text of a tree, without indentation.
     std::string WriteToken(const JsonToken& token);
+    // The same texts appended to out: of a tree, of a string (UTF-8, or
+    // UTF-16 as its UTF-8 form) and of an integer.
+    void AppendTokenText(std::string& out, const JsonToken& token);
+    void AppendStringText(std::string& out, std::string_view utf8);
+    void AppendStringText(std::string& out, std::u16string_view text);
+    void AppendIntegerText(std::string& out, int64_t value);
+    void AppendIntegerText(std::string& out, uint64_t value);
 
     enum class JsonTokenType
     {

@@ -24,7 +24,29 @@ Ref<String> String::New(std::u16string_view text)
     return detail::NewWithExtra<String>(TypeOf<String>::Get(), extra, text);
 }
 
-Ref<String> String::FromUtf8(std::string_view utf8) { return New(Utf8ToUtf16(utf8)); }
+namespace {
+template <class Unit> bool AllAscii(const Unit* p, size_t n);
+} // namespace
+
+Ref<String> String::FromUtf8(std::string_view utf8)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(utf8.data());
+    if (!AllAscii(bytes, utf8.size()))
+        return New(Utf8ToUtf16(utf8));
+    // Each byte is its unit: widened straight into the new string, without
+    // a converted copy in between (a save's text is some hundred KB).
+    if (utf8.size() > 0x3FFFFFFF)
+        Throw<OutOfMemoryException>("string too long");
+    const size_t size = kCharsOffset + (utf8.size() + 1) * sizeof(char16_t);
+    const size_t extra = size > sizeof(String) ? size - sizeof(String) : 0;
+    Ref<String> s = detail::NewWithExtra<String>(TypeOf<String>::Get(), extra, std::u16string_view());
+    char16_t* dst = const_cast<char16_t*>(s->Chars());
+    for (size_t i = 0; i < utf8.size(); ++i)
+        dst[i] = bytes[i];
+    dst[utf8.size()] = 0;
+    s->m_Length = static_cast<int32_t>(utf8.size());
+    return s;
+}
 
 Ref<String> String::Empty()
 {
@@ -298,8 +320,31 @@ int32_t String::GetHashCode() const
 
 Ref<String> String::ToString() const { return Ref<String>(const_cast<String*>(this)); }
 
+namespace {
+// Whether every unit is ASCII, checked a block at a time so that the loop
+// vectorises: then each unit converts to itself.
+template <class Unit> bool AllAscii(const Unit* p, size_t n)
+{
+    size_t i = 0;
+    for (; i + 64 <= n; i += 64)
+    {
+        uint32_t bits = 0;
+        for (size_t k = 0; k < 64; ++k)
+            bits |= static_cast<uint32_t>(p[i + k]);
+        if (bits >= 0x80)
+            return false;
+    }
+    uint32_t bits = 0;
+    for (; i < n; ++i)
+        bits |= static_cast<uint32_t>(p[i]);
+    return bits < 0x80;
+}
+} // namespace
+
 std::u16string Utf8ToUtf16(std::string_view s)
 {
+    if (AllAscii(reinterpret_cast<const uint8_t*>(s.data()), s.size()))
+        return std::u16string(reinterpret_cast<const uint8_t*>(s.data()), reinterpret_cast<const uint8_t*>(s.data()) + s.size());
     std::u16string out;
     out.reserve(s.size());
     size_t i = 0, n = s.size();
@@ -387,6 +432,8 @@ std::u16string Utf8ToUtf16(std::string_view s)
 
 std::string Utf16ToUtf8(std::u16string_view s)
 {
+    if (AllAscii(s.data(), s.size()))
+        return std::string(s.begin(), s.end());
     std::string out;
     out.reserve(s.size());
     for (size_t i = 0; i < s.size(); ++i)
