@@ -477,7 +477,8 @@ namespace Game
                     mrt::Str(kSettingsKey), [this, done](mrt::Ref<mrt::String> text) { OnCloudStoreLoaded(text, done); },
                     [this, done](mrt::Ref<mrt::String> message) {
                         Invoke(done);
-                        Log(mrt::Str("could not load the cloud settings: ") + message, true);
+                        Log(mrt::Str("could not load the cloud settings: ") + message,
+                            cloudStore->IsAvailable() && cloudStore->Holds(mrt::Str(kSettingsKey)));
                     });
             },
             [done](mrt::Ref<mrt::String>) { Invoke(done); });
@@ -794,10 +795,12 @@ namespace Game
                 if (loaded)
                     loaded(text, cloudSource);
             },
-            [self, key, loaded, failed, fileSource](mrt::Ref<mrt::String> message) {
-                // A device without cloud saved games is no fault: its
-                // answer is noted once and the local file answers.
-                self->Log(mrt::Str("could not load the cloud slot: ") + message, self->cloudStore->IsAvailable());
+            [self, key, loaded, failed, fileSource, blob](mrt::Ref<mrt::String> message) {
+                // A device without cloud saved games, or a cloud that has no
+                // copy of the slot yet, is no fault: its answer is noted once
+                // and the local file answers.
+                self->Log(mrt::Str("could not load the cloud slot: ") + message,
+                          self->cloudStore->IsAvailable() && self->cloudStore->Holds(blob));
                 self->fileStore->LoadSlot(
                     key,
                     [loaded, fileSource](mrt::Ref<mrt::String> text) {

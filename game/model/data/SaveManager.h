@@ -86,6 +86,9 @@ namespace Game
                               const Failed& failed) = 0;
         virtual void LoadBlob(const mrt::Ref<mrt::String>& name, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                               const Failed& failed) = 0;
+        // False when the store's last listing has no blob of that name: a
+        // first start on a new cloud holds nothing yet, which is no fault.
+        virtual bool Holds(const mrt::Ref<mrt::String>&) { return true; }
     };
 
     // No cloud saved games: every request fails at once with the unsupported text.

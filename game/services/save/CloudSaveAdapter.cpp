@@ -132,6 +132,15 @@ namespace Game
         Call(std::exchange(pendingFetchDone, nullptr), "fetch done");
     }
 
+    bool CloudSaveAdapter::Holds(const mrt::Ref<mrt::String>& name)
+    {
+        const std::string wanted = mrt::ToUtf8(name);
+        for (const auto& game : savedGames)
+            if (game->Name() == wanted)
+                return true;
+        return false;
+    }
+
     void CloudSaveAdapter::LoadBlob(const mrt::Ref<mrt::String>& name, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                                     const Failed& failed)
     {

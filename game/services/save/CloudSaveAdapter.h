@@ -50,6 +50,8 @@ namespace Game
         static constexpr const char* kDeleteFailedLog = "Cloud delete failed: ";
         static constexpr const char* kLoadFailedLog = "Cloud load failed: ";
 
+        bool Holds(const mrt::Ref<mrt::String>& name) override;
+
         CloudSaveAdapter();
         ~CloudSaveAdapter() override;
 

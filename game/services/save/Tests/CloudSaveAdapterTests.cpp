@@ -147,6 +147,8 @@ TEST_F(CloudSaveAdapterTest, LoadsTakeTheFirstOfANameAndASecondLoadGetsTheFirstR
     adapter->LoadBlob(S("slot_9"), missing.Loaded(), missing.Failed());
     games->Queue().Drain();
     EXPECT_EQ(missing.failures, (std::vector<std::string>{std::string(CloudSaveAdapter::kNotFound) + "slot_9"}));
+    EXPECT_TRUE(adapter->Holds(S("slot_1")));
+    EXPECT_FALSE(adapter->Holds(S("slot_9"))) << "the save manager logs a slot the cloud never had as no fault";
     EXPECT_EQ(missing.Calls(), 1) << "the result still on its way does not reach an answered request";
 
     games->failLoad = ServiceError{5, "gone"};
