@@ -425,6 +425,19 @@ namespace jsonser
         return out;
     }
 
+    // An array's or a list's first count elements as a JSON array.
+    void JsonSerializer::WriteElementsText(std::string& out, mrt::ClassInfo* element, mrt::ArrayBase* items, int64_t count)
+    {
+        out += '[';
+        for (int64_t i = 0; i < count; ++i)
+        {
+            if (i > 0)
+                out += ',';
+            WriteSlotText(out, element, items->ElementAddress(i));
+        }
+        out += ']';
+    }
+
     void JsonSerializer::WriteSlotText(std::string& out, mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter)
     {
         using Kind = ClassLayout::Kind;
@@ -484,30 +497,14 @@ namespace jsonser
             case Kind::Array:
             {
                 auto* a = static_cast<mrt::ArrayBase*>(o);
-                mrt::ClassInfo* element = cls->ElementClass();
-                out += '[';
-                for (int64_t i = 0; i < a->LongLength(); ++i)
-                {
-                    if (i > 0)
-                        out += ',';
-                    WriteSlotText(out, element, a->ElementAddress(i));
-                }
-                out += ']';
+                WriteElementsText(out, cls->ElementClass(), a, a->LongLength());
                 return;
             }
             case Kind::List:
             {
-                mrt::ClassInfo* element = cls->GenericArguments().at(0);
                 auto* items = static_cast<mrt::ArrayBase*>(LoadRef(mrt::TypeOf<mrt::ArrayBase>::Get(), reinterpret_cast<char*>(o) + kListItems));
                 const int32_t size = items ? Get<int32_t>(reinterpret_cast<char*>(o) + kListSize) : 0;
-                out += '[';
-                for (int32_t i = 0; i < size; ++i)
-                {
-                    if (i > 0)
-                        out += ',';
-                    WriteSlotText(out, element, items->ElementAddress(i));
-                }
-                out += ']';
+                WriteElementsText(out, cls->GenericArguments().at(0), items, size);
                 return;
             }
             case Kind::Dictionary:

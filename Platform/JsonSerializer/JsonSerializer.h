@@ -71,6 +71,7 @@ namespace jsonser
         void ReadSlot(mrt::ClassInfo* type, const JsonToken& token, void* address, JsonConverter* fieldConverter = nullptr);
         // The text of WriteSlot's tree appended to out.
         void WriteSlotText(std::string& out, mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter = nullptr);
+        void WriteElementsText(std::string& out, mrt::ClassInfo* element, mrt::ArrayBase* items, int64_t count);
 
     private:
         // What writing needs of each class met, found once per serializer.
