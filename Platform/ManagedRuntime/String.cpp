@@ -15,18 +15,23 @@ String::String(std::u16string_view text) : m_Length(static_cast<int32_t>(text.si
     dst[text.size()] = 0;
 }
 
-Ref<String> String::New(std::u16string_view text)
-{
-    if (text.size() > 0x3FFFFFFF)
-        Throw<OutOfMemoryException>("string too long");
-    size_t bytes = kCharsOffset + (text.size() + 1) * sizeof(char16_t);
-    size_t extra = bytes > sizeof(String) ? bytes - sizeof(String) : 0;
-    return detail::NewWithExtra<String>(TypeOf<String>::Get(), extra, text);
-}
-
 namespace {
 template <class Unit> bool AllAscii(const Unit* p, size_t n);
+
+// The bytes past the object a string of that many units needs.
+size_t ExtraBytesForLength(size_t length)
+{
+    if (length > 0x3FFFFFFF)
+        Throw<OutOfMemoryException>("string too long");
+    const size_t bytes = String::kCharsOffset + (length + 1) * sizeof(char16_t);
+    return bytes > sizeof(String) ? bytes - sizeof(String) : 0;
+}
 } // namespace
+
+Ref<String> String::New(std::u16string_view text)
+{
+    return detail::NewWithExtra<String>(TypeOf<String>::Get(), ExtraBytesForLength(text.size()), text);
+}
 
 Ref<String> String::FromUtf8(std::string_view utf8)
 {
@@ -35,11 +40,7 @@ Ref<String> String::FromUtf8(std::string_view utf8)
         return New(Utf8ToUtf16(utf8));
     // Each byte is its unit: widened straight into the new string, without
     // a converted copy in between (a save's text is some hundred KB).
-    if (utf8.size() > 0x3FFFFFFF)
-        Throw<OutOfMemoryException>("string too long");
-    const size_t size = kCharsOffset + (utf8.size() + 1) * sizeof(char16_t);
-    const size_t extra = size > sizeof(String) ? size - sizeof(String) : 0;
-    Ref<String> s = detail::NewWithExtra<String>(TypeOf<String>::Get(), extra, std::u16string_view());
+    Ref<String> s = detail::NewWithExtra<String>(TypeOf<String>::Get(), ExtraBytesForLength(utf8.size()), std::u16string_view());
     char16_t* dst = const_cast<char16_t*>(s->Chars());
     for (size_t i = 0; i < utf8.size(); ++i)
         dst[i] = bytes[i];
