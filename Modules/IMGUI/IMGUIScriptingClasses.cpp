@@ -9,13 +9,13 @@
 
 namespace
 {
-    const char kAssembly[] = "VezozEngine.IMGUIModule.dll";
-    const char kNamespace[] = "VezozEngine";
-    IMGUIScriptingClasses* s_Current = nullptr;
+    const char kIMGUIAssembly[] = "VezozEngine.IMGUIModule.dll";
+    const char kIMGUINamespace[] = "VezozEngine";
+    IMGUIScriptingClasses* s_IMGUIClasses = nullptr;
 
     ScriptingMethodPtr Method(const char* klass, const char* method)
     {
-        return FindScriptingMethodOrReport(kAssembly, kNamespace, klass, method);
+        return FindScriptingMethodOrReport(kIMGUIAssembly, kIMGUINamespace, klass, method);
     }
 
     // Calls nothing while the method is missing; a quiet call: the caller
@@ -43,9 +43,9 @@ namespace
     {
         table.event_Internal_MakeMasterEventCurrent = Method("Event", "Internal_MakeMasterEventCurrent");
         table.gUI_CallWindowDelegate = Method("GUI", "CallWindowDelegate");
-        table.gUIContent = FindScriptingClass(kAssembly, kNamespace, "GUIContent");
-        table.gUISkin = FindScriptingClassOrReport(kAssembly, kNamespace, "GUISkin");
-        table.gUIStyle = FindScriptingClassOrReport(kAssembly, kNamespace, "GUIStyle");
+        table.gUIContent = FindScriptingClass(kIMGUIAssembly, kIMGUINamespace, "GUIContent");
+        table.gUISkin = FindScriptingClassOrReport(kIMGUIAssembly, kIMGUINamespace, "GUISkin");
+        table.gUIStyle = FindScriptingClassOrReport(kIMGUIAssembly, kIMGUINamespace, "GUIStyle");
         table.gUITargetAttribute_GetGUITargetAttrValue = Method("GUITargetAttribute", "GetGUITargetAttrValue");
         table.gUIUtility_EndContainerGUIFromException = Method("GUIUtility", "EndContainerGUIFromException");
         table.gUIUtility_EndGUIFromException = Method("GUIUtility", "EndGUIFromException");
@@ -60,13 +60,13 @@ namespace
 
 void FillIMGUIScriptingClasses()
 {
-    IMGUIScriptingClasses* previous = s_Current;
+    IMGUIScriptingClasses* previous = s_IMGUIClasses;
     auto* table = static_cast<IMGUIScriptingClasses*>(AllocateWithLabel(sizeof(IMGUIScriptingClasses), kMemScriptManager, 8));
     std::memset(static_cast<void*>(table), 0, sizeof(IMGUIScriptingClasses));
-    s_Current = table;
+    s_IMGUIClasses = table;
     // A program without the managed GUI keeps every entry empty: the
     // dispatcher's calls then do nothing and nothing is reported.
-    if (ScriptingAssemblyIsLoaded(kAssembly))
+    if (ScriptingAssemblyIsLoaded(kIMGUIAssembly))
         LookUp(*table);
     if (previous != nullptr)
         FreeWithLabel(previous, kMemScriptManager);
@@ -74,19 +74,19 @@ void FillIMGUIScriptingClasses()
 
 void ReleaseIMGUIScriptingClasses()
 {
-    if (s_Current != nullptr)
-        FreeWithLabel(s_Current, kMemScriptManager);
-    s_Current = nullptr;
+    if (s_IMGUIClasses != nullptr)
+        FreeWithLabel(s_IMGUIClasses, kMemScriptManager);
+    s_IMGUIClasses = nullptr;
 }
 
 IMGUIScriptingClasses& GetIMGUIScriptingClasses()
 {
-    if (s_Current == nullptr)
+    if (s_IMGUIClasses == nullptr)
     {
         FillIMGUIScriptingClasses();
         RegisterScriptingClassesInitCleanup(&FillIMGUIScriptingClasses, &ReleaseIMGUIScriptingClasses);
     }
-    return *s_Current;
+    return *s_IMGUIClasses;
 }
 
 namespace Scripting

@@ -8,42 +8,42 @@
 
 namespace
 {
-    const char kAssembly[] = "VezozEngine.TextRenderingModule.dll";
-    const char kNamespace[] = "VezozEngine";
-    TextRenderingScriptingClasses* s_Current = nullptr;
+    const char kTextRenderingAssembly[] = "VezozEngine.TextRenderingModule.dll";
+    const char kTextRenderingNamespace[] = "VezozEngine";
+    TextRenderingScriptingClasses* s_TextRenderingClasses = nullptr;
 }
 
 void FillTextRenderingScriptingClasses()
 {
-    TextRenderingScriptingClasses* previous = s_Current;
+    TextRenderingScriptingClasses* previous = s_TextRenderingClasses;
     auto* table = static_cast<TextRenderingScriptingClasses*>(
         AllocateWithLabel(sizeof(TextRenderingScriptingClasses), kMemScriptManager, 8));
     std::memset(static_cast<void*>(table), 0, sizeof(TextRenderingScriptingClasses));
-    s_Current = table;
-    table->characterInfo = FindScriptingClass(kAssembly, kNamespace, "CharacterInfo");
+    s_TextRenderingClasses = table;
+    table->characterInfo = FindScriptingClass(kTextRenderingAssembly, kTextRenderingNamespace, "CharacterInfo");
     table->font_InvokeTextureRebuilt_Internal =
-        FindScriptingMethodOrReport(kAssembly, kNamespace, "Font", "InvokeTextureRebuilt_Internal");
-    table->textGenerator = FindScriptingClass(kAssembly, kNamespace, "TextGenerator");
-    table->uICharInfo = FindScriptingClass(kAssembly, kNamespace, "UICharInfo");
-    table->uILineInfo = FindScriptingClass(kAssembly, kNamespace, "UILineInfo");
-    table->uIVertex = FindScriptingClass(kAssembly, kNamespace, "UIVertex");
+        FindScriptingMethodOrReport(kTextRenderingAssembly, kTextRenderingNamespace, "Font", "InvokeTextureRebuilt_Internal");
+    table->textGenerator = FindScriptingClass(kTextRenderingAssembly, kTextRenderingNamespace, "TextGenerator");
+    table->uICharInfo = FindScriptingClass(kTextRenderingAssembly, kTextRenderingNamespace, "UICharInfo");
+    table->uILineInfo = FindScriptingClass(kTextRenderingAssembly, kTextRenderingNamespace, "UILineInfo");
+    table->uIVertex = FindScriptingClass(kTextRenderingAssembly, kTextRenderingNamespace, "UIVertex");
     if (previous != nullptr)
         FreeWithLabel(previous, kMemScriptManager);
 }
 
 void ReleaseTextRenderingScriptingClasses()
 {
-    if (s_Current != nullptr)
-        FreeWithLabel(s_Current, kMemScriptManager);
-    s_Current = nullptr;
+    if (s_TextRenderingClasses != nullptr)
+        FreeWithLabel(s_TextRenderingClasses, kMemScriptManager);
+    s_TextRenderingClasses = nullptr;
 }
 
 TextRenderingScriptingClasses& GetTextRenderingScriptingClasses()
 {
-    if (s_Current == nullptr)
+    if (s_TextRenderingClasses == nullptr)
     {
         FillTextRenderingScriptingClasses();
         RegisterScriptingClassesInitCleanup(&FillTextRenderingScriptingClasses, &ReleaseTextRenderingScriptingClasses);
     }
-    return *s_Current;
+    return *s_TextRenderingClasses;
 }

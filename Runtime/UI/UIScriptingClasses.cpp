@@ -10,37 +10,37 @@
 
 namespace
 {
-const char kAssembly[] = "VezozEngine.UIModule.dll";
-const char kNamespace[] = "VezozEngine";
-UIScriptingClasses* s_Current = nullptr;
+const char kUIAssembly[] = "VezozEngine.UIModule.dll";
+const char kUINamespace[] = "VezozEngine";
+UIScriptingClasses* s_UIClasses = nullptr;
 }
 
 void FillUIScriptingClasses()
 {
-    UIScriptingClasses* previous = s_Current;
+    UIScriptingClasses* previous = s_UIClasses;
     auto* table = static_cast<UIScriptingClasses*>(AllocateWithLabel(sizeof(UIScriptingClasses), kMemScriptManager, 8));
     std::memset(static_cast<void*>(table), 0, sizeof(UIScriptingClasses));
-    s_Current = table;
-    table->canvas_SendWillRenderCanvases = FindScriptingMethodOrReport(kAssembly, kNamespace, "Canvas", "SendWillRenderCanvases");
+    s_UIClasses = table;
+    table->canvas_SendWillRenderCanvases = FindScriptingMethodOrReport(kUIAssembly, kUINamespace, "Canvas", "SendWillRenderCanvases");
     if (previous != nullptr)
         FreeWithLabel(previous, kMemScriptManager);
 }
 
 void ReleaseUIScriptingClasses()
 {
-    if (s_Current != nullptr)
-        FreeWithLabel(s_Current, kMemScriptManager);
-    s_Current = nullptr;
+    if (s_UIClasses != nullptr)
+        FreeWithLabel(s_UIClasses, kMemScriptManager);
+    s_UIClasses = nullptr;
 }
 
 UIScriptingClasses& GetUIScriptingClasses()
 {
-    if (s_Current == nullptr)
+    if (s_UIClasses == nullptr)
     {
         FillUIScriptingClasses();
         RegisterScriptingClassesInitCleanup(&FillUIScriptingClasses, &ReleaseUIScriptingClasses);
     }
-    return *s_Current;
+    return *s_UIClasses;
 }
 
 void SendWillRenderCanvases()
