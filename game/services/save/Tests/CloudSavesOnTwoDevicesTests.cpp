@@ -50,6 +50,10 @@ namespace
             d.folder = folder + "/" + name;
             fs::create_directories(d.folder);
             Use(d);
+            // A device made again lets go of its saves and adapter before the
+            // cloud they hold handlers in.
+            d.saves = nullptr;
+            d.adapter = nullptr;
             d.cloud = std::move(cloud);
             d.adapter = mrt::New<CloudSaveAdapter>();
             d.adapter->plugin = d.cloud.get();
