@@ -127,9 +127,20 @@ namespace
                 assembly.Register<RecordingSlotSourceQuestion>("CloudSavesOnTwoDevicesTests", "RecordingSlotSourceQuestion");
             });
         }
+        void TearDown() override
+        {
+            // An unanswered question holds its answers, and they hold the
+            // save manager that holds the question.
+            if (question)
+                question->asked.clear();
+            question = nullptr;
+            TwoDevicesTest::TearDown();
+        }
         void Prepare(const std::string& slot, int64_t cloudSavedAt, int64_t localSavedAt, const char* cloudTitle = nullptr)
         {
             // Fresh devices for each case; the cloud folder stays shared.
+            if (question)
+                question->asked.clear();
             const std::string n = std::to_string(++prepared);
             Start(a, "a" + n);
             Fetch(a);
