@@ -11,6 +11,7 @@
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
+#include "game/services/sound/GameSound.h"
 #include "managed/common-framework/Core/AnalyticsService.h"
 #include "managed/engine/Application/Application.h"
 
@@ -98,6 +99,7 @@ namespace Game
         RegisterCloudSaveClasses(assembly);
         RegisterSocialServiceClasses(assembly);
         RegisterAchievementManagerClasses(assembly);
+        RegisterSoundClasses(assembly);
         assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");
     }
 }
