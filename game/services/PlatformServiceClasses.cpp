@@ -7,6 +7,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/PlatformServices.h"
+#include "game/services/recording/StreamingBridge.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
@@ -99,6 +100,7 @@ namespace Game
         RegisterCloudSaveClasses(assembly);
         RegisterSocialServiceClasses(assembly);
         RegisterAchievementManagerClasses(assembly);
+        RegisterRecordingClasses(assembly);
         RegisterSoundClasses(assembly);
         assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");
     }
