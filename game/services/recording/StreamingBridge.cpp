@@ -359,6 +359,7 @@ namespace Game
         c.Field("relativeWidgetSize", &StreamingBridge::relativeWidgetSize);
         c.Field("previewStyle", &StreamingBridge::previewStyle);
         c.Method("Awake", &StreamingBridge::Awake);
+        c.Method("Start", &StreamingBridge::ApplyOverlay);
         c.Method("OnPreStartRecording", &StreamingBridge::OnPreStartRecording);
         c.Method("OnStartRecordingSuccess", &StreamingBridge::OnStartRecordingSuccess);
         c.Method("OnStartRecordingFailure", &StreamingBridge::OnStartRecordingFailure);

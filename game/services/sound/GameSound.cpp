@@ -352,6 +352,12 @@ namespace Game
 
     // ---- the seam ----
 
+    void GameSoundService::Initialize()
+    {
+        if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
+            root->sound = mrt::RefTo(this);
+    }
+
     void GameSoundService::Play(const mrt::Ref<mrt::String>& name, double volume, double delay)
     {
         if (sound)

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <string>
 
+#include "Platform/Injection/Injectable.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -95,11 +96,13 @@ namespace Game
     };
 
     // The model's and the screens' sound seam over the scene's GameSound.
-    class GameSoundService final : public ISoundService
+    // The root plays through it too once it is made.
+    class GameSoundService final : public ISoundService, public injection::IInitialize
     {
         MRT_CLASS(GameSoundService, ISoundService)
     public:
         mrt::Ref<GameSound> sound;
+        void Initialize() override;
         void Play(const mrt::Ref<mrt::String>& name, double volume, double delay) override;
         void Activate() override;
         void Init() override;

@@ -2,7 +2,7 @@
 
 // The sound's fixed texts, in one table: the item ids it plays, the music
 // category, the setting keys, the analytics events and the log lines. Every
-// id here is in the toolkit's item table (data/game/tables/AudioItems.json).
+// id here is in the toolkit's item table (data/game/tables/SoundItems.json).
 
 #include <array>
 

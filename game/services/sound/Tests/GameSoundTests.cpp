@@ -113,7 +113,7 @@ namespace
 
     audiotoolkit::ItemTable ShippedTable()
     {
-        std::ifstream in(std::string(VZ_SOURCE_DIR) + "/data/game/tables/AudioItems.json", std::ios::binary);
+        std::ifstream in(std::string(VZ_SOURCE_DIR) + "/data/game/tables/SoundItems.json", std::ios::binary);
         std::stringstream text;
         text << in.rdbuf();
         audiotoolkit::ItemTable table;
