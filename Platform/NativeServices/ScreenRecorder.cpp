@@ -108,82 +108,57 @@ namespace nativeservices
         m_Seen.camera = enabled;
     }
 
-    void StandInRecorder::StartRecording(RecorderDone done)
+    void StandInRecorder::Reply(Request request, RecorderDone done, const std::function<void()>& onSuccess)
     {
         std::lock_guard<std::mutex> lock(m_Lock);
-        const RecorderError error = ErrorFor(Request::StartRecording);
-        if (!error)
-            m_Recording = true;
-        m_Answers.push_back([done, error] {
+        const RecorderError error = ErrorFor(request);
+        if (!error && onSuccess)
+            onSuccess();
+        m_Answers.push_back([done = std::move(done), error] {
             if (done)
                 done(error);
         });
         m_Wake.notify_one();
+    }
+
+    void StandInRecorder::StartRecording(RecorderDone done)
+    {
+        Reply(Request::StartRecording, std::move(done), [this] { m_Recording = true; });
     }
 
     void StandInRecorder::StopRecording(RecorderDone done)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        const RecorderError error = ErrorFor(Request::StopRecording);
-        if (!error)
-            m_Recording = false;
-        m_Answers.push_back([done, error] {
-            if (done)
-                done(error);
-        });
-        m_Wake.notify_one();
+        Reply(Request::StopRecording, std::move(done), [this] { m_Recording = false; });
     }
 
     void StandInRecorder::DiscardRecording(std::function<void()> done)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        ErrorFor(Request::DiscardRecording);
-        m_Answers.push_back([done] {
+        Reply(Request::DiscardRecording, [done = std::move(done)](RecorderError) {
             if (done)
                 done();
-        });
-        m_Wake.notify_one();
+        }, nullptr);
     }
 
     void StandInRecorder::ChooseBroadcastService(bool inPopover, RecorderDone done)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        m_Seen.pickerInPopover = inPopover;
-        const RecorderError error = ErrorFor(Request::ChooseBroadcastService);
-        m_Answers.push_back([done, error] {
-            if (done)
-                done(error);
-        });
-        m_Wake.notify_one();
+        {
+            std::lock_guard<std::mutex> lock(m_Lock);
+            m_Seen.pickerInPopover = inPopover;
+        }
+        Reply(Request::ChooseBroadcastService, std::move(done), nullptr);
     }
 
     void StandInRecorder::StartBroadcast(RecorderDone done)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        const RecorderError error = ErrorFor(Request::StartBroadcast);
-        if (!error)
-        {
+        Reply(Request::StartBroadcast, std::move(done), [this] {
             m_Broadcasting = true;
             m_Paused = false;
-        }
-        m_Answers.push_back([done, error] {
-            if (done)
-                done(error);
         });
-        m_Wake.notify_one();
     }
 
     void StandInRecorder::FinishBroadcast(RecorderDone done)
     {
-        std::lock_guard<std::mutex> lock(m_Lock);
-        const RecorderError error = ErrorFor(Request::FinishBroadcast);
-        if (!error)
-            m_Broadcasting = m_Paused = false;
-        m_Answers.push_back([done, error] {
-            if (done)
-                done(error);
-        });
-        m_Wake.notify_one();
+        Reply(Request::FinishBroadcast, std::move(done), [this] { m_Broadcasting = m_Paused = false; });
     }
 
     void StandInRecorder::PauseBroadcast()

@@ -163,6 +163,9 @@ namespace nativeservices
 
     private:
         void Answer(std::function<void()> answer);
+        // Answers the request with its scripted outcome; onSuccess runs
+        // under the lock at once when it succeeds.
+        void Reply(Request request, RecorderDone done, const std::function<void()>& onSuccess);
         RecorderError ErrorFor(Request request);
         void Run();
 

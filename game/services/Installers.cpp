@@ -314,6 +314,7 @@ namespace Game
         b.SingleWithInterfaces<SaveSlotLoader>();
         b.SingleWithInterfaces<ConfigurationItems>();
         b.Single<KnowledgeService>();
+        b.Single<SoundCues>();
 
         // 7. The seams whose implementation this build chooses.
         b.InterfaceToClass<IPanelHost, RootPanelHost>();
@@ -351,7 +352,6 @@ namespace Game
             b.InterfaceToClass<ISoundService, GameSoundService>();
         else
             b.InterfaceToClass<ISoundService, SilentSound>();
-        b.Single<SoundCues>();
         b.InterfaceToClass<IScreenRecording, BridgeScreenRecording>();
         b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
         b.InterfaceToClass<IReviewMail, CatalogReviewMail>();
