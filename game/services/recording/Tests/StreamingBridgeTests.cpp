@@ -274,32 +274,74 @@ TEST_F(StreamingBridgeTest, EachHandlerSetsItsFlagsBeforeItsEventAndSilentEvents
 {
     MakeBridge();
     const mrt::Ref<StreamingBridge> b = bridge;
-    std::vector<std::string> seen;
-    // What the flags are when each event is raised.
+    // R B P A: recording, broadcasting, paused, preview after the stop (lower case: clear).
     const auto flags = [b] {
         return std::string(b->isRecording ? "R" : "r") + (b->isBroadcasting ? "B" : "b") + (b->isBroadcastPaused ? "P" : "p") +
                (b->previewAfterStop ? "A" : "a");
     };
-    b->recordingStarting.Add(this, [&] { seen.push_back("starting " + flags()); });
-    b->recordingStarted.Add(this, [&] { seen.push_back("started " + flags()); });
-    b->recordingStartFailed.Add(this, [&](int32_t) { seen.push_back("startFailed " + flags()); });
-    b->recordingStopping.Add(this, [&] { seen.push_back("stopping " + flags()); });
-    b->recordingStopFailed.Add(this, [&](int32_t) { seen.push_back("stopFailed " + flags()); });
-    b->broadcastStarted.Add(this, [&] { seen.push_back("broadcastStarted " + flags()); });
-    b->broadcastStopped.Add(this, [&] { seen.push_back("broadcastStopped " + flags()); });
+    const auto set = [b](const std::string& f) {
+        b->isRecording = f[0] == 'R';
+        b->isBroadcasting = f[1] == 'B';
+        b->isBroadcastPaused = f[2] == 'P';
+        b->previewAfterStop = f[3] == 'A';
+    };
+    std::vector<std::string> seen;
+    const auto plain = [&](const char* name) { return [&seen, &flags, name] { seen.push_back(std::string(name) + " " + flags()); }; };
+    const auto coded = [&](const char* name) {
+        return [&seen, &flags, name](int32_t code) { seen.push_back(std::string(name) + " " + std::to_string(code) + " " + flags()); };
+    };
+    const void* me = &seen;
+    b->recordingStartFailed.Add(me, coded("recordingStartFailed"));
+    b->recordingStarted.Add(me, plain("recordingStarted"));
+    b->recordingStopFailed.Add(me, coded("recordingStopFailed"));
+    b->recordingStopped.Add(me, plain("recordingStopped"));
+    b->recordingDiscarded.Add(me, plain("recordingDiscarded"));
+    b->previewCompleted.Add(me, plain("previewCompleted"));
+    b->recordingStarting.Add(me, plain("recordingStarting"));
+    b->recordingStopping.Add(me, plain("recordingStopping"));
+    b->previewShowing.Add(me, plain("previewShowing"));
+    b->broadcastServiceSelected.Add(me, plain("broadcastServiceSelected"));
+    b->broadcastServiceFailed.Add(me, coded("broadcastServiceFailed"));
+    b->broadcastStarted.Add(me, plain("broadcastStarted"));
+    b->broadcastStartFailed.Add(me, coded("broadcastStartFailed"));
+    b->broadcastStopped.Add(me, plain("broadcastStopped"));
+    b->broadcastStopFailed.Add(me, coded("broadcastStopFailed"));
+    b->broadcastFinished.Add(me, plain("broadcastFinished"));
+    b->broadcastFinishFailed.Add(me, coded("broadcastFinishFailed"));
     b->overlayRequested = false;
-    b->OnPreStartRecording(nullptr);
-    b->OnStartRecordingSuccess(nullptr);
-    b->OnStartRecordingFailure(mrt::Str("1"));
-    b->OnStartRecordingSuccess(nullptr);
-    b->OnPreStopRecording(nullptr);
-    b->previewAfterStop = true;
-    b->OnStopRecordingFailure(mrt::Str("2"));
-    b->OnStartBroadcastSuccess(nullptr);
-    b->isBroadcastPaused = true;
-    b->OnStopBroadcastSuccess(nullptr);
-    EXPECT_EQ(seen, (Strings{"starting rbpa", "started Rbpa", "startFailed rbpa", "started Rbpa", "stopping Rbpa", "stopFailed rbpa",
-                             "broadcastStarted rBpa", "broadcastStopped rbpa"}));
+    struct Case
+    {
+        void (StreamingBridge::*receiver)(mrt::Ref<mrt::String>);
+        const char* before;
+        Strings raised;
+    };
+    const Case cases[] = {
+        {&StreamingBridge::OnPreStartRecording, "RBPA", {"recordingStarting RBPA"}},
+        {&StreamingBridge::OnStartRecordingSuccess, "rbpa", {"recordingStarted Rbpa"}},
+        {&StreamingBridge::OnStartRecordingFailure, "RBPA", {"recordingStartFailed 5 rBPA"}},
+        {&StreamingBridge::OnPreStopRecording, "RBPA", {"recordingStopping RBPA"}},
+        // Without the overlay a pending preview shows after the event, then clears.
+        {&StreamingBridge::OnStopRecordingSuccess, "RBPA", {"recordingStopped rBPA", "previewShowing rBPa"}},
+        {&StreamingBridge::OnStopRecordingSuccess, "RBPa", {"recordingStopped rBPa"}},
+        {&StreamingBridge::OnStopRecordingFailure, "RBPA", {"recordingStopFailed 5 rBPa"}},
+        {&StreamingBridge::OnDiscardRecordingSuccess, "RBPA", {"recordingDiscarded RBPA"}},
+        {&StreamingBridge::OnPreviewRecordingCompleted, "RBPA", {"previewCompleted RBPA"}},
+        {&StreamingBridge::OnSelectBroadcastServiceSuccess, "RBPA", {"broadcastServiceSelected RBPA"}},
+        {&StreamingBridge::OnSelectBroadcastServiceFailure, "RBPA", {"broadcastServiceFailed 5 RBPA"}},
+        {&StreamingBridge::OnStartBroadcastSuccess, "rbPa", {"broadcastStarted rBpa"}},
+        {&StreamingBridge::OnStartBroadcastFailure, "RBPA", {"broadcastStartFailed 5 RbpA"}},
+        {&StreamingBridge::OnStopBroadcastSuccess, "RBPA", {"broadcastStopped RbpA"}},
+        {&StreamingBridge::OnStopBroadcastFailure, "RBPA", {"broadcastStopFailed 5 RbpA"}},
+        {&StreamingBridge::OnBroadcastFinishedSuccess, "RBPA", {"broadcastFinished RbpA"}},
+        {&StreamingBridge::OnBroadcastFinishedFailure, "RBPA", {"broadcastFinishFailed 5 RbpA"}},
+    };
+    for (const Case& c : cases)
+    {
+        set(c.before);
+        seen.clear();
+        (b.Get()->*c.receiver)(mrt::Str("5"));
+        EXPECT_EQ(seen, c.raised) << c.before;
+    }
 
     // Without subscribers every handler runs without an error.
     auto quiet = NewGameObject("Quiet")->AddComponent<StreamingBridge>();
