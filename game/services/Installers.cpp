@@ -349,7 +349,10 @@ namespace Game
         else
             b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
         if (gameSound && PlatformServices::LocalStandInsWanted())
+        {
             b.InterfaceToClass<ISoundService, GameSoundService>();
+            b.InterfaceToClass<IOfficeSound, GameOfficeSound>();
+        }
         else
             b.InterfaceToClass<ISoundService, SilentSound>();
         b.InterfaceToClass<IScreenRecording, BridgeScreenRecording>();

@@ -150,6 +150,9 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerPlaysThroughTheScenesSound)
     EXPECT_EQ(sound->gameDirector, world.director);
     EXPECT_TRUE(sound->analytics && sound->gameConfig && sound->logger);
     EXPECT_TRUE(mrt::As<Game::BridgeScreenRecording>(world.Get<Game::IScreenRecording>()));
+    const auto office = mrt::As<Game::GameOfficeSound>(world.Get<Game::IOfficeSound>());
+    ASSERT_TRUE(office) << "the staff's work sounds play through it too";
+    EXPECT_EQ(office->sound, sound);
     world.TearDown();
 }
 

@@ -400,6 +400,23 @@ namespace Game
         c.Field("sound", &GameSoundService::sound).Attr<injection::InjectAttribute>();
     }
 
+    void GameOfficeSound::PlayKindSound(const mrt::Ref<mrt::String>& kind, bool landing)
+    {
+        if (sound)
+            sound->PlayKindSound(kind, landing);
+    }
+
+    void GameOfficeSound::Play(const mrt::Ref<mrt::String>& name, double volume)
+    {
+        if (sound)
+            sound->Play(name, volume);
+    }
+
+    void GameOfficeSound::Bind(mrt::ClassBuilder<GameOfficeSound>& c)
+    {
+        c.Field("sound", &GameOfficeSound::sound).Attr<injection::InjectAttribute>();
+    }
+
     // ---- the cues ----
 
     void SoundCues::PlayCueA() { PlayCue(mrt::Str(SoundTexts::kCueItemA)); }
@@ -426,6 +443,7 @@ namespace Game
     {
         a.Register<GameSound>("Game", "GameSound");
         a.Register<GameSoundService>("Game", "GameSoundService");
+        a.Register<GameOfficeSound>("Game", "GameOfficeSound");
         a.Register<SoundCues>("Game", "SoundCues");
     }
 }

@@ -14,6 +14,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/model/root/SoundService.h"
+#include "game/model/staff/OfficeSeams.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/TextAsset.h"
@@ -113,6 +114,17 @@ namespace Game
         void SetMusicMuted(bool mute) override;
         void PlayClick() override;
         static void Bind(mrt::ClassBuilder<GameSoundService>& c);
+    };
+
+    // The office's work sounds over the scene's GameSound.
+    class GameOfficeSound final : public IOfficeSound
+    {
+        MRT_CLASS(GameOfficeSound, IOfficeSound)
+    public:
+        mrt::Ref<GameSound> sound;
+        void PlayKindSound(const mrt::Ref<mrt::String>& kind, bool landing) override;
+        void Play(const mrt::Ref<mrt::String>& name, double volume) override;
+        static void Bind(mrt::ClassBuilder<GameOfficeSound>& c);
     };
 
     // Two office cues at half volume, heard only while the office camera
