@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "Platform/AudioToolkit/AudioController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
@@ -151,6 +152,12 @@ namespace screenscript
             // Screen recording as the settings page reads it: available, and the record button shown.
             {"recording-available", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_IsAvailable(); })},
             {"recording-overlay", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_OverlayShown(); })},
+            // The music item the sound's toolkit plays now, "" for none.
+            {"music", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const auto playing = audiotoolkit::AudioController::Get().CurrentMusic();
+                 return Text(playing ? playing->item : std::string());
+             }},
             {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {

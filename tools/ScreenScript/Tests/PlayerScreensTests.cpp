@@ -202,12 +202,15 @@ namespace PlayerScreensTestsFile
     }
 
     // The game's recording bridge in the running player: unavailable, with
-    // no record button, unless the fake recorder answers.
-    TEST(PlayerScreens, TheFakeRecorderMakesScreenRecordingAvailable)
+    // no record button, unless the fake recorder answers; the sound plays its
+    // office music from the packed item table.
+    TEST(PlayerScreens, TheFakeRecorderMakesScreenRecordingAvailableAndTheSoundPlays)
     {
-        const Played real = Play("recording-none", "wait frames 3\ncheck recording-available == 0\ncheck recording-overlay == 0\n",
+        const Played real = Play("recording-none",
+                                 "wait frames 3\ncheck recording-available == 0\ncheck recording-overlay == 0\ncheck music != \"\"\n",
                                  "-offscreen", VZ_PLAYER_DATA_DIR);
         EXPECT_EQ(real.status, 0) << real.output;
+        EXPECT_EQ(real.output.find("GameSound:"), std::string::npos) << real.output;
         const Played fake = Play("recording-fake", "wait frames 3\ncheck recording-available == 1\ncheck recording-overlay == 1\n",
                                  "-offscreen -fake-screen-recording", VZ_PLAYER_DATA_DIR);
         EXPECT_EQ(fake.status, 0) << fake.output;
