@@ -216,10 +216,10 @@ namespace PlayerDataBuild
         // After every other object, so that their local ids stay as they were.
         PlanOfficeCamera(scene);
         // The sound and the recording bridge (with its microphone), after the camera for the same reason.
-        for (const SceneObject& spec : LaterSceneObjects())
+        for (const SceneObject& later : LaterSceneObjects())
         {
-            GameObject* object = scene.Object(spec.name, nullptr);
-            for (const ScriptName& script : spec.components)
+            GameObject* object = scene.Object(later.name, nullptr);
+            for (const ScriptName& script : later.components)
                 components[script.className] = PlanComponent(build, scene, *object, script, applied);
         }
 
