@@ -4,18 +4,18 @@ namespace audiotoolkit
 {
     namespace
     {
-        std::shared_ptr<Microphone>& Current()
+        std::shared_ptr<Microphone>& CurrentMicrophone()
         {
             static auto* s_Current = new std::shared_ptr<Microphone>(std::make_shared<NoMicrophone>());
             return *s_Current;
         }
     }
 
-    Microphone& Microphone::Get() { return *Current(); }
+    Microphone& Microphone::Get() { return *CurrentMicrophone(); }
 
     void Microphone::Set(std::shared_ptr<Microphone> microphone)
     {
-        Current() = microphone ? std::move(microphone) : std::make_shared<NoMicrophone>();
+        CurrentMicrophone() = microphone ? std::move(microphone) : std::make_shared<NoMicrophone>();
     }
 
     bool ScriptedMicrophone::Start(const std::string& device, bool loop, int32_t bufferSeconds, int32_t sampleRate)

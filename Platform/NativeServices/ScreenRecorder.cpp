@@ -261,7 +261,7 @@ namespace nativeservices
             return s_Lock;
         }
 
-        std::shared_ptr<ScreenRecorder>& Current()
+        std::shared_ptr<ScreenRecorder>& CurrentRecorder()
         {
             static auto* s_Current = new std::shared_ptr<ScreenRecorder>();
             return *s_Current;
@@ -271,9 +271,9 @@ namespace nativeservices
     ScreenRecorder& ProcessRecorder()
     {
         std::lock_guard<std::mutex> lock(RecorderLock());
-        if (!Current())
-            Current() = std::make_shared<StandInRecorder>();
-        return *Current();
+        if (!CurrentRecorder())
+            CurrentRecorder() = std::make_shared<StandInRecorder>();
+        return *CurrentRecorder();
     }
 
     void SetProcessRecorder(std::shared_ptr<ScreenRecorder> recorder)
@@ -281,7 +281,7 @@ namespace nativeservices
         std::shared_ptr<ScreenRecorder> old;
         {
             std::lock_guard<std::mutex> lock(RecorderLock());
-            old = std::exchange(Current(), std::move(recorder));
+            old = std::exchange(CurrentRecorder(), std::move(recorder));
         }
         // The old one ends (and joins its worker) outside the lock.
         old.reset();

@@ -313,7 +313,7 @@ namespace recordingplugin
             return s_Lock;
         }
 
-        std::unique_ptr<RecordingPlugin>& Current()
+        std::unique_ptr<RecordingPlugin>& CurrentPlugin()
         {
             static auto* s_Current = new std::unique_ptr<RecordingPlugin>();
             return *s_Current;
@@ -325,15 +325,15 @@ namespace recordingplugin
     RecordingPlugin& Plugin()
     {
         std::lock_guard<std::mutex> lock(PluginLock());
-        if (!Current())
-            Current() = std::make_unique<RecordingPlugin>(nativeservices::ProcessRecorder());
-        return *Current();
+        if (!CurrentPlugin())
+            CurrentPlugin() = std::make_unique<RecordingPlugin>(nativeservices::ProcessRecorder());
+        return *CurrentPlugin();
     }
 
     void SetPlugin(std::unique_ptr<RecordingPlugin> plugin)
     {
         std::lock_guard<std::mutex> lock(PluginLock());
-        Current() = std::move(plugin);
+        CurrentPlugin() = std::move(plugin);
     }
 
     int32_t EntryPointCalls() { return s_EntryCalls.load(); }
@@ -352,7 +352,7 @@ namespace
 {
     using recordingplugin::Plugin;
 
-    void Call(void (recordingplugin::RecordingPlugin::*operation)())
+    void CallEntry(void (recordingplugin::RecordingPlugin::*operation)())
     {
         ++recordingplugin::s_EntryCalls;
         (Plugin().*operation)();
@@ -362,10 +362,10 @@ namespace
 extern "C"
 {
     bool ReplayKitPlugin_isReplayKitAvailable() { return Plugin().isReplayKitAvailable(); }
-    void ReplayKitPlugin_startRecording() { Call(&recordingplugin::RecordingPlugin::startRecording); }
-    void ReplayKitPlugin_stopRecording() { Call(&recordingplugin::RecordingPlugin::stopRecording); }
-    void ReplayKitPlugin_showPreview() { Call(&recordingplugin::RecordingPlugin::showPreview); }
-    void ReplayKitPlugin_discardRecording() { Call(&recordingplugin::RecordingPlugin::discardRecording); }
+    void ReplayKitPlugin_startRecording() { CallEntry(&recordingplugin::RecordingPlugin::startRecording); }
+    void ReplayKitPlugin_stopRecording() { CallEntry(&recordingplugin::RecordingPlugin::stopRecording); }
+    void ReplayKitPlugin_showPreview() { CallEntry(&recordingplugin::RecordingPlugin::showPreview); }
+    void ReplayKitPlugin_discardRecording() { CallEntry(&recordingplugin::RecordingPlugin::discardRecording); }
     void ReplayKitPlugin_setWidgetPositionAndSize(float x, float y, float size)
     {
         ++recordingplugin::s_EntryCalls;
@@ -395,11 +395,11 @@ extern "C"
         Plugin().setUseCamera(use);
     }
     bool ReplayKitPlugin_isBroadcastAvailable() { return recordingplugin::Counted(Plugin().isBroadcastAvailable()); }
-    void ReplayKitPlugin_selectBroadcastService() { Call(&recordingplugin::RecordingPlugin::selectBroadcastService); }
-    void ReplayKitPlugin_startBroadcast() { Call(&recordingplugin::RecordingPlugin::startBroadcast); }
-    void ReplayKitPlugin_pauseBroadcast() { Call(&recordingplugin::RecordingPlugin::pauseBroadcast); }
-    void ReplayKitPlugin_resumeBroadcast() { Call(&recordingplugin::RecordingPlugin::resumeBroadcast); }
-    void ReplayKitPlugin_stopBroadcast() { Call(&recordingplugin::RecordingPlugin::stopBroadcast); }
+    void ReplayKitPlugin_selectBroadcastService() { CallEntry(&recordingplugin::RecordingPlugin::selectBroadcastService); }
+    void ReplayKitPlugin_startBroadcast() { CallEntry(&recordingplugin::RecordingPlugin::startBroadcast); }
+    void ReplayKitPlugin_pauseBroadcast() { CallEntry(&recordingplugin::RecordingPlugin::pauseBroadcast); }
+    void ReplayKitPlugin_resumeBroadcast() { CallEntry(&recordingplugin::RecordingPlugin::resumeBroadcast); }
+    void ReplayKitPlugin_stopBroadcast() { CallEntry(&recordingplugin::RecordingPlugin::stopBroadcast); }
     bool ReplayKitPlugin_isBroadcasting() { return recordingplugin::Counted(Plugin().isBroadcasting()); }
     bool ReplayKitPlugin_isBroadcastingPaused() { return recordingplugin::Counted(Plugin().isBroadcastingPaused()); }
 }

@@ -15,7 +15,7 @@ namespace Game
 {
     namespace
     {
-        mrt::WeakRef<StreamingBridge>& Instance()
+        mrt::WeakRef<StreamingBridge>& BridgeInstance()
         {
             static auto* s_Instance = new mrt::WeakRef<StreamingBridge>();
             return *s_Instance;
@@ -30,7 +30,7 @@ namespace Game
             return function(args...);
         }
 
-        constexpr const char* kGameObjectName = "vezoz_replay_kit";
+        constexpr const char* kBridgeObjectName = "vezoz_replay_kit";
     }
 
     std::string RecordingPluginCalls::Resolve()
@@ -47,15 +47,15 @@ namespace Game
 
     namespace
     {
-        bool s_Resolved = false;
+        bool s_PluginResolved = false;
     }
 
     RecordingPluginCalls& StreamingBridge::Plugin()
     {
         static RecordingPluginCalls s_Calls;
-        if (!s_Resolved)
+        if (!s_PluginResolved)
         {
-            s_Resolved = true;
+            s_PluginResolved = true;
             // One clear error for all that is missing, when the game starts.
             if (const std::string missing = s_Calls.Resolve(); !missing.empty())
                 VezozEngine::Debug::LogError(mrt::Str(std::string(kMissingEntryPoints) + missing));
@@ -65,21 +65,21 @@ namespace Game
 
     void StreamingBridge::ResolvePlugin()
     {
-        s_Resolved = false;
+        s_PluginResolved = false;
         Plugin();
     }
 
-    mrt::Ref<StreamingBridge> StreamingBridge::get_Instance() { return Instance().Lock(); }
+    mrt::Ref<StreamingBridge> StreamingBridge::get_Instance() { return BridgeInstance().Lock(); }
 
     void StreamingBridge::Init()
     {
-        Instance() = mrt::WeakRef<StreamingBridge>(mrt::RefTo(this));
+        BridgeInstance() = mrt::WeakRef<StreamingBridge>(mrt::RefTo(this));
         const mrt::Ref<VezozEngine::GameObject> object = get_gameObject();
         if (VezozEngine::Application::get_isPlaying() && keepAcrossScenes && object)
             VezozEngine::Object::DontDestroyOnLoad(object);
         // The name the plug-in sends its messages to.
         if (object)
-            object->set_name(mrt::Str(kGameObjectName));
+            object->set_name(mrt::Str(kBridgeObjectName));
         isAvailable = CallPlugin(&RecordingPluginCalls::ReplayKitPlugin_isReplayKitAvailable);
         if (isAvailable)
         {

@@ -29,11 +29,11 @@ namespace Game
         using audiotoolkit::AudioController;
         namespace T = SoundTexts;
 
-        std::string Utf8(const mrt::Ref<mrt::String>& s) { return s ? mrt::ToUtf8(s) : std::string(); }
+        std::string SoundUtf8(const mrt::Ref<mrt::String>& s) { return s ? mrt::ToUtf8(s) : std::string(); }
         float RealTime() { return VezozEngine::Time::get_realtimeSinceStartup(); }
         const char* BoolText(bool value) { return value ? "True" : "False"; }
 
-        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> ListOf(std::initializer_list<const char*> ids)
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> SoundItemList(std::initializer_list<const char*> ids)
         {
             auto list = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
             for (const char* id : ids)
@@ -41,14 +41,14 @@ namespace Game
             return list;
         }
 
-        void Append(mrt::List<mrt::Ref<mrt::String>>& to, const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& from)
+        void AppendItems(mrt::List<mrt::Ref<mrt::String>>& to, const mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>& from)
         {
             if (from)
                 for (const mrt::Ref<mrt::String>& id : *from)
                     to.Add(id);
         }
 
-        bool Same(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a && b && a->View() == b->View(); }
+        bool SameItem(const mrt::Ref<mrt::String>& a, const mrt::Ref<mrt::String>& b) { return a && b && a->View() == b->View(); }
     }
 
     GameSound::GameSound() : nextMusicChangeTime(std::numeric_limits<float>::max()) {}
@@ -67,7 +67,7 @@ namespace Game
         {
             audiotoolkit::ItemTable table;
             std::string error;
-            if (audiotoolkit::ReadItemTable(Utf8(itemTable->get_text()), table, error))
+            if (audiotoolkit::ReadItemTable(SoundUtf8(itemTable->get_text()), table, error))
                 kit.Setup(table, nullptr);
             else if (logger)
                 logger->Error(std::string(T::kTableFailed) + error);
@@ -90,10 +90,10 @@ namespace Game
         for (const T::LimitRow& row : T::kInstanceLimits)
             SetItemInstanceLimit(row.item, low ? row.small : row.large);
 
-        baseMusicItems = ListOf({T::kBaseMusicItems[0], T::kBaseMusicItems[1], T::kBaseMusicItems[2], T::kBaseMusicItems[3]});
-        level2MusicItem = ListOf({T::kLevel2MusicItem});
-        level3MusicItem = ListOf({T::kLevel3MusicItem});
-        level4MusicItem = ListOf({T::kLevel4MusicItem});
+        baseMusicItems = SoundItemList({T::kBaseMusicItems[0], T::kBaseMusicItems[1], T::kBaseMusicItems[2], T::kBaseMusicItems[3]});
+        level2MusicItem = SoundItemList({T::kLevel2MusicItem});
+        level3MusicItem = SoundItemList({T::kLevel3MusicItem});
+        level4MusicItem = SoundItemList({T::kLevel4MusicItem});
         isInitialized = true;
         FinishInit();
     }
@@ -109,7 +109,7 @@ namespace Game
     void GameSound::FinishInit()
     {
         isInitialized = true;
-        AppendLog(std::string(T::kStatusActive) + BoolText(isActive) + T::kStatusVolume + Utf8(mrt::ToString(GetStoredVolume())) +
+        AppendLog(std::string(T::kStatusActive) + BoolText(isActive) + T::kStatusVolume + SoundUtf8(mrt::ToString(GetStoredVolume())) +
                   T::kStatusMenu + BoolText(IsMenuPanelVisible()));
         if (isActive)
             return;
@@ -147,31 +147,31 @@ namespace Game
         const mrt::Ref<Company> company = gameDirector ? gameDirector->GetCompany() : nullptr;
         const int32_t level = company ? company->officeLevel : 1;
         auto candidates = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
-        Append(*candidates, baseMusicItems);
+        AppendItems(*candidates, baseMusicItems);
         if (company && level != 1)
         {
-            Append(*candidates, level2MusicItem);
+            AppendItems(*candidates, level2MusicItem);
             if (level != 2)
-                Append(*candidates, level3MusicItem);
+                AppendItems(*candidates, level3MusicItem);
             if (level != 2 && level != 3)
-                Append(*candidates, level4MusicItem);
+                AppendItems(*candidates, level4MusicItem);
         }
         const int32_t count = candidates->Count();
         if (count == 0)
             return;
 
         mrt::Ref<mrt::String> pick;
-        for (int32_t attempt = 0; attempt < kMaxMusicPickAttempts && (!pick || Same(pick, currentMusicItem)); ++attempt)
+        for (int32_t attempt = 0; attempt < kMaxMusicPickAttempts && (!pick || SameItem(pick, currentMusicItem)); ++attempt)
         {
             const double r = NextDraw();
             const int32_t index = std::min(count - 1, static_cast<int32_t>(std::floor(r * count)));
             pick = (*candidates)[std::max(index, 0)];
         }
-        if (!pick || Same(pick, currentMusicItem))
+        if (!pick || SameItem(pick, currentMusicItem))
         {
             pick = currentMusicItem;
             for (const mrt::Ref<mrt::String>& candidate : *candidates)
-                if (candidate && !Same(candidate, currentMusicItem))
+                if (candidate && !SameItem(candidate, currentMusicItem))
                 {
                     pick = candidate;
                     break;
@@ -191,14 +191,14 @@ namespace Game
     {
         AudioController& kit = AudioController::Get();
         kit.StopMusic(musicFadeOutTime);
-        const std::optional<audiotoolkit::PlayingAudio> playing = kit.PlayMusic(Utf8(item), 1, 0, 0);
-        AppendLog(std::string(T::kMusicStarted) + Utf8(item) + T::kMusicStartedEnd);
+        const std::optional<audiotoolkit::PlayingAudio> playing = kit.PlayMusic(SoundUtf8(item), 1, 0, 0);
+        AppendLog(std::string(T::kMusicStarted) + SoundUtf8(item) + T::kMusicStartedEnd);
         if (playing)
             nextMusicChangeTime = RealTime() + static_cast<float>(playing->length);
         else
         {
             if (logger)
-                logger->Error(mrt::Str(std::string(T::kMusicFailed) + Utf8(item)));
+                logger->Error(mrt::Str(std::string(T::kMusicFailed) + SoundUtf8(item)));
             nextMusicChangeTime = RealTime() + kUnplayableMusicRetrySeconds;
         }
         nextMusicChangeTime += gap;
@@ -228,7 +228,7 @@ namespace Game
     {
         if (!IsSoundOn() || !item)
             return;
-        AudioController::Get().Play(Utf8(item), static_cast<float>(volume.GetValueOrDefault(1.0)),
+        AudioController::Get().Play(SoundUtf8(item), static_cast<float>(volume.GetValueOrDefault(1.0)),
                                     static_cast<float>(delay.GetValueOrDefault(0.0)), 0);
     }
 
@@ -252,15 +252,15 @@ namespace Game
     void GameSound::Stop(const mrt::Ref<mrt::String>& item)
     {
         if (item)
-            AudioController::Get().StopAll(Utf8(item), -1);
+            AudioController::Get().StopAll(SoundUtf8(item), -1);
     }
 
     void GameSound::Restart(const mrt::Ref<mrt::String>& item, mrt::Nullable<double> volume)
     {
         if (!IsSoundOn() || !item)
             return;
-        AudioController::Get().StopAll(Utf8(item), -1);
-        AudioController::Get().Play(Utf8(item), static_cast<float>(volume.GetValueOrDefault(1.0)), 0, 0);
+        AudioController::Get().StopAll(SoundUtf8(item), -1);
+        AudioController::Get().Play(SoundUtf8(item), static_cast<float>(volume.GetValueOrDefault(1.0)), 0, 0);
     }
 
     void GameSound::StopTwoSounds()
