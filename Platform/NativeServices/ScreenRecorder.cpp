@@ -268,12 +268,12 @@ namespace nativeservices
         }
     }
 
-    ScreenRecorder& ProcessRecorder()
+    std::shared_ptr<ScreenRecorder> ProcessRecorder()
     {
         std::lock_guard<std::mutex> lock(RecorderLock());
         if (!CurrentRecorder())
             CurrentRecorder() = std::make_shared<StandInRecorder>();
-        return *CurrentRecorder();
+        return CurrentRecorder();
     }
 
     void SetProcessRecorder(std::shared_ptr<ScreenRecorder> recorder)

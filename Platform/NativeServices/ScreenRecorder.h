@@ -185,7 +185,8 @@ namespace nativeservices
     };
 
     // The process's recorder: an unavailable stand-in until one is set.
-    ScreenRecorder& ProcessRecorder();
+    // Shared: a plug-in made over one keeps it while another is set.
+    std::shared_ptr<ScreenRecorder> ProcessRecorder();
     void SetProcessRecorder(std::shared_ptr<ScreenRecorder> recorder);
     // "-fake-screen-recording": an available stand-in that answers every
     // request with success and closes the preview at once. True when set.

@@ -42,7 +42,18 @@ namespace recordingplugin
         };
     }
 
-    RecordingPlugin::~RecordingPlugin() { m_Recorder.onBroadcastFinished = nullptr; }
+    RecordingPlugin::RecordingPlugin(std::shared_ptr<nativeservices::ScreenRecorder> recorder, Sender send)
+        : RecordingPlugin(*recorder, std::move(send))
+    {
+        m_Kept = std::move(recorder);
+    }
+
+    RecordingPlugin::~RecordingPlugin()
+    {
+        m_Recorder.onBroadcastFinished = nullptr;
+        // A recorder that ends with it gives its last answers while the plug-in still stands.
+        m_Kept.reset();
+    }
 
     void RecordingPlugin::Send(const char* method, const std::string& text) { m_Send(method, text); }
 

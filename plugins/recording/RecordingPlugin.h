@@ -36,6 +36,8 @@ namespace recordingplugin
         using Sender = std::function<void(const char* method, const std::string& text)>;
 
         explicit RecordingPlugin(nativeservices::ScreenRecorder& recorder, Sender send = nullptr);
+        // Over a recorder it keeps alive.
+        explicit RecordingPlugin(std::shared_ptr<nativeservices::ScreenRecorder> recorder, Sender send = nullptr);
         ~RecordingPlugin();
 
         bool isReplayKitAvailable();
@@ -83,6 +85,7 @@ namespace recordingplugin
         void SetCustomRecordIsRecording(bool recording);
         void PreviewClosed();
 
+        std::shared_ptr<nativeservices::ScreenRecorder> m_Kept;
         nativeservices::ScreenRecorder& m_Recorder;
         Sender m_Send;
         std::recursive_mutex m_Lock;

@@ -212,3 +212,23 @@ TEST(RecordingEntryPoints, AreRegisteredWithTheirSignatures)
     EXPECT_FALSE(ReplayKitPlugin_isReplayKitAvailable());
     EXPECT_FALSE(ReplayKitPlugin_isBroadcasting());
 }
+
+TEST(RecordingProcessPlugin, KeepsTheRecorderItWasMadeOverWhenAnotherIsSet)
+{
+    recordingplugin::SetPlugin(nullptr);
+    auto first = std::make_shared<StandInRecorder>();
+    first->available = true;
+    const std::weak_ptr<StandInRecorder> watch = first;
+    nativeservices::SetProcessRecorder(std::move(first));
+    EXPECT_TRUE(recordingplugin::Plugin().isReplayKitAvailable());
+    nativeservices::SetProcessRecorder(std::make_shared<StandInRecorder>());
+    ASSERT_FALSE(watch.expired());
+    recordingplugin::Plugin().startRecording();
+    EXPECT_TRUE(watch.lock()->IsRecording());
+    // The plug-in made again drives the new one; the first ends after its last answer.
+    recordingplugin::SetPlugin(nullptr);
+    EXPECT_TRUE(watch.expired());
+    EXPECT_FALSE(recordingplugin::Plugin().isReplayKitAvailable());
+    recordingplugin::SetPlugin(nullptr);
+    nativeservices::SetProcessRecorder(nullptr);
+}
