@@ -58,6 +58,8 @@ TSAN_TESTS += Runtime_Camera_Tests
 TSAN_TESTS += managed_engine_Graphics_Tests
 # The threaded device client and its render thread.
 TSAN_TESTS += Runtime_GfxDevice_threaded_Tests
+# The recorder stand-in answering from its worker through the plug-in message queue.
+TSAN_TESTS += plugins_recording_Tests game_services_recording_Tests
 # Scene loading on the loading thread, file reads of the start-up flow, and
 # the programs whose tests reach the engine from threads of their own.
 TSAN_TESTS += Runtime_SceneManager_Tests managed_common_framework_Flow_Tests Runtime_UI_Tests \

@@ -231,7 +231,7 @@ function(vz_player_executable)
   if(EXISTS "${main}")
     add_executable(vezoz-player "${main}")
     # The headless driver (tools) is linked in and stays inert without its switch.
-    target_link_libraries(vezoz-player PRIVATE vz_tools vz_game vz_engine)
+    target_link_libraries(vezoz-player PRIVATE vz_tools vz_game vz_engine vz_plugins)
   endif()
   vz_tool_executables()
 endfunction()

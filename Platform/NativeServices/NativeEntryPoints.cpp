@@ -15,26 +15,36 @@ namespace nativeservices
             return s_Lock;
         }
 
-        std::map<std::string, EntryPoint, std::less<>>& Table()
+        struct Row
         {
-            static auto* s_Table = new std::map<std::string, EntryPoint, std::less<>>();
+            EntryPoint function;
+            const std::type_info* type;
+        };
+
+        std::map<std::string, Row, std::less<>>& Table()
+        {
+            static auto* s_Table = new std::map<std::string, Row, std::less<>>();
             return *s_Table;
         }
 
         std::atomic<int32_t> s_ReviewRequests{0};
     }
 
-    void RegisterEntryPoint(std::string_view name, EntryPoint function)
+    void RegisterEntryPoint(std::string_view name, EntryPoint function) { RegisterEntryPoint(name, function, typeid(EntryPoint)); }
+
+    EntryPoint FindEntryPoint(std::string_view name) { return FindEntryPoint(name, typeid(EntryPoint)); }
+
+    void RegisterEntryPoint(std::string_view name, EntryPoint function, const std::type_info& type)
     {
         std::lock_guard<std::mutex> lock(TableLock());
-        Table()[std::string(name)] = function;
+        Table()[std::string(name)] = Row{function, &type};
     }
 
-    EntryPoint FindEntryPoint(std::string_view name)
+    EntryPoint FindEntryPoint(std::string_view name, const std::type_info& type)
     {
         std::lock_guard<std::mutex> lock(TableLock());
         auto it = Table().find(name);
-        return it == Table().end() ? nullptr : it->second;
+        return it == Table().end() || *it->second.type != type ? nullptr : it->second.function;
     }
 
     void RegisterStandInEntryPoints()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <typeinfo>
 
 namespace nativeservices
 {
@@ -14,6 +15,16 @@ namespace nativeservices
     void RegisterEntryPoint(std::string_view name, EntryPoint function);
     // Null when nothing is registered under the name.
     EntryPoint FindEntryPoint(std::string_view name);
+
+    // Entry points of other signatures are kept with their type, so a fake
+    // of the wrong type is not found (null, as a missing one).
+    void RegisterEntryPoint(std::string_view name, EntryPoint function, const std::type_info& type);
+    EntryPoint FindEntryPoint(std::string_view name, const std::type_info& type);
+    template <class F> void RegisterTypedEntryPoint(std::string_view name, F* function)
+    {
+        RegisterEntryPoint(name, reinterpret_cast<EntryPoint>(function), typeid(F*));
+    }
+    template <class F> F* FindTypedEntryPoint(std::string_view name) { return reinterpret_cast<F*>(FindEntryPoint(name, typeid(F*))); }
     // The stand-ins of every entry point of EntryPoints.inc.
     void RegisterStandInEntryPoints();
 

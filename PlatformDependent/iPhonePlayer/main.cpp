@@ -1,7 +1,9 @@
 #include "Classes/ShellEngineCalls.h"
+#include "Platform/NativeServices/ScreenRecorder.h"
 #include "Classes/VezozAppController.h"
 #include "Runtime/Application/Player/PlayerStartup.h"
 #include "game/GameProgram.h"
+#include "plugins/recording/RecordingPlugin.h"
 #include "tools/HeadlessDriver/DriverOptions.h"
 #include "tools/HeadlessDriver/PlayerDriver.h"
 #include "tools/ScreenScript/ScreenRunner.h"
@@ -15,6 +17,10 @@ int main(int argc, char** argv)
     GameProgram::AddAssemblies(s_Options);
     SetPlayerEngineStartOptions(&s_Options);
     GameProgram::ComposePlayer();
+    // The player's plug-in table: the recording plug-in, over a recorder that
+    // is unavailable unless "-fake-screen-recording" makes it answer.
+    recordingplugin::RegisterEntryPoints();
+    nativeservices::UseRecorderFromArguments(argc, argv);
     // Data whose graphics APIs list Metal first runs on the Metal stand-in.
     IosShellSetMetalDeviceFactory(&IosShellCreateStandInMetalDevice, &IosShellReleaseStandInMetalDevice);
     // Inert unless the process was started with the driver's switch.

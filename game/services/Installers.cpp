@@ -63,9 +63,11 @@
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/PlatformServices.h"
 #include "game/services/ServiceDefaults.h"
+#include "game/services/recording/StreamingBridge.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
+#include "game/services/sound/GameSound.h"
 #include "game/model/data/SaveManager.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "managed/engine/Application/Application.h"
@@ -264,7 +266,7 @@ namespace Game
              {mrt::Ref<VezozEngine::MonoBehaviour>(appRoot), mrt::Ref<VezozEngine::MonoBehaviour>(gameConfig),
               mrt::Ref<VezozEngine::MonoBehaviour>(screenStates), mrt::Ref<VezozEngine::MonoBehaviour>(office),
               mrt::Ref<VezozEngine::MonoBehaviour>(dispatcher), mrt::Ref<VezozEngine::MonoBehaviour>(splash), officeCamera, officeView,
-              uiRoot, dragBlockChecker})
+              uiRoot, dragBlockChecker, gameSound, streamingBridge})
             b.SceneReference(component);
 
         // 2. The save record's id and value converters, one per consumer.
@@ -312,6 +314,7 @@ namespace Game
         b.SingleWithInterfaces<SaveSlotLoader>();
         b.SingleWithInterfaces<ConfigurationItems>();
         b.Single<KnowledgeService>();
+        b.Single<SoundCues>();
 
         // 7. The seams whose implementation this build chooses.
         b.InterfaceToClass<IPanelHost, RootPanelHost>();
@@ -345,7 +348,14 @@ namespace Game
             b.InterfaceToClass<IAnalyticsService, AnalyticsForwarder>();
         else
             b.InterfaceToClass<IAnalyticsService, RecordingAnalytics>();
-        b.InterfaceToClass<ISoundService, SilentSound>();
+        if (gameSound && PlatformServices::LocalStandInsWanted())
+        {
+            b.InterfaceToClass<ISoundService, GameSoundService>();
+            b.InterfaceToClass<IOfficeSound, GameOfficeSound>();
+        }
+        else
+            b.InterfaceToClass<ISoundService, SilentSound>();
+        b.InterfaceToClass<IScreenRecording, BridgeScreenRecording>();
         b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
         b.InterfaceToClass<IReviewMail, CatalogReviewMail>();
         b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
@@ -374,6 +384,8 @@ namespace Game
         c.Field("officeView", &GameInstaller::officeView);
         c.Field("uiRoot", &GameInstaller::uiRoot);
         c.Field("dragBlockChecker", &GameInstaller::dragBlockChecker);
+        c.Field("gameSound", &GameInstaller::gameSound);
+        c.Field("streamingBridge", &GameInstaller::streamingBridge);
     }
 
     void GameSettingsInstaller::Install(injection::Container& container)

@@ -159,6 +159,10 @@ protected:                                                                      
         mrt::Ref<VezozEngine::MonoBehaviour> officeView;
         mrt::Ref<VezozEngine::MonoBehaviour> uiRoot;
         mrt::Ref<VezozEngine::MonoBehaviour> dragBlockChecker;
+        // The sound and the recording bridge; the windowed player plays
+        // through the sound, every other run keeps the silent one.
+        mrt::Ref<VezozEngine::MonoBehaviour> gameSound;
+        mrt::Ref<VezozEngine::MonoBehaviour> streamingBridge;
 
         // The bindings of the last install, in order.
         std::vector<BindingRecord> bound;

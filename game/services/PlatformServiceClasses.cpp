@@ -7,10 +7,12 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/PlatformServices.h"
+#include "game/services/recording/StreamingBridge.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
+#include "game/services/sound/GameSound.h"
 #include "managed/common-framework/Core/AnalyticsService.h"
 #include "managed/engine/Application/Application.h"
 
@@ -98,6 +100,8 @@ namespace Game
         RegisterCloudSaveClasses(assembly);
         RegisterSocialServiceClasses(assembly);
         RegisterAchievementManagerClasses(assembly);
+        RegisterRecordingClasses(assembly);
+        RegisterSoundClasses(assembly);
         assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");
     }
 }

@@ -143,12 +143,22 @@ namespace PlayerDataBuild
             return s_Objects;
         }
 
+        const std::vector<SceneObject>& LaterSceneObjects()
+        {
+            static const std::vector<SceneObject> s_Objects = {
+                {"Sound", nullptr, {GameScript("GameSound")}},
+                {"Recording", nullptr, {GameScript("MicrophoneCapture"), GameScript("StreamingBridge")}},
+            };
+            return s_Objects;
+        }
+
         // The installer's scene references that this scene fills, in field
         // order, by the class of the component each names; the office scene's
         // four stay empty.
         const std::pair<const char*, const char*> kInstallerReferences[] = {
             {"appRoot", "AppRoot"},       {"gameConfig", "GameConfig"}, {"screenStates", "AppStateMachine"},
             {"office", "HeadlessOffice"}, {"dispatcher", "MainThreadDispatcher"}, {"splash", "LoadingSplash"},
+            {"gameSound", "GameSound"},   {"streamingBridge", "StreamingBridge"},
         };
 
         // The office camera: "Main Camera" tagged "MainCamera" (5), so that
@@ -205,6 +215,13 @@ namespace PlayerDataBuild
         PlanLevelManagers(build);
         // After every other object, so that their local ids stay as they were.
         PlanOfficeCamera(scene);
+        // The sound and the recording bridge (with its microphone), after the camera for the same reason.
+        for (const SceneObject& later : LaterSceneObjects())
+        {
+            GameObject* object = scene.Object(later.name, nullptr);
+            for (const ScriptName& script : later.components)
+                components[script.className] = PlanComponent(build, scene, *object, script, applied);
+        }
 
         if (!build.contentError.empty())
         {
@@ -224,6 +241,7 @@ namespace PlayerDataBuild
         fields.SetObject(config, "SecondaryDataJson", texts, "SecondaryData");
         fields.SetObject(config, "InjectedDataJson", texts, "InjectedData");
         fields.SetObject(config, "MessageCatalogJson", texts, "MessageCatalog");
+        fields.SetObject(components["GameSound"], "itemTable", texts, "SoundItems");
         fields.SetText(components["AppRoot"], "uiRootName", "AppRoot");
         fields.SetList(components["SceneContext"], "installers",
                        {components["GameInstaller"], components["GameStatesInstaller"]});

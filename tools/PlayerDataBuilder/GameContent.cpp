@@ -105,11 +105,15 @@ namespace PlayerDataBuild
                 if (!ReadWhole(folder / name, content.gameDataTexts[name], error))
                     return false;
             }
-            // The message catalogue's dated news, a text asset like the three above.
-            std::error_code ignored;
-            if (fs::is_regular_file(folder / "tables" / "MessageCatalog.json", ignored) &&
-                !ReadWhole(folder / "tables" / "MessageCatalog.json", content.gameDataTexts["MessageCatalog.json"], error))
-                return false;
+            // The message catalogue's dated news and the sound's item table,
+            // text assets like the three above.
+            for (const char* name : {"MessageCatalog.json", "SoundItems.json"})
+            {
+                std::error_code ignored;
+                if (fs::is_regular_file(folder / "tables" / name, ignored) &&
+                    !ReadWhole(folder / "tables" / name, content.gameDataTexts[name], error))
+                    return false;
+            }
             return true;
         }
 

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "Platform/AudioToolkit/AudioController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
@@ -13,6 +14,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
+#include "game/services/recording/StreamingBridge.h"
 #include "managed/ui/Controls/Slider.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 
@@ -66,6 +68,23 @@ namespace screenscript
                 if (company == nullptr)
                     return std::nullopt;
                 return Number(read(*company));
+            };
+        }
+    }
+
+    namespace
+    {
+        // A flag of the recording bridge as 1 or 0, once the bridge woke.
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfBridge(F read)
+        {
+            return [read](const std::string&, std::string& why) -> std::optional<Value> {
+                const mrt::Ref<Game::StreamingBridge> bridge = Game::StreamingBridge::get_Instance();
+                if (!bridge)
+                {
+                    why = "no recording bridge woke";
+                    return std::nullopt;
+                }
+                return Number(read(*bridge) ? 1 : 0);
             };
         }
     }
@@ -129,6 +148,15 @@ namespace screenscript
                  }
                  why = object == nullptr ? "no object at " + path : path + " has no slider";
                  return std::nullopt;
+             }},
+            // Screen recording as the settings page reads it: available, and the record button shown.
+            {"recording-available", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_IsAvailable(); })},
+            {"recording-overlay", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_OverlayShown(); })},
+            // The music item the sound's toolkit plays now, "" for none.
+            {"music", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const auto playing = audiotoolkit::AudioController::Get().CurrentMusic();
+                 return Text(playing ? playing->item : std::string());
              }},
             {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
             {"save-file", true,

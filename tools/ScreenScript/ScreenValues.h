@@ -11,10 +11,14 @@
 // | "released"       |          | the games the company has released                      |
 // | "notifications"  |          | the notifications waiting in the company's queue        |
 // | "slider-value"   | path     | the value of the slider on the object at the path       |
+// | "recording-available" |     | 1 when the recording bridge found screen recording, else 0 |
+// | "recording-overlay" |       | 1 while the bridge shows the floating record button, else 0 |
+// | "music"          |          | the music item the sound's toolkit plays, "" for none     |
 // | "ui-state"       |          | the UI state the game shows now (its flow state's name) |
 // | "save-file"      | slot     | 1 when the slot's save file is in the data folder, else 0 |
 //
-// Company values are missing (the check fails, saying so) while no game is up.
+// Company values are missing (the check fails, saying so) while no game is
+// up, the recording values until the recording bridge woke.
 
 #include <functional>
 #include <optional>

@@ -1,6 +1,7 @@
 #include <map>
 #include <regex>
 
+#include "Platform/AudioToolkit/AudioController.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
 #include "Platform/ManagedRuntime/Function.h"
 #include "game/content/Tests/ContentTestSupport.h"
@@ -120,6 +121,14 @@ TEST_F(ContentDataTest, EveryContentTextReadsWithTheGamesReaders)
          }},
         // The dated news have no reader of their own yet: their dates are checked below.
         {"tables/MessageCatalog.json", [] { return ContentTest::RawContent("tables/MessageCatalog.json").at("entries").size() == 51; }},
+        {"tables/SoundItems.json",
+         [] {
+             audiotoolkit::ItemTable table;
+             std::string error;
+             const bool read = audiotoolkit::ReadItemTable(ContentTest::ReadContent("tables/SoundItems.json"), table, error);
+             EXPECT_EQ(error, "");
+             return read && table.items.size() == 31;
+         }},
     };
     for (const Case& c : cases)
     {

@@ -77,6 +77,13 @@ namespace Game
         bool AchievementsDisabled = false;
         // Events: the variant offer and its follow-ups come without their waits;
         // the first office move is announced by a notice instead of offered.
+        // The sound's settings: the staff's work sounds when a point rises
+        // and when it is credited, at most one of them every 30 ms, and the
+        // smaller limits of sounds that play at once.
+        bool KindSoundsEnabled = true;
+        bool KindResultSoundsEnabled = true;
+        bool ThrottleKindSounds = true;
+        bool LowSoundInstanceLimits = false;
         bool QuickVariantOffer = false;
         bool OfficeOfferInfoOnly = false;
         // The two tints of staff figures' clothing.

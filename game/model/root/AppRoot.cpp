@@ -15,6 +15,8 @@
 #include "game/model/root/FollowUpNews.h"
 #include "game/model/root/PlatformAccount.h"
 #include "game/model/root/PriceFactors.h"
+#include "game/model/root/MenuPanel.h"
+#include "game/model/root/ScreenRecordingService.h"
 #include "game/model/root/SoundService.h"
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/root/TutorialHints.h"
@@ -64,6 +66,8 @@ namespace Game
         a.Register<IViewRegistry>("Game", "IViewRegistry").Abstract();
         a.Register<IAchievementService>("Game", "IAchievementService").Abstract();
         a.Register<ISoundService>("Game", "ISoundService").Abstract();
+        a.Register<IMenuPanel>("Game", "IMenuPanel").Abstract();
+        a.Register<IScreenRecording>("Game", "IScreenRecording");
         a.Register<IAnalyticsService>("Game", "IAnalyticsService").Abstract();
         a.Register<IPlatformAccount>("Game", "IPlatformAccount").Abstract();
         a.Register<ITutorialHints>("Game", "ITutorialHints").Abstract();

@@ -1,6 +1,7 @@
 #pragma once
 
-// The game's sound, as the model plays it through the root.
+// The game's sound, as the model plays it through the root and as the
+// screens change its settings.
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -18,5 +19,15 @@ namespace Game
         virtual void Activate() {}
         // Prepares the sound once the save slot is loaded.
         virtual void Init() {}
+
+        // The settings the pages show and change; without a sound service
+        // both read as on and changes are not kept.
+        virtual bool IsSoundOn() { return true; }
+        virtual bool IsMusicOn() { return true; }
+        virtual void SetSoundOn(bool) {}
+        virtual void SetMusicOn(bool) {}
+        virtual void SetMusicMuted(bool) {}
+        // Every button's click.
+        virtual void PlayClick() { Play(mrt::Str(kClickSound), 0.5, 0); }
     };
 }

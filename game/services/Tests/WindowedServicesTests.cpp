@@ -18,9 +18,11 @@
 #include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"
 #include "game/services/ServiceDefaults.h"
+#include "game/services/recording/StreamingBridge.h"
 #include "game/services/save/CloudSaveAdapter.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
+#include "game/services/sound/GameSound.h"
 #include "testing/GameWorld.h"
 #include "testing/TestClasses.h"
 
@@ -129,12 +131,39 @@ TEST_F(WindowedServicesTest, TheWindowedPlayerBindsTheRealStoresOverTheLocalStan
     world.TearDown();
 }
 
+TEST_F(WindowedServicesTest, TheWindowedPlayerPlaysThroughTheScenesSound)
+{
+    const char* argv[] = {"vezoz-player"};
+    Game::PlatformServices::UseLocalStandIns(1, argv);
+    GameTest::GameWorld world;
+    auto saves = mrt::New<Game::SaveManager>();
+    world.Substitute<Game::ISaveStore>(saves);
+    auto sound = mrt::New<Game::GameSound>();
+    world.game->gameSound = sound;
+    world.Build();
+    const auto service = mrt::As<Game::GameSoundService>(world.Get<Game::ISoundService>());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->sound, sound);
+    EXPECT_EQ(world.director->Sound.Get(), service.Get());
+    EXPECT_EQ(Game::AppRoot::Get()->sound.Get(), service.Get()) << "the root's Init and Activate reach the sound";
+    EXPECT_EQ(sound->saveManager.Get(), saves.Get());
+    EXPECT_EQ(sound->gameDirector, world.director);
+    EXPECT_TRUE(sound->analytics && sound->gameConfig && sound->logger);
+    EXPECT_TRUE(mrt::As<Game::BridgeScreenRecording>(world.Get<Game::IScreenRecording>()));
+    const auto office = mrt::As<Game::GameOfficeSound>(world.Get<Game::IOfficeSound>());
+    ASSERT_TRUE(office) << "the staff's work sounds play through it too";
+    EXPECT_EQ(office->sound, sound);
+    world.TearDown();
+}
+
 TEST_F(WindowedServicesTest, WithoutTheStandInsTheDoNothingStoresStay)
 {
     GameTest::GameWorld world;
     auto saves = mrt::New<Game::SaveManager>();
     world.Substitute<Game::ISaveStore>(saves);
+    world.game->gameSound = mrt::New<Game::GameSound>();
     world.Build();
+    EXPECT_TRUE(mrt::As<Game::SilentSound>(world.Get<Game::ISoundService>())) << "a driven career keeps its silent sound";
     EXPECT_TRUE(mrt::As<Game::NoCloudSaveStore>(saves->cloudStore));
     EXPECT_TRUE(mrt::As<Game::NoAchievementManager>(world.Get<Game::IAchievementManager>()));
     EXPECT_TRUE(mrt::As<Game::RecordingAnalytics>(world.Get<Game::IAnalyticsService>()));

@@ -38,7 +38,8 @@ namespace PlayerScreensTestsFile
     // A bundle of the player beside the widget-check data, a data folder of
     // its own and the script; the player's status and its output. The mode
     // is the player's switch: offscreen, or none for a window.
-    Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen")
+    Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
+                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR)
     {
         const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
@@ -47,7 +48,7 @@ namespace PlayerScreensTestsFile
         fs::create_hard_link(VZ_PLAYER_EXECUTABLE, bundle / "vezoz-player", error);
         if (error)
             fs::copy_file(VZ_PLAYER_EXECUTABLE, bundle / "vezoz-player");
-        fs::create_directory_symlink(VZ_WIDGET_CHECK_DATA_DIR, bundle / "Data");
+        fs::create_directory_symlink(data, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
         const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
@@ -198,6 +199,22 @@ namespace PlayerScreensTestsFile
             EXPECT_EQ(played.status, 1) << c.name << "\n" << played.output;
             EXPECT_NE(played.output.find(c.message), std::string::npos) << c.name << "\n" << played.output;
         }
+    }
+
+    // The game's recording bridge in the running player: unavailable, with
+    // no record button, unless the fake recorder answers; the sound plays its
+    // office music from the packed item table.
+    TEST(PlayerScreens, TheFakeRecorderMakesScreenRecordingAvailableAndTheSoundPlays)
+    {
+        const Played real = Play("recording-none",
+                                 "wait frames 3\ncheck recording-available == 0\ncheck recording-overlay == 0\ncheck music != \"\"\n",
+                                 "-offscreen", VZ_PLAYER_DATA_DIR);
+        EXPECT_EQ(real.status, 0) << real.output;
+        EXPECT_EQ(real.output.find("GameSound:"), std::string::npos) << real.output;
+        const Played fake = Play("recording-fake", "wait frames 3\ncheck recording-available == 1\ncheck recording-overlay == 1\n",
+                                 "-offscreen -fake-screen-recording", VZ_PLAYER_DATA_DIR);
+        EXPECT_EQ(fake.status, 0) << fake.output;
+        EXPECT_EQ(fake.output.find("entry points are missing"), std::string::npos) << fake.output;
     }
 
     // A script that does not read is refused before the shell starts, with

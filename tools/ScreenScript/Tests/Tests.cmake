@@ -4,7 +4,7 @@
 set(VZ_TEST_PROPERTIES LABELS gles ENVIRONMENT "LIBGL_ALWAYS_SOFTWARE=1")
 add_dependencies(${VZ_TEST_TARGET} vezoz-player player_data)
 target_compile_definitions(${VZ_TEST_TARGET} PRIVATE VZ_PLAYER_EXECUTABLE="$<TARGET_FILE:vezoz-player>"
-  VZ_WIDGET_CHECK_DATA_DIR="${CMAKE_BINARY_DIR}/Data-widget-check")
+  VZ_WIDGET_CHECK_DATA_DIR="${CMAKE_BINARY_DIR}/Data-widget-check" VZ_PLAYER_DATA_DIR="${CMAKE_BINARY_DIR}/Data")
 
 # The same screen check in the player's window on an X server (xvfb-run when
 # no display is set): the engine's capture there gives the offscreen picture.
