@@ -298,6 +298,15 @@ namespace Game
         void SetCreationStep(int32_t step);
         void AdvanceCreationStep();
         void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
+        // The stage's staff, as its panel confirms them: area i of the stage
+        // goes to the member with staff id i (null or empty: to nobody), and
+        // each member's workload rises by the shares of the areas he carries.
+        // A game of the smallest size has no staff area: its assignments are
+        // cleared and no workload changes.
+        void AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
+        // The areas' shares of the stage in percent, from their ratings:
+        // each at least 10, together 100 (a third each when none is rated).
+        static std::vector<double> StageShares(const AreaList& areas);
         void StartNextDevelopmentItem();
         void ScheduleInterview();
         void ScheduleFinishNotification();
@@ -507,6 +516,13 @@ namespace Game
         // The running contract's category and minimum score, as the release reads them.
         mrt::Ref<mrt::String> GetActiveContractCategory() const;
         double GetActiveContractMinimumScore() const;
+        // The work counters of a running work contract (null for none and
+        // for a project contract). Staff work moves the counters; each call
+        // first books the points delivered since the last one as the
+        // contract's remaining amounts (A the design, B the technology).
+        mrt::Ref<ContractWork> GetContractWork() override;
+        // The director as the release sees it (made once, kept by the director).
+        mrt::Ref<class IReleaseDirector> GetReleaseLink();
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
@@ -516,10 +532,15 @@ namespace Game
         struct SpeedListeners;
         SpeedListeners* m_SpeedChanged = nullptr;
         mrt::Ref<UiFacade> m_DefaultFacade;
+        // The counters of the running work contract and the contract they were made for.
+        mrt::Ref<ContractWork> m_ContractWork;
+        mrt::Ref<mrt::Object> m_ContractWorkOf;
+        mrt::Ref<mrt::Object> m_ReleaseLink;
 
         void RaiseSpeedChanged();
         void RefreshFilteredPlatforms();
     };
 
     void RegisterGameDirectorClasses(mrt::Assembly& assembly);
+    void RegisterDirectorContractClasses(mrt::Assembly& assembly);
 }

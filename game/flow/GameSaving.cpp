@@ -414,6 +414,8 @@ namespace Game
     mrt::Ref<DirectorRecord> GameDirector::ToSaveData()
     {
         auto r = mrt::New<DirectorRecord>();
+        // The work delivered since staff work last asked goes into the record.
+        GetContractWork();
         r->contract = ActiveContract;
         r->engine = EngineInDevelopment;
         r->labProjectA = LabProjectA;
