@@ -1190,7 +1190,9 @@ namespace driver
             double rating = 50;
             switch (m_Options.strategy)
             {
-            case Strategy::BestFit: rating = 20 + 80 * fit; break;
+            // The careful player puts the work where the game's genre and topic
+            // want it and leaves little on what suits them poorly.
+            case Strategy::BestFit: rating = 20 + 80 * std::clamp((fit - 0.75) / 0.25, 0.0, 1.0); break;
             case Strategy::WorstFit: rating = 100 - 80 * fit; break;
             case Strategy::Reckless: rating = 100; break;
             case Strategy::Default: rating = 30 + 40 * fit + 20 * m_Random.Next(week); break;
@@ -1245,34 +1247,42 @@ namespace driver
             for (size_t i = 0; i < order.size(); ++i)
                 order[i] = i;
             // The weightiest area first, each to its specialist, else to the
-            // least loaded member (the more skilled among equals); the
-            // worst-fit player leaves everything to the founder.
+            // member most skilled in what the area asks (its design and
+            // technology weights) whose workload bar stays within full,
+            // else to the least loaded; the worst-fit player leaves
+            // everything to the founder.
             std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return shares[a] > shares[b]; });
             std::vector<double> load;
             for (const Game::Character* member : team)
                 load.push_back(member->condition->workload.HasValue() ? member->condition->workload.Value() : 0.0);
+            // The workload of a full bar.
+            const double full = 300.0 / static_cast<double>(capacity);
             for (const size_t i : order)
             {
                 const mrt::Ref<Game::ConfigurationItem>& area = (*answers)[static_cast<int32_t>(i)];
                 if (!area || team.empty())
                     continue;
+                const mrt::Ref<Game::ConfigurationItem> definition = d.ItemCatalog ? d.ItemCatalog->FindItem(area->id) : nullptr;
+                const double weightA = definition ? definition->WeightA : 0.5;
+                const double weightB = definition ? definition->WeightB : 0.5;
+                const auto skill = [&](size_t k) { return weightA * team[k]->designSkill + weightB * team[k]->techSkill; };
                 size_t pick = 0;
                 if (m_Options.strategy != Strategy::WorstFit)
                 {
-                    bool specialist = false;
-                    for (size_t k = 0; k < team.size() && !specialist; ++k)
+                    bool chosen = false;
+                    for (size_t k = 0; k < team.size() && !chosen; ++k)
                         if (mrt::String::Equals(team[k]->condition->SpecialtyId, area->id))
                         {
                             pick = k;
-                            specialist = true;
+                            chosen = true;
                         }
-                    for (size_t k = 1; k < team.size() && !specialist; ++k)
-                    {
-                        const double skill = team[k]->designSkill + team[k]->techSkill;
-                        const double best = team[pick]->designSkill + team[pick]->techSkill;
-                        if (load[k] < load[pick] || (load[k] == load[pick] && skill > best))
+                    for (size_t k = 0; k < team.size() && !chosen; ++k)
+                        if (load[k] + shares[i] <= full + 1e-9 && (load[pick] + shares[i] > full + 1e-9 || skill(k) > skill(pick)))
                             pick = k;
-                    }
+                    if (!chosen && load[pick] + shares[i] > full + 1e-9)
+                        for (size_t k = 1; k < team.size(); ++k)
+                            if (load[k] < load[pick])
+                                pick = k;
                 }
                 ids[i] = team[pick]->id;
                 load[pick] += shares[i];
