@@ -1065,8 +1065,13 @@ namespace jsonser
 
     mrt::Ref<mrt::String> JsonConvert::SerializeObject(const mrt::Ref<mrt::Object>& value, std::vector<mrt::Ref<JsonConverter>> converters)
     {
+        return mrt::String::FromUtf8(SerializeObjectText(value, std::move(converters)));
+    }
+
+    std::string JsonConvert::SerializeObjectText(const mrt::Ref<mrt::Object>& value, std::vector<mrt::Ref<JsonConverter>> converters)
+    {
         JsonSerializer s(std::move(converters));
-        return mrt::String::FromUtf8(s.Serialize(value));
+        return s.Serialize(value);
     }
 
     mrt::Ref<mrt::Object> JsonConvert::DeserializeObject(const mrt::Ref<mrt::String>& text, mrt::ClassInfo* type,

@@ -5,6 +5,7 @@
 // runs the week tick and pauses and resumes the game.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
@@ -454,6 +455,8 @@ namespace Game
         void NewGame();
         mrt::Ref<class DirectorRecord> ToSaveData();
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
+        // The same as UTF-8 bytes, as the save is stored.
+        std::string SerializeStateText(const mrt::Ref<DirectorRecord>& record);
         using SaveFailed = mrt::Function<void(mrt::Ref<mrt::String> message)>;
         // onFailed hears why nothing was stored, before onDone.
         void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
