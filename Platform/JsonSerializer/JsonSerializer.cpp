@@ -385,6 +385,8 @@ namespace jsonser
         JsonConverter* writer = nullptr;
         uint64_t writerPass = 0;
         bool fieldsKnown = false;
+        // Whether a value type is a Nullable (asked once: the test compares names); -1 not asked yet.
+        int8_t nullable = -1;
         // A name given twice keeps its first place and takes the last value in the tree.
         bool repeatedNames = false;
         std::vector<Field> fields;
@@ -601,7 +603,9 @@ namespace jsonser
             AppendTokenText(out, w.Result());
             return;
         }
-        if (mrt::detail::IsNullableClass(type))
+        if (typeLayout->nullable < 0)
+            typeLayout->nullable = mrt::detail::IsNullableClass(type) ? 1 : 0;
+        if (typeLayout->nullable)
         {
             mrt::Object* base = ValueBase(address);
             if (!*static_cast<const bool*>(type->Fields().at(0)->AddressIn(base)))
