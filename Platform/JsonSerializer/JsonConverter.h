@@ -78,6 +78,8 @@ namespace jsonser
     {
         static mrt::Ref<mrt::String> SerializeObject(const mrt::Ref<mrt::Object>& value,
                                                      std::vector<mrt::Ref<JsonConverter>> converters = {});
+        // The same text as UTF-8 bytes.
+        static std::string SerializeObjectText(const mrt::Ref<mrt::Object>& value, std::vector<mrt::Ref<JsonConverter>> converters = {});
         static mrt::Ref<mrt::Object> DeserializeObject(const mrt::Ref<mrt::String>& text, mrt::ClassInfo* type,
                                                        std::vector<mrt::Ref<JsonConverter>> converters = {});
         template <class T>

@@ -1,8 +1,11 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 
+#include <array>
+
 #include "Platform/ManagedRuntime/Nullable.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -372,6 +375,8 @@ namespace jsonser
             mrt::ClassInfo* converterType;
             // The quoted name and the colon.
             std::string key;
+            // The layout of a value type's field type (null for a reference type, whose class is the value's).
+            ClassLayout* typeLayout = nullptr;
         };
         Kind kind = Kind::Unknown;
         const DictionaryAccess* dictionary = nullptr;
@@ -380,6 +385,8 @@ namespace jsonser
         JsonConverter* writer = nullptr;
         uint64_t writerPass = 0;
         bool fieldsKnown = false;
+        // Whether a value type is a Nullable (asked once: the test compares names); -1 not asked yet.
+        int8_t nullable = -1;
         // A name given twice keeps its first place and takes the last value in the tree.
         bool repeatedNames = false;
         std::vector<Field> fields;
@@ -387,7 +394,16 @@ namespace jsonser
 
     struct JsonSerializer::Layouts
     {
+        // Its elements stay where they are as it grows.
         std::unordered_map<mrt::ClassInfo*, ClassLayout> byClass;
+        // The classes met last, by a few bits of their address: a value
+        // tree is written from a handful of classes, met at every value.
+        struct Recent
+        {
+            mrt::ClassInfo* type = nullptr;
+            ClassLayout* layout = nullptr;
+        };
+        std::array<Recent, 64> recent{};
         uint64_t pass = 1;
     };
 
@@ -395,7 +411,10 @@ namespace jsonser
     {
         if (!m_Layouts)
             m_Layouts = std::make_shared<Layouts>();
-        return m_Layouts->byClass[type];
+        Layouts::Recent& recent = m_Layouts->recent[(reinterpret_cast<uintptr_t>(type) >> 4) & 63];
+        if (recent.type != type)
+            recent = {type, &m_Layouts->byClass[type]};
+        return *recent.layout;
     }
 
     JsonConverter* JsonSerializer::WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter)
@@ -440,13 +459,19 @@ namespace jsonser
 
     void JsonSerializer::WriteSlotText(std::string& out, mrt::ClassInfo* type, const void* address, JsonConverter* fieldConverter)
     {
-        using Kind = ClassLayout::Kind;
         if (m_Depth == 0)
         {
             if (!m_Layouts)
                 m_Layouts = std::make_shared<Layouts>();
             ++m_Layouts->pass;
         }
+        WriteSlotText(out, type, type->IsReferenceType() ? nullptr : &LayoutOf(type), address, fieldConverter);
+    }
+
+    void JsonSerializer::WriteSlotText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address,
+                                       JsonConverter* fieldConverter)
+    {
+        using Kind = ClassLayout::Kind;
         Nest nest(m_Depth);
         if (type->IsReferenceType())
         {
@@ -567,7 +592,7 @@ namespace jsonser
             return;
         }
 
-        if (JsonConverter* c = WriterFor(LayoutOf(type), type, fieldConverter))
+        if (JsonConverter* c = WriterFor(*typeLayout, type, fieldConverter))
         {
             mrt::Ref<mrt::Object> box = type->CreateInstance();
             CopyValue(type, mrt::UnboxAddress(box.Get()), address);
@@ -578,7 +603,9 @@ namespace jsonser
             AppendTokenText(out, w.Result());
             return;
         }
-        if (mrt::detail::IsNullableClass(type))
+        if (typeLayout->nullable < 0)
+            typeLayout->nullable = mrt::detail::IsNullableClass(type) ? 1 : 0;
+        if (typeLayout->nullable)
         {
             mrt::Object* base = ValueBase(address);
             if (!*static_cast<const bool*>(type->Fields().at(0)->AddressIn(base)))
@@ -634,6 +661,9 @@ namespace jsonser
                         layout.repeatedNames = true;
                 layout.fields.push_back({f, f->GetType(), a ? a->ConverterType : nullptr, std::move(key)});
             }
+            for (ClassLayout::Field& f : layout.fields)
+                if (!f.type->IsReferenceType())
+                    f.typeLayout = &LayoutOf(f.type);
             layout.fieldsKnown = true;
         }
         if (layout.repeatedNames)
@@ -650,7 +680,7 @@ namespace jsonser
                 out += ',';
             first = false;
             out += f.key;
-            WriteSlotText(out, f.type, f.info->AddressIn(object), f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
+            WriteSlotText(out, f.type, f.typeLayout, f.info->AddressIn(object), f.converterType ? FieldConverterOf(f.converterType, *f.info) : nullptr);
         }
         out += '}';
     }
@@ -1039,8 +1069,13 @@ namespace jsonser
 
     mrt::Ref<mrt::String> JsonConvert::SerializeObject(const mrt::Ref<mrt::Object>& value, std::vector<mrt::Ref<JsonConverter>> converters)
     {
+        return mrt::String::FromUtf8(SerializeObjectText(value, std::move(converters)));
+    }
+
+    std::string JsonConvert::SerializeObjectText(const mrt::Ref<mrt::Object>& value, std::vector<mrt::Ref<JsonConverter>> converters)
+    {
         JsonSerializer s(std::move(converters));
-        return mrt::String::FromUtf8(s.Serialize(value));
+        return s.Serialize(value);
     }
 
     mrt::Ref<mrt::Object> JsonConvert::DeserializeObject(const mrt::Ref<mrt::String>& text, mrt::ClassInfo* type,

@@ -80,6 +80,8 @@ namespace jsonser
         ClassLayout& LayoutOf(mrt::ClassInfo* type);
         JsonConverter* WriterFor(ClassLayout& layout, mrt::ClassInfo* type, JsonConverter* fieldConverter);
         void WriteObjectFieldsText(std::string& out, mrt::ClassInfo* type, const void* base);
+        // WriteSlotText with the layout of the slot's type already found (null for a reference type).
+        void WriteSlotText(std::string& out, mrt::ClassInfo* type, ClassLayout* typeLayout, const void* address, JsonConverter* fieldConverter);
         JsonToken WriteObjectFields(mrt::ClassInfo* type, const void* data);
         JsonToken DictionaryToken(const DictionaryAccess& dictionary, mrt::Object* o);
         JsonConverter* FieldConverterOf(mrt::ClassInfo* converterType, const mrt::FieldInfo& field);

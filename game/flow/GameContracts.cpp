@@ -1,5 +1,6 @@
 // The director's contract handling: accepting an offer, fixing a new game
 // project to it, the advance refund, the time limit and completion.
+#include <algorithm>
 #include <cmath>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
@@ -16,6 +17,7 @@
 #include "game/model/data/Topic.h"
 #include "game/rules/Contracts.h"
 #include "game/model/DirectorSeams.h"
+#include "game/model/company/ReleaseSeams.h"
 
 namespace Game
 {
@@ -36,7 +38,85 @@ namespace Game
         }
     }
 
+    // What the release asks of the director: the running contract, its
+    // completion and the release notice. The director owns it; it holds the
+    // director weakly.
+    class DirectorReleaseLink final : public IReleaseDirector
+    {
+        MRT_CLASS(DirectorReleaseLink, IReleaseDirector)
+    public:
+        mrt::WeakRef<GameDirector> director;
+        mrt::Ref<mrt::String> GetActiveContractCategory() override
+        {
+            const mrt::Ref<GameDirector> d = director.Lock();
+            return d ? d->GetActiveContractCategory() : nullptr;
+        }
+        double GetActiveContractMinimumScore() override
+        {
+            const mrt::Ref<GameDirector> d = director.Lock();
+            return d ? d->GetActiveContractMinimumScore() : 0.0;
+        }
+        void CompleteContract(bool failed) override
+        {
+            if (const mrt::Ref<GameDirector> d = director.Lock())
+                d->CompleteContract(failed);
+        }
+        // The director's notice speaks of the last released game, which the release has just appended.
+        void ScheduleReleaseNotice(Company*, GameProject*) override
+        {
+            if (const mrt::Ref<GameDirector> d = director.Lock())
+                d->ScheduleReleaseNotice();
+        }
+    };
+
+    void RegisterDirectorContractClasses(mrt::Assembly& a) { a.Register<DirectorReleaseLink>("Game", "DirectorReleaseLink"); }
+
+    mrt::Ref<IReleaseDirector> GameDirector::GetReleaseLink()
+    {
+        if (!m_ReleaseLink)
+        {
+            auto link = mrt::New<DirectorReleaseLink>();
+            link->director = mrt::Ref<GameDirector>(this);
+            m_ReleaseLink = link;
+        }
+        return mrt::As<IReleaseDirector>(m_ReleaseLink);
+    }
+
     mrt::Ref<Contract> GameDirector::GetActiveContract() const { return mrt::As<Contract>(ActiveContract); }
+
+    mrt::Ref<ContractWork> GameDirector::GetContractWork()
+    {
+        const mrt::Ref<Contract> contract = GetActiveContract();
+        if (!contract || !contract->HasWorkAmounts)
+        {
+            m_ContractWork = nullptr;
+            m_ContractWorkOf = nullptr;
+            return nullptr;
+        }
+        if (!m_ContractWork || m_ContractWorkOf.Get() != contract.Get())
+        {
+            // Made from what the contract still wants: points in flight when
+            // it was saved were not delivered and are made again.
+            auto work = mrt::New<ContractWork>();
+            work->active = true;
+            work->designToEmit = work->designToDeliver = std::max(0.0, contract->RemainingAmountA);
+            work->techToEmit = work->techToDeliver = std::max(0.0, contract->RemainingAmountB);
+            work->designEmitted = std::max(0.0, contract->RequiredAmountA - work->designToDeliver);
+            work->techEmitted = std::max(0.0, contract->RequiredAmountB - work->techToDeliver);
+            // The definition's extra scales the research the work yields (0 leaves it alone).
+            work->researchFactor = contract->DefinitionExtra;
+            m_ContractWork = work;
+            m_ContractWorkOf = contract;
+        }
+        else
+        {
+            contract->RemainingAmountA = std::max(0.0, m_ContractWork->designToDeliver);
+            contract->RemainingAmountB = std::max(0.0, m_ContractWork->techToDeliver);
+        }
+        m_ContractWork->designNeeded = m_ContractWork->designToEmit;
+        m_ContractWork->techNeeded = m_ContractWork->techToEmit;
+        return m_ContractWork;
+    }
 
     mrt::Ref<Game::ContractProviderRegistry> GameDirector::GetContractProviders()
     {
@@ -147,6 +227,7 @@ namespace Game
         const mrt::Ref<Contract> contract = GetActiveContract();
         if (!contract || contract->TimeLimitWeeks == 0)
             return;
+        GetContractWork();
         if (Company && Company->currentProject)
             return;
         if (contract->RemainingAmountA <= 0 && contract->RemainingAmountB <= 0)

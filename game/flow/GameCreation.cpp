@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
@@ -249,6 +250,55 @@ namespace Game
         if (fixedItem)
             PendingDevelopmentItems->Add(NewDevelopmentItem(fixedItem->id, fixedItem->kind));
         SetCreationStep(5);
+    }
+
+    std::vector<double> GameDirector::StageShares(const AreaList& areas)
+    {
+        std::vector<double> shares;
+        double sum = 0;
+        for (const mrt::Ref<ConfigurationItem>& area : areas)
+            sum += area ? area->Rating : 0;
+        for (const mrt::Ref<ConfigurationItem>& area : areas)
+            shares.push_back(sum <= std::numeric_limits<float>::min() ? 33.333334 : (area ? area->Rating : 0) / (sum / 70) + 10);
+        return shares;
+    }
+
+    void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds)
+    {
+        GameProject* project = Company ? Company->currentProject.Get() : nullptr;
+        if (!project || !areas)
+            return;
+        auto& assignments = *project->details->AreaAssignments;
+        if (!project->categoryText || Same(project->categoryText, GameProject::kDefaultCategory))
+        {
+            assignments.Clear();
+            return;
+        }
+        const std::vector<double> shares = StageShares(*areas);
+        for (int32_t i = 0; i < areas->Count(); ++i)
+        {
+            const mrt::Ref<ConfigurationItem>& area = (*areas)[i];
+            if (!area || !area->id)
+                continue;
+            const mrt::Ref<mrt::String> id = i < static_cast<int32_t>(staffIds.size()) ? staffIds[i] : nullptr;
+            if (mrt::String::IsNullOrEmpty(id))
+                assignments.Remove(area->id);
+            else
+                assignments.Set(area->id, id);
+        }
+        for (const mrt::Ref<Character>& member : *Company->staff)
+        {
+            if (!member || !member->condition)
+                continue;
+            double w = member->condition->workload.HasValue() ? member->condition->workload.Value() : 0.0;
+            for (int32_t i = 0; i < areas->Count(); ++i)
+            {
+                mrt::Ref<mrt::String> assigned;
+                if ((*areas)[i] && (*areas)[i]->id && assignments.TryGetValue((*areas)[i]->id, assigned) && mrt::String::Equals(assigned, member->id))
+                    w += shares[static_cast<size_t>(i)];
+            }
+            member->condition->workload = w;
+        }
     }
 
     void GameDirector::StartNextDevelopmentItem()

@@ -633,5 +633,6 @@ namespace Game
         a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);
+        RegisterDirectorContractClasses(a);
     }
 }

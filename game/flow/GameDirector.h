@@ -5,6 +5,7 @@
 // runs the week tick and pauses and resumes the game.
 
 #include <array>
+#include <string>
 #include <vector>
 
 #include "Platform/Injection/Injectable.h"
@@ -298,6 +299,15 @@ namespace Game
         void SetCreationStep(int32_t step);
         void AdvanceCreationStep();
         void PrepareDevelopmentItems(const mrt::Ref<AreaList>& answers, const mrt::Ref<ConfigurationItem>& fixedItem);
+        // The stage's staff, as its panel confirms them: area i of the stage
+        // goes to the member with staff id i (null or empty: to nobody), and
+        // each member's workload rises by the shares of the areas he carries.
+        // A game of the smallest size has no staff area: its assignments are
+        // cleared and no workload changes.
+        void AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
+        // The areas' shares of the stage in percent, from their ratings:
+        // each at least 10, together 100 (a third each when none is rated).
+        static std::vector<double> StageShares(const AreaList& areas);
         void StartNextDevelopmentItem();
         void ScheduleInterview();
         void ScheduleFinishNotification();
@@ -445,6 +455,8 @@ namespace Game
         void NewGame();
         mrt::Ref<class DirectorRecord> ToSaveData();
         mrt::Ref<mrt::String> SerializeState(const mrt::Ref<DirectorRecord>& record);
+        // The same as UTF-8 bytes, as the save is stored.
+        std::string SerializeStateText(const mrt::Ref<DirectorRecord>& record);
         using SaveFailed = mrt::Function<void(mrt::Ref<mrt::String> message)>;
         // onFailed hears why nothing was stored, before onDone.
         void SaveGame(const mrt::Ref<mrt::String>& slot, mrt::Function<void()> onDone, bool flush, SaveFailed onFailed = {});
@@ -507,6 +519,13 @@ namespace Game
         // The running contract's category and minimum score, as the release reads them.
         mrt::Ref<mrt::String> GetActiveContractCategory() const;
         double GetActiveContractMinimumScore() const;
+        // The work counters of a running work contract (null for none and
+        // for a project contract). Staff work moves the counters; each call
+        // first books the points delivered since the last one as the
+        // contract's remaining amounts (A the design, B the technology).
+        mrt::Ref<ContractWork> GetContractWork() override;
+        // The director as the release sees it (made once, kept by the director).
+        mrt::Ref<class IReleaseDirector> GetReleaseLink();
 
         static void Bind(mrt::ClassBuilder<GameDirector>& c);
 
@@ -516,10 +535,15 @@ namespace Game
         struct SpeedListeners;
         SpeedListeners* m_SpeedChanged = nullptr;
         mrt::Ref<UiFacade> m_DefaultFacade;
+        // The counters of the running work contract and the contract they were made for.
+        mrt::Ref<ContractWork> m_ContractWork;
+        mrt::Ref<mrt::Object> m_ContractWorkOf;
+        mrt::Ref<mrt::Object> m_ReleaseLink;
 
         void RaiseSpeedChanged();
         void RefreshFilteredPlatforms();
     };
 
     void RegisterGameDirectorClasses(mrt::Assembly& assembly);
+    void RegisterDirectorContractClasses(mrt::Assembly& assembly);
 }

@@ -414,6 +414,8 @@ namespace Game
     mrt::Ref<DirectorRecord> GameDirector::ToSaveData()
     {
         auto r = mrt::New<DirectorRecord>();
+        // The work delivered since staff work last asked goes into the record.
+        GetContractWork();
         r->contract = ActiveContract;
         r->engine = EngineInDevelopment;
         r->labProjectA = LabProjectA;
@@ -474,7 +476,12 @@ namespace Game
 
     mrt::Ref<mrt::String> GameDirector::SerializeState(const mrt::Ref<DirectorRecord>& record)
     {
-        return jsonser::JsonConvert::SerializeObject(record, RecordConverters(false));
+        return mrt::String::FromUtf8(SerializeStateText(record));
+    }
+
+    std::string GameDirector::SerializeStateText(const mrt::Ref<DirectorRecord>& record)
+    {
+        return jsonser::JsonConvert::SerializeObjectText(record, RecordConverters(false));
     }
 
     // ---- saving ----
@@ -484,17 +491,17 @@ namespace Game
         const mrt::Ref<DirectorRecord> record = ToSaveData();
         if (OneTimeLog)
             OneTimeLog->Report(Company, mrt::Str(kSavedEvent));
-        mrt::Ref<mrt::String> text;
+        std::string text;
         try
         {
-            text = SerializeState(record);
+            text = SerializeStateText(record);
         }
         catch (...)
         {
             Log->Error(mrt::Str(kSerializeFailed) + mrt::Str(ExceptionText(std::current_exception()).c_str()));
             throw;
         }
-        Saves->SaveSlot(
+        Saves->SaveSlotUtf8(
             slot, text, [this, slot, flush, onDone] { WriteSlotSummary(slot, flush, onDone, true); },
             [this, slot, flush, onDone, onFailed](mrt::Ref<mrt::String> message, bool localWritten) {
                 if (localWritten)

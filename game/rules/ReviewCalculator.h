@@ -52,8 +52,10 @@ namespace Game
         static constexpr const char16_t* kStepTaskAssignee = u"step_task";
         // The platform that is left out of the generation spread.
         static constexpr const char16_t* kSpecialPlatformId = u"own_platform";
-        // The area kind whose specialists the score cap counts.
-        static constexpr const char16_t* kSpecialistAreaKind = u"core";
+        // The area kind whose specialists the score cap counts: the
+        // development areas of the interviews (the two fixed items have
+        // kinds of their own and no specialists).
+        static constexpr const char16_t* kSpecialistAreaKind = u"area";
         static constexpr const char16_t* kMailCaption = u"mail_caption";
         static constexpr const char* kBadScoreMessage = "No review texts for the score ";
 

@@ -182,6 +182,7 @@ namespace Game
 
     void ServiceLinks::Initialize()
     {
+        weekly->ReleaseDirector = director->GetReleaseLink();
         weekly->Announcements = announcements;
         weekly->Sales = sales;
         weekly->MarketTrend = trend;

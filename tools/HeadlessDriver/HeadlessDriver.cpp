@@ -44,6 +44,7 @@
 #include "game/model/data/RulesSettings.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/model/staff/StaffState.h"
+#include "game/rules/Contracts.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
@@ -156,8 +157,8 @@ namespace driver
         {
             AppendLine(out, "  year %d: cash %.0f, revenue %.0f, costs %.0f, fans %lld, staff %d, office level %d", y.year, y.cash,
                        y.revenue, y.costs, static_cast<long long>(y.fans), y.staff, y.officeLevel);
-            AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d\n", y.researched, y.topicsLearned,
-                       y.trainings, y.hires, y.officeMoves);
+            AppendLine(out, ", researched %d, topics %d, trainings %d, hires %d, office moves %d, contracts %d game %d work\n", y.researched,
+                       y.topicsLearned, y.trainings, y.hires, y.officeMoves, y.projectContracts, y.workContracts);
         }
         const auto list = [&out](const char* label, const std::vector<std::string>& names) {
             out += label + std::string(": ") + std::to_string(names.size());
@@ -555,7 +556,17 @@ namespace driver
             SearchStaff();
             Research();
             Train();
+            if (TakeContract())
+            {
+                // A client's game is being created, or a work contract keeps the staff busy.
+                if (d.CreationStep >= 2)
+                    ++m_GamesStarted;
+                return;
+            }
         }
+        // The staff work a running work contract off before the next game.
+        if (d.GetContractWork())
+            return;
         bool someoneFree = false;
         for (const mrt::Ref<Game::Character>& member : *company.staff)
             someoneFree = someoneFree || (member && member->state != Game::StaffState::Researching);
@@ -787,6 +798,74 @@ namespace driver
             // One booking a visit to the staff screen; the founder leads the next game.
             return;
         }
+    }
+
+    double HeadlessDriver::ExpectedScore(const mrt::Ref<mrt::String>& size) const
+    {
+        const Game::Company& c = *m_Director->Company;
+        const int32_t released = c.releasedGames ? c.releasedGames->Count() : 0;
+        for (const bool bySize : {true, false})
+        {
+            double sum = 0;
+            int32_t n = 0;
+            for (int32_t i = released - 1; i >= 0 && n < 2; --i)
+                if (const Game::GameProject* g = (*c.releasedGames)[i].Get(); g && (!bySize || mrt::String::Equals(g->categoryText, size)))
+                {
+                    sum += g->score;
+                    ++n;
+                }
+            if (n > 0)
+                return sum / n;
+        }
+        // Nothing out yet: a first game of a small team.
+        return 5.0;
+    }
+
+    bool HeadlessDriver::TakeContract()
+    {
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        if (m_Options.strategy == Strategy::WorstFit || d.GetActiveContract() || company.currentProject)
+            return false;
+        // Short: the cash would not carry the running costs for a few
+        // months (the reckless wait until it is nearly gone).
+        const double months = m_Options.strategy == Strategy::Reckless ? 1 : m_Options.strategy == Strategy::BestFit ? 6 : 4;
+        if (company.cash >= MonthlyCosts() * months)
+            return false;
+        const auto offers = d.GetContractProviders()->CollectOffers(&company, 5, mrt::String::New(Game::WeeklyProcessor::kProjectContractCategory));
+        if (!offers || offers->Count() == 0)
+            return false;
+        // A client's game: its size one the team makes, and its lowest
+        // accepted review within what the team has been reviewed at (the
+        // careful keep a margin, the reckless count on doing better).
+        const double margin = m_Options.strategy == Strategy::BestFit ? 1.0 : m_Options.strategy == Strategy::Reckless ? -1.0 : 0.5;
+        const int32_t released = company.releasedGames ? company.releasedGames->Count() : 0;
+        const int32_t staffCount = company.staff ? company.staff->Count() : 1;
+        const mrt::Ref<mrt::String> project = mrt::String::New(Game::WeeklyProcessor::kProjectContractCategory);
+        const mrt::Ref<mrt::String> large = mrt::String::New(Game::WeeklyProcessor::kSize3);
+        mrt::Ref<Game::Contract> chosen;
+        for (const mrt::Ref<Game::Contract>& offer : *offers)
+        {
+            if (!offer || !mrt::String::Equals(offer->Category, project) || !offer->ProjectTextB)
+                continue;
+            const bool isLarge = mrt::String::Equals(offer->ProjectTextB, large);
+            if (isLarge && (released < 6 || staffCount < 2))
+                continue;
+            if (offer->MinimumScore > ExpectedScore(offer->ProjectTextB) - margin)
+                continue;
+            if (!chosen || offer->Payment > chosen->Payment)
+                chosen = offer;
+        }
+        const bool projectContract = static_cast<bool>(chosen);
+        if (!chosen)
+            for (const mrt::Ref<Game::Contract>& offer : *offers)
+                if (offer && !mrt::String::Equals(offer->Category, project) && (!chosen || offer->Payment > chosen->Payment))
+                    chosen = offer;
+        if (!chosen)
+            return false;
+        ++(projectContract ? m_YearCounts.projectContracts : m_YearCounts.workContracts);
+        d.AcceptContract(chosen);
+        return true;
     }
 
     void HeadlessDriver::AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args)
@@ -1111,7 +1190,9 @@ namespace driver
             double rating = 50;
             switch (m_Options.strategy)
             {
-            case Strategy::BestFit: rating = 20 + 80 * fit; break;
+            // The careful player puts the work where the game's genre and topic
+            // want it and leaves little on what suits them poorly.
+            case Strategy::BestFit: rating = 20 + 80 * std::clamp((fit - 0.75) / 0.25, 0.0, 1.0); break;
             case Strategy::WorstFit: rating = 100 - 80 * fit; break;
             case Strategy::Reckless: rating = 100; break;
             case Strategy::Default: rating = 30 + 40 * fit + 20 * m_Random.Next(week); break;
@@ -1120,6 +1201,94 @@ namespace driver
             answers->Add(answer);
         }
         return answers;
+    }
+
+    void HeadlessDriver::AssignStage(const mrt::Ref<Game::GameDirector::AreaList>& answers)
+    {
+        Game::GameDirector& d = *m_Director;
+        Game::Company& company = *d.Company;
+        Game::GameProject* project = company.currentProject.Get();
+        if (!answers || !project || !d.WeeklyProcessor)
+            return;
+        std::vector<mrt::Ref<mrt::String>> ids(static_cast<size_t>(answers->Count()));
+        if (!Is(project->categoryText, Game::GameProject::kDefaultCategory))
+        {
+            // The team: who is at the office (a member away on research or
+            // rest still counts when nobody else is).
+            std::vector<Game::Character*> team;
+            for (const bool present : {true, false})
+            {
+                for (const mrt::Ref<Game::Character>& member : *company.staff)
+                    if (member && member->condition &&
+                        (!present || (member->state != Game::StaffState::Researching && member->state != Game::StaffState::Vacation)))
+                        team.push_back(member.Get());
+                if (!team.empty())
+                    break;
+            }
+            // As many as the size takes (the best first, a specialist of one
+            // of the stage's areas before them): more would each carry too
+            // little of the work.
+            const auto specialises = [&](const Game::Character* member) {
+                for (const mrt::Ref<Game::ConfigurationItem>& area : *answers)
+                    if (area && mrt::String::Equals(member->condition->SpecialtyId, area->id))
+                        return true;
+                return false;
+            };
+            std::stable_sort(team.begin(), team.end(), [&](const Game::Character* a, const Game::Character* b) {
+                if (specialises(a) != specialises(b))
+                    return specialises(a);
+                return a->designSkill + a->techSkill > b->designSkill + b->techSkill;
+            });
+            const size_t capacity = static_cast<size_t>(std::max(1, d.WeeklyProcessor->GetSizeRank(project)));
+            if (team.size() > capacity)
+                team.resize(capacity);
+            const std::vector<double> shares = Game::GameDirector::StageShares(*answers);
+            std::vector<size_t> order(shares.size());
+            for (size_t i = 0; i < order.size(); ++i)
+                order[i] = i;
+            // The weightiest area first, each to its specialist, else to the
+            // member most skilled in what the area asks (its design and
+            // technology weights) whose workload bar stays within full,
+            // else to the least loaded; the worst-fit player leaves
+            // everything to the founder.
+            std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return shares[a] > shares[b]; });
+            std::vector<double> load;
+            for (const Game::Character* member : team)
+                load.push_back(member->condition->workload.HasValue() ? member->condition->workload.Value() : 0.0);
+            // The workload of a full bar.
+            const double full = 300.0 / static_cast<double>(capacity);
+            for (const size_t i : order)
+            {
+                const mrt::Ref<Game::ConfigurationItem>& area = (*answers)[static_cast<int32_t>(i)];
+                if (!area || team.empty())
+                    continue;
+                const mrt::Ref<Game::ConfigurationItem> definition = d.ItemCatalog ? d.ItemCatalog->FindItem(area->id) : nullptr;
+                const double weightA = definition ? definition->WeightA : 0.5;
+                const double weightB = definition ? definition->WeightB : 0.5;
+                const auto skill = [&](size_t k) { return weightA * team[k]->designSkill + weightB * team[k]->techSkill; };
+                size_t pick = 0;
+                if (m_Options.strategy != Strategy::WorstFit)
+                {
+                    bool chosen = false;
+                    for (size_t k = 0; k < team.size() && !chosen; ++k)
+                        if (mrt::String::Equals(team[k]->condition->SpecialtyId, area->id))
+                        {
+                            pick = k;
+                            chosen = true;
+                        }
+                    for (size_t k = 0; k < team.size() && !chosen; ++k)
+                        if (load[k] + shares[i] <= full + 1e-9 && (load[pick] + shares[i] > full + 1e-9 || skill(k) > skill(pick)))
+                            pick = k;
+                    if (!chosen && load[pick] + shares[i] > full + 1e-9)
+                        for (size_t k = 1; k < team.size(); ++k)
+                            if (load[k] < load[pick])
+                                pick = k;
+                }
+                ids[i] = team[pick]->id;
+                load[pick] += shares[i];
+            }
+        }
+        d.AssignStageStaff(answers, ids);
     }
 
     void HeadlessDriver::CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice)
@@ -1182,7 +1351,10 @@ namespace driver
             const mrt::Ref<Game::GameDirector::AreaList> answers = AnswerInterview(args->Choices);
             d.ResumeGame(true);
             if (d.Company && d.Company->currentProject)
+            {
+                AssignStage(answers);
                 d.PrepareDevelopmentItems(answers, nullptr);
+            }
             if (args->Completion)
                 args->Completion();
             return;

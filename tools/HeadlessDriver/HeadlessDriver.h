@@ -72,6 +72,9 @@ namespace driver
         int32_t trainings = 0;
         int32_t hires = 0;
         int32_t officeMoves = 0;
+        // Contracts taken: games made for a client, and work for one.
+        int32_t projectContracts = 0;
+        int32_t workContracts = 0;
     };
 
     struct CareerSummary
@@ -208,6 +211,9 @@ namespace driver
         int32_t ChooseAnswer(const Game::Notification& notification);
         // The ratings of the interview's choices.
         mrt::Ref<Game::GameDirector::AreaList> AnswerInterview(const mrt::Ref<mrt::Object>& choices);
+        // The stage's areas given to the team, as the stage panel asks of a
+        // game larger than the smallest size.
+        void AssignStage(const mrt::Ref<Game::GameDirector::AreaList>& answers);
         // The notification is closed (its effects, then its answer) and leaves the queue.
         void CloseNotification(const mrt::Ref<Game::Notification>& notification, mrt::Nullable<int32_t> choice);
         // A screen the game opened: answered at the start of the next frame,
@@ -250,6 +256,12 @@ namespace driver
         void Research();
         // A training for an idle member whose skills the cash can raise.
         void Train();
+        // When the cash is short: a client's game the team can make well
+        // enough, else the best-paid work offer. True when one was taken.
+        bool TakeContract();
+        // The review the strategy expects of a game of the size (the mean of
+        // the last two of that size, else of the last two games).
+        double ExpectedScore(const mrt::Ref<mrt::String>& size) const;
         // The monthly rent and salaries.
         double MonthlyCosts() const;
         // The year's counts so far, and where the year began.

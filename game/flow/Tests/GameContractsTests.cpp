@@ -6,6 +6,8 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/rules/Contracts.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "Platform/JsonSerializer/JsonSerializer.h"
 #include "testing/TestClasses.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -212,6 +214,79 @@ TEST_F(GameContractsTest, CompletionTellsOnlyTheProviderWithTheContractsId)
     EXPECT_TRUE(provider->outcomes.empty());
     EXPECT_FALSE(director().ActiveContract);
     EXPECT_NE(std::find(hud->calls.begin(), hud->calls.end(), "reset"), hud->calls.end()) << "a work contract resets the display";
+}
+
+// Staff work moves the contract's counters; what lands is booked as the
+// contract's remaining amounts, and the contract ends once both are in.
+TEST_F(GameContractsTest, TheWorkCountersBookWhatLandsAsTheRemainingAmountsUntilTheContractIsDone)
+{
+    director().Company = world->company;
+    auto offer = WorkOffer(40, 60, 3);
+    offer->DefinitionExtra = 1.5;
+    director().AcceptContract(offer);
+    mrt::Ref<Game::ContractWork> work = director().GetContractWork();
+    ASSERT_TRUE(work);
+    EXPECT_TRUE(work->active);
+    EXPECT_EQ(work->designNeeded, 40);
+    EXPECT_EQ(work->techNeeded, 60);
+    EXPECT_EQ(work->designToDeliver, 40);
+    EXPECT_EQ(work->researchFactor, 1.5) << "the definition's extra scales the research";
+
+    // All the design made, 25 of it landed; 10 technology made and landed.
+    work->designToEmit = 0;
+    work->designEmitted = 40;
+    work->designToDeliver = 15;
+    work->techToEmit = 50;
+    work->techEmitted = 10;
+    work->techToDeliver = 50;
+    EXPECT_EQ(director().GetContractWork().Get(), work.Get()) << "the same counters while the contract runs";
+    EXPECT_EQ(work->designNeeded, 0) << "nothing more to make";
+    EXPECT_EQ(director().GetActiveContract()->RemainingAmountA, 15);
+    EXPECT_EQ(director().GetActiveContract()->RemainingAmountB, 50);
+
+    // A loaded game has a copy of the contract: the counters are made from
+    // what it still wants, the points that were in flight made again.
+    jsonser::JsonSerializer json;
+    director().ActiveContract = json.Copy(director().ActiveContract);
+    const mrt::Ref<Game::ContractWork> loaded = director().GetContractWork();
+    ASSERT_TRUE(loaded);
+    EXPECT_NE(loaded.Get(), work.Get());
+    EXPECT_EQ(loaded->designToEmit, 15);
+    EXPECT_EQ(loaded->designEmitted, 25);
+    EXPECT_EQ(loaded->techNeeded, 50);
+
+    loaded->designToEmit = loaded->techToEmit = 0;
+    loaded->designToDeliver = loaded->techToDeliver = -2;
+    director().ElapsedGameMs = 4000;
+    director().UpdateContractTime();
+    EXPECT_FALSE(director().ActiveContract);
+    ASSERT_EQ(provider->outcomes.size(), 1u);
+    EXPECT_TRUE(provider->outcomes[0]) << "both amounts delivered in time";
+    EXPECT_FALSE(director().GetContractWork());
+
+    // A project contract has no work for the staff.
+    director().ActiveContract = ProjectOffer(60000);
+    EXPECT_FALSE(director().GetContractWork());
+}
+
+// The release reaches the running contract and the release notice through the director's link.
+TEST_F(GameContractsTest, TheReleaseLinkAnswersWithTheRunningContractAndCompletesIt)
+{
+    director().Company = world->company;
+    const mrt::Ref<Game::IReleaseDirector> link = director().GetReleaseLink();
+    ASSERT_TRUE(link);
+    EXPECT_EQ(director().GetReleaseLink().Get(), link.Get()) << "made once";
+    EXPECT_FALSE(link->GetActiveContractCategory());
+    auto offer = ProjectOffer(60000);
+    offer->MinimumScore = 6;
+    director().ActiveContract = offer;
+    ASSERT_TRUE(link->GetActiveContractCategory());
+    EXPECT_EQ(link->GetActiveContractCategory()->ToUtf8(), "project");
+    EXPECT_EQ(link->GetActiveContractMinimumScore(), 6);
+    link->CompleteContract(false);
+    EXPECT_FALSE(director().ActiveContract);
+    ASSERT_EQ(provider->outcomes.size(), 1u);
+    EXPECT_TRUE(provider->outcomes[0]);
 }
 
 }  // namespace GameContractsTestsFile

@@ -383,6 +383,64 @@ TEST_F(GameCreationTest, AnswersQueueTheStageItemsInListOrderWithTheirRatings)
     EXPECT_EQ(director->CreationStep, 5);
 }
 
+// The stage panel's confirm: each area to its member, the members'
+// workloads raised by their areas' shares, the smallest size without staff.
+TEST_F(GameCreationTest, AssigningTheStagesStaffWritesTheAreasAndRaisesTheWorkloads)
+{
+    const auto shares = [](std::vector<double> ratings) {
+        auto areas = mrt::New<GameDirector::AreaList>();
+        for (double r : ratings)
+        {
+            areas->Add(Area("a"));
+            (*areas)[areas->Count() - 1]->Rating = r;
+        }
+        return GameDirector::StageShares(*areas);
+    };
+    const std::pair<std::vector<double>, std::vector<double>> cases[] = {
+        {{0, 0, 0}, {33.333334, 33.333334, 33.333334}}, {{100, 0, 0}, {80, 10, 10}}, {{50, 50, 0}, {45, 45, 10}}};
+    for (const auto& [ratings, expected] : cases)
+    {
+        const std::vector<double> got = shares(ratings);
+        ASSERT_EQ(got.size(), expected.size());
+        for (size_t i = 0; i < got.size(); ++i)
+            EXPECT_NEAR(got[i], expected[i], 1e-9) << ratings[0] << " " << ratings[1] << " " << ratings[2];
+    }
+
+    FinishedItems(1);
+    mrt::Ref<Game::GameProject> project = company->currentProject;
+    const mrt::Ref<Character> founder = Hire("founder");
+    const mrt::Ref<Character> second = Hire("second");
+    founder->condition->workload = 0.0;
+    auto areas = mrt::New<GameDirector::AreaList>();
+    for (const char* id : {"s1a", "s1b", "s1c"})
+        areas->Add(Area(id));
+    (*areas)[0]->Rating = 100;
+    const auto assigned = [&](const char* area) {
+        mrt::Ref<mrt::String> id;
+        return project->details->AreaAssignments->TryGetValue(mrt::Str(area), id) ? id->ToUtf8() : std::string("-");
+    };
+
+    project->categoryText = mrt::Str("large");
+    director->AssignStageStaff(areas, {founder->id, second->id, founder->id});
+    EXPECT_EQ(assigned("s1a"), "founder");
+    EXPECT_EQ(assigned("s1b"), "second");
+    EXPECT_EQ(assigned("s1c"), "founder");
+    EXPECT_DOUBLE_EQ(founder->condition->workload.Value(), 90);
+    EXPECT_DOUBLE_EQ(second->condition->workload.Value(), 10) << "a member without a workload starts from none";
+
+    // The next confirm adds to the workloads; an empty slot leaves its area to nobody.
+    director->AssignStageStaff(areas, {second->id, nullptr, second->id});
+    EXPECT_EQ(assigned("s1a"), "second");
+    EXPECT_EQ(assigned("s1b"), "-");
+    EXPECT_DOUBLE_EQ(second->condition->workload.Value(), 100);
+    EXPECT_DOUBLE_EQ(founder->condition->workload.Value(), 90);
+
+    project->categoryText = mrt::String::New(Game::GameProject::kDefaultCategory);
+    director->AssignStageStaff(areas, {founder->id, founder->id, founder->id});
+    EXPECT_EQ(project->details->AreaAssignments->Count(), 0) << "the smallest size has no staff area";
+    EXPECT_DOUBLE_EQ(founder->condition->workload.Value(), 90);
+}
+
 TEST_F(GameCreationTest, TenFinishedItemsQueueTheSecondFixedItemAndElevenEndTheDevelopment)
 {
     mrt::Ref<Character> member = Hire("dev");

@@ -137,9 +137,17 @@ namespace Game
 
     mrt::Ref<mrt::String> FileStore::Read(const mrt::Ref<mrt::String>& key)
     {
-        auto it = cache.find(std::u16string(mrt::ViewOf(key)));
+        const std::u16string name(mrt::ViewOf(key));
+        auto it = cache.find(name);
         if (it != cache.end())
             return it->second;
+        if (auto bytes = cachedUtf8.find(name); bytes != cachedUtf8.end())
+        {
+            mrt::Ref<mrt::String> text = mrt::String::FromUtf8(bytes->second);
+            cachedUtf8.erase(bytes);
+            cache[name] = text;
+            return text;
+        }
         mrt::Ref<mrt::String> path = GetPath(key);
         if (!mrt::IO::File::Exists(path))
             return nullptr;
@@ -148,8 +156,18 @@ namespace Game
 
     void FileStore::Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text)
     {
-        cache[std::u16string(mrt::ViewOf(key))] = text;
+        const std::u16string name(mrt::ViewOf(key));
+        cachedUtf8.erase(name);
+        cache[name] = text;
         ReplaceFile(Utf8(GetPath(key)), Utf8(text));
+    }
+
+    void FileStore::WriteUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8)
+    {
+        const std::u16string name(mrt::ViewOf(key));
+        cache.erase(name);
+        cachedUtf8[name] = utf8;
+        ReplaceFile(Utf8(GetPath(key)), utf8);
     }
 
     bool FileStore::IsSafeSlotKey(const mrt::Ref<mrt::String>& key)
@@ -161,8 +179,9 @@ namespace Game
                k.find(u"..") == std::u16string_view::npos && k.find(u'\0') == std::u16string_view::npos;
     }
 
-    void FileStore::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
-                             const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
+    template <class WriteFile>
+    void FileStore::SaveSlotWith(const mrt::Ref<mrt::String>& key, const WriteFile& write, const mrt::Function<void()>& done,
+                                 const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
     {
         if (!IsSafeSlotKey(key))
         {
@@ -174,7 +193,7 @@ namespace Game
         }
         try
         {
-            Write(mrt::Str(kSlotPrefix) + key, text);
+            write(mrt::Str(kSlotPrefix) + key);
         }
         catch (const mrt::Thrown<mrt::Exception>& e)
         {
@@ -184,6 +203,18 @@ namespace Game
             return;
         }
         Invoke(done);
+    }
+
+    void FileStore::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
+                             const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
+    {
+        SaveSlotWith(key, [&](const mrt::Ref<mrt::String>& file) { Write(file, text); }, done, failed);
+    }
+
+    void FileStore::SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, const mrt::Function<void()>& done,
+                                 const mrt::Function<void(mrt::Ref<mrt::String>)>& failed)
+    {
+        SaveSlotWith(key, [&](const mrt::Ref<mrt::String>& file) { WriteUtf8(file, utf8); }, done, failed);
     }
 
     void FileStore::LoadSlot(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
@@ -648,11 +679,13 @@ namespace Game
         persistentData->SetOption(category, value);
     }
 
-    void SaveManager::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed)
+    template <class WriteLocal, class CloudText>
+    void SaveManager::StoreSlot(const mrt::Ref<mrt::String>& key, const WriteLocal& writeLocal, const CloudText& cloudText, SlotSaved done,
+                                SlotFailed failed)
     {
         bool written = false;
         mrt::Ref<mrt::String> localError;
-        fileStore->SaveSlot(key, text, [&written] { written = true; }, [&localError](mrt::Ref<mrt::String> m) { localError = m; });
+        writeLocal([&written] { written = true; }, [&localError](mrt::Ref<mrt::String> m) { localError = m; });
         if (!written)
         {
             // Nothing is uploaded either: the two copies of a slot never tell different stories.
@@ -663,14 +696,30 @@ namespace Game
             return;
         }
         Log(mrt::Str("saved slot ") + key, false);
-        cloudStore->SaveBlob(mrt::Str(FileStore::kSlotPrefix) + key, text, done, [this, key, failed](mrt::Ref<mrt::String> message) {
-            mrt::Ref<mrt::String> m = mrt::Str("could not upload slot ") + key + mrt::Str(": ") + message;
-            Log(m, true);
-            if (failed)
-                failed(m, true);
-            else
-                VezozEngine::Debug::LogWarning(mrt::Str("no failure callback for slot ") + key);
-        });
+        cloudStore->SaveBlob(mrt::Str(FileStore::kSlotPrefix) + key, cloudStore->TakesText() ? cloudText() : nullptr, done,
+                             [this, key, failed](mrt::Ref<mrt::String> message) {
+                                 mrt::Ref<mrt::String> m = mrt::Str("could not upload slot ") + key + mrt::Str(": ") + message;
+                                 Log(m, true);
+                                 if (failed)
+                                     failed(m, true);
+                                 else
+                                     VezozEngine::Debug::LogWarning(mrt::Str("no failure callback for slot ") + key);
+                             });
+    }
+
+    void SaveManager::SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed)
+    {
+        StoreSlot(
+            key, [&](const mrt::Function<void()>& ok, const mrt::Function<void(mrt::Ref<mrt::String>)>& fail) { fileStore->SaveSlot(key, text, ok, fail); },
+            [&] { return text; }, std::move(done), std::move(failed));
+    }
+
+    void SaveManager::SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, SlotSaved done, SlotFailed failed)
+    {
+        StoreSlot(
+            key,
+            [&](const mrt::Function<void()>& ok, const mrt::Function<void(mrt::Ref<mrt::String>)>& fail) { fileStore->SaveSlotUtf8(key, utf8, ok, fail); },
+            [&] { return mrt::String::FromUtf8(utf8); }, std::move(done), std::move(failed));
     }
 
     void SaveManager::SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done)

@@ -63,15 +63,27 @@ namespace Game
         mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key);
         // Caches the text and replaces the file; IOException on failure.
         void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text);
+        // The same for UTF-8 bytes, which become a text only when read back.
+        void WriteUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8);
 
         void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
                       const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
+        void SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, const mrt::Function<void()>& done,
+                          const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
         void LoadSlot(const mrt::Ref<mrt::String>& key, const mrt::Function<void(mrt::Ref<mrt::String>)>& loaded,
                       const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
 
         static const mrt::Ref<TallowinCommonCore::Logger>& logger();
 
         std::map<std::u16string, mrt::Ref<mrt::String>> cache;
+        // Written as UTF-8 and not read since (not in the cache above).
+        std::map<std::u16string, std::string> cachedUtf8;
+
+    private:
+        // The slot key's checks and failures around a write of its file.
+        template <class WriteFile>
+        void SaveSlotWith(const mrt::Ref<mrt::String>& key, const WriteFile& write, const mrt::Function<void()>& done,
+                          const mrt::Function<void(mrt::Ref<mrt::String>)>& failed);
     };
 
     // The device's cloud saved games.
@@ -89,6 +101,8 @@ namespace Game
         // False when the store's last listing has no blob of that name: a
         // first start on a new cloud holds nothing yet, which is no fault.
         virtual bool Holds(const mrt::Ref<mrt::String>&) { return true; }
+        // False for a store that never reads the text it is given.
+        virtual bool TakesText() { return true; }
     };
 
     // No cloud saved games: every request fails at once with the unsupported text.
@@ -98,6 +112,7 @@ namespace Game
     public:
         static constexpr const char* kUnsupported = "cloud saved games are not supported on this device";
         bool IsAvailable() override { return false; }
+        bool TakesText() override { return false; }
         void Fetch(const mrt::Function<void()>& done, const Failed& failed) override;
         void SaveBlob(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done,
                       const Failed& failed) override;
@@ -266,6 +281,7 @@ namespace Game
 
         // Slots: the local file first, then the cloud copy.
         void SaveSlot(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed) override;
+        void SaveSlotUtf8(const mrt::Ref<mrt::String>& key, const std::string& utf8, SlotSaved done, SlotFailed failed) override;
         void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) override;
         void LoadSlot(const mrt::Ref<mrt::String>& key, SlotLoaded loaded, mrt::Function<void(mrt::Ref<mrt::String>)> failed,
                       int32_t preferred, bool noPause) override;
@@ -288,6 +304,11 @@ namespace Game
                                const mrt::Function<void(mrt::Ref<mrt::String>)>& failed, const mrt::Ref<mrt::String>& blob,
                                int32_t cloudSource, int32_t fileSource);
         void OnCloudStoreLoaded(const mrt::Ref<mrt::String>& text, const mrt::Function<void()>& done);
+        // A slot's local file (written by the first), then its cloud copy
+        // (whose text the second makes, asked only of a store that takes it).
+        template <class WriteLocal, class CloudText>
+        void StoreSlot(const mrt::Ref<mrt::String>& key, const WriteLocal& writeLocal, const CloudText& cloudText, SlotSaved done,
+                       SlotFailed failed);
     };
 
     // The hint mode and tick rate as the game flow and the settings page read them.

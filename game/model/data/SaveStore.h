@@ -3,6 +3,8 @@
 // The save store the model writes through: slots, switches and values, the
 // tutorial record that outlives every game, the player's tutorial mode.
 
+#include <string>
+
 #include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -68,6 +70,13 @@ namespace Game
         // The text (null when the slot is empty) and where it came from:
         // 0 without a choice, 1 the local copy, 2 the cloud copy.
         using SlotLoaded = mrt::Function<void(mrt::Ref<mrt::String> text, int32_t source)>;
+        // The slot's text as UTF-8 bytes (a save's JSON is made so): a
+        // store of files writes them as they are instead of converting the
+        // text there and back.
+        virtual void SaveSlotUtf8(const mrt::Ref<mrt::String>& slot, const std::string& utf8, SlotSaved done, SlotFailed failed)
+        {
+            SaveSlot(slot, mrt::String::FromUtf8(utf8), std::move(done), std::move(failed));
+        }
         virtual void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SlotSaved done, SlotFailed failed)
         {
             SaveSlot(slot, text, [done, failed](bool ok) {

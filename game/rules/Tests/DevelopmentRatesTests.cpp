@@ -328,6 +328,38 @@ TEST_F(DevelopmentRatesTest, StageCreditsRiseWithWellPlacedWorkAndLiftTheCapOfTh
     EXPECT_DOUBLE_EQ(reviews->GetScoreCap(w.company.Get(), w.project.Get()), 10 - 0.6 * 3);
 }
 
+// The fourth size's cap: five credits and three fitting areas carried by
+// their specialists reach ten; each missing credit or specialist costs.
+TEST_F(DevelopmentRatesTest, TheFourthSizeReachesTenAtFiveCreditsWithThreeSpecialistsMatched)
+{
+    struct Case
+    {
+        double credits;
+        int matched;
+        double cap;
+    };
+    for (const Case& c : {Case{5, 3, 10}, Case{4, 3, 9}, Case{5, 2, 9.4}, Case{7, 0, 8.2}, Case{2, 1, 5.8}})
+    {
+        SCOPED_TRACE(std::to_string(c.credits) + " credits, " + std::to_string(c.matched) + " matched");
+        RulesWorld w;
+        w.project->categoryText = S("huge");
+        w.project->details->QualityCredits = c.credits;
+        for (int i = 0; i < 3; ++i)
+        {
+            const std::string id = "area" + std::to_string(i);
+            auto area = w.AddArea(id.c_str(), 1, 1, 50, "area");
+            auto member = w.Hire(("member" + std::to_string(i)).c_str(), 0.8, 100.0);
+            // Carried by its specialist, or by a member of another specialty.
+            member->condition->SpecialtyId = S(i < c.matched ? id.c_str() : "elsewhere");
+            w.project->details->AreaAssignments->Set(area->id, member->id);
+        }
+        const mrt::Ref<Game::ReviewCalculator> reviews = w.rules->Reviews.Lock();
+        ASSERT_TRUE(reviews);
+        EXPECT_NEAR(reviews->GetScoreCap(w.company.Get(), w.project.Get()), c.cap, 1e-12);
+        EXPECT_EQ(w.project->details->SpecialistsMatched, c.matched >= 2);
+    }
+}
+
 // A release gives each member experience by his part of the team's work:
 // an even part the balance's amount times the size's cost factor.
 TEST_F(DevelopmentRatesTest, AReleaseGivesItsTeamExperienceByTheirShareOfTheWork)

@@ -13,6 +13,8 @@
 #include "tools/HeadlessDriver/HeadlessDriver.h"
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 #include "game/services/ServiceDefaults.h"
+#include "game/rules/Contracts.h"
+#include "game/model/data/ModelRecords.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace HeadlessDriverTestsFile
@@ -190,6 +192,8 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
     year.topicsLearned = 1;
     year.trainings = 1;
     year.hires = 1;
+    year.projectContracts = 1;
+    year.workContracts = 2;
     s.years = {year};
     s.topicsKnown = {"Robots", "Pirates"};
     s.researchedItems = {"Press Kits"};
@@ -209,7 +213,7 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
                           "    size casual, audience young, cost 40000, profit 50000\n"
                           "years: 1\n"
                           "  year 1: cash 80000, revenue 5400, costs 96000, fans 250, staff 2, office level 1, researched 2, topics 1, trainings 1, hires 1, "
-                          "office moves 0\n"
+                          "office moves 0, contracts 1 game 2 work\n"
                           "topics known: 2 (Robots, Pirates)\n"
                           "genres known: 0\n"
                           "research items researched: 1 (Press Kits)\n"
@@ -409,6 +413,107 @@ TEST_F(HeadlessDriverTest, ThePlayersWhoReadTheReviewsPlayTheSizeTheirTeamMakesW
             EXPECT_EQ(choice.size->ToUtf8(), c.size);
             drive.Detach();
         }
+}
+
+// Short of cash between games, the player takes a contract through the
+// director, as the contract panel would: after a well-reviewed game a
+// client's game, created with the contract's fixed choices and ended by its
+// release; after a poor one a work contract, which the staff work off.
+TEST_F(HeadlessDriverTest, APlayerShortOfCashTakesAContractAndTheContractEnds)
+{
+    for (const double firstScore : {9.0, 1.0})
+    {
+        SCOPED_TRACE("the first game reviewed at " + std::to_string(firstScore));
+        bool primed = false, ended = false;
+        mrt::Ref<mrt::Object> contract;
+        int32_t releasedWhenTaken = 0;
+        const DriverTest::CareerRun run = DriverTest::PlayCareer(Career(3, 3), nullptr, [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+            Game::GameDirector& d = *world.director;
+            if (!d.Company)
+                return false;
+            if (!primed)
+            {
+                // The first game is out and the cash has run low.
+                if (d.Company->releasedGames->Count() == 0 || d.Company->currentProject)
+                    return false;
+                d.Company->cash = 1000;
+                (*d.Company->releasedGames)[0]->score = firstScore;
+                primed = true;
+            }
+            if (d.ActiveContract && !contract)
+            {
+                contract = d.ActiveContract;
+                releasedWhenTaken = d.Company->releasedGames->Count();
+            }
+            ended = contract && d.ActiveContract.Get() != contract.Get();
+            return ended;
+        });
+        ASSERT_TRUE(primed) << run.summary.ToText();
+        const auto c = mrt::As<Game::Contract>(contract);
+        ASSERT_TRUE(c) << "no contract was taken: " << run.summary.ToText();
+        EXPECT_TRUE(ended) << run.summary.ToText();
+        const bool clientsGame = mrt::String::Equals(c->Category, mrt::String::New(Game::WeeklyProcessor::kProjectContractCategory));
+        EXPECT_EQ(clientsGame, firstScore > 5) << run.summary.ToText();
+        if (clientsGame)
+        {
+            // It ended with the release of the client's game, which took its terms.
+            ASSERT_EQ(static_cast<int32_t>(run.summary.games.size()), releasedWhenTaken + 1) << run.summary.ToText();
+        }
+        else
+        {
+            EXPECT_TRUE(c->HasWorkAmounts);
+            EXPECT_EQ(static_cast<int32_t>(run.summary.games.size()), releasedWhenTaken) << "no game while the work runs";
+        }
+    }
+}
+
+// The stage's areas of a larger game go to the team, each to its
+// specialist, the rest spread over the least loaded; the smallest size
+// assigns nothing.
+TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRest)
+{
+    driver::SeedRandomSources(5);
+    DriverTest::CareerWorld world;
+    driver::HeadlessDriver drive(Career(5, 1));
+    drive.Attach(world.director);
+    world.director->BeginNewGame();
+    Game::Company& company = *world.director->Company;
+    for (int32_t i = 1; i < 3; ++i)
+        company.staff->Add(company.CreateFounder(mrt::Str("member " + std::to_string(i))));
+    const mrt::Ref<Game::GameProject> project = company.CreateGameProject();
+    const auto areas = world.director->ItemCatalog->GetStageGroup(0);
+    ASSERT_TRUE(areas);
+    ASSERT_EQ(areas->Count(), 3);
+    auto answers = mrt::New<Game::GameDirector::AreaList>();
+    for (const auto& area : *areas)
+    {
+        auto answer = mrt::New<Game::ConfigurationItem>();
+        answer->id = area->id;
+        answer->Rating = 50;
+        answers->Add(answer);
+    }
+    (*answers)[0]->Rating = 90;
+    const mrt::Ref<Game::Character> specialist = (*company.staff)[2];
+    specialist->condition->SpecialtyId = (*answers)[1]->id;
+    const auto assignee = [&](int32_t i) {
+        mrt::Ref<mrt::String> id;
+        return project->details->AreaAssignments->TryGetValue((*answers)[i]->id, id) ? id->ToUtf8() : std::string("-");
+    };
+
+    project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize3);
+    drive.AssignStage(answers);
+    EXPECT_EQ(assignee(1), specialist->id->ToUtf8());
+    EXPECT_NE(assignee(0), assignee(2)) << "the two others go to two members";
+    EXPECT_NE(assignee(0), "-");
+    double total = 0;
+    for (const auto& member : *company.staff)
+        total += member->condition->workload.HasValue() ? member->condition->workload.Value() : 0;
+    EXPECT_NEAR(total, 100, 1e-9) << "the stage's shares are booked";
+
+    project->categoryText = mrt::String::New(Game::WeeklyProcessor::kSize1);
+    drive.AssignStage(answers);
+    EXPECT_EQ(project->details->AreaAssignments->Count(), 0);
+    drive.Detach();
 }
 
 }  // namespace HeadlessDriverTestsFile

@@ -395,6 +395,35 @@ TEST_F(SaveManagerTest, ASlotIsWrittenLocallyThenFailsOnTheMissingCloudAndLoadsF
     });
 }
 
+// A save's JSON comes as UTF-8: the file holds those bytes, and the slot
+// reads back as the same text, from the store that wrote it and after a
+// restart, until a later text replaces it.
+TEST_F(SaveManagerTest, ASlotGivenAsUtf8IsStoredAsItsBytesAndReadsBackAsItsText)
+{
+    const std::string utf8 = "{\"name\":\"Caf\xc3\xa9 \xe2\x98\x95\",\"n\":1}";
+    auto saves = mrt::New<SaveManager>();
+    bool localWritten = false;
+    saves->SaveSlotUtf8(S("7"), utf8, nullptr, [&](mrt::Ref<mrt::String>, bool local) { localWritten = local; });
+    EXPECT_TRUE(localWritten) << "only the missing cloud failed";
+    EXPECT_EQ(FileText("slot_7"), utf8);
+
+    std::vector<std::string> texts;
+    const auto record = [&](mrt::Ref<mrt::String> text, int32_t) { texts.push_back(text ? mrt::ToUtf8(text) : "<null>"); };
+    saves->LoadSlotFromFile(S("7"), record, nullptr);
+    mrt::New<SaveManager>()->LoadSlotFromFile(S("7"), record, nullptr);
+    saves->SaveSlot(S("7"), S("{\"n\":2}"), nullptr, nullptr);
+    saves->LoadSlotFromFile(S("7"), record, nullptr);
+    saves->SaveSlotUtf8(S("7"), "{\"n\":3}", nullptr, nullptr);
+    saves->LoadSlotFromFile(S("7"), record, nullptr);
+    EXPECT_EQ(texts, (std::vector<std::string>{utf8, utf8, "{\"n\":2}", "{\"n\":3}"}));
+
+    // A name that could leave the data folder is refused, and nothing is kept.
+    errors.clear();
+    saves->SaveSlotUtf8(S("../outside"), utf8, nullptr, [&](mrt::Ref<mrt::String>, bool local) { localWritten = local; });
+    EXPECT_FALSE(localWritten);
+    EXPECT_FALSE(errors.empty());
+}
+
 TEST_F(SaveManagerTest, AFailedLocalSlotWriteKeepsTheOldFileUploadsNothingAndSaysSo)
 {
     auto saves = mrt::New<SaveManager>();
