@@ -1,0 +1,434 @@
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <utility>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/BinaryWriteVisitor.h"
+#include "Runtime/serialize/PPtrRemapVisitor.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+
+namespace
+{
+typedef MinMaxCurve::CurveHolder CurveHolder;
+
+CurveHolder* NewHolder(MemLabelId label)
+{
+    void* memory = AllocateWithLabel(sizeof(CurveHolder), label, alignof(CurveHolder));
+    return new (memory) CurveHolder(label);
+}
+
+CurveHolder* CopyHolder(const CurveHolder& source, MemLabelId label)
+{
+    void* memory = AllocateWithLabel(sizeof(CurveHolder), label, alignof(CurveHolder));
+    try
+    {
+        CurveHolder* holder = new (memory) CurveHolder(label);
+        holder->curve.m_Curve.assign(source.curve.m_Curve.begin(), source.curve.m_Curve.end());
+        holder->curve.m_PreInfinity = source.curve.m_PreInfinity;
+        holder->curve.m_PostInfinity = source.curve.m_PostInfinity;
+        holder->curve.m_RotationOrder = source.curve.m_RotationOrder;
+        holder->polynomial = source.polynomial;
+        return holder;
+    }
+    catch (...)
+    {
+        FreeWithLabel(memory, label);
+        throw;
+    }
+}
+
+void FreeHolder(CurveHolder*& holder, MemLabelId label)
+{
+    if (holder == nullptr)
+        return;
+    holder->~CurveHolder();
+    FreeWithLabel(holder, label);
+    holder = nullptr;
+}
+
+void SetKeys(AnimationCurve& curve, const Keyframe& first, const Keyframe& second)
+{
+    AnimationCurve::KeyframeContainer& keys = curve.GetArray();
+    keys.clear();
+    keys.push_back(first);
+    keys.push_back(second);
+    curve.RemoveInvalidKeys();
+    curve.InvalidateCache();
+}
+
+// Flat keys at 0 and 1: 1 when the constant is not (nearly) zero, else 0.
+void SetDefaultKeys(AnimationCurve& curve, float scalar)
+{
+    const float v = std::fabs(scalar) > 1e-6f ? 1.0f : 0.0f;
+    SetKeys(curve, Keyframe(0.0f, v), Keyframe(1.0f, v));
+}
+
+void SetRampKeys(AnimationCurve& curve)
+{
+    Keyframe first(0.0f, 0.0f);
+    first.outSlope = 1.0f;
+    Keyframe second(1.0f, 1.0f);
+    second.inSlope = 1.0f;
+    SetKeys(curve, first, second);
+}
+
+bool IsCurveMode(std::uint16_t mode)
+{
+    return mode == std::uint16_t(MinMaxCurveMode::Curve) || mode == std::uint16_t(MinMaxCurveMode::TwoCurves);
+}
+
+// Clamps a number, letting a NaN through.
+float ClampKeepNaN(float v, float lower, float upper)
+{
+    if (v < lower)
+        return lower;
+    if (v > upper)
+        return upper;
+    return v;
+}
+
+// The cubic of one key segment, highest degree first.
+void SegmentCubic(const AnimationCurve& curve, int lhs, float out[4])
+{
+    AnimationCurve::Cache cache;
+    curve.CalculateCacheData(cache, lhs, lhs + 1, 0.0f);
+    out[0] = cache.a;
+    out[1] = cache.b;
+    out[2] = cache.c;
+    out[3] = cache.d;
+}
+
+float EvaluateCubic(const float c[4], float x)
+{
+    return c[3] + x * (c[2] + x * (c[1] + x * c[0]));
+}
+
+void Widen(ValueRange& range, float v)
+{
+    range.lower = std::min(range.lower, v);
+    range.upper = std::max(range.upper, v);
+}
+}
+
+bool TwoSegmentPolynomial::IsConvertible(const AnimationCurve& curve)
+{
+    const int n = curve.GetKeyCount();
+    if (n > 3)
+        return false;
+    if (n < 2)
+        return true;
+    for (int i = 0; i < n; ++i)
+        if (curve.GetKey(i).weightedMode != kNotWeighted)
+            return false;
+    return std::fabs(curve.GetKey(0).time) <= 1e-4f && std::fabs(curve.GetKey(n - 1).time - 1.0f) <= 1e-4f;
+}
+
+bool TwoSegmentPolynomial::BuildFromCurve(TwoSegmentPolynomial& poly, const AnimationCurve& curve, float scale)
+{
+    if (!IsConvertible(curve))
+        return false;
+    poly.splitTime = 1.0f;
+    for (auto& segment : poly.segments)
+        std::fill(segment, segment + 4, 0.0f);
+    const int n = curve.GetKeyCount();
+    if (n == 0)
+        return true;
+    if (n == 1)
+    {
+        poly.segments[0][3] = poly.segments[1][3] = curve.GetKey(0).value * scale;
+        return true;
+    }
+    // Segment 0 always has its key pair; with two keys segment 1 copies it
+    // and starts at 1.
+    SegmentCubic(curve, 0, poly.segments[0]);
+    float split = 1.0f;
+    if (n == 3)
+    {
+        SegmentCubic(curve, 1, poly.segments[1]);
+        split = curve.GetKey(1).time;
+    }
+    else
+        std::copy(poly.segments[0], poly.segments[0] + 4, poly.segments[1]);
+    for (auto& segment : poly.segments)
+        for (float& c : segment)
+            c *= scale;
+    poly.splitTime = split;
+    return true;
+}
+
+MinMaxCurve::MinMaxCurve(MemLabelId label)
+    : m_Label(label), m_Mode(0), m_Flags(0), m_MinScalar(0.0f), m_Scalar(0.0f), m_MinCurve(nullptr), m_MaxCurve(nullptr)
+{
+    Reset(MinMaxCurveMode::Constant, 1.0f);
+}
+
+MinMaxCurve::MinMaxCurve(const MinMaxCurve& other)
+    : m_Label(other.m_Label), m_Mode(other.m_Mode), m_Flags(other.m_Flags), m_MinScalar(other.m_MinScalar),
+      m_Scalar(other.m_Scalar), m_MinCurve(nullptr), m_MaxCurve(nullptr)
+{
+    if (other.m_MinCurve != nullptr)
+        m_MinCurve = CopyHolder(*other.m_MinCurve, m_Label);
+    try
+    {
+        if (other.m_MaxCurve != nullptr)
+            m_MaxCurve = CopyHolder(*other.m_MaxCurve, m_Label);
+    }
+    catch (...)
+    {
+        FreeHolder(m_MinCurve, m_Label);
+        throw;
+    }
+}
+
+MinMaxCurve& MinMaxCurve::operator=(const MinMaxCurve& other)
+{
+    if (this != &other)
+    {
+        MinMaxCurve copy(other);
+        Swap(copy);
+    }
+    return *this;
+}
+
+MinMaxCurve::~MinMaxCurve()
+{
+    FreeHolder(m_MinCurve, m_Label);
+    FreeHolder(m_MaxCurve, m_Label);
+}
+
+void MinMaxCurve::Swap(MinMaxCurve& other)
+{
+    std::swap(m_Label, other.m_Label);
+    std::swap(m_Mode, other.m_Mode);
+    std::swap(m_Flags, other.m_Flags);
+    std::swap(m_MinScalar, other.m_MinScalar);
+    std::swap(m_Scalar, other.m_Scalar);
+    std::swap(m_MinCurve, other.m_MinCurve);
+    std::swap(m_MaxCurve, other.m_MaxCurve);
+}
+
+AnimationCurve& MinMaxCurve::GetMaxCurve()
+{
+    if (m_MaxCurve == nullptr)
+    {
+        m_MaxCurve = NewHolder(m_Label);
+        SetDefaultKeys(m_MaxCurve->curve, m_Scalar);
+    }
+    return m_MaxCurve->curve;
+}
+
+AnimationCurve& MinMaxCurve::GetMinCurve()
+{
+    if (m_MinCurve == nullptr)
+    {
+        m_MinCurve = NewHolder(m_Label);
+        SetDefaultKeys(m_MinCurve->curve, m_MinScalar);
+    }
+    return m_MinCurve->curve;
+}
+
+bool MinMaxCurve::Reset(MinMaxCurveMode mode, float value)
+{
+    m_Mode = std::uint16_t(mode);
+    SetPolynomialValid(false);
+    m_MinScalar = value;
+    m_Scalar = value;
+    if (m_MinCurve != nullptr)
+        SetDefaultKeys(m_MinCurve->curve, m_MinScalar);
+    if (m_MaxCurve != nullptr)
+        SetDefaultKeys(m_MaxCurve->curve, m_Scalar);
+    if (IsCurveMode(m_Mode))
+    {
+        SetRampKeys(GetMaxCurve());
+        if (mode == MinMaxCurveMode::TwoCurves)
+            SetRampKeys(GetMinCurve());
+    }
+    RefreshPolynomial();
+    return IsPolynomialValid();
+}
+
+bool MinMaxCurve::BuildCurves()
+{
+    if (!IsCurveMode(m_Mode))
+        return false;
+    GetMaxCurve();
+    const bool built = TwoSegmentPolynomial::BuildFromCurve(m_MaxCurve->polynomial, m_MaxCurve->curve, m_Scalar);
+    if (m_Mode != std::uint16_t(MinMaxCurveMode::TwoCurves))
+        return built;
+    GetMinCurve();
+    if (!built)
+        return false;
+    return TwoSegmentPolynomial::BuildFromCurve(m_MinCurve->polynomial, m_MinCurve->curve, m_Scalar);
+}
+
+void MinMaxCurve::SetMode(MinMaxCurveMode mode)
+{
+    m_Mode = std::uint16_t(mode);
+    RefreshPolynomial();
+}
+
+void MinMaxCurve::SetScalar(float scalar)
+{
+    m_Scalar = scalar;
+    RefreshPolynomial();
+}
+
+void MinMaxCurve::SetMinScalar(float minScalar)
+{
+    m_MinScalar = minScalar;
+    RefreshPolynomial();
+}
+
+void MinMaxCurve::ClampScalars(float lower, float upper)
+{
+    m_Scalar = ClampKeepNaN(m_Scalar, lower, upper);
+    RefreshPolynomial();
+    m_MinScalar = ClampKeepNaN(m_MinScalar, lower, upper);
+}
+
+float MinMaxCurve::Evaluate(float t, float r) const
+{
+    switch (MinMaxCurveMode(m_Mode))
+    {
+        case MinMaxCurveMode::TwoConstants:
+            return m_MinScalar + (m_Scalar - m_MinScalar) * r;
+        case MinMaxCurveMode::Curve:
+            if (IsPolynomialValid())
+                return m_MaxCurve->polynomial.Evaluate(t);
+            return m_MaxCurve->curve.Evaluate(t) * m_Scalar;
+        case MinMaxCurveMode::TwoCurves:
+        {
+            if (IsPolynomialValid())
+            {
+                const float lo = m_MinCurve->polynomial.Evaluate(t);
+                return lo + (m_MaxCurve->polynomial.Evaluate(t) - lo) * r;
+            }
+            const float a = m_MinCurve->curve.Evaluate(t) * m_Scalar;
+            const float b = m_MaxCurve->curve.Evaluate(t) * m_Scalar;
+            return a + (b - a) * r;
+        }
+        default:
+            return m_Scalar;
+    }
+}
+
+void FindCurveMinMax(ValueRange& range, const AnimationCurve& curve)
+{
+    const int n = curve.GetKeyCount();
+    if (n == 0)
+        return;
+    Widen(range, curve.GetKey(0).value);
+    for (int i = 0; i + 1 < n; ++i)
+    {
+        float c[4];
+        SegmentCubic(curve, i, c);
+        const float a3 = 3.0f * c[0];
+        const float b2 = 2.0f * c[1];
+        float roots[2];
+        int count = 0;
+        if (std::fabs(a3) < 1e-5f)
+        {
+            if (std::fabs(b2) > 1e-5f)
+                roots[count++] = -c[2] / b2;
+        }
+        else
+        {
+            const float d = b2 * b2 - 4.0f * a3 * c[2];
+            if (d >= 0.0f)
+            {
+                const float s = std::sqrt(d);
+                const float f = 0.5f / a3;
+                roots[count++] = (s - b2) * f;
+                roots[count++] = (-b2 - s) * f;
+            }
+        }
+        const float start = curve.GetKey(i).time;
+        const float end = curve.GetKey(i + 1).time;
+        for (int k = 0; k < count; ++k)
+            if (roots[k] >= 0.0f && start + roots[k] < end)
+                Widen(range, EvaluateCubic(c, roots[k]));
+        Widen(range, EvaluateCubic(c, end - start));
+    }
+}
+
+ValueRange MinMaxCurve::FindMinMax(float* scalar) const
+{
+    if (scalar != nullptr)
+        *scalar = m_Scalar;
+    switch (MinMaxCurveMode(m_Mode))
+    {
+        case MinMaxCurveMode::TwoConstants:
+            return {std::min(m_MinScalar, m_Scalar), std::max(m_MinScalar, m_Scalar)};
+        case MinMaxCurveMode::Curve:
+        case MinMaxCurveMode::TwoCurves:
+        {
+            ValueRange range = {INFINITY, -INFINITY};
+            if (m_MaxCurve != nullptr)
+                FindCurveMinMax(range, m_MaxCurve->curve);
+            if (m_Mode == std::uint16_t(MinMaxCurveMode::TwoCurves) && m_MinCurve != nullptr)
+                FindCurveMinMax(range, m_MinCurve->curve);
+            range.lower *= m_Scalar;
+            range.upper *= m_Scalar;
+            if (m_Scalar < 0.0f)
+                std::swap(range.lower, range.upper);
+            return range;
+        }
+        default:
+            return m_Scalar > 0.0f ? ValueRange{0.0f, m_Scalar} : ValueRange{m_Scalar, 0.0f};
+    }
+}
+
+template<class TransferFunction>
+void MinMaxCurve::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        // Curves hold no references: only make the holders the mode uses.
+        if (IsCurveMode(m_Mode))
+            GetMaxCurve();
+        if (m_Mode == std::uint16_t(MinMaxCurveMode::TwoCurves))
+            GetMinCurve();
+        return;
+    }
+    transfer.Transfer(m_Mode, "minMaxState");
+    transfer.Align();
+    transfer.Transfer(m_Scalar, "scalar");
+    transfer.Transfer(m_MinScalar, "minScalar");
+    if (transfer.IsReading())
+    {
+        // Data written by no setter: an unknown state reads as a constant.
+        if (m_Mode > std::uint16_t(MinMaxCurveMode::TwoConstants))
+            m_Mode = std::uint16_t(MinMaxCurveMode::Constant);
+        if (transfer.IsVersionAtMost(1) && m_Mode == std::uint16_t(MinMaxCurveMode::TwoConstants))
+        {
+            // The two constants were kept as the curves' first keys.
+            AnimationCurve oldMin(kMemTempAlloc);
+            transfer.Transfer(oldMin, "minCurve");
+            const float oldScalar = m_Scalar;
+            m_MinScalar = oldMin.GetKeyCount() > 0 ? oldMin.GetKey(0).value * oldScalar : 0.0f;
+            AnimationCurve oldMax(kMemTempAlloc);
+            transfer.Transfer(oldMax, "maxCurve");
+            m_Scalar = oldMax.GetKeyCount() > 0 ? oldMax.GetKey(0).value * oldScalar : 0.0f;
+        }
+    }
+    AnimationCurve unusedMax(kMemTempAlloc);
+    AnimationCurve unusedMin(kMemTempAlloc);
+    transfer.Transfer(IsCurveMode(m_Mode) ? GetMaxCurve() : unusedMax, "maxCurve");
+    transfer.Transfer(m_Mode == std::uint16_t(MinMaxCurveMode::TwoCurves) ? GetMinCurve() : unusedMin, "minCurve");
+    if (transfer.IsReading())
+        RefreshPolynomial();
+}
+
+#define VZ_INSTANTIATE(Visitor) template void MinMaxCurve::Transfer(Visitor&);
+VZ_INSTANTIATE(BinaryReadVisitor)
+VZ_INSTANTIATE(BinaryWriteVisitor)
+VZ_INSTANTIATE(TypeTreeBuildVisitor)
+VZ_INSTANTIATE(TypeTreeReadVisitor)
+VZ_INSTANTIATE(PPtrRemapVisitor)
+#undef VZ_INSTANTIATE

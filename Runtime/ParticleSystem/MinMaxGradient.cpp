@@ -1,0 +1,231 @@
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/ParticleCurveVariants.h"
+#include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/BinaryWriteVisitor.h"
+#include "Runtime/serialize/PPtrRemapVisitor.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+
+namespace
+{
+constexpr std::uint16_t kOneGradient = std::uint16_t(MinMaxGradientMode::OneGradient);
+constexpr std::uint16_t kTwoColors = std::uint16_t(MinMaxGradientMode::TwoColors);
+constexpr std::uint16_t kTwoGradients = std::uint16_t(MinMaxGradientMode::TwoGradients);
+constexpr std::uint16_t kRandomColor = std::uint16_t(MinMaxGradientMode::RandomColor);
+
+Gradient* NewGradient(MemLabelId label)
+{
+    return new (AllocateWithLabel(sizeof(Gradient), label, alignof(Gradient))) Gradient();
+}
+
+void FreeGradient(Gradient*& gradient, MemLabelId label)
+{
+    if (gradient == nullptr)
+        return;
+    gradient->~Gradient();
+    FreeWithLabel(gradient, label);
+    gradient = nullptr;
+}
+
+template<bool kFixed>
+void EvaluatePacked(const Gradient& gradient, const float times[4], ColorRGBA32 out[4])
+{
+    const GradientColors4 c = kFixed ? gradient.EvaluateFixed4(times) : gradient.EvaluateBlend4(times);
+    for (int l = 0; l < 4; ++l)
+        out[l] = ToColorRGBA32(ColorRGBAf(c.r[l], c.g[l], c.b[l], c.a[l]));
+}
+
+// a + ((b - a) w + 128) >> 8, narrowed to a byte. Wider arithmetic than 16
+// bits gives the same low byte.
+std::uint8_t BlendByte(std::uint8_t a, std::uint8_t b, std::int32_t w)
+{
+    return std::uint8_t(std::int32_t(a) + (((std::int32_t(b) - std::int32_t(a)) * w + 128) >> 8));
+}
+
+ColorRGBAf ColorFromBytes(ColorRGBA32 c)
+{
+    return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
+}
+}
+
+MinMaxGradient::MinMaxGradient(MemLabelId label)
+    : minColor(1.0f, 1.0f, 1.0f, 1.0f), maxColor(1.0f, 1.0f, 1.0f, 1.0f), m_Label(label), m_MinGradient(nullptr),
+      m_MaxGradient(nullptr), m_Mode(0)
+{
+    Reset(MinMaxGradientMode::OneColor);
+}
+
+MinMaxGradient::~MinMaxGradient()
+{
+    FreeGradient(m_MinGradient, m_Label);
+    FreeGradient(m_MaxGradient, m_Label);
+}
+
+void MinMaxGradient::Reset(MinMaxGradientMode mode)
+{
+    minColor = maxColor = ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f);
+    if (m_MinGradient != nullptr)
+        *m_MinGradient = Gradient();
+    if (m_MaxGradient != nullptr)
+        *m_MaxGradient = Gradient();
+    SetMode(mode);
+}
+
+bool MinMaxGradient::UsesMaxGradient() const
+{
+    return m_Mode == kOneGradient || m_Mode == kTwoGradients || m_Mode == kRandomColor;
+}
+
+bool MinMaxGradient::UsesMinGradient() const
+{
+    return m_Mode == kTwoGradients;
+}
+
+void MinMaxGradient::SetMode(std::uint16_t mode)
+{
+    m_Mode = mode;
+    if (UsesMaxGradient())
+        GetOrCreateMaxGradient();
+    if (UsesMinGradient())
+        GetOrCreateMinGradient();
+}
+
+Gradient& MinMaxGradient::GetOrCreateMaxGradient()
+{
+    if (m_MaxGradient == nullptr)
+        m_MaxGradient = NewGradient(m_Label);
+    return *m_MaxGradient;
+}
+
+Gradient& MinMaxGradient::GetOrCreateMinGradient()
+{
+    if (m_MinGradient == nullptr)
+        m_MinGradient = NewGradient(m_Label);
+    return *m_MinGradient;
+}
+
+bool MinMaxGradient::IsMaxGradientFixed() const
+{
+    return UsesMaxGradient() && m_MaxGradient != nullptr && m_MaxGradient->m_Mode != kGradientModeBlend;
+}
+
+bool MinMaxGradient::IsMinGradientFixed() const
+{
+    return UsesMinGradient() && m_MinGradient != nullptr && m_MinGradient->m_Mode != kGradientModeBlend;
+}
+
+template<bool kMaxFixed, bool kMinFixed>
+void MinMaxGradient::Evaluate4(const float times[4], const float randoms[4], ColorRGBA32 out[4]) const
+{
+    // Modes that use a gradient find it made (SetMode and every read make
+    // it); a mode above 4 is none of them and takes the colour.
+    switch (m_Mode)
+    {
+        case kOneGradient:
+            EvaluatePacked<kMaxFixed>(*m_MaxGradient, times, out);
+            return;
+        case kTwoColors:
+            for (int l = 0; l < 4; ++l)
+            {
+                const float r = randoms[l];
+                out[l] = ToColorRGBA32(ColorRGBAf(minColor.r + r * (maxColor.r - minColor.r), minColor.g + r * (maxColor.g - minColor.g),
+                                                  minColor.b + r * (maxColor.b - minColor.b), minColor.a + r * (maxColor.a - minColor.a)));
+            }
+            return;
+        case kTwoGradients:
+        {
+            ColorRGBA32 lo[4];
+            ColorRGBA32 hi[4];
+            EvaluatePacked<kMinFixed>(*m_MinGradient, times, lo);
+            EvaluatePacked<kMaxFixed>(*m_MaxGradient, times, hi);
+            for (int l = 0; l < 4; ++l)
+            {
+                const std::int32_t w = SaturatingFloatToInt32(randoms[l] * 255.0f);
+                out[l] = ColorRGBA32(BlendByte(lo[l].r, hi[l].r, w), BlendByte(lo[l].g, hi[l].g, w), BlendByte(lo[l].b, hi[l].b, w),
+                                     BlendByte(lo[l].a, hi[l].a, w));
+            }
+            return;
+        }
+        case kRandomColor:
+            EvaluatePacked<kMaxFixed>(*m_MaxGradient, randoms, out);
+            return;
+        default:
+        {
+            const ColorRGBA32 c = ToColorRGBA32(maxColor);
+            for (int l = 0; l < 4; ++l)
+                out[l] = c;
+            return;
+        }
+    }
+}
+
+template void MinMaxGradient::Evaluate4<false, false>(const float[4], const float[4], ColorRGBA32[4]) const;
+template void MinMaxGradient::Evaluate4<true, false>(const float[4], const float[4], ColorRGBA32[4]) const;
+template void MinMaxGradient::Evaluate4<false, true>(const float[4], const float[4], ColorRGBA32[4]) const;
+template void MinMaxGradient::Evaluate4<true, true>(const float[4], const float[4], ColorRGBA32[4]) const;
+
+void MinMaxGradient::Evaluate4(const float times[4], const float randoms[4], ColorRGBA32 out[4]) const
+{
+    const bool maxFixed = IsMaxGradientFixed();
+    if (IsMinGradientFixed())
+        maxFixed ? Evaluate4<true, true>(times, randoms, out) : Evaluate4<false, true>(times, randoms, out);
+    else
+        maxFixed ? Evaluate4<true, false>(times, randoms, out) : Evaluate4<false, false>(times, randoms, out);
+}
+
+void MinMaxGradient::BuildColorTables(GradientColorTable& first, GradientColorTable& second) const
+{
+    if (UsesMaxGradient() && m_MaxGradient != nullptr)
+        BuildGradientColorTable(*m_MaxGradient, first);
+    if (UsesMinGradient() && m_MinGradient != nullptr)
+        BuildGradientColorTable(*m_MinGradient, second);
+}
+
+template<class TransferFunction>
+void MinMaxGradient::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    if constexpr (TransferFunction::IsRemapPPtrTransfer())
+    {
+        // Gradients hold no references: only make the ones the mode uses.
+        SetMode(m_Mode);
+        return;
+    }
+    transfer.Transfer(m_Mode, "minMaxState");
+    transfer.Align();
+    // No setter makes a mode above 4; stored, it would name a gradient that
+    // was never made.
+    if (transfer.IsReading() && m_Mode > kRandomColor)
+        m_Mode = std::uint16_t(MinMaxGradientMode::OneColor);
+    if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+    {
+        // Older data keeps the colours as bytes; a missing one is white.
+        ColorRGBA32 oldMin(0xFFFFFFFFu);
+        ColorRGBA32 oldMax(0xFFFFFFFFu);
+        transfer.Transfer(oldMin, "minColor");
+        transfer.Transfer(oldMax, "maxColor");
+        minColor = ColorFromBytes(oldMin);
+        maxColor = ColorFromBytes(oldMax);
+    }
+    else
+    {
+        transfer.Transfer(minColor, "minColor");
+        transfer.Transfer(maxColor, "maxColor");
+    }
+    Gradient unusedMax;
+    Gradient unusedMin;
+    transfer.Transfer(UsesMaxGradient() ? GetOrCreateMaxGradient() : unusedMax, "maxGradient");
+    transfer.Transfer(UsesMinGradient() ? GetOrCreateMinGradient() : unusedMin, "minGradient");
+}
+
+#define VZ_INSTANTIATE(Visitor) template void MinMaxGradient::Transfer(Visitor&);
+VZ_INSTANTIATE(BinaryReadVisitor)
+VZ_INSTANTIATE(BinaryWriteVisitor)
+VZ_INSTANTIATE(TypeTreeBuildVisitor)
+VZ_INSTANTIATE(TypeTreeReadVisitor)
+VZ_INSTANTIATE(PPtrRemapVisitor)
+#undef VZ_INSTANTIATE
