@@ -7,6 +7,7 @@
 
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -43,11 +44,36 @@ struct TwoSegmentPolynomial
     // False, the polynomial untouched, when the curve is not convertible.
     static bool BuildFromCurve(TwoSegmentPolynomial& poly, const AnimationCurve& curve, float scale);
 
+    // A time equal to the split, or a NaN, takes segment 0.
     float Evaluate(float t) const
     {
-        const float* c = t > splitTime ? segments[1] : segments[0];
-        const float x = t > splitTime ? t - splitTime : t;
-        return c[3] + x * (c[2] + x * (c[1] + x * c[0]));
+        const float times[4] = {t, t, t, t};
+        float values[4];
+        Evaluate4(times, values);
+        return values[0];
+    }
+
+    // Four lanes at once. Both segments are evaluated and one taken per
+    // lane; written with vectors, since compilers turn the choice into a
+    // branch otherwise, which lanes of mixed ages mispredict.
+    void Evaluate4(const float times[4], float out[4]) const
+    {
+        typedef float Float4 __attribute__((vector_size(16)));
+        typedef std::int32_t Int4 __attribute__((vector_size(16)));
+        Float4 t;
+        std::memcpy(&t, times, sizeof(t));
+        const Float4 split = {splitTime, splitTime, splitTime, splitTime};
+        const Float4 u = t - split;
+        const float* a = segments[0];
+        const float* b = segments[1];
+        const Float4 first = a[3] + t * (a[2] + t * (a[1] + t * a[0]));
+        const Float4 second = b[3] + u * (b[2] + u * (b[1] + u * b[0]));
+        const Int4 takeSecond = t > split;
+        Int4 firstBits, secondBits;
+        std::memcpy(&firstBits, &first, sizeof(first));
+        std::memcpy(&secondBits, &second, sizeof(second));
+        const Int4 result = (secondBits & takeSecond) | (firstBits & ~takeSecond);
+        std::memcpy(out, &result, sizeof(result));
     }
 
     // On single-integral coefficients: the range of the integral over [0, 1].

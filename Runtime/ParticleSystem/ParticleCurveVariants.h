@@ -155,19 +155,15 @@ inline void EvaluateCurveBlock(const MinMaxCurve& curve, const std::uint32_t* se
     }
     else if constexpr (V == CurveKernelVariant::SinglePolynomial)
     {
-        const TwoSegmentPolynomial& p = curve.FindMaxHolder()->polynomial;
-        for (int l = 0; l < 4; ++l)
-            out[l] = p.Evaluate(times[l]);
+        curve.FindMaxHolder()->polynomial.Evaluate4(times, out);
     }
     else if constexpr (V == CurveKernelVariant::RandomBetweenPolynomials)
     {
-        const TwoSegmentPolynomial& lo = curve.FindMinHolder()->polynomial;
-        const TwoSegmentPolynomial& hi = curve.FindMaxHolder()->polynomial;
+        float lo[4], hi[4];
+        curve.FindMinHolder()->polynomial.Evaluate4(times, lo);
+        curve.FindMaxHolder()->polynomial.Evaluate4(times, hi);
         for (int l = 0; l < 4; ++l)
-        {
-            const float a = lo.Evaluate(times[l]);
-            out[l] = a + ParticleRandom01(seeds[l], salt) * (hi.Evaluate(times[l]) - a);
-        }
+            out[l] = lo[l] + ParticleRandom01(seeds[l], salt) * (hi[l] - lo[l]);
     }
     else
     {

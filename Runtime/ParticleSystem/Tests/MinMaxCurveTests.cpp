@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
@@ -259,28 +260,6 @@ TEST(MinMaxCurve, WritesOnlyTheCurvesItsModeUses)
     EXPECT_TRUE(viaBinary.IsPolynomialValid());
     EXPECT_EQ(c.Evaluate(0.6f, 0.4f), viaBinary.Evaluate(0.6f, 0.4f));
 }
-
-// The version-1 layout: the same fields, the constants kept in the curves.
-struct OldMinMaxCurve
-{
-    std::uint16_t mode = std::uint16_t(MinMaxCurveMode::TwoConstants);
-    float scalar = 2.0f;
-    float minScalar = 9.0f;
-    AnimationCurve maxCurve;
-    AnimationCurve minCurve;
-    static const char* GetTypeString() { return "MinMaxCurve"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.SetVersion(1);
-        transfer.Transfer(mode, "minMaxState");
-        transfer.Align();
-        transfer.Transfer(scalar, "scalar");
-        transfer.Transfer(minScalar, "minScalar");
-        transfer.Transfer(maxCurve, "maxCurve");
-        transfer.Transfer(minCurve, "minCurve");
-    }
-};
 
 TEST(MinMaxCurve, VersionOneConstantsComeFromTheCurves)
 {

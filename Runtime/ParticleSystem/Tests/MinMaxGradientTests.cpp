@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
@@ -238,30 +239,6 @@ TEST(MinMaxGradient, StoredModeAboveFourReadsAsOneColor)
     back.Evaluate4(kTimes, r, out);
     EXPECT_EQ(0xFFFF0000u, Word(out[0]));
 }
-
-// The version-1 layout: colours as bytes.
-struct OldMinMaxGradient
-{
-    std::uint16_t mode = 2;
-    ColorRGBA32 minColor = ColorRGBA32(0, 0, 255, 128);
-    ColorRGBA32 maxColor = ColorRGBA32(255, 0, 0, 128);
-    Gradient maxGradient;
-    Gradient minGradient;
-    bool withMaxColor = true;
-    static const char* GetTypeString() { return "MinMaxGradient"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.SetVersion(1);
-        transfer.Transfer(mode, "minMaxState");
-        transfer.Align();
-        transfer.Transfer(minColor, "minColor");
-        if (withMaxColor)
-            transfer.Transfer(maxColor, "maxColor");
-        transfer.Transfer(maxGradient, "maxGradient");
-        transfer.Transfer(minGradient, "minGradient");
-    }
-};
 
 TEST(MinMaxGradient, VersionOneColoursAreBytes)
 {
