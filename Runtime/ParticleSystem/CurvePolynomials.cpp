@@ -427,40 +427,29 @@ int SolveCubic(float a, float b, float c, float d, float roots[3])
         }
         const float rho = float(root);
         roots[0] = rho;
-        const float qb = rho * a + b;
-        const float qc = rho * b + c + rho * rho * a;
-        if (std::fabs(a) < 1e-5f)
-        {
-            if (std::fabs(qb) > 1e-5f)
-            {
-                roots[1] = -qc / qb;
-                return 2;
-            }
-            return 1;
-        }
-        const float e = qb * qb - 4.0f * a * qc;
-        if (e < 0.0f)
-            return 1;
-        const float s = std::sqrt(e);
-        roots[1] = (s - qb) * (0.5f / a);
-        roots[2] = (-s - qb) * (0.5f / a);
-        return 3;
+        // The root divided out: a x^2 + (rho a + b) x + (rho b + c + rho^2 a).
+        return 1 + SolveQuadratic(a, rho * a + b, rho * b + c + rho * rho * a, roots + 1);
     }
-    if (std::fabs(b) < 1e-5f)
+    return SolveQuadratic(b, c, d, roots);
+}
+
+int SolveQuadratic(float a, float b, float c, float roots[2])
+{
+    if (std::fabs(a) < 1e-5f)
     {
-        if (std::fabs(c) > 1e-5f)
+        if (std::fabs(b) > 1e-5f)
         {
-            roots[0] = -d / c;
+            roots[0] = -c / b;
             return 1;
         }
         return 0;
     }
-    const float e = c * c - 4.0f * b * d;
+    const float e = b * b - 4.0f * a * c;
     if (e < 0.0f)
         return 0;
     const float s = std::sqrt(e);
-    roots[0] = (s - c) * (0.5f / b);
-    roots[1] = (-s - c) * (0.5f / b);
+    roots[0] = (s - b) * (0.5f / a);
+    roots[1] = (-s - b) * (0.5f / a);
     return 2;
 }
 

@@ -67,6 +67,9 @@ struct MultiSegmentPolynomialPair
 // Real roots of a x^3 + b x^2 + c x + d, the greatest first; returns how
 // many were written.
 int SolveCubic(float a, float b, float c, float d, float roots[3]);
+// Real roots of a x^2 + b x + c, the + root first; a near 0 leaves the line
+// b x + c, b near 0 no root.
+int SolveQuadratic(float a, float b, float c, float roots[2]);
 
 struct ScaleOffset
 {

@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <new>
 #include <utility>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/CurvePolynomials.h"
+#include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/PPtrRemapVisitor.h"
@@ -18,37 +18,7 @@ typedef MinMaxCurve::CurveHolder CurveHolder;
 
 CurveHolder* NewHolder(MemLabelId label)
 {
-    void* memory = AllocateWithLabel(sizeof(CurveHolder), label, alignof(CurveHolder));
-    return new (memory) CurveHolder(label);
-}
-
-CurveHolder* CopyHolder(const CurveHolder& source, MemLabelId label)
-{
-    void* memory = AllocateWithLabel(sizeof(CurveHolder), label, alignof(CurveHolder));
-    try
-    {
-        CurveHolder* holder = new (memory) CurveHolder(label);
-        holder->curve.m_Curve.assign(source.curve.m_Curve.begin(), source.curve.m_Curve.end());
-        holder->curve.m_PreInfinity = source.curve.m_PreInfinity;
-        holder->curve.m_PostInfinity = source.curve.m_PostInfinity;
-        holder->curve.m_RotationOrder = source.curve.m_RotationOrder;
-        holder->polynomial = source.polynomial;
-        return holder;
-    }
-    catch (...)
-    {
-        FreeWithLabel(memory, label);
-        throw;
-    }
-}
-
-void FreeHolder(CurveHolder*& holder, MemLabelId label)
-{
-    if (holder == nullptr)
-        return;
-    holder->~CurveHolder();
-    FreeWithLabel(holder, label);
-    holder = nullptr;
+    return NewWithLabel<CurveHolder>(label, alignof(CurveHolder), label);
 }
 
 void SetKeys(AnimationCurve& curve, const Keyframe& first, const Keyframe& second)
@@ -115,6 +85,14 @@ void Widen(ValueRange& range, float v)
 }
 }
 
+MinMaxCurve::CurveHolder::CurveHolder(const CurveHolder& source, MemLabelId label) : curve(label), polynomial(source.polynomial)
+{
+    curve.m_Curve.assign(source.curve.m_Curve.begin(), source.curve.m_Curve.end());
+    curve.m_PreInfinity = source.curve.m_PreInfinity;
+    curve.m_PostInfinity = source.curve.m_PostInfinity;
+    curve.m_RotationOrder = source.curve.m_RotationOrder;
+}
+
 bool TwoSegmentPolynomial::IsConvertible(const AnimationCurve& curve)
 {
     const int n = curve.GetKeyCount();
@@ -172,15 +150,15 @@ MinMaxCurve::MinMaxCurve(const MinMaxCurve& other)
       m_Scalar(other.m_Scalar), m_MinCurve(nullptr), m_MaxCurve(nullptr)
 {
     if (other.m_MinCurve != nullptr)
-        m_MinCurve = CopyHolder(*other.m_MinCurve, m_Label);
+        m_MinCurve = NewWithLabel<CurveHolder>(m_Label, alignof(CurveHolder), *other.m_MinCurve, m_Label);
     try
     {
         if (other.m_MaxCurve != nullptr)
-            m_MaxCurve = CopyHolder(*other.m_MaxCurve, m_Label);
+            m_MaxCurve = NewWithLabel<CurveHolder>(m_Label, alignof(CurveHolder), *other.m_MaxCurve, m_Label);
     }
     catch (...)
     {
-        FreeHolder(m_MinCurve, m_Label);
+        DeleteWithLabel(m_MinCurve, m_Label);
         throw;
     }
 }
@@ -197,8 +175,8 @@ MinMaxCurve& MinMaxCurve::operator=(const MinMaxCurve& other)
 
 MinMaxCurve::~MinMaxCurve()
 {
-    FreeHolder(m_MinCurve, m_Label);
-    FreeHolder(m_MaxCurve, m_Label);
+    DeleteWithLabel(m_MinCurve, m_Label);
+    DeleteWithLabel(m_MaxCurve, m_Label);
 }
 
 void MinMaxCurve::Swap(MinMaxCurve& other)
@@ -327,26 +305,9 @@ void FindCurveMinMax(ValueRange& range, const AnimationCurve& curve)
     {
         float c[4];
         SegmentCubic(curve, i, c);
-        const float a3 = 3.0f * c[0];
-        const float b2 = 2.0f * c[1];
+        // The extremes lie where the derivative 3 c0 x^2 + 2 c1 x + c2 is 0.
         float roots[2];
-        int count = 0;
-        if (std::fabs(a3) < 1e-5f)
-        {
-            if (std::fabs(b2) > 1e-5f)
-                roots[count++] = -c[2] / b2;
-        }
-        else
-        {
-            const float d = b2 * b2 - 4.0f * a3 * c[2];
-            if (d >= 0.0f)
-            {
-                const float s = std::sqrt(d);
-                const float f = 0.5f / a3;
-                roots[count++] = (s - b2) * f;
-                roots[count++] = (-b2 - s) * f;
-            }
-        }
+        const int count = SolveQuadratic(3.0f * c[0], 2.0f * c[1], c[2], roots);
         const float start = curve.GetKey(i).time;
         const float end = curve.GetKey(i + 1).time;
         for (int k = 0; k < count; ++k)

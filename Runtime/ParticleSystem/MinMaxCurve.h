@@ -101,6 +101,8 @@ public:
     struct alignas(16) CurveHolder
     {
         explicit CurveHolder(MemLabelId label) : curve(label), polynomial() {}
+        // The keys copied into an array under the given label.
+        CurveHolder(const CurveHolder& source, MemLabelId label);
         AnimationCurve curve;
         TwoSegmentPolynomial polynomial;
     };

@@ -1,8 +1,6 @@
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 
-#include <new>
-
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -16,20 +14,6 @@ constexpr std::uint16_t kOneGradient = std::uint16_t(MinMaxGradientMode::OneGrad
 constexpr std::uint16_t kTwoColors = std::uint16_t(MinMaxGradientMode::TwoColors);
 constexpr std::uint16_t kTwoGradients = std::uint16_t(MinMaxGradientMode::TwoGradients);
 constexpr std::uint16_t kRandomColor = std::uint16_t(MinMaxGradientMode::RandomColor);
-
-Gradient* NewGradient(MemLabelId label)
-{
-    return new (AllocateWithLabel(sizeof(Gradient), label, alignof(Gradient))) Gradient();
-}
-
-void FreeGradient(Gradient*& gradient, MemLabelId label)
-{
-    if (gradient == nullptr)
-        return;
-    gradient->~Gradient();
-    FreeWithLabel(gradient, label);
-    gradient = nullptr;
-}
 
 template<bool kFixed>
 void EvaluatePacked(const Gradient& gradient, const float times[4], ColorRGBA32 out[4])
@@ -61,8 +45,8 @@ MinMaxGradient::MinMaxGradient(MemLabelId label)
 
 MinMaxGradient::~MinMaxGradient()
 {
-    FreeGradient(m_MinGradient, m_Label);
-    FreeGradient(m_MaxGradient, m_Label);
+    DeleteWithLabel(m_MinGradient, m_Label);
+    DeleteWithLabel(m_MaxGradient, m_Label);
 }
 
 void MinMaxGradient::Reset(MinMaxGradientMode mode)
@@ -97,14 +81,14 @@ void MinMaxGradient::SetMode(std::uint16_t mode)
 Gradient& MinMaxGradient::GetOrCreateMaxGradient()
 {
     if (m_MaxGradient == nullptr)
-        m_MaxGradient = NewGradient(m_Label);
+        m_MaxGradient = NewWithLabel<Gradient>(m_Label, alignof(Gradient));
     return *m_MaxGradient;
 }
 
 Gradient& MinMaxGradient::GetOrCreateMinGradient()
 {
     if (m_MinGradient == nullptr)
-        m_MinGradient = NewGradient(m_Label);
+        m_MinGradient = NewWithLabel<Gradient>(m_Label, alignof(Gradient));
     return *m_MinGradient;
 }
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <new>
 
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/LabelledAllocation.h"
 
 void ParticleBitSet::Grow(size_t n)
 {
@@ -81,15 +80,14 @@ ParticleStorage::~ParticleStorage() = default;
 
 ParticleStorage* ParticleStorage::Create(MemLabelId label)
 {
-    return new (AllocateWithLabel(sizeof(ParticleStorage), label, alignof(ParticleStorage))) ParticleStorage(label);
+    return NewWithLabel<ParticleStorage>(label, alignof(ParticleStorage), label);
 }
 
 void ParticleStorage::Release(ParticleStorage* storage, MemLabelId label)
 {
     if (storage->m_ReferenceCount.fetch_sub(1, std::memory_order_seq_cst) != 1)
         return;
-    storage->~ParticleStorage();
-    FreeWithLabel(storage, label);
+    DeleteWithLabel(storage, label);
 }
 
 bool ParticleStorage::IsPresent(FloatChannel channel) const
@@ -212,6 +210,15 @@ void ParticleStorage::CreateCopy(FloatChannel channel, FloatChannel source)
     std::copy(m_Float[source].begin(), m_Float[source].end(), array.begin());
 }
 
+void ParticleStorage::EnsureGroup(Flag flag, std::initializer_list<FloatChannel> channels, float fill)
+{
+    if (Has(flag))
+        return;
+    m_Flags |= flag;
+    for (FloatChannel c : channels)
+        Create(c, fill);
+}
+
 void ParticleStorage::EnsureAxis()
 {
     if (Has(kHasAxis))
@@ -279,37 +286,22 @@ void ParticleStorage::Enable3DSize()
 
 void ParticleStorage::EnsureInheritedVelocity()
 {
-    if (Has(kHasInheritedVelocity))
-        return;
-    m_Flags |= kHasInheritedVelocity;
-    for (FloatChannel c : {kInheritedVelocityX, kInheritedVelocityY, kInheritedVelocityZ})
-        Create(c, 0.0f);
+    EnsureGroup(kHasInheritedVelocity, {kInheritedVelocityX, kInheritedVelocityY, kInheritedVelocityZ}, 0.0f);
 }
 
 void ParticleStorage::EnsureNoiseA()
 {
-    if (Has(kHasNoiseA))
-        return;
-    m_Flags |= kHasNoiseA;
-    for (FloatChannel c : {kNoiseAX, kNoiseAY, kNoiseAZ})
-        Create(c, 0.0f);
+    EnsureGroup(kHasNoiseA, {kNoiseAX, kNoiseAY, kNoiseAZ}, 0.0f);
 }
 
 void ParticleStorage::EnsureNoiseB()
 {
-    if (Has(kHasNoiseB))
-        return;
-    m_Flags |= kHasNoiseB;
-    for (FloatChannel c : {kNoiseBX, kNoiseBY, kNoiseBZ})
-        Create(c, 0.0f);
+    EnsureGroup(kHasNoiseB, {kNoiseBX, kNoiseBY, kNoiseBZ}, 0.0f);
 }
 
 void ParticleStorage::EnsureSpeedModifier()
 {
-    if (Has(kHasSpeedModifier))
-        return;
-    m_Flags |= kHasSpeedModifier;
-    Create(kSpeedModifier, 1.0f);
+    EnsureGroup(kHasSpeedModifier, {kSpeedModifier}, 1.0f);
 }
 
 void ParticleStorage::EnsureLightBits()

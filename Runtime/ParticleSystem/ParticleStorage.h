@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -207,6 +208,8 @@ private:
     // Sized to the count and filled; reserves the current capacity first.
     void Create(FloatChannel channel, float fill);
     void CreateCopy(FloatChannel channel, FloatChannel source);
+    // Sets the flag and makes its channels, once.
+    void EnsureGroup(Flag flag, std::initializer_list<FloatChannel> channels, float fill);
     template<class Action>
     void ForEachPresent(Action action);
 

@@ -1,8 +1,6 @@
 #include "Runtime/ParticleSystem/ParticleSystemForceFieldParameters.h"
 
-#include <new>
-
-#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/ParticleSystem/LabelledAllocation.h"
 
 ParticleSystemForceFieldParameters::ParticleSystemForceFieldParameters(MemLabelId inLabel)
     : label(inLabel), refCount(1), shape(0), innerRange(0.0f), outerRange(1.0f), length(1.0f), gravityFlipFraction(0.0f),
@@ -27,16 +25,7 @@ ParticleSystemForceFieldParameters::ParticleSystemForceFieldParameters(const Par
 
 ParticleSystemForceFieldParameters* ParticleSystemForceFieldParameters::Create(MemLabelId label)
 {
-    void* memory = AllocateWithLabel(sizeof(ParticleSystemForceFieldParameters), label, 8);
-    try
-    {
-        return new (memory) ParticleSystemForceFieldParameters(label);
-    }
-    catch (...)
-    {
-        FreeWithLabel(memory, label);
-        throw;
-    }
+    return NewWithLabel<ParticleSystemForceFieldParameters>(label, 8, label);
 }
 
 void ParticleSystemForceFieldParameters::Release(ParticleSystemForceFieldParameters* record)
@@ -44,25 +33,14 @@ void ParticleSystemForceFieldParameters::Release(ParticleSystemForceFieldParamet
     if (record->refCount.fetch_sub(1, std::memory_order_seq_cst) != 1)
         return;
     const MemLabelId label = record->label;
-    record->~ParticleSystemForceFieldParameters();
-    FreeWithLabel(record, label);
+    DeleteWithLabel(record, label);
 }
 
 ParticleSystemForceFieldParameters* ParticleSystemForceFieldParameters::Unshare(ParticleSystemForceFieldParameters* record)
 {
     if (record->refCount.load(std::memory_order_seq_cst) == 1)
         return record;
-    void* memory = AllocateWithLabel(sizeof(ParticleSystemForceFieldParameters), record->label, 8);
-    ParticleSystemForceFieldParameters* copy;
-    try
-    {
-        copy = new (memory) ParticleSystemForceFieldParameters(*record);
-    }
-    catch (...)
-    {
-        FreeWithLabel(memory, record->label);
-        throw;
-    }
+    ParticleSystemForceFieldParameters* copy = NewWithLabel<ParticleSystemForceFieldParameters>(record->label, 8, *record);
     // The other holders may have let go meanwhile: then this was the last.
     Release(record);
     return copy;
