@@ -9,30 +9,18 @@ namespace
 constexpr float kIntegralFactors[4] = {0.25f, 0.33333334f, 0.5f, 1.0f};
 constexpr float kDoubleIntegralFactors[4] = {0.05f, 0.083333336f, 0.16666667f, 0.5f};
 
-void Scale(float c[4], const float factors[4])
+void ScaleCoefficients(float c[4], const float factors[4])
 {
     for (int i = 0; i < 4; ++i)
         c[i] *= factors[i];
 }
 
-// c3 + x (c2 + x (c1 + x c0)), the bracket of every form here.
-float Horner(const float c[4], float x)
-{
-    return c[3] + x * (c[2] + x * (c[1] + x * c[0]));
-}
-
-void Widen(ValueRange& range, float v)
-{
-    range.lower = std::min(range.lower, v);
-    range.upper = std::max(range.upper, v);
-}
-
-ValueRange Union(ValueRange a, ValueRange b)
+ValueRange JoinRanges(ValueRange a, ValueRange b)
 {
     return {std::min(a.lower, b.lower), std::max(a.upper, b.upper)};
 }
 
-const AnimationCurve& CurveOf(const MinMaxCurve::CurveHolder* holder)
+const AnimationCurve& HeldCurveOrEmpty(const MinMaxCurve::CurveHolder* holder)
 {
     // Every setter makes the holders a curve mode uses; an empty curve
     // stands in should one be missing all the same.
@@ -40,13 +28,13 @@ const AnimationCurve& CurveOf(const MinMaxCurve::CurveHolder* holder)
     return holder != nullptr ? holder->curve : kEmpty;
 }
 
-bool IsTwoCurves(const MinMaxCurve& curve)
+bool IsTwoCurveValue(const MinMaxCurve& curve)
 {
     return curve.GetMode() == MinMaxCurveMode::TwoCurves;
 }
 
 // The constant modes share one rule: the range always holds 0.
-ValueRange ConstantRange(const MinMaxCurve& curve, float divisor)
+ValueRange ConstantValueRange(const MinMaxCurve& curve, float divisor)
 {
     if (curve.GetMode() == MinMaxCurveMode::TwoConstants)
     {
@@ -58,7 +46,7 @@ ValueRange ConstantRange(const MinMaxCurve& curve, float divisor)
     return c > 0.0f ? ValueRange{0.0f, c} : ValueRange{c, 0.0f};
 }
 
-bool IsConstantMode(const MinMaxCurve& curve)
+bool IsConstantValue(const MinMaxCurve& curve)
 {
     return curve.GetMode() != MinMaxCurveMode::Curve && curve.GetMode() != MinMaxCurveMode::TwoCurves;
 }
@@ -67,19 +55,19 @@ float TwoSegmentIntegral(const TwoSegmentPolynomial& p, float t)
 {
     const float u = std::min(t, p.splitTime);
     const float w = std::max(t - p.splitTime, 0.0f);
-    return u * Horner(p.segments[0], u) + w * Horner(p.segments[1], w);
+    return u * EvaluateCubicSegment(p.segments[0], u) + w * EvaluateCubicSegment(p.segments[1], w);
 }
 
 float TwoSegmentDoubleIntegral(const TwoSegmentPolynomial& p, float integralAtSplit, float t)
 {
     const float u = std::min(t, p.splitTime);
     const float w = std::max(t - p.splitTime, 0.0f);
-    return u * u * Horner(p.segments[0], u) + integralAtSplit * w + w * w * Horner(p.segments[1], w);
+    return u * u * EvaluateCubicSegment(p.segments[0], u) + integralAtSplit * w + w * w * EvaluateCubicSegment(p.segments[1], w);
 }
 
 // The twenty sample times 0.05 ... 1.00, four at a time.
 template<class Evaluate4>
-ValueRange SampleRange(Evaluate4 evaluate)
+ValueRange SampleDoubleIntegralRange(Evaluate4 evaluate)
 {
     ValueRange range = {0.0f, 0.0f};
     float times[4] = {0.05f, 0.1f, 0.15f, 0.2f};
@@ -89,7 +77,7 @@ ValueRange SampleRange(Evaluate4 evaluate)
         evaluate(times, values);
         for (int i = 0; i < 4; ++i)
         {
-            Widen(range, values[i]);
+            range.Include(values[i]);
             times[i] += 0.2f;
         }
     }
@@ -97,7 +85,7 @@ ValueRange SampleRange(Evaluate4 evaluate)
 }
 
 template<bool kDouble>
-void EvaluateSegments4(const MultiSegmentPolynomial& p, const float times[4], float out[4])
+void EvaluateMultiSegment4(const MultiSegmentPolynomial& p, const float times[4], float out[4])
 {
     int b = 0;
     while (b < p.count && !(p.ends[b] >= times[0] || p.ends[b] >= times[1] || p.ends[b] >= times[2] || p.ends[b] >= times[3]))
@@ -116,9 +104,9 @@ void EvaluateSegments4(const MultiSegmentPolynomial& p, const float times[4], fl
                 continue;
             const float x = times[l] - start;
             if constexpr (kDouble)
-                out[l] = p.doubleIntegrals[b] + x * p.integrals[b] + x * x * Horner(p.segments[b], x);
+                out[l] = p.doubleIntegrals[b] + x * p.integrals[b] + x * x * EvaluateCubicSegment(p.segments[b], x);
             else
-                out[l] = p.integrals[b] + x * Horner(p.segments[b], x);
+                out[l] = p.integrals[b] + x * EvaluateCubicSegment(p.segments[b], x);
         }
         bool all = true;
         for (int l = 0; l < 4; ++l)
@@ -140,21 +128,21 @@ void ComputeIntegralConstants(MultiSegmentPolynomial& p)
     {
         float c[4];
         std::copy(p.segments[i], p.segments[i] + 4, c);
-        Scale(c, kIntegralFactors);
+        ScaleCoefficients(c, kIntegralFactors);
         const float delta = p.ends[i] - (i > 0 ? p.ends[i - 1] : 0.0f);
-        p.integrals[i + 1] = p.integrals[i] + delta * Horner(c, delta);
+        p.integrals[i + 1] = p.integrals[i] + delta * EvaluateCubicSegment(c, delta);
     }
 }
 
 template<class Roots>
-void AddSegmentExtremes(ValueRange& range, const float integralForm[4], float start, float end, Roots valueAt)
+void AddIntegralExtremes(ValueRange& range, const float integralForm[4], float start, float end, Roots valueAt)
 {
     float roots[3];
     const int n = SolveCubic(4.0f * integralForm[0], 3.0f * integralForm[1], 2.0f * integralForm[2], integralForm[3], roots);
     for (int k = 0; k < n; ++k)
         if (start <= start + roots[k] && start + roots[k] < end)
-            Widen(range, valueAt(start + roots[k]));
-    Widen(range, valueAt(end));
+            range.Include(valueAt(start + roots[k]));
+    range.Include(valueAt(end));
 }
 }
 
@@ -162,14 +150,14 @@ ValueRange TwoSegmentPolynomial::FindIntegralMinMax(const TwoSegmentPolynomial& 
 {
     ValueRange range = {0.0f, 0.0f};
     const auto valueAt = [&](float t) { return TwoSegmentIntegral(poly, t); };
-    AddSegmentExtremes(range, poly.segments[0], 0.0f, poly.splitTime, valueAt);
-    AddSegmentExtremes(range, poly.segments[1], poly.splitTime, 1.0f, valueAt);
+    AddIntegralExtremes(range, poly.segments[0], 0.0f, poly.splitTime, valueAt);
+    AddIntegralExtremes(range, poly.segments[1], poly.splitTime, 1.0f, valueAt);
     return range;
 }
 
 ValueRange TwoSegmentPolynomial::SampleDoubleIntegralMinMax(const TwoSegmentPolynomial& poly, float integralAtSplit)
 {
-    return SampleRange([&](const float times[4], float out[4]) {
+    return SampleDoubleIntegralRange([&](const float times[4], float out[4]) {
         for (int i = 0; i < 4; ++i)
             out[i] = TwoSegmentDoubleIntegral(poly, integralAtSplit, times[i]);
     });
@@ -181,7 +169,7 @@ TwoSegmentPolynomialPair TwoSegmentPolynomialPair::FromMinMaxCurve(const MinMaxC
     if (const MinMaxCurve::CurveHolder* max = curve.FindMaxHolder())
         pair.max.poly = max->polynomial;
     pair.min = pair.max;
-    if (IsTwoCurves(curve) && curve.FindMinHolder() != nullptr)
+    if (IsTwoCurveValue(curve) && curve.FindMinHolder() != nullptr)
         pair.min.poly = curve.FindMinHolder()->polynomial;
     return pair;
 }
@@ -190,7 +178,7 @@ void TwoSegmentPolynomialPair::PrepareIntegral()
 {
     for (Half* half : {&max, &min})
         for (auto& segment : half->poly.segments)
-            Scale(segment, kIntegralFactors);
+            ScaleCoefficients(segment, kIntegralFactors);
 }
 
 void TwoSegmentPolynomialPair::PrepareDoubleIntegral()
@@ -199,11 +187,11 @@ void TwoSegmentPolynomialPair::PrepareDoubleIntegral()
     {
         float c[4];
         std::copy(half->poly.segments[0], half->poly.segments[0] + 4, c);
-        Scale(c, kIntegralFactors);
+        ScaleCoefficients(c, kIntegralFactors);
         const float s = half->poly.splitTime;
-        half->integralAtSplit = s * Horner(c, s);
+        half->integralAtSplit = s * EvaluateCubicSegment(c, s);
         for (auto& segment : half->poly.segments)
-            Scale(segment, kDoubleIntegralFactors);
+            ScaleCoefficients(segment, kDoubleIntegralFactors);
     }
 }
 
@@ -254,13 +242,7 @@ bool MultiSegmentPolynomial::BuildFromCurve(const AnimationCurve& curve, float s
     }
     for (int i = 0; i + 1 < n; ++i)
     {
-        AnimationCurve::Cache cache;
-        curve.CalculateCacheData(cache, i, i + 1, 0.0f);
-        float* c = segments[k + i];
-        c[0] = cache.a;
-        c[1] = cache.b;
-        c[2] = cache.c;
-        c[3] = cache.d;
+        GetSegmentCubic(curve, i, segments[k + i]);
         ends[k + i] = curve.GetKey(i + 1).time;
     }
     count = (n - 1) + k;
@@ -280,31 +262,31 @@ void MultiSegmentPolynomial::Integrate()
 {
     ComputeIntegralConstants(*this);
     for (int i = 0; i < count; ++i)
-        Scale(segments[i], kIntegralFactors);
+        ScaleCoefficients(segments[i], kIntegralFactors);
 }
 
 void MultiSegmentPolynomial::DoubleIntegrate()
 {
     ComputeIntegralConstants(*this);
     for (int i = 0; i < count; ++i)
-        Scale(segments[i], kDoubleIntegralFactors);
+        ScaleCoefficients(segments[i], kDoubleIntegralFactors);
     doubleIntegrals[0] = 0.0f;
     // Constants exist for the segments there are, not one past the last.
     for (int i = 0; i + 1 < count; ++i)
     {
         const float delta = std::max(ends[i] - (i > 0 ? ends[i - 1] : 0.0f), 0.0f);
-        doubleIntegrals[i + 1] = doubleIntegrals[i] + integrals[i] * delta + delta * delta * Horner(segments[i], delta);
+        doubleIntegrals[i + 1] = doubleIntegrals[i] + integrals[i] * delta + delta * delta * EvaluateCubicSegment(segments[i], delta);
     }
 }
 
 void MultiSegmentPolynomial::EvaluateIntegral4(const float times[4], float out[4]) const
 {
-    EvaluateSegments4<false>(*this, times, out);
+    EvaluateMultiSegment4<false>(*this, times, out);
 }
 
 void MultiSegmentPolynomial::EvaluateDoubleIntegral4(const float times[4], float out[4]) const
 {
-    EvaluateSegments4<true>(*this, times, out);
+    EvaluateMultiSegment4<true>(*this, times, out);
 }
 
 ValueRange MultiSegmentPolynomial::FindIntegralMinMax(const MultiSegmentPolynomial& poly)
@@ -317,25 +299,25 @@ ValueRange MultiSegmentPolynomial::FindIntegralMinMax(const MultiSegmentPolynomi
         return values[0];
     };
     for (int i = 0; i < poly.count; ++i)
-        AddSegmentExtremes(range, poly.segments[i], i > 0 ? poly.ends[i - 1] : 0.0f, poly.ends[i], valueAt);
+        AddIntegralExtremes(range, poly.segments[i], i > 0 ? poly.ends[i - 1] : 0.0f, poly.ends[i], valueAt);
     return range;
 }
 
 int MultiSegmentPolynomialPair::Validate(const MinMaxCurve& curve)
 {
-    if (IsConstantMode(curve))
+    if (IsConstantValue(curve))
         return 0;
-    const int max = MultiSegmentPolynomial::Validate(CurveOf(curve.FindMaxHolder()));
-    if (max != 0 || !IsTwoCurves(curve))
+    const int max = MultiSegmentPolynomial::Validate(HeldCurveOrEmpty(curve.FindMaxHolder()));
+    if (max != 0 || !IsTwoCurveValue(curve))
         return max;
-    return MultiSegmentPolynomial::Validate(CurveOf(curve.FindMinHolder()));
+    return MultiSegmentPolynomial::Validate(HeldCurveOrEmpty(curve.FindMinHolder()));
 }
 
 void MultiSegmentPolynomialPair::FromMinMaxCurve(const MinMaxCurve& curve, MultiSegmentPolynomialPair& out)
 {
-    out.max.BuildFromCurve(CurveOf(curve.FindMaxHolder()), curve.GetScalar());
-    if (IsTwoCurves(curve))
-        out.min.BuildFromCurve(CurveOf(curve.FindMinHolder()), curve.GetScalar());
+    out.max.BuildFromCurve(HeldCurveOrEmpty(curve.FindMaxHolder()), curve.GetScalar());
+    if (IsTwoCurveValue(curve))
+        out.min.BuildFromCurve(HeldCurveOrEmpty(curve.FindMinHolder()), curve.GetScalar());
     else
         out.min = out.max;
 }
@@ -354,36 +336,36 @@ void MultiSegmentPolynomialPair::DoubleIntegrate()
 
 ValueRange MultiSegmentPolynomialPair::SampleDoubleIntegralMinMax() const
 {
-    return Union(SampleRange([&](const float times[4], float out[4]) { max.EvaluateDoubleIntegral4(times, out); }),
-                 SampleRange([&](const float times[4], float out[4]) { min.EvaluateDoubleIntegral4(times, out); }));
+    return JoinRanges(SampleDoubleIntegralRange([&](const float times[4], float out[4]) { max.EvaluateDoubleIntegral4(times, out); }),
+                 SampleDoubleIntegralRange([&](const float times[4], float out[4]) { min.EvaluateDoubleIntegral4(times, out); }));
 }
 
 ValueRange MinMaxCurve::FindIntegralMinMax() const
 {
-    if (IsConstantMode(*this))
-        return ConstantRange(*this, 1.0f);
+    if (IsConstantValue(*this))
+        return ConstantValueRange(*this, 1.0f);
     if (IsPolynomialValid())
     {
         TwoSegmentPolynomialPair pair = TwoSegmentPolynomialPair::FromMinMaxCurve(*this);
         pair.PrepareIntegral();
-        return Union(TwoSegmentPolynomial::FindIntegralMinMax(pair.max.poly),
+        return JoinRanges(TwoSegmentPolynomial::FindIntegralMinMax(pair.max.poly),
                      TwoSegmentPolynomial::FindIntegralMinMax(pair.min.poly));
     }
     MultiSegmentPolynomialPair pair;
     MultiSegmentPolynomialPair::FromMinMaxCurve(*this, pair);
     pair.Integrate();
-    return Union(MultiSegmentPolynomial::FindIntegralMinMax(pair.max), MultiSegmentPolynomial::FindIntegralMinMax(pair.min));
+    return JoinRanges(MultiSegmentPolynomial::FindIntegralMinMax(pair.max), MultiSegmentPolynomial::FindIntegralMinMax(pair.min));
 }
 
 ValueRange MinMaxCurve::FindDoubleIntegralMinMax() const
 {
-    if (IsConstantMode(*this))
-        return ConstantRange(*this, 2.0f);
+    if (IsConstantValue(*this))
+        return ConstantValueRange(*this, 2.0f);
     if (IsPolynomialValid())
     {
         TwoSegmentPolynomialPair pair = TwoSegmentPolynomialPair::FromMinMaxCurve(*this);
         pair.PrepareDoubleIntegral();
-        return Union(TwoSegmentPolynomial::SampleDoubleIntegralMinMax(pair.max.poly, pair.max.integralAtSplit),
+        return JoinRanges(TwoSegmentPolynomial::SampleDoubleIntegralMinMax(pair.max.poly, pair.max.integralAtSplit),
                      TwoSegmentPolynomial::SampleDoubleIntegralMinMax(pair.min.poly, pair.min.integralAtSplit));
     }
     MultiSegmentPolynomialPair pair;

@@ -14,14 +14,14 @@
 
 namespace
 {
-typedef MinMaxCurve::CurveHolder CurveHolder;
+typedef MinMaxCurve::CurveHolder MinMaxCurveHolder;
 
-CurveHolder* NewHolder(MemLabelId label)
+MinMaxCurveHolder* NewCurveHolder(MemLabelId label)
 {
-    return NewWithLabel<CurveHolder>(label, alignof(CurveHolder), label);
+    return NewWithLabel<MinMaxCurveHolder>(label, alignof(MinMaxCurveHolder), label);
 }
 
-void SetKeys(AnimationCurve& curve, const Keyframe& first, const Keyframe& second)
+void SetTwoKeys(AnimationCurve& curve, const Keyframe& first, const Keyframe& second)
 {
     AnimationCurve::KeyframeContainer& keys = curve.GetArray();
     keys.clear();
@@ -32,56 +32,34 @@ void SetKeys(AnimationCurve& curve, const Keyframe& first, const Keyframe& secon
 }
 
 // Flat keys at 0 and 1: 1 when the constant is not (nearly) zero, else 0.
-void SetDefaultKeys(AnimationCurve& curve, float scalar)
+void SetDefaultCurveKeys(AnimationCurve& curve, float scalar)
 {
     const float v = std::fabs(scalar) > 1e-6f ? 1.0f : 0.0f;
-    SetKeys(curve, Keyframe(0.0f, v), Keyframe(1.0f, v));
+    SetTwoKeys(curve, Keyframe(0.0f, v), Keyframe(1.0f, v));
 }
 
-void SetRampKeys(AnimationCurve& curve)
+void SetRampCurveKeys(AnimationCurve& curve)
 {
     Keyframe first(0.0f, 0.0f);
     first.outSlope = 1.0f;
     Keyframe second(1.0f, 1.0f);
     second.inSlope = 1.0f;
-    SetKeys(curve, first, second);
+    SetTwoKeys(curve, first, second);
 }
 
-bool IsCurveMode(std::uint16_t mode)
+bool IsCurveState(std::uint16_t mode)
 {
     return mode == std::uint16_t(MinMaxCurveMode::Curve) || mode == std::uint16_t(MinMaxCurveMode::TwoCurves);
 }
 
 // Clamps a number, letting a NaN through.
-float ClampKeepNaN(float v, float lower, float upper)
+float ClampScalarKeepNaN(float v, float lower, float upper)
 {
     if (v < lower)
         return lower;
     if (v > upper)
         return upper;
     return v;
-}
-
-// The cubic of one key segment, highest degree first.
-void SegmentCubic(const AnimationCurve& curve, int lhs, float out[4])
-{
-    AnimationCurve::Cache cache;
-    curve.CalculateCacheData(cache, lhs, lhs + 1, 0.0f);
-    out[0] = cache.a;
-    out[1] = cache.b;
-    out[2] = cache.c;
-    out[3] = cache.d;
-}
-
-float EvaluateCubic(const float c[4], float x)
-{
-    return c[3] + x * (c[2] + x * (c[1] + x * c[0]));
-}
-
-void Widen(ValueRange& range, float v)
-{
-    range.lower = std::min(range.lower, v);
-    range.upper = std::max(range.upper, v);
 }
 }
 
@@ -91,6 +69,16 @@ MinMaxCurve::CurveHolder::CurveHolder(const CurveHolder& source, MemLabelId labe
     curve.m_PreInfinity = source.curve.m_PreInfinity;
     curve.m_PostInfinity = source.curve.m_PostInfinity;
     curve.m_RotationOrder = source.curve.m_RotationOrder;
+}
+
+void GetSegmentCubic(const AnimationCurve& curve, int lhs, float out[4])
+{
+    AnimationCurve::Cache cache;
+    curve.CalculateCacheData(cache, lhs, lhs + 1, 0.0f);
+    out[0] = cache.a;
+    out[1] = cache.b;
+    out[2] = cache.c;
+    out[3] = cache.d;
 }
 
 bool TwoSegmentPolynomial::IsConvertible(const AnimationCurve& curve)
@@ -123,11 +111,11 @@ bool TwoSegmentPolynomial::BuildFromCurve(TwoSegmentPolynomial& poly, const Anim
     }
     // Segment 0 always has its key pair; with two keys segment 1 copies it
     // and starts at 1.
-    SegmentCubic(curve, 0, poly.segments[0]);
+    GetSegmentCubic(curve, 0, poly.segments[0]);
     float split = 1.0f;
     if (n == 3)
     {
-        SegmentCubic(curve, 1, poly.segments[1]);
+        GetSegmentCubic(curve, 1, poly.segments[1]);
         split = curve.GetKey(1).time;
     }
     else
@@ -194,8 +182,8 @@ AnimationCurve& MinMaxCurve::GetMaxCurve()
 {
     if (m_MaxCurve == nullptr)
     {
-        m_MaxCurve = NewHolder(m_Label);
-        SetDefaultKeys(m_MaxCurve->curve, m_Scalar);
+        m_MaxCurve = NewCurveHolder(m_Label);
+        SetDefaultCurveKeys(m_MaxCurve->curve, m_Scalar);
     }
     return m_MaxCurve->curve;
 }
@@ -204,8 +192,8 @@ AnimationCurve& MinMaxCurve::GetMinCurve()
 {
     if (m_MinCurve == nullptr)
     {
-        m_MinCurve = NewHolder(m_Label);
-        SetDefaultKeys(m_MinCurve->curve, m_MinScalar);
+        m_MinCurve = NewCurveHolder(m_Label);
+        SetDefaultCurveKeys(m_MinCurve->curve, m_MinScalar);
     }
     return m_MinCurve->curve;
 }
@@ -217,14 +205,14 @@ bool MinMaxCurve::Reset(MinMaxCurveMode mode, float value)
     m_MinScalar = value;
     m_Scalar = value;
     if (m_MinCurve != nullptr)
-        SetDefaultKeys(m_MinCurve->curve, m_MinScalar);
+        SetDefaultCurveKeys(m_MinCurve->curve, m_MinScalar);
     if (m_MaxCurve != nullptr)
-        SetDefaultKeys(m_MaxCurve->curve, m_Scalar);
-    if (IsCurveMode(m_Mode))
+        SetDefaultCurveKeys(m_MaxCurve->curve, m_Scalar);
+    if (IsCurveState(m_Mode))
     {
-        SetRampKeys(GetMaxCurve());
+        SetRampCurveKeys(GetMaxCurve());
         if (mode == MinMaxCurveMode::TwoCurves)
-            SetRampKeys(GetMinCurve());
+            SetRampCurveKeys(GetMinCurve());
     }
     RefreshPolynomial();
     return IsPolynomialValid();
@@ -232,7 +220,7 @@ bool MinMaxCurve::Reset(MinMaxCurveMode mode, float value)
 
 bool MinMaxCurve::BuildCurves()
 {
-    if (!IsCurveMode(m_Mode))
+    if (!IsCurveState(m_Mode))
         return false;
     GetMaxCurve();
     const bool built = TwoSegmentPolynomial::BuildFromCurve(m_MaxCurve->polynomial, m_MaxCurve->curve, m_Scalar);
@@ -264,9 +252,9 @@ void MinMaxCurve::SetMinScalar(float minScalar)
 
 void MinMaxCurve::ClampScalars(float lower, float upper)
 {
-    m_Scalar = ClampKeepNaN(m_Scalar, lower, upper);
+    m_Scalar = ClampScalarKeepNaN(m_Scalar, lower, upper);
     RefreshPolynomial();
-    m_MinScalar = ClampKeepNaN(m_MinScalar, lower, upper);
+    m_MinScalar = ClampScalarKeepNaN(m_MinScalar, lower, upper);
 }
 
 float MinMaxCurve::Evaluate(float t, float r) const
@@ -300,11 +288,11 @@ void FindCurveMinMax(ValueRange& range, const AnimationCurve& curve)
     const int n = curve.GetKeyCount();
     if (n == 0)
         return;
-    Widen(range, curve.GetKey(0).value);
+    range.Include(curve.GetKey(0).value);
     for (int i = 0; i + 1 < n; ++i)
     {
         float c[4];
-        SegmentCubic(curve, i, c);
+        GetSegmentCubic(curve, i, c);
         // The extremes lie where the derivative 3 c0 x^2 + 2 c1 x + c2 is 0.
         float roots[2];
         const int count = SolveQuadratic(3.0f * c[0], 2.0f * c[1], c[2], roots);
@@ -312,8 +300,8 @@ void FindCurveMinMax(ValueRange& range, const AnimationCurve& curve)
         const float end = curve.GetKey(i + 1).time;
         for (int k = 0; k < count; ++k)
             if (roots[k] >= 0.0f && start + roots[k] < end)
-                Widen(range, EvaluateCubic(c, roots[k]));
-        Widen(range, EvaluateCubic(c, end - start));
+                range.Include(EvaluateCubicSegment(c, roots[k]));
+        range.Include(EvaluateCubicSegment(c, end - start));
     }
 }
 
@@ -351,7 +339,7 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
     if constexpr (TransferFunction::IsRemapPPtrTransfer())
     {
         // Curves hold no references: only make the holders the mode uses.
-        if (IsCurveMode(m_Mode))
+        if (IsCurveState(m_Mode))
             GetMaxCurve();
         if (m_Mode == std::uint16_t(MinMaxCurveMode::TwoCurves))
             GetMinCurve();
@@ -380,7 +368,7 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
     }
     AnimationCurve unusedMax(kMemTempAlloc);
     AnimationCurve unusedMin(kMemTempAlloc);
-    transfer.Transfer(IsCurveMode(m_Mode) ? GetMaxCurve() : unusedMax, "maxCurve");
+    transfer.Transfer(IsCurveState(m_Mode) ? GetMaxCurve() : unusedMax, "maxCurve");
     transfer.Transfer(m_Mode == std::uint16_t(MinMaxCurveMode::TwoCurves) ? GetMinCurve() : unusedMin, "minCurve");
     if (transfer.IsReading())
         RefreshPolynomial();

@@ -29,7 +29,23 @@ struct ValueRange
 {
     float lower;
     float upper;
+
+    void Include(float v)
+    {
+        lower = v < lower ? v : lower;
+        upper = v > upper ? v : upper;
+    }
 };
+
+// c3 + x (c2 + x (c1 + x c0)): one cubic, highest degree first.
+inline float EvaluateCubicSegment(const float c[4], float x)
+{
+    return c[3] + x * (c[2] + x * (c[1] + x * c[0]));
+}
+
+// The cubic of the curve between keys lhs and lhs + 1 in local time, highest
+// degree first.
+void GetSegmentCubic(const AnimationCurve& curve, int lhs, float out[4]);
 
 // Two cubics in the segment's local time, highest degree first, so that one
 // segment loads as one four-float vector: segment 0 at x = t up to the

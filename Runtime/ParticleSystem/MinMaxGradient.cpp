@@ -10,13 +10,13 @@
 
 namespace
 {
-constexpr std::uint16_t kOneGradient = std::uint16_t(MinMaxGradientMode::OneGradient);
-constexpr std::uint16_t kTwoColors = std::uint16_t(MinMaxGradientMode::TwoColors);
-constexpr std::uint16_t kTwoGradients = std::uint16_t(MinMaxGradientMode::TwoGradients);
-constexpr std::uint16_t kRandomColor = std::uint16_t(MinMaxGradientMode::RandomColor);
+constexpr std::uint16_t kMinMaxOneGradient = std::uint16_t(MinMaxGradientMode::OneGradient);
+constexpr std::uint16_t kMinMaxTwoColors = std::uint16_t(MinMaxGradientMode::TwoColors);
+constexpr std::uint16_t kMinMaxTwoGradients = std::uint16_t(MinMaxGradientMode::TwoGradients);
+constexpr std::uint16_t kMinMaxRandomColor = std::uint16_t(MinMaxGradientMode::RandomColor);
 
 template<bool kFixed>
-void EvaluatePacked(const Gradient& gradient, const float times[4], ColorRGBA32 out[4])
+void EvaluateGradientPacked(const Gradient& gradient, const float times[4], ColorRGBA32 out[4])
 {
     const GradientColors4 c = kFixed ? gradient.EvaluateFixed4(times) : gradient.EvaluateBlend4(times);
     for (int l = 0; l < 4; ++l)
@@ -25,12 +25,12 @@ void EvaluatePacked(const Gradient& gradient, const float times[4], ColorRGBA32 
 
 // a + ((b - a) w + 128) >> 8, narrowed to a byte. Wider arithmetic than 16
 // bits gives the same low byte.
-std::uint8_t BlendByte(std::uint8_t a, std::uint8_t b, std::int32_t w)
+std::uint8_t BlendColorByte(std::uint8_t a, std::uint8_t b, std::int32_t w)
 {
     return std::uint8_t(std::int32_t(a) + (((std::int32_t(b) - std::int32_t(a)) * w + 128) >> 8));
 }
 
-ColorRGBAf ColorFromBytes(ColorRGBA32 c)
+ColorRGBAf ColorFromByteColor(ColorRGBA32 c)
 {
     return ColorRGBAf(c.r / 255.0f, c.g / 255.0f, c.b / 255.0f, c.a / 255.0f);
 }
@@ -61,12 +61,12 @@ void MinMaxGradient::Reset(MinMaxGradientMode mode)
 
 bool MinMaxGradient::UsesMaxGradient() const
 {
-    return m_Mode == kOneGradient || m_Mode == kTwoGradients || m_Mode == kRandomColor;
+    return m_Mode == kMinMaxOneGradient || m_Mode == kMinMaxTwoGradients || m_Mode == kMinMaxRandomColor;
 }
 
 bool MinMaxGradient::UsesMinGradient() const
 {
-    return m_Mode == kTwoGradients;
+    return m_Mode == kMinMaxTwoGradients;
 }
 
 void MinMaxGradient::SetMode(std::uint16_t mode)
@@ -109,10 +109,10 @@ void MinMaxGradient::Evaluate4(const float times[4], const float randoms[4], Col
     // it); a mode above 4 is none of them and takes the colour.
     switch (m_Mode)
     {
-        case kOneGradient:
-            EvaluatePacked<kMaxFixed>(*m_MaxGradient, times, out);
+        case kMinMaxOneGradient:
+            EvaluateGradientPacked<kMaxFixed>(*m_MaxGradient, times, out);
             return;
-        case kTwoColors:
+        case kMinMaxTwoColors:
             for (int l = 0; l < 4; ++l)
             {
                 const float r = randoms[l];
@@ -120,22 +120,22 @@ void MinMaxGradient::Evaluate4(const float times[4], const float randoms[4], Col
                                                   minColor.b + r * (maxColor.b - minColor.b), minColor.a + r * (maxColor.a - minColor.a)));
             }
             return;
-        case kTwoGradients:
+        case kMinMaxTwoGradients:
         {
             ColorRGBA32 lo[4];
             ColorRGBA32 hi[4];
-            EvaluatePacked<kMinFixed>(*m_MinGradient, times, lo);
-            EvaluatePacked<kMaxFixed>(*m_MaxGradient, times, hi);
+            EvaluateGradientPacked<kMinFixed>(*m_MinGradient, times, lo);
+            EvaluateGradientPacked<kMaxFixed>(*m_MaxGradient, times, hi);
             for (int l = 0; l < 4; ++l)
             {
                 const std::int32_t w = SaturatingFloatToInt32(randoms[l] * 255.0f);
-                out[l] = ColorRGBA32(BlendByte(lo[l].r, hi[l].r, w), BlendByte(lo[l].g, hi[l].g, w), BlendByte(lo[l].b, hi[l].b, w),
-                                     BlendByte(lo[l].a, hi[l].a, w));
+                out[l] = ColorRGBA32(BlendColorByte(lo[l].r, hi[l].r, w), BlendColorByte(lo[l].g, hi[l].g, w), BlendColorByte(lo[l].b, hi[l].b, w),
+                                     BlendColorByte(lo[l].a, hi[l].a, w));
             }
             return;
         }
-        case kRandomColor:
-            EvaluatePacked<kMaxFixed>(*m_MaxGradient, randoms, out);
+        case kMinMaxRandomColor:
+            EvaluateGradientPacked<kMaxFixed>(*m_MaxGradient, randoms, out);
             return;
         default:
         {
@@ -183,7 +183,7 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
     transfer.Align();
     // No setter makes a mode above 4; stored, it would name a gradient that
     // was never made.
-    if (transfer.IsReading() && m_Mode > kRandomColor)
+    if (transfer.IsReading() && m_Mode > kMinMaxRandomColor)
         m_Mode = std::uint16_t(MinMaxGradientMode::OneColor);
     if (transfer.IsReading() && transfer.IsVersionAtMost(1))
     {
@@ -192,8 +192,8 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
         ColorRGBA32 oldMax(0xFFFFFFFFu);
         transfer.Transfer(oldMin, "minColor");
         transfer.Transfer(oldMax, "maxColor");
-        minColor = ColorFromBytes(oldMin);
-        maxColor = ColorFromBytes(oldMax);
+        minColor = ColorFromByteColor(oldMin);
+        maxColor = ColorFromByteColor(oldMax);
     }
     else
     {
