@@ -236,6 +236,15 @@ TEST(MinMaxCurve, WritesOnlyTheCurvesItsModeUses)
     c.Reset(MinMaxCurveMode::TwoCurves, 2.0f);
     SetKeys(c.GetMaxCurve(), {{0.0f, 4.0f}, {1.0f, 4.0f}});
     c.Reset(MinMaxCurveMode::Constant, 7.0f);
+    // Its held curves are not written: the bytes are those of a value that
+    // never had any.
+    MinMaxCurve plain;
+    plain.Reset(MinMaxCurveMode::Constant, 7.0f);
+    dynamic_array<uint8_t> held(kMemTempAlloc), never(kMemTempAlloc);
+    WriteObjectToVector(c, held);
+    WriteObjectToVector(plain, never);
+    ASSERT_EQ(never.size(), held.size());
+    EXPECT_EQ(0, std::memcmp(never.data(), held.data(), held.size()));
     MinMaxCurve back;
     ASSERT_TRUE(ThroughTypeTree(c, back));
     EXPECT_EQ(MinMaxCurveMode::Constant, back.GetMode());
