@@ -1,21 +1,24 @@
-// Arbitrary bytes as a stored particle curve value or colour value, through
-// the binary read or the read under a type tree of version 1 or 2. A damaged
-// value is refused or read clamped; whatever is read then evaluates through
-// every path (one particle, the block loop in its variant, the ranges and
-// integrals, the colour tables) without reaching a curve or gradient that
-// was never made, and writes again.
+// Arbitrary bytes as a stored particle curve value, colour value or main
+// settings record, through the binary read or the read under a type tree of
+// the current or an older version. A damaged value is refused or read
+// clamped; whatever is read then evaluates through every path (one particle,
+// the block loop in its variant, the ranges and integrals, the colour tables)
+// without reaching a curve or gradient that was never made, and writes again.
 //
-// First byte: bit 0 colour value, bit 1 type-tree read, bit 2 the version-1
-// tree.
+// First byte: bit 0 colour value, bit 1 type-tree read, bit 2 the older
+// tree (version 1), bit 3 the main settings (bit 0 ignored; bits 4 and 5 pick
+// the older version 1, 3 or 4).
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/ParticleSystem/CurvePolynomials.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
@@ -29,6 +32,8 @@ struct Trees
 {
     TypeTree curve[2];
     TypeTree gradient[2];
+    // Versions 1, 3, 4 and the current one.
+    TypeTree settings[4];
 };
 
 const Trees& GetTrees()
@@ -43,6 +48,15 @@ const Trees& GetTrees()
         BuildTypeTreeForValue(curve, "Value", t->curve[1]);
         BuildTypeTreeForValue(oldGradient, "Value", t->gradient[0]);
         BuildTypeTreeForValue(gradient, "Value", t->gradient[1]);
+        const int versions[3] = {1, 3, 4};
+        for (int i = 0; i < 3; ++i)
+        {
+            OldSystemObject old;
+            old.version = versions[i];
+            BuildTypeTreeForValue(old, "ParticleSystem", t->settings[i]);
+        }
+        SystemObject current;
+        BuildTypeTreeForValue(current, "ParticleSystem", t->settings[3]);
         return t;
     }();
     return *trees;
@@ -81,11 +95,20 @@ void Exercise(MinMaxGradient& gradient)
     WriteObjectToVector(gradient, again);
 }
 
+void Exercise(SystemObject& system)
+{
+    system.state.CheckConsistency();
+    Exercise(system.state.startDelay);
+    ParticleSystemState clock;
+    clock.AdvanceCycleTime(system.state, 0.5f);
+}
+
 template<class T>
 void ReadAndExercise(const dynamic_array<uint8_t>& bytes, bool typeTree, const TypeTree& tree)
 {
     T value;
-    const bool read = typeTree ? ReadValueWithTypeTree(value, "Value", tree, bytes) : ReadObjectFromVector(value, bytes);
+    const char* name = std::is_same_v<T, SystemObject> ? "ParticleSystem" : "Value";
+    const bool read = typeTree ? ReadValueWithTypeTree(value, name, tree, bytes) : ReadObjectFromVector(value, bytes);
     // A refused read may leave part of the value read: it still evaluates.
     (void)read;
     Exercise(value);
@@ -103,7 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     const bool typeTree = (data[0] & 2) != 0;
     const int version = (data[0] & 4) != 0 ? 0 : 1;
-    if ((data[0] & 1) != 0)
+    if ((data[0] & 8) != 0)
+        ReadAndExercise<SystemObject>(bytes, typeTree, trees.settings[(data[0] & 4) != 0 ? (data[0] >> 4) % 3 : 3]);
+    else if ((data[0] & 1) != 0)
         ReadAndExercise<MinMaxGradient>(bytes, typeTree, trees.gradient[version]);
     else
         ReadAndExercise<MinMaxCurve>(bytes, typeTree, trees.curve[version]);

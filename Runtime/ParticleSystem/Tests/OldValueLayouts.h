@@ -1,14 +1,17 @@
 #pragma once
 
-// The version-1 stored layouts of the particle values, for the readers'
-// conversion tests and fuzz target: the curve value kept its two constants
-// in the curves' first keys, the colour value its colours as bytes.
+// The older stored layouts of the particle values and main settings, for
+// the readers' conversion tests and fuzz target: the curve value of version 1
+// kept its two constants in the curves' first keys, the colour value its
+// colours as bytes.
 
 #include <cstdint>
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 
 struct OldMinMaxCurve
 {
@@ -51,5 +54,71 @@ struct OldMinMaxGradient
             transfer.Transfer(maxColor, "maxColor");
         transfer.Transfer(maxGradient, "maxGradient");
         transfer.Transfer(minGradient, "minGradient");
+    }
+};
+
+// The settings inside an object of the system's current version.
+struct SystemObject
+{
+    ParticleSystemReadOnlyState state;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(6);
+        state.Transfer(transfer);
+    }
+};
+
+// Older stored forms: the start delay a float up to version 1, the space a
+// bool up to version 4, no scaling mode up to version 1.
+struct OldSystemObject
+{
+    int version = 4;
+    float lengthInSec = 5.0f;
+    float simulationSpeed = 1.0f;
+    std::int32_t stopAction = 0, cullingMode = 0, ringBufferMode = 0;
+    Vector2f ringBufferLoopRange = Vector2f(0.0f, 1.0f);
+    bool looping = true, prewarm = false, playOnAwake = true, useUnscaledTime = false, autoRandomSeed = true,
+         useRigidbodyForVelocity = true;
+    float startDelayValue = 0.0f;
+    MinMaxCurve startDelay;
+    bool moveWithTransformBool = true;
+    std::int32_t moveWithTransform = 0;
+    PPtr<Transform> moveWithCustomTransform;
+    std::int32_t scalingMode = 1;
+    std::int32_t randomSeed = 0;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(lengthInSec, "lengthInSec");
+        transfer.Transfer(simulationSpeed, "simulationSpeed");
+        transfer.Transfer(stopAction, "stopAction");
+        transfer.Transfer(cullingMode, "cullingMode");
+        transfer.Transfer(ringBufferMode, "ringBufferMode");
+        transfer.Transfer(ringBufferLoopRange, "ringBufferLoopRange");
+        transfer.Transfer(looping, "looping");
+        transfer.Transfer(prewarm, "prewarm");
+        transfer.Transfer(playOnAwake, "playOnAwake");
+        transfer.Transfer(useUnscaledTime, "useUnscaledTime");
+        transfer.Transfer(autoRandomSeed, "autoRandomSeed");
+        transfer.Transfer(useRigidbodyForVelocity, "useRigidbodyForVelocity");
+        transfer.Align();
+        if (version <= 1)
+            transfer.Transfer(startDelayValue, "startDelay");
+        else
+            transfer.Transfer(startDelay, "startDelay");
+        transfer.Align();
+        if (version <= 4)
+            transfer.Transfer(moveWithTransformBool, "moveWithTransform");
+        else
+            transfer.Transfer(moveWithTransform, "moveWithTransform");
+        transfer.Align();
+        transfer.Transfer(moveWithCustomTransform, "moveWithCustomTransform");
+        if (version > 1)
+            transfer.Transfer(scalingMode, "scalingMode");
+        transfer.Transfer(randomSeed, "randomSeed");
     }
 };

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
@@ -15,72 +16,6 @@ namespace ParticleSystemReadOnlyStateTestsFile
 
 namespace
 {
-// The settings inside an object of the system's current version.
-struct SystemObject
-{
-    ParticleSystemReadOnlyState state;
-    static const char* GetTypeString() { return "ParticleSystem"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.SetVersion(6);
-        state.Transfer(transfer);
-    }
-};
-
-// Older stored forms: the start delay a float up to version 1, the space a
-// bool up to version 4, no scaling mode up to version 1.
-struct OldSystemObject
-{
-    int version = 4;
-    float lengthInSec = 5.0f;
-    float simulationSpeed = 1.0f;
-    std::int32_t stopAction = 0, cullingMode = 0, ringBufferMode = 0;
-    Vector2f ringBufferLoopRange = Vector2f(0.0f, 1.0f);
-    bool looping = true, prewarm = false, playOnAwake = true, useUnscaledTime = false, autoRandomSeed = true,
-         useRigidbodyForVelocity = true;
-    float startDelayValue = 0.0f;
-    MinMaxCurve startDelay;
-    bool moveWithTransformBool = true;
-    std::int32_t moveWithTransform = 0;
-    PPtr<Transform> moveWithCustomTransform;
-    std::int32_t scalingMode = 1;
-    std::int32_t randomSeed = 0;
-    static const char* GetTypeString() { return "ParticleSystem"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        transfer.SetVersion(version);
-        transfer.Transfer(lengthInSec, "lengthInSec");
-        transfer.Transfer(simulationSpeed, "simulationSpeed");
-        transfer.Transfer(stopAction, "stopAction");
-        transfer.Transfer(cullingMode, "cullingMode");
-        transfer.Transfer(ringBufferMode, "ringBufferMode");
-        transfer.Transfer(ringBufferLoopRange, "ringBufferLoopRange");
-        transfer.Transfer(looping, "looping");
-        transfer.Transfer(prewarm, "prewarm");
-        transfer.Transfer(playOnAwake, "playOnAwake");
-        transfer.Transfer(useUnscaledTime, "useUnscaledTime");
-        transfer.Transfer(autoRandomSeed, "autoRandomSeed");
-        transfer.Transfer(useRigidbodyForVelocity, "useRigidbodyForVelocity");
-        transfer.Align();
-        if (version <= 1)
-            transfer.Transfer(startDelayValue, "startDelay");
-        else
-            transfer.Transfer(startDelay, "startDelay");
-        transfer.Align();
-        if (version <= 4)
-            transfer.Transfer(moveWithTransformBool, "moveWithTransform");
-        else
-            transfer.Transfer(moveWithTransform, "moveWithTransform");
-        transfer.Align();
-        transfer.Transfer(moveWithCustomTransform, "moveWithCustomTransform");
-        if (version > 1)
-            transfer.Transfer(scalingMode, "scalingMode");
-        transfer.Transfer(randomSeed, "randomSeed");
-    }
-};
-
 bool ReadOld(OldSystemObject& old, SystemObject& into)
 {
     TypeTree tree;
