@@ -10,20 +10,22 @@
 
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class Transform;
 
-class ParticleSystemReadOnlyState
+class ParticleSystemReadOnlyState : public IParticleSystemProperties
 {
 public:
     explicit ParticleSystemReadOnlyState(MemLabelId label = kMemParticles);
-    virtual ~ParticleSystemReadOnlyState() = default;
+    ~ParticleSystemReadOnlyState() override = default;
     ParticleSystemReadOnlyState(const ParticleSystemReadOnlyState&) = delete;
     ParticleSystemReadOnlyState& operator=(const ParticleSystemReadOnlyState&) = delete;
 
     // Every field to its default; the custom transform is kept.
-    virtual void Reset();
+    void Reset() override;
     // A system that does not loop is not prewarmed; a prewarmed one has no
     // start delay.
     void CheckConsistency();
@@ -57,12 +59,14 @@ private:
     void ClampStartDelay();
 };
 
-// The playback clock of a system's runtime state that the main settings
-// drive; the rest of the runtime state belongs to the component.
+// What the main settings and the initial module use of a system's runtime
+// state: the cycle clock and the world-to-local matrix; the rest of the
+// runtime state belongs to the component.
 struct ParticleSystemState
 {
     float cycleTime = 0.0f;
     std::int32_t loopCount = 0;
+    Matrix4x4f worldToLocal = Matrix4x4f::identity;
 
     // Looping wraps once (a step longer than a cycle stays above its length
     // until the next call); otherwise the time stops at the cycle's end.
