@@ -6,16 +6,20 @@
 // without reaching a curve or gradient that was never made, and writes again.
 //
 // First byte: bit 0 colour value, bit 1 type-tree read, bit 2 the older
-// tree (version 1), bit 3 the main settings (bit 0 ignored; bits 4 and 5 pick
-// the older version 1, 3 or 4).
+// tree (version 1), bit 3 a record of the system instead: with bit 0 the
+// initial module (bit 4 picks the older version 1 or 2), else the main
+// settings (bits 4 and 5 pick the older version 1, 3 or 4).
 #include <cstdarg>
 #include <cstddef>
+#include <algorithm>
 #include <cstdint>
 #include <type_traits>
 
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/ParticleSystem/CurvePolynomials.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/Transform/Transform.h"
@@ -34,6 +38,8 @@ struct Trees
     TypeTree gradient[2];
     // Versions 1, 3, 4 and the current one.
     TypeTree settings[4];
+    // Versions 1, 2 and the current one.
+    TypeTree initial[3];
 };
 
 const Trees& GetTrees()
@@ -57,6 +63,14 @@ const Trees& GetTrees()
         }
         SystemObject current;
         BuildTypeTreeForValue(current, "ParticleSystem", t->settings[3]);
+        for (int i = 0; i < 2; ++i)
+        {
+            OldInitialModule old;
+            old.version = i + 1;
+            BuildTypeTreeForValue(old, "InitialModule", t->initial[i]);
+        }
+        InitialModule initial;
+        BuildTypeTreeForValue(initial, "InitialModule", t->initial[2]);
         return t;
     }();
     return *trees;
@@ -103,11 +117,27 @@ void Exercise(SystemObject& system)
     clock.AdvanceCycleTime(system.state, 0.5f);
 }
 
+void Exercise(InitialModule& module)
+{
+    for (MinMaxCurve* curve : {&module.startLifetime, &module.startSpeed, &module.startSize, &module.startRotation, &module.gravityModifier})
+        Exercise(*curve);
+    Exercise(module.startColor);
+    ParticleSystemReadOnlyState settings;
+    ParticleSystemState state;
+    ParticleStorage storage(kMemTempAlloc);
+    storage.Reserve(32);
+    storage.SetSize(5);
+    std::fill(storage.Get(ParticleStorage::kVelocityY), storage.Get(ParticleStorage::kVelocityY) + 8, 0.0f);
+    std::fill(storage.Get(ParticleStorage::kRandomSeed), storage.Get(ParticleStorage::kRandomSeed) + 8, 3u);
+    const float dt[8] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    module.Update(settings, state, storage, 0, 5, dt, true);
+}
+
 template<class T>
 void ReadAndExercise(const dynamic_array<uint8_t>& bytes, bool typeTree, const TypeTree& tree)
 {
     T value;
-    const char* name = std::is_same_v<T, SystemObject> ? "ParticleSystem" : "Value";
+    const char* name = std::is_same_v<T, SystemObject> ? "ParticleSystem" : std::is_same_v<T, InitialModule> ? "InitialModule" : "Value";
     const bool read = typeTree ? ReadValueWithTypeTree(value, name, tree, bytes) : ReadObjectFromVector(value, bytes);
     // A refused read may leave part of the value read: it still evaluates.
     (void)read;
@@ -126,7 +156,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     const bool typeTree = (data[0] & 2) != 0;
     const int version = (data[0] & 4) != 0 ? 0 : 1;
-    if ((data[0] & 8) != 0)
+    if ((data[0] & 9) == 9)
+        ReadAndExercise<InitialModule>(bytes, typeTree, trees.initial[(data[0] & 4) != 0 ? (data[0] >> 4) % 2 : 2]);
+    else if ((data[0] & 8) != 0)
         ReadAndExercise<SystemObject>(bytes, typeTree, trees.settings[(data[0] & 4) != 0 ? (data[0] >> 4) % 3 : 3]);
     else if ((data[0] & 1) != 0)
         ReadAndExercise<MinMaxGradient>(bytes, typeTree, trees.gradient[version]);

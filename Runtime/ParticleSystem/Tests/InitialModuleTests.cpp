@@ -10,6 +10,7 @@
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
@@ -20,44 +21,6 @@ namespace InitialModuleTestsFile
 
 namespace
 {
-// The stored form of versions 1 and 2: the gravity modifier one number,
-// version 1 with "inheritVelocity" after "rotation3D".
-struct OldInitialModule
-{
-    int version = 2;
-    bool enabled = true;
-    MinMaxCurve curves[9];
-    MinMaxGradient startColor;
-    float randomizeRotationDirection = 0.0f;
-    std::int32_t maxNumParticles = 1000;
-    bool size3D = false, rotation3D = false;
-    float inheritVelocity = 0.0f;
-    float gravityModifier = 0.0f;
-    static const char* GetTypeString() { return "InitialModule"; }
-    template<class T>
-    void Transfer(T& transfer)
-    {
-        static const char* const kNames[9] = {"startLifetime", "startSpeed", "startSize", "startSizeY", "startSizeZ",
-                                              "startRotationX", "startRotationY", "startRotation", nullptr};
-        transfer.SetVersion(version);
-        transfer.Transfer(enabled, "enabled");
-        transfer.Align();
-        transfer.Transfer(curves[0], kNames[0]);
-        transfer.Transfer(curves[1], kNames[1]);
-        transfer.Transfer(startColor, "startColor");
-        for (int i = 2; i < 8; ++i)
-            transfer.Transfer(curves[i], kNames[i]);
-        transfer.Transfer(randomizeRotationDirection, "randomizeRotationDirection");
-        transfer.Transfer(maxNumParticles, "maxNumParticles");
-        transfer.Transfer(size3D, "size3D");
-        transfer.Transfer(rotation3D, "rotation3D");
-        if (version <= 1)
-            transfer.Transfer(inheritVelocity, "inheritVelocity");
-        transfer.Align();
-        transfer.Transfer(gravityModifier, "gravityModifier");
-    }
-};
-
 // Counts the gravity warnings logged while it lives.
 struct GravityWarningCount
 {
