@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
@@ -36,6 +37,25 @@ static_assert(sizeof(InheritedProperties) == 13 * 4, "thirteen words");
 
 // Salt of the per-particle gravity modifier.
 inline constexpr std::uint32_t kGravityModifierSalt = 0xE2B7C3C3u;
+// Salt of the start rotation's direction.
+inline constexpr std::uint32_t kRotationDirectionSalt = 0xFF2BB1A4u;
+
+// One pass's emission kept for later, while a system steps without
+// simulating its particles.
+struct PendingEmission
+{
+    // The cycle time at the end of the emitting pass.
+    float cycleTime;
+    // Time since that pass.
+    float age;
+    // The fractional index of the first particle.
+    float accumulator;
+    // Seconds between two particles spread over the pass.
+    float interval;
+    std::uint64_t count;
+    // How many of count are spread over the pass (the rest are bursts).
+    std::uint64_t spread;
+};
 
 class InitialModule : public ParticleSystemModule
 {
@@ -56,6 +76,16 @@ public:
     // angular velocity of particles [first, end), in blocks of four.
     void Update(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state, ParticleStorage& storage,
                 size_t first, size_t end, const float* deltaTime4, bool clearAngularVelocity);
+
+    // Start values of particles [first, count) of the storage, first a
+    // multiple of 4, at normalised time time4 (unless the inherited record
+    // overrides it), with the inherited properties applied.
+    void GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, const float* time4);
+    // The particles of one pending emission appended at runningCount; groups
+    // of four that would all be dead already are left out.
+    void GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
+                                               const Matrix4x4f& emitterTransform, const Vector3f& inheritedVelocity,
+                                               const PendingEmission& record, size_t& runningCount);
 
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;
