@@ -6,11 +6,7 @@
 
 #include "Runtime/ParticleSystem/CurvePolynomials.h"
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
-#include "Runtime/serialize/BinaryReadVisitor.h"
-#include "Runtime/serialize/BinaryWriteVisitor.h"
-#include "Runtime/serialize/PPtrRemapVisitor.h"
-#include "Runtime/serialize/TypeTreeBuildVisitor.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "Runtime/ParticleSystem/ParticleTransferInstances.h"
 
 namespace
 {
@@ -374,10 +370,4 @@ void MinMaxCurve::Transfer(TransferFunction& transfer)
         RefreshPolynomial();
 }
 
-#define VZ_INSTANTIATE(Visitor) template void MinMaxCurve::Transfer(Visitor&);
-VZ_INSTANTIATE(BinaryReadVisitor)
-VZ_INSTANTIATE(BinaryWriteVisitor)
-VZ_INSTANTIATE(TypeTreeBuildVisitor)
-VZ_INSTANTIATE(TypeTreeReadVisitor)
-VZ_INSTANTIATE(PPtrRemapVisitor)
-#undef VZ_INSTANTIATE
+VZ_PARTICLE_TRANSFER_INSTANCES(MinMaxCurve)

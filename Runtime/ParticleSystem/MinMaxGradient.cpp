@@ -2,11 +2,7 @@
 
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
-#include "Runtime/serialize/BinaryReadVisitor.h"
-#include "Runtime/serialize/BinaryWriteVisitor.h"
-#include "Runtime/serialize/PPtrRemapVisitor.h"
-#include "Runtime/serialize/TypeTreeBuildVisitor.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "Runtime/ParticleSystem/ParticleTransferInstances.h"
 
 namespace
 {
@@ -206,10 +202,4 @@ void MinMaxGradient::Transfer(TransferFunction& transfer)
     transfer.Transfer(UsesMinGradient() ? GetOrCreateMinGradient() : unusedMin, "minGradient");
 }
 
-#define VZ_INSTANTIATE(Visitor) template void MinMaxGradient::Transfer(Visitor&);
-VZ_INSTANTIATE(BinaryReadVisitor)
-VZ_INSTANTIATE(BinaryWriteVisitor)
-VZ_INSTANTIATE(TypeTreeBuildVisitor)
-VZ_INSTANTIATE(TypeTreeReadVisitor)
-VZ_INSTANTIATE(PPtrRemapVisitor)
-#undef VZ_INSTANTIATE
+VZ_PARTICLE_TRANSFER_INSTANCES(MinMaxGradient)

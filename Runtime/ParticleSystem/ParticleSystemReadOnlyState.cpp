@@ -2,12 +2,8 @@
 
 #include <algorithm>
 
+#include "Runtime/ParticleSystem/ParticleTransferInstances.h"
 #include "Runtime/Transform/Transform.h"
-#include "Runtime/serialize/BinaryReadVisitor.h"
-#include "Runtime/serialize/BinaryWriteVisitor.h"
-#include "Runtime/serialize/PPtrRemapVisitor.h"
-#include "Runtime/serialize/TypeTreeBuildVisitor.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 namespace
 {
@@ -157,10 +153,4 @@ void ParticleSystemState::AdvanceCycleTime(const ParticleSystemReadOnlyState& se
         cycleTime = settings.lengthInSec;
 }
 
-#define VZ_INSTANTIATE(Visitor) template void ParticleSystemReadOnlyState::Transfer(Visitor&);
-VZ_INSTANTIATE(BinaryReadVisitor)
-VZ_INSTANTIATE(BinaryWriteVisitor)
-VZ_INSTANTIATE(TypeTreeBuildVisitor)
-VZ_INSTANTIATE(TypeTreeReadVisitor)
-VZ_INSTANTIATE(PPtrRemapVisitor)
-#undef VZ_INSTANTIATE
+VZ_PARTICLE_TRANSFER_INSTANCES(ParticleSystemReadOnlyState)

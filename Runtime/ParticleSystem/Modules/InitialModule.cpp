@@ -7,11 +7,7 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
-#include "Runtime/serialize/BinaryReadVisitor.h"
-#include "Runtime/serialize/BinaryWriteVisitor.h"
-#include "Runtime/serialize/PPtrRemapVisitor.h"
-#include "Runtime/serialize/TypeTreeBuildVisitor.h"
-#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "Runtime/ParticleSystem/ParticleTransferInstances.h"
 
 namespace
 {
@@ -186,10 +182,4 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& mainSettings, cons
     }
 }
 
-#define VZ_INSTANTIATE(Visitor) template void InitialModule::Transfer(Visitor&);
-VZ_INSTANTIATE(BinaryReadVisitor)
-VZ_INSTANTIATE(BinaryWriteVisitor)
-VZ_INSTANTIATE(TypeTreeBuildVisitor)
-VZ_INSTANTIATE(TypeTreeReadVisitor)
-VZ_INSTANTIATE(PPtrRemapVisitor)
-#undef VZ_INSTANTIATE
+VZ_PARTICLE_TRANSFER_INSTANCES(InitialModule)

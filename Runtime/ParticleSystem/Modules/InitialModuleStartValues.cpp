@@ -151,6 +151,15 @@ static void GenerateSizesAndRotations(InitialModule& m, ParticleStorage& storage
     }
 }
 
+// One draw: the start colours of a group, all at t.
+static void DrawStartColors(InitialModule& m, float t, ColorRGBA32 out[4])
+{
+    const StartValueDraw draw = DrawStartValues(m.random);
+    const float times[4] = {t, t, t, t};
+    const float randoms[4] = {draw.Random01(0), draw.Random01(1), draw.Random01(2), draw.Random01(3)};
+    m.startColor.Evaluate4(times, randoms, out);
+}
+
 // Steps 1 and 2: seed, rotation sign, place and direction.
 static void GenerateSeedAndPlace(InitialModule& m, ParticleStorage& storage, size_t i, const Vector3f& position, const Vector3f& dir,
                                  float sign[4])
@@ -218,11 +227,8 @@ void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x
         GenerateSizesAndRotations(*this, storage, i, t, scales, sign);
         ClearOptionalMotion(storage, i, Vector3f(0.0f, 0.0f, 0.0f));
 
-        const StartValueDraw colors = DrawStartValues(random);
-        const float times[4] = {t, t, t, t};
-        const float randoms[4] = {colors.Random01(0), colors.Random01(1), colors.Random01(2), colors.Random01(3)};
         ColorRGBA32 c[4];
-        startColor.Evaluate4(times, randoms, c);
+        DrawStartColors(*this, t, c);
         for (int k = 0; k < 4; ++k)
             storage.Get(ParticleStorage::kColor)[i + k] = ColorRGBA32(TintChannel(c[k].r, tint.r), TintChannel(c[k].g, tint.g), TintChannel(c[k].b, tint.b),
                                                         TintChannel(c[k].a, tint.a))
@@ -282,11 +288,8 @@ void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemRe
         }
         GenerateSizesAndRotations(*this, storage, i, t, scales, sign);
         ClearOptionalMotion(storage, i, inheritedVelocity);
-        const StartValueDraw colors = DrawStartValues(random);
-        const float times[4] = {t, t, t, t};
-        const float randoms[4] = {colors.Random01(0), colors.Random01(1), colors.Random01(2), colors.Random01(3)};
         ColorRGBA32 c[4];
-        startColor.Evaluate4(times, randoms, c);
+        DrawStartColors(*this, t, c);
         for (int k = 0; k < 4; ++k)
             storage.Get(ParticleStorage::kColor)[i + k] = c[k].GetUInt32();
         if (storage.Has(ParticleStorage::kHasAxis))
