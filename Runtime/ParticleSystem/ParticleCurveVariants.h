@@ -159,11 +159,14 @@ inline void EvaluateCurveBlock(const MinMaxCurve& curve, const std::uint32_t* se
     }
     else if constexpr (V == CurveKernelVariant::RandomBetweenPolynomials)
     {
-        float lo[4], hi[4];
+        float lo[4], hi[4], r[4];
         curve.FindMinHolder()->polynomial.Evaluate4(times, lo);
         curve.FindMaxHolder()->polynomial.Evaluate4(times, hi);
+        // The draws in a loop of their own, which compilers vectorise.
         for (int l = 0; l < 4; ++l)
-            out[l] = lo[l] + ParticleRandom01(seeds[l], salt) * (hi[l] - lo[l]);
+            r[l] = ParticleRandom01(seeds[l], salt);
+        for (int l = 0; l < 4; ++l)
+            out[l] = lo[l] + r[l] * (hi[l] - lo[l]);
     }
     else
     {
