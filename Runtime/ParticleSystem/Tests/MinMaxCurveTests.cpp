@@ -24,17 +24,6 @@ void SetKeys(AnimationCurve& curve, std::initializer_list<std::pair<float, float
         curve.GetArray().push_back(Keyframe(k.first, k.second));
     curve.InvalidateCache();
 }
-
-// Writes a value and reads it back through its own type tree.
-template<class T>
-bool ThroughTypeTree(T& value, T& back)
-{
-    TypeTree tree;
-    BuildTypeTreeForValue(value, "Value", tree);
-    dynamic_array<uint8_t> data(kMemTempAlloc);
-    WriteObjectToVector(value, data);
-    return ReadValueWithTypeTree(back, "Value", tree, data);
-}
 }
 
 TEST(MinMaxCurve, NewValueIsConstantOneWithoutHolders)
@@ -246,7 +235,7 @@ TEST(MinMaxCurve, WritesOnlyTheCurvesItsModeUses)
     ASSERT_EQ(never.size(), held.size());
     EXPECT_EQ(0, std::memcmp(never.data(), held.data(), held.size()));
     MinMaxCurve back;
-    ASSERT_TRUE(ThroughTypeTree(c, back));
+    ASSERT_TRUE(ReadAsStored(c, back, "Value"));
     EXPECT_EQ(MinMaxCurveMode::Constant, back.GetMode());
     EXPECT_EQ(7.0f, back.GetScalar());
     EXPECT_EQ(nullptr, back.FindMaxHolder());
@@ -258,7 +247,7 @@ TEST(MinMaxCurve, WritesOnlyTheCurvesItsModeUses)
     SetKeys(c.GetMinCurve(), {{0.0f, 0.5f}, {0.4f, 1.0f}, {1.0f, 0.25f}});
     c.RefreshPolynomial();
     MinMaxCurve viaTree;
-    ASSERT_TRUE(ThroughTypeTree(c, viaTree));
+    ASSERT_TRUE(ReadAsStored(c, viaTree, "Value"));
     dynamic_array<uint8_t> first(kMemTempAlloc), second(kMemTempAlloc);
     WriteObjectToVector(c, first);
     MinMaxCurve viaBinary;

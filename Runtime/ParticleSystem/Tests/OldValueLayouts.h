@@ -1,9 +1,9 @@
 #pragma once
 
 // The older stored layouts of the particle values and main settings, for
-// the readers' conversion tests and fuzz target: the curve value of version 1
+// the readers' conversion tests and fuzz target (the curve value of version 1
 // kept its two constants in the curves' first keys, the colour value its
-// colours as bytes.
+// colours as bytes), and the read of one layout's bytes as another.
 
 #include <cstdint>
 
@@ -13,6 +13,9 @@
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 struct OldMinMaxCurve
 {
@@ -161,3 +164,14 @@ struct OldInitialModule
         transfer.Transfer(gravityModifier, "gravityModifier");
     }
 };
+
+// Writes stored and reads its bytes into into under stored's type tree.
+template<class Stored, class T>
+bool ReadAsStored(Stored& stored, T& into, const char* className)
+{
+    TypeTree tree;
+    BuildTypeTreeForValue(stored, className, tree);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(stored, data);
+    return ReadValueWithTypeTree(into, className, tree, data);
+}

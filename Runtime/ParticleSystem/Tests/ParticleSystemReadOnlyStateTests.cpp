@@ -14,18 +14,6 @@
 namespace ParticleSystemReadOnlyStateTestsFile
 {
 
-namespace
-{
-bool ReadOld(OldSystemObject& old, SystemObject& into)
-{
-    TypeTree tree;
-    BuildTypeTreeForValue(old, "ParticleSystem", tree);
-    dynamic_array<uint8_t> data(kMemTempAlloc);
-    WriteObjectToVector(old, data);
-    return ReadValueWithTypeTree(into, "ParticleSystem", tree, data);
-}
-}
-
 TEST(ParticleSystemReadOnlyState, DefaultsAndResetKeepTheCustomTransform)
 {
     SystemObject o;
@@ -91,7 +79,7 @@ TEST(ParticleSystemReadOnlyState, EveryPassClampsItsFields)
     old.simulationSpeed = -3.0f;
     old.moveWithTransform = 5;
     SystemObject viaTree;
-    ASSERT_TRUE(ReadOld(old, viaTree));
+    ASSERT_TRUE(ReadAsStored(old, viaTree, "ParticleSystem"));
     EXPECT_EQ(100000.0f, viaTree.state.lengthInSec);
     EXPECT_EQ(0.0f, viaTree.state.simulationSpeed);
     EXPECT_EQ(2, viaTree.state.moveWithTransform);
@@ -141,7 +129,7 @@ TEST(ParticleSystemReadOnlyState, OlderVersionsConvert)
         old.moveWithTransformBool = c.withTransform;
         SystemObject o;
         o.state.randomSeed = 7;
-        ASSERT_TRUE(ReadOld(old, o)) << c.version;
+        ASSERT_TRUE(ReadAsStored(old, o, "ParticleSystem")) << c.version;
         EXPECT_EQ(c.autoSeed, o.state.autoRandomSeed) << c.version << " " << c.seed;
         EXPECT_EQ(c.version <= 3 ? c.seed : 7, o.state.randomSeed) << c.version << " " << c.seed;
         EXPECT_EQ(c.space, o.state.moveWithTransform) << c.version;
@@ -151,7 +139,7 @@ TEST(ParticleSystemReadOnlyState, OlderVersionsConvert)
     first.version = 1;
     first.startDelayValue = 2.5f;
     SystemObject o;
-    ASSERT_TRUE(ReadOld(first, o));
+    ASSERT_TRUE(ReadAsStored(first, o, "ParticleSystem"));
     EXPECT_EQ(2, o.state.scalingMode);
     EXPECT_EQ(MinMaxCurveMode::Constant, o.state.startDelay.GetMode());
     EXPECT_EQ(2.5f, o.state.startDelay.GetScalar());
