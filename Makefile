@@ -70,6 +70,8 @@ TSAN_TESTS += Runtime_SceneManager_Tests managed_common_framework_Flow_Tests Run
 TSAN_TESTS += tools_HeadlessDriver_Tests
 # The input-event backend's ring producers and its polling thread.
 TSAN_TESTS += Runtime_Input_Tests
+# The particle storage released by the renderer on another thread.
+TSAN_TESTS += Runtime_ParticleSystem_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as

@@ -80,6 +80,7 @@ set(VZ_AREAS_Runtime
   "Misc"
   "GfxDevice Shaders"
   "Graphics Camera 2D"
+  "ParticleSystem"
   "UI"
   "GameCode"
   "PreloadManager"

@@ -39,6 +39,14 @@ class IPhysics
 {
 public:
     virtual ~IPhysics() {}
+    // The physics manager's gravity, x, y and z (the particles' gravity
+    // modifier scales it).
+    virtual void GetGravity(float gravity[3])
+    {
+        gravity[0] = 0.0f;
+        gravity[1] = -9.81f;
+        gravity[2] = 0.0f;
+    }
     // The managed Collision for a native collision.
     virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own physics scene; handles other than the default one are destroyed with the scene.
     virtual int CreatePhysicsScene() { return 0; }

@@ -80,7 +80,7 @@ void WalkKeys(const float times[4], const std::uint16_t* keyTimes, int count, As
 }
 
 template<bool kFixed>
-GradientColors4 Evaluate4(const Gradient& gradient, const float times[4])
+GradientColors4 EvaluateKeys4(const Gradient& gradient, const float times[4])
 {
     GradientColors4 out;
     for (int i = 0; i < 4; ++i)
@@ -146,17 +146,22 @@ void Gradient::SwitchToAlphaKeysFromConstant()
 
 GradientColors4 Gradient::EvaluateBlend4(const float times[4]) const
 {
-    return Evaluate4<false>(*this, times);
+    return EvaluateKeys4<false>(*this, times);
 }
 
 GradientColors4 Gradient::EvaluateFixed4(const float times[4]) const
 {
-    return Evaluate4<true>(*this, times);
+    return EvaluateKeys4<true>(*this, times);
+}
+
+GradientColors4 Gradient::Evaluate4(const float times[4]) const
+{
+    return m_Mode == kGradientModeBlend ? EvaluateBlend4(times) : EvaluateFixed4(times);
 }
 
 void Gradient::EvaluateColor32(const float times[4], ColorRGBA32 out[4]) const
 {
-    const GradientColors4 c = m_Mode == kGradientModeBlend ? EvaluateBlend4(times) : EvaluateFixed4(times);
+    const GradientColors4 c = Evaluate4(times);
     for (int i = 0; i < 4; ++i)
         out[i] = ColorRGBA32(PackChannel(c.r[i]), PackChannel(c.g[i]), PackChannel(c.b[i]), PackChannel(c.a[i]));
 }

@@ -41,7 +41,9 @@ public:
 
     GradientColors4 EvaluateBlend4(const float times[4]) const;
     GradientColors4 EvaluateFixed4(const float times[4]) const;
-    // By the mode (0 blend, anything else fixed), packed to bytes.
+    // By the mode: 0 blend, anything else fixed.
+    GradientColors4 Evaluate4(const float times[4]) const;
+    // The same, packed to bytes.
     void EvaluateColor32(const float times[4], ColorRGBA32 out[4]) const;
 
     // Same mode, counts, used times, used colour keys (r, g, b) and used

@@ -1,0 +1,303 @@
+// The start values of new particles. Every step marked as a draw takes one
+// step of all four random streams per group of four particles, whether or
+// not the property's mode uses it, so the sequence of values depends only on
+// the settings, the storage's optional channels and the seed.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+
+namespace
+{
+
+// One step of the four streams; particle k takes stream k's new w.
+struct StartValueDraw
+{
+    std::uint32_t w[4];
+    float Random01(int k) const { return float(w[k] & 0x7FFFFFu) * std::bit_cast<float>(0x34000001u); }
+};
+
+StartValueDraw DrawStartValues(SimdRandomState& random)
+{
+    StartValueDraw draw;
+    std::uint32_t* x = random.words;
+    std::uint32_t* y = random.words + 4;
+    std::uint32_t* z = random.words + 8;
+    std::uint32_t* w = random.words + 12;
+    for (int k = 0; k < 4; ++k)
+    {
+        const std::uint32_t u = x[k] ^ (x[k] << 11);
+        x[k] = y[k];
+        y[k] = z[k];
+        z[k] = w[k];
+        w[k] = w[k] ^ (w[k] >> 19) ^ u ^ (u >> 8);
+        draw.w[k] = w[k];
+    }
+    return draw;
+}
+
+// The value of each of four particles at t with its own draw.
+void EvaluateDrawn(const MinMaxCurve& curve, float t, const StartValueDraw& draw, float out[4])
+{
+    for (int k = 0; k < 4; ++k)
+        out[k] = curve.Evaluate(t, draw.Random01(k));
+}
+
+// a b / 255 to the nearest integer.
+std::uint8_t TintChannel(std::uint32_t a, std::uint32_t b)
+{
+    const std::uint32_t v = a * b + 128u;
+    return std::uint8_t((v + (v >> 8)) >> 8);
+}
+
+Vector3f EmitterDirection(const Matrix4x4f& emitterTransform)
+{
+    const Vector3f z = emitterTransform.GetAxisZ();
+    const float lengthSq = z.x * z.x + z.y * z.y + z.z * z.z;
+    if (lengthSq <= 1e-30f)
+        return Vector3f(0.0f, 0.0f, 0.0f);
+    const float length = std::sqrt(lengthSq);
+    return Vector3f(z.x / length, z.y / length, z.z / length);
+}
+
+void FillStartGroup(ParticleStorage& storage, ParticleStorage::FloatChannel channel, size_t i, float value)
+{
+    std::fill(storage.Get(channel) + i, storage.Get(channel) + i + 4, value);
+}
+
+// What the storage operations write alike: seed, sign, place, sizes and
+// rotations of one group at i.
+struct GroupScales
+{
+    float size[3] = {1.0f, 1.0f, 1.0f};
+    float rotation[3] = {0.0f, 0.0f, 0.0f};
+};
+}
+
+// Steps 4 to 9 of a group: sizes, rotations and the cleared angular velocity.
+static void GenerateSizesAndRotations(InitialModule& m, ParticleStorage& storage, size_t i, float t, const GroupScales& scales,
+                                      const float sign[4])
+{
+    float v[4];
+    EvaluateDrawn(m.startSize, t, DrawStartValues(m.random), v);
+    float s[4];
+    for (int k = 0; k < 4; ++k)
+    {
+        s[k] = std::max(0.0f, v[k]);
+        storage.Get(ParticleStorage::kStartSizeX)[i + k] = scales.size[0] * s[k];
+    }
+    const bool size3DChannels = storage.Has(ParticleStorage::kHas3DSize);
+    if (size3DChannels)
+    {
+        if (m.size3D)
+        {
+            EvaluateDrawn(m.startSizeY, t, DrawStartValues(m.random), v);
+            for (int k = 0; k < 4; ++k)
+                storage.Get(ParticleStorage::kStartSizeY)[i + k] = scales.size[1] * std::max(0.0f, v[k]);
+            EvaluateDrawn(m.startSizeZ, t, DrawStartValues(m.random), v);
+            for (int k = 0; k < 4; ++k)
+                storage.Get(ParticleStorage::kStartSizeZ)[i + k] = scales.size[2] * std::max(0.0f, v[k]);
+        }
+        else
+            for (int k = 0; k < 4; ++k)
+            {
+                storage.Get(ParticleStorage::kStartSizeY)[i + k] = scales.size[1] * s[k];
+                storage.Get(ParticleStorage::kStartSizeZ)[i + k] = scales.size[2] * s[k];
+            }
+    }
+    if (storage.Has(ParticleStorage::kHasSize))
+        for (int k = 0; k < 4; ++k)
+        {
+            storage.Get(ParticleStorage::kSizeX)[i + k] = storage.Get(ParticleStorage::kStartSizeX)[i + k];
+            if (size3DChannels)
+            {
+                storage.Get(ParticleStorage::kSizeY)[i + k] = storage.Get(ParticleStorage::kStartSizeY)[i + k];
+                storage.Get(ParticleStorage::kSizeZ)[i + k] = storage.Get(ParticleStorage::kStartSizeZ)[i + k];
+            }
+        }
+    EvaluateDrawn(m.startRotation, t, DrawStartValues(m.random), v);
+    for (int k = 0; k < 4; ++k)
+        storage.Get(ParticleStorage::kRotationZ)[i + k] = sign[k] * (scales.rotation[2] + v[k]);
+    const bool rotation3DChannels = storage.Has(ParticleStorage::kHas3DRotation);
+    if (rotation3DChannels)
+    {
+        if (m.rotation3D)
+        {
+            EvaluateDrawn(m.startRotationX, t, DrawStartValues(m.random), v);
+            for (int k = 0; k < 4; ++k)
+                storage.Get(ParticleStorage::kRotationX)[i + k] = sign[k] * (scales.rotation[0] + v[k]);
+            EvaluateDrawn(m.startRotationY, t, DrawStartValues(m.random), v);
+            for (int k = 0; k < 4; ++k)
+                storage.Get(ParticleStorage::kRotationY)[i + k] = sign[k] * (scales.rotation[1] + v[k]);
+        }
+        else
+        {
+            FillStartGroup(storage, ParticleStorage::kRotationX, i, 0.0f);
+            FillStartGroup(storage, ParticleStorage::kRotationY, i, 0.0f);
+        }
+    }
+    if (storage.Has(ParticleStorage::kHasAngularVelocity))
+    {
+        FillStartGroup(storage, ParticleStorage::kAngularVelocityZ, i, 0.0f);
+        if (rotation3DChannels)
+        {
+            FillStartGroup(storage, ParticleStorage::kAngularVelocityX, i, 0.0f);
+            FillStartGroup(storage, ParticleStorage::kAngularVelocityY, i, 0.0f);
+        }
+    }
+}
+
+// One draw: the start colours of a group, all at t.
+static void DrawStartColors(InitialModule& m, float t, ColorRGBA32 out[4])
+{
+    const StartValueDraw draw = DrawStartValues(m.random);
+    const float times[4] = {t, t, t, t};
+    const float randoms[4] = {draw.Random01(0), draw.Random01(1), draw.Random01(2), draw.Random01(3)};
+    m.startColor.Evaluate4(times, randoms, out);
+}
+
+// Steps 1 and 2: seed, rotation sign, place and direction.
+static void GenerateSeedAndPlace(InitialModule& m, ParticleStorage& storage, size_t i, const Vector3f& position, const Vector3f& dir,
+                                 float sign[4])
+{
+    const StartValueDraw seeds = DrawStartValues(m.random);
+    for (int k = 0; k < 4; ++k)
+    {
+        storage.Get(ParticleStorage::kRandomSeed)[i + k] = seeds.w[k];
+        sign[k] = GenerateRandom01(seeds.w[k] + kRotationDirectionSalt) > m.randomizeRotationDirection ? 1.0f : -1.0f;
+    }
+    const float values[9] = {position.x, position.y, position.z, dir.x, dir.y, dir.z, 0.0f, 0.0f, 0.0f};
+    for (int c = 0; c < 9; ++c)
+        FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kPositionX + c), i, values[c]);
+}
+
+static void ClearOptionalMotion(ParticleStorage& storage, size_t i, const Vector3f& inheritedVelocity)
+{
+    if (storage.Has(ParticleStorage::kHasInheritedVelocity))
+    {
+        FillStartGroup(storage, ParticleStorage::kInheritedVelocityX, i, inheritedVelocity.x);
+        FillStartGroup(storage, ParticleStorage::kInheritedVelocityY, i, inheritedVelocity.y);
+        FillStartGroup(storage, ParticleStorage::kInheritedVelocityZ, i, inheritedVelocity.z);
+    }
+    for (ParticleStorage::FloatChannel c : {ParticleStorage::kNoiseAX, ParticleStorage::kNoiseAY, ParticleStorage::kNoiseAZ, ParticleStorage::kNoiseBX, ParticleStorage::kNoiseBY, ParticleStorage::kNoiseBZ})
+        if (storage.IsPresent(c))
+            FillStartGroup(storage, c, i, 0.0f);
+    if (storage.Has(ParticleStorage::kHasSpeedModifier))
+        FillStartGroup(storage, ParticleStorage::kSpeedModifier, i, 1.0f);
+}
+
+static void ClearAccumulatorsBitsAndCustomData(ParticleStorage& storage, size_t i)
+{
+    for (int k = 0; k < storage.GetEmitAccumulatorCount(); ++k)
+        FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kEmitAccumulator0 + k), i, 0.0f);
+    for (size_t l = i; l < i + 4; ++l)
+    {
+        if (storage.Has(ParticleStorage::kHasLightBits) && l < storage.lightBits.bitCount)
+            storage.lightBits.Set(l, false);
+    }
+    for (int stream = 0; stream < 2; ++stream)
+        if (storage.Has(stream == 0 ? ParticleStorage::kHasCustomData0 : ParticleStorage::kHasCustomData1))
+            for (int c = 0; c < 4; ++c)
+                std::fill(storage.GetCustomData(stream, c) + i, storage.GetCustomData(stream, c) + i + 4, 0.0f);
+}
+
+void InitialModule::GenerateStartValues(ParticleStorage& storage, const Matrix4x4f& emitterTransform, size_t first, const float* time4)
+{
+    const float t = std::isinf(inherited.timeOverride) && inherited.timeOverride > 0.0f ? time4[0] : inherited.timeOverride;
+    const Vector3f position = emitterTransform.GetPosition();
+    const Vector3f dir = EmitterDirection(emitterTransform);
+    GroupScales scales;
+    std::copy(inherited.sizeScale, inherited.sizeScale + 3, scales.size);
+    std::copy(inherited.rotationOffset, inherited.rotationOffset + 3, scales.rotation);
+    const ColorRGBA32 tint(inherited.color);
+    const size_t count = storage.GetCount();
+    for (size_t i = first; i < count; i += 4)
+    {
+        float sign[4];
+        GenerateSeedAndPlace(*this, storage, i, position, dir, sign);
+        FillStartGroup(storage, ParticleStorage::kAgePercent, i, 0.0f);
+        float v[4];
+        EvaluateDrawn(startLifetime, t, DrawStartValues(random), v);
+        for (int k = 0; k < 4; ++k)
+            storage.Get(ParticleStorage::kInvStartLifetime)[i + k] = 1.0f / std::max(1e-5f, inherited.lifetimeScale * v[k]);
+        GenerateSizesAndRotations(*this, storage, i, t, scales, sign);
+        ClearOptionalMotion(storage, i, Vector3f(0.0f, 0.0f, 0.0f));
+
+        ColorRGBA32 c[4];
+        DrawStartColors(*this, t, c);
+        for (int k = 0; k < 4; ++k)
+            storage.Get(ParticleStorage::kColor)[i + k] = ColorRGBA32(TintChannel(c[k].r, tint.r), TintChannel(c[k].g, tint.g), TintChannel(c[k].b, tint.b),
+                                                        TintChannel(c[k].a, tint.a))
+                                                .GetUInt32();
+        if (storage.Has(ParticleStorage::kHasAxis))
+            for (int a = 0; a < 3; ++a)
+                FillStartGroup(storage, ParticleStorage::FloatChannel(ParticleStorage::kAxisX + a), i, inherited.axis[a]);
+        ClearAccumulatorsBitsAndCustomData(storage, i);
+        for (size_t l = i; l < i + 4; ++l)
+        {
+            if (storage.Has(ParticleStorage::kHasTriggerBits) && l < storage.triggerBits.bitCount)
+                storage.triggerBits.Set(l, false);
+            if (storage.Has(ParticleStorage::kHasTrailHistory) && l < storage.trailHistory.particleCapacity)
+                storage.trailHistory.ResetParticle(l);
+        }
+        if (storage.Has(ParticleStorage::kHasRibbonId))
+            std::fill(storage.Get(ParticleStorage::kRibbonId) + i, storage.Get(ParticleStorage::kRibbonId) + i + 4, inherited.ribbonId);
+    }
+}
+
+void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
+                                                          const Matrix4x4f& emitterTransform, const Vector3f& inheritedVelocity,
+                                                          const PendingEmission& record, size_t& runningCount)
+{
+    const float t = record.cycleTime / mainSettings.lengthInSec;
+    const Vector3f position = emitterTransform.GetPosition();
+    const Vector3f dir = EmitterDirection(emitterTransform);
+    const GroupScales scales;
+    std::uint64_t left = record.count;
+    for (std::uint64_t j = 0; 4 * j < record.count; ++j)
+    {
+        float v[4];
+        EvaluateDrawn(startLifetime, t, DrawStartValues(random), v);
+        float lifetime[4], remaining[4];
+        bool anyAlive = false;
+        for (int k = 0; k < 4; ++k)
+        {
+            const std::uint64_t q = 4 * j + std::uint64_t(k);
+            // Spread particles date back over the pass; bursts from its end.
+            const float offset = float(q) < float(record.spread) ? record.interval * (record.accumulator + float(q)) : 0.0f;
+            lifetime[k] = std::max(1e-6f, v[k]);
+            remaining[k] = lifetime[k] - record.age - offset;
+            anyAlive = anyAlive || remaining[k] > 0.0f;
+        }
+        if (!anyAlive)
+            continue;
+        const size_t i = runningCount;
+        runningCount += size_t(std::min<std::uint64_t>(left, 4));
+        left -= std::min<std::uint64_t>(left, 4);
+
+        float sign[4];
+        GenerateSeedAndPlace(*this, storage, i, position, dir, sign);
+        for (int k = 0; k < 4; ++k)
+        {
+            storage.Get(ParticleStorage::kAgePercent)[i + k] = std::max(1.0f - remaining[k] / lifetime[k], 0.0f) * 100.0f;
+            storage.Get(ParticleStorage::kInvStartLifetime)[i + k] = 1.0f / lifetime[k];
+        }
+        GenerateSizesAndRotations(*this, storage, i, t, scales, sign);
+        ClearOptionalMotion(storage, i, inheritedVelocity);
+        ColorRGBA32 c[4];
+        DrawStartColors(*this, t, c);
+        for (int k = 0; k < 4; ++k)
+            storage.Get(ParticleStorage::kColor)[i + k] = c[k].GetUInt32();
+        if (storage.Has(ParticleStorage::kHasAxis))
+        {
+            FillStartGroup(storage, ParticleStorage::kAxisX, i, 0.0f);
+            FillStartGroup(storage, ParticleStorage::kAxisY, i, 0.0f);
+            FillStartGroup(storage, ParticleStorage::kAxisZ, i, 1.0f);
+        }
+        ClearAccumulatorsBitsAndCustomData(storage, i);
+    }
+}

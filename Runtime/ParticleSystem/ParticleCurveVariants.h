@@ -1,0 +1,228 @@
+#pragma once
+
+// How the particle kernels evaluate a MinMaxCurve for blocks of four
+// particles. A kernel is instantiated once per CurveKernelVariant of each
+// curve it reads and picks the instantiation once per call, so no
+// per-particle branch on a curve's state remains in its loop. Also the
+// per-particle random values and the salts that give each property its own
+// random stream.
+
+#include <bit>
+#include <climits>
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+
+enum class CurveKernelVariant
+{
+    ScalarBroadcast,
+    RandomBetweenScalars,
+    SinglePolynomial,
+    RandomBetweenPolynomials,
+    SampledCurve,
+};
+
+// Salts of the per-particle random streams, one per property.
+namespace ParticleSalts
+{
+inline constexpr std::uint32_t kTextureSheetStartFrame = 0x56B3DBB0u;  // 1454627760
+inline constexpr std::uint32_t kTextureSheetFrameOverTime = 0x13740583u;  // 326370691
+inline constexpr std::uint32_t kTextureSheetRandomRow = 0xAF502044u;  // 2941263940
+}
+
+// The draw scale: one unit above 2^-23, so the largest draw is exactly 1.
+inline constexpr std::uint32_t kParticleRandomScaleBits = 0x34000001u;
+
+inline float ParticleRandom01(std::uint32_t seed, std::uint32_t salt)
+{
+    return GenerateRandom01(seed + salt);
+}
+
+// The generator's first three outputs; the first equals ParticleRandom01.
+inline void ParticleRandom01Triple(std::uint32_t seed, std::uint32_t salt, float out[3])
+{
+    std::uint32_t x = seed + salt;
+    std::uint32_t y = x * 1812433253u + 1u;
+    std::uint32_t z = y * 1812433253u + 1u;
+    std::uint32_t w = z * 1812433253u + 1u;
+    for (int i = 0; i < 3; ++i)
+    {
+        const std::uint32_t d = x ^ (x << 11);
+        x = y;
+        y = z;
+        z = w;
+        w = w ^ (w >> 19) ^ d ^ (d >> 8);
+        out[i] = float(w & 0x7FFFFFu) * std::bit_cast<float>(kParticleRandomScaleBits);
+    }
+}
+
+// The tests run in a fixed order: state 3, state 0, state 2 with the
+// polynomial flag, the flag, else the keyed curve.
+constexpr CurveKernelVariant SelectCurveKernelVariant(std::uint32_t modeWord)
+{
+    const std::uint32_t state = modeWord & 0xFFFFu;
+    const bool polynomial = (modeWord & kMinMaxCurvePolynomialBit) != 0;
+    if (state == 3)
+        return CurveKernelVariant::RandomBetweenScalars;
+    if (state == 0)
+        return CurveKernelVariant::ScalarBroadcast;
+    if (state == 2 && polynomial)
+        return CurveKernelVariant::RandomBetweenPolynomials;
+    if (polynomial)
+        return CurveKernelVariant::SinglePolynomial;
+    return CurveKernelVariant::SampledCurve;
+}
+
+inline CurveKernelVariant SelectCurveKernelVariant(const MinMaxCurve& curve)
+{
+    return SelectCurveKernelVariant(curve.GetModeWord());
+}
+
+// A group read together (the axes of a vector value): the first curve's
+// state, the polynomial flag only when every curve has it.
+inline CurveKernelVariant SelectGroupKernelVariant(const MinMaxCurve* const* curves, int count)
+{
+    std::uint32_t word = curves[0]->GetModeWord();
+    for (int i = 1; i < count; ++i)
+        word &= curves[i]->GetModeWord() | 0xFFFFu;
+    return SelectCurveKernelVariant(word);
+}
+
+// Toward zero, saturating at the 32-bit limits; a NaN gives 0.
+inline std::int32_t SaturatingFloatToInt32(float x)
+{
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483648.0f)
+        return INT_MAX;
+    if (x < -2147483648.0f)
+        return INT_MIN;
+    return std::int32_t(x);
+}
+
+// x minus its floor, per lane; a negative x just below an integer gives 1.
+inline void FractionalPart4(const float in[4], float out[4])
+{
+    for (int l = 0; l < 4; ++l)
+    {
+        float k = float(SaturatingFloatToInt32(in[l]));
+        if (k > in[l])
+            k = k - 1.0f;
+        out[l] = in[l] - k;
+    }
+}
+
+// Caches for the keyed path; null uses the curves' own caches.
+struct CurveEvaluationCaches
+{
+    AnimationCurve::Cache* max = nullptr;
+    AnimationCurve::Cache* min = nullptr;
+};
+
+// One block of four lanes in the given variant. Seeds are read by the random
+// variants only, times by the curve variants only. The polynomial variants
+// read the holders' polynomials without checking: the variant says they
+// were built.
+template<CurveKernelVariant V>
+inline void EvaluateCurveBlock(const MinMaxCurve& curve, const std::uint32_t* seeds, std::uint32_t salt, const float* times,
+                               float out[4], CurveEvaluationCaches caches = {})
+{
+    if constexpr (V != CurveKernelVariant::ScalarBroadcast && V != CurveKernelVariant::RandomBetweenScalars)
+    {
+        // A group's variant follows its first curve: another curve of the
+        // group may lack a curve the variant reads. It takes its own rule.
+        const bool needsMin = V == CurveKernelVariant::RandomBetweenPolynomials ||
+                              (V == CurveKernelVariant::SampledCurve && curve.GetMode() == MinMaxCurveMode::TwoCurves);
+        if (curve.FindMaxHolder() == nullptr || (needsMin && curve.FindMinHolder() == nullptr))
+        {
+            for (int l = 0; l < 4; ++l)
+                out[l] = curve.Evaluate(times[l], ParticleRandom01(seeds[l], salt));
+            return;
+        }
+    }
+    if constexpr (V == CurveKernelVariant::ScalarBroadcast)
+    {
+        for (int l = 0; l < 4; ++l)
+            out[l] = curve.GetScalar();
+    }
+    else if constexpr (V == CurveKernelVariant::RandomBetweenScalars)
+    {
+        const float lo = curve.GetMinScalar();
+        const float range = curve.GetScalar() - lo;
+        for (int l = 0; l < 4; ++l)
+            out[l] = lo + ParticleRandom01(seeds[l], salt) * range;
+    }
+    else if constexpr (V == CurveKernelVariant::SinglePolynomial)
+    {
+        curve.FindMaxHolder()->polynomial.Evaluate4(times, out);
+    }
+    else if constexpr (V == CurveKernelVariant::RandomBetweenPolynomials)
+    {
+        float lo[4], hi[4], r[4];
+        curve.FindMinHolder()->polynomial.Evaluate4(times, lo);
+        curve.FindMaxHolder()->polynomial.Evaluate4(times, hi);
+        // The draws in a loop of their own, which compilers vectorise.
+        for (int l = 0; l < 4; ++l)
+            r[l] = ParticleRandom01(seeds[l], salt);
+        for (int l = 0; l < 4; ++l)
+            out[l] = lo[l] + r[l] * (hi[l] - lo[l]);
+    }
+    else
+    {
+        const AnimationCurve& hiCurve = curve.FindMaxHolder()->curve;
+        const float scalar = curve.GetScalar();
+        float hi[4];
+        for (int l = 0; l < 4; ++l)
+            hi[l] = hiCurve.Evaluate(times[l], caches.max) * scalar;
+        if (curve.GetMode() == MinMaxCurveMode::TwoCurves)
+        {
+            const AnimationCurve& loCurve = curve.FindMinHolder()->curve;
+            for (int l = 0; l < 4; ++l)
+            {
+                const float lo = loCurve.Evaluate(times[l], caches.min) * scalar;
+                out[l] = lo + ParticleRandom01(seeds[l], salt) * (hi[l] - lo);
+            }
+        }
+        else
+        {
+            for (int l = 0; l < 4; ++l)
+                out[l] = hi[l];
+        }
+    }
+}
+
+// The curve time of lifetime curves: age percent x 0.01, per lane.
+inline void LifetimeCurveTimes4(const float* agePercent, float times[4])
+{
+    for (int l = 0; l < 4; ++l)
+        times[l] = agePercent[l] * 0.01f;
+}
+
+// The block loop over [first, end): every array holds end rounded up to
+// four, and the last block may write up to three lanes past end.
+template<CurveKernelVariant V>
+void EvaluateLifetimeCurve(const MinMaxCurve& curve, const std::uint32_t* seeds, const float* agePercent, std::uint64_t first,
+                           std::uint64_t end, std::uint32_t salt, float* out, CurveEvaluationCaches caches = {})
+{
+    if constexpr (V == CurveKernelVariant::ScalarBroadcast)
+    {
+        const float value = curve.GetScalar();
+        for (std::uint64_t i = first; i < end; i += 4)
+            for (int l = 0; l < 4; ++l)
+                out[i + l] = value;
+    }
+    else
+    {
+        for (std::uint64_t i = first; i < end; i += 4)
+        {
+            float times[4];
+            LifetimeCurveTimes4(agePercent + i, times);
+            EvaluateCurveBlock<V>(curve, seeds + i, salt, times, out + i, caches);
+        }
+    }
+}
+
+// Picks the instantiation once, then runs its loop.
+void EvaluateLifetimeCurve(const MinMaxCurve& curve, const std::uint32_t* seeds, const float* agePercent, std::uint64_t first,
+                           std::uint64_t end, std::uint32_t salt, float* out, CurveEvaluationCaches caches = {});

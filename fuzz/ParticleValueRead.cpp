@@ -1,0 +1,168 @@
+// Arbitrary bytes as a stored particle curve value, colour value or main
+// settings record, through the binary read or the read under a type tree of
+// the current or an older version. A damaged value is refused or read
+// clamped; whatever is read then evaluates through every path (one particle,
+// the block loop in its variant, the ranges and integrals, the colour tables)
+// without reaching a curve or gradient that was never made, and writes again.
+//
+// First byte: bit 0 colour value, bit 1 type-tree read, bit 2 the older
+// tree (version 1), bit 3 a record of the system instead: with bit 0 the
+// initial module (bit 4 picks the older version 1 or 2), else the main
+// settings (bits 4 and 5 pick the older version 1, 3 or 4).
+#include <cstdarg>
+#include <cstddef>
+#include <algorithm>
+#include <cstdint>
+#include <type_traits>
+
+#include "Runtime/Logging/LogSystem.h"
+#include "Runtime/ParticleSystem/CurvePolynomials.h"
+#include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/Modules/InitialModule.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleCurveVariants.h"
+#include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/ProgramEngine.h"
+
+namespace
+{
+bool Quiet(int, const char*, va_list) { return false; }
+
+struct Trees
+{
+    TypeTree curve[2];
+    TypeTree gradient[2];
+    // Versions 1, 3, 4 and the current one.
+    TypeTree settings[4];
+    // Versions 1, 2 and the current one.
+    TypeTree initial[3];
+};
+
+const Trees& GetTrees()
+{
+    static const Trees* trees = [] {
+        Trees* t = new Trees();
+        OldMinMaxCurve oldCurve;
+        MinMaxCurve curve;
+        OldMinMaxGradient oldGradient;
+        MinMaxGradient gradient;
+        BuildTypeTreeForValue(oldCurve, "Value", t->curve[0]);
+        BuildTypeTreeForValue(curve, "Value", t->curve[1]);
+        BuildTypeTreeForValue(oldGradient, "Value", t->gradient[0]);
+        BuildTypeTreeForValue(gradient, "Value", t->gradient[1]);
+        const int versions[3] = {1, 3, 4};
+        for (int i = 0; i < 3; ++i)
+        {
+            OldSystemObject old;
+            old.version = versions[i];
+            BuildTypeTreeForValue(old, "ParticleSystem", t->settings[i]);
+        }
+        SystemObject current;
+        BuildTypeTreeForValue(current, "ParticleSystem", t->settings[3]);
+        for (int i = 0; i < 2; ++i)
+        {
+            OldInitialModule old;
+            old.version = i + 1;
+            BuildTypeTreeForValue(old, "InitialModule", t->initial[i]);
+        }
+        InitialModule initial;
+        BuildTypeTreeForValue(initial, "InitialModule", t->initial[2]);
+        return t;
+    }();
+    return *trees;
+}
+
+const float kTimes[4] = {0.0f, 0.3f, 0.75f, 1.0f};
+const float kRandoms[4] = {0.0f, 0.5f, 0.9f, 1.0f};
+
+void Exercise(MinMaxCurve& curve)
+{
+    for (int l = 0; l < 4; ++l)
+        curve.Evaluate(kTimes[l], kRandoms[l]);
+    const std::uint32_t seeds[8] = {0, 1, 2, 3, 4, 5, 6, 0xFFFFFFFFu};
+    const float ages[8] = {0.0f, 12.5f, 30.0f, 50.0f, 75.0f, 99.0f, 100.0f, 100.00001f};
+    float out[8];
+    EvaluateLifetimeCurve(curve, seeds, ages, 0, 5, 0x13740583u, out);
+    curve.FindMinMax();
+    curve.FindIntegralMinMax();
+    curve.FindDoubleIntegralMinMax();
+    MultiSegmentPolynomialPair pair;
+    MultiSegmentPolynomialPair::FromMinMaxCurve(curve, pair);
+    pair.DoubleIntegrate();
+    pair.max.EvaluateDoubleIntegral4(kTimes, out);
+    curve.ClampScalarsAngle();
+    dynamic_array<uint8_t> again(kMemTempAlloc);
+    WriteObjectToVector(curve, again);
+}
+
+void Exercise(MinMaxGradient& gradient)
+{
+    ColorRGBA32 out[4];
+    gradient.Evaluate4(kTimes, kRandoms, out);
+    GradientColorTable first, second;
+    gradient.BuildColorTables(first, second);
+    dynamic_array<uint8_t> again(kMemTempAlloc);
+    WriteObjectToVector(gradient, again);
+}
+
+void Exercise(SystemObject& system)
+{
+    system.state.CheckConsistency();
+    Exercise(system.state.startDelay);
+    ParticleSystemState clock;
+    clock.AdvanceCycleTime(system.state, 0.5f);
+}
+
+void Exercise(InitialModule& module)
+{
+    for (MinMaxCurve* curve : {&module.startLifetime, &module.startSpeed, &module.startSize, &module.startRotation, &module.gravityModifier})
+        Exercise(*curve);
+    Exercise(module.startColor);
+    ParticleSystemReadOnlyState settings;
+    ParticleSystemState state;
+    ParticleStorage storage(kMemTempAlloc);
+    storage.Reserve(32);
+    storage.SetSize(5);
+    std::fill(storage.Get(ParticleStorage::kVelocityY), storage.Get(ParticleStorage::kVelocityY) + 8, 0.0f);
+    std::fill(storage.Get(ParticleStorage::kRandomSeed), storage.Get(ParticleStorage::kRandomSeed) + 8, 3u);
+    const float dt[8] = {0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f, 0.1f};
+    module.Update(settings, state, storage, 0, 5, dt, true);
+}
+
+template<class T>
+void ReadAndExercise(const dynamic_array<uint8_t>& bytes, bool typeTree, const TypeTree& tree)
+{
+    T value;
+    const char* name = std::is_same_v<T, SystemObject> ? "ParticleSystem" : std::is_same_v<T, InitialModule> ? "InitialModule" : "Value";
+    const bool read = typeTree ? ReadValueWithTypeTree(value, name, tree, bytes) : ReadObjectFromVector(value, bytes);
+    // A refused read may leave part of the value read: it still evaluates.
+    (void)read;
+    Exercise(value);
+}
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    StartProgramEngine();
+    SetLogOutputHook(&Quiet);
+    if (size < 1)
+        return 0;
+    const Trees& trees = GetTrees();
+    dynamic_array<uint8_t> bytes(kMemTempAlloc);
+    bytes.assign(data + 1, data + size);
+    const bool typeTree = (data[0] & 2) != 0;
+    const int version = (data[0] & 4) != 0 ? 0 : 1;
+    if ((data[0] & 9) == 9)
+        ReadAndExercise<InitialModule>(bytes, typeTree, trees.initial[(data[0] & 4) != 0 ? (data[0] >> 4) % 2 : 2]);
+    else if ((data[0] & 8) != 0)
+        ReadAndExercise<SystemObject>(bytes, typeTree, trees.settings[(data[0] & 4) != 0 ? (data[0] >> 4) % 3 : 3]);
+    else if ((data[0] & 1) != 0)
+        ReadAndExercise<MinMaxGradient>(bytes, typeTree, trees.gradient[version]);
+    else
+        ReadAndExercise<MinMaxCurve>(bytes, typeTree, trees.curve[version]);
+    return 0;
+}
