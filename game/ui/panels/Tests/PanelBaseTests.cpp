@@ -1,20 +1,8 @@
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppShell/Clock.h"
-#include "Platform/AppShell/InputScript.h"
-#include "Platform/AppShell/Views.h"
-#include "Platform/AppShell/WindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
-#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
-#include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Input/InputManager.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/GameInputModule.h"
@@ -32,7 +20,7 @@
 #include "managed/ui/Core/GraphicRaycaster.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/EventSystems/EventSystem.h"
-#include "managed/ui/Tests/UiTestWorld.h"
+#include "managed/ui/Tests/FingerWorld.h"
 
 namespace PanelBaseTestsFile
 {
@@ -139,35 +127,17 @@ namespace PanelBaseTestsFile
         a.Register<Plain>("GameTests", "PanelTestState");
     }
 
-    // A panel on an overlay canvas of a 640 x 512 screen (a window of
-    // 320 x 256 points), shown as the state "Panel" of a state machine;
-    // fingers come through the window back end's feeder and the event
-    // system runs the game's input module.
-    class PanelWorld : public UiTestWorld
+    // A panel on an overlay canvas (FingerWorld's screen), shown as the
+    // state "Panel" of a state machine; the event system runs the game's
+    // input module.
+    class PanelWorld : public FingerWorld
     {
     protected:
         void SetUp() override
         {
             RegisterTestClasses(&RegisterPanelTestClasses);
-            UiTestWorld::SetUp();
+            FingerWorld::SetUp();
             LocaTest::UseFrameworkScripts();
-            previousDevice = SetGfxDevice(&device);
-            madeInput = GetInputManagerPtr() == nullptr;
-            if (madeInput)
-                CreateInputManager();
-            IosPlayerSetScreenSize(640, 512, 3);
-            screen.width = 640;
-            screen.height = 512;
-            previousBounds = appshell::GetMainScreen().GetBoundsSize();
-            appshell::GetMainScreen().SetBoundsSize({320, 256});
-            window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
-            window->AddSubview(&view);
-            backend.Attach(window.get());
-            backend.SetInputFeeder(&feeder);
-            GetInputManager().ResetInputAxes();
-            GetInputManager().InputEndFrame();
-            IosPlayerInitInput();
-            GetInputEventQueue().Clear();
             TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
                 [this](TallowinCommonCore::LogCategory, LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> message) {
                     if (level == LogLevel::Error)
@@ -197,16 +167,7 @@ namespace PanelBaseTestsFile
             root->InputBlocked = nullptr;
             root->LanguageChanged.Clear();
             TallowinCommonCore::Logger::Sink = nullptr;
-            IosPlayerShutdownInput();
-            GetInputEventQueue().Clear();
-            backend.Attach(nullptr);
-            view.RemoveFromSuperview();
-            window.reset();
-            appshell::GetMainScreen().SetBoundsSize(previousBounds);
-            UiTestWorld::TearDown();
-            if (madeInput)
-                DestroyInputManager();
-            SetGfxDevice(previousDevice);
+            FingerWorld::TearDown();
         }
 
         // A panel object made asleep, so that its references are in place
@@ -248,36 +209,29 @@ namespace PanelBaseTestsFile
             (*states)[1]->get_Elements()->Add(panel);
             machine = AppStateMachine::Create(mrt::Str("Screens"), states, mrt::Str(Game::UiStates::kInGame));
             created.push_back(machine->get_gameObject()->GetInstanceID());
-            RunFrame();
+            Step();
             machine->ChangeState(mrt::Str("Panel"));
-            RunFrame();
+            Step();
             ASSERT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), "Panel");
         }
-        std::string At(float px, float py) { return std::to_string(px / 2.0f) + " " + std::to_string((512.0f - py) / 2.0f); }
         void Finger(const char* what, float px, float py)
         {
-            ASSERT_TRUE(feeder.Load("0 finger " + std::string(what) + " 1 " + At(px, py) + "\n"));
-            RunFrame();
+            Feed("0 finger " + std::string(what) + " 1 " + PointsOf(px, py) + "\n");
+            Step();
         }
         // Down, up, and the frame after the finger lifted.
         void Tap(float px, float py)
         {
             Finger("down", px, py);
             Finger("up", px, py);
-            RunFrame();
+            Step();
         }
-        void RunFrame(float dt = kFrame)
-        {
-            backend.DeliverScriptedInput(nullptr);
-            IosPlayerUpdateInput();
-            ::UI::UpdateCanvasRectTransformsHook();
-            PumpFrame(dt);
-            ::UI::UpdateCanvasesHook();
-        }
+        // Short frames, so that times after a show are close to the asked ones.
+        void Step() { RunFrame(kFrame); }
         void Wait(float seconds)
         {
             for (float t = 0.0f; t < seconds - 1e-4f; t += kFrame)
-                RunFrame();
+                Step();
         }
         int ErrorsWith(const std::string& part) const
         {
@@ -288,14 +242,6 @@ namespace PanelBaseTestsFile
         }
 
         static constexpr float kFrame = 0.01f;
-        RecordingGfxDevice device;
-        GfxDevice* previousDevice = nullptr;
-        bool madeInput = false;
-        appshell::Size previousBounds;
-        std::unique_ptr<appshell::Window> window;
-        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
-        appshell::WindowBackend backend;
-        appshell::InputFeeder feeder;
         mrt::Ref<VE::Canvas> canvas;
         mrt::Ref<AppStateMachine> machine;
         mrt::Ref<Game::AppRoot> root;
@@ -330,9 +276,9 @@ namespace PanelBaseTestsFile
 
         // Shown again: the count starts over.
         machine->ChangeState(mrt::Str(Game::UiStates::kInGame));
-        RunFrame();
+        Step();
         machine->ChangeState(mrt::Str("Panel"));
-        RunFrame();
+        Step();
         Wait(0.2f);
         Tap(500, 400);
         EXPECT_EQ(panel->outsideTaps, (std::vector<int32_t>{1, 2, 1}));
@@ -346,7 +292,7 @@ namespace PanelBaseTestsFile
         EXPECT_TRUE(panel->touchHeldSinceShown);
         Wait(0.2f);
         Finger("up", 500, 400);
-        RunFrame();
+        Step();
         EXPECT_TRUE(panel->outsideTaps.empty());
         EXPECT_FALSE(panel->touchHeldSinceShown);
         Tap(500, 400);
@@ -467,14 +413,14 @@ namespace PanelBaseTestsFile
         bool blocked = true;
         root->InputBlocked = [&blocked] { return blocked; };
         panel->get_closeButton()->InvokeClick();
-        RunFrame();
+        Step();
         EXPECT_TRUE(sound->played.empty());
         EXPECT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), "Panel");
 
         blocked = false;
         panel->get_closeButton()->InvokeClick();
-        RunFrame();
-        RunFrame();
+        Step();
+        Step();
         EXPECT_EQ(sound->played, (std::vector<std::string>{"click"}));
         EXPECT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), "InGame");
     }
@@ -528,7 +474,7 @@ namespace PanelBaseTestsFile
         NewGameObject("Old entry")->get_transform()->SetParent(content->get_transform(), false);
         dialog->contentRoot = content->get_transform();
         dialog->get_gameObject()->SetActive(true);
-        RunFrame();
+        Step();
         EXPECT_EQ(content->get_transform()->get_childCount(), 0);
         EXPECT_FLOAT_EQ(dialog->typeDelay, 0.02f);
 
@@ -571,8 +517,8 @@ namespace PanelBaseTestsFile
         dialog->get_gameObject()->SetActive(true);
         Show(dialog);
         dialog->confirmButton->InvokeClick();
-        RunFrame();
-        RunFrame();
+        Step();
+        Step();
         EXPECT_EQ(mrt::ToUtf8(machine->get_CurrentStateName()), "InGame");
     }
 }
