@@ -3,6 +3,7 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/FrameworkComponents.h"
 #include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
@@ -28,6 +29,7 @@ namespace Game
         RegisterScreenComponentClasses(assembly);
         RegisterRowFillerClasses(assembly);
         RegisterTextAdapterClasses(assembly);
+        RegisterFrameworkComponentClasses(assembly);
         assembly.Register<GameInputModule>("Game", "GameInputModule");
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
