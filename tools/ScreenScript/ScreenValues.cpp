@@ -10,6 +10,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "game/flow/GameDirector.h"
+#include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
@@ -70,6 +71,28 @@ namespace screenscript
         }
     }
 
+    namespace
+    {
+        // A number read from the script component of class T on the object
+        // at the path (its argument).
+        template <class T, class F>
+        std::function<std::optional<Value>(const std::string&, std::string&)> OfScript(const char* what, F read)
+        {
+            return [what, read](const std::string& path, std::string& why) -> std::optional<Value> {
+                GameObject* object = FindObjectByPath(path);
+                for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+                {
+                    Vezoz::Component* component = object->GetComponentAtIndex(i);
+                    if (component != nullptr && component->Is<MonoBehaviour>())
+                        if (const auto script = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
+                            return Number(read(*script));
+                }
+                why = object == nullptr ? "no object at " + path : path + " has no " + what;
+                return std::nullopt;
+            };
+        }
+    }
+
     // The object at "Root/Child/..." (active or not); the first root of
     // that name in load order.
     GameObject* FindObjectByPath(const std::string& path)
@@ -118,17 +141,17 @@ namespace screenscript
             {"notifications", false,
              OfCompany([](const Game::Company& c) { return c.notificationQueue ? (double)c.notificationQueue->Count() : 0.0; })},
             {"slider-value", true,
+             OfScript<VezozEngine::UI::Slider>("slider", [](VezozEngine::UI::Slider& slider) { return (double)slider.get_value(); })},
+            {"clicks", true, OfScript<Game::WidgetCheckBoard>("widget-check board", [](Game::WidgetCheckBoard& board) { return (double)board.clicks; })},
+            {"active", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
                  GameObject* object = FindObjectByPath(path);
-                 for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+                 if (object == nullptr)
                  {
-                     Vezoz::Component* component = object->GetComponentAtIndex(i);
-                     if (component != nullptr && component->Is<MonoBehaviour>())
-                         if (const auto slider = mrt::As<VezozEngine::UI::Slider>(static_cast<MonoBehaviour*>(component)->GetInstance()))
-                             return Number(slider->get_value());
+                     why = "no object at " + path;
+                     return std::nullopt;
                  }
-                 why = object == nullptr ? "no object at " + path : path + " has no slider";
-                 return std::nullopt;
+                 return Number(object->IsActiveInHierarchy() ? 1.0 : 0.0);
              }},
             {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
             {"save-file", true,

@@ -11,6 +11,8 @@
 // | "released"       |          | the games the company has released                      |
 // | "notifications"  |          | the notifications waiting in the company's queue        |
 // | "slider-value"   | path     | the value of the slider on the object at the path       |
+// | "clicks"         | path     | the clicks the widget-check board at the path counted   |
+// | "active"         | path     | 1 when the object at the path is active in the scene, else 0 |
 // | "ui-state"       |          | the UI state the game shows now (its flow state's name) |
 // | "save-file"      | slot     | 1 when the slot's save file is in the data folder, else 0 |
 //

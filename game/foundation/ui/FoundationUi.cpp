@@ -14,6 +14,7 @@
 #include "game/foundation/ui/TouchInput.h"
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/UiRecords.h"
+#include "game/foundation/ui/WidgetCheckBoard.h"
 
 namespace Game
 {
@@ -30,6 +31,7 @@ namespace Game
         RegisterRowFillerClasses(assembly);
         RegisterTextAdapterClasses(assembly);
         RegisterFrameworkComponentClasses(assembly);
+        RegisterWidgetCheckBoardClasses(assembly);
         assembly.Register<GameInputModule>("Game", "GameInputModule");
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
