@@ -20,6 +20,7 @@
 #include "managed/ui/Core/GraphicRaycaster.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Layout/CanvasScaler.h"
 #include "managed/ui/Tests/FingerWorld.h"
 
 namespace PanelBaseTestsFile
@@ -378,6 +379,23 @@ namespace PanelBaseTestsFile
         EXPECT_EQ(ErrorsWith("'Broken' has no appRoot"), 1);
         EXPECT_EQ(ErrorsWith("'Broken' has no reporter"), 1);
         EXPECT_EQ(ErrorsWith("'Broken' has no sound"), 1);
+    }
+
+    // A panel with a scaler of its own fits it to the screen when it wakes;
+    // one inside a scaled canvas has none and wakes all the same.
+    TEST_F(PanelWorld, APanelsOwnScalerIsFittedWhenItWakes)
+    {
+        mrt::Ref<JournalPanel> panel = NewPanel("Scaled", false);
+        mrt::Ref<VUI::CanvasScaler> scaler = panel->get_gameObject()->AddComponent<VUI::CanvasScaler>();
+        ASSERT_EQ(scaler->get_uiScaleMode(), VUI::CanvasScaler::ScaleMode::ConstantPixelSize);
+        panel->get_gameObject()->SetActive(true);
+        EXPECT_EQ(panel->get_scaler(), scaler);
+        EXPECT_EQ(scaler->get_uiScaleMode(), VUI::CanvasScaler::ScaleMode::ScaleWithScreenSize);
+        EXPECT_GT(scaler->get_referenceResolution().x, 0.0f);
+
+        mrt::Ref<JournalPanel> inner = NewPanel("Inner");
+        EXPECT_FALSE(inner->get_scaler());
+        EXPECT_TRUE(errors.empty()) << errors.front();
     }
 
     TEST_F(PanelWorld, HidingStampsTheTimeOnlyWhenThePanelShowed)
