@@ -32,7 +32,9 @@ namespace Game
         RegisterTextAdapterClasses(assembly);
         RegisterFrameworkComponentClasses(assembly);
         RegisterWidgetCheckBoardClasses(assembly);
-        assembly.Register<GameInputModule>("Game", "GameInputModule");
+        // The event system's classes come with the UI package.
+        if (mrt::ClassSlot<VezozEngine::UI::StandaloneInputModule>::info.LoadAcquire() != nullptr)
+            assembly.Register<GameInputModule>("Game", "GameInputModule");
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }

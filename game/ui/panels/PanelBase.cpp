@@ -24,11 +24,11 @@ namespace Game
 
     namespace
     {
-        bool Exists(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+        bool IsLiveObject(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
 
-        float Now() { return VE::Time::get_realtimeSinceStartup(); }
+        float RealTimeNow() { return VE::Time::get_realtimeSinceStartup(); }
 
-        mrt::Ref<PanelBase::Widget> FindWidget(VE::Component& owner, mrt::ClassInfo* type)
+        mrt::Ref<PanelBase::Widget> FindFixedWidget(VE::Component& owner, mrt::ClassInfo* type)
         {
             if (!type)
                 return nullptr;
@@ -49,20 +49,20 @@ namespace Game
     void PanelBase::SetVisible(bool visible)
     {
         if (get_IsVisible() && !visible)
-            hiddenAt = Now();
+            hiddenAt = RealTimeNow();
         get_gameObject()->SetActive(visible);
     }
 
-    float PanelBase::get_TimeSinceHidden() { return Now() - hiddenAt; }
+    float PanelBase::get_TimeSinceHidden() { return RealTimeNow() - hiddenAt; }
 
-    bool PanelBase::get_HasBackgroundButton() { return Exists(backgroundButton); }
+    bool PanelBase::get_HasBackgroundButton() { return IsLiveObject(backgroundButton); }
 
     mrt::Ref<VUI::CanvasScaler> PanelBase::get_scaler()
     {
-        if (!Exists(scaler))
+        if (!IsLiveObject(scaler))
         {
             const mrt::Ref<VE::RectTransform> rect = get_RectTransform();
-            scaler = Exists(rect) ? rect->GetComponent<VUI::CanvasScaler>() : nullptr;
+            scaler = IsLiveObject(rect) ? rect->GetComponent<VUI::CanvasScaler>() : nullptr;
         }
         return scaler;
     }
@@ -127,15 +127,15 @@ namespace Game
         companionB = FindPanel(types.companionB);
         if (appRoot)
             ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &PanelBase::LanguageChanged);
-        hiddenAt = Now();
-        extraWidget = FindWidget(*this, types.extraWidget);
-        if (Exists(extraWidget))
+        hiddenAt = RealTimeNow();
+        extraWidget = FindFixedWidget(*this, types.extraWidget);
+        if (IsLiveObject(extraWidget))
             UiHelpers::SetVisible(extraWidget, false);
-        if (!Exists(backgroundButton))
-            backgroundButton = FindWidget(*this, types.backgroundButton);
-        if (Exists(backgroundButton))
+        if (!IsLiveObject(backgroundButton))
+            backgroundButton = FindFixedWidget(*this, types.backgroundButton);
+        if (IsLiveObject(backgroundButton))
         {
-            if (const mrt::Ref<VUI::Button> button = backgroundButton->GetComponent<VUI::Button>(); Exists(button))
+            if (const mrt::Ref<VUI::Button> button = backgroundButton->GetComponent<VUI::Button>(); IsLiveObject(button))
             {
                 // The prefab's own listeners go: the panel decides what the background does.
                 button->set_onClick(mrt::New<VUI::Button::ButtonClickedEvent>());
@@ -147,10 +147,10 @@ namespace Game
             }
         }
         // A panel inside a scaled canvas has no scaler of its own.
-        if (const mrt::Ref<VUI::CanvasScaler> own = get_scaler(); Exists(own))
+        if (const mrt::Ref<VUI::CanvasScaler> own = get_scaler(); IsLiveObject(own))
             CanvasScalerFit::Fit(own);
         OnLanguageChanged();
-        if (Exists(closeButton))
+        if (IsLiveObject(closeButton))
         {
             mrt::WeakRef<PanelBase> self{mrt::Ref<PanelBase>(this)};
             closeButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
@@ -162,7 +162,7 @@ namespace Game
 
     void PanelBase::LanguageChanged()
     {
-        if (Exists(mrt::Ref<VE::Object>(this)))
+        if (IsLiveObject(mrt::Ref<VE::Object>(this)))
             OnLanguageChanged();
     }
 
@@ -187,20 +187,20 @@ namespace Game
         if (!AppRoot::IsPresentationSuppressed())
         {
             const mrt::Ref<PanelBase> blocking = FindPanel(Types().blockingPanel);
-            if (Exists(blocking) && (blocking->get_IsVisible() || blocking->get_TimeSinceHidden() <= kBlockingPanelGraceSeconds))
+            if (IsLiveObject(blocking) && (blocking->get_IsVisible() || blocking->get_TimeSinceHidden() <= kBlockingPanelGraceSeconds))
                 return false;
         }
         const mrt::Ref<VUI::EventSystem> system = VUI::EventSystem::get_current();
-        if (!Exists(system))
+        if (!IsLiveObject(system))
             mrt::ThrowNullReference();
         const mrt::Ref<VUI::BaseInputModule> module = system->get_currentInputModule();
-        if (!Exists(module))
+        if (!IsLiveObject(module))
             mrt::ThrowNullReference();
         const mrt::Ref<VUI::PointerEventData> pointer = mrt::Cast<GameInputModule>(module)->GetPointerData();
         if (!pointer)
             return false;
         const mrt::Ref<VE::GameObject> over = pointer->pointerCurrentRaycast.get_gameObject();
-        const bool overButton = Exists(over) && Exists(over->GetComponent<VUI::Button>());
+        const bool overButton = IsLiveObject(over) && IsLiveObject(over->GetComponent<VUI::Button>());
         if (!overButton && get_TimeSinceShown() > kOutsideTapDelaySeconds)
             return true;
         return AppRoot::IsPresentationSuppressed();
