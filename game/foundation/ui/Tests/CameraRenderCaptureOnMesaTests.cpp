@@ -32,7 +32,7 @@ namespace CameraRenderCaptureOnMesaTestsFile
 
     // A camera that clears to blue and sees a camera canvas with a red
     // square in its middle; the capture renders it into the source and
-    // through a textured material into the output.
+    // through a tinting material (the UI shader at half red) into the output.
     class CaptureOnMesa : public UiOnMesa
     {
     protected:
@@ -69,7 +69,8 @@ namespace CameraRenderCaptureOnMesaTestsFile
         capture->cameraHolder = holder;
         capture->source = Managed(source);
         capture->output = Managed(output);
-        capture->material = mrt::Cast<VE::Material>(ScriptingWrapperForObject(NewMaterial("Vezoz/Unlit Texture")));
+        capture->material = mrt::Cast<VE::Material>(ScriptingWrapperForObject(NewMaterial("UI/Default")));
+        capture->material->SetColor(mrt::Str("_Color"), VE::Color(0.5f, 1, 1, 1));
         ClearTarget(output, ColorRGBAf(0, 1, 0, 1));
         // The canvas batched once before the capture's frame.
         UpdateFrame();
@@ -92,7 +93,7 @@ namespace CameraRenderCaptureOnMesaTestsFile
             };
         };
         EXPECT_LE(CheckFrame("capture-source", ReadFrame(source), picture(255), 0, counts), 0);
-        EXPECT_LE(CheckFrame("capture-output", ReadFrame(output), picture(255), 1, counts), 1);
+        EXPECT_LE(CheckFrame("capture-output", ReadFrame(output), picture(128), 1, counts), 1);
 
         // Switched on again, it captures once more: the square turned green
         // (green is not tinted).
