@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
@@ -20,6 +21,19 @@ namespace PlayerDataBuild
         // and the UI text anchor "middle centre" (4).
         constexpr int64_t kTextCentreMiddle = 514;
         constexpr int64_t kAnchorMiddleCenter = 4;
+    }
+
+    namespace
+    {
+        // The object's script component of the class, or null.
+        MonoBehaviour* FindScript(GameObject& object, const char* className)
+        {
+            for (size_t i = 0; i < object.GetComponentCount(); ++i)
+                if (auto* script = dynamic_cast<MonoBehaviour*>(object.GetComponentAtIndex(i)))
+                    if (script->GetScriptClassName() == className)
+                        return script;
+            return nullptr;
+        }
     }
 
     Object* BuiltinReference(Build& build, const char* className, int64_t localID)
@@ -138,6 +152,38 @@ namespace PlayerDataBuild
         // across and 20-40 up, drawing nothing.
         GameObject* scaled = scene.ScreenCanvas("Scaled Canvas", Vector2f(kWidgetCheckScreenWidth / 2.0f, kWidgetCheckScreenHeight / 2.0f));
         scene.UIObject("Target", scaled, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(10.0f, 10.0f), Vector2f(20.0f, 10.0f)));
+
+        // "Widgets": one of each widget prefab's tree on a canvas that
+        // CanvasScalerFit fits to the screen, behind the other canvases
+        // (sorting order -1) so that their taps and drags stay theirs, in
+        // the bands above and below the slider, each shown at 2.5 times its
+        // size so that its text reads on this small screen: "Button" and
+        // "Radio Row" above, "Switch", "Text Input" over "Fill Bar" and
+        // "Info Label" below. "Board" stands where a panel would: it counts
+        // the button's clicks and makes the radio row one group.
+        GameObject* widgets = scene.ScreenCanvas("Widgets", Vector2f(1334.0f, 750.0f));
+        widgets->QueryComponent<UI::Canvas>()->SetSortingOrder(-1);
+        MonoBehaviour* fit = scene.Script(*widgets, GameScript("CanvasScalerFit"));
+        scene.fields.SetObject(fit, "activator", widgets);
+        using MakeWidget = GameObject* (*)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
+        // Centred on a screen pixel (from the top left).
+        const auto place = [&](MakeWidget make, const char* name, float x, float y, float width, float height) {
+            RectLayout layout;
+            layout.anchorMin = layout.anchorMax = Vector2f(x / kWidgetCheckScreenWidth, 1.0f - y / kWidgetCheckScreenHeight);
+            layout.sizeDelta = Vector2f(width, height);
+            GameObject* root = make(scene, widgets, layout, name);
+            root->QueryTransform()->SetLocalScale(Vector3f(2.5f, 2.5f, 1.0f));
+            return root;
+        };
+        GameObject* button = place(&Widgets::Button, "Button", 38.0f, 52.0f, 200.0f, 56.0f);
+        GameObject* radioRow = place(&Widgets::RadioRow, "Radio Row", 158.0f, 52.0f, 480.0f, 48.0f);
+        place(&Widgets::Switch, "Switch", 38.0f, 91.0f, 200.0f, 48.0f);
+        place(&Widgets::TextInput, "Text Input", 130.0f, 91.0f, 320.0f, 48.0f);
+        place(&Widgets::FillBar, "Fill Bar", 130.0f, 105.0f, 320.0f, 32.0f);
+        place(&Widgets::Label, "Info Label", 221.0f, 91.0f, 200.0f, 32.0f);
+        MonoBehaviour* board = scene.Script(*scene.Object("Board", widgets), GameScript("WidgetCheckBoard"));
+        scene.fields.SetObject(board, "button", FindScript(*button, "ButtonWidget"));
+        scene.fields.SetObject(board, "radioRow", radioRow);
 
         PlanLevelManagers(build);
         if (!scene.ok())

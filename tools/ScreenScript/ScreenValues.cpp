@@ -11,6 +11,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "game/flow/GameDirector.h"
+#include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
@@ -87,6 +88,25 @@ namespace screenscript
                 return Number(read(*bridge) ? 1 : 0);
             };
         }
+
+        // A number read from the script component of class T on the object
+        // at the path (its argument).
+        template <class T, class F>
+        std::function<std::optional<Value>(const std::string&, std::string&)> OfScript(const char* what, F read)
+        {
+            return [what, read](const std::string& path, std::string& why) -> std::optional<Value> {
+                GameObject* object = FindObjectByPath(path);
+                for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+                {
+                    Vezoz::Component* component = object->GetComponentAtIndex(i);
+                    if (component != nullptr && component->Is<MonoBehaviour>())
+                        if (const auto script = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
+                            return Number(read(*script));
+                }
+                why = object == nullptr ? "no object at " + path : path + " has no " + what;
+                return std::nullopt;
+            };
+        }
     }
 
     // The object at "Root/Child/..." (active or not); the first root of
@@ -137,17 +157,17 @@ namespace screenscript
             {"notifications", false,
              OfCompany([](const Game::Company& c) { return c.notificationQueue ? (double)c.notificationQueue->Count() : 0.0; })},
             {"slider-value", true,
+             OfScript<VezozEngine::UI::Slider>("slider", [](VezozEngine::UI::Slider& slider) { return (double)slider.get_value(); })},
+            {"clicks", true, OfScript<Game::WidgetCheckBoard>("widget-check board", [](Game::WidgetCheckBoard& board) { return (double)board.clicks; })},
+            {"active", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
                  GameObject* object = FindObjectByPath(path);
-                 for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+                 if (object == nullptr)
                  {
-                     Vezoz::Component* component = object->GetComponentAtIndex(i);
-                     if (component != nullptr && component->Is<MonoBehaviour>())
-                         if (const auto slider = mrt::As<VezozEngine::UI::Slider>(static_cast<MonoBehaviour*>(component)->GetInstance()))
-                             return Number(slider->get_value());
+                     why = "no object at " + path;
+                     return std::nullopt;
                  }
-                 why = object == nullptr ? "no object at " + path : path + " has no slider";
-                 return std::nullopt;
+                 return Number(object->IsActiveInHierarchy() ? 1.0 : 0.0);
              }},
             // Screen recording as the settings page reads it: available, and the record button shown.
             {"recording-available", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_IsAvailable(); })},

@@ -11,6 +11,8 @@
 // | "released"       |          | the games the company has released                      |
 // | "notifications"  |          | the notifications waiting in the company's queue        |
 // | "slider-value"   | path     | the value of the slider on the object at the path       |
+// | "clicks"         | path     | the clicks the widget-check board at the path counted   |
+// | "active"         | path     | 1 when the object at the path is active in the scene, else 0 |
 // | "recording-available" |     | 1 when the recording bridge found screen recording, else 0 |
 // | "recording-overlay" |       | 1 while the bridge shows the floating record button, else 0 |
 // | "music"          |          | the music item the sound's toolkit plays, "" for none     |

@@ -356,6 +356,30 @@ TEST_F(ImageFiltersOnMesa, BlitsDrawEveryPassOrTheOneAskedAndRefuseOthers)
     EXPECT_EQ(Compare("ImageFilters_Grab", Read(grabbed), &Scene), 0);
 }
 
+// The blit quad carries no colour: a shader that reads one takes it from
+// the device's default stream, which must reach every vertex of the quad's
+// place in the shared vertex buffer, the later blits' too.
+TEST_F(ImageFiltersOnMesa, BlitsThroughAVertexColourMaterialDrawEveryTime)
+{
+    Material* sprite = NewMaterial("Vezoz/Sprite");
+    ASSERT_NE(sprite, nullptr);
+    Texture2D* red = NewTexture(4, 4, [](int, int, unsigned char* t) { Fill(t, 255, 0, 0, 255); });
+    Texture2D* green = NewTexture(4, 4, [](int, int, unsigned char* t) { Fill(t, 0, 255, 0, 255); });
+    RenderTexture* target = NewTarget();
+    GlobalShaderState& context = *GlobalShaderState::Get();
+    const Vector2f one(1, 1), zero(0, 0);
+    int blit = 0;
+    for (Texture2D* source : {red, green, red, green})
+    {
+        SCOPED_TRACE(blit);
+        ASSERT_TRUE(BlitWithMaterial(context, source, target, 0, *sprite, -1, kBlitSetRenderTarget, -1, one, zero));
+        const bool isRed = source == red;
+        EXPECT_EQ(Compare("ImageFilters_VertexColourBlit" + std::to_string(blit++), Read(target),
+                          [isRed](int, int, unsigned char* e) { Fill(e, isRed ? 255 : 0, isRed ? 0 : 255, 0, 255); }),
+                  0);
+    }
+}
+
 TEST_F(ImageFiltersOnMesa, TextureConversionDrawsThroughTheBlits)
 {
     Texture2D* source = NewTexture(kSize, kSize, [](int x, int y, unsigned char* t) { Fill(t, x * 4, y * 4, 100, 255); });

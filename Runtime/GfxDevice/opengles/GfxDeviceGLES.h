@@ -104,8 +104,8 @@ inline VertexDeclarationGLES* AsDeclarationGLES(VertexDeclaration* declaration)
 
 // The channels of the mask get consecutive attribute locations in channel
 // order, fed from their streams at the first vertex; leftover locations
-// (but 0) are disabled. defaultVertexCount (the draw's largest vertex count), when not 0, feeds channels that
-// name the stream one past the last from the device's default vertex data.
+// (but 0) are disabled. defaultVertexCount (the vertices the draw's ranges reach, base vertex included),
+// when not 0, feeds channels that name the stream one past the last from the device's default vertex data.
 // Returns the mask of bound locations.
 uint32_t BindVertexStreams(CallLayerGLES& layer, uint32_t channelMask, const VertexLayoutGLES& layout,
                            const GfxVertexStream* streams, int32_t streamCount, uint32_t firstVertex,

@@ -250,9 +250,13 @@ void GfxDeviceGLES::DrawBuffers(GfxBuffer* indexBuffer, int32_t topology, const 
 {
     if (declaration == nullptr)
         return;
+    // The default stream feeds the vertices the ranges reach, base vertex
+    // included: one sized to a range's count alone left the channels it
+    // feeds (a missing colour) reading past its end from the second range
+    // of a shared vertex buffer on.
     uint32_t largest = 0;
     for (int32_t i = 0; i < rangeCount; ++i)
-        largest = std::max(largest, ranges[i].vertexCount);
+        largest = std::max(largest, ranges[i].baseVertex + ranges[i].firstVertex + ranges[i].vertexCount);
     m_Draw = PendingDraw{indexBuffer != nullptr ? AsBufferGLES(indexBuffer) : nullptr, topology, streams, streamCount, ranges,
                          rangeCount, AsDeclarationGLES(declaration), largest};
     if (m_Layer.Caps().gles.hasDrawBaseVertex)

@@ -73,13 +73,16 @@ namespace Game
 
     void ButtonWidget::BindClick(const mrt::Ref<Handler>& handler)
     {
-        // The accepted click: the lock test, the handler, then Clicked.
-        mrt::Ref<ButtonWidget> self(this);
-        mrt::Ref<Handler> closure = Handler::FromCallable([handler, self]() {
+        // The accepted click: the lock test, the handler, then Clicked. The
+        // button's event holds the widget weakly: the widget holds the
+        // button, and a strong hold back would keep both (and the label)
+        // alive once their objects are destroyed.
+        mrt::WeakRef<ButtonWidget> weak{mrt::Ref<ButtonWidget>(this)};
+        mrt::Ref<Handler> closure = Handler::FromCallable([handler, weak]() {
             if (get_IsLocked())
                 return;
             handler->Invoke();
-            if (self->Clicked)
+            if (const mrt::Ref<ButtonWidget> self = weak.Lock(); self && self->Clicked)
                 self->Clicked->Invoke();
         });
         ClearClickListeners();

@@ -3,6 +3,8 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/FrameworkComponents.h"
+#include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/TextAdapters.h"
@@ -12,6 +14,7 @@
 #include "game/foundation/ui/TouchInput.h"
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/UiRecords.h"
+#include "game/foundation/ui/WidgetCheckBoard.h"
 
 namespace Game
 {
@@ -27,6 +30,11 @@ namespace Game
         RegisterScreenComponentClasses(assembly);
         RegisterRowFillerClasses(assembly);
         RegisterTextAdapterClasses(assembly);
+        RegisterFrameworkComponentClasses(assembly);
+        RegisterWidgetCheckBoardClasses(assembly);
+        // The event system's classes come with the UI package.
+        if (mrt::ClassSlot<VezozEngine::UI::StandaloneInputModule>::info.LoadAcquire() != nullptr)
+            assembly.Register<GameInputModule>("Game", "GameInputModule");
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }

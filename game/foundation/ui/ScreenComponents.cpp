@@ -7,6 +7,7 @@
 
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Screen.h"
+#include "managed/engine/Graphics/Graphics.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/iOS/Device.h"
 
@@ -168,10 +169,47 @@ namespace Game
         c.Method("LateUpdate", &CameraCornerAnchor::LateUpdate);
     }
 
+    void CameraRenderCapture::set_active(bool value)
+    {
+        active = value;
+        set_enabled(value);
+    }
+
+    void CameraRenderCapture::Update()
+    {
+        if (!output || !cameraHolder)
+            mrt::ThrowNullReference();
+        output->DiscardContents();
+        const mrt::Ref<VE::Camera> camera = cameraHolder->get_Camera();
+        if (!camera)
+            mrt::ThrowNullReference();
+        camera->set_targetTexture(source);
+        camera->Render();
+        camera->set_targetTexture(nullptr);
+        VE::Graphics::Blit(source, output, material, -1);
+        set_enabled(false);
+    }
+
+    void CameraRenderCapture::Bind(mrt::ClassBuilder<CameraRenderCapture>& c)
+    {
+        c.Field("cameraHolder", &CameraRenderCapture::cameraHolder);
+        c.Field("spare", &CameraRenderCapture::spare);
+        c.Field("material", &CameraRenderCapture::material);
+        c.Field("source", &CameraRenderCapture::source);
+        c.Field("output", &CameraRenderCapture::output);
+        c.Field("active", &CameraRenderCapture::active);
+        c.Method("Update", &CameraRenderCapture::Update);
+        c.Method("get_output", &CameraRenderCapture::get_output);
+        c.Method("get_active", &CameraRenderCapture::get_active);
+        c.Method("set_active", &CameraRenderCapture::set_active);
+    }
+
     void RegisterScreenComponentClasses(mrt::Assembly& a)
     {
         a.Register<CanvasScalerFit>("Game", "CanvasScalerFit");
         a.Register<EdgeInset>("Game", "EdgeInset");
         a.Register<CameraCornerAnchor>("Game", "CameraCornerAnchor");
+        a.Register<CameraHolderBase>("Game", "CameraHolderBase");
+        a.Register<CameraRenderCapture>("Game", "CameraRenderCapture");
     }
 }

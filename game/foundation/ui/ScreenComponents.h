@@ -11,6 +11,8 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/RenderTexture.h"
 #include "managed/engine/Math/Vector.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/ui/Layout/CanvasScaler.h"
@@ -101,6 +103,40 @@ namespace Game
         void LateUpdate();
 
         static void Bind(mrt::ClassBuilder<CameraCornerAnchor>& c);
+    };
+
+    // The office camera's holder as the foundation sees it: the camera it
+    // holds. The office camera's behaviour (the flow's camera holder)
+    // derives from it; without one it holds none.
+    class CameraHolderBase : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(CameraHolderBase, TallowinCommonCore::CommonBehaviour)
+    public:
+        virtual mrt::Ref<VezozEngine::Camera> get_Camera() { return nullptr; }
+    };
+
+    // Renders the held camera once into `source` and passes it through
+    // `material` into `output`, then switches itself off; switched on again
+    // it captures once more.
+    class CameraRenderCapture : public VezozEngine::MonoBehaviour
+    {
+        MRT_CLASS(CameraRenderCapture, VezozEngine::MonoBehaviour)
+    public:
+        mrt::Ref<CameraHolderBase> cameraHolder;
+        // Kept with the scenes that set it; the capture does not read it.
+        mrt::Ref<VezozEngine::Object> spare;
+        mrt::Ref<VezozEngine::Material> material;
+        mrt::Ref<VezozEngine::RenderTexture> source;
+        mrt::Ref<VezozEngine::RenderTexture> output;
+        bool active = false;
+
+        mrt::Ref<VezozEngine::RenderTexture> get_output() const { return output; }
+        bool get_active() const { return active; }
+        void set_active(bool value);
+        // One capture, in the frame after it was switched on.
+        void Update();
+
+        static void Bind(mrt::ClassBuilder<CameraRenderCapture>& c);
     };
 
     void RegisterScreenComponentClasses(mrt::Assembly& assembly);

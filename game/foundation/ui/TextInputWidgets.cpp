@@ -28,9 +28,12 @@ namespace Game
         Require(field);
         // Listeners set on the prefab are dropped.
         field->set_onEndEdit(mrt::New<VezozEngine::UI::InputField::SubmitEvent>());
-        mrt::Ref<InputFieldRestorer> self(this);
-        field->get_onEndEdit()->AddListener(
-            VezozEngine::UI::InputField::SubmitEvent::Callback::FromCallable([self](mrt::Ref<mrt::String> text) { self->OnEditEnded(text); }));
+        // Held weakly by the field's event, as the button's handler is.
+        mrt::WeakRef<InputFieldRestorer> weak{mrt::Ref<InputFieldRestorer>(this)};
+        field->get_onEndEdit()->AddListener(VezozEngine::UI::InputField::SubmitEvent::Callback::FromCallable([weak](mrt::Ref<mrt::String> text) {
+            if (const mrt::Ref<InputFieldRestorer> self = weak.Lock())
+                self->OnEditEnded(text);
+        }));
     }
 
     void InputFieldRestorer::Update()
@@ -69,8 +72,12 @@ namespace Game
     {
         Require(field);
         field->set_EditEnded(mrt::New<Field::EditEvent>());
-        mrt::Ref<TextInputWidget> self(this);
-        field->get_EditEnded()->AddListener(Field::EditEvent::Callback::FromCallable([self](mrt::Ref<mrt::String> text) { self->OnEditEnded(text); }));
+        // The field's event holds the widget weakly: the widget holds the field.
+        mrt::WeakRef<TextInputWidget> weak{mrt::Ref<TextInputWidget>(this)};
+        field->get_EditEnded()->AddListener(Field::EditEvent::Callback::FromCallable([weak](mrt::Ref<mrt::String> text) {
+            if (const mrt::Ref<TextInputWidget> self = weak.Lock())
+                self->OnEditEnded(text);
+        }));
         // Without settings every kind is unlimited, as the settings' own
         // answer for a kind without a limit.
         mrt::Ref<GameConfig> settings = config ? config : ButtonWidget::CurrentSettings();

@@ -19,6 +19,7 @@ namespace Game
     void SelectableButtonWidget::SetSelected(bool selected)
     {
         const mrt::Ref<SelectableButtonWidget> self(this);
+        const mrt::Ref<Group> group = get_group();
         if (!group || group->Count() == 0 || !group->Contains(self))
         {
             ShowSelected(selected);

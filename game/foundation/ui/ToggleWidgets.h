@@ -22,10 +22,13 @@ namespace Game
 
         // Shown while selected; optional.
         mrt::Ref<VezozEngine::GameObject> selectionMarker;
-        // Shared by the members of one radio group, set by the owning panel.
-        mrt::Ref<Group> group;
+        // Shared by the members of one radio group, set and kept by the
+        // owning panel; a member refers to it weakly, since the group lists
+        // the members.
+        mrt::WeakRef<Group> group;
 
         void SetGroup(const mrt::Ref<Group>& value) { group = value; }
+        mrt::Ref<Group> get_group() const { return group.Lock(); }
         void SetSelected(bool selected);
         void ShowSelected(bool selected);
 

@@ -11,7 +11,7 @@
 namespace TallowinCommonCore
 {
 
-    class EffectItem final : public VezozEngine::MonoBehaviour
+    class EffectItem : public VezozEngine::MonoBehaviour
     {
         MRT_CLASS(EffectItem, VezozEngine::MonoBehaviour)
     public:
@@ -20,7 +20,7 @@ namespace TallowinCommonCore
         static void Bind(mrt::ClassBuilder<EffectItem>& c);
     };
 
-    class EffectPlayer final : public VezozEngine::MonoBehaviour
+    class EffectPlayer : public VezozEngine::MonoBehaviour
     {
         MRT_CLASS(EffectPlayer, VezozEngine::MonoBehaviour)
     public:

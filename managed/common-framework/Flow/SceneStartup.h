@@ -37,7 +37,7 @@ namespace TallowinCommonCore
         static void Bind(mrt::ClassBuilder<SceneStartupData>& c);
     };
 
-    class SceneStartup final : public CommonBehaviour
+    class SceneStartup : public CommonBehaviour
     {
         MRT_CLASS(SceneStartup, CommonBehaviour)
     public:

@@ -1,83 +1,35 @@
-#include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "Platform/AppShell/Clock.h"
-#include "Platform/AppShell/InputScript.h"
-#include "Platform/AppShell/Views.h"
-#include "Platform/AppShell/WindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
-#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "PlatformDependent/iPhonePlayer/TouchTable.h"
-#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
-#include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
-#include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Input/InputManager.h"
 #include "managed/ui/Controls/Button.h"
 #include "managed/ui/Controls/Toggle.h"
 #include "managed/ui/Core/GraphicRaycaster.h"
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/EventSystems/EventSystem.h"
 #include "managed/ui/EventSystems/StandaloneInputModule.h"
-#include "managed/ui/Tests/UiTestWorld.h"
+#include "managed/ui/Tests/FingerWorld.h"
 
 namespace TapEndToEndTestsFile
 {
     using namespace UiTest;
     using State = VUI::Selectable::SelectionState;
 
-    // Taps scripted for the feeder reach the UI the way the player's go: the
-    // window back end (without a window system) hands them to the view,
-    // the input step publishes them, and each frame runs the behaviours (the
-    // event system's module reads the published touches) and the canvases'
-    // update. A window of 320 x 256 points on a screen of 640 x 512 pixels;
-    // an overlay canvas with its graphic raycaster and an event system with
-    // a standalone input module.
-    class TapEndToEnd : public UiTestWorld
+    // Taps scripted for the feeder reach the UI the way the player's go
+    // (FingerWorld): an overlay canvas with its graphic raycaster and an
+    // event system with a standalone input module.
+    class TapEndToEnd : public FingerWorld
     {
     protected:
         void SetUp() override
         {
-            UiTestWorld::SetUp();
-            previousDevice = SetGfxDevice(&device);
-            madeInput = GetInputManagerPtr() == nullptr;
-            if (madeInput)
-                CreateInputManager();
-            IosPlayerSetScreenSize(640, 512, 3);
-            screen.width = 640;
-            screen.height = 512;
-            previousBounds = appshell::GetMainScreen().GetBoundsSize();
-            appshell::GetMainScreen().SetBoundsSize({320, 256});
-            window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
-            window->AddSubview(&view);
-            backend.Attach(window.get());
-            backend.SetInputFeeder(&feeder);
-            GetInputManager().ResetInputAxes();
-            GetInputManager().InputEndFrame();
-            IosPlayerInitInput();
-            GetInputEventQueue().Clear();
-
+            FingerWorld::SetUp();
             canvas = NewCanvas("Canvas");
             canvas->get_gameObject()->AddComponent<VUI::GraphicRaycaster>();
             mrt::Ref<VE::GameObject> events = NewGameObject("EventSystem");
             system = events->AddComponent<VUI::EventSystem>();
             events->AddComponent<VUI::StandaloneInputModule>();
-        }
-        void TearDown() override
-        {
-            IosPlayerShutdownInput();
-            GetInputEventQueue().Clear();
-            backend.Attach(nullptr);
-            view.RemoveFromSuperview();
-            window.reset();
-            appshell::GetMainScreen().SetBoundsSize(previousBounds);
-            UiTestWorld::TearDown();
-            if (madeInput)
-                DestroyInputManager();
-            SetGfxDevice(previousDevice);
         }
 
         // An image on the canvas at (x, y) to (x + w, y + h) in screen pixels.
@@ -93,8 +45,7 @@ namespace TapEndToEndTestsFile
         // later; the selection state shown by the control after each frame.
         std::vector<State> Tap(float px, float py, const mrt::Ref<VUI::Selectable>& watched = nullptr)
         {
-            // Points from the top-left corner, half the pixels.
-            const std::string at = std::to_string(px / 2.0f) + " " + std::to_string((512.0f - py) / 2.0f);
+            const std::string at = PointsOf(px, py);
             const double now = 0.05;
             EXPECT_TRUE(feeder.Load(std::to_string(now) + " finger down 1 " + at + "\n" + std::to_string(now + 0.2) + " finger up 1 " + at + "\n"));
             std::vector<State> states;
@@ -107,26 +58,8 @@ namespace TapEndToEndTestsFile
             return states;
         }
 
-        void RunFrame()
-        {
-            backend.DeliverScriptedInput(nullptr);
-            IosPlayerUpdateInput();
-            ::UI::UpdateCanvasRectTransformsHook();
-            PumpFrame(0.1f);
-            ::UI::UpdateCanvasesHook();
-        }
-
-        // Headless: the canvases batch onto a recording device.
-        RecordingGfxDevice device;
-        GfxDevice* previousDevice = nullptr;
         mrt::Ref<VE::Canvas> canvas;
         mrt::Ref<VUI::EventSystem> system;
-        bool madeInput = false;
-        appshell::Size previousBounds;
-        std::unique_ptr<appshell::Window> window;
-        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
-        appshell::WindowBackend backend;
-        appshell::InputFeeder feeder;
     };
 
     // A tap on a button under its label clicks it once; the button shows

@@ -194,7 +194,9 @@ namespace UiTest
                     DestroySingleObject(object);
         }
 
-        void UpdateFrame(float dt)
+    protected:
+        // One frame: behaviours, then the canvases updated and batched.
+        void UpdateFrame(float dt = 0.1f)
         {
             ::UI::UpdateCanvasRectTransformsHook();
             PumpFrame(dt);
@@ -219,6 +221,7 @@ namespace UiTest
             return frame;
         }
 
+    private:
         bool m_Started = false;
     };
 }

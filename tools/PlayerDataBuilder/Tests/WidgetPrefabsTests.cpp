@@ -8,6 +8,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/FrameworkComponents.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -129,6 +130,49 @@ namespace WidgetPrefabsTestsFile
         ASSERT_TRUE(labelWidget->extra);
         EXPECT_EQ(labelWidget->extra->get_name()->ToUtf8(), "Icon");
         EXPECT_EQ(TextOf(Child(label, "Text")), "Week 3");
+        StopPlayer();
+    }
+
+    // The framework's components under the game's types read back with
+    // the values their bases' constructors give.
+    TEST(WidgetPrefabs, TheFrameworkComponentsReadBackAsTheGamesTypesWithTheirBasesDefaults)
+    {
+        ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
+        GameObject* root = LoadPrefab(W::kFrameworkComponentsPath);
+        ASSERT_NE(root, nullptr);
+
+        const mrt::Ref<Game::CanvasGroupFader> fader = ScriptOn<Game::CanvasGroupFader>(Child(root, "CanvasGroupFader"));
+        ASSERT_TRUE(fader);
+        EXPECT_EQ(fader->duration, 1.0f);
+        ASSERT_TRUE(fader->curve);
+        const auto keys = fader->curve->get_keys();
+        ASSERT_EQ(keys->Length(), 2);
+        EXPECT_EQ((*keys)[0].m_Time, 0.0f);
+        EXPECT_EQ((*keys)[0].m_Value, 1.0f);
+        EXPECT_EQ((*keys)[1].m_Time, 1.0f);
+        EXPECT_EQ((*keys)[1].m_Value, 0.0f);
+
+        const mrt::Ref<Game::EffectItem> item = ScriptOn<Game::EffectItem>(Child(root, "EffectItem"));
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->get_Duration(), 2.0f);
+        EXPECT_TRUE(ScriptOn<Game::EffectPlayer>(Child(root, "EffectPlayer")));
+        EXPECT_TRUE(ScriptOn<Game::EmptyMarker>(Child(root, "EmptyMarker")));
+
+        const mrt::Ref<Game::LocalizedUiText> text = ScriptOn<Game::LocalizedUiText>(Child(root, "LocalizedUiText"));
+        ASSERT_TRUE(text);
+        ASSERT_TRUE(text->key);
+        EXPECT_EQ(text->key->ToUtf8(), "");
+        ASSERT_TRUE(text->note);
+        EXPECT_EQ(text->note->ToUtf8(), "");
+
+        const mrt::Ref<Game::SceneStartup> startup = ScriptOn<Game::SceneStartup>(Child(root, "SceneStartup"));
+        ASSERT_TRUE(startup);
+        ASSERT_TRUE(startup->instructions);
+        EXPECT_EQ(startup->instructions->ToUtf8().rfind("List the scenes to load", 0), 0u);
+        ASSERT_TRUE(startup->data);
+        EXPECT_EQ(startup->data->ToUtf8(), "");
+        ASSERT_TRUE(startup->startupScene);
+        EXPECT_EQ(startup->startupScene->ToUtf8(), "Startup");
         StopPlayer();
     }
 }

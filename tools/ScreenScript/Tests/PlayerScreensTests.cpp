@@ -175,6 +175,37 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(at(end, 198, 72), tinted) << "the handle at the far end: " << played.documents << "/end.png";
     }
 
+    // The widgets' screen: a tap on the button runs the handler its owner
+    // bound (the board's count), a tap on the radio row's second option
+    // moves the selection there from the first, and the screen equals
+    // game/foundation/ui/Tests/data/widgets.png within 2 a channel.
+    TEST(PlayerScreens, TheWidgetsAnswerTapsAsTheirOwnerBoundThem)
+    {
+        const Played played = Play("widgets", "wait active Widgets/Button\n"
+                                              "check clicks(Widgets/Board) == 0\n"
+                                              "check \"active(Widgets/Radio Row/Option 1/Marker)\" == 1\n"
+                                              "tap Widgets/Button\n"
+                                              "check clicks(Widgets/Board) == 1\n"
+                                              "tap \"Widgets/Radio Row/Option 2\"\n"
+                                              "check \"active(Widgets/Radio Row/Option 1/Marker)\" == 0\n"
+                                              "check \"active(Widgets/Radio Row/Option 2/Marker)\" == 1\n"
+                                              "check clicks(Widgets/Board) == 1\n"
+                                              "screenshot widgets.png 256x144\n");
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 10 steps held"), std::string::npos) << played.output;
+        const std::string shot = played.documents + "/widgets.png";
+        const std::string reference = std::string(VZ_SOURCE_DIR) + "/game/foundation/ui/Tests/data/widgets.png";
+        if (std::getenv("VZ_REGENERATE_SCREENS") != nullptr)
+            fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+        appshell::Image frame, expected;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(shot, frame, why)) << why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(reference, expected, why)) << why;
+        const int worst = WorstDifference(frame, expected);
+        EXPECT_GE(worst, 0) << "sizes differ";
+        EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
+    }
+
     // A failing step ends the player with status 1 and names the step's
     // line: a check that does not hold, a tap on a path of no object, a wait
     // whose frame limit passes.

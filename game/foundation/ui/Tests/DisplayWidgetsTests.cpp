@@ -2,6 +2,7 @@
 
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/foundation/ui/RowFiller.h"
+#include "game/foundation/ui/SingleComponentFactory.h"
 #include "managed/ui/Layout/HorizontalOrVerticalLayoutGroup.h"
 #include "game/foundation/ui/UiHelpers.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
@@ -219,5 +220,27 @@ namespace RowFillerTestsFile
         EXPECT_EQ(row->GetChild(2).Get(), filler->filler->get_transform().Get());
         EXPECT_EQ(mrt::ToUtf8(filler->lastItem->get_name()), "Late");
         EXPECT_EQ(filler->filler->get_preferredWidth(), 400.0f - 100.0f - 10.0f);
+    }
+}
+
+namespace SingleComponentFactoryTestsFile
+{
+    using namespace WidgetTest;
+
+    class SingleComponentFactoryTest : public WidgetFixture
+    {
+    };
+
+    TEST_F(SingleComponentFactoryTest, MakesANamedObjectWithItsTransformAndOneComponent)
+    {
+        mrt::Ref<Game::RowFiller> made = Game::SingleComponentFactory<Game::RowFiller>::Create(mrt::Str("Made"));
+        ASSERT_TRUE(VE::Object::op_Implicit(made));
+        mrt::Ref<VE::GameObject> go = made->get_gameObject();
+        EXPECT_EQ(mrt::ToUtf8(go->get_name()), "Made");
+        const mrt::Ref<mrt::Array<mrt::Ref<VE::Component>>> components = go->GetComponents<VE::Component>();
+        ASSERT_EQ(components->Length(), 2);
+        EXPECT_TRUE(mrt::As<VE::Transform>((*components)[0]));
+        EXPECT_EQ((*components)[1].Get(), made.Get());
+        VE::Object::DestroyImmediate(go);
     }
 }

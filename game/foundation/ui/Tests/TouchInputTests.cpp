@@ -1,77 +1,25 @@
-#include <memory>
-#include <string>
-
 #include <gtest/gtest.h>
 
 #include "Platform/AppShell/Clock.h"
-#include "Platform/AppShell/InputScript.h"
-#include "Platform/AppShell/Views.h"
-#include "Platform/AppShell/WindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
-#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
-#include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Input/InputManager.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
-#include "managed/ui/Tests/UiTestWorld.h"
 #include "game/foundation/ui/TouchInput.h"
+#include "managed/ui/Tests/FingerWorld.h"
 
 namespace TouchInputTestsFile
 {
     using Game::TouchInput;
 
-    // Fingers scripted for the window back end's feeder, as the player gets
-    // them: a window of 320 x 256 points on a screen of 640 x 512 pixels.
-    class TouchInputTest : public UiTest::UiTestWorld
+    // Fingers scripted for the window back end's feeder (FingerWorld); each
+    // frame only delivers them and runs the input step.
+    class TouchInputTest : public UiTest::FingerWorld
     {
     protected:
-        void SetUp() override
-        {
-            UiTestWorld::SetUp();
-            madeInput = GetInputManagerPtr() == nullptr;
-            if (madeInput)
-                CreateInputManager();
-            IosPlayerSetScreenSize(640, 512, 3);
-            screen.width = 640;
-            screen.height = 512;
-            previousBounds = appshell::GetMainScreen().GetBoundsSize();
-            appshell::GetMainScreen().SetBoundsSize({320, 256});
-            window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
-            window->AddSubview(&view);
-            backend.Attach(window.get());
-            backend.SetInputFeeder(&feeder);
-            GetInputManager().ResetInputAxes();
-            GetInputManager().InputEndFrame();
-            IosPlayerInitInput();
-            GetInputEventQueue().Clear();
-        }
-        void TearDown() override
-        {
-            IosPlayerShutdownInput();
-            GetInputEventQueue().Clear();
-            backend.Attach(nullptr);
-            view.RemoveFromSuperview();
-            window.reset();
-            appshell::GetMainScreen().SetBoundsSize(previousBounds);
-            if (madeInput)
-                DestroyInputManager();
-            UiTestWorld::TearDown();
-        }
-        void Feed(const std::string& script) { ASSERT_TRUE(feeder.Load(script)) << feeder.GetErrors().front(); }
         void Frame()
         {
             appshell::StepClock(0.25);
             backend.DeliverScriptedInput(nullptr);
             IosPlayerUpdateInput();
         }
-
-        bool madeInput = false;
-        appshell::Size previousBounds;
-        std::unique_ptr<appshell::Window> window;
-        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
-        appshell::WindowBackend backend;
-        appshell::InputFeeder feeder;
     };
 
     TEST_F(TouchInputTest, CountsFingersAndReportsThePrimaryTouchInPixels)

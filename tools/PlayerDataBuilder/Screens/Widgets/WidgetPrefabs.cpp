@@ -188,6 +188,11 @@ namespace PlayerDataBuild::Widgets
             if (!prefab.ok())
                 return false;
         }
-        return true;
+        // Each with the values its constructor gives.
+        SceneAuthoring components = SceneAuthoring::Prefab(build, kFrameworkComponentsPath, error);
+        GameObject* root = components.Object("Framework Components");
+        for (const char* className : {"CanvasGroupFader", "EffectItem", "EffectPlayer", "EmptyMarker", "LocalizedUiText", "SceneStartup"})
+            components.Script(*components.Object(className, root), GameScript(className));
+        return components.ok();
     }
 }

@@ -19,6 +19,8 @@ namespace PlayerDataBuild::Widgets
     inline constexpr const char* kTextInputPath = "Widgets/Text Input";
     inline constexpr const char* kFillBarPath = "Widgets/Fill Bar";
     inline constexpr const char* kLabelPath = "Widgets/Label";
+    // The framework's components under the game's types, a child each.
+    inline constexpr const char* kFrameworkComponentsPath = "Widgets/Framework Components";
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Button");
@@ -28,6 +30,6 @@ namespace PlayerDataBuild::Widgets
     GameObject* FillBar(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Fill Bar");
     GameObject* Label(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Info Label");
 
-    // The six prefabs, each at its path.
+    // The six prefabs and the framework components, each at its path.
     bool PlanWidgetPrefabs(Build& build, std::string& error);
 }
