@@ -181,6 +181,7 @@ namespace audiokit
         bool active = false;
         double position = 0.0;
         double phase = 0.0;
+        uint64_t owed = 0; // output frames x sound rate not yet written (kept exact)
     };
 
     class Output

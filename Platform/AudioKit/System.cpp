@@ -1078,7 +1078,7 @@ namespace audiokit
         Guard g(s->lock);
         if (!s->initialised)
             return kErrUninitialized;
-        s->record = RecordState{snd, loop, true, 0.0, 0.0};
+        s->record = RecordState{snd, loop, true, 0.0, 0.0, 0};
         return kOk;
     }
 
@@ -1929,32 +1929,31 @@ namespace audiokit
             if (!r.active || !r.sound)
                 return;
             SoundImpl& snd = *r.sound;
-            const double count = double(frames) * snd.frequency / s.rate;
-            const double target = r.position + count;
+            r.owed += uint64_t(frames) * uint64_t(snd.frequency);
             const double phaseStep = 2.0 * 3.14159265358979323846 * s.toneFrequency / snd.frequency;
-            while (r.position + 1.0 <= target + 1e-9)
+            while (r.owed >= uint64_t(s.rate))
             {
-                const size_t at = size_t(r.position);
-                if (at >= snd.frames)
+                if (r.position >= double(snd.frames))
                 {
                     if (!r.loop)
                     {
                         r.active = false;
                         return;
                     }
-                    r.position -= double(snd.frames);
-                    continue;
+                    r.position = 0.0;
                 }
+                const size_t at = size_t(r.position);
                 const float v = float(s.toneAmplitude * std::sin(r.phase));
                 for (int ch = 0; ch < snd.channels; ++ch)
                     snd.samples.Data()[at * size_t(snd.channels) + size_t(ch)] = v;
                 r.phase += phaseStep;
                 r.position += 1.0;
+                r.owed -= uint64_t(s.rate);
             }
             if (r.position >= double(snd.frames))
             {
                 if (r.loop)
-                    r.position -= double(snd.frames);
+                    r.position = 0.0;
                 else
                     r.active = false;
             }
