@@ -1769,6 +1769,49 @@ namespace audiokit
             const double loopEnd = double(snd.loopEnd) + 1.0;
             const double loopLength = loopEnd - loopStart;
             const int second = snd.channels > 1 ? 1 : 0;
+            // Played at its own rate from a whole frame: no interpolation,
+            // runs of frames up to the loop's or the sound's end.
+            if (step == 1.0 && !snd.pcmRead && c.position >= 0 && c.position == std::floor(c.position))
+            {
+                const float* data = snd.samples.Data();
+                const size_t stride = size_t(snd.channels);
+                uint64_t i = uint64_t(c.position);
+                unsigned f = begin;
+                while (f < end)
+                {
+                    const uint64_t limit = loop ? uint64_t(loopEnd) : uint64_t(snd.frames);
+                    if (i >= limit)
+                    {
+                        if (!loop)
+                        {
+                            c.position = double(i);
+                            return false;
+                        }
+                        i = uint64_t(loopStart);
+                        continue;
+                    }
+                    const unsigned n = unsigned(std::min<uint64_t>(end - f, limit - i));
+                    const float* src = data + i * stride;
+                    if (oc == 1)
+                        for (unsigned k = 0; k < n; ++k)
+                            out[f + k] += 0.5f * (src[k * stride] * gl + src[k * stride + size_t(second)] * gr);
+                    else
+                    {
+                        float* dst = out + size_t(f) * size_t(oc);
+                        for (unsigned k = 0; k < n; ++k)
+                        {
+                            dst[size_t(k) * size_t(oc)] += src[k * stride] * gl;
+                            dst[size_t(k) * size_t(oc) + 1] += src[k * stride + size_t(second)] * gr;
+                        }
+                    }
+                    f += n;
+                    i += n;
+                }
+                c.position = double(i);
+                if (loop && c.position >= loopEnd)
+                    c.position = loopStart;
+                return true;
+            }
             for (unsigned f = begin; f < end; ++f)
             {
                 double pos = c.position;
