@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <thread>
 
 #include "Platform/AudioKit/Tests/KitFixture.h"
@@ -367,6 +369,41 @@ TEST(AudioKitResults, TextsOfTheTableAndPastIt)
         EXPECT_STREQ(ResultText(c.code), c.text) << c.code;
     for (Result r : {19, 20, 22, 23, 33, 43, 60, 80, 95})
         EXPECT_STRNE(ResultText(r), "Unknown error.") << r;
+}
+}
+}
+
+namespace audiokit::tests::ChannelTestsFile
+{
+namespace
+{
+int g_AllocsByType[16];
+void* CountingAlloc(unsigned size, unsigned type)
+{
+    ++g_AllocsByType[type & 15];
+    return std::malloc(size);
+}
+void CountingFree(void* p, unsigned) { std::free(p); }
+
+TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
+{
+    std::fill(std::begin(g_AllocsByType), std::end(g_AllocsByType), 0);
+    ASSERT_EQ(Memory_Initialize(&CountingAlloc, nullptr, &CountingFree, kMemoryAll), kOk);
+    System* s = nullptr;
+    ASSERT_EQ(System_Create(&s), kOk);
+    ASSERT_EQ(s->setOutput(kOutputManual), kOk);
+    ASSERT_EQ(s->init(4, 0, nullptr), kOk);
+    Sound* sound = nullptr;
+    ASSERT_EQ(s->createSound(ClipFile("mem.vzpcm", Constant(100, 0.5f)).c_str(), 0, nullptr, &sound), kOk);
+    EXPECT_EQ(g_AllocsByType[kMemorySample], 1);
+    Channel* c = nullptr;
+    ASSERT_EQ(s->playSound(kChannelFree, sound, false, &c), kOk);
+    float out[64];
+    ASSERT_EQ(testing::MixManual(s, out, 32), kOk);
+    EXPECT_GT(g_AllocsByType[kMemoryDSP], 0);
+    ASSERT_EQ(s->release(), kOk);
+    ASSERT_EQ(Memory_Initialize(nullptr, nullptr, nullptr, 0), kOk);
+    EXPECT_EQ(Memory_Initialize(&CountingAlloc, nullptr, nullptr, kMemoryAll), kErrInvalidParam);
 }
 }
 }
