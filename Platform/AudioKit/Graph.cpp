@@ -172,8 +172,7 @@ namespace audiokit
         for (DSPImpl* o : outs)
             Connect(s, o, d);
         *newHead = d;
-        if (connection)
-            *connection = c;
+        Put(connection, c);
         return kOk;
     }
 
@@ -205,10 +204,7 @@ namespace audiokit
 
     Result DSP::getSystemObject(System** system)
     {
-        if (!system)
-            return kErrInvalidParam;
-        *system = Unit(this)->system;
-        return kOk;
+        return Get(system, Unit(this)->system);
     }
 
     Result DSP::addInput(DSP* target, DSPConnection** connection)
@@ -221,8 +217,7 @@ namespace audiokit
         if (Reaches(t, d))
             return kErrInvalidParam; // would feed itself
         ConnectionImpl* c = Connect(*d->system, d, t);
-        if (connection)
-            *connection = c;
+        Put(connection, c);
         return kOk;
     }
 
@@ -285,20 +280,14 @@ namespace audiokit
 
     Result DSP::getNumInputs(int* count)
     {
-        if (!count)
-            return kErrInvalidParam;
         Guard g(Unit(this)->system->lock);
-        *count = int(Unit(this)->inputs.size());
-        return kOk;
+        return Get(count, int(Unit(this)->inputs.size()));
     }
 
     Result DSP::getNumOutputs(int* count)
     {
-        if (!count)
-            return kErrInvalidParam;
         Guard g(Unit(this)->system->lock);
-        *count = int(Unit(this)->outputs.size());
-        return kOk;
+        return Get(count, int(Unit(this)->outputs.size()));
     }
 
     Result DSP::getInput(int index, DSP** input, DSPConnection** connection)
@@ -307,10 +296,8 @@ namespace audiokit
         Guard g(d->system->lock);
         if (index < 0 || index >= int(d->inputs.size()))
             return kErrInvalidParam;
-        if (input)
-            *input = d->inputs[size_t(index)]->input;
-        if (connection)
-            *connection = d->inputs[size_t(index)];
+        Put(input, d->inputs[size_t(index)]->input);
+        Put(connection, d->inputs[size_t(index)]);
         return kOk;
     }
 
@@ -320,10 +307,8 @@ namespace audiokit
         Guard g(d->system->lock);
         if (index < 0 || index >= int(d->outputs.size()))
             return kErrInvalidParam;
-        if (output)
-            *output = d->outputs[size_t(index)]->output;
-        if (connection)
-            *connection = d->outputs[size_t(index)];
+        Put(output, d->outputs[size_t(index)]->output);
+        Put(connection, d->outputs[size_t(index)]);
         return kOk;
     }
 
@@ -336,11 +321,8 @@ namespace audiokit
 
     Result DSP::getActive(bool* active)
     {
-        if (!active)
-            return kErrInvalidParam;
         Guard g(Unit(this)->system->lock);
-        *active = Unit(this)->active;
-        return kOk;
+        return Get(active, Unit(this)->active);
     }
 
     Result DSP::setBypass(bool bypass)
@@ -352,11 +334,8 @@ namespace audiokit
 
     Result DSP::getBypass(bool* bypass)
     {
-        if (!bypass)
-            return kErrInvalidParam;
         Guard g(Unit(this)->system->lock);
-        *bypass = Unit(this)->bypass;
-        return kOk;
+        return Get(bypass, Unit(this)->bypass);
     }
 
     Result DSP::reset()
@@ -388,8 +367,7 @@ namespace audiokit
         if (d->description.getParameter)
             if (const Result r = d->description.getParameter(&d->state, index, &v, text); r != kOk)
                 return r;
-        if (value)
-            *value = v;
+        Put(value, v);
         if (valueText && valueTextLength > 0)
         {
             std::strncpy(valueText, text, size_t(valueTextLength) - 1);
@@ -400,11 +378,8 @@ namespace audiokit
 
     Result DSP::getNumParameters(int* count)
     {
-        if (!count)
-            return kErrInvalidParam;
         Guard g(Unit(this)->system->lock);
-        *count = int(Unit(this)->parameters.size());
-        return kOk;
+        return Get(count, int(Unit(this)->parameters.size()));
     }
 
     Result DSP::getParameterInfo(int index, char* name, char* label, char* description, int descriptionLength, float* min, float* max)
@@ -423,10 +398,8 @@ namespace audiokit
             std::strncpy(description, p.description ? p.description : "", size_t(descriptionLength) - 1);
             description[descriptionLength - 1] = 0;
         }
-        if (min)
-            *min = p.min;
-        if (max)
-            *max = p.max;
+        Put(min, p.min);
+        Put(max, p.max);
         return kOk;
     }
 
@@ -439,14 +412,10 @@ namespace audiokit
             std::memcpy(name, d->description.name, sizeof(d->description.name));
             name[sizeof(d->description.name) - 1] = 0;
         }
-        if (version)
-            *version = 0x00010000;
-        if (channels)
-            *channels = d->description.channels;
-        if (configWidth)
-            *configWidth = 0;
-        if (configHeight)
-            *configHeight = 0;
+        Put(version, 0x00010000);
+        Put(channels, d->description.channels);
+        Put(configWidth, 0);
+        Put(configHeight, 0);
         return kOk;
     }
 
@@ -459,11 +428,8 @@ namespace audiokit
 
     Result DSP::getUserData(void** userData)
     {
-        if (!userData)
-            return kErrInvalidParam;
         Guard g(Unit(this)->system->lock);
-        *userData = Unit(this)->userData;
-        return kOk;
+        return Get(userData, Unit(this)->userData);
     }
 
     Result DSPConnection::setMix(float volume)
@@ -486,18 +452,12 @@ namespace audiokit
 
     Result DSPConnection::getInput(DSP** input)
     {
-        if (!input)
-            return kErrInvalidParam;
-        *input = static_cast<ConnectionImpl*>(this)->input;
-        return kOk;
+        return Get(input, static_cast<ConnectionImpl*>(this)->input);
     }
 
     Result DSPConnection::getOutput(DSP** output)
     {
-        if (!output)
-            return kErrInvalidParam;
-        *output = static_cast<ConnectionImpl*>(this)->output;
-        return kOk;
+        return Get(output, static_cast<ConnectionImpl*>(this)->output);
     }
 
     // Channel groups ---------------------------------------------------------
@@ -527,10 +487,7 @@ namespace audiokit
 
     Result ChannelGroup::getSystemObject(System** system)
     {
-        if (!system)
-            return kErrInvalidParam;
-        *system = Group(this)->system;
-        return kOk;
+        return Get(system, Group(this)->system);
     }
 
 #define VZ_GROUP_FIELD(Name, Type, field)                                                                              \
@@ -570,20 +527,14 @@ namespace audiokit
 
     Result ChannelGroup::getParentGroup(ChannelGroup** group)
     {
-        if (!group)
-            return kErrInvalidParam;
         Guard g(Group(this)->system->lock);
-        *group = Group(this)->parent;
-        return kOk;
+        return Get(group, Group(this)->parent);
     }
 
     Result ChannelGroup::getNumGroups(int* count)
     {
-        if (!count)
-            return kErrInvalidParam;
         Guard g(Group(this)->system->lock);
-        *count = int(Group(this)->children.size());
-        return kOk;
+        return Get(count, int(Group(this)->children.size()));
     }
 
     Result ChannelGroup::addDSP(DSP* dsp, DSPConnection** connection)
@@ -602,11 +553,8 @@ namespace audiokit
 
     Result ChannelGroup::getDSPHead(DSP** dsp)
     {
-        if (!dsp)
-            return kErrInvalidParam;
         Guard g(Group(this)->system->lock);
-        *dsp = Group(this)->head;
-        return kOk;
+        return Get(dsp, Group(this)->head);
     }
 
     Result ChannelGroup::getName(char* name, int nameLength)
@@ -648,11 +596,8 @@ namespace audiokit
 
     Result ChannelGroup::isPlaying(bool* playing)
     {
-        if (!playing)
-            return kErrInvalidParam;
         Guard g(Group(this)->system->lock);
-        *playing = Plays(Group(this));
-        return kOk;
+        return Get(playing, Plays(Group(this)));
     }
 
     Result ChannelGroup::stop()
@@ -679,10 +624,7 @@ namespace audiokit
 
     Result ChannelGroup::getUserData(void** userData)
     {
-        if (!userData)
-            return kErrInvalidParam;
         Guard g(Group(this)->system->lock);
-        *userData = Group(this)->userData;
-        return kOk;
+        return Get(userData, Group(this)->userData);
     }
 }

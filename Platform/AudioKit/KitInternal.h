@@ -16,6 +16,23 @@
 
 namespace audiokit
 {
+    // Answers through out-parameters: optional ones, and required ones that
+    // refuse a null pointer.
+    template<class T, class V>
+    void Put(T* out, const V& value)
+    {
+        if (out)
+            *out = value;
+    }
+    template<class T, class V>
+    Result Get(T* out, const V& value)
+    {
+        if (!out)
+            return kErrInvalidParam;
+        *out = value;
+        return kOk;
+    }
+
     struct SystemImpl;
     struct GroupImpl;
     struct SoundImpl;

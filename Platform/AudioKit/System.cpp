@@ -376,10 +376,7 @@ namespace audiokit
 
     Result System::getVersion(unsigned* version)
     {
-        if (!version)
-            return kErrInvalidParam;
-        *version = kVersion;
-        return kOk;
+        return Get(version, kVersion);
     }
 
     Result System::setOutput(int output)
@@ -401,10 +398,7 @@ namespace audiokit
 
     Result System::getOutput(int* output)
     {
-        if (!output)
-            return kErrInvalidParam;
-        *output = Impl(this)->outputType;
-        return kOk;
+        return Get(output, Impl(this)->outputType);
     }
 
     Result System::getNumDrivers(int* count)
@@ -419,10 +413,7 @@ namespace audiokit
 
     Result System::getDriver(int* driver)
     {
-        if (!driver)
-            return kErrInvalidParam;
-        *driver = Impl(this)->driver;
-        return kOk;
+        return Get(driver, Impl(this)->driver);
     }
 
     Result System::setDriver(int driver)
@@ -447,8 +438,7 @@ namespace audiokit
         if (driver < 0 || driver >= int(drivers.size()))
             return kErrInvalidParam;
         CopyName(drivers[size_t(driver)], name, nameLength);
-        if (guid)
-            *guid = GuidOf(drivers[size_t(driver)]);
+        Put(guid, GuidOf(drivers[size_t(driver)]));
         return kOk;
     }
 
@@ -458,12 +448,9 @@ namespace audiokit
         Guard g(s->lock);
         if (driver < 0 || driver >= int(EnsureOutput(*s).Drivers().size()))
             return kErrInvalidParam;
-        if (caps)
-            *caps = 0;
-        if (outputRate)
-            *outputRate = 48000;
-        if (speakerMode)
-            *speakerMode = 2;
+        Put(caps, 0);
+        Put(outputRate, 48000);
+        Put(speakerMode, 2);
         return kOk;
     }
 
@@ -481,10 +468,7 @@ namespace audiokit
 
     Result System::getSpeakerMode(int* mode)
     {
-        if (!mode)
-            return kErrInvalidParam;
-        *mode = Impl(this)->speakerMode;
-        return kOk;
+        return Get(mode, Impl(this)->speakerMode);
     }
 
     Result System::setDSPBufferSize(unsigned length, int count)
@@ -504,10 +488,8 @@ namespace audiokit
     {
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
-        if (length)
-            *length = s->blockLength;
-        if (count)
-            *count = s->blockCount;
+        Put(length, s->blockLength);
+        Put(count, s->blockCount);
         return kOk;
     }
 
@@ -527,18 +509,13 @@ namespace audiokit
     {
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
-        if (rate)
-            *rate = s->rate;
-        if (format)
-            *format = kFormatPcmFloat;
-        if (outputChannels)
-            *outputChannels = s->OutputChannels();
-        if (maxInputChannels)
-            *maxInputChannels = kMaxSoundChannels;
+        Put(rate, s->rate);
+        Put(format, kFormatPcmFloat);
+        Put(outputChannels, s->OutputChannels());
+        Put(maxInputChannels, kMaxSoundChannels);
         if (resampler)
             *resampler = 1; // linear
-        if (bits)
-            *bits = 32;
+        Put(bits, 32);
         return kOk;
     }
 
@@ -556,10 +533,7 @@ namespace audiokit
 
     Result System::getSoftwareChannels(int* count)
     {
-        if (!count)
-            return kErrInvalidParam;
-        *count = Impl(this)->softwareChannels;
-        return kOk;
+        return Get(count, Impl(this)->softwareChannels);
     }
 
     Result System::setAdvancedSettings(AdvancedSettings* settings)
@@ -801,8 +775,7 @@ namespace audiokit
 
     Result System::createDSPByPlugin(unsigned, DSP** dsp)
     {
-        if (dsp)
-            *dsp = nullptr;
+        Put(dsp, nullptr);
         return kErrUnsupported; // no plugin loader
     }
 
@@ -915,8 +888,7 @@ namespace audiokit
         c->mode = snd->mode;
         c->paused = paused;
         AttachChannel(*s, c, s->master);
-        if (channel)
-            *channel = c->handle;
+        Put(channel, c->handle);
         return kOk;
     }
 
@@ -938,8 +910,7 @@ namespace audiokit
         c->mode = kModeLoopOff;
         c->paused = paused;
         AttachChannel(*s, c, s->master);
-        if (channel)
-            *channel = c->handle;
+        Put(channel, c->handle);
         return kOk;
     }
 
@@ -972,12 +943,9 @@ namespace audiokit
     {
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
-        if (dopplerScale)
-            *dopplerScale = s->doppler;
-        if (distanceFactor)
-            *distanceFactor = s->distanceFactor;
-        if (rolloffScale)
-            *rolloffScale = s->rolloffScale;
+        Put(dopplerScale, s->doppler);
+        Put(distanceFactor, s->distanceFactor);
+        Put(rolloffScale, s->rolloffScale);
         return kOk;
     }
 
@@ -1011,24 +979,18 @@ namespace audiokit
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
-        if (position)
-            *position = s->listenerPosition;
-        if (velocity)
-            *velocity = s->listenerVelocity;
-        if (forward)
-            *forward = s->listenerForward;
-        if (up)
-            *up = s->listenerUp;
+        Put(position, s->listenerPosition);
+        Put(velocity, s->listenerVelocity);
+        Put(forward, s->listenerForward);
+        Put(up, s->listenerUp);
         return kOk;
     }
 
     Result System::getDSPClock(unsigned* high, unsigned* low)
     {
         const uint64_t clock = Impl(this)->publishedClock.load(std::memory_order_acquire);
-        if (high)
-            *high = unsigned(clock >> 32);
-        if (low)
-            *low = unsigned(clock);
+        Put(high, unsigned(clock >> 32));
+        Put(low, unsigned(clock));
         return kOk;
     }
 
@@ -1040,10 +1002,7 @@ namespace audiokit
 
     Result System::getRecordNumDrivers(int* count)
     {
-        if (!count)
-            return kErrInvalidParam;
-        *count = 1;
-        return kOk;
+        return Get(count, 1);
     }
 
     Result System::getRecordDriverInfo(int driver, char* name, int nameLength, Guid* guid)
@@ -1051,8 +1010,7 @@ namespace audiokit
         if (driver != 0)
             return kErrInvalidParam;
         CopyName(kCaptureName, name, nameLength);
-        if (guid)
-            *guid = GuidOf(kCaptureName);
+        Put(guid, GuidOf(kCaptureName));
         return kOk;
     }
 
@@ -1060,12 +1018,9 @@ namespace audiokit
     {
         if (driver != 0)
             return kErrInvalidParam;
-        if (caps)
-            *caps = kCapsRecordPcm16 | kCapsRecordFloat;
-        if (minFrequency)
-            *minFrequency = 8000;
-        if (maxFrequency)
-            *maxFrequency = 96000;
+        Put(caps, kCapsRecordPcm16 | kCapsRecordFloat);
+        Put(minFrequency, 8000);
+        Put(maxFrequency, 96000);
         return kOk;
     }
 
@@ -1117,10 +1072,7 @@ namespace audiokit
 
     Result System::getUserData(void** userData)
     {
-        if (!userData)
-            return kErrInvalidParam;
-        *userData = Impl(this)->userData;
-        return kOk;
+        return Get(userData, Impl(this)->userData);
     }
 
     // Sounds -----------------------------------------------------------------
@@ -1145,10 +1097,7 @@ namespace audiokit
 
     Result Sound::getSystemObject(System** system)
     {
-        if (!system)
-            return kErrInvalidParam;
-        *system = Snd(this)->system;
-        return kOk;
+        return Get(system, Snd(this)->system);
     }
 
     Result Sound::getLength(unsigned* length, unsigned timeUnit)
@@ -1173,14 +1122,10 @@ namespace audiokit
         SoundImpl* snd = Snd(this);
         if (const Result r = NotReady(snd->parent ? snd->parent : snd); r != kOk)
             return r;
-        if (type)
-            *type = 0;
-        if (format)
-            *format = snd->format;
-        if (channels)
-            *channels = snd->channels;
-        if (bits)
-            *bits = BytesPerSample(snd->format) * 8;
+        Put(type, 0);
+        Put(format, snd->format);
+        Put(channels, snd->channels);
+        Put(bits, BytesPerSample(snd->format) * 8);
         return kOk;
     }
 
@@ -1189,14 +1134,10 @@ namespace audiokit
         SoundImpl* snd = Snd(this);
         if (const Result r = NotReady(snd->parent ? snd->parent : snd); r != kOk)
             return r;
-        if (frequency)
-            *frequency = snd->frequency;
-        if (volume)
-            *volume = snd->volume;
-        if (pan)
-            *pan = snd->pan;
-        if (priority)
-            *priority = snd->priority;
+        Put(frequency, snd->frequency);
+        Put(volume, snd->volume);
+        Put(pan, snd->pan);
+        Put(priority, snd->priority);
         return kOk;
     }
 
@@ -1217,12 +1158,9 @@ namespace audiokit
     {
         SoundImpl* snd = Snd(this);
         const int st = (snd->parent ? snd->parent : snd)->openState.load(std::memory_order_acquire);
-        if (state)
-            *state = OpenState(st);
-        if (percentBuffered)
-            *percentBuffered = st == kOpenStateReady ? 100 : 0;
-        if (starving)
-            *starving = false;
+        Put(state, OpenState(st));
+        Put(percentBuffered, st == kOpenStateReady ? 100 : 0);
+        Put(starving, false);
         return kOk;
     }
 
@@ -1260,10 +1198,7 @@ namespace audiokit
 
     Result Sound::getMode(unsigned* mode)
     {
-        if (!mode)
-            return kErrInvalidParam;
-        *mode = Snd(this)->mode;
-        return kOk;
+        return Get(mode, Snd(this)->mode);
     }
 
     namespace
@@ -1338,8 +1273,7 @@ namespace audiokit
         const uint64_t first = offsetBytes / bytes;
         for (uint64_t i = 0; i < n; ++i)
             ToFormat(snd->samples.Data()[first + i], snd->format, out + i * bytes);
-        if (read)
-            *read = unsigned(n * bytes);
+        Put(read, unsigned(n * bytes));
         return n * bytes < length ? kErrFileEof : kOk;
     }
 
@@ -1352,11 +1286,8 @@ namespace audiokit
 
     Result Sound::getUserData(void** userData)
     {
-        if (!userData)
-            return kErrInvalidParam;
         Guard g(Snd(this)->system->lock);
-        *userData = Snd(this)->userData;
-        return kOk;
+        return Get(userData, Snd(this)->userData);
     }
 
     // Channels ---------------------------------------------------------------
@@ -1383,10 +1314,7 @@ namespace audiokit
     Result Channel::getSystemObject(System** system)
     {
         VZ_CHANNEL_BEGIN
-        if (!system)
-            return kErrInvalidParam;
-        *system = handle->system;
-        return kOk;
+        return Get(system, handle->system);
     }
 
 #define VZ_CHANNEL_FIELD(Name, Type, field)                                                                            \
@@ -1512,10 +1440,8 @@ namespace audiokit
         VZ_CHANNEL_BEGIN
         if (type < kDelayEndMs || type > kDelayDspClockPause)
             return kErrInvalidParam;
-        if (high)
-            *high = unsigned(c->delay[type] >> 32);
-        if (low)
-            *low = unsigned(c->delay[type]);
+        Put(high, unsigned(c->delay[type] >> 32));
+        Put(low, unsigned(c->delay[type]));
         return kOk;
     }
 
@@ -1530,10 +1456,7 @@ namespace audiokit
     Result Channel::getChannelGroup(ChannelGroup** group)
     {
         VZ_CHANNEL_BEGIN
-        if (!group)
-            return kErrInvalidParam;
-        *group = c->group;
-        return kOk;
+        return Get(group, c->group);
     }
 
     Result Channel::setPriority(int priority)
@@ -1558,10 +1481,8 @@ namespace audiokit
     Result Channel::get3DAttributes(Vector* position, Vector* velocity)
     {
         VZ_CHANNEL_BEGIN
-        if (position)
-            *position = c->position3D;
-        if (velocity)
-            *velocity = c->velocity3D;
+        Put(position, c->position3D);
+        Put(velocity, c->velocity3D);
         return kOk;
     }
 
@@ -1578,10 +1499,8 @@ namespace audiokit
     Result Channel::get3DMinMaxDistance(float* minDistance, float* maxDistance)
     {
         VZ_CHANNEL_BEGIN
-        if (minDistance)
-            *minDistance = c->minDistance;
-        if (maxDistance)
-            *maxDistance = c->maxDistance;
+        Put(minDistance, c->minDistance);
+        Put(maxDistance, c->maxDistance);
         return kOk;
     }
 
@@ -1615,10 +1534,7 @@ namespace audiokit
     Result Channel::isPlaying(bool* playing)
     {
         VZ_CHANNEL_BEGIN
-        if (!playing)
-            return kErrInvalidParam;
-        *playing = !c->ended && !c->ending;
-        return kOk;
+        return Get(playing, !c->ended && !c->ending);
     }
 
     Result Channel::isVirtual(bool* isVirtual)
@@ -1633,10 +1549,7 @@ namespace audiokit
     Result Channel::getCurrentSound(Sound** sound)
     {
         VZ_CHANNEL_BEGIN
-        if (!sound)
-            return kErrInvalidParam;
-        *sound = c->sound;
-        return kOk;
+        return Get(sound, c->sound);
     }
 
     Result Channel::addDSP(DSP* dsp, DSPConnection** connection)
@@ -1655,10 +1568,7 @@ namespace audiokit
     Result Channel::getDSPHead(DSP** dsp)
     {
         VZ_CHANNEL_BEGIN
-        if (!dsp)
-            return kErrInvalidParam;
-        *dsp = c->head;
-        return kOk;
+        return Get(dsp, c->head);
     }
 
     Result Channel::setCallback(ChannelCallback callback)
@@ -1678,10 +1588,7 @@ namespace audiokit
     Result Channel::getUserData(void** userData)
     {
         VZ_CHANNEL_BEGIN
-        if (!userData)
-            return kErrInvalidParam;
-        *userData = c->userData;
-        return kOk;
+        return Get(userData, c->userData);
     }
 #undef VZ_CHANNEL_BEGIN
 
