@@ -350,6 +350,23 @@ namespace audiokit
         }
     }
 
+    namespace
+    {
+        // A setting taken only before init, when valid.
+        template<class Apply>
+        Result SetBeforeInit(System* self, bool valid, Apply apply)
+        {
+            SystemImpl* s = Impl(self);
+            Guard g(s->lock);
+            if (s->initialised)
+                return kErrInitialized;
+            if (!valid)
+                return kErrInvalidParam;
+            apply(*s);
+            return kOk;
+        }
+    }
+
     // System -----------------------------------------------------------------
 
     Result System_Create(System** system)
@@ -456,14 +473,7 @@ namespace audiokit
 
     Result System::setSpeakerMode(int mode)
     {
-        SystemImpl* s = Impl(this);
-        Guard g(s->lock);
-        if (s->initialised)
-            return kErrInitialized;
-        if (mode < 1 || mode > 7)
-            return kErrInvalidParam;
-        s->speakerMode = mode;
-        return kOk;
+        return SetBeforeInit(this, mode >= 1 && mode <= 7, [&](SystemImpl& s) { s.speakerMode = mode; });
     }
 
     Result System::getSpeakerMode(int* mode)
@@ -473,15 +483,10 @@ namespace audiokit
 
     Result System::setDSPBufferSize(unsigned length, int count)
     {
-        SystemImpl* s = Impl(this);
-        Guard g(s->lock);
-        if (s->initialised)
-            return kErrInitialized;
-        if (length < 16 || length > 16384 || count < 2 || count > 16)
-            return kErrInvalidParam;
-        s->blockLength = length;
-        s->blockCount = count;
-        return kOk;
+        return SetBeforeInit(this, length >= 16 && length <= 16384 && count >= 2 && count <= 16, [&](SystemImpl& s) {
+            s.blockLength = length;
+            s.blockCount = count;
+        });
     }
 
     Result System::getDSPBufferSize(unsigned* length, int* count)
@@ -495,14 +500,8 @@ namespace audiokit
 
     Result System::setSoftwareFormat(int rate, int format, int, int maxInputChannels, int)
     {
-        SystemImpl* s = Impl(this);
-        Guard g(s->lock);
-        if (s->initialised)
-            return kErrInitialized;
-        if (rate < 8000 || rate > 192000 || format < kFormatPcm8 || format > kFormatPcmFloat || maxInputChannels < 0 || maxInputChannels > 16)
-            return kErrInvalidParam;
-        s->rate = rate;
-        return kOk;
+        const bool valid = rate >= 8000 && rate <= 192000 && format >= kFormatPcm8 && format <= kFormatPcmFloat && maxInputChannels >= 0 && maxInputChannels <= 16;
+        return SetBeforeInit(this, valid, [&](SystemImpl& s) { s.rate = rate; });
     }
 
     Result System::getSoftwareFormat(int* rate, int* format, int* outputChannels, int* maxInputChannels, int* resampler, int* bits)
@@ -521,14 +520,7 @@ namespace audiokit
 
     Result System::setSoftwareChannels(int count)
     {
-        SystemImpl* s = Impl(this);
-        Guard g(s->lock);
-        if (s->initialised)
-            return kErrInitialized;
-        if (count < 0 || count > 4096)
-            return kErrInvalidParam;
-        s->softwareChannels = count;
-        return kOk;
+        return SetBeforeInit(this, count >= 0 && count <= 4096, [&](SystemImpl& s) { s.softwareChannels = count; });
     }
 
     Result System::getSoftwareChannels(int* count)
