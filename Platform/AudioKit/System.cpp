@@ -1330,6 +1330,23 @@ namespace audiokit
     VZ_CHANNEL_FIELD(ReverbProperties, ReverbChannelProperties, reverb)
 #undef VZ_CHANNEL_FIELD
 
+    namespace
+    {
+        // A float of a live channel: finite, kept inside its range.
+        Result SetChannelFloat(Channel* self, float value, float ChannelSlot::*field, float low, float high)
+        {
+            Guard g(static_cast<ChannelHandle*>(self)->system->lock);
+            ChannelSlot* c = Live(self);
+            if (!c)
+                return kErrInvalidHandle;
+            if (!std::isfinite(value))
+                return kErrInvalidParam;
+            c->*field = std::clamp(value, low, high);
+            return kOk;
+        }
+        constexpr float kAny = 3.0e38f;
+    }
+
     Result Channel::setPaused(bool paused)
     {
         VZ_CHANNEL_BEGIN
@@ -1337,32 +1354,11 @@ namespace audiokit
         return kOk;
     }
 
-    Result Channel::setVolume(float volume)
-    {
-        VZ_CHANNEL_BEGIN
-        if (!std::isfinite(volume))
-            return kErrInvalidParam;
-        c->volume = volume;
-        return kOk;
-    }
+    Result Channel::setVolume(float volume) { return SetChannelFloat(this, volume, &ChannelSlot::volume, -kAny, kAny); }
 
-    Result Channel::setFrequency(float frequency)
-    {
-        VZ_CHANNEL_BEGIN
-        if (!std::isfinite(frequency))
-            return kErrInvalidParam;
-        c->frequency = frequency;
-        return kOk;
-    }
+    Result Channel::setFrequency(float frequency) { return SetChannelFloat(this, frequency, &ChannelSlot::frequency, -kAny, kAny); }
 
-    Result Channel::setPan(float pan)
-    {
-        VZ_CHANNEL_BEGIN
-        if (!std::isfinite(pan))
-            return kErrInvalidParam;
-        c->pan = std::clamp(pan, -1.0f, 1.0f);
-        return kOk;
-    }
+    Result Channel::setPan(float pan) { return SetChannelFloat(this, pan, &ChannelSlot::pan, -1.0f, 1.0f); }
 
     Result Channel::setMute(bool mute)
     {
@@ -1496,23 +1492,9 @@ namespace audiokit
         return kOk;
     }
 
-    Result Channel::set3DPanLevel(float level)
-    {
-        VZ_CHANNEL_BEGIN
-        if (!std::isfinite(level))
-            return kErrInvalidParam;
-        c->panLevel = std::clamp(level, 0.0f, 1.0f);
-        return kOk;
-    }
+    Result Channel::set3DPanLevel(float level) { return SetChannelFloat(this, level, &ChannelSlot::panLevel, 0.0f, 1.0f); }
 
-    Result Channel::set3DSpread(float angle)
-    {
-        VZ_CHANNEL_BEGIN
-        if (!std::isfinite(angle))
-            return kErrInvalidParam;
-        c->spread = std::clamp(angle, 0.0f, 360.0f);
-        return kOk;
-    }
+    Result Channel::set3DSpread(float angle) { return SetChannelFloat(this, angle, &ChannelSlot::spread, 0.0f, 360.0f); }
 
     Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
     {
