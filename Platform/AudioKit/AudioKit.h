@@ -508,6 +508,18 @@ namespace audiokit
         // The manual output's driver list; a change raises the system
         // callback (type 0) at the next update.
         Result SetManualDrivers(System* system, const char* const* names, int count);
+        // Makes the named System call answer `result` (0 lifts it) when its
+        // first argument equals `argument`, or whatever it is given with
+        // kAnyArgument: the start-up calls (getVersion, setOutput,
+        // getNumDrivers, getDriver, setDriver, getDriverInfo, getDriverCaps,
+        // setSpeakerMode, get/setDSPBufferSize, get/setSoftwareFormat (the
+        // rate), setSoftwareChannels, setAdvancedSettings,
+        // setStreamBufferSize, setCallback, registerOutput,
+        // createOutputInstance, init, getMasterChannelGroup,
+        // createChannelGroup, createDSP, set3DSettings,
+        // set3DRolloffCallback, getRecordNumDrivers, recordStart).
+        constexpr long long kAnyArgument = -0x7FFFFFFFFFFFFFFFLL - 1;
+        Result RefuseCall(System* system, const char* call, Result result, long long argument = kAnyArgument);
         // The synthetic capture driver's tone.
         Result SetCaptureTone(System* system, float frequency, float amplitude);
     }

@@ -269,6 +269,13 @@ namespace audiokit
         float toneFrequency = 440.0f;
         float toneAmplitude = 0.5f;
         RecordState record;
+        struct Refusal
+        {
+            std::string call;
+            long long argument;
+            Result result;
+        };
+        std::vector<Refusal> refusals;
 
         int OutputChannels() const;
         // Mixes `frames` frames into `out` (interleaved). With the lock.

@@ -367,6 +367,19 @@ namespace audiokit
         }
     }
 
+    Result Refused(SystemImpl& s, const char* call, long long argument)
+    {
+        Guard g(s.lock);
+        for (const SystemImpl::Refusal& r : s.refusals)
+            if (r.call == call && (r.argument == testing::kAnyArgument || r.argument == argument))
+                return r.result;
+        return kOk;
+    }
+
+#define VZ_REFUSABLE(name, argument)                                                                                   \
+    if (const Result refused = Refused(*Impl(this), name, (long long)(argument)); refused != kOk)                      \
+        return refused;
+
     // System -----------------------------------------------------------------
 
     Result System_Create(System** system)
@@ -393,11 +406,13 @@ namespace audiokit
 
     Result System::getVersion(unsigned* version)
     {
+        VZ_REFUSABLE("getVersion", testing::kAnyArgument)
         return Get(version, kVersion);
     }
 
     Result System::setOutput(int output)
     {
+        VZ_REFUSABLE("setOutput", output)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         if (s->initialised)
@@ -420,6 +435,7 @@ namespace audiokit
 
     Result System::getNumDrivers(int* count)
     {
+        VZ_REFUSABLE("getNumDrivers", testing::kAnyArgument)
         if (!count)
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
@@ -430,11 +446,13 @@ namespace audiokit
 
     Result System::getDriver(int* driver)
     {
+        VZ_REFUSABLE("getDriver", testing::kAnyArgument)
         return Get(driver, Impl(this)->driver);
     }
 
     Result System::setDriver(int driver)
     {
+        VZ_REFUSABLE("setDriver", driver)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         Output& out = EnsureOutput(*s);
@@ -449,6 +467,7 @@ namespace audiokit
 
     Result System::getDriverInfo(int driver, char* name, int nameLength, Guid* guid)
     {
+        VZ_REFUSABLE("getDriverInfo", driver)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         const std::vector<std::string> drivers = EnsureOutput(*s).Drivers();
@@ -461,6 +480,7 @@ namespace audiokit
 
     Result System::getDriverCaps(int driver, unsigned* caps, int* outputRate, int* speakerMode)
     {
+        VZ_REFUSABLE("getDriverCaps", driver)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         if (driver < 0 || driver >= int(EnsureOutput(*s).Drivers().size()))
@@ -473,6 +493,7 @@ namespace audiokit
 
     Result System::setSpeakerMode(int mode)
     {
+        VZ_REFUSABLE("setSpeakerMode", mode)
         return SetBeforeInit(this, mode >= 1 && mode <= 7, [&](SystemImpl& s) { s.speakerMode = mode; });
     }
 
@@ -483,6 +504,7 @@ namespace audiokit
 
     Result System::setDSPBufferSize(unsigned length, int count)
     {
+        VZ_REFUSABLE("setDSPBufferSize", length)
         return SetBeforeInit(this, length >= 16 && length <= 16384 && count >= 2 && count <= 16, [&](SystemImpl& s) {
             s.blockLength = length;
             s.blockCount = count;
@@ -491,6 +513,7 @@ namespace audiokit
 
     Result System::getDSPBufferSize(unsigned* length, int* count)
     {
+        VZ_REFUSABLE("getDSPBufferSize", testing::kAnyArgument)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         Put(length, s->blockLength);
@@ -500,12 +523,14 @@ namespace audiokit
 
     Result System::setSoftwareFormat(int rate, int format, int, int maxInputChannels, int)
     {
+        VZ_REFUSABLE("setSoftwareFormat", rate)
         const bool valid = rate >= 8000 && rate <= 192000 && format >= kFormatPcm8 && format <= kFormatPcmFloat && maxInputChannels >= 0 && maxInputChannels <= 16;
         return SetBeforeInit(this, valid, [&](SystemImpl& s) { s.rate = rate; });
     }
 
     Result System::getSoftwareFormat(int* rate, int* format, int* outputChannels, int* maxInputChannels, int* resampler, int* bits)
     {
+        VZ_REFUSABLE("getSoftwareFormat", testing::kAnyArgument)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         Put(rate, s->rate);
@@ -520,6 +545,7 @@ namespace audiokit
 
     Result System::setSoftwareChannels(int count)
     {
+        VZ_REFUSABLE("setSoftwareChannels", count)
         return SetBeforeInit(this, count >= 0 && count <= 4096, [&](SystemImpl& s) { s.softwareChannels = count; });
     }
 
@@ -530,6 +556,7 @@ namespace audiokit
 
     Result System::setAdvancedSettings(AdvancedSettings* settings)
     {
+        VZ_REFUSABLE("setAdvancedSettings", testing::kAnyArgument)
         if (!settings || settings->size != int(sizeof(AdvancedSettings)))
             return kErrInvalidParam;
         Guard g(Impl(this)->lock);
@@ -539,6 +566,7 @@ namespace audiokit
 
     Result System::setStreamBufferSize(unsigned size, unsigned unit)
     {
+        VZ_REFUSABLE("setStreamBufferSize", size)
         if (size == 0 || (unit != kTimeUnitMs && unit != kTimeUnitPcm && unit != kTimeUnitPcmBytes && unit != kTimeUnitRawBytes))
             return kErrInvalidParam;
         Guard g(Impl(this)->lock);
@@ -561,6 +589,7 @@ namespace audiokit
 
     Result System::setCallback(SystemCallback callback)
     {
+        VZ_REFUSABLE("setCallback", testing::kAnyArgument)
         Guard g(Impl(this)->lock);
         Impl(this)->callback = callback;
         return kOk;
@@ -568,6 +597,7 @@ namespace audiokit
 
     Result System::registerOutput(const OutputDescription* description, unsigned* handle)
     {
+        VZ_REFUSABLE("registerOutput", testing::kAnyArgument)
         if (!description || !description->name || !handle)
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
@@ -579,6 +609,7 @@ namespace audiokit
 
     Result System::createOutputInstance(unsigned handle)
     {
+        VZ_REFUSABLE("createOutputInstance", handle)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         if (handle == 0 || handle > s->registeredOutputs.size())
@@ -605,6 +636,7 @@ namespace audiokit
 
     Result System::init(int maxChannels, unsigned, void*)
     {
+        VZ_REFUSABLE("init", maxChannels)
         SystemImpl* s = Impl(this);
         {
             Guard g(s->lock);
@@ -716,6 +748,7 @@ namespace audiokit
 
     Result System::getMasterChannelGroup(ChannelGroup** group)
     {
+        VZ_REFUSABLE("getMasterChannelGroup", testing::kAnyArgument)
         if (!group)
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
@@ -728,6 +761,7 @@ namespace audiokit
 
     Result System::createChannelGroup(const char* name, ChannelGroup** group)
     {
+        VZ_REFUSABLE("createChannelGroup", testing::kAnyArgument)
         if (!group)
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
@@ -742,6 +776,7 @@ namespace audiokit
 
     Result System::createDSP(const DSPDescription* description, DSP** dsp)
     {
+        VZ_REFUSABLE("createDSP", testing::kAnyArgument)
         if (!description || !dsp || description->numParameters < 0 || (description->numParameters > 0 && !description->parameters))
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
@@ -921,6 +956,7 @@ namespace audiokit
 
     Result System::set3DSettings(float dopplerScale, float distanceFactor, float rolloffScale)
     {
+        VZ_REFUSABLE("set3DSettings", testing::kAnyArgument)
         if (dopplerScale < 0 || distanceFactor <= 0 || rolloffScale < 0)
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
@@ -943,6 +979,7 @@ namespace audiokit
 
     Result System::set3DRolloffCallback(RolloffCallback callback)
     {
+        VZ_REFUSABLE("set3DRolloffCallback", testing::kAnyArgument)
         Guard g(Impl(this)->lock);
         Impl(this)->rolloff = callback;
         return kOk;
@@ -994,6 +1031,7 @@ namespace audiokit
 
     Result System::getRecordNumDrivers(int* count)
     {
+        VZ_REFUSABLE("getRecordNumDrivers", testing::kAnyArgument)
         return Get(count, 1);
     }
 
@@ -1018,6 +1056,7 @@ namespace audiokit
 
     Result System::recordStart(int driver, Sound* sound, bool loop)
     {
+        VZ_REFUSABLE("recordStart", driver)
         SoundImpl* snd = Snd(sound);
         if (driver != 0 || !snd || !(snd->mode & kModeOpenUser) || snd->pcmRead || snd->frames == 0)
             return kErrInvalidParam;
@@ -1940,6 +1979,19 @@ namespace audiokit
             if (s->initialised)
                 return kErrInitialized;
             s->wavSinkPath = path ? path : "";
+            return kOk;
+        }
+
+        Result RefuseCall(System* system, const char* call, Result result, long long argument)
+        {
+            if (!system || !call)
+                return kErrInvalidParam;
+            SystemImpl* s = Impl(system);
+            Guard g(s->lock);
+            auto& list = s->refusals;
+            list.erase(std::remove_if(list.begin(), list.end(), [&](const SystemImpl::Refusal& r) { return r.call == call && r.argument == argument; }), list.end());
+            if (result != kOk)
+                list.push_back({call, argument, result});
             return kOk;
         }
 

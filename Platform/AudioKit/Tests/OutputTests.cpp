@@ -256,6 +256,24 @@ TEST(AudioKitOutputs, StartUpCallsOfTheEngineAreAccepted)
     ASSERT_EQ(s->release(), kOk);
 }
 
+// The hook that lets engine tests walk their start-up fallbacks.
+TEST(AudioKitOutputs, RefusedCallsAnswerTheirCodeForTheirArgument)
+{
+    System* s = nullptr;
+    ASSERT_EQ(System_Create(&s), kOk);
+    ASSERT_EQ(testing::RefuseCall(s, "setSoftwareFormat", kErrInvalidParam, 22050), kOk);
+    ASSERT_EQ(testing::RefuseCall(s, "setOutput", kErrOutputInit, kOutputAutoDetect), kOk);
+    ASSERT_EQ(testing::RefuseCall(s, "init", kErrOutputInit), kOk);
+    EXPECT_EQ(s->setSoftwareFormat(22050, kFormatPcmFloat, 0, 8, 1), kErrInvalidParam);
+    EXPECT_EQ(s->setSoftwareFormat(48000, kFormatPcmFloat, 0, 8, 1), kOk);
+    EXPECT_EQ(s->setOutput(kOutputAutoDetect), kErrOutputInit);
+    EXPECT_EQ(s->setOutput(kOutputManual), kOk);
+    EXPECT_EQ(s->init(16, 0, nullptr), kErrOutputInit);
+    ASSERT_EQ(testing::RefuseCall(s, "init", kOk), kOk);
+    EXPECT_EQ(s->init(16, 0, nullptr), kOk);
+    ASSERT_EQ(s->release(), kOk);
+}
+
 TEST(AudioKitOutputs, ManualOutputWithoutADriverCannotStart)
 {
     System* s = nullptr;
