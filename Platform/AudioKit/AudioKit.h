@@ -60,15 +60,18 @@ namespace audiokit
     // Memory types of the memory hooks.
     enum : unsigned
     {
-        kMemoryStream = 0x1 | 0x2,
-        kMemorySample = 0x4,
-        kMemoryDSP = 0x8,
+        kMemoryStreamFile = 0x1,   // file data of streams
+        kMemoryStreamDecode = 0x2, // decoded data of streams and read callbacks
+        kMemorySample = 0x4,       // decoded samples
+        kMemoryDSP = 0x8,          // effect and mixing buffers
+        kMemoryObject = 0x10,      // the kit's own objects
         kMemoryAll = 0xFFFFFFFF,
     };
     using AllocCallback = void* (*)(unsigned size, unsigned type);
     using ReallocCallback = void* (*)(void* pointer, unsigned size, unsigned type);
     using FreeCallback = void (*)(void* pointer, unsigned type);
-    // Process-wide; the kit's sample, stream and effect buffers come from here.
+    // Process-wide; set before the first System_Create and kept while a
+    // system lives. Everything the kit allocates comes from here.
     Result Memory_Initialize(AllocCallback alloc, ReallocCallback realloc, FreeCallback free, unsigned typeMask);
 
     using FileOpenCallback = Result (*)(const char* name, int unicode, unsigned* fileSize, void** handle, void** userData);

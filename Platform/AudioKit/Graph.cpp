@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 
 #include "Platform/AudioKit/KitInternal.h"
 
@@ -59,6 +60,15 @@ namespace audiokit
         else
             std::free(pointer);
     }
+
+    void* KitObject::operator new(size_t bytes)
+    {
+        if (void* p = KitAlloc(bytes, kMemoryObject))
+            return p;
+        throw std::bad_alloc();
+    }
+
+    void KitObject::operator delete(void* pointer) { KitFree(pointer, kMemoryObject); }
 
     bool FloatBuffer::Resize(size_t count)
     {

@@ -42,6 +42,13 @@ namespace audiokit
     void* KitAlloc(size_t bytes, unsigned type);
     void KitFree(void* pointer, unsigned type);
 
+    // The kit's objects come from the memory hooks too.
+    struct KitObject
+    {
+        static void* operator new(size_t bytes);
+        static void operator delete(void* pointer);
+    };
+
     // A float buffer from the memory hooks.
     class FloatBuffer
     {
@@ -62,7 +69,7 @@ namespace audiokit
         size_t m_Capacity = 0;
     };
 
-    struct ConnectionImpl : DSPConnection
+    struct ConnectionImpl : DSPConnection, KitObject
     {
         struct DSPImpl* input = nullptr;
         struct DSPImpl* output = nullptr;
@@ -78,7 +85,7 @@ namespace audiokit
         Reverb,        // the built-in "SFX Reverb": silent
     };
 
-    struct DSPImpl : DSP
+    struct DSPImpl : DSP, KitObject
     {
         SystemImpl* system = nullptr;
         NodeKind kind = NodeKind::User;
@@ -99,7 +106,7 @@ namespace audiokit
         FloatBuffer in{kMemoryDSP};
     };
 
-    struct GroupImpl : ChannelGroup
+    struct GroupImpl : ChannelGroup, KitObject
     {
         SystemImpl* system = nullptr;
         std::string name;
@@ -114,7 +121,7 @@ namespace audiokit
         void* userData = nullptr;
     };
 
-    struct SoundImpl : Sound
+    struct SoundImpl : Sound, KitObject
     {
         SystemImpl* system = nullptr;
         SoundImpl* parent = nullptr;
@@ -136,7 +143,7 @@ namespace audiokit
         PcmReadCallback pcmRead = nullptr;
         unsigned decodeFrames = 0;
         bool endless = false;
-        FloatBuffer window{kMemoryStream};
+        FloatBuffer window{kMemoryStreamDecode};
         std::vector<uint8_t> windowBytes;
         uint64_t windowBase = 0;
         uint32_t windowCount = 0;
@@ -150,7 +157,7 @@ namespace audiokit
 
     struct ChannelHandle;
 
-    struct ChannelSlot
+    struct ChannelSlot : KitObject
     {
         int index = 0;
         uint32_t generation = 1;
@@ -184,7 +191,7 @@ namespace audiokit
         void* userData = nullptr;
     };
 
-    struct ChannelHandle : Channel
+    struct ChannelHandle : Channel, KitObject
     {
         SystemImpl* system = nullptr;
         ChannelSlot* slot = nullptr;
@@ -221,7 +228,7 @@ namespace audiokit
     // The manual output's mix on demand, with its WAV sink.
     Result MixManualOutput(SystemImpl& system, float* out, unsigned frames);
 
-    struct SystemImpl : System
+    struct SystemImpl : System, KitObject
     {
         std::recursive_mutex lock;
         int outputType = kOutputAutoDetect;

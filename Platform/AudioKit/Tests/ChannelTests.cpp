@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <map>
 #include <thread>
 
 #include "Platform/AudioKit/Tests/KitFixture.h"
@@ -377,17 +378,27 @@ namespace audiokit::tests::ChannelTestsFile
 {
 namespace
 {
-int g_AllocsByType[16];
+std::map<unsigned, int> g_Live;     // allocations not yet freed, by type
+std::map<unsigned, int> g_Allocs;   // allocations made, by type
+std::map<void*, unsigned> g_TypeOf; // the type each was made with
 void* CountingAlloc(unsigned size, unsigned type)
 {
-    ++g_AllocsByType[type & 15];
-    return std::malloc(size);
+    void* p = std::malloc(size);
+    ++g_Live[type];
+    ++g_Allocs[type];
+    g_TypeOf[p] = type;
+    return p;
 }
-void CountingFree(void* p, unsigned) { std::free(p); }
+void CountingFree(void* p, unsigned type)
+{
+    EXPECT_EQ(g_TypeOf[p], type) << "freed with the type it was made with";
+    g_TypeOf.erase(p);
+    --g_Live[type];
+    std::free(p);
+}
 
 TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
 {
-    std::fill(std::begin(g_AllocsByType), std::end(g_AllocsByType), 0);
     ASSERT_EQ(Memory_Initialize(&CountingAlloc, nullptr, &CountingFree, kMemoryAll), kOk);
     System* s = nullptr;
     ASSERT_EQ(System_Create(&s), kOk);
@@ -395,13 +406,16 @@ TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
     ASSERT_EQ(s->init(4, 0, nullptr), kOk);
     Sound* sound = nullptr;
     ASSERT_EQ(s->createSound(ClipFile("mem.vzpcm", Constant(100, 0.5f)).c_str(), 0, nullptr, &sound), kOk);
-    EXPECT_EQ(g_AllocsByType[kMemorySample], 1);
+    EXPECT_EQ(g_Allocs[kMemorySample], 1);
     Channel* c = nullptr;
     ASSERT_EQ(s->playSound(kChannelFree, sound, false, &c), kOk);
     float out[64];
     ASSERT_EQ(testing::MixManual(s, out, 32), kOk);
-    EXPECT_GT(g_AllocsByType[kMemoryDSP], 0);
+    EXPECT_GT(g_Allocs[kMemoryDSP], 0);
+    EXPECT_GT(g_Allocs[kMemoryObject], 0);
     ASSERT_EQ(s->release(), kOk);
+    for (const auto& [type, live] : g_Live)
+        EXPECT_EQ(live, 0) << "type " << type << " all freed";
     ASSERT_EQ(Memory_Initialize(nullptr, nullptr, nullptr, 0), kOk);
     EXPECT_EQ(Memory_Initialize(&CountingAlloc, nullptr, nullptr, kMemoryAll), kErrInvalidParam);
 }
