@@ -399,6 +399,8 @@ void CountingFree(void* p, unsigned type)
 
 TEST(AudioKitMemory, SampleAndEffectBuffersComeFromTheHooksByType)
 {
+    g_Live.clear();
+    g_Allocs.clear();
     ASSERT_EQ(Memory_Initialize(&CountingAlloc, nullptr, &CountingFree, kMemoryAll), kOk);
     System* s = nullptr;
     ASSERT_EQ(System_Create(&s), kOk);
