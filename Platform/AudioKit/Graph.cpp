@@ -205,9 +205,10 @@ namespace audiokit
             return kErrInvalidParam;
         SystemImpl& s = *d->system;
         Guard g(s.lock);
+        // A channel that plays it goes on silent.
         for (auto& slot : s.slots)
             if (slot->used && slot->generator == d)
-                return kErrInvalidParam; // still the sound of a channel: stop it first
+                slot->generator = nullptr;
         ReleaseUnit(s, d);
         return kOk;
     }

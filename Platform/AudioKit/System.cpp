@@ -1116,8 +1116,13 @@ namespace audiokit
         SystemImpl& s = *snd->system;
         std::unique_lock<std::recursive_mutex> lock(s.lock);
         for (auto& c : s.slots)
-            if (c->used && !c->ending && c->sound && (c->sound == snd || c->sound->parent == snd))
-                EndChannel(s, lock, c.get());
+            if (c->used && c->sound && (c->sound == snd || c->sound->parent == snd))
+            {
+                if (c->ending)
+                    c->sound = nullptr; // released from its own end callback
+                else
+                    EndChannel(s, lock, c.get());
+            }
         if (s.record.sound == snd)
             s.record = RecordState();
         s.sounds.erase(std::remove(s.sounds.begin(), s.sounds.end(), snd), s.sounds.end());

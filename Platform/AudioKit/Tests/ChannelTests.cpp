@@ -75,6 +75,34 @@ TEST_F(Channels, NaturalEndCallsBackFromTheNextUpdate)
     EXPECT_EQ(g_End.calls, 1);
 }
 
+// The engine's sound cache lets go of a sound from the end callback of its
+// last channel.
+Result ReleaseSoundOnEnd(Channel* channel, int, void*, void*)
+{
+    Sound* sound = nullptr;
+    EXPECT_EQ(channel->getCurrentSound(&sound), kOk);
+    EXPECT_EQ(sound->release(), kOk);
+    return kOk;
+}
+
+TEST_F(Channels, EndCallbackMayReleaseTheSoundItPlayed)
+{
+    Sound* clip = Load(ClipFile("c6.vzpcm", Constant(100, 1.0f)));
+    Channel* natural = Play(clip);
+    ASSERT_EQ(natural->setCallback(&ReleaseSoundOnEnd), kOk);
+    Mix(256);
+    ASSERT_EQ(system->update(), kOk);
+    EXPECT_EQ(natural->stop(), kErrInvalidHandle);
+
+    Sound* other = Load(ClipFile("c7.vzpcm", Constant(100, 1.0f)));
+    Channel* stopped = Play(other);
+    ASSERT_EQ(stopped->setCallback(&ReleaseSoundOnEnd), kOk);
+    ASSERT_EQ(stopped->stop(), kOk);
+    int playing = -1;
+    ASSERT_EQ(system->getChannelsPlaying(&playing), kOk);
+    EXPECT_EQ(playing, 0);
+}
+
 TEST_F(Channels, LoopingWrapsAtTheLoopPoints)
 {
     std::vector<float> ramp = Ramp(100);

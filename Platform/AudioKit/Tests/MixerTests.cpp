@@ -323,9 +323,12 @@ TEST_F(Mixer, PlayDspChannelCarriesItsUnitThroughVolumeAndPan)
     const std::vector<float> out = Mix(16);
     EXPECT_EQ(out[0], 0.0f);
     EXPECT_EQ(out[1], 0.5f);
-    EXPECT_EQ(gen->release(), kErrInvalidParam) << "still a channel's sound";
-    ASSERT_EQ(c->stop(), kOk);
     EXPECT_EQ(gen->release(), kOk);
+    EXPECT_EQ(Mix(16)[1], 0.0f) << "its channel goes on silent";
+    bool playing = false;
+    ASSERT_EQ(c->isPlaying(&playing), kOk);
+    EXPECT_TRUE(playing);
+    ASSERT_EQ(c->stop(), kOk);
 }
 }
 }
