@@ -5,6 +5,7 @@
 
 #include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/serialize/SerializeGUID.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/Tests/SerializeTestTypes.h"
 #include "Runtime/serialize/TypeConversions.h"
@@ -159,6 +160,52 @@ TEST(TypeTreeRead, OlderCurveKeysTakeTheWeightDefaultsAndTheCacheStartsAgain)
     }
     EXPECT_EQ(curve.m_PostInfinity, 1);
     EXPECT_EQ(curve.Evaluate(0.5f), 10.5f) << "the stale segment is not reused";
+}
+
+// A GUID stored with its last word missing.
+struct ThreeWordGUID
+{
+    uint32_t first = 0, second = 0, third = 0;
+    static const char* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "data[0]");
+        transfer.Transfer(second, "data[1]");
+        transfer.Transfer(third, "data[2]");
+    }
+};
+
+TEST(TypeTreeRead, GuidIsFourWordsInOrderAndAnAbsentWordKeepsItsValue)
+{
+    GUID guid(0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u);
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(guid, "GUID", tree, data);
+    ASSERT_EQ(data.size(), 16u);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, data.data() + 4 * i, 4);
+        EXPECT_EQ(word, 0x11111111u * (i + 1)) << "word " << i;
+    }
+    TypeTreeIterator child = tree.Root().FirstChild();
+    for (const char* name : {"data[0]", "data[1]", "data[2]", "data[3]"})
+    {
+        ASSERT_FALSE(child.IsNull());
+        EXPECT_STREQ(child.Name(), name);
+        EXPECT_STREQ(child.Type(), "unsigned int");
+        child = child.NextSibling();
+    }
+
+    ThreeWordGUID older;
+    older.first = 5;
+    older.second = 6;
+    older.third = 7;
+    Store(older, "GUID", tree, data);
+    GUID read(1, 2, 3, 4);
+    ASSERT_TRUE(ReadValueWithTypeTree(read, "GUID", tree, data));
+    EXPECT_EQ(read, GUID(5, 6, 7, 4));
 }
 
 TEST(TypeTreeRead, MissingVectorComponentKeepsItsValue)
