@@ -94,8 +94,10 @@ set(VZ_AREAS_Runtime
 # what the immediate-mode GUI lays out, the JSON module writes GUI styles and
 # fonts, and the crash reports are JSON; the screen capture encodes through
 # the image conversion. The module table (ModuleTable: the files directly
-# under Modules/) registers them all and sits on top.
+# under Modules/) registers them all and sits on top. Audio uses none of the
+# others.
 set(VZ_AREAS_Modules
+  "Audio"
   "AssetBundle"
   "ImageConversion"
   "ScreenCapture"

@@ -264,6 +264,8 @@ public:
     int FindClosestKeyIndex(float t) const;
 
     static bool IsEqual(const AnimationCurveTpl& a, const AnimationCurveTpl& b);
+    // Keys field by field as floats, so a curve with a NaN never equals itself.
+    bool operator==(const AnimationCurveTpl& other) const { return IsEqual(*this, other); }
 
     static const char* GetTypeString() { return "AnimationCurve"; }
 

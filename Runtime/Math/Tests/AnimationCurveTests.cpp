@@ -459,6 +459,14 @@ TEST(AnimationCurve, IsEqual)
     EXPECT_FALSE(changed([](AnimationCurve& c) { c.m_Curve.pop_back(); }));
     EXPECT_FALSE(changed([](AnimationCurve& c) { c.m_PreInfinity = 1; }));
     EXPECT_FALSE(changed([](AnimationCurve& c) { c.m_RotationOrder = 0; }));
+
+    EXPECT_TRUE(base == same);
+    AnimationCurve negativeZero = base;
+    negativeZero.m_Curve[1].inSlope = -0.0f;
+    EXPECT_TRUE(base == negativeZero) << "the sign of a zero slope does not count";
+    AnimationCurve nan = base;
+    nan.m_Curve[0].value = std::numeric_limits<float>::quiet_NaN();
+    EXPECT_FALSE(nan == nan) << "a NaN key never equals itself";
 }
 
 // ---------------------------------------------------------------------------

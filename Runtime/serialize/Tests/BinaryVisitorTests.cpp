@@ -160,6 +160,9 @@ TEST(BinaryVisitor, CurveAndGradientRoundTrip)
     ASSERT_EQ(back.GetKeyCount(), 2);
     EXPECT_EQ(back.GetKey(1).value, 3.0f);
     EXPECT_EQ(back.m_PostInfinity, 2);
+    AnimationCurve empty;
+    WriteObjectToVector(empty, data);
+    EXPECT_EQ(data.size(), 16u) << "no keys: the count and the three ints";
 
     Gradient gradient;
     gradient.m_Keys[0] = ColorRGBAf(0.1f, 0.2f, 0.3f, 0.4f);

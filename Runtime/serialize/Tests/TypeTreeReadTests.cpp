@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/serialize/SerializeGUID.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/Tests/SerializeTestTypes.h"
 #include "Runtime/serialize/TypeConversions.h"
@@ -94,6 +96,116 @@ TEST(TypeTreeRead, OldLayoutReadsIntoNewLayout)
     EXPECT_EQ(now.c, 7.0f) << "int to float";
     EXPECT_EQ(now.count, -3) << "found under its old name, SInt16 to int";
     EXPECT_EQ(now.title, "stored") << "asked for last, stored first";
+}
+
+// A curve as version 2 keys stored it: no weights yet.
+struct VersionTwoKey
+{
+    float time = 0, value = 0, inSlope = 0, outSlope = 0;
+    static const char* GetTypeString() { return "Keyframe"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(time);
+        TRANSFER(value);
+        TRANSFER(inSlope);
+        TRANSFER(outSlope);
+    }
+};
+
+struct VersionTwoKeyCurve
+{
+    dynamic_array<VersionTwoKey> m_Curve;
+    int32_t m_PreInfinity = 2, m_PostInfinity = 2, m_RotationOrder = 4;
+    static const char* GetTypeString() { return "AnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(m_Curve);
+        TRANSFER(m_PreInfinity);
+        TRANSFER(m_PostInfinity);
+        TRANSFER(m_RotationOrder);
+    }
+};
+
+TEST(TypeTreeRead, OlderCurveKeysTakeTheWeightDefaultsAndTheCacheStartsAgain)
+{
+    VersionTwoKeyCurve old;
+    for (float t : {0.0f, 1.0f})
+    {
+        VersionTwoKey k;
+        k.time = t;
+        k.value = 10.0f + t;
+        old.m_Curve.push_back(k);
+    }
+    old.m_PostInfinity = 1;
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(old, "AnimationCurve", tree, data);
+
+    AnimationCurve curve;
+    curve.AddKey(Keyframe(0.0f, 0.0f));
+    curve.AddKey(Keyframe(1.0f, 0.0f));
+    EXPECT_EQ(curve.Evaluate(0.5f), 0.0f); // fills the cache with the old segment
+    ASSERT_TRUE(ReadValueWithTypeTree(curve, "AnimationCurve", tree, data));
+    ASSERT_EQ(curve.GetKeyCount(), 2);
+    const uint32_t third = 0x3EAAAAAB;
+    for (int i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(curve.GetKey(i).weightedMode, 0);
+        EXPECT_EQ(std::memcmp(&curve.GetKey(i).inWeight, &third, 4), 0);
+        EXPECT_EQ(std::memcmp(&curve.GetKey(i).outWeight, &third, 4), 0);
+    }
+    EXPECT_EQ(curve.m_PostInfinity, 1);
+    EXPECT_EQ(curve.Evaluate(0.5f), 10.5f) << "the stale segment is not reused";
+}
+
+// A GUID stored with its last word missing.
+struct ThreeWordGUID
+{
+    uint32_t first = 0, second = 0, third = 0;
+    static const char* GetTypeString() { return "GUID"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(first, "data[0]");
+        transfer.Transfer(second, "data[1]");
+        transfer.Transfer(third, "data[2]");
+    }
+};
+
+TEST(TypeTreeRead, GuidIsFourWordsInOrderAndAnAbsentWordKeepsItsValue)
+{
+    GUID guid(0x11111111u, 0x22222222u, 0x33333333u, 0x44444444u);
+    TypeTree tree;
+    dynamic_array<uint8_t> data;
+    Store(guid, "GUID", tree, data);
+    ASSERT_EQ(data.size(), 16u);
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        uint32_t word = 0;
+        std::memcpy(&word, data.data() + 4 * i, 4);
+        EXPECT_EQ(word, 0x11111111u * (i + 1)) << "word " << i;
+    }
+    TypeTreeIterator child = tree.Root().FirstChild();
+    for (const char* name : {"data[0]", "data[1]", "data[2]", "data[3]"})
+    {
+        ASSERT_FALSE(child.IsNull());
+        EXPECT_STREQ(child.Name(), name);
+        EXPECT_STREQ(child.Type(), "unsigned int");
+        child = child.NextSibling();
+    }
+
+    ThreeWordGUID older;
+    older.first = 5;
+    older.second = 6;
+    older.third = 7;
+    Store(older, "GUID", tree, data);
+    GUID read(1, 2, 3, 4);
+    ASSERT_TRUE(ReadValueWithTypeTree(read, "GUID", tree, data));
+    EXPECT_EQ(read, GUID(5, 6, 7, 4));
 }
 
 TEST(TypeTreeRead, MissingVectorComponentKeepsItsValue)

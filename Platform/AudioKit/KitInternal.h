@@ -1,0 +1,294 @@
+#pragma once
+
+// The kit's objects behind its interfaces. One recursive lock per system
+// guards everything: the mixer holds it for a block, so effect-unit read
+// callbacks may call back into the kit.
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Platform/AudioKit/AudioKit.h"
+
+namespace audiokit
+{
+    // Answers through out-parameters: optional ones, and required ones that
+    // refuse a null pointer.
+    template<class T, class V>
+    void Put(T* out, const V& value)
+    {
+        if (out)
+            *out = value;
+    }
+    template<class T, class V>
+    Result Get(T* out, const V& value)
+    {
+        if (!out)
+            return kErrInvalidParam;
+        *out = value;
+        return kOk;
+    }
+
+    struct SystemImpl;
+    struct GroupImpl;
+    struct SoundImpl;
+    struct ChannelSlot;
+
+    // Memory through the hooks of Memory_Initialize.
+    void* KitAlloc(size_t bytes, unsigned type);
+    void KitFree(void* pointer, unsigned type);
+
+    // The kit's objects come from the memory hooks too.
+    struct KitObject
+    {
+        static void* operator new(size_t bytes);
+        static void operator delete(void* pointer);
+    };
+
+    // A float buffer from the memory hooks.
+    class FloatBuffer
+    {
+    public:
+        explicit FloatBuffer(unsigned type) : m_Type(type) {}
+        ~FloatBuffer() { KitFree(m_Data, m_Type); }
+        FloatBuffer(const FloatBuffer&) = delete;
+        FloatBuffer& operator=(const FloatBuffer&) = delete;
+        bool Resize(size_t count); // contents undefined after a growth
+        float* Data() { return m_Data; }
+        const float* Data() const { return m_Data; }
+        size_t Size() const { return m_Size; }
+
+    private:
+        unsigned m_Type;
+        float* m_Data = nullptr;
+        size_t m_Size = 0;
+        size_t m_Capacity = 0;
+    };
+
+    struct ConnectionImpl : DSPConnection, KitObject
+    {
+        struct DSPImpl* input = nullptr;
+        struct DSPImpl* output = nullptr;
+        float mix = 1.0f;
+    };
+
+    enum class NodeKind
+    {
+        User,          // made from a description
+        Fader,         // a channel group's own unit: volume, audibility, mute
+        ChannelSource, // a channel's sound, resampled and panned
+        Root,          // the output
+        Reverb,        // the built-in "SFX Reverb": silent
+    };
+
+    struct DSPImpl : DSP, KitObject
+    {
+        SystemImpl* system = nullptr;
+        NodeKind kind = NodeKind::User;
+        DSPDescription description{};
+        DSPState state{};
+        void* userData = nullptr;
+        std::vector<ConnectionImpl*> inputs;
+        std::vector<ConnectionImpl*> outputs;
+        bool active = true;
+        bool bypass = false;
+        std::vector<float> parameters;
+        GroupImpl* group = nullptr;       // the fader's group
+        ChannelSlot* channel = nullptr;   // the channel source's channel
+        GroupImpl* headOfGroup = nullptr; // set while the unit heads a group's chain
+        ChannelSlot* headOfChannel = nullptr;
+        uint64_t stamp = ~uint64_t(0);
+        FloatBuffer out{kMemoryDSP};
+        FloatBuffer in{kMemoryDSP};
+    };
+
+    struct GroupImpl : ChannelGroup, KitObject
+    {
+        SystemImpl* system = nullptr;
+        std::string name;
+        float volume = 1.0f;
+        float pitch = 1.0f;
+        float audibility = 1.0f;
+        bool mute = false;
+        GroupImpl* parent = nullptr;
+        std::vector<GroupImpl*> children;
+        DSPImpl* fader = nullptr;
+        DSPImpl* head = nullptr;
+        void* userData = nullptr;
+    };
+
+    struct SoundImpl : Sound, KitObject
+    {
+        SystemImpl* system = nullptr;
+        SoundImpl* parent = nullptr;
+        std::vector<SoundImpl*> subSounds;
+        bool bank = false;
+        unsigned mode = 0;
+        int format = kFormatPcmFloat;
+        int channels = 1;
+        float frequency = 48000.0f;
+        float volume = 1.0f;
+        float pan = 0.0f;
+        int priority = 128;
+        uint32_t frames = 0;
+        FloatBuffer samples{kMemorySample};
+        unsigned loopStart = 0;
+        unsigned loopEnd = 0; // inclusive; set to frames - 1 on load
+        void* userData = nullptr;
+        // A user sound fed by a read callback: a window of decoded frames.
+        PcmReadCallback pcmRead = nullptr;
+        unsigned decodeFrames = 0;
+        bool endless = false;
+        FloatBuffer window{kMemoryStreamDecode};
+        std::vector<uint8_t> windowBytes;
+        uint64_t windowBase = 0;
+        uint32_t windowCount = 0;
+        // Non-blocking opens.
+        std::atomic<int> openState{kOpenStateReady};
+        std::thread loader;
+        std::atomic<bool> loaderDone{false};
+        Result loaderResult = kOk;
+        int playing = 0; // channels playing it (a stream plays once at a time)
+    };
+
+    struct ChannelHandle;
+
+    struct ChannelSlot : KitObject
+    {
+        int index = 0;
+        uint32_t generation = 1;
+        bool used = false;
+        bool ended = false;  // ended in the mixer, waits for update()
+        bool ending = false; // its end callback runs
+        ChannelHandle* handle = nullptr;
+        SoundImpl* sound = nullptr;
+        DSPImpl* source = nullptr;    // the slot's own source unit
+        DSPImpl* generator = nullptr; // playDSP's unit
+        DSPImpl* head = nullptr;
+        GroupImpl* group = nullptr;
+        double position = 0.0;
+        float volume = 1.0f;
+        float frequency = 48000.0f;
+        float pan = 0.0f;
+        bool mute = false;
+        bool paused = false;
+        unsigned mode = kModeLoopOff;
+        int priority = 128;
+        uint64_t delay[4] = {0, 0, 0, 0};
+        bool delaySet[4] = {false, false, false, false};
+        Vector position3D{0, 0, 0};
+        Vector velocity3D{0, 0, 0};
+        float minDistance = 1.0f;
+        float maxDistance = 10000.0f;
+        float panLevel = 1.0f;
+        float spread = 0.0f;
+        ReverbChannelProperties reverb{};
+        ChannelCallback callback = nullptr;
+        void* userData = nullptr;
+    };
+
+    struct ChannelHandle : Channel, KitObject
+    {
+        SystemImpl* system = nullptr;
+        ChannelSlot* slot = nullptr;
+        uint32_t generation = 0;
+    };
+
+    struct RecordState
+    {
+        SoundImpl* sound = nullptr;
+        bool loop = false;
+        bool active = false;
+        double position = 0.0;
+        double phase = 0.0;
+        uint64_t owed = 0; // output frames x sound rate not yet written (kept exact)
+    };
+
+    class Output
+    {
+    public:
+        virtual ~Output() = default;
+        // Starts delivering; the system's mixer is ready.
+        virtual Result Start(SystemImpl& system) = 0;
+        // Stops and waits for the mixer calls to end. Called without the lock.
+        virtual void Stop() = 0;
+        virtual std::vector<std::string> Drivers() = 0;
+        virtual Result SelectDriver(int driver) { return driver == 0 ? kOk : kErrInvalidParam; }
+        // True when the driver list differs from the last answer.
+        virtual bool PollDriversChanged() { return false; }
+    };
+
+    std::unique_ptr<Output> MakeSdlOutput();
+    std::unique_ptr<Output> MakeNoSoundOutput();
+    std::unique_ptr<Output> MakeManualOutput(SystemImpl& system);
+    // The manual output's mix on demand, with its WAV sink.
+    Result MixManualOutput(SystemImpl& system, float* out, unsigned frames);
+
+    struct SystemImpl : System, KitObject
+    {
+        std::recursive_mutex lock;
+        int outputType = kOutputAutoDetect;
+        std::unique_ptr<Output> output;
+        int driver = 0;
+        bool initialised = false;
+        int speakerMode = 2;
+        unsigned blockLength = 1024;
+        int blockCount = 4;
+        int rate = 48000;
+        int softwareChannels = 64;
+        int maxChannels = 0;
+        AdvancedSettings advanced{};
+        unsigned streamBufferSize = 16384;
+        FileOpenCallback fileOpen = nullptr;
+        FileCloseCallback fileClose = nullptr;
+        FileReadCallback fileRead = nullptr;
+        FileSeekCallback fileSeek = nullptr;
+        SystemCallback callback = nullptr;
+        RolloffCallback rolloff = nullptr;
+        float doppler = 1.0f, distanceFactor = 1.0f, rolloffScale = 1.0f;
+        Vector listenerPosition{0, 0, 0}, listenerVelocity{0, 0, 0}, listenerForward{0, 0, 1}, listenerUp{0, 1, 0};
+        uint64_t clock = 0;
+        std::atomic<uint64_t> publishedClock{0};
+        void* userData = nullptr;
+
+        std::vector<std::unique_ptr<DSPImpl>> units; // every unit, released ones removed
+        std::vector<std::unique_ptr<ConnectionImpl>> connections;
+        std::vector<std::unique_ptr<GroupImpl>> groups;
+        std::vector<SoundImpl*> sounds;
+        GroupImpl* master = nullptr;
+        DSPImpl* root = nullptr;
+        DSPImpl* reverb = nullptr;
+        std::vector<std::unique_ptr<ChannelSlot>> slots;
+        std::vector<std::unique_ptr<ChannelHandle>> handles;
+        std::vector<ChannelHandle*> retiredHandles;
+
+        std::vector<const OutputDescription*> registeredOutputs;
+        std::vector<unsigned> outputInstances;
+
+        // Hooks of the manual output and the synthetic drivers.
+        std::vector<std::string> manualDrivers{"Manual Output"};
+        bool manualDriversChanged = false;
+        std::string wavSinkPath;
+        float toneFrequency = 440.0f;
+        float toneAmplitude = 0.5f;
+        RecordState record;
+        struct Refusal
+        {
+            std::string call;
+            long long argument;
+            Result result;
+        };
+        std::vector<Refusal> refusals;
+
+        int OutputChannels() const;
+        // Mixes `frames` frames into `out` (interleaved). With the lock.
+        void Mix(float* out, unsigned frames);
+        void MixBlock(float* out, unsigned frames);
+    };
+
+    inline SystemImpl* Impl(System* s) { return static_cast<SystemImpl*>(s); }
+}
