@@ -15,6 +15,7 @@
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/panels/PanelClasses.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 
@@ -40,5 +41,6 @@ namespace Game
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
         RegisterProgressFillWidgetClasses(assembly);
+        RegisterPanelClasses(assembly);
     }
 }

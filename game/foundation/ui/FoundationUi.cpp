@@ -5,6 +5,7 @@
 #include "game/foundation/ui/ComponentPool.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/foundation/ui/FadingWidget.h"
+#include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/ItemListBuilder.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
@@ -36,6 +37,7 @@ namespace Game
         RegisterItemListBuilderClasses(assembly);
         // The list builders' pools copy prefabs through the container.
         InstallEnginePrefabHost();
+        assembly.Register<GameInputModule>("Game", "GameInputModule");
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }
