@@ -14,7 +14,8 @@ namespace Game
 
     namespace
     {
-        bool Alive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Implicit(o); }
+        // Not null and not destroyed.
+        template <class T> bool IsLive(const mrt::Ref<T>& o) { return VE::Object::op_Implicit(mrt::Ref<VE::Object>(o)); }
 
         // Runs the action after some frames on the kit, where no frame-delay
         // runner is installed.
@@ -189,7 +190,7 @@ namespace Game
                                         const mrt::Ref<ListBuildOptions>& given, float delay)
     {
         mrt::Ref<ListBuildOptions> options = OptionsOrDefault(given);
-        if (!Alive(parent))
+        if (!IsLive(parent))
         {
             logger->Error(mrt::Str(kNoParentError));
             return;
@@ -213,7 +214,7 @@ namespace Game
                                           float delay)
     {
         mrt::Ref<ListBuildOptions> options = OptionsOrDefault(given);
-        if (!Alive(parent))
+        if (!IsLive(parent))
         {
             logger->Error(mrt::Str(kNoParentError));
             return;
@@ -284,7 +285,7 @@ namespace Game
                 pool = std::make_unique<ComponentPool<Item>>(container);
             for (const auto& view : views)
             {
-                if (Alive(view))
+                if (IsLive(view))
                     pool->Release(view);
             }
         }
