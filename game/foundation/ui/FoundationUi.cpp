@@ -6,13 +6,16 @@
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/foundation/ui/FadingWidget.h"
 #include "game/foundation/ui/GameInputModule.h"
+#include "game/foundation/ui/InvisibleGraphic.h"
 #include "game/foundation/ui/ItemListBuilder.h"
+#include "game/foundation/ui/LoadingProgressDisplay.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/SelectableListItem.h"
 #include "game/foundation/ui/TextAdapters.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
+#include "game/foundation/ui/TextureBlur.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/foundation/ui/UiHelpers.h"
@@ -35,6 +38,9 @@ namespace Game
         RegisterTextAdapterClasses(assembly);
         RegisterSelectableListItemClasses(assembly);
         RegisterItemListBuilderClasses(assembly);
+        RegisterInvisibleGraphicClasses(assembly);
+        RegisterLoadingProgressDisplayClasses(assembly);
+        RegisterTextureBlurClasses(assembly);
         // The list builders' pools copy prefabs through the container.
         InstallEnginePrefabHost();
         assembly.Register<GameInputModule>("Game", "GameInputModule");
