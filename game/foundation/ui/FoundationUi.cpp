@@ -12,6 +12,7 @@
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/SelectableListItem.h"
+#include "game/foundation/ui/SmallWidgets.h"
 #include "game/foundation/ui/TextAdapters.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
@@ -41,6 +42,7 @@ namespace Game
         RegisterInvisibleGraphicClasses(assembly);
         RegisterLoadingProgressDisplayClasses(assembly);
         RegisterTextureBlurClasses(assembly);
+        RegisterSmallWidgetClasses(assembly);
         // The list builders' pools copy prefabs through the container.
         InstallEnginePrefabHost();
         assembly.Register<GameInputModule>("Game", "GameInputModule");
