@@ -16,6 +16,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/PanelClasses.h"
+#include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/SectionedListPanel.h"
 #include "game/ui/widgets/ViewSwitcher.h"
@@ -42,6 +43,7 @@ namespace Game
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
         RegisterProgressFillWidgetClasses(assembly);
+        RegisterDraggableFaceClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
     }
