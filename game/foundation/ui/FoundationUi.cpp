@@ -15,6 +15,7 @@
 #include "game/foundation/ui/SmallWidgets.h"
 #include "game/foundation/ui/TextAdapters.h"
 #include "game/foundation/ui/TextInputWidgets.h"
+#include "game/foundation/ui/TextCurveWarp.h"
 #include "game/foundation/ui/TextListConverter.h"
 #include "game/foundation/ui/TextureBlur.h"
 #include "game/foundation/ui/ToggleWidgets.h"
@@ -43,6 +44,7 @@ namespace Game
         RegisterLoadingProgressDisplayClasses(assembly);
         RegisterTextureBlurClasses(assembly);
         RegisterSmallWidgetClasses(assembly);
+        RegisterTextCurveWarpClasses(assembly);
         // The list builders' pools copy prefabs through the container.
         InstallEnginePrefabHost();
         assembly.Register<GameInputModule>("Game", "GameInputModule");
