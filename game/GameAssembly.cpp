@@ -16,6 +16,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/PanelClasses.h"
+#include "game/ui/widgets/AssetBindingRegistry.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/SectionedListPanel.h"
@@ -44,6 +45,7 @@ namespace Game
         RegisterViewSwitcherClasses(assembly);
         RegisterProgressFillWidgetClasses(assembly);
         RegisterDraggableFaceClasses(assembly);
+        RegisterAssetBindingRegistryClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
     }

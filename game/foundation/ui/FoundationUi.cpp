@@ -1,5 +1,6 @@
 #include "game/foundation/ui/FoundationUi.h"
 
+#include "game/foundation/ui/AssetBindings.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/ComponentPool.h"
@@ -45,6 +46,7 @@ namespace Game
         RegisterTextureBlurClasses(assembly);
         RegisterSmallWidgetClasses(assembly);
         RegisterTextCurveWarpClasses(assembly);
+        RegisterAssetBindingClasses(assembly);
         // The list builders' pools copy prefabs through the container.
         InstallEnginePrefabHost();
         assembly.Register<GameInputModule>("Game", "GameInputModule");
