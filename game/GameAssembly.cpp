@@ -19,6 +19,7 @@
 #include "game/ui/widgets/AssetBindingRegistry.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
+#include "game/ui/widgets/ResearchItemButton.h"
 #include "game/ui/widgets/SectionedListPanel.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 
@@ -46,6 +47,7 @@ namespace Game
         RegisterProgressFillWidgetClasses(assembly);
         RegisterDraggableFaceClasses(assembly);
         RegisterAssetBindingRegistryClasses(assembly);
+        RegisterResearchItemButtonClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
     }

@@ -224,6 +224,8 @@ namespace Game
         static void RunAfterFrames(mrt::Function<void()> action, int32_t frames = 2);
         // The debug overlay's text; the asset registries append their reports.
         mrt::Ref<mrt::String> debugText;
+        // Research buttons show their project cost while set.
+        bool costDisplay = false;
         static void StepFrameDelays();
 
         static bool IsNotchedGeneration(int32_t generation);
