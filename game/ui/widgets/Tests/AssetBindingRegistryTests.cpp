@@ -72,7 +72,8 @@ namespace AssetBindingRegistryTestsFile
 
         // No loader answers in this world: pushes are tested through Apply.
         mrt::Ref<VE::Sprite> sprite = NewSprite();
-        for (const auto& b : *registry->BindingsOf(mrt::Str("atlas_a")))
+        const AssetBindingRegistry::Bindings* atlasA = registry->BindingsOf(mrt::Str("atlas_a"));
+        for (const auto& b : *atlasA)
             b->Apply(sprite);
         EXPECT_EQ(logo->GetAsset().Get(), sprite.Get());
         EXPECT_EQ(badge->GetAsset().Get(), sprite.Get());
