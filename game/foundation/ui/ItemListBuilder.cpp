@@ -52,30 +52,13 @@ namespace Game
         }
     }
 
-    // Binds one element per call of `bindNext` from `index` on, each step's
-    // last when the delay is above 0 (the coroutine then waits it), all at
-    // once otherwise; false once `bindNext` found no element left.
-    template <class BindNext> bool BindSteps(int32_t& index, float delay, float& current, BindNext bindNext)
-    {
-        while (bindNext(index))
-        {
-            ++index;
-            if (delay > 0.0f)
-            {
-                current = corokit::CoroutineScheduler::WaitForSeconds(delay);
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // The fill of one Build: setup in the first step, then one element per
-    // step while the delay is above 0, else every element at once.
-    class ItemListFill final : public corokit::ICoroutine
+    // The steps of a fill or a re-bind: its start in the first step, then one
+    // element per step while the delay is above 0 (the routine waits it
+    // between two), else every element at once.
+    class ItemListRoutine : public corokit::ICoroutine
     {
     public:
         mrt::Ref<ItemListBuilderCore> builder;
-        mrt::Ref<SelectableListItemBase> prefab;
         mrt::Ref<VE::Transform> parent;
         ItemListBuilderCore::DataView data;
         mrt::Ref<ListBuildOptions> options;
@@ -88,25 +71,42 @@ namespace Game
                 started = true;
                 Begin();
             }
-            return BindSteps(index, delay, current, [this](int32_t i) {
-                if (i >= data.count(data.list.Get()))
+            while (BindOne(index))
+            {
+                ++index;
+                if (delay > 0.0f)
                 {
-                    TallowinCommonCore::CommonUtils::SafeInvoke(options->OnComplete);
-                    return false;
+                    current = corokit::CoroutineScheduler::WaitForSeconds(delay);
+                    return true;
                 }
-                mrt::Ref<SelectableListItemBase> view = builder->PlaceView(prefab, parent, counter);
-                builder->PrepareView(view, data.at(data.list.Get(), i), options);
-                if (options->SelectFirst && counter == 1)
-                    view->OnClick();
-                return true;
-            });
+            }
+            return false;
         }
         float get_Current() override { return current; }
         void Dispose() override {}
         void Reset() override {}
 
+    protected:
+        virtual void Begin() = 0;
+        // Binds the element at the index; false when there is none left.
+        virtual bool BindOne(int32_t index) = 0;
+        int32_t Count() { return data.count(data.list.Get()); }
+        mrt::Object* At(int32_t i) { return data.at(data.list.Get(), i); }
+
     private:
-        void Begin()
+        bool started = false;
+        int32_t index = 0;
+        float current = 0.0f;
+    };
+
+    // The fill of one Build.
+    class ItemListFill final : public ItemListRoutine
+    {
+    public:
+        mrt::Ref<SelectableListItemBase> prefab;
+
+    protected:
+        void Begin() override
         {
             if (prefab->get_transform()->get_parent())
                 prefab->Show(false);
@@ -114,11 +114,11 @@ namespace Game
                 builder->pool = std::make_unique<ComponentPool<SelectableListItemBase>>(builder->container);
             if (options->ScrollTarget)
             {
-                const int32_t count = data.count(data.list.Get());
+                const int32_t count = Count();
                 int32_t target = -1;
                 for (int32_t i = 0; i < count && target < 0; ++i)
                 {
-                    if (data.at(data.list.Get(), i) == options->ScrollTarget.Get())
+                    if (At(i) == options->ScrollTarget.Get())
                         target = i;
                 }
                 if (target > 0 && count > 1)
@@ -128,52 +128,47 @@ namespace Game
                 }
             }
             counter = 0;
-            index = 0;
+        }
+        bool BindOne(int32_t i) override
+        {
+            if (i >= Count())
+            {
+                TallowinCommonCore::CommonUtils::SafeInvoke(options->OnComplete);
+                return false;
+            }
+            mrt::Ref<SelectableListItemBase> view = builder->PlaceView(prefab, parent, counter);
+            builder->PrepareView(view, At(i), options);
+            if (options->SelectFirst && counter == 1)
+                view->OnClick();
+            return true;
         }
 
-        bool started = false;
+    private:
         int32_t counter = 0;
-        int32_t index = 0;
-        float current = 0.0f;
     };
 
     // A re-bind of the views already under a parent, in their order.
-    class ItemListRebind final : public corokit::ICoroutine
+    class ItemListRebind final : public ItemListRoutine
     {
-    public:
-        mrt::Ref<ItemListBuilderCore> builder;
-        mrt::Ref<VE::Transform> parent;
-        ItemListBuilderCore::DataView data;
-        mrt::Ref<ListBuildOptions> options;
-        float delay = 0.0f;
-
-        bool MoveNext() override
+    protected:
+        void Begin() override
         {
-            if (!started)
-            {
-                started = true;
-                builder->CollectViews(parent, views);
-                for (const auto& view : views)
-                    view->get_gameObject()->SetActive(false);
-            }
-            return BindSteps(index, delay, current, [this](int32_t i) {
-                if (i >= data.count(data.list.Get()) || i >= static_cast<int32_t>(views.size()))
-                    return false;
-                const mrt::Ref<SelectableListItemBase>& view = views[static_cast<size_t>(i)];
-                view->SetSelected(false);
-                builder->PrepareView(view, data.at(data.list.Get(), i), options);
-                return true;
-            });
+            builder->CollectViews(parent, views);
+            for (const auto& view : views)
+                view->get_gameObject()->SetActive(false);
         }
-        float get_Current() override { return current; }
-        void Dispose() override {}
-        void Reset() override {}
+        bool BindOne(int32_t i) override
+        {
+            if (i >= Count() || i >= static_cast<int32_t>(views.size()))
+                return false;
+            const mrt::Ref<SelectableListItemBase>& view = views[static_cast<size_t>(i)];
+            view->SetSelected(false);
+            builder->PrepareView(view, At(i), options);
+            return true;
+        }
 
     private:
         std::vector<mrt::Ref<SelectableListItemBase>> views;
-        bool started = false;
-        int32_t index = 0;
-        float current = 0.0f;
     };
 
     ItemListBuilderCore::ItemListBuilderCore()

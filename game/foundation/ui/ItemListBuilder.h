@@ -101,6 +101,7 @@ namespace Game
         virtual void CollectViews(const mrt::Ref<VezozEngine::Transform>& parent, std::vector<mrt::Ref<Item>>& out) = 0;
 
     private:
+        friend class ItemListRoutine;
         friend class ItemListFill;
         friend class ItemListRebind;
 
