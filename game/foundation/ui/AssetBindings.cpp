@@ -1,6 +1,7 @@
 #include "game/foundation/ui/AssetBindings.h"
 
 #include "managed/common-framework/Core/Logger.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Graphics/Texture2D.h"
 
@@ -10,7 +11,6 @@ namespace Game
 
     namespace
     {
-        template <class T> bool IsLive(const mrt::Ref<T>& o) { return VE::Object::op_Implicit(mrt::Ref<VE::Object>(o)); }
 
         const mrt::Ref<TallowinCommonCore::Logger>& SpriteLog()
         {
@@ -18,14 +18,14 @@ namespace Game
             return s_Log;
         }
 
-        template <class T> T& Required(const mrt::Ref<T>& part)
+        template <class T> T& LivePart(const mrt::Ref<T>& part)
         {
             if (!IsLive(part))
                 mrt::ThrowNullReference();
             return *part;
         }
 
-        mrt::Ref<mrt::String> NameOf(VE::Component& c) { return c.get_gameObject()->get_name(); }
+        mrt::Ref<mrt::String> BindingObjectName(VE::Component& c) { return c.get_gameObject()->get_name(); }
     }
 
     RuntimeAssetBinding::RuntimeAssetBinding() : key(mrt::Str(kDefaultKey)) {}
@@ -34,19 +34,19 @@ namespace Game
 
     void SpriteAssetBinding::Setup() { image = get_gameObject()->GetComponent<VE::UI::Image>(); }
 
-    bool SpriteAssetBinding::get_HasAsset() { return IsLive(Required(image).get_sprite()); }
+    bool SpriteAssetBinding::get_HasAsset() { return IsLive(LivePart(image).get_sprite()); }
 
-    void SpriteAssetBinding::Clear() { Required(image).set_sprite(nullptr); }
+    void SpriteAssetBinding::Clear() { LivePart(image).set_sprite(nullptr); }
 
     void SpriteAssetBinding::Apply(const mrt::Ref<VE::Object>& asset)
     {
         // Exactly a sprite; anything else clears the image.
         mrt::Ref<VE::Sprite> sprite =
             asset && asset->GetClass() == mrt::TypeOf<VE::Sprite>::Get() ? mrt::Ref<VE::Sprite>(static_cast<VE::Sprite*>(asset.Get())) : nullptr;
-        Required(image).set_sprite(sprite);
+        LivePart(image).set_sprite(sprite);
     }
 
-    mrt::Ref<VE::Object> SpriteAssetBinding::GetAsset() { return Required(image).get_sprite(); }
+    mrt::Ref<VE::Object> SpriteAssetBinding::GetAsset() { return LivePart(image).get_sprite(); }
 
     void SpriteAssetBinding::ValidateReferences()
     {
@@ -68,7 +68,7 @@ namespace Game
 
     mrt::Ref<VE::Material> MaterialTextureBinding::get_Material()
     {
-        mrt::Ref<VE::Renderer::MaterialArray> materials = Required(renderer).get_sharedMaterials();
+        mrt::Ref<VE::Renderer::MaterialArray> materials = LivePart(renderer).get_sharedMaterials();
         if (!materials || !materialFilter)
             return nullptr;
         for (int32_t i = 0; i < materials->Length(); ++i)
@@ -87,26 +87,26 @@ namespace Game
         return IsLive(m) && IsLive(m->get_mainTexture());
     }
 
-    void MaterialTextureBinding::Clear() { Required(get_Material()).set_mainTexture(nullptr); }
+    void MaterialTextureBinding::Clear() { LivePart(get_Material()).set_mainTexture(nullptr); }
 
     void MaterialTextureBinding::Apply(const mrt::Ref<VE::Object>& asset)
     {
         mrt::Ref<VE::Texture> texture = asset && asset->GetClass() == mrt::TypeOf<VE::Texture2D>::Get()
                                             ? mrt::Ref<VE::Texture>(static_cast<VE::Texture2D*>(asset.Get()))
                                             : nullptr;
-        Required(get_Material()).set_mainTexture(texture);
+        LivePart(get_Material()).set_mainTexture(texture);
     }
 
-    mrt::Ref<VE::Object> MaterialTextureBinding::GetAsset() { return Required(get_Material()).get_mainTexture(); }
+    mrt::Ref<VE::Object> MaterialTextureBinding::GetAsset() { return LivePart(get_Material()).get_mainTexture(); }
 
     void MaterialTextureBinding::ValidateReferences()
     {
         if (!IsLive(renderer))
             logger->Error(mrt::Str(kNoRendererError));
         if (mrt::String::IsNullOrEmpty(materialFilter))
-            logger->Error(mrt::String::Concat(mrt::Str(kNoFilterError), NameOf(*this)));
+            logger->Error(mrt::String::Concat(mrt::Str(kNoFilterError), BindingObjectName(*this)));
         if (mrt::String::IsNullOrEmpty(key))
-            logger->Error(mrt::String::Concat(mrt::Str(kNoKeyError), NameOf(*this)));
+            logger->Error(mrt::String::Concat(mrt::Str(kNoKeyError), BindingObjectName(*this)));
     }
 
     void RuntimeAssetBinding::Bind(mrt::ClassBuilder<RuntimeAssetBinding>& c)

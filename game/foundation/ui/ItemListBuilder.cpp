@@ -4,6 +4,7 @@
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -14,8 +15,6 @@ namespace Game
 
     namespace
     {
-        // Not null and not destroyed.
-        template <class T> bool IsLive(const mrt::Ref<T>& o) { return VE::Object::op_Implicit(mrt::Ref<VE::Object>(o)); }
 
         // Runs the action after some frames on the kit, where no frame-delay
         // runner is installed.
@@ -40,7 +39,7 @@ namespace Game
             int32_t frames;
         };
 
-        void RunAfterFrames(ItemListBuilderCore::FrameDelayRunner runner, mrt::Function<void()> action, int32_t frames)
+        void RunAfterFramesOrOnKit(ItemListBuilderCore::FrameDelayRunner runner, mrt::Function<void()> action, int32_t frames)
         {
             if (runner != nullptr)
             {
@@ -268,7 +267,7 @@ namespace Game
     void ItemListBuilderCore::ScrollLater(const mrt::Ref<ListBuildOptions>& options, float position)
     {
         mrt::Ref<VE::UI::ScrollRect> view = options->ScrollView;
-        RunAfterFrames(s_FrameDelay, [view, position]() {
+        RunAfterFramesOrOnKit(s_FrameDelay, [view, position]() {
             if (VE::Object::op_Implicit(view))
                 view->set_horizontalNormalizedPosition(position);
         }, kScrollDelayFrames);

@@ -15,15 +15,15 @@ namespace Game
 
     namespace
     {
-        const mrt::Ref<TallowinCommonCore::Logger>& Log()
+        const mrt::Ref<TallowinCommonCore::Logger>& RegistryLog()
         {
             static const mrt::Ref<TallowinCommonCore::Logger> s_Log = TallowinCommonCore::Logger::For<AssetBindingRegistry>();
             return s_Log;
         }
 
-        mrt::Ref<AppRoot> LiveRoot() { return TallowinCommonCore::GenericSingleton<AppRoot>::get_Instance(); }
+        mrt::Ref<AppRoot> LiveAppRoot() { return TallowinCommonCore::GenericSingleton<AppRoot>::get_Instance(); }
 
-        std::u16string KeyOf(const mrt::Ref<mrt::String>& key) { return key ? std::u16string(key->View()) : std::u16string(); }
+        std::u16string BindingKey(const mrt::Ref<mrt::String>& key) { return key ? std::u16string(key->View()) : std::u16string(); }
 
         // Waits one kit step at a time for the root's loader, then subscribes.
         class LoaderWait final : public corokit::ICoroutine
@@ -35,7 +35,7 @@ namespace Game
                 mrt::Ref<AssetBindingRegistry> self = registry.Lock();
                 if (!self || !VE::Object::op_Implicit(self))
                     return false;
-                mrt::Ref<AppRoot> root = LiveRoot();
+                mrt::Ref<AppRoot> root = LiveAppRoot();
                 if (!root || !root->AssetLoader)
                     return true;
                 self->Subscribe(root->AssetLoader);
@@ -60,13 +60,13 @@ namespace Game
             all.push_back((*found)[i]);
         // By key, ordinal; bindings of one key in hierarchy order.
         std::stable_sort(all.begin(), all.end(), [](const mrt::Ref<RuntimeAssetBinding>& a, const mrt::Ref<RuntimeAssetBinding>& b) {
-            return KeyOf(a->key) < KeyOf(b->key);
+            return BindingKey(a->key) < BindingKey(b->key);
         });
         for (const auto& binding : all)
             binding->Setup();
         for (const auto& binding : all)
         {
-            const std::u16string key = KeyOf(binding->key);
+            const std::u16string key = BindingKey(binding->key);
             auto entry = std::find_if(bindingsByKey.begin(), bindingsByKey.end(), [&](const auto& e) { return e.first == key; });
             if (entry == bindingsByKey.end())
                 bindingsByKey.emplace_back(key, Bindings{binding});
@@ -78,7 +78,7 @@ namespace Game
         {
             if (!binding->get_HasAsset())
                 continue;
-            Log()->Warning(mrt::Str(kSceneAssetWarning));
+            RegistryLog()->Warning(mrt::Str(kSceneAssetWarning));
             mrt::Ref<VE::Object> asset = binding->GetAsset();
             text += mrt::Str(kReportPrefix)->View();
             text += binding->get_gameObject()->get_name()->View();
@@ -92,7 +92,7 @@ namespace Game
 
     void AssetBindingRegistry::Begin()
     {
-        mrt::Ref<AppRoot> root = LiveRoot();
+        mrt::Ref<AppRoot> root = LiveAppRoot();
         if (!root)
             return;
         root->debugText = mrt::String::Concat(root->debugText ? root->debugText : mrt::String::Empty(), report ? report : mrt::String::Empty());
@@ -115,7 +115,7 @@ namespace Game
 
     const AssetBindingRegistry::Bindings* AssetBindingRegistry::BindingsOf(const mrt::Ref<mrt::String>& key) const
     {
-        const std::u16string k = KeyOf(key);
+        const std::u16string k = BindingKey(key);
         for (const auto& e : bindingsByKey)
         {
             if (e.first == k)
@@ -128,7 +128,7 @@ namespace Game
     {
         if (!keys)
             return;
-        mrt::Ref<AppRoot> root = LiveRoot();
+        mrt::Ref<AppRoot> root = LiveAppRoot();
         for (int32_t i = 0; i < keys->Count(); ++i)
         {
             const Bindings* bindings = BindingsOf((*keys)[i]);
@@ -154,9 +154,9 @@ namespace Game
         }
     }
 
-    void AssetBindingRegistry::OnDisable() { Log()->Error(mrt::Str(kDisabledError)); }
+    void AssetBindingRegistry::OnDisable() { RegistryLog()->Error(mrt::Str(kDisabledError)); }
 
-    void AssetBindingRegistry::OnDestroy() { Log()->Error(mrt::Str(kDisabledError)); }
+    void AssetBindingRegistry::OnDestroy() { RegistryLog()->Error(mrt::Str(kDisabledError)); }
 
     void AssetBindingRegistry::Bind(mrt::ClassBuilder<AssetBindingRegistry>& c)
     {

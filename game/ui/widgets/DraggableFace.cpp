@@ -4,6 +4,7 @@
 #include "Platform/Injection/Injectable.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Core/CommonUtils.h"
@@ -15,7 +16,6 @@ namespace Game
 
     namespace
     {
-        template <class T> bool IsLive(const mrt::Ref<T>& o) { return VE::Object::op_Implicit(mrt::Ref<VE::Object>(o)); }
 
         // One frame, then the face goes back to its slot.
         class SettleRoutine final : public corokit::ICoroutine

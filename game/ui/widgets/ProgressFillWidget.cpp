@@ -14,19 +14,17 @@ namespace Game
     namespace VE = VezozEngine;
     using VezozEngine::TextMesh::RtlTextSetter;
 
-    using WidgetParts::Required;
-
     void ProgressFillWidget::SetFill(float amount)
     {
-        Required(fillImage).set_fillAmount(VE::Mathf::Clamp01(amount));
-        Required(doneMarker).SetActive(amount >= 1.0f);
+        WidgetParts::Required(fillImage).set_fillAmount(VE::Mathf::Clamp01(amount));
+        WidgetParts::Required(doneMarker).SetActive(amount >= 1.0f);
     }
 
     void ProgressFillWidget::SetLabel(const mrt::Ref<mrt::String>& text) { RtlTextSetter::SetCanvasText(labelText, text); }
 
     void ProgressFillWidget::SetDone(bool done)
     {
-        Required(doneMarker).SetActive(done);
+        WidgetParts::Required(doneMarker).SetActive(done);
         if (done)
             ShowCount(count);
     }
@@ -38,17 +36,17 @@ namespace Game
         RtlTextSetter::SetCanvasText(countText, text);
     }
 
-    void ProgressFillWidget::HideDone() { Required(doneMarker).SetActive(false); }
+    void ProgressFillWidget::HideDone() { WidgetParts::Required(doneMarker).SetActive(false); }
 
     void ProgressFillWidget::AnimateFill(const mrt::Ref<PaceProvider>& pace, float target)
     {
         SetDone(false);
-        VE::UI::Image& fill = Required(fillImage);
+        VE::UI::Image& fill = WidgetParts::Required(fillImage);
         if (target < fill.get_fillAmount())
             fill.set_fillAmount(0.0f);
         fillFrom = fill.get_fillAmount();
         fillTo = target;
-        VE::UI::Image& start = Required(startImage);
+        VE::UI::Image& start = WidgetParts::Required(startImage);
         start.get_gameObject()->SetActive(true);
         start.set_fillAmount(fillFrom);
         mrt::Ref<ProgressFillWidget> self(this);
@@ -60,11 +58,11 @@ namespace Game
     {
         const float shaped = fillCurve ? fillCurve->Evaluate(t) : t;
         const float v = VE::Mathf::Lerp(fillFrom, fillTo, shaped);
-        Required(fillImage).set_fillAmount(std::fmod(v, 1.0f));
-        if (v >= 1.0f && !Required(doneMarker).get_activeSelf())
+        WidgetParts::Required(fillImage).set_fillAmount(std::fmod(v, 1.0f));
+        if (v >= 1.0f && !WidgetParts::Required(doneMarker).get_activeSelf())
         {
             SetDone(true);
-            Required(startImage).get_gameObject()->SetActive(false);
+            WidgetParts::Required(startImage).get_gameObject()->SetActive(false);
             if (sound)
                 sound->Play(mrt::Str(kDoneSound), 0.25, 0.0);
         }

@@ -14,7 +14,7 @@ namespace Game
 {
     namespace
     {
-        const mrt::Ref<TallowinCommonCore::Logger>& Log()
+        const mrt::Ref<TallowinCommonCore::Logger>& ResearchButtonLog()
         {
             static const mrt::Ref<TallowinCommonCore::Logger> s_Log = TallowinCommonCore::Logger::For<ResearchItemButton>();
             return s_Log;
@@ -25,7 +25,7 @@ namespace Game
     {
         if (!item)
         {
-            Log()->Warning(mrt::Str(kNoItemWarning));
+            ResearchButtonLog()->Warning(mrt::Str(kNoItemWarning));
             return;
         }
         SetText(StaticHelpers::LocaGet(item->get_Name()));

@@ -6,6 +6,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/Topic.h"
@@ -23,8 +24,6 @@ namespace Game
 
     namespace
     {
-        // Not null and not destroyed.
-        template <class T> bool IsLive(const mrt::Ref<T>& o) { return VE::Object::op_Implicit(mrt::Ref<VE::Object>(o)); }
     }
 
     const char16_t* const SectionedListPanelCore::kStartLabels[2] = {GameDirector::kAreaKind, GameDirector::kResearchKind};
