@@ -64,27 +64,22 @@ namespace PlayerDataBuild::Widgets
         return root;
     }
 
+    namespace
+    {
+        using MakeTree = GameObject* (*)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
+
+        bool PlanPrefab(Build& build, std::string& error, const char* path, MakeTree make, const char* name, Vector2f size)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
+            make(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), size), name);
+            return prefab.ok();
+        }
+    }
+
     bool PlanListPrefabs(Build& build, std::string& error)
     {
-        struct Row
-        {
-            const char* path;
-            GameObject* (*make)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
-            const char* name;
-            Vector2f size;
-        };
-        const Row rows[] = {
-            {kFadeGroupPath, &FadeGroup, "Fade Group", Vector2f(200.0f, 32.0f)},
-            {kSectionTabPath, &SectionTab, "Section Tab", Vector2f(160.0f, 48.0f)},
-            {kStaffFacePath, &StaffFace, "Staff Face", Vector2f(64.0f, 64.0f)},
-        };
-        for (const Row& row : rows)
-        {
-            SceneAuthoring prefab = SceneAuthoring::Prefab(build, row.path, error);
-            row.make(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), row.size), row.name);
-            if (!prefab.ok())
-                return false;
-        }
-        return true;
+        return PlanPrefab(build, error, kFadeGroupPath, &FadeGroup, "Fade Group", Vector2f(200.0f, 32.0f)) &&
+               PlanPrefab(build, error, kSectionTabPath, &SectionTab, "Section Tab", Vector2f(160.0f, 48.0f)) &&
+               PlanPrefab(build, error, kStaffFacePath, &StaffFace, "Staff Face", Vector2f(64.0f, 64.0f));
     }
 }
