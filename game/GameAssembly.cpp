@@ -16,6 +16,11 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/PanelClasses.h"
+#include "game/ui/widgets/AssetBindingRegistry.h"
+#include "game/ui/widgets/DraggableFace.h"
+#include "game/ui/widgets/ProgressFillWidget.h"
+#include "game/ui/widgets/ResearchItemButton.h"
+#include "game/ui/widgets/SectionedListPanel.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 
 namespace Game
@@ -39,6 +44,11 @@ namespace Game
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
+        RegisterProgressFillWidgetClasses(assembly);
+        RegisterDraggableFaceClasses(assembly);
+        RegisterAssetBindingRegistryClasses(assembly);
+        RegisterResearchItemButtonClasses(assembly);
         RegisterPanelClasses(assembly);
+        RegisterSectionedListPanelClasses(assembly);
     }
 }

@@ -9,6 +9,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild
@@ -202,6 +203,6 @@ namespace PlayerDataBuild
         prefab.fields.SetNumber(countText, "m_FontData.m_Alignment", kAnchorMiddleCenter);
         if (!prefab.ok())
             return false;
-        return Widgets::PlanWidgetPrefabs(build, error);
+        return Widgets::PlanWidgetPrefabs(build, error) && Widgets::PlanListPrefabs(build, error);
     }
 }

@@ -1,15 +1,25 @@
 #include "game/foundation/ui/FoundationUi.h"
 
+#include "game/foundation/ui/AssetBindings.h"
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/ComponentPool.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/FadingWidget.h"
 #include "game/foundation/ui/FrameworkComponents.h"
 #include "game/foundation/ui/GameInputModule.h"
+#include "game/foundation/ui/InvisibleGraphic.h"
+#include "game/foundation/ui/ItemListBuilder.h"
+#include "game/foundation/ui/LoadingProgressDisplay.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
+#include "game/foundation/ui/SelectableListItem.h"
+#include "game/foundation/ui/SmallWidgets.h"
 #include "game/foundation/ui/TextAdapters.h"
 #include "game/foundation/ui/TextInputWidgets.h"
+#include "game/foundation/ui/TextCurveWarp.h"
 #include "game/foundation/ui/TextListConverter.h"
+#include "game/foundation/ui/TextureBlur.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/foundation/ui/UiHelpers.h"
@@ -25,6 +35,7 @@ namespace Game
         RegisterUiRecordClasses(assembly);
         RegisterButtonWidgetClasses(assembly);
         RegisterDisplayWidgetClasses(assembly);
+        RegisterFadingWidgetClasses(assembly);
         RegisterToggleWidgetClasses(assembly);
         RegisterTextInputWidgetClasses(assembly);
         RegisterScreenComponentClasses(assembly);
@@ -32,6 +43,16 @@ namespace Game
         RegisterTextAdapterClasses(assembly);
         RegisterFrameworkComponentClasses(assembly);
         RegisterWidgetCheckBoardClasses(assembly);
+        RegisterSelectableListItemClasses(assembly);
+        RegisterItemListBuilderClasses(assembly);
+        RegisterInvisibleGraphicClasses(assembly);
+        RegisterLoadingProgressDisplayClasses(assembly);
+        RegisterTextureBlurClasses(assembly);
+        RegisterSmallWidgetClasses(assembly);
+        RegisterTextCurveWarpClasses(assembly);
+        RegisterAssetBindingClasses(assembly);
+        // The list builders' pools copy prefabs through the container.
+        InstallEnginePrefabHost();
         // The event system's classes come with the UI package.
         if (mrt::ClassSlot<VezozEngine::UI::StandaloneInputModule>::info.LoadAcquire() != nullptr)
             assembly.Register<GameInputModule>("Game", "GameInputModule");

@@ -1,0 +1,84 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ResourceManager.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/FadingWidget.h"
+#include "game/ui/widgets/DraggableFace.h"
+#include "game/ui/widgets/ListSections.h"
+#include "managed/ui/Core/Image.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace ListPrefabsTestsFile
+{
+    namespace VE = VezozEngine;
+    namespace W = PlayerDataBuild::Widgets;
+    using PlayerDataTest::ScriptOn;
+
+    GameObject* LoadPrefab(std::string path)
+    {
+        for (char& c : path)
+            c = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+        ResourceManager::Range range = GetResourceManager()->GetContainerRange(path.c_str());
+        if (range.first == range.second)
+            return nullptr;
+        return static_cast<GameObject*>(PPtrResolveChecked(range.first->second.GetInstanceID(), GameObject::GetTypeStatic()));
+    }
+
+    GameObject* Child(GameObject* parent, const char* name)
+    {
+        Transform* transform = parent->QueryTransform();
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            if (std::string(transform->GetChild(i)->GetGameObjectPtr()->GetName()) == name)
+                return transform->GetChild(i)->GetGameObjectPtr();
+        return nullptr;
+    }
+
+    // The fading group, the jump tab and the staff face load by their paths
+    // with their widgets tied to their parts.
+    TEST(ListPrefabs, EachPrefabReadsBackWithItsWidgetAndItsParts)
+    {
+        // The player goes down again however the test ends, for the tests after it.
+        struct Stop
+        {
+            ~Stop() { StopPlayer(); }
+        } stop;
+        ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
+
+        GameObject* fade = LoadPrefab(W::kFadeGroupPath);
+        ASSERT_NE(fade, nullptr);
+        EXPECT_NE(fade->QueryComponent<UI::CanvasGroup>(), nullptr);
+        EXPECT_TRUE(ScriptOn<Game::FadingWidget>(fade));
+
+        GameObject* tab = LoadPrefab(W::kSectionTabPath);
+        ASSERT_NE(tab, nullptr);
+        const mrt::Ref<Game::ListSectionTab> sectionTab = ScriptOn<Game::ListSectionTab>(tab);
+        ASSERT_TRUE(sectionTab);
+        EXPECT_TRUE(ScriptOn<Game::ButtonWidget>(tab));
+        GameObject* marker = Child(tab, "Selected");
+        ASSERT_NE(marker, nullptr);
+        ASSERT_TRUE(sectionTab->selectedMarker);
+        EXPECT_EQ(sectionTab->selectedMarker->GetInstanceID(), marker->GetInstanceID());
+
+        GameObject* face = LoadPrefab(W::kStaffFacePath);
+        ASSERT_NE(face, nullptr);
+        EXPECT_EQ(face->QueryComponent<UI::RectTransform>()->GetSizeDelta(), Vector2f(64.0f, 64.0f));
+        const mrt::Ref<Game::DraggableFace> drag = ScriptOn<Game::DraggableFace>(face);
+        ASSERT_TRUE(drag);
+        GameObject* picture = Child(face, "Picture");
+        ASSERT_NE(picture, nullptr);
+        EXPECT_EQ(drag->faceImage.Get(), ScriptOn<VE::UI::Image>(picture).Get());
+        ASSERT_TRUE(drag->faceImage->get_sprite()) << "the generated face";
+        ASSERT_TRUE(drag->highlight);
+        EXPECT_EQ(drag->highlight->GetInstanceID(), Child(face, "Highlight")->GetInstanceID());
+        EXPECT_NE(Child(picture, "Left Eye"), nullptr);
+        EXPECT_NE(Child(picture, "Right Eye"), nullptr);
+    }
+}
