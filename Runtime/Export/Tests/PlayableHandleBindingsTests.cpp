@@ -9,7 +9,7 @@
 
 namespace
 {
-    std::string MessageOf(PlayableHandleData handle)
+    std::string MessageOf(HPlayable handle)
     {
         try
         {
@@ -25,20 +25,20 @@ namespace
 
 TEST(PlayableHandleBindings, ValidityComparesTheNodeVersionWithoutBitZero)
 {
-    PlayableNodeVersion node{6};
-    PlayableHandleData handle{&node, 7};
+    DirectorHandleNode node{{}, 6, nullptr};
+    HPlayable handle{&node, 7};
     EXPECT_TRUE(PlayableHandleBindings::IsValid_Injected(&handle));
-    handle.m_Version = 8;
+    handle.version = 8;
     EXPECT_FALSE(PlayableHandleBindings::IsValid_Injected(&handle));
-    PlayableHandleData null{nullptr, 0};
+    HPlayable null{nullptr, 0};
     EXPECT_FALSE(PlayableHandleBindings::IsValid_Injected(&null));
 }
 
 TEST(PlayableHandleBindings, TypeQueryReportsNullAndInvalidHandles)
 {
-    EXPECT_EQ(MessageOf(PlayableHandleData{nullptr, 0}), "The Playable is null.");
-    PlayableNodeVersion node{2};
-    EXPECT_EQ(MessageOf(PlayableHandleData{&node, 4}), "The Playable is invalid. It has either been Disposed or was never created.");
+    EXPECT_EQ(MessageOf(HPlayable{nullptr, 0}), "The Playable is null.");
+    DirectorHandleNode node{{}, 2, nullptr};
+    EXPECT_EQ(MessageOf(HPlayable{&node, 4}), "The Playable is invalid. It has either been Disposed or was never created.");
 }
 
 TEST(PlayableHandleBindings, ExtractArrayFromListHandsOutTheBackingArray)
