@@ -148,8 +148,7 @@ void PlayableGraph::QueuePlayableDestruction(HPlayable handle)
 
 void PlayableGraph::DestroyPlayable(HPlayable handle)
 {
-    Playable* node = handle.Resolve();
-    if (node == nullptr || node->HasFlag(kPlayableQueuedForDestruction))
+    if (!handle.IsValid())
         return;
     const bool wasEmpty = m_PendingDestruction.empty();
     QueuePlayableDestruction(handle);
