@@ -2,6 +2,8 @@
 
 // Node and output doubles for the playable core's tests, and a log recorder.
 
+#include <gtest/gtest.h>
+
 #include <new>
 #include <string>
 #include <utility>
@@ -132,3 +134,23 @@ private:
 
 // Drops the commands earlier tests queued, so each test sees its own.
 inline dynamic_array<GraphCommand> TakeCommands() { return GetDirectorPools().TakeCommands(); }
+
+// A graph of its own per test; the commands queued before and by the test
+// are dropped at both ends.
+class DirectorGraphTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TakeCommands();
+        graph = PlayableGraph::Create("test");
+    }
+    void TearDown() override
+    {
+        if (graph != nullptr)
+            PlayableGraph::DestroyNow(graph);
+        TakeCommands();
+    }
+
+    PlayableGraph* graph = nullptr;
+};

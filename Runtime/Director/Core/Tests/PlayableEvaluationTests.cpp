@@ -6,20 +6,9 @@
 
 namespace
 {
-    class PlayableWalkTest : public ::testing::Test
+    class PlayableWalkTest : public DirectorGraphTest
     {
     protected:
-        void SetUp() override
-        {
-            TakeCommands();
-            graph = PlayableGraph::Create("walk");
-        }
-        void TearDown() override
-        {
-            PlayableGraph::DestroyNow(graph);
-            TakeCommands();
-        }
-
         RecordingPlayable* Node(const char* name, double speed = 1.0)
         {
             RecordingPlayable* node = NewNode<RecordingPlayable>(graph, name, &log);
@@ -43,7 +32,6 @@ namespace
             graph->EvaluateOutputs(kind, 0, 48000, onWorker, delta);
         }
 
-        PlayableGraph* graph = nullptr;
         WalkLog log;
         uint64_t frame = 100;
     };

@@ -7,21 +7,9 @@
 
 namespace
 {
-    class PlayableGraphTest : public ::testing::Test
+    class PlayableGraphTest : public DirectorGraphTest
     {
     protected:
-        void SetUp() override
-        {
-            TakeCommands();
-            graph = PlayableGraph::Create("test");
-        }
-        void TearDown() override
-        {
-            if (graph != nullptr)
-                PlayableGraph::DestroyNow(graph);
-            TakeCommands();
-        }
-
         std::vector<GraphCommandKind> Commands()
         {
             std::vector<GraphCommandKind> kinds;
@@ -31,8 +19,6 @@ namespace
         }
 
         RecordingPlayable* Node(const char* name) { return NewNode<RecordingPlayable>(graph, name, nullptr); }
-
-        PlayableGraph* graph = nullptr;
     };
 
     typedef std::vector<GraphCommandKind> Kinds;
