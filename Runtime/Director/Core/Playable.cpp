@@ -1,5 +1,6 @@
 #include "Runtime/Director/Core/Playable.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <limits>
@@ -258,7 +259,8 @@ void Playable::MarkConnectionsChanged()
 
 bool Playable::IsReachableFrom(Playable* source) const
 {
-    // Graphs share subtrees, so each node is looked at once.
+    // Graphs share subtrees, so each node is looked at once; the nodes seen
+    // are kept sorted by address.
     dynamic_array<Playable*> pending(kMemTempAlloc);
     dynamic_array<Playable*> seen(kMemTempAlloc);
     pending.push_back(source);
@@ -268,12 +270,10 @@ bool Playable::IsReachableFrom(Playable* source) const
         pending.pop_back();
         if (node == this)
             return true;
-        bool visited = false;
-        for (Playable* s : seen)
-            visited = visited || s == node;
-        if (visited)
+        Playable** at = std::lower_bound(seen.begin(), seen.end(), node);
+        if (at != seen.end() && *at == node)
             continue;
-        seen.push_back(node);
+        seen.insert(at, node);
         for (int32_t i = 0; i < node->GetInputCount(); ++i)
         {
             if (Playable* input = node->m_Connections->inputs[i].source)

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
@@ -27,8 +28,9 @@ ScriptingObjectPtr PlayableHandleBindings::GetPlayableType_Injected(void* handle
     if (!h.IsValid())
         RaiseScriptingException(CreateManagedExceptionWithMessage(
             "System", "InvalidOperationException", "The Playable is invalid. It has either been Disposed or was never created."));
-    // The playable's own type query comes with the playable graph.
-    return ScriptingObjectPtr();
+    // A native node has no managed class of its own here: null.
+    mrt::ClassInfo* klass = static_cast<Playable*>(h.node->target)->GetScriptingClass();
+    return klass != nullptr ? ScriptingObjectPtr(klass->GetTypeObject().Get()) : ScriptingObjectPtr();
 }
 
 void GizmosBindings::DrawLine_Injected(void*, void*) {}

@@ -2,9 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace
@@ -39,6 +43,23 @@ TEST(PlayableHandleBindings, TypeQueryReportsNullAndInvalidHandles)
     EXPECT_EQ(MessageOf(HPlayable{nullptr, 0}), "The Playable is null.");
     DirectorHandleNode node{{}, 2, nullptr};
     EXPECT_EQ(MessageOf(HPlayable{&node, 4}), "The Playable is invalid. It has either been Disposed or was never created.");
+}
+
+TEST(PlayableHandleBindings, TypeQueryGivesTheBehavioursTypeAndNullForANativeNode)
+{
+    mrt::Ref<mrt::String> behaviour = mrt::String::FromUtf8("behaviour");
+    for (mrt::Object* object : {static_cast<mrt::Object*>(behaviour.Get()), static_cast<mrt::Object*>(nullptr)})
+    {
+        Playable* node = new (AllocateWithLabel(sizeof(Playable), kMemDirector, 16)) Playable(0, nullptr, object);
+        HPlayable handle = node->GetHandle();
+        ScriptingObjectPtr type = PlayableHandleBindings::GetPlayableType_Injected(&handle);
+        if (object != nullptr)
+            EXPECT_EQ(type.Get(), behaviour->GetClass()->GetTypeObject().Get());
+        else
+            EXPECT_FALSE(type);
+        node->~Playable();
+        FreeWithLabel(node, kMemDirector);
+    }
 }
 
 TEST(PlayableHandleBindings, ExtractArrayFromListHandsOutTheBackingArray)
