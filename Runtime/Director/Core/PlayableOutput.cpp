@@ -148,9 +148,10 @@ void PlayableOutput::DeliverNotifications()
             invocation.AddStruct(&origin);
             invocation.AddObject(entry.notification.Resolve());
             invocation.AddObject(entry.context.Resolve());
-            // An exception is logged by the invocation; the loop goes on.
+            // An exception is logged by the invocation and the loop goes on; a
+            // method that does not take the three arguments is not called.
             ScriptingExceptionPtr exception;
-            invocation.Invoke(&exception);
+            invocation.InvokeChecked(&exception);
         }
         ++i;
     }

@@ -194,8 +194,9 @@ TEST_F(PlayableGraphTest, ReceiversOfCollectedObjectsAreRemovedAndNotificationsE
     mrt::Ref<mrt::String> notification = mrt::String::FromUtf8("n");
     output->QueueNotification(HPlayable(), notification.Get(), nullptr);
     EXPECT_TRUE(graph->HasFlag(kGraphNotificationsPending));
+    output->AddReceiver(kept.Get(), GCHANDLE_STRONG_CACHED, nullptr);
     graph->DeliverNotifications();
-    EXPECT_EQ(output->GetReceiverCount(), 0u);
+    EXPECT_EQ(output->GetReceiverCount(), 1u) << "a live receiver keeps its place; one without a method hears nothing";
     EXPECT_EQ(output->GetQueuedNotificationCount(), 0u);
     EXPECT_FALSE(graph->HasFlag(kGraphNotificationsPending));
 }
