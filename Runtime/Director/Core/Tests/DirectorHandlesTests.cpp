@@ -40,6 +40,7 @@ TEST(DirectorHandles, AStaleHandleStaysInvalidAfterTheRecordServesAnotherObject)
     EXPECT_FALSE(stale.IsValid());
     EXPECT_TRUE(fresh.IsValid());
     EXPECT_EQ(fresh.version, stale.version + 2);
+    pools.ReleaseHandleNode(second.handleNode, DirectorPools::kPlayableHandles);
 }
 
 TEST(DirectorHandles, ARecordNearTheTopOfItsVersionsRetiresInsteadOfWrapping)
@@ -60,6 +61,7 @@ TEST(DirectorHandles, ARecordNearTheTopOfItsVersionsRetiresInsteadOfWrapping)
 
     Target second;
     EXPECT_NE(HandleOf(pools, second).node, record) << "a retired record is never handed out again";
+    pools.ReleaseHandleNode(second.handleNode, DirectorPools::kPlayableHandles);
 }
 
 TEST(PlayableConnectionsPool, AnEmptyClassCreatesSetsGrewAndRefillDoublesTheStock)
