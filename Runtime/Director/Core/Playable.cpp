@@ -9,6 +9,7 @@
 #include "Runtime/Director/Core/PlayableFrameData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
 #include "Runtime/Scripting/ScriptingUtility.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -170,9 +171,10 @@ void Playable::BroadcastToInputs(void* a, void* b)
 
 mrt::ClassInfo* Playable::GetScriptingClass() const
 {
-    // The core "Playable" class has no proxy yet: a native node answers null.
-    mrt::Object* behaviour = GetBehaviourObject();
-    return behaviour != nullptr ? ScriptingObjectGetClass(behaviour) : nullptr;
+    if (mrt::Object* behaviour = GetBehaviourObject())
+        return ScriptingObjectGetClass(behaviour);
+    const CoreScriptingClasses* core = GetCoreScriptingClassesIfFilled();
+    return core != nullptr ? core->playable : nullptr;
 }
 
 void* Playable::GetDerivedPart()

@@ -160,7 +160,7 @@ public:
     virtual ~PlayableOutput();
 
     virtual void OnOutputDestroyed() {}
-    virtual mrt::ClassInfo* GetScriptingClass() const { return nullptr; }
+    virtual mrt::ClassInfo* GetScriptingClass() const;
     virtual bool IsOfScriptingClass(mrt::ClassInfo* klass) const { return klass == GetScriptingClass(); }
     virtual int32_t GetAcceptedPlayableType() const = 0;
     virtual void GetStageCallbacks(dynamic_array<StageCallbackEntry>& list) = 0;

@@ -21,6 +21,12 @@ HPlayableOutput PlayableOutput::GetHandle()
     return HPlayableOutput{node, node->version, 0};
 }
 
+mrt::ClassInfo* PlayableOutput::GetScriptingClass() const
+{
+    const CoreScriptingClasses* core = GetCoreScriptingClassesIfFilled();
+    return core != nullptr ? core->playableOutput : nullptr;
+}
+
 bool PlayableOutput::SetSourcePlayable(Playable* node)
 {
     if (node == nullptr)

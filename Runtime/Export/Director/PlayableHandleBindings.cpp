@@ -28,7 +28,6 @@ ScriptingObjectPtr PlayableHandleBindings::GetPlayableType_Injected(void* handle
     if (!h.IsValid())
         RaiseScriptingException(CreateManagedExceptionWithMessage(
             "System", "InvalidOperationException", "The Playable is invalid. It has either been Disposed or was never created."));
-    // A native node has no managed class of its own here: null.
     mrt::ClassInfo* klass = static_cast<Playable*>(h.node->target)->GetScriptingClass();
     return klass != nullptr ? ScriptingObjectPtr(klass->GetTypeObject().Get()) : ScriptingObjectPtr();
 }

@@ -45,7 +45,7 @@ TEST(PlayableHandleBindings, TypeQueryReportsNullAndInvalidHandles)
     EXPECT_EQ(MessageOf(HPlayable{&node, 4}), "The Playable is invalid. It has either been Disposed or was never created.");
 }
 
-TEST(PlayableHandleBindings, TypeQueryGivesTheBehavioursTypeAndNullForANativeNode)
+TEST(PlayableHandleBindings, TypeQueryGivesTheBehavioursTypeOrTheCorePlayableType)
 {
     mrt::Ref<mrt::String> behaviour = mrt::String::FromUtf8("behaviour");
     for (mrt::Object* object : {static_cast<mrt::Object*>(behaviour.Get()), static_cast<mrt::Object*>(nullptr)})
@@ -55,8 +55,10 @@ TEST(PlayableHandleBindings, TypeQueryGivesTheBehavioursTypeAndNullForANativeNod
         ScriptingObjectPtr type = PlayableHandleBindings::GetPlayableType_Injected(&handle);
         if (object != nullptr)
             EXPECT_EQ(type.Get(), behaviour->GetClass()->GetTypeObject().Get());
+        else if (mrt::ClassInfo* core = node->GetScriptingClass())
+            EXPECT_EQ(type.Get(), core->GetTypeObject().Get());
         else
-            EXPECT_FALSE(type);
+            EXPECT_FALSE(type) << "no core class table in this program";
         node->~Playable();
         FreeWithLabel(node, kMemDirector);
     }
