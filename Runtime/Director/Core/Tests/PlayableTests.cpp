@@ -228,7 +228,11 @@ TEST(Playable, AConnectionThatClosesACycleIsRefused)
     DirectorLogRecorder log;
     EXPECT_FALSE(Playable::Connect(a.node, c.node, -1, -1));
     EXPECT_FALSE(c->ConnectInput(c.node, -1, -1)) << "nor onto itself";
-    ASSERT_EQ(log.messages.size(), 2u);
+    c->SetInputCount(1);
+    EXPECT_FALSE(c->ConnectInput(a.node, 0, 0)) << "nor by replacing an input";
+    EXPECT_EQ(c->GetInput(0).source, nullptr);
+    c->SetInputCount(0);
+    ASSERT_EQ(log.messages.size(), 3u);
     EXPECT_EQ(log.messages[0], "Cannot connect playables: the connection would create a cycle.");
     EXPECT_EQ(a->GetOutput(0), nullptr);
     EXPECT_EQ(c->GetInputCount(), 0);
