@@ -115,6 +115,9 @@ public:
     uint16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
     bool HasBehaviour() const { return m_Behaviour.HasTarget(); }
     mrt::Object* GetBehaviourObject() const { return m_Behaviour.Resolve().Get(); }
+    // Set by the node factories after construction.
+    void SetCreationDescriptor(void* descriptor) { m_CreationDescriptor = descriptor; }
+    void* GetCreationDescriptor() const { return m_CreationDescriptor; }
 
     // The frame id of the last walk that visited the node, and the states of its
     // last play-state notification (-1 before the first).
