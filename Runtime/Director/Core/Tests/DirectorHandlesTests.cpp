@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+#include <vector>
+
 namespace
 {
     struct Target
@@ -129,4 +132,29 @@ TEST(DirectorPools, CommandsComeOutInTheOrderTheyWereQueued)
     EXPECT_EQ(commands[0].kind, kGraphCommandStart);
     EXPECT_EQ(commands[2].kind, kGraphCommandDestroy);
     EXPECT_TRUE(pools.TakeCommands().empty());
+}
+
+TEST(PlayableConnectionsPool, RecordsTakenAndReturnedOnSeveralThreadsAllComeBack)
+{
+    DirectorPools pools;
+    PlayableConnectionsPool& pool = pools.Connections();
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t)
+        threads.emplace_back([&pool, t] {
+            for (int i = 0; i < 2000; ++i)
+            {
+                PlayableConnections* a = pool.Take((i + t) % 2);
+                PlayableConnections* b = pool.Grow(pool.Take(0));
+                a->inputs.push_back(PlayableInput{1.0f, nullptr, i});
+                pool.Return(b);
+                pool.Return(a);
+            }
+        });
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int c = 0; c < 2; ++c)
+    {
+        EXPECT_EQ(pool.InUseCount(c), 0) << "class " << c;
+        EXPECT_EQ(pool.FreeCount(c), pool.CreatedCount(c)) << "class " << c;
+    }
 }
