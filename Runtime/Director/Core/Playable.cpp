@@ -429,19 +429,6 @@ void Playable::DisconnectFromDestinations(Playable* node)
     }
 }
 
-NodePlayState EffectivePlayState(int32_t parentState, const Playable& node)
-{
-    if (parentState == kPlayStatePaused)
-        return node.GetDelay() > 0 ? kPlayStateDelayed : kPlayStatePaused;
-    if (parentState == kPlayStatePlaying)
-    {
-        if (node.GetDelay() > 0)
-            return kPlayStateDelayed;
-        return node.GetStoredPlayState() == kPlayStatePaused ? kPlayStatePaused : kPlayStatePlaying;
-    }
-    return kPlayStateDelayed;
-}
-
 double CountDownDelay(Playable& node, PlayableTraversalState& state)
 {
     const double speed = state.frameData->effectiveParentSpeed;

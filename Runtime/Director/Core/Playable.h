@@ -153,8 +153,20 @@ private:
     int32_t m_TimeWrapMode = kTimeWrapStopAtEnd;
 };
 
-// The effective play state of a node below a parent in state parentState.
-NodePlayState EffectivePlayState(int32_t parentState, const Playable& node);
+// The effective play state of a node below a parent in state parentState;
+// inline, since the walk asks it twice per node.
+inline NodePlayState EffectivePlayState(int32_t parentState, const Playable& node)
+{
+    if (parentState == kPlayStatePaused)
+        return node.GetDelay() > 0 ? kPlayStateDelayed : kPlayStatePaused;
+    if (parentState == kPlayStatePlaying)
+    {
+        if (node.GetDelay() > 0)
+            return kPlayStateDelayed;
+        return node.GetStoredPlayState() == kPlayStatePaused ? kPlayStatePaused : kPlayStatePlaying;
+    }
+    return kPlayStateDelayed;
+}
 // Counts the node's delay down by the time that reaches it; the local delta left.
 double CountDownDelay(Playable& node, PlayableTraversalState& state);
 double WrapPlayableTime(int32_t mode, double time, double delta, double duration);
