@@ -77,6 +77,7 @@ set(VZ_AREAS_Runtime
   "BaseClasses serialize Transform"
   "Input"
   "Scripting"
+  "Director"
   "Misc"
   "GfxDevice Shaders"
   "Graphics Camera 2D"

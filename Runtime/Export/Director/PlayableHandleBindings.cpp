@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
@@ -9,31 +10,26 @@
 
 namespace
 {
-    PlayableHandleData ReadHandle(const void* p)
+    HPlayable ReadHandle(const void* p)
     {
-        PlayableHandleData h;
+        HPlayable h;
         std::memcpy(&h, p, sizeof(h));
         return h;
     }
-
-    bool IsValidHandle(const PlayableHandleData& h)
-    {
-        return h.m_Handle != nullptr && h.m_Handle->version == (h.m_Version & ~1u);
-    }
 }
 
-bool PlayableHandleBindings::IsValid_Injected(void* handle) { return IsValidHandle(ReadHandle(handle)); }
+bool PlayableHandleBindings::IsValid_Injected(void* handle) { return ReadHandle(handle).IsValid(); }
 
 ScriptingObjectPtr PlayableHandleBindings::GetPlayableType_Injected(void* handle)
 {
-    const PlayableHandleData h = ReadHandle(handle);
-    if (h.m_Handle == nullptr)
+    const HPlayable h = ReadHandle(handle);
+    if (h.node == nullptr)
         RaiseScriptingException(CreateManagedExceptionWithMessage("System", "InvalidOperationException", "The Playable is null."));
-    if (!IsValidHandle(h))
+    if (!h.IsValid())
         RaiseScriptingException(CreateManagedExceptionWithMessage(
             "System", "InvalidOperationException", "The Playable is invalid. It has either been Disposed or was never created."));
-    // The playable's own type query comes with the playable graph.
-    return ScriptingObjectPtr();
+    mrt::ClassInfo* klass = static_cast<Playable*>(h.node->target)->GetScriptingClass();
+    return klass != nullptr ? ScriptingObjectPtr(klass->GetTypeObject().Get()) : ScriptingObjectPtr();
 }
 
 void GizmosBindings::DrawLine_Injected(void*, void*) {}

@@ -6,20 +6,11 @@
 
 #include <cstdint>
 
+#include "Runtime/Director/Core/DirectorHandles.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
-// What a playable graph node starts with: the version that handles compare.
-struct PlayableNodeVersion
-{
-    uint32_t version;
-};
-
-// A playable handle as it crosses: the node's address and a version.
-struct PlayableHandleData
-{
-    PlayableNodeVersion* m_Handle;
-    uint32_t m_Version;
-};
+// A managed PlayableHandle is an HPlayable: the handle record's address, the
+// version and four zero bytes.
 
 // PlayableHandleBindings::IsValid_Injected: the node exists and its version
 // equals the handle's with bit 0 cleared. GetPlayableType_Injected: a null

@@ -2,14 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 
 #include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 namespace
 {
-    std::string MessageOf(PlayableHandleData handle)
+    std::string MessageOf(HPlayable handle)
     {
         try
         {
@@ -25,20 +29,39 @@ namespace
 
 TEST(PlayableHandleBindings, ValidityComparesTheNodeVersionWithoutBitZero)
 {
-    PlayableNodeVersion node{6};
-    PlayableHandleData handle{&node, 7};
+    DirectorHandleNode node{{}, 6, nullptr};
+    HPlayable handle{&node, 7};
     EXPECT_TRUE(PlayableHandleBindings::IsValid_Injected(&handle));
-    handle.m_Version = 8;
+    handle.version = 8;
     EXPECT_FALSE(PlayableHandleBindings::IsValid_Injected(&handle));
-    PlayableHandleData null{nullptr, 0};
+    HPlayable null{nullptr, 0};
     EXPECT_FALSE(PlayableHandleBindings::IsValid_Injected(&null));
 }
 
 TEST(PlayableHandleBindings, TypeQueryReportsNullAndInvalidHandles)
 {
-    EXPECT_EQ(MessageOf(PlayableHandleData{nullptr, 0}), "The Playable is null.");
-    PlayableNodeVersion node{2};
-    EXPECT_EQ(MessageOf(PlayableHandleData{&node, 4}), "The Playable is invalid. It has either been Disposed or was never created.");
+    EXPECT_EQ(MessageOf(HPlayable{nullptr, 0}), "The Playable is null.");
+    DirectorHandleNode node{{}, 2, nullptr};
+    EXPECT_EQ(MessageOf(HPlayable{&node, 4}), "The Playable is invalid. It has either been Disposed or was never created.");
+}
+
+TEST(PlayableHandleBindings, TypeQueryGivesTheBehavioursTypeOrTheCorePlayableType)
+{
+    mrt::Ref<mrt::String> behaviour = mrt::String::FromUtf8("behaviour");
+    for (mrt::Object* object : {static_cast<mrt::Object*>(behaviour.Get()), static_cast<mrt::Object*>(nullptr)})
+    {
+        Playable* node = new (AllocateWithLabel(sizeof(Playable), kMemDirector, 16)) Playable(0, nullptr, object);
+        HPlayable handle = node->GetHandle();
+        ScriptingObjectPtr type = PlayableHandleBindings::GetPlayableType_Injected(&handle);
+        if (object != nullptr)
+            EXPECT_EQ(type.Get(), behaviour->GetClass()->GetTypeObject().Get());
+        else if (mrt::ClassInfo* core = node->GetScriptingClass())
+            EXPECT_EQ(type.Get(), core->GetTypeObject().Get());
+        else
+            EXPECT_FALSE(type) << "no core class table in this program";
+        node->~Playable();
+        FreeWithLabel(node, kMemDirector);
+    }
 }
 
 TEST(PlayableHandleBindings, ExtractArrayFromListHandsOutTheBackingArray)
