@@ -15,6 +15,7 @@
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 
 namespace Game
@@ -38,5 +39,6 @@ namespace Game
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
+        RegisterScreenServicesClasses(assembly);
     }
 }
