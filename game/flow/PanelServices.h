@@ -151,6 +151,18 @@ namespace Game
         virtual void ClearContent() = 0;
     };
 
+    // A panel that counts as modal while it shows: the panels beneath it
+    // leave the back key alone meanwhile.
+    class IModalView
+    {
+    public:
+        virtual ~IModalView() = default;
+        virtual bool IsModalShown() = 0;
+        // Also holds up the command menu and the notifications (the
+        // notification dialog, its pages, an expanding side entry).
+        virtual bool IsBlockingShown() { return false; }
+    };
+
     // The director's panel host: panels by type, flow states by name,
     // routines on its behaviour, and the few values the screens keep there.
     class IPanelHost : public mrt::Object
@@ -161,6 +173,13 @@ namespace Game
         virtual mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) = 0;
         virtual void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) = 0;
         virtual void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) = 0;
+        // Whether a registered modal panel shows (blocking ones only: whether
+        // one of those shows).
+        virtual bool AnyModalShown(bool blockingOnly)
+        {
+            (void)blockingOnly;
+            return false;
+        }
 
         // The registered panel of type T, or T's do-nothing default.
         template <class T> mrt::Ref<T> GetPanel();
