@@ -16,6 +16,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/panels/PanelClasses.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 
 namespace Game
@@ -39,6 +40,7 @@ namespace Game
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
+        RegisterPanelClasses(assembly);
         RegisterScreenServicesClasses(assembly);
     }
 }
