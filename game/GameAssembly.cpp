@@ -17,6 +17,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/panels/PanelClasses.h"
+#include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 
 namespace Game
@@ -42,5 +43,6 @@ namespace Game
         RegisterViewSwitcherClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterScreenServicesClasses(assembly);
+        RegisterProgressFillWidgetClasses(assembly);
     }
 }

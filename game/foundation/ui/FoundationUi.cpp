@@ -3,6 +3,7 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/FadingWidget.h"
 #include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
@@ -23,6 +24,7 @@ namespace Game
         RegisterUiRecordClasses(assembly);
         RegisterButtonWidgetClasses(assembly);
         RegisterDisplayWidgetClasses(assembly);
+        RegisterFadingWidgetClasses(assembly);
         RegisterToggleWidgetClasses(assembly);
         RegisterTextInputWidgetClasses(assembly);
         RegisterScreenComponentClasses(assembly);
