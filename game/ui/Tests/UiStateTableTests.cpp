@@ -40,7 +40,7 @@ namespace UiStateTableTestsFile
         std::set<std::u16string> uiStates;
         for (const char16_t* name : Game::UiStateNames())
             EXPECT_TRUE(uiStates.insert(name).second) << "UI state listed twice";
-        EXPECT_EQ(std::u16string(Game::UiStateNames()[0]), Game::UiStates::InGame);
+        EXPECT_EQ(std::u16string(Game::UiStateNames()[0]), Game::UiStateNames::InGame);
 
         const auto states = Game::CreateGameFlowStates();
         ASSERT_EQ(states->Count(), static_cast<int32_t>(Game::UiStateRows().size())) << "one row per flow state, no more";
@@ -56,7 +56,7 @@ namespace UiStateTableTestsFile
     TEST_F(UiStateTableTest, TheHostEntersTheRowsUiStateWithTheRecordAndAStateWithoutARowChangesNothing)
     {
         LocaTest::UseFrameworkScripts();
-        const mrt::Ref<AppStateMachine> host = AppStateMachine::Create(mrt::Str("Screens"), Game::CreateUiStates(), mrt::Str(Game::UiStates::InGame));
+        const mrt::Ref<AppStateMachine> host = AppStateMachine::Create(mrt::Str("Screens"), Game::CreateUiStates(), mrt::Str(Game::UiStateNames::InGame));
         ASSERT_TRUE(host);
         Frame();
         ASSERT_EQ(mrt::ToUtf8(host->get_CurrentStateName()), "InGame");

@@ -124,17 +124,17 @@ namespace ScreenHelperTestsFile
     {
         LocaTest::UseFrameworkScripts();
         const mrt::Ref<TallowinCommonCore::AppStateMachine> host =
-            TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), Game::CreateUiStates(), mrt::Str(Game::UiStates::InGame));
+            TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), Game::CreateUiStates(), mrt::Str(Game::UiStateNames::InGame));
         ASSERT_TRUE(host);
         Frame();
         const mrt::Ref<TallowinCommonCore::CommonUIElement> element = UiObject("Panel")->AddComponent<TallowinCommonCore::CommonUIElement>();
         element->set_StateMachine(host);
         auto argument = mrt::New<Game::NoticeArgs>();
-        element->GoToStateWithArgument(mrt::Str(Game::UiStates::GamePicker), argument);
+        element->GoToStateWithArgument(mrt::Str(Game::UiStateNames::GamePicker), argument);
         Frame();
         EXPECT_EQ(mrt::ToUtf8(host->get_CurrentStateName()), "GamePicker");
         EXPECT_EQ(host->get_PendingData().Get(), argument.Get());
-        element->GoToState(mrt::Str(Game::UiStates::InGame));
+        element->GoToState(mrt::Str(Game::UiStateNames::InGame));
         Frame();
         EXPECT_EQ(mrt::ToUtf8(host->get_CurrentStateName()), "InGame");
     }
