@@ -295,6 +295,9 @@ namespace Game
         // ---- overlay, panels and flow-state openers ----
         void ShowOverlayThen(Action action) override;
         void HideOverlayThen(Action action) override;
+        // Mirrors the overlay panel (the panel sets it).
+        bool overlayShown = false;
+        bool IsOverlayShown() override { return overlayShown; }
         bool HasStaffSearch() const;
         void OpenProgressState();
         void OpenStaffSearchState(int32_t option);

@@ -1,13 +1,113 @@
 #include "game/ui/ScreenServices.h"
 
+#include "game/flow/AppRootStartup.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 
 namespace Game
 {
+    bool OverlayAnswer::IsShown() { return panel && panel->get_IsVisible(); }
+
+    void OverlayAnswer::SetShown(bool shown, bool instant)
+    {
+        if (!panel)
+            return;
+        if (!shown && instant)
+            panel->HideNow();
+        else
+            panel->SetShown(shown);
+    }
+
+    bool OverlayRescueAnswer::IsOverlayShown() { return panel && panel->get_IsVisible(); }
+
+    void OverlayRescueAnswer::HideOverlay()
+    {
+        if (panel)
+            panel->SetShown(false);
+    }
+
+    void OverlayRescueAnswer::ShowMessageLog() { ViewLookup::FindOrDefault<IMessageLogPanel>()->Show(); }
+
+    void OverlayResultAnswer::ShowPanelAndInvoke(mrt::Function<void()> action)
+    {
+        if (panel)
+            panel->SetShown(true);
+        if (action)
+            action();
+    }
+
+    void OverlayResultAnswer::HidePanelAndInvoke(mrt::Function<void()> action)
+    {
+        if (panel)
+            panel->SetShown(false);
+        if (action)
+            action();
+    }
+
+    void DialogAnswer::ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
+                                              mrt::Function<void()> onYes, mrt::Function<void()> onNo, bool closeOnBack)
+    {
+        if (panel)
+            panel->ShowWithDefaultButtons(title, text, iconName, std::move(onYes), std::move(onNo), closeOnBack);
+    }
+
+    namespace
+    {
+        template <class TPanel, class TAnswer, class TSeam> void Answer(RootPanelHost& host)
+        {
+            const mrt::Ref<TPanel> panel = mrt::As<TPanel>(host.FindPanel(mrt::TypeOf<TPanel>::Get()));
+            if (!panel || mrt::As<TAnswer>(host.FindPanel(mrt::TypeOf<TSeam>::Get())))
+                return;
+            auto answer = mrt::New<TAnswer>();
+            answer->panel = panel;
+            host.Register(answer, mrt::TypeOf<TSeam>::Get());
+        }
+
+        template <class TPanel> void RegisterFound(RootPanelHost& host)
+        {
+            if (const mrt::Ref<TPanel> panel = VezozEngine::Object::FindObjectOfType<TPanel>(); panel && !host.FindPanel(mrt::TypeOf<TPanel>::Get()))
+                host.Register(panel, mrt::TypeOf<TPanel>::Get());
+        }
+    }
+
+    void ScreenServices::RegisterScenePanels(AppRoot& root)
+    {
+        auto host = mrt::As<RootPanelHost>(root.Panels);
+        if (!host)
+        {
+            host = mrt::New<RootPanelHost>();
+            root.Panels = host;
+        }
+        RegisterFound<DialogPanel>(*host);
+        RegisterFound<OverlayPanel>(*host);
+        RegisterAnswers(root);
+    }
+
+    void ScreenServices::RegisterAnswers(AppRoot& root)
+    {
+        const auto host = mrt::As<RootPanelHost>(root.Panels);
+        if (!host)
+            return;
+        Answer<DialogPanel, DialogAnswer, IDialogPanel>(*host);
+        Answer<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
+        Answer<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
+        if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
+        {
+            auto rescue = mrt::New<OverlayRescueAnswer>();
+            rescue->panel = overlay;
+            root.Overlay = rescue;
+        }
+    }
+
     void RegisterScreenServicesClasses(mrt::Assembly& assembly)
     {
         RegisterScreenHelperClasses(assembly);
         RegisterUiStateTableClasses(assembly);
+        assembly.Register<DialogAnswer>("Game", "DialogAnswer");
+        assembly.Register<OverlayAnswer>("Game", "OverlayAnswer");
+        assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
+        assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
     }
 }

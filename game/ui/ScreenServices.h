@@ -6,9 +6,66 @@
 // "-nographics" runs) the do-nothing defaults stay.
 
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/events/EventServices.h"
+#include "game/flow/PanelServices.h"
+#include "game/model/root/AppRoot.h"
 
 namespace Game
 {
+    class DialogPanel;
+    class OverlayPanel;
+
+    // The overlay as the flow shows and hides it.
+    class OverlayAnswer final : public IOverlayPanel
+    {
+        MRT_CLASS(OverlayAnswer, IOverlayPanel)
+    public:
+        mrt::Ref<OverlayPanel> panel;
+        bool IsShown() override;
+        void SetShown(bool shown, bool instant) override;
+    };
+
+    // The overlay and the message log as the root's watchdog reaches them.
+    class OverlayRescueAnswer final : public IOverlayPanels
+    {
+        MRT_CLASS(OverlayRescueAnswer, IOverlayPanels)
+    public:
+        mrt::Ref<OverlayPanel> panel;
+        bool IsOverlayShown() override;
+        void HideOverlay() override;
+        void ShowMessageLog() override;
+    };
+
+    // The result controller's overlay steps: the overlay is shown or hidden,
+    // then the action runs.
+    class OverlayResultAnswer final : public IGameResultController
+    {
+        MRT_CLASS(OverlayResultAnswer, IGameResultController)
+    public:
+        mrt::Ref<OverlayPanel> panel;
+        void ShowPanelAndInvoke(mrt::Function<void()> action) override;
+        void HidePanelAndInvoke(mrt::Function<void()> action) override;
+    };
+
+    class DialogAnswer final : public IDialogPanel
+    {
+        MRT_CLASS(DialogAnswer, IDialogPanel)
+    public:
+        mrt::Ref<DialogPanel> panel;
+        void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& extraText,
+                                    mrt::Function<void()> onYes, mrt::Function<void()> onNo, bool flag) override;
+    };
+
+    struct ScreenServices
+    {
+        // Registers every panel of the in-game screen the scene holds with
+        // the root's panel host (a host of its own when the root has none
+        // that takes panels), then the seams' answers over them.
+        static void RegisterScenePanels(AppRoot& root);
+        // The answers over the panels already registered with the root's host.
+        static void RegisterAnswers(AppRoot& root);
+    };
+
     // The classes of the in-game screen: its panels, its widgets and the UI states.
     void RegisterScreenServicesClasses(mrt::Assembly& assembly);
 }
