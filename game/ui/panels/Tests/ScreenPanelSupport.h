@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Runtime/Input/InputManager.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/SaveConversion.h"
@@ -44,6 +45,10 @@ namespace ScreenPanelTest
             root->Panels = host;
             sound = mrt::New<CountingSound>();
             Game::PanelBase::Types() = Game::PanelBase::FixedTypes{};
+            madeInput = GetInputManagerPtr() == nullptr;
+            if (madeInput)
+                CreateInputManager();
+            RegisterLogCallback(&CaptureEngineLog, this);
         }
         void TearDown() override
         {
@@ -54,6 +59,9 @@ namespace ScreenPanelTest
             // Deferred calls of this test must not reach the next one.
             for (int i = 0; i < 4; ++i)
                 Game::AppRoot::StepFrameDelays();
+            UnregisterLogCallback(&CaptureEngineLog, this);
+            if (madeInput)
+                DestroyInputManager();
             WidgetFixture::TearDown();
         }
 
@@ -91,10 +99,26 @@ namespace ScreenPanelTest
             return n;
         }
 
+        // Engine warnings (the framework's null-action warning among them).
+        int EngineWarnings(const std::string& part) const
+        {
+            int n = 0;
+            for (const std::string& text : engineWarnings)
+                n += text.find(part) != std::string::npos ? 1 : 0;
+            return n;
+        }
+        static void CaptureEngineLog(void* user, const LogEntry& entry, LogType type, bool)
+        {
+            if (type == kLogTypeWarning)
+                static_cast<PanelFixture*>(user)->engineWarnings.push_back(entry.message ? entry.message : "");
+        }
+
+        std::vector<std::string> engineWarnings;
         mrt::Ref<Game::AppRoot> root;
         mrt::Ref<Game::RootPanelHost> host;
         mrt::Ref<CountingSound> sound;
         mrt::Ref<Game::IPanelHost> savedPanels;
         bool savedInitialised = false;
+        bool madeInput = false;
     };
 }
