@@ -4,6 +4,7 @@
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 
 namespace Game
@@ -53,6 +54,13 @@ namespace Game
             panel->ShowWithDefaultButtons(title, text, iconName, std::move(onYes), std::move(onNo), closeOnBack);
     }
 
+    void SideNotificationAnswer::Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>& notifications)
+    {
+        if (panel && notifications)
+            for (const mrt::Ref<Notification>& n : *notifications)
+                panel->Enqueue(n);
+    }
+
     namespace
     {
         template <class TPanel, class TAnswer, class TSeam> void Answer(RootPanelHost& host)
@@ -82,6 +90,7 @@ namespace Game
         }
         RegisterFound<DialogPanel>(*host);
         RegisterFound<OverlayPanel>(*host);
+        RegisterFound<SideNotificationBar>(*host);
         RegisterAnswers(root);
     }
 
@@ -93,6 +102,7 @@ namespace Game
         Answer<DialogPanel, DialogAnswer, IDialogPanel>(*host);
         Answer<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
         Answer<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
+        Answer<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
         if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
         {
             auto rescue = mrt::New<OverlayRescueAnswer>();
@@ -105,9 +115,13 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         RegisterUiStateTableClasses(assembly);
+        assembly.Register<DialogPanel>("Game", "DialogPanel");
+        assembly.Register<OverlayPanel>("Game", "OverlayPanel");
+        assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");
         assembly.Register<OverlayAnswer>("Game", "OverlayAnswer");
         assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
+        assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
     }
 }

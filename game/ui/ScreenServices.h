@@ -14,6 +14,7 @@ namespace Game
 {
     class DialogPanel;
     class OverlayPanel;
+    class SideNotificationBar;
 
     // The overlay as the flow shows and hides it.
     class OverlayAnswer final : public IOverlayPanel
@@ -54,6 +55,15 @@ namespace Game
         mrt::Ref<DialogPanel> panel;
         void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& extraText,
                                     mrt::Function<void()> onYes, mrt::Function<void()> onNo, bool flag) override;
+    };
+
+    // The flow's side notifications go into the bar's queue.
+    class SideNotificationAnswer final : public ISideNotificationPanel
+    {
+        MRT_CLASS(SideNotificationAnswer, ISideNotificationPanel)
+    public:
+        mrt::Ref<SideNotificationBar> panel;
+        void Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>& notifications) override;
     };
 
     struct ScreenServices

@@ -64,6 +64,13 @@ namespace Game
         float InterviewSpawnLatest = 0.3f;
         float InterviewDisappearBy = 0.75f;
         float SideNotificationDelay = 0.33f;
+        // The side bar: seconds an entry stays, seconds before a mandatory
+        // entry opens itself, and the development progress below which a
+        // development decision stays (and, below the second, does not blink).
+        float SideNotificationLifetime = 30.0f;
+        float MandatoryAutoShowDelay = 3.0f;
+        double DecisionDismissProgress = 0.95;
+        double DecisionBlinkProgress = 0.8;
         float InterviewBlinkAt = 0.5f;
         float SpeechBubbleSeconds = 2.0f;
         float ShakeSeconds = kDefaultShakeSeconds;

@@ -5,6 +5,9 @@
 
 namespace Game
 {
+    OverlayPanel::OverlayPanel() = default;
+    OverlayPanel::~OverlayPanel() = default;
+
     void OverlayPanel::SetShown(bool shown)
     {
         if (shown)

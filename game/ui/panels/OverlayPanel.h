@@ -19,6 +19,8 @@ namespace Game
     {
         MRT_CLASS(OverlayPanel, PanelBase)
     public:
+        OverlayPanel();
+        ~OverlayPanel() override;
         // Its overlayShown flag mirrors the overlay.
         mrt::Ref<GameUiController> resultController;
         mrt::Ref<GameDirector> gameDirector;

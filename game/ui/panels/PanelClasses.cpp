@@ -1,8 +1,6 @@
 #include "game/ui/panels/PanelClasses.h"
 
-#include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
-#include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/PanelBase.h"
 
 namespace Game
@@ -12,7 +10,5 @@ namespace Game
     {
         RegisterPanelBaseClasses(assembly);
         RegisterNotificationDialogBaseClasses(assembly);
-        assembly.Register<DialogPanel>("Game", "DialogPanel");
-        assembly.Register<OverlayPanel>("Game", "OverlayPanel");
     }
 }

@@ -1,6 +1,7 @@
 #include "game/ui/widgets/ScreenHelpers.h"
 
 #include "game/ui/widgets/IconRegistry.h"
+#include "game/ui/widgets/SideNotificationEntry.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 
 namespace Game
@@ -33,5 +34,6 @@ namespace Game
         a.Register<IconRegistry>("Game", "IconRegistry");
         a.Register<TouchBlocker>("Game", "TouchBlocker");
         a.Register<BackgroundBlur>("Game", "BackgroundBlur");
+        RegisterSideNotificationEntryClasses(a);
     }
 }
