@@ -16,6 +16,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/ViewSwitcher.h"
+#include "game/ui/widgets/WidgetClasses.h"
 
 namespace Game
 {
@@ -38,5 +39,6 @@ namespace Game
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
+        RegisterWidgetClasses(assembly);
     }
 }

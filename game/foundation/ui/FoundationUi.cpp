@@ -3,6 +3,7 @@
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/foundation/ui/FramePlayer.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/TextAdapters.h"
@@ -25,6 +26,7 @@ namespace Game
         RegisterToggleWidgetClasses(assembly);
         RegisterTextInputWidgetClasses(assembly);
         RegisterScreenComponentClasses(assembly);
+        RegisterFramePlayerClasses(assembly);
         RegisterRowFillerClasses(assembly);
         RegisterTextAdapterClasses(assembly);
         assembly.Register<TouchInput>("Game", "TouchInput");
