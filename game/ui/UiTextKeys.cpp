@@ -4,6 +4,7 @@
 #include "game/foundation/core/TextKeys.h"
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/widgets/WidgetTexts.h"
 
 namespace Game
 {
@@ -37,5 +38,10 @@ namespace Game
         list.Add(NoticeBuilder::kDiscontinuedHeaderKey);
         list.Add(NoticeBuilder::kDiscontinuedTextKey, 1);
         list.Add(StaffSearchScreen::kPriceLabelKey);
+
+        // The shared widgets.
+        list.Add(WidgetTexts::kPricePatternKey, 1);
+        list.Add(WidgetTexts::kLevelCaptionKey);
+        list.Add(WidgetTexts::kSalaryPatternKey, 1);
     }
 }

@@ -1,13 +1,19 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
+#include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/TypewriterText.h"
+#include "game/ui/widgets/WidgetRecords.h"
 
 namespace Game
 {
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
+        RegisterCharacterTagViewClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
+        RegisterPriceTagClasses(assembly);
         RegisterTypewriterClasses(assembly);
+        RegisterWidgetRecordClasses(assembly);
     }
 }
