@@ -15,6 +15,8 @@
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/panels/PanelClasses.h"
+#include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 #include "game/ui/widgets/WidgetClasses.h"
 
@@ -39,6 +41,8 @@ namespace Game
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
+        RegisterProgressFillWidgetClasses(assembly);
+        RegisterPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
     }
 }

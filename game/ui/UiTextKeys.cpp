@@ -4,6 +4,7 @@
 #include "game/foundation/core/TextKeys.h"
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/WidgetTexts.h"
 
 namespace Game
@@ -38,6 +39,8 @@ namespace Game
         list.Add(NoticeBuilder::kDiscontinuedHeaderKey);
         list.Add(NoticeBuilder::kDiscontinuedTextKey, 1);
         list.Add(StaffSearchScreen::kPriceLabelKey);
+        // The count beside a progress fill's done marker.
+        list.Add(ProgressFillWidget::kCountKey);
 
         // The shared widgets.
         list.Add(WidgetTexts::kPricePatternKey, 1);

@@ -72,6 +72,13 @@ namespace Game
             VezozEngine::TextMesh::RtlTextSetter::SetCanvasText(label, text);
     }
 
+    void UiHelpers::SetVisible(const mrt::Ref<VezozEngine::Component>& widget, bool visible)
+    {
+        const mrt::Ref<VezozEngine::GameObject> go = widget->get_gameObject();
+        if (go->get_activeSelf() != visible)
+            go->SetActive(visible);
+    }
+
     void UiHelpers::Bind(mrt::ClassBuilder<UiHelpers>& c)
     {
         c.Method("ShowIfSpriteSet", &UiHelpers::ShowIfSpriteSet, {"image"});

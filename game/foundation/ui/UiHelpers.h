@@ -38,6 +38,8 @@ namespace Game
         // reference canvas (the listed devices' own reference left aside).
         static void KeepInsideCanvas(const mrt::Ref<VezozEngine::RectTransform>& rect);
         static void SetChildTextLocalized(const mrt::Ref<VezozEngine::Component>& root, const mrt::Ref<mrt::String>& key);
+        // The widget's object active or not; untouched when it already is.
+        static void SetVisible(const mrt::Ref<VezozEngine::Component>& widget, bool visible);
 
         static void Bind(mrt::ClassBuilder<UiHelpers>& c);
     };

@@ -136,6 +136,11 @@ namespace Game
         // Callers skip panels, results and notices and use real time when it
         // is true; this build always presents.
         static bool IsPresentationSuppressed() { return false; }
+        // True while the root's blocking state holds (an overlay flag, a
+        // modal state, its blocking panel showing), as the screens answer
+        // it: nothing blocks until they install their answer.
+        mrt::Function<bool()> InputBlocked;
+        bool IsInputBlocked() const { return InputBlocked && InputBlocked(); }
 
         // ---- the scene's services (filled by the container) ----
         mrt::Ref<injection::Container> Container;

@@ -1,0 +1,27 @@
+#include "game/foundation/ui/GameInputModule.h"
+
+#include "managed/engine/Application/Application.h"
+#include "managed/ui/EventSystems/EventSystem.h"
+
+namespace Game
+{
+    namespace VUI = VezozEngine::UI;
+
+    int32_t GameInputModule::PrimaryPointerId() { return VezozEngine::Application::get_isEditor() ? kMouseLeftId : 0; }
+
+    mrt::Ref<VUI::PointerEventData> GameInputModule::GetPointerData()
+    {
+        const int32_t id = PrimaryPointerId();
+        mrt::Ref<VUI::PointerEventData> data;
+        if (m_PointerData->TryGetValue(id, data))
+            return data;
+        if (m_InputPointerEvent && m_InputPointerEvent->pointerId == id)
+            return m_InputPointerEvent;
+        return mrt::New<VUI::PointerEventData>(get_eventSystem());
+    }
+
+    void GameInputModule::Bind(mrt::ClassBuilder<GameInputModule>& c)
+    {
+        c.Method("GetPointerData", static_cast<mrt::Ref<VUI::PointerEventData> (GameInputModule::*)()>(&GameInputModule::GetPointerData));
+    }
+}

@@ -1,0 +1,243 @@
+#include "game/ui/panels/PanelBase.h"
+
+#include "game/flow/PanelServices.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/GameInputModule.h"
+#include "game/foundation/ui/ScreenComponents.h"
+#include "game/foundation/ui/TouchInput.h"
+#include "game/foundation/ui/UiHelpers.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/LanguageChanges.h"
+#include "game/model/root/SoundService.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/ui/Controls/Button.h"
+#include "managed/ui/EventSystems/EventSystem.h"
+#include "managed/ui/Layout/CanvasScaler.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    namespace VUI = VezozEngine::UI;
+
+    namespace
+    {
+        bool Exists(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+
+        float Now() { return VE::Time::get_realtimeSinceStartup(); }
+
+        mrt::Ref<PanelBase::Widget> FindWidget(VE::Component& owner, mrt::ClassInfo* type)
+        {
+            if (!type)
+                return nullptr;
+            return mrt::Cast<PanelBase::Widget>(owner.get_gameObject()->GetComponentInChildren(type->GetTypeObject(), false));
+        }
+    }
+
+    PanelBase::FixedTypes& PanelBase::Types()
+    {
+        static FixedTypes s_Types;
+        return s_Types;
+    }
+
+    PanelBase::PanelBase() : hiddenAt(kLowestTime) {}
+
+    bool PanelBase::get_IsVisible() { return get_gameObject()->get_activeInHierarchy(); }
+
+    void PanelBase::SetVisible(bool visible)
+    {
+        if (get_IsVisible() && !visible)
+            hiddenAt = Now();
+        get_gameObject()->SetActive(visible);
+    }
+
+    float PanelBase::get_TimeSinceHidden() { return Now() - hiddenAt; }
+
+    bool PanelBase::get_HasBackgroundButton() { return Exists(backgroundButton); }
+
+    mrt::Ref<VUI::CanvasScaler> PanelBase::get_scaler()
+    {
+        if (!Exists(scaler))
+        {
+            const mrt::Ref<VE::RectTransform> rect = get_RectTransform();
+            scaler = Exists(rect) ? rect->GetComponent<VUI::CanvasScaler>() : nullptr;
+        }
+        return scaler;
+    }
+
+    void PanelBase::RequestClose()
+    {
+        if (appRoot && appRoot->IsInputBlocked())
+            return;
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        RunScreenTransition(mrt::Str(UiStates::kInGame));
+    }
+
+    void PanelBase::OnLanguageChanged()
+    {
+        if (!mrt::String::IsNullOrEmpty(titleKey))
+            UiHelpers::SetChildTextLocalized(mrt::Ref<VE::Component>(this), titleKey);
+    }
+
+    void PanelBase::SetCompanionPanelsVisible(bool visible)
+    {
+        if (AppRoot::IsPresentationSuppressed())
+            return;
+        if (companionA)
+            companionA->SetVisible(visible);
+        if (companionB)
+            companionB->SetVisible(visible);
+    }
+
+    void PanelBase::OnCloseButtonClicked() { RequestClose(); }
+
+    void PanelBase::OnBackgroundButtonClicked() { OnBackRequested(); }
+
+    mrt::Ref<PanelBase> PanelBase::FindPanel(mrt::ClassInfo* type)
+    {
+        if (!type || !appRoot || !appRoot->Panels)
+            return nullptr;
+        const mrt::Ref<mrt::Object> found = appRoot->Panels->FindPanel(type);
+        return found ? mrt::Cast<PanelBase>(found) : nullptr;
+    }
+
+    void PanelBase::ReportMissingReferences()
+    {
+        const std::string where = mrt::ToUtf8(get_gameObject()->get_name());
+        const auto missing = [&](const char* field) {
+            get_logger()->Error(mrt::Str(("Panel '" + where + "' has no " + field + " set; it must be set before the panel wakes.").c_str()));
+        };
+        if (!appRoot)
+            missing("appRoot");
+        if (!reporter)
+            missing("reporter");
+        if (!sound)
+            missing("sound");
+    }
+
+    void PanelBase::OnElementAwake()
+    {
+        CommonUIElement::OnElementAwake();
+        ReportMissingReferences();
+        const FixedTypes& types = Types();
+        companionA = FindPanel(types.companionA);
+        companionB = FindPanel(types.companionB);
+        if (appRoot)
+            ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &PanelBase::LanguageChanged);
+        hiddenAt = Now();
+        extraWidget = FindWidget(*this, types.extraWidget);
+        if (Exists(extraWidget))
+            UiHelpers::SetVisible(extraWidget, false);
+        if (!Exists(backgroundButton))
+            backgroundButton = FindWidget(*this, types.backgroundButton);
+        if (Exists(backgroundButton))
+        {
+            if (const mrt::Ref<VUI::Button> button = backgroundButton->GetComponent<VUI::Button>(); Exists(button))
+            {
+                // The prefab's own listeners go: the panel decides what the background does.
+                button->set_onClick(mrt::New<VUI::Button::ButtonClickedEvent>());
+                mrt::WeakRef<PanelBase> self{mrt::Ref<PanelBase>(this)};
+                button->get_onClick()->AddListener(VE::Events::EventCallback<>::FromCallable([self] {
+                    if (const mrt::Ref<PanelBase> panel = self.Lock())
+                        panel->OnBackgroundButtonClicked();
+                }));
+            }
+        }
+        // A panel inside a scaled canvas has no scaler of its own.
+        if (const mrt::Ref<VUI::CanvasScaler> own = get_scaler(); Exists(own))
+            CanvasScalerFit::Fit(own);
+        OnLanguageChanged();
+        if (Exists(closeButton))
+        {
+            mrt::WeakRef<PanelBase> self{mrt::Ref<PanelBase>(this)};
+            closeButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<PanelBase> panel = self.Lock())
+                    panel->OnCloseButtonClicked();
+            }));
+        }
+    }
+
+    void PanelBase::LanguageChanged()
+    {
+        if (Exists(mrt::Ref<VE::Object>(this)))
+            OnLanguageChanged();
+    }
+
+    void PanelBase::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        CommonUIElement::OnShown(argument);
+        outsideTapCount = 0;
+        touchHeldSinceShown = TouchInput::IsTouching();
+        if (reporter)
+            reporter->Report(mrt::Ref<mrt::Object>(this), mrt::Str(kShownReport));
+    }
+
+    void PanelBase::OnHidden()
+    {
+        CommonUIElement::OnHidden();
+        if (reporter)
+            reporter->Report(mrt::Ref<mrt::Object>(this), mrt::Str(kHiddenReport));
+    }
+
+    bool PanelBase::IsOutsideTap()
+    {
+        if (!AppRoot::IsPresentationSuppressed())
+        {
+            const mrt::Ref<PanelBase> blocking = FindPanel(Types().blockingPanel);
+            if (Exists(blocking) && (blocking->get_IsVisible() || blocking->get_TimeSinceHidden() <= kBlockingPanelGraceSeconds))
+                return false;
+        }
+        const mrt::Ref<VUI::EventSystem> system = VUI::EventSystem::get_current();
+        if (!Exists(system))
+            mrt::ThrowNullReference();
+        const mrt::Ref<VUI::BaseInputModule> module = system->get_currentInputModule();
+        if (!Exists(module))
+            mrt::ThrowNullReference();
+        const mrt::Ref<VUI::PointerEventData> pointer = mrt::Cast<GameInputModule>(module)->GetPointerData();
+        if (!pointer)
+            return false;
+        const mrt::Ref<VE::GameObject> over = pointer->pointerCurrentRaycast.get_gameObject();
+        const bool overButton = Exists(over) && Exists(over->GetComponent<VUI::Button>());
+        if (!overButton && get_TimeSinceShown() > kOutsideTapDelaySeconds)
+            return true;
+        return AppRoot::IsPresentationSuppressed();
+    }
+
+    void PanelBase::Update()
+    {
+        const bool touching = TouchInput::IsTouching();
+        // Only in the frame in which a touch that began while the panel
+        // showed is lifted.
+        if (!touchHeldSinceShown && !touching && wasTouching && IsOutsideTap())
+        {
+            ++outsideTapCount;
+            OnOutsideTap(outsideTapCount);
+        }
+        wasTouching = TouchInput::IsTouching();
+        if (!wasTouching)
+            touchHeldSinceShown = false;
+    }
+
+    void PanelBase::Bind(mrt::ClassBuilder<PanelBase>& c)
+    {
+        c.Field("appRoot", &PanelBase::appRoot);
+        c.Field("titleKey", &PanelBase::titleKey);
+        c.Field("closeButton", &PanelBase::closeButton);
+        c.Field("backgroundButton", &PanelBase::backgroundButton);
+        c.Field("hiddenAt", &PanelBase::hiddenAt);
+        c.Method("Update", &PanelBase::Update);
+        c.Method("RequestClose", &PanelBase::RequestClose);
+        c.Method("OnBackRequested", &PanelBase::OnBackRequested);
+        c.Method("OnOutsideTap", &PanelBase::OnOutsideTap);
+        c.Method("OnLanguageChanged", &PanelBase::OnLanguageChanged);
+        c.Method("SetVisible", &PanelBase::SetVisible);
+        c.Method("get_IsVisible", &PanelBase::get_IsVisible);
+        c.Method("OnCloseButtonClicked", &PanelBase::OnCloseButtonClicked);
+        c.Method("OnBackgroundButtonClicked", &PanelBase::OnBackgroundButtonClicked);
+    }
+
+    void RegisterPanelBaseClasses(mrt::Assembly& assembly) { assembly.Register<PanelBase>("Game", "PanelBase"); }
+}
