@@ -1,8 +1,11 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
 #include "game/ui/widgets/CharacterTagView.h"
+#include "game/ui/widgets/FadeGroup.h"
+#include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
 #include "game/ui/widgets/WidgetRecords.h"
 
@@ -11,8 +14,11 @@ namespace Game
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
         RegisterCharacterTagViewClasses(assembly);
+        RegisterFadeGroupClasses(assembly);
+        RegisterHudCounterClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
+        RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
         RegisterWidgetRecordClasses(assembly);
     }
