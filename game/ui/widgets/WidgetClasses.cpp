@@ -5,6 +5,7 @@
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
 #include "game/ui/widgets/WidgetRecords.h"
@@ -18,6 +19,7 @@ namespace Game
         RegisterHudCounterClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
+        RegisterSmallWidgetClasses(assembly);
         RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
         RegisterWidgetRecordClasses(assembly);
