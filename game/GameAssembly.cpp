@@ -19,6 +19,7 @@
 #include "game/ui/panels/PanelClasses.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/ViewSwitcher.h"
+#include "game/ui/widgets/WidgetClasses.h"
 
 namespace Game
 {
@@ -41,8 +42,9 @@ namespace Game
         RegisterGameDataSnapshotClasses(assembly);
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
-        RegisterPanelClasses(assembly);
-        RegisterScreenServicesClasses(assembly);
         RegisterProgressFillWidgetClasses(assembly);
+        RegisterPanelClasses(assembly);
+        RegisterWidgetClasses(assembly);
+        RegisterScreenServicesClasses(assembly);
     }
 }

@@ -40,6 +40,8 @@ namespace Game
         virtual void ShowProjectTitle() = 0;
         virtual void Close() = 0;
         virtual void Reset() = 0;
+        // Blinks and shakes the points counter: the player lacks points.
+        virtual void SignalPoints() {}
     };
 
     class IMessageLogPanel : public mrt::Object
@@ -73,6 +75,8 @@ namespace Game
         MRT_CLASS(ICompanyStatusDisplay, mrt::Object)
     public:
         virtual void ShowCompany(Company* company) = 0;
+        // Blinks and shakes the cash display: the player lacks cash.
+        virtual void SignalCash() {}
     };
 
     class IStageView : public mrt::Object

@@ -74,6 +74,8 @@ namespace Game
         float InterviewBlinkAt = 0.5f;
         float SpeechBubbleSeconds = 2.0f;
         float ShakeSeconds = kDefaultShakeSeconds;
+        // Costs and skills the player lacks are drawn in it.
+        VezozEngine::Color InsufficientFundsColour{0.91f, 0.22f, 0.2f, 1.0f};
         float PulseSeconds = kDefaultPulseSeconds;
         bool HideKeyboardInput = true;
         int32_t HighFrameRate = 60;

@@ -2,11 +2,15 @@
 
 #include "game/foundation/ui/AudienceWeights.h"
 #include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/ComponentPool.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/foundation/ui/FadingWidget.h"
+#include "game/foundation/ui/FramePlayer.h"
 #include "game/foundation/ui/GameInputModule.h"
+#include "game/foundation/ui/ItemListBuilder.h"
 #include "game/foundation/ui/RowFiller.h"
 #include "game/foundation/ui/ScreenComponents.h"
+#include "game/foundation/ui/SelectableListItem.h"
 #include "game/foundation/ui/TextAdapters.h"
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/foundation/ui/TextListConverter.h"
@@ -28,8 +32,13 @@ namespace Game
         RegisterToggleWidgetClasses(assembly);
         RegisterTextInputWidgetClasses(assembly);
         RegisterScreenComponentClasses(assembly);
+        RegisterFramePlayerClasses(assembly);
         RegisterRowFillerClasses(assembly);
         RegisterTextAdapterClasses(assembly);
+        RegisterSelectableListItemClasses(assembly);
+        RegisterItemListBuilderClasses(assembly);
+        // The list builders' pools copy prefabs through the container.
+        InstallEnginePrefabHost();
         assembly.Register<GameInputModule>("Game", "GameInputModule");
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");

@@ -6,6 +6,7 @@
 #include "game/foundation/office/SpriteViews.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/ItemListBuilder.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/company/ReleaseSeams.h"
@@ -86,6 +87,8 @@ namespace Game
             mrt::Ref<AppRoot> root = TallowinCommonCore::GenericSingleton<AppRoot>::get_Instance();
             return root ? root->Config : nullptr;
         });
+        // The list builders scroll to their target a few frames after a fill.
+        ItemListBuilderCore::SetFrameDelayRunner(&AppRoot::RunAfterFrames);
         a.Register<ICharacterView>("Game", "ICharacterView");
         a.Register<ContractWork>("Game", "ContractWork");
         a.Register<IReleaseProcessor>("Game", "IReleaseProcessor");
