@@ -3,6 +3,7 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -54,6 +55,19 @@ namespace Game
             panel->ShowWithDefaultButtons(title, text, iconName, std::move(onYes), std::move(onNo), closeOnBack);
     }
 
+    void NotificationDialogAnswer::Show(const mrt::Ref<Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone)
+    {
+        if (panel)
+            panel->Show(notification, std::move(onAnswer), std::move(onDone));
+    }
+
+    void NotificationDialogAnswer::ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
+                                                bool flag, int32_t type, mrt::Function<void()> onClose)
+    {
+        if (panel)
+            panel->ShowMessage(header, text, iconName, flag, type, std::move(onClose));
+    }
+
     void SideNotificationAnswer::Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>& notifications)
     {
         if (panel && notifications)
@@ -89,6 +103,7 @@ namespace Game
             root.Panels = host;
         }
         RegisterFound<DialogPanel>(*host);
+        RegisterFound<NotificationDialog>(*host);
         RegisterFound<OverlayPanel>(*host);
         RegisterFound<SideNotificationBar>(*host);
         RegisterAnswers(root);
@@ -100,6 +115,7 @@ namespace Game
         if (!host)
             return;
         Answer<DialogPanel, DialogAnswer, IDialogPanel>(*host);
+        Answer<NotificationDialog, NotificationDialogAnswer, INotificationDialog>(*host);
         Answer<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
         Answer<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
         Answer<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
@@ -116,9 +132,11 @@ namespace Game
         RegisterScreenHelperClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
+        RegisterNotificationDialogClasses(assembly);
         assembly.Register<OverlayPanel>("Game", "OverlayPanel");
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");
+        assembly.Register<NotificationDialogAnswer>("Game", "NotificationDialogAnswer");
         assembly.Register<OverlayAnswer>("Game", "OverlayAnswer");
         assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");

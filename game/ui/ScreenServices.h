@@ -13,6 +13,7 @@
 namespace Game
 {
     class DialogPanel;
+    class NotificationDialog;
     class OverlayPanel;
     class SideNotificationBar;
 
@@ -55,6 +56,17 @@ namespace Game
         mrt::Ref<DialogPanel> panel;
         void ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& extraText,
                                     mrt::Function<void()> onYes, mrt::Function<void()> onNo, bool flag) override;
+    };
+
+    // The flow's notifications and the platform's messages in the dialog.
+    class NotificationDialogAnswer final : public INotificationDialog
+    {
+        MRT_CLASS(NotificationDialogAnswer, INotificationDialog)
+    public:
+        mrt::Ref<NotificationDialog> panel;
+        void Show(const mrt::Ref<Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone) override;
+        void ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName, bool flag,
+                          int32_t type, mrt::Function<void()> onClose) override;
     };
 
     // The flow's side notifications go into the bar's queue.
