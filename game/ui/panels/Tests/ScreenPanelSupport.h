@@ -15,6 +15,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SoundService.h"
+#include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/panels/PanelBase.h"
 
 namespace ScreenPanelTest
@@ -56,7 +57,8 @@ namespace ScreenPanelTest
             root->isInitialised = savedInitialised;
             root->Overlay = nullptr;
             root->LanguageChanged.Clear();
-            // Deferred calls of this test must not reach the next one.
+            // Neither the click lock nor deferred calls of this test may reach the next one.
+            Game::ButtonWidget::set_IsLocked(false);
             for (int i = 0; i < 4; ++i)
                 Game::AppRoot::StepFrameDelays();
             UnregisterLogCallback(&CaptureEngineLog, this);
