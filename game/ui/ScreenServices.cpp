@@ -4,6 +4,7 @@
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -104,6 +105,7 @@ namespace Game
         }
         RegisterFound<DialogPanel>(*host);
         RegisterFound<NotificationDialog>(*host);
+        RegisterFound<NotificationPagesPanel>(*host);
         RegisterFound<OverlayPanel>(*host);
         RegisterFound<SideNotificationBar>(*host);
         RegisterAnswers(root);
@@ -133,6 +135,7 @@ namespace Game
         RegisterUiStateTableClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
         RegisterNotificationDialogClasses(assembly);
+        RegisterNotificationPagesClasses(assembly);
         assembly.Register<OverlayPanel>("Game", "OverlayPanel");
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");

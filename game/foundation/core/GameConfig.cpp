@@ -80,6 +80,7 @@ namespace Game
         c.Field("MandatoryAutoShowDelay", &GameConfig::MandatoryAutoShowDelay);
         c.Field("DecisionDismissProgress", &GameConfig::DecisionDismissProgress);
         c.Field("DecisionBlinkProgress", &GameConfig::DecisionBlinkProgress);
+        c.Field("PagesOpenDelay", &GameConfig::PagesOpenDelay);
         c.Field("InterviewBlinkAt", &GameConfig::InterviewBlinkAt);
         c.Field("SpeechBubbleSeconds", &GameConfig::SpeechBubbleSeconds);
         c.Field("ShakeSeconds", &GameConfig::ShakeSeconds);

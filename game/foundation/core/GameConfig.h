@@ -71,6 +71,8 @@ namespace Game
         float MandatoryAutoShowDelay = 3.0f;
         double DecisionDismissProgress = 0.95;
         double DecisionBlinkProgress = 0.8;
+        // Seconds before paged notifications open.
+        float PagesOpenDelay = 0.5f;
         float InterviewBlinkAt = 0.5f;
         float SpeechBubbleSeconds = 2.0f;
         float ShakeSeconds = kDefaultShakeSeconds;

@@ -88,6 +88,7 @@ namespace OverlayPanelTestsFile
         host->Register(overlay, mrt::TypeOf<OverlayPanel>::Get());
         Game::ScreenServices::RegisterAnswers(*root);
         root->isInitialised = true;
+        root->holdSeconds = 0;
         overlay->SetShown(true);
 
         // 3.5 s, a frame without a finger, then 4 s: the sum restarts and

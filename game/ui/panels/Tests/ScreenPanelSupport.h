@@ -42,6 +42,7 @@ namespace ScreenPanelTest
             root = Game::AppRoot::Get();
             savedPanels = root->Panels;
             savedInitialised = root->isInitialised;
+            root->holdSeconds = 0;
             host = mrt::New<Game::RootPanelHost>();
             root->Panels = host;
             sound = mrt::New<CountingSound>();
