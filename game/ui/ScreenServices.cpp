@@ -7,6 +7,7 @@
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 
 namespace Game
@@ -129,9 +130,14 @@ namespace Game
         }
     }
 
+    void ScreenRoot::Awake() { ScreenServices::RegisterScenePanels(*AppRoot::Get()); }
+
+    void ScreenRoot::Bind(mrt::ClassBuilder<ScreenRoot>& c) { c.Method("Awake", &ScreenRoot::Awake); }
+
     void RegisterScreenServicesClasses(mrt::Assembly& assembly)
     {
         RegisterScreenHelperClasses(assembly);
+        assembly.Register<CommandButton>("Game", "CommandButton");
         RegisterUiStateTableClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
         RegisterNotificationDialogClasses(assembly);
@@ -144,5 +150,6 @@ namespace Game
         assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
         assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
+        assembly.Register<ScreenRoot>("Game", "ScreenRoot");
     }
 }

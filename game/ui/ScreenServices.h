@@ -9,6 +9,7 @@
 #include "game/events/EventServices.h"
 #include "game/flow/PanelServices.h"
 #include "game/model/root/AppRoot.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace Game
 {
@@ -86,6 +87,16 @@ namespace Game
         static void RegisterScenePanels(AppRoot& root);
         // The answers over the panels already registered with the root's host.
         static void RegisterAnswers(AppRoot& root);
+    };
+
+    // The first scene's UI root: when it wakes, the in-game screen's panels
+    // answer the panel seams.
+    class ScreenRoot final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(ScreenRoot, TallowinCommonCore::CommonBehaviour)
+    public:
+        void Awake();
+        static void Bind(mrt::ClassBuilder<ScreenRoot>& c);
     };
 
     // The classes of the in-game screen: its panels, its widgets and the UI states.
