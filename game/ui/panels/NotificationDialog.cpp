@@ -94,8 +94,10 @@ namespace Game
             savedFrameRateMode = app->FrameRateMode;
             app->SetFrameRateMode(0);
         }
-        else if (!shown)
+        else if (!shown && wasShown)
         {
+            // Only a dialog that showed gives its mode back: hiding a hidden
+            // one (as at wake-up) would put a stale mode in force.
             app->SetFrameRateMode(savedFrameRateMode);
         }
     }

@@ -164,6 +164,9 @@ namespace NotificationDialogTestsFile
         dialog->Hide(nullptr);
         EXPECT_EQ(root->FrameRateMode, 1);
         EXPECT_FALSE(dialog->blur->get_IsBlurred());
+        root->SetFrameRateMode(0);
+        dialog->Hide(nullptr);
+        EXPECT_EQ(root->FrameRateMode, 0) << "hiding a hidden dialog leaves the mode alone";
     }
 
     TEST_F(NotificationDialogTest, AFollowUpsReplyKeepsTheDialogTheBlurAndTheMode)
