@@ -39,7 +39,10 @@ namespace Game
         RegisterItemListBuilderClasses(assembly);
         // The list builders' pools copy prefabs through the container.
         InstallEnginePrefabHost();
-        assembly.Register<GameInputModule>("Game", "GameInputModule");
+        // The game's input module stands on the UI package's; a program
+        // without the UI's classes (the model's test programs) goes without it.
+        if (mrt::TypeOf<VezozEngine::UI::StandaloneInputModule>::Find())
+            assembly.Register<GameInputModule>("Game", "GameInputModule");
         assembly.Register<TouchInput>("Game", "TouchInput");
         assembly.Register<UiHelpers>("Game", "UiHelpers");
     }
