@@ -280,9 +280,9 @@ namespace Game
         const mrt::Ref<TallowinCommonCore::AppStateMachine>& host = AppRoot::Get()->ScreenStates;
         if (!host || !mrt::String::Equals(host->get_CurrentStateName(), mrt::Str(UiStateNames::InGame)))
             return false;
-        // The notification dialog, its pages and the command menu hold an
-        // expansion up (this bar counts only while it expands itself).
-        if (!isBlocking && !AppRoot::Get()->NoModalOpen())
+        // The notification dialog and its pages (shown or about to open)
+        // hold an expansion up; this bar counts only while it expands itself.
+        if (!isBlocking && AppRoot::Get()->IsBlockingPanelShown())
             return false;
         if (isBlocking)
         {
