@@ -80,7 +80,7 @@ namespace Game
 
     namespace
     {
-        template <class TPanel, class TAnswer, class TSeam> void Answer(RootPanelHost& host)
+        template <class TPanel, class TAnswer, class TSeam> void AnswerSeam(RootPanelHost& host)
         {
             const mrt::Ref<TPanel> panel = mrt::As<TPanel>(host.FindPanel(mrt::TypeOf<TPanel>::Get()));
             if (!panel || mrt::As<TAnswer>(host.FindPanel(mrt::TypeOf<TSeam>::Get())))
@@ -90,7 +90,7 @@ namespace Game
             host.Register(answer, mrt::TypeOf<TSeam>::Get());
         }
 
-        template <class TPanel> void RegisterFound(RootPanelHost& host)
+        template <class TPanel> void RegisterScenePanel(RootPanelHost& host)
         {
             if (const mrt::Ref<TPanel> panel = VezozEngine::Object::FindObjectOfType<TPanel>(); panel && !host.FindPanel(mrt::TypeOf<TPanel>::Get()))
                 host.Register(panel, mrt::TypeOf<TPanel>::Get());
@@ -105,11 +105,11 @@ namespace Game
             host = mrt::New<RootPanelHost>();
             root.Panels = host;
         }
-        RegisterFound<DialogPanel>(*host);
-        RegisterFound<NotificationDialog>(*host);
-        RegisterFound<NotificationPagesPanel>(*host);
-        RegisterFound<OverlayPanel>(*host);
-        RegisterFound<SideNotificationBar>(*host);
+        RegisterScenePanel<DialogPanel>(*host);
+        RegisterScenePanel<NotificationDialog>(*host);
+        RegisterScenePanel<NotificationPagesPanel>(*host);
+        RegisterScenePanel<OverlayPanel>(*host);
+        RegisterScenePanel<SideNotificationBar>(*host);
         RegisterAnswers(root);
     }
 
@@ -118,11 +118,11 @@ namespace Game
         const auto host = mrt::As<RootPanelHost>(root.Panels);
         if (!host)
             return;
-        Answer<DialogPanel, DialogAnswer, IDialogPanel>(*host);
-        Answer<NotificationDialog, NotificationDialogAnswer, INotificationDialog>(*host);
-        Answer<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
-        Answer<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
-        Answer<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
+        AnswerSeam<DialogPanel, DialogAnswer, IDialogPanel>(*host);
+        AnswerSeam<NotificationDialog, NotificationDialogAnswer, INotificationDialog>(*host);
+        AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
+        AnswerSeam<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
+        AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
         if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
         {
             auto rescue = mrt::New<OverlayRescueAnswer>();

@@ -14,19 +14,19 @@ namespace Game
 
     namespace
     {
-        void SetActive(const mrt::Ref<VE::GameObject>& object, bool active)
+        void SetDialogPartActive(const mrt::Ref<VE::GameObject>& object, bool active)
         {
             if (object)
                 object->SetActive(active);
         }
-        void SetActive(const mrt::Ref<VE::Component>& component, bool active)
+        void SetDialogPartActive(const mrt::Ref<VE::Component>& component, bool active)
         {
             if (component)
                 component->get_gameObject()->SetActive(active);
         }
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> DialogText(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         // Another page comes straight after this one: its reply keeps the dialog up.
-        bool HasFollowUp(const Notification& n) { return static_cast<bool>(n.next); }
+        bool PageFollows(const Notification& n) { return static_cast<bool>(n.next); }
     }
 
     void NotificationPicture::Bind(mrt::ClassBuilder<NotificationPicture>& c)
@@ -57,7 +57,7 @@ namespace Game
         SetShown(false);
         if (continueButton)
         {
-            SetActive(mrt::Ref<VE::Component>(continueButton), false);
+            SetDialogPartActive(mrt::Ref<VE::Component>(continueButton), false);
             const mrt::WeakRef<NotificationDialog> self(mrt::RefTo(this));
             continueButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const auto dialog = self.Lock())
@@ -70,7 +70,7 @@ namespace Game
             for (const mrt::Ref<NotificationPicture>& picture : *pictures)
                 if (picture && picture->kind == kind)
                 {
-                    SetActive(picture->view, false);
+                    SetDialogPartActive(picture->view, false);
                     found = true;
                     break;
                 }
@@ -84,8 +84,8 @@ namespace Game
     void NotificationDialog::SetShown(bool shown)
     {
         const bool wasShown = get_IsShown();
-        SetActive(root, shown);
-        SetActive(companion, shown);
+        SetDialogPartActive(root, shown);
+        SetDialogPartActive(companion, shown);
         if (blur)
             blur->SetBlurred(shown);
         const mrt::Ref<AppRoot> app = appRoot ? appRoot : AppRoot::Get();
@@ -127,7 +127,7 @@ namespace Game
         {
             mrt::Ref<mrt::String> text = n->GetFirstButtonText();
             if (text && mrt::String::Equals(text, mrt::Str(Notification::kDefaultButtonKey)))
-                text = Loc(HasFollowUp(*n) ? Notification::kNextPageButtonKey : Notification::kDefaultButtonKey);
+                text = DialogText(PageFollows(*n) ? Notification::kNextPageButtonKey : Notification::kDefaultButtonKey);
             options.push_back(text);
         }
         if (headerText)
@@ -158,7 +158,7 @@ namespace Game
         ShowButtonsFor(Notification::GetStyleIndex(typeCode));
         StartBody(text, rightToLeft, 1);
         SetShown(true);
-        SetReplyButton(0, Loc(Notification::kDefaultButtonKey), rightToLeft, std::move(action), nullptr);
+        SetReplyButton(0, DialogText(Notification::kDefaultButtonKey), rightToLeft, std::move(action), nullptr);
         SetIcon(iconName);
     }
 
@@ -172,8 +172,8 @@ namespace Game
         ShowButtonsFor(0);
         StartBody(text, rightToLeft, 2);
         SetShown(true);
-        SetReplyButton(0, Loc(kSecondAnswerKey), rightToLeft, std::move(second), nullptr);
-        SetReplyButton(1, Loc(kFirstAnswerKey), rightToLeft, std::move(first), nullptr);
+        SetReplyButton(0, DialogText(kSecondAnswerKey), rightToLeft, std::move(second), nullptr);
+        SetReplyButton(1, DialogText(kFirstAnswerKey), rightToLeft, std::move(first), nullptr);
         SetIcon(iconName);
     }
 
@@ -191,10 +191,10 @@ namespace Game
 
     void NotificationDialog::Hide(const mrt::Ref<Notification>& n)
     {
-        if (!n || !HasFollowUp(*n))
+        if (!n || !PageFollows(*n))
             SetShown(false);
         if (continueButton)
-            SetActive(mrt::Ref<VE::Component>(continueButton), false);
+            SetDialogPartActive(mrt::Ref<VE::Component>(continueButton), false);
         continueAction = {};
     }
 
@@ -221,13 +221,13 @@ namespace Game
             if (!picture)
                 continue;
             const bool match = picture->kind == kind;
-            SetActive(picture->view, match);
+            SetDialogPartActive(picture->view, match);
             if (!match || icon)
                 continue;
-            SetActive(mrt::Ref<VE::Component>(defaultBody), !picture->body);
+            SetDialogPartActive(mrt::Ref<VE::Component>(defaultBody), !picture->body);
             if (picture->body)
                 body = picture->body;
-            SetActive(mrt::Ref<VE::Component>(defaultIcon), !picture->icon);
+            SetDialogPartActive(mrt::Ref<VE::Component>(defaultIcon), !picture->icon);
             if (picture->icon)
                 icon = picture->icon;
         }
@@ -248,7 +248,7 @@ namespace Game
         for (const mrt::Ref<ButtonWidget>& button : sorted)
             replyButtons->Add(button);
         if (continueButton)
-            SetActive(mrt::Ref<VE::Component>(continueButton), true);
+            SetDialogPartActive(mrt::Ref<VE::Component>(continueButton), true);
         SelectPicture(kind);
     }
 
@@ -266,7 +266,7 @@ namespace Game
         if (mrt::String::IsNullOrEmpty(text))
         {
             get_logger()->Warning(mrt::Str(kEmptyReplyWarning) + (n && n->header ? n->header : mrt::Str("(none)")));
-            text = Loc(Notification::kDefaultButtonKey);
+            text = DialogText(Notification::kDefaultButtonKey);
         }
         if (index < 0 || index >= replyButtons->Count())
             return;
@@ -287,9 +287,9 @@ namespace Game
     void NotificationDialog::ShowReplyButtons(int32_t count)
     {
         for (int32_t i = 0; i < replyButtons->Count(); ++i)
-            SetActive(mrt::Ref<VE::Component>((*replyButtons)[i]), i < count);
+            SetDialogPartActive(mrt::Ref<VE::Component>((*replyButtons)[i]), i < count);
         if (continueButton)
-            SetActive(mrt::Ref<VE::Component>(continueButton), false);
+            SetDialogPartActive(mrt::Ref<VE::Component>(continueButton), false);
     }
 
     void NotificationDialog::HurryBody(bool instant)

@@ -19,8 +19,8 @@ namespace Game
 
     namespace
     {
-        float Ease(const mrt::Ref<VE::AnimationCurve>& curve, float t) { return curve ? curve->Evaluate(t) : t; }
-        float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+        float ExpandEase(const mrt::Ref<VE::AnimationCurve>& curve, float t) { return curve ? curve->Evaluate(t) : t; }
+        float ExpandLerp(float a, float b, float t) { return a + (b - a) * t; }
     }
 
     SideNotificationBar::SideNotificationBar() = default;
@@ -312,12 +312,12 @@ namespace Game
         const float t = expandDuration > 0 ? std::min(expandElapsed / expandDuration, 1.0f) : 1.0f;
         if (expandRect)
         {
-            const float ex = Ease(expandCurveX, t);
-            const float ey = Ease(expandCurveY, t);
-            expandRect->set_sizeDelta(VE::Vector2(Lerp(expandStartSize.x, expandFullSize.x, ex), Lerp(expandStartSize.y, expandFullSize.y, ey)));
+            const float ex = ExpandEase(expandCurveX, t);
+            const float ey = ExpandEase(expandCurveY, t);
+            expandRect->set_sizeDelta(VE::Vector2(ExpandLerp(expandStartSize.x, expandFullSize.x, ex), ExpandLerp(expandStartSize.y, expandFullSize.y, ey)));
             const VE::Vector3 target = expandTarget ? expandTarget->get_position() : VE::Vector3(expandStart.x, expandStart.y, 0);
             const VE::Vector3 own = expandRect->get_position();
-            expandRect->set_position(VE::Vector3(Lerp(expandStart.x, target.x, ex), Lerp(expandStart.y, target.y, ey), own.z));
+            expandRect->set_position(VE::Vector3(ExpandLerp(expandStart.x, target.x, ex), ExpandLerp(expandStart.y, target.y, ey), own.z));
         }
         if (t >= 1.0f)
             EndExpansion();

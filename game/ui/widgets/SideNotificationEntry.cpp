@@ -9,7 +9,7 @@ namespace Game
 
     namespace
     {
-        void Show(const mrt::Ref<VE::GameObject>& object, bool shown)
+        void ShowEntryPart(const mrt::Ref<VE::GameObject>& object, bool shown)
         {
             if (object)
                 object->SetActive(shown);
@@ -32,10 +32,10 @@ namespace Game
         moveTarget = nullptr;
         attentionElapsed = -1;
         attentionDone = {};
-        Show(decisionMarker, false);
-        Show(tutorialMarker, false);
-        Show(highlight, false);
-        Show(hasIconMarker, false);
+        ShowEntryPart(decisionMarker, false);
+        ShowEntryPart(tutorialMarker, false);
+        ShowEntryPart(highlight, false);
+        ShowEntryPart(hasIconMarker, false);
     }
 
     void SideNotificationEntry::PlaceAt(const mrt::Ref<VE::Transform>& start, const mrt::Ref<VE::Transform>& anchor, bool immediate, double gameTimeMs)
