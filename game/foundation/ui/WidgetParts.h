@@ -25,4 +25,13 @@ namespace Game::WidgetParts
         }
         return nullptr;
     }
+
+    // A part the scene must have set: its absence is a null reference.
+    template<class T>
+    T& Required(const mrt::Ref<T>& part)
+    {
+        if (!part)
+            mrt::ThrowNullReference();
+        return *part;
+    }
 }

@@ -5,6 +5,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
+#include "game/foundation/ui/WidgetParts.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -22,13 +23,7 @@ namespace Game
 
     namespace
     {
-        template<class T>
-        T& Required(const mrt::Ref<T>& part)
-        {
-            if (!part)
-                mrt::ThrowNullReference();
-            return *part;
-        }
+        using WidgetParts::Required;
     }
 
     // PopText
