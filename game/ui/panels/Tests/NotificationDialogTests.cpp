@@ -100,7 +100,8 @@ namespace NotificationDialogTestsFile
         int ActiveReplies() const
         {
             int n = 0;
-            for (const auto& b : *dialog->get_ReplyButtons())
+            const auto buttons = dialog->get_ReplyButtons();
+            for (const auto& b : *buttons)
                 n += b->get_gameObject()->get_activeSelf() ? 1 : 0;
             return n;
         }
