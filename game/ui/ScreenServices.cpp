@@ -131,7 +131,15 @@ namespace Game
         }
     }
 
-    void ScreenRoot::Awake() { ScreenServices::RegisterScenePanels(*AppRoot::Get()); }
+    void ScreenRoot::Awake()
+    {
+        ScreenServices::RegisterScenePanels(*AppRoot::Get());
+        // The overlay shows its whole object, so it is stored shown to be
+        // found here; the running game starts without it.
+        if (const auto host = mrt::As<RootPanelHost>(AppRoot::Get()->Panels))
+            if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
+                overlay->HideNow();
+    }
 
     void ScreenRoot::Bind(mrt::ClassBuilder<ScreenRoot>& c) { c.Method("Awake", &ScreenRoot::Awake); }
 

@@ -31,6 +31,8 @@ namespace Game
 
     void NotificationPicture::Bind(mrt::ClassBuilder<NotificationPicture>& c)
     {
+        // Written with the dialog's scene: its pictures list holds them by value.
+        c.Serializable();
         c.Field("kind", &NotificationPicture::kind);
         c.Field("view", &NotificationPicture::view);
         c.Field("body", &NotificationPicture::body);
