@@ -63,6 +63,16 @@ namespace PlayerDataBuild
             }
             // A value's fields count from the header its box would have.
             void* address = base + info->Offset() - (klass->IsValueType() ? 16 : 0);
+            // A field whose type has no managed class cannot be set: an error, not a thrown build.
+            try
+            {
+                (void)info->GetType();
+            }
+            catch (const mrt::Exception::Throwable&)
+            {
+                Fail(host, field, "the field's type has no managed class in this build");
+                return {};
+            }
             if (dot == std::string::npos)
                 return Slot{info, address};
             klass = info->GetType();

@@ -103,12 +103,13 @@ namespace PlayerDataBuild::InGame
             GameObject* card = scene.UIObject("Card", root, Box(0.0f, 0.0f, 640.0f, 360.0f));
             Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kSliced);
             GameObject* titleRow = scene.UIObject("TitleRow", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(600.0f, 56.0f)));
-            GameObject* icon = scene.UIObject("Icon", titleRow, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(28.0f, 0.0f), Vector2f(48.0f, 48.0f)));
+            GameObject* icon = scene.UIObject("Icon", titleRow, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(8.0f, 0.0f), Vector2f(48.0f, 48.0f)));
             MonoBehaviour* iconImage = Widgets::Sprite(scene, *icon, "Circle", kHeading);
             MonoBehaviour* title = nullptr;
-            Label(scene, titleRow, "Title", RectLayout::Stretch(64.0f, 0.0f, 0.0f, 0.0f), "Title", 32.0f, kHeading, &title, Widgets::kLeftMiddle);
+            Label(scene, titleRow, "Title", RectLayout::Stretch(72.0f, 0.0f, 0.0f, 0.0f), "Title", 32.0f, kHeading, &title, Widgets::kLeftMiddle);
             MonoBehaviour* body = nullptr;
             Label(scene, card, "Body", RectLayout::Stretch(32.0f, 112.0f, 32.0f, 80.0f), "", 26.0f, kBody, &body);
+            scene.fields.SetBool(body, "wrap", true);
             GameObject* first = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(-150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "FirstButton", "Yes");
             GameObject* second = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "SecondButton", "No");
 
@@ -130,6 +131,7 @@ namespace PlayerDataBuild::InGame
         {
             MonoBehaviour* mesh = nullptr;
             GameObject* object = Label(scene, parent, name, layout, "", size, kBody, &mesh, Widgets::kLeftMiddle);
+            scene.fields.SetBool(mesh, "wrap", true);
             return scene.Script(*object, GameScript("TypewriterText"));
         }
 
@@ -159,7 +161,7 @@ namespace PlayerDataBuild::InGame
             {
                 const std::string name = "Picture" + std::to_string(kind);
                 GameObject* view = scene.UIObject(name.c_str(), content, RectLayout::Stretch(0.0f, 100.0f, 0.0f, 72.0f));
-                GameObject* frame = scene.UIObject("Frame", view, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(96.0f, 0.0f), Vector2f(160.0f, 160.0f)));
+                GameObject* frame = scene.UIObject("Frame", view, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(160.0f, 160.0f)));
                 MonoBehaviour* icon = Widgets::Sprite(scene, *frame, "RoundedRect", kPictureTints[kind], Widgets::kSliced);
                 MonoBehaviour* body = TypedText(scene, view, "Body", RectLayout::Stretch(200.0f, 0.0f, 16.0f, 0.0f), 26.0f);
                 auto picture = mrt::New<Game::NotificationPicture>();
@@ -171,11 +173,12 @@ namespace PlayerDataBuild::InGame
                 typeSprites.push_back(GeneratedArt::FindSprite(scene.build(), kind % 2 == 0 ? "Circle" : "RoundedRect"));
             }
 
-            GameObject* replies = scene.UIObject("Replies", content, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 44.0f), Vector2f(800.0f, 72.0f)));
+            // Four reply places in a row across the card's foot.
+            GameObject* replies = scene.UIObject("Replies", content, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 16.0f), Vector2f(800.0f, 72.0f)));
             for (int i = 0; i < 4; ++i)
             {
                 const std::string name = "Reply" + std::to_string(i);
-                Widgets::Button(scene, replies, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(100.0f + 200.0f * i, 0.0f), Vector2f(188.0f, 64.0f)),
+                Widgets::Button(scene, replies, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-300.0f + 200.0f * i, 0.0f), Vector2f(188.0f, 64.0f)),
                                                     name.c_str(), "Continue");
             }
             GameObject* next = Widgets::Button(scene, content, RectLayout::Stretch(), "ContinueButton", "");
@@ -211,6 +214,7 @@ namespace PlayerDataBuild::InGame
             Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -48.0f), Vector2f(800.0f, 56.0f)), "", 34.0f, kHeading, &title);
             GameObject* bodyObject = scene.UIObject("Body", card, RectLayout::Stretch(40.0f, 96.0f, 40.0f, 96.0f));
             MonoBehaviour* body = Widgets::Text(scene, *bodyObject, "", 26.0f, kBody, Widgets::kLeftMiddle);
+            scene.fields.SetBool(body, "wrap", true);
             MonoBehaviour* typewriter = scene.Script(*bodyObject, GameScript("TypewriterText"));
             MonoBehaviour* fitter = scene.Script(*bodyObject, UIScript("ContentSizeFitter"));
             MonoBehaviour* counter = nullptr;
