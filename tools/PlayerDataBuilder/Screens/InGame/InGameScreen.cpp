@@ -248,14 +248,14 @@ namespace PlayerDataBuild::InGame
         bool PlanSideEntry(Build& build, std::string& error)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, kSideEntryPath, error);
-            GameObject* root = prefab.UIObject("Side Notification Entry", nullptr, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(260.0f, 84.0f)));
+            GameObject* root = prefab.UIObject("Side Notification Entry", nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(260.0f, 84.0f)));
             Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kSliced);
             MonoBehaviour* button = prefab.Script(*root, UIScript("Button"));
             (void)button;
             GameObject* highlight = prefab.UIObject("Highlight", root, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
             Widgets::Sprite(prefab, *highlight, "RoundedRect", kHeading, Widgets::kSliced);
             build.storedInactive.push_back(highlight);
-            GameObject* typeObject = prefab.UIObject("TypeIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(42.0f, 0.0f), Vector2f(56.0f, 56.0f)));
+            GameObject* typeObject = prefab.UIObject("TypeIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(56.0f, 56.0f)));
             MonoBehaviour* typeIcon = Widgets::Sprite(prefab, *typeObject, "Circle", kBody);
             GameObject* customObject = prefab.UIObject("CustomIcon", typeObject, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f));
             MonoBehaviour* customIcon = Widgets::Sprite(prefab, *customObject, "Circle", kEntry);
@@ -292,9 +292,12 @@ namespace PlayerDataBuild::InGame
 
         void PlanSideBar(SceneAuthoring& scene, GameObject* canvas)
         {
-            // Along the right edge under the top bar: six anchors from the top.
-            GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::Stretch(1000.0f, 96.0f, 0.0f, 96.0f));
+            // A column along the right edge; the bar makes six anchors in
+            // "Anchors" when it wakes, which its layout stacks from the top.
+            GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-16.0f, 0.0f), Vector2f(280.0f, 576.0f)));
             GameObject* anchors = scene.UIObject("Anchors", object, RectLayout::Stretch());
+            MonoBehaviour* column = scene.Script(*anchors, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", 8);
             GameObject* entries = scene.UIObject("Entries", object, RectLayout::Stretch());
             GameObject* spawn = scene.UIObject("Spawn", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));
             GameObject* exit = scene.UIObject("Exit", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));
