@@ -1,6 +1,7 @@
 #include "game/ui/ScreenServices.h"
 
 #include "game/flow/AppRootStartup.h"
+#include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
@@ -131,8 +132,32 @@ namespace Game
         }
     }
 
+    void ScreenServices::SupplyScenePanels(AppRoot& root)
+    {
+        const auto panels = VezozEngine::Object::FindObjectsOfType<PanelBase>();
+        if (!panels)
+            return;
+        // One reporter for the screen: it reports once, whichever panel comes first.
+        mrt::Ref<OneTimeLog> reporter;
+        for (const mrt::Ref<PanelBase>& panel : *panels)
+        {
+            if (!panel->reporter)
+            {
+                if (!reporter)
+                {
+                    reporter = mrt::New<OneTimeLog>();
+                    reporter->logger = TallowinCommonCore::Logger::For<PanelBase>();
+                }
+                panel->reporter = reporter;
+            }
+            if (!panel->sound)
+                panel->sound = root.sound;
+        }
+    }
+
     void ScreenRoot::Awake()
     {
+        ScreenServices::SupplyScenePanels(*AppRoot::Get());
         ScreenServices::RegisterScenePanels(*AppRoot::Get());
         // The overlay shows its whole object, so it is stored shown to be
         // found here; the running game starts without it.

@@ -87,10 +87,14 @@ namespace Game
         static void RegisterScenePanels(AppRoot& root);
         // The answers over the panels already registered with the root's host.
         static void RegisterAnswers(AppRoot& root);
+        // The scene's panels that the scene gave no reporter or sound get the
+        // screen's reporter and the root's sound, before they wake.
+        static void SupplyScenePanels(AppRoot& root);
     };
 
-    // The first scene's UI root: when it wakes, the in-game screen's panels
-    // answer the panel seams.
+    // The first scene's UI root: when it wakes (before the panels), the
+    // in-game screen's panels get their reporter and sound and answer the
+    // panel seams.
     class ScreenRoot final : public TallowinCommonCore::CommonBehaviour
     {
         MRT_CLASS(ScreenRoot, TallowinCommonCore::CommonBehaviour)

@@ -51,6 +51,29 @@ namespace ScreenServicesTestsFile
         EXPECT_FALSE(overlay->get_IsVisible()) << "an instant hide";
     }
 
+    // The scene's panels get the screen's one reporter and the root's sound
+    // where the scene set none; what a panel has stays.
+    TEST_F(ScreenServicesTest, TheUiRootSuppliesTheReporterAndSoundThePanelsLack)
+    {
+        const auto dialog = NewPanel<Game::DialogPanel>("Dialog");
+        const auto overlay = NewPanel<Game::OverlayPanel>("Overlay");
+        const auto bar = NewPanel<Game::SideNotificationBar>("SideBar");
+        const mrt::Ref<Game::OneTimeLog> own = bar->reporter;
+        dialog->reporter = nullptr;
+        dialog->sound = nullptr;
+        overlay->reporter = nullptr;
+        const mrt::Ref<Game::ISoundService> rootSound = root->sound;
+        root->sound = mrt::New<CountingSound>();
+        Game::ScreenServices::SupplyScenePanels(*root);
+        ASSERT_TRUE(dialog->reporter);
+        EXPECT_TRUE(dialog->reporter->logger);
+        EXPECT_EQ(overlay->reporter.Get(), dialog->reporter.Get()) << "one reporter for the screen";
+        EXPECT_EQ(bar->reporter.Get(), own.Get());
+        EXPECT_EQ(dialog->sound.Get(), root->sound.Get());
+        EXPECT_EQ(overlay->sound.Get(), sound.Get());
+        root->sound = rootSound;
+    }
+
     TEST_F(ScreenServicesTest, ACommandButtonFindsItsButtonBelowIt)
     {
         const mrt::Ref<VE::GameObject> go = UiObject("Command01");
