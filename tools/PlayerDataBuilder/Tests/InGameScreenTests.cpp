@@ -11,6 +11,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/ScreenComponents.h"
+#include "game/model/messages/MessageCatalog.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/panels/DialogPanel.h"
@@ -149,5 +150,6 @@ namespace InGameScreenTestsFile
         EXPECT_EQ(icons->iconNames->Count(), icons->iconSprites->Count());
         for (const auto& name : *icons->iconNames)
             EXPECT_TRUE(icons->GetSprite(name)) << name->ToUtf8();
+        EXPECT_TRUE(icons->GetSprite(mrt::String::New(Game::MessageCatalog::kFounderIcon))) << "the founder's letters have their icon";
     }
 }

@@ -337,11 +337,23 @@ namespace PlayerDataBuild::InGame
             scene.fields.SetObject(tray, "iconPrefab", iconImage);
         }
 
-        // The icons the panels name, each one of the generated shapes.
+        // The icons the game's own notices name (the founder's notes and
+        // letters, the news of the industry), each drawn with a generated
+        // shape; the platforms' icons come from their own sprites.
         void PlanIcons(SceneAuthoring& scene, MonoBehaviour* icons)
         {
             const std::pair<const char*, const char*> table[] = {
-                {"Check", "CheckMark"}, {"Info", "Circle"}, {"Next", "Arrow"}, {"Notice", "RoundedRect"},
+                {"icon_founder", "Circle"},
+                {"icon_founder_letter", "RoundedRect"},
+                {"news_icon_anniversary", "CheckMark"},
+                {"news_icon_industry", "RoundedRect"},
+                {"news_icon_milestone", "CheckMark"},
+                {"news_icon_next_generation", "Arrow"},
+                {"news_icon_record", "CheckMark"},
+                {"news_icon_retrospective", "Circle"},
+                {"news_icon_rumours", "Circle"},
+                {"news_icon_trade_fair", "RoundedRect"},
+                {"news_icon_world_expo", "Arrow"},
             };
             std::vector<std::string> names;
             std::vector<Object*> sprites;
