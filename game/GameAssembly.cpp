@@ -15,6 +15,7 @@
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/ScreenServices.h"
 #include "game/ui/panels/PanelClasses.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"
 #include "game/ui/widgets/DraggableFace.h"
@@ -22,6 +23,7 @@
 #include "game/ui/widgets/ResearchItemButton.h"
 #include "game/ui/widgets/SectionedListPanel.h"
 #include "game/ui/widgets/ViewSwitcher.h"
+#include "game/ui/widgets/WidgetClasses.h"
 
 namespace Game
 {
@@ -50,5 +52,7 @@ namespace Game
         RegisterResearchItemButtonClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
+        RegisterWidgetClasses(assembly);
+        RegisterScreenServicesClasses(assembly);
     }
 }

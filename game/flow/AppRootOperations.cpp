@@ -9,6 +9,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/flow/GameFlowStates.h"
+#include "game/flow/PanelServices.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/rules/PlatformCatalog.h"
@@ -105,6 +106,10 @@ namespace Game
             Director->UpdateTime();
         smoothedDeltaTime += (deltaTime - smoothedDeltaTime) * 0.1f;
     }
+
+    bool AppRoot::NoModalOpen() const { return !Panels || !Panels->AnyModalShown(false); }
+
+    bool AppRoot::IsBlockingPanelShown() const { return Panels && Panels->AnyModalShown(true); }
 
     void AppRoot::SetVSyncCount(int32_t count)
     {

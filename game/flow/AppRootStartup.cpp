@@ -135,6 +135,15 @@ namespace Game
             machine->ChangeState(stateName, argument);
     }
 
+    bool RootPanelHost::AnyModalShown(bool blockingOnly)
+    {
+        for (const Entry& entry : panels)
+            if (auto* modal = dynamic_cast<IModalView*>(entry.panel.Get()))
+                if (blockingOnly ? modal->IsBlockingShown() : modal->IsModalShown())
+                    return true;
+        return false;
+    }
+
     void RootPanelHost::StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine)
     {
         AppRoot::Get()->StartCoroutine(routine);

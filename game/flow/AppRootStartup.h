@@ -51,6 +51,7 @@ namespace Game
         mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override;
         void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) override;
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override;
+        bool AnyModalShown(bool blockingOnly) override;
         static void Bind(mrt::ClassBuilder<RootPanelHost>&) {}
     };
 

@@ -5,6 +5,7 @@
 // runs the week tick and pauses and resumes the game.
 
 #include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -229,6 +230,10 @@ namespace Game
         void set_CurrentDevelopmentItem(mrt::Ref<ResearchItem> item);
         const mrt::Ref<Platforms>& get_FilteredPlatforms() const { return FilteredPlatforms; }
         bool IsCreationIdle() const { return CreationStep == 1; }
+        // The player's choice per notification kind (its header) to open such
+        // notifications by themselves; none set: false.
+        std::map<std::u16string, bool> AutoShowPreferences;
+        bool GetAutoShowPreference(const Notification* notification) const;
         bool HasCompanyLabel() const;
         // The rules switch the event rules read.
         bool GetRulesSwitch() const;

@@ -40,6 +40,8 @@ namespace Game
         virtual void ShowProjectTitle() = 0;
         virtual void Close() = 0;
         virtual void Reset() = 0;
+        // Blinks and shakes the points counter: the player lacks points.
+        virtual void SignalPoints() {}
     };
 
     class IMessageLogPanel : public mrt::Object
@@ -73,6 +75,8 @@ namespace Game
         MRT_CLASS(ICompanyStatusDisplay, mrt::Object)
     public:
         virtual void ShowCompany(Company* company) = 0;
+        // Blinks and shakes the cash display: the player lacks cash.
+        virtual void SignalCash() {}
     };
 
     class IStageView : public mrt::Object
@@ -151,6 +155,18 @@ namespace Game
         virtual void ClearContent() = 0;
     };
 
+    // A panel that counts as modal while it shows: the panels beneath it
+    // leave the back key alone meanwhile.
+    class IModalView
+    {
+    public:
+        virtual ~IModalView() = default;
+        virtual bool IsModalShown() = 0;
+        // Also holds up the command menu and the notifications (the
+        // notification dialog, its pages, an expanding side entry).
+        virtual bool IsBlockingShown() { return false; }
+    };
+
     // The director's panel host: panels by type, flow states by name,
     // routines on its behaviour, and the few values the screens keep there.
     class IPanelHost : public mrt::Object
@@ -161,6 +177,13 @@ namespace Game
         virtual mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) = 0;
         virtual void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) = 0;
         virtual void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) = 0;
+        // Whether a registered modal panel shows (blocking ones only: whether
+        // one of those shows).
+        virtual bool AnyModalShown(bool blockingOnly)
+        {
+            (void)blockingOnly;
+            return false;
+        }
 
         // The registered panel of type T, or T's do-nothing default.
         template <class T> mrt::Ref<T> GetPanel();

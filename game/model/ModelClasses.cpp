@@ -15,6 +15,7 @@
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/messages/SideNotificationState.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 
@@ -37,6 +38,7 @@ namespace Game
         RegisterCompanyProgressClasses(a);
         RegisterCharacterClasses(a);
         RegisterNotificationClasses(a);
+        RegisterSideNotificationStateClasses(a);
         RegisterGameProjectClasses(a);
         RegisterCompanyClasses(a);
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, bool>();

@@ -737,17 +737,24 @@ namespace Game
 
     mrt::Ref<UiState> GameUiController::NewUiState() { return mrt::New<UiState>(); }
 
+    mrt::Ref<mrt::Object> ISpriteLookup::FindDefaultOrByFileName(const mrt::Ref<mrt::String>& name)
+    {
+        if (mrt::String::IsNullOrEmpty(name))
+            return nullptr;
+        if (name->EndsWith(kFirstDefaultSuffix))
+            return DefaultSpriteA();
+        if (name->EndsWith(kSecondDefaultSuffix))
+            return DefaultSpriteB();
+        return FindByFileName(name);
+    }
+
     mrt::Ref<mrt::Object> GameUiController::GetSprite(const mrt::Ref<mrt::String>& name)
     {
         if (mrt::String::IsNullOrEmpty(name) || !Assets)
             return nullptr;
         if (mrt::Ref<mrt::Object> found = Assets->FindById(name))
             return found;
-        if (name->EndsWith(kFirstDefaultSuffix))
-            return Assets->DefaultSpriteA();
-        if (name->EndsWith(kSecondDefaultSuffix))
-            return Assets->DefaultSpriteB();
-        if (mrt::Ref<mrt::Object> found = Assets->FindByFileName(name))
+        if (mrt::Ref<mrt::Object> found = Assets->FindDefaultOrByFileName(name))
             return found;
         if (Log)
             Log->Error(mrt::Str(kSpriteMissingError) + name);

@@ -184,6 +184,9 @@ namespace Game
         virtual mrt::Ref<mrt::Object> FindByFileName(const mrt::Ref<mrt::String>& fileName) = 0;
         virtual mrt::Ref<mrt::Object> DefaultSpriteA() = 0;
         virtual mrt::Ref<mrt::Object> DefaultSpriteB() = 0;
+        // After a caller's own table: a name with a default's suffix is that
+        // default, any other is looked up by file name. Null when none.
+        mrt::Ref<mrt::Object> FindDefaultOrByFileName(const mrt::Ref<mrt::String>& name);
     };
 
     class GameUiController final : public IGameUiController, public ITicker, public injection::IInitialize
@@ -292,6 +295,9 @@ namespace Game
         // ---- overlay, panels and flow-state openers ----
         void ShowOverlayThen(Action action) override;
         void HideOverlayThen(Action action) override;
+        // Mirrors the overlay panel (the panel sets it).
+        bool overlayShown = false;
+        bool IsOverlayShown() override { return overlayShown; }
         bool HasStaffSearch() const;
         void OpenProgressState();
         void OpenStaffSearchState(int32_t option);

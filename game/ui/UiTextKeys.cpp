@@ -5,6 +5,7 @@
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
+#include "game/ui/widgets/WidgetTexts.h"
 
 namespace Game
 {
@@ -40,5 +41,10 @@ namespace Game
         list.Add(StaffSearchScreen::kPriceLabelKey);
         // The count beside a progress fill's done marker.
         list.Add(ProgressFillWidget::kCountKey);
+
+        // The shared widgets.
+        list.Add(WidgetTexts::kPricePatternKey, 1);
+        list.Add(WidgetTexts::kLevelCaptionKey);
+        list.Add(WidgetTexts::kSalaryPatternKey, 1);
     }
 }

@@ -77,12 +77,12 @@ namespace PlayerDataBuild
         }
 
         // The stored active flag is set while writing only: no object of the
-        // builder is ever activated.
+        // builder is ever activated. The hidden parts are stored inactive.
         void SetStoredActive(Build& build, bool active)
         {
             for (Object* object : build.sceneObjects)
                 if (object->Is<GameObject>())
-                    static_cast<GameObject*>(object)->SetActiveFlagForWriting(active);
+                    static_cast<GameObject*>(object)->SetActiveFlagForWriting(active && build.StoredActive(object));
         }
     }
 

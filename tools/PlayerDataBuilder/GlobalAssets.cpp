@@ -75,10 +75,11 @@ namespace PlayerDataBuild
                 }
                 scriptIndex = (int16_t)(found - referenced.begin());
             }
-            // A prefab's game objects are stored active; none is activated here.
+            // A prefab's game objects are stored active but for its hidden
+            // parts; none is activated here.
             GameObject* object = asset.object->Is<GameObject>() ? static_cast<GameObject*>(asset.object) : nullptr;
             if (object != nullptr)
-                object->SetActiveFlagForWriting(true);
+                object->SetActiveFlagForWriting(build.StoredActive(object));
             writer.AddObject(pathID++, *asset.object, 1, scriptIndex);
             if (object != nullptr)
                 object->SetActiveFlagForWriting(false);

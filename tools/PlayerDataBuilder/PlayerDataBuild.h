@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 // The builder's parts. Each kind of file and each kind of object has one
 // small function of its own; PlayerDataBuilder.cpp calls them in a fixed order.
 
@@ -135,6 +137,13 @@ namespace PlayerDataBuild
         std::vector<Object*> sceneAssets;
         // Script index of each scene object that hosts a script, else -1.
         std::vector<std::pair<Object*, MonoScript*>> sceneScripts;
+        // Game objects of the scene or a prefab stored inactive (a panel's
+        // hidden part); every other game object is stored active.
+        std::vector<const Object*> storedInactive;
+        bool StoredActive(const Object* object) const
+        {
+            return std::find(storedInactive.begin(), storedInactive.end(), object) == storedInactive.end();
+        }
         // The first reason the content does not build, found while planning.
         std::string contentError;
         // The bytes of the default font's file.

@@ -8,6 +8,7 @@
 #include "Runtime/Mono/MonoManager.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+#include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +64,9 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!PlanTextMeshAssets(build, error))
         return false;
     if (options.widgetCheck && !PlanWidgetCheckScene(build, error))
+        return false;
+    // The UI root's texts need the mesh text assets.
+    if (!options.widgetCheck && !options.renderCheck && !InGame::PlanInGameScreen(build, error))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

@@ -14,17 +14,6 @@ namespace PlayerDataBuild
 {
     namespace
     {
-        // The managed side of a scene object: a script host's instance, any
-        // other object's wrapper.
-        mrt::Ref<mrt::Object> ManagedOf(Object* object)
-        {
-            if (object == nullptr)
-                return nullptr;
-            if (object->Is<MonoBehaviour>())
-                return static_cast<MonoBehaviour*>(object)->GetInstance();
-            return ScriptingWrapperForObject(object);
-        }
-
         // Stores a reference in a field slot of a reference class.
         bool Store(const SceneFields::Slot& slot, const mrt::Ref<mrt::Object>& value)
         {
@@ -34,6 +23,15 @@ namespace PlayerDataBuild
             *static_cast<mrt::Ref<mrt::Object>*>(slot.address) = value;
             return true;
         }
+    }
+
+    mrt::Ref<mrt::Object> SceneFields::Managed(Object* object)
+    {
+        if (object == nullptr)
+            return nullptr;
+        if (object->Is<MonoBehaviour>())
+            return static_cast<MonoBehaviour*>(object)->GetInstance();
+        return ScriptingWrapperForObject(object);
     }
 
     void SceneFields::Fail(MonoBehaviour* host, const char* field, const char* why)
@@ -65,6 +63,16 @@ namespace PlayerDataBuild
             }
             // A value's fields count from the header its box would have.
             void* address = base + info->Offset() - (klass->IsValueType() ? 16 : 0);
+            // A field whose type has no managed class cannot be set: an error, not a thrown build.
+            try
+            {
+                (void)info->GetType();
+            }
+            catch (const mrt::Exception::Throwable&)
+            {
+                Fail(host, field, "the field's type has no managed class in this build");
+                return {};
+            }
             if (dot == std::string::npos)
                 return Slot{info, address};
             klass = info->GetType();
@@ -90,7 +98,7 @@ namespace PlayerDataBuild
     void SceneFields::SetObject(MonoBehaviour* host, const char* field, Object* value)
     {
         if (const Slot slot = Field(host, field); slot.info != nullptr)
-            if (!Store(slot, ManagedOf(value)))
+            if (!Store(slot, Managed(value)))
                 Fail(host, field, "the value is not of the field's type");
     }
 
@@ -199,13 +207,35 @@ namespace PlayerDataBuild
 
     void SceneFields::SetList(MonoBehaviour* host, const char* field, std::initializer_list<MonoBehaviour*> values)
     {
+        std::vector<mrt::Ref<mrt::Object>> items;
+        for (MonoBehaviour* value : values)
+            if (mrt::Ref<mrt::Object> item = Managed(value))
+                items.push_back(item);
+        SetManagedList(host, field, items);
+    }
+
+    void SceneFields::SetObjects(MonoBehaviour* host, const char* field, const std::vector<Object*>& values)
+    {
+        std::vector<mrt::Ref<mrt::Object>> items;
+        for (Object* value : values)
+            if (mrt::Ref<mrt::Object> item = Managed(value))
+                items.push_back(item);
+        SetManagedList(host, field, items);
+    }
+
+    void SceneFields::SetTexts(MonoBehaviour* host, const char* field, const std::vector<std::string>& values)
+    {
+        std::vector<mrt::Ref<mrt::Object>> items;
+        for (const std::string& value : values)
+            items.push_back(mrt::String::FromUtf8(value.c_str()));
+        SetManagedList(host, field, items);
+    }
+
+    void SceneFields::SetManagedList(MonoBehaviour* host, const char* field, const std::vector<mrt::Ref<mrt::Object>>& items)
+    {
         const Slot slot = Field(host, field);
         if (slot.info == nullptr)
             return;
-        std::vector<mrt::Ref<mrt::Object>> items;
-        for (MonoBehaviour* value : values)
-            if (mrt::Ref<mrt::Object> item = ManagedOf(value))
-                items.push_back(item);
         mrt::ClassInfo* type = slot.info->GetType();
         if (type != nullptr && type->IsArray())
         {

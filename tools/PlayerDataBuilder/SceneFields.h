@@ -49,6 +49,17 @@ namespace PlayerDataBuild
         // A new list or array of the field's type holding the values in
         // order (the hosts without instance left out).
         void SetList(MonoBehaviour* host, const char* field, std::initializer_list<MonoBehaviour*> values);
+        // A list of any scene objects or assets (transforms, sprites, components).
+        void SetObjects(MonoBehaviour* host, const char* field, const std::vector<Object*>& values);
+        // A list or array of texts.
+        void SetTexts(MonoBehaviour* host, const char* field, const std::vector<std::string>& values);
+        // A list or array of managed values made by the caller (records of
+        // the field's element class, which reach scene objects through Managed).
+        void SetManagedList(MonoBehaviour* host, const char* field, const std::vector<mrt::Ref<mrt::Object>>& values);
+
+        // The managed side of a scene object: a script host's instance, any
+        // other object's wrapper; null for null.
+        static mrt::Ref<mrt::Object> Managed(Object* object);
 
         bool ok() const { return m_Error.empty(); }
 

@@ -76,6 +76,11 @@ namespace Game
         c.Field("InterviewSpawnLatest", &GameConfig::InterviewSpawnLatest);
         c.Field("InterviewDisappearBy", &GameConfig::InterviewDisappearBy);
         c.Field("SideNotificationDelay", &GameConfig::SideNotificationDelay);
+        c.Field("SideNotificationLifetime", &GameConfig::SideNotificationLifetime);
+        c.Field("MandatoryAutoShowDelay", &GameConfig::MandatoryAutoShowDelay);
+        c.Field("DecisionDismissProgress", &GameConfig::DecisionDismissProgress);
+        c.Field("DecisionBlinkProgress", &GameConfig::DecisionBlinkProgress);
+        c.Field("PagesOpenDelay", &GameConfig::PagesOpenDelay);
         c.Field("InterviewBlinkAt", &GameConfig::InterviewBlinkAt);
         c.Field("SpeechBubbleSeconds", &GameConfig::SpeechBubbleSeconds);
         c.Field("ShakeSeconds", &GameConfig::ShakeSeconds);

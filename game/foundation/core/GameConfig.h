@@ -64,9 +64,20 @@ namespace Game
         float InterviewSpawnLatest = 0.3f;
         float InterviewDisappearBy = 0.75f;
         float SideNotificationDelay = 0.33f;
+        // The side bar: seconds an entry stays, seconds before a mandatory
+        // entry opens itself, and the development progress below which a
+        // development decision stays (and, below the second, does not blink).
+        float SideNotificationLifetime = 30.0f;
+        float MandatoryAutoShowDelay = 3.0f;
+        double DecisionDismissProgress = 0.95;
+        double DecisionBlinkProgress = 0.8;
+        // Seconds before paged notifications open.
+        float PagesOpenDelay = 0.5f;
         float InterviewBlinkAt = 0.5f;
         float SpeechBubbleSeconds = 2.0f;
         float ShakeSeconds = kDefaultShakeSeconds;
+        // Costs and skills the player lacks are drawn in it.
+        VezozEngine::Color InsufficientFundsColour{0.91f, 0.22f, 0.2f, 1.0f};
         float PulseSeconds = kDefaultPulseSeconds;
         bool HideKeyboardInput = true;
         int32_t HighFrameRate = 60;

@@ -27,6 +27,11 @@ namespace Game
         return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kOneDecimalKey)), {StaticHelpers::RoundToDecimals(x, 1)});
     }
 
+    mrt::Ref<mrt::String> TextFormat::Percent(double x)
+    {
+        return StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kPercentKey)), {StaticHelpers::RoundToDecimals(x, 1)});
+    }
+
     mrt::Ref<mrt::String> TextFormat::TrimDecimal(double x)
     {
         // Not-a-number and the infinities have no decimals to trim.
@@ -51,6 +56,7 @@ namespace Game
         c.Method("ShortNumber", &TextFormat::ShortNumber, {"x"});
         c.Method("RoundedValueText", &TextFormat::RoundedValueText, {"x"});
         c.Method("TrimDecimal", &TextFormat::TrimDecimal, {"x"});
+        c.Method("Percent", &TextFormat::Percent, {"x"});
     }
 
     void RegisterTextFormatClasses(mrt::Assembly& assembly)

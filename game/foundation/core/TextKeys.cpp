@@ -49,6 +49,7 @@ namespace Game
         list.Add(key(TextFormat::kMillionsKey), 1);
         list.Add(key(TextFormat::kThousandsKey), 1);
         list.Add(key(TextFormat::kOneDecimalKey), 1);
+        list.Add(key(TextFormat::kPercentKey), 1);
     }
 
     TextKeyList AllTextKeys()

@@ -6,6 +6,7 @@
 #include "game/foundation/ui/ComponentPool.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/foundation/ui/FadingWidget.h"
+#include "game/foundation/ui/FramePlayer.h"
 #include "game/foundation/ui/FrameworkComponents.h"
 #include "game/foundation/ui/GameInputModule.h"
 #include "game/foundation/ui/InvisibleGraphic.h"
@@ -39,6 +40,7 @@ namespace Game
         RegisterToggleWidgetClasses(assembly);
         RegisterTextInputWidgetClasses(assembly);
         RegisterScreenComponentClasses(assembly);
+        RegisterFramePlayerClasses(assembly);
         RegisterRowFillerClasses(assembly);
         RegisterTextAdapterClasses(assembly);
         RegisterFrameworkComponentClasses(assembly);

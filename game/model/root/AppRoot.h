@@ -222,7 +222,20 @@ namespace Game
 
         // Runs the action after the given number of frame steps (0: on the first).
         static void RunAfterFrames(mrt::Function<void()> action, int32_t frames = 2);
-        // The debug overlay's text; the asset registries append their reports.
+        static void RunAfterFramesCount(mrt::Function<void()> action, int32_t frames) { RunAfterFrames(std::move(action), frames); }
+        // Mode 1: the high frame rate; any other: the normal one.
+        void SetFrameRateMode(int32_t mode) { ApplyFrameRateMode(mode); }
+
+        // ---- the screens' view of the root ----
+        // No modal panel (dialog, overlay, notification dialog or pages, an
+        // expanding side entry, save slots) shows.
+        bool NoModalOpen() const;
+        // The side bar expands an entry, or the notification dialog or pages show.
+        bool IsBlockingPanelShown() const;
+        // The developer controls' switch.
+        bool get_ShowDebugGui() const { return showDebugGui; }
+        void set_ShowDebugGui(bool value) { showDebugGui = value; }
+        bool showDebugGui = false;
         mrt::Ref<mrt::String> debugText;
         // Research buttons show their project cost while set.
         bool costDisplay = false;

@@ -140,6 +140,14 @@ namespace Game
         experience = experienceLevels->GetThresholdAt(experienceRating * 5.0);
     }
 
+    bool Character::IsBusy() const
+    {
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        if (!company || company->officeLevel < 2 || company->officeLevel > 4)
+            return false;
+        return state == StaffState::Researching || (state >= StaffState::ContractWork && state != StaffState::Reserved);
+    }
+
     mrt::Ref<Company> Character::RunningCompany() const
     {
         if (!director)

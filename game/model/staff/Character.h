@@ -226,6 +226,10 @@ namespace Game
         bool get_IsIdle() const { return state == StaffState::Idle; }
         mrt::Ref<mrt::String> get_Name() const { return name; }
         mrt::Ref<mrt::String> get_ShortName() const { return AbbreviateName(name); }
+        mrt::Ref<mrt::String> get_DisplayName() const { return name; }
+        // In the offices of levels 2 to 4, researching, on a contract or away
+        // resting; without a running company nobody is.
+        bool IsBusy() const;
         static mrt::Ref<mrt::String> AbbreviateName(const mrt::Ref<mrt::String>& text);
 
         double DesignPoints() const;

@@ -15,6 +15,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/UiStateTable.h"
 #include "game/model/company/NotificationCollection.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
@@ -355,6 +356,9 @@ TEST_F(GameUiControllerTest, EachSpecialKindEntersItsStateWithItsRecord)
         ASSERT_EQ(host->states.size(), 1u);
         EXPECT_EQ(host->states[0].first, c.state);
         const mrt::Ref<mrt::Object>& arg = host->states[0].second;
+        const Game::UiStateRow* row = Game::FindUiStateRow(mrt::Str(c.state));
+        ASSERT_NE(row, nullptr);
+        EXPECT_TRUE(Game::IsOpeningRecordOf(*row, arg)) << "the state's panel takes the flow's record";
         if (auto notice = mrt::As<Game::NoticeArgs>(arg))
         {
             EXPECT_EQ(notice->Notification.Get(), n.Get());

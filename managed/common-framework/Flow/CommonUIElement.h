@@ -99,6 +99,9 @@ namespace TallowinCommonCore
         bool IsTransitionPlaying();
         void ChangeState(const mrt::Ref<mrt::String>& name);
         void ChangeState(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>& data);
+        // The game's names for a change of the bound machine's state.
+        void GoToState(const mrt::Ref<mrt::String>& name) { ChangeState(name); }
+        void GoToStateWithArgument(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>& argument) { ChangeState(name, argument); }
         void ChangeStateWithTransition(const mrt::Ref<mrt::String>& name);
         void ChangeStateWithTransition(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& transition);
         void ChangeStateWithTransition(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& transition,

@@ -24,6 +24,7 @@
 #include "managed/ui/Text/Text.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "game/ui/widgets/IconRegistry.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
@@ -203,7 +204,18 @@ namespace SceneAuthoringTestsFile
             scene.fields.SetNumber(scaler, "m_MatchWidthOrHeight", 0.25);
             // A field the class does not have yet is passed over.
             scene.fields.SetNumber(text, "m_NotThereYet", 1);
+            // Lists of texts and of any objects.
+            MonoBehaviour* icons = scene.Script(*object, GameScript("IconRegistry"));
+            MonoBehaviour* row = scene.Script(*object, UIScript("HorizontalLayoutGroup"));
+            ASSERT_NE(icons, nullptr);
+            ASSERT_NE(row, nullptr);
+            scene.fields.SetTexts(icons, "iconNames", {"Info", "Notice"});
+            scene.fields.SetObjects(icons, "iconSprites", {});
             EXPECT_TRUE(scene.ok()) << error;
+            const auto iconObject = mrt::As<Game::IconRegistry>(icons->GetInstance());
+            ASSERT_EQ(iconObject->iconNames->Count(), 2);
+            EXPECT_EQ((*iconObject->iconNames)[1]->ToUtf8(), "Notice");
+            EXPECT_EQ(iconObject->iconSprites->Count(), 0);
 
             const auto textObject = mrt::As<VE::UI::Text>(text->GetInstance());
             EXPECT_EQ(textObject->get_text()->ToUtf8(), "Staff");
@@ -230,6 +242,10 @@ namespace SceneAuthoringTestsFile
                 {[&](SceneFields& f) { f.SetVector(scaler, "m_ReferenceResolution", VE::Vector3(1.0f, 2.0f, 3.0f)); },
                  "CanvasScaler.m_ReferenceResolution: the value is not of the field's type"},
                 {[&](SceneFields& f) { f.SetObject(text, "m_FontData.m_Font", object); }, "Text.m_FontData.m_Font: the value is not of the field's type"},
+                {[&](SceneFields& f) { f.SetObjects(icons, "iconSprites", {object}); }, "IconRegistry.iconSprites: an element is not of the list's type"},
+                {[&](SceneFields& f) { f.SetTexts(text, "m_Text", {"a"}); }, "Text.m_Text: not a list"},
+                {[&](SceneFields& f) { f.SetEnum(row, "m_ChildAlignment", 4); },
+                 "HorizontalLayoutGroup.m_ChildAlignment: the field's type has no managed class in this build"},
             };
             for (const Wrong& wrong : wrongs)
             {

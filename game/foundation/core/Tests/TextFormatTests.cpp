@@ -48,6 +48,7 @@ namespace
             SetText(TextFormat::kMillionsKey, "{0}M");
             SetText(TextFormat::kThousandsKey, "{0}K");
             SetText(TextFormat::kOneDecimalKey, "~{0}");
+            SetText(TextFormat::kPercentKey, "{0} %");
         }
         void TearDown() override
         {
@@ -94,6 +95,17 @@ TEST_F(ShortNumbers, LocalizedTextsComeFromTheFrameworkLookup)
     EXPECT_EQ(Game::StaticHelpers::LocaGetWithNote(mrt::Str("other.key"), note)->ToUtf8(), "other.key");
     ASSERT_TRUE(Localization::get_MissingTable()->entries->ContainsKey(mrt::Str("other.key")));
     EXPECT_EQ(mrt::ToUtf8(Localization::get_MissingTable()->entries->Get(mrt::Str("other.key"))->Note), "game text");
+}
+
+TEST_F(ShortNumbers, PercentFillsItsPatternWithOneDecimalHalvesToEven)
+{
+    struct Case
+    {
+        double x;
+        const char* expected;
+    };
+    for (Case c : {Case{40, "40 %"}, {12.25, "12.2 %"}, {12.75, "12.8 %"}, {-0.25, "-0.2 %"}, {0, "0 %"}, {150, "150 %"}})
+        EXPECT_EQ(TextFormat::Percent(c.x)->ToUtf8(), c.expected) << c.x;
 }
 
 }  // namespace TextFormatTestsFile

@@ -11,12 +11,6 @@ namespace PlayerDataBuild::Widgets
 {
     namespace
     {
-        // The mesh text alignment "centre, middle" and "left, middle".
-        constexpr int64_t kCentreMiddle = 514;
-        constexpr int64_t kLeftMiddle = 513;
-        // Image types: sliced, filled; the horizontal fill from the left.
-        constexpr int64_t kSliced = 1;
-        constexpr int64_t kFilled = 3;
         constexpr int64_t kHorizontal = 0;
 
         const VezozEngine::Color kFace(0.20f, 0.50f, 0.85f, 1.0f);
@@ -24,29 +18,6 @@ namespace PlayerDataBuild::Widgets
         const VezozEngine::Color kAccent(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kText(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kHint(1.0f, 1.0f, 1.0f, 0.5f);
-
-        MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0)
-        {
-            MonoBehaviour* image = scene.Graphic(object, UIScript("Image"));
-            scene.fields.SetObject(image, "m_Sprite", GeneratedArt::FindSprite(scene.build(), shape));
-            scene.fields.SetEnum(image, "m_Type", type);
-            scene.fields.SetColor(image, "m_Color", color);
-            return image;
-        }
-
-        MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
-                            int64_t alignment = kCentreMiddle)
-        {
-            MonoBehaviour* mesh = scene.Graphic(object, TextMeshScript("MTX_CanvasText"));
-            scene.fields.SetText(mesh, "text", text);
-            scene.fields.SetObject(mesh, "fontAsset", DefaultFontAsset(scene.build()));
-            scene.fields.SetNumber(mesh, "fontSize", size);
-            scene.fields.SetNumber(mesh, "baseFontSize", size);
-            scene.fields.SetColor(mesh, "color", color);
-            scene.fields.SetNumber(mesh, "alignment", alignment);
-            scene.fields.SetBool(mesh, "alignmentMigrated", true);
-            return mesh;
-        }
 
         // A rounded face with the UI button over it.
         GameObject* Face(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, VezozEngine::Color color)
@@ -71,11 +42,34 @@ namespace PlayerDataBuild::Widgets
         }
     }
 
-    GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type)
+    {
+        MonoBehaviour* image = scene.Graphic(object, UIScript("Image"));
+        scene.fields.SetObject(image, "m_Sprite", GeneratedArt::FindSprite(scene.build(), shape));
+        scene.fields.SetEnum(image, "m_Type", type);
+        scene.fields.SetColor(image, "m_Color", color);
+        return image;
+    }
+
+    MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
+                        int64_t alignment)
+    {
+        MonoBehaviour* mesh = scene.Graphic(object, TextMeshScript("MTX_CanvasText"));
+        scene.fields.SetText(mesh, "text", text);
+        scene.fields.SetObject(mesh, "fontAsset", DefaultFontAsset(scene.build()));
+        scene.fields.SetNumber(mesh, "fontSize", size);
+        scene.fields.SetNumber(mesh, "baseFontSize", size);
+        scene.fields.SetColor(mesh, "color", color);
+        scene.fields.SetNumber(mesh, "alignment", alignment);
+        scene.fields.SetBool(mesh, "alignmentMigrated", true);
+        return mesh;
+    }
+
+    GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* caption)
     {
         GameObject* root = Face(scene, parent, layout, name, kFace);
         GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
-        Text(scene, *label, "Hire", 28.0f, kText);
+        Text(scene, *label, caption, 28.0f, kText);
         scene.Script(*root, GameScript("ButtonWidget"));
         return root;
     }
@@ -174,7 +168,8 @@ namespace PlayerDataBuild::Widgets
             Vector2f size;
         };
         const Row rows[] = {
-            {kButtonPath, &Button, "Button", Vector2f(200.0f, 56.0f)},
+            {kButtonPath, [](SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name) { return Button(scene, parent, layout, name); },
+             "Button", Vector2f(200.0f, 56.0f)},
             {kSwitchPath, &Switch, "Switch", Vector2f(200.0f, 48.0f)},
             {kRadioRowPath, &RadioRow, "Radio Row", Vector2f(480.0f, 48.0f)},
             {kTextInputPath, &TextInput, "Text Input", Vector2f(320.0f, 48.0f)},

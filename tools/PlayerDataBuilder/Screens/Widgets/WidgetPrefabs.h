@@ -22,8 +22,22 @@ namespace PlayerDataBuild::Widgets
     // The framework's components under the game's types, a child each.
     inline constexpr const char* kFrameworkComponentsPath = "Widgets/Framework Components";
 
+    // The mesh text alignments "centre, middle" and "left, middle"; image
+    // types sliced and filled.
+    inline constexpr int64_t kCentreMiddle = 514;
+    inline constexpr int64_t kLeftMiddle = 513;
+    inline constexpr int64_t kSliced = 1;
+    inline constexpr int64_t kFilled = 3;
+
+    // An image of a generated shape in the colour; a mesh text in the
+    // default font asset. Each on the object, with its canvas renderer.
+    MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0);
+    MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
+                        int64_t alignment = kCentreMiddle);
+
     // Each under the parent (none for a prefab's root), laid out there.
-    GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Button");
+    GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Button",
+                       const char* caption = "Hire");
     GameObject* Switch(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Switch");
     GameObject* RadioRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Radio Row");
     GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Input");

@@ -1,0 +1,190 @@
+#include "game/ui/ScreenServices.h"
+
+#include "game/flow/AppRootStartup.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/ui/UiStateTable.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/panels/NotificationPagesPanel.h"
+#include "game/ui/panels/NotificationTray.h"
+#include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/widgets/CommandButton.h"
+#include "game/ui/widgets/ScreenHelpers.h"
+
+namespace Game
+{
+    bool OverlayAnswer::IsShown() { return panel && panel->get_IsVisible(); }
+
+    void OverlayAnswer::SetShown(bool shown, bool instant)
+    {
+        if (!panel)
+            return;
+        if (!shown && instant)
+            panel->HideNow();
+        else
+            panel->SetShown(shown);
+    }
+
+    bool OverlayRescueAnswer::IsOverlayShown() { return panel && panel->get_IsVisible(); }
+
+    void OverlayRescueAnswer::HideOverlay()
+    {
+        if (panel)
+            panel->SetShown(false);
+    }
+
+    void OverlayRescueAnswer::ShowMessageLog() { ViewLookup::FindOrDefault<IMessageLogPanel>()->Show(); }
+
+    void OverlayResultAnswer::ShowPanelAndInvoke(mrt::Function<void()> action)
+    {
+        if (panel)
+            panel->SetShown(true);
+        if (action)
+            action();
+    }
+
+    void OverlayResultAnswer::HidePanelAndInvoke(mrt::Function<void()> action)
+    {
+        if (panel)
+            panel->SetShown(false);
+        if (action)
+            action();
+    }
+
+    void DialogAnswer::ShowWithDefaultButtons(const mrt::Ref<mrt::String>& title, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
+                                              mrt::Function<void()> onYes, mrt::Function<void()> onNo, bool closeOnBack)
+    {
+        if (panel)
+            panel->ShowWithDefaultButtons(title, text, iconName, std::move(onYes), std::move(onNo), closeOnBack);
+    }
+
+    void NotificationDialogAnswer::Show(const mrt::Ref<Notification>& notification, Answer onAnswer, mrt::Function<void()> onDone)
+    {
+        if (panel)
+            panel->Show(notification, std::move(onAnswer), std::move(onDone));
+    }
+
+    void NotificationDialogAnswer::ShowPlatform(const mrt::Ref<mrt::String>& header, const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& iconName,
+                                                bool flag, int32_t type, mrt::Function<void()> onClose)
+    {
+        if (panel)
+            panel->ShowMessage(header, text, iconName, flag, type, std::move(onClose));
+    }
+
+    void SideNotificationAnswer::Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>& notifications)
+    {
+        if (panel && notifications)
+            for (const mrt::Ref<Notification>& n : *notifications)
+                panel->Enqueue(n);
+    }
+
+    namespace
+    {
+        template <class TPanel, class TAnswer, class TSeam> void AnswerSeam(RootPanelHost& host)
+        {
+            const mrt::Ref<TPanel> panel = mrt::As<TPanel>(host.FindPanel(mrt::TypeOf<TPanel>::Get()));
+            if (!panel || mrt::As<TAnswer>(host.FindPanel(mrt::TypeOf<TSeam>::Get())))
+                return;
+            auto answer = mrt::New<TAnswer>();
+            answer->panel = panel;
+            host.Register(answer, mrt::TypeOf<TSeam>::Get());
+        }
+
+        template <class TPanel> void RegisterScenePanel(RootPanelHost& host)
+        {
+            if (const mrt::Ref<TPanel> panel = VezozEngine::Object::FindObjectOfType<TPanel>(); panel && !host.FindPanel(mrt::TypeOf<TPanel>::Get()))
+                host.Register(panel, mrt::TypeOf<TPanel>::Get());
+        }
+    }
+
+    void ScreenServices::RegisterScenePanels(AppRoot& root)
+    {
+        auto host = mrt::As<RootPanelHost>(root.Panels);
+        if (!host)
+        {
+            host = mrt::New<RootPanelHost>();
+            root.Panels = host;
+        }
+        RegisterScenePanel<DialogPanel>(*host);
+        RegisterScenePanel<NotificationDialog>(*host);
+        RegisterScenePanel<NotificationPagesPanel>(*host);
+        RegisterScenePanel<OverlayPanel>(*host);
+        RegisterScenePanel<SideNotificationBar>(*host);
+        RegisterAnswers(root);
+    }
+
+    void ScreenServices::RegisterAnswers(AppRoot& root)
+    {
+        const auto host = mrt::As<RootPanelHost>(root.Panels);
+        if (!host)
+            return;
+        AnswerSeam<DialogPanel, DialogAnswer, IDialogPanel>(*host);
+        AnswerSeam<NotificationDialog, NotificationDialogAnswer, INotificationDialog>(*host);
+        AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
+        AnswerSeam<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
+        AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
+        if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
+        {
+            auto rescue = mrt::New<OverlayRescueAnswer>();
+            rescue->panel = overlay;
+            root.Overlay = rescue;
+        }
+    }
+
+    void ScreenServices::SupplyScenePanels(AppRoot& root)
+    {
+        const auto panels = VezozEngine::Object::FindObjectsOfType<PanelBase>();
+        if (!panels)
+            return;
+        // One reporter for the screen: it reports once, whichever panel comes first.
+        mrt::Ref<OneTimeLog> reporter;
+        for (const mrt::Ref<PanelBase>& panel : *panels)
+        {
+            if (!panel->reporter)
+            {
+                if (!reporter)
+                {
+                    reporter = mrt::New<OneTimeLog>();
+                    reporter->logger = TallowinCommonCore::Logger::For<PanelBase>();
+                }
+                panel->reporter = reporter;
+            }
+            if (!panel->sound)
+                panel->sound = root.sound;
+        }
+    }
+
+    void ScreenRoot::Awake()
+    {
+        ScreenServices::SupplyScenePanels(*AppRoot::Get());
+        ScreenServices::RegisterScenePanels(*AppRoot::Get());
+        // The overlay shows its whole object, so it is stored shown to be
+        // found here; the running game starts without it.
+        if (const auto host = mrt::As<RootPanelHost>(AppRoot::Get()->Panels))
+            if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
+                overlay->HideNow();
+    }
+
+    void ScreenRoot::Bind(mrt::ClassBuilder<ScreenRoot>& c) { c.Method("Awake", &ScreenRoot::Awake); }
+
+    void RegisterScreenServicesClasses(mrt::Assembly& assembly)
+    {
+        RegisterScreenHelperClasses(assembly);
+        assembly.Register<CommandButton>("Game", "CommandButton");
+        RegisterUiStateTableClasses(assembly);
+        assembly.Register<DialogPanel>("Game", "DialogPanel");
+        RegisterNotificationDialogClasses(assembly);
+        RegisterNotificationPagesClasses(assembly);
+        assembly.Register<NotificationTray>("Game", "NotificationTray");
+        assembly.Register<OverlayPanel>("Game", "OverlayPanel");
+        assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
+        assembly.Register<DialogAnswer>("Game", "DialogAnswer");
+        assembly.Register<NotificationDialogAnswer>("Game", "NotificationDialogAnswer");
+        assembly.Register<OverlayAnswer>("Game", "OverlayAnswer");
+        assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
+        assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
+        assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
+        assembly.Register<ScreenRoot>("Game", "ScreenRoot");
+    }
+}

@@ -1,0 +1,403 @@
+#include "game/ui/panels/SideNotificationBar.h"
+
+#include <algorithm>
+
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/company/Company.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/UiStates.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        float ExpandEase(const mrt::Ref<VE::AnimationCurve>& curve, float t) { return curve ? curve->Evaluate(t) : t; }
+        float ExpandLerp(float a, float b, float t) { return a + (b - a) * t; }
+    }
+
+    SideNotificationBar::SideNotificationBar() = default;
+    SideNotificationBar::~SideNotificationBar() = default;
+
+    double SideNotificationBar::GameTimeMs() const { return gameDirector ? gameDirector->ElapsedGameMs : 0.0; }
+
+    const GameConfig& SideNotificationBar::Settings()
+    {
+        if (settings)
+            return *settings;
+        if (const mrt::Ref<GameConfig> shared = ButtonWidget::CurrentSettings())
+            return *shared;
+        if (!defaults)
+            defaults = mrt::New<GameConfig>();
+        return *defaults;
+    }
+
+    double SideNotificationBar::Lifetime() { return Settings().SideNotificationLifetime; }
+
+    bool SideNotificationBar::IsDevelopmentDecision(const Notification& notification) const { return notification.developmentOnly; }
+
+    bool SideNotificationBar::ProgressBetween(double upper) const
+    {
+        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        return company && company->director && company->IsProjectInRange(0.0, upper);
+    }
+
+    void SideNotificationBar::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        if (anchorContainer)
+            for (int32_t i = anchorContainer->get_childCount(); i-- > 0;)
+                VE::Object::Destroy(anchorContainer->GetChild(i)->get_gameObject());
+        Clear();
+        anchors.clear();
+        for (int32_t i = 0; i < kSlots; ++i)
+        {
+            auto anchor = VE::GameObject::New(mrt::Str(kAnchorName) + mrt::Str(std::to_string(i).c_str()));
+            auto rect = anchor->AddComponent<VE::RectTransform>();
+            if (anchorContainer)
+                rect->SetParent(anchorContainer, false);
+            anchors.push_back(rect);
+        }
+        if (expandView)
+            expandView->SetActive(false);
+        if (expandRect)
+            expandFullSize = expandRect->get_sizeDelta();
+        coroutineHost = VE::GameObject::New(mrt::Str(kCoroutineHostName));
+    }
+
+    void SideNotificationBar::Clear()
+    {
+        CancelExpansion();
+        if (entryContainer)
+            for (int32_t i = entryContainer->get_childCount(); i-- > 0;)
+                VE::Object::Destroy(entryContainer->GetChild(i)->get_gameObject());
+        pool.clear();
+        visible.clear();
+        removed.clear();
+        leaving.clear();
+        queue.clear();
+    }
+
+    void SideNotificationBar::Enqueue(const mrt::Ref<Notification>& notification)
+    {
+        if (!notification)
+            return;
+        notification->rightToLeft = false;
+        queue.push_back(notification);
+    }
+
+    void SideNotificationBar::Update()
+    {
+        PanelBase::Update();
+        const double now = GameTimeMs();
+        if (!queue.empty() && (now < lastDequeueTime || now > lastDequeueTime + dequeueInterval * 1000.0))
+        {
+            const mrt::Ref<Notification> next = queue.front();
+            Show(next, false);
+            queue.erase(queue.begin());
+            lastDequeueTime = now;
+        }
+        const float dt = VE::Time::get_unscaledDeltaTime();
+        // A copy: a dismissal moves the others up.
+        for (const auto entries = visible; const mrt::Ref<SideNotificationEntry>& entry : entries)
+        {
+            entry->Step(dt, now);
+            StepEntry(entry, now);
+        }
+        for (const auto entries = leaving; const mrt::Ref<SideNotificationEntry>& entry : entries)
+            entry->Step(dt, now);
+        for (const mrt::Ref<SideNotificationEntry>& entry : removed)
+            std::erase(visible, entry);
+        removed.clear();
+        StepExpansion(dt);
+    }
+
+    void SideNotificationBar::StepEntry(const mrt::Ref<SideNotificationEntry>& entry, double now)
+    {
+        if (!entry->isLive || std::find(removed.begin(), removed.end(), entry) != removed.end())
+            return;
+        const mrt::Ref<Notification> n = entry->notification;
+        const double elapsed = now - entry->shownAt;
+        const double life = Lifetime();
+        if (elapsed > attentionDelay * 1000.0 && !entry->attentionStarted)
+        {
+            const mrt::WeakRef<SideNotificationEntry> weak(entry);
+            const bool highlighted = n && (n->highlight || IsDevelopmentDecision(*n));
+            entry->StartAttention([weak, highlighted] {
+                if (const auto e = weak.Lock(); e && e->highlight)
+                    e->highlight->SetActive(highlighted);
+            });
+        }
+        if (!entry->isBlinking && n)
+        {
+            if (!IsDevelopmentDecision(*n) || ProgressBetween(Settings().DecisionBlinkProgress))
+            {
+                if (elapsed > (life - entry->blinkLead) * 1000.0)
+                    entry->StartBlink();
+            }
+            else
+            {
+                entry->StartBlink();
+            }
+        }
+        if (entry->isMandatory && elapsed > Settings().MandatoryAutoShowDelay * 1000.0)
+        {
+            // Until it opens it is tried every frame and does not expire.
+            if (!entry->wasAutoShown && Expand(entry))
+                entry->wasAutoShown = true;
+            return;
+        }
+        if (n && IsDevelopmentDecision(*n) && !ProgressBetween(Settings().DecisionDismissProgress))
+        {
+            Dismiss(entry, false);
+            return;
+        }
+        if (elapsed / (life * 1000.0) >= 1.0)
+            Dismiss(entry, false);
+    }
+
+    mrt::Ref<SideNotificationEntry> SideNotificationBar::Show(const mrt::Ref<Notification>& n, bool immediate)
+    {
+        if (visible.size() > kSlots - 1)
+            Dismiss(visible.front(), true);
+        if (visible.size() >= static_cast<size_t>(kSlots) || !n)
+        {
+            get_logger()->Error(mrt::Str(kNoEntryError) + (n && n->header ? n->header : mrt::Str("(none)")));
+            return nullptr;
+        }
+        mrt::Ref<SideNotificationEntry> entry;
+        if (!pool.empty())
+        {
+            entry = pool.front();
+            pool.erase(pool.begin());
+        }
+        else if (entryPrefab)
+        {
+            entry = mrt::As<SideNotificationEntry>(VE::Object::Instantiate(entryPrefab));
+            const mrt::WeakRef<SideNotificationBar> self(mrt::RefTo(this));
+            entry->Removed = [self](const mrt::Ref<SideNotificationEntry>& done) {
+                if (const auto bar = self.Lock())
+                    bar->Recycle(done);
+            };
+        }
+        if (!entry)
+        {
+            get_logger()->Error(mrt::Str(kNoEntryError) + (n->header ? n->header : mrt::Str("(none)")));
+            return nullptr;
+        }
+        entry->get_gameObject()->SetActive(true);
+        entry->ResetEntry();
+        if (entry->headerText)
+            VE::TextMesh::RtlTextSetter::SetCanvasText(entry->headerText,
+                                                      StaticHelpers::LocaGetWithNote(n->header, mrt::Str(StaticHelpers::kDefaultNote)));
+        const mrt::WeakRef<SideNotificationBar> self(mrt::RefTo(this));
+        entry->tapHandler = [self](const mrt::Ref<SideNotificationEntry>& tapped) {
+            const auto bar = self.Lock();
+            return bar && bar->Expand(tapped);
+        };
+        if (entryContainer)
+            entry->get_transform()->SetParent(entryContainer, false);
+        entry->get_transform()->set_localScale(VE::Vector3(1, 1, 1));
+        entry->get_transform()->SetAsFirstSibling();
+        const size_t slot = visible.size();
+        entry->PlaceAt(spawnPoint, slot < anchors.size() ? mrt::Ref<VE::Transform>(anchors[slot]) : nullptr, immediate, GameTimeMs());
+        visible.push_back(entry);
+        entry->notification = n;
+        const bool severalAnswers = n->choices && n->choices->Count() > 1;
+        if (entry->decisionMarker)
+            entry->decisionMarker->SetActive(severalAnswers || n->type == 1);
+        entry->isMandatory = gameDirector && gameDirector->GetAutoShowPreference(n.Get());
+        if (entry->tutorialMarker)
+            entry->tutorialMarker->SetActive(n->type == 9);
+        entry->pictureKind = Notification::GetStyleIndex(n->type);
+        return entry;
+    }
+
+    void SideNotificationBar::Dismiss(const mrt::Ref<SideNotificationEntry>& entry, bool removeNow)
+    {
+        const mrt::Ref<Notification> n = entry->notification;
+        if (n)
+        {
+            if (n->choices && n->choices->Count() > 1)
+                get_logger()->Warning(mrt::Str(kSeveralAnswersWarning) + (n->header ? n->header : mrt::Str("(none)")));
+            if (effectsApplier)
+                effectsApplier->ApplyNotificationAnswer(n, n->GetLastChoiceIndex(), 1);
+        }
+        else
+        {
+            get_logger()->Warning(mrt::Str(kNoNotificationWarning));
+        }
+        RemoveFromQueue(n);
+        RemoveEntry(entry, removeNow);
+    }
+
+    void SideNotificationBar::RemoveFromQueue(const mrt::Ref<Notification>& n)
+    {
+        Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        if (!company || !company->notificationQueue)
+            return;
+        for (mrt::Ref<Notification> link = n; link; link = link->next)
+            company->notificationQueue->Remove(link);
+    }
+
+    void SideNotificationBar::RemoveEntry(const mrt::Ref<SideNotificationEntry>& entry, bool removeNow)
+    {
+        entry->tapHandler = {};
+        entry->PlayRemoval(exitPoint);
+        leaving.push_back(entry);
+        const auto at = std::find(visible.begin(), visible.end(), entry);
+        if (at != visible.end())
+            for (auto after = at + 1; after != visible.end(); ++after)
+            {
+                const size_t slot = static_cast<size_t>(after - visible.begin()) - 1;
+                if (slot < anchors.size())
+                    (*after)->MoveTo(anchors[slot]);
+            }
+        if (removeNow)
+            std::erase(visible, entry);
+        else
+            removed.push_back(entry);
+    }
+
+    void SideNotificationBar::Recycle(const mrt::Ref<SideNotificationEntry>& entry)
+    {
+        if (!entry)
+            return;
+        std::erase(leaving, entry);
+        entry->get_gameObject()->SetActive(false);
+        pool.push_back(entry);
+    }
+
+    bool SideNotificationBar::Expand(const mrt::Ref<SideNotificationEntry>& entry)
+    {
+        const mrt::Ref<TallowinCommonCore::AppStateMachine>& host = AppRoot::Get()->ScreenStates;
+        if (!host || !mrt::String::Equals(host->get_CurrentStateName(), mrt::Str(UiStateNames::InGame)))
+            return false;
+        // The notification dialog and its pages (shown or about to open)
+        // hold an expansion up; this bar counts only while it expands itself.
+        if (!isBlocking && AppRoot::Get()->IsBlockingPanelShown())
+            return false;
+        if (isBlocking)
+        {
+            get_logger()->Warning(mrt::Str(kExpansionRunningWarning));
+            return false;
+        }
+        isBlocking = true;
+        entry->tapHandler = {};
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        if (gameDirector)
+            gameDirector->PauseGame(true);
+        if (expandView)
+            expandView->SetActive(true);
+        const VE::Vector3 position = entry->get_transform()->get_position();
+        expandStart = VE::Vector2(position.x, position.y);
+        expanding = entry;
+        expandElapsed = 0;
+        return true;
+    }
+
+    void SideNotificationBar::StepExpansion(float deltaSeconds)
+    {
+        if (!expanding)
+            return;
+        expandElapsed += deltaSeconds;
+        const float t = expandDuration > 0 ? std::min(expandElapsed / expandDuration, 1.0f) : 1.0f;
+        if (expandRect)
+        {
+            const float ex = ExpandEase(expandCurveX, t);
+            const float ey = ExpandEase(expandCurveY, t);
+            expandRect->set_sizeDelta(VE::Vector2(ExpandLerp(expandStartSize.x, expandFullSize.x, ex), ExpandLerp(expandStartSize.y, expandFullSize.y, ey)));
+            const VE::Vector3 target = expandTarget ? expandTarget->get_position() : VE::Vector3(expandStart.x, expandStart.y, 0);
+            const VE::Vector3 own = expandRect->get_position();
+            expandRect->set_position(VE::Vector3(ExpandLerp(expandStart.x, target.x, ex), ExpandLerp(expandStart.y, target.y, ey), own.z));
+        }
+        if (t >= 1.0f)
+            EndExpansion();
+    }
+
+    void SideNotificationBar::EndExpansion()
+    {
+        const mrt::Ref<SideNotificationEntry> entry = std::move(expanding);
+        expanding = nullptr;
+        if (expandView)
+            expandView->SetActive(false);
+        if (resultController && entry->notification)
+            resultController->OpenNotificationDialog(entry->notification, nullptr);
+        RemoveEntry(entry, false);
+        isBlocking = false;
+    }
+
+    void SideNotificationBar::CancelExpansion()
+    {
+        expanding = nullptr;
+        if (expandView)
+            expandView->SetActive(false);
+        if (!isBlocking)
+            return;
+        // A load or a clear ended the expansion: its pause goes with it.
+        isBlocking = false;
+        if (gameDirector)
+            gameDirector->ResumeGame(true);
+    }
+
+    mrt::Ref<SideNotificationState> SideNotificationBar::CaptureState()
+    {
+        auto state = mrt::New<SideNotificationState>();
+        const double now = GameTimeMs();
+        for (const mrt::Ref<SideNotificationEntry>& entry : visible)
+        {
+            auto record = mrt::New<SideNotificationRecord>();
+            record->notification = entry->notification;
+            record->shownAt = entry->isLive ? entry->shownAt : now;
+            state->entries->Add(record);
+        }
+        for (const mrt::Ref<Notification>& n : queue)
+            state->queue->Add(n);
+        return state;
+    }
+
+    void SideNotificationBar::RestoreState(const mrt::Ref<SideNotificationState>& state)
+    {
+        Clear();
+        if (!state)
+            return;
+        if (state->entries)
+            for (const mrt::Ref<SideNotificationRecord>& record : *state->entries)
+                if (record)
+                    if (const mrt::Ref<SideNotificationEntry> entry = Show(record->notification, true))
+                        entry->shownAt = record->shownAt;
+        if (state->queue)
+            for (const mrt::Ref<Notification>& n : *state->queue)
+                queue.push_back(n);
+    }
+
+    void SideNotificationBar::Bind(mrt::ClassBuilder<SideNotificationBar>& c)
+    {
+        c.Field("entryPrefab", &SideNotificationBar::entryPrefab);
+        c.Field("resultController", &SideNotificationBar::resultController);
+        c.Field("gameDirector", &SideNotificationBar::gameDirector);
+        c.Field("effectsApplier", &SideNotificationBar::effectsApplier);
+        c.Field("settings", &SideNotificationBar::settings);
+        c.Field("anchorContainer", &SideNotificationBar::anchorContainer);
+        c.Field("spawnPoint", &SideNotificationBar::spawnPoint);
+        c.Field("exitPoint", &SideNotificationBar::exitPoint);
+        c.Field("expandView", &SideNotificationBar::expandView);
+        c.Field("expandCurveX", &SideNotificationBar::expandCurveX);
+        c.Field("expandCurveY", &SideNotificationBar::expandCurveY);
+        c.Field("expandRect", &SideNotificationBar::expandRect);
+        c.Field("expandTarget", &SideNotificationBar::expandTarget);
+        c.Field("entryContainer", &SideNotificationBar::entryContainer);
+        c.Method("Enqueue", &SideNotificationBar::Enqueue, {"notification"});
+        c.Method("CaptureState", &SideNotificationBar::CaptureState);
+        c.Method("RestoreState", &SideNotificationBar::RestoreState, {"state"});
+        c.Method("get_IsBlocking", &SideNotificationBar::get_IsBlocking);
+    }
+}

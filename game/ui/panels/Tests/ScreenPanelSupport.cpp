@@ -1,0 +1,15 @@
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+
+#include "game/GameAssembly.h"
+
+namespace ScreenPanelTest
+{
+    void RegisterSupportClasses()
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<CountingSound>("ScreenPanelTest", "CountingSound");
+            return true;
+        }();
+        (void)s_Registered;
+    }
+}

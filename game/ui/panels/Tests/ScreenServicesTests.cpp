@@ -1,0 +1,87 @@
+#include <gtest/gtest.h>
+
+#include "game/ui/ScreenServices.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/CommandButton.h"
+
+namespace ScreenServicesTestsFile
+{
+    using namespace ScreenPanelTest;
+
+    class ScreenServicesTest : public PanelFixture
+    {
+    };
+
+    TEST_F(ScreenServicesTest, WithoutAUiRootTheSeamsKeepTheirDefaults)
+    {
+        EXPECT_EQ(root->Panels->GetPanel<Game::IDialogPanel>().Get(), Game::DefaultPanelOf<Game::IDialogPanel>().Get());
+        EXPECT_EQ(root->Panels->GetPanel<Game::INotificationDialog>().Get(), Game::DefaultPanelOf<Game::INotificationDialog>().Get());
+        EXPECT_EQ(root->Panels->GetPanel<Game::IOverlayPanel>().Get(), Game::DefaultPanelOf<Game::IOverlayPanel>().Get());
+        EXPECT_TRUE(root->NoModalOpen());
+    }
+
+    TEST_F(ScreenServicesTest, TheUiRootRegistersTheScenesPanelsAndTheirAnswersOnce)
+    {
+        const auto dialog = NewPanel<Game::DialogPanel>("Dialog");
+        const auto overlay = NewPanel<Game::OverlayPanel>("Overlay");
+        const auto notifications = NewPanel<Game::NotificationDialog>("NotificationDialog");
+        root->Panels = nullptr;
+        UiObject("UiRoot")->AddComponent<Game::ScreenRoot>();
+        ASSERT_TRUE(mrt::As<Game::RootPanelHost>(root->Panels));
+        EXPECT_EQ(Game::ViewLookup::Find<Game::DialogPanel>().Get(), dialog.Get());
+        EXPECT_EQ(Game::ViewLookup::Find<Game::OverlayPanel>().Get(), overlay.Get());
+        EXPECT_TRUE(mrt::As<Game::DialogAnswer>(root->Panels->GetPanel<Game::IDialogPanel>()));
+        EXPECT_TRUE(mrt::As<Game::NotificationDialogAnswer>(root->Panels->GetPanel<Game::INotificationDialog>()));
+        EXPECT_TRUE(mrt::As<Game::OverlayAnswer>(root->Panels->GetPanel<Game::IOverlayPanel>()));
+        EXPECT_TRUE(mrt::As<Game::OverlayRescueAnswer>(root->Overlay));
+        EXPECT_FALSE(Game::ViewLookup::Find<Game::SideNotificationBar>()) << "a panel the scene lacks stays unregistered";
+        EXPECT_EQ(root->Panels->GetPanel<Game::ISideNotificationPanel>().Get(), Game::DefaultPanelOf<Game::ISideNotificationPanel>().Get());
+
+        const size_t before = mrt::As<Game::RootPanelHost>(root->Panels)->panels.size();
+        Game::ScreenServices::RegisterScenePanels(*root);
+        EXPECT_EQ(mrt::As<Game::RootPanelHost>(root->Panels)->panels.size(), before) << "a second start registers nothing twice";
+
+        root->Panels->GetPanel<Game::IOverlayPanel>()->SetShown(true, false);
+        EXPECT_TRUE(overlay->get_IsVisible());
+        root->Panels->GetPanel<Game::IOverlayPanel>()->SetShown(false, true);
+        EXPECT_FALSE(overlay->get_IsVisible()) << "an instant hide";
+    }
+
+    // The scene's panels get the screen's one reporter and the root's sound
+    // where the scene set none; what a panel has stays.
+    TEST_F(ScreenServicesTest, TheUiRootSuppliesTheReporterAndSoundThePanelsLack)
+    {
+        const auto dialog = NewPanel<Game::DialogPanel>("Dialog");
+        const auto overlay = NewPanel<Game::OverlayPanel>("Overlay");
+        const auto bar = NewPanel<Game::SideNotificationBar>("SideBar");
+        const mrt::Ref<Game::OneTimeLog> own = bar->reporter;
+        dialog->reporter = nullptr;
+        dialog->sound = nullptr;
+        overlay->reporter = nullptr;
+        const mrt::Ref<Game::ISoundService> rootSound = root->sound;
+        root->sound = mrt::New<CountingSound>();
+        Game::ScreenServices::SupplyScenePanels(*root);
+        ASSERT_TRUE(dialog->reporter);
+        EXPECT_TRUE(dialog->reporter->logger);
+        EXPECT_EQ(overlay->reporter.Get(), dialog->reporter.Get()) << "one reporter for the screen";
+        EXPECT_EQ(bar->reporter.Get(), own.Get());
+        EXPECT_EQ(dialog->sound.Get(), root->sound.Get());
+        EXPECT_EQ(overlay->sound.Get(), sound.Get());
+        root->sound = rootSound;
+    }
+
+    TEST_F(ScreenServicesTest, ACommandButtonFindsItsButtonBelowIt)
+    {
+        const mrt::Ref<VE::GameObject> go = UiObject("Command01");
+        const mrt::Ref<Game::CommandButton> command = go->AddComponent<Game::CommandButton>();
+        const mrt::Ref<VE::GameObject> inner = ButtonObject("Button");
+        inner->get_transform()->SetParent(go->get_transform(), false);
+        const mrt::Ref<Game::ButtonWidget> button = inner->AddComponent<Game::ButtonWidget>();
+        inner->SetActive(false);
+        EXPECT_EQ(command->get_Button().Get(), button.Get()) << "also while hidden";
+    }
+}

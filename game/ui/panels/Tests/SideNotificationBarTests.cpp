@@ -1,0 +1,269 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/GameEvent.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/ScreenServices.h"
+#include "game/ui/UiStateTable.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
+
+namespace SideNotificationBarTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::Notification;
+    using Game::SideNotificationBar;
+    using Game::SideNotificationEntry;
+    using TallowinCommonCore::LogLevel;
+
+    // The events answered through dismissals, by id.
+    class AnswerJournal final : public Game::IEventSource
+    {
+        MRT_CLASS(AnswerJournal, Game::IEventSource)
+    public:
+        mrt::Ref<mrt::List<mrt::Ref<Game::GameEvent>>> events = mrt::New<mrt::List<mrt::Ref<Game::GameEvent>>>();
+        std::vector<std::pair<int32_t, bool>> answers;
+        mrt::Ref<mrt::List<mrt::Ref<Game::GameEvent>>> GetEvents() override { return events; }
+    };
+
+    class SideNotificationBarTest : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<AnswerJournal>("ScreenPanelTest", "AnswerJournal");
+                return true;
+            }();
+            (void)s_Registered;
+            PanelFixture::SetUp();
+            // The world brings its own root.
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            root = Game::AppRoot::Get();
+            root->Panels = host;
+            savedStates = root->ScreenStates;
+            director = world->director;
+            director->ElapsedGameMs = 0;
+            journal = mrt::New<AnswerJournal>();
+            auto event = mrt::New<Game::GameEvent>();
+            event->Id = mrt::Str("ev_side");
+            event->OnChoice = [this](const mrt::Ref<Game::EventChoice>& c) { journal->answers.emplace_back(c->OptionIndex, c->AutoChosen); };
+            journal->events->Add(event);
+            world->weekly->RegisterEvent(journal);
+
+            bar = NewPanel<SideNotificationBar>("SideBar", false);
+            const mrt::Ref<VE::GameObject> go = bar->get_gameObject();
+            bar->gameDirector = director;
+            bar->effectsApplier = world->weekly;
+            bar->anchorContainer = UiObject("Anchors", go)->get_transform();
+            bar->entryContainer = UiObject("Entries", go)->get_transform();
+            bar->spawnPoint = UiObject("Spawn", go)->get_transform();
+            bar->exitPoint = UiObject("Exit", go)->get_transform();
+            const mrt::Ref<VE::GameObject> prefab = UiObject("EntryPrefab");
+            prefab->SetActive(false);
+            bar->entryPrefab = prefab->AddComponent<SideNotificationEntry>();
+            bar->entryPrefab->moveSeconds = 0.0f;
+            go->SetActive(true);
+            host->Register(bar, mrt::TypeOf<SideNotificationBar>::Get());
+        }
+        void TearDown() override
+        {
+            root->ScreenStates = savedStates;
+            bar = nullptr;
+            world.reset();
+            PanelFixture::TearDown();
+        }
+        // One frame in which the game clock moves by gameMs.
+        void GameFrame(double gameMs, double realSeconds = 0.1)
+        {
+            director->ElapsedGameMs += gameMs;
+            TimedFrame(realSeconds);
+        }
+        mrt::Ref<Notification> Note(const char* header, int answers = 0)
+        {
+            auto n = mrt::New<Notification>(mrt::Str(header));
+            if (answers > 0)
+            {
+                n->choices = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+                for (int i = 0; i < answers; ++i)
+                    n->choices->Add(mrt::Str(("answer " + std::to_string(i)).c_str()));
+            }
+            world->company->notificationQueue->Add(n);
+            return n;
+        }
+        std::vector<std::string> Shown() const
+        {
+            std::vector<std::string> out;
+            for (const auto& e : bar->Visible())
+                out.push_back(mrt::ToUtf8(e->notification->header));
+            return out;
+        }
+        void InGame()
+        {
+            LocaTest::UseFrameworkScripts();
+            machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), Game::CreateUiStates(), mrt::Str(Game::UiStateNames::InGame));
+            root->ScreenStates = machine;
+            Frame();
+        }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<AnswerJournal> journal;
+        mrt::Ref<SideNotificationBar> bar;
+        mrt::Ref<TallowinCommonCore::AppStateMachine> machine;
+        mrt::Ref<TallowinCommonCore::AppStateMachine> savedStates;
+    };
+
+    TEST_F(SideNotificationBarTest, TwoNotificationsQueuedTogetherShowAQuarterOfAGameSecondApartAndNotWhilePaused)
+    {
+        ASSERT_EQ(bar->Anchors().size(), 6u);
+        bar->Enqueue(Note("first"));
+        bar->Enqueue(Note("second"));
+        GameFrame(0);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"first"}));
+        GameFrame(200);
+        GameFrame(50);
+        EXPECT_EQ(Shown().size(), 1u) << "250 ms is not past the interval";
+        // Paused: the clock stands, however many frames pass.
+        for (int i = 0; i < 5; ++i)
+            GameFrame(0);
+        EXPECT_EQ(Shown().size(), 1u);
+        GameFrame(1);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"first", "second"}));
+    }
+
+    TEST_F(SideNotificationBarTest, ASeventhDismissesTheOldestWithItsDefaultAnswerAndTheOthersMoveUp)
+    {
+        const auto oldest = Note("n0", 2);
+        oldest->eventId = mrt::Str("ev_side");
+        bar->Show(oldest, true);
+        for (int i = 1; i < 6; ++i)
+            bar->Show(Note(("n" + std::to_string(i)).c_str()), true);
+        ASSERT_EQ(Shown().size(), 6u);
+        const auto newest = bar->Show(Note("n6"), false);
+        ASSERT_TRUE(newest);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"n1", "n2", "n3", "n4", "n5", "n6"}));
+        EXPECT_EQ(journal->answers, (std::vector<std::pair<int32_t, bool>>{{1, true}})) << "the last answer, taken automatically";
+        EXPECT_FALSE(world->company->notificationQueue->Contains(oldest));
+        EXPECT_EQ(CountWith(LogLevel::Warning, "n0"), 1) << "several answers";
+        // The newest stands at the last anchor once it arrives; the others moved up.
+        GameFrame(0);
+        for (size_t i = 0; i < 6; ++i)
+        {
+            const VE::Vector3 at = bar->Visible()[i]->get_transform()->get_position();
+            const VE::Vector3 anchor = bar->Anchors()[i]->get_position();
+            EXPECT_FLOAT_EQ(at.y, anchor.y) << i;
+        }
+        EXPECT_TRUE(newest->isLive);
+    }
+
+    TEST_F(SideNotificationBarTest, AnExpiringNotificationWithThreeAnswersAppliesAnswerTwoAndWarns)
+    {
+        const auto n = Note("expiring", 3);
+        n->eventId = mrt::Str("ev_side");
+        bar->Show(n, true);
+        GameFrame(29000);
+        EXPECT_EQ(Shown().size(), 1u);
+        EXPECT_TRUE(bar->Visible()[0]->isBlinking) << "blinks in its last seconds";
+        GameFrame(1000);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_EQ(journal->answers, (std::vector<std::pair<int32_t, bool>>{{2, true}}));
+        EXPECT_EQ(CountWith(LogLevel::Warning, "expiring"), 1);
+        for (int i = 0; i < 3; ++i)
+            GameFrame(0);
+        EXPECT_EQ(bar->PooledCount(), 1u) << "the entry is kept for the next notification";
+        bar->Show(Note("again"), true);
+        EXPECT_EQ(bar->PooledCount(), 0u);
+    }
+
+    TEST_F(SideNotificationBarTest, AMandatoryEntryRefusedOutsideTheGameIsRetriedEveryFrameAndDoesNotExpire)
+    {
+        const auto n = Note("kind_auto");
+        director->AutoShowPreferences[u"kind_auto"] = true;
+        bar->Show(n, true);
+        ASSERT_TRUE(bar->Visible()[0]->isMandatory);
+        // No in-game state: refused, frame after frame, past its lifetime.
+        for (int i = 0; i < 40; ++i)
+            GameFrame(1000);
+        EXPECT_EQ(Shown().size(), 1u);
+        EXPECT_FALSE(bar->get_IsBlocking());
+
+        InGame();
+        GameFrame(0);
+        EXPECT_TRUE(bar->get_IsBlocking());
+        EXPECT_TRUE(director->IsPausedByInterface);
+        EXPECT_FALSE(root->NoModalOpen());
+        // The expansion ends after its second: the entry leaves without an answer.
+        for (int i = 0; i < 11; ++i)
+            GameFrame(0);
+        EXPECT_FALSE(bar->get_IsBlocking());
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_TRUE(journal->answers.empty());
+    }
+
+    TEST_F(SideNotificationBarTest, ASecondExpansionIsRefusedWithAWarningAndAClearGivesBackThePause)
+    {
+        InGame();
+        const auto first = bar->Show(Note("a"), true);
+        const auto second = bar->Show(Note("b"), true);
+        EXPECT_TRUE(first->Tap());
+        EXPECT_FALSE(second->Tap());
+        EXPECT_EQ(CountWith(LogLevel::Warning, "already expanding"), 1);
+        ASSERT_TRUE(director->IsPausedByInterface);
+        bar->Clear();
+        EXPECT_FALSE(bar->get_IsBlocking());
+        EXPECT_FALSE(director->IsPausedByInterface) << "the expansion's pause goes with it";
+        EXPECT_TRUE(root->NoModalOpen());
+    }
+
+    TEST_F(SideNotificationBarTest, SnapshotAndRestoreKeepOrderAndShownAtTimesThroughTheSaveText)
+    {
+        director->ElapsedGameMs = 1000;
+        bar->Show(Note("old"), true);
+        director->ElapsedGameMs = 5000;
+        bar->Show(Note("new"), true);
+        bar->Enqueue(Note("waiting"));
+        const std::string text = jsonser::JsonSerializer().Serialize(bar->CaptureState());
+        const auto state = mrt::Cast<Game::SideNotificationState>(jsonser::JsonSerializer().Deserialize(text, mrt::TypeOf<Game::SideNotificationState>::Get()));
+
+        // The restored game runs at 31 s: the first entry is past its 30 s.
+        director->ElapsedGameMs = 31000;
+        bar->RestoreState(state);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"old", "new"}));
+        EXPECT_EQ(bar->Visible()[0]->shownAt, 1000.0);
+        EXPECT_EQ(bar->Visible()[1]->shownAt, 5000.0);
+        ASSERT_EQ(bar->Queued().size(), 1u);
+        EXPECT_EQ(mrt::ToUtf8(bar->Queued()[0]->header), "waiting");
+        EXPECT_EQ(jsonser::JsonSerializer().Serialize(bar->CaptureState()), text);
+
+        GameFrame(0);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"new", "waiting"})) << "the expired entry goes in the next frame";
+
+        bar->RestoreState(nullptr);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_TRUE(bar->Queued().empty());
+    }
+
+    TEST_F(SideNotificationBarTest, TheFlowsSideNotificationsReachTheBarsQueue)
+    {
+        Game::ScreenServices::RegisterAnswers(*root);
+        auto list = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+        list->Add(Note("from the flow"));
+        root->Panels->GetPanel<Game::ISideNotificationPanel>()->Show(list);
+        ASSERT_EQ(bar->Queued().size(), 1u);
+        GameFrame(0);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"from the flow"}));
+    }
+}

@@ -1,0 +1,90 @@
+#include "game/ui/widgets/HudCounter.h"
+
+#include "game/foundation/core/TimedRoutines.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/Core/Graphic.h"
+#include "managed/ui/Core/Image.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        template<class T>
+        T& Required(const mrt::Ref<T>& part)
+        {
+            if (!part)
+                mrt::ThrowNullReference();
+            return *part;
+        }
+    }
+
+    void HudCounter::Start()
+    {
+        GetRect();
+        numberColour = Required(numberText).get_color();
+        if (infoButton)
+        {
+            const mrt::WeakRef<HudCounter> self(mrt::Ref<HudCounter>(this));
+            infoButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<HudCounter> counter = self.Lock())
+                    counter->OnInfoClicked();
+            }));
+        }
+        if (infoPopup)
+            infoPopup->SetActive(false);
+    }
+
+    void HudCounter::SetValue(int32_t value) { Required(numberText).set_Text(mrt::Str(std::to_string(value))); }
+
+    void HudCounter::SetIcon(const mrt::Ref<VE::Sprite>& sprite) { Required(icon).set_sprite(sprite); }
+
+    void HudCounter::SetLabel(const mrt::Ref<mrt::String>& text) { VE::TextMesh::RtlTextSetter::SetCanvasText(labelText, text); }
+
+    void HudCounter::SetColour(const VE::Color& colour) { Required(numberText).set_color(colour); }
+
+    void HudCounter::RestoreColour() { Required(numberText).set_color(numberColour); }
+
+    void HudCounter::SetShown(bool shown) { StopAndSetAlpha(shown ? 1.0f : 0.0f); }
+
+    void HudCounter::ShowInfo()
+    {
+        if (Required(infoPopup).get_activeSelf())
+            return;
+        infoPopup->SetActive(true);
+        // The hide outlives the counter on the kit: it only touches a popup
+        // that still exists.
+        const mrt::WeakRef<VE::GameObject> popup(infoPopup);
+        TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([popup] {
+                                        const mrt::Ref<VE::GameObject> alive = popup.Lock();
+                                        if (VE::Object::op_Implicit(alive))
+                                            alive->SetActive(false);
+                                    }),
+                                    infoDuration);
+    }
+
+    void HudCounter::HideInfo()
+    {
+        if (VE::Object::op_Implicit(infoPopup))
+            infoPopup->SetActive(false);
+    }
+
+    void HudCounter::Bind(mrt::ClassBuilder<HudCounter>& c)
+    {
+        c.Field("numberText", &HudCounter::numberText);
+        c.Field("icon", &HudCounter::icon);
+        c.Field("unused", &HudCounter::unused);
+        c.Field("background", &HudCounter::background);
+        c.Field("infoButton", &HudCounter::infoButton);
+        c.Field("infoPopup", &HudCounter::infoPopup);
+        c.Field("infoDuration", &HudCounter::infoDuration);
+        c.Field("labelText", &HudCounter::labelText);
+        c.Method("Start", &HudCounter::Start);
+        c.Method("OnInfoClicked", &HudCounter::OnInfoClicked);
+    }
+
+    void RegisterHudCounterClasses(mrt::Assembly& a) { a.Register<HudCounter>("Game", "HudCounter"); }
+}

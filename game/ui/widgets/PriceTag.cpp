@@ -1,0 +1,162 @@
+#include "game/ui/widgets/PriceTag.h"
+
+#include <string>
+
+#include "game/flow/PanelServices.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/foundation/core/TimedRoutines.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/Company.h"
+#include "game/model/root/AppRoot.h"
+#include "game/ui/widgets/WidgetTexts.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        template<class T>
+        mrt::Ref<T> PanelOf(const mrt::Ref<AppRoot>& root)
+        {
+            return root->Panels ? root->Panels->GetPanel<T>() : DefaultPanelOf<T>();
+        }
+    }
+
+    // PriceLabel
+
+    void PriceLabel::CacheColour()
+    {
+        if (!text)
+            mrt::ThrowNullReference();
+        baseColour = text->get_color();
+    }
+
+    void PriceLabel::SetText(const mrt::Ref<mrt::String>& value)
+    {
+        const mrt::Ref<mrt::String> shown =
+            mrt::String::IsNullOrEmpty(formatSwitch)
+                ? value
+                : StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(std::u16string_view(WidgetTexts::kPricePatternKey))), {value});
+        VE::TextMesh::RtlTextSetter::SetCanvasText(text, shown);
+    }
+
+    void PriceLabel::SetColour(const VE::Color& colour)
+    {
+        if (!text)
+            mrt::ThrowNullReference();
+        text->set_color(colour);
+    }
+
+    void PriceLabel::Bind(mrt::ClassBuilder<PriceLabel>& c)
+    {
+        c.Field("text", &PriceLabel::text);
+        c.Field("formatSwitch", &PriceLabel::formatSwitch);
+        c.Method("Start", &PriceLabel::Start);
+    }
+
+    // PriceTag
+
+    PriceTag::PriceTag() { logger = TallowinCommonCore::Logger::For<PriceTag>(); }
+
+    mrt::Ref<AppRoot> PriceTag::Root() const { return appRoot ? appRoot : AppRoot::Get(); }
+
+    mrt::Ref<GameConfig> PriceTag::Assets() const
+    {
+        mrt::Ref<GameConfig> config = assets ? assets : Root()->Config;
+        if (!config)
+            mrt::ThrowNullReference();
+        return config;
+    }
+
+    void PriceTag::SetCosts(double cash, double points)
+    {
+        SetCost(0, cash);
+        SetCost(1, points);
+    }
+
+    void PriceTag::SetCost(int32_t index, double amount)
+    {
+        const mrt::Ref<PriceLabel> label = GetLabel(index);
+        if (!label)
+            return;
+        label->get_gameObject()->SetActive(amount != 0.0);
+        if (amount == 0.0)
+            return;
+        label->SetText(TextFormat::ShortNumber(amount));
+        VE::Color colour = label->get_BaseColour();
+        if (!IsAffordable(index, amount))
+            colour = useConfigColour ? Assets()->InsufficientFundsColour : shortColour;
+        label->SetColour(colour);
+    }
+
+    bool PriceTag::IsAffordable(int32_t index, double amount)
+    {
+        if (index != 0 && index != 1)
+            return false;
+        const mrt::Ref<IGameDirector> d = director ? director : Root()->Director;
+        if (!d)
+            mrt::ThrowNullReference();
+        const mrt::Ref<Company> company = d->GetCompany();
+        if (!company)
+            mrt::ThrowNullReference();
+        return index == 0 ? company->cash >= amount : static_cast<double>(company->researchPoints) >= amount;
+    }
+
+    mrt::Ref<PriceLabel> PriceTag::GetLabel(int32_t index)
+    {
+        if (index == 0)
+            return cashLabel;
+        if (index == 1)
+            return pointsLabel;
+        if (!logger)
+            mrt::ThrowNullReference();
+        logger->ErrorCategory4096(mrt::Str(WidgetTexts::kPriceIndexError + std::to_string(index)));
+        return nullptr;
+    }
+
+    bool PriceTag::CheckAffordable(double cash, double points)
+    {
+        bool ok = true;
+        const mrt::Ref<AppRoot> root = Root();
+        if (cash != 0.0 && !IsAffordable(0, cash))
+        {
+            PanelOf<ICompanyStatusDisplay>(root)->SignalCash();
+            ok = false;
+        }
+        if (points == 0.0 || AppRoot::IsPresentationSuppressed() || IsAffordable(1, points))
+            return ok;
+        if (ok)
+        {
+            PanelOf<IDevelopmentProgressHud>(root)->SignalPoints();
+        }
+        else
+        {
+            // After the cash signal, so that the two follow each other. On the
+            // coroutine kit, which runs whatever panel this tag sits on.
+            TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([root] { PanelOf<IDevelopmentProgressHud>(root)->SignalPoints(); }),
+                                        kPointsSignalDelay);
+        }
+        return false;
+    }
+
+    void PriceTag::Bind(mrt::ClassBuilder<PriceTag>& c)
+    {
+        c.Field("cashLabel", &PriceTag::cashLabel);
+        c.Field("pointsLabel", &PriceTag::pointsLabel);
+        c.Field("useConfigColour", &PriceTag::useConfigColour);
+        c.Field("shortColour", &PriceTag::shortColour);
+    }
+
+    void RegisterPriceTagClasses(mrt::Assembly& a)
+    {
+        a.Register<PriceLabel>("Game", "PriceLabel");
+        a.Register<PriceTag>("Game", "PriceTag");
+    }
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+// Small services of the in-game screen: the office's touch blocker, the
+// cover behind a dialog, and the look-up of the one panel of a type.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/PanelServices.h"
+#include "game/model/root/AppRoot.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+
+namespace VezozEngine
+{
+    class GameObject;
+}
+
+namespace Game
+{
+    // While enabled, the office camera takes no touches (the main screen
+    // enables it while its command menu is open).
+    class TouchBlocker final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(TouchBlocker, TallowinCommonCore::CommonBehaviour)
+    public:
+        bool get_Enabled() const { return blocking; }
+        void set_Enabled(bool value) { blocking = value; }
+        static void Bind(mrt::ClassBuilder<TouchBlocker>& c);
+
+    private:
+        bool blocking = false;
+    };
+
+    // The cover behind a modal dialog. It shows its cover object and tells
+    // whoever blurs the office behind it (the office camera holder, once it
+    // exists); until then the wish is only recorded.
+    class BackgroundBlur final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(BackgroundBlur, TallowinCommonCore::CommonBehaviour)
+    public:
+        mrt::Ref<VezozEngine::GameObject> cover;
+        mrt::Event<void(bool)> BlurChanged;
+
+        void SetBlurred(bool blurred);
+        bool get_IsBlurred() const { return isBlurred; }
+        // How often the blur was switched on or off: repeated requests of one
+        // state count once.
+        int32_t get_ChangeCount() const { return changeCount; }
+        static void Bind(mrt::ClassBuilder<BackgroundBlur>& c);
+
+    private:
+        bool isBlurred = false;
+        int32_t changeCount = 0;
+    };
+
+    // The one registered panel of a type, through the application root's
+    // panel host; none when absent.
+    struct ViewLookup
+    {
+        template <class T> static mrt::Ref<T> Find()
+        {
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            if (!root || !root->Panels)
+                return nullptr;
+            return mrt::As<T>(root->Panels->FindPanel(mrt::TypeOf<T>::Get()));
+        }
+        // The registered panel of the seam type, or its do-nothing default.
+        template <class T> static mrt::Ref<T> FindOrDefault()
+        {
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            return root && root->Panels ? root->Panels->GetPanel<T>() : DefaultPanelOf<T>();
+        }
+    };
+
+    void RegisterScreenHelperClasses(mrt::Assembly& assembly);
+}

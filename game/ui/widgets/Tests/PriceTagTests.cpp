@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include "game/foundation/core/GameConfig.h"
+#include "game/model/root/AppRoot.h"
+#include "game/ui/widgets/PriceTag.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
+#include "managed/common-framework/Localization/LocaData.h"
+#include "managed/common-framework/Localization/Localization.h"
+#include "managed/engine/Application/Time.h"
+
+namespace PriceTagTestsFile
+{
+    using namespace WidgetTest;
+    using namespace GameWidgetTest;
+    using Game::PriceLabel;
+    using Game::PriceTag;
+    using TallowinCommonCore::LogCategory;
+
+    class PriceTagTest : public WidgetFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            RegisterTestClasses();
+            WidgetFixture::SetUp();
+            root = mrt::New<Game::AppRoot>();
+            Game::AppRoot::Set(root);
+            root->Config = mrt::New<Game::GameConfig>();
+            root->Config->InsufficientFundsColour = VE::Color(0.5f, 0.0f, 0.5f, 1.0f);
+            director = mrt::New<OneCompanyDirector>();
+            root->Director = director;
+            panels = mrt::New<TwoPanels>();
+            panels->status->journal = &journal;
+            panels->hud->journal = &journal;
+            root->Panels = panels;
+            TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
+                [this](LogCategory category, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String> message) {
+                    logged.push_back({level, mrt::ToUtf8(message)});
+                    categories.push_back(category);
+                });
+
+            mrt::Ref<VE::GameObject> go = UiObject("Price");
+            tag = go->AddComponent<PriceTag>();
+            tag->cashLabel = Line("Cash", go);
+            tag->pointsLabel = Line("Points", go);
+            director->company->cash = 2000;
+            director->company->researchPoints = 30;
+        }
+        void TearDown() override
+        {
+            Game::AppRoot::Set(nullptr);
+            WidgetFixture::TearDown();
+        }
+        mrt::Ref<PriceLabel> Line(const char* name, const mrt::Ref<VE::GameObject>& parent)
+        {
+            mrt::Ref<VE::GameObject> go = UiObject(name, parent);
+            mrt::Ref<PriceLabel> label = go->AddComponent<PriceLabel>();
+            label->text = go->AddComponent<MTX_CanvasText>();
+            label->text->set_color(VE::Color(1, 1, 1, 1));
+            label->CacheColour();
+            return label;
+        }
+        static std::string Text(const mrt::Ref<PriceLabel>& l) { return mrt::ToUtf8(l->text->get_Text()); }
+        static bool Active(const mrt::Ref<PriceLabel>& l) { return l->get_gameObject()->get_activeSelf(); }
+
+        mrt::Ref<Game::AppRoot> root;
+        mrt::Ref<OneCompanyDirector> director;
+        mrt::Ref<TwoPanels> panels;
+        mrt::Ref<PriceTag> tag;
+        SignalJournal journal;
+        std::vector<LogCategory> categories;
+    };
+
+    TEST_F(PriceTagTest, ACashOnlyPriceShowsItsShortFormAndHidesThePointsLine)
+    {
+        tag->SetCosts(1500, 0);
+        EXPECT_TRUE(Active(tag->cashLabel));
+        EXPECT_FALSE(Active(tag->pointsLabel));
+        EXPECT_EQ(Text(tag->cashLabel), mrt::ToUtf8(Game::TextFormat::ShortNumber(1500)));
+        EXPECT_EQ(tag->cashLabel->text->get_color().g, 1.0f) << "affordable: the base colour";
+    }
+
+    TEST_F(PriceTagTest, ExactlyTheCashIsAffordableAndMoreIsDrawnInTheShortColour)
+    {
+        tag->SetCosts(2000, 30);
+        EXPECT_EQ(tag->cashLabel->text->get_color().g, 1.0f);
+        EXPECT_EQ(tag->pointsLabel->text->get_color().g, 1.0f);
+        EXPECT_TRUE(tag->CheckAffordable(2000, 30));
+        EXPECT_TRUE(journal.entries.empty());
+
+        tag->SetCost(0, 2000.5);
+        EXPECT_EQ(tag->cashLabel->text->get_color().r, 0.5f) << "the configured colour";
+        tag->useConfigColour = false;
+        tag->SetCost(1, 31);
+        const VE::Color c = tag->pointsLabel->text->get_color();
+        EXPECT_EQ(c.r, 1.0f);
+        EXPECT_EQ(c.g, 0.0f);
+        EXPECT_EQ(c.b, 0.0f);
+        tag->SetCost(1, 0);
+        EXPECT_FALSE(Active(tag->pointsLabel));
+        EXPECT_EQ(tag->pointsLabel->text->get_color().g, 0.0f) << "a hidden line keeps its last colour";
+    }
+
+    TEST_F(PriceTagTest, BothShortSignalsCashAtOnceAndPointsAQuarterSecondLater)
+    {
+        const double start = VE::Time::get_time();
+        EXPECT_FALSE(tag->CheckAffordable(5000, 50));
+        ASSERT_EQ(journal.entries.size(), 1u);
+        EXPECT_EQ(journal.entries[0].first, "cash");
+        for (int i = 0; i < 30; ++i)
+            TimedFrame(0.01);
+        ASSERT_EQ(journal.entries.size(), 2u);
+        EXPECT_EQ(journal.entries[1].first, "points");
+        EXPECT_NEAR(journal.entries[1].second - start, 0.25, 0.011);
+    }
+
+    TEST_F(PriceTagTest, OnlyPointsShortSignalsPointsAtOnceAndAZeroPointCostNeverDoes)
+    {
+        EXPECT_FALSE(tag->CheckAffordable(100, 50));
+        ASSERT_EQ(journal.entries.size(), 1u);
+        EXPECT_EQ(journal.entries[0].first, "points");
+
+        director->company->researchPoints = -5;
+        journal.entries.clear();
+        EXPECT_TRUE(tag->CheckAffordable(100, 0));
+        for (int i = 0; i < 30; ++i)
+            TimedFrame(0.01);
+        EXPECT_TRUE(journal.entries.empty());
+    }
+
+    TEST_F(PriceTagTest, AnIndexOtherThanCashAndPointsIsATableErrorAndShowsNothing)
+    {
+        tag->SetCost(2, 100);
+        EXPECT_EQ(tag->GetLabel(-1), nullptr);
+        ASSERT_EQ(categories.size(), 2u);
+        EXPECT_EQ(categories[0], LogCategory::Tables);
+        EXPECT_FALSE(tag->IsAffordable(2, 0));
+        EXPECT_TRUE(Active(tag->cashLabel));
+        EXPECT_EQ(Text(tag->cashLabel), "");
+    }
+
+    TEST_F(PriceTagTest, ALabelWithAFormatSwitchUsesThePricePattern)
+    {
+        TallowinCommonCore::Localization::ResetForTests();
+        auto entry = mrt::New<TallowinCommonCore::LocaEntry>();
+        entry->Text = mrt::Str("costs {0}");
+        TallowinCommonCore::Localization::get_CurrentTable()->Set(mrt::Str("widget_price"), entry);
+        tag->cashLabel->formatSwitch = mrt::Str("on");
+        tag->SetCost(0, 250);
+        EXPECT_EQ(Text(tag->cashLabel), "costs 250");
+        TallowinCommonCore::Localization::ResetForTests();
+    }
+}

@@ -1,0 +1,27 @@
+#include "game/ui/widgets/WidgetClasses.h"
+
+#include "game/ui/widgets/CharacterTagView.h"
+#include "game/ui/widgets/FadeGroup.h"
+#include "game/ui/widgets/HudCounter.h"
+#include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/SmallWidgets.h"
+#include "game/ui/widgets/TextWidgets.h"
+#include "game/ui/widgets/TypewriterText.h"
+#include "game/ui/widgets/WidgetRecords.h"
+
+namespace Game
+{
+    void RegisterWidgetClasses(mrt::Assembly& assembly)
+    {
+        RegisterCharacterTagViewClasses(assembly);
+        RegisterFadeGroupClasses(assembly);
+        RegisterHudCounterClasses(assembly);
+        RegisterPanelHeaderClasses(assembly);
+        RegisterPriceTagClasses(assembly);
+        RegisterSmallWidgetClasses(assembly);
+        RegisterTextWidgetClasses(assembly);
+        RegisterTypewriterClasses(assembly);
+        RegisterWidgetRecordClasses(assembly);
+    }
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+// The shared widgets' class list for "Game.dll".
+
+namespace mrt
+{
+    class Assembly;
+}
+
+namespace Game
+{
+    void RegisterWidgetClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,396 @@
+#include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/Canvas.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::InGame
+{
+    namespace
+    {
+        using VezozEngine::Color;
+
+        const Vector2f kScreen(1280.0f, 720.0f);
+        const Color kCard(0.13f, 0.16f, 0.21f, 0.96f);
+        const Color kShade(0.0f, 0.0f, 0.0f, 0.55f);
+        const Color kClear(0.0f, 0.0f, 0.0f, 0.0f);
+        const Color kHeading(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const Color kBody(0.92f, 0.94f, 0.96f, 1.0f);
+        const Color kMuted(0.62f, 0.68f, 0.75f, 1.0f);
+        const Color kEntry(0.20f, 0.50f, 0.85f, 1.0f);
+        // Picture kinds of the notification dialog, each with its tint.
+        constexpr int kPictureKinds = 8;
+        const Color kPictureTints[kPictureKinds] = {
+            {0.20f, 0.50f, 0.85f, 1.0f}, {0.30f, 0.70f, 0.45f, 1.0f}, {0.94f, 0.69f, 0.19f, 1.0f}, {0.85f, 0.35f, 0.30f, 1.0f},
+            {0.60f, 0.40f, 0.80f, 1.0f}, {0.25f, 0.70f, 0.75f, 1.0f}, {0.80f, 0.55f, 0.35f, 1.0f}, {0.55f, 0.60f, 0.65f, 1.0f},
+        };
+
+        MonoBehaviour* FindSceneScript(const Build& build, const char* className)
+        {
+            for (Object* object : build.sceneObjects)
+                if (object->Is<MonoBehaviour>())
+                {
+                    MonoBehaviour* host = static_cast<MonoBehaviour*>(object);
+                    if (host->GetScriptClassName() == className)
+                        return host;
+                }
+            return nullptr;
+        }
+
+        RectLayout Box(float x, float y, float width, float height)
+        {
+            return RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(x, y), Vector2f(width, height));
+        }
+
+        // A canvas over the whole screen at the sorting order, fitted by CanvasScalerFit.
+        GameObject* Canvas(SceneAuthoring& scene, const char* name, int32_t order)
+        {
+            GameObject* canvas = scene.ScreenCanvas(name, kScreen);
+            if (UI::Canvas* native = canvas->QueryComponent<UI::Canvas>())
+                native->SetSortingOrder(order);
+            MonoBehaviour* fit = scene.Script(*canvas, GameScript("CanvasScalerFit"));
+            scene.fields.SetObject(fit, "activator", canvas);
+            return canvas;
+        }
+
+        // The panel's object with its script; a panel reaches the root and the settings.
+        MonoBehaviour* Panel(SceneAuthoring& scene, GameObject& object, const char* className)
+        {
+            MonoBehaviour* panel = scene.Script(object, GameScript(className));
+            scene.fields.SetObject(panel, "appRoot", FindSceneScript(scene.build(), "AppRoot"));
+            return panel;
+        }
+
+        GameObject* Label(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text, float size,
+                          Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kCentreMiddle)
+        {
+            GameObject* object = scene.UIObject(name, parent, layout);
+            *mesh = Widgets::Text(scene, *object, text, size, color, alignment);
+            return object;
+        }
+
+        MonoBehaviour* ButtonWidgetOf(SceneAuthoring& scene, GameObject* button)
+        {
+            for (const auto& entry : scene.build().sceneScripts)
+                if (entry.first->Is<MonoBehaviour>())
+                {
+                    MonoBehaviour* host = static_cast<MonoBehaviour*>(entry.first);
+                    if (host->GetGameObjectPtr() == button && host->GetScriptClassName() == "ButtonWidget")
+                        return host;
+                }
+            return nullptr;
+        }
+
+        // A full-screen shade that the dialogs stand on.
+        GameObject* Shade(SceneAuthoring& scene, GameObject* parent)
+        {
+            GameObject* shade = scene.UIObject("Shade", parent, RectLayout::Stretch());
+            Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kSliced);
+            return shade;
+        }
+
+        void PlanDialog(SceneAuthoring& scene, GameObject* canvas, MonoBehaviour* icons)
+        {
+            GameObject* object = scene.UIObject("Dialog", canvas, RectLayout::Stretch());
+            GameObject* root = scene.UIObject("Root", object, RectLayout::Stretch());
+            Shade(scene, root);
+            GameObject* card = scene.UIObject("Card", root, Box(0.0f, 0.0f, 640.0f, 360.0f));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kSliced);
+            GameObject* titleRow = scene.UIObject("TitleRow", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(600.0f, 56.0f)));
+            GameObject* icon = scene.UIObject("Icon", titleRow, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(8.0f, 0.0f), Vector2f(48.0f, 48.0f)));
+            MonoBehaviour* iconImage = Widgets::Sprite(scene, *icon, "Circle", kHeading);
+            MonoBehaviour* title = nullptr;
+            Label(scene, titleRow, "Title", RectLayout::Stretch(72.0f, 0.0f, 0.0f, 0.0f), "Title", 32.0f, kHeading, &title, Widgets::kLeftMiddle);
+            MonoBehaviour* body = nullptr;
+            Label(scene, card, "Body", RectLayout::Stretch(32.0f, 112.0f, 32.0f, 80.0f), "", 26.0f, kBody, &body);
+            scene.fields.SetBool(body, "wrap", true);
+            GameObject* first = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(-150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "FirstButton", "Yes");
+            GameObject* second = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "SecondButton", "No");
+
+            // After its parts, so that they have woken when it wakes.
+            MonoBehaviour* panel = Panel(scene, *object, "DialogPanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "iconRegistry", icons);
+            fields.SetObject(panel, "titleText", title);
+            fields.SetObject(panel, "firstButton", ButtonWidgetOf(scene, first));
+            fields.SetObject(panel, "secondButton", ButtonWidgetOf(scene, second));
+            fields.SetObject(panel, "root", root);
+            fields.SetObject(panel, "bodyText", body);
+            fields.SetObject(panel, "iconImage", iconImage);
+            fields.SetObject(panel, "titleRow", titleRow);
+        }
+
+        // A typed text: the mesh text with the typewriter over it.
+        MonoBehaviour* TypedText(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, float size)
+        {
+            MonoBehaviour* mesh = nullptr;
+            GameObject* object = Label(scene, parent, name, layout, "", size, kBody, &mesh, Widgets::kLeftMiddle);
+            scene.fields.SetBool(mesh, "wrap", true);
+            return scene.Script(*object, GameScript("TypewriterText"));
+        }
+
+        void PlanNotificationDialog(SceneAuthoring& scene, GameObject* canvas, MonoBehaviour* icons)
+        {
+            GameObject* object = scene.UIObject("Notification Dialog", canvas, RectLayout::Stretch());
+            GameObject* root = scene.UIObject("Root", object, RectLayout::Stretch());
+            GameObject* shade = Shade(scene, root);
+            MonoBehaviour* blur = scene.Script(*object, GameScript("BackgroundBlur"));
+            scene.fields.SetObject(blur, "cover", shade);
+            GameObject* card = scene.UIObject("Card", root, Box(0.0f, 0.0f, 880.0f, 520.0f));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kSliced);
+            GameObject* content = scene.UIObject("Content", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 24.0f));
+            MonoBehaviour* header = nullptr;
+            Label(scene, content, "Header", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(80.0f, -32.0f), Vector2f(660.0f, 56.0f)), "", 34.0f, kHeading, &header,
+                  Widgets::kLeftMiddle);
+            GameObject* typeObject = scene.UIObject("TypePicture", content, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -36.0f), Vector2f(64.0f, 64.0f)));
+            MonoBehaviour* typeImage = Widgets::Sprite(scene, *typeObject, "Circle", kHeading);
+            GameObject* iconObject = scene.UIObject("Icon", content, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -36.0f), Vector2f(64.0f, 64.0f)));
+            MonoBehaviour* defaultIcon = Widgets::Sprite(scene, *iconObject, "Circle", kMuted);
+            MonoBehaviour* defaultBody = TypedText(scene, content, "Body", RectLayout::Stretch(16.0f, 120.0f, 16.0f, 80.0f), 26.0f);
+
+            // One picture per kind: a tinted frame with a body and an icon of its own.
+            std::vector<mrt::Ref<mrt::Object>> pictures;
+            std::vector<Object*> typeSprites;
+            for (int kind = 0; kind < kPictureKinds; ++kind)
+            {
+                const std::string name = "Picture" + std::to_string(kind);
+                GameObject* view = scene.UIObject(name.c_str(), content, RectLayout::Stretch(0.0f, 100.0f, 0.0f, 72.0f));
+                GameObject* frame = scene.UIObject("Frame", view, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(160.0f, 160.0f)));
+                MonoBehaviour* icon = Widgets::Sprite(scene, *frame, "RoundedRect", kPictureTints[kind], Widgets::kSliced);
+                MonoBehaviour* body = TypedText(scene, view, "Body", RectLayout::Stretch(200.0f, 0.0f, 16.0f, 0.0f), 26.0f);
+                auto picture = mrt::New<Game::NotificationPicture>();
+                picture->kind = kind;
+                picture->view = mrt::As<VezozEngine::GameObject>(SceneFields::Managed(view));
+                picture->body = mrt::As<Game::TypewriterText>(SceneFields::Managed(body));
+                picture->icon = mrt::As<VezozEngine::UI::Image>(SceneFields::Managed(icon));
+                pictures.push_back(picture);
+                typeSprites.push_back(GeneratedArt::FindSprite(scene.build(), kind % 2 == 0 ? "Circle" : "RoundedRect"));
+            }
+
+            // Four reply places in a row across the card's foot.
+            GameObject* replies = scene.UIObject("Replies", content, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 16.0f), Vector2f(800.0f, 72.0f)));
+            for (int i = 0; i < 4; ++i)
+            {
+                const std::string name = "Reply" + std::to_string(i);
+                Widgets::Button(scene, replies, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-300.0f + 200.0f * i, 0.0f), Vector2f(188.0f, 64.0f)),
+                                                    name.c_str(), "Continue");
+            }
+            GameObject* next = Widgets::Button(scene, content, RectLayout::Stretch(), "ContinueButton", "");
+            MonoBehaviour* continueButton = ButtonWidgetOf(scene, next);
+            GameObject* companion = scene.UIObject("Companion", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(880.0f, 40.0f)));
+            MonoBehaviour* hint = nullptr;
+            Label(scene, companion, "Hint", RectLayout::Stretch(), "Tap to continue", 22.0f, kMuted, &hint);
+
+            // After its parts, so that they have woken when it wakes.
+            MonoBehaviour* panel = Panel(scene, *object, "NotificationDialog");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "blur", blur);
+            fields.SetObject(panel, "iconRegistry", icons);
+            fields.SetObjects(panel, "typePictures", typeSprites);
+            fields.SetObject(panel, "root", root);
+            fields.SetObject(panel, "headerText", header);
+            fields.SetObject(panel, "defaultBody", defaultBody);
+            fields.SetObject(panel, "replyContainer", replies->QueryComponent<UI::RectTransform>());
+            fields.SetObject(panel, "companion", companion);
+            fields.SetObject(panel, "typeImage", typeImage);
+            fields.SetObject(panel, "defaultIcon", defaultIcon);
+            fields.SetObject(panel, "continueButton", continueButton);
+            fields.SetManagedList(panel, "pictures", pictures);
+        }
+
+        void PlanNotificationPages(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Notification Pages", canvas, RectLayout::Stretch());
+            Shade(scene, object);
+            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 880.0f, 520.0f));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kSliced);
+            MonoBehaviour* title = nullptr;
+            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -48.0f), Vector2f(800.0f, 56.0f)), "", 34.0f, kHeading, &title);
+            GameObject* bodyObject = scene.UIObject("Body", card, RectLayout::Stretch(40.0f, 96.0f, 40.0f, 96.0f));
+            MonoBehaviour* body = Widgets::Text(scene, *bodyObject, "", 26.0f, kBody, Widgets::kLeftMiddle);
+            scene.fields.SetBool(body, "wrap", true);
+            MonoBehaviour* typewriter = scene.Script(*bodyObject, GameScript("TypewriterText"));
+            MonoBehaviour* fitter = scene.Script(*bodyObject, UIScript("ContentSizeFitter"));
+            MonoBehaviour* counter = nullptr;
+            Label(scene, card, "Counter", RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-80.0f, 40.0f), Vector2f(120.0f, 40.0f)), "", 22.0f, kMuted, &counter);
+            GameObject* doneObject = scene.UIObject("Done", card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(32.0f, 32.0f)));
+            MonoBehaviour* done = Widgets::Sprite(scene, *doneObject, "Arrow", kHeading);
+            GameObject* next = Widgets::Button(scene, object, RectLayout::Stretch(), "ContinueButton", "");
+
+            // After its parts, so that they have woken when it wakes.
+            MonoBehaviour* panel = Panel(scene, *object, "NotificationPagesPanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "settings", FindSceneScript(scene.build(), "GameConfig"));
+            fields.SetObject(panel, "titleText", title);
+            fields.SetObject(panel, "bodyText", body);
+            fields.SetObject(panel, "pageCounterText", counter);
+            fields.SetObject(panel, "doneIndicator", done);
+            fields.SetObject(panel, "continueButton", ButtonWidgetOf(scene, next));
+            fields.SetObject(panel, "bodySizeFitter", fitter);
+            fields.SetObject(panel, "typewriter", typewriter);
+        }
+
+        void PlanOverlay(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Overlay", canvas, RectLayout::Stretch());
+            Panel(scene, *object, "OverlayPanel");
+            // Invisible, but it catches every tap while the flow works.
+            Widgets::Sprite(scene, *object, "RoundedRect", kClear, Widgets::kSliced);
+        }
+
+        // The side bar's entry: a rounded tab with its header, markers and icons.
+        bool PlanSideEntry(Build& build, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kSideEntryPath, error);
+            GameObject* root = prefab.UIObject("Side Notification Entry", nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(260.0f, 84.0f)));
+            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kSliced);
+            MonoBehaviour* button = prefab.Script(*root, UIScript("Button"));
+            (void)button;
+            GameObject* highlight = prefab.UIObject("Highlight", root, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
+            Widgets::Sprite(prefab, *highlight, "RoundedRect", kHeading, Widgets::kSliced);
+            build.storedInactive.push_back(highlight);
+            GameObject* typeObject = prefab.UIObject("TypeIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(56.0f, 56.0f)));
+            MonoBehaviour* typeIcon = Widgets::Sprite(prefab, *typeObject, "Circle", kBody);
+            GameObject* customObject = prefab.UIObject("CustomIcon", typeObject, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f));
+            MonoBehaviour* customIcon = Widgets::Sprite(prefab, *customObject, "Circle", kEntry);
+            GameObject* hasIcon = prefab.UIObject("HasIcon", typeObject, RectLayout::Stretch());
+            build.storedInactive.push_back(hasIcon);
+            MonoBehaviour* header = nullptr;
+            GameObject* headerObject = prefab.UIObject("Header", root, RectLayout::Stretch(80.0f, 8.0f, 12.0f, 8.0f));
+            header = Widgets::Text(prefab, *headerObject, "", 22.0f, kBody, Widgets::kLeftMiddle);
+            GameObject* decision = prefab.UIObject("DecisionMarker", root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(24.0f, 24.0f)));
+            Widgets::Sprite(prefab, *decision, "Circle", kHeading);
+            build.storedInactive.push_back(decision);
+            GameObject* tutorial = prefab.UIObject("TutorialMarker", root, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-10.0f, 10.0f), Vector2f(24.0f, 24.0f)));
+            Widgets::Sprite(prefab, *tutorial, "CheckMark", kHeading);
+            build.storedInactive.push_back(tutorial);
+
+            MonoBehaviour* entry = prefab.Script(*root, GameScript("SideNotificationEntry"));
+            prefab.fields.SetObject(entry, "headerText", header);
+            prefab.fields.SetObject(entry, "decisionMarker", decision);
+            prefab.fields.SetObject(entry, "tutorialMarker", tutorial);
+            prefab.fields.SetObject(entry, "highlight", highlight);
+            prefab.fields.SetObject(entry, "hasIconMarker", hasIcon);
+            prefab.fields.SetObject(entry, "typeIcon", typeIcon);
+            prefab.fields.SetObject(entry, "customIcon", customIcon);
+            return prefab.ok();
+        }
+
+        MonoBehaviour* SideEntryScript(const Build& build)
+        {
+            for (const Build::GlobalAsset& asset : build.globalAssets)
+                if (asset.object->Is<MonoBehaviour>() && static_cast<MonoBehaviour*>(asset.object)->GetScriptClassName() == "SideNotificationEntry")
+                    return static_cast<MonoBehaviour*>(asset.object);
+            return nullptr;
+        }
+
+        void PlanSideBar(SceneAuthoring& scene, GameObject* canvas)
+        {
+            // A column along the right edge; the bar makes six anchors in
+            // "Anchors" when it wakes, which its layout stacks from the top.
+            GameObject* object = scene.UIObject("Side Notification Bar", canvas, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-16.0f, 0.0f), Vector2f(280.0f, 576.0f)));
+            GameObject* anchors = scene.UIObject("Anchors", object, RectLayout::Stretch());
+            MonoBehaviour* column = scene.Script(*anchors, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", 8);
+            GameObject* entries = scene.UIObject("Entries", object, RectLayout::Stretch());
+            GameObject* spawn = scene.UIObject("Spawn", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));
+            GameObject* exit = scene.UIObject("Exit", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));
+            GameObject* expand = scene.UIObject("Expansion", canvas, Box(0.0f, 0.0f, 880.0f, 520.0f));
+            Widgets::Sprite(scene, *expand, "RoundedRect", kCard, Widgets::kSliced);
+            GameObject* target = scene.UIObject("ExpansionTarget", canvas, Box(0.0f, 0.0f, 0.0f, 0.0f));
+
+            MonoBehaviour* bar = Panel(scene, *object, "SideNotificationBar");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(bar, "entryPrefab", SideEntryScript(scene.build()));
+            fields.SetObject(bar, "settings", FindSceneScript(scene.build(), "GameConfig"));
+            fields.SetObject(bar, "anchorContainer", anchors->QueryComponent<UI::RectTransform>());
+            fields.SetObject(bar, "spawnPoint", spawn->QueryComponent<UI::RectTransform>());
+            fields.SetObject(bar, "exitPoint", exit->QueryComponent<UI::RectTransform>());
+            fields.SetObject(bar, "expandView", expand);
+            fields.SetObject(bar, "expandRect", expand->QueryComponent<UI::RectTransform>());
+            fields.SetObject(bar, "expandTarget", target->QueryComponent<UI::RectTransform>());
+            fields.SetObject(bar, "entryContainer", entries->QueryComponent<UI::RectTransform>());
+        }
+
+        void PlanTray(SceneAuthoring& scene, GameObject* canvas)
+        {
+            // Six slots along the top left, one icon wide each.
+            GameObject* object = scene.UIObject("Notification Tray", canvas, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(220.0f, -60.0f), Vector2f(408.0f, 64.0f)));
+            MonoBehaviour* tray = scene.Script(*object, GameScript("NotificationTray"));
+            std::vector<Object*> slots;
+            for (int i = 0; i < 6; ++i)
+            {
+                const std::string name = "Slot" + std::to_string(i);
+                GameObject* slot = scene.UIObject(name.c_str(), object, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f + 68.0f * i, 0.0f), Vector2f(64.0f, 64.0f)));
+                slots.push_back(slot->QueryComponent<UI::RectTransform>());
+            }
+            GameObject* icon = scene.UIObject("Icon", object, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(56.0f, 56.0f)));
+            MonoBehaviour* iconImage = Widgets::Sprite(scene, *icon, "Circle", kEntry);
+            scene.build().storedInactive.push_back(icon);
+            scene.fields.SetObjects(tray, "slots", slots);
+            scene.fields.SetObject(tray, "iconPrefab", iconImage);
+        }
+
+        // The icons the game's own notices name (the founder's notes and
+        // letters, the news of the industry), each drawn with a generated
+        // shape; the platforms' icons come from their own sprites.
+        void PlanIcons(SceneAuthoring& scene, MonoBehaviour* icons)
+        {
+            const std::pair<const char*, const char*> table[] = {
+                {"icon_founder", "Circle"},
+                {"icon_founder_letter", "RoundedRect"},
+                {"news_icon_anniversary", "CheckMark"},
+                {"news_icon_industry", "RoundedRect"},
+                {"news_icon_milestone", "CheckMark"},
+                {"news_icon_next_generation", "Arrow"},
+                {"news_icon_record", "CheckMark"},
+                {"news_icon_retrospective", "Circle"},
+                {"news_icon_rumours", "Circle"},
+                {"news_icon_trade_fair", "RoundedRect"},
+                {"news_icon_world_expo", "Arrow"},
+            };
+            std::vector<std::string> names;
+            std::vector<Object*> sprites;
+            for (const auto& row : table)
+            {
+                names.push_back(row.first);
+                sprites.push_back(GeneratedArt::FindSprite(scene.build(), row.second));
+            }
+            scene.fields.SetTexts(icons, "iconNames", names);
+            scene.fields.SetObjects(icons, "iconSprites", sprites);
+        }
+    }
+
+    bool PlanInGameScreen(Build& build, std::string& error)
+    {
+        if (!PlanSideEntry(build, error))
+            return false;
+        SceneAuthoring scene(build, error);
+        GameObject* ui = scene.Object("UI");
+        // First, so that every panel is registered before any wakes (a
+        // panel may hide itself when it wakes, and hidden ones are not found).
+        scene.Script(*ui, GameScript("ScreenRoot"));
+        MonoBehaviour* icons = scene.Script(*ui, GameScript("IconRegistry"));
+        PlanIcons(scene, icons);
+        GameObject* events = scene.Object("EventSystem", ui);
+        scene.Script(*events, UIScript("EventSystem"));
+        scene.Script(*events, GameScript("GameInputModule"));
+
+        GameObject* main = Canvas(scene, "Main Canvas", 2);
+        GameObject* dialogs = Canvas(scene, "Dialog Canvas", 3);
+        GameObject* overlay = Canvas(scene, "Overlay Canvas", 6);
+        PlanTray(scene, main);
+        PlanSideBar(scene, main);
+        PlanNotificationDialog(scene, dialogs, icons);
+        PlanNotificationPages(scene, dialogs);
+        PlanDialog(scene, dialogs, icons);
+        PlanOverlay(scene, overlay);
+        return scene.ok();
+    }
+}

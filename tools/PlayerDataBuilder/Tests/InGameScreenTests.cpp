@@ -1,0 +1,155 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "game/flow/PanelServices.h"
+#include "game/foundation/ui/GameInputModule.h"
+#include "game/foundation/ui/ScreenComponents.h"
+#include "game/model/messages/MessageCatalog.h"
+#include "game/model/root/AppRoot.h"
+#include "game/ui/ScreenServices.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/panels/NotificationPagesPanel.h"
+#include "game/ui/panels/NotificationTray.h"
+#include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/widgets/IconRegistry.h"
+#include "game/ui/widgets/SideNotificationEntry.h"
+#include "game/flow/AppRootStartup.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace InGameScreenTestsFile
+{
+    using PlayerDataTest::FindLoaded;
+    using PlayerDataTest::ScriptOn;
+
+    std::string NameOf(const mrt::Ref<VezozEngine::Component>& component)
+    {
+        return component ? component->get_gameObject()->get_name()->ToUtf8() : "<none>";
+    }
+
+    // Every reference field the class declares holds a value, but those the
+    // running game fills (services made by the installers, curves).
+    void ExpectDeclaredReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass)
+    {
+        static const std::set<std::string> kFilledAtRunTime = {"director", "gameDirector", "resultController", "effectsApplier",
+                                                              "expandCurveX", "expandCurveY"};
+        for (mrt::FieldInfo* field : klass->Fields())
+        {
+            if (field->IsStatic() || field->GetType() == nullptr || field->GetType()->IsValueType() || kFilledAtRunTime.count(field->Name()))
+                continue;
+            const auto& value = *static_cast<mrt::Ref<mrt::Object>*>(field->AddressIn(&instance));
+            EXPECT_TRUE(value) << klass->Name() << "." << field->Name();
+        }
+    }
+
+    class InGameScreen : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+            PlayerLoadFirstSceneIfAllowed(false);
+            ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+        }
+        void TearDown() override { StopPlayer(); }
+    };
+
+    // The three canvases at their sorting orders, fitted to the screen; the
+    // event system with the game's input module; the root's registrations.
+    TEST_F(InGameScreen, CanvasesEventSystemAndTheRegisteredPanels)
+    {
+        const std::pair<const char*, int32_t> canvases[] = {{"Main Canvas", 2}, {"Dialog Canvas", 3}, {"Overlay Canvas", 6}};
+        for (const auto& [name, order] : canvases)
+        {
+            GameObject* object = FindLoaded(name);
+            ASSERT_NE(object, nullptr) << name;
+            ASSERT_NE(object->QueryComponent<UI::Canvas>(), nullptr) << name;
+            EXPECT_EQ(object->QueryComponent<UI::Canvas>()->GetSortingOrder(), order) << name;
+            const auto fit = ScriptOn<Game::CanvasScalerFit>(object);
+            ASSERT_TRUE(fit) << name;
+            EXPECT_TRUE(fit->activator) << name;
+        }
+        EXPECT_TRUE(ScriptOn<Game::GameInputModule>(FindLoaded("EventSystem")));
+
+        const auto host = mrt::As<Game::RootPanelHost>(Game::AppRoot::Get()->Panels);
+        ASSERT_TRUE(host);
+        for (mrt::ClassInfo* type : {mrt::TypeOf<Game::DialogPanel>::Get(), mrt::TypeOf<Game::NotificationDialog>::Get(),
+                                     mrt::TypeOf<Game::NotificationPagesPanel>::Get(), mrt::TypeOf<Game::OverlayPanel>::Get(),
+                                     mrt::TypeOf<Game::SideNotificationBar>::Get()})
+            EXPECT_TRUE(host->FindPanel(type)) << type->Name();
+        EXPECT_TRUE(mrt::As<Game::DialogAnswer>(host->FindPanel(mrt::TypeOf<Game::IDialogPanel>::Get())));
+        EXPECT_TRUE(mrt::As<Game::NotificationDialogAnswer>(host->FindPanel(mrt::TypeOf<Game::INotificationDialog>::Get())));
+        EXPECT_TRUE(mrt::As<Game::SideNotificationAnswer>(host->FindPanel(mrt::TypeOf<Game::ISideNotificationPanel>::Get())));
+        // The overlay waits hidden; the notification pages hid themselves.
+        EXPECT_FALSE(FindLoaded("Overlay")->IsActive());
+        EXPECT_FALSE(FindLoaded("Notification Pages")->IsActive());
+    }
+
+    // Each panel's serialized fields are set, its named buttons and parts
+    // where the taps of the screen checks find them.
+    TEST_F(InGameScreen, EveryPanelHasItsPartsAndFields)
+    {
+        const auto dialog = ScriptOn<Game::DialogPanel>(FindLoaded("Dialog"));
+        ASSERT_TRUE(dialog);
+        ExpectDeclaredReferencesSet(*dialog, mrt::TypeOf<Game::DialogPanel>::Get());
+        EXPECT_EQ(NameOf(dialog->firstButton), "FirstButton");
+        EXPECT_EQ(NameOf(dialog->secondButton), "SecondButton");
+        EXPECT_TRUE(dialog->appRoot);
+
+        const auto notification = ScriptOn<Game::NotificationDialog>(FindLoaded("Notification Dialog"));
+        ASSERT_TRUE(notification);
+        ExpectDeclaredReferencesSet(*notification, mrt::TypeOf<Game::NotificationDialog>::Get());
+        ASSERT_EQ(notification->replyContainer->get_childCount(), 4);
+        for (int32_t i = 0; i < 4; ++i)
+        {
+            const auto reply = notification->replyContainer->GetChild(i)->get_gameObject();
+            EXPECT_EQ(reply->get_name()->ToUtf8(), "Reply" + std::to_string(i));
+            EXPECT_TRUE(reply->GetComponent<Game::ButtonWidget>());
+        }
+        ASSERT_EQ(notification->pictures->Count(), 8);
+        for (int32_t kind = 0; kind < 8; ++kind)
+        {
+            const auto& picture = (*notification->pictures)[kind];
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->kind, kind);
+            ASSERT_TRUE(picture->view) << kind;
+            EXPECT_EQ(picture->view->get_name()->ToUtf8(), "Picture" + std::to_string(kind));
+            EXPECT_FALSE(picture->view->get_activeSelf()) << "the dialog hides every picture when it wakes";
+            EXPECT_TRUE(picture->body && picture->icon) << kind;
+        }
+        EXPECT_EQ(notification->typePictures->Count(), 8);
+        EXPECT_FALSE(notification->get_IsShown());
+
+        const auto pages = ScriptOn<Game::NotificationPagesPanel>(FindLoaded("Notification Pages"));
+        ASSERT_TRUE(pages);
+        ExpectDeclaredReferencesSet(*pages, mrt::TypeOf<Game::NotificationPagesPanel>::Get());
+
+        const auto bar = ScriptOn<Game::SideNotificationBar>(FindLoaded("Side Notification Bar"));
+        ASSERT_TRUE(bar);
+        ExpectDeclaredReferencesSet(*bar, mrt::TypeOf<Game::SideNotificationBar>::Get());
+        ExpectDeclaredReferencesSet(*bar->entryPrefab, mrt::TypeOf<Game::SideNotificationEntry>::Get());
+        EXPECT_EQ(bar->anchorContainer->get_childCount(), 6) << "the bar's six anchors, made when it woke";
+
+        const auto tray = ScriptOn<Game::NotificationTray>(FindLoaded("Notification Tray"));
+        ASSERT_TRUE(tray);
+        ExpectDeclaredReferencesSet(*tray, mrt::TypeOf<Game::NotificationTray>::Get());
+        EXPECT_EQ(tray->slots->Count(), 6);
+
+        const auto icons = ScriptOn<Game::IconRegistry>(FindLoaded("UI"));
+        ASSERT_TRUE(icons);
+        ASSERT_GT(icons->iconNames->Count(), 0);
+        EXPECT_EQ(icons->iconNames->Count(), icons->iconSprites->Count());
+        for (const auto& name : *icons->iconNames)
+            EXPECT_TRUE(icons->GetSprite(name)) << name->ToUtf8();
+        EXPECT_TRUE(icons->GetSprite(mrt::String::New(Game::MessageCatalog::kFounderIcon))) << "the founder's letters have their icon";
+    }
+}
