@@ -62,6 +62,8 @@ class InitialModule : public ParticleSystemModule
 public:
     explicit InitialModule(MemLabelId label = kMemParticles);
 
+    static const char* GetTypeString() { return "InitialModule"; }
+
     void Reset() override;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);

@@ -12,6 +12,7 @@
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
@@ -162,6 +163,37 @@ struct OldInitialModule
             transfer.Transfer(inheritVelocity, "inheritVelocity");
         transfer.Align();
         transfer.Transfer(gravityModifier, "gravityModifier");
+    }
+};
+
+// A whole system below its component fields.
+struct WholeSystemObject
+{
+    ParticleSystemReadOnlyState state;
+    ParticleSystemModules modules;
+    ParticleSystemState runtime;
+    ParticleSystemProceduralCheck check = nullptr;
+    bool restart = false;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        restart = TransferParticleSystem(transfer, state, modules, runtime, check);
+    }
+};
+
+// An older whole system: its main settings in their older form, its start
+// settings of version 1 or 2 and no other module.
+struct OldWholeSystemObject
+{
+    OldSystemObject settings;
+    OldInitialModule initial;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        settings.Transfer(transfer);
+        transfer.Transfer(initial, "InitialModule");
     }
 };
 

@@ -1,0 +1,287 @@
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
+#include "Runtime/serialize/SerializeUtility.h"
+#include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace ParticleSystemModulesTestsFile
+{
+
+std::vector<ParticleSystemModule*> AllInStorageOrder(ParticleSystemModules& m)
+{
+    return {&m.initial, &m.shape, &m.emission, &m.size, &m.rotation, &m.color, &m.uv, &m.velocity,
+            &m.inheritVelocity, &m.force, &m.externalForces, &m.clampVelocity, &m.noise, &m.sizeBySpeed,
+            &m.rotationBySpeed, &m.colorBySpeed, &m.collision, &m.trail, &m.trigger, &m.sub, &m.lights, &m.customData};
+}
+
+bool AlwaysProcedural(const ParticleSystemReadOnlyState&, const ParticleSystemModules&) { return true; }
+
+TEST(ParticleSystemModules, ANewBlockHoldsEveryModuleAsItsResetLeavesIt)
+{
+    ParticleSystemModules m;
+    const std::vector<ParticleSystemModule*> all = AllInStorageOrder(m);
+    ASSERT_EQ(22u, all.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        // The start settings, the shape and the emission are on.
+        EXPECT_EQ(i < 3, all[i]->enabled) << i;
+    EXPECT_EQ(5.0f, m.initial.startLifetime.GetScalar());
+    EXPECT_EQ(0, m.inheritVelocity.m_Mode);
+    EXPECT_EQ(MinMaxCurveMode::Constant, m.inheritVelocity.m_Curve.GetMode());
+    EXPECT_EQ(0.0f, m.inheritVelocity.m_Curve.GetScalar());
+
+    for (ParticleSystemModule* module : all)
+        module->enabled = !module->enabled;
+    m.inheritVelocity.m_Curve.Reset(MinMaxCurveMode::Constant, 4.0f);
+    m.Reset();
+    for (size_t i = 0; i < all.size(); ++i)
+        EXPECT_EQ(i < 3, all[i]->enabled) << i;
+    EXPECT_EQ(0.0f, m.inheritVelocity.m_Curve.GetScalar());
+}
+
+TEST(ParticleSystemModules, StoredOrderPutsTheTrailsAfterTheLights)
+{
+    WholeSystemObject o;
+    TypeTree tree;
+    BuildTypeTreeForValue(o, "ParticleSystem", tree);
+    std::vector<std::string> modules;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); child; child = child.NextSibling())
+        if (std::strstr(child.Name(), "Module") != nullptr)
+        {
+            EXPECT_STREQ(child.Name(), child.Type());
+            EXPECT_STREQ("enabled", child.FirstChild().Name());
+            modules.push_back(child.Name());
+        }
+    ASSERT_EQ(22u, modules.size());
+    EXPECT_EQ("InitialModule", modules.front());
+    EXPECT_EQ("SubModule", modules[18]);
+    EXPECT_EQ("LightsModule", modules[19]);
+    EXPECT_EQ("TrailModule", modules[20]);
+    EXPECT_EQ("CustomDataModule", modules[21]);
+    EXPECT_EQ(6, tree.Root().GetNode().m_Version);
+}
+
+TEST(ParticleSystemModules, WriteThenReadKeepsEveryModule)
+{
+    for (const bool typeTree : {false, true})
+    {
+        WholeSystemObject written;
+        const std::vector<ParticleSystemModule*> all = AllInStorageOrder(written.modules);
+        // A pattern that tells neighbours and the moved trails apart.
+        for (size_t i = 0; i < all.size(); ++i)
+            all[i]->enabled = (i % 3 == 1) || i == 17;
+        written.modules.inheritVelocity.m_Mode = 1;
+        written.modules.inheritVelocity.m_Curve.Reset(MinMaxCurveMode::Constant, -2.5f);
+        written.state.cullingMode = 2;
+        written.modules.initial.startSpeed.Reset(MinMaxCurveMode::Constant, 7.0f);
+
+        WholeSystemObject read;
+        if (typeTree)
+            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
+        else
+        {
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            WriteObjectToVector(written, data);
+            ASSERT_TRUE(ReadObjectFromVector(read, data));
+        }
+        const std::vector<ParticleSystemModule*> back = AllInStorageOrder(read.modules);
+        for (size_t i = 0; i < all.size(); ++i)
+            EXPECT_EQ(all[i]->enabled, back[i]->enabled) << i << " " << typeTree;
+        EXPECT_EQ(1, read.modules.inheritVelocity.m_Mode);
+        EXPECT_EQ(-2.5f, read.modules.inheritVelocity.m_Curve.GetScalar());
+        EXPECT_EQ(7.0f, read.modules.initial.startSpeed.GetScalar());
+        // The current version keeps its culling mode.
+        EXPECT_EQ(2, read.state.cullingMode);
+        EXPECT_FALSE(read.restart);
+        EXPECT_TRUE(read.runtime.settingsChanged);
+        EXPECT_FALSE(read.runtime.transformRefreshPending);
+    }
+}
+
+TEST(ParticleSystemModules, ADefaultSystemRoundTripsByteForByteInBothByteOrders)
+{
+    for (const std::uint32_t flags : {0u, std::uint32_t(kStoredByteOrderSwapped)})
+    {
+        WholeSystemObject first;
+        dynamic_array<uint8_t> data(kMemTempAlloc);
+        WriteObjectToVector(first, data, flags);
+        WholeSystemObject second;
+        // Read over other values, so that the read must restore every one.
+        second.state.lengthInSec = 9.0f;
+        for (ParticleSystemModule* module : AllInStorageOrder(second.modules))
+            module->enabled = !module->enabled;
+        ASSERT_TRUE(ReadObjectFromVector(second, data, flags)) << flags;
+        dynamic_array<uint8_t> again(kMemTempAlloc);
+        WriteObjectToVector(second, again, flags);
+        ASSERT_EQ(data.size(), again.size());
+        EXPECT_EQ(0, std::memcmp(data.data(), again.data(), data.size())) << flags;
+    }
+}
+
+TEST(ParticleSystemModules, ReadFlagsFollowChangedSpaceAndScaling)
+{
+    struct Case
+    {
+        std::int32_t space, scaling;
+        bool refresh;
+    };
+    for (const Case c : {Case{0, 1, false}, Case{1, 1, true}, Case{0, 0, true}})
+    {
+        WholeSystemObject written;
+        written.state.moveWithTransform = c.space;
+        written.state.scalingMode = c.scaling;
+        WholeSystemObject read;
+        ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
+        EXPECT_EQ(c.refresh, read.runtime.transformRefreshPending) << c.space << " " << c.scaling;
+        EXPECT_FALSE(read.runtime.proceduralUpdate);
+    }
+    WholeSystemObject written, read;
+    read.check = &AlwaysProcedural;
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(written, data);
+    ASSERT_TRUE(ReadObjectFromVector(read, data));
+    EXPECT_TRUE(read.runtime.proceduralUpdate);
+}
+
+TEST(ParticleSystemModules, VersionOneStartInheritVelocityMovesIntoItsModule)
+{
+    for (const float legacy : {0.5f, 0.0f, -1.0f})
+    {
+        OldWholeSystemObject old;
+        old.settings.version = 1;
+        old.initial.version = 1;
+        old.initial.inheritVelocity = legacy;
+        WholeSystemObject read;
+        ASSERT_TRUE(ReadAsStored(old, read, "ParticleSystem"));
+        EXPECT_EQ(legacy > 0.0f, read.modules.inheritVelocity.enabled) << legacy;
+        EXPECT_EQ(MinMaxCurveMode::Constant, read.modules.inheritVelocity.m_Curve.GetMode());
+        EXPECT_EQ(legacy > 0.0f ? legacy : 0.0f, read.modules.inheritVelocity.m_Curve.GetScalar()) << legacy;
+    }
+    // A version-2 system with the same start settings has no such value.
+    OldWholeSystemObject old;
+    old.settings.version = 2;
+    old.initial.version = 1;
+    old.initial.inheritVelocity = 0.5f;
+    WholeSystemObject read;
+    ASSERT_TRUE(ReadAsStored(old, read, "ParticleSystem"));
+    EXPECT_FALSE(read.modules.inheritVelocity.enabled);
+}
+
+TEST(ParticleSystemModules, CullingModeBeforeVersionSixFollowsTheProceduralUpdate)
+{
+    struct Case
+    {
+        int version;
+        std::int32_t stored;
+        bool procedural;
+        std::int32_t expected;
+        bool restart;
+    };
+    const Case cases[] = {
+        {5, 2, true, 1, false}, {5, 0, false, 3, true}, {5, 3, false, 3, true}, {6, 2, false, 2, false}, {6, 3, true, 3, true},
+    };
+    for (const Case& c : cases)
+    {
+        OldWholeSystemObject old;
+        old.settings.version = c.version;
+        old.settings.cullingMode = c.stored;
+        WholeSystemObject read;
+        read.check = c.procedural ? &AlwaysProcedural : nullptr;
+        ASSERT_TRUE(ReadAsStored(old, read, "ParticleSystem"));
+        EXPECT_EQ(c.expected, read.state.cullingMode) << c.version << " " << c.stored;
+        // The system was at 0 before the read: turning to 3 restarts it.
+        EXPECT_EQ(c.restart, read.restart) << c.version << " " << c.stored;
+    }
+}
+
+// Three fields written through the clamping steps.
+struct ClampedFields
+{
+    std::int32_t cycleCount = -3;
+    float minimum = -1.0f;
+    float unit = 1.5f;
+    static const char* GetTypeString() { return "ClampedFields"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        TransferIntClampNonNegative(cycleCount, transfer, "cycleCount");
+        TransferFloatClampMin(minimum, transfer, "minimum");
+        TransferFloatClampUnit(unit, transfer, "unit");
+    }
+};
+
+TEST(ParticleSystemModules, ClampingStepsWriteTheHeldValueAndKeepTheClampedOne)
+{
+    ClampedFields held;
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(held, data);
+    EXPECT_EQ(0, held.cycleCount);
+    EXPECT_EQ(0.0001f, held.minimum);
+    EXPECT_EQ(1.0f, held.unit);
+    ASSERT_EQ(12u, data.size());
+    std::int32_t storedCount;
+    float storedMinimum, storedUnit;
+    std::memcpy(&storedCount, data.data(), 4);
+    std::memcpy(&storedMinimum, data.data() + 4, 4);
+    std::memcpy(&storedUnit, data.data() + 8, 4);
+    EXPECT_EQ(-3, storedCount);
+    EXPECT_EQ(-1.0f, storedMinimum);
+    EXPECT_EQ(1.5f, storedUnit);
+
+    ClampedFields read;
+    read.unit = -0.5f;
+    ASSERT_TRUE(ReadObjectFromVector(read, data));
+    EXPECT_EQ(0, read.cycleCount);
+    EXPECT_EQ(0.0001f, read.minimum);
+    EXPECT_EQ(1.0f, read.unit);
+}
+
+TEST(InheritVelocityModule, EveryPassClampsModeAndCurve)
+{
+    InheritVelocityModule m;
+    m.m_Mode = 5;
+    m.m_Curve.Reset(MinMaxCurveMode::TwoConstants, 200000.0f);
+    m.m_Curve.SetMinScalar(-300000.0f);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(m, data);
+    EXPECT_EQ(1, m.m_Mode);
+    EXPECT_EQ(100000.0f, m.m_Curve.GetScalar());
+    EXPECT_EQ(-100000.0f, m.m_Curve.GetMinScalar());
+    std::int32_t storedMode;
+    std::memcpy(&storedMode, data.data() + 4, 4);
+    EXPECT_EQ(5, storedMode);
+    InheritVelocityModule back;
+    ASSERT_TRUE(ReadObjectFromVector(back, data));
+    EXPECT_EQ(1, back.m_Mode);
+    EXPECT_EQ(100000.0f, back.m_Curve.GetScalar());
+}
+
+// The old name of the simulation speed.
+struct SpeedNamedSystem
+{
+    float speed = 3.0f;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(6);
+        transfer.Transfer(speed, "speed");
+    }
+};
+
+TEST(ParticleSystemModules, StoredSpeedReadsAsSimulationSpeed)
+{
+    SpeedNamedSystem old;
+    WholeSystemObject read;
+    ASSERT_TRUE(ReadAsStored(old, read, "ParticleSystem"));
+    EXPECT_EQ(3.0f, read.state.simulationSpeed);
+}
+
+} // namespace ParticleSystemModulesTestsFile
