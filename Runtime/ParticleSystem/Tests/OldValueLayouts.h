@@ -166,6 +166,57 @@ struct OldInitialModule
     }
 };
 
+// The stored shape module of versions 2 to 5: the box size in "boxX",
+// "boxY", "boxZ" and the shell types up to version 4, radius and arc plain
+// numbers up to version 3, "randomDirection" a bool up to version 2.
+struct OldShapeModule
+{
+    int version = 4;
+    bool enabled = true;
+    std::int32_t type = 4;
+    float angle = 25.0f;
+    float radiusThickness = 1.0f;
+    bool withBox = false;
+    float boxX = 1.0f, boxY = 1.0f;
+    float radius = 1.0f, arc = 360.0f;
+    bool randomDirection = false;
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+        transfer.Transfer(angle, "angle");
+        transfer.Transfer(radiusThickness, "radiusThickness");
+        if (withBox)
+        {
+            transfer.Transfer(boxX, "boxX");
+            transfer.Transfer(boxY, "boxY");
+        }
+        if (version <= 3)
+        {
+            transfer.Transfer(radius, "radius");
+            transfer.Transfer(arc, "arc");
+        }
+        else
+        {
+            MultiModeParameter r(true, kMemTempAlloc), a(true, kMemTempAlloc);
+            r.value = radius;
+            a.value = arc;
+            a.mode = 2;
+            transfer.Transfer(r, "radius");
+            transfer.Transfer(a, "arc");
+        }
+        if (version <= 2)
+        {
+            transfer.Transfer(randomDirection, "randomDirection");
+            transfer.Align();
+        }
+    }
+};
+
 // A whole system below its component fields.
 struct WholeSystemObject
 {
