@@ -18,6 +18,8 @@
 #include "Runtime/Utilities/Random.h"
 
 class ParticleStorage;
+struct EmitParams;
+struct Particle;
 class ParticleSystemReadOnlyState;
 struct ParticleSystemState;
 
@@ -88,6 +90,14 @@ public:
     void GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
                                                const Matrix4x4f& emitterTransform, const Vector3f& inheritedVelocity,
                                                const PendingEmission& record, size_t& runningCount);
+
+    // The start values of count script records the emission does not give,
+    // at the cycle's normalised time, one property after the other over all
+    // groups; records keep every word no step writes. Whole groups of four
+    // are written: the buffer holds count rounded up to a multiple of 4.
+    void GenerateStartValuesForRecords(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
+                                       const ParticleStorage& storage, const Matrix4x4f& emitterTransform,
+                                       const EmitParams& emitParams, Particle* records, size_t count);
 
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;
