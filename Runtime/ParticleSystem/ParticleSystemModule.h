@@ -56,3 +56,13 @@ void TransferFloatClampUnit(float& field, TransferFunction& transfer, const char
     else if (field > 1.0f)
         field = 1.0f;
 }
+
+// Neither speed of a by-speed module's range below 0; a NaN stays.
+template<class Range>
+void ClampSpeedRange(Range& range)
+{
+    if (range.x <= 0.0f)
+        range.x = 0.0f;
+    if (range.y <= 0.0f)
+        range.y = 0.0f;
+}

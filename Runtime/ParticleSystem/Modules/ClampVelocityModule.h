@@ -1,22 +1,75 @@
 #pragma once
 
-// The limit and drag on each particle's speed over its lifetime.
-// So far only its switch: its settings come with its behaviour.
+// The limit and drag on each particle's speed over its lifetime: per axis
+// or on the speed as a whole, with the share of the excess removed.
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include <utility>
+
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class ClampVelocityModule : public ParticleSystemModule
 {
 public:
-    explicit ClampVelocityModule(MemLabelId = kMemParticles) { ClampVelocityModule::Reset(); }
+    explicit ClampVelocityModule(MemLabelId label = kMemParticles)
+        : x(label), y(label), z(label), magnitude(label), drag(label)
+    {
+        ClampVelocityModule::Reset();
+    }
 
     static const char* GetTypeString() { return "ClampVelocityModule"; }
 
-    void Reset() override { enabled = false; }
+    // The four limits keep their values.
+    void Reset() override
+    {
+        enabled = false;
+        drag.Reset(MinMaxCurveMode::Constant, 0.0f);
+        inWorldSpace = false;
+        separateAxis = false;
+        multiplyDragByParticleSize = true;
+        multiplyDragByParticleVelocity = true;
+        dampen = 0.0f;
+    }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
+        for (auto [curve, name] : {std::pair<MinMaxCurve*, const char*>{&x, "x"}, {&y, "y"}, {&z, "z"}, {&magnitude, "magnitude"}})
+        {
+            transfer.Transfer(*curve, name);
+            ClampLimit(*curve);
+        }
+        // Stored in another order than held.
+        transfer.Transfer(separateAxis, "separateAxis");
+        transfer.Transfer(inWorldSpace, "inWorldSpace");
+        transfer.Transfer(multiplyDragByParticleSize, "multiplyDragByParticleSize");
+        transfer.Transfer(multiplyDragByParticleVelocity, "multiplyDragByParticleVelocity");
+        transfer.Align();
+        TransferFloatClampUnit(dampen, transfer, "dampen");
+        transfer.Transfer(drag, "drag");
+        drag.ClampScalarsPositive100000();
+    }
+
+    MinMaxCurve x;
+    MinMaxCurve y;
+    MinMaxCurve z;
+    MinMaxCurve magnitude;
+    MinMaxCurve drag;
+    bool inWorldSpace;
+    bool separateAxis;
+    bool multiplyDragByParticleSize;
+    bool multiplyDragByParticleVelocity;
+    float dampen;
+
+private:
+    // No limit below 0.
+    static void ClampLimit(MinMaxCurve& curve)
+    {
+        if (curve.GetScalar() < 0.0f)
+            curve.SetScalar(0.0f);
+        else
+            curve.RefreshPolynomial();
+        if (curve.GetMinScalar() < 0.0f)
+            curve.SetMinScalar(0.0f);
     }
 };

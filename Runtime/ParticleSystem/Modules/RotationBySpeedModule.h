@@ -1,22 +1,47 @@
 #pragma once
 
-// The rotation speed of each particle by its speed.
-// So far only its switch: its settings come with its behaviour.
+// The rotation speed of each particle by its speed; the z axis is stored as "curve".
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class RotationBySpeedModule : public ParticleSystemModule
 {
 public:
-    explicit RotationBySpeedModule(MemLabelId = kMemParticles) { RotationBySpeedModule::Reset(); }
+    explicit RotationBySpeedModule(MemLabelId label = kMemParticles) : x(label), y(label), z(label), separateAxes(false), range(0.0f, 1.0f)
+    {
+        RotationBySpeedModule::Reset();
+    }
 
     static const char* GetTypeString() { return "RotationBySpeedModule"; }
 
-    void Reset() override { enabled = false; }
+    void Reset() override
+    {
+        enabled = false;
+        x.Reset(MinMaxCurveMode::Constant, 0.0f);
+        y.Reset(MinMaxCurveMode::Constant, 0.0f);
+        z.Reset(MinMaxCurveMode::Constant, 0.7853982f);
+        separateAxes = false;
+        range = Vector2f(0.0f, 1.0f);
+    }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
+        transfer.Transfer(x, "x");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "curve");
+        transfer.Transfer(separateAxes, "separateAxes");
+        transfer.Align();
+        transfer.Transfer(range, "range");
+        ClampSpeedRange(range);
     }
+
+    MinMaxCurve x;
+    MinMaxCurve y;
+    MinMaxCurve z;
+    bool separateAxes;
+    // The lowest and highest speed.
+    Vector2f range;
 };

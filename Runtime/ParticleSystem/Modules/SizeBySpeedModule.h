@@ -1,22 +1,46 @@
 #pragma once
 
-// The size of each particle by its speed.
-// So far only its switch: its settings come with its behaviour.
+// The size of each particle by its speed; the x axis is stored as "curve".
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class SizeBySpeedModule : public ParticleSystemModule
 {
 public:
-    explicit SizeBySpeedModule(MemLabelId = kMemParticles) { SizeBySpeedModule::Reset(); }
+    explicit SizeBySpeedModule(MemLabelId label = kMemParticles) : x(label), y(label), z(label), range(0.0f, 1.0f), separateAxes(false)
+    {
+        SizeBySpeedModule::Reset();
+    }
 
     static const char* GetTypeString() { return "SizeBySpeedModule"; }
 
-    void Reset() override { enabled = false; }
+    void Reset() override
+    {
+        enabled = false;
+        for (MinMaxCurve* curve : {&x, &y, &z})
+            curve->Reset(MinMaxCurveMode::Curve, 1.0f);
+        range = Vector2f(0.0f, 1.0f);
+        separateAxes = false;
+    }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
+        transfer.Transfer(x, "curve");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(range, "range");
+        ClampSpeedRange(range);
+        transfer.Transfer(separateAxes, "separateAxes");
+        transfer.Align();
     }
+
+    MinMaxCurve x;
+    MinMaxCurve y;
+    MinMaxCurve z;
+    // The lowest and highest speed.
+    Vector2f range;
+    bool separateAxes;
 };

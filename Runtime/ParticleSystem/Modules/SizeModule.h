@@ -1,22 +1,41 @@
 #pragma once
 
-// The size of each particle over its lifetime.
-// So far only its switch: its settings come with its behaviour.
+// The size of each particle over its lifetime, as a factor of its start size; the x axis
+// is stored as "curve" and serves all axes unless they are separate.
 
-#include "Runtime/Allocator/MemoryLabels.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class SizeModule : public ParticleSystemModule
 {
 public:
-    explicit SizeModule(MemLabelId = kMemParticles) { SizeModule::Reset(); }
+    explicit SizeModule(MemLabelId label = kMemParticles) : x(label), y(label), z(label), separateAxes(false)
+    {
+        SizeModule::Reset();
+    }
 
     static const char* GetTypeString() { return "SizeModule"; }
 
-    void Reset() override { enabled = false; }
+    void Reset() override
+    {
+        enabled = false;
+        for (MinMaxCurve* curve : {&x, &y, &z})
+            curve->Reset(MinMaxCurveMode::Curve, 1.0f);
+        separateAxes = false;
+    }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
+        transfer.Transfer(x, "curve");
+        transfer.Transfer(y, "y");
+        transfer.Transfer(z, "z");
+        transfer.Transfer(separateAxes, "separateAxes");
+        transfer.Align();
     }
+
+    MinMaxCurve x;
+    MinMaxCurve y;
+    MinMaxCurve z;
+    bool separateAxes;
 };

@@ -201,6 +201,104 @@ TEST(ParticleSystemModules, CullingModeBeforeVersionSixFollowsTheProceduralUpdat
     }
 }
 
+TEST(ParticleSystemModules, ModuleSettingsStartAtTheirDefaultsAndSurviveAWrite)
+{
+    WholeSystemObject written;
+    ParticleSystemModules& m = written.modules;
+    EXPECT_EQ(MinMaxCurveMode::Curve, m.size.x.GetMode());
+    EXPECT_EQ(0.7853982f, m.rotation.z.GetScalar());
+    EXPECT_EQ(0.7853982f, m.rotationBySpeed.z.GetScalar());
+    EXPECT_EQ(std::uint16_t(MinMaxGradientMode::OneGradient), m.color.gradient.GetMode());
+    EXPECT_EQ(1.0f, m.colorBySpeed.range.y);
+    EXPECT_EQ(1.0f, m.velocity.speedModifier.GetScalar());
+    EXPECT_EQ(0.0f, m.velocity.orbitalY.GetScalar());
+    EXPECT_EQ(0.0f, m.force.z.GetScalar());
+    EXPECT_EQ(1812433254u, m.force.random.words[8]);
+    EXPECT_EQ(1.0f, m.clampVelocity.magnitude.GetScalar());
+    EXPECT_TRUE(m.clampVelocity.multiplyDragByParticleSize);
+
+    m.size.y.Reset(MinMaxCurveMode::Constant, 2.0f);
+    m.size.separateAxes = true;
+    m.rotation.x.Reset(MinMaxCurveMode::Constant, 3.0f);
+    m.color.gradient.Reset(MinMaxGradientMode::RandomColor);
+    m.sizeBySpeed.range = Vector2f(2.0f, 4.0f);
+    m.rotationBySpeed.separateAxes = true;
+    m.rotationBySpeed.range = Vector2f(-1.0f, 5.0f);
+    m.colorBySpeed.range = Vector2f(0.5f, 6.0f);
+    m.velocity.radial.Reset(MinMaxCurveMode::Constant, 4.0f);
+    m.velocity.inWorldSpace = true;
+    m.force.randomizePerFrame = true;
+    m.force.y.Reset(MinMaxCurveMode::Constant, -9.0f);
+    m.clampVelocity.separateAxis = true;
+    m.clampVelocity.multiplyDragByParticleVelocity = false;
+    m.clampVelocity.dampen = 1.5f;
+    m.clampVelocity.x.Reset(MinMaxCurveMode::TwoConstants, -2.0f);
+    m.clampVelocity.drag.Reset(MinMaxCurveMode::Constant, 200000.0f);
+
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(written, data);
+    // The writer leaves the clamped values.
+    EXPECT_EQ(1.0f, m.clampVelocity.dampen);
+    EXPECT_EQ(0.0f, m.clampVelocity.x.GetScalar());
+    EXPECT_EQ(0.0f, m.clampVelocity.x.GetMinScalar());
+    EXPECT_EQ(100000.0f, m.clampVelocity.drag.GetScalar());
+    EXPECT_EQ(0.0f, m.rotationBySpeed.range.x);
+
+    for (const bool typeTree : {false, true})
+    {
+        WholeSystemObject read;
+        if (typeTree)
+            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
+        else
+            ASSERT_TRUE(ReadObjectFromVector(read, data));
+        const ParticleSystemModules& r = read.modules;
+        EXPECT_EQ(2.0f, r.size.y.GetScalar()) << typeTree;
+        EXPECT_TRUE(r.size.separateAxes);
+        EXPECT_EQ(3.0f, r.rotation.x.GetScalar());
+        EXPECT_EQ(std::uint16_t(MinMaxGradientMode::RandomColor), r.color.gradient.GetMode());
+        EXPECT_EQ(4.0f, r.sizeBySpeed.range.y);
+        EXPECT_TRUE(r.rotationBySpeed.separateAxes);
+        EXPECT_EQ(5.0f, r.rotationBySpeed.range.y);
+        EXPECT_EQ(0.5f, r.colorBySpeed.range.x);
+        EXPECT_EQ(4.0f, r.velocity.radial.GetScalar());
+        EXPECT_TRUE(r.velocity.inWorldSpace);
+        EXPECT_TRUE(r.force.randomizePerFrame);
+        EXPECT_EQ(-9.0f, r.force.y.GetScalar());
+        EXPECT_TRUE(r.clampVelocity.separateAxis);
+        EXPECT_FALSE(r.clampVelocity.inWorldSpace);
+        EXPECT_FALSE(r.clampVelocity.multiplyDragByParticleVelocity);
+        EXPECT_EQ(1.0f, r.clampVelocity.dampen);
+        EXPECT_EQ(100000.0f, r.clampVelocity.drag.GetScalar());
+    }
+}
+
+TEST(ParticleSystemModules, ClampingPassesOfTheSpeedModules)
+{
+    // The stored dampen is the value held before the write.
+    ClampVelocityModule clamp;
+    clamp.dampen = -0.5f;
+    clamp.magnitude.Reset(MinMaxCurveMode::Constant, -3.0f);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(clamp, data);
+    ClampVelocityModule back;
+    back.magnitude.Reset(MinMaxCurveMode::Constant, 8.0f);
+    ASSERT_TRUE(ReadObjectFromVector(back, data));
+    EXPECT_EQ(0.0f, back.dampen);
+    EXPECT_EQ(0.0f, back.magnitude.GetScalar());
+    // The system's reset leaves the four limits.
+    back.x.Reset(MinMaxCurveMode::Constant, 6.0f);
+    back.dampen = 0.5f;
+    back.Reset();
+    EXPECT_EQ(6.0f, back.x.GetScalar());
+    EXPECT_EQ(0.0f, back.dampen);
+
+    SizeBySpeedModule size;
+    size.range = Vector2f(-2.0f, -1.0f);
+    WriteObjectToVector(size, data);
+    EXPECT_EQ(0.0f, size.range.x);
+    EXPECT_EQ(0.0f, size.range.y);
+}
+
 // Three fields written through the clamping steps.
 struct ClampedFields
 {
