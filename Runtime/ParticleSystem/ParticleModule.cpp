@@ -7,7 +7,7 @@
 namespace
 {
 ParticleSystemRegistry* s_Registry = nullptr;
-dynamic_array<Component*>* s_ForceFields = nullptr;
+dynamic_array<Vezoz::Component*>* s_ForceFields = nullptr;
 }
 
 void ParticleModuleStartup()
@@ -19,8 +19,8 @@ void ParticleModuleStartup()
     registry->systems.reserve(32);
     GenerateRandomSeed(registry->random);
     s_Registry = registry;
-    s_ForceFields = new (AllocateWithLabel(sizeof(dynamic_array<Component*>), kMemParticles))
-        dynamic_array<Component*>(kMemParticles);
+    s_ForceFields = new (AllocateWithLabel(sizeof(dynamic_array<Vezoz::Component*>), kMemParticles))
+        dynamic_array<Vezoz::Component*>(kMemParticles);
 }
 
 void ParticleModuleShutdown()
@@ -33,7 +33,7 @@ void ParticleModuleShutdown()
     }
     if (s_ForceFields != nullptr)
     {
-        s_ForceFields->~dynamic_array<Component*>();
+        s_ForceFields->~dynamic_array<Vezoz::Component*>();
         FreeWithLabel(s_ForceFields, kMemParticles);
         s_ForceFields = nullptr;
     }
@@ -44,7 +44,7 @@ ParticleSystemRegistry* GetParticleSystemRegistry()
     return s_Registry;
 }
 
-dynamic_array<Component*>* GetForceFieldList()
+dynamic_array<Vezoz::Component*>* GetForceFieldList()
 {
     return s_ForceFields;
 }

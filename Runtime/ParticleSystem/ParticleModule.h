@@ -7,7 +7,10 @@
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Random.h"
 
+namespace Vezoz
+{
 class Component;
+}
 class ParticleSystem;
 
 struct ParticleSystemRegistry
@@ -27,4 +30,4 @@ void ParticleModuleShutdown();
 
 // Null outside start-up and shutdown.
 ParticleSystemRegistry* GetParticleSystemRegistry();
-dynamic_array<Component*>* GetForceFieldList();
+dynamic_array<Vezoz::Component*>* GetForceFieldList();

@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/ParticleSystemModules.h"
 
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Camera/Light/Light.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/ParticleTransferInstances.h"
 

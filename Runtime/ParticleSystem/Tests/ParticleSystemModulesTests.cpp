@@ -272,6 +272,79 @@ TEST(ParticleSystemModules, ModuleSettingsStartAtTheirDefaultsAndSurviveAWrite)
     }
 }
 
+TEST(ParticleSystemModules, SheetCustomDataLightsAndTriggerSettingsClampAndSurviveAWrite)
+{
+    WholeSystemObject written;
+    ParticleSystemModules& m = written.modules;
+    ASSERT_EQ(1u, m.uv.sprites.size());
+    EXPECT_EQ(-1, m.uv.uvChannelMask);
+    EXPECT_EQ(0.9999f, m.uv.frameOverTime.GetScalar());
+    EXPECT_EQ(4, m.customData.vectorComponentCount[1]);
+    EXPECT_EQ(20, m.lights.maxLights);
+    EXPECT_EQ(1, m.trigger.inside);
+
+    m.uv.mode = 5;
+    m.uv.fps = 0.0f;
+    m.uv.tilesX = 0;
+    m.uv.tilesY = 3;
+    m.uv.cycles = 0.5f;
+    m.uv.speedRange = Vector2f(-1.0f, 2.0f);
+    m.uv.flipV = 0.25f;
+    m.uv.sprites.resize_initialized(2);
+    m.uv.sprites[1].sprite = PPtr<Object>(InstanceID(5));
+    m.customData.mode[1] = 3;
+    m.customData.vectorComponentCount[0] = 0;
+    m.customData.vector[1][2].Reset(MinMaxCurveMode::Constant, 6.0f);
+    m.customData.color[1].Reset(MinMaxGradientMode::TwoColors);
+    m.lights.ratio = 2.0f;
+    m.lights.maxLights = -1;
+    m.lights.useParticleColor = false;
+    m.lights.intensityCurve.Reset(MinMaxCurveMode::Constant, 3.0f);
+    m.trigger.inside = 5;
+    m.trigger.exit = 2;
+    m.trigger.radiusScale = 0.0f;
+    m.trigger.collisionShapes[4] = PPtr<Vezoz::Component>(InstanceID(9));
+
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(written, data);
+    EXPECT_EQ(1, m.uv.mode);
+    EXPECT_EQ(0.0001f, m.uv.fps);
+    EXPECT_EQ(1, m.uv.tilesX);
+    EXPECT_EQ(1.0f, m.uv.cycles);
+    EXPECT_EQ(0.0f, m.uv.speedRange.x);
+    EXPECT_EQ(2, m.customData.mode[1]);
+    EXPECT_EQ(1, m.customData.vectorComponentCount[0]);
+    EXPECT_EQ(1.0f, m.lights.ratio);
+    EXPECT_EQ(0, m.lights.maxLights);
+    EXPECT_EQ(2, m.trigger.inside);
+    EXPECT_EQ(0.0001f, m.trigger.radiusScale);
+
+    for (const bool typeTree : {false, true})
+    {
+        WholeSystemObject read;
+        if (typeTree)
+            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
+        else
+            ASSERT_TRUE(ReadObjectFromVector(read, data));
+        ParticleSystemModules& r = read.modules;
+        EXPECT_EQ(3, r.uv.tilesY) << typeTree;
+        EXPECT_EQ(0.25f, r.uv.flipV);
+        ASSERT_EQ(2u, r.uv.sprites.size());
+        EXPECT_EQ(InstanceID(5), r.uv.sprites[1].sprite.GetInstanceID());
+        EXPECT_EQ(6.0f, r.customData.vector[1][2].GetScalar());
+        EXPECT_EQ(std::uint16_t(MinMaxGradientMode::TwoColors), r.customData.color[1].GetMode());
+        EXPECT_FALSE(r.lights.useParticleColor);
+        EXPECT_EQ(3.0f, r.lights.intensityCurve.GetScalar());
+        EXPECT_EQ(2, r.trigger.exit);
+        EXPECT_EQ(InstanceID(9), r.trigger.collisionShapes[4].GetInstanceID());
+        // The system's reset keeps the references.
+        r.Reset();
+        EXPECT_EQ(InstanceID(9), r.trigger.collisionShapes[4].GetInstanceID());
+        EXPECT_EQ(1, r.trigger.inside);
+        EXPECT_EQ(1u, r.uv.sprites.size());
+    }
+}
+
 TEST(ParticleSystemModules, ClampingPassesOfTheSpeedModules)
 {
     // The stored dampen is the value held before the write.
