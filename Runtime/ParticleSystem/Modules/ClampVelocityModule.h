@@ -37,7 +37,7 @@ public:
         for (auto [curve, name] : {std::pair<MinMaxCurve*, const char*>{&x, "x"}, {&y, "y"}, {&z, "z"}, {&magnitude, "magnitude"}})
         {
             transfer.Transfer(*curve, name);
-            ClampLimit(*curve);
+            curve->ClampScalarsNonNegative();
         }
         // Stored in another order than held.
         transfer.Transfer(separateAxis, "separateAxis");
@@ -60,16 +60,4 @@ public:
     bool multiplyDragByParticleSize;
     bool multiplyDragByParticleVelocity;
     float dampen;
-
-private:
-    // No limit below 0.
-    static void ClampLimit(MinMaxCurve& curve)
-    {
-        if (curve.GetScalar() < 0.0f)
-            curve.SetScalar(0.0f);
-        else
-            curve.RefreshPolynomial();
-        if (curve.GetMinScalar() < 0.0f)
-            curve.SetMinScalar(0.0f);
-    }
 };

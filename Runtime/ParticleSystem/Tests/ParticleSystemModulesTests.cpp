@@ -345,6 +345,65 @@ TEST(ParticleSystemModules, SheetCustomDataLightsAndTriggerSettingsClampAndSurvi
     }
 }
 
+TEST(ParticleSystemModules, NoiseAndTrailSettingsClampAndSurviveAWrite)
+{
+    WholeSystemObject written;
+    ParticleSystemModules& m = written.modules;
+    // The remap curves run from -1 to 1.
+    EXPECT_EQ(MinMaxCurveMode::Curve, m.noise.remapY.GetMode());
+    EXPECT_EQ(-1.0f, m.noise.remapY.Evaluate(0.0f, 0.0f));
+    EXPECT_EQ(1.0f, m.noise.remapY.Evaluate(1.0f, 0.0f));
+    EXPECT_EQ(2, m.noise.quality);
+    EXPECT_TRUE(m.trail.dieWithParticles);
+
+    m.noise.frequency = 0.0f;
+    m.noise.octaves = 0;
+    m.noise.octaveScale = 9.0f;
+    m.noise.strengthZ.Reset(MinMaxCurveMode::Constant, -300000.0f);
+    m.noise.remapEnabled = true;
+    m.noise.sizeAmount.Reset(MinMaxCurveMode::Constant, 0.25f);
+    m.trail.mode = 4;
+    m.trail.ribbonCount = 0;
+    m.trail.minVertexDistance = -1.0f;
+    m.trail.widthOverTrail.Reset(MinMaxCurveMode::Constant, -2.0f);
+    m.trail.attachRibbonsToTransform = true;
+    m.trail.colorOverTrail.Reset(MinMaxGradientMode::TwoColors);
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(written, data);
+    EXPECT_EQ(0.0001f, m.noise.frequency);
+    EXPECT_EQ(1, m.noise.octaves);
+    EXPECT_EQ(4.0f, m.noise.octaveScale);
+    EXPECT_EQ(-100000.0f, m.noise.strengthZ.GetScalar());
+    EXPECT_EQ(1, m.trail.mode);
+    EXPECT_EQ(1, m.trail.ribbonCount);
+    EXPECT_EQ(0.0f, m.trail.minVertexDistance);
+    EXPECT_EQ(0.0f, m.trail.widthOverTrail.GetScalar());
+    // The clamped mode asks for the points to be cleared.
+    EXPECT_TRUE(m.trail.clearRequested);
+
+    for (const bool typeTree : {false, true})
+    {
+        WholeSystemObject read;
+        if (typeTree)
+            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
+        else
+            ASSERT_TRUE(ReadObjectFromVector(read, data));
+        const ParticleSystemModules& r = read.modules;
+        EXPECT_TRUE(r.noise.remapEnabled) << typeTree;
+        EXPECT_EQ(0.25f, r.noise.sizeAmount.GetScalar());
+        EXPECT_EQ(1.0f, r.noise.remapZ.Evaluate(1.0f, 0.0f));
+        EXPECT_TRUE(r.trail.attachRibbonsToTransform);
+        EXPECT_EQ(std::uint16_t(MinMaxGradientMode::TwoColors), r.trail.colorOverTrail.GetMode());
+        EXPECT_TRUE(r.trail.clearRequested);
+    }
+    // An unchanged mode and space leave the points.
+    TrailModule trail;
+    WriteObjectToVector(trail, data);
+    TrailModule same;
+    ASSERT_TRUE(ReadObjectFromVector(same, data));
+    EXPECT_FALSE(same.clearRequested);
+}
+
 TEST(ParticleSystemModules, ClampingPassesOfTheSpeedModules)
 {
     // The stored dampen is the value held before the write.
