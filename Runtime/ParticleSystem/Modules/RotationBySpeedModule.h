@@ -3,7 +3,7 @@
 // The rotation speed of each particle by its speed; the z axis is stored as "curve".
 
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Modules/AxisCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class RotationBySpeedModule : public ParticleSystemModule
@@ -19,9 +19,7 @@ public:
     void Reset() override
     {
         enabled = false;
-        x.Reset(MinMaxCurveMode::Constant, 0.0f);
-        y.Reset(MinMaxCurveMode::Constant, 0.0f);
-        z.Reset(MinMaxCurveMode::Constant, 0.7853982f);
+        ResetRotationCurves(x, y, z);
         separateAxes = false;
         range = Vector2f(0.0f, 1.0f);
     }
@@ -29,9 +27,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "curve");
+        TransferRotationCurves(transfer, x, y, z);
         transfer.Transfer(separateAxes, "separateAxes");
         transfer.Align();
         transfer.Transfer(range, "range");

@@ -3,7 +3,7 @@
 // The rotation speed of each particle over its lifetime, in radians a second; the z axis
 // is stored as "curve" and serves alone unless the axes are separate.
 
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Modules/AxisCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class RotationModule : public ParticleSystemModule
@@ -19,19 +19,14 @@ public:
     void Reset() override
     {
         enabled = false;
-        x.Reset(MinMaxCurveMode::Constant, 0.0f);
-        y.Reset(MinMaxCurveMode::Constant, 0.0f);
-        // 45 degrees a second.
-        z.Reset(MinMaxCurveMode::Constant, 0.7853982f);
+        ResetRotationCurves(x, y, z);
         separateAxes = false;
     }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(x, "x");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "curve");
+        TransferRotationCurves(transfer, x, y, z);
         transfer.Transfer(separateAxes, "separateAxes");
         transfer.Align();
     }

@@ -3,7 +3,7 @@
 // The size of each particle by its speed; the x axis is stored as "curve".
 
 #include "Runtime/Math/Vector2.h"
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Modules/AxisCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class SizeBySpeedModule : public ParticleSystemModule
@@ -19,8 +19,7 @@ public:
     void Reset() override
     {
         enabled = false;
-        for (MinMaxCurve* curve : {&x, &y, &z})
-            curve->Reset(MinMaxCurveMode::Curve, 1.0f);
+        ResetSizeCurves(x, y, z);
         range = Vector2f(0.0f, 1.0f);
         separateAxes = false;
     }
@@ -28,9 +27,7 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(x, "curve");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferSizeCurves(transfer, x, y, z);
         transfer.Transfer(range, "range");
         ClampSpeedRange(range);
         transfer.Transfer(separateAxes, "separateAxes");

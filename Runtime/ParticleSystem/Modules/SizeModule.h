@@ -3,7 +3,7 @@
 // The size of each particle over its lifetime, as a factor of its start size; the x axis
 // is stored as "curve" and serves all axes unless they are separate.
 
-#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Modules/AxisCurves.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class SizeModule : public ParticleSystemModule
@@ -19,17 +19,14 @@ public:
     void Reset() override
     {
         enabled = false;
-        for (MinMaxCurve* curve : {&x, &y, &z})
-            curve->Reset(MinMaxCurveMode::Curve, 1.0f);
+        ResetSizeCurves(x, y, z);
         separateAxes = false;
     }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         TransferEnabled(transfer);
-        transfer.Transfer(x, "curve");
-        transfer.Transfer(y, "y");
-        transfer.Transfer(z, "z");
+        TransferSizeCurves(transfer, x, y, z);
         transfer.Transfer(separateAxes, "separateAxes");
         transfer.Align();
     }

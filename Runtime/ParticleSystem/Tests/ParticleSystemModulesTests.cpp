@@ -22,6 +22,13 @@ std::vector<ParticleSystemModule*> AllInStorageOrder(ParticleSystemModules& m)
             &m.rotationBySpeed, &m.colorBySpeed, &m.collision, &m.trail, &m.trigger, &m.sub, &m.lights, &m.customData};
 }
 
+// Reads a written system back by stream (its bytes) or by name (under its
+// own type tree).
+bool ReadBack(WholeSystemObject& written, const dynamic_array<uint8_t>& data, bool typeTree, WholeSystemObject& read)
+{
+    return typeTree ? ReadAsStored(written, read, "ParticleSystem") : ReadObjectFromVector(read, data);
+}
+
 bool AlwaysProcedural(const ParticleSystemReadOnlyState&, const ParticleSystemModules&) { return true; }
 
 TEST(ParticleSystemModules, ANewBlockHoldsEveryModuleAsItsResetLeavesIt)
@@ -83,14 +90,9 @@ TEST(ParticleSystemModules, WriteThenReadKeepsEveryModule)
         written.modules.initial.startSpeed.Reset(MinMaxCurveMode::Constant, 7.0f);
 
         WholeSystemObject read;
-        if (typeTree)
-            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
-        else
-        {
-            dynamic_array<uint8_t> data(kMemTempAlloc);
-            WriteObjectToVector(written, data);
-            ASSERT_TRUE(ReadObjectFromVector(read, data));
-        }
+        dynamic_array<uint8_t> data(kMemTempAlloc);
+        WriteObjectToVector(written, data);
+        ASSERT_TRUE(ReadBack(written, data, typeTree, read));
         const std::vector<ParticleSystemModule*> back = AllInStorageOrder(read.modules);
         for (size_t i = 0; i < all.size(); ++i)
             EXPECT_EQ(all[i]->enabled, back[i]->enabled) << i << " " << typeTree;
@@ -247,10 +249,7 @@ TEST(ParticleSystemModules, ModuleSettingsStartAtTheirDefaultsAndSurviveAWrite)
     for (const bool typeTree : {false, true})
     {
         WholeSystemObject read;
-        if (typeTree)
-            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
-        else
-            ASSERT_TRUE(ReadObjectFromVector(read, data));
+        ASSERT_TRUE(ReadBack(written, data, typeTree, read));
         const ParticleSystemModules& r = read.modules;
         EXPECT_EQ(2.0f, r.size.y.GetScalar()) << typeTree;
         EXPECT_TRUE(r.size.separateAxes);
@@ -322,10 +321,7 @@ TEST(ParticleSystemModules, SheetCustomDataLightsAndTriggerSettingsClampAndSurvi
     for (const bool typeTree : {false, true})
     {
         WholeSystemObject read;
-        if (typeTree)
-            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
-        else
-            ASSERT_TRUE(ReadObjectFromVector(read, data));
+        ASSERT_TRUE(ReadBack(written, data, typeTree, read));
         ParticleSystemModules& r = read.modules;
         EXPECT_EQ(3, r.uv.tilesY) << typeTree;
         EXPECT_EQ(0.25f, r.uv.flipV);
@@ -384,10 +380,7 @@ TEST(ParticleSystemModules, NoiseAndTrailSettingsClampAndSurviveAWrite)
     for (const bool typeTree : {false, true})
     {
         WholeSystemObject read;
-        if (typeTree)
-            ASSERT_TRUE(ReadAsStored(written, read, "ParticleSystem"));
-        else
-            ASSERT_TRUE(ReadObjectFromVector(read, data));
+        ASSERT_TRUE(ReadBack(written, data, typeTree, read));
         const ParticleSystemModules& r = read.modules;
         EXPECT_TRUE(r.noise.remapEnabled) << typeTree;
         EXPECT_EQ(0.25f, r.noise.sizeAmount.GetScalar());
