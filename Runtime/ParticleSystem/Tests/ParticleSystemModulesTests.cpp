@@ -397,6 +397,52 @@ TEST(ParticleSystemModules, NoiseAndTrailSettingsClampAndSurviveAWrite)
     EXPECT_FALSE(same.clearRequested);
 }
 
+TEST(ParticleSystemModules, BurstsInUseAreStoredAndTheWriterClampsAfterWriting)
+{
+    WholeSystemObject written;
+    ParticleSystemEmissionData& e = written.modules.emission.data;
+    EXPECT_TRUE(written.modules.emission.enabled);
+    EXPECT_EQ(10.0f, e.rateOverTime.GetScalar());
+    EXPECT_EQ(30.0f, e.bursts[7].countCurve.GetScalar());
+    EXPECT_EQ(0.01f, e.bursts[0].repeatInterval);
+    e.burstCount = 2;
+    e.bursts[0].time = 1.5f;
+    e.bursts[1].cycleCount = -3;
+    e.bursts[1].probability = 0.25f;
+    e.bursts[1].countCurve.Reset(MinMaxCurveMode::TwoConstants, 12.0f);
+    e.bursts[5].time = 4.0f;
+    e.rateOverDistance.Reset(MinMaxCurveMode::Constant, -1.0f);
+
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(written, data);
+    EXPECT_EQ(0, e.bursts[1].cycleCount);
+    EXPECT_EQ(0.0f, e.rateOverDistance.GetScalar());
+    // Out of use: cleared by the writer.
+    EXPECT_EQ(0.0f, e.bursts[5].time);
+    EXPECT_EQ(0.0f, e.bursts[5].probability);
+    EXPECT_EQ(1.0f, e.bursts[5].countCurve.GetScalar());
+    // The stored cycle count is the one held before the write.
+    const std::int32_t minusThree = -3;
+    bool storedAsHeld = false;
+    for (size_t i = 0; i + 4 <= data.size() && !storedAsHeld; i += 4)
+        storedAsHeld = std::memcmp(data.data() + i, &minusThree, 4) == 0;
+    EXPECT_TRUE(storedAsHeld);
+
+    for (const bool typeTree : {false, true})
+    {
+        WholeSystemObject read;
+        ASSERT_TRUE(ReadBack(written, data, typeTree, read));
+        const ParticleSystemEmissionData& r = read.modules.emission.data;
+        EXPECT_EQ(2, r.burstCount) << typeTree;
+        EXPECT_EQ(1.5f, r.bursts[0].time);
+        EXPECT_EQ(0, r.bursts[1].cycleCount);
+        EXPECT_EQ(0.25f, r.bursts[1].probability);
+        EXPECT_EQ(12.0f, r.bursts[1].countCurve.GetScalar());
+        // A burst out of use reads as it was.
+        EXPECT_EQ(30.0f, r.bursts[2].countCurve.GetScalar());
+    }
+}
+
 TEST(ParticleSystemModules, ClampingPassesOfTheSpeedModules)
 {
     // The stored dampen is the value held before the write.
