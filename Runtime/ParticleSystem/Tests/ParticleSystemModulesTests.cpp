@@ -9,6 +9,7 @@
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -440,6 +441,92 @@ TEST(ParticleSystemModules, BurstsInUseAreStoredAndTheWriterClampsAfterWriting)
         EXPECT_EQ(12.0f, r.bursts[1].countCurve.GetScalar());
         // A burst out of use reads as it was.
         EXPECT_EQ(30.0f, r.bursts[2].countCurve.GetScalar());
+    }
+}
+
+TEST(CollisionModule, SettingsClampKeepThePlanesOnResetAndSurviveAWrite)
+{
+    WholeSystemObject written;
+    CollisionModule& c = written.modules.collision;
+    EXPECT_EQ(0xFFFFFFFFu, c.collidesWith.m_Bits);
+    EXPECT_EQ(256, c.maxCollisionShapes);
+    EXPECT_EQ(1.0f, c.m_Bounce.GetScalar());
+    c.type = 1;
+    c.quality = 7;
+    c.maxCollisionShapes = -4;
+    c.radiusScale = 0.0f;
+    c.m_Bounce.Reset(MinMaxCurveMode::Constant, 3.0f);
+    c.collidesWith.m_Bits = 0x0000F0F0u;
+    c.interiorCollisions = true;
+    c.planes[3] = PPtr<Transform>(InstanceID(21));
+    dynamic_array<uint8_t> data(kMemTempAlloc);
+    WriteObjectToVector(written, data);
+    EXPECT_EQ(2, c.quality);
+    EXPECT_EQ(0, c.maxCollisionShapes);
+    EXPECT_EQ(0.0001f, c.radiusScale);
+    EXPECT_EQ(2.0f, c.m_Bounce.GetScalar());
+    for (const bool typeTree : {false, true})
+    {
+        WholeSystemObject read;
+        ASSERT_TRUE(ReadBack(written, data, typeTree, read));
+        CollisionModule& r = read.modules.collision;
+        EXPECT_EQ(1, r.type) << typeTree;
+        EXPECT_EQ(0x0000F0F0u, r.collidesWith.m_Bits);
+        EXPECT_TRUE(r.interiorCollisions);
+        EXPECT_EQ(InstanceID(21), r.planes[3].GetInstanceID());
+        r.Reset();
+        EXPECT_EQ(InstanceID(21), r.planes[3].GetInstanceID());
+        EXPECT_EQ(0, r.type);
+    }
+}
+
+// The stored collision module of versions 1 and 2: the three factors plain
+// numbers up to version 1.
+struct OldCollisionModule
+{
+    int version = 1;
+    std::int32_t type = 0, collisionMode = 0;
+    float dampen = 0.5f, bounce = 3.0f, radiusScale = 1.0f;
+    static const char* GetTypeString() { return "CollisionModule"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(type, "type");
+        transfer.Transfer(collisionMode, "collisionMode");
+        if (version <= 1)
+        {
+            transfer.Transfer(dampen, "dampen");
+            transfer.Transfer(bounce, "bounce");
+        }
+        transfer.Transfer(radiusScale, "radiusScale");
+    }
+};
+
+TEST(CollisionModule, AReadByNameConvertsOlderVersions)
+{
+    struct Case
+    {
+        int version;
+        std::int32_t type, collisionMode;
+        float dampen, bounce, radiusScale;
+    };
+    // Version 1: the factors into the curves' scalars (clamped); up to
+    // version 2 a 3D world collision's radius becomes 0.01.
+    const Case cases[] = {{1, 0, 0, 0.5f, 2.0f, 1.0f}, {2, 1, 0, 0.0f, 1.0f, 0.01f}, {2, 1, 1, 0.0f, 1.0f, 1.0f}, {3, 1, 0, 0.0f, 1.0f, 1.0f}};
+    for (const Case& c : cases)
+    {
+        OldCollisionModule old;
+        old.version = c.version;
+        old.type = c.type;
+        old.collisionMode = c.collisionMode;
+        CollisionModule read;
+        read.m_Dampen.Reset(MinMaxCurveMode::TwoConstants, 0.0f);
+        ASSERT_TRUE(ReadAsStored(old, read, "CollisionModule")) << c.version;
+        EXPECT_EQ(c.dampen, read.m_Dampen.GetScalar()) << c.version;
+        EXPECT_EQ(MinMaxCurveMode::TwoConstants, read.m_Dampen.GetMode());
+        EXPECT_EQ(c.bounce, read.m_Bounce.GetScalar()) << c.version;
+        EXPECT_EQ(c.radiusScale, read.radiusScale) << c.version << " " << c.type << " " << c.collisionMode;
     }
 }
 
