@@ -6,45 +6,45 @@
 
 namespace
 {
-ParticleSystemRegistry* s_Registry = nullptr;
-dynamic_array<Vezoz::Component*>* s_ForceFields = nullptr;
+ParticleSystemRegistry* s_ParticleSystemRegistry = nullptr;
+dynamic_array<Vezoz::Component*>* s_ParticleForceFieldList = nullptr;
 }
 
 void ParticleModuleStartup()
 {
-    if (s_Registry != nullptr)
+    if (s_ParticleSystemRegistry != nullptr)
         return;
     void* memory = AllocateWithLabel(sizeof(ParticleSystemRegistry), kMemManager, 64);
     ParticleSystemRegistry* registry = new (memory) ParticleSystemRegistry();
     registry->systems.reserve(32);
     GenerateRandomSeed(registry->random);
-    s_Registry = registry;
-    s_ForceFields = new (AllocateWithLabel(sizeof(dynamic_array<Vezoz::Component*>), kMemParticles))
+    s_ParticleSystemRegistry = registry;
+    s_ParticleForceFieldList = new (AllocateWithLabel(sizeof(dynamic_array<Vezoz::Component*>), kMemParticles))
         dynamic_array<Vezoz::Component*>(kMemParticles);
 }
 
 void ParticleModuleShutdown()
 {
-    if (s_Registry != nullptr)
+    if (s_ParticleSystemRegistry != nullptr)
     {
-        s_Registry->~ParticleSystemRegistry();
-        FreeWithLabel(s_Registry, kMemManager);
-        s_Registry = nullptr;
+        s_ParticleSystemRegistry->~ParticleSystemRegistry();
+        FreeWithLabel(s_ParticleSystemRegistry, kMemManager);
+        s_ParticleSystemRegistry = nullptr;
     }
-    if (s_ForceFields != nullptr)
+    if (s_ParticleForceFieldList != nullptr)
     {
-        s_ForceFields->~dynamic_array<Vezoz::Component*>();
-        FreeWithLabel(s_ForceFields, kMemParticles);
-        s_ForceFields = nullptr;
+        s_ParticleForceFieldList->~dynamic_array<Vezoz::Component*>();
+        FreeWithLabel(s_ParticleForceFieldList, kMemParticles);
+        s_ParticleForceFieldList = nullptr;
     }
 }
 
 ParticleSystemRegistry* GetParticleSystemRegistry()
 {
-    return s_Registry;
+    return s_ParticleSystemRegistry;
 }
 
 dynamic_array<Vezoz::Component*>* GetForceFieldList()
 {
-    return s_ForceFields;
+    return s_ParticleForceFieldList;
 }
