@@ -10,8 +10,9 @@
 // initial module (bit 4 picks the older version 1 or 2), else the main
 // settings (bits 4 and 5 pick the older version 1, 3 or 4). Bit 6: a whole
 // system with its 22 modules instead (with bit 2 an older one of version 1,
-// 2 or 5 by bits 4 and 5). Bit 7: the shape module instead (with bit 2 an
-// older one of version 2 to 5 by bits 4 and 5).
+// 2 or 5 by bits 4 and 5, its emission module of version 1, 2 or 3). Bit 7:
+// the shape module instead (with bit 2 an older one of version 2 to 5 by
+// bits 4 and 5).
 #include <cstdarg>
 #include <cstddef>
 #include <algorithm>
@@ -84,6 +85,7 @@ const Trees& GetTrees()
             OldWholeSystemObject old;
             old.settings.version = systemVersions[i];
             old.initial.version = i == 0 ? 1 : 2;
+            old.emission.version = i + 1;
             BuildTypeTreeForValue(old, "ParticleSystem", t->system[i]);
         }
         WholeSystemObject system;

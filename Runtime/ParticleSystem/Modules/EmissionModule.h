@@ -9,6 +9,18 @@
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
+// A count given as its lowest and highest value: one constant when equal.
+inline void SetCountRange(MinMaxCurve& count, float lowest, float highest)
+{
+    if (lowest == highest)
+        count.Reset(MinMaxCurveMode::Constant, lowest);
+    else
+    {
+        count.Reset(MinMaxCurveMode::TwoConstants, highest);
+        count.SetMinScalar(lowest);
+    }
+}
+
 class ParticleSystemEmissionBurst : public IParticleSystemProperties
 {
 public:
@@ -39,7 +51,16 @@ public:
         transfer.SetVersion(2);
         transfer.Transfer(time, "time");
         time = time <= 0.0f ? 0.0f : time;
-        transfer.Transfer(countCurve, "countCurve");
+        if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+        {
+            // Older bursts kept their count as two whole numbers.
+            std::uint32_t minCount = 0, maxCount = 0;
+            transfer.Transfer(minCount, "minCount");
+            transfer.Transfer(maxCount, "maxCount");
+            SetCountRange(countCurve, float(minCount), float(maxCount));
+        }
+        else
+            transfer.Transfer(countCurve, "countCurve");
         countCurve.ClampScalarsNonNegative();
         TransferIntClampNonNegative(cycleCount, transfer, "cycleCount");
         transfer.Transfer(repeatInterval, "repeatInterval");
@@ -98,12 +119,55 @@ public:
         if (!transfer.IsReading())
             for (int i = burstCount; i < kMaxBursts; ++i)
                 bursts[i].Clear();
+        else if (transfer.IsVersionAtMost(3))
+            ConvertOlderTypeTree(transfer);
     }
 
     MinMaxCurve rateOverTime;
     MinMaxCurve rateOverDistance;
     std::int32_t burstCount;
     ParticleSystemEmissionBurst bursts[kMaxBursts];
+
+private:
+    // Before version 4: one rate of a chosen kind, and four bursts kept as
+    // numbered counts and times.
+    template<class TransferFunction>
+    void ConvertOlderTypeTree(TransferFunction& transfer)
+    {
+        static const char* const kCounts[4] = {"cnt0", "cnt1", "cnt2", "cnt3"};
+        static const char* const kMaxCounts[4] = {"cntmax0", "cntmax1", "cntmax2", "cntmax3"};
+        static const char* const kTimes[4] = {"time0", "time1", "time2", "time3"};
+        if (transfer.IsVersionAtMost(2))
+        {
+            std::int32_t byDistance = 0;
+            transfer.Transfer(byDistance, "m_Type");
+            MinMaxCurve& rate = byDistance != 0 ? rateOverDistance : rateOverTime;
+            transfer.Transfer(rate, "rate");
+            rate.ClampScalarsPositive10000000();
+            (byDistance != 0 ? rateOverTime : rateOverDistance).Reset(MinMaxCurveMode::Constant, 0.0f);
+            if (byDistance != 0)
+                burstCount = 0;
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            std::int32_t count = 0, maxCount = 0;
+            transfer.Transfer(count, kCounts[i]);
+            transfer.Transfer(maxCount, kMaxCounts[i]);
+            SetCountRange(bursts[i].countCurve, float(count), float(maxCount));
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            transfer.Transfer(bursts[i].time, kTimes[i]);
+            bursts[i].time = bursts[i].time < 0.0f ? 0.0f : bursts[i].time;
+        }
+        if (transfer.IsVersionAtMost(1))
+            for (int i = 0; i < 4; ++i)
+            {
+                std::int32_t count = 0;
+                transfer.Transfer(count, kCounts[i]);
+                bursts[i].countCurve.Reset(MinMaxCurveMode::Constant, float(count));
+            }
+    }
 };
 
 class EmissionModule : public ParticleSystemModule

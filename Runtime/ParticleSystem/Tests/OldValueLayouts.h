@@ -6,6 +6,7 @@
 // colours as bytes), and the read of one layout's bytes as another.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
@@ -217,6 +218,57 @@ struct OldShapeModule
     }
 };
 
+// A burst stored at version 1: its count as two whole numbers.
+struct OldBurst
+{
+    float time = 0.5f;
+    std::uint32_t minCount = 4, maxCount = 9;
+    static const char* GetTypeString() { return "ParticleSystemEmissionBurst"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(time, "time");
+        transfer.Transfer(minCount, "minCount");
+        transfer.Transfer(maxCount, "maxCount");
+    }
+};
+
+// The stored emission module of versions 1 to 3: one rate of a kind up to
+// version 2, four numbered bursts up to version 3.
+struct OldEmissionModule
+{
+    int version = 3;
+    std::int32_t kind = 0;
+    MinMaxCurve rate;
+    std::int32_t burstCount = 1;
+    std::vector<OldBurst> bursts = std::vector<OldBurst>(1);
+    std::int32_t cnt[4] = {5, 6, 7, 8};
+    std::int32_t cntmax[4] = {5, 16, 7, 8};
+    float time[4] = {1.0f, -2.0f, 3.0f, 4.0f};
+    static const char* GetTypeString() { return "EmissionModule"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        static const char* const kNames[3][4] = {{"cnt0", "cnt1", "cnt2", "cnt3"}, {"cntmax0", "cntmax1", "cntmax2", "cntmax3"},
+                                                 {"time0", "time1", "time2", "time3"}};
+        transfer.SetVersion(version);
+        transfer.Transfer(burstCount, "m_BurstCount");
+        transfer.Transfer(bursts, "m_Bursts");
+        if (version <= 2)
+        {
+            transfer.Transfer(kind, "m_Type");
+            transfer.Transfer(rate, "rate");
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            transfer.Transfer(cnt[i], kNames[0][i]);
+            transfer.Transfer(cntmax[i], kNames[1][i]);
+            transfer.Transfer(time[i], kNames[2][i]);
+        }
+    }
+};
+
 // A whole system below its component fields.
 struct WholeSystemObject
 {
@@ -234,17 +286,20 @@ struct WholeSystemObject
 };
 
 // An older whole system: its main settings in their older form, its start
-// settings of version 1 or 2 and no other module.
+// settings of version 1 or 2, its emission of version 1 to 3 and no other
+// module.
 struct OldWholeSystemObject
 {
     OldSystemObject settings;
     OldInitialModule initial;
+    OldEmissionModule emission;
     static const char* GetTypeString() { return "ParticleSystem"; }
     template<class T>
     void Transfer(T& transfer)
     {
         settings.Transfer(transfer);
         transfer.Transfer(initial, "InitialModule");
+        transfer.Transfer(emission, "EmissionModule");
     }
 };
 

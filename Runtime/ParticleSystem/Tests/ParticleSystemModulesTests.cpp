@@ -480,6 +480,60 @@ TEST(CollisionModule, SettingsClampKeepThePlanesOnResetAndSurviveAWrite)
     }
 }
 
+TEST(EmissionModule, AReadByNameConvertsOlderVersions)
+{
+    // Version 3: counts and times of the first four bursts.
+    OldEmissionModule old;
+    EmissionModule read;
+    ASSERT_TRUE(ReadAsStored(old, read, "EmissionModule"));
+    const ParticleSystemEmissionData& d = read.data;
+    EXPECT_EQ(1, d.burstCount);
+    EXPECT_EQ(MinMaxCurveMode::Constant, d.bursts[0].countCurve.GetMode());
+    EXPECT_EQ(5.0f, d.bursts[0].countCurve.GetScalar());
+    EXPECT_EQ(MinMaxCurveMode::TwoConstants, d.bursts[1].countCurve.GetMode());
+    EXPECT_EQ(6.0f, d.bursts[1].countCurve.GetMinScalar());
+    EXPECT_EQ(16.0f, d.bursts[1].countCurve.GetScalar());
+    EXPECT_EQ(1.0f, d.bursts[0].time);
+    EXPECT_EQ(0.0f, d.bursts[1].time);
+    EXPECT_EQ(10.0f, d.rateOverTime.GetScalar());
+
+    // Version 2: the rate by its kind; by distance drops the bursts.
+    for (const std::int32_t kind : {0, 1})
+    {
+        OldEmissionModule older;
+        older.version = 2;
+        older.kind = kind;
+        older.rate.Reset(MinMaxCurveMode::Constant, 3.0f);
+        EmissionModule r;
+        ASSERT_TRUE(ReadAsStored(older, r, "EmissionModule"));
+        EXPECT_EQ(kind != 0 ? 0.0f : 3.0f, r.data.rateOverTime.GetScalar()) << kind;
+        EXPECT_EQ(kind != 0 ? 3.0f : 0.0f, r.data.rateOverDistance.GetScalar()) << kind;
+        EXPECT_EQ(kind != 0 ? 0 : 1, r.data.burstCount) << kind;
+    }
+
+    // Version 1: the first counts as constants, whatever the highest.
+    OldEmissionModule oldest;
+    oldest.version = 1;
+    EmissionModule r;
+    ASSERT_TRUE(ReadAsStored(oldest, r, "EmissionModule"));
+    EXPECT_EQ(MinMaxCurveMode::Constant, r.data.bursts[1].countCurve.GetMode());
+    EXPECT_EQ(6.0f, r.data.bursts[1].countCurve.GetScalar());
+}
+
+TEST(EmissionModule, ABurstOfVersionOneKeepsItsCountRange)
+{
+    // Inside a module of the current version, whose numbered bursts are not read.
+    OldEmissionModule holder;
+    holder.version = 4;
+    EmissionModule read;
+    ASSERT_TRUE(ReadAsStored(holder, read, "EmissionModule"));
+    EXPECT_EQ(MinMaxCurveMode::TwoConstants, read.data.bursts[0].countCurve.GetMode());
+    EXPECT_EQ(4.0f, read.data.bursts[0].countCurve.GetMinScalar());
+    EXPECT_EQ(9.0f, read.data.bursts[0].countCurve.GetScalar());
+    EXPECT_EQ(0.5f, read.data.bursts[0].time);
+    EXPECT_EQ(30.0f, read.data.bursts[1].countCurve.GetScalar());
+}
+
 // The stored collision module of versions 1 and 2: the three factors plain
 // numbers up to version 1.
 struct OldCollisionModule
