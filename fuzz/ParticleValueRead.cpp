@@ -8,7 +8,11 @@
 // First byte: bit 0 colour value, bit 1 type-tree read, bit 2 the older
 // tree (version 1), bit 3 a record of the system instead: with bit 0 the
 // initial module (bit 4 picks the older version 1 or 2), else the main
-// settings (bits 4 and 5 pick the older version 1, 3 or 4).
+// settings (bits 4 and 5 pick the older version 1, 3 or 4). Bit 6: a whole
+// system with its 22 modules instead (with bit 2 an older one of version 1,
+// 2 or 5 by bits 4 and 5, its emission module of version 1, 2 or 3). Bit 7:
+// the shape module instead (with bit 2 an older one of version 2 to 5 by
+// bits 4 and 5).
 #include <cstdarg>
 #include <cstddef>
 #include <algorithm>
@@ -40,6 +44,10 @@ struct Trees
     TypeTree settings[4];
     // Versions 1, 2 and the current one.
     TypeTree initial[3];
+    // Versions 1, 2, 5 and the current one.
+    TypeTree system[4];
+    // Versions 2 to 5 and the current one.
+    TypeTree shape[5];
 };
 
 const Trees& GetTrees()
@@ -71,6 +79,26 @@ const Trees& GetTrees()
         }
         InitialModule initial;
         BuildTypeTreeForValue(initial, "InitialModule", t->initial[2]);
+        const int systemVersions[3] = {1, 2, 5};
+        for (int i = 0; i < 3; ++i)
+        {
+            OldWholeSystemObject old;
+            old.settings.version = systemVersions[i];
+            old.initial.version = i == 0 ? 1 : 2;
+            old.emission.version = i + 1;
+            BuildTypeTreeForValue(old, "ParticleSystem", t->system[i]);
+        }
+        WholeSystemObject system;
+        BuildTypeTreeForValue(system, "ParticleSystem", t->system[3]);
+        for (int i = 0; i < 4; ++i)
+        {
+            OldShapeModule old;
+            old.version = i + 2;
+            old.withBox = true;
+            BuildTypeTreeForValue(old, "ShapeModule", t->shape[i]);
+        }
+        ShapeModule shape;
+        BuildTypeTreeForValue(shape, "ShapeModule", t->shape[4]);
         return t;
     }();
     return *trees;
@@ -133,11 +161,43 @@ void Exercise(InitialModule& module)
     module.Update(settings, state, storage, 0, 5, dt, true);
 }
 
+bool NeverProcedural(const ParticleSystemReadOnlyState&, const ParticleSystemModules&) { return false; }
+
+void Exercise(ShapeModule& shape)
+{
+    Exercise(shape.radius.speed);
+    Exercise(shape.arc.speed);
+    Exercise(shape.m_MeshSpawn.speed);
+    shape.ResetToDefaults();
+}
+
+void Exercise(WholeSystemObject& system)
+{
+    system.state.CheckConsistency();
+    Exercise(system.state.startDelay);
+    Exercise(system.modules.initial);
+    Exercise(system.modules.inheritVelocity.m_Curve);
+    system.modules.Reset();
+}
+
+template<class T>
+const char* RootName()
+{
+    if constexpr (std::is_same_v<T, ShapeModule> || std::is_same_v<T, InitialModule>)
+        return T::GetTypeString();
+    else if constexpr (std::is_same_v<T, SystemObject> || std::is_same_v<T, WholeSystemObject>)
+        return "ParticleSystem";
+    else
+        return "Value";
+}
+
 template<class T>
 void ReadAndExercise(const dynamic_array<uint8_t>& bytes, bool typeTree, const TypeTree& tree)
 {
     T value;
-    const char* name = std::is_same_v<T, SystemObject> ? "ParticleSystem" : std::is_same_v<T, InitialModule> ? "InitialModule" : "Value";
+    if constexpr (std::is_same_v<T, WholeSystemObject>)
+        value.check = &NeverProcedural;
+    const char* name = RootName<T>();
     const bool read = typeTree ? ReadValueWithTypeTree(value, name, tree, bytes) : ReadObjectFromVector(value, bytes);
     // A refused read may leave part of the value read: it still evaluates.
     (void)read;
@@ -156,7 +216,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     bytes.assign(data + 1, data + size);
     const bool typeTree = (data[0] & 2) != 0;
     const int version = (data[0] & 4) != 0 ? 0 : 1;
-    if ((data[0] & 9) == 9)
+    if ((data[0] & 0x80) != 0)
+        ReadAndExercise<ShapeModule>(bytes, typeTree, trees.shape[(data[0] & 4) != 0 ? (data[0] >> 4) % 4 : 4]);
+    else if ((data[0] & 0x40) != 0)
+        ReadAndExercise<WholeSystemObject>(bytes, typeTree, trees.system[(data[0] & 4) != 0 ? (data[0] >> 4) % 3 : 3]);
+    else if ((data[0] & 9) == 9)
         ReadAndExercise<InitialModule>(bytes, typeTree, trees.initial[(data[0] & 4) != 0 ? (data[0] >> 4) % 2 : 2]);
     else if ((data[0] & 8) != 0)
         ReadAndExercise<SystemObject>(bytes, typeTree, trees.settings[(data[0] & 4) != 0 ? (data[0] >> 4) % 3 : 3]);

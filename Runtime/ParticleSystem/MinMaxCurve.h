@@ -169,6 +169,7 @@ public:
     void ClampScalarsUnit() { ClampScalars(0.0f, 1.0f); }
     void ClampScalarsZeroToTwo() { ClampScalars(0.0f, 2.0f); }
     void ClampScalarsBelowOne() { ClampScalars(0.0f, 0.99989998340606689f); }
+    void ClampScalarsNonNegative() { ClampScalars(0.0f, __builtin_inff()); }
 
     static const char* GetTypeString() { return "MinMaxCurve"; }
     template<class TransferFunction>

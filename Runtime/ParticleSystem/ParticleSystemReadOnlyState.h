@@ -67,6 +67,12 @@ struct ParticleSystemState
     float cycleTime = 0.0f;
     std::int32_t loopCount = 0;
     Matrix4x4f worldToLocal = Matrix4x4f::identity;
+    // Set by a read of the stored system: the closed-form update is used,
+    // the settings changed, the transforms are refreshed before the next
+    // update.
+    bool proceduralUpdate = false;
+    bool settingsChanged = false;
+    bool transformRefreshPending = false;
 
     // Looping wraps once (a step longer than a cycle stays above its length
     // until the next call); otherwise the time stops at the cycle's end.

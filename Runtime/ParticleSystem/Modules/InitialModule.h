@@ -18,6 +18,8 @@
 #include "Runtime/Utilities/Random.h"
 
 class ParticleStorage;
+struct EmitParams;
+struct Particle;
 class ParticleSystemReadOnlyState;
 struct ParticleSystemState;
 
@@ -62,6 +64,8 @@ class InitialModule : public ParticleSystemModule
 public:
     explicit InitialModule(MemLabelId label = kMemParticles);
 
+    static const char* GetTypeString() { return "InitialModule"; }
+
     void Reset() override;
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
@@ -86,6 +90,14 @@ public:
     void GenerateStartValuesForPendingEmission(const ParticleSystemReadOnlyState& mainSettings, ParticleStorage& storage,
                                                const Matrix4x4f& emitterTransform, const Vector3f& inheritedVelocity,
                                                const PendingEmission& record, size_t& runningCount);
+
+    // The start values of count script records the emission does not give,
+    // at the cycle's normalised time, one property after the other over all
+    // groups; records keep every word no step writes. Whole groups of four
+    // are written: the buffer holds count rounded up to a multiple of 4.
+    void GenerateStartValuesForRecords(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
+                                       const ParticleStorage& storage, const Matrix4x4f& emitterTransform,
+                                       const EmitParams& emitParams, Particle* records, size_t count);
 
     MinMaxCurve startLifetime;
     MinMaxCurve startSpeed;

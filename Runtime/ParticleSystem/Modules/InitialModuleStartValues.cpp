@@ -7,6 +7,7 @@
 #include <bit>
 #include <cmath>
 
+#include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
@@ -300,4 +301,87 @@ void InitialModule::GenerateStartValuesForPendingEmission(const ParticleSystemRe
         }
         ClearAccumulatorsBitsAndCustomData(storage, i);
     }
+}
+
+void InitialModule::GenerateStartValuesForRecords(const ParticleSystemReadOnlyState& mainSettings, const ParticleSystemState& state,
+                                                  const ParticleStorage& storage, const Matrix4x4f& emitterTransform,
+                                                  const EmitParams& emitParams, Particle* records, size_t count)
+{
+    const float t = state.cycleTime / mainSettings.lengthInSec;
+    const size_t padded = (count + 3) & ~size_t(3);
+    const Vector3f position = emitterTransform.GetPosition();
+    const Vector3f axisZ = emitterTransform.GetAxisZ();
+    const bool rotation3D = storage.Has(ParticleStorage::kHas3DRotation);
+    const bool size3D = storage.Has(ParticleStorage::kHas3DSize);
+    float v[3][4];
+    for (size_t i = 0; i < padded; ++i)
+    {
+        Particle& p = records[i];
+        if (!emitParams.positionSet)
+            std::copy(&position.x, &position.x + 3, p.position);
+        if (!emitParams.velocitySet)
+            std::copy(&axisZ.x, &axisZ.x + 3, p.velocity);
+        if (!emitParams.axisOfRotationSet && storage.Has(ParticleStorage::kHasAxis))
+        {
+            p.axis[0] = p.axis[1] = 0.0f;
+            p.axis[2] = 1.0f;
+        }
+    }
+    if (!emitParams.rotationSet)
+        for (size_t i = 0; i < padded; i += 4)
+        {
+            // No rotation sign here: the script asked for these particles.
+            if (rotation3D)
+            {
+                EvaluateDrawn(startRotationX, t, DrawStartValues(random), v[0]);
+                EvaluateDrawn(startRotationY, t, DrawStartValues(random), v[1]);
+            }
+            else
+                std::fill(&v[0][0], &v[0][0] + 8, 0.0f);
+            EvaluateDrawn(startRotation, t, DrawStartValues(random), v[2]);
+            for (int k = 0; k < 4; ++k)
+                for (int a = 0; a < 3; ++a)
+                    records[i + k].rotation[a] = v[a][k];
+        }
+    if (!emitParams.rotationalSpeedSet)
+        for (size_t i = 0; i < padded; ++i)
+            std::fill(records[i].angularVelocity, records[i].angularVelocity + 3, 0.0f);
+    if (!emitParams.startSizeSet)
+        for (size_t i = 0; i < padded; i += 4)
+        {
+            EvaluateDrawn(startSize, t, DrawStartValues(random), v[0]);
+            if (size3D)
+            {
+                EvaluateDrawn(startSizeY, t, DrawStartValues(random), v[1]);
+                EvaluateDrawn(startSizeZ, t, DrawStartValues(random), v[2]);
+            }
+            for (int k = 0; k < 4; ++k)
+                for (int a = 0; a < 3; ++a)
+                    records[i + k].startSize[a] = std::max(0.0f, v[size3D ? a : 0][k]);
+        }
+    if (!emitParams.startColorSet)
+        for (size_t i = 0; i < padded; i += 4)
+        {
+            ColorRGBA32 c[4];
+            DrawStartColors(*this, t, c);
+            for (int k = 0; k < 4; ++k)
+                records[i + k].color = c[k].GetUInt32();
+        }
+    if (!emitParams.randomSeedSet)
+        for (size_t i = 0; i < padded; i += 4)
+        {
+            const StartValueDraw seeds = DrawStartValues(random);
+            for (int k = 0; k < 4; ++k)
+                records[i + k].randomSeed = seeds.w[k];
+        }
+    if (emitParams.startLifetimeSet)
+        for (size_t i = 0; i < padded; ++i)
+            records[i].remainingLifetime = records[i].startLifetime;
+    else
+        for (size_t i = 0; i < padded; i += 4)
+        {
+            EvaluateDrawn(startLifetime, t, DrawStartValues(random), v[0]);
+            for (int k = 0; k < 4; ++k)
+                records[i + k].startLifetime = records[i + k].remainingLifetime = std::max(1e-5f, v[0][k]);
+        }
 }

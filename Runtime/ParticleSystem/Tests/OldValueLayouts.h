@@ -6,12 +6,14 @@
 // colours as bytes), and the read of one layout's bytes as another.
 
 #include <cstdint>
+#include <vector>
 
 #include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/ParticleSystem/MinMaxGradient.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
@@ -162,6 +164,142 @@ struct OldInitialModule
             transfer.Transfer(inheritVelocity, "inheritVelocity");
         transfer.Align();
         transfer.Transfer(gravityModifier, "gravityModifier");
+    }
+};
+
+// The stored shape module of versions 2 to 5: the box size in "boxX",
+// "boxY", "boxZ" and the shell types up to version 4, radius and arc plain
+// numbers up to version 3, "randomDirection" a bool up to version 2.
+struct OldShapeModule
+{
+    int version = 4;
+    bool enabled = true;
+    std::int32_t type = 4;
+    float angle = 25.0f;
+    float radiusThickness = 1.0f;
+    bool withBox = false;
+    float boxX = 1.0f, boxY = 1.0f;
+    float radius = 1.0f, arc = 360.0f;
+    bool randomDirection = false;
+    static const char* GetTypeString() { return "ShapeModule"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(version);
+        transfer.Transfer(enabled, "enabled");
+        transfer.Align();
+        transfer.Transfer(type, "type");
+        transfer.Transfer(angle, "angle");
+        transfer.Transfer(radiusThickness, "radiusThickness");
+        if (withBox)
+        {
+            transfer.Transfer(boxX, "boxX");
+            transfer.Transfer(boxY, "boxY");
+        }
+        if (version <= 3)
+        {
+            transfer.Transfer(radius, "radius");
+            transfer.Transfer(arc, "arc");
+        }
+        else
+        {
+            MultiModeParameter r(true, kMemTempAlloc), a(true, kMemTempAlloc);
+            r.value = radius;
+            a.value = arc;
+            a.mode = 2;
+            transfer.Transfer(r, "radius");
+            transfer.Transfer(a, "arc");
+        }
+        if (version <= 2)
+        {
+            transfer.Transfer(randomDirection, "randomDirection");
+            transfer.Align();
+        }
+    }
+};
+
+// A burst stored at version 1: its count as two whole numbers.
+struct OldBurst
+{
+    float time = 0.5f;
+    std::uint32_t minCount = 4, maxCount = 9;
+    static const char* GetTypeString() { return "ParticleSystemEmissionBurst"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.SetVersion(1);
+        transfer.Transfer(time, "time");
+        transfer.Transfer(minCount, "minCount");
+        transfer.Transfer(maxCount, "maxCount");
+    }
+};
+
+// The stored emission module of versions 1 to 3: one rate of a kind up to
+// version 2, four numbered bursts up to version 3.
+struct OldEmissionModule
+{
+    int version = 3;
+    std::int32_t kind = 0;
+    MinMaxCurve rate;
+    std::int32_t burstCount = 1;
+    std::vector<OldBurst> bursts = std::vector<OldBurst>(1);
+    std::int32_t cnt[4] = {5, 6, 7, 8};
+    std::int32_t cntmax[4] = {5, 16, 7, 8};
+    float time[4] = {1.0f, -2.0f, 3.0f, 4.0f};
+    static const char* GetTypeString() { return "EmissionModule"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        static const char* const kNames[3][4] = {{"cnt0", "cnt1", "cnt2", "cnt3"}, {"cntmax0", "cntmax1", "cntmax2", "cntmax3"},
+                                                 {"time0", "time1", "time2", "time3"}};
+        transfer.SetVersion(version);
+        transfer.Transfer(burstCount, "m_BurstCount");
+        transfer.Transfer(bursts, "m_Bursts");
+        if (version <= 2)
+        {
+            transfer.Transfer(kind, "m_Type");
+            transfer.Transfer(rate, "rate");
+        }
+        for (int i = 0; i < 4; ++i)
+        {
+            transfer.Transfer(cnt[i], kNames[0][i]);
+            transfer.Transfer(cntmax[i], kNames[1][i]);
+            transfer.Transfer(time[i], kNames[2][i]);
+        }
+    }
+};
+
+// A whole system below its component fields.
+struct WholeSystemObject
+{
+    ParticleSystemReadOnlyState state;
+    ParticleSystemModules modules;
+    ParticleSystemState runtime;
+    ParticleSystemProceduralCheck check = nullptr;
+    bool restart = false;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        restart = TransferParticleSystem(transfer, state, modules, runtime, check);
+    }
+};
+
+// An older whole system: its main settings in their older form, its start
+// settings of version 1 or 2, its emission of version 1 to 3 and no other
+// module.
+struct OldWholeSystemObject
+{
+    OldSystemObject settings;
+    OldInitialModule initial;
+    OldEmissionModule emission;
+    static const char* GetTypeString() { return "ParticleSystem"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        settings.Transfer(transfer);
+        transfer.Transfer(initial, "InitialModule");
+        transfer.Transfer(emission, "EmissionModule");
     }
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <vector>
 
+#include "Runtime/ParticleSystem/EmitParams.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 
@@ -146,5 +147,127 @@ TEST(StartValues, PendingEmissionAges)
     for (int q = 4; q < 6; ++q)
         EXPECT_FLOAT_EQ(25.0f, storage.Get(S::kAgePercent)[q]) << q;
     EXPECT_FLOAT_EQ(0.5f, storage.Get(S::kInvStartLifetime)[5]);
+}
+
+namespace
+{
+// Stream k's output of the n-th draw (from 1) from the module's state.
+std::uint32_t NthDraw(SimdRandomState random, int n, int k)
+{
+    std::uint32_t w = 0;
+    for (int d = 0; d < n; ++d)
+    {
+        std::uint32_t* x = random.words;
+        const std::uint32_t u = x[k] ^ (x[k] << 11);
+        x[k] = x[4 + k];
+        x[4 + k] = x[8 + k];
+        x[8 + k] = x[12 + k];
+        x[12 + k] = w = x[12 + k] ^ (x[12 + k] >> 19) ^ u ^ (u >> 8);
+    }
+    return w;
+}
+
+struct RecordsCase
+{
+    ParticleSystemReadOnlyState settings;
+    ParticleSystemState state;
+    ParticleStorage storage{kMemParticles};
+    InitialModule m;
+    EmitParams params;
+    Particle records[8];
+    RecordsCase()
+    {
+        Seed(m, 0);
+        // A pattern the steps must leave where they write nothing.
+        for (Particle& p : records)
+            std::fill(reinterpret_cast<float*>(&p), reinterpret_cast<float*>(&p) + 31, 7.0f);
+    }
+    void Run(size_t count = 5)
+    {
+        Matrix4x4f transform = Matrix4x4f::identity;
+        transform.Get(0, 3) = 3.0f;
+        transform.Get(2, 2) = 2.0f;
+        m.GenerateStartValuesForRecords(settings, state, storage, transform, params, records, count);
+    }
+};
+}
+
+TEST(StartValues, RecordsTakeTheDefaultsInPropertyOrder)
+{
+    for (const bool channels3D : {false, true})
+    {
+        RecordsCase c;
+        if (channels3D)
+        {
+            c.storage.Enable3DRotation();
+            c.storage.Enable3DSize();
+        }
+        c.storage.EnsureAxis();
+        c.m.randomizeRotationDirection = 1.0f;
+        c.m.startRotation.Reset(MinMaxCurveMode::Constant, 0.5f);
+        c.m.startLifetime.Reset(MinMaxCurveMode::Constant, -1.0f);
+        const SimdRandomState before = c.m.random;
+        c.Run();
+        // Over both groups: rotations (three or one a group), sizes (three
+        // or one), colours, then the seeds, then the lifetimes.
+        const int perAxis = channels3D ? 3 : 1;
+        const int seedDraws = 2 * (perAxis + perAxis + 1);
+        for (int q = 0; q < 8; ++q)
+        {
+            const Particle& p = c.records[q];
+            EXPECT_EQ(3.0f, p.position[0]) << q;
+            // The z axis as it stands, not normalised.
+            EXPECT_EQ(2.0f, p.velocity[2]) << q;
+            EXPECT_EQ(1.0f, p.axis[2]) << q;
+            // Never negated, whatever the rotation direction asks.
+            EXPECT_EQ(0.5f, p.rotation[2]) << q;
+            EXPECT_EQ(0.0f, p.rotation[0]) << q;
+            EXPECT_EQ(0.0f, p.angularVelocity[1]) << q;
+            EXPECT_EQ(1.0f, p.startSize[1]) << q;
+            EXPECT_EQ(0xFFFFFFFFu, p.color) << q;
+            EXPECT_EQ(NthDraw(before, seedDraws + 1 + q / 4, q % 4), p.randomSeed) << q;
+            EXPECT_EQ(1e-5f, p.startLifetime) << q;
+            EXPECT_EQ(1e-5f, p.remainingLifetime) << q;
+            // Words no step writes.
+            EXPECT_EQ(7.0f, p.animatedVelocity[0]) << q;
+            EXPECT_EQ(7.0f, p.inheritedVelocity[2]) << q;
+            EXPECT_EQ(7.0f, p.emitAccumulator[1]) << q;
+        }
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(NthDraw(before, seedDraws + 4, k), c.m.random.words[12 + k]) << k;
+    }
+}
+
+TEST(StartValues, RecordsKeepWhatTheScriptGaveAndDrawNothingForIt)
+{
+    RecordsCase c;
+    c.params.positionSet = c.params.velocitySet = c.params.axisOfRotationSet = c.params.rotationSet = true;
+    c.params.rotationalSpeedSet = c.params.startSizeSet = c.params.startColorSet = c.params.randomSeedSet = true;
+    c.params.startLifetimeSet = true;
+    c.storage.EnsureAxis();
+    for (Particle& p : c.records)
+        p.startLifetime = 2.5f;
+    const SimdRandomState before = c.m.random;
+    c.Run(8);
+    for (int k = 0; k < 16; ++k)
+        EXPECT_EQ(before.words[k], c.m.random.words[k]) << k;
+    for (const Particle& p : c.records)
+    {
+        EXPECT_EQ(2.5f, p.remainingLifetime);
+        EXPECT_EQ(7.0f, p.position[1]);
+        EXPECT_EQ(7.0f, p.axis[2]);
+        EXPECT_EQ(7.0f, p.rotation[2]);
+        EXPECT_EQ(7.0f, p.startSize[0]);
+    }
+
+    // Only the seed drawn: it is then the first draw.
+    RecordsCase seedOnly;
+    seedOnly.params = c.params;
+    seedOnly.params.randomSeedSet = false;
+    const SimdRandomState start = seedOnly.m.random;
+    seedOnly.Run(3);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(NthDraw(start, 1, k), seedOnly.records[k].randomSeed) << k;
+    EXPECT_EQ(7.0f, seedOnly.records[4].position[0]);
 }
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+// The size of each particle over its lifetime, as a factor of its start size; the x axis
+// is stored as "curve" and serves all axes unless they are separate.
+
+#include "Runtime/ParticleSystem/Modules/AxisCurves.h"
+#include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+class SizeModule : public ParticleSystemModule
+{
+public:
+    explicit SizeModule(MemLabelId label = kMemParticles) : x(label), y(label), z(label), separateAxes(false)
+    {
+        SizeModule::Reset();
+    }
+
+    static const char* GetTypeString() { return "SizeModule"; }
+
+    void Reset() override
+    {
+        enabled = false;
+        ResetSizeCurves(x, y, z);
+        separateAxes = false;
+    }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        TransferSizeCurves(transfer, x, y, z);
+        transfer.Transfer(separateAxes, "separateAxes");
+        transfer.Align();
+    }
+
+    MinMaxCurve x;
+    MinMaxCurve y;
+    MinMaxCurve z;
+    bool separateAxes;
+};

@@ -1,0 +1,111 @@
+#pragma once
+
+// The texture-sheet animation of each particle: a grid of tiles or a list
+// of sprites, stepped over its lifetime, by its speed or at a frame rate.
+
+#include <algorithm>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Vector2.h"
+#include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+// One sprite of the sprites mode.
+struct UVModuleSprite
+{
+    PPtr<Object> sprite;
+    static const char* GetTypeString() { return "SpriteData"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(sprite, "sprite");
+    }
+};
+
+class UVModule : public ParticleSystemModule
+{
+public:
+    explicit UVModule(MemLabelId label = kMemParticles) : frameOverTime(label), startFrame(label), sprites(label)
+    {
+        UVModule::Reset();
+    }
+
+    static const char* GetTypeString() { return "UVModule"; }
+
+    void Reset() override
+    {
+        enabled = false;
+        mode = 0;
+        timeMode = 0;
+        fps = 30.0f;
+        frameOverTime.Reset(MinMaxCurveMode::Curve, 0.9999f);
+        startFrame.Reset(MinMaxCurveMode::Constant, 0.0f);
+        speedRange = Vector2f(0.0f, 1.0f);
+        tilesX = tilesY = 1;
+        animationType = 0;
+        rowIndex = 0;
+        cycles = 1.0f;
+        uvChannelMask = -1;
+        randomRow = true;
+        flipU = flipV = 0.0f;
+        sprites.resize_initialized(1);
+        sprites[0] = UVModuleSprite();
+    }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TransferEnabled(transfer);
+        transfer.Transfer(mode, "mode");
+        mode = std::clamp(mode, 0, 1);
+        transfer.Transfer(timeMode, "timeMode");
+        timeMode = std::clamp(timeMode, 0, 2);
+        transfer.Transfer(fps, "fps");
+        fps = fps < 0.0001f ? 0.0001f : (fps > 100000.0f ? 100000.0f : fps);
+        transfer.Transfer(frameOverTime, "frameOverTime");
+        frameOverTime.ClampScalarsBelowOne();
+        transfer.Transfer(startFrame, "startFrame");
+        startFrame.ClampScalarsBelowOne();
+        transfer.Transfer(speedRange, "speedRange");
+        ClampSpeedRange(speedRange);
+        transfer.Transfer(tilesX, "tilesX");
+        tilesX = tilesX <= 0 ? 1 : tilesX;
+        transfer.Transfer(tilesY, "tilesY");
+        tilesY = tilesY <= 0 ? 1 : tilesY;
+        transfer.Transfer(animationType, "animationType");
+        animationType = std::clamp(animationType, 0, 1);
+        transfer.Transfer(rowIndex, "rowIndex");
+        transfer.Transfer(cycles, "cycles");
+        if (cycles < 1.0f)
+            cycles = 1.0f;
+        transfer.Transfer(uvChannelMask, "uvChannelMask");
+        transfer.Transfer(randomRow, "randomRow");
+        transfer.Align();
+        transfer.Transfer(sprites, "sprites");
+        transfer.Align();
+        transfer.Transfer(flipU, "flipU");
+        transfer.Transfer(flipV, "flipV");
+    }
+
+    // 0 grid, 1 sprites.
+    std::int32_t mode;
+    // 0 lifetime, 1 speed, 2 frames a second.
+    std::int32_t timeMode;
+    float fps;
+    MinMaxCurve frameOverTime;
+    MinMaxCurve startFrame;
+    Vector2f speedRange;
+    std::int32_t tilesX;
+    std::int32_t tilesY;
+    // 0 whole sheet, 1 single row.
+    std::int32_t animationType;
+    std::int32_t rowIndex;
+    float cycles;
+    std::int32_t uvChannelMask;
+    bool randomRow;
+    float flipU;
+    float flipV;
+    dynamic_array<UVModuleSprite> sprites;
+};
