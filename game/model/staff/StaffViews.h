@@ -4,6 +4,7 @@
 // view, its symbol bubble and the registry of the views.
 
 #include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 
@@ -95,5 +96,10 @@ namespace Game
         // every staff view are made again for it, and the hire spot follows
         // the new level's desks.
         virtual void StartOfficeMove() { RefreshOfficeViews(); }
+        // The office scene's calls: a member's desk shown, the camera's room
+        // changed (null: none), the overlays that follow the office refreshed.
+        virtual void ShowDesk(Character*) {}
+        virtual void OnRoomChanged(mrt::Nullable<int32_t>) {}
+        virtual void RefreshOverlays() {}
     };
 }
