@@ -11,6 +11,7 @@
 #include "game/model/root/AchievementService.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
+#include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
@@ -378,6 +379,7 @@ namespace Game
 
     void RegisterOfficeSceneClasses(mrt::Assembly& a)
     {
+        RegisterLayeredSpriteFigureClasses(a);
         a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");
