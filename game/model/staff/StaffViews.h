@@ -8,6 +8,11 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 
+namespace VezozEngine
+{
+    class Collider2D;
+}
+
 namespace Game
 {
     class Character;
@@ -57,6 +62,9 @@ namespace Game
         virtual bool IsAlive() { return true; }
         // The figures' visual state, for the staff member's save record.
         virtual mrt::Ref<CharacterViewState> GetSavedViewState();
+        // The collider of the figure a tap on the office picks the member by;
+        // null while the view has no figure in the office scene.
+        virtual mrt::Ref<VezozEngine::Collider2D> GetFigureCollider();
     };
 
     // The staff figures of the office.

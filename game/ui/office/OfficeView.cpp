@@ -16,6 +16,8 @@
 #include "game/ui/office/OfficeTexts.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -316,6 +318,20 @@ namespace Game
         if (viewRegistry)
             viewRegistry->OnRoomChanged(target);
         progress->CameraStop = target;
+    }
+
+    mrt::Ref<ICharacterView> OfficeView::StaffViewAt(float screenX, float screenY, float screenZ)
+    {
+        if (!cameraHolder || VE::Object::op_Equality(cameraHolder->get_Camera(), nullptr))
+            return nullptr;
+        const VE::Vector3 world = cameraHolder->get_Camera()->ScreenToWorldPoint(VE::Vector3(screenX, screenY, screenZ));
+        for (const mrt::Ref<ICharacterView>& view : *staffViews)
+        {
+            const mrt::Ref<VE::Collider2D> collider = view ? view->GetFigureCollider() : nullptr;
+            if (VE::Object::op_Inequality(collider, nullptr) && collider->OverlapPoint(VE::Vector2(world.x, world.y)))
+                return view;
+        }
+        return nullptr;
     }
 
     bool OfficeView::TryGetScrollRange(int32_t level, float& a, float& b)

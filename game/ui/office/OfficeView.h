@@ -94,6 +94,9 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> GetDeskObject(int32_t level, int32_t desk);
         VezozEngine::Vector2 GetSeatPosition(int32_t room, int32_t seat);
         void MoveCameraToRoom(mrt::Nullable<int32_t> room, bool smooth);
+        // The staff view whose figure lies under the screen point (the
+        // earliest in the list where figures overlap), or null.
+        mrt::Ref<ICharacterView> StaffViewAt(float screenX, float screenY, float screenZ);
 
         // IOfficeScene
         bool TryGetScrollRange(int32_t level, float& a, float& b) override;

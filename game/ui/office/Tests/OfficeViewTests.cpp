@@ -2,6 +2,7 @@
 
 #include "game/model/root/AchievementService.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 
 namespace OfficeViewTestsFile
 {
@@ -242,5 +243,48 @@ namespace OfficeViewTestsFile
         Wake();
         EXPECT_FALSE(view->get_gameObject()->get_activeSelf());
         EXPECT_TRUE(registry->desksShown.empty());
+    }
+}
+
+namespace OfficeViewTestsFile
+{
+    // A staff view whose figure is a box collider.
+    class BoxFigureView final : public Game::ICharacterView
+    {
+        MRT_CLASS(BoxFigureView, Game::ICharacterView)
+    public:
+        mrt::Ref<VE::Collider2D> GetFigureCollider() override { return collider; }
+        mrt::Ref<VE::BoxCollider2D> collider;
+    };
+
+    TEST_F(OfficeViewTest, ATapPicksTheStaffViewUnderItAndTheEarlierOfTwoOverlapping)
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<BoxFigureView>("GameTests", "BoxFigureView");
+            return true;
+        }();
+        (void)s_Registered;
+        mrt::Ref<OfficeView> view = View();
+        Wake();
+        // An orthographic camera of size 5 at (0, 0) on a 640 x 480 screen:
+        // the screen's centre is the world's origin, 48 pixels a unit.
+        mrt::Ref<VE::Camera> camera = holder->get_Camera();
+        camera->set_orthographic(true);
+        camera->set_orthographicSize(5);
+        holder->SetCameraPosition(0, 0);
+        auto figure = [&](float x) {
+            mrt::Ref<BoxFigureView> v = mrt::New<BoxFigureView>();
+            mrt::Ref<VE::GameObject> go = NewGameObject("Figure");
+            go->get_transform()->set_position(VE::Vector3(x, 0, 0));
+            v->collider = go->AddComponent<VE::BoxCollider2D>();
+            v->collider->set_size(VE::Vector2(2, 2));
+            view->staffViews->Add(v);
+            return v;
+        };
+        mrt::Ref<BoxFigureView> first = figure(0);
+        mrt::Ref<BoxFigureView> second = figure(1.5f);
+        EXPECT_EQ(first.Get(), view->StaffViewAt(320 + 48, 240, 10).Get()) << "both figures hold x = 1";
+        EXPECT_EQ(second.Get(), view->StaffViewAt(320 + 110, 240, 10).Get());
+        EXPECT_FALSE(view->StaffViewAt(20, 20, 10));
     }
 }
