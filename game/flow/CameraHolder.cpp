@@ -104,14 +104,7 @@ namespace Game
         }
         else if (wasTouching && !touching && dragAllowed)
         {
-            float speed = 0;
-            if (samples.size() >= 2)
-            {
-                const DragSample& first = samples.front();
-                const DragSample& last = samples.back();
-                // Equal times give an infinite speed: a fling in its direction.
-                speed = (first.x - last.x) / std::fabs(first.t - last.t);
-            }
+            const float speed = SwipeSpeed(samples);
             int32_t stop = NearestStop();
             if (std::fabs(speed) > FlingThreshold)
             {
@@ -123,6 +116,15 @@ namespace Game
         }
         if (touching)
             targetX = std::clamp(targetX, a - kDragMargin, b + kDragMargin);
+    }
+
+    float CameraHolder::SwipeSpeed(const std::vector<DragSample>& samples)
+    {
+        if (samples.size() < 2)
+            return 0;
+        const DragSample& first = samples.front();
+        const DragSample& last = samples.back();
+        return (first.x - last.x) / std::fabs(first.t - last.t);
     }
 
     bool CameraHolder::IsStopAvailable(int32_t stop)

@@ -115,6 +115,10 @@ namespace Game
         // Among stops 0..2 the one nearest the camera's x (ties keep the lower
         // index); a side-room stop whose room is closed gives stop 1.
         int32_t NearestStop();
+        // Screen widths a second from the first sample to the last, positive
+        // for a finger moving left; 0 with fewer than two samples, infinite
+        // for two taken at one time.
+        static float SwipeSpeed(const std::vector<DragSample>& samples);
         bool IsStopAvailable(int32_t stop);
 
         static void Bind(mrt::ClassBuilder<CameraHolder>& c);

@@ -1,3 +1,4 @@
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -5,15 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppShell/Clock.h"
-#include "Platform/AppShell/InputScript.h"
-#include "Platform/AppShell/Views.h"
-#include "Platform/AppShell/WindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
-#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
-#include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Input/InputManager.h"
+#include "PlatformDependent/iPhonePlayer/Tests/ScriptedFingers.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
@@ -96,20 +89,7 @@ namespace CameraHolderTestsFile
             screen.width = 640;
             screen.height = 512;
             SetScreenManager(&screen);
-            madeInput = GetInputManagerPtr() == nullptr;
-            if (madeInput)
-                CreateInputManager();
-            IosPlayerSetScreenSize(640, 512, 3);
-            previousBounds = appshell::GetMainScreen().GetBoundsSize();
-            appshell::GetMainScreen().SetBoundsSize({320, 256});
-            window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
-            window->AddSubview(&view);
-            backend.Attach(window.get());
-            backend.SetInputFeeder(&feeder);
-            GetInputManager().ResetInputAxes();
-            GetInputManager().InputEndFrame();
-            IosPlayerInitInput();
-            GetInputEventQueue().Clear();
+            fingers.SetUp();
 
             director = mrt::New<Game::GameDirector>();
             director->Company = mrt::New<Game::Company>();
@@ -145,24 +125,16 @@ namespace CameraHolderTestsFile
         void TearDown() override
         {
             Game::DragBlocker::ActiveBlockers()->Clear();
-            IosPlayerShutdownInput();
-            GetInputEventQueue().Clear();
-            backend.Attach(nullptr);
-            view.RemoveFromSuperview();
-            window.reset();
-            appshell::GetMainScreen().SetBoundsSize(previousBounds);
-            if (madeInput)
-                DestroyInputManager();
+            fingers.TearDown();
             SetScreenManager(previousScreen);
             TimedFixture::TearDown();
         }
-        void Feed(const std::string& script) { ASSERT_TRUE(feeder.Load(script)) << feeder.GetErrors().front(); }
+        void Feed(const std::string& script) { fingers.Feed(script); }
         // The scripted fingers of this frame, then the frame on the stepped clock.
         void Step(double dt)
         {
             appshell::StepClock(dt);
-            backend.DeliverScriptedInput(nullptr);
-            IosPlayerUpdateInput();
+            fingers.Deliver();
             GetTimeManager().Update();
             Frame(0.0f);
         }
@@ -175,12 +147,7 @@ namespace CameraHolderTestsFile
 
         UiTest::TestScreen screen;
         ScreenManager* previousScreen = nullptr;
-        bool madeInput = false;
-        appshell::Size previousBounds;
-        std::unique_ptr<appshell::Window> window;
-        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
-        appshell::WindowBackend backend;
-        appshell::InputFeeder feeder;
+        ScriptedFingers fingers{320, 256};
         mrt::Ref<Game::GameDirector> director;
         mrt::Ref<FakeOfficeScene> scene;
         mrt::Ref<FakePanelHost> host;
@@ -206,6 +173,16 @@ namespace CameraHolderTestsFile
         Feed(kFastSwipeRight);
         Steps(5, 0.005);
         EXPECT_FLOAT_EQ(0.0f, holder->get_TargetX());
+    }
+
+    TEST(CameraHolderSwipe, SpeedRunsFromTheFirstSampleToTheLastAndEqualTimesAreAFling)
+    {
+        using S = CameraHolder::DragSample;
+        EXPECT_EQ(0.0f, CameraHolder::SwipeSpeed({}));
+        EXPECT_EQ(0.0f, CameraHolder::SwipeSpeed({S{0.5f, 1}}));
+        EXPECT_FLOAT_EQ(2.0f, CameraHolder::SwipeSpeed({S{0.6f, 1.0f}, S{0.9f, 1.1f}, S{0.4f, 1.1f}}));
+        EXPECT_EQ(std::numeric_limits<float>::infinity(), CameraHolder::SwipeSpeed({S{0.6f, 1.0f}, S{0.5f, 1.0f}}));
+        EXPECT_EQ(-std::numeric_limits<float>::infinity(), CameraHolder::SwipeSpeed({S{0.5f, 1.0f}, S{0.6f, 1.0f}}));
     }
 
     TEST_F(CameraHolderTest, AFlingTowardsAClosedRoomStaysAtTheNearestStop)

@@ -4,15 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "Platform/AppShell/Clock.h"
-#include "Platform/AppShell/InputScript.h"
-#include "Platform/AppShell/Views.h"
-#include "Platform/AppShell/WindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
-#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
-#include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Input/InputManager.h"
+#include "PlatformDependent/iPhonePlayer/Tests/ScriptedFingers.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 #include "game/foundation/ui/TouchInput.h"
@@ -29,49 +21,23 @@ namespace TouchInputTestsFile
         void SetUp() override
         {
             UiTestWorld::SetUp();
-            madeInput = GetInputManagerPtr() == nullptr;
-            if (madeInput)
-                CreateInputManager();
-            IosPlayerSetScreenSize(640, 512, 3);
             screen.width = 640;
             screen.height = 512;
-            previousBounds = appshell::GetMainScreen().GetBoundsSize();
-            appshell::GetMainScreen().SetBoundsSize({320, 256});
-            window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
-            window->AddSubview(&view);
-            backend.Attach(window.get());
-            backend.SetInputFeeder(&feeder);
-            GetInputManager().ResetInputAxes();
-            GetInputManager().InputEndFrame();
-            IosPlayerInitInput();
-            GetInputEventQueue().Clear();
+            fingers.SetUp();
         }
         void TearDown() override
         {
-            IosPlayerShutdownInput();
-            GetInputEventQueue().Clear();
-            backend.Attach(nullptr);
-            view.RemoveFromSuperview();
-            window.reset();
-            appshell::GetMainScreen().SetBoundsSize(previousBounds);
-            if (madeInput)
-                DestroyInputManager();
+            fingers.TearDown();
             UiTestWorld::TearDown();
         }
-        void Feed(const std::string& script) { ASSERT_TRUE(feeder.Load(script)) << feeder.GetErrors().front(); }
+        void Feed(const std::string& script) { fingers.Feed(script); }
         void Frame()
         {
             appshell::StepClock(0.25);
-            backend.DeliverScriptedInput(nullptr);
-            IosPlayerUpdateInput();
+            fingers.Deliver();
         }
 
-        bool madeInput = false;
-        appshell::Size previousBounds;
-        std::unique_ptr<appshell::Window> window;
-        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
-        appshell::WindowBackend backend;
-        appshell::InputFeeder feeder;
+        ScriptedFingers fingers{320, 256};
     };
 
     TEST_F(TouchInputTest, CountsFingersAndReportsThePrimaryTouchInPixels)
