@@ -180,7 +180,7 @@ namespace Game
         if (!source || !source->layers || source->layers->Count() == 0)
             Log()->Error(mrt::Format(u"LayeredSpriteFigure: the sprite definition '{0}' has no layers.",
                                      source ? source->definitionName : nullptr));
-        if (source)
+        if (source && source->layers)
         {
             const int32_t count = source->layers->Count();
             for (int32_t i = 0; i < count; ++i)
@@ -199,6 +199,9 @@ namespace Game
                     part->partBehaviour->set_enabled(false);
                 part->baseSortingOrder = sortingBase;
             }
+        }
+        if (source)
+        {
             placementA = source->placementA;
             placementB = source->placementB;
         }
