@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
+#include "game/ui/GameUiController.h"
 #include "managed/engine/Graphics/Sprite.h"
 
 namespace OfficeLayoutTestsFile
@@ -8,8 +9,35 @@ namespace OfficeLayoutTestsFile
     using namespace OfficeTest;
     using Game::OfficeLayout;
 
+    // Sprites by file name, with the names asked for.
+    class NamedSprites final : public Game::ISpriteLookup
+    {
+        MRT_CLASS(NamedSprites, Game::ISpriteLookup)
+    public:
+        mrt::Ref<mrt::Object> FindById(const mrt::Ref<mrt::String>&) override { return nullptr; }
+        mrt::Ref<mrt::Object> FindByFileName(const mrt::Ref<mrt::String>& name) override
+        {
+            asked.push_back(mrt::ToUtf8(name));
+            return sprite;
+        }
+        mrt::Ref<mrt::Object> DefaultSpriteA() override { return nullptr; }
+        mrt::Ref<mrt::Object> DefaultSpriteB() override { return nullptr; }
+        mrt::Ref<VE::Sprite> sprite;
+        std::vector<std::string> asked;
+    };
+
     class OfficeLayoutTest : public OfficeFixture
     {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<NamedSprites>("GameTests", "NamedSprites");
+                return true;
+            }();
+            (void)s_Registered;
+            OfficeFixture::SetUp();
+        }
     };
 
     TEST_F(OfficeLayoutTest, ADefaultLayoutIsLevelOneWithBothCameraSizesSix)
@@ -74,10 +102,16 @@ namespace OfficeLayoutTestsFile
         layout->signRenderer->set_sprite(NewSprite());
         mrt::Ref<VE::GameObject> leftOver = NewGameObject("Left over");
         leftOver->get_transform()->SetParent((*layout->deskAnchors)[2], false);
-        ASSERT_FALSE(layout->assetLookup) << "a lookup would be a null dereference";
+        mrt::Ref<NamedSprites> lookup = mrt::New<NamedSprites>();
+        lookup->sprite = NewSprite();
+        layout->assetLookup = lookup;
         layout->Init();
         Frame();
         EXPECT_FALSE(layout->signRenderer->get_sprite());
+        EXPECT_TRUE(lookup->asked.empty());
+        layout->SetSignSprite(mrt::Str("sign_garage.png"));
+        EXPECT_EQ(lookup->sprite, layout->signRenderer->get_sprite());
+        EXPECT_EQ(std::vector<std::string>{"sign_garage.png"}, lookup->asked);
         EXPECT_EQ(0, (*layout->deskAnchors)[2]->get_childCount());
         layout->HideAllDesks();
         for (const auto& desk : *layout->deskObjects)
