@@ -22,6 +22,12 @@ namespace OfficeViewTestsFile
         std::vector<std::string> reported;
     };
 
+    // A behaviour whose enabled flag the view switches.
+    class RoomProp final : public VE::MonoBehaviour
+    {
+        MRT_CLASS(RoomProp, VE::MonoBehaviour)
+    };
+
     // The director's achievement check, counted.
     class CountingChecks final : public Game::IAchievementManager
     {
@@ -44,6 +50,7 @@ namespace OfficeViewTestsFile
             static const bool s_Registered = [] {
                 mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<RecordingAchievements>("GameTests", "RecordingAchievements");
                 mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<CountingChecks>("GameTests", "CountingChecks");
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<RoomProp>("GameTests", "RoomProp");
                 return true;
             }();
             (void)s_Registered;
@@ -286,5 +293,45 @@ namespace OfficeViewTestsFile
         EXPECT_EQ(first.Get(), view->StaffViewAt(320 + 48, 240, 10).Get()) << "both figures hold x = 1";
         EXPECT_EQ(second.Get(), view->StaffViewAt(320 + 110, 240, 10).Get());
         EXPECT_FALSE(view->StaffViewAt(20, 20, 10));
+    }
+}
+
+namespace OfficeViewTestsFile
+{
+    TEST_F(OfficeViewTest, RoomPropsFollowTheCurrentRoomAndMidLevelPropsTheOfficeItem)
+    {
+        mrt::Ref<OfficeView> view = View();
+        view->leftRoomPropA = NewGameObject("Left A")->AddComponent<RoomProp>();
+        view->rightRoomPropB = NewGameObject("Right B")->AddComponent<RoomProp>();
+        view->midLevelPropA = Prop("Mid A");
+        view->midLevelPropB = Prop("Mid B");
+        Game::CompanyProgress& progress = *director->Company->progress;
+        director->Company->officeLevel = 4;
+        progress.LabAOpen = true;
+        progress.CameraStop = 0;
+        Wake();
+        EXPECT_TRUE(view->leftRoomPropA->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(view->rightRoomPropB->get_gameObject()->get_activeSelf()) << "hidden at wake";
+        EXPECT_FALSE(view->midLevelPropA->get_gameObject()->get_activeSelf()) << "no anchor in the level-4 layout";
+        Frame();
+        EXPECT_TRUE(view->leftRoomPropA->get_enabled());
+        view->SetRoomFromScroll(0.9f);
+        progress.LabBOpen = true;
+        view->SetRoomFromScroll(0.9f);
+        Frame();
+        EXPECT_FALSE(view->leftRoomPropA->get_enabled());
+        EXPECT_TRUE(view->rightRoomPropB->get_enabled());
+
+        // The office item shows the mid-level props at levels 2 and 3 only.
+        for (int32_t level : {2, 3, 4})
+        {
+            director->Company->officeLevel = level;
+            view->GetLayout(level)->propAnchor3 = NewGameObject("Anchor 3")->get_transform();
+            view->GetLayout(level)->propAnchor4 = NewGameObject("Anchor 4")->get_transform();
+            progress.OfficeItemBought = true;
+            view->Refresh();
+            EXPECT_EQ(level != 4, view->midLevelPropA->get_gameObject()->get_activeSelf()) << level;
+            EXPECT_EQ(level != 4, view->midLevelPropB->get_gameObject()->get_activeSelf()) << level;
+        }
     }
 }
