@@ -5,6 +5,7 @@
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
+#include "Modules/Physics2D/ColliderPointTest.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
@@ -35,6 +36,7 @@ void RegisterStaticModules()
     RegisterIMGUIModule();
     RegisterImageConversionModule();
     RegisterScreenCaptureModule();
+    RegisterPhysics2DModule();
     RegisterCrashReportingModule();
 }
 

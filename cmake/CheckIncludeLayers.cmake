@@ -94,11 +94,12 @@ set(VZ_AREAS_Runtime
 # The engine modules (Modules/<module>), lowest first: the text module draws
 # what the immediate-mode GUI lays out, the JSON module writes GUI styles and
 # fonts, and the crash reports are JSON; the screen capture encodes through
-# the image conversion. The module table (ModuleTable: the files directly
-# under Modules/) registers them all and sits on top. Audio uses none of the
-# others.
+# the image conversion. The 2D physics stands on the engine alone. The module
+# table (ModuleTable: the files directly under Modules/) registers them all
+# and sits on top. Audio uses none of the others.
 set(VZ_AREAS_Modules
   "Audio"
+  "Physics2D"
   "AssetBundle"
   "ImageConversion"
   "ScreenCapture"

@@ -9,6 +9,7 @@
 #include "game/foundation/office/FoundationOffice.h"
 #include "game/model/staff/FigureFactory.h"
 #include "game/ui/headless/HeadlessOffice.h"
+#include "game/ui/office/OfficeView.h"
 #include "game/foundation/ui/FoundationUi.h"
 #include "game/events/EventDefinitions.h"
 #include "game/services/Installers.h"
@@ -54,5 +55,6 @@ namespace Game
         RegisterSectionedListPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
         RegisterScreenServicesClasses(assembly);
+        RegisterOfficeSceneClasses(assembly);
     }
 }

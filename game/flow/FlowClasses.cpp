@@ -1,6 +1,7 @@
 #include "game/flow/FlowClasses.h"
 
 #include "game/flow/AppRootStartup.h"
+#include "game/flow/CameraHolder.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSeams.h"
@@ -32,5 +33,6 @@ namespace Game
         RegisterProjectContractClasses(a);
         RegisterLabWorkerClasses(a);
         RegisterAppRootStartupClasses(a);
+        RegisterCameraHolderClasses(a);
     }
 }

@@ -1,4 +1,5 @@
 #include "game/rules/TutorialController.h"
+#include "game/rules/DragBlockers.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/foundation/core/GameTimeScheduler.h"
 
@@ -210,6 +211,7 @@ namespace Game
         a.Register<HintRecord>("Game", "HintRecord");
         a.Register<HintSet>("Game", "HintSet");
         a.Register<TutorialController>("Game", "TutorialController");
+        RegisterDragBlockerClasses(a);
         RegisterGameTimeSchedulerClasses(a);
         RegisterResourceAssetLoaderClasses(a);
         RegisterResourcePathTableClasses(a);

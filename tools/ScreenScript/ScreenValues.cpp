@@ -10,9 +10,11 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/recording/StreamingBridge.h"
@@ -156,6 +158,23 @@ namespace screenscript
             {"released", false, OfCompany([](const Game::Company& c) { return c.releasedGames ? (double)c.releasedGames->Count() : 0.0; })},
             {"notifications", false,
              OfCompany([](const Game::Company& c) { return c.notificationQueue ? (double)c.notificationQueue->Count() : 0.0; })},
+            // The office: the camera's room (-1 before it has one), the left
+            // room's share and the office camera's x.
+            {"current-room", false,
+             OfCompany([](const Game::Company& c) {
+                 return c.progress && c.progress->CameraStop.HasValue() ? (double)c.progress->CameraStop.Value() : -1.0;
+             })},
+            {"left-room-share", false, OfCompany([](const Game::Company& c) { return c.progress ? c.progress->LabABudgetShare : 0.0; })},
+            {"office-camera-x", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 dynamic_array<Object*> behaviours(kMemTempAlloc);
+                 Object::FindObjectsOfType(MonoBehaviour::GetTypeStatic(), behaviours, false);
+                 for (Object* object : behaviours)
+                     if (const auto holder = mrt::As<Game::CameraHolder>(static_cast<MonoBehaviour*>(object)->GetInstance()))
+                         return Number(holder->GetCameraPosition().x);
+                 why = "no office camera";
+                 return std::nullopt;
+             }},
             {"slider-value", true,
              OfScript<VezozEngine::UI::Slider>("slider", [](VezozEngine::UI::Slider& slider) { return (double)slider.get_value(); })},
             {"clicks", true, OfScript<Game::WidgetCheckBoard>("widget-check board", [](Game::WidgetCheckBoard& board) { return (double)board.clicks; })},

@@ -2,6 +2,7 @@
 
 #include "game/foundation/office/AssetRegistry.h"
 #include "game/foundation/office/SpriteAnimationAsset.h"
+#include "game/foundation/office/SpriteDefinition.h"
 #include "game/foundation/ui/CharacterViewBase.h"
 
 namespace Game
@@ -11,5 +12,6 @@ namespace Game
         RegisterSpriteAnimationAssetClasses(a);
         RegisterAssetRegistryClasses(a);
         RegisterCharacterViewBaseClasses(a);
+        RegisterSpriteDefinitionClasses(a);
     }
 }

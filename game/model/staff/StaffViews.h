@@ -4,8 +4,14 @@
 // view, its symbol bubble and the registry of the views.
 
 #include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+
+namespace VezozEngine
+{
+    class Collider2D;
+}
 
 namespace Game
 {
@@ -56,6 +62,9 @@ namespace Game
         virtual bool IsAlive() { return true; }
         // The figures' visual state, for the staff member's save record.
         virtual mrt::Ref<CharacterViewState> GetSavedViewState();
+        // The collider of the figure a tap on the office picks the member by;
+        // null while the view has no figure in the office scene.
+        virtual mrt::Ref<VezozEngine::Collider2D> GetFigureCollider();
     };
 
     // The staff figures of the office.
@@ -95,5 +104,10 @@ namespace Game
         // every staff view are made again for it, and the hire spot follows
         // the new level's desks.
         virtual void StartOfficeMove() { RefreshOfficeViews(); }
+        // The office scene's calls: a member's desk shown, the camera's room
+        // changed (null: none), the overlays that follow the office refreshed.
+        virtual void ShowDesk(Character*) {}
+        virtual void OnRoomChanged(mrt::Nullable<int32_t>) {}
+        virtual void RefreshOverlays() {}
     };
 }

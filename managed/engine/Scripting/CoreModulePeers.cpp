@@ -217,6 +217,7 @@ namespace VezozEngine
         RegisterMeshClasses(coreModule);
         RegisterRendererClasses(coreModule);
         RegisterSpriteClasses(coreModule);
+        RegisterPhysics2DClasses(coreModule);
         coreModule.Register<AudioSource>("VezozEngine", "AudioSource");
         coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");

@@ -5,19 +5,10 @@
 // (without a window system) hands the feeder's fingers to the view, the
 // input step publishes them, and the canvases batch onto a recording device.
 
-#include <memory>
 #include <string>
 
-#include "Platform/AppShell/InputScript.h"
-#include "Platform/AppShell/Views.h"
-#include "Platform/AppShell/WindowBackend.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayer.h"
-#include "PlatformDependent/iPhonePlayer/IosPlayerInput.h"
-#include "PlatformDependent/iPhonePlayer/ScreenBridge.h"
-#include "PlatformDependent/iPhonePlayer/Tests/EngineTouchView.h"
+#include "PlatformDependent/iPhonePlayer/Tests/ScriptedFingers.h"
 #include "Runtime/GfxDevice/Tests/RecordingGfxDevice.h"
-#include "Runtime/Input/GUIEventManager.h"
-#include "Runtime/Input/InputManager.h"
 #include "managed/ui/Tests/UiTestWorld.h"
 
 namespace UiTest
@@ -29,39 +20,19 @@ namespace UiTest
         {
             UiTestWorld::SetUp();
             previousDevice = SetGfxDevice(&device);
-            madeInput = GetInputManagerPtr() == nullptr;
-            if (madeInput)
-                CreateInputManager();
-            IosPlayerSetScreenSize(640, 512, 3);
             screen.width = 640;
             screen.height = 512;
-            previousBounds = appshell::GetMainScreen().GetBoundsSize();
-            appshell::GetMainScreen().SetBoundsSize({320, 256});
-            window = std::make_unique<appshell::Window>(appshell::GetMainScreen());
-            window->AddSubview(&view);
-            backend.Attach(window.get());
-            backend.SetInputFeeder(&feeder);
-            GetInputManager().ResetInputAxes();
-            GetInputManager().InputEndFrame();
-            IosPlayerInitInput();
-            GetInputEventQueue().Clear();
+            fingers.SetUp();
         }
         void TearDown() override
         {
-            IosPlayerShutdownInput();
-            GetInputEventQueue().Clear();
-            backend.Attach(nullptr);
-            view.RemoveFromSuperview();
-            window.reset();
-            appshell::GetMainScreen().SetBoundsSize(previousBounds);
+            fingers.TearDown();
             UiTestWorld::TearDown();
-            if (madeInput)
-                DestroyInputManager();
             SetGfxDevice(previousDevice);
         }
 
         // Times from the feeder's start.
-        void Feed(const std::string& script) { ASSERT_TRUE(feeder.Load(script)) << feeder.GetErrors().front(); }
+        void Feed(const std::string& script) { fingers.Feed(script); }
         // The window's points of a screen pixel (from the bottom left).
         static std::string PointsOf(float px, float py)
         {
@@ -72,8 +43,7 @@ namespace UiTest
         // touches) and the canvases' update.
         void RunFrame(float dt = 0.1f)
         {
-            backend.DeliverScriptedInput(nullptr);
-            IosPlayerUpdateInput();
+            fingers.Deliver();
             ::UI::UpdateCanvasRectTransformsHook();
             PumpFrame(dt);
             ::UI::UpdateCanvasesHook();
@@ -81,11 +51,6 @@ namespace UiTest
 
         RecordingGfxDevice device;
         GfxDevice* previousDevice = nullptr;
-        bool madeInput = false;
-        appshell::Size previousBounds;
-        std::unique_ptr<appshell::Window> window;
-        EngineTouchView view{appshell::Rect{{0, 0}, {320, 256}}};
-        appshell::WindowBackend backend;
-        appshell::InputFeeder feeder;
+        ScriptedFingers fingers{320, 256};
     };
 }

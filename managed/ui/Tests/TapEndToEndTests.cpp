@@ -47,7 +47,7 @@ namespace TapEndToEndTestsFile
         {
             const std::string at = PointsOf(px, py);
             const double now = 0.05;
-            EXPECT_TRUE(feeder.Load(std::to_string(now) + " finger down 1 " + at + "\n" + std::to_string(now + 0.2) + " finger up 1 " + at + "\n"));
+            Feed(std::to_string(now) + " finger down 1 " + at + "\n" + std::to_string(now + 0.2) + " finger up 1 " + at + "\n");
             std::vector<State> states;
             for (int frame = 0; frame < 5; ++frame)
             {

@@ -108,7 +108,8 @@ namespace ScreenScriptReadTestsFile
     {
         // The game's classes, as the player has them.
         ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
-        for (const char* name : {"cash", "week", "staff", "released", "notifications", "ui-state", "save-file"})
+        for (const char* name : {"cash", "week", "staff", "released", "notifications", "ui-state", "save-file", "current-room",
+                                 "left-room-share", "office-camera-x"})
             EXPECT_NE(FindValue(name), nullptr) << name;
         EXPECT_EQ(FindValue("money"), nullptr);
         EXPECT_TRUE(FindValue("save-file")->takesArgument);
@@ -116,6 +117,9 @@ namespace ScreenScriptReadTestsFile
         std::string why;
         EXPECT_FALSE(FindValue("cash")->read("", why));
         EXPECT_EQ(why, "no game is up");
+        EXPECT_FALSE(FindValue("current-room")->read("", why));
+        EXPECT_FALSE(FindValue("office-camera-x")->read("", why));
+        EXPECT_EQ(why, "no office camera");
         EXPECT_FALSE(FindValue("save-file")->read("../x", why));
         EXPECT_EQ(why, "\"../x\" is no slot name");
         StopEngine();

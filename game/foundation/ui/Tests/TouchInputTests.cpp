@@ -19,8 +19,7 @@ namespace TouchInputTestsFile
         void Frame()
         {
             appshell::StepClock(0.25);
-            backend.DeliverScriptedInput(nullptr);
-            IosPlayerUpdateInput();
+            fingers.Deliver();
         }
     };
 

@@ -1,0 +1,15 @@
+#include "game/ui/office/OfficeTexts.h"
+
+namespace Game::OfficeTexts
+{
+    const char16_t* const kNoDesk = u"OfficeLayout: there is no desk {0} in the office of level {1}.";
+    const char16_t* const kNoRoom = u"OfficeLayout: there is no room {0} in the office of level {1}.";
+    const char16_t* const kNoSeat = u"OfficeLayout: there is no seat {0} in room {1} of the office of level {2}.";
+    const char16_t* const kLayoutCount = u"OfficeView: the office needs four layouts, one per level, but has {0}.";
+    const char16_t* const kLayoutOutOfOrder = u"OfficeView: layout '{0}' at position {1} shows level {2}; the layouts go in level order 1 to 4.";
+    const char16_t* const kNoLayoutForLevel = u"OfficeView: there is no office layout of level {0}.";
+    const char16_t* const kNoCurrentLayout = u"OfficeView: there is no office layout for the company's level {0}.";
+    const char16_t* const kObsoleteStep = u"OfficeView: the old seating step is no longer used.";
+    const char16_t* const kCelebrationTrigger = u"Celebrate";
+    const char16_t* const kCelebrationAchievement = u"office_celebration";
+}
