@@ -2,6 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/Audio/Public/AudioModule.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -18,6 +19,11 @@ void RegisterAssetBundleModuleTypes()
     RegisterAssetBundleType("AssetBundle");
 }
 
+void RegisterAudioModuleTypesRow()
+{
+    RegisterAudioModuleTypes();
+}
+
 void RegisterTextRenderingModuleTypes()
 {
     TextRendering::RegisterFontType();
@@ -28,6 +34,7 @@ void RegisterStaticModules()
 {
     // Each module appends its native-type pairs and its initialise and
     // clean-up callbacks; the order is the module table's.
+    RegisterAudioModule();
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();
     RegisterUIModule();

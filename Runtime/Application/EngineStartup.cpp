@@ -161,6 +161,7 @@ void RegisterAllClasses()
     RegisterResourceManagerType();
     RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleModuleTypes();
+    RegisterAudioModuleTypesRow();
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();
