@@ -8,6 +8,7 @@
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -174,6 +175,9 @@ void AudioManager::CleanupBeforeDestroy()
     if (m_MasterDSPHandle)
         m_MasterDSPHandle->Release();
     m_MasterDSPHandle = nullptr;
+    for (EffectPluginHandle* handle : m_PluginEffects)
+        handle->Release();
+    m_PluginEffects.clear();
     SetSharedSpatializerListenerData(nullptr);
     Super::CleanupBeforeDestroy();
 }
@@ -336,6 +340,12 @@ bool AudioManager::InitNormal(bool useDriverRate, int outputType)
         uint8_t forceSpeakerOutput;
         uint8_t mixWithOthers;
     } startData = {1, 0, 1};
+    if (auto* player = static_cast<PlayerSettings*>(GetManagerFromSlotOrNull(kPlayerSettingsSlot)))
+    {
+        startData.sessionCategory = player->prepareIOSForRecording ? 4 : player->muteOtherAudioSources ? 2 : 1;
+        startData.forceSpeakerOutput = player->forceIOSSpeakersWhenRecording;
+        startData.mixWithOthers = !player->muteOtherAudioSources;
+    }
 
     if (m_FMODSystem->setSpeakerMode(m_ActiveSpeakerMode) != audiokit::kOk)
     {
@@ -458,6 +468,84 @@ void AudioManager::CloseFMOD()
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
     VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose + 22, m_FMODSystem->close());
+}
+
+EffectPluginHandle** AudioManager::GetAudioPluginEffects(int& count)
+{
+    count = 0;
+    if (m_DisableAudio || m_FMODSystem == nullptr)
+        return nullptr;
+    if (m_PluginEffects.capacity() == 0)
+        m_PluginEffects.reserve(1024);
+    for (EffectPluginHandle* handle : m_PluginEffects)
+        handle->m_Listed = handle->m_KitPluginHandle != 0;
+    // No native plugin is linked statically on this platform, so no
+    // definition is added here and the unlisted ones go.
+    for (size_t i = 0; i < m_PluginEffects.size();)
+    {
+        if (m_PluginEffects[i]->m_Listed)
+        {
+            ++i;
+            continue;
+        }
+        m_PluginEffects[i]->Release();
+        m_PluginEffects[i] = m_PluginEffects.back();
+        m_PluginEffects.pop_back();
+    }
+    count = int(m_PluginEffects.size());
+    return count != 0 ? m_PluginEffects.data() : nullptr;
+}
+
+void AudioManager::GetAudioPluginEffectsWithFlags(dynamic_array<EffectPluginHandle*>& out, uint64_t mask)
+{
+    int count = 0;
+    EffectPluginHandle** plugins = GetAudioPluginEffects(count);
+    for (int i = 0; i < count; ++i)
+        if (plugins[i]->GetDefinition().flags & mask)
+            out.push_back(plugins[i]);
+}
+
+EffectPluginHandle* AudioManager::FindPlugin(const core::string& name, uint64_t mask)
+{
+    if (name.empty())
+        return nullptr;
+    dynamic_array<EffectPluginHandle*> plugins(kMemTempAlloc);
+    GetAudioPluginEffectsWithFlags(plugins, mask);
+    for (EffectPluginHandle* plugin : plugins)
+        if (name == plugin->GetDefinition().name)
+            return plugin;
+    return nullptr;
+}
+
+core::string AudioManager::CurrentPluginName(const core::string& setting, core::string& cache, uint64_t mask)
+{
+    if (!setting.empty() && setting == cache)
+        return setting;
+    EffectPluginHandle* plugin = FindPlugin(setting, mask);
+    if (plugin == nullptr)
+        return core::string();
+    cache = setting;
+    return core::string(plugin->GetDefinition().name);
+}
+
+EffectPluginHandle* AudioManager::GetSpatializerPlugin()
+{
+    return FindPlugin(m_SpatializerPlugin, kAudioEffectIsSpatializer);
+}
+
+core::string AudioManager::GetCurrentSpatializerName()
+{
+    return CurrentPluginName(m_SpatializerPlugin, m_CurrentSpatializerName, kAudioEffectIsSpatializer);
+}
+
+EffectPluginHandle* AudioManager::GetAmbisonicDecoderPlugin(uint64_t mask)
+{
+    return FindPlugin(m_AmbisonicDecoderPlugin, mask);
+}
+
+core::string AudioManager::GetCurrentAmbisonicDecoderName(uint64_t mask)
+{
+    return CurrentPluginName(m_AmbisonicDecoderPlugin, m_CurrentAmbisonicDecoderName, mask);
 }
 
 AudioManager* GetAudioManagerPtr()

@@ -9,6 +9,7 @@
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/GUID.h"
 
 class EffectPluginHandle;
@@ -50,6 +51,19 @@ public:
     // "%s: \"%s\" (%d)".
     bool ReportFMODError(audiokit::Result result, const char* message);
     bool ReportFMODErrorAt(audiokit::Result result, int line, const char* file, const char* message);
+    // The effect plugins of the player's statically linked native plugins
+    // (none on this platform); null and count 0 while the kit does not run.
+    EffectPluginHandle** GetAudioPluginEffects(int& count);
+    // Appends the plugins whose definition flags share a bit with the mask.
+    void GetAudioPluginEffectsWithFlags(dynamic_array<EffectPluginHandle*>& out, uint64_t mask);
+    // The spatializer plugin named by "m_SpatializerPlugin" (exact name), or null.
+    EffectPluginHandle* GetSpatializerPlugin();
+    // The name of that plugin, empty when none is found (the cache is then
+    // left as it was).
+    core::string GetCurrentSpatializerName();
+    EffectPluginHandle* GetAmbisonicDecoderPlugin(uint64_t mask);
+    core::string GetCurrentAmbisonicDecoderName(uint64_t mask);
+
     const core::string& GetLastErrorString() const { return m_LastErrorString; }
     audiokit::Result GetLastFMODErrorResult() const { return m_LastFMODErrorResult; }
 
@@ -110,6 +124,12 @@ private:
     bool m_RunningOnEmulatedOutput = false;
     unsigned m_OutputRecorderHandle = 0;
     bool m_OutputRecorderCreated = false;
+    dynamic_array<EffectPluginHandle*> m_PluginEffects{kMemAudio};
+    core::string m_CurrentSpatializerName;
+    core::string m_CurrentAmbisonicDecoderName;
+
+    EffectPluginHandle* FindPlugin(const core::string& name, uint64_t mask);
+    core::string CurrentPluginName(const core::string& setting, core::string& cache, uint64_t mask);
     GUID m_RequestedDeviceGUID{};
     GUID m_CurrentDeviceGUID{};
 };

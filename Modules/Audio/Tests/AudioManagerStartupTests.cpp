@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Utilities/Argv.h"
@@ -278,6 +279,26 @@ TEST_F(AudioStartup, ReportedErrorsKeepTheTextAndTheCode)
     ASSERT_EQ(log.errors.size(), 2u);
     EXPECT_EQ(log.errors[0], "FMOD failed: \"" + std::string(audiokit::ResultText(36)) + "\" (36)");
     EXPECT_EQ(log.errors[1], "Odd: \"Unknown error.\" (120)");
+}
+TEST_F(AudioStartup, NoStaticPluginSoThePluginListIsEmptyAndNamesStayUncached)
+{
+    int count = 7;
+    EXPECT_EQ(manager->GetAudioPluginEffects(count), nullptr) << "no kit yet";
+    EXPECT_EQ(count, 0);
+    ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
+    EXPECT_EQ(manager->GetAudioPluginEffects(count), nullptr) << "the master unit's definition is the engine's own";
+    EXPECT_EQ(count, 0);
+    dynamic_array<EffectPluginHandle*> plugins(kMemTempAlloc);
+    manager->GetAudioPluginEffectsWithFlags(plugins, ~uint64_t(0));
+    EXPECT_TRUE(plugins.empty());
+
+    manager->m_SpatializerPlugin = "Nowhere Spatializer";
+    manager->m_AmbisonicDecoderPlugin = "Nowhere Decoder";
+    EXPECT_EQ(manager->GetSpatializerPlugin(), nullptr);
+    EXPECT_EQ(manager->GetCurrentSpatializerName(), "");
+    EXPECT_EQ(manager->GetCurrentSpatializerName(), "") << "the missing name was not cached";
+    EXPECT_EQ(manager->GetAmbisonicDecoderPlugin(kAudioEffectIsAmbisonicDecoder), nullptr);
+    EXPECT_EQ(manager->GetCurrentAmbisonicDecoderName(kAudioEffectIsAmbisonicDecoder), "");
 }
 }
 }
