@@ -114,6 +114,13 @@ TEST_F(AudioManagerTest, RecordRoundTripsAndVersionOneRequestsTheStoredBufferSiz
     manager->m_RequestedDSPBufferSize = 1024;
     dynamic_array<uint8_t> bytes(kMemTempAlloc);
     WriteObjectToBuffer(*manager, bytes);
+    // Eight 4-byte values, "Spatial" and "Deco" padded to 4, the two bools
+    // padded to 4, the requested size.
+    EXPECT_EQ(bytes.size(), 32u + 12u + 8u + 4u + 4u);
+    EXPECT_EQ(bytes[52], 1u);
+    EXPECT_EQ(bytes[53], 0u);
+    EXPECT_EQ(bytes[56], 0u);
+    EXPECT_EQ(bytes[57], 4u) << "1024 after the padding";
     TypeTree tree;
     GenerateTypeTree(*manager, tree);
     for (int pass = 0; pass < 2; ++pass)
