@@ -2,6 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
@@ -19,9 +20,9 @@ void RegisterAssetBundleModuleTypes()
     RegisterAssetBundleType("AssetBundle");
 }
 
-void RegisterAudioModuleTypesRow()
+void RegisterAudioModuleTypes()
 {
-    RegisterAudioModuleTypes();
+    RegisterAudioManagerType();
 }
 
 void RegisterTextRenderingModuleTypes()

@@ -161,7 +161,7 @@ void RegisterAllClasses()
     RegisterResourceManagerType();
     RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleModuleTypes();
-    RegisterAudioModuleTypesRow();
+    RegisterAudioModuleTypes();
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();

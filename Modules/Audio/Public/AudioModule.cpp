@@ -167,8 +167,3 @@ void RegisterAudioModule()
             return;
     RegisterModuleLifecycle(&s_Descriptor, &Registered, &InitializeAudioModule, &CleanupAudioModule);
 }
-
-void RegisterAudioModuleTypes()
-{
-    RegisterAudioManagerType();
-}

@@ -30,5 +30,3 @@ void RegisterAudioModule();
 // undoes it and does nothing without an initialisation.
 void InitializeAudioModule();
 void CleanupAudioModule();
-// The type of the audio manager, before the global managers load.
-void RegisterAudioModuleTypes();
