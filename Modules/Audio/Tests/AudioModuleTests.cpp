@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
@@ -123,6 +125,28 @@ TEST_F(AudioManagerTest, RecordRoundTripsAndVersionOneRequestsTheStoredBufferSiz
     EXPECT_EQ(bytes[57], 4u) << "1024 after the padding";
     TypeTree tree;
     GenerateTypeTree(*manager, tree);
+    EXPECT_EQ(tree.GetNode(0).m_Version, 2);
+    // The strings' arrays and the second bool align; the first bool does not.
+    struct Field
+    {
+        const char* name;
+        const char* type;
+        bool aligned;
+    };
+    const Field fields[] = {{"m_SpatializerPlugin", "string", true},
+                            {"m_AmbisonicDecoderPlugin", "string", true},
+                            {"m_DisableAudio", "bool", false},
+                            {"m_VirtualizeEffects", "bool", true}};
+    for (const Field& field : fields)
+    {
+        TypeTreeIterator node = tree.Root().FirstChild();
+        while (node && std::string(node.Name()) != field.name)
+            node = node.NextSibling();
+        ASSERT_TRUE(node) << field.name;
+        EXPECT_STREQ(node.Type(), field.type);
+        const TypeTreeIterator aligned = std::string(field.type) == "string" ? node.FirstChild() : node;
+        EXPECT_EQ((aligned.GetNode().m_MetaFlag & kFieldMetaAlignBytes) != 0, field.aligned) << field.name;
+    }
     for (int pass = 0; pass < 2; ++pass)
     {
         manager->Reset();
