@@ -2,6 +2,8 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioModule.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -19,6 +21,11 @@ void RegisterAssetBundleModuleTypes()
     RegisterAssetBundleType("AssetBundle");
 }
 
+void RegisterAudioModuleTypes()
+{
+    RegisterAudioManagerType();
+}
+
 void RegisterTextRenderingModuleTypes()
 {
     TextRendering::RegisterFontType();
@@ -29,6 +36,7 @@ void RegisterStaticModules()
 {
     // Each module appends its native-type pairs and its initialise and
     // clean-up callbacks; the order is the module table's.
+    RegisterAudioModule();
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();
     RegisterUIModule();

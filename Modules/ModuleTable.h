@@ -7,6 +7,7 @@
 // The modules' native types, each called at its place in the engine's type
 // list (the order gives the types their runtime ids).
 void RegisterAssetBundleModuleTypes();
+void RegisterAudioModuleTypes();
 void RegisterTextRenderingModuleTypes();
 
 // The statically linked modules, in the module table's order.

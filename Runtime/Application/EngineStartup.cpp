@@ -161,6 +161,7 @@ void RegisterAllClasses()
     RegisterResourceManagerType();
     RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleModuleTypes();
+    RegisterAudioModuleTypes();
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();

@@ -11,6 +11,7 @@
 #include "Runtime/Scripting/ScriptingTypes.h"
 
 class MonoBehaviour;
+struct GUID;
 class GameObject;
 struct Ray;
 
@@ -145,6 +146,32 @@ public:
     virtual void StopVideoPlayers() {}
     // The video players hear of a single scene load before the old scenes go.
     virtual void OnSingleSceneLoad() {}
+    // The pause of the application and the module's own player-loop steps.
+    virtual void SetPausedByApplication(bool paused) { (void)paused; }
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    // The mixer's clock: 0 while the kit does not run.
+    virtual uint64_t GetDSPClock() { return 0; }
+    virtual int32_t GetOutputSampleRate() { return 0; }
+    virtual int32_t GetDSPBufferSize() { return 0; }
+    virtual void UpdateVideoTextures() {}
+    virtual void VideoPlayersHookA() {}
+    virtual void VideoPlayersHookB() {}
+    // A clip streamed from a web stream; null when it cannot start.
+    virtual void* CreateClipFromStream(void* stream, const char* url, bool realtime, bool compressed, int32_t type)
+    {
+        (void)stream, (void)url, (void)realtime, (void)compressed, (void)type;
+        return nullptr;
+    }
+    virtual bool IsURLTypeSupported(const char* url) { (void)url; return false; }
+    virtual void EmptyHookA() {}
+    virtual void EmptyHookB() {}
+    virtual void EmptyHookC() {}
+    virtual void AwakeManagerFromLoad(int32_t mode) { (void)mode; }
+    virtual bool SelectOutputDevice(const GUID& device) { (void)device; return false; }
+    virtual void SetRequestedDevice(const GUID& device) { (void)device; }
+    virtual int32_t GetNumOutputDrivers() { return 0; }
+    virtual bool IsAudioDisabled() { return true; }
 };
 // The scene manager's unloading of every loaded scene (an accepted quit).
 class ISceneUnloading

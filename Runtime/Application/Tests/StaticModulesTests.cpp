@@ -42,8 +42,8 @@ TEST_F(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycle
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 9)
-        << "asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, screen capture, 2D "
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 10)
+        << "audio, asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, screen capture, 2D "
            "physics and crash reporting";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
@@ -65,7 +65,7 @@ TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecor
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 10);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 11);
     struct Case
     {
         const char* module;

@@ -100,7 +100,7 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
     // class initialises, device creation the two that end geometry jobs and
     // the sorting-group manager and the sprite atlas manager their own when
     // they are made. Of the modules, screen capture and the GUI (its queued
-    // events) fill a system.
+    // events) fill a system, and audio its three.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
@@ -118,9 +118,11 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool guiEvents = i == Index("PreUpdate/IMGUISendQueuedEvents");
         // The skinned mesh renderer's class fills the frame's skinning pass.
         const bool skinning = i == Index("PostLateUpdate/UpdateAllSkinnedMeshes");
+        const bool audio = i == Index("FixedUpdate/AudioFixedUpdate") || i == Index("PostLateUpdate/UpdateAudio") ||
+                           i == Index("PostLateUpdate/UpdateVideoTextures");
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning)
+                      guiEvents || skinning || audio)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);

@@ -1,0 +1,169 @@
+#include "Modules/Audio/Public/AudioModule.h"
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+#include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/GfxDevice/GfxDevice.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
+
+namespace
+{
+    // The module's classes need no component kept.
+    ModuleComponentRequirements s_Descriptor = {};
+    bool s_Initialized = false;
+    AudioModule* s_Module = nullptr;
+
+    void AudioFixedUpdateCallback()
+    {
+        if (!PlayerLoopUpdatesEnabled())
+            return;
+        if (IAudio* audio = GetIAudio())
+            audio->FixedUpdate();
+    }
+
+    // Runs in frames without updates too: the mixer keeps its clock.
+    void UpdateAudioCallback()
+    {
+        if (IAudio* audio = GetIAudio())
+            audio->Update();
+    }
+
+    void UpdateVideoTexturesCallback()
+    {
+        if (!GetPlayerFrameActiveFlag())
+            return;
+        GfxDevice* device = GetGfxDevicePtr();
+        if (device == nullptr || !device->IsValidState())
+            return;
+        if (IAudio* audio = GetIAudio())
+            audio->UpdateVideoTextures();
+    }
+
+    void Registered() {}
+
+    // The kit system, when the manager exists and the kit runs.
+    audiokit::System* RunningKit()
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        return manager != nullptr ? manager->GetFMODSystem() : nullptr;
+    }
+}
+
+void InitializeAudioModule()
+{
+    if (s_Initialized)
+        return;
+    s_Initialized = true;
+    s_Module = new AudioModule();
+    SetIAudio(s_Module);
+    SetPlayerLoopSystemCallback("FixedUpdate/AudioFixedUpdate", &AudioFixedUpdateCallback);
+    SetPlayerLoopSystemCallback("PostLateUpdate/UpdateAudio", &UpdateAudioCallback);
+    SetPlayerLoopSystemCallback("PostLateUpdate/UpdateVideoTextures", &UpdateVideoTexturesCallback);
+}
+
+void CleanupAudioModule()
+{
+    if (!s_Initialized)
+        return;
+    s_Initialized = false;
+    SetPlayerLoopSystemCallback("FixedUpdate/AudioFixedUpdate", nullptr);
+    SetPlayerLoopSystemCallback("PostLateUpdate/UpdateAudio", nullptr);
+    SetPlayerLoopSystemCallback("PostLateUpdate/UpdateVideoTextures", nullptr);
+    delete s_Module;
+    s_Module = nullptr;
+    SetIAudio(nullptr);
+}
+
+// A failed manager load leaves slot 3 empty: every operation tests for the
+// manager and answers as for a missing one.
+
+void AudioModule::SetPause(bool paused)
+{
+    (void)paused;
+}
+
+void AudioModule::SetPausedByApplication(bool paused)
+{
+    (void)paused;
+}
+
+void AudioModule::FixedUpdate() {}
+
+void AudioModule::Update() {}
+
+uint64_t AudioModule::GetDSPClock()
+{
+    audiokit::System* kit = RunningKit();
+    unsigned high = 0, low = 0;
+    if (kit == nullptr || kit->getDSPClock(&high, &low) != audiokit::kOk)
+        return 0;
+    return (uint64_t(high) << 32) | low;
+}
+
+int32_t AudioModule::GetOutputSampleRate()
+{
+    audiokit::System* kit = RunningKit();
+    int rate = 0;
+    if (kit == nullptr || kit->getSoftwareFormat(&rate, nullptr, nullptr, nullptr, nullptr, nullptr) != audiokit::kOk)
+        return 0;
+    return rate;
+}
+
+int32_t AudioModule::GetDSPBufferSize()
+{
+    audiokit::System* kit = RunningKit();
+    unsigned length = 0;
+    int count = 0;
+    if (kit == nullptr || kit->getDSPBufferSize(&length, &count) != audiokit::kOk)
+        return 0;
+    return int32_t(length);
+}
+
+void AudioModule::SetFilterBypass(void* unit, bool bypass)
+{
+    if (unit != nullptr)
+        static_cast<audiokit::DSP*>(unit)->setBypass(bypass);
+}
+
+void AudioModule::AwakeManagerFromLoad(int32_t mode)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->AwakeAfterLoad(mode);
+}
+
+bool AudioModule::SelectOutputDevice(const GUID& device)
+{
+    (void)device;
+    return false;
+}
+
+void AudioModule::SetRequestedDevice(const GUID& device)
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetRequestedDevice(device);
+}
+
+int32_t AudioModule::GetNumOutputDrivers()
+{
+    audiokit::System* kit = RunningKit();
+    int count = 0;
+    if (kit == nullptr || kit->getNumDrivers(&count) != audiokit::kOk)
+        return 0;
+    return count;
+}
+
+bool AudioModule::IsAudioDisabled()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager == nullptr || manager->IsAudioDisabled();
+}
+
+void RegisterAudioModule()
+{
+    for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
+        if (descriptor == &s_Descriptor)
+            return;
+    RegisterModuleLifecycle(&s_Descriptor, &Registered, &InitializeAudioModule, &CleanupAudioModule);
+}
