@@ -176,7 +176,11 @@ namespace PlayerDataBuild
             root->QueryTransform()->SetLocalScale(Vector3f(2.5f, 2.5f, 1.0f));
             return root;
         };
-        GameObject* button = place(&Widgets::Button, "Button", 38.0f, 52.0f, 200.0f, 56.0f);
+        // The button with its prefab's own caption.
+        const MakeWidget makeButton = [](SceneAuthoring& s, GameObject* parent, const RectLayout& layout, const char* name) {
+            return Widgets::Button(s, parent, layout, name);
+        };
+        GameObject* button = place(makeButton, "Button", 38.0f, 52.0f, 200.0f, 56.0f);
         GameObject* radioRow = place(&Widgets::RadioRow, "Radio Row", 158.0f, 52.0f, 480.0f, 48.0f);
         place(&Widgets::Switch, "Switch", 38.0f, 91.0f, 200.0f, 48.0f);
         place(&Widgets::TextInput, "Text Input", 130.0f, 91.0f, 320.0f, 48.0f);
