@@ -6,6 +6,7 @@
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/SmallWidgets.h"
+#include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
 #include "game/ui/widgets/WidgetRecords.h"
@@ -20,6 +21,7 @@ namespace Game
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterSmallWidgetClasses(assembly);
+        RegisterStaffCardClasses(assembly);
         RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
         RegisterWidgetRecordClasses(assembly);

@@ -97,8 +97,6 @@ TEST_F(ShortNumbers, LocalizedTextsComeFromTheFrameworkLookup)
     EXPECT_EQ(mrt::ToUtf8(Localization::get_MissingTable()->entries->Get(mrt::Str("other.key"))->Note), "game text");
 }
 
-}  // namespace TextFormatTestsFile
-
 TEST_F(ShortNumbers, PercentFillsItsPatternWithOneDecimalHalvesToEven)
 {
     struct Case
@@ -109,3 +107,5 @@ TEST_F(ShortNumbers, PercentFillsItsPatternWithOneDecimalHalvesToEven)
     for (Case c : {Case{40, "40 %"}, {12.25, "12.2 %"}, {12.75, "12.8 %"}, {-0.25, "-0.2 %"}, {0, "0 %"}, {150, "150 %"}})
         EXPECT_EQ(TextFormat::Percent(c.x)->ToUtf8(), c.expected) << c.x;
 }
+
+}  // namespace TextFormatTestsFile
