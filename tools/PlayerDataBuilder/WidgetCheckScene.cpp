@@ -8,6 +8,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild
@@ -156,6 +157,6 @@ namespace PlayerDataBuild
         prefab.fields.SetNumber(countText, "m_FontData.m_Alignment", kAnchorMiddleCenter);
         if (!prefab.ok())
             return false;
-        return Widgets::PlanWidgetPrefabs(build, error);
+        return Widgets::PlanWidgetPrefabs(build, error) && Widgets::PlanGameWidgetPrefabs(build, error);
     }
 }

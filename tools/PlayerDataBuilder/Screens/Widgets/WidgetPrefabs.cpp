@@ -24,30 +24,32 @@ namespace PlayerDataBuild::Widgets
         const VezozEngine::Color kAccent(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kText(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kHint(1.0f, 1.0f, 1.0f, 0.5f);
+    }
 
-        MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0)
-        {
-            MonoBehaviour* image = scene.Graphic(object, UIScript("Image"));
-            scene.fields.SetObject(image, "m_Sprite", GeneratedArt::FindSprite(scene.build(), shape));
-            scene.fields.SetEnum(image, "m_Type", type);
-            scene.fields.SetColor(image, "m_Color", color);
-            return image;
-        }
+    MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type)
+    {
+        MonoBehaviour* image = scene.Graphic(object, UIScript("Image"));
+        scene.fields.SetObject(image, "m_Sprite", GeneratedArt::FindSprite(scene.build(), shape));
+        scene.fields.SetEnum(image, "m_Type", type);
+        scene.fields.SetColor(image, "m_Color", color);
+        return image;
+    }
 
-        MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
-                            int64_t alignment = kCentreMiddle)
-        {
-            MonoBehaviour* mesh = scene.Graphic(object, TextMeshScript("MTX_CanvasText"));
-            scene.fields.SetText(mesh, "text", text);
-            scene.fields.SetObject(mesh, "fontAsset", DefaultFontAsset(scene.build()));
-            scene.fields.SetNumber(mesh, "fontSize", size);
-            scene.fields.SetNumber(mesh, "baseFontSize", size);
-            scene.fields.SetColor(mesh, "color", color);
-            scene.fields.SetNumber(mesh, "alignment", alignment);
-            scene.fields.SetBool(mesh, "alignmentMigrated", true);
-            return mesh;
-        }
+    MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color, int64_t alignment)
+    {
+        MonoBehaviour* mesh = scene.Graphic(object, TextMeshScript("MTX_CanvasText"));
+        scene.fields.SetText(mesh, "text", text);
+        scene.fields.SetObject(mesh, "fontAsset", DefaultFontAsset(scene.build()));
+        scene.fields.SetNumber(mesh, "fontSize", size);
+        scene.fields.SetNumber(mesh, "baseFontSize", size);
+        scene.fields.SetColor(mesh, "color", color);
+        scene.fields.SetNumber(mesh, "alignment", alignment);
+        scene.fields.SetBool(mesh, "alignmentMigrated", true);
+        return mesh;
+    }
 
+    namespace
+    {
         // A rounded face with the UI button over it.
         GameObject* Face(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, VezozEngine::Color color)
         {

@@ -12,6 +12,12 @@
 
 namespace PlayerDataBuild::Widgets
 {
+    // The parts every widget tree is drawn with: an image of a generated
+    // shape, a mesh text in the default font asset (centred by default).
+    MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0);
+    MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
+                        int64_t alignment = 514);
+
     // Resource paths of the prefabs.
     inline constexpr const char* kButtonPath = "Widgets/Button";
     inline constexpr const char* kSwitchPath = "Widgets/Switch";

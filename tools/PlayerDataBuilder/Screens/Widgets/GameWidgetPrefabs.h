@@ -1,0 +1,32 @@
+#pragma once
+
+// The prefabs of the game's shared widgets (game/ui/widgets), one tree each,
+// drawn with the generated art like the widget prefabs beside them: the
+// panel header, the price tag, the staff card, the HUD counter, the
+// count-up number, the kind row, the star bar, the skill popup, the
+// three-line text and the list row.
+
+#include <string>
+
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+
+namespace PlayerDataBuild::Widgets
+{
+    inline constexpr const char* kPanelHeaderPath = "Widgets/Panel Header";
+    inline constexpr const char* kPriceTagPath = "Widgets/Price Tag";
+    inline constexpr const char* kStaffCardPath = "Widgets/Staff Card";
+    inline constexpr const char* kHudCounterPath = "Widgets/HUD Counter";
+    inline constexpr const char* kCountUpNumberPath = "Widgets/Count Up Number";
+    inline constexpr const char* kKindRowPath = "Widgets/Kind Row";
+    inline constexpr const char* kStarBarPath = "Widgets/Star Bar";
+    inline constexpr const char* kSkillPopupPath = "Widgets/Skill Popup";
+    inline constexpr const char* kThreeLineTextPath = "Widgets/Three Line Text";
+    inline constexpr const char* kListRowPath = "Widgets/List Row";
+
+    // Each under the parent (none for a prefab's root), laid out there.
+    GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");
+    GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Price Tag");
+
+    // The ten prefabs, each at its path.
+    bool PlanGameWidgetPrefabs(Build& build, std::string& error);
+}
