@@ -105,7 +105,7 @@ namespace PlayerDataBuild::Widgets
             GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
             scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "Circle", kPoints));
             scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kWhite));
-            scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kMuted));
+            scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kMuted));
             MonoBehaviour* info = ButtonObject(scene, root, "Info Button", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-18.0f, 0.0f), Vector2f(28.0f, 28.0f)),
                                                nullptr, "?");
             scene.fields.SetObject(counter, "infoButton", info);
@@ -120,7 +120,7 @@ namespace PlayerDataBuild::Widgets
         {
             GameObject* root = scene.UIObject(name, parent, layout);
             MonoBehaviour* count = scene.Script(*root, GameScript("CountUpNumber"));
-            scene.fields.SetObject(count, "captionText", TextObject(scene, root, "Caption", Left(0.0f, 180.0f, 32.0f), "Fans gained", 20.0f, kMuted));
+            scene.fields.SetObject(count, "captionText", TextObject(scene, root, "Caption Text", Left(0.0f, 180.0f, 32.0f), "Fans gained", 20.0f, kMuted));
             GameObject* number = scene.UIObject("Number", root, Left(188.0f, 80.0f, 32.0f));
             scene.fields.SetObject(count, "numberText", Text(scene, *number, "0", 26.0f, kGold, kRightMiddle));
             scene.fields.SetObject(count, "numberObject", number);

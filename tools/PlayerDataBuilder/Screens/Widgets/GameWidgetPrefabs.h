@@ -4,7 +4,8 @@
 // drawn with the generated art like the widget prefabs beside them: the
 // panel header, the price tag, the staff card, the HUD counter, the
 // count-up number, the kind row, the star bar, the skill popup, the
-// three-line text and the list row.
+// three-line text and the list row. Their parts are named apart from the
+// widget-check scene's, which tests find by name.
 
 #include <string>
 
