@@ -3,6 +3,7 @@
 // How the widgets find their parts: in their own object and below it, or
 // only below it (an icon is never the widget's own background image).
 
+#include "Platform/ManagedRuntime/Exception.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game::WidgetParts
@@ -24,5 +25,14 @@ namespace Game::WidgetParts
                 return found;
         }
         return nullptr;
+    }
+
+    // A part the prefab must set: a null reference error when it did not.
+    template<class T>
+    T& Required(const mrt::Ref<T>& part)
+    {
+        if (!part)
+            mrt::ThrowNullReference();
+        return *part;
     }
 }

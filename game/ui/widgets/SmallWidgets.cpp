@@ -6,6 +6,7 @@
 #include "Platform/Injection/Container.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/WidgetParts.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Debug.h"
@@ -23,16 +24,10 @@ namespace Game
     namespace VE = VezozEngine;
     using VE::TextMesh::RtlTextSetter;
 
+    using WidgetParts::Required;
+
     namespace
     {
-        template<class T>
-        T& Required(const mrt::Ref<T>& part)
-        {
-            if (!part)
-                mrt::ThrowNullReference();
-            return *part;
-        }
-
         mrt::Ref<mrt::String> Points(double fraction) { return mrt::Str(std::to_string(StaticHelpers::RoundToInt(fraction * 500.0))); }
     }
 

@@ -6,6 +6,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/foundation/ui/WidgetParts.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
@@ -23,16 +24,10 @@ namespace Game
     using VE::TextMesh::MTX_TextBase;
     using VE::TextMesh::RtlTextSetter;
 
+    using WidgetParts::Required;
+
     namespace
     {
-        template<class T>
-        T& Required(const mrt::Ref<T>& part)
-        {
-            if (!part)
-                mrt::ThrowNullReference();
-            return *part;
-        }
-
         mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
         mrt::Ref<mrt::String> Points(double fraction) { return mrt::Str(std::to_string(StaticHelpers::FloorToInt(fraction * 500.0))); }
     }

@@ -2,9 +2,10 @@
 
 #include <string>
 
+#include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
-#include "game/foundation/core/CoroutineKitRunner.h"
+#include "game/foundation/ui/WidgetParts.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -20,16 +21,7 @@ namespace Game
     namespace VE = VezozEngine;
     using VE::TextMesh::RtlTextSetter;
 
-    namespace
-    {
-        template<class T>
-        T& Required(const mrt::Ref<T>& part)
-        {
-            if (!part)
-                mrt::ThrowNullReference();
-            return *part;
-        }
-    }
+    using WidgetParts::Required;
 
     // PopText
 
