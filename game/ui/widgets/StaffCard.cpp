@@ -10,6 +10,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/StaffStatsCard.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -72,9 +73,7 @@ namespace Game
         SetValues(character->get_Name(), {}, character->experienceRating, character->researchSkill, character->designSkill,
                   character->techSkill, character->speedSkill);
         SetPortraitMode(true, 0);
-        const int32_t face = character->condition ? character->condition->appearanceA : 0;
-        const std::string faceName = (character->IsBusy() ? kBusyFacePrefix : kFacePrefix) + std::to_string(face);
-        Required(portraitImage).set_sprite(mrt::As<VE::Sprite>(Required(sprites).FindById(mrt::Str(faceName))));
+        Required(portraitImage).set_sprite(FaceCatalogue::FaceOf(sprites, character));
         Required(fireButton).get_gameObject()->SetActive(onFire != nullptr);
         const mrt::WeakRef<StaffCard> self(mrt::Ref<StaffCard>(this));
         fireButton->BindClick(ButtonWidget::Handler::FromCallable([self] {

@@ -61,9 +61,6 @@ namespace Game
     public:
         using FireAction = mrt::Action<mrt::Ref<Character>>;
 
-        // The face sprites' names: a prefix and the face number.
-        static constexpr const char* kFacePrefix = "face_";
-        static constexpr const char* kBusyFacePrefix = "face_busy_";
         // Silhouette kind 1, and every other kind.
         static constexpr const char16_t* kFirstSilhouette = u"silhouette_first";
         static constexpr const char16_t* kSecondSilhouette = u"silhouette_second";

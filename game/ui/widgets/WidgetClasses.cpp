@@ -7,6 +7,7 @@
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
+#include "game/ui/widgets/StaffStatsCard.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
 #include "game/ui/widgets/WidgetRecords.h"
@@ -22,6 +23,7 @@ namespace Game
         RegisterPriceTagClasses(assembly);
         RegisterSmallWidgetClasses(assembly);
         RegisterStaffCardClasses(assembly);
+        RegisterStaffStatsCardClasses(assembly);
         RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
         RegisterWidgetRecordClasses(assembly);
