@@ -4,3 +4,6 @@ include("${CMAKE_SOURCE_DIR}/managed/common-framework/Core/Tests/FrameworkTests.
 vz_test_support(${VZ_TEST_TARGET} game/foundation/core/Tests/GameTestSupport.cpp game/foundation/core/Tests/LanguageTableSupport.cpp)
 # The game's world built by its installers (testing/GameWorld.h).
 vz_test_support(${VZ_TEST_TARGET} testing/GameWorld.cpp)
+# Game.dll holds classes derived from the UI package's (the game's input
+# module), so every game test program registers the UI and mesh text first.
+vz_test_support(${VZ_TEST_TARGET} game/foundation/ui/Tests/WidgetClassesSupport.cpp)
