@@ -28,7 +28,7 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Points(double fraction) { return mrt::Str(std::to_string(StaticHelpers::RoundToInt(fraction * 500.0))); }
+        mrt::Ref<mrt::String> RoundedPoints(double fraction) { return mrt::Str(std::to_string(StaticHelpers::RoundToInt(fraction * 500.0))); }
     }
 
     // ThreeLineText
@@ -167,8 +167,8 @@ namespace Game
         if (!record)
             mrt::ThrowNullReference();
         const mrt::Ref<SkillPopupRecord>& rec = record;
-        RtlTextSetter::SetCanvasText(gainText, mrt::Str(std::u16string_view(WidgetTexts::kSkillGainPrefix)) + Points(rec->gain));
-        RtlTextSetter::SetCanvasText(valueText, Points(rec->oldValue));
+        RtlTextSetter::SetCanvasText(gainText, mrt::Str(std::u16string_view(WidgetTexts::kSkillGainPrefix)) + RoundedPoints(rec->gain));
+        RtlTextSetter::SetCanvasText(valueText, RoundedPoints(rec->oldValue));
         Required(icon).set_sprite(rec->sprite);
     }
 

@@ -30,7 +30,7 @@ namespace Game
     namespace
     {
         mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
-        mrt::Ref<mrt::String> Points(double fraction) { return mrt::Str(std::to_string(StaticHelpers::FloorToInt(fraction * 500.0))); }
+        mrt::Ref<mrt::String> FlooredPoints(double fraction) { return mrt::Str(std::to_string(StaticHelpers::FloorToInt(fraction * 500.0))); }
     }
 
     void ApplicantRecord::Bind(mrt::ClassBuilder<ApplicantRecord>& c)
@@ -113,10 +113,10 @@ namespace Game
         const double level = projectLevel.HasValue() ? projectLevel.Value().Level() : levelValue * 5.0;
         RtlTextSetter::SetCanvasText(levelText, StaticHelpers::LocaGet(Key(WidgetTexts::kLevelCaptionKey)) +
                                                     mrt::Str(std::to_string(StaticHelpers::FloorToInt(level))));
-        Required(skillThreeText).set_Text(Points(skillThree));
-        Required(skillOneText).set_Text(Points(skillOne));
-        Required(skillTwoText).set_Text(Points(skillTwo));
-        Required(skillFourText).set_Text(Points(skillFour));
+        Required(skillThreeText).set_Text(FlooredPoints(skillThree));
+        Required(skillOneText).set_Text(FlooredPoints(skillOne));
+        Required(skillTwoText).set_Text(FlooredPoints(skillTwo));
+        Required(skillFourText).set_Text(FlooredPoints(skillFour));
     }
 
     void StaffCard::ShowSalary(const mrt::Ref<Character>& character)

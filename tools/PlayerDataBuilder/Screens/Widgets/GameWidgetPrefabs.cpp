@@ -10,17 +10,12 @@ namespace PlayerDataBuild::Widgets
 {
     namespace
     {
-        constexpr int64_t kLeftMiddle = 513;
-        constexpr int64_t kRightMiddle = 516;
-        constexpr int64_t kSliced = 1;
-        constexpr int64_t kFilled = 3;
-
-        const VezozEngine::Color kPanel(0.11f, 0.13f, 0.18f, 1.0f);
-        const VezozEngine::Color kBar(0.16f, 0.30f, 0.52f, 1.0f);
-        const VezozEngine::Color kGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
-        const VezozEngine::Color kWhite(1.0f, 1.0f, 1.0f, 1.0f);
-        const VezozEngine::Color kMuted(0.78f, 0.82f, 0.90f, 1.0f);
-        const VezozEngine::Color kPoints(0.45f, 0.85f, 0.55f, 1.0f);
+        const VezozEngine::Color kCardPanel(0.11f, 0.13f, 0.18f, 1.0f);
+        const VezozEngine::Color kCardBar(0.16f, 0.30f, 0.52f, 1.0f);
+        const VezozEngine::Color kCardGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const VezozEngine::Color kCardWhite(1.0f, 1.0f, 1.0f, 1.0f);
+        const VezozEngine::Color kCardMuted(0.78f, 0.82f, 0.90f, 1.0f);
+        const VezozEngine::Color kCardPoints(0.45f, 0.85f, 0.55f, 1.0f);
 
         RectLayout Left(float x, float width, float height) { return RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(x, 0.0f), Vector2f(width, height)); }
         RectLayout Top(float x, float y, float width, float height)
@@ -37,7 +32,7 @@ namespace PlayerDataBuild::Widgets
 
         // A text under the parent, its component returned.
         MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
-                                  float size, VezozEngine::Color color, int64_t alignment = kLeftMiddle)
+                                  float size, VezozEngine::Color color, int64_t alignment = kAlignLeftMiddle)
         {
             return Text(scene, *scene.UIObject(name, parent, layout), text, size, color, alignment);
         }
@@ -47,13 +42,13 @@ namespace PlayerDataBuild::Widgets
                                     const char* label)
         {
             GameObject* root = scene.UIObject(name, parent, layout);
-            MonoBehaviour* face = Sprite(scene, *root, "RoundedRect", kBar, kSliced);
+            MonoBehaviour* face = Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced);
             MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
             scene.fields.SetObject(button, "m_TargetGraphic", face);
             if (shape)
-                Sprite(scene, *scene.UIObject("Icon", root, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f)), shape, kWhite);
+                Sprite(scene, *scene.UIObject("Icon", root, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f)), shape, kCardWhite);
             if (label)
-                TextObject(scene, root, "Text", RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f), label, 20.0f, kWhite, 514);
+                TextObject(scene, root, "Text", RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f), label, 20.0f, kCardWhite, kAlignCentreMiddle);
             return scene.Script(*root, GameScript("ButtonWidget"));
         }
 
@@ -61,7 +56,7 @@ namespace PlayerDataBuild::Widgets
                                  VezozEngine::Color color, bool pattern)
         {
             GameObject* root = scene.UIObject(name, parent, layout);
-            MonoBehaviour* text = Text(scene, *root, amount, 22.0f, color, kRightMiddle);
+            MonoBehaviour* text = Text(scene, *root, amount, 22.0f, color, kAlignRightMiddle);
             MonoBehaviour* label = scene.Script(*root, GameScript("PriceLabel"));
             scene.fields.SetObject(label, "text", text);
             if (pattern)
@@ -74,24 +69,24 @@ namespace PlayerDataBuild::Widgets
             GameObject* root = scene.UIObject(name, parent, layout);
             MonoBehaviour* card = scene.Script(*root, GameScript("StaffCard"));
             GameObject* content = scene.UIObject("Content", root, RectLayout::Stretch());
-            Sprite(scene, *content, "RoundedRect", kPanel, kSliced);
+            Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
             scene.fields.SetObject(card, "contentRoot", content);
             GameObject* portrait = scene.UIObject("Portrait", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
-            scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kMuted));
+            scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kCardMuted));
             GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
-            Sprite(scene, *silhouette, "Circle", kMuted);
+            Sprite(scene, *silhouette, "Circle", kCardMuted);
             scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
-            scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kWhite));
-            scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kGold));
+            scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kCardWhite));
+            scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kCardGold));
             const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
             const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
             const char* const skillValues[] = {"300", "125", "50", "499"};
             for (int i = 0; i < 4; ++i)
                 scene.fields.SetObject(card, skillFields[i],
-                                       TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kWhite, 514));
+                                       TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kCardWhite, kAlignCentreMiddle));
             scene.fields.SetObject(card, "salaryCaptionText",
-                                   TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kMuted));
-            scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kWhite));
+                                   TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted));
+            scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kCardWhite));
             scene.fields.SetObject(card, "fireButton", ButtonObject(scene, content, "Fire Button", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire"));
             return root;
         }
@@ -101,17 +96,17 @@ namespace PlayerDataBuild::Widgets
             GameObject* root = scene.UIObject(name, parent, layout);
             scene.Native<UI::CanvasGroup>(*root);
             MonoBehaviour* counter = scene.Script(*root, GameScript("HudCounter"));
-            scene.fields.SetObject(counter, "background", Sprite(scene, *root, "RoundedRect", kBar, kSliced));
+            scene.fields.SetObject(counter, "background", Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced));
             GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
-            scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "Circle", kPoints));
-            scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kWhite));
-            scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kMuted));
+            scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "Circle", kCardPoints));
+            scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kCardWhite));
+            scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kCardMuted));
             MonoBehaviour* info = ButtonObject(scene, root, "Info Button", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-18.0f, 0.0f), Vector2f(28.0f, 28.0f)),
                                                nullptr, "?");
             scene.fields.SetObject(counter, "infoButton", info);
             GameObject* popup = scene.UIObject("Info Popup", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -30.0f), Vector2f(200.0f, 44.0f)));
-            Sprite(scene, *popup, "RoundedRect", kPanel, kSliced);
-            TextObject(scene, popup, "Text", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "Design points of the game", 16.0f, kWhite, 514);
+            Sprite(scene, *popup, "RoundedRect", kCardPanel, kImageSliced);
+            TextObject(scene, popup, "Text", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "Design points of the game", 16.0f, kCardWhite, kAlignCentreMiddle);
             scene.fields.SetObject(counter, "infoPopup", popup);
             return root;
         }
@@ -120,9 +115,9 @@ namespace PlayerDataBuild::Widgets
         {
             GameObject* root = scene.UIObject(name, parent, layout);
             MonoBehaviour* count = scene.Script(*root, GameScript("CountUpNumber"));
-            scene.fields.SetObject(count, "captionText", TextObject(scene, root, "Caption Text", Left(0.0f, 180.0f, 32.0f), "Fans gained", 20.0f, kMuted));
+            scene.fields.SetObject(count, "captionText", TextObject(scene, root, "Caption Text", Left(0.0f, 180.0f, 32.0f), "Fans gained", 20.0f, kCardMuted));
             GameObject* number = scene.UIObject("Number", root, Left(188.0f, 80.0f, 32.0f));
-            scene.fields.SetObject(count, "numberText", Text(scene, *number, "0", 26.0f, kGold, kRightMiddle));
+            scene.fields.SetObject(count, "numberText", Text(scene, *number, "0", 26.0f, kCardGold, kAlignRightMiddle));
             scene.fields.SetObject(count, "numberObject", number);
             return root;
         }
@@ -132,9 +127,9 @@ namespace PlayerDataBuild::Widgets
             GameObject* root = scene.UIObject(name, parent, layout);
             MonoBehaviour* row = scene.Script(*root, GameScript("KindRow"));
             GameObject* icon = scene.UIObject("Icon", root, Left(0.0f, 28.0f, 28.0f));
-            scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "Arrow", kGold));
-            scene.fields.SetObject(row, "headerText", TextObject(scene, root, "Header", Left(36.0f, 160.0f, 28.0f), "Games released", 20.0f, kMuted));
-            scene.fields.SetObject(row, "valueText", TextObject(scene, root, "Value", Left(200.0f, 100.0f, 28.0f), "4", 22.0f, kWhite, kRightMiddle));
+            scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "Arrow", kCardGold));
+            scene.fields.SetObject(row, "headerText", TextObject(scene, root, "Header", Left(36.0f, 160.0f, 28.0f), "Games released", 20.0f, kCardMuted));
+            scene.fields.SetObject(row, "valueText", TextObject(scene, root, "Value", Left(200.0f, 100.0f, 28.0f), "4", 22.0f, kCardWhite, kAlignRightMiddle));
             return root;
         }
 
@@ -143,7 +138,7 @@ namespace PlayerDataBuild::Widgets
             GameObject* root = scene.UIObject(name, parent, layout);
             GameObject* bar = scene.UIObject("Stars", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(110.01f, 22.0f)));
             MonoBehaviour* stars = scene.Script(*root, GameScript("StarBar"));
-            scene.fields.SetObject(stars, "bar", Sprite(scene, *bar, "BarFill", kGold, kSliced));
+            scene.fields.SetObject(stars, "bar", Sprite(scene, *bar, "BarFill", kCardGold, kImageSliced));
             scene.fields.SetNumber(stars, "starWidth", 22);
             return root;
         }
@@ -151,12 +146,12 @@ namespace PlayerDataBuild::Widgets
         GameObject* SkillPopup(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
         {
             GameObject* root = scene.UIObject(name, parent, layout);
-            Sprite(scene, *root, "RoundedRect", kPanel, kSliced);
+            Sprite(scene, *root, "RoundedRect", kCardPanel, kImageSliced);
             MonoBehaviour* popup = scene.Script(*root, GameScript("SkillPopup"));
             GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
-            scene.fields.SetObject(popup, "icon", Sprite(scene, *icon, "Circle", kPoints));
-            scene.fields.SetObject(popup, "valueText", TextObject(scene, root, "Value", Left(40.0f, 60.0f, 28.0f), "250", 22.0f, kWhite));
-            scene.fields.SetObject(popup, "gainText", TextObject(scene, root, "Gain", Left(100.0f, 50.0f, 28.0f), "+50", 18.0f, kPoints));
+            scene.fields.SetObject(popup, "icon", Sprite(scene, *icon, "Circle", kCardPoints));
+            scene.fields.SetObject(popup, "valueText", TextObject(scene, root, "Value", Left(40.0f, 60.0f, 28.0f), "250", 22.0f, kCardWhite));
+            scene.fields.SetObject(popup, "gainText", TextObject(scene, root, "Gain", Left(100.0f, 50.0f, 28.0f), "+50", 18.0f, kCardPoints));
             scene.fields.SetNumber(popup, "countDuration", 0.5);
             return root;
         }
@@ -171,7 +166,7 @@ namespace PlayerDataBuild::Widgets
             for (int i = 0; i < 3; ++i)
             {
                 GameObject* line = scene.UIObject(names[i], root, Rows(i, 3));
-                Text(scene, *line, texts[i], 18.0f, i == 0 ? kWhite : kMuted, kLeftMiddle);
+                Text(scene, *line, texts[i], 18.0f, i == 0 ? kCardWhite : kCardMuted, kAlignLeftMiddle);
                 scene.fields.SetObject(block, fields[i], scene.Script(*line, GameScript("TextIconWidget")));
             }
             return root;
@@ -182,8 +177,8 @@ namespace PlayerDataBuild::Widgets
             GameObject* root = scene.UIObject(name, parent, layout);
             MonoBehaviour* row = scene.Script(*root, GameScript("ListRow"));
             GameObject* content = scene.UIObject("Content", root, RectLayout::Stretch());
-            Sprite(scene, *content, "RoundedRect", kPanel, kSliced);
-            TextObject(scene, content, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Row", 20.0f, kWhite);
+            Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
+            TextObject(scene, content, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Row", 20.0f, kCardWhite);
             scene.Script(*content, GameScript("SelectableListItemBase"));
             scene.fields.SetNumber(row, "itemId", 0);
             return root;
@@ -193,10 +188,10 @@ namespace PlayerDataBuild::Widgets
     GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
-        Sprite(scene, *root, "RoundedRect", kPanel, kSliced);
+        Sprite(scene, *root, "RoundedRect", kCardPanel, kImageSliced);
         MonoBehaviour* header = scene.Script(*root, GameScript("PanelHeader"));
         scene.fields.SetObject(header, "titleText",
-                               TextObject(scene, root, "Title", RectLayout::Stretch(64.0f, 0.0f, 64.0f, 0.0f), "Staff", 28.0f, kWhite, 514));
+                               TextObject(scene, root, "Title", RectLayout::Stretch(64.0f, 0.0f, 64.0f, 0.0f), "Staff", 28.0f, kCardWhite, kAlignCentreMiddle));
         scene.fields.SetObject(header, "backButton", ButtonObject(scene, root, "Back Button", Left(8.0f, 48.0f, 48.0f), "Arrow", nullptr));
         return root;
     }
@@ -205,8 +200,8 @@ namespace PlayerDataBuild::Widgets
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* tag = scene.Script(*root, GameScript("PriceTag"));
-        scene.fields.SetObject(tag, "cashLabel", PriceLine(scene, root, "Cash", Rows(0, 2), "1.5K", kGold, false));
-        scene.fields.SetObject(tag, "pointsLabel", PriceLine(scene, root, "Points", Rows(1, 2), "20", kPoints, false));
+        scene.fields.SetObject(tag, "cashLabel", PriceLine(scene, root, "Cash", Rows(0, 2), "1.5K", kCardGold, false));
+        scene.fields.SetObject(tag, "pointsLabel", PriceLine(scene, root, "Points", Rows(1, 2), "20", kCardPoints, false));
         return root;
     }
 

@@ -12,11 +12,17 @@
 
 namespace PlayerDataBuild::Widgets
 {
+    // Mesh text alignments (horizontal + vertical) and image types.
+    inline constexpr int64_t kAlignLeftMiddle = 513;
+    inline constexpr int64_t kAlignCentreMiddle = 514;
+    inline constexpr int64_t kAlignRightMiddle = 516;
+    inline constexpr int64_t kImageSliced = 1;
+
     // The parts every widget tree is drawn with: an image of a generated
     // shape, a mesh text in the default font asset (centred by default).
     MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0);
     MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
-                        int64_t alignment = 514);
+                        int64_t alignment = kAlignCentreMiddle);
 
     // Resource paths of the prefabs.
     inline constexpr const char* kButtonPath = "Widgets/Button";
