@@ -29,7 +29,7 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Key(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
+        mrt::Ref<mrt::String> CardTextKey(const char16_t* key) { return mrt::Str(std::u16string_view(key)); }
         mrt::Ref<mrt::String> FlooredPoints(double fraction) { return mrt::Str(std::to_string(StaticHelpers::FloorToInt(fraction * 500.0))); }
     }
 
@@ -103,7 +103,7 @@ namespace Game
         Required(silhouetteImage).get_gameObject()->SetActive(!portrait);
         if (!portrait)
             silhouetteImage->set_sprite(
-                mrt::As<VE::Sprite>(Required(sprites).FindById(Key(silhouetteKind == 1 ? kFirstSilhouette : kSecondSilhouette))));
+                mrt::As<VE::Sprite>(Required(sprites).FindById(CardTextKey(silhouetteKind == 1 ? kFirstSilhouette : kSecondSilhouette))));
     }
 
     void StaffCard::SetValues(const mrt::Ref<mrt::String>& name, mrt::Nullable<ProjectLevelPair> projectLevel, double levelValue,
@@ -111,7 +111,7 @@ namespace Game
     {
         RtlTextSetter::SetCanvasText(nameText, name);
         const double level = projectLevel.HasValue() ? projectLevel.Value().Level() : levelValue * 5.0;
-        RtlTextSetter::SetCanvasText(levelText, StaticHelpers::LocaGet(Key(WidgetTexts::kLevelCaptionKey)) +
+        RtlTextSetter::SetCanvasText(levelText, StaticHelpers::LocaGet(CardTextKey(WidgetTexts::kLevelCaptionKey)) +
                                                     mrt::Str(std::to_string(StaticHelpers::FloorToInt(level))));
         Required(skillThreeText).set_Text(FlooredPoints(skillThree));
         Required(skillOneText).set_Text(FlooredPoints(skillOne));
@@ -132,7 +132,7 @@ namespace Game
     void StaffCard::SetSalary(double amount)
     {
         RtlTextSetter::SetCanvasText(salaryCaptionText,
-                                     StaticHelpers::FormatArgs(StaticHelpers::LocaGet(Key(WidgetTexts::kSalaryPatternKey)), {mrt::String::Empty()}));
+                                     StaticHelpers::FormatArgs(StaticHelpers::LocaGet(CardTextKey(WidgetTexts::kSalaryPatternKey)), {mrt::String::Empty()}));
         RtlTextSetter::SetCanvasText(salaryAmountText, TextFormat::ShortNumber(amount));
     }
 
