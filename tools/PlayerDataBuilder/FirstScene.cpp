@@ -77,12 +77,16 @@ namespace PlayerDataBuild
         }
 
         // The stored active flag is set while writing only: no object of the
-        // builder is ever activated.
+        // builder is ever activated. The listed inactive ones stay off.
         void SetStoredActive(Build& build, bool active)
         {
             for (Object* object : build.sceneObjects)
                 if (object->Is<GameObject>())
-                    static_cast<GameObject*>(object)->SetActiveFlagForWriting(active);
+                {
+                    const bool off = std::find(build.inactiveSceneObjects.begin(), build.inactiveSceneObjects.end(), object) !=
+                                     build.inactiveSceneObjects.end();
+                    static_cast<GameObject*>(object)->SetActiveFlagForWriting(active && !off);
+                }
         }
     }
 

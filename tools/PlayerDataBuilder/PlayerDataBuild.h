@@ -132,6 +132,8 @@ namespace PlayerDataBuild
         // The first scene's objects in local id order from 1 (creation
         // order), and its shared assets from local id 2 (1 is the PreloadData).
         std::vector<Object*> sceneObjects;
+        // The scene's game objects stored inactive (all others are stored active).
+        std::vector<Object*> inactiveSceneObjects;
         std::vector<Object*> sceneAssets;
         // Script index of each scene object that hosts a script, else -1.
         std::vector<std::pair<Object*, MonoScript*>> sceneScripts;

@@ -6,6 +6,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
@@ -139,6 +140,26 @@ namespace PlayerDataBuild
         // across and 20-40 up, drawing nothing.
         GameObject* scaled = scene.ScreenCanvas("Scaled Canvas", Vector2f(kWidgetCheckScreenWidth / 2.0f, kWidgetCheckScreenHeight / 2.0f));
         scene.UIObject("Target", scaled, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(10.0f, 10.0f), Vector2f(20.0f, 10.0f)));
+
+        // "GameWidgets", a canvas of the shared widgets kept hidden (the
+        // checks above see the screen without it) until the back key shows
+        // it: a panel header along the top, "Typewriter", a mesh text the
+        // header's back button types "Hired: Ada" into, and a price tag;
+        // "WidgetsCheck" holds the stage that shows them and counts clicks.
+        GameObject* widgets = scene.ScreenCanvas("GameWidgets", Vector2f((float)kWidgetCheckScreenWidth, (float)kWidgetCheckScreenHeight));
+        MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, widgets, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(256.0f, 64.0f)));
+        GameObject* typed = scene.UIObject("Typewriter", widgets, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(8.0f, 36.0f), Vector2f(150.0f, 26.0f)));
+        Widgets::Text(scene, *typed, "", 20.0f, color(kWidgetCheckTextColor), Widgets::kAlignLeftMiddle);
+        MonoBehaviour* typewriter = scene.Script(*typed, GameScript("TypewriterText"));
+        Widgets::PriceTag(scene, widgets, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-8.0f, -8.0f), Vector2f(80.0f, 48.0f)));
+        // Above the samples, which it covers in part.
+        widgets->QueryComponent<UI::Canvas>()->SetSortingOrder(1);
+        build.inactiveSceneObjects.push_back(widgets);
+        MonoBehaviour* stage = scene.Script(*scene.Object("WidgetsCheck"), GameScript("WidgetCheckStage"));
+        scene.fields.SetObject(stage, "stage", widgets);
+        scene.fields.SetObject(stage, "header", header);
+        scene.fields.SetObject(stage, "typewriter", typewriter);
+        scene.fields.SetText(stage, "typedText", "Hired: Ada");
 
         PlanLevelManagers(build);
         if (!scene.ok())

@@ -13,6 +13,8 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
+#include "game/ui/widgets/WidgetCheckStage.h"
+#include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 
@@ -59,6 +61,20 @@ namespace screenscript
             return nullptr;
         }
 
+        // The managed instance of the script of that class on the object at the path.
+        template <class T> mrt::Ref<T> ScriptAt(const std::string& path, const char* what, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+            {
+                Vezoz::Component* component = object->GetComponentAtIndex(i);
+                if (component != nullptr && component->Is<MonoBehaviour>())
+                    if (mrt::Ref<T> instance = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
+                        return instance;
+            }
+            why = object == nullptr ? "no object at " + path : path + " has no " + what;
+            return nullptr;
+        }
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfCompany(F read)
         {
             return [read](const std::string&, std::string& why) -> std::optional<Value> {
@@ -119,15 +135,20 @@ namespace screenscript
              OfCompany([](const Game::Company& c) { return c.notificationQueue ? (double)c.notificationQueue->Count() : 0.0; })},
             {"slider-value", true,
              [](const std::string& path, std::string& why) -> std::optional<Value> {
-                 GameObject* object = FindObjectByPath(path);
-                 for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
-                 {
-                     Vezoz::Component* component = object->GetComponentAtIndex(i);
-                     if (component != nullptr && component->Is<MonoBehaviour>())
-                         if (const auto slider = mrt::As<VezozEngine::UI::Slider>(static_cast<MonoBehaviour*>(component)->GetInstance()))
-                             return Number(slider->get_value());
-                 }
-                 why = object == nullptr ? "no object at " + path : path + " has no slider";
+                 if (const auto slider = ScriptAt<VezozEngine::UI::Slider>(path, "slider", why))
+                     return Number(slider->get_value());
+                 return std::nullopt;
+             }},
+            {"click-count", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 if (const auto stage = ScriptAt<Game::WidgetCheckStage>(path, "widget-check stage", why))
+                     return Number(stage->get_Clicks());
+                 return std::nullopt;
+             }},
+            {"visible-characters", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 if (const auto text = ScriptAt<VezozEngine::TextMesh::MTX_TextBase>(path, "mesh text", why))
+                     return Number(text->get_VisibleCharacterCount());
                  return std::nullopt;
              }},
             {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},

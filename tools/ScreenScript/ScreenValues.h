@@ -11,6 +11,8 @@
 // | "released"       |          | the games the company has released                      |
 // | "notifications"  |          | the notifications waiting in the company's queue        |
 // | "slider-value"   | path     | the value of the slider on the object at the path       |
+// | "click-count"    | path     | the clicks the widget-check stage at the path counted   |
+// | "visible-characters" | path | the visible character count of the mesh text at the path |
 // | "ui-state"       |          | the UI state the game shows now (its flow state's name) |
 // | "save-file"      | slot     | 1 when the slot's save file is in the data folder, else 0 |
 //

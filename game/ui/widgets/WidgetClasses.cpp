@@ -10,6 +10,7 @@
 #include "game/ui/widgets/StaffStatsCard.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
+#include "game/ui/widgets/WidgetCheckStage.h"
 #include "game/ui/widgets/WidgetRecords.h"
 
 namespace Game
@@ -26,6 +27,7 @@ namespace Game
         RegisterStaffStatsCardClasses(assembly);
         RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
+        RegisterWidgetCheckStageClasses(assembly);
         RegisterWidgetRecordClasses(assembly);
     }
 }

@@ -185,15 +185,20 @@ namespace PlayerDataBuild::Widgets
         }
     }
 
-    GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         Sprite(scene, *root, "RoundedRect", kCardPanel, kImageSliced);
         MonoBehaviour* header = scene.Script(*root, GameScript("PanelHeader"));
-        scene.fields.SetObject(header, "titleText",
-                               TextObject(scene, root, "Title", RectLayout::Stretch(64.0f, 0.0f, 64.0f, 0.0f), "Staff", 28.0f, kCardWhite, kAlignCentreMiddle));
+        scene.fields.SetObject(header, "titleText", TextObject(scene, root, "Title", RectLayout::Stretch(64.0f, 0.0f, 64.0f, 0.0f), "Staff", 28.0f,
+                                                               kCardWhite, kAlignCentreMiddle));
         scene.fields.SetObject(header, "backButton", ButtonObject(scene, root, "Back Button", Left(8.0f, 48.0f, 48.0f), "Arrow", nullptr));
-        return root;
+        return header;
+    }
+
+    GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return PanelHeaderWidget(scene, parent, layout, name)->GetGameObjectPtr();
     }
 
     GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)

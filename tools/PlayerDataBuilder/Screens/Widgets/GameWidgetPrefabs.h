@@ -26,6 +26,8 @@ namespace PlayerDataBuild::Widgets
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");
+    // The same tree; its header component.
+    MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");
     GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Price Tag");
 
     // The ten prefabs, each at its path.
