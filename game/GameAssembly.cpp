@@ -16,7 +16,11 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/PanelClasses.h"
+#include "game/ui/widgets/AssetBindingRegistry.h"
+#include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
+#include "game/ui/widgets/ResearchItemButton.h"
+#include "game/ui/widgets/SectionedListPanel.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 #include "game/ui/widgets/WidgetClasses.h"
 
@@ -42,7 +46,11 @@ namespace Game
         RegisterEventDefinitionsClasses(assembly);
         RegisterViewSwitcherClasses(assembly);
         RegisterProgressFillWidgetClasses(assembly);
+        RegisterDraggableFaceClasses(assembly);
+        RegisterAssetBindingRegistryClasses(assembly);
+        RegisterResearchItemButtonClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
+        RegisterSectionedListPanelClasses(assembly);
     }
 }

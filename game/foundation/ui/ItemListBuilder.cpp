@@ -14,7 +14,8 @@ namespace Game
 
     namespace
     {
-        bool Alive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Implicit(o); }
+        // Not null and not destroyed.
+        template <class T> bool IsLive(const mrt::Ref<T>& o) { return VE::Object::op_Implicit(mrt::Ref<VE::Object>(o)); }
 
         // Runs the action after some frames on the kit, where no frame-delay
         // runner is installed.
@@ -51,6 +52,23 @@ namespace Game
         }
     }
 
+    // Binds one element per call of `bindNext` from `index` on, each step's
+    // last when the delay is above 0 (the coroutine then waits it), all at
+    // once otherwise; false once `bindNext` found no element left.
+    template <class BindNext> bool BindSteps(int32_t& index, float delay, float& current, BindNext bindNext)
+    {
+        while (bindNext(index))
+        {
+            ++index;
+            if (delay > 0.0f)
+            {
+                current = corokit::CoroutineScheduler::WaitForSeconds(delay);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The fill of one Build: setup in the first step, then one element per
     // step while the delay is above 0, else every element at once.
     class ItemListFill final : public corokit::ICoroutine
@@ -70,24 +88,18 @@ namespace Game
                 started = true;
                 Begin();
             }
-            while (true)
-            {
-                if (index >= data.count(data.list.Get()))
+            return BindSteps(index, delay, current, [this](int32_t i) {
+                if (i >= data.count(data.list.Get()))
                 {
                     TallowinCommonCore::CommonUtils::SafeInvoke(options->OnComplete);
                     return false;
                 }
                 mrt::Ref<SelectableListItemBase> view = builder->PlaceView(prefab, parent, counter);
-                builder->PrepareView(view, data.at(data.list.Get(), index), options);
+                builder->PrepareView(view, data.at(data.list.Get(), i), options);
                 if (options->SelectFirst && counter == 1)
                     view->OnClick();
-                ++index;
-                if (delay > 0.0f)
-                {
-                    current = corokit::CoroutineScheduler::WaitForSeconds(delay);
-                    return true;
-                }
-            }
+                return true;
+            });
         }
         float get_Current() override { return current; }
         void Dispose() override {}
@@ -144,20 +156,14 @@ namespace Game
                 for (const auto& view : views)
                     view->get_gameObject()->SetActive(false);
             }
-            while (true)
-            {
-                if (index >= data.count(data.list.Get()) || index >= static_cast<int32_t>(views.size()))
+            return BindSteps(index, delay, current, [this](int32_t i) {
+                if (i >= data.count(data.list.Get()) || i >= static_cast<int32_t>(views.size()))
                     return false;
-                const mrt::Ref<SelectableListItemBase>& view = views[static_cast<size_t>(index)];
+                const mrt::Ref<SelectableListItemBase>& view = views[static_cast<size_t>(i)];
                 view->SetSelected(false);
-                builder->PrepareView(view, data.at(data.list.Get(), index), options);
-                ++index;
-                if (delay > 0.0f)
-                {
-                    current = corokit::CoroutineScheduler::WaitForSeconds(delay);
-                    return true;
-                }
-            }
+                builder->PrepareView(view, data.at(data.list.Get(), i), options);
+                return true;
+            });
         }
         float get_Current() override { return current; }
         void Dispose() override {}
@@ -189,7 +195,7 @@ namespace Game
                                         const mrt::Ref<ListBuildOptions>& given, float delay)
     {
         mrt::Ref<ListBuildOptions> options = OptionsOrDefault(given);
-        if (!Alive(parent))
+        if (!IsLive(parent))
         {
             logger->Error(mrt::Str(kNoParentError));
             return;
@@ -213,7 +219,7 @@ namespace Game
                                           float delay)
     {
         mrt::Ref<ListBuildOptions> options = OptionsOrDefault(given);
-        if (!Alive(parent))
+        if (!IsLive(parent))
         {
             logger->Error(mrt::Str(kNoParentError));
             return;
@@ -284,7 +290,7 @@ namespace Game
                 pool = std::make_unique<ComponentPool<Item>>(container);
             for (const auto& view : views)
             {
-                if (Alive(view))
+                if (IsLive(view))
                     pool->Release(view);
             }
         }

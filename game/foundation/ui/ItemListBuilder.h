@@ -71,6 +71,9 @@ namespace Game
         // The views this builder placed under the parent, in creation order.
         const std::vector<mrt::Ref<Item>>* ItemsUnder(const mrt::Ref<VezozEngine::Transform>& parent) const;
         int32_t PooledCount() const { return pool ? pool->get_Count() : 0; }
+        // Releases the views placed under the parent to the pool, then
+        // clears the selection (Clear of the typed face).
+        void ClearParent(const mrt::Ref<VezozEngine::Transform>& parent);
 
         // What a fill reads of its data list.
         struct DataView
@@ -87,7 +90,6 @@ namespace Game
                        const mrt::Ref<ListBuildOptions>& options, float delay);
         void StartRebind(const mrt::Ref<VezozEngine::Transform>& parent, DataView data, const mrt::Ref<ListBuildOptions>& options,
                          float delay);
-        void ClearParent(const mrt::Ref<VezozEngine::Transform>& parent);
         void ReleaseItem(const mrt::Ref<Item>& item);
         mrt::Ref<ListBuildOptions> OptionsOrDefault(const mrt::Ref<ListBuildOptions>& options) const;
 

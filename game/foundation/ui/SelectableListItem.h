@@ -15,12 +15,11 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/ui/ButtonWidget.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace Game
 {
-    class ButtonWidget;
-
     // The callback type through which views and builders talk.
     template <class T> using GenericDelegate = mrt::Action<mrt::Ref<T>>;
 

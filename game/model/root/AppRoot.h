@@ -222,6 +222,10 @@ namespace Game
 
         // Runs the action after the given number of frame steps (0: on the first).
         static void RunAfterFrames(mrt::Function<void()> action, int32_t frames = 2);
+        // The debug overlay's text; the asset registries append their reports.
+        mrt::Ref<mrt::String> debugText;
+        // Research buttons show their project cost while set.
+        bool costDisplay = false;
         static void StepFrameDelays();
 
         static bool IsNotchedGeneration(int32_t generation);

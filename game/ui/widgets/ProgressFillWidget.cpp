@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/WidgetParts.h"
 #include "game/model/root/SoundService.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -13,16 +14,7 @@ namespace Game
     namespace VE = VezozEngine;
     using VezozEngine::TextMesh::RtlTextSetter;
 
-    namespace
-    {
-        template<class T>
-        T& Required(const mrt::Ref<T>& part)
-        {
-            if (!part)
-                mrt::ThrowNullReference();
-            return *part;
-        }
-    }
+    using WidgetParts::Required;
 
     void ProgressFillWidget::SetFill(float amount)
     {

@@ -15,6 +15,7 @@
 #include "Runtime/Input/InputManager.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "managed/ui/Tests/UiTestWorld.h"
+#include "game/foundation/ui/SmallWidgets.h"
 #include "game/foundation/ui/TouchInput.h"
 
 namespace TouchInputTestsFile
@@ -97,5 +98,33 @@ namespace TouchInputTestsFile
         Frame();
         EXPECT_EQ(TouchInput::get_TouchCount(), 0);
         EXPECT_FALSE(TouchInput::IsTouching());
+    }
+
+    // A held finger drags the scroller's target by its y change times the
+    // drag factor; the scroll stands still meanwhile.
+    TEST_F(TouchInputTest, AHeldFingerDragsAnAutoScrollersTarget)
+    {
+        mrt::Ref<VezozEngine::GameObject> go = NewGameObject("Credits");
+        go->AddComponent<VezozEngine::RectTransform>();
+        mrt::Ref<Game::AutoScroller> scroller = go->AddComponent<Game::AutoScroller>();
+        scroller->CacheTarget();
+        scroller->target->set_sizeDelta(VezozEngine::Vector2(100.0f, 1000.0f));
+        scroller->dragFactor = 0.5f;
+        scroller->speed = 0.0f;
+        scroller->RememberStart();
+        Feed("0.1 finger down 1 50 200\n0.4 finger move 1 50 150\n0.9 finger up 1 50 150\n");
+        Frame();
+        scroller->Update();
+        EXPECT_EQ(scroller->target->get_localPosition().y, 0.0f) << "the first touched frame only records the pointer";
+        Frame();
+        scroller->Update();
+        // 50 points up is 100 pixels up.
+        EXPECT_EQ(scroller->target->get_localPosition().y, 50.0f);
+        // The frame of the lift still counts the finger; the next has none.
+        Frame();
+        Frame();
+        Frame();
+        scroller->Update();
+        EXPECT_FALSE(scroller->wasTouching);
     }
 }

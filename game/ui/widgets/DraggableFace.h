@@ -1,0 +1,117 @@
+#pragma once
+
+// The staff assignment screens' drag and drop: a staff member's face dragged
+// from slot to slot. One face is dragged at a time (Current); the start and
+// end of every drag are announced to the slots, which highlight themselves.
+// A face that is dropped on no other slot settles back into its slot one
+// frame later.
+
+#include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Scripting/MonoBehaviour.h"
+#include "managed/engine/Scripting/RectTransform.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/ui/Core/Image.h"
+#include "managed/ui/EventSystems/EventInterfaces.h"
+
+namespace Game
+{
+    class Character;
+    class DraggableFace;
+    class GameDirector;
+
+    // The panel that owns the slots: it lays out who sits where again after a
+    // face was placed.
+    class StaffAssignmentHost : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(StaffAssignmentHost, TallowinCommonCore::CommonBehaviour)
+    public:
+        virtual void RefreshAssignment(bool animate) { (void)animate; }
+    };
+
+    // A place a face can be dropped on.
+    class StaffSlot : public TallowinCommonCore::CommonBehaviour, public VezozEngine::UI::IDropHandler
+    {
+        MRT_CLASS(StaffSlot, TallowinCommonCore::CommonBehaviour)
+    public:
+        // Where a placed face sits; the slot itself without one.
+        mrt::Ref<VezozEngine::RectTransform> anchor;
+        // Shown while any face is dragged.
+        mrt::Ref<VezozEngine::GameObject> dropHighlight;
+        mrt::Ref<DraggableFace> face;
+
+        void Start();
+        void OnDestroy();
+        // Holds the face: under the slot, on its anchor, blocking raycasts.
+        virtual void Place(const mrt::Ref<DraggableFace>& placed, bool animate);
+        void OnDrop(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
+
+        static void Bind(mrt::ClassBuilder<StaffSlot>& c);
+
+    private:
+        void ShowDropHighlight(bool on);
+        mrt::Ref<mrt::Action<>> startedHandler;
+        mrt::Ref<mrt::Action<>> endedHandler;
+    };
+
+    class DraggableFace final : public VezozEngine::MonoBehaviour,
+                                public VezozEngine::UI::IBeginDragHandler,
+                                public VezozEngine::UI::IDragHandler,
+                                public VezozEngine::UI::IEndDragHandler
+    {
+        MRT_CLASS(DraggableFace, VezozEngine::MonoBehaviour)
+    public:
+        static constexpr const char* kSettleTag = "DraggableFace.Settle";
+        // The face sprite of a staff member: the settings' portraits, given
+        // by the layer that holds them; without one the prefab's face stays.
+        using FaceSpriteSource = mrt::Ref<VezozEngine::Sprite> (*)(Character* member);
+
+        mrt::Ref<GameDirector> director;
+        mrt::Ref<VezozEngine::Component> panelAnchor;
+        mrt::Ref<VezozEngine::RectTransform> rect;
+        mrt::Ref<VezozEngine::CanvasGroup> canvasGroup;
+        mrt::Ref<VezozEngine::GameObject> highlight;
+        mrt::Ref<VezozEngine::UI::Image> faceImage;
+        mrt::Ref<VezozEngine::Component> dragLayer;
+        mrt::Ref<StaffSlot> slot;
+        mrt::Ref<StaffSlot> homeSlot;
+        mrt::Ref<mrt::String> characterId;
+
+        static mrt::Ref<DraggableFace> get_Current() { return s_Current; }
+        static void set_Current(const mrt::Ref<DraggableFace>& face) { s_Current = face; }
+        static void add_DragStarted(const mrt::Ref<mrt::Action<>>& handler) { s_DragStarted.Add(handler); }
+        static void remove_DragStarted(const mrt::Ref<mrt::Action<>>& handler) { s_DragStarted.Remove(handler); }
+        static void add_DragEnded(const mrt::Ref<mrt::Action<>>& handler) { s_DragEnded.Add(handler); }
+        static void remove_DragEnded(const mrt::Ref<mrt::Action<>>& handler) { s_DragEnded.Remove(handler); }
+        static void SetFaceSpriteSource(FaceSpriteSource source) { s_FaceSprites = source; }
+
+        const mrt::Ref<VezozEngine::RectTransform>& get_Rect() const { return rect; }
+        const mrt::Ref<mrt::String>& get_CharacterId() const { return characterId; }
+        void set_CharacterId(const mrt::Ref<mrt::String>& id);
+        mrt::Ref<Character> get_Character();
+
+        void Awake();
+        void SetBlocksRaycasts(bool on);
+        void SetHighlight(bool on);
+        void HideHighlight() { SetHighlight(false); }
+        void ReturnHome();
+        void PlaceInSlot(const mrt::Ref<StaffSlot>& target, bool animate);
+        // The settle's second step: back into the slot it belongs to.
+        void Settle();
+
+        void OnBeginDrag(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
+        void OnDrag(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
+        void OnEndDrag(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
+
+        static void Bind(mrt::ClassBuilder<DraggableFace>& c);
+
+    private:
+        static inline mrt::Ref<DraggableFace> s_Current;
+        static inline mrt::Event<void()> s_DragStarted;
+        static inline mrt::Event<void()> s_DragEnded;
+        static inline FaceSpriteSource s_FaceSprites = nullptr;
+    };
+
+    void RegisterDraggableFaceClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,110 @@
+#include "game/ui/widgets/ListSections.h"
+
+#include "game/foundation/core/TimedRoutines.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    void ListSectionHeader::SetTitle(const mrt::Ref<mrt::String>& text)
+    {
+        if (!title)
+            mrt::ThrowNullReference();
+        VE::TextMesh::RtlTextSetter::SetCanvasText(title, text);
+    }
+
+    bool ListSectionHeader::HasIcon() { return VE::Object::op_Implicit(icon); }
+
+    void ListSectionHeader::SetIcon(const mrt::Ref<VE::Sprite>& sprite)
+    {
+        if (!icon)
+            mrt::ThrowNullReference();
+        icon->set_sprite(sprite);
+    }
+
+    void ListSectionHeader::Highlight(float seconds)
+    {
+        highlighted = true;
+        if (VE::Object::op_Implicit(highlight))
+            highlight->SetActive(true);
+        // Only the last highlight's end counts.
+        const int32_t run = ++highlightRun;
+        mrt::WeakRef<ListSectionHeader> weak{mrt::Ref<ListSectionHeader>(this)};
+        auto end = DoneAction::FromCallable([weak, run] {
+            if (mrt::Ref<ListSectionHeader> self = weak.Lock(); self && VE::Object::op_Implicit(self) && self->highlightRun == run)
+                self->EndHighlight();
+        });
+        TimedRoutines::RunWithDelay(nullptr, end, seconds);
+    }
+
+    void ListSectionHeader::EndHighlight()
+    {
+        highlighted = false;
+        if (VE::Object::op_Implicit(highlight))
+            highlight->SetActive(false);
+    }
+
+    mrt::Ref<ButtonWidget> ListSectionTab::get_Button()
+    {
+        if (!button)
+            button = get_gameObject()->GetComponentInChildren<ButtonWidget>(true);
+        return button;
+    }
+
+    void ListSectionTab::SetSelected(bool value)
+    {
+        selected = value;
+        if (VE::Object::op_Implicit(selectedMarker))
+            selectedMarker->SetActive(value);
+    }
+
+    mrt::Ref<ListSectionHeader> ListSectionView::get_Header()
+    {
+        if (!header)
+            header = get_gameObject()->GetComponentInChildren<ListSectionHeader>(true);
+        return header;
+    }
+
+    void ListSectionView::Prepare()
+    {
+        mrt::Ref<ListSectionHeader> keep = get_Header();
+        mrt::Ref<VE::Transform> transform = get_transform();
+        for (int32_t i = transform->get_childCount() - 1; i >= 0; --i)
+        {
+            mrt::Ref<VE::Transform> child = transform->GetChild(i);
+            // The header may sit deeper: the child holding it stays.
+            if (keep && keep->get_transform()->IsChildOf(child))
+                continue;
+            // At once: the template is copied in the same frame.
+            VE::Object::DestroyImmediate(child->get_gameObject());
+        }
+        categoryId = kNoCategory;
+    }
+
+    void ListSectionHeader::Bind(mrt::ClassBuilder<ListSectionHeader>& c)
+    {
+        c.Field("title", &ListSectionHeader::title);
+        c.Field("icon", &ListSectionHeader::icon);
+        c.Field("highlight", &ListSectionHeader::highlight);
+    }
+
+    void ListSectionTab::Bind(mrt::ClassBuilder<ListSectionTab>& c)
+    {
+        c.Field("button", &ListSectionTab::button);
+        c.Field("selectedMarker", &ListSectionTab::selectedMarker);
+    }
+
+    void ListSectionView::Bind(mrt::ClassBuilder<ListSectionView>& c)
+    {
+        c.Field("restartOnCreate", &ListSectionView::restartOnCreate);
+        c.Method("Prepare", &ListSectionView::Prepare);
+    }
+
+    void RegisterListSectionClasses(mrt::Assembly& a)
+    {
+        a.Register<ListSectionHeader>("Game", "ListSectionHeader");
+        a.Register<ListSectionTab>("Game", "ListSectionTab");
+        a.Register<ListSectionView>("Game", "ListSectionView");
+    }
+}

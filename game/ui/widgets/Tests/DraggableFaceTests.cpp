@@ -1,0 +1,213 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/ui/Tests/WidgetTestSupport.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/widgets/DraggableFace.h"
+#include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/ui/EventSystems/EventData.h"
+#include "managed/ui/EventSystems/EventSystem.h"
+
+namespace DraggableFaceTestsFile
+{
+    using namespace WidgetTest;
+    using Game::DraggableFace;
+    using Game::StaffSlot;
+
+    class CountingHost final : public Game::StaffAssignmentHost
+    {
+        MRT_CLASS(CountingHost, Game::StaffAssignmentHost)
+    public:
+        std::vector<bool> refreshes;
+        void RefreshAssignment(bool animate) override { refreshes.push_back(animate); }
+    };
+
+    class DraggableFaceTest : public WidgetFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<CountingHost>("GameTests", "FaceTestHost");
+                return true;
+            }();
+            (void)s_Registered;
+            WidgetFixture::SetUp();
+            panel = UiObject("StaffPanel");
+            host = panel->AddComponent<CountingHost>();
+            layer = UiObject("DragLayer", panel);
+            home = NewSlot("Home", 0);
+            other = NewSlot("Other", 300);
+            // A face that sits in its slot; only copies have a home slot.
+            face = NewFace("Face");
+            home->Place(face, false);
+            host->refreshes.clear();
+            ended = 0;
+            started = 0;
+            onStarted = mrt::Action<>::FromCallable([this] { ++started; });
+            onEnded = mrt::Action<>::FromCallable([this] { ++ended; });
+            DraggableFace::add_DragStarted(onStarted);
+            DraggableFace::add_DragEnded(onEnded);
+        }
+        void TearDown() override
+        {
+            DraggableFace::remove_DragStarted(onStarted);
+            DraggableFace::remove_DragEnded(onEnded);
+            DraggableFace::set_Current(nullptr);
+            WidgetFixture::TearDown();
+        }
+        mrt::Ref<StaffSlot> NewSlot(const char* name, float x)
+        {
+            mrt::Ref<VE::GameObject> go = UiObject(name, panel);
+            mrt::As<VE::RectTransform>(go->get_transform())->set_anchoredPosition(VE::Vector2(x, 0));
+            mrt::Ref<StaffSlot> s = go->AddComponent<StaffSlot>();
+            s->anchor = mrt::As<VE::RectTransform>(UiObject("Anchor", go)->get_transform());
+            s->anchor->set_anchoredPosition(VE::Vector2(5, 7));
+            return s;
+        }
+        mrt::Ref<DraggableFace> NewFace(const char* name)
+        {
+            mrt::Ref<VE::GameObject> go = UiObject(name);
+            go->AddComponent<VE::CanvasGroup>();
+            mrt::Ref<DraggableFace> f = go->AddComponent<DraggableFace>();
+            f->Awake();
+            f->highlight = UiObject("Highlight", go);
+            f->highlight->SetActive(false);
+            f->faceImage = UiObject("Picture", go)->AddComponent<VUI::Image>();
+            f->dragLayer = layer->get_transform();
+            f->panelAnchor = panel->get_transform();
+            return f;
+        }
+        static mrt::Ref<VUI::PointerEventData> Pointer(int32_t id, float x = 0, float y = 0)
+        {
+            mrt::Ref<VUI::PointerEventData> p = mrt::New<VUI::PointerEventData>();
+            p->pointerId = id;
+            p->position = VE::Vector2(x, y);
+            return p;
+        }
+        // Where a slot holds its face.
+        static VE::Vector3 AnchorOf(const mrt::Ref<StaffSlot>& s) { return s->anchor->get_position(); }
+
+        mrt::Ref<VE::GameObject> panel;
+        mrt::Ref<CountingHost> host;
+        mrt::Ref<VE::GameObject> layer;
+        mrt::Ref<StaffSlot> home;
+        mrt::Ref<StaffSlot> other;
+        mrt::Ref<DraggableFace> face;
+        mrt::Ref<mrt::Action<>> onStarted;
+        mrt::Ref<mrt::Action<>> onEnded;
+        int started = 0;
+        int ended = 0;
+    };
+
+    TEST_F(DraggableFaceTest, ADraggedFaceIsCurrentFollowsThePointerAndSettlesBackOneFrameAfterTheDrag)
+    {
+        face->rect->set_sizeDelta(VE::Vector2(40, 40));
+        face->OnBeginDrag(Pointer(0));
+        EXPECT_EQ(DraggableFace::get_Current().Get(), face.Get());
+        EXPECT_EQ(started, 1);
+        EXPECT_FALSE(face->canvasGroup->get_blocksRaycasts());
+        EXPECT_TRUE(face->highlight->get_activeSelf());
+        EXPECT_EQ(face->get_transform()->get_parent().Get(), layer->get_transform().Get());
+
+        // A second finger neither starts nor moves nor ends anything.
+        face->OnBeginDrag(Pointer(1));
+        face->OnDrag(Pointer(0, 120, 80));
+        face->OnDrag(Pointer(1, 500, 500));
+        EXPECT_EQ(face->get_transform()->get_position(), VE::Vector3(120, 80, 0));
+        face->OnEndDrag(Pointer(1));
+        EXPECT_EQ(DraggableFace::get_Current().Get(), face.Get());
+        EXPECT_EQ(started, 1);
+
+        face->OnEndDrag(Pointer(0));
+        EXPECT_EQ(DraggableFace::get_Current().Get(), nullptr);
+        EXPECT_TRUE(face->canvasGroup->get_blocksRaycasts());
+        EXPECT_FALSE(face->highlight->get_activeSelf());
+        EXPECT_EQ(ended, 1);
+        EXPECT_EQ(face->rect->get_sizeDelta(), VE::Vector2(0, 0));
+        EXPECT_EQ(face->get_transform()->get_parent().Get(), layer->get_transform().Get()) << "not yet back";
+        TimedFrame(0.02);
+        EXPECT_EQ(face->get_transform()->get_parent().Get(), home->get_transform().Get());
+        EXPECT_EQ(face->get_transform()->get_position(), AnchorOf(home));
+        EXPECT_EQ(host->refreshes, (std::vector<bool>{true}));
+    }
+
+    TEST_F(DraggableFaceTest, ADropOnAnotherSlotPlacesTheFaceThereAtOnceAndCancelsTheSettle)
+    {
+        face->OnBeginDrag(Pointer(0));
+        face->OnEndDrag(Pointer(0));
+        DraggableFace::set_Current(face);
+        other->OnDrop(Pointer(0));
+        EXPECT_EQ(DraggableFace::get_Current().Get(), nullptr);
+        EXPECT_EQ(face->slot.Get(), other.Get());
+        EXPECT_EQ(face->get_transform()->get_parent().Get(), other->get_transform().Get());
+        EXPECT_EQ(face->get_transform()->get_position(), AnchorOf(other));
+        for (int i = 0; i < 3; ++i)
+            TimedFrame(0.02);
+        EXPECT_EQ(face->slot.Get(), other.Get()) << "the settle back home was stopped";
+        EXPECT_EQ(face->get_transform()->get_parent().Get(), other->get_transform().Get());
+
+        // No face dragged or a second finger: a drop places nothing.
+        other->OnDrop(Pointer(0));
+        DraggableFace::set_Current(face);
+        home->OnDrop(Pointer(2));
+        EXPECT_EQ(face->slot.Get(), other.Get());
+    }
+
+    TEST_F(DraggableFaceTest, ACopyDroppedOverItsHomeSlotIsDestroyed)
+    {
+        mrt::Ref<DraggableFace> copy = NewFace("Copy");
+        copy->homeSlot = home;
+        copy->slot = home;
+        copy->OnBeginDrag(Pointer(0));
+        copy->OnEndDrag(Pointer(0));
+        TimedFrame(0.02);
+        EXPECT_FALSE(VE::Object::op_Implicit(copy));
+        EXPECT_EQ(ended, 0);
+    }
+
+    TEST_F(DraggableFaceTest, ADragWithoutListenersWarnsOnceAndGoesOn)
+    {
+        DraggableFace::remove_DragStarted(onStarted);
+        TakeLog();
+        face->OnBeginDrag(Pointer(-1));
+        EXPECT_EQ(TakeLog(), (std::vector<std::string>{TallowinCommonCore::CommonUtils::kNullActionWarning}));
+        EXPECT_EQ(DraggableFace::get_Current().Get(), face.Get());
+        EXPECT_TRUE(face->highlight->get_activeSelf());
+    }
+
+    TEST_F(DraggableFaceTest, SettingTheCharacterIdShowsThatMembersFace)
+    {
+        ModelTest::World world;
+        mrt::Ref<Game::GameDirector> director = mrt::New<Game::GameDirector>();
+        director->Company = world.NewCompany();
+        director->Company->staff->Clear();
+        for (const char* id : {"a", "b"})
+        {
+            mrt::Ref<Game::Character> member = mrt::New<Game::Character>();
+            member->id = mrt::Str(id);
+            director->Company->staff->Add(member);
+        }
+        face->director = director;
+        static mrt::Ref<VE::Sprite> s_Faces[2];
+        s_Faces[0] = NewSprite();
+        s_Faces[1] = NewSprite();
+        DraggableFace::SetFaceSpriteSource(+[](Game::Character* member) {
+            return member && mrt::ToUtf8(member->id) == "b" ? s_Faces[1] : s_Faces[0];
+        });
+        face->set_CharacterId(mrt::Str("b"));
+        DraggableFace::SetFaceSpriteSource(nullptr);
+        EXPECT_EQ(face->faceImage->get_sprite().Get(), s_Faces[1].Get());
+        EXPECT_EQ(face->get_Character()->id->ToUtf8(), "b");
+        face->set_CharacterId(mrt::Str("nobody"));
+        EXPECT_EQ(face->get_Character().Get(), nullptr);
+        s_Faces[0] = s_Faces[1] = nullptr;
+    }
+}
