@@ -227,7 +227,7 @@ namespace Game
         c.Field("third", &SceneObjectsInstaller::third);
     }
 
-    void RegisterSmallWidgetClasses(mrt::Assembly& a)
+    void RegisterListAndPopupWidgetClasses(mrt::Assembly& a)
     {
         a.Register<ThreeLineText>("Game", "ThreeLineText");
         a.Register<ListRow>("Game", "ListRow");

@@ -22,7 +22,7 @@ namespace Game
         RegisterHudCounterClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
-        RegisterSmallWidgetClasses(assembly);
+        RegisterListAndPopupWidgetClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);
         RegisterTextWidgetClasses(assembly);

@@ -75,7 +75,15 @@ namespace GameWidgetPrefabsTestsFile
 
         const mrt::Ref<Game::KindRow> row = Loaded<Game::KindRow>(W::kKindRowPath);
         ASSERT_TRUE(row);
-        EXPECT_TRUE(row->headerText && row->valueText && row->icon);
+        ASSERT_TRUE(row->headerText && row->valueText && row->icon);
+        // The icons are the generated glyphs of their keys.
+        ASSERT_TRUE(row->icon->get_sprite());
+        EXPECT_EQ(row->icon->get_sprite()->get_name()->ToUtf8(), "kind_icon_game");
+        ASSERT_TRUE(counter->icon && counter->icon->get_sprite());
+        EXPECT_EQ(counter->icon->get_sprite()->get_name()->ToUtf8(), "icon_points");
+        const mrt::Ref<VE::UI::Image> silhouette = ScriptOn<VE::UI::Image>(Child(Child(LoadPrefab(W::kStaffCardPath), "Content"), "Silhouette"));
+        ASSERT_TRUE(silhouette && silhouette->get_sprite());
+        EXPECT_EQ(silhouette->get_sprite()->get_name()->ToUtf8(), "silhouette_first");
 
         const mrt::Ref<Game::StarBar> stars = Loaded<Game::StarBar>(W::kStarBarPath);
         ASSERT_TRUE(stars && stars->bar);

@@ -74,7 +74,7 @@ namespace PlayerDataBuild::Widgets
             GameObject* portrait = scene.UIObject("Portrait", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
             scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kCardMuted));
             GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
-            Sprite(scene, *silhouette, "Circle", kCardMuted);
+            Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
             scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
             scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kCardWhite));
             scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kCardGold));
@@ -98,7 +98,7 @@ namespace PlayerDataBuild::Widgets
             MonoBehaviour* counter = scene.Script(*root, GameScript("HudCounter"));
             scene.fields.SetObject(counter, "background", Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced));
             GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
-            scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "Circle", kCardPoints));
+            scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "icon_points", kCardPoints));
             scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kCardWhite));
             scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kCardMuted));
             MonoBehaviour* info = ButtonObject(scene, root, "Info Button", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-18.0f, 0.0f), Vector2f(28.0f, 28.0f)),
@@ -127,7 +127,7 @@ namespace PlayerDataBuild::Widgets
             GameObject* root = scene.UIObject(name, parent, layout);
             MonoBehaviour* row = scene.Script(*root, GameScript("KindRow"));
             GameObject* icon = scene.UIObject("Icon", root, Left(0.0f, 28.0f, 28.0f));
-            scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "Arrow", kCardGold));
+            scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "kind_icon_game", kCardGold));
             scene.fields.SetObject(row, "headerText", TextObject(scene, root, "Header", Left(36.0f, 160.0f, 28.0f), "Games released", 20.0f, kCardMuted));
             scene.fields.SetObject(row, "valueText", TextObject(scene, root, "Value", Left(200.0f, 100.0f, 28.0f), "4", 22.0f, kCardWhite, kAlignRightMiddle));
             return root;
@@ -149,7 +149,7 @@ namespace PlayerDataBuild::Widgets
             Sprite(scene, *root, "RoundedRect", kCardPanel, kImageSliced);
             MonoBehaviour* popup = scene.Script(*root, GameScript("SkillPopup"));
             GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
-            scene.fields.SetObject(popup, "icon", Sprite(scene, *icon, "Circle", kCardPoints));
+            scene.fields.SetObject(popup, "icon", Sprite(scene, *icon, "icon_points", kCardPoints));
             scene.fields.SetObject(popup, "valueText", TextObject(scene, root, "Value", Left(40.0f, 60.0f, 28.0f), "250", 22.0f, kCardWhite));
             scene.fields.SetObject(popup, "gainText", TextObject(scene, root, "Gain", Left(100.0f, 50.0f, 28.0f), "+50", 18.0f, kCardPoints));
             scene.fields.SetNumber(popup, "countDuration", 0.5);
@@ -212,14 +212,7 @@ namespace PlayerDataBuild::Widgets
 
     bool PlanGameWidgetPrefabs(Build& build, std::string& error)
     {
-        struct Row
-        {
-            const char* path;
-            GameObject* (*make)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
-            const char* name;
-            Vector2f size;
-        };
-        const Row rows[] = {
+        const PrefabRow rows[] = {
             {kPanelHeaderPath, &PanelHeader, "Panel Header", Vector2f(640.0f, 64.0f)},
             {kPriceTagPath, &PriceTag, "Price Tag", Vector2f(160.0f, 56.0f)},
             {kStaffCardPath, &StaffCard, "Staff Card", Vector2f(372.0f, 244.0f)},
@@ -231,13 +224,6 @@ namespace PlayerDataBuild::Widgets
             {kThreeLineTextPath, &ThreeLineText, "Three Line Text", Vector2f(300.0f, 72.0f)},
             {kListRowPath, &ListRow, "List Row", Vector2f(480.0f, 56.0f)},
         };
-        for (const Row& row : rows)
-        {
-            SceneAuthoring prefab = SceneAuthoring::Prefab(build, row.path, error);
-            row.make(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), row.size), row.name);
-            if (!prefab.ok())
-                return false;
-        }
-        return true;
+        return PlanPrefabs(build, rows, error);
     }
 }

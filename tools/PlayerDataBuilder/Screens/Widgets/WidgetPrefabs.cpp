@@ -166,24 +166,9 @@ namespace PlayerDataBuild::Widgets
         return root;
     }
 
-    bool PlanWidgetPrefabs(Build& build, std::string& error)
+    bool PlanPrefabs(Build& build, std::span<const PrefabRow> rows, std::string& error)
     {
-        struct Row
-        {
-            const char* path;
-            GameObject* (*make)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
-            const char* name;
-            Vector2f size;
-        };
-        const Row rows[] = {
-            {kButtonPath, &Button, "Button", Vector2f(200.0f, 56.0f)},
-            {kSwitchPath, &Switch, "Switch", Vector2f(200.0f, 48.0f)},
-            {kRadioRowPath, &RadioRow, "Radio Row", Vector2f(480.0f, 48.0f)},
-            {kTextInputPath, &TextInput, "Text Input", Vector2f(320.0f, 48.0f)},
-            {kFillBarPath, &FillBar, "Fill Bar", Vector2f(320.0f, 32.0f)},
-            {kLabelPath, &Label, "Info Label", Vector2f(200.0f, 32.0f)},
-        };
-        for (const Row& row : rows)
+        for (const PrefabRow& row : rows)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, row.path, error);
             row.make(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), row.size), row.name);
@@ -191,5 +176,18 @@ namespace PlayerDataBuild::Widgets
                 return false;
         }
         return true;
+    }
+
+    bool PlanWidgetPrefabs(Build& build, std::string& error)
+    {
+        const PrefabRow rows[] = {
+            {kButtonPath, &Button, "Button", Vector2f(200.0f, 56.0f)},
+            {kSwitchPath, &Switch, "Switch", Vector2f(200.0f, 48.0f)},
+            {kRadioRowPath, &RadioRow, "Radio Row", Vector2f(480.0f, 48.0f)},
+            {kTextInputPath, &TextInput, "Text Input", Vector2f(320.0f, 48.0f)},
+            {kFillBarPath, &FillBar, "Fill Bar", Vector2f(320.0f, 32.0f)},
+            {kLabelPath, &Label, "Info Label", Vector2f(200.0f, 32.0f)},
+        };
+        return PlanPrefabs(build, rows, error);
     }
 }

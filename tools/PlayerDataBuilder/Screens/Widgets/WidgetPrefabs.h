@@ -6,6 +6,7 @@
 // function that serves both the prefab and any scene that shows one. The
 // parts' names differ from the widget-check scene's, which tests find by name.
 
+#include <span>
 #include <string>
 
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
@@ -39,6 +40,18 @@ namespace PlayerDataBuild::Widgets
     GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Input");
     GameObject* FillBar(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Fill Bar");
     GameObject* Label(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Info Label");
+
+    // One prefab of a table: its path, the function that makes its tree
+    // and the root's name and size.
+    struct PrefabRow
+    {
+        const char* path;
+        GameObject* (*make)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
+        const char* name;
+        Vector2f size;
+    };
+    // Each row's tree as a prefab at its path, centred; false at the first failure.
+    bool PlanPrefabs(Build& build, std::span<const PrefabRow> rows, std::string& error);
 
     // The six prefabs, each at its path.
     bool PlanWidgetPrefabs(Build& build, std::string& error);
