@@ -15,6 +15,7 @@
 #include "game/services/PlatformServiceClasses.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/ListClasses.h"
 #include "game/ui/panels/PanelClasses.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"
 #include "game/ui/widgets/DraggableFace.h"
@@ -51,6 +52,7 @@ namespace Game
         RegisterResearchItemButtonClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
+        RegisterListClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
     }
 }

@@ -3,6 +3,7 @@
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
+#include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/SmallWidgets.h"
@@ -20,6 +21,7 @@ namespace Game
         RegisterCharacterTagViewClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
+        RegisterIconWidgetClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);

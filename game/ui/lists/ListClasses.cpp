@@ -1,0 +1,11 @@
+#include "game/ui/lists/ListClasses.h"
+
+#include "game/ui/lists/GenreViews.h"
+
+namespace Game
+{
+    void RegisterListClasses(mrt::Assembly& assembly)
+    {
+        RegisterGenreViewClasses(assembly);
+    }
+}

@@ -1,0 +1,3 @@
+include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
+# The shared widgets' test doubles: a director of one company, sprites by id.
+vz_test_support(${VZ_TEST_TARGET} game/ui/widgets/Tests/GameWidgetTestSupport.cpp)
