@@ -173,6 +173,23 @@ namespace PlayerDataBuild::GeneratedArt
                              Union({Minus(IconDisc(0.5f, 0.5f, 0.36f), IconDisc(0.5f, 0.5f, 0.31f)), IconBox(0.44f, 0.28f, 0.56f, 0.72f, 0.0f)}));
             if (name == "icon_points")
                 return IconStar(0.48f, 0.2f);
+            // The genres: a bolt, mountains under a sun, a shield, a house, a flag, a puzzle piece.
+            if (name == "genre_icon_action")
+                return IconPolygon({Vector2f(0.58f, 0.95f), Vector2f(0.2f, 0.45f), Vector2f(0.46f, 0.45f), Vector2f(0.38f, 0.05f), Vector2f(0.8f, 0.58f),
+                                    Vector2f(0.54f, 0.58f)});
+            if (name == "genre_icon_adventure")
+                return Union({IconPolygon({Vector2f(0.02f, 0.12f), Vector2f(0.38f, 0.78f), Vector2f(0.7f, 0.12f)}),
+                              IconPolygon({Vector2f(0.42f, 0.12f), Vector2f(0.7f, 0.58f), Vector2f(0.98f, 0.12f)}), IconDisc(0.8f, 0.82f, 0.1f)});
+            if (name == "genre_icon_roleplaying")
+                return IconPolygon({Vector2f(0.15f, 0.88f), Vector2f(0.85f, 0.88f), Vector2f(0.85f, 0.5f), Vector2f(0.5f, 0.05f), Vector2f(0.15f, 0.5f)});
+            if (name == "genre_icon_simulation")
+                return Minus(Union({IconPolygon({Vector2f(0.06f, 0.5f), Vector2f(0.5f, 0.92f), Vector2f(0.94f, 0.5f)}), IconBox(0.18f, 0.08f, 0.82f, 0.52f, 0.0f)}),
+                             IconBox(0.42f, 0.08f, 0.58f, 0.34f, 0.0f));
+            if (name == "genre_icon_strategy")
+                return Union({IconBox(0.2f, 0.05f, 0.28f, 0.95f, 0.0f), IconPolygon({Vector2f(0.28f, 0.92f), Vector2f(0.86f, 0.73f), Vector2f(0.28f, 0.54f)})});
+            if (name == "genre_icon_puzzle")
+                return Minus(Union({IconBox(0.12f, 0.12f, 0.72f, 0.72f, 0.04f), IconDisc(0.42f, 0.82f, 0.12f), IconDisc(0.82f, 0.42f, 0.12f)}),
+                             IconDisc(0.12f, 0.42f, 0.1f));
             return [](float, float) { return false; };
         }
     }
@@ -199,6 +216,12 @@ namespace PlayerDataBuild::GeneratedArt
             {"kind_icon_game", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
             {"icon_cash", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
             {"icon_points", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"genre_icon_action", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"genre_icon_adventure", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"genre_icon_roleplaying", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"genre_icon_simulation", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"genre_icon_strategy", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            {"genre_icon_puzzle", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
         };
         return s_Icons;
     }

@@ -33,6 +33,10 @@
 // | "kind_icon_game"     | a game pad                                         |
 // | "icon_cash"          | a coin                                             |
 // | "icon_points"        | a five-pointed star                                |
+// | "genre_icon_<id>"    | one per genre of the game data: action a bolt,     |
+// |                      | adventure mountains and a sun, roleplaying a       |
+// |                      | shield, simulation a house, strategy a flag,       |
+// |                      | puzzle a puzzle piece                              |
 
 #include <string>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -178,6 +179,6 @@ namespace PlayerDataBuild
         prefab.fields.SetNumber(countText, "m_FontData.m_Alignment", kAnchorMiddleCenter);
         if (!prefab.ok())
             return false;
-        return Widgets::PlanWidgetPrefabs(build, error) && Widgets::PlanGameWidgetPrefabs(build, error);
+        return Widgets::PlanWidgetPrefabs(build, error) && Widgets::PlanGameWidgetPrefabs(build, error) && Rows::PlanRowPrefabs(build, error);
     }
 }

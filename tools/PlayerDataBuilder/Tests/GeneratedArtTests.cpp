@@ -123,6 +123,13 @@ namespace GeneratedArtTestsFile
             // The coin's rim covered, the ring and the bar cut out.
             {"icon_cash", 64, 64, {{4, 32, 255}, {32, 4, 255}, {10, 32, 0}, {32, 32, 0}, {0, 0, 0}}},
             {"icon_points", 64, 64, {{32, 32, 255}, {32, 56, 255}, {32, 3, 0}, {0, 0, 0}}},
+            // Each genre's glyph covered at its middle part and clear at a corner it leaves.
+            {"genre_icon_action", 64, 64, {{32, 32, 255}, {4, 60, 0}, {60, 4, 0}}},
+            {"genre_icon_adventure", 64, 64, {{24, 30, 255}, {51, 52, 255}, {4, 60, 0}}},
+            {"genre_icon_roleplaying", 64, 64, {{32, 40, 255}, {4, 4, 0}, {60, 4, 0}}},
+            {"genre_icon_simulation", 64, 64, {{20, 20, 255}, {32, 12, 0}, {4, 60, 0}}},
+            {"genre_icon_strategy", 64, 64, {{15, 10, 255}, {40, 46, 255}, {50, 20, 0}}},
+            {"genre_icon_puzzle", 64, 64, {{30, 30, 255}, {53, 27, 255}, {5, 27, 0}, {60, 60, 0}}},
         };
         ASSERT_EQ(GeneratedArt::Icons().size(), std::size(cases));
         std::vector<std::vector<ColorRGBA32>> drawn;

@@ -30,28 +30,6 @@ namespace PlayerDataBuild::Widgets
             return row;
         }
 
-        // A text under the parent, its component returned.
-        MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
-                                  float size, VezozEngine::Color color, int64_t alignment = kAlignLeftMiddle)
-        {
-            return Text(scene, *scene.UIObject(name, parent, layout), text, size, color, alignment);
-        }
-
-        // A rounded button with the game's button widget and an arrow or a label.
-        MonoBehaviour* ButtonObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* shape,
-                                    const char* label)
-        {
-            GameObject* root = scene.UIObject(name, parent, layout);
-            MonoBehaviour* face = Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced);
-            MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
-            scene.fields.SetObject(button, "m_TargetGraphic", face);
-            if (shape)
-                Sprite(scene, *scene.UIObject("Icon", root, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f)), shape, kCardWhite);
-            if (label)
-                TextObject(scene, root, "Text", RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f), label, 20.0f, kCardWhite, kAlignCentreMiddle);
-            return scene.Script(*root, GameScript("ButtonWidget"));
-        }
-
         MonoBehaviour* PriceLine(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* amount,
                                  VezozEngine::Color color, bool pattern)
         {
@@ -183,6 +161,26 @@ namespace PlayerDataBuild::Widgets
             scene.fields.SetNumber(row, "itemId", 0);
             return root;
         }
+    }
+
+    MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
+                              float size, VezozEngine::Color color, int64_t alignment)
+    {
+        return Text(scene, *scene.UIObject(name, parent, layout), text, size, color, alignment);
+    }
+
+    MonoBehaviour* ButtonObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* shape,
+                                const char* label)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* face = Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced);
+        MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
+        scene.fields.SetObject(button, "m_TargetGraphic", face);
+        if (shape)
+            Sprite(scene, *scene.UIObject("Icon", root, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f)), shape, kCardWhite);
+        if (label)
+            TextObject(scene, root, "Text", RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f), label, 20.0f, kCardWhite, kAlignCentreMiddle);
+        return scene.Script(*root, GameScript("ButtonWidget"));
     }
 
     MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::Widgets
 {
@@ -23,6 +24,13 @@ namespace PlayerDataBuild::Widgets
     inline constexpr const char* kSkillPopupPath = "Widgets/Skill Popup";
     inline constexpr const char* kThreeLineTextPath = "Widgets/Three Line Text";
     inline constexpr const char* kListRowPath = "Widgets/List Row";
+
+    // A text object under the parent (left-aligned by default), its text component.
+    MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
+                              float size, VezozEngine::Color color, int64_t alignment = kAlignLeftMiddle);
+    // A rounded button with the game's button widget and a shape or a label, its button widget.
+    MonoBehaviour* ButtonObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* shape,
+                                const char* label);
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");

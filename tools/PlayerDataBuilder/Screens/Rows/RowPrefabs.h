@@ -1,0 +1,22 @@
+#pragma once
+
+// The prefabs of the list rows (game/ui/lists), one tree each, drawn with
+// the generated art like the widget prefabs. A row's click button is
+// "RowButton"; each row shows the generated glyph of a sample model.
+
+#include <string>
+
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+
+namespace PlayerDataBuild::Rows
+{
+    inline constexpr const char* kGenreRowPath = "Rows/Genre Row";
+    inline constexpr const char* kGenreChipPath = "Rows/Genre Chip";
+
+    // Each under the parent (none for a prefab's root), laid out there.
+    GameObject* GenreRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Row");
+    GameObject* GenreChip(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Chip");
+
+    // The row prefabs, each at its path.
+    bool PlanRowPrefabs(Build& build, std::string& error);
+}

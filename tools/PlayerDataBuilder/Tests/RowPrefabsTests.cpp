@@ -1,0 +1,43 @@
+#include <gtest/gtest.h>
+
+#include "game/ui/lists/GenreViews.h"
+#include "game/ui/widgets/IconWidget.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/ui/Core/Image.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace RowPrefabsTestsFile
+{
+    namespace R = PlayerDataBuild::Rows;
+    using PlayerDataTest::LoadPrefab;
+    using PlayerDataTest::ScriptOn;
+
+    std::string SpriteName(const mrt::Ref<VezozEngine::UI::Image>& image)
+    {
+        return image && image->get_sprite() ? mrt::ToUtf8(image->get_sprite()->get_name()) : std::string();
+    }
+
+    // Each row prefab reads back through the transfer with every reference
+    // its row reads set, its click button named "RowButton".
+    TEST(RowPrefabs, EachRowReadsBackWithEveryReferenceItsRowReads)
+    {
+        ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
+
+        const mrt::Ref<Game::GenreEntryView> genre = ScriptOn<Game::GenreEntryView>(LoadPrefab(R::kGenreRowPath));
+        ASSERT_TRUE(genre);
+        ASSERT_TRUE(genre->button && genre->nameText && genre->icon && genre->icon->image);
+        EXPECT_EQ(mrt::ToUtf8(genre->button->get_name()), "RowButton");
+        EXPECT_EQ(SpriteName(genre->icon->image), "genre_icon_action");
+        EXPECT_TRUE(genre->nameText->get_FontAsset());
+
+        const mrt::Ref<Game::GenreChip> chip = ScriptOn<Game::GenreChip>(LoadPrefab(R::kGenreChipPath));
+        ASSERT_TRUE(chip);
+        EXPECT_TRUE(chip->gradeText && chip->marker && chip->group && chip->icon);
+        EXPECT_EQ(SpriteName(chip->icon), "genre_icon_puzzle");
+        StopPlayer();
+    }
+}
