@@ -2,6 +2,7 @@
 
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
+#include "game/ui/lists/PlatformEntryView.h"
 
 namespace Game
 {
@@ -9,5 +10,6 @@ namespace Game
     {
         RegisterGenreViewClasses(assembly);
         RegisterInteractionWidgetClasses(assembly);
+        RegisterPlatformEntryViewClasses(assembly);
     }
 }

@@ -3,4 +3,7 @@
 namespace Game::ListTexts
 {
     const char* const kGenreIconPrefix = "genre_icon_";
+    const char* const kPlatformUnitsKey = "platform_row_units";
+    const char* const kPlatformShareKey = "platform_row_share";
+    const char* const kPlatformPriceKey = "platform_row_price";
 }

@@ -1,5 +1,6 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
+#include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
@@ -18,6 +19,7 @@ namespace Game
 {
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
+        RegisterBlurControllerClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
