@@ -137,6 +137,60 @@ namespace PlayerDataBuild::GeneratedArt
             return Minus(Union(std::move(parts)), IconDisc(0.5f, 0.5f, 0.12f));
         }
 
+        // The platform glyphs: the device's outline by maker, with as many
+        // dots along the bottom as its place in the maker's line.
+        struct PlatformGlyph
+        {
+            const char* name;
+            char family;
+            int dots;
+        };
+        const PlatformGlyph kPlatformGlyphs[] = {
+            {"platform_korvane_k8", 'k', 1}, {"platform_halcyon_arc", 'h', 1}, {"platform_handheld_a", 'p', 1},
+            {"platform_korvane_k16", 'k', 2}, {"platform_halcyon_arc2", 'h', 2}, {"platform_handheld_b", 'p', 2},
+            {"platform_brightmoor_nova", 'b', 1}, {"platform_korvane_k32", 'k', 3}, {"platform_halcyon_arc3", 'h', 3},
+            {"platform_brightmoor_nova2", 'b', 2}, {"platform_korvane_k64", 'k', 4}, {"platform_ostrand_grid", 'o', 1},
+            {"platform_handheld_b2", 'p', 3}, {"platform_halcyon_arc4", 'h', 4}, {"platform_korvane_kx", 'k', 5},
+            {"platform_brightmoor_orbit", 'b', 3}, {"platform_ostrand_grid2", 'o', 2}, {"platform_halcyon_arc5", 'h', 5},
+            {"platform_korvane_kz", 'k', 6}, {"platform_alt_pc", 'c', 1}, {"platform_alt_pc_2", 'c', 2},
+            {"platform_alt_pc_3", 'c', 3}, {"platform_alt_pc_4", 'c', 4}, {"platform_alt_mobile_a", 'm', 1},
+            {"platform_alt_mobile_a_2", 'm', 2}, {"platform_alt_mobile_a_3", 'm', 3}, {"platform_alt_mobile_b", 'm', 4},
+            {"platform_alt_mobile_c", 'm', 5},
+        };
+
+        Inside PlatformOutline(char family)
+        {
+            switch (family)
+            {
+            case 'k': // a box console with two buttons
+                return Minus(IconBox(0.08f, 0.3f, 0.92f, 0.74f, 0.06f), Union({IconDisc(0.7f, 0.52f, 0.06f), IconDisc(0.84f, 0.52f, 0.06f)}));
+            case 'h': // a rounded console with a disc slot
+                return Minus(IconBox(0.06f, 0.28f, 0.94f, 0.76f, 0.2f), Minus(IconDisc(0.5f, 0.52f, 0.17f), IconDisc(0.5f, 0.52f, 0.1f)));
+            case 'p': // a handheld with its screen
+                return Minus(IconBox(0.26f, 0.22f, 0.74f, 0.96f, 0.08f), IconBox(0.33f, 0.56f, 0.67f, 0.88f, 0.0f));
+            case 'b': // a flat console with a ring on top
+                return Union({IconBox(0.06f, 0.3f, 0.94f, 0.56f, 0.1f), Minus(IconDisc(0.5f, 0.7f, 0.16f), IconDisc(0.5f, 0.7f, 0.09f))});
+            case 'o': // a console of four squares
+                return Union({IconBox(0.18f, 0.26f, 0.47f, 0.55f, 0.03f), IconBox(0.53f, 0.26f, 0.82f, 0.55f, 0.03f),
+                              IconBox(0.18f, 0.61f, 0.47f, 0.9f, 0.03f), IconBox(0.53f, 0.61f, 0.82f, 0.9f, 0.03f)});
+            case 'c': // a monitor on its stand
+                return Union({Minus(IconBox(0.08f, 0.36f, 0.92f, 0.94f, 0.05f), IconBox(0.15f, 0.43f, 0.85f, 0.87f, 0.0f)),
+                              IconBox(0.44f, 0.24f, 0.56f, 0.36f, 0.0f), IconBox(0.3f, 0.2f, 0.7f, 0.26f, 0.02f)});
+            default: // a phone
+                return Minus(IconBox(0.3f, 0.2f, 0.7f, 0.98f, 0.1f), IconBox(0.35f, 0.34f, 0.65f, 0.9f, 0.0f));
+            }
+        }
+
+        // The glyph's dots, centred along the bottom.
+        Inside PlatformDots(int dots)
+        {
+            std::vector<Inside> parts;
+            const float step = 0.13f, first = 0.5f - step * (float)(dots - 1) * 0.5f;
+            for (int i = 0; i < dots; ++i)
+                parts.push_back(IconDisc(first + step * (float)i, 0.08f, 0.05f));
+            return Union(std::move(parts));
+        }
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -190,6 +244,9 @@ namespace PlayerDataBuild::GeneratedArt
             if (name == "genre_icon_puzzle")
                 return Minus(Union({IconBox(0.12f, 0.12f, 0.72f, 0.72f, 0.04f), IconDisc(0.42f, 0.82f, 0.12f), IconDisc(0.82f, 0.42f, 0.12f)}),
                              IconDisc(0.12f, 0.42f, 0.1f));
+            for (const PlatformGlyph& glyph : kPlatformGlyphs)
+                if (name == glyph.name)
+                    return Union({PlatformOutline(glyph.family), PlatformDots(glyph.dots)});
             return [](float, float) { return false; };
         }
     }
@@ -208,21 +265,26 @@ namespace PlayerDataBuild::GeneratedArt
 
     const std::vector<Shape>& Icons()
     {
-        static const std::vector<Shape> s_Icons = {
-            {"silhouette_first", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"silhouette_second", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"kind_icon_contract", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"kind_icon_engine", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"kind_icon_game", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"icon_cash", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"icon_points", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"genre_icon_action", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"genre_icon_adventure", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"genre_icon_roleplaying", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"genre_icon_simulation", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"genre_icon_strategy", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            {"genre_icon_puzzle", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-        };
+        static const std::vector<Shape> s_Icons = [] {
+            std::vector<Shape> icons = {
+                {"silhouette_first", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"silhouette_second", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"kind_icon_contract", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"kind_icon_engine", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"kind_icon_game", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"icon_cash", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"icon_points", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"genre_icon_action", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"genre_icon_adventure", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"genre_icon_roleplaying", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"genre_icon_simulation", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"genre_icon_strategy", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+                {"genre_icon_puzzle", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
+            };
+            for (const PlatformGlyph& glyph : kPlatformGlyphs)
+                icons.push_back({glyph.name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            return icons;
+        }();
         return s_Icons;
     }
 

@@ -37,6 +37,10 @@
 // |                      | adventure mountains and a sun, roleplaying a       |
 // |                      | shield, simulation a house, strategy a flag,       |
 // |                      | puzzle a puzzle piece                              |
+// | "platform_<id>",     | one per icon name the platform catalogue gives     |
+// | "platform_alt_<id>"  | (its later stages "_2" to "_4" included): the      |
+// | and their stages     | maker's device outline with as many dots below as  |
+// |                      | its place in the maker's line                      |
 
 #include <string>
 #include <vector>

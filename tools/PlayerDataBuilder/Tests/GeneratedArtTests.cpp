@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
@@ -131,7 +132,7 @@ namespace GeneratedArtTestsFile
             {"genre_icon_strategy", 64, 64, {{15, 10, 255}, {40, 46, 255}, {50, 20, 0}}},
             {"genre_icon_puzzle", 64, 64, {{30, 30, 255}, {53, 27, 255}, {5, 27, 0}, {60, 60, 0}}},
         };
-        ASSERT_EQ(GeneratedArt::Icons().size(), std::size(cases));
+        ASSERT_GT(GeneratedArt::Icons().size(), std::size(cases));
         std::vector<std::vector<ColorRGBA32>> drawn;
         for (size_t i = 0; i < std::size(cases); ++i)
         {
@@ -142,6 +143,24 @@ namespace GeneratedArtTestsFile
                                         [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.a == b.a; }));
             drawn.push_back(pixels);
         }
+        // The platforms' glyphs follow, one per icon name the catalogue gives,
+        // each covered somewhere and unlike every other icon.
+        size_t platforms = 0;
+        for (size_t i = std::size(cases); i < GeneratedArt::Icons().size(); ++i)
+        {
+            const GeneratedArt::Shape& shape = GeneratedArt::Icons()[i];
+            SCOPED_TRACE(shape.name);
+            EXPECT_EQ(std::string(shape.name).rfind("platform_", 0), 0u);
+            const std::vector<ColorRGBA32> pixels = GeneratedArt::Draw(shape);
+            EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](const ColorRGBA32& p) { return p.a == 255; }));
+            for (const std::vector<ColorRGBA32>& other : drawn)
+                EXPECT_FALSE(std::equal(pixels.begin(), pixels.end(), other.begin(), other.end(),
+                                        [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.a == b.a; }));
+            drawn.push_back(pixels);
+            ++platforms;
+        }
+        // 19 platforms of the first list, 4 of the second and the later stages of two of them.
+        EXPECT_EQ(platforms, 28u);
         const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::Icons());
         ASSERT_EQ(atlas.rects.size(), GeneratedArt::Icons().size());
         EXPECT_EQ(atlas.height & (atlas.height - 1), 0);
