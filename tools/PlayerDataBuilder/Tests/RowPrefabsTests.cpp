@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "game/ui/lists/GenreViews.h"
+#include "game/ui/lists/InteractionWidgets.h"
+#include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/UI/UIModule.h"
@@ -38,6 +40,24 @@ namespace RowPrefabsTestsFile
         ASSERT_TRUE(chip);
         EXPECT_TRUE(chip->gradeText && chip->marker && chip->group && chip->icon);
         EXPECT_EQ(SpriteName(chip->icon), "genre_icon_puzzle");
+
+        const mrt::Ref<Game::PlatformEntryView> platform = ScriptOn<Game::PlatformEntryView>(LoadPrefab(R::kPlatformRowPath));
+        ASSERT_TRUE(platform);
+        for (const auto& text : {platform->nameText, platform->label1Text, platform->figureText, platform->label2Text, platform->shareText,
+                                 platform->label3Text, platform->priceText})
+            EXPECT_TRUE(text);
+        EXPECT_TRUE(platform->button && platform->icon && platform->priceBlock);
+        EXPECT_EQ(SpriteName(platform->icon), "platform_alt_pc");
+        ASSERT_TRUE(platform->buyButton);
+        EXPECT_EQ(mrt::ToUtf8(platform->buyButton->get_name()), "BuyButton");
+        ASSERT_TRUE(platform->fitIndicator);
+        EXPECT_TRUE(platform->fitIndicator->first && platform->fitIndicator->second && platform->fitIndicator->third);
+        ASSERT_TRUE(platform->genreChips && platform->genreChips->rows);
+        ASSERT_EQ(platform->genreChips->rows->Count(), 6) << "one chip per genre";
+        for (const mrt::Ref<Game::GenreChip>& c : *platform->genreChips->rows)
+            EXPECT_TRUE(c && c->gradeText && c->marker && c->group && c->icon);
+        EXPECT_EQ(platform->priceText->get_transform()->get_parent()->get_gameObject().Get(), platform->priceBlock.Get())
+            << "the price sits in the block that hides it";
         StopPlayer();
     }
 }

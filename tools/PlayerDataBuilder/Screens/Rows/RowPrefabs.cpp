@@ -15,10 +15,10 @@ namespace PlayerDataBuild::Rows
     {
         const VezozEngine::Color kRowText(1.0f, 1.0f, 1.0f, 1.0f);
         const VezozEngine::Color kRowGlyph(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const VezozEngine::Color kRowMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kChipFace(0.16f, 0.30f, 0.52f, 1.0f);
         const VezozEngine::Color kChipMarker(0.45f, 0.85f, 0.55f, 1.0f);
 
-        RectLayout Left(float x, float width, float height) { return RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(x, 0.0f), Vector2f(width, height)); }
 
         // An icon widget over its image, showing the glyph.
         MonoBehaviour* IconObject(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* glyph)
@@ -41,7 +41,7 @@ namespace PlayerDataBuild::Rows
         return root;
     }
 
-    GameObject* GenreChip(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    MonoBehaviour* GenreChipWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         UI::CanvasGroup* group = scene.Native<UI::CanvasGroup>(*root);
@@ -54,6 +54,53 @@ namespace PlayerDataBuild::Rows
         GameObject* marker = scene.UIObject("Marker", root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-6.0f, -6.0f), Vector2f(10.0f, 10.0f)));
         Sprite(scene, *marker, "Circle", kChipMarker);
         scene.fields.SetObject(chip, "marker", marker);
+        return chip;
+    }
+
+    GameObject* GenreChip(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return GenreChipWidget(scene, parent, layout, name)->GetGameObjectPtr();
+    }
+
+    GameObject* PlatformRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* row = scene.Script(*root, GameScript("PlatformEntryView"));
+        scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+        GameObject* icon = scene.UIObject("Icon", root, Top(12.0f, 12.0f, 64.0f, 64.0f));
+        scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
+        scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(88.0f, 8.0f, 260.0f, 32.0f), "Desktop computer", 24.0f, kRowText));
+        // Three caption-and-figure columns: units, market share, price.
+        const char* const captionFields[] = {"label1Text", "label2Text", "label3Text"};
+        const char* const captions[] = {"Units sold", "Market share", "Licence"};
+        const char* const figureFields[] = {"figureText", "shareText", "priceText"};
+        const char* const figures[] = {"1.2M", "34.5%", "20K"};
+        GameObject* priceBlock = scene.UIObject("Price Block", root, Top(360.0f, 44.0f, 130.0f, 48.0f));
+        for (int i = 0; i < 3; ++i)
+        {
+            GameObject* column = i == 2 ? priceBlock : scene.UIObject(i == 0 ? "Units" : "Share", root, Top(88.0f + 136.0f * i, 44.0f, 130.0f, 48.0f));
+            scene.fields.SetObject(row, captionFields[i], TextObject(scene, column, "Caption", RowBand(0, 2), captions[i], 16.0f, kRowMuted));
+            scene.fields.SetObject(row, figureFields[i], TextObject(scene, column, "Figure", RowBand(1, 2), figures[i], 20.0f, kRowText));
+        }
+        scene.fields.SetObject(row, "priceBlock", priceBlock);
+        scene.fields.SetObject(row, "buyButton", ButtonObject(scene, root, "BuyButton", Top(500.0f, 48.0f, 100.0f, 40.0f), nullptr, "Buy"));
+
+        GameObject* fit = scene.UIObject("Fit Indicator", root, Top(88.0f, 96.0f, 240.0f, 24.0f));
+        MonoBehaviour* indicator = scene.Script(*fit, GameScript("GradeIndicator"));
+        const char* const gradeFields[] = {"first", "second", "third"};
+        const char* const gradeNames[] = {"Young", "Everyone", "Mature"};
+        for (int i = 0; i < 3; ++i)
+            scene.fields.SetObject(indicator, gradeFields[i],
+                                   TextObject(scene, fit, gradeNames[i], Left(80.0f * i, 76.0f, 24.0f), "Good", 16.0f, kRowText, kAlignCentreMiddle));
+        scene.fields.SetObject(row, "fitIndicator", indicator);
+
+        GameObject* chips = scene.UIObject("Genre Chips", root, Top(340.0f, 96.0f, 270.0f, 24.0f));
+        MonoBehaviour* list = scene.Script(*chips, GameScript("GenreGradeList"));
+        // One chip per genre, in the genres' order.
+        const auto chip = [&](int i, const char* genre) { return GenreChipWidget(scene, chips, Left(45.0f * i, 42.0f, 24.0f), genre); };
+        scene.fields.SetList(list, "rows",
+                             {chip(0, "Action"), chip(1, "Adventure"), chip(2, "Roleplaying"), chip(3, "Simulation"), chip(4, "Strategy"), chip(5, "Puzzle")});
+        scene.fields.SetObject(row, "genreChips", list);
         return root;
     }
 
@@ -62,6 +109,7 @@ namespace PlayerDataBuild::Rows
         const PrefabRow rows[] = {
             {kGenreRowPath, &GenreRow, "Genre Row", Vector2f(360.0f, 56.0f)},
             {kGenreChipPath, &GenreChip, "Genre Chip", Vector2f(72.0f, 40.0f)},
+            {kPlatformRowPath, &PlatformRow, "Platform Row", Vector2f(620.0f, 132.0f)},
         };
         return PlanPrefabs(build, rows, error);
     }

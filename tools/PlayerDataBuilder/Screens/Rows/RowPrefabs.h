@@ -12,10 +12,15 @@ namespace PlayerDataBuild::Rows
 {
     inline constexpr const char* kGenreRowPath = "Rows/Genre Row";
     inline constexpr const char* kGenreChipPath = "Rows/Genre Chip";
+    inline constexpr const char* kPlatformRowPath = "Rows/Platform Row";
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* GenreRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Row");
     GameObject* GenreChip(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Chip");
+    // The same tree; its chip component.
+    MonoBehaviour* GenreChipWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Chip");
+    // With its buy button "BuyButton", the three-part grade indicator and one genre chip per genre.
+    GameObject* PlatformRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Platform Row");
 
     // The row prefabs, each at its path.
     bool PlanRowPrefabs(Build& build, std::string& error);

@@ -17,18 +17,6 @@ namespace PlayerDataBuild::Widgets
         const VezozEngine::Color kCardMuted(0.78f, 0.82f, 0.90f, 1.0f);
         const VezozEngine::Color kCardPoints(0.45f, 0.85f, 0.55f, 1.0f);
 
-        RectLayout Left(float x, float width, float height) { return RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(x, 0.0f), Vector2f(width, height)); }
-        RectLayout Top(float x, float y, float width, float height)
-        {
-            return RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, -y), Vector2f(width, height));
-        }
-        RectLayout Rows(int index, int count)
-        {
-            RectLayout row = RectLayout::Stretch();
-            row.anchorMin = Vector2f(0.0f, 1.0f - (index + 1) / (float)count);
-            row.anchorMax = Vector2f(1.0f, 1.0f - index / (float)count);
-            return row;
-        }
 
         MonoBehaviour* PriceLine(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* amount,
                                  VezozEngine::Color color, bool pattern)
@@ -143,7 +131,7 @@ namespace PlayerDataBuild::Widgets
             const char* const texts[] = {"Released in week 12", "Sold 12.4K copies", "Rated 8 of 10"};
             for (int i = 0; i < 3; ++i)
             {
-                GameObject* line = scene.UIObject(names[i], root, Rows(i, 3));
+                GameObject* line = scene.UIObject(names[i], root, RowBand(i, 3));
                 Text(scene, *line, texts[i], 18.0f, i == 0 ? kCardWhite : kCardMuted, kAlignLeftMiddle);
                 scene.fields.SetObject(block, fields[i], scene.Script(*line, GameScript("TextIconWidget")));
             }
@@ -161,6 +149,21 @@ namespace PlayerDataBuild::Widgets
             scene.fields.SetNumber(row, "itemId", 0);
             return root;
         }
+    }
+
+    RectLayout Left(float x, float width, float height) { return RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(x, 0.0f), Vector2f(width, height)); }
+
+    RectLayout Top(float x, float y, float width, float height)
+    {
+        return RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, -y), Vector2f(width, height));
+    }
+
+    RectLayout RowBand(int index, int count)
+    {
+        RectLayout row = RectLayout::Stretch();
+        row.anchorMin = Vector2f(0.0f, 1.0f - (index + 1) / (float)count);
+        row.anchorMax = Vector2f(1.0f, 1.0f - index / (float)count);
+        return row;
     }
 
     MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
@@ -203,8 +206,8 @@ namespace PlayerDataBuild::Widgets
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* tag = scene.Script(*root, GameScript("PriceTag"));
-        scene.fields.SetObject(tag, "cashLabel", PriceLine(scene, root, "Cash", Rows(0, 2), "1.5K", kCardGold, false));
-        scene.fields.SetObject(tag, "pointsLabel", PriceLine(scene, root, "Points", Rows(1, 2), "20", kCardPoints, false));
+        scene.fields.SetObject(tag, "cashLabel", PriceLine(scene, root, "Cash", RowBand(0, 2), "1.5K", kCardGold, false));
+        scene.fields.SetObject(tag, "pointsLabel", PriceLine(scene, root, "Points", RowBand(1, 2), "20", kCardPoints, false));
         return root;
     }
 

@@ -25,6 +25,12 @@ namespace PlayerDataBuild::Widgets
     inline constexpr const char* kThreeLineTextPath = "Widgets/Three Line Text";
     inline constexpr const char* kListRowPath = "Widgets/List Row";
 
+    // Layouts of the widget trees: at the left middle, from the top left
+    // (y downwards), and band `index` of `count` equal horizontal bands.
+    RectLayout Left(float x, float width, float height);
+    RectLayout Top(float x, float y, float width, float height);
+    RectLayout RowBand(int index, int count);
+
     // A text object under the parent (left-aligned by default), its text component.
     MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
                               float size, VezozEngine::Color color, int64_t alignment = kAlignLeftMiddle);
