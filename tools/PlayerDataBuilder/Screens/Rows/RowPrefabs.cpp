@@ -79,8 +79,8 @@ namespace PlayerDataBuild::Rows
         for (int i = 0; i < 3; ++i)
         {
             GameObject* column = i == 2 ? priceBlock : scene.UIObject(i == 0 ? "Units" : "Share", root, Top(88.0f + 136.0f * i, 44.0f, 130.0f, 48.0f));
-            scene.fields.SetObject(row, captionFields[i], TextObject(scene, column, "Caption", RowBand(0, 2), captions[i], 16.0f, kRowMuted));
-            scene.fields.SetObject(row, figureFields[i], TextObject(scene, column, "Figure", RowBand(1, 2), figures[i], 20.0f, kRowText));
+            scene.fields.SetObject(row, captionFields[i], TextObject(scene, column, "Column Caption", RowBand(0, 2), captions[i], 16.0f, kRowMuted));
+            scene.fields.SetObject(row, figureFields[i], TextObject(scene, column, "Column Figure", RowBand(1, 2), figures[i], 20.0f, kRowText));
         }
         scene.fields.SetObject(row, "priceBlock", priceBlock);
         scene.fields.SetObject(row, "buyButton", ButtonObject(scene, root, "BuyButton", Top(500.0f, 48.0f, 100.0f, 40.0f), nullptr, "Buy"));

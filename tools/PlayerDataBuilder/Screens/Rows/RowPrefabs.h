@@ -2,7 +2,8 @@
 
 // The prefabs of the list rows (game/ui/lists), one tree each, drawn with
 // the generated art like the widget prefabs. A row's click button is
-// "RowButton"; each row shows the generated glyph of a sample model.
+// "RowButton"; each row shows the generated glyph of a sample model. Their
+// parts are named apart from the widget-check scene's, which tests find by name.
 
 #include <string>
 
