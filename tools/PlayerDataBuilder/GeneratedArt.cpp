@@ -265,22 +265,14 @@ namespace PlayerDataBuild::GeneratedArt
 
     const std::vector<Shape>& Icons()
     {
+        // Every icon is 64 x 64 without a border.
         static const std::vector<Shape> s_Icons = [] {
-            std::vector<Shape> icons = {
-                {"silhouette_first", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"silhouette_second", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"kind_icon_contract", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"kind_icon_engine", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"kind_icon_game", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"icon_cash", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"icon_points", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"genre_icon_action", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"genre_icon_adventure", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"genre_icon_roleplaying", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"genre_icon_simulation", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"genre_icon_strategy", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-                {"genre_icon_puzzle", 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)},
-            };
+            const char* const names[] = {"silhouette_first", "silhouette_second", "kind_icon_contract", "kind_icon_engine",
+                                         "kind_icon_game", "icon_cash", "icon_points", "genre_icon_action", "genre_icon_adventure",
+                                         "genre_icon_roleplaying", "genre_icon_simulation", "genre_icon_strategy", "genre_icon_puzzle"};
+            std::vector<Shape> icons;
+            for (const char* name : names)
+                icons.push_back({name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             for (const PlatformGlyph& glyph : kPlatformGlyphs)
                 icons.push_back({glyph.name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             return icons;
