@@ -3,6 +3,7 @@
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/TopicEntryView.h"
 
 namespace Game
 {
@@ -11,5 +12,6 @@ namespace Game
         RegisterGenreViewClasses(assembly);
         RegisterInteractionWidgetClasses(assembly);
         RegisterPlatformEntryViewClasses(assembly);
+        RegisterTopicEntryViewClasses(assembly);
     }
 }

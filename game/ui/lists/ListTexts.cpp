@@ -6,4 +6,7 @@ namespace Game::ListTexts
     const char* const kPlatformUnitsKey = "platform_row_units";
     const char* const kPlatformShareKey = "platform_row_share";
     const char* const kPlatformPriceKey = "platform_row_price";
+    const char* const kTopicIconPrefix = "topic_icon_";
+    const char* const kHiddenTopicName = "???";
+    const char* const kTopicFillWarning = "TopicEntryView: the topic list is filled while a warning was armed.";
 }

@@ -10,4 +10,10 @@ namespace Game::ListTexts
     extern const char* const kPlatformUnitsKey;
     extern const char* const kPlatformShareKey;
     extern const char* const kPlatformPriceKey;
+    // A topic's icon is this prefix and the topic's id.
+    extern const char* const kTopicIconPrefix;
+    // The name a topic row shows while the player may not see the topic.
+    extern const char* const kHiddenTopicName;
+    // Written once by the fill after ArmWarning.
+    extern const char* const kTopicFillWarning;
 }
