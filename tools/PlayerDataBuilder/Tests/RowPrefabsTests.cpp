@@ -3,6 +3,7 @@
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/TopicEntryView.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/UI/UIModule.h"
@@ -58,6 +59,12 @@ namespace RowPrefabsTestsFile
             EXPECT_TRUE(c && c->gradeText && c->marker && c->group && c->icon);
         EXPECT_EQ(platform->priceText->get_transform()->get_parent()->get_gameObject().Get(), platform->priceBlock.Get())
             << "the price sits in the block that hides it";
+
+        const mrt::Ref<Game::TopicEntryView> topic = ScriptOn<Game::TopicEntryView>(LoadPrefab(R::kTopicRowPath));
+        ASSERT_TRUE(topic);
+        EXPECT_TRUE(topic->button && topic->nameText && topic->icon && topic->lockObject);
+        ASSERT_TRUE(topic->gradeIndicator);
+        EXPECT_TRUE(topic->gradeIndicator->first && topic->gradeIndicator->second && topic->gradeIndicator->third);
         StopPlayer();
     }
 }

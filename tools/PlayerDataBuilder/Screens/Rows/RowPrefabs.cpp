@@ -20,6 +20,19 @@ namespace PlayerDataBuild::Rows
         const VezozEngine::Color kChipMarker(0.45f, 0.85f, 0.55f, 1.0f);
 
 
+        // The three-part grade indicator, one text per audience.
+        MonoBehaviour* GradeIndicatorObject(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout)
+        {
+            GameObject* fit = scene.UIObject("Fit Indicator", parent, layout);
+            MonoBehaviour* indicator = scene.Script(*fit, GameScript("GradeIndicator"));
+            const char* const gradeFields[] = {"first", "second", "third"};
+            const char* const gradeNames[] = {"Young", "Everyone", "Mature"};
+            for (int i = 0; i < 3; ++i)
+                scene.fields.SetObject(indicator, gradeFields[i],
+                                       TextObject(scene, fit, gradeNames[i], Left(80.0f * i, 76.0f, 24.0f), "Good", 16.0f, kRowText, kAlignCentreMiddle));
+            return indicator;
+        }
+
         // An icon widget over its image, showing the glyph.
         MonoBehaviour* IconObject(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* glyph)
         {
@@ -85,13 +98,7 @@ namespace PlayerDataBuild::Rows
         scene.fields.SetObject(row, "priceBlock", priceBlock);
         scene.fields.SetObject(row, "buyButton", ButtonObject(scene, root, "BuyButton", Top(500.0f, 48.0f, 100.0f, 40.0f), nullptr, "Buy"));
 
-        GameObject* fit = scene.UIObject("Fit Indicator", root, Top(88.0f, 96.0f, 240.0f, 24.0f));
-        MonoBehaviour* indicator = scene.Script(*fit, GameScript("GradeIndicator"));
-        const char* const gradeFields[] = {"first", "second", "third"};
-        const char* const gradeNames[] = {"Young", "Everyone", "Mature"};
-        for (int i = 0; i < 3; ++i)
-            scene.fields.SetObject(indicator, gradeFields[i],
-                                   TextObject(scene, fit, gradeNames[i], Left(80.0f * i, 76.0f, 24.0f), "Good", 16.0f, kRowText, kAlignCentreMiddle));
+        MonoBehaviour* indicator = GradeIndicatorObject(scene, root, Top(88.0f, 96.0f, 240.0f, 24.0f));
         scene.fields.SetObject(row, "fitIndicator", indicator);
 
         GameObject* chips = scene.UIObject("Genre Chips", root, Top(340.0f, 96.0f, 270.0f, 24.0f));
@@ -104,12 +111,28 @@ namespace PlayerDataBuild::Rows
         return root;
     }
 
+    GameObject* TopicRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* row = scene.Script(*root, GameScript("TopicEntryView"));
+        scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+        GameObject* icon = scene.UIObject("Icon", root, Left(12.0f, 48.0f, 48.0f));
+        scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "Circle", kRowText));
+        scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(72.0f, 6.0f, 280.0f, 32.0f), "Pirates", 22.0f, kRowText));
+        scene.fields.SetObject(row, "gradeIndicator", GradeIndicatorObject(scene, root, Top(72.0f, 40.0f, 240.0f, 24.0f)));
+        GameObject* lock = scene.UIObject("Lock", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-28.0f, 0.0f), Vector2f(32.0f, 32.0f)));
+        Sprite(scene, *lock, "RoundedRect", kRowMuted, kImageSliced);
+        scene.fields.SetObject(row, "lockObject", lock);
+        return root;
+    }
+
     bool PlanRowPrefabs(Build& build, std::string& error)
     {
         const PrefabRow rows[] = {
             {kGenreRowPath, &GenreRow, "Genre Row", Vector2f(360.0f, 56.0f)},
             {kGenreChipPath, &GenreChip, "Genre Chip", Vector2f(72.0f, 40.0f)},
             {kPlatformRowPath, &PlatformRow, "Platform Row", Vector2f(620.0f, 132.0f)},
+            {kTopicRowPath, &TopicRow, "Topic Row", Vector2f(420.0f, 72.0f)},
         };
         return PlanPrefabs(build, rows, error);
     }

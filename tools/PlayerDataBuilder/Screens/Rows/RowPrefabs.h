@@ -14,6 +14,7 @@ namespace PlayerDataBuild::Rows
     inline constexpr const char* kGenreRowPath = "Rows/Genre Row";
     inline constexpr const char* kGenreChipPath = "Rows/Genre Chip";
     inline constexpr const char* kPlatformRowPath = "Rows/Platform Row";
+    inline constexpr const char* kTopicRowPath = "Rows/Topic Row";
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* GenreRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Row");
@@ -22,6 +23,9 @@ namespace PlayerDataBuild::Rows
     MonoBehaviour* GenreChipWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Chip");
     // With its buy button "BuyButton", the three-part grade indicator and one genre chip per genre.
     GameObject* PlatformRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Platform Row");
+
+    // With its grade indicator and the lock over a hidden topic.
+    GameObject* TopicRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Topic Row");
 
     // The row prefabs, each at its path.
     bool PlanRowPrefabs(Build& build, std::string& error);
