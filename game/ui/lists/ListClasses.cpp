@@ -2,6 +2,7 @@
 
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
+#include "game/ui/lists/ListItemParts.h"
 #include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/lists/TopicEntryView.h"
 
@@ -11,6 +12,7 @@ namespace Game
     {
         RegisterGenreViewClasses(assembly);
         RegisterInteractionWidgetClasses(assembly);
+        RegisterListItemPartClasses(assembly);
         RegisterPlatformEntryViewClasses(assembly);
         RegisterTopicEntryViewClasses(assembly);
     }
