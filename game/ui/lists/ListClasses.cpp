@@ -4,6 +4,7 @@
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/ListItemParts.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/SimpleRows.h"
 #include "game/ui/lists/TopicEntryView.h"
 
 namespace Game
@@ -14,6 +15,7 @@ namespace Game
         RegisterInteractionWidgetClasses(assembly);
         RegisterListItemPartClasses(assembly);
         RegisterPlatformEntryViewClasses(assembly);
+        RegisterSimpleRowClasses(assembly);
         RegisterTopicEntryViewClasses(assembly);
     }
 }

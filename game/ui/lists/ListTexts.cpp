@@ -8,5 +8,8 @@ namespace Game::ListTexts
     const char* const kPlatformPriceKey = "platform_row_price";
     const char* const kTopicIconPrefix = "topic_icon_";
     const char* const kHiddenTopicName = "???";
+    const char* const kPricedDebugPrefix = "PricedItemEntryView(";
+    const char* const kLocalizedPricedDebugPrefix = "LocalizedPricedEntryView(";
+    const char* const kDebugSuffix = ")";
     const char* const kTopicFillWarning = "TopicEntryView: the topic list is filled while a warning was armed.";
 }

@@ -16,4 +16,8 @@ namespace Game::ListTexts
     extern const char* const kHiddenTopicName;
     // Written once by the fill after ArmWarning.
     extern const char* const kTopicFillWarning;
+    // The priced rows' debug names: the prefix, the first text or name key, the suffix.
+    extern const char* const kPricedDebugPrefix;
+    extern const char* const kLocalizedPricedDebugPrefix;
+    extern const char* const kDebugSuffix;
 }
