@@ -3,6 +3,8 @@
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/SimpleRows.h"
+#include "game/ui/widgets/StaffCard.h"
 #include "game/ui/lists/TopicEntryView.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -65,6 +67,12 @@ namespace RowPrefabsTestsFile
         EXPECT_TRUE(topic->button && topic->nameText && topic->icon && topic->lockObject);
         ASSERT_TRUE(topic->gradeIndicator);
         EXPECT_TRUE(topic->gradeIndicator->first && topic->gradeIndicator->second && topic->gradeIndicator->third);
+
+        const mrt::Ref<Game::StaffEntryView> staff = ScriptOn<Game::StaffEntryView>(LoadPrefab(R::kStaffRowPath));
+        ASSERT_TRUE(staff && staff->button && staff->card);
+        ASSERT_TRUE(staff->card->fireButton);
+        EXPECT_EQ(mrt::ToUtf8(staff->card->fireButton->get_name()), "FireButton");
+        EXPECT_TRUE(staff->card->contentRoot && staff->card->nameText && staff->card->salaryAmountText);
         StopPlayer();
     }
 }

@@ -126,6 +126,15 @@ namespace PlayerDataBuild::Rows
         return root;
     }
 
+    GameObject* StaffRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* row = scene.Script(*root, GameScript("StaffEntryView"));
+        scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+        scene.fields.SetObject(row, "card", StaffCardWidget(scene, root, RectLayout::Stretch(), "Staff Card"));
+        return root;
+    }
+
     bool PlanRowPrefabs(Build& build, std::string& error)
     {
         const PrefabRow rows[] = {
@@ -133,6 +142,7 @@ namespace PlayerDataBuild::Rows
             {kGenreChipPath, &GenreChip, "Genre Chip", Vector2f(72.0f, 40.0f)},
             {kPlatformRowPath, &PlatformRow, "Platform Row", Vector2f(620.0f, 132.0f)},
             {kTopicRowPath, &TopicRow, "Topic Row", Vector2f(420.0f, 72.0f)},
+            {kStaffRowPath, &StaffRow, "Staff Row", Vector2f(372.0f, 244.0f)},
         };
         return PlanPrefabs(build, rows, error);
     }

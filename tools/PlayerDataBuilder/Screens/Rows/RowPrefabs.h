@@ -15,6 +15,7 @@ namespace PlayerDataBuild::Rows
     inline constexpr const char* kGenreChipPath = "Rows/Genre Chip";
     inline constexpr const char* kPlatformRowPath = "Rows/Platform Row";
     inline constexpr const char* kTopicRowPath = "Rows/Topic Row";
+    inline constexpr const char* kStaffRowPath = "Rows/Staff Row";
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* GenreRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Row");
@@ -26,6 +27,9 @@ namespace PlayerDataBuild::Rows
 
     // With its grade indicator and the lock over a hidden topic.
     GameObject* TopicRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Topic Row");
+
+    // The staff card of one member, its fire button "FireButton".
+    GameObject* StaffRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Staff Row");
 
     // The row prefabs, each at its path.
     bool PlanRowPrefabs(Build& build, std::string& error);

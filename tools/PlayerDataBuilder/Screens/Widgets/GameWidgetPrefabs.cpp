@@ -32,29 +32,7 @@ namespace PlayerDataBuild::Widgets
 
         GameObject* StaffCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
         {
-            GameObject* root = scene.UIObject(name, parent, layout);
-            MonoBehaviour* card = scene.Script(*root, GameScript("StaffCard"));
-            GameObject* content = scene.UIObject("Content", root, RectLayout::Stretch());
-            Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
-            scene.fields.SetObject(card, "contentRoot", content);
-            GameObject* portrait = scene.UIObject("Portrait", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
-            scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kCardMuted));
-            GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
-            Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
-            scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
-            scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kCardWhite));
-            scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kCardGold));
-            const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
-            const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
-            const char* const skillValues[] = {"300", "125", "50", "499"};
-            for (int i = 0; i < 4; ++i)
-                scene.fields.SetObject(card, skillFields[i],
-                                       TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kCardWhite, kAlignCentreMiddle));
-            scene.fields.SetObject(card, "salaryCaptionText",
-                                   TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted));
-            scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kCardWhite));
-            scene.fields.SetObject(card, "fireButton", ButtonObject(scene, content, "Fire Button", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire"));
-            return root;
+            return StaffCardWidget(scene, parent, layout, name)->GetGameObjectPtr();
         }
 
         GameObject* HudCounter(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
@@ -184,6 +162,33 @@ namespace PlayerDataBuild::Widgets
         if (label)
             TextObject(scene, root, "Text", RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f), label, 20.0f, kCardWhite, kAlignCentreMiddle);
         return scene.Script(*root, GameScript("ButtonWidget"));
+    }
+
+    MonoBehaviour* StaffCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* card = scene.Script(*root, GameScript("StaffCard"));
+        GameObject* content = scene.UIObject("Content", root, RectLayout::Stretch());
+        Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
+        scene.fields.SetObject(card, "contentRoot", content);
+        GameObject* portrait = scene.UIObject("Portrait", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
+        scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kCardMuted));
+        GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
+        Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
+        scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
+        scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kCardWhite));
+        scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kCardGold));
+        const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
+        const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
+        const char* const skillValues[] = {"300", "125", "50", "499"};
+        for (int i = 0; i < 4; ++i)
+            scene.fields.SetObject(card, skillFields[i],
+                                   TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kCardWhite, kAlignCentreMiddle));
+        scene.fields.SetObject(card, "salaryCaptionText",
+                               TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted));
+        scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kCardWhite));
+        scene.fields.SetObject(card, "fireButton", ButtonObject(scene, content, "FireButton", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire"));
+        return card;
     }
 
     MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
