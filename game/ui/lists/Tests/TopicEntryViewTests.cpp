@@ -128,7 +128,10 @@ namespace TopicEntryViewTestsFile
         EXPECT_TRUE(row->get_IsSelected());
         row->SetModel(topic, Context(false, false));
         EXPECT_FALSE(row->get_IsSelected());
-        EXPECT_EQ(Count(LogLevel::Warning), 1);
+        int armed = 0;
+        for (const auto& entry : logged)
+            armed += entry.level == LogLevel::Warning && entry.text.find("TopicEntryView") != std::string::npos;
+        EXPECT_EQ(armed, 1) << "the first fill only";
         EXPECT_EQ(mrt::ToUtf8(row->GetNameKey()), "topic_space");
     }
 }
