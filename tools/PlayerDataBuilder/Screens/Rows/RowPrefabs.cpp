@@ -33,6 +33,16 @@ namespace PlayerDataBuild::Rows
             return indicator;
         }
 
+        // A row's root with its view and its click button "RowButton" over the whole row.
+        MonoBehaviour* RowRoot(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view,
+                               GameObject*& root)
+        {
+            root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* row = scene.Script(*root, GameScript(view));
+            scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+            return row;
+        }
+
         // An icon widget over its image, showing the glyph.
         MonoBehaviour* IconObject(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* glyph)
         {
@@ -46,9 +56,8 @@ namespace PlayerDataBuild::Rows
 
     GameObject* GenreRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = scene.UIObject(name, parent, layout);
-        MonoBehaviour* row = scene.Script(*root, GameScript("GenreEntryView"));
-        scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "GenreEntryView", root);
         scene.fields.SetObject(row, "icon", IconObject(scene, root, Left(12.0f, 40.0f, 40.0f), "genre_icon_action"));
         scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", RectLayout::Stretch(64.0f, 0.0f, 12.0f, 0.0f), "Action", 22.0f, kRowText));
         return root;
@@ -77,9 +86,8 @@ namespace PlayerDataBuild::Rows
 
     GameObject* PlatformRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = scene.UIObject(name, parent, layout);
-        MonoBehaviour* row = scene.Script(*root, GameScript("PlatformEntryView"));
-        scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "PlatformEntryView", root);
         GameObject* icon = scene.UIObject("Icon", root, Top(12.0f, 12.0f, 64.0f, 64.0f));
         scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
         scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(88.0f, 8.0f, 260.0f, 32.0f), "Desktop computer", 24.0f, kRowText));
@@ -113,9 +121,8 @@ namespace PlayerDataBuild::Rows
 
     GameObject* TopicRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = scene.UIObject(name, parent, layout);
-        MonoBehaviour* row = scene.Script(*root, GameScript("TopicEntryView"));
-        scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "TopicEntryView", root);
         GameObject* icon = scene.UIObject("Icon", root, Left(12.0f, 48.0f, 48.0f));
         scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "Circle", kRowText));
         scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(72.0f, 6.0f, 280.0f, 32.0f), "Pirates", 22.0f, kRowText));
@@ -128,9 +135,8 @@ namespace PlayerDataBuild::Rows
 
     GameObject* StaffRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = scene.UIObject(name, parent, layout);
-        MonoBehaviour* row = scene.Script(*root, GameScript("StaffEntryView"));
-        scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "StaffEntryView", root);
         scene.fields.SetObject(row, "card", StaffCardWidget(scene, root, RectLayout::Stretch(), "Staff Card"));
         return root;
     }
