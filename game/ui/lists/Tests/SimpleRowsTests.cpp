@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/lists/SimpleRows.h"
@@ -109,6 +110,27 @@ namespace SimpleRowsTestsFile
         EXPECT_FALSE(row->card->fireButton->get_gameObject()->get_activeSelf());
         row->Clear();
         EXPECT_FALSE(row->card->contentRoot->get_activeSelf());
+    }
+
+    TEST_F(SimpleRowsTest, AnApplicantShowsOnTheCardWithoutAFireButtonAndItsSalary)
+    {
+        mrt::Ref<VE::GameObject> go = ButtonObject("Applicant");
+        go->AddComponent<Game::ButtonWidget>()->Awake();
+        auto row = go->AddComponent<Game::ApplicantEntryView>();
+        row->card = Card(go);
+        row->Init();
+        row->Clear();
+        EXPECT_FALSE(row->card->contentRoot->get_activeSelf());
+        auto applicant = mrt::New<Game::ApplicantRecord>();
+        applicant->name = mrt::Str("Cy Moor");
+        applicant->salary = 1500;
+        applicant->silhouetteKind = 1;
+        row->SetModel(applicant);
+        EXPECT_TRUE(row->card->contentRoot->get_activeSelf());
+        EXPECT_FALSE(row->card->fireButton->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(mrt::ToUtf8(row->card->nameText->get_Text()), "Cy Moor");
+        EXPECT_EQ(mrt::ToUtf8(row->card->salaryAmountText->get_Text()), mrt::ToUtf8(Game::TextFormat::ShortNumber(1500)));
+        EXPECT_EQ(row->get_Data().Get(), applicant.Get());
     }
 
     TEST_F(SimpleRowsTest, APricedItemWithoutAPriceShowsNoCostAndIsAlwaysSelectable)
