@@ -1,5 +1,6 @@
 #include "game/ui/lists/ListClasses.h"
 
+#include "game/ui/lists/AchievementViews.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/ListItemParts.h"
@@ -11,6 +12,7 @@ namespace Game
 {
     void RegisterListClasses(mrt::Assembly& assembly)
     {
+        RegisterAchievementViewClasses(assembly);
         RegisterGenreViewClasses(assembly);
         RegisterInteractionWidgetClasses(assembly);
         RegisterListItemPartClasses(assembly);

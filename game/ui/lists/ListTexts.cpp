@@ -11,5 +11,7 @@ namespace Game::ListTexts
     const char* const kPricedDebugPrefix = "PricedItemEntryView(";
     const char* const kLocalizedPricedDebugPrefix = "LocalizedPricedEntryView(";
     const char* const kDebugSuffix = ")";
+    const char* const kAchievementNameNote = "achievement name";
+    const char* const kAchievementDescriptionNote = "achievement description";
     const char* const kTopicFillWarning = "TopicEntryView: the topic list is filled while a warning was armed.";
 }

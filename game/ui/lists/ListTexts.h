@@ -20,4 +20,7 @@ namespace Game::ListTexts
     extern const char* const kPricedDebugPrefix;
     extern const char* const kLocalizedPricedDebugPrefix;
     extern const char* const kDebugSuffix;
+    // The notes of an achievement's name and description in the language table.
+    extern const char* const kAchievementNameNote;
+    extern const char* const kAchievementDescriptionNote;
 }
