@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/ui/lists/AchievementViews.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/PlatformEntryView.h"
@@ -7,6 +8,7 @@
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/lists/TopicEntryView.h"
 #include "game/ui/widgets/IconWidget.h"
+#include "managed/engine/Graphics/Material.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -73,6 +75,20 @@ namespace RowPrefabsTestsFile
         ASSERT_TRUE(staff->card->fireButton);
         EXPECT_EQ(mrt::ToUtf8(staff->card->fireButton->get_name()), "FireButton");
         EXPECT_TRUE(staff->card->contentRoot && staff->card->nameText && staff->card->salaryAmountText);
+
+        const mrt::Ref<Game::ApplicantEntryView> applicant = ScriptOn<Game::ApplicantEntryView>(LoadPrefab(R::kApplicantRowPath));
+        ASSERT_TRUE(applicant && applicant->button && applicant->card);
+        EXPECT_TRUE(applicant->card->silhouetteImage && applicant->card->salaryAmountText);
+        const mrt::Ref<Game::TextEntryView> text = ScriptOn<Game::TextEntryView>(LoadPrefab(R::kTextRowPath));
+        EXPECT_TRUE(text && text->button && text->text);
+        const mrt::Ref<Game::LabelEntryView> label = ScriptOn<Game::LabelEntryView>(LoadPrefab(R::kLabelRowPath));
+        EXPECT_TRUE(label && label->button && label->text);
+        const mrt::Ref<Game::AchievementView> achievement = ScriptOn<Game::AchievementView>(LoadPrefab(R::kAchievementViewPath));
+        ASSERT_TRUE(achievement);
+        EXPECT_TRUE(achievement->icon && achievement->nameText && achievement->descriptionText);
+        ASSERT_TRUE(achievement->unlockedMaterial && achievement->lockedMaterial);
+        EXPECT_EQ(mrt::ToUtf8(achievement->lockedMaterial->get_name()), "Achievement Locked");
+        EXPECT_NE(achievement->unlockedMaterial.Get(), achievement->lockedMaterial.Get());
         StopPlayer();
     }
 }

@@ -2,6 +2,9 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/CanvasGroup.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
@@ -41,6 +44,22 @@ namespace PlayerDataBuild::Rows
             MonoBehaviour* row = scene.Script(*root, GameScript(view));
             scene.fields.SetObject(row, "button", ButtonObject(scene, root, "RowButton", RectLayout::Stretch(), nullptr, nullptr));
             return row;
+        }
+
+        // A UI material of its own tint, made once per build as a global asset.
+        Material* TintMaterial(Build& build, const char* name, const ColorRGBAf& tint)
+        {
+            for (const Build::GlobalAsset& asset : build.globalAssets)
+                if (asset.object != nullptr && asset.object->GetName() == std::string(name))
+                    return static_cast<Material*>(asset.object);
+            Material* material = build.Make<Material>();
+            material->SetName(name);
+            material->SetShader(FindBuiltShader(build, "UI/Default"));
+            const int32_t id = GetPropertyNameId("_Color");
+            material->GetSavedProperties().m_Colors[id] = tint;
+            material->SetColor(id, tint);
+            build.globalAssets.push_back({"", material, nullptr});
+            return material;
         }
 
         // An icon widget over its image, showing the glyph.
@@ -141,6 +160,45 @@ namespace PlayerDataBuild::Rows
         return root;
     }
 
+    GameObject* ApplicantRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "ApplicantEntryView", root);
+        scene.fields.SetObject(row, "card", StaffCardWidget(scene, root, RectLayout::Stretch(), "Staff Card"));
+        return root;
+    }
+
+    GameObject* TextRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "TextEntryView", root);
+        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Week 3", 20.0f, kRowText));
+        return root;
+    }
+
+    GameObject* LabelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "LabelEntryView", root);
+        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Marketing", 20.0f, kRowText));
+        return root;
+    }
+
+    GameObject* AchievementView(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* view = scene.Script(*root, GameScript("AchievementView"));
+        GameObject* icon = scene.UIObject("Icon", root, Left(8.0f, 56.0f, 56.0f));
+        scene.fields.SetObject(view, "icon", Sprite(scene, *icon, "icon_points", kRowGlyph));
+        // Coloured while unlocked, grey while locked.
+        scene.fields.SetObject(view, "unlockedMaterial", TintMaterial(scene.build(), "Achievement Unlocked", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)));
+        scene.fields.SetObject(view, "lockedMaterial", TintMaterial(scene.build(), "Achievement Locked", ColorRGBAf(0.45f, 0.45f, 0.45f, 1.0f)));
+        scene.fields.SetObject(view, "nameText", TextObject(scene, root, "Name", Top(72.0f, 6.0f, 300.0f, 30.0f), "First release", 22.0f, kRowText));
+        scene.fields.SetObject(view, "descriptionText",
+                               TextObject(scene, root, "Description", Top(72.0f, 36.0f, 300.0f, 28.0f), "Release your first game.", 16.0f, kRowMuted));
+        return root;
+    }
+
     bool PlanRowPrefabs(Build& build, std::string& error)
     {
         const PrefabRow rows[] = {
@@ -149,6 +207,10 @@ namespace PlayerDataBuild::Rows
             {kPlatformRowPath, &PlatformRow, "Platform Row", Vector2f(620.0f, 132.0f)},
             {kTopicRowPath, &TopicRow, "Topic Row", Vector2f(420.0f, 72.0f)},
             {kStaffRowPath, &StaffRow, "Staff Row", Vector2f(372.0f, 244.0f)},
+            {kApplicantRowPath, &ApplicantRow, "Applicant Row", Vector2f(372.0f, 244.0f)},
+            {kTextRowPath, &TextRow, "Text Row", Vector2f(360.0f, 48.0f)},
+            {kLabelRowPath, &LabelRow, "Label Row", Vector2f(360.0f, 48.0f)},
+            {kAchievementViewPath, &AchievementView, "Achievement View", Vector2f(400.0f, 72.0f)},
         };
         return PlanPrefabs(build, rows, error);
     }

@@ -16,6 +16,10 @@ namespace PlayerDataBuild::Rows
     inline constexpr const char* kPlatformRowPath = "Rows/Platform Row";
     inline constexpr const char* kTopicRowPath = "Rows/Topic Row";
     inline constexpr const char* kStaffRowPath = "Rows/Staff Row";
+    inline constexpr const char* kApplicantRowPath = "Rows/Applicant Row";
+    inline constexpr const char* kTextRowPath = "Rows/Text Row";
+    inline constexpr const char* kLabelRowPath = "Rows/Label Row";
+    inline constexpr const char* kAchievementViewPath = "Rows/Achievement View";
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* GenreRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Genre Row");
@@ -30,6 +34,12 @@ namespace PlayerDataBuild::Rows
 
     // The staff card of one member, its fire button "FireButton".
     GameObject* StaffRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Staff Row");
+
+    GameObject* ApplicantRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Applicant Row");
+    GameObject* TextRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Row");
+    GameObject* LabelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Label Row");
+    // Its icon in the coloured material while unlocked, the grey one while locked.
+    GameObject* AchievementView(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Achievement View");
 
     // The row prefabs, each at its path.
     bool PlanRowPrefabs(Build& build, std::string& error);
