@@ -17,6 +17,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/lists/ListClasses.h"
 #include "game/ui/panels/PanelClasses.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"
 #include "game/ui/widgets/DraggableFace.h"
@@ -54,6 +55,7 @@ namespace Game
         RegisterPanelClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
+        RegisterListClasses(assembly);
         RegisterScreenServicesClasses(assembly);
         RegisterOfficeSceneClasses(assembly);
     }

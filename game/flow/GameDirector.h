@@ -260,6 +260,8 @@ namespace Game
         mrt::Ref<mrt::String> NewGuidString() override;
         double GetGameTimeMs() override { return ElapsedGameMs; }
         double GetDevelopmentProgress() override;
+        // The screens' fit hints follow the player switch.
+        bool ShowFitHints() override { return GetPlayerSwitch(); }
         float GetTimeScaleFactor() override;
         mrt::Ref<ResearchItems> GetActiveResearch() override { return ActiveResearch; }
 

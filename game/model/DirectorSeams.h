@@ -46,6 +46,8 @@ namespace Game
         virtual mrt::Ref<mrt::String> NewGuidString() = 0;
         virtual double GetGameTimeMs() = 0;
         virtual double GetDevelopmentProgress() = 0;
+        // Whether the screens show fit hints (the player's switch; on until switched off).
+        virtual bool ShowFitHints() { return true; }
         // --- staff work: what a staff member's work reads and moves ---
         // The current development stage, or null.
         virtual mrt::Ref<ResearchItem> GetCurrentStage() { return nullptr; }

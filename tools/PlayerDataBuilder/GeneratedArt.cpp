@@ -56,6 +56,141 @@ namespace PlayerDataBuild::GeneratedArt
             };
         }
 
+        // Inside a circle of radius r around (cx, cy).
+        Inside Disc(float cx, float cy, float r)
+        {
+            return [=](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r; };
+        }
+
+        // Inside the box from (x0, y0) to (x1, y1) with corners of radius r.
+        Inside Box(float x0, float y0, float x1, float y1, float r)
+        {
+            const Inside box = RoundedBox(x1 - x0, y1 - y0, r);
+            return [=](float x, float y) { return x >= x0 && x <= x1 && y >= y0 && y <= y1 && box(x - x0, y - y0); };
+        }
+
+        // Inside a closed polygon (even-odd rule).
+        Inside Polygon(std::vector<Vector2f> points)
+        {
+            return [=](float x, float y) {
+                bool in = false;
+                for (size_t i = 0, j = points.size() - 1; i < points.size(); j = i++)
+                    if ((points[i].y > y) != (points[j].y > y) &&
+                        x < (points[j].x - points[i].x) * (y - points[i].y) / (points[j].y - points[i].y) + points[i].x)
+                        in = !in;
+                return in;
+            };
+        }
+
+        Inside Union(std::vector<Inside> parts)
+        {
+            return [=](float x, float y) {
+                for (const Inside& part : parts)
+                    if (part(x, y))
+                        return true;
+                return false;
+            };
+        }
+
+        Inside Minus(Inside shape, Inside hole)
+        {
+            return [=](float x, float y) { return shape(x, y) && !hole(x, y); };
+        }
+
+        // The icons are drawn on a 64 x 64 square; these take its fractions.
+        Inside IconDisc(float cx, float cy, float r) { return Disc(cx * 64.0f, cy * 64.0f, r * 64.0f); }
+        Inside IconBox(float x0, float y0, float x1, float y1, float r) { return Box(x0 * 64.0f, y0 * 64.0f, x1 * 64.0f, y1 * 64.0f, r * 64.0f); }
+        Inside IconPolygon(std::vector<Vector2f> points)
+        {
+            for (Vector2f& p : points)
+                p = Vector2f(p.x * 64.0f, p.y * 64.0f);
+            return Polygon(std::move(points));
+        }
+
+        // A star of five points around the centre, outer and inner radius as fractions.
+        Inside IconStar(float outer, float inner)
+        {
+            std::vector<Vector2f> points;
+            for (int i = 0; i < 10; ++i)
+            {
+                const float angle = 1.5707964f + (float)i * 0.62831855f;
+                const float r = (i % 2 == 0) ? outer : inner;
+                points.emplace_back(0.5f + r * std::cos(angle), 0.5f + r * std::sin(angle));
+            }
+            return IconPolygon(std::move(points));
+        }
+
+        // A gear: a hub with eight square teeth and a hole.
+        Inside IconGear()
+        {
+            std::vector<Inside> parts = {IconDisc(0.5f, 0.5f, 0.3f)};
+            for (int i = 0; i < 8; ++i)
+            {
+                const float a = (float)i * 0.78539819f, c = std::cos(a), s = std::sin(a);
+                // A tooth is a square 0.14 wide centred 0.34 out along its angle.
+                std::vector<Vector2f> tooth;
+                const float corners[4][2] = {{0.26f, -0.07f}, {0.42f, -0.07f}, {0.42f, 0.07f}, {0.26f, 0.07f}};
+                for (const auto& k : corners)
+                    tooth.emplace_back(0.5f + k[0] * c - k[1] * s, 0.5f + k[0] * s + k[1] * c);
+                parts.push_back(IconPolygon(std::move(tooth)));
+            }
+            return Minus(Union(std::move(parts)), IconDisc(0.5f, 0.5f, 0.12f));
+        }
+
+        // The platform glyphs: the device's outline by maker, with as many
+        // dots along the bottom as its place in the maker's line.
+        struct PlatformGlyph
+        {
+            const char* name;
+            char family;
+            int dots;
+        };
+        const PlatformGlyph kPlatformGlyphs[] = {
+            {"platform_korvane_k8", 'k', 1}, {"platform_halcyon_arc", 'h', 1}, {"platform_handheld_a", 'p', 1},
+            {"platform_korvane_k16", 'k', 2}, {"platform_halcyon_arc2", 'h', 2}, {"platform_handheld_b", 'p', 2},
+            {"platform_brightmoor_nova", 'b', 1}, {"platform_korvane_k32", 'k', 3}, {"platform_halcyon_arc3", 'h', 3},
+            {"platform_brightmoor_nova2", 'b', 2}, {"platform_korvane_k64", 'k', 4}, {"platform_ostrand_grid", 'o', 1},
+            {"platform_handheld_b2", 'p', 3}, {"platform_halcyon_arc4", 'h', 4}, {"platform_korvane_kx", 'k', 5},
+            {"platform_brightmoor_orbit", 'b', 3}, {"platform_ostrand_grid2", 'o', 2}, {"platform_halcyon_arc5", 'h', 5},
+            {"platform_korvane_kz", 'k', 6}, {"platform_alt_pc", 'c', 1}, {"platform_alt_pc_2", 'c', 2},
+            {"platform_alt_pc_3", 'c', 3}, {"platform_alt_pc_4", 'c', 4}, {"platform_alt_mobile_a", 'm', 1},
+            {"platform_alt_mobile_a_2", 'm', 2}, {"platform_alt_mobile_a_3", 'm', 3}, {"platform_alt_mobile_b", 'm', 4},
+            {"platform_alt_mobile_c", 'm', 5},
+        };
+
+        Inside PlatformOutline(char family)
+        {
+            switch (family)
+            {
+            case 'k': // a box console with two buttons
+                return Minus(IconBox(0.08f, 0.3f, 0.92f, 0.74f, 0.06f), Union({IconDisc(0.7f, 0.52f, 0.06f), IconDisc(0.84f, 0.52f, 0.06f)}));
+            case 'h': // a rounded console with a disc slot
+                return Minus(IconBox(0.06f, 0.28f, 0.94f, 0.76f, 0.2f), Minus(IconDisc(0.5f, 0.52f, 0.17f), IconDisc(0.5f, 0.52f, 0.1f)));
+            case 'p': // a handheld with its screen
+                return Minus(IconBox(0.26f, 0.22f, 0.74f, 0.96f, 0.08f), IconBox(0.33f, 0.56f, 0.67f, 0.88f, 0.0f));
+            case 'b': // a flat console with a ring on top
+                return Union({IconBox(0.06f, 0.3f, 0.94f, 0.56f, 0.1f), Minus(IconDisc(0.5f, 0.7f, 0.16f), IconDisc(0.5f, 0.7f, 0.09f))});
+            case 'o': // a console of four squares
+                return Union({IconBox(0.18f, 0.26f, 0.47f, 0.55f, 0.03f), IconBox(0.53f, 0.26f, 0.82f, 0.55f, 0.03f),
+                              IconBox(0.18f, 0.61f, 0.47f, 0.9f, 0.03f), IconBox(0.53f, 0.61f, 0.82f, 0.9f, 0.03f)});
+            case 'c': // a monitor on its stand
+                return Union({Minus(IconBox(0.08f, 0.36f, 0.92f, 0.94f, 0.05f), IconBox(0.15f, 0.43f, 0.85f, 0.87f, 0.0f)),
+                              IconBox(0.44f, 0.24f, 0.56f, 0.36f, 0.0f), IconBox(0.3f, 0.2f, 0.7f, 0.26f, 0.02f)});
+            default: // a phone
+                return Minus(IconBox(0.3f, 0.2f, 0.7f, 0.98f, 0.1f), IconBox(0.35f, 0.34f, 0.65f, 0.9f, 0.0f));
+            }
+        }
+
+        // The glyph's dots, centred along the bottom.
+        Inside PlatformDots(int dots)
+        {
+            std::vector<Inside> parts;
+            const float step = 0.13f, first = 0.5f - step * (float)(dots - 1) * 0.5f;
+            for (int i = 0; i < dots; ++i)
+                parts.push_back(IconDisc(first + step * (float)i, 0.08f, 0.05f));
+            return Union(std::move(parts));
+        }
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -70,6 +205,48 @@ namespace PlayerDataBuild::GeneratedArt
                 return Strokes(w, {Vector2f(0.36f, 0.18f), Vector2f(0.68f, 0.5f), Vector2f(0.36f, 0.82f)}, 6.0f);
             if (name == "BarFill")
                 return RoundedBox(w, h, h * 0.5f);
+            // Head and shoulders; the second has long hair and narrower shoulders.
+            if (name == "silhouette_first")
+                return Union({IconDisc(0.5f, 0.66f, 0.19f), IconBox(0.12f, 0.0f, 0.88f, 0.42f, 0.2f)});
+            if (name == "silhouette_second")
+                return Union({IconDisc(0.5f, 0.68f, 0.18f), IconBox(0.3f, 0.3f, 0.7f, 0.7f, 0.12f), IconBox(0.2f, 0.0f, 0.8f, 0.38f, 0.18f)});
+            // A page with three lines cut out.
+            if (name == "kind_icon_contract")
+                return Minus(IconBox(0.2f, 0.08f, 0.8f, 0.92f, 0.06f),
+                             Union({IconBox(0.3f, 0.7f, 0.7f, 0.76f, 0.0f), IconBox(0.3f, 0.52f, 0.7f, 0.58f, 0.0f), IconBox(0.3f, 0.34f, 0.56f, 0.4f, 0.0f)}));
+            if (name == "kind_icon_engine")
+                return IconGear();
+            // A game pad: a wide body with a cross on the left and two buttons on the right cut out.
+            if (name == "kind_icon_game")
+                return Minus(IconBox(0.04f, 0.22f, 0.96f, 0.78f, 0.24f),
+                             Union({IconBox(0.16f, 0.45f, 0.40f, 0.55f, 0.0f), IconBox(0.23f, 0.38f, 0.33f, 0.62f, 0.0f), IconDisc(0.66f, 0.44f, 0.06f),
+                                    IconDisc(0.80f, 0.56f, 0.06f)}));
+            // A coin: a disc with a ring and a bar cut out.
+            if (name == "icon_cash")
+                return Minus(IconDisc(0.5f, 0.5f, 0.46f),
+                             Union({Minus(IconDisc(0.5f, 0.5f, 0.36f), IconDisc(0.5f, 0.5f, 0.31f)), IconBox(0.44f, 0.28f, 0.56f, 0.72f, 0.0f)}));
+            if (name == "icon_points")
+                return IconStar(0.48f, 0.2f);
+            // The genres: a bolt, mountains under a sun, a shield, a house, a flag, a puzzle piece.
+            if (name == "genre_icon_action")
+                return IconPolygon({Vector2f(0.58f, 0.95f), Vector2f(0.2f, 0.45f), Vector2f(0.46f, 0.45f), Vector2f(0.38f, 0.05f), Vector2f(0.8f, 0.58f),
+                                    Vector2f(0.54f, 0.58f)});
+            if (name == "genre_icon_adventure")
+                return Union({IconPolygon({Vector2f(0.02f, 0.12f), Vector2f(0.38f, 0.78f), Vector2f(0.7f, 0.12f)}),
+                              IconPolygon({Vector2f(0.42f, 0.12f), Vector2f(0.7f, 0.58f), Vector2f(0.98f, 0.12f)}), IconDisc(0.8f, 0.82f, 0.1f)});
+            if (name == "genre_icon_roleplaying")
+                return IconPolygon({Vector2f(0.15f, 0.88f), Vector2f(0.85f, 0.88f), Vector2f(0.85f, 0.5f), Vector2f(0.5f, 0.05f), Vector2f(0.15f, 0.5f)});
+            if (name == "genre_icon_simulation")
+                return Minus(Union({IconPolygon({Vector2f(0.06f, 0.5f), Vector2f(0.5f, 0.92f), Vector2f(0.94f, 0.5f)}), IconBox(0.18f, 0.08f, 0.82f, 0.52f, 0.0f)}),
+                             IconBox(0.42f, 0.08f, 0.58f, 0.34f, 0.0f));
+            if (name == "genre_icon_strategy")
+                return Union({IconBox(0.2f, 0.05f, 0.28f, 0.95f, 0.0f), IconPolygon({Vector2f(0.28f, 0.92f), Vector2f(0.86f, 0.73f), Vector2f(0.28f, 0.54f)})});
+            if (name == "genre_icon_puzzle")
+                return Minus(Union({IconBox(0.12f, 0.12f, 0.72f, 0.72f, 0.04f), IconDisc(0.42f, 0.82f, 0.12f), IconDisc(0.82f, 0.42f, 0.12f)}),
+                             IconDisc(0.12f, 0.42f, 0.1f));
+            for (const PlatformGlyph& glyph : kPlatformGlyphs)
+                if (name == glyph.name)
+                    return Union({PlatformOutline(glyph.family), PlatformDots(glyph.dots)});
             return [](float, float) { return false; };
         }
     }
@@ -84,6 +261,23 @@ namespace PlayerDataBuild::GeneratedArt
             {"BarFill", 32, 16, Vector4f(8.0f, 0.0f, 8.0f, 0.0f)},
         };
         return s_Shapes;
+    }
+
+    const std::vector<Shape>& Icons()
+    {
+        // Every icon is 64 x 64 without a border.
+        static const std::vector<Shape> s_Icons = [] {
+            const char* const names[] = {"silhouette_first", "silhouette_second", "kind_icon_contract", "kind_icon_engine",
+                                         "kind_icon_game", "icon_cash", "icon_points", "genre_icon_action", "genre_icon_adventure",
+                                         "genre_icon_roleplaying", "genre_icon_simulation", "genre_icon_strategy", "genre_icon_puzzle"};
+            std::vector<Shape> icons;
+            for (const char* name : names)
+                icons.push_back({name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            for (const PlatformGlyph& glyph : kPlatformGlyphs)
+                icons.push_back({glyph.name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            return icons;
+        }();
+        return s_Icons;
     }
 
     std::vector<ColorRGBA32> Draw(const Shape& shape)
@@ -102,13 +296,15 @@ namespace PlayerDataBuild::GeneratedArt
         return pixels;
     }
 
-    Atlas Pack()
+    Atlas Pack() { return Pack(Shapes()); }
+
+    Atlas Pack(const std::vector<Shape>& shapes)
     {
         Atlas atlas;
         atlas.width = kAtlasWidth;
         // Shelves from the bottom, left to right.
         int32_t x = kPadding, y = kPadding, shelf = 0;
-        for (const Shape& shape : Shapes())
+        for (const Shape& shape : shapes)
         {
             if (x + shape.width + kPadding > kAtlasWidth)
             {
@@ -125,9 +321,9 @@ namespace PlayerDataBuild::GeneratedArt
         while (atlas.height < used)
             atlas.height *= 2;
         atlas.pixels.assign(size_t(atlas.width) * atlas.height, ColorRGBA32(255, 255, 255, 0));
-        for (size_t i = 0; i < Shapes().size(); ++i)
+        for (size_t i = 0; i < shapes.size(); ++i)
         {
-            const Shape& shape = Shapes()[i];
+            const Shape& shape = shapes[i];
             const std::vector<ColorRGBA32> pixels = Draw(shape);
             const int32_t left = (int32_t)atlas.rects[i].x, bottom = (int32_t)atlas.rects[i].y;
             for (int32_t row = 0; row < shape.height; ++row)
@@ -137,25 +333,34 @@ namespace PlayerDataBuild::GeneratedArt
         return atlas;
     }
 
+    namespace
+    {
+        void PlanAtlas(Build& build, const char* textureName, const std::vector<Shape>& shapes)
+        {
+            const Atlas atlas = Pack(shapes);
+            Texture2D* texture = build.Make<Texture2D>();
+            texture->SetName(textureName);
+            texture->InitTexture(atlas.width, atlas.height, kRGBA32, 0);
+            texture->SetPixels32(0, atlas.pixels.data(), (int64_t)atlas.pixels.size());
+            texture->SetFilterMode(1);
+            texture->SetWrapMode(1);
+            build.globalAssets.push_back({"", texture, nullptr});
+            for (size_t i = 0; i < shapes.size(); ++i)
+            {
+                const Shape& shape = shapes[i];
+                Sprite* sprite = build.Make<Sprite>();
+                sprite->SetName(shape.name);
+                sprite->Initialize(texture, atlas.rects[i], Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, shape.border, false,
+                                   kPixelsPerUnit, -1.0f, false);
+                build.globalAssets.push_back({std::string(kResourceFolder) + shape.name, sprite, nullptr});
+            }
+        }
+    }
+
     void Plan(Build& build)
     {
-        const Atlas atlas = Pack();
-        Texture2D* texture = build.Make<Texture2D>();
-        texture->SetName(kAtlasName);
-        texture->InitTexture(atlas.width, atlas.height, kRGBA32, 0);
-        texture->SetPixels32(0, atlas.pixels.data(), (int64_t)atlas.pixels.size());
-        texture->SetFilterMode(1);
-        texture->SetWrapMode(1);
-        build.globalAssets.push_back({"", texture, nullptr});
-        for (size_t i = 0; i < Shapes().size(); ++i)
-        {
-            const Shape& shape = Shapes()[i];
-            Sprite* sprite = build.Make<Sprite>();
-            sprite->SetName(shape.name);
-            sprite->Initialize(texture, atlas.rects[i], Vector2f(0.5f, 0.5f), 0, kSpriteMeshTypeFullRect, shape.border, false,
-                               kPixelsPerUnit, -1.0f, false);
-            build.globalAssets.push_back({std::string(kResourceFolder) + shape.name, sprite, nullptr});
-        }
+        PlanAtlas(build, kAtlasName, Shapes());
+        PlanAtlas(build, kIconAtlasName, Icons());
     }
 
     Sprite* FindSprite(const Build& build, const char* name)

@@ -19,6 +19,28 @@
 // to a power of two. Each sprite is a global asset that Resources.Load
 // finds under "Art/<name>", at 100 pixels per unit with its pivot at its
 // centre. Later screens add their shapes to the table in GeneratedArt.cpp.
+//
+// The icons the widgets name by key are drawn the same way on 64 x 64 into
+// a second atlas, "Generated Icons", so the shapes' atlas stays as it is;
+// each loads under "Art/<key>" too:
+//
+// | key                  | glyph                                              |
+// |----------------------|----------------------------------------------------|
+// | "silhouette_first"   | head and broad shoulders (applicants of kind 1)    |
+// | "silhouette_second"  | head with long hair, narrower shoulders (the rest) |
+// | "kind_icon_contract" | a page with three lines                            |
+// | "kind_icon_engine"   | a gear with eight teeth                            |
+// | "kind_icon_game"     | a game pad                                         |
+// | "icon_cash"          | a coin                                             |
+// | "icon_points"        | a five-pointed star                                |
+// | "genre_icon_<id>"    | one per genre of the game data: action a bolt,     |
+// |                      | adventure mountains and a sun, roleplaying a       |
+// |                      | shield, simulation a house, strategy a flag,       |
+// |                      | puzzle a puzzle piece                              |
+// | "platform_<id>",     | one per icon name the platform catalogue gives     |
+// | "platform_alt_<id>"  | (its later stages "_2" to "_4" included): the      |
+// | and their stages     | maker's device outline with as many dots below as  |
+// |                      | its place in the maker's line                      |
 
 #include <string>
 #include <vector>
@@ -35,6 +57,7 @@ namespace PlayerDataBuild
     namespace GeneratedArt
     {
         inline constexpr const char* kAtlasName = "Generated Art";
+        inline constexpr const char* kIconAtlasName = "Generated Icons";
         inline constexpr const char* kResourceFolder = "Art/";
         inline constexpr int32_t kAtlasWidth = 256;
         inline constexpr int32_t kPadding = 2;
@@ -49,6 +72,8 @@ namespace PlayerDataBuild
             Vector4f border;
         };
         const std::vector<Shape>& Shapes();
+        // The icons' table, packed into the second atlas.
+        const std::vector<Shape>& Icons();
 
         // One shape's pixels, rows from the bottom (as a texture stores
         // them): white, alpha the covered share of each pixel.
@@ -64,8 +89,10 @@ namespace PlayerDataBuild
             std::vector<Rectf> rects;
         };
         Atlas Pack();
+        // The same packing of any table (the icons' atlas).
+        Atlas Pack(const std::vector<Shape>& shapes);
 
-        // The atlas texture and one sprite per shape, as global assets.
+        // The two atlas textures and one sprite per shape and icon, as global assets.
         void Plan(Build& build);
         // The build's sprite of that name, or null (before Plan, or no such shape).
         Sprite* FindSprite(const Build& build, const char* name);

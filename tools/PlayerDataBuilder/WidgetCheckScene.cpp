@@ -10,6 +10,8 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild
@@ -190,6 +192,26 @@ namespace PlayerDataBuild
         scene.fields.SetObject(board, "button", FindScript(*button, "ButtonWidget"));
         scene.fields.SetObject(board, "radioRow", radioRow);
 
+        // "GameWidgets", a canvas of the shared widgets kept hidden (the
+        // checks above see the screen without it) until the back key shows
+        // it: a panel header along the top, "Typewriter", a mesh text the
+        // header's back button types "Hired: Ada" into, and a price tag;
+        // "WidgetsCheck" holds the stage that shows them and counts clicks.
+        GameObject* gameWidgets = scene.ScreenCanvas("GameWidgets", Vector2f((float)kWidgetCheckScreenWidth, (float)kWidgetCheckScreenHeight));
+        MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, gameWidgets, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(256.0f, 64.0f)));
+        GameObject* typed = scene.UIObject("Typewriter", gameWidgets, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(8.0f, 36.0f), Vector2f(150.0f, 26.0f)));
+        Widgets::Text(scene, *typed, "", 20.0f, color(kWidgetCheckTextColor), Widgets::kAlignLeftMiddle);
+        MonoBehaviour* typewriter = scene.Script(*typed, GameScript("TypewriterText"));
+        Widgets::PriceTag(scene, gameWidgets, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-8.0f, -8.0f), Vector2f(80.0f, 48.0f)));
+        // Above the samples, which it covers in part.
+        gameWidgets->QueryComponent<UI::Canvas>()->SetSortingOrder(1);
+        build.storedInactive.push_back(gameWidgets);
+        MonoBehaviour* stage = scene.Script(*scene.Object("WidgetsCheck"), GameScript("WidgetCheckStage"));
+        scene.fields.SetObject(stage, "stage", gameWidgets);
+        scene.fields.SetObject(stage, "header", header);
+        scene.fields.SetObject(stage, "typewriter", typewriter);
+        scene.fields.SetText(stage, "typedText", "Hired: Ada");
+
         PlanLevelManagers(build);
         if (!scene.ok())
             return false;
@@ -207,6 +229,7 @@ namespace PlayerDataBuild
         prefab.fields.SetNumber(countText, "m_FontData.m_Alignment", kAnchorMiddleCenter);
         if (!prefab.ok())
             return false;
-        return Widgets::PlanWidgetPrefabs(build, error) && Widgets::PlanListPrefabs(build, error);
+        return Widgets::PlanWidgetPrefabs(build, error) && Widgets::PlanListPrefabs(build, error) && Widgets::PlanGameWidgetPrefabs(build, error) &&
+               Rows::PlanRowPrefabs(build, error);
     }
 }

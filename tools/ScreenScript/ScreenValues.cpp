@@ -18,6 +18,8 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/recording/StreamingBridge.h"
+#include "game/ui/widgets/WidgetCheckStage.h"
+#include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
 #include "tools/HeadlessDriver/StopMoment.h"
 
@@ -64,6 +66,20 @@ namespace screenscript
             return nullptr;
         }
 
+        // The managed instance of the script of that class on the object at the path.
+        template <class T> mrt::Ref<T> ScriptAt(const std::string& path, const char* what, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+            {
+                Vezoz::Component* component = object->GetComponentAtIndex(i);
+                if (component != nullptr && component->Is<MonoBehaviour>())
+                    if (mrt::Ref<T> instance = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
+                        return instance;
+            }
+            why = object == nullptr ? "no object at " + path : path + " has no " + what;
+            return nullptr;
+        }
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfCompany(F read)
         {
             return [read](const std::string&, std::string& why) -> std::optional<Value> {
@@ -97,15 +113,8 @@ namespace screenscript
         std::function<std::optional<Value>(const std::string&, std::string&)> OfScript(const char* what, F read)
         {
             return [what, read](const std::string& path, std::string& why) -> std::optional<Value> {
-                GameObject* object = FindObjectByPath(path);
-                for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
-                {
-                    Vezoz::Component* component = object->GetComponentAtIndex(i);
-                    if (component != nullptr && component->Is<MonoBehaviour>())
-                        if (const auto script = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
-                            return Number(read(*script));
-                }
-                why = object == nullptr ? "no object at " + path : path + " has no " + what;
+                if (const mrt::Ref<T> script = ScriptAt<T>(path, what, why))
+                    return Number(read(*script));
                 return std::nullopt;
             };
         }
@@ -197,6 +206,11 @@ namespace screenscript
                  const auto playing = audiotoolkit::AudioController::Get().CurrentMusic();
                  return Text(playing ? playing->item : std::string());
              }},
+            {"click-count", true,
+             OfScript<Game::WidgetCheckStage>("widget-check stage", [](Game::WidgetCheckStage& stage) { return (double)stage.get_Clicks(); })},
+            {"visible-characters", true,
+             OfScript<VezozEngine::TextMesh::MTX_TextBase>("mesh text",
+                                                         [](VezozEngine::TextMesh::MTX_TextBase& text) { return (double)text.get_VisibleCharacterCount(); })},
             {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {

@@ -16,6 +16,8 @@
 // | "recording-available" |     | 1 when the recording bridge found screen recording, else 0 |
 // | "recording-overlay" |       | 1 while the bridge shows the floating record button, else 0 |
 // | "music"          |          | the music item the sound's toolkit plays, "" for none     |
+// | "click-count"    | path     | the clicks the widget-check stage at the path counted   |
+// | "visible-characters" | path | the visible character count of the mesh text at the path |
 // | "ui-state"       |          | the UI state the game shows now (its flow state's name) |
 // | "save-file"      | slot     | 1 when the slot's save file is in the data folder, else 0 |
 //

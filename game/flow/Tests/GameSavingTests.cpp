@@ -194,6 +194,9 @@ TEST_F(GameSavingTest, ThePlayerSwitchIsOnByDefaultStoredAtOnceAndAStoredOffSurv
     director().SetPlayerSwitch(false);
     EXPECT_FALSE(Restarted()->GetPlayerSwitch());
     EXPECT_EQ(store->values["player_switch"], "false");
+    // The screens read it as their fit-hint switch.
+    Game::IGameDirector& seam = director();
+    EXPECT_FALSE(seam.ShowFitHints());
 }
 
 TEST_F(GameSavingTest, AStoredLanguageWinsAndAnEmptyOneFallsBackToTheDeviceLanguageAndIsStored)

@@ -194,6 +194,8 @@ namespace Game
         return director->NewGuidString();
     }
 
+    mrt::Ref<Character> Company::GetFirstStaff() const { return staff && staff->Count() > 0 ? (*staff)[0] : nullptr; }
+
     bool Company::HasKnownItem(const mrt::Ref<mrt::String>& itemId) const
     {
         for (const mrt::Ref<KnownItem>& k : *knownItems)

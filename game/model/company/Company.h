@@ -173,6 +173,8 @@ namespace Game
         mrt::Ref<Character> CreateFounder(const mrt::Ref<mrt::String>& founderId);
         mrt::Ref<mrt::String> NewId() const;
         bool HasKnownItem(const mrt::Ref<mrt::String>& itemId) const;
+        // The first member of the staff list; none for an empty list.
+        mrt::Ref<Character> GetFirstStaff() const;
         bool HasResearchedItemA() const;
         bool HasResearchedItemB() const;
         bool HasResearchedItemC() const;

@@ -1,6 +1,7 @@
 #include "game/ui/widgets/HudCounter.h"
 
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/foundation/ui/WidgetParts.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -11,16 +12,7 @@ namespace Game
 {
     namespace VE = VezozEngine;
 
-    namespace
-    {
-        template<class T>
-        T& Required(const mrt::Ref<T>& part)
-        {
-            if (!part)
-                mrt::ThrowNullReference();
-            return *part;
-        }
-    }
+    using WidgetParts::Required;
 
     void HudCounter::Start()
     {

@@ -24,11 +24,11 @@ namespace Game
     namespace VE = VezozEngine;
     using VE::TextMesh::RtlTextSetter;
 
+    using WidgetParts::Required;
+
     namespace
     {
-        using WidgetParts::Required;
-
-        mrt::Ref<mrt::String> Points(double fraction) { return mrt::Str(std::to_string(StaticHelpers::RoundToInt(fraction * 500.0))); }
+        mrt::Ref<mrt::String> RoundedPoints(double fraction) { return mrt::Str(std::to_string(StaticHelpers::RoundToInt(fraction * 500.0))); }
     }
 
     // ThreeLineText
@@ -167,8 +167,8 @@ namespace Game
         if (!record)
             mrt::ThrowNullReference();
         const mrt::Ref<SkillPopupRecord>& rec = record;
-        RtlTextSetter::SetCanvasText(gainText, mrt::Str(std::u16string_view(WidgetTexts::kSkillGainPrefix)) + Points(rec->gain));
-        RtlTextSetter::SetCanvasText(valueText, Points(rec->oldValue));
+        RtlTextSetter::SetCanvasText(gainText, mrt::Str(std::u16string_view(WidgetTexts::kSkillGainPrefix)) + RoundedPoints(rec->gain));
+        RtlTextSetter::SetCanvasText(valueText, RoundedPoints(rec->oldValue));
         Required(icon).set_sprite(rec->sprite);
     }
 
@@ -227,7 +227,7 @@ namespace Game
         c.Field("third", &SceneObjectsInstaller::third);
     }
 
-    void RegisterSmallWidgetClasses(mrt::Assembly& a)
+    void RegisterListAndPopupWidgetClasses(mrt::Assembly& a)
     {
         a.Register<ThreeLineText>("Game", "ThreeLineText");
         a.Register<ListRow>("Game", "ListRow");

@@ -196,5 +196,5 @@ namespace Game
         MRT_CLASS(PlaceholderBehaviour, TallowinCommonCore::CommonBehaviour)
     };
 
-    void RegisterSmallWidgetClasses(mrt::Assembly& assembly);
+    void RegisterListAndPopupWidgetClasses(mrt::Assembly& assembly);
 }

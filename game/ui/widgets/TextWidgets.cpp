@@ -2,9 +2,9 @@
 
 #include <string>
 
+#include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
-#include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/WidgetTexts.h"
@@ -21,10 +21,7 @@ namespace Game
     namespace VE = VezozEngine;
     using VE::TextMesh::RtlTextSetter;
 
-    namespace
-    {
-        using WidgetParts::Required;
-    }
+    using WidgetParts::Required;
 
     // PopText
 

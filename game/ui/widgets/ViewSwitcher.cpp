@@ -1,7 +1,7 @@
 #include "game/ui/widgets/ViewSwitcher.h"
 
-#include "game/foundation/ui/UiHelpers.h"
 #include "game/model/root/LanguageChanges.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Core/Logger.h"
 
@@ -33,7 +33,7 @@ namespace Game
         arg = argument;
         get_CachedGameObject()->SetActive(true);
         if (!mrt::String::IsNullOrEmpty(titleKey))
-            UiHelpers::SetChildTextLocalized(switcher ? switcher->get_host() : nullptr, titleKey);
+            WidgetExtensions::SetChildTextLocalized(switcher ? switcher->get_host() : nullptr, titleKey);
         OnSelected();
     }
 

@@ -1,27 +1,37 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
+#include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
+#include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/SmallWidgets.h"
+#include "game/ui/widgets/StaffCard.h"
+#include "game/ui/widgets/StaffStatsCard.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
+#include "game/ui/widgets/WidgetCheckStage.h"
 #include "game/ui/widgets/WidgetRecords.h"
 
 namespace Game
 {
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
+        RegisterBlurControllerClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
+        RegisterIconWidgetClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
-        RegisterSmallWidgetClasses(assembly);
+        RegisterListAndPopupWidgetClasses(assembly);
+        RegisterStaffCardClasses(assembly);
+        RegisterStaffStatsCardClasses(assembly);
         RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
+        RegisterWidgetCheckStageClasses(assembly);
         RegisterWidgetRecordClasses(assembly);
     }
 }

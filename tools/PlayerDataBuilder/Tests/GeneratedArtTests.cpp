@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
@@ -24,6 +25,29 @@ namespace GeneratedArtTestsFile
         std::vector<Probe> probes;
     };
 
+    // The shape at its expected size, white, with each probe's alpha; its pixels.
+    std::vector<ColorRGBA32> ExpectShape(const GeneratedArt::Shape& shape, const ShapeCase& expected)
+    {
+        EXPECT_STREQ(shape.name, expected.name);
+        EXPECT_EQ(shape.width, expected.width);
+        EXPECT_EQ(shape.height, expected.height);
+        const std::vector<ColorRGBA32> pixels = GeneratedArt::Draw(shape);
+        if (pixels.size() != size_t(expected.width) * expected.height)
+        {
+            ADD_FAILURE() << "size of " << expected.name;
+            return pixels;
+        }
+        for (const ColorRGBA32& p : pixels)
+            if (!(p.r == 255 && p.g == 255 && p.b == 255))
+            {
+                ADD_FAILURE() << "every pixel is white";
+                break;
+            }
+        for (const Probe& probe : expected.probes)
+            EXPECT_EQ(pixels[size_t(probe.y) * expected.width + probe.x].a, probe.alpha) << "at " << probe.x << ", " << probe.y;
+        return pixels;
+    }
+
     // Each shape at its documented size, white, covered where its outline
     // says and clear where it does not.
     TEST(GeneratedArt, EachShapeHasItsSizeColourAndOutline)
@@ -41,18 +65,8 @@ namespace GeneratedArtTestsFile
         ASSERT_EQ(GeneratedArt::Shapes().size(), std::size(cases));
         for (size_t i = 0; i < std::size(cases); ++i)
         {
-            const GeneratedArt::Shape& shape = GeneratedArt::Shapes()[i];
-            const ShapeCase& expected = cases[i];
-            SCOPED_TRACE(expected.name);
-            EXPECT_STREQ(shape.name, expected.name);
-            EXPECT_EQ(shape.width, expected.width);
-            EXPECT_EQ(shape.height, expected.height);
-            const std::vector<ColorRGBA32> pixels = GeneratedArt::Draw(shape);
-            ASSERT_EQ(pixels.size(), size_t(expected.width) * expected.height);
-            for (const ColorRGBA32& p : pixels)
-                ASSERT_TRUE(p.r == 255 && p.g == 255 && p.b == 255) << "every pixel is white";
-            for (const Probe& probe : expected.probes)
-                EXPECT_EQ(pixels[size_t(probe.y) * expected.width + probe.x].a, probe.alpha) << "at " << probe.x << ", " << probe.y;
+            SCOPED_TRACE(cases[i].name);
+            ExpectShape(GeneratedArt::Shapes()[i], cases[i]);
         }
     }
 
@@ -90,5 +104,67 @@ namespace GeneratedArtTestsFile
         const GeneratedArt::Atlas again = GeneratedArt::Pack();
         EXPECT_TRUE(std::equal(atlas.pixels.begin(), atlas.pixels.end(), again.pixels.begin(), again.pixels.end(),
                                [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.GetUInt32() == b.GetUInt32(); }));
+    }
+
+    // The icons: each 64 x 64 and white, covered where its glyph is and
+    // clear where it is not, no two alike, packed into their own atlas.
+    TEST(GeneratedArt, EachIconIsItsOwnGlyphInTheIconAtlas)
+    {
+        const ShapeCase cases[] = {
+            // Head and shoulders covered, the top corners and the neck's sides clear.
+            {"silhouette_first", 64, 64, {{32, 42, 255}, {32, 10, 255}, {0, 63, 0}, {63, 63, 0}, {12, 34, 0}}},
+            // The hair below the head covered, the shoulders narrower.
+            {"silhouette_second", 64, 64, {{32, 42, 255}, {21, 28, 255}, {10, 10, 0}, {0, 63, 0}}},
+            // The page covered, a line cut out, the margins clear.
+            {"kind_icon_contract", 64, 64, {{16, 10, 255}, {32, 46, 0}, {32, 40, 255}, {4, 32, 0}}},
+            // A tooth covered, the hole and the gap between teeth clear.
+            {"kind_icon_engine", 64, 64, {{57, 32, 255}, {32, 32, 0}, {32, 3, 0}, {53, 10, 0}}},
+            // The pad's body covered, the cross and a button cut out.
+            {"kind_icon_game", 64, 64, {{32, 24, 255}, {18, 32, 0}, {42, 28, 0}, {32, 4, 0}}},
+            // The coin's rim covered, the ring and the bar cut out.
+            {"icon_cash", 64, 64, {{4, 32, 255}, {32, 4, 255}, {10, 32, 0}, {32, 32, 0}, {0, 0, 0}}},
+            {"icon_points", 64, 64, {{32, 32, 255}, {32, 56, 255}, {32, 3, 0}, {0, 0, 0}}},
+            // Each genre's glyph covered at its middle part and clear at a corner it leaves.
+            {"genre_icon_action", 64, 64, {{32, 32, 255}, {4, 60, 0}, {60, 4, 0}}},
+            {"genre_icon_adventure", 64, 64, {{24, 30, 255}, {51, 52, 255}, {4, 60, 0}}},
+            {"genre_icon_roleplaying", 64, 64, {{32, 40, 255}, {4, 4, 0}, {60, 4, 0}}},
+            {"genre_icon_simulation", 64, 64, {{20, 20, 255}, {32, 12, 0}, {4, 60, 0}}},
+            {"genre_icon_strategy", 64, 64, {{15, 10, 255}, {40, 46, 255}, {50, 20, 0}}},
+            {"genre_icon_puzzle", 64, 64, {{30, 30, 255}, {53, 27, 255}, {5, 27, 0}, {60, 60, 0}}},
+        };
+        ASSERT_GT(GeneratedArt::Icons().size(), std::size(cases));
+        std::vector<std::vector<ColorRGBA32>> drawn;
+        for (size_t i = 0; i < std::size(cases); ++i)
+        {
+            SCOPED_TRACE(cases[i].name);
+            const std::vector<ColorRGBA32> pixels = ExpectShape(GeneratedArt::Icons()[i], cases[i]);
+            for (const std::vector<ColorRGBA32>& other : drawn)
+                EXPECT_FALSE(std::equal(pixels.begin(), pixels.end(), other.begin(), other.end(),
+                                        [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.a == b.a; }));
+            drawn.push_back(pixels);
+        }
+        // The platforms' glyphs follow, one per icon name the catalogue gives,
+        // each covered somewhere and unlike every other icon.
+        size_t platforms = 0;
+        for (size_t i = std::size(cases); i < GeneratedArt::Icons().size(); ++i)
+        {
+            const GeneratedArt::Shape& shape = GeneratedArt::Icons()[i];
+            SCOPED_TRACE(shape.name);
+            EXPECT_EQ(std::string(shape.name).rfind("platform_", 0), 0u);
+            const std::vector<ColorRGBA32> pixels = GeneratedArt::Draw(shape);
+            EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](const ColorRGBA32& p) { return p.a == 255; }));
+            for (const std::vector<ColorRGBA32>& other : drawn)
+                EXPECT_FALSE(std::equal(pixels.begin(), pixels.end(), other.begin(), other.end(),
+                                        [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.a == b.a; }));
+            drawn.push_back(pixels);
+            ++platforms;
+        }
+        // 19 platforms of the first list, 4 of the second and the later stages of two of them.
+        EXPECT_EQ(platforms, 28u);
+        const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::Icons());
+        ASSERT_EQ(atlas.rects.size(), GeneratedArt::Icons().size());
+        EXPECT_EQ(atlas.height & (atlas.height - 1), 0);
+        // The shapes' atlas does not move for the icons.
+        EXPECT_EQ(GeneratedArt::Pack().height, 128);
     }
 }

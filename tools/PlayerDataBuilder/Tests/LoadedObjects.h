@@ -6,7 +6,9 @@
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
 
 namespace PlayerDataTest
 {
@@ -17,6 +19,31 @@ namespace PlayerDataTest
         for (Object* object : objects)
             if (std::string(object->GetName()) == name)
                 return static_cast<GameObject*>(object);
+        return nullptr;
+    }
+
+    // A prefab of the loaded data by its resource path (paths are kept in
+    // lower case).
+    inline GameObject* LoadPrefab(const char* path)
+    {
+        std::string lower(path);
+        for (char& c : lower)
+            c = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
+        ResourceManager::Range range = GetResourceManager()->GetContainerRange(lower.c_str());
+        if (range.first == range.second)
+            return nullptr;
+        return static_cast<GameObject*>(PPtrResolveChecked(range.first->second.GetInstanceID(), GameObject::GetTypeStatic()));
+    }
+
+    // The direct child of that name, or null.
+    inline GameObject* Child(GameObject* parent, const char* name)
+    {
+        if (parent == nullptr)
+            return nullptr;
+        Transform* transform = parent->QueryTransform();
+        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
+            if (std::string(transform->GetChild(i)->GetGameObjectPtr()->GetName()) == name)
+                return transform->GetChild(i)->GetGameObjectPtr();
         return nullptr;
     }
 

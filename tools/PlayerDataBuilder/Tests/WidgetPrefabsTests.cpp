@@ -22,31 +22,9 @@ namespace WidgetPrefabsTestsFile
 {
     namespace VE = VezozEngine;
     namespace W = PlayerDataBuild::Widgets;
+    using PlayerDataTest::Child;
+    using PlayerDataTest::LoadPrefab;
     using PlayerDataTest::ScriptOn;
-
-    std::string Lower(std::string text)
-    {
-        for (char& c : text)
-            c = (c >= 'A' && c <= 'Z') ? (char)(c - 'A' + 'a') : c;
-        return text;
-    }
-
-    GameObject* LoadPrefab(const char* path)
-    {
-        ResourceManager::Range range = GetResourceManager()->GetContainerRange(Lower(path).c_str());
-        if (range.first == range.second)
-            return nullptr;
-        return static_cast<GameObject*>(PPtrResolveChecked(range.first->second.GetInstanceID(), GameObject::GetTypeStatic()));
-    }
-
-    GameObject* Child(GameObject* parent, const char* name)
-    {
-        Transform* transform = parent->QueryTransform();
-        for (size_t i = 0; i < transform->GetChildrenCount(); ++i)
-            if (std::string(transform->GetChild(i)->GetGameObjectPtr()->GetName()) == name)
-                return transform->GetChild(i)->GetGameObjectPtr();
-        return nullptr;
-    }
 
     std::string TextOf(GameObject* object)
     {

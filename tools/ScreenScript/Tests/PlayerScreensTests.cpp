@@ -120,6 +120,38 @@ namespace PlayerScreensTestsFile
         EXPECT_TRUE(expected.rgba == frame.rgba) << "the screenshot " << shot << " differs from " << reference;
     }
 
+    // The shared widgets' stage: the back key shows it, a tap on the
+    // header's back button is counted once and starts the typewriter on
+    // "Hired: Ada", which shows five characters three frames after the
+    // tap (0.03 s a character, frames of 1/30 s, the start deferred two
+    // frames); the picture is the widgets' reference (game/ui/widgets).
+    TEST(PlayerScreens, TheHeadersBackButtonCountsOneClickAndStartsTheTypewriter)
+    {
+        const char* const script = "wait active Canvas/Samples/Swatch\n"
+                                   "back\n"
+                                   "wait active \"GameWidgets/Panel Header\"\n"
+                                   "wait frames 2\n"
+                                   "check click-count(WidgetsCheck) == 0\n"
+                                   "tap \"GameWidgets/Panel Header/Back Button\"\n"
+                                   "wait frames 3\n"
+                                   "check click-count(WidgetsCheck) == 1\n"
+                                   "check visible-characters(GameWidgets/Typewriter) == 5\n"
+                                   "screenshot widgets.png 256x144\n";
+        const Played played = Play("widgets", script);
+        ASSERT_EQ(played.status, 0) << played.output;
+        const std::string shot = played.documents + "/widgets.png";
+        const std::string reference = std::string(VZ_SOURCE_DIR) + "/game/ui/widgets/Tests/data/widgets.png";
+        if (std::getenv("VZ_REGENERATE_SCREENS") != nullptr)
+            fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+        appshell::Image frame, expected;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(shot, frame, why)) << why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(reference, expected, why)) << why;
+        const int worst = WorstDifference(frame, expected);
+        EXPECT_GE(worst, 0) << "sizes differ";
+        EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
+    }
+
     // Under an X server (the window harness): in a window the engine's
     // capture gives the picture the offscreen run gives.
     TEST(PlayerScreens, WindowScreenshotMatchesTheOffscreenReference)

@@ -6,6 +6,7 @@
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/root/AppRoot.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/ViewSwitcher.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 
@@ -45,7 +46,10 @@ namespace ViewSwitcherTestsFile
             WidgetFixture::SetUp();
             root = Game::AppRoot::Get();
             host = UiObject("Panel");
-            UiObject("Title", host)->AddComponent<MTX_CanvasText>()->set_Text(mrt::Str("unchanged"));
+            // The host's header takes the selected view's title.
+            mrt::Ref<Game::PanelHeader> header = UiObject("Header", host)->AddComponent<Game::PanelHeader>();
+            header->titleText = UiObject("Title", header->get_gameObject())->AddComponent<MTX_CanvasText>();
+            header->titleText->set_Text(mrt::Str("unchanged"));
         }
         mrt::Ref<JournalView> View(const char* name, bool isDefault = false, const char* titleKey = nullptr)
         {

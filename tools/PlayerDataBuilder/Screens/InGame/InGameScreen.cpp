@@ -68,7 +68,7 @@ namespace PlayerDataBuild::InGame
         }
 
         GameObject* Label(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text, float size,
-                          Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kCentreMiddle)
+                          Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kAlignCentreMiddle)
         {
             GameObject* object = scene.UIObject(name, parent, layout);
             *mesh = Widgets::Text(scene, *object, text, size, color, alignment);
@@ -91,7 +91,7 @@ namespace PlayerDataBuild::InGame
         GameObject* Shade(SceneAuthoring& scene, GameObject* parent)
         {
             GameObject* shade = scene.UIObject("Shade", parent, RectLayout::Stretch());
-            Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kSliced);
+            Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kImageSliced);
             return shade;
         }
 
@@ -101,12 +101,12 @@ namespace PlayerDataBuild::InGame
             GameObject* root = scene.UIObject("Root", object, RectLayout::Stretch());
             Shade(scene, root);
             GameObject* card = scene.UIObject("Card", root, Box(0.0f, 0.0f, 640.0f, 360.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kSliced);
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
             GameObject* titleRow = scene.UIObject("TitleRow", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(600.0f, 56.0f)));
             GameObject* icon = scene.UIObject("Icon", titleRow, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(8.0f, 0.0f), Vector2f(48.0f, 48.0f)));
             MonoBehaviour* iconImage = Widgets::Sprite(scene, *icon, "Circle", kHeading);
             MonoBehaviour* title = nullptr;
-            Label(scene, titleRow, "Title", RectLayout::Stretch(72.0f, 0.0f, 0.0f, 0.0f), "Title", 32.0f, kHeading, &title, Widgets::kLeftMiddle);
+            Label(scene, titleRow, "Title", RectLayout::Stretch(72.0f, 0.0f, 0.0f, 0.0f), "Title", 32.0f, kHeading, &title, Widgets::kAlignLeftMiddle);
             MonoBehaviour* body = nullptr;
             Label(scene, card, "Body", RectLayout::Stretch(32.0f, 112.0f, 32.0f, 80.0f), "", 26.0f, kBody, &body);
             scene.fields.SetBool(body, "wrap", true);
@@ -130,7 +130,7 @@ namespace PlayerDataBuild::InGame
         MonoBehaviour* TypedText(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, float size)
         {
             MonoBehaviour* mesh = nullptr;
-            GameObject* object = Label(scene, parent, name, layout, "", size, kBody, &mesh, Widgets::kLeftMiddle);
+            GameObject* object = Label(scene, parent, name, layout, "", size, kBody, &mesh, Widgets::kAlignLeftMiddle);
             scene.fields.SetBool(mesh, "wrap", true);
             return scene.Script(*object, GameScript("TypewriterText"));
         }
@@ -143,11 +143,11 @@ namespace PlayerDataBuild::InGame
             MonoBehaviour* blur = scene.Script(*object, GameScript("BackgroundBlur"));
             scene.fields.SetObject(blur, "cover", shade);
             GameObject* card = scene.UIObject("Card", root, Box(0.0f, 0.0f, 880.0f, 520.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kSliced);
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
             GameObject* content = scene.UIObject("Content", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 24.0f));
             MonoBehaviour* header = nullptr;
             Label(scene, content, "Header", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(80.0f, -32.0f), Vector2f(660.0f, 56.0f)), "", 34.0f, kHeading, &header,
-                  Widgets::kLeftMiddle);
+                  Widgets::kAlignLeftMiddle);
             GameObject* typeObject = scene.UIObject("TypePicture", content, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -36.0f), Vector2f(64.0f, 64.0f)));
             MonoBehaviour* typeImage = Widgets::Sprite(scene, *typeObject, "Circle", kHeading);
             GameObject* iconObject = scene.UIObject("Icon", content, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -36.0f), Vector2f(64.0f, 64.0f)));
@@ -162,7 +162,7 @@ namespace PlayerDataBuild::InGame
                 const std::string name = "Picture" + std::to_string(kind);
                 GameObject* view = scene.UIObject(name.c_str(), content, RectLayout::Stretch(0.0f, 100.0f, 0.0f, 72.0f));
                 GameObject* frame = scene.UIObject("Frame", view, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(160.0f, 160.0f)));
-                MonoBehaviour* icon = Widgets::Sprite(scene, *frame, "RoundedRect", kPictureTints[kind], Widgets::kSliced);
+                MonoBehaviour* icon = Widgets::Sprite(scene, *frame, "RoundedRect", kPictureTints[kind], Widgets::kImageSliced);
                 MonoBehaviour* body = TypedText(scene, view, "Body", RectLayout::Stretch(200.0f, 0.0f, 16.0f, 0.0f), 26.0f);
                 auto picture = mrt::New<Game::NotificationPicture>();
                 picture->kind = kind;
@@ -209,11 +209,11 @@ namespace PlayerDataBuild::InGame
             GameObject* object = scene.UIObject("Notification Pages", canvas, RectLayout::Stretch());
             Shade(scene, object);
             GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 880.0f, 520.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kSliced);
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
             MonoBehaviour* title = nullptr;
             Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -48.0f), Vector2f(800.0f, 56.0f)), "", 34.0f, kHeading, &title);
             GameObject* bodyObject = scene.UIObject("Body", card, RectLayout::Stretch(40.0f, 96.0f, 40.0f, 96.0f));
-            MonoBehaviour* body = Widgets::Text(scene, *bodyObject, "", 26.0f, kBody, Widgets::kLeftMiddle);
+            MonoBehaviour* body = Widgets::Text(scene, *bodyObject, "", 26.0f, kBody, Widgets::kAlignLeftMiddle);
             scene.fields.SetBool(body, "wrap", true);
             MonoBehaviour* typewriter = scene.Script(*bodyObject, GameScript("TypewriterText"));
             MonoBehaviour* fitter = scene.Script(*bodyObject, UIScript("ContentSizeFitter"));
@@ -241,7 +241,7 @@ namespace PlayerDataBuild::InGame
             GameObject* object = scene.UIObject("Overlay", canvas, RectLayout::Stretch());
             Panel(scene, *object, "OverlayPanel");
             // Invisible, but it catches every tap while the flow works.
-            Widgets::Sprite(scene, *object, "RoundedRect", kClear, Widgets::kSliced);
+            Widgets::Sprite(scene, *object, "RoundedRect", kClear, Widgets::kImageSliced);
         }
 
         // The side bar's entry: a rounded tab with its header, markers and icons.
@@ -249,11 +249,11 @@ namespace PlayerDataBuild::InGame
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, kSideEntryPath, error);
             GameObject* root = prefab.UIObject("Side Notification Entry", nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(260.0f, 84.0f)));
-            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kSliced);
+            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
             MonoBehaviour* button = prefab.Script(*root, UIScript("Button"));
             (void)button;
             GameObject* highlight = prefab.UIObject("Highlight", root, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
-            Widgets::Sprite(prefab, *highlight, "RoundedRect", kHeading, Widgets::kSliced);
+            Widgets::Sprite(prefab, *highlight, "RoundedRect", kHeading, Widgets::kImageSliced);
             build.storedInactive.push_back(highlight);
             GameObject* typeObject = prefab.UIObject("TypeIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(56.0f, 56.0f)));
             MonoBehaviour* typeIcon = Widgets::Sprite(prefab, *typeObject, "Circle", kBody);
@@ -263,7 +263,7 @@ namespace PlayerDataBuild::InGame
             build.storedInactive.push_back(hasIcon);
             MonoBehaviour* header = nullptr;
             GameObject* headerObject = prefab.UIObject("Header", root, RectLayout::Stretch(80.0f, 8.0f, 12.0f, 8.0f));
-            header = Widgets::Text(prefab, *headerObject, "", 22.0f, kBody, Widgets::kLeftMiddle);
+            header = Widgets::Text(prefab, *headerObject, "", 22.0f, kBody, Widgets::kAlignLeftMiddle);
             GameObject* decision = prefab.UIObject("DecisionMarker", root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(24.0f, 24.0f)));
             Widgets::Sprite(prefab, *decision, "Circle", kHeading);
             build.storedInactive.push_back(decision);
@@ -302,7 +302,7 @@ namespace PlayerDataBuild::InGame
             GameObject* spawn = scene.UIObject("Spawn", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));
             GameObject* exit = scene.UIObject("Exit", object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(300.0f, 0.0f), Vector2f(0.0f, 0.0f)));
             GameObject* expand = scene.UIObject("Expansion", canvas, Box(0.0f, 0.0f, 880.0f, 520.0f));
-            Widgets::Sprite(scene, *expand, "RoundedRect", kCard, Widgets::kSliced);
+            Widgets::Sprite(scene, *expand, "RoundedRect", kCard, Widgets::kImageSliced);
             GameObject* target = scene.UIObject("ExpansionTarget", canvas, Box(0.0f, 0.0f, 0.0f, 0.0f));
 
             MonoBehaviour* bar = Panel(scene, *object, "SideNotificationBar");

@@ -23,7 +23,7 @@ namespace PlayerDataBuild::Widgets
         GameObject* Face(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, VezozEngine::Color color)
         {
             GameObject* root = scene.UIObject(name, parent, layout);
-            MonoBehaviour* image = Sprite(scene, *root, "RoundedRect", color, kSliced);
+            MonoBehaviour* image = Sprite(scene, *root, "RoundedRect", color, kImageSliced);
             MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
             scene.fields.SetObject(button, "m_TargetGraphic", image);
             return root;
@@ -35,7 +35,7 @@ namespace PlayerDataBuild::Widgets
             GameObject* marker = scene.UIObject("Marker", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(24.0f, 24.0f)));
             Sprite(scene, *marker, "Circle", kAccent);
             GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(44.0f, 0.0f, 8.0f, 0.0f));
-            Text(scene, *label, text, 24.0f, kText, kLeftMiddle);
+            Text(scene, *label, text, 24.0f, kText, kAlignLeftMiddle);
             MonoBehaviour* widget = scene.Script(*root, GameScript("SelectableButtonWidget"));
             scene.fields.SetObject(widget, "selectionMarker", marker);
             return root;
@@ -78,11 +78,11 @@ namespace PlayerDataBuild::Widgets
     {
         GameObject* root = Face(scene, parent, layout, name, kTrack);
         GameObject* box = scene.UIObject("Box", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(8.0f, 0.0f), Vector2f(32.0f, 32.0f)));
-        Sprite(scene, *box, "RoundedRect", kText, kSliced);
+        Sprite(scene, *box, "RoundedRect", kText, kImageSliced);
         GameObject* check = scene.UIObject("Check", box, RectLayout::Stretch(4.0f, 4.0f, 4.0f, 4.0f));
         MonoBehaviour* mark = Sprite(scene, *check, "CheckMark", kAccent);
         GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(52.0f, 0.0f, 8.0f, 0.0f));
-        Text(scene, *label, "Sound", 24.0f, kText, kLeftMiddle);
+        Text(scene, *label, "Sound", 24.0f, kText, kAlignLeftMiddle);
         MonoBehaviour* widget = scene.Script(*root, GameScript("SwitchButtonWidget"));
         scene.fields.SetObject(widget, "checkMark", mark);
         return root;
@@ -107,13 +107,13 @@ namespace PlayerDataBuild::Widgets
     GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
-        MonoBehaviour* background = Sprite(scene, *root, "RoundedRect", kTrack, kSliced);
+        MonoBehaviour* background = Sprite(scene, *root, "RoundedRect", kTrack, kImageSliced);
         GameObject* area = scene.UIObject("Text Area", root, RectLayout::Stretch(12.0f, 4.0f, 12.0f, 4.0f));
         scene.Script(*area, UIScript("RectMask2D"));
         GameObject* hint = scene.UIObject("Placeholder", area, RectLayout::Stretch());
-        MonoBehaviour* hintText = Text(scene, *hint, "Company name", 24.0f, kHint, kLeftMiddle);
+        MonoBehaviour* hintText = Text(scene, *hint, "Company name", 24.0f, kHint, kAlignLeftMiddle);
         GameObject* shown = scene.UIObject("Text", area, RectLayout::Stretch());
-        MonoBehaviour* label = Text(scene, *shown, "", 24.0f, kText, kLeftMiddle);
+        MonoBehaviour* label = Text(scene, *shown, "", 24.0f, kText, kAlignLeftMiddle);
         MonoBehaviour* field = scene.Script(*root, TextMeshScript("MTX_TextInputField"));
         scene.fields.SetObject(field, "m_TargetGraphic", background);
         scene.fields.SetObject(field, "viewport", area->QueryComponent<UI::RectTransform>());
@@ -130,13 +130,13 @@ namespace PlayerDataBuild::Widgets
         GameObject* root = scene.UIObject(name, parent, layout);
         scene.Native<UI::CanvasGroup>(*root);
         GameObject* fill = scene.UIObject("Fill", root, RectLayout::Stretch());
-        MonoBehaviour* fillImage = Sprite(scene, *fill, "BarFill", kFace, kFilled);
+        MonoBehaviour* fillImage = Sprite(scene, *fill, "BarFill", kFace, kImageFilled);
         scene.fields.SetEnum(fillImage, "m_FillMethod", kHorizontal);
         scene.fields.SetNumber(fillImage, "m_FillAmount", 0.6);
         GameObject* track = scene.UIObject("Track", root, RectLayout::Stretch());
-        Sprite(scene, *track, "BarFill", VezozEngine::Color(kTrack.r, kTrack.g, kTrack.b, 0.5f), kSliced);
+        Sprite(scene, *track, "BarFill", VezozEngine::Color(kTrack.r, kTrack.g, kTrack.b, 0.5f), kImageSliced);
         GameObject* glow = scene.UIObject("Glow", root, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 0.0f));
-        MonoBehaviour* glowImage = Sprite(scene, *glow, "BarFill", VezozEngine::Color(kAccent.r, kAccent.g, kAccent.b, 0.35f), kFilled);
+        MonoBehaviour* glowImage = Sprite(scene, *glow, "BarFill", VezozEngine::Color(kAccent.r, kAccent.g, kAccent.b, 0.35f), kImageFilled);
         scene.fields.SetEnum(glowImage, "m_FillMethod", kHorizontal);
         scene.fields.SetNumber(glowImage, "m_FillAmount", 0.6);
         GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch());
@@ -152,22 +152,27 @@ namespace PlayerDataBuild::Widgets
         GameObject* icon = scene.UIObject("Icon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(28.0f, 28.0f)));
         Sprite(scene, *icon, "Arrow", kAccent);
         GameObject* text = scene.UIObject("Text", root, RectLayout::Stretch(36.0f, 0.0f, 0.0f, 0.0f));
-        Text(scene, *text, "Week 3", 24.0f, kText, kLeftMiddle);
+        Text(scene, *text, "Week 3", 24.0f, kText, kAlignLeftMiddle);
         MonoBehaviour* widget = scene.Script(*root, GameScript("LabelWidget"));
         scene.fields.SetObject(widget, "extra", icon);
         return root;
     }
 
+    bool PlanPrefabs(Build& build, std::span<const PrefabRow> rows, std::string& error)
+    {
+        for (const PrefabRow& row : rows)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, row.path, error);
+            row.make(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), row.size), row.name);
+            if (!prefab.ok())
+                return false;
+        }
+        return true;
+    }
+
     bool PlanWidgetPrefabs(Build& build, std::string& error)
     {
-        struct Row
-        {
-            const char* path;
-            GameObject* (*make)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
-            const char* name;
-            Vector2f size;
-        };
-        const Row rows[] = {
+        const PrefabRow rows[] = {
             {kButtonPath, [](SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name) { return Button(scene, parent, layout, name); },
              "Button", Vector2f(200.0f, 56.0f)},
             {kSwitchPath, &Switch, "Switch", Vector2f(200.0f, 48.0f)},
@@ -176,13 +181,8 @@ namespace PlayerDataBuild::Widgets
             {kFillBarPath, &FillBar, "Fill Bar", Vector2f(320.0f, 32.0f)},
             {kLabelPath, &Label, "Info Label", Vector2f(200.0f, 32.0f)},
         };
-        for (const Row& row : rows)
-        {
-            SceneAuthoring prefab = SceneAuthoring::Prefab(build, row.path, error);
-            row.make(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), row.size), row.name);
-            if (!prefab.ok())
-                return false;
-        }
+        if (!PlanPrefabs(build, rows, error))
+            return false;
         // Each with the values its constructor gives.
         SceneAuthoring components = SceneAuthoring::Prefab(build, kFrameworkComponentsPath, error);
         GameObject* root = components.Object("Framework Components");

@@ -6,12 +6,26 @@
 // function that serves both the prefab and any scene that shows one. The
 // parts' names differ from the widget-check scene's, which tests find by name.
 
+#include <span>
 #include <string>
 
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 
 namespace PlayerDataBuild::Widgets
 {
+    // Mesh text alignments (horizontal + vertical) and image types.
+    inline constexpr int64_t kAlignLeftMiddle = 513;
+    inline constexpr int64_t kAlignCentreMiddle = 514;
+    inline constexpr int64_t kAlignRightMiddle = 516;
+    inline constexpr int64_t kImageSliced = 1;
+    inline constexpr int64_t kImageFilled = 3;
+
+    // The parts every widget tree is drawn with: an image of a generated
+    // shape, a mesh text in the default font asset (centred by default).
+    MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0);
+    MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
+                        int64_t alignment = kAlignCentreMiddle);
+
     // Resource paths of the prefabs.
     inline constexpr const char* kButtonPath = "Widgets/Button";
     inline constexpr const char* kSwitchPath = "Widgets/Switch";
@@ -22,19 +36,6 @@ namespace PlayerDataBuild::Widgets
     // The framework's components under the game's types, a child each.
     inline constexpr const char* kFrameworkComponentsPath = "Widgets/Framework Components";
 
-    // The mesh text alignments "centre, middle" and "left, middle"; image
-    // types sliced and filled.
-    inline constexpr int64_t kCentreMiddle = 514;
-    inline constexpr int64_t kLeftMiddle = 513;
-    inline constexpr int64_t kSliced = 1;
-    inline constexpr int64_t kFilled = 3;
-
-    // An image of a generated shape in the colour; a mesh text in the
-    // default font asset. Each on the object, with its canvas renderer.
-    MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type = 0);
-    MonoBehaviour* Text(SceneAuthoring& scene, GameObject& object, const char* text, float size, VezozEngine::Color color,
-                        int64_t alignment = kCentreMiddle);
-
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* Button(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Button",
                        const char* caption = "Hire");
@@ -43,6 +44,18 @@ namespace PlayerDataBuild::Widgets
     GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Input");
     GameObject* FillBar(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Fill Bar");
     GameObject* Label(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Info Label");
+
+    // One prefab of a table: its path, the function that makes its tree
+    // and the root's name and size.
+    struct PrefabRow
+    {
+        const char* path;
+        GameObject* (*make)(SceneAuthoring&, GameObject*, const RectLayout&, const char*);
+        const char* name;
+        Vector2f size;
+    };
+    // Each row's tree as a prefab at its path, centred; false at the first failure.
+    bool PlanPrefabs(Build& build, std::span<const PrefabRow> rows, std::string& error);
 
     // The six prefabs and the framework components, each at its path.
     bool PlanWidgetPrefabs(Build& build, std::string& error);

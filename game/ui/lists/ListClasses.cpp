@@ -1,0 +1,23 @@
+#include "game/ui/lists/ListClasses.h"
+
+#include "game/ui/lists/AchievementViews.h"
+#include "game/ui/lists/GenreViews.h"
+#include "game/ui/lists/InteractionWidgets.h"
+#include "game/ui/lists/ListItemParts.h"
+#include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/SimpleRows.h"
+#include "game/ui/lists/TopicEntryView.h"
+
+namespace Game
+{
+    void RegisterListClasses(mrt::Assembly& assembly)
+    {
+        RegisterAchievementViewClasses(assembly);
+        RegisterGenreViewClasses(assembly);
+        RegisterInteractionWidgetClasses(assembly);
+        RegisterListItemPartClasses(assembly);
+        RegisterPlatformEntryViewClasses(assembly);
+        RegisterSimpleRowClasses(assembly);
+        RegisterTopicEntryViewClasses(assembly);
+    }
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+// The lists' fixed texts: icon name patterns and the texts of their logs.
+
+namespace Game::ListTexts
+{
+    // A genre's icon is this prefix and the genre's id.
+    extern const char* const kGenreIconPrefix;
+    // The platform row's three captions: units, market share, price.
+    extern const char* const kPlatformUnitsKey;
+    extern const char* const kPlatformShareKey;
+    extern const char* const kPlatformPriceKey;
+    // A topic's icon is this prefix and the topic's id.
+    extern const char* const kTopicIconPrefix;
+    // The name a topic row shows while the player may not see the topic.
+    extern const char* const kHiddenTopicName;
+    // Written once by the fill after ArmWarning.
+    extern const char* const kTopicFillWarning;
+    // The priced rows' debug names: the prefix, the first text or name key, the suffix.
+    extern const char* const kPricedDebugPrefix;
+    extern const char* const kLocalizedPricedDebugPrefix;
+    extern const char* const kDebugSuffix;
+    // The notes of an achievement's name and description in the language table.
+    extern const char* const kAchievementNameNote;
+    extern const char* const kAchievementDescriptionNote;
+}

@@ -1,0 +1,175 @@
+#include "game/ui/lists/SimpleRows.h"
+
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/WidgetParts.h"
+#include "game/model/DirectorSeams.h"
+#include "game/model/company/Company.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/lists/ListTexts.h"
+#include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/StaffCard.h"
+#include "game/ui/widgets/WidgetRecords.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using VE::TextMesh::RtlTextSetter;
+    using WidgetParts::Required;
+
+    namespace
+    {
+        mrt::Ref<mrt::String> DebugNameOf(const char* prefix, const mrt::Ref<mrt::String>& field)
+        {
+            return mrt::Str(prefix) + (field ? field : mrt::String::Empty()) + mrt::Str(ListTexts::kDebugSuffix);
+        }
+    }
+
+    void PricedItem::Bind(mrt::ClassBuilder<PricedItem>& c)
+    {
+        c.Field("first", &PricedItem::first);
+        c.Field("second", &PricedItem::second);
+        c.Field("price", &PricedItem::price);
+    }
+
+    void LocalizedPricedItem::Bind(mrt::ClassBuilder<LocalizedPricedItem>& c)
+    {
+        c.Field("nameKey", &LocalizedPricedItem::nameKey);
+        c.Field("descriptionKey", &LocalizedPricedItem::descriptionKey);
+        c.Field("price", &LocalizedPricedItem::price);
+    }
+
+    // StaffEntryView
+
+    void StaffEntryView::Clear()
+    {
+        SetSelected(false);
+        Required(card).SetVisible(false);
+    }
+
+    void StaffEntryView::SetModel(const mrt::Ref<Character>& character, const mrt::Ref<mrt::Object>& context)
+    {
+        set_Data(character);
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        const bool first = company && company->GetFirstStaff().Get() == character.Get();
+        const mrt::Ref<StaffRowContext> row = mrt::As<StaffRowContext>(context);
+        StaffCard& shown = Required(card);
+        shown.ShowCharacter(character, first || !row ? nullptr : row->onFire);
+        shown.SetVisible(true);
+        shown.ShowSalary(character);
+        SetButtonInteractable(false);
+    }
+
+    void StaffEntryView::Bind(mrt::ClassBuilder<StaffEntryView>& c)
+    {
+        c.Field("card", &StaffEntryView::card);
+        c.Method("Clear", &StaffEntryView::Clear);
+    }
+
+    // ApplicantEntryView
+
+    void ApplicantEntryView::Clear()
+    {
+        Required(card).SetVisible(false);
+        SetSelected(false);
+    }
+
+    void ApplicantEntryView::SetModel(const mrt::Ref<ApplicantRecord>& applicant)
+    {
+        set_Data(applicant);
+        StaffCard& shown = Required(card);
+        shown.ShowApplicant(applicant);
+        shown.SetVisible(true);
+        shown.SetSalary(Required(applicant).salary);
+    }
+
+    void ApplicantEntryView::Bind(mrt::ClassBuilder<ApplicantEntryView>& c)
+    {
+        c.Field("card", &ApplicantEntryView::card);
+        c.Method("Clear", &ApplicantEntryView::Clear);
+    }
+
+    // TextEntryView, LabelEntryView
+
+    void TextEntryView::Clear() { Required(text).set_Text(mrt::String::Empty()); }
+
+    void TextEntryView::SetText(const mrt::Ref<mrt::String>& value) { RtlTextSetter::SetCanvasText(text, value); }
+
+    void TextEntryView::Bind(mrt::ClassBuilder<TextEntryView>& c)
+    {
+        c.Field("text", &TextEntryView::text);
+        c.Method("Clear", &TextEntryView::Clear);
+        c.Method("SetText", &TextEntryView::SetText, {"value"});
+    }
+
+    void LabelEntryView::SetModel(const mrt::Ref<mrt::Object>& record)
+    {
+        set_Data(record);
+        RtlTextSetter::SetCanvasText(text, record ? record->ToString() : mrt::String::Empty());
+    }
+
+    void LabelEntryView::Bind(mrt::ClassBuilder<LabelEntryView>& c) { c.Field("text", &LabelEntryView::text); }
+
+    // The priced rows
+
+    void PricedItemEntryView::SetModel(const mrt::Ref<PricedItem>& item)
+    {
+        set_Data(item);
+        const PricedItem& shown = Required(item);
+        RtlTextSetter::SetCanvasText(firstText, shown.first);
+        RtlTextSetter::SetCanvasText(secondText, shown.second);
+        Required(price).SetCosts(shown.price, 0);
+    }
+
+    bool PricedItemEntryView::CanSelect() { return Required(price).CheckAffordable(Required(get_Data()).price, 0); }
+
+    mrt::Ref<mrt::String> PricedItemEntryView::DebugName()
+    {
+        return DebugNameOf(ListTexts::kPricedDebugPrefix, get_Data() ? get_Data()->first : nullptr);
+    }
+
+    void PricedItemEntryView::Bind(mrt::ClassBuilder<PricedItemEntryView>& c)
+    {
+        c.Field("firstText", &PricedItemEntryView::firstText);
+        c.Field("secondText", &PricedItemEntryView::secondText);
+        c.Field("price", &PricedItemEntryView::price);
+        c.Method("DebugName", &PricedItemEntryView::DebugName);
+    }
+
+    void LocalizedPricedEntryView::SetModel(const mrt::Ref<LocalizedPricedItem>& item)
+    {
+        set_Data(item);
+        const LocalizedPricedItem& shown = Required(item);
+        RtlTextSetter::SetCanvasText(nameText, StaticHelpers::LocaGet(shown.nameKey));
+        RtlTextSetter::SetCanvasText(descriptionText, StaticHelpers::LocaGet(shown.descriptionKey));
+        Required(price).SetCosts(shown.price, 0);
+    }
+
+    bool LocalizedPricedEntryView::CanSelect() { return Required(price).CheckAffordable(Required(get_Data()).price, 0); }
+
+    mrt::Ref<mrt::String> LocalizedPricedEntryView::DebugName()
+    {
+        return DebugNameOf(ListTexts::kLocalizedPricedDebugPrefix, get_Data() ? get_Data()->nameKey : nullptr);
+    }
+
+    void LocalizedPricedEntryView::Bind(mrt::ClassBuilder<LocalizedPricedEntryView>& c)
+    {
+        c.Field("nameText", &LocalizedPricedEntryView::nameText);
+        c.Field("descriptionText", &LocalizedPricedEntryView::descriptionText);
+        c.Field("price", &LocalizedPricedEntryView::price);
+        c.Method("DebugName", &LocalizedPricedEntryView::DebugName);
+    }
+
+    void RegisterSimpleRowClasses(mrt::Assembly& a)
+    {
+        a.Register<PricedItem>("Game", "PricedItem");
+        a.Register<LocalizedPricedItem>("Game", "LocalizedPricedItem");
+        RegisterListItemClass<StaffEntryView>(a, "Game", "StaffEntryView");
+        RegisterListItemClass<ApplicantEntryView>(a, "Game", "ApplicantEntryView");
+        RegisterListItemClass<TextEntryView>(a, "Game", "TextEntryView");
+        RegisterListItemClass<LabelEntryView>(a, "Game", "LabelEntryView");
+        RegisterListItemClass<PricedItemEntryView>(a, "Game", "PricedItemEntryView");
+        RegisterListItemClass<LocalizedPricedEntryView>(a, "Game", "LocalizedPricedEntryView");
+    }
+}

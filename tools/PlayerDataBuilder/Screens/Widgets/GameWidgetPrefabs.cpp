@@ -1,0 +1,235 @@
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::Widgets
+{
+    namespace
+    {
+        const VezozEngine::Color kCardPanel(0.11f, 0.13f, 0.18f, 1.0f);
+        const VezozEngine::Color kCardBar(0.16f, 0.30f, 0.52f, 1.0f);
+        const VezozEngine::Color kCardGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const VezozEngine::Color kCardWhite(1.0f, 1.0f, 1.0f, 1.0f);
+        const VezozEngine::Color kCardMuted(0.78f, 0.82f, 0.90f, 1.0f);
+        const VezozEngine::Color kCardPoints(0.45f, 0.85f, 0.55f, 1.0f);
+
+
+        MonoBehaviour* PriceLine(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* amount,
+                                 VezozEngine::Color color, bool pattern)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* text = Text(scene, *root, amount, 22.0f, color, kAlignRightMiddle);
+            MonoBehaviour* label = scene.Script(*root, GameScript("PriceLabel"));
+            scene.fields.SetObject(label, "text", text);
+            if (pattern)
+                scene.fields.SetText(label, "formatSwitch", "price");
+            return label;
+        }
+
+        GameObject* StaffCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            return StaffCardWidget(scene, parent, layout, name)->GetGameObjectPtr();
+        }
+
+        GameObject* HudCounter(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            scene.Native<UI::CanvasGroup>(*root);
+            MonoBehaviour* counter = scene.Script(*root, GameScript("HudCounter"));
+            scene.fields.SetObject(counter, "background", Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced));
+            GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
+            scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "icon_points", kCardPoints));
+            scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kCardWhite));
+            scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kCardMuted));
+            MonoBehaviour* info = ButtonObject(scene, root, "Info Button", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-18.0f, 0.0f), Vector2f(28.0f, 28.0f)),
+                                               nullptr, "?");
+            scene.fields.SetObject(counter, "infoButton", info);
+            GameObject* popup = scene.UIObject("Info Popup", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -30.0f), Vector2f(200.0f, 44.0f)));
+            Sprite(scene, *popup, "RoundedRect", kCardPanel, kImageSliced);
+            TextObject(scene, popup, "Text", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "Design points of the game", 16.0f, kCardWhite, kAlignCentreMiddle);
+            scene.fields.SetObject(counter, "infoPopup", popup);
+            return root;
+        }
+
+        GameObject* CountUpNumber(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* count = scene.Script(*root, GameScript("CountUpNumber"));
+            scene.fields.SetObject(count, "captionText", TextObject(scene, root, "Caption Text", Left(0.0f, 180.0f, 32.0f), "Fans gained", 20.0f, kCardMuted));
+            GameObject* number = scene.UIObject("Number", root, Left(188.0f, 80.0f, 32.0f));
+            scene.fields.SetObject(count, "numberText", Text(scene, *number, "0", 26.0f, kCardGold, kAlignRightMiddle));
+            scene.fields.SetObject(count, "numberObject", number);
+            return root;
+        }
+
+        GameObject* KindRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* row = scene.Script(*root, GameScript("KindRow"));
+            GameObject* icon = scene.UIObject("Icon", root, Left(0.0f, 28.0f, 28.0f));
+            scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "kind_icon_game", kCardGold));
+            scene.fields.SetObject(row, "headerText", TextObject(scene, root, "Header", Left(36.0f, 160.0f, 28.0f), "Games released", 20.0f, kCardMuted));
+            scene.fields.SetObject(row, "valueText", TextObject(scene, root, "Value", Left(200.0f, 100.0f, 28.0f), "4", 22.0f, kCardWhite, kAlignRightMiddle));
+            return root;
+        }
+
+        GameObject* StarBar(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            GameObject* bar = scene.UIObject("Stars", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(110.01f, 22.0f)));
+            MonoBehaviour* stars = scene.Script(*root, GameScript("StarBar"));
+            scene.fields.SetObject(stars, "bar", Sprite(scene, *bar, "BarFill", kCardGold, kImageSliced));
+            scene.fields.SetNumber(stars, "starWidth", 22);
+            return root;
+        }
+
+        GameObject* SkillPopup(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            Sprite(scene, *root, "RoundedRect", kCardPanel, kImageSliced);
+            MonoBehaviour* popup = scene.Script(*root, GameScript("SkillPopup"));
+            GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
+            scene.fields.SetObject(popup, "icon", Sprite(scene, *icon, "icon_points", kCardPoints));
+            scene.fields.SetObject(popup, "valueText", TextObject(scene, root, "Value", Left(40.0f, 60.0f, 28.0f), "250", 22.0f, kCardWhite));
+            scene.fields.SetObject(popup, "gainText", TextObject(scene, root, "Gain", Left(100.0f, 50.0f, 28.0f), "+50", 18.0f, kCardPoints));
+            scene.fields.SetNumber(popup, "countDuration", 0.5);
+            return root;
+        }
+
+        GameObject* ThreeLineText(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* block = scene.Script(*root, GameScript("ThreeLineText"));
+            const char* const fields[] = {"lineOne", "lineTwo", "lineThree"};
+            const char* const names[] = {"Line One", "Line Two", "Line Three"};
+            const char* const texts[] = {"Released in week 12", "Sold 12.4K copies", "Rated 8 of 10"};
+            for (int i = 0; i < 3; ++i)
+            {
+                GameObject* line = scene.UIObject(names[i], root, RowBand(i, 3));
+                Text(scene, *line, texts[i], 18.0f, i == 0 ? kCardWhite : kCardMuted, kAlignLeftMiddle);
+                scene.fields.SetObject(block, fields[i], scene.Script(*line, GameScript("TextIconWidget")));
+            }
+            return root;
+        }
+
+        GameObject* ListRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* row = scene.Script(*root, GameScript("ListRow"));
+            GameObject* content = scene.UIObject("Content", root, RectLayout::Stretch());
+            Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
+            TextObject(scene, content, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Row", 20.0f, kCardWhite);
+            scene.Script(*content, GameScript("SelectableListItemBase"));
+            scene.fields.SetNumber(row, "itemId", 0);
+            return root;
+        }
+    }
+
+    RectLayout Left(float x, float width, float height) { return RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(x, 0.0f), Vector2f(width, height)); }
+
+    RectLayout Top(float x, float y, float width, float height)
+    {
+        return RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, -y), Vector2f(width, height));
+    }
+
+    RectLayout RowBand(int index, int count)
+    {
+        RectLayout row = RectLayout::Stretch();
+        row.anchorMin = Vector2f(0.0f, 1.0f - (index + 1) / (float)count);
+        row.anchorMax = Vector2f(1.0f, 1.0f - index / (float)count);
+        return row;
+    }
+
+    MonoBehaviour* TextObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text,
+                              float size, VezozEngine::Color color, int64_t alignment)
+    {
+        return Text(scene, *scene.UIObject(name, parent, layout), text, size, color, alignment);
+    }
+
+    MonoBehaviour* ButtonObject(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* shape,
+                                const char* label)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* face = Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced);
+        MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
+        scene.fields.SetObject(button, "m_TargetGraphic", face);
+        if (shape)
+            Sprite(scene, *scene.UIObject("Icon", root, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f)), shape, kCardWhite);
+        if (label)
+            TextObject(scene, root, "Text", RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f), label, 20.0f, kCardWhite, kAlignCentreMiddle);
+        return scene.Script(*root, GameScript("ButtonWidget"));
+    }
+
+    MonoBehaviour* StaffCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* card = scene.Script(*root, GameScript("StaffCard"));
+        GameObject* content = scene.UIObject("Content", root, RectLayout::Stretch());
+        Sprite(scene, *content, "RoundedRect", kCardPanel, kImageSliced);
+        scene.fields.SetObject(card, "contentRoot", content);
+        GameObject* portrait = scene.UIObject("Portrait", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
+        scene.fields.SetObject(card, "portraitImage", Sprite(scene, *portrait, "Circle", kCardMuted));
+        GameObject* silhouette = scene.UIObject("Silhouette", content, Top(12.0f, 12.0f, 96.0f, 96.0f));
+        Sprite(scene, *silhouette, "silhouette_first", kCardMuted);
+        scene.fields.SetObject(card, "silhouetteImage", scene.Script(*silhouette, GameScript("VectorImage")));
+        scene.fields.SetObject(card, "nameText", TextObject(scene, content, "Name", Top(120.0f, 12.0f, 240.0f, 32.0f), "Ada Quill", 26.0f, kCardWhite));
+        scene.fields.SetObject(card, "levelText", TextObject(scene, content, "Level", Top(120.0f, 48.0f, 240.0f, 28.0f), "Level 3", 20.0f, kCardGold));
+        const char* const skillFields[] = {"skillOneText", "skillTwoText", "skillThreeText", "skillFourText"};
+        const char* const skillNames[] = {"Skill One", "Skill Two", "Skill Three", "Skill Four"};
+        const char* const skillValues[] = {"300", "125", "50", "499"};
+        for (int i = 0; i < 4; ++i)
+            scene.fields.SetObject(card, skillFields[i],
+                                   TextObject(scene, content, skillNames[i], Top(12.0f + 90.0f * i, 120.0f, 80.0f, 28.0f), skillValues[i], 22.0f, kCardWhite, kAlignCentreMiddle));
+        scene.fields.SetObject(card, "salaryCaptionText",
+                               TextObject(scene, content, "Salary Caption", Top(12.0f, 156.0f, 200.0f, 28.0f), "Salary per month", 18.0f, kCardMuted));
+        scene.fields.SetObject(card, "salaryAmountText", TextObject(scene, content, "Salary", Top(216.0f, 156.0f, 140.0f, 28.0f), "1.5K", 22.0f, kCardWhite));
+        scene.fields.SetObject(card, "fireButton", ButtonObject(scene, content, "FireButton", Top(264.0f, 196.0f, 96.0f, 36.0f), nullptr, "Fire"));
+        return card;
+    }
+
+    MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        Sprite(scene, *root, "RoundedRect", kCardPanel, kImageSliced);
+        MonoBehaviour* header = scene.Script(*root, GameScript("PanelHeader"));
+        scene.fields.SetObject(header, "titleText", TextObject(scene, root, "Title", RectLayout::Stretch(64.0f, 0.0f, 64.0f, 0.0f), "Staff", 28.0f,
+                                                               kCardWhite, kAlignCentreMiddle));
+        scene.fields.SetObject(header, "backButton", ButtonObject(scene, root, "Back Button", Left(8.0f, 48.0f, 48.0f), "Arrow", nullptr));
+        return header;
+    }
+
+    GameObject* PanelHeader(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return PanelHeaderWidget(scene, parent, layout, name)->GetGameObjectPtr();
+    }
+
+    GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* tag = scene.Script(*root, GameScript("PriceTag"));
+        scene.fields.SetObject(tag, "cashLabel", PriceLine(scene, root, "Cash", RowBand(0, 2), "1.5K", kCardGold, false));
+        scene.fields.SetObject(tag, "pointsLabel", PriceLine(scene, root, "Points", RowBand(1, 2), "20", kCardPoints, false));
+        return root;
+    }
+
+    bool PlanGameWidgetPrefabs(Build& build, std::string& error)
+    {
+        const PrefabRow rows[] = {
+            {kPanelHeaderPath, &PanelHeader, "Panel Header", Vector2f(640.0f, 64.0f)},
+            {kPriceTagPath, &PriceTag, "Price Tag", Vector2f(160.0f, 56.0f)},
+            {kStaffCardPath, &StaffCard, "Staff Card", Vector2f(372.0f, 244.0f)},
+            {kHudCounterPath, &HudCounter, "HUD Counter", Vector2f(140.0f, 40.0f)},
+            {kCountUpNumberPath, &CountUpNumber, "Count Up Number", Vector2f(268.0f, 32.0f)},
+            {kKindRowPath, &KindRow, "Kind Row", Vector2f(300.0f, 32.0f)},
+            {kStarBarPath, &StarBar, "Star Bar", Vector2f(220.0f, 22.0f)},
+            {kSkillPopupPath, &SkillPopup, "Skill Popup", Vector2f(156.0f, 40.0f)},
+            {kThreeLineTextPath, &ThreeLineText, "Three Line Text", Vector2f(300.0f, 72.0f)},
+            {kListRowPath, &ListRow, "List Row", Vector2f(480.0f, 56.0f)},
+        };
+        return PlanPrefabs(build, rows, error);
+    }
+}

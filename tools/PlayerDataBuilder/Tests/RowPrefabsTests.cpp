@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "game/ui/lists/AchievementViews.h"
+#include "game/ui/lists/GenreViews.h"
+#include "game/ui/lists/InteractionWidgets.h"
+#include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/SimpleRows.h"
+#include "game/ui/widgets/StaffCard.h"
+#include "game/ui/lists/TopicEntryView.h"
+#include "game/ui/widgets/IconWidget.h"
+#include "managed/engine/Graphics/Material.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/ui/Core/Image.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace RowPrefabsTestsFile
+{
+    namespace R = PlayerDataBuild::Rows;
+    using PlayerDataTest::LoadPrefab;
+    using PlayerDataTest::ScriptOn;
+
+    std::string SpriteName(const mrt::Ref<VezozEngine::UI::Image>& image)
+    {
+        return image && image->get_sprite() ? mrt::ToUtf8(image->get_sprite()->get_name()) : std::string();
+    }
+
+    // Each row prefab reads back through the transfer with every reference
+    // its row reads set, its click button named "RowButton".
+    TEST(RowPrefabs, EachRowReadsBackWithEveryReferenceItsRowReads)
+    {
+        ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
+
+        const mrt::Ref<Game::GenreEntryView> genre = ScriptOn<Game::GenreEntryView>(LoadPrefab(R::kGenreRowPath));
+        ASSERT_TRUE(genre);
+        ASSERT_TRUE(genre->button && genre->nameText && genre->icon && genre->icon->image);
+        EXPECT_EQ(mrt::ToUtf8(genre->button->get_name()), "RowButton");
+        EXPECT_EQ(SpriteName(genre->icon->image), "genre_icon_action");
+        EXPECT_TRUE(genre->nameText->get_FontAsset());
+
+        const mrt::Ref<Game::GenreChip> chip = ScriptOn<Game::GenreChip>(LoadPrefab(R::kGenreChipPath));
+        ASSERT_TRUE(chip);
+        EXPECT_TRUE(chip->gradeText && chip->marker && chip->group && chip->icon);
+        EXPECT_EQ(SpriteName(chip->icon), "genre_icon_puzzle");
+
+        const mrt::Ref<Game::PlatformEntryView> platform = ScriptOn<Game::PlatformEntryView>(LoadPrefab(R::kPlatformRowPath));
+        ASSERT_TRUE(platform);
+        for (const auto& text : {platform->nameText, platform->label1Text, platform->figureText, platform->label2Text, platform->shareText,
+                                 platform->label3Text, platform->priceText})
+            EXPECT_TRUE(text);
+        EXPECT_TRUE(platform->button && platform->icon && platform->priceBlock);
+        EXPECT_EQ(SpriteName(platform->icon), "platform_alt_pc");
+        ASSERT_TRUE(platform->buyButton);
+        EXPECT_EQ(mrt::ToUtf8(platform->buyButton->get_name()), "BuyButton");
+        ASSERT_TRUE(platform->fitIndicator);
+        EXPECT_TRUE(platform->fitIndicator->first && platform->fitIndicator->second && platform->fitIndicator->third);
+        ASSERT_TRUE(platform->genreChips && platform->genreChips->rows);
+        ASSERT_EQ(platform->genreChips->rows->Count(), 6) << "one chip per genre";
+        for (const mrt::Ref<Game::GenreChip>& c : *platform->genreChips->rows)
+            EXPECT_TRUE(c && c->gradeText && c->marker && c->group && c->icon);
+        EXPECT_EQ(platform->priceText->get_transform()->get_parent()->get_gameObject().Get(), platform->priceBlock.Get())
+            << "the price sits in the block that hides it";
+
+        const mrt::Ref<Game::TopicEntryView> topic = ScriptOn<Game::TopicEntryView>(LoadPrefab(R::kTopicRowPath));
+        ASSERT_TRUE(topic);
+        EXPECT_TRUE(topic->button && topic->nameText && topic->icon && topic->lockObject);
+        ASSERT_TRUE(topic->gradeIndicator);
+        EXPECT_TRUE(topic->gradeIndicator->first && topic->gradeIndicator->second && topic->gradeIndicator->third);
+
+        const mrt::Ref<Game::StaffEntryView> staff = ScriptOn<Game::StaffEntryView>(LoadPrefab(R::kStaffRowPath));
+        ASSERT_TRUE(staff && staff->button && staff->card);
+        ASSERT_TRUE(staff->card->fireButton);
+        EXPECT_EQ(mrt::ToUtf8(staff->card->fireButton->get_name()), "FireButton");
+        EXPECT_TRUE(staff->card->contentRoot && staff->card->nameText && staff->card->salaryAmountText);
+
+        const mrt::Ref<Game::ApplicantEntryView> applicant = ScriptOn<Game::ApplicantEntryView>(LoadPrefab(R::kApplicantRowPath));
+        ASSERT_TRUE(applicant && applicant->button && applicant->card);
+        EXPECT_TRUE(applicant->card->silhouetteImage && applicant->card->salaryAmountText);
+        const mrt::Ref<Game::TextEntryView> text = ScriptOn<Game::TextEntryView>(LoadPrefab(R::kTextRowPath));
+        EXPECT_TRUE(text && text->button && text->text);
+        const mrt::Ref<Game::LabelEntryView> label = ScriptOn<Game::LabelEntryView>(LoadPrefab(R::kLabelRowPath));
+        EXPECT_TRUE(label && label->button && label->text);
+        const mrt::Ref<Game::AchievementView> achievement = ScriptOn<Game::AchievementView>(LoadPrefab(R::kAchievementViewPath));
+        ASSERT_TRUE(achievement);
+        EXPECT_TRUE(achievement->icon && achievement->nameText && achievement->descriptionText);
+        ASSERT_TRUE(achievement->unlockedMaterial && achievement->lockedMaterial);
+        EXPECT_EQ(mrt::ToUtf8(achievement->lockedMaterial->get_name()), "Achievement Locked");
+        EXPECT_NE(achievement->unlockedMaterial.Get(), achievement->lockedMaterial.Get());
+        StopPlayer();
+    }
+}
