@@ -11,11 +11,12 @@
 struct alignas(16) float3
 {
     float x = 0, y = 0, z = 0;
-    // Padding to the 16-byte slot; not serialized, 0 in a blob.
-    float pad = 0;
+    // Fills the 16-byte slot; not serialized, 0 in a blob. Humanoid code
+    // keeps it as the w of positions (0) and scales (1).
+    float w = 0;
 
     float3() = default;
-    constexpr float3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
+    constexpr float3(float x_, float y_, float z_, float w_ = 0) : x(x_), y(y_), z(z_), w(w_) {}
 
     static const char* GetTypeString() { return "float3"; }
     template<class TransferFunction>
@@ -50,7 +51,7 @@ struct alignas(16) xform
 {
     float3 t{0, 0, 0};
     float4 q{0, 0, 0, 1};
-    float3 s{1, 1, 1};
+    float3 s{1, 1, 1, 1};
 
     static const char* GetTypeString() { return "xform"; }
     template<class TransferFunction>
