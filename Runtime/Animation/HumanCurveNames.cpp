@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Runtime/Animation/humanoid/HumanData.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
@@ -24,6 +25,16 @@ const char* const kMotionRootNames[14] = {
 
 ModuleComponentRequirements s_Descriptor = {};
 void Registered() {}
+void InitializeAnimation()
+{
+    BuildHumanCurveNames();
+    BuildBoneSubtreeMass();
+}
+void CleanupAnimation()
+{
+    FreeBoneSubtreeMass();
+    FreeHumanCurveNames();
+}
 } // namespace
 
 const dynamic_array<core::string>& GetHumanCurveNames()
@@ -94,5 +105,5 @@ void RegisterAnimationModule()
     for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
         if (descriptor == &s_Descriptor)
             return;
-    RegisterModuleLifecycle(&s_Descriptor, &Registered, &BuildHumanCurveNames, &FreeHumanCurveNames);
+    RegisterModuleLifecycle(&s_Descriptor, &Registered, &InitializeAnimation, &CleanupAnimation);
 }

@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Animation/humanoid/HumanData.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -76,4 +77,15 @@ TEST(HumanCurveNames, RebuildAfterFree)
     BuildHumanCurveNames();
     EXPECT_EQ(FindHumanCurveIndex(Crc("RootQ.w")), 13);
     EXPECT_EQ(GetTDoFBone(0), human::kSpine);
+}
+
+TEST(HumanCurveNames, BoneSubtreeMassBuiltAtStart)
+{
+    const float* mass = BoneSubtreeMass();
+    ASSERT_NE(mass, nullptr);
+    struct Case { int32_t bone; float mass; };
+    const Case cases[] = {{human::kHips, 82.5f}, {human::kSpine, 40.5f}, {human::kUpperChest, 26},
+                          {human::kHead, 4}, {human::kLeftUpperLeg, 15}, {human::kJaw, 0}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(mass[c.bone], c.mass, 1e-4f) << GetHumanBoneName(c.bone);
 }
