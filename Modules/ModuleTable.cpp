@@ -10,7 +10,6 @@
 #include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
-#include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
@@ -29,7 +28,6 @@ void RegisterStaticModules()
 {
     // Each module appends its native-type pairs and its initialise and
     // clean-up callbacks; the order is the module table's.
-    RegisterAnimationModule();
     RegisterAssetBundleModule();
     JsonSerializeModuleRegistration();
     RegisterUIModule();

@@ -4,9 +4,7 @@
 
 #include "Runtime/Animation/humanoid/HumanData.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
-#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Utilities/CRC32.h"
-#include "Runtime/Utilities/RuntimeInitializeModules.h"
 
 namespace
 {
@@ -22,19 +20,6 @@ const char* const kMotionRootNames[14] = {
     "MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w",
     "RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w",
 };
-
-ModuleComponentRequirements s_Descriptor = {};
-void Registered() {}
-void InitializeAnimation()
-{
-    BuildHumanCurveNames();
-    BuildBoneSubtreeMass();
-}
-void CleanupAnimation()
-{
-    FreeBoneSubtreeMass();
-    FreeHumanCurveNames();
-}
 } // namespace
 
 const dynamic_array<core::string>& GetHumanCurveNames()
@@ -100,10 +85,14 @@ int32_t FindHumanCurveIndex(uint32_t hash)
     return -1;
 }
 
-void RegisterAnimationModule()
+void InitializeAnimationTables()
 {
-    for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
-        if (descriptor == &s_Descriptor)
-            return;
-    RegisterModuleLifecycle(&s_Descriptor, &Registered, &InitializeAnimation, &CleanupAnimation);
+    BuildHumanCurveNames();
+    BuildBoneSubtreeMass();
+}
+
+void CleanupAnimationTables()
+{
+    FreeBoneSubtreeMass();
+    FreeHumanCurveNames();
 }

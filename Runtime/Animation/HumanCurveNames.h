@@ -24,5 +24,7 @@ void FreeHumanCurveNames();
 // Channel whose name hashes to hash, -1 when none.
 int32_t FindHumanCurveIndex(uint32_t hash);
 
-// The animation module's entry in the module table.
-void RegisterAnimationModule();
+// The animation tables of the start-up table: the curve names and the bone
+// subtree masses.
+void InitializeAnimationTables();
+void CleanupAnimationTables();
