@@ -56,6 +56,18 @@ inline void PolySinCos(float theta, float& cosHalf, float& sinHalf)
     sinHalf = p(s);
 }
 
+// Odd polynomial on [-1, 1]; beyond, pi/2 - atan(1/|u|) with u's sign.
+inline float ApproxAtan(float u)
+{
+    const auto p = [](float v) {
+        const float v2 = v * v;
+        return v * (0.99999946f + v2 * (-0.3332646f + v2 * (0.19881524f + v2 * (-0.13487266f + v2 * (0.08387136f + v2 * (-0.037013143f + v2 * 0.007862508f))))));
+    };
+    if (std::fabs(u) <= 1.0f)
+        return p(u);
+    return std::copysign(1.57079633f - p(1.0f / std::fabs(u)), u);
+}
+
 // sign(x)·|x|^e through log2 and exp2 polynomials. The exponent is capped at
 // the infinity field so a large power gives infinity instead of spilling
 // into the sign bit.

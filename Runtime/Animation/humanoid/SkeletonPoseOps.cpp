@@ -268,6 +268,24 @@ void InvertNodeIndexMap(int32_t* map, const int32_t* forward, const Skeleton& so
             map[forward[i]] = (int32_t)i;
 }
 
+SkeletonMaskCopy* CopySkeletonMask(uint32_t count, const SkeletonMaskElement* elements, RuntimeBaseAllocator& allocator)
+{
+    SkeletonMaskCopy* copy = new (allocator.Allocate(sizeof(SkeletonMaskCopy), 8)) SkeletonMaskCopy();
+    if (count != 0 && elements != nullptr)
+    {
+        SkeletonMaskElement* data = static_cast<SkeletonMaskElement*>(allocator.Allocate((uint64_t)count * sizeof(SkeletonMaskElement), 4));
+        for (uint32_t i = 0; i < count; ++i)
+            data[i] = elements[i];
+        copy->m_Data.Assign(data, count);
+    }
+    return copy;
+}
+
+void FreeSkeletonMaskCopy(SkeletonMaskCopy* copy, RuntimeBaseAllocator& allocator)
+{
+    FreePose(copy, allocator, &SkeletonMaskCopy::m_Data);
+}
+
 float AccumulateBoneSubtreeMass(int32_t bone, float* table)
 {
     table[bone] = kOwnMass[bone];

@@ -48,6 +48,21 @@ int32_t FindNodeByID(const Skeleton& skeleton, uint32_t id);
 void BuildNodeIndexMap(int32_t* map, const Skeleton& source, const Skeleton& target);
 void InvertNodeIndexMap(int32_t* map, const int32_t* forward, const Skeleton& source, const Skeleton& target);
 
+struct SkeletonMaskElement
+{
+    uint32_t m_PathHash = 0;
+    float m_Weight = 0;
+};
+
+// A copy of a skeleton mask's elements in the caller's allocator.
+struct SkeletonMaskCopy
+{
+    BlobArray<SkeletonMaskElement> m_Data;
+};
+
+SkeletonMaskCopy* CopySkeletonMask(uint32_t count, const SkeletonMaskElement* elements, RuntimeBaseAllocator& allocator);
+void FreeSkeletonMaskCopy(SkeletonMaskCopy* copy, RuntimeBaseAllocator& allocator);
+
 // Own mass of the bone plus its child bones' subtree masses; fills table.
 float AccumulateBoneSubtreeMass(int32_t bone, float* table);
 // Filled by the animation module at start: 55 entries, 0..24 per human bone.

@@ -58,6 +58,8 @@ TEST(AnimationMath, NormalizeAndApproxPow)
     EXPECT_NEAR(ApproxPow(-2, 1), -2.0f, 0.02f);
     EXPECT_NEAR(ApproxPow(2, 3), 8.0f, 0.1f);
     EXPECT_GE(ApproxPow(2, -500), 0.0f);
+    for (float u : {0.0f, 0.5f, -1.0f, 3.0f, -40.0f})
+        EXPECT_NEAR(ApproxAtan(u), std::atan(u), 1e-6f) << u;
     EXPECT_EQ(nearest(2.6f), 3.0f);
     EXPECT_EQ(nearest(-2.6f), -3.0f);
     float c, s;

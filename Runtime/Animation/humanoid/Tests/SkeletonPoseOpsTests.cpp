@@ -61,6 +61,19 @@ TEST(SkeletonPoseOps, NewPoseIsIdentityAndSized)
     EXPECT_EQ(SkeletonPoseByteSize(&f.skeleton, 4), 32u + 48 * 3 - 4);
 }
 
+TEST(SkeletonPoseOps, SkeletonMaskCopyInAChain)
+{
+    const SkeletonMaskElement elements[] = {{11, 1.0f}, {22, 0.5f}};
+    rivorid::memory::ChainedAllocator chain(256, kMemAnimation);
+    SkeletonMaskCopy* copy = CopySkeletonMask(2, elements, chain);
+    ASSERT_EQ(copy->m_Data.size(), 2u);
+    EXPECT_EQ(copy->m_Data[1].m_PathHash, 22u);
+    EXPECT_EQ(copy->m_Data[1].m_Weight, 0.5f);
+    FreeSkeletonMaskCopy(copy, chain);
+    SkeletonMaskCopy* empty = CopySkeletonMask(0, nullptr, chain);
+    EXPECT_TRUE(empty->m_Data.m_Data.IsNull());
+}
+
 TEST(SkeletonPoseOps, LocalToGlobalAndBack)
 {
     SkeletonFixture single({-1}, {7});
