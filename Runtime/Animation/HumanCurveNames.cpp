@@ -8,15 +8,15 @@
 
 namespace
 {
-dynamic_array<core::string>& Names()
+dynamic_array<core::string>& HumanCurveNameArray()
 {
     static dynamic_array<core::string> s_Names(kMemDynamicArray);
     return s_Names;
 }
 
-HumanCurveHash s_HashTable[human::kCurveCount];
+HumanCurveHash s_HumanCurveHashTable[human::kCurveCount];
 
-const char* const kMotionRootNames[14] = {
+const char* const kMotionRootCurveNames[14] = {
     "MotionT.x", "MotionT.y", "MotionT.z", "MotionQ.x", "MotionQ.y", "MotionQ.z", "MotionQ.w",
     "RootT.x", "RootT.y", "RootT.z", "RootQ.x", "RootQ.y", "RootQ.z", "RootQ.w",
 };
@@ -24,20 +24,20 @@ const char* const kMotionRootNames[14] = {
 
 const dynamic_array<core::string>& GetHumanCurveNames()
 {
-    return Names();
+    return HumanCurveNameArray();
 }
 
 const HumanCurveHash* GetHumanCurveHashTable()
 {
-    return s_HashTable;
+    return s_HumanCurveHashTable;
 }
 
 void BuildHumanCurveNames()
 {
-    dynamic_array<core::string>& names = Names();
+    dynamic_array<core::string>& names = HumanCurveNameArray();
     names.clear();
     names.reserve(human::kCurveCount);
-    for (const char* name : kMotionRootNames)
+    for (const char* name : kMotionRootCurveNames)
         names.push_back(core::string(name));
     for (int32_t goal = 0; goal < human::kGoalCount; ++goal)
     {
@@ -63,23 +63,23 @@ void BuildHumanCurveNames()
     }
 
     for (int32_t i = 0; i < human::kCurveCount; ++i)
-        s_HashTable[i] = HumanCurveHash{i, Crc32End(Crc32UpdateBytes(Crc32Begin(), names[i].c_str(), names[i].size()))};
-    std::sort(s_HashTable, s_HashTable + human::kCurveCount,
+        s_HumanCurveHashTable[i] = HumanCurveHash{i, Crc32End(Crc32UpdateBytes(Crc32Begin(), names[i].c_str(), names[i].size()))};
+    std::sort(s_HumanCurveHashTable, s_HumanCurveHashTable + human::kCurveCount,
               [](const HumanCurveHash& a, const HumanCurveHash& b) { return a.hash < b.hash; });
 }
 
 void FreeHumanCurveNames()
 {
     dynamic_array<core::string> empty(kMemDynamicArray);
-    Names().swap(empty);
+    HumanCurveNameArray().swap(empty);
 }
 
 int32_t FindHumanCurveIndex(uint32_t hash)
 {
     // Before the build every record is {0, 0}; hash 0 is no name's.
-    if (Names().empty())
+    if (HumanCurveNameArray().empty())
         return -1;
-    for (const HumanCurveHash& record : s_HashTable)
+    for (const HumanCurveHash& record : s_HumanCurveHashTable)
         if (record.hash == hash)
             return record.index;
     return -1;
