@@ -242,3 +242,18 @@ TEST(ConstantBlob, StaticVectorIsInline)
     const auto* inBlob = reinterpret_cast<const staticvector<float3, 2>*>(blob.data());
     EXPECT_EQ(inBlob->m_Data[1].z, 3.0f);
 }
+
+TEST(ConstantBlob, OffsetsAreEightBytesForEveryTarget)
+{
+    for (int32_t target : {-2, 9, 13, 19})
+    {
+        Filled f;
+        dynamic_array<uint8_t> blob;
+        BlobWriteVisitor writer(blob, 0, target);
+        writer.Write(f.c);
+        EXPECT_TRUE(writer.SizesAgree()) << target;
+        const Constant* inBlob = reinterpret_cast<const Constant*>(blob.data());
+        EXPECT_EQ(inBlob->first[1], 2.0f) << target;
+        EXPECT_EQ(inBlob->posed->v.z, 9.0f) << target;
+    }
+}
