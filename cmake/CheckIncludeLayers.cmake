@@ -70,11 +70,11 @@ set(VZ_TEXT_MESH_KITS Platform/ArabicShaping)
 set(VZ_AREAS_Runtime
   "Allocator Threads Utilities Logging"
   "Math"
-  "Animation"
   "Geometry"
   "Jobs"
   "File"
   "BaseClasses serialize Transform"
+  "Animation"
   "Input"
   "Scripting"
   "Director"

@@ -26,6 +26,8 @@ set(VZ_JUMBO_SKIP
   PlatformDependent/iPhonePlayer/RenderSurfaceBridge.cpp   # calls GL directly; the device header before it turns the prototypes off
   Runtime/2D/SpriteAtlas/SpriteAtlasManager.cpp            # file-local s_Manager, as in another file
   Runtime/Allocator/DebugAllocator.cpp                     # file-local RoundUp, as in another file
+  Runtime/Animation/humanoid/HumanPoseOps.cpp              # file-local Lerp and Identity, and the fast-maths names in use
+  Runtime/Animation/humanoid/SkeletonPoseOps.cpp           # file-local AlignUp and Parent, and the fast-maths names in use
   Runtime/BaseClasses/BaseObject.cpp                       # file-local s_RegistryMutex, as in another file
   Runtime/Camera/CameraConversions.cpp                     # its file-local ProjectWorldToScreen overloads another file's
   Runtime/Camera/GraphicsSettings.cpp                      # file-local s_Hooks, as in another file

@@ -8,6 +8,7 @@
 
 #include "Modules/ModuleTable.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/EngineModules.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
 #include "Platform/AppShell/Clock.h"
@@ -701,6 +702,7 @@ namespace
         {"CreateScreenManager", &CreateScreenManager, kEngineStageEngine, kStepAlways, "ReleaseScreenManager"},
         // The graphics format table's fallback column feeds the capabilities' walk.
         {"InitGraphicsFormatTable", &InitGraphicsFormatTable, kEngineStageEngine, kStepAlways, "CleanupGraphicsFormatTable"},
+        {"InitializeAnimationTables", &InitializeAnimationTables, kEngineStageEngine, kStepAlways, "CleanupAnimationTables"},
         // Vertex layouts are interned from here on; the fixed formats get theirs.
         {"CreateMeshVertexFormatManager", &CreateMeshVertexFormatManager, kEngineStageEngine, kStepAlways, "DestroyMeshVertexFormatManager"},
         {"ResolveStaticVertexFormats", &StaticVertexFormat::ResolveAll, kEngineStageEngine, kStepAlways, "ClearStaticVertexFormats"},
@@ -756,6 +758,7 @@ namespace
         {"ClearStaticVertexFormats", &StaticVertexFormat::ClearAll, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyMeshVertexFormatManager", &DestroyMeshVertexFormatManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupGraphicsFormatTable", &CleanupGraphicsFormatTable, kEngineShutdownCleanupEngine, kStepAlways},
+        {"CleanupAnimationTables", &CleanupAnimationTables, kEngineShutdownCleanupEngine, kStepAlways},
         // Uploads in flight finish before the reader and the jobs stop.
         {"DestroyAsyncUploadManager", &DestroyAsyncUploadManager, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyMeshAsyncUploadPool", &DestroyMeshAsyncUploadPool, kEngineShutdownCleanupEngine, kStepAlways},

@@ -9,7 +9,7 @@ uint64_t RoundUp(uint64_t value, uint64_t alignment) { return (value + alignment
 
 BlobWriteVisitor::BlobWriteVisitor(dynamic_array<uint8_t>& blob, uint32_t flags, int32_t targetPlatform)
     : m_Flags(flags), m_Blob(blob), m_TargetPlatform(targetPlatform), m_OpenRegion(true), m_ReduceCopies(false),
-      m_Use64BitOffsets(targetPlatform == 19 || targetPlatform == 24 || targetPlatform == 25 || targetPlatform == -2),
+      m_SizesAgree(true),
       m_PendingTargetAlignment(1)
 {
 }
@@ -60,13 +60,7 @@ void BlobWriteVisitor::WriteOffsetPtr(bool hasTarget, BlobOffsetRecord* record, 
     const uint64_t target = RoundUp(m_Blob.size(), alignment);
     const uint64_t pointer = m_Regions.back().start + m_Regions.back().fill;
     const int64_t offset = hasTarget ? (int64_t)(target - pointer) : 0;
-    if (m_Use64BitOffsets)
-        Store(&offset, 8);
-    else
-    {
-        const int32_t narrow = (int32_t)offset;
-        Store(&narrow, 4);
-    }
+    Store(&offset, 8);
     if (record != nullptr)
     {
         if (hasTarget)
@@ -88,13 +82,7 @@ void BlobWriteVisitor::ReduceCopy(const BlobOffsetRecord& record, uint64_t step)
         if (std::memcmp(m_Blob.data() + candidate, block, (size_t)length) == 0)
         {
             const int64_t offset = (int64_t)candidate - (int64_t)record.pointerPosition;
-            if (m_Use64BitOffsets)
-                std::memcpy(m_Blob.data() + record.pointerPosition, &offset, 8);
-            else
-            {
-                const int32_t narrow = (int32_t)offset;
-                std::memcpy(m_Blob.data() + record.pointerPosition, &narrow, 4);
-            }
+            std::memcpy(m_Blob.data() + record.pointerPosition, &offset, 8);
             m_Blob.resize_uninitialized((size_t)record.blobSize);
             return;
         }
