@@ -144,6 +144,9 @@ void FillManagedFrameData(const Playable& node, const PlayableFrameData& frame, 
 void InvokeScriptCallback(Playable& node, ScriptingMethodPtr ScriptCallbacks::*method, const ManagedFrameData* frame,
                           mrt::Object* argument)
 {
+    // Native nodes (also those walked on workers) never reach the cache.
+    if (!node.HasBehaviour())
+        return;
     const uint16_t index = GetScriptCallbacksIndex(node);
     if (index < 1 || index == kNoScriptCallbacks)
         return;
@@ -170,6 +173,8 @@ void InvokeScriptCallback(Playable& node, ScriptingMethodPtr ScriptCallbacks::*m
 
 void InvokeScriptFrameCallback(Playable& node, ScriptingMethodPtr ScriptCallbacks::*method, const PlayableTraversalState& state)
 {
+    if (!node.HasBehaviour())
+        return;
     ManagedFrameData frame{};
     FillManagedFrameData(node, *state.frameData, frame);
     frame.deltaTime = state.localDelta;
