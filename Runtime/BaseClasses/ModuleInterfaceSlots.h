@@ -137,6 +137,10 @@ public:
     virtual void StopVideoPlayers() {}
     // The video players hear of a single scene load before the old scenes go.
     virtual void OnSingleSceneLoad() {}
+    // The output clock in samples, its rate and its buffer size; 0 while unknown.
+    virtual uint64_t GetDSPClock() { return 0; }
+    virtual uint32_t GetOutputSampleRate() { return 0; }
+    virtual uint32_t GetDSPBufferSize() { return 0; }
 };
 // The scene manager's unloading of every loaded scene (an accepted quit).
 class ISceneUnloading
