@@ -8,6 +8,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Core/PlayableFrameData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Director/Core/ScriptCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
 #include "Runtime/Scripting/ScriptingExceptions.h"
@@ -16,15 +17,7 @@
 
 namespace
 {
-    uint16_t UnresolvedScriptCallbacks(mrt::ClassInfo*) { return 0xFFFF; }
-    ResolveScriptCallbacksFunction g_ResolveScriptCallbacks = &UnresolvedScriptCallbacks;
-
     constexpr uint32_t kConstructionClearedFlags = 0x7FF;
-}
-
-void SetResolveScriptCallbacks(ResolveScriptCallbacksFunction function)
-{
-    g_ResolveScriptCallbacks = function != nullptr ? function : &UnresolvedScriptCallbacks;
 }
 
 Playable::Playable(int32_t typeTag, mrt::ClassInfo* klass, mrt::Object* object)
@@ -47,7 +40,7 @@ Playable::Playable(int32_t typeTag, mrt::ClassInfo* klass, mrt::Object* object)
     {
         return;
     }
-    m_ScriptCallbacksIndex = g_ResolveScriptCallbacks(klass);
+    m_ScriptCallbacksIndex = GetScriptCallbackCache().ResolveScriptCallbacks(klass);
 }
 
 Playable::~Playable()
@@ -129,9 +122,22 @@ float Playable::GetInputWeight(int32_t index) const
 
 // Behaviour callbacks come with the script-callback tables; a node without
 // an animated-fields evaluator skips that step.
-void Playable::PrepareData(PlayableTraversalState&) {}
-void Playable::PrepareFrame(PlayableTraversalState&) {}
-void Playable::ProcessFrame(void*, const PlayableFrameData&) {}
+void Playable::PrepareData(PlayableTraversalState& state)
+{
+    InvokeScriptFrameCallback(*this, &ScriptCallbacks::prepareData, state);
+}
+
+void Playable::PrepareFrame(PlayableTraversalState& state)
+{
+    InvokeScriptFrameCallback(*this, &ScriptCallbacks::prepareFrame, state);
+}
+
+void Playable::ProcessFrame(void* playerData, const PlayableFrameData& data)
+{
+    ManagedFrameData frame{};
+    FillManagedFrameData(*this, data, frame);
+    InvokeScriptCallback(*this, &ScriptCallbacks::processFrame, &frame, static_cast<mrt::Object*>(playerData));
+}
 
 void Playable::SetLeadTime(float leadTime)
 {
@@ -184,8 +190,7 @@ void* Playable::GetDerivedPart()
 
 void Playable::Destroy()
 {
-    if (HasFlag(kPlayableGraphStartNotified) && !HasFlag(kPlayableGraphStopNotified))
-        NotifyGraphStop(*this);
+    NotifyPlayableDestroy(*this);
     m_AnimatedFields = nullptr;
     if (m_Behaviour.HasTarget())
     {
@@ -201,6 +206,7 @@ void NotifyGraphStart(Playable& node)
 {
     if (node.HasFlag(kPlayableGraphStartNotified))
         return;
+    InvokeScriptCallback(node, &ScriptCallbacks::onGraphStart);
     node.SetFlag(kPlayableGraphStartNotified, true);
     node.SetFlag(kPlayableGraphStopNotified | kPlayableDone, false);
 }
@@ -209,8 +215,19 @@ void NotifyGraphStop(Playable& node)
 {
     if (!node.HasFlag(kPlayableGraphStartNotified) || node.HasFlag(kPlayableGraphStopNotified))
         return;
+    InvokeScriptCallback(node, &ScriptCallbacks::onGraphStop);
     node.SetFlag(kPlayableGraphStopNotified, true);
     node.SetFlag(kPlayableGraphStartNotified, false);
+}
+
+void NotifyPlayableDestroy(Playable& node)
+{
+    NotifyGraphStop(node);
+    // The stored index: a destroyed node is not resolved anew.
+    const uint16_t index = node.GetScriptCallbacksIndex();
+    if (index < 1 || index == kNoScriptCallbacks)
+        return;
+    InvokeScriptCallback(node, &ScriptCallbacks::onPlayableDestroy);
 }
 
 double WrapPlayableTime(int32_t mode, double time, double delta, double duration)

@@ -113,6 +113,7 @@ public:
     void SetTimeWrapMode(int32_t mode) { m_TimeWrapMode = mode; }
     PlayableGraph* GetGraph() const { return m_Graph; }
     uint16_t GetScriptCallbacksIndex() const { return m_ScriptCallbacksIndex; }
+    void SetScriptCallbacksIndex(uint16_t index) { m_ScriptCallbacksIndex = index; }
     bool HasBehaviour() const { return m_Behaviour.HasTarget(); }
     mrt::Object* GetBehaviourObject() const { return m_Behaviour.Resolve().Get(); }
     // Set by the node factories after construction.
@@ -170,10 +171,3 @@ inline NodePlayState EffectivePlayState(int32_t parentState, const Playable& nod
 // Counts the node's delay down by the time that reaches it; the local delta left.
 double CountDownDelay(Playable& node, PlayableTraversalState& state);
 double WrapPlayableTime(int32_t mode, double time, double delta, double duration);
-
-// Resolves the script callbacks of a behaviour's class: 0 none, 0xFFFF a class
-// without callbacks. The director manager installs it; until then every class
-// counts as having none of its callbacks resolved yet (0xFFFF), which keeps
-// nodes with a behaviour off worker threads.
-typedef uint16_t (*ResolveScriptCallbacksFunction)(mrt::ClassInfo* klass);
-void SetResolveScriptCallbacks(ResolveScriptCallbacksFunction function);

@@ -3,6 +3,7 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Director/Core/ScriptCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -30,6 +31,11 @@ void NotifyPlayStateChange(Playable& node, PlayableTraversalState& state)
         node.m_LastEffectivePlayState = effective;
         node.m_LastNotifiedPlayState = notified;
         node.OnPlayStateChanged(notified);
+        InvokeScriptFrameCallback(node,
+                                  notified == kPlayStatePlaying   ? &ScriptCallbacks::onBehaviourPlay
+                                  : notified == kPlayStatePaused ? &ScriptCallbacks::onBehaviourPause
+                                                                 : &ScriptCallbacks::onBehaviourDelay,
+                                  state);
     }
     if (f.evaluationKind == kEvaluationGraphStop)
         NotifyGraphStop(node);

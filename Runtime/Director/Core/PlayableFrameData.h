@@ -63,3 +63,5 @@ void NotifyPlayStateChange(Playable& node, PlayableTraversalState& state);
 // The graph start and stop notifications of a node, once per start.
 void NotifyGraphStart(Playable& node);
 void NotifyGraphStop(Playable& node);
+// Graph stop, then the behaviour's OnPlayableDestroy.
+void NotifyPlayableDestroy(Playable& node);

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "Runtime/Director/Core/Playable.h"
+#include "Runtime/Director/Core/PlayableHandleChecks.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/Math/Gradient.h"
 #include "Runtime/Scripting/InternalCallRegistry.h"
@@ -22,14 +22,11 @@ bool PlayableHandleBindings::IsValid_Injected(void* handle) { return ReadHandle(
 
 ScriptingObjectPtr PlayableHandleBindings::GetPlayableType_Injected(void* handle)
 {
-    const HPlayable h = ReadHandle(handle);
-    if (h.node == nullptr)
-        RaiseScriptingException(CreateManagedExceptionWithMessage("System", "InvalidOperationException", "The Playable is null."));
-    if (!h.IsValid())
-        RaiseScriptingException(CreateManagedExceptionWithMessage(
-            "System", "InvalidOperationException", "The Playable is invalid. It has either been Disposed or was never created."));
-    mrt::ClassInfo* klass = static_cast<Playable*>(h.node->target)->GetScriptingClass();
-    return klass != nullptr ? ScriptingObjectPtr(klass->GetTypeObject().Get()) : ScriptingObjectPtr();
+    ScriptingExceptionPtr exception;
+    ScriptingObjectPtr type = GetPlayableTypeFromHandle(ReadHandle(handle), &exception);
+    if (exception)
+        RaiseScriptingException(exception);
+    return type;
 }
 
 void GizmosBindings::DrawLine_Injected(void*, void*) {}

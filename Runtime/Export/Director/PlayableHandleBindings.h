@@ -13,9 +13,8 @@
 // version and four zero bytes.
 
 // PlayableHandleBindings::IsValid_Injected: the node exists and its version
-// equals the handle's with bit 0 cleared. GetPlayableType_Injected: a null
-// handle raises "The Playable is null.", an invalid one "The Playable is
-// invalid. It has either been Disposed or was never created.".
+// equals the handle's with bit 0 cleared. GetPlayableType_Injected raises
+// what GetPlayableTypeFromHandle reports for a null or invalid handle.
 // NoAllocHelpersBindings::ExtractArrayFromList: the list's backing array
 // (its "_items" field), or null for a null list.
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/PlayableHandle.icalls.inc"

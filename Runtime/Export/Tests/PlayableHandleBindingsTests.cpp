@@ -13,15 +13,20 @@
 
 namespace
 {
-    std::string MessageOf(HPlayable handle)
+    // The raised exception's class, then its parameter name or message.
+    std::string RaisedBy(HPlayable handle)
     {
         try
         {
             PlayableHandleBindings::GetPlayableType_Injected(&handle);
         }
-        catch (const mrt::InvalidOperationException::Throwable& e)
+        catch (const mrt::ArgumentNullException::Throwable& e)
         {
-            return e.Get()->GetMessage()->ToUtf8();
+            return "ArgumentNullException: " + e.Get()->GetParamName()->ToUtf8();
+        }
+        catch (const mrt::ArgumentException::Throwable& e)
+        {
+            return "ArgumentException: " + e.Get()->GetMessage()->ToUtf8();
         }
         return "<no exception>";
     }
@@ -38,11 +43,12 @@ TEST(PlayableHandleBindings, ValidityComparesTheNodeVersionWithoutBitZero)
     EXPECT_FALSE(PlayableHandleBindings::IsValid_Injected(&null));
 }
 
-TEST(PlayableHandleBindings, TypeQueryReportsNullAndInvalidHandles)
+TEST(PlayableHandleBindings, TypeQueryRaisesWhatTheHandleCheckReports)
 {
-    EXPECT_EQ(MessageOf(HPlayable{nullptr, 0}), "The Playable is null.");
+    EXPECT_EQ(RaisedBy(HPlayable{nullptr, 0}), "ArgumentNullException: The Playable is null.");
     DirectorHandleNode node{{}, 2, nullptr};
-    EXPECT_EQ(MessageOf(HPlayable{&node, 4}), "The Playable is invalid. It has either been Disposed or was never created.");
+    EXPECT_EQ(RaisedBy(HPlayable{&node, 4}),
+              "ArgumentException: The Playable is invalid. It has either been Disposed or was never created.");
 }
 
 TEST(PlayableHandleBindings, TypeQueryGivesTheBehavioursTypeOrTheCorePlayableType)
