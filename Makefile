@@ -123,8 +123,11 @@ window: configure
 	cmake --build $(BUILD_DIR) -j $(JOBS) --target vezoz-player player_data
 	$(BUILD_DIR)/vezoz-player $(WINDOW_SWITCHES) $(ARGS)
 
+# The players the tests start open SDL's sound output; without a sound
+# device they would report its failure, so the tests take SDL's silent
+# driver unless one is chosen.
 test: build
-	ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
+	SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} ctest --test-dir $(BUILD_DIR) --output-on-failure -j $(JOBS)
 
 career-texts: build
 	VZ_CAREER_SEEDS=20 VZ_CAREER_YEARS=30 $(BUILD_DIR)/tools_HeadlessDriver_Tests --gtest_filter='CareerTextsTest.*'
