@@ -10,6 +10,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/model/root/SoundService.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Time.h"
@@ -130,7 +131,14 @@ namespace Game
         hiddenAt = RealTimeNow();
         extraWidget = FindFixedWidget(*this, types.extraWidget);
         if (IsLiveObject(extraWidget))
-            UiHelpers::SetVisible(extraWidget, false);
+        {
+            // A header keeps its title; only its back button waits for a
+            // panel that offers a way back.
+            if (const mrt::Ref<PanelHeader> header = mrt::As<PanelHeader>(extraWidget))
+                WidgetExtensions::SetVisible(header, false);
+            else
+                UiHelpers::SetVisible(extraWidget, false);
+        }
         if (!IsLiveObject(backgroundButton))
             backgroundButton = FindFixedWidget(*this, types.backgroundButton);
         if (IsLiveObject(backgroundButton))

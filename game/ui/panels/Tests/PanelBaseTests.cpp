@@ -10,6 +10,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "managed/common-framework/Flow/AppState.h"
@@ -360,6 +361,25 @@ namespace PanelBaseTestsFile
         text->set_Text(mrt::Str("kept"));
         root->RaiseLanguageChanged();
         EXPECT_EQ(mrt::ToUtf8(text->get_Text()), "kept");
+    }
+
+    // The game's header as the extra widget: waking hides its back button
+    // and leaves the header with its title shown.
+    TEST_F(PanelWorld, WakingHidesTheHeadersBackButtonAndKeepsTheHeader)
+    {
+        PanelBase::Types().extraWidget = mrt::TypeOf<Game::PanelHeader>::Get();
+        mrt::Ref<JournalPanel> panel = NewPanel("Panel", false);
+        mrt::Ref<VE::GameObject> headerObject = NewGameObject("Header");
+        headerObject->get_transform()->SetParent(panel->get_transform(), false);
+        mrt::Ref<Game::PanelHeader> header = headerObject->AddComponent<Game::PanelHeader>();
+        mrt::Ref<VE::GameObject> back = NewGameObject("Back");
+        back->get_transform()->SetParent(headerObject->get_transform(), false);
+        header->backButton = back->AddComponent<Game::ButtonWidget>();
+        panel->get_gameObject()->SetActive(true);
+
+        EXPECT_EQ(panel->get_extraWidget(), mrt::Ref<PanelBase::Widget>(header));
+        EXPECT_TRUE(headerObject->get_activeSelf()) << "the header stays";
+        EXPECT_FALSE(back->get_activeSelf()) << "its back button waits for its panel";
     }
 
     TEST_F(PanelWorld, APanelWithoutItsOptionalPartsWakesCleanAndMissingReferencesAreNamed)
