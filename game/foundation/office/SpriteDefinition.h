@@ -1,7 +1,7 @@
 #pragma once
 
 // The data of a layered sprite figure: its sprite layers (each with its frame
-// sprites and the prefab of its part), the frame specification, the four
+// sprites and the prefab of its part), the frame layout, the four
 // named animations as frame ranges, the sheet image names and the placement.
 
 #include <cstdint>

@@ -63,7 +63,7 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> frameRecords;
         mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> animationNames;
         int32_t frameCount = 0;
-        // The frame specification for the animation player: height, width,
+        // The frame layout for the animation player: height, width,
         // then the two pivot values.
         float frameSpec[4] = {0, 0, 0, 0};
         bool halveFrameIndices = false;

@@ -79,7 +79,7 @@ namespace LayeredSpriteFigureTestsFile
         EXPECT_FALSE(half.GetAnimation(mrt::Str(u"cheer")));
         ASSERT_EQ(3, half.animationNames->Count());
         EXPECT_EQ(u"walk", (*half.animationNames)[2]->View());
-        EXPECT_EQ(3, half.frameCount) << "the first layer's sprites, not the specification's count";
+        EXPECT_EQ(3, half.frameCount) << "the first layer's sprites, not the frame layout's count";
         EXPECT_EQ(96.0f, half.frameSpec[0]);
         EXPECT_EQ(64.0f, half.frameSpec[1]);
         EXPECT_FALSE(half.GetAnimation(nullptr));
