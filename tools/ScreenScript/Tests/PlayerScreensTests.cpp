@@ -83,6 +83,21 @@ namespace PlayerScreensTestsFile
         return worst;
     }
 
+    // The screenshot against its reference picture (written again first with
+    // VZ_REGENERATE_SCREENS): the same size, every channel within 2.
+    void ExpectShotMatchesReference(const std::string& shot, const std::string& reference)
+    {
+        if (std::getenv("VZ_REGENERATE_SCREENS") != nullptr)
+            fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
+        appshell::Image frame, expected;
+        std::string why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(shot, frame, why)) << why;
+        ASSERT_TRUE(appshell::ReadPngImageFile(reference, expected, why)) << why;
+        const int worst = WorstDifference(frame, expected);
+        EXPECT_GE(worst, 0) << "sizes differ";
+        EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
+    }
+
     // The main path: a tap reaches the feeder as a mouse down and up at the
     // window point of the swatch's centre (x 8-40, y 8-40 from the top left
     // of the 256 x 144 screen, one point a pixel), checks hold, and the
@@ -139,17 +154,7 @@ namespace PlayerScreensTestsFile
                                    "screenshot widgets.png 256x144\n";
         const Played played = Play("widgets", script);
         ASSERT_EQ(played.status, 0) << played.output;
-        const std::string shot = played.documents + "/widgets.png";
-        const std::string reference = std::string(VZ_SOURCE_DIR) + "/game/ui/widgets/Tests/data/widgets.png";
-        if (std::getenv("VZ_REGENERATE_SCREENS") != nullptr)
-            fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
-        appshell::Image frame, expected;
-        std::string why;
-        ASSERT_TRUE(appshell::ReadPngImageFile(shot, frame, why)) << why;
-        ASSERT_TRUE(appshell::ReadPngImageFile(reference, expected, why)) << why;
-        const int worst = WorstDifference(frame, expected);
-        EXPECT_GE(worst, 0) << "sizes differ";
-        EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
+        ExpectShotMatchesReference(played.documents + "/widgets.png", std::string(VZ_SOURCE_DIR) + "/game/ui/widgets/Tests/data/widgets.png");
     }
 
     // Under an X server (the window harness): in a window the engine's
@@ -225,17 +230,7 @@ namespace PlayerScreensTestsFile
                                               "screenshot widgets.png 256x144\n");
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_NE(played.output.find("screen script check.txt: 10 steps held"), std::string::npos) << played.output;
-        const std::string shot = played.documents + "/widgets.png";
-        const std::string reference = std::string(VZ_SOURCE_DIR) + "/game/foundation/ui/Tests/data/widgets.png";
-        if (std::getenv("VZ_REGENERATE_SCREENS") != nullptr)
-            fs::copy_file(shot, reference, fs::copy_options::overwrite_existing);
-        appshell::Image frame, expected;
-        std::string why;
-        ASSERT_TRUE(appshell::ReadPngImageFile(shot, frame, why)) << why;
-        ASSERT_TRUE(appshell::ReadPngImageFile(reference, expected, why)) << why;
-        const int worst = WorstDifference(frame, expected);
-        EXPECT_GE(worst, 0) << "sizes differ";
-        EXPECT_LE(worst, 2) << "the screenshot " << shot << " differs from " << reference;
+        ExpectShotMatchesReference(played.documents + "/widgets.png", std::string(VZ_SOURCE_DIR) + "/game/foundation/ui/Tests/data/widgets.png");
     }
 
     // A failing step ends the player with status 1 and names the step's
