@@ -168,6 +168,9 @@ namespace audiokit
 
     void ConvertToFloat(const uint8_t* source, int format, size_t samples, float* target)
     {
+        // A sound of no frames may come with no buffers at all.
+        if (samples == 0)
+            return;
         switch (format)
         {
             case kFormatPcm8:
