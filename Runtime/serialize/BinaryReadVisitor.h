@@ -9,6 +9,7 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CachedReader.h"
+#include "Runtime/serialize/ConstantStorage.h"
 #include "Runtime/serialize/SerializeTraits.h"
 #include "Runtime/serialize/StreamingInfo.h"
 
@@ -23,6 +24,8 @@ namespace binaryread_detail
          std::is_same_v<T, Quaternionf> || std::is_same_v<T, ColorRGBAf>);
 }
 
+template<class T> class OffsetPtr;
+
 class BinaryReadVisitor
 {
 public:
@@ -35,6 +38,10 @@ public:
     uint32_t GetFlags() const { return m_Flags; }
     void SetFlags(uint32_t flags) { m_Flags = flags; }
     MemLabelId GetMemoryLabel() const { return m_Label; }
+    // Where the parts of relocatable constants are made (set by the
+    // constant's owner before it reads one).
+    void SetAllocator(RuntimeBaseAllocator* allocator) { m_Allocator = allocator; }
+    RuntimeBaseAllocator* GetAllocator() const { return m_Allocator; }
 
     void SetVersion(int) {}
     bool IsCurrentVersion() const { return true; }
@@ -76,6 +83,55 @@ public:
     void TransferTypelessDataHeader(int32_t& byteCount, const char* /*name*/ = "", uint32_t /*metaFlags*/ = 0);
     // Copies the bytes, or skips them when data is null, then aligns.
     void TransferTypelessData(int32_t byteCount, void* data);
+
+    // A missing target is made in the allocator, a present one read over.
+    template<class T>
+    void TransferOffsetPtrTarget(OffsetPtr<T>& pointer)
+    {
+        if (pointer.IsNull())
+        {
+            T* target = constant_storage::NewRecords<T>(m_Allocator, 1, constant_storage::kTargetAlignment<T>);
+            if (target == nullptr)
+            {
+                m_Refused = true;
+                return;
+            }
+            pointer.Set(target);
+        }
+        Read(*pointer.Get());
+    }
+    // A counted array's elements are made afresh in the allocator.
+    template<class T>
+    void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* /*name*/)
+    {
+        int32_t stored = 0;
+        m_Cache.Read(stored);
+        if (!AcceptCount(stored, MinimumStreamSize<T>()))
+            return;
+        T* elements = nullptr;
+        if (stored > 0)
+        {
+            elements = constant_storage::NewRecords<T>(m_Allocator, (uint32_t)stored, alignof(T));
+            if (elements == nullptr)
+            {
+                m_Refused = true;
+                return;
+            }
+        }
+        count = (uint32_t)stored;
+        data.Set(elements);
+        if constexpr (SerializeLeafTraits<T>::kIsLeaf && !std::is_same_v<T, bool>)
+        {
+            if (stored > 0)
+                m_Cache.Read(elements, (size_t)stored * sizeof(T));
+        }
+        else
+        {
+            for (int32_t i = 0; i < stored && !HasError(); ++i)
+                Read(elements[i]);
+        }
+        Align();
+    }
 
     template<class T>
     void Read(T& value)
@@ -159,7 +215,7 @@ private:
     bool RefuseCount(int32_t count, uint64_t elementSize);
 
     uint32_t m_Flags;
-    [[maybe_unused]] void* m_Allocator;
+    RuntimeBaseAllocator* m_Allocator;
     MemLabelId m_Label;
     CachedReader m_Cache;
     uint64_t m_RangeEnd;

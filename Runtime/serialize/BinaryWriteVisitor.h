@@ -10,6 +10,8 @@
 #include "Runtime/serialize/SerializeTraits.h"
 #include "Runtime/serialize/StreamingInfo.h"
 
+template<class T> class OffsetPtr;
+
 class BinaryWriteVisitor
 {
 public:
@@ -47,6 +49,28 @@ public:
             m_Cache.WriteLarge(data, (size_t)byteCount);
         Align();
     }
+
+    // The target in place of the offset; a null pointer writes a target of
+    // creation values, as its type tree declares one.
+    template<class T>
+    void TransferOffsetPtrTarget(OffsetPtr<T>& pointer)
+    {
+        if (pointer.IsNull())
+        {
+            T target{};
+            Write(target);
+        }
+        else
+            Write(*pointer.Get());
+    }
+    template<class T>
+    void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* /*name*/)
+    {
+        const int32_t stored = data.IsNull() ? 0 : (int32_t)count;
+        TransferElements(data.Get(), stored);
+    }
+    template<class T>
+    void TransferStaticArray(T* data, size_t capacity) { TransferElements(data, (int32_t)capacity); }
 
     template<class T>
     void Write(T& value)
@@ -91,6 +115,24 @@ public:
     }
 
 private:
+    // count, the elements, then the stream's alignment: a vector's form.
+    template<class T>
+    void TransferElements(T* elements, int32_t count)
+    {
+        m_Cache.Write(count);
+        if constexpr (SerializeLeafTraits<T>::kIsLeaf && !std::is_same_v<T, bool>)
+        {
+            if (count > 0)
+                m_Cache.WriteLarge(elements, (size_t)count * sizeof(T));
+        }
+        else
+        {
+            for (int32_t i = 0; i < count; ++i)
+                Write(elements[i]);
+        }
+        Align();
+    }
+
     uint32_t m_Flags;
     [[maybe_unused]] void* m_Allocator;
     CachedWriter m_Cache;

@@ -26,6 +26,8 @@ struct BlobArray
     T* begin() const { return m_Data.Get(); }
     T* end() const { return m_Data.Get() + m_Count; }
     T& operator[](size_t i) const { return m_Data.Get()[i]; }
+    // In type trees and streams a counted array is a vector of its elements.
+    static const char* GetTypeString() { return "vector"; }
     void Assign(T* storage, uint32_t count)
     {
         m_Count = storage != nullptr ? count : 0;
@@ -51,12 +53,17 @@ struct staticvector
     const T& operator[](size_t i) const { return m_Data[i]; }
     T* begin() { return m_Data; }
     T* end() { return m_Data + N; }
+    static const char* GetTypeString() { return "staticvector"; }
 
+    // Blobs hold the N elements inline; the object model's streams and type
+    // trees hold an array whose size is N.
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         if constexpr (std::is_same_v<TransferFunction, BinaryReadVisitor>)
             ReadFixedCapacity(transfer, m_Data, N);
+        else if constexpr (requires { transfer.TransferStaticArray(m_Data, N); })
+            transfer.TransferStaticArray(m_Data, N);
         else
             for (size_t i = 0; i < N; ++i)
                 transfer.Transfer(m_Data[i], "data");

@@ -26,6 +26,12 @@ public:
     T* operator->() const { return Get(); }
     T& operator*() const { return *Get(); }
 
+    // The object model's streams hold the target in place of the offset;
+    // each visitor says how (a reader makes a missing target first).
+    static const char* GetTypeString() { return "OffsetPtr"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer) { transfer.TransferOffsetPtrTarget(*this); }
+
 private:
     int64_t m_Offset;
 };

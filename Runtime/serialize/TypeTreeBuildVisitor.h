@@ -9,6 +9,8 @@
 #include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TypeTree.h"
 
+template<class T> class OffsetPtr;
+
 class TypeTreeBuildVisitor
 {
 public:
@@ -61,6 +63,19 @@ public:
         EndTransfer();
     }
 
+    // A pointer's target is declared as its child "data" over a target of
+    // creation values, so the tree is whole when the pointer is null.
+    template<class T>
+    void TransferOffsetPtrTarget(OffsetPtr<T>&)
+    {
+        T target{};
+        Transfer(target, "data");
+    }
+    template<class T>
+    void TransferBlobArray(uint32_t&, OffsetPtr<T>&, const char*) { DescribeElements<T>(); }
+    template<class T>
+    void TransferStaticArray(T*, size_t) { DescribeElements<T>(); }
+
     template<class T>
     static const char* TypeNameOf()
     {
@@ -91,20 +106,23 @@ private:
             Align();
         }
         else if constexpr (SerializeContainerTraits<T>::kIsContainer)
-        {
-            typedef typename SerializeContainerTraits<T>::value_type Element;
-            BeginArrayTransfer("Array", "Array", 0);
-            // Described over a default element: a local, so it has no byte offset.
-            Element element{};
-            Transfer(element, "data");
-            EndArrayTransfer();
-            Align();
-        }
+            DescribeElements<typename SerializeContainerTraits<T>::value_type>();
         else
         {
             AddMetaFlags(SerializeTraits<T>::kNodeMetaFlags);
             SerializeTraits<T>::Transfer(value, *this);
         }
+    }
+
+    template<class Element>
+    void DescribeElements()
+    {
+        BeginArrayTransfer("Array", "Array", 0);
+        // Described over a default element: a local, so it has no byte offset.
+        Element element{};
+        Transfer(element, "data");
+        EndArrayTransfer();
+        Align();
     }
 
     uint32_t m_Flags;

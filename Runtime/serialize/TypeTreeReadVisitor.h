@@ -10,12 +10,15 @@
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/File/CachedReader.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/serialize/ConstantStorage.h"
 #include "Runtime/serialize/MemoryCache.h"
 #include "Runtime/serialize/SerializeTraits.h"
 #include "Runtime/serialize/StreamingInfo.h"
 #include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/serialize/TypeTree.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
+
+template<class T> class OffsetPtr;
 
 class TypeTreeReadVisitor
 {
@@ -27,6 +30,10 @@ public:
     bool IsWriting() const { return false; }
     uint32_t GetFlags() const { return m_Flags; }
     MemLabelId GetMemoryLabel() const { return m_Label; }
+    // Where the parts of relocatable constants are made (set by the
+    // constant's owner before it reads one).
+    void SetAllocator(RuntimeBaseAllocator* allocator) { m_Allocator = allocator; }
+    RuntimeBaseAllocator* GetAllocator() const { return m_Allocator; }
     bool SwapsBytes() const { return (m_Flags & kStoredByteOrderSwapped) != 0; }
 
     // Reads the object stored at [start, start + length) of the source.
@@ -79,6 +86,59 @@ public:
     void TransferResourceImage(const char* name, StreamingInfo& info) { Transfer(info, name); }
     template<class T>
     void TransferBase(T& value, uint32_t = 0) { SerializeTraits<T>::Transfer(value, *this); }
+
+    // A stored target is made in the allocator when the pointer has none;
+    // with no stored target the pointer stays as it is.
+    template<class T>
+    void TransferOffsetPtrTarget(OffsetPtr<T>& pointer)
+    {
+        ConversionFunction conversion = nullptr;
+        constexpr bool kStructure = !SerializeLeafTraits<T>::kIsLeaf && !kIsSerializeString<T>;
+        const int result = BeginTransfer("data", TypeTreeBuildVisitor::TypeNameOf<T>(), &conversion, kStructure ? kAcceptAnyType : 0);
+        if (result == kNotFound)
+            return;
+        if (pointer.IsNull())
+            pointer.Set(constant_storage::NewRecords<T>(m_Allocator, 1, constant_storage::kTargetAlignment<T>));
+        if (pointer.IsNull())
+            m_Refused = true;
+        else if (result > 0)
+            ReadCurrent(*pointer.Get());
+        else if (conversion != nullptr)
+            conversion(pointer.Get(), *this);
+        EndTransfer();
+    }
+    // A counted array's elements are made afresh in the allocator.
+    template<class T>
+    void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* /*name*/)
+    {
+        int32_t stored = (int32_t)count;
+        if (BeginArrayTransfer("Array", "Array", stored) == 0)
+            return;
+        if (AcceptStoredCount(stored, 1))
+        {
+            T* elements = stored > 0 ? constant_storage::NewRecords<T>(m_Allocator, (uint32_t)stored, alignof(T)) : nullptr;
+            if (stored > 0 && elements == nullptr)
+                m_Refused = true;
+            else
+            {
+                count = (uint32_t)stored;
+                data.Set(elements);
+                ReadElementRun<T>(elements, stored);
+            }
+        }
+        EndArrayTransfer();
+    }
+    // At most capacity stored elements are kept; the rest keep their values.
+    template<class T>
+    void TransferStaticArray(T* data, size_t capacity)
+    {
+        int32_t stored = (int32_t)capacity;
+        if (BeginArrayTransfer("Array", "Array", stored) == 0)
+            return;
+        if (AcceptStoredCount(stored, 1))
+            ReadElementRun<T>(data, (size_t)stored < capacity ? stored : (int32_t)capacity);
+        EndArrayTransfer();
+    }
 
     // The root "Base" node, whatever its stored type.
     template<class T>
@@ -165,6 +225,13 @@ private:
     void ReadElements(T& value, int32_t count)
     {
         SerializeContainerTraits<T>::Resize(value, (size_t)count);
+        ReadElementRun<Element>(value, count);
+    }
+
+    // The first count stored elements into value[0..count).
+    template<class Element, class Indexable>
+    void ReadElementRun(Indexable& value, int32_t count)
+    {
         constexpr bool kStructure = !SerializeLeafTraits<Element>::kIsLeaf && !kIsSerializeString<Element>;
         const char* typeName = TypeTreeBuildVisitor::TypeNameOf<Element>();
         ConversionFunction conversion = nullptr;
@@ -205,7 +272,7 @@ private:
     }
 
     uint32_t m_Flags;
-    [[maybe_unused]] void* m_Allocator;
+    RuntimeBaseAllocator* m_Allocator;
     MemLabelId m_Label;
     CachedReader m_Cache;
     uint64_t m_Start;

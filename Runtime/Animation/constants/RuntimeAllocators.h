@@ -7,19 +7,7 @@
 #include <cstdint>
 
 #include "Runtime/Allocator/MemoryLabels.h"
-
-class RuntimeBaseAllocator
-{
-public:
-    RuntimeBaseAllocator() = default;
-    RuntimeBaseAllocator(const RuntimeBaseAllocator&) = delete;
-    RuntimeBaseAllocator& operator=(const RuntimeBaseAllocator&) = delete;
-    virtual ~RuntimeBaseAllocator() = default;
-
-    // alignment is a power of two.
-    virtual void* Allocate(uint64_t size, uint64_t alignment) = 0;
-    virtual void Deallocate(void* pointer) = 0;
-};
+#include "Runtime/Allocator/RuntimeBaseAllocator.h"
 
 namespace rivorid::memory
 {

@@ -4,11 +4,15 @@
 #include <vector>
 
 #include "Runtime/Animation/constants/ConstantMath.h"
+#include "Runtime/Animation/constants/RuntimeAllocators.h"
+#include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
+#include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/BlobArray.h"
 #include "Runtime/serialize/BlobSizeVisitor.h"
 #include "Runtime/serialize/BlobWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/TypeTreeReadVisitor.h"
 
 namespace
 {
@@ -255,5 +259,191 @@ TEST(ConstantBlob, OffsetsAreEightBytesForEveryTarget)
         const Constant* inBlob = reinterpret_cast<const Constant*>(blob.data());
         EXPECT_EQ(inBlob->first[1], 2.0f) << target;
         EXPECT_EQ(inBlob->posed->v.z, 9.0f) << target;
+    }
+}
+
+namespace
+{
+template<size_t N>
+struct Sampled
+{
+    staticvector<float, N> values;
+    int32_t after = 0;
+    static const char* GetTypeString() { return "Sampled"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(values);
+        TRANSFER(after);
+    }
+};
+
+template<class T>
+dynamic_array<uint8_t> WriteStream(T& value)
+{
+    dynamic_array<uint8_t> data;
+    MemoryCacheWriter sink(data);
+    BinaryWriteVisitor writer;
+    writer.GetCachedWriter().Begin(&sink);
+    writer.Transfer(value, "Base");
+    writer.GetCachedWriter().End();
+    return data;
+}
+
+enum class Reader { kBinary, kTypeTree };
+
+// Reads a stream written from `written` into `into`, by the stream's order
+// or guided by the tree of `written`; false when the reader failed.
+template<class Written, class T>
+bool ReadStream(Reader how, Written& written, const dynamic_array<uint8_t>& data, T& into, RuntimeBaseAllocator* allocator)
+{
+    MemoryCacheReader source(data);
+    if (how == Reader::kBinary)
+    {
+        BinaryReadVisitor reader;
+        reader.SetAllocator(allocator);
+        reader.Begin(&source, 0, data.size());
+        reader.Transfer(into, "Base");
+        reader.End();
+        return !reader.HasError();
+    }
+    TypeTree tree;
+    BuildTypeTreeForValue(written, Written::GetTypeString(), tree);
+    TypeTreeReadVisitor reader;
+    reader.SetAllocator(allocator);
+    reader.Begin(&source, tree.Root(), 0, data.size());
+    reader.TransferRoot(into, T::GetTypeString());
+    reader.End();
+    return !reader.HasError();
+}
+
+TypeTreeIterator Child(const TypeTreeIterator& parent, const char* name)
+{
+    for (TypeTreeIterator c = parent.FirstChild(); c; c = c.NextSibling())
+        if (std::strcmp(c.Name(), name) == 0)
+            return c;
+    return TypeTreeIterator();
+}
+
+std::vector<std::string> s_Errors;
+void CaptureErrors(void*, const LogEntry& entry, LogType type, bool)
+{
+    if (type == kLogTypeError)
+        s_Errors.push_back(entry.message);
+}
+} // namespace
+
+TEST(ConstantRead, TypeTreeDeclaresTargetsArraysAndFixedArraysAsStreamed)
+{
+    Constant c; // every pointer null: the tree is whole all the same
+    TypeTree tree;
+    BuildTypeTreeForValue(c, "Constant", tree);
+    const TypeTreeIterator posed = Child(tree.Root(), "posed");
+    ASSERT_TRUE(posed);
+    EXPECT_STREQ(posed.Type(), "OffsetPtr");
+    ASSERT_TRUE(Child(posed, "data"));
+    EXPECT_STREQ(Child(posed, "data").Type(), "Posed");
+    EXPECT_TRUE(Child(Child(posed, "data"), "x"));
+    const TypeTreeIterator first = Child(tree.Root(), "first");
+    ASSERT_TRUE(first);
+    EXPECT_STREQ(first.Type(), "vector");
+    ASSERT_TRUE(Child(first, "Array"));
+    EXPECT_STREQ(Child(Child(first, "Array"), "data").Type(), "float");
+
+    Sampled<4> s;
+    BuildTypeTreeForValue(s, "Sampled", tree);
+    const TypeTreeIterator values = Child(tree.Root(), "values");
+    ASSERT_TRUE(values);
+    EXPECT_STREQ(values.Type(), "staticvector");
+    EXPECT_TRUE(Child(Child(values, "Array"), "size"));
+}
+
+// A constant read back into a chain reserved to its blob size lies in that
+// one block, and its blob is the original's byte for byte.
+TEST(ConstantRead, ReadIntoAReservedChainIsOneBlockAndBlobsTheSame)
+{
+    for (Reader how : {Reader::kBinary, Reader::kTypeTree})
+    {
+        Filled f;
+        const dynamic_array<uint8_t> blob = WriteBlob(f.c, false);
+        const dynamic_array<uint8_t> stream = WriteStream(f.c);
+
+        rivorid::memory::ChainedAllocator chain(64, kMemAnimation);
+        chain.Reserve(blob.size());
+        Constant* read = new (chain.Allocate(sizeof(Constant), alignof(Constant))) Constant();
+        ASSERT_TRUE(ReadStream(how, f.c, stream, *read, &chain)) << (int)how;
+
+        EXPECT_EQ(chain.GetFirstBlock(), chain.GetCurrentBlock()) << (int)how;
+        EXPECT_LE((uint64_t)(chain.GetCursor() - chain.GetFirstBlock()->dataStart), (uint64_t)blob.size()) << (int)how;
+        const dynamic_array<uint8_t> again = WriteBlob(*read, false);
+        ASSERT_EQ(again.size(), blob.size()) << (int)how;
+        EXPECT_EQ(std::memcmp(again.data(), blob.data(), blob.size()), 0) << (int)how;
+        EXPECT_EQ(read->flagged[1].value, 6);
+        EXPECT_EQ(read->posed->x.t.y, 2.0f);
+    }
+}
+
+TEST(ConstantRead, NullTargetsAndEmptyArraysReadBackAsStored)
+{
+    for (Reader how : {Reader::kBinary, Reader::kTypeTree})
+    {
+        Constant written; // null pointer, empty arrays
+        written.scale = 3;
+        const dynamic_array<uint8_t> stream = WriteStream(written);
+        rivorid::memory::HeapAllocator heap(kMemAnimation);
+        Constant read;
+        ASSERT_TRUE(ReadStream(how, written, stream, read, &heap)) << (int)how;
+        EXPECT_EQ(read.scale, 3.0f);
+        EXPECT_TRUE(read.first.empty());
+        EXPECT_TRUE(read.first.m_Data.IsNull()) << "no storage for an empty array";
+        // The stream holds a target of creation values in a null pointer's place.
+        ASSERT_FALSE(read.posed.IsNull()) << (int)how;
+        EXPECT_FALSE(read.posed->on);
+        EXPECT_EQ(read.posed->v.z, 0.0f);
+        heap.Deallocate(read.posed.Get());
+    }
+}
+
+TEST(ConstantRead, AReaderWithoutAnAllocatorFailsAndSaysWhy)
+{
+    for (Reader how : {Reader::kBinary, Reader::kTypeTree})
+    {
+        Filled f;
+        const dynamic_array<uint8_t> stream = WriteStream(f.c);
+        s_Errors.clear();
+        RegisterLogCallback(&CaptureErrors, nullptr);
+        Constant read;
+        const bool ok = ReadStream(how, f.c, stream, read, nullptr);
+        UnregisterLogCallback(&CaptureErrors, nullptr);
+        EXPECT_FALSE(ok) << (int)how;
+        ASSERT_FALSE(s_Errors.empty()) << (int)how;
+        EXPECT_EQ(s_Errors[0], "A constant cannot be read without an allocator for its parts.");
+        EXPECT_TRUE(read.first.m_Data.IsNull());
+        EXPECT_TRUE(read.posed.IsNull());
+    }
+}
+
+TEST(ConstantRead, FixedArraysKeepAtMostTheirCapacityAndTheNextFieldReadsRight)
+{
+    Sampled<60> written;
+    for (size_t i = 0; i < 60; ++i)
+        written.values[i] = (float)(i + 1);
+    written.after = 77;
+    const dynamic_array<uint8_t> stream = WriteStream(written);
+    ASSERT_EQ(stream.size(), 4u + 60u * 4u + 4u) << "the size, the elements, the next field";
+    for (Reader how : {Reader::kBinary, Reader::kTypeTree})
+    {
+        Sampled<55> fewer;
+        ASSERT_TRUE(ReadStream(how, written, stream, fewer, nullptr)) << (int)how;
+        EXPECT_EQ(fewer.values[54], 55.0f) << (int)how;
+        EXPECT_EQ(fewer.after, 77) << (int)how;
+
+        Sampled<64> more;
+        for (float& v : more.values)
+            v = -1.0f;
+        ASSERT_TRUE(ReadStream(how, written, stream, more, nullptr)) << (int)how;
+        EXPECT_EQ(more.values[59], 60.0f) << (int)how;
+        EXPECT_EQ(more.values[60], -1.0f) << (int)how << ": positions past the stored count keep their values";
+        EXPECT_EQ(more.after, 77) << (int)how;
     }
 }
