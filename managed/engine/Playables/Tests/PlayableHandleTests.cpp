@@ -1,24 +1,18 @@
 #include <gtest/gtest.h>
 
 #include "managed/engine/Playables/PlayableHandle.h"
-#include "testing/TestClasses.h"
 
 using VezozEngine::Playables::PlayableHandle;
 namespace Experimental = VezozEngine::Experimental::Playables;
 
+// The handle classes come with the test engine's core module.
 namespace
 {
-    void Register()
-    {
-        TestClasses::Register("PlayableHandleTests.dll", &VezozEngine::RegisterPlayableHandleClasses);
-    }
-
     int s_Nodes[2];
 }
 
 TEST(PlayableHandle, SameNodeOnlyWhileAddressAndVersionMatch)
 {
-    Register();
     const PlayableHandle first{&s_Nodes[0], 2};
     const PlayableHandle again{&s_Nodes[0], 2};
     const PlayableHandle newer{&s_Nodes[0], 4};
