@@ -93,6 +93,7 @@
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
@@ -511,6 +512,14 @@ namespace
     void InstallBeforeRenderHook() { SetPlayerLoopHook(kHookBeforeRender, &InvokeOnBeforeRender); }
     void RemoveBeforeRenderHook() { SetPlayerLoopHook(kHookBeforeRender, nullptr); }
 
+    // The director's image stage draws only in an active frame on a device that can.
+    bool DirectorMayRenderImage()
+    {
+        GfxDevice* device = GetGfxDevicePtr();
+        return GetPlayerFrameActiveFlag() && device != nullptr && device->IsValidState();
+    }
+    void InstallDirector() { InstallDirectorPlayerLoop(&DirectorMayRenderImage); }
+
     void RegisterClassesWithOptions()
     {
         RegisterAllClasses();
@@ -723,6 +732,7 @@ namespace
         {"RegisterUIBindings", &RegisterUIBindings, kEngineStageEngine, kStepAlways, nullptr},
         {"FillCoreScriptingClasses", &FillProgramCoreScriptingClasses, kEngineStageEngine, kStepProgramOnly, "ReleaseCoreScriptingClasses"},
         {"InstallBeforeRenderHook", &InstallBeforeRenderHook, kEngineStageEngine, kStepAlways, "RemoveBeforeRenderHook"},
+        {"InstallDirector", &InstallDirector, kEngineStageEngine, kStepAlways, "RemoveDirector"},
         {"FillPlayerLoopCoreFunctions", &FillCorePlayerLoopFunctions, kEngineStageEngine, kStepAlways, "ClearPlayerLoopCoreFunctions"},
     };
 
@@ -752,6 +762,7 @@ namespace
         {"CleanupEngineModules", &CleanupModules, kEngineShutdownCleanupEngine, kStepAlways},
         {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveBeforeRenderHook", &RemoveBeforeRenderHook, kEngineShutdownCleanupEngine, kStepAlways},
+        {"RemoveDirector", &RemoveDirectorPlayerLoop, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineGraphics", &CleanupEngineGraphics, kEngineShutdownCleanupEngine, kStepAlways},
         {"StopBatchDeleteThread", &StopBatchDeleteThread, kEngineShutdownCleanupEngine, kStepAlways},
         {"ReleaseScreenManager", &ReleaseScreenManager, kEngineShutdownCleanupEngine, kStepAlways},

@@ -137,6 +137,7 @@ public:
     void QueueCommand(GraphCommandKind kind, HPlayableGraph graph);
     // The queued commands in the order they were queued; the queue is empty after.
     dynamic_array<GraphCommand> TakeCommands();
+    bool HasCommands();
 
 private:
     AtomicStack* m_HandleLists[kHandleListCount];

@@ -20,8 +20,15 @@ struct DirectorListLink
     }
 };
 
-// T has a DirectorListLink member named m_GraphLink; the link names its owner.
+// Where an item keeps its link: a graph's nodes and outputs in m_GraphLink.
 template <class T>
+struct GraphListLink
+{
+    static DirectorListLink& Of(T* item) { return item->m_GraphLink; }
+};
+
+// T has a DirectorListLink member (LinkOf says which); the link names its owner.
+template <class T, class LinkOf = GraphListLink<T>>
 class DirectorList
 {
 public:
@@ -31,7 +38,7 @@ public:
 
     void PushBack(T* item)
     {
-        DirectorListLink& l = item->m_GraphLink;
+        DirectorListLink& l = LinkOf::Of(item);
         l.owner = item;
         l.previous = m_Head.previous;
         l.next = &m_Head;

@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Director/Core/DirectorManager.h"
 #include "Runtime/Director/Core/Playable.h"
 #include "Runtime/Logging/LogAssert.h"
 
@@ -36,7 +37,9 @@ PlayableGraph::~PlayableGraph()
 PlayableGraph* PlayableGraph::Create(const char* name)
 {
     void* memory = AllocateWithLabel(sizeof(PlayableGraph), kMemDirector, 8);
-    return new (memory) PlayableGraph(name);
+    PlayableGraph* graph = new (memory) PlayableGraph(name);
+    GetDirectorManager().AddStoppedGraph(graph);
+    return graph;
 }
 
 void PlayableGraph::DestroyNow(PlayableGraph* graph)

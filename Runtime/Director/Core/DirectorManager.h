@@ -1,0 +1,105 @@
+#pragma once
+
+// The one object behind all playable graphs: it keeps them in a playing and
+// a stopped list, carries out the commands they queue, samples the frame's
+// time for the variable-rate and the fixed-rate part of the player loop, and
+// in seven player-loop stages evaluates the playing graphs of the stage (the
+// thread-safe ones in jobs while the main thread waits) before calling the
+// stage callbacks their outputs registered.
+
+#include <cstdint>
+
+#include "Runtime/Director/Core/DirectorList.h"
+#include "Runtime/Director/Core/DirectorTimeSample.h"
+#include "Runtime/Director/Core/PlayableGraph.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+struct ManagerListLink
+{
+    static DirectorListLink& Of(PlayableGraph* graph) { return graph->m_ManagerLink; }
+};
+typedef DirectorList<PlayableGraph, ManagerListLink> DirectorGraphList;
+
+class DirectorManager
+{
+public:
+    static constexpr int kCommandPasses = 10;
+    static constexpr const char* kPendingCommandsWarning = "Graph commands are still pending after 10 passes; the rest run next frame.";
+
+    struct StageRegistration
+    {
+        DirectorTimeSample sample;
+        PlayableGraph* graph;
+    };
+    struct StageCallbackGroup
+    {
+        PlayableOutputStageCallback callback;
+        dynamic_array<PlayableOutput*> outputs;
+    };
+
+    DirectorManager();
+    ~DirectorManager();
+    DirectorManager(const DirectorManager&) = delete;
+    DirectorManager& operator=(const DirectorManager&) = delete;
+
+    // Every graph lives in one of the two lists from its creation on.
+    void AddStoppedGraph(PlayableGraph* graph);
+
+    // Up to ten passes over the queued commands; what commands queue while
+    // they run is served in the next pass. Re-entrant calls do nothing.
+    void ProcessGraphCommands();
+    void RebuildStageRegistrations();
+    void RegisterGraph(PlayableGraph* graph);
+    // Evaluates the stage's playing graphs, then flushes their outputs'
+    // topology changes on the main thread.
+    void PrepareStage(int32_t stage);
+    // Calls each callback group of the stage with its outputs.
+    void ProcessStage(int32_t stage);
+
+    void SampleTime(float scaledDelta, float unscaledDelta, float timeScale);
+    void FixedSampleTime(float fixedDelta, float unscaledDelta, float timeScale);
+    void AdvanceFrameCounters(int32_t stage);
+
+    void RequestEvaluate(HPlayableGraph graph) { m_EvaluateRequests.push_back(graph); }
+    void RequestNotify(HPlayableGraph graph) { m_NotifyRequests.push_back(graph); }
+    void DeferredEvaluate();
+    void DeferredNotify();
+    void SetApplicationPaused(bool paused);
+    bool IsApplicationPaused() const { return m_ApplicationPaused; }
+
+    DirectorTimeSample& GetTimeSample(bool fixed) { return fixed ? m_FixedSample : m_VariableSample; }
+    const DirectorGraphList& GetPlayingGraphs() const { return m_Playing; }
+    const DirectorGraphList& GetStoppedGraphs() const { return m_Stopped; }
+    const dynamic_array<StageRegistration>& GetRegistrations(int32_t stage, bool threadSafe) const
+    {
+        return threadSafe ? m_ThreadSafe[stage] : m_MainThread[stage];
+    }
+    const dynamic_array<StageCallbackGroup>& GetCallbackGroups(int32_t stage) const { return m_Groups[stage]; }
+
+private:
+    static bool IsFixedStage(int32_t stage) { return stage == 0 || stage == 1; }
+    // Carries out one command; true when the stage registrations must be rebuilt.
+    bool Execute(const GraphCommand& command);
+    static void EvaluateEntry(void* userData, unsigned index);
+
+    DirectorTimeSample m_VariableSample;
+    DirectorTimeSample m_FixedSample;
+    dynamic_array<StageRegistration> m_ThreadSafe[kPlayableGraphStageCount];
+    dynamic_array<StageRegistration> m_MainThread[kPlayableGraphStageCount];
+    dynamic_array<StageCallbackGroup> m_Groups[kPlayableGraphStageCount];
+    DirectorGraphList m_Playing;
+    DirectorGraphList m_Stopped;
+    dynamic_array<HPlayableGraph> m_NotifyRequests;
+    dynamic_array<HPlayableGraph> m_EvaluateRequests;
+    bool m_ApplicationPaused = false;
+    bool m_ProcessingCommands = false;
+};
+
+DirectorManager& GetDirectorManager();
+
+// The ten player-loop systems of the director and the engine's two clean-up
+// callbacks. The image stage runs only while renderImageAllowed answers true
+// (the frame is active and the graphics device can draw); without one it
+// never runs.
+void InstallDirectorPlayerLoop(bool (*renderImageAllowed)());
+void RemoveDirectorPlayerLoop();
