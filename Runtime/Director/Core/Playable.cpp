@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimatedPropertyEvaluator.h"
 #include "Runtime/Director/Core/PlayableFrameData.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 #include "Runtime/Director/Core/ScriptCallbacks.h"
@@ -129,6 +130,11 @@ void Playable::PrepareData(PlayableTraversalState& state)
 
 void Playable::PrepareFrame(PlayableTraversalState& state)
 {
+    // Animated fields are written before the behaviour's own PrepareFrame,
+    // also for a class that has no callbacks at all.
+    if (m_AnimatedFields != nullptr && ::GetScriptCallbacksIndex(*this) != 0)
+        if (mrt::Object* behaviour = GetBehaviourObject())
+            m_AnimatedFields->Evaluate(behaviour, static_cast<float>(GetTime()));
     InvokeScriptFrameCallback(*this, &ScriptCallbacks::prepareFrame, state);
 }
 

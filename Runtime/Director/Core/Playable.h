@@ -10,7 +10,7 @@
 #include "Runtime/Director/Core/DirectorList.h"
 #include "Runtime/Scripting/ScriptingGCHandle.h"
 
-class AnimatedPropertyEvaluator;
+class IAnimatedPropertyEvaluator;
 class PlayableGraph;
 class PlayableOutput;
 struct PlayableFrameData;
@@ -116,6 +116,9 @@ public:
     void SetScriptCallbacksIndex(uint16_t index) { m_ScriptCallbacksIndex = index; }
     bool HasBehaviour() const { return m_Behaviour.HasTarget(); }
     mrt::Object* GetBehaviourObject() const { return m_Behaviour.Resolve().Get(); }
+    // The evaluator that animates the behaviour's fields (the animation module owns it).
+    void SetAnimatedFields(IAnimatedPropertyEvaluator* evaluator) { m_AnimatedFields = evaluator; }
+    IAnimatedPropertyEvaluator* GetAnimatedFields() const { return m_AnimatedFields; }
     // Set by the node factories after construction.
     void SetCreationDescriptor(void* descriptor) { m_CreationDescriptor = descriptor; }
     void* GetCreationDescriptor() const { return m_CreationDescriptor; }
@@ -136,7 +139,7 @@ private:
     bool IsReachableFrom(Playable* source) const;
 
     PlayableConnections* m_Connections;
-    AnimatedPropertyEvaluator* m_AnimatedFields = nullptr;
+    IAnimatedPropertyEvaluator* m_AnimatedFields = nullptr;
     double m_Delay = 0;
     double m_Time = 0;
     double m_PreviousTime = 0;

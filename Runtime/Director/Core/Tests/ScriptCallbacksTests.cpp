@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "Runtime/Animation/AnimatedPropertyEvaluator.h"
 #include "Runtime/Director/Core/PlayableFrameData.h"
 #include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
 #include "Runtime/Scripting/CoreScriptingClasses.h"
@@ -199,6 +201,46 @@ TEST_F(ScriptCallbacksTest, TheWalkCallsStartPlayAndPrepareFrameWithItsFlags)
     g_Calls.clear();
     node->Destroy();
     EXPECT_EQ(g_Calls, (std::vector<std::string>{"OnGraphStop", "OnPlayableDestroy"}));
+}
+
+// Records what it was asked to write, and for which object.
+class RecordingEvaluator final : public IAnimatedPropertyEvaluator
+{
+public:
+    void Evaluate(void* object, float time) override
+    {
+        calls.push_back({object, time});
+        g_Calls.push_back("animated fields");
+    }
+    std::vector<std::pair<void*, float>> calls;
+};
+
+TEST_F(ScriptCallbacksTest, AnimatedFieldsAreWrittenBeforePrepareFrameAlsoForAClassWithoutCallbacks)
+{
+    struct Case
+    {
+        mrt::Ref<mrt::Object> behaviour;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {mrt::New<OnlyInherited>(), {"animated fields"}},
+        {mrt::New<RecordingBehaviour>(), {"OnGraphStart", "OnBehaviourPlay", "animated fields", "PrepareFrame 32"}},
+    };
+    for (const Case& c : cases)
+    {
+        g_Calls.clear();
+        RecordingEvaluator evaluator;
+        Playable* node = NewNode<Playable>(graph, 0, nullptr, c.behaviour.Get());
+        node->SetAnimatedFields(&evaluator);
+        NewOutput(graph)->SetSourcePlayable(node);
+        Frame(0, kEvaluationGraphStart);
+        Frame(0.5);
+        EXPECT_EQ(g_Calls, c.calls);
+        ASSERT_EQ(evaluator.calls.size(), 1u);
+        EXPECT_EQ(evaluator.calls[0].first, c.behaviour.Get());
+        EXPECT_FLOAT_EQ(evaluator.calls[0].second, 0.5f) << "the node's time after the advance";
+        node->SetAnimatedFields(nullptr);
+    }
 }
 
 TEST_F(ScriptCallbacksTest, ANodeThatNeverAdvancedReportsItsTimeAsSet)
