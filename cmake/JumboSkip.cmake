@@ -8,10 +8,13 @@ set(VZ_JUMBO_SKIP
   Classes/Vezoz/DisplayManager.cpp                         # file-local s_Instance, as in another file
   Classes/VezozAppController.cpp                           # file-local ContractFailed, as in another file
   Modules/AssetBundle/AssetBundleManager.cpp               # another file's file-local names hide the ones it uses
+  Modules/Audio/Public/AudioModule.cpp                     # file-local s_Descriptor, as in another file
   Modules/IMGUI/GUIManager.cpp                             # file-local s_Requirements, as in another file
   Modules/ImageConversion/ImageConversionModule.cpp        # file-local IsDXTFormat, as in another file
   Modules/ImageConversion/ImageDecoder.cpp                 # a class of its header holds one of its file-local types
   Modules/JSONSerialize/JsonManagedFields.cpp              # file-local s_Requirements, as in another file
+  Modules/Physics2D/ColliderPointTest.cpp                  # file-local s_Descriptor, as in another file
+  Modules/ScreenCapture/ScreenCapture.cpp                  # file-local s_Descriptor, as in another file
   Modules/TextRendering/Font.cpp                           # file-local kMaxFontSize, as in another file
   Modules/TextRendering/TextGenerator.cpp                  # file-local kLargestFloat, as in another file
   Modules/TextRendering/TextLayout.cpp                     # file-local kLargestFloat, as in another file
