@@ -49,12 +49,13 @@ namespace
                 Set(300 + i, modifiers[i]);
             for (int n = 0; n < 7; ++n)
                 std::snprintf(names[kMouseButton0KeyCode + n], sizeof(names[0]), "mouse %d", n);
+            // Numbers below 100 (so the compiler sees every name fits).
             for (int b = 0; b < kJoystickButtonsPerJoystick; ++b)
-                std::snprintf(names[kJoystickButton0KeyCode + b], sizeof(names[0]), "joystick button %d", b);
+                std::snprintf(names[kJoystickButton0KeyCode + b], sizeof(names[0]), "joystick button %u", unsigned(b % 100));
             for (int j = 1; j <= 16; ++j)
                 for (int b = 0; b < kJoystickButtonsPerJoystick; ++b)
                     std::snprintf(names[kJoystickButton0KeyCode + kJoystickButtonsPerJoystick * j + b],
-                                  sizeof(names[0]), "joystick %d button %d", j, b);
+                                  sizeof(names[0]), "joystick %u button %u", unsigned(j % 100), unsigned(b % 100));
         }
     };
 
