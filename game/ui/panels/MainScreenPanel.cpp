@@ -8,6 +8,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
+#include "game/foundation/core/TextKeys.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -132,6 +133,8 @@ namespace Game
         : commandButtons(mrt::New<CommandButtons>()), clipboardText(mrt::String::Empty()), debugBubbleText(mrt::Str(kDebugBubbleText))
     {
     }
+
+    mrt::Ref<TouchBlocker> MainScreenPanel::get_TouchBlocker() const { return touchBlocker; }
 
     mrt::Ref<Company> MainScreenPanel::get_Company() const { return gameDirector ? gameDirector->Company : nullptr; }
 
@@ -649,6 +652,16 @@ namespace Game
         c.Method("LateUpdate", &MainScreenPanel::LateUpdate);
         c.Method("OnOfficeTapped", &MainScreenPanel::OnOfficeTapped);
         c.Method("get_IsCommandMenuOpen", &MainScreenPanel::get_IsCommandMenuOpen);
+    }
+
+    void AddCommandMenuTextKeys(TextKeyList& list)
+    {
+        list.Add(MainScreenPanel::kMainTitleKey);
+        list.Add(MainScreenPanel::kModeTitleKey);
+        for (const CommandLook& command : kMainCommands)
+            list.Add(command.textKey, command.textKey == kMainCommands[9].textKey ? 1 : 0);
+        for (const CommandLook& command : kModeCommands)
+            list.Add(command.textKey);
     }
 
     void RegisterMainScreenClasses(mrt::Assembly& assembly)

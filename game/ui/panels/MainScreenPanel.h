@@ -46,6 +46,7 @@ namespace Game
     class OfficeView;
     class OverlayPanel;
     class SideNotificationBar;
+    class TextKeyList;
     class TouchBlocker;
     class WeeklyProcessor;
 
@@ -126,7 +127,7 @@ namespace Game
         mrt::Ref<ICommandActions> commandActions;
 
         bool get_IsCommandMenuOpen() const { return static_cast<bool>(openCommands); }
-        mrt::Ref<TouchBlocker> get_TouchBlocker() const { return touchBlocker; }
+        mrt::Ref<TouchBlocker> get_TouchBlocker() const;
         void CloseCommandMenuIfOpen();
         void RefreshDecisionButton(bool force);
         void ShowSavedNotice();
@@ -167,6 +168,9 @@ namespace Game
         void AnimateCommandButtons(const mrt::Ref<CommandButtons>& list, bool show);
         void SetBlurred(bool blurred);
     };
+
+    // The command menu's keys of the language table.
+    void AddCommandMenuTextKeys(TextKeyList& list);
 
     void RegisterMainScreenClasses(mrt::Assembly& assembly);
 }
