@@ -2,6 +2,7 @@
 
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
@@ -80,6 +81,14 @@ namespace Game
                 panel->Enqueue(n);
     }
 
+    mrt::Ref<SideNotificationState> SideNotificationStateAnswer::CaptureState() { return panel ? panel->CaptureState() : nullptr; }
+
+    void SideNotificationStateAnswer::RestoreState(const mrt::Ref<SideNotificationState>& state)
+    {
+        if (panel)
+            panel->RestoreState(state);
+    }
+
     namespace
     {
         template <class TPanel, class TAnswer, class TSeam> void AnswerSeam(RootPanelHost& host)
@@ -113,6 +122,9 @@ namespace Game
         RegisterScenePanel<NotificationPagesPanel>(*host);
         RegisterScenePanel<OverlayPanel>(*host);
         RegisterScenePanel<SideNotificationBar>(*host);
+        // The screen's UI states, once per scene: the main screen is the in-game state's.
+        if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
+            UiStateHost::Create(mainScreen, host.Get());
         RegisterAnswers(root);
     }
 
@@ -126,6 +138,12 @@ namespace Game
         AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
         AnswerSeam<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
         AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
+        if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
+        {
+            auto holder = mrt::New<SideNotificationStateAnswer>();
+            holder->panel = bar;
+            root.uiStateHolder = holder;
+        }
         if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
         {
             auto rescue = mrt::New<OverlayRescueAnswer>();
@@ -175,6 +193,7 @@ namespace Game
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
         RegisterUiStateTableClasses(assembly);
+        assembly.Register<UiStateHost>("Game", "UiStateHost");
         assembly.Register<DialogPanel>("Game", "DialogPanel");
         RegisterMainScreenClasses(assembly);
         RegisterNotificationDialogClasses(assembly);
@@ -188,6 +207,7 @@ namespace Game
         assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
         assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
+        assembly.Register<SideNotificationStateAnswer>("Game", "SideNotificationStateAnswer");
         assembly.Register<ScreenRoot>("Game", "ScreenRoot");
     }
 }
