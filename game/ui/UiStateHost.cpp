@@ -38,10 +38,9 @@ namespace Game
             }
         if (panels)
         {
-            const mrt::WeakRef<UiStateHost> weak(host);
-            panels->StateEntered = [weak](const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>& argument) {
-                if (const mrt::Ref<UiStateHost> target = weak.Lock())
-                    target->FollowFlowState(name, argument);
+            // The panel host keeps the UI states for as long as it lives.
+            panels->StateEntered = [host](const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>& argument) {
+                host->FollowFlowState(name, argument);
             };
         }
         LastHost() = mrt::WeakRef<UiStateHost>(host);
