@@ -3,6 +3,7 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
@@ -172,6 +173,7 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
+        assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterUiStateTableClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
         RegisterNotificationDialogClasses(assembly);
