@@ -55,6 +55,7 @@ namespace Game
         mrt::Function<void(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)> StateEntered;
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override;
         bool AnyModalShown(bool blockingOnly) override;
+        bool AnyModalShownExceptSaveSlots() override;
         static void Bind(mrt::ClassBuilder<RootPanelHost>&) {}
     };
 

@@ -4,6 +4,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
@@ -192,6 +193,7 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
+        assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterUiStateTableClasses(assembly);
         assembly.Register<UiStateHost>("Game", "UiStateHost");
         assembly.Register<DialogPanel>("Game", "DialogPanel");
