@@ -5,6 +5,8 @@
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
@@ -125,7 +127,10 @@ namespace Game
         RegisterScenePanel<SideNotificationBar>(*host);
         // The screen's UI states, once per scene: the main screen is the in-game state's.
         if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
-            UiStateHost::Create(mainScreen, host.Get());
+            if (const mrt::Ref<UiStateHost> states = UiStateHost::Create(mainScreen, host.Get()))
+                // The start screen, when the scene has one, comes first.
+                if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
+                    states->StartIn(UiStateNames::Title);
         RegisterAnswers(root);
     }
 

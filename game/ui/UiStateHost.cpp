@@ -7,6 +7,7 @@
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Flow/CommonUIElement.h"
 #include "managed/common-framework/Flow/EffectPlayer.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -31,11 +32,7 @@ namespace Game
         // the machine from reporting a missing one at every change.
         host->machine->TransitionPlayer = host->machine->get_gameObject()->AddComponent<TallowinCommonCore::EffectPlayer>();
         if (mainScreen)
-            if (const mrt::Ref<TallowinCommonCore::AppState> inGame = host->machine->get_CurrentState())
-            {
-                inGame->get_Elements()->Add(mainScreen);
-                mainScreen->BindToState(host->machine, false, inGame);
-            }
+            host->BindPanel(mainScreen, UiStateNames::InGame, true);
         if (panels)
         {
             // The panel host keeps the UI states for as long as it lives.
@@ -45,6 +42,46 @@ namespace Game
         }
         LastHost() = mrt::WeakRef<UiStateHost>(host);
         return host;
+    }
+
+    namespace
+    {
+        mrt::Ref<TallowinCommonCore::AppState> StateNamed(TallowinCommonCore::AppStateMachine& machine, const char16_t* name)
+        {
+            if (const auto states = machine.get_States())
+                for (const mrt::Ref<TallowinCommonCore::AppState>& state : *states)
+                    if (mrt::String::Equals(state->get_Name(), mrt::Str(name)))
+                        return state;
+            return nullptr;
+        }
+    }
+
+    bool UiStateHost::BindPanel(const mrt::Ref<PanelBase>& panel, const char16_t* stateName, bool onlyInState)
+    {
+        const mrt::Ref<TallowinCommonCore::AppState> state = machine && panel ? StateNamed(*machine, stateName) : nullptr;
+        if (!state)
+            return false;
+        state->get_Elements()->Add(panel);
+        const bool current = machine->get_CurrentState() == state;
+        panel->BindToState(machine, onlyInState, state);
+        // Binding hides an element that shows only in its state; the current one stays.
+        if (onlyInState && current)
+            panel->get_gameObject()->SetActive(true);
+        return true;
+    }
+
+    void UiStateHost::StartIn(const char16_t* stateName)
+    {
+        const mrt::Ref<TallowinCommonCore::AppState> state = machine ? StateNamed(*machine, stateName) : nullptr;
+        if (!state)
+            return;
+        const mrt::Ref<TallowinCommonCore::AppState> before = machine->get_CurrentState();
+        machine->set_CurrentState(state);
+        // What shows only in the state left behind goes.
+        if (before && before != state)
+            for (const mrt::Ref<TallowinCommonCore::CommonUIElement>& element : *before->get_Elements())
+                if (element->get_AutoActivate())
+                    element->get_gameObject()->SetActive(false);
     }
 
     mrt::Ref<UiStateHost> UiStateHost::Current() { return LastHost().Lock(); }

@@ -17,6 +17,7 @@ namespace TallowinCommonCore
 namespace Game
 {
     class MainScreenPanel;
+    class PanelBase;
     class RootPanelHost;
 
     class UiStateHost final : public mrt::Object
@@ -30,6 +31,11 @@ namespace Game
         // A host in the in-game state, the main screen (when given) its
         // element, following the flow states the panel host enters.
         static mrt::Ref<UiStateHost> Create(const mrt::Ref<MainScreenPanel>& mainScreen, RootPanelHost* panels);
+        // Makes the panel an element of the named state. Shown only in its
+        // state when `onlyInState` (hidden at once unless that is current).
+        bool BindPanel(const mrt::Ref<PanelBase>& panel, const char16_t* state, bool onlyInState);
+        // The state the host starts in, before its first frame.
+        void StartIn(const char16_t* state);
         // The host the screen made last, or null.
         static mrt::Ref<UiStateHost> Current();
 
