@@ -17,6 +17,7 @@
 #include "game/model/staff/Character.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/CommandButton.h"
@@ -312,6 +313,27 @@ namespace MainScreenPanelTestsFile
         EXPECT_FALSE(panel->get_IsCommandMenuOpen());
         EXPECT_FALSE(director->IsPausedByInterface);
         EXPECT_TRUE(journal->heard.empty());
+    }
+
+    TEST_F(MainScreenPanelTest, TheBackKeyAnswersTheOpenCancelJobQuestionAsADecline)
+    {
+        MakePanel();
+        const mrt::Ref<Game::NotificationDialog> dialog = NewPanel<Game::NotificationDialog>("NotificationDialog", false);
+        dialog->root = UiObject("Root", dialog->get_gameObject());
+        dialog->get_gameObject()->SetActive(true);
+        Frame();
+        panel->notificationDialog = dialog;
+        dialog->SetShown(true);
+        ASSERT_TRUE(dialog->get_IsShown());
+
+        PressBack(*panel);
+        EXPECT_TRUE(journal->heard.empty()) << "a question the panel did not ask is not its to answer";
+        EXPECT_TRUE(dialog->get_IsShown());
+
+        panel->cancelJobQuestionOpen = true;
+        PressBack(*panel);
+        EXPECT_EQ(journal->heard, std::vector<std::string>{"declined"});
+        EXPECT_FALSE(dialog->get_IsShown());
     }
 
     TEST_F(MainScreenPanelTest, TheDecisionButtonFollowsTheProjectAndPlaysItsSoundOnlyWhenAsked)
