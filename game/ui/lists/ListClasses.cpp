@@ -7,6 +7,7 @@
 #include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/lists/ProgressEntries.h"
+#include "game/ui/lists/ResearchRows.h"
 #include "game/ui/lists/SimpleRows.h"
 #include "game/ui/lists/TopicEntryView.h"
 
@@ -21,6 +22,7 @@ namespace Game
         RegisterOfferEntryViewClasses(assembly);
         RegisterPlatformEntryViewClasses(assembly);
         RegisterProgressEntryClasses(assembly);
+        RegisterResearchRowClasses(assembly);
         RegisterSimpleRowClasses(assembly);
         RegisterTopicEntryViewClasses(assembly);
     }
