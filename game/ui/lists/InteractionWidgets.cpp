@@ -84,7 +84,7 @@ namespace Game
 
     void GenreGradeList::Hide() { get_gameObject()->SetActive(false); }
 
-    void SlotMenuButton::Bind(const mrt::Ref<SaveSlotMetadata>& value)
+    void SlotMenuButton::BindSlot(const mrt::Ref<SaveSlotMetadata>& value)
     {
         slot = value;
         if (!slot || !button)
@@ -110,6 +110,7 @@ namespace Game
     {
         c.Field("owner", &SlotMenuButton::owner);
         c.Field("button", &SlotMenuButton::button);
+        c.Method("BindSlot", &SlotMenuButton::BindSlot, {"slot"});
         c.Method("OnClick", &SlotMenuButton::OnClick);
     }
 

@@ -67,8 +67,9 @@ namespace Game
         mrt::Ref<mrt::Object> owner;
         mrt::Ref<ButtonWidget> button;
 
-        // Without a slot only the kept slot is cleared.
-        void Bind(const mrt::Ref<SaveSlotMetadata>& slot);
+        // Without a slot only the kept slot is cleared. (Bind is the class's
+        // registration, so the slot is bound under its own name.)
+        void BindSlot(const mrt::Ref<SaveSlotMetadata>& slot);
         // Nothing before a slot is bound.
         void OnClick();
         const mrt::Ref<ButtonWidget>& get_Button() const { return button; }

@@ -140,14 +140,14 @@ namespace InteractionWidgetsTestsFile
         EXPECT_TRUE(menu->opened.empty()) << "nothing bound yet";
 
         auto slot = mrt::New<Game::SaveSlotMetadata>();
-        slotButton->Bind(slot);
+        slotButton->BindSlot(slot);
         widget->InvokeClick();
         ASSERT_EQ(menu->opened.size(), 1u);
         EXPECT_EQ(menu->opened[0].first, slot.Get());
         EXPECT_TRUE(menu->opened[0].second) << "the first menu variant";
         EXPECT_EQ(slotButton->get_Button().Get(), widget.Get());
 
-        slotButton->Bind(nullptr);
+        slotButton->BindSlot(nullptr);
         slotButton->OnClick();
         EXPECT_EQ(menu->opened.size(), 1u);
         EXPECT_FALSE(slotButton->get_Slot());
