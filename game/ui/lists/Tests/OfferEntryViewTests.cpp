@@ -12,6 +12,7 @@
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/Tests/ListRowTestSupport.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
 #include "managed/common-framework/Localization/LocaData.h"
 #include "managed/common-framework/Localization/Localization.h"
@@ -22,48 +23,20 @@ namespace OfferEntryViewTestsFile
     using namespace WidgetTest;
     using namespace GameWidgetTest;
 
-    class OfferDirector final : public Game::IGameDirector
-    {
-        MRT_CLASS(OfferDirector, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        mrt::Ref<Game::Company> company;
-    };
-
-    class AskedPurchase final : public Game::IPlatformPurchase
-    {
-        MRT_CLASS(AskedPurchase, Game::IPlatformPurchase)
-    public:
-        void Ask(const mrt::Ref<mrt::String>& name, mrt::Function<void(bool)> answer) override
-        {
-            asked.push_back(mrt::ToUtf8(name));
-            pending = std::move(answer);
-        }
-        std::vector<std::string> asked;
-        mrt::Function<void(bool)> pending;
-    };
+    using ListRowTest::RecordingPurchase;
 
     class OfferEntryViewTest : public WidgetFixture
     {
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Assembly* a = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-                a->Register<OfferDirector>("GameTests", "OfferRowDirector");
-                a->Register<AskedPurchase>("GameTests", "OfferRowPurchase");
-                return true;
-            }();
-            (void)s_Registered;
             RegisterTestClasses();
+            ListRowTest::RegisterListRowTestClasses();
             WidgetFixture::SetUp();
             world = std::make_unique<FlowTest::RulesWorld>();
-            director = mrt::New<OfferDirector>();
+            director = mrt::New<OneCompanyDirector>();
             director->company = world->company;
-            purchase = mrt::New<AskedPurchase>();
+            purchase = mrt::New<RecordingPurchase>();
             platform = world->MarketPlatform("handheld", "1/1/1", "0/0/0", 2, 4);
             platform->name = mrt::Str("Pocket");
             platform->Price = 3000;
@@ -152,8 +125,8 @@ namespace OfferEntryViewTestsFile
         static std::string S(const mrt::Ref<VE::TextMesh::MTX_TextBase>& t) { return mrt::ToUtf8(t->get_Text()); }
 
         std::unique_ptr<FlowTest::RulesWorld> world;
-        mrt::Ref<OfferDirector> director;
-        mrt::Ref<AskedPurchase> purchase;
+        mrt::Ref<OneCompanyDirector> director;
+        mrt::Ref<RecordingPurchase> purchase;
         mrt::Ref<Game::Platform> platform;
         mrt::Ref<Game::AppRoot> root;
         SignalJournal journal;

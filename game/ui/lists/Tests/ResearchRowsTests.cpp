@@ -17,33 +17,15 @@ namespace ResearchRowsTestsFile
     using namespace WidgetTest;
     using namespace GameWidgetTest;
 
-    class HintsDirector final : public Game::IGameDirector
-    {
-        MRT_CLASS(HintsDirector, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        bool ShowFitHints() override { return hints; }
-        mrt::Ref<Game::Company> company;
-        bool hints = true;
-    };
-
     class ResearchRowsTest : public WidgetFixture
     {
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<HintsDirector>("GameTests", "ResearchRowsDirector");
-                return true;
-            }();
-            (void)s_Registered;
             RegisterTestClasses();
             WidgetFixture::SetUp();
             world = std::make_unique<FlowTest::RulesWorld>();
-            director = mrt::New<HintsDirector>();
+            director = mrt::New<OneCompanyDirector>();
             director->company = world->company;
             root = mrt::New<Game::AppRoot>();
             root->Config = mrt::New<Game::GameConfig>();
@@ -135,7 +117,7 @@ namespace ResearchRowsTestsFile
         }
 
         std::unique_ptr<FlowTest::RulesWorld> world;
-        mrt::Ref<HintsDirector> director;
+        mrt::Ref<OneCompanyDirector> director;
         mrt::Ref<Game::AppRoot> root;
         mrt::Ref<SpritesById> sprites;
         mrt::Ref<Game::Character> member;

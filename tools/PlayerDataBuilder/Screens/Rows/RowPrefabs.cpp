@@ -62,6 +62,16 @@ namespace PlayerDataBuild::Rows
             return material;
         }
 
+        // A row of one stretched text, its "text".
+        GameObject* TextOnlyRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view,
+                                const char* sample)
+        {
+            GameObject* root = nullptr;
+            MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
+            scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), sample, 20.0f, kRowText));
+            return root;
+        }
+
         // A vector image over its image, showing the glyph.
         MonoBehaviour* VectorIcon(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* glyph, const char* name = "Icon")
         {
@@ -210,18 +220,12 @@ namespace PlayerDataBuild::Rows
 
     GameObject* TextRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = nullptr;
-        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "TextEntryView", root);
-        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Week 3", 20.0f, kRowText));
-        return root;
+        return TextOnlyRow(scene, parent, layout, name, "TextEntryView", "Week 3");
     }
 
     GameObject* LabelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = nullptr;
-        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "LabelEntryView", root);
-        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Marketing", 20.0f, kRowText));
-        return root;
+        return TextOnlyRow(scene, parent, layout, name, "LabelEntryView", "Marketing");
     }
 
     GameObject* AchievementView(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
@@ -408,18 +412,12 @@ namespace PlayerDataBuild::Rows
 
     GameObject* ProjectOptionRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = nullptr;
-        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "ProjectOptionEntryView", root);
-        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Marketing", 20.0f, kRowText));
-        return root;
+        return TextOnlyRow(scene, parent, layout, name, "ProjectOptionEntryView", "Marketing");
     }
 
     GameObject* EnumLabelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = nullptr;
-        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "EnumLabelEntryView", root);
-        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Highlight", 20.0f, kRowText));
-        return root;
+        return TextOnlyRow(scene, parent, layout, name, "EnumLabelEntryView", "Highlight");
     }
 
     GameObject* PricedItemRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
