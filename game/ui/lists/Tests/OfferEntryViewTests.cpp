@@ -106,7 +106,8 @@ namespace OfferEntryViewTestsFile
         int Shaking() { return Game::TimedRoutines::ShakingTransforms()->Count(); }
         bool IsShaking(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text)
         {
-            for (const auto& t : *Game::TimedRoutines::ShakingTransforms())
+            const mrt::Ref<Game::TimedRoutines::TransformList> shaking = Game::TimedRoutines::ShakingTransforms();
+            for (const auto& t : *shaking)
                 if (t.Get() == text->get_transform().Get())
                     return true;
             return false;

@@ -288,8 +288,8 @@ namespace PlayerDataBuild::Rows
                 GameObject* lineObject = scene.UIObject(labels[i], root, Top(60.0f + 90.0f * i, 40.0f, 88.0f, 40.0f));
                 MonoBehaviour* line = scene.Script(*lineObject, GameScript("RequirementRow"));
                 scene.fields.SetText(line, "key", keys[i]);
-                scene.fields.SetObject(line, "labelText", TextObject(scene, lineObject, "Label", RowBand(0, 2), labels[i], 14.0f, kRowMuted));
-                scene.fields.SetObject(line, "gradeText", TextObject(scene, lineObject, "Grade", RowBand(1, 2), "Helpful", 16.0f, kRowText));
+                scene.fields.SetObject(line, "labelText", TextObject(scene, lineObject, "Requirement Label", RowBand(0, 2), labels[i], 14.0f, kRowMuted));
+                scene.fields.SetObject(line, "gradeText", TextObject(scene, lineObject, "Requirement Grade", RowBand(1, 2), "Helpful", 16.0f, kRowText));
                 lines.push_back(line);
             }
             scene.fields.SetObjects(row, "requirementRows", lines);

@@ -147,7 +147,7 @@ namespace PlayerDataBuild::Widgets
         MonoBehaviour* widget = scene.Script(*root, GameScript("ProgressFillWidget"));
         scene.fields.SetObject(widget, "startImage", start);
         scene.fields.SetObject(widget, "fillImage", fill);
-        scene.fields.SetObject(widget, "labelText", TextObject(scene, root, "Label", RectLayout::Stretch(8.0f, 0.0f, 60.0f, 0.0f), "Design", 18.0f, kWhite));
+        scene.fields.SetObject(widget, "labelText", TextObject(scene, root, "Fill Label", RectLayout::Stretch(8.0f, 0.0f, 60.0f, 0.0f), "Design", 18.0f, kWhite));
         GameObject* done = scene.UIObject("Done", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-40.0f, 0.0f), Vector2f(20.0f, 20.0f)));
         Sprite(scene, *done, "CheckMark", kWhite);
         scene.fields.SetObject(widget, "doneMarker", done);
@@ -163,7 +163,7 @@ namespace PlayerDataBuild::Widgets
         Sprite(scene, *track, "BarFill", kTrackColour, kImageSliced);
         MonoBehaviour* display = scene.Script(*root, GameScript("LoadingProgressDisplay"));
         scene.fields.SetObject(display, "bar", Fill(scene, track, "Bar", kMarker, 0.1));
-        scene.fields.SetObject(display, "caption", TextObject(scene, root, "Caption", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(400.0f, 28.0f)),
+        scene.fields.SetObject(display, "caption", TextObject(scene, root, "Loading Caption", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 40.0f), Vector2f(400.0f, 28.0f)),
                                                               "", 20.0f, kWhite, kAlignCentreMiddle));
         return root;
     }
