@@ -106,7 +106,8 @@ namespace PlayerDataBuild::Rows
         {
             MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
             scene.fields.SetObject(row, "icon", VectorIcon(scene, root, Left(10.0f, 40.0f, 40.0f), glyph));
-            scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(60.0f, 8.0f, 240.0f, 30.0f), caption, 22.0f, kRowText));
+            // The name ends before the price tag on the right.
+            scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(60.0f, 8.0f, 210.0f, 30.0f), caption, 20.0f, kRowText));
             scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
             scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
             return row;
@@ -281,15 +282,16 @@ namespace PlayerDataBuild::Rows
         void RequirementRows(SceneAuthoring& scene, GameObject* root, MonoBehaviour* row)
         {
             const char* const keys[] = {"design", "tech", "research", "speed"};
-            const char* const labels[] = {"Design", "Technology", "Research", "Speed"};
+            const char* const labels[] = {"Design", "Tech", "Research", "Speed"};
             std::vector<Object*> lines;
             for (int i = 0; i < 4; ++i)
             {
-                GameObject* lineObject = scene.UIObject(labels[i], root, Top(60.0f + 90.0f * i, 40.0f, 88.0f, 40.0f));
+                // Four columns between the name's start and the price tag.
+                GameObject* lineObject = scene.UIObject(labels[i], root, Top(60.0f + 54.0f * i, 40.0f, 52.0f, 40.0f));
                 MonoBehaviour* line = scene.Script(*lineObject, GameScript("RequirementRow"));
                 scene.fields.SetText(line, "key", keys[i]);
-                scene.fields.SetObject(line, "labelText", TextObject(scene, lineObject, "Requirement Label", RowBand(0, 2), labels[i], 14.0f, kRowMuted));
-                scene.fields.SetObject(line, "gradeText", TextObject(scene, lineObject, "Requirement Grade", RowBand(1, 2), "Helpful", 16.0f, kRowText));
+                scene.fields.SetObject(line, "labelText", TextObject(scene, lineObject, "Requirement Label", RowBand(0, 2), labels[i], 11.0f, kRowMuted));
+                scene.fields.SetObject(line, "gradeText", TextObject(scene, lineObject, "Requirement Grade", RowBand(1, 2), "Helpful", 12.0f, kRowText));
                 lines.push_back(line);
             }
             scene.fields.SetObjects(row, "requirementRows", lines);
@@ -351,7 +353,7 @@ namespace PlayerDataBuild::Rows
     GameObject* StaffActionRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = nullptr;
-        MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "StaffActionEntryView", "category_icon_4", "Write a design document", root);
+        MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "StaffActionEntryView", "category_icon_4", "Design document", root);
         RequirementRows(scene, root, row);
         return root;
     }
