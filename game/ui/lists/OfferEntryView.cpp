@@ -39,8 +39,6 @@ namespace Game
             return StaticHelpers::FormatArgs(Loca(key), {argument});
         }
 
-        bool IsEmpty(const mrt::Ref<mrt::String>& text) { return !text || text->Length() == 0; }
-
         // Each text only when the prefab has it.
         void SetText(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
         {
@@ -154,7 +152,7 @@ namespace Game
         Offer& offer = Required(model);
         Company& company = Required(Required(director).GetCompany());
         SetText(nameText, StaticHelpers::LocaGetWithNote(offer.nameKey, mrt::Str(StaticHelpers::kDefaultNote)));
-        if (!IsEmpty(offer.topicId))
+        if (!mrt::String::IsNullOrEmpty(offer.topicId))
         {
             mrt::Ref<Topic> topic;
             if (gameData && gameData->topics)
@@ -178,9 +176,9 @@ namespace Game
         const auto extend = [&details](const char* captionKey, const mrt::Ref<mrt::String>& word) {
             details = details + mrt::Str(ListTexts::kOfferDetailsSeparator) + Loca(captionKey) + mrt::Str(ListTexts::kOfferCaptionSeparator) + word;
         };
-        if (!IsEmpty(offer.furtherTextA))
+        if (!mrt::String::IsNullOrEmpty(offer.furtherTextA))
             extend(ListTexts::kOfferSizeCaptionKey, Required(weekly).GetLocalizedLowerText(offer.furtherTextA));
-        if (!IsEmpty(offer.furtherTextB))
+        if (!mrt::String::IsNullOrEmpty(offer.furtherTextB))
             extend(ListTexts::kOfferAudienceCaptionKey, Required(weekly).GetLocalizedTextFor(offer.furtherTextB));
         SetText(detailsText, details);
         SetText(percentText, Fill(ListTexts::kOfferPercentKey, mrt::Str(std::to_string(StaticHelpers::FloorToInt(offer.fraction * 100.0)))));
@@ -189,7 +187,7 @@ namespace Game
         Required(platformBlock).SetActive(true);
 
         const mrt::Ref<TallowinCommonCore::Logger> log = logger ? logger : TallowinCommonCore::Logger::For<OfferEntryView>();
-        if (!IsEmpty(offer.platformId))
+        if (!mrt::String::IsNullOrEmpty(offer.platformId))
         {
             const mrt::Ref<Platform> platform = FindById(Required(catalog).GetAllPlatforms(), offer.platformId);
             if (!platform)

@@ -37,8 +37,6 @@ namespace Game
             return s_Log;
         }
 
-        bool IsEmpty(const mrt::Ref<mrt::String>& text) { return !text || text->Length() == 0; }
-
         int32_t ScaledSkill(double skill) { return StaticHelpers::FloorToInt(skill * 500.0); }
     }
 
@@ -164,7 +162,7 @@ namespace Game
         set_Data(mrt::Ref<ResearchItem>(&item));
         ShowName(item);
         styleIndex = IsLead(item) ? 2 : 0;
-        iconKey = IsEmpty(item.Category) ? item.Id : item.Category;
+        iconKey = mrt::String::IsNullOrEmpty(item.Category) ? item.Id : item.Category;
         ShowCategoryIcon(item);
         Required(price).SetCosts(item.get_LevelValue() * 100.0, 0);
         SetSelected(false);
@@ -196,7 +194,7 @@ namespace Game
     {
         set_Data(mrt::Ref<ResearchItem>(&item));
         ShowName(item);
-        iconKey = IsEmpty(item.Category) ? item.Id : item.Category;
+        iconKey = mrt::String::IsNullOrEmpty(item.Category) ? item.Id : item.Category;
         const mrt::Ref<Company> company = Required(director).GetCompany();
         const mrt::Ref<GameProject> project = company ? company->currentProject : nullptr;
         bool alreadyIn = false;
