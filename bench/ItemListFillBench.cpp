@@ -7,7 +7,11 @@
 //
 // What the refill costs: each released view is hidden and detached and each
 // reused one re-parented and shown, as the pool's contract says; a re-parent
-// of a UI object runs the engine's gather of changed transforms.
+// of a UI object runs the engine's gather of changed transforms, which walks
+// a single changed hierarchy on the calling thread (a job dispatch per
+// re-parent made the refill six times the direct instantiation). What is
+// left is the hiding and showing: each view's graphics leave and rejoin
+// their canvas and mark their layout for a rebuild.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

@@ -353,12 +353,36 @@ namespace
     }
 }
 
+// A gather whose changes sit in one hierarchy, or in a few small ones, is
+// walked on the calling thread: one range job walks one hierarchy, so there
+// is nothing to share, and scheduling, kicking and waiting for the jobs costs
+// far more than the walk. (A UI re-parent gathers once per call, while every
+// detached object stays queued for the systems that have not collected yet.)
+// A hierarchy a job still writes keeps the jobs, which wait for its fence.
+bool TransformChangeDispatch::IsSmallGather(uint64_t systems) const
+{
+    int hierarchies = 0;
+    uint32_t elements = 0;
+    for (const TransformHierarchy* h : m_ChangedHierarchies)
+    {
+        if (!h->fence.IsEmpty())
+            return false;
+        if ((h->combinedChanged & ~m_PollOnlySystems & systems) == 0)
+            continue;
+        elements += h->deepChildCounts[0];
+        if (++hierarchies > kInlineGatherHierarchies)
+            return false;
+    }
+    return hierarchies <= 1 || elements <= kInlineGatherElements;
+}
+
 void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction function, void* userData)
 {
     if ((m_ChangedSystems & systems) == 0 || m_ChangedHierarchies.empty())
         return;
     const int count = (int)m_ChangedHierarchies.size();
-    const int jobCount = GetJobQueue() != nullptr ? std::max(1, CalculateJobCountWithMinIndicesPerJob(count, 1)) : 1;
+    const bool useJobs = GetJobQueue() != nullptr && !IsSmallGather(systems);
+    const int jobCount = useJobs ? std::max(1, CalculateJobCountWithMinIndicesPerJob(count, 1)) : 1;
 
     // One job-data block: ranges, kept counts, per-job arguments and fences.
     const size_t bytes = sizeof(BlockRange) * jobCount + sizeof(int32_t) * jobCount +
@@ -368,8 +392,7 @@ void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction func
     GatherJobData data;
     data.ranges = reinterpret_cast<BlockRange*>(block);
     const int rangeCount =
-        GetJobQueue() != nullptr ? ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, count, 1)
-                                 : ConfigureBlockRanges(data.ranges, count, 1);
+        useJobs ? ConfigureBlockRangesWithMinIndicesPerJob(data.ranges, count, 1) : ConfigureBlockRanges(data.ranges, count, 1);
     data.keptCounts = reinterpret_cast<int32_t*>(data.ranges + jobCount);
     GatherJobArgument* arguments =
         reinterpret_cast<GatherJobArgument*>(block + ((sizeof(BlockRange) * jobCount + sizeof(int32_t) * jobCount + 15) & ~size_t(15)));
@@ -381,7 +404,7 @@ void TransformChangeDispatch::GatherChanged(uint64_t systems, BatchFunction func
     data.function = function;
     data.userData = userData;
 
-    if (GetJobQueue() != nullptr && rangeCount > 1)
+    if (useJobs && rangeCount > 1)
     {
         JobBatchDispatcher dispatcher;
         for (int r = 0; r < rangeCount; ++r)

@@ -35,6 +35,10 @@ class TransformChangeDispatch
 public:
     static constexpr int kMaxSystems = 64;
     static constexpr int kKindCount = 9;
+    // The changes of one hierarchy, or of at most this many hierarchies of at
+    // most this many elements in all, are gathered on the calling thread.
+    static constexpr int kInlineGatherHierarchies = 8;
+    static constexpr uint32_t kInlineGatherElements = 512;
 
     // Called from worker threads with up to 32 entries.
     typedef void (*BatchFunction)(void* userData, int jobIndex, const TransformAccess* accesses, const uint64_t* masks,
@@ -75,6 +79,7 @@ public:
 
 private:
     uint64_t TypeMaskOf(const RuntimeTypeRecord* type) const;
+    bool IsSmallGather(uint64_t systems) const;
 
     uint64_t m_ChangedSystems;
     dynamic_array<TransformHierarchy*> m_ChangedHierarchies;

@@ -179,6 +179,12 @@ namespace Game
         return Localized(kAudienceTextKeys[index == 0 || index == 2 ? index : 1], kAudienceNote);
     }
 
+    mrt::Ref<mrt::String> WeeklyProcessor::GetLocalizedLowerText(const mrt::Ref<mrt::String>& text)
+    {
+        const bool size = Is(text, kSize1) || Is(text, kSize2) || Is(text, kSize3) || Is(text, kSize4);
+        return (size ? GetSizeName(text) : GetLocalizedTextFor(text))->ToLowerInvariant();
+    }
+
     mrt::Ref<mrt::String> WeeklyProcessor::GetAudienceLabel(const mrt::Ref<mrt::String>& audience)
     {
         const int32_t index = GetAudienceIndex(audience);

@@ -155,6 +155,8 @@ namespace Game
         static double GetAudienceWeight(const mrt::Ref<GenreWeights>& weights, const mrt::Ref<mrt::String>& audience);
         mrt::Ref<mrt::String> GetSizeName(const mrt::Ref<mrt::String>& size);
         mrt::Ref<mrt::String> GetLocalizedTextFor(const mrt::Ref<mrt::String>& audience);
+        // A size text's name or, for any other text, its audience's, in lower case.
+        mrt::Ref<mrt::String> GetLocalizedLowerText(const mrt::Ref<mrt::String>& text);
         mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
 
         // --- event answer dispatch (EventDispatch.cpp) ---

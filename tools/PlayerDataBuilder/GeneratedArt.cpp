@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <string>
 
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
@@ -120,6 +121,19 @@ namespace PlayerDataBuild::GeneratedArt
             return IconPolygon(std::move(points));
         }
 
+        // The same star around (cx, cy).
+        Inside IconStarAt(float cx, float cy, float outer, float inner)
+        {
+            std::vector<Vector2f> points;
+            for (int i = 0; i < 10; ++i)
+            {
+                const float angle = 1.5707964f + (float)i * 0.62831855f;
+                const float r = (i % 2 == 0) ? outer : inner;
+                points.emplace_back(cx + r * std::cos(angle), cy + r * std::sin(angle));
+            }
+            return IconPolygon(std::move(points));
+        }
+
         // A gear: a hub with eight square teeth and a hole.
         Inside IconGear()
         {
@@ -191,6 +205,145 @@ namespace PlayerDataBuild::GeneratedArt
             return Union(std::move(parts));
         }
 
+        // The topics' glyphs: one of six figures, with as many dots below it
+        // as the topic's place in its six (in the data's order).
+        const char* const kTopicIds[] = {
+            "topic_pirates", "topic_space_colonies", "topic_dragons", "topic_detectives", "topic_racing", "topic_farming",
+            "topic_zombies", "topic_knights", "topic_hospital", "topic_ninjas", "topic_city_building", "topic_haunted_houses",
+            "topic_robots", "topic_ancient_empires", "topic_wild_west", "topic_undersea", "topic_sports_club", "topic_cooking",
+            "topic_spies", "topic_fairy_tales", "topic_post_apocalypse", "topic_music_band", "topic_martial_arts", "topic_airline",
+            "topic_time_travel", "topic_monster_taming", "topic_vampires", "topic_treasure_hunting", "topic_theme_park", "topic_alien_invasion",
+            "topic_mythology", "topic_school_life", "topic_medieval_trade", "topic_cyber_crime", "topic_survival_island", "topic_tiny_critters",
+        };
+
+        // The achievements by id with their group (1 to 8).
+        struct AchievementGlyph
+        {
+            const char* id;
+            int group;
+        };
+        const AchievementGlyph kAchievementGlyphs[] = {
+            {"perfect_match", 1}, {"breakthrough_hit", 1}, {"fan_club", 1}, {"fan_crowd", 1}, {"fan_nation", 1},
+            {"half_million_sold", 2}, {"million_seller", 3}, {"ten_million_seller", 4}, {"hundred_million_seller", 5},
+            {"first_specialist", 2}, {"first_expert", 2}, {"mixed_team", 2}, {"market_mover", 2}, {"team_of_seven", 2},
+            {"secret_studio", 2}, {"moving_up", 2}, {"ten_perfect_reviews", 6}, {"critics_darling", 6}, {"press_favourite", 6},
+            {"egg_hunter", 7}, {"office_secret", 7}, {"pixel_pioneer", 7}, {"desk_hero", 7}, {"tiny_tycoon", 7}, {"garage_dreams", 7},
+            {"house_brand", 7}, {"last_patch", 7}, {"crunch_survivor", 7}, {"tribute", 7}, {"button_masher", 7}, {"genre_master", 1},
+            {"hall_of_fame", 1}, {"fresh_start", 8}, {"night_owl", 8}, {"speed_demon", 1},
+        };
+
+        // The research categories by number (the registry's category numbers).
+        const int kResearchCategories[] = {0, 2, 3, 4, 5, 6, 7, 9, 10, 11};
+
+        std::string TopicIconName(const char* id) { return std::string("topic_icon_") + id; }
+        std::string AchievementIconName(const char* id) { return std::string("achievement_icon_") + id; }
+        std::string CategoryIconName(int category) { return "category_icon_" + std::to_string(category); }
+
+        // A regular polygon of n corners around (cx, cy), the first at the top.
+        Inside IconRegular(int n, float cx, float cy, float r)
+        {
+            std::vector<Vector2f> points;
+            for (int i = 0; i < n; ++i)
+            {
+                const float angle = 1.5707964f + (float)i * 6.2831855f / (float)n;
+                points.emplace_back(cx + r * std::cos(angle), cy + r * std::sin(angle));
+            }
+            return IconPolygon(std::move(points));
+        }
+
+        // n dots in a row at height y, centred, step apart.
+        Inside IconDots(int n, float y, float step, float r)
+        {
+            std::vector<Inside> parts;
+            const float first = 0.5f - step * (float)(n - 1) * 0.5f;
+            for (int i = 0; i < n; ++i)
+                parts.push_back(IconDisc(first + step * (float)i, y, r));
+            return Union(std::move(parts));
+        }
+
+        // The six topic figures, in the upper part of the square.
+        Inside TopicFigure(int figure)
+        {
+            switch (figure)
+            {
+            case 0: return IconDisc(0.5f, 0.6f, 0.3f);
+            case 1: return IconBox(0.22f, 0.32f, 0.78f, 0.88f, 0.06f);
+            case 2: return IconRegular(3, 0.5f, 0.56f, 0.36f);
+            case 3: return IconRegular(4, 0.5f, 0.6f, 0.33f);
+            case 4: return IconRegular(6, 0.5f, 0.6f, 0.31f);
+            default: return IconStarAt(0.5f, 0.6f, 0.36f, 0.15f);
+            }
+        }
+
+        // The eight group marks cut out of an achievement's medal.
+        Inside AchievementMark(int group)
+        {
+            switch (group)
+            {
+            case 1: return IconStarAt(0.5f, 0.5f, 0.2f, 0.08f);
+            case 2: return Minus(IconDisc(0.5f, 0.5f, 0.18f), IconDisc(0.5f, 0.5f, 0.1f));
+            case 3: return IconBox(0.36f, 0.45f, 0.64f, 0.55f, 0.0f);
+            case 4: return IconRegular(3, 0.5f, 0.48f, 0.2f);
+            case 5: return IconRegular(4, 0.5f, 0.5f, 0.19f);
+            case 6: return Union({IconBox(0.45f, 0.33f, 0.55f, 0.67f, 0.0f), IconBox(0.33f, 0.45f, 0.67f, 0.55f, 0.0f)});
+            case 7: return IconBox(0.38f, 0.38f, 0.62f, 0.62f, 0.0f);
+            default: return Union({IconDisc(0.41f, 0.5f, 0.07f), IconDisc(0.59f, 0.5f, 0.07f)});
+            }
+        }
+
+        // The medal: a ribbon from the top edge and the disc with its mark,
+        // and the achievement's place in its group as dots below.
+        Inside AchievementInside(int group, int place)
+        {
+            const Inside ribbon = Union({IconPolygon({Vector2f(0.3f, 1.0f), Vector2f(0.44f, 1.0f), Vector2f(0.56f, 0.7f), Vector2f(0.42f, 0.7f)}),
+                                         IconPolygon({Vector2f(0.56f, 1.0f), Vector2f(0.7f, 1.0f), Vector2f(0.58f, 0.7f), Vector2f(0.44f, 0.7f)})});
+            return Union({ribbon, Minus(IconDisc(0.5f, 0.5f, 0.3f), AchievementMark(group)), IconDots(place, 0.08f, 0.085f, 0.035f)});
+        }
+
+        // The research categories' figures.
+        Inside CategoryInside(int category)
+        {
+            switch (category)
+            {
+            case 0: // graphics: a framed picture of a hill under a sun
+                return Union({Minus(IconBox(0.08f, 0.16f, 0.92f, 0.84f, 0.04f), IconBox(0.16f, 0.24f, 0.84f, 0.76f, 0.0f)),
+                              IconPolygon({Vector2f(0.2f, 0.28f), Vector2f(0.45f, 0.62f), Vector2f(0.7f, 0.28f)}), IconDisc(0.68f, 0.6f, 0.07f)});
+            case 2: // sound: a note
+                return Union({IconDisc(0.36f, 0.26f, 0.14f), IconBox(0.44f, 0.26f, 0.52f, 0.86f, 0.0f),
+                              IconPolygon({Vector2f(0.52f, 0.86f), Vector2f(0.78f, 0.7f), Vector2f(0.78f, 0.6f), Vector2f(0.52f, 0.74f)})});
+            case 3: // game design: a pencil
+                return IconPolygon({Vector2f(0.14f, 0.14f), Vector2f(0.2f, 0.34f), Vector2f(0.7f, 0.84f), Vector2f(0.84f, 0.7f), Vector2f(0.34f, 0.2f)});
+            case 4: // storytelling: an open book
+                return Union({IconPolygon({Vector2f(0.06f, 0.24f), Vector2f(0.47f, 0.18f), Vector2f(0.47f, 0.8f), Vector2f(0.06f, 0.86f)}),
+                              IconPolygon({Vector2f(0.53f, 0.18f), Vector2f(0.94f, 0.24f), Vector2f(0.94f, 0.86f), Vector2f(0.53f, 0.8f)})});
+            case 5: // no category: a ring
+                return Minus(IconDisc(0.5f, 0.5f, 0.34f), IconDisc(0.5f, 0.5f, 0.22f));
+            case 6: // engine technology
+                return IconGear();
+            case 7: // artificial intelligence: a chip with its pins
+            {
+                std::vector<Inside> parts = {Minus(IconBox(0.24f, 0.24f, 0.76f, 0.76f, 0.04f), IconBox(0.38f, 0.38f, 0.62f, 0.62f, 0.0f))};
+                for (int i = 0; i < 3; ++i)
+                {
+                    const float at = 0.32f + 0.18f * (float)i;
+                    parts.push_back(IconBox(at - 0.03f, 0.08f, at + 0.03f, 0.24f, 0.0f));
+                    parts.push_back(IconBox(at - 0.03f, 0.76f, at + 0.03f, 0.92f, 0.0f));
+                    parts.push_back(IconBox(0.08f, at - 0.03f, 0.24f, at + 0.03f, 0.0f));
+                    parts.push_back(IconBox(0.76f, at - 0.03f, 0.92f, at + 0.03f, 0.0f));
+                }
+                return Union(std::move(parts));
+            }
+            case 9: // platform support: a plug
+                return Union({IconBox(0.26f, 0.3f, 0.74f, 0.66f, 0.08f), IconBox(0.34f, 0.66f, 0.42f, 0.9f, 0.0f),
+                              IconBox(0.58f, 0.66f, 0.66f, 0.9f, 0.0f), IconBox(0.45f, 0.08f, 0.55f, 0.3f, 0.0f)});
+            case 10: // market reach: three rising bars
+                return Union({IconBox(0.12f, 0.1f, 0.3f, 0.4f, 0.0f), IconBox(0.41f, 0.1f, 0.59f, 0.62f, 0.0f), IconBox(0.7f, 0.1f, 0.88f, 0.88f, 0.0f)});
+            default: // the hardware lab: a flask
+                return Union({IconPolygon({Vector2f(0.14f, 0.1f), Vector2f(0.86f, 0.1f), Vector2f(0.58f, 0.56f), Vector2f(0.42f, 0.56f)}),
+                              IconBox(0.42f, 0.56f, 0.58f, 0.84f, 0.0f), IconBox(0.34f, 0.84f, 0.66f, 0.9f, 0.0f)});
+            }
+        }
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -247,6 +400,21 @@ namespace PlayerDataBuild::GeneratedArt
             for (const PlatformGlyph& glyph : kPlatformGlyphs)
                 if (name == glyph.name)
                     return Union({PlatformOutline(glyph.family), PlatformDots(glyph.dots)});
+            // The list glyphs are drawn on a 48 x 48 square: the 64-unit figures scaled down.
+            const auto scaled = [w](Inside figure) { return [figure, k = 64.0f / w](float x, float y) { return figure(x * k, y * k); }; };
+            for (size_t i = 0; i < std::size(kTopicIds); ++i)
+                if (name == TopicIconName(kTopicIds[i]))
+                    return scaled(Union({TopicFigure((int)i % 6), IconDots((int)i / 6 + 1, 0.1f, 0.13f, 0.05f)}));
+            int place[9] = {};
+            for (const AchievementGlyph& glyph : kAchievementGlyphs)
+            {
+                ++place[glyph.group];
+                if (name == AchievementIconName(glyph.id))
+                    return scaled(AchievementInside(glyph.group, place[glyph.group]));
+            }
+            for (int category : kResearchCategories)
+                if (name == CategoryIconName(category))
+                    return scaled(CategoryInside(category));
             return [](float, float) { return false; };
         }
     }
@@ -275,6 +443,16 @@ namespace PlayerDataBuild::GeneratedArt
                 icons.push_back({name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             for (const PlatformGlyph& glyph : kPlatformGlyphs)
                 icons.push_back({glyph.name, 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            // The list rows' glyphs, 48 x 48: categories, topics, achievements.
+            static std::vector<std::string> s_Names;
+            for (int category : kResearchCategories)
+                s_Names.push_back(CategoryIconName(category));
+            for (const char* id : kTopicIds)
+                s_Names.push_back(TopicIconName(id));
+            for (const AchievementGlyph& glyph : kAchievementGlyphs)
+                s_Names.push_back(AchievementIconName(glyph.id));
+            for (const std::string& name : s_Names)
+                icons.push_back({name.c_str(), 48, 48, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
             return icons;
         }();
         return s_Icons;

@@ -149,6 +149,45 @@ TEST_F(ChangeDispatchTest, ManyHierarchiesAreGatheredByJobs)
     EXPECT_EQ(D().GetQueuedHierarchyCount(), 0u);
 }
 
+// A few changed hierarchies among many that stay queued for another system,
+// and one large changed hierarchy, are gathered on the calling thread: the
+// results are those of the job-parallel sweep.
+TEST_F(ChangeDispatchTest, AFewChangedHierarchiesAmongManyKeptOnesGiveTheSameResults)
+{
+    const TransformChangeSystemHandle a = Register("A", kTransformChangePosition);
+    const TransformChangeSystemHandle b = Register("B", kTransformChangePosition);
+    std::vector<GameObject*> all;
+    for (int i = 0; i < 300; ++i)
+    {
+        all.push_back(Root("R"));
+        Interest(all.back(), a);
+        if (i % 100 == 7)
+            Interest(all.back(), b);
+    }
+    GameObject* big = Root("Big");
+    for (int i = 0; i < 600; ++i)
+        Interest(MakeObject("C", big), b);
+    DrainChanges();
+    for (GameObject* go : all)
+        TransformOf(go).SetLocalPositionNotify(Vector3f(1, 0, 0));
+    const std::vector<Transform*> few = Collect(b);
+    ASSERT_EQ(few.size(), 3u);
+    for (Transform* t : few)
+        EXPECT_NE(std::find(all.begin(), all.end(), t->GetGameObjectPtr()), all.end());
+    ASSERT_EQ(D().GetQueuedHierarchyCount(), all.size()) << "every root keeps its change for A";
+    std::vector<int32_t> positions;
+    for (GameObject* go : all)
+        positions.push_back(TransformOf(go).GetTransformAccess().hierarchy->changedListIndex);
+    std::sort(positions.begin(), positions.end());
+    for (size_t k = 0; k < positions.size(); ++k)
+        EXPECT_EQ(positions[k], (int32_t)k);
+
+    TransformOf(big).SetLocalPositionNotify(Vector3f(0, 2, 0));
+    EXPECT_EQ(Collect(b).size(), 600u) << "the children of the one changed hierarchy";
+    EXPECT_EQ(Collect(a).size(), all.size());
+    EXPECT_EQ(D().GetQueuedHierarchyCount(), 0u);
+}
+
 // Ranges of 3 slots; each keeps its first k entries. Afterwards the kept
 // entries, and only those, fill the front of the queue.
 TEST(ChangeQueueCompactionTest, KeptEntriesOfEveryRangeEndAtTheFront)

@@ -1,6 +1,7 @@
 #include "game/model/data/SmallModelRecords.h"
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/model/company/Company.h"
 
 namespace Game
 {
@@ -26,6 +27,37 @@ namespace Game
     {
         c.Field("marker", &ResultLine::marker);
         c.Field("text", &ResultLine::text);
+    }
+
+    void Offer::BuyPlatformThen(const Company& company, const PlatformAsk& ask, const mrt::Ref<mrt::String>& platformName,
+                                mrt::Function<void(bool)> answer) const
+    {
+        if (topicId && topicId->Length() > 0 && !company.HasKnownItem(topicId))
+            return;
+        if (ask)
+            ask(platformName, std::move(answer));
+    }
+
+    mrt::Ref<mrt::String> Offer::KindName(OfferKind kind) { return mrt::Str(kind == OfferKind::Project ? "Project" : "Work"); }
+
+    void Offer::Bind(mrt::ClassBuilder<Offer>& c)
+    {
+        c.Field("nameKey", &Offer::nameKey);
+        c.Field("descriptionKey", &Offer::descriptionKey);
+        c.Field("figure1", &Offer::figure1);
+        c.Field("figure2", &Offer::figure2);
+        c.Field("count", &Offer::count);
+        c.Field("amountA", &Offer::amountA);
+        c.Field("amountB", &Offer::amountB);
+        c.Field("projectEnumText", &Offer::projectEnumText);
+        c.Field("kind", &Offer::kind);
+        c.Field("threshold", &Offer::threshold);
+        c.Field("topicId", &Offer::topicId);
+        c.Field("platformId", &Offer::platformId);
+        c.Field("furtherTextA", &Offer::furtherTextA);
+        c.Field("furtherTextB", &Offer::furtherTextB);
+        c.Field("fraction", &Offer::fraction);
+        c.Field("requirementsMissing", &Offer::requirementsMissing);
     }
 
     void TextPair::Bind(mrt::ClassBuilder<TextPair>& c)
@@ -69,6 +101,8 @@ namespace Game
         a.Register<TaggedTextKind>("Game", "TaggedTextKind").Value("Plain", TaggedTextKind::Plain).Value("Highlight", TaggedTextKind::Highlight);
         a.Register<TaggedText>("Game", "TaggedText");
         a.Register<ResultLine>("Game", "ResultLine");
+        a.Register<OfferKind>("Game", "OfferKind").Value("Project", OfferKind::Project).Value("Work", OfferKind::Work);
+        a.Register<Offer>("Game", "Offer");
         a.Register<TextPair>("Game", "TextPair");
         a.Register<StringListJsonConverter>("Game", "StringListJsonConverter");
     }

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Platform/JsonSerializer/JsonConverter.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
@@ -36,6 +37,56 @@ namespace Game
         mrt::Ref<mrt::String> marker;
         mrt::Ref<mrt::String> text;
         static void Bind(mrt::ClassBuilder<ResultLine>& c);
+    };
+
+    // What an offer's row shows in its detailed form (value 0) or its simple one.
+    enum class OfferKind : int32_t
+    {
+        Project = 0,
+        Work = 1,
+    };
+
+    class Company;
+
+    // Something the company may take on, as its list row shows it: texts by
+    // language key, figures, the topic it must know and the platform it must
+    // own. The row writes back whether a requirement is missing and how to
+    // buy the missing platform.
+    class Offer final : public mrt::Object
+    {
+        MRT_CLASS(Offer, mrt::Object)
+    public:
+        // Asks the player to buy the named platform; the answer comes later.
+        using PlatformAsk = mrt::Function<void(const mrt::Ref<mrt::String>&, mrt::Function<void(bool)>)>;
+
+        mrt::Ref<mrt::String> nameKey;
+        mrt::Ref<mrt::String> descriptionKey;
+        double figure1 = 0;
+        double figure2 = 0;
+        int32_t count = 0;
+        double amountA = 0;
+        double amountB = 0;
+        // A game size text the offer fixes.
+        mrt::Ref<mrt::String> projectEnumText;
+        // The name of an OfferKind value.
+        mrt::Ref<mrt::String> kind;
+        double threshold = 0;
+        mrt::Ref<mrt::String> topicId;
+        mrt::Ref<mrt::String> platformId;
+        // Shown in lower case, and as they stand.
+        mrt::Ref<mrt::String> furtherTextA;
+        mrt::Ref<mrt::String> furtherTextB;
+        double fraction = 0;
+        bool requirementsMissing = false;
+        // Set by the row while the platform is missing; the taker calls it with its answer.
+        mrt::Function<void(mrt::Function<void(bool)>)> purchaseCallback;
+
+        // Without the topic the company must know, nothing happens and the
+        // answer never comes; otherwise the purchase of the platform is asked.
+        void BuyPlatformThen(const Company& company, const PlatformAsk& ask, const mrt::Ref<mrt::String>& platformName,
+                             mrt::Function<void(bool)> answer) const;
+        static mrt::Ref<mrt::String> KindName(OfferKind kind);
+        static void Bind(mrt::ClassBuilder<Offer>& c);
     };
 
     class TextPair final : public mrt::Object

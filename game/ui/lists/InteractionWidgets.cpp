@@ -2,7 +2,9 @@
 
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/SaveManager.h"
 #include "game/ui/lists/GenreViews.h"
+#include "managed/engine/Object.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
 #include "managed/engine/UI/UIModule.h"
@@ -82,6 +84,36 @@ namespace Game
 
     void GenreGradeList::Hide() { get_gameObject()->SetActive(false); }
 
+    void SlotMenuButton::BindSlot(const mrt::Ref<SaveSlotMetadata>& value)
+    {
+        slot = value;
+        if (!slot || !button)
+            return;
+        const mrt::WeakRef<SlotMenuButton> self(mrt::Ref<SlotMenuButton>(this));
+        button->BindClick(ButtonWidget::Handler::FromCallable([self] {
+            if (const mrt::Ref<SlotMenuButton> held = self.Lock())
+                held->OnClick();
+        }));
+    }
+
+    void SlotMenuButton::OnClick()
+    {
+        if (!slot)
+            return;
+        const mrt::Ref<SaveSlotMenuHost> controller =
+            mrt::As<SaveSlotMenuHost>(VE::Object::FindObjectOfType(mrt::TypeOf<SaveSlotMenuHost>::Get()->GetTypeObject()));
+        if (controller)
+            controller->OpenMenu(slot, true);
+    }
+
+    void SlotMenuButton::Bind(mrt::ClassBuilder<SlotMenuButton>& c)
+    {
+        c.Field("owner", &SlotMenuButton::owner);
+        c.Field("button", &SlotMenuButton::button);
+        c.Method("BindSlot", &SlotMenuButton::BindSlot, {"slot"});
+        c.Method("OnClick", &SlotMenuButton::OnClick);
+    }
+
     void GenreGradeList::Bind(mrt::ClassBuilder<GenreGradeList>& c)
     {
         c.Field("rows", &GenreGradeList::rows);
@@ -115,6 +147,8 @@ namespace Game
     {
         a.Register<PositionEvent>("Game", "PositionEvent").Serializable();
         a.Register<DragPositionRelay>("Game", "DragPositionRelay");
+        a.Register<SaveSlotMenuHost>("Game", "SaveSlotMenuHost");
+        a.Register<SlotMenuButton>("Game", "SlotMenuButton");
         a.Register<GenreGradeList>("Game", "GenreGradeList");
         a.Register<TwoStateLayout>("Game", "TwoStateLayout");
     }

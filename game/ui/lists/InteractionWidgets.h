@@ -1,8 +1,9 @@
 #pragma once
 
 // Small widgets with a little behaviour of their own: a button that also
-// reports where it is dragged, the genre grade list of a platform row and a
-// layout that switches between two x positions and widths.
+// reports where it is dragged, the button that opens a save slot's menu, the
+// genre grade list of a platform row and a layout that switches between two
+// x positions and widths.
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -19,6 +20,7 @@ namespace VezozEngine
 
 namespace Game
 {
+    class SaveSlotMetadata;
     class GameGenreType;
     class GameGenres;
     class GenreChip;
@@ -45,6 +47,38 @@ namespace Game
         void OnEndDrag(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
 
         static void Bind(mrt::ClassBuilder<DragPositionRelay>& c);
+    };
+
+    // The scene's save-slot controller as the slot buttons reach it: it opens
+    // the menu of one slot.
+    class SaveSlotMenuHost : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(SaveSlotMenuHost, TallowinCommonCore::CommonBehaviour)
+    public:
+        virtual void OpenMenu(const mrt::Ref<SaveSlotMetadata>& slot, bool firstVariant) { (void)slot, (void)firstVariant; }
+        static void Bind(mrt::ClassBuilder<SaveSlotMenuHost>&) {}
+    };
+
+    class SlotMenuButton final : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(SlotMenuButton, TallowinCommonCore::CommonBehaviour)
+    public:
+        // Kept with the prefab; the button's own operations do not read it.
+        mrt::Ref<mrt::Object> owner;
+        mrt::Ref<ButtonWidget> button;
+
+        // Without a slot only the kept slot is cleared. (Bind is the class's
+        // registration, so the slot is bound under its own name.)
+        void BindSlot(const mrt::Ref<SaveSlotMetadata>& slot);
+        // Nothing before a slot is bound.
+        void OnClick();
+        const mrt::Ref<ButtonWidget>& get_Button() const { return button; }
+        const mrt::Ref<SaveSlotMetadata>& get_Slot() const { return slot; }
+
+        static void Bind(mrt::ClassBuilder<SlotMenuButton>& c);
+
+    private:
+        mrt::Ref<SaveSlotMetadata> slot;
     };
 
     class GenreGradeList final : public TallowinCommonCore::CommonBehaviour

@@ -4,7 +4,10 @@
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/ListItemParts.h"
+#include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/ProgressEntries.h"
+#include "game/ui/lists/ResearchRows.h"
 #include "game/ui/lists/SimpleRows.h"
 #include "game/ui/lists/TopicEntryView.h"
 
@@ -16,7 +19,10 @@ namespace Game
         RegisterGenreViewClasses(assembly);
         RegisterInteractionWidgetClasses(assembly);
         RegisterListItemPartClasses(assembly);
+        RegisterOfferEntryViewClasses(assembly);
         RegisterPlatformEntryViewClasses(assembly);
+        RegisterProgressEntryClasses(assembly);
+        RegisterResearchRowClasses(assembly);
         RegisterSimpleRowClasses(assembly);
         RegisterTopicEntryViewClasses(assembly);
     }

@@ -20,6 +20,26 @@ namespace Game::ListTexts
     extern const char* const kPricedDebugPrefix;
     extern const char* const kLocalizedPricedDebugPrefix;
     extern const char* const kDebugSuffix;
+    // The offer row: its patterns and captions, the separators of its details
+    // block, the generic platform icon, its debug name and its two size errors.
+    extern const char* const kOfferAmountAKey;
+    extern const char* const kOfferDetailedAmountAKey;
+    extern const char* const kOfferAmountBKey;
+    extern const char* const kOfferCountKey;
+    extern const char* const kOfferTopicLineKey;
+    extern const char* const kOfferDetailsKey;
+    extern const char* const kOfferSizeCaptionKey;
+    extern const char* const kOfferAudienceCaptionKey;
+    extern const char* const kOfferDetailsSeparator;
+    extern const char* const kOfferCaptionSeparator;
+    extern const char* const kOfferPercentKey;
+    extern const char* const kOfferPlatformMissingKey;
+    extern const char* const kOfferAnyPlatformKey;
+    extern const char* const kOfferAnyPlatformIcon;
+    extern const char* const kOfferNoIconError;
+    extern const char* const kOfferDebugPrefix;
+    extern const char* const kOfferMediumSizeError;
+    extern const char* const kOfferLargeSizeError;
     // The notes of an achievement's name and description in the language table.
     extern const char* const kAchievementNameNote;
     extern const char* const kAchievementDescriptionNote;

@@ -148,11 +148,16 @@ namespace Game
         const Platform& shown = Required(get_Data());
         if (Owns(Required(company), &shown) || company->cash >= static_cast<double>(shown.Price))
             return true;
-        const mrt::Ref<AppRoot> root = appRoot ? appRoot : AppRoot::Get();
+        SignalCashHint(appRoot);
+        return false;
+    }
+
+    void SignalCashHint(const mrt::Ref<AppRoot>& shownOn)
+    {
+        const mrt::Ref<AppRoot> root = shownOn ? shownOn : AppRoot::Get();
         const mrt::Ref<ICompanyStatusDisplay> status =
             root && root->Panels ? root->Panels->GetPanel<ICompanyStatusDisplay>() : DefaultPanelOf<ICompanyStatusDisplay>();
         status->SignalCash();
-        return false;
     }
 
     mrt::Ref<mrt::String> PlatformEntryView::GetName() { return get_Data() ? get_Data()->name : nullptr; }

@@ -112,5 +112,8 @@ namespace Game
         void OnBind(const mrt::Ref<Platform>& platform, const mrt::Ref<mrt::Object>& selection) override { SetModel(platform, selection); }
     };
 
+    // Flashes the cash display of the root's status panel (the running root when null).
+    void SignalCashHint(const mrt::Ref<AppRoot>& root);
+
     void RegisterPlatformEntryViewClasses(mrt::Assembly& assembly);
 }

@@ -1,16 +1,26 @@
 #include "game/ui/lists/SimpleRows.h"
 
+#include "game/foundation/core/AchievementIdTable.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/WidgetParts.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
+#include "game/model/data/SmallModelRecords.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/lists/AchievementViews.h"
 #include "game/ui/lists/ListTexts.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/WidgetRecords.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/Core/Image.h"
 
 namespace Game
 {
@@ -161,8 +171,131 @@ namespace Game
         c.Method("DebugName", &LocalizedPricedEntryView::DebugName);
     }
 
+    // AchievementEntryView
+
+    void AchievementEntryView::SetModel(const mrt::Ref<Achievement>& achievement)
+    {
+        set_Data(achievement);
+        const Achievement& shown = Required(achievement);
+        AchievementView& target = Required(view);
+        auto entry = mrt::New<AchievementEntry>();
+        entry->iconId = mrt::Str(kIconPrefix) + (shown.id ? shown.id->ToLowerInvariant() : mrt::String::Empty());
+        entry->nameKey = shown.titleKey;
+        entry->descriptionKey = shown.descriptionKey;
+        target.Show(entry);
+        if (!target.assets || !target.assets->FindById(entry->iconId))
+            TallowinCommonCore::Logger::For<AchievementEntryView>()->Error(mrt::Str(kMissingIconError) + entry->iconId);
+        const mrt::Ref<AppRoot> root = AppRoot::Get();
+        const mrt::Ref<IAchievementService> service = achievements ? achievements : root ? root->achievements : nullptr;
+        target.SetUnlocked(service && service->IsUnlocked(shown.id));
+    }
+
+    void AchievementEntryView::Bind(mrt::ClassBuilder<AchievementEntryView>& c) { c.Field("view", &AchievementEntryView::view); }
+
+    // IconCountEntryView
+
+    mrt::Ref<mrt::String> IconCount::ToString() const
+    {
+        return mrt::Str(std::to_string(first) + "/" + std::to_string(second) + " x" + std::to_string(count));
+    }
+
+    void IconCount::Bind(mrt::ClassBuilder<IconCount>& c)
+    {
+        c.Field("first", &IconCount::first);
+        c.Field("second", &IconCount::second);
+        c.Field("count", &IconCount::count);
+    }
+
+    void IconCountEntryView::SetModel(const mrt::Ref<IconCount>& record)
+    {
+        set_Data(record);
+        SetSelected(false);
+        const IconCount& shown = Required(record);
+        RtlTextSetter::SetCanvasText(countText, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCountKey)), {shown.count}));
+        const mrt::Ref<mrt::String> name = StaticHelpers::FormatArgs(mrt::Str(kIconPattern), {shown.first, shown.second});
+        Required(icon).set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindByFileName(name)) : nullptr);
+    }
+
+    void IconCountEntryView::SetMarker(bool shown) { Required(marker).SetActive(shown); }
+
+    mrt::Ref<mrt::String> IconCountEntryView::GetDisplayText() { return get_Data() ? get_Data()->ToString() : mrt::String::Empty(); }
+
+    void IconCountEntryView::Bind(mrt::ClassBuilder<IconCountEntryView>& c)
+    {
+        c.Field("countText", &IconCountEntryView::countText);
+        c.Field("icon", &IconCountEntryView::icon);
+        c.Field("marker", &IconCountEntryView::marker);
+        c.Method("SetMarker", &IconCountEntryView::SetMarker, {"shown"});
+        c.Method("GetDisplayText", &IconCountEntryView::GetDisplayText);
+    }
+
+    // ProjectOptionEntryView
+
+    void ProjectOption::Bind(mrt::ClassBuilder<ProjectOption>& c)
+    {
+        c.Field("definition", &ProjectOption::definition);
+        c.Field("displayText", &ProjectOption::displayText);
+    }
+
+    void ProjectOptionEntryView::Clear() { Required(text).set_Text(mrt::String::Empty()); }
+
+    void ProjectOptionEntryView::SetModel(const mrt::Ref<ProjectOption>& option)
+    {
+        set_Data(option);
+        const ProjectOption& shown = Required(option);
+        RtlTextSetter::SetCanvasText(text, shown.displayText);
+        // The company's first record of the definition, against the project's;
+        // with neither both are none, and the row is selected.
+        mrt::Ref<ProjectOption> companyRecord;
+        IProjectOptionSource& source = Required(options);
+        if (const mrt::Ref<IProjectOptionSource::Options> held = source.GetCompanyOptions())
+            for (const mrt::Ref<ProjectOption>& o : *held)
+                if (o && o->definition.Get() == shown.definition.Get())
+                {
+                    companyRecord = o;
+                    break;
+                }
+        SetSelected(companyRecord.Get() == source.GetProjectOption().Get());
+    }
+
+    mrt::Ref<mrt::String> ProjectOptionEntryView::GetDisplayText() { return get_Data() ? get_Data()->displayText : mrt::String::Empty(); }
+
+    void ProjectOptionEntryView::Bind(mrt::ClassBuilder<ProjectOptionEntryView>& c)
+    {
+        c.Field("text", &ProjectOptionEntryView::text);
+        c.Method("Clear", &ProjectOptionEntryView::Clear);
+        c.Method("GetDisplayText", &ProjectOptionEntryView::GetDisplayText);
+    }
+
+    // EnumLabelEntryView
+
+    void EnumLabelEntryView::Clear() { Required(text).set_Text(mrt::String::Empty()); }
+
+    void EnumLabelEntryView::SetModel(const mrt::Ref<TaggedText>& value)
+    {
+        set_Data(value);
+        record = value;
+        RtlTextSetter::SetCanvasText(text, Required(value).GetText());
+    }
+
+    mrt::Ref<mrt::String> EnumLabelEntryView::GetDisplayText() { return get_Data() ? get_Data()->GetText() : mrt::String::Empty(); }
+
+    void EnumLabelEntryView::Bind(mrt::ClassBuilder<EnumLabelEntryView>& c)
+    {
+        c.Field("text", &EnumLabelEntryView::text);
+        c.Method("Clear", &EnumLabelEntryView::Clear);
+        c.Method("GetDisplayText", &EnumLabelEntryView::GetDisplayText);
+    }
+
     void RegisterSimpleRowClasses(mrt::Assembly& a)
     {
+        a.Register<IconCount>("Game", "IconCount");
+        a.Register<ProjectOption>("Game", "ProjectOption");
+        a.Register<IProjectOptionSource>("Game", "IProjectOptionSource").Abstract();
+        RegisterListItemClass<AchievementEntryView>(a, "Game", "AchievementEntryView");
+        RegisterListItemClass<IconCountEntryView>(a, "Game", "IconCountEntryView");
+        RegisterListItemClass<ProjectOptionEntryView>(a, "Game", "ProjectOptionEntryView");
+        RegisterListItemClass<EnumLabelEntryView>(a, "Game", "EnumLabelEntryView");
         a.Register<PricedItem>("Game", "PricedItem");
         a.Register<LocalizedPricedItem>("Game", "LocalizedPricedItem");
         RegisterListItemClass<StaffEntryView>(a, "Game", "StaffEntryView");

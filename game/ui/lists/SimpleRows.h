@@ -5,15 +5,28 @@
 // price (plain or localized) that refuses a pick the company cannot pay.
 
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/foundation/core/AchievementIdTable.h"
 #include "game/foundation/ui/SelectableListItem.h"
+#include "game/model/data/SmallModelRecords.h"
 
+namespace VezozEngine
+{
+    class GameObject;
+}
 namespace VezozEngine::TextMesh
 {
     class MTX_TextBase;
 }
+namespace VezozEngine::UI
+{
+    class Image;
+}
 
 namespace Game
 {
+    class AchievementView;
+    class IAchievementService;
+    class ISpriteLookup;
     class ApplicantRecord;
     class Character;
     class IGameDirector;
@@ -139,6 +152,118 @@ namespace Game
 
     protected:
         void OnBind(const mrt::Ref<LocalizedPricedItem>& item, const mrt::Ref<mrt::Object>&) override { SetModel(item); }
+    };
+
+    // Two numbers that pick an icon, and a count.
+    class IconCount final : public mrt::Object
+    {
+        MRT_CLASS(IconCount, mrt::Object)
+    public:
+        int32_t first = 0;
+        int32_t second = 0;
+        int32_t count = 0;
+        mrt::Ref<mrt::String> ToString() const override;
+        static void Bind(mrt::ClassBuilder<IconCount>& c);
+    };
+
+    // One option a project may take: what it stands for and the text a list shows.
+    class ProjectOption final : public mrt::Object
+    {
+        MRT_CLASS(ProjectOption, mrt::Object)
+    public:
+        mrt::Ref<mrt::Object> definition;
+        mrt::Ref<mrt::String> displayText;
+        static void Bind(mrt::ClassBuilder<ProjectOption>& c);
+    };
+
+    // The company's option records and the one its current project refers to.
+    class IProjectOptionSource : public mrt::Object
+    {
+        MRT_CLASS(IProjectOptionSource, mrt::Object)
+    public:
+        using Options = mrt::List<mrt::Ref<ProjectOption>>;
+        virtual mrt::Ref<Options> GetCompanyOptions() = 0;
+        virtual mrt::Ref<ProjectOption> GetProjectOption() = 0;
+    };
+
+    class AchievementEntryView final : public SelectableListItem<Achievement>
+    {
+        MRT_CLASS(AchievementEntryView, SelectableListItem<Achievement>)
+    public:
+        static constexpr const char* kIconPrefix = "achievement_icon_";
+        static constexpr const char* kMissingIconError = "AchievementEntryView: there is no icon ";
+
+        mrt::Ref<AchievementView> view;
+        // Unset: the running root's.
+        mrt::Ref<IAchievementService> achievements;
+
+        void SetModel(const mrt::Ref<Achievement>& achievement);
+
+        static void Bind(mrt::ClassBuilder<AchievementEntryView>& c);
+
+    protected:
+        void OnBind(const mrt::Ref<Achievement>& achievement, const mrt::Ref<mrt::Object>&) override { SetModel(achievement); }
+    };
+
+    class IconCountEntryView final : public SelectableListItem<IconCount>
+    {
+        MRT_CLASS(IconCountEntryView, SelectableListItem<IconCount>)
+    public:
+        static constexpr const char* kCountKey = "icon_count_row";
+        // Filled with the record's two numbers.
+        static constexpr const char* kIconPattern = "count_icon_{0}_{1}";
+
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> countText;
+        mrt::Ref<VezozEngine::UI::Image> icon;
+        mrt::Ref<VezozEngine::GameObject> marker;
+        mrt::Ref<ISpriteLookup> assets;
+
+        void SetModel(const mrt::Ref<IconCount>& record);
+        void SetMarker(bool shown);
+        mrt::Ref<mrt::String> GetDisplayText();
+
+        static void Bind(mrt::ClassBuilder<IconCountEntryView>& c);
+
+    protected:
+        void OnBind(const mrt::Ref<IconCount>& record, const mrt::Ref<mrt::Object>&) override { SetModel(record); }
+    };
+
+    class ProjectOptionEntryView final : public SelectableListItem<ProjectOption>
+    {
+        MRT_CLASS(ProjectOptionEntryView, SelectableListItem<ProjectOption>)
+    public:
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> text;
+        mrt::Ref<IProjectOptionSource> options;
+
+        void Clear();
+        void SetModel(const mrt::Ref<ProjectOption>& option);
+        mrt::Ref<mrt::String> GetDisplayText();
+
+        static void Bind(mrt::ClassBuilder<ProjectOptionEntryView>& c);
+
+    protected:
+        void OnBind(const mrt::Ref<ProjectOption>& option, const mrt::Ref<mrt::Object>&) override { SetModel(option); }
+    };
+
+    class EnumLabelEntryView final : public SelectableListItem<TaggedText>
+    {
+        MRT_CLASS(EnumLabelEntryView, SelectableListItem<TaggedText>)
+    public:
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> text;
+
+        void Clear();
+        void SetModel(const mrt::Ref<TaggedText>& record);
+        const mrt::Ref<TaggedText>& get_Record() const { return record; }
+        void set_Record(const mrt::Ref<TaggedText>& value) { record = value; }
+        mrt::Ref<mrt::String> GetDisplayText();
+
+        static void Bind(mrt::ClassBuilder<EnumLabelEntryView>& c);
+
+    protected:
+        void OnBind(const mrt::Ref<TaggedText>& value, const mrt::Ref<mrt::Object>&) override { SetModel(value); }
+
+    private:
+        mrt::Ref<TaggedText> record;
     };
 
     void RegisterSimpleRowClasses(mrt::Assembly& assembly);

@@ -3,6 +3,12 @@
 #include <algorithm>
 #include <string>
 
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
+
+#include "game/services/social/SocialTexts.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 
 namespace GeneratedArtTestsFile
@@ -144,27 +150,68 @@ namespace GeneratedArtTestsFile
             drawn.push_back(pixels);
         }
         // The platforms' glyphs follow, one per icon name the catalogue gives,
-        // each covered somewhere and unlike every other icon.
-        size_t platforms = 0;
+        // then the list rows' glyphs: research categories, topics and
+        // achievements, each covered somewhere and unlike every other icon.
+        const char* const families[] = {"platform_", "category_icon_", "topic_icon_", "achievement_icon_"};
+        size_t counts[std::size(families)] = {};
+        size_t family = 0;
         for (size_t i = std::size(cases); i < GeneratedArt::Icons().size(); ++i)
         {
             const GeneratedArt::Shape& shape = GeneratedArt::Icons()[i];
             SCOPED_TRACE(shape.name);
-            EXPECT_EQ(std::string(shape.name).rfind("platform_", 0), 0u);
+            while (family < std::size(families) && std::string(shape.name).rfind(families[family], 0) != 0)
+                ++family;
+            ASSERT_LT(family, std::size(families)) << "the families come in their order";
+            EXPECT_EQ(shape.width, family == 0 ? 64 : 48);
             const std::vector<ColorRGBA32> pixels = GeneratedArt::Draw(shape);
             EXPECT_TRUE(std::any_of(pixels.begin(), pixels.end(), [](const ColorRGBA32& p) { return p.a == 255; }));
             for (const std::vector<ColorRGBA32>& other : drawn)
                 EXPECT_FALSE(std::equal(pixels.begin(), pixels.end(), other.begin(), other.end(),
                                         [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.a == b.a; }));
             drawn.push_back(pixels);
-            ++platforms;
+            ++counts[family];
         }
-        // 19 platforms of the first list, 4 of the second and the later stages of two of them.
-        EXPECT_EQ(platforms, 28u);
+        // 19 platforms of the first list, 4 of the second and the later stages
+        // of two of them; the registry's ten categories; every topic and
+        // achievement of the game (checked by id below).
+        EXPECT_EQ(counts[0], 28u);
+        EXPECT_EQ(counts[1], 10u);
+        EXPECT_EQ(counts[2], 36u);
+        EXPECT_EQ(counts[3], 35u);
         const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::Icons());
         ASSERT_EQ(atlas.rects.size(), GeneratedArt::Icons().size());
         EXPECT_EQ(atlas.height & (atlas.height - 1), 0);
         // The shapes' atlas does not move for the icons.
         EXPECT_EQ(GeneratedArt::Pack().height, 128);
+    }
+
+    std::set<std::string> IconsNamed(const std::string& prefix)
+    {
+        std::set<std::string> ids;
+        for (const GeneratedArt::Shape& shape : GeneratedArt::Icons())
+            if (std::string(shape.name).rfind(prefix, 0) == 0)
+                ids.insert(std::string(shape.name).substr(prefix.size()));
+        return ids;
+    }
+
+    // The glyph lists are written out by hand: each must name exactly the
+    // topics of the game data and the achievements of the game.
+    TEST(GeneratedArt, EveryTopicAndAchievementHasItsGlyph)
+    {
+        std::ifstream file(std::string(VZ_SOURCE_DIR) + "/data/game/DataRegistry.json");
+        ASSERT_TRUE(file.good());
+        std::stringstream text;
+        text << file.rdbuf();
+        const std::string data = text.str();
+        std::set<std::string> topics;
+        const std::regex topicId("\"id\": *\"(topic_[a-z_]+)\"");
+        for (auto it = std::sregex_iterator(data.begin(), data.end(), topicId); it != std::sregex_iterator(); ++it)
+            topics.insert((*it)[1]);
+        EXPECT_EQ(IconsNamed("topic_icon_"), topics);
+
+        std::set<std::string> achievements;
+        for (const Game::SocialTexts::AchievementRow& row : Game::SocialTexts::kAchievements)
+            achievements.insert(row.id);
+        EXPECT_EQ(IconsNamed("achievement_icon_"), achievements);
     }
 }

@@ -10,7 +10,11 @@
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/FadingWidget.h"
 #include "game/ui/widgets/DraggableFace.h"
+#include "game/foundation/ui/LoadingProgressDisplay.h"
+#include "game/foundation/ui/SmallWidgets.h"
 #include "game/ui/widgets/ListSections.h"
+#include "game/ui/widgets/ProgressFillWidget.h"
+#include "game/ui/widgets/ResearchItemButton.h"
 #include "managed/ui/Core/Image.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
@@ -80,5 +84,43 @@ namespace ListPrefabsTestsFile
         EXPECT_EQ(drag->highlight->GetInstanceID(), Child(face, "Highlight")->GetInstanceID());
         EXPECT_NE(Child(picture, "Left Eye"), nullptr);
         EXPECT_NE(Child(picture, "Right Eye"), nullptr);
+    }
+
+    // The list buttons, the section template with its header, the progress
+    // fill and the loading bar, each with every reference its widget reads.
+    TEST(ListPrefabs, TheListWidgetsReadBackWithEveryReferenceSet)
+    {
+        struct Stop
+        {
+            ~Stop() { StopPlayer(); }
+        } stop;
+        ASSERT_TRUE(StartPlayerOn(VZ_WIDGET_CHECK_DATA_DIR));
+
+        const mrt::Ref<Game::DualLabelButton> dual = ScriptOn<Game::DualLabelButton>(LoadPrefab(W::kDualLabelButtonPath));
+        ASSERT_TRUE(dual);
+        EXPECT_TRUE(dual->secondLabel && dual->alternateObject);
+        const mrt::Ref<Game::ResearchItemButton> research = ScriptOn<Game::ResearchItemButton>(LoadPrefab(W::kResearchItemButtonPath));
+        ASSERT_TRUE(research);
+        EXPECT_TRUE(research->costText && research->selectionMarker);
+
+        GameObject* section = LoadPrefab(W::kSectionTemplatePath);
+        ASSERT_NE(section, nullptr);
+        const mrt::Ref<Game::ListSectionView> view = ScriptOn<Game::ListSectionView>(section);
+        ASSERT_TRUE(view);
+        const mrt::Ref<Game::ListSectionHeader> header = view->get_Header();
+        ASSERT_TRUE(header) << "the header under the template";
+        EXPECT_TRUE(header->title && header->icon && header->highlight);
+        EXPECT_TRUE(header->HasIcon());
+
+        const mrt::Ref<Game::ProgressFillWidget> fill = ScriptOn<Game::ProgressFillWidget>(LoadPrefab(W::kProgressFillPath));
+        ASSERT_TRUE(fill);
+        EXPECT_TRUE(fill->fillImage && fill->startImage && fill->labelText && fill->doneMarker && fill->countText);
+        EXPECT_EQ(fill->fillImage->get_type(), VE::UI::Image::Type::Filled);
+        EXPECT_NE(LoadPrefab(W::kProgressFillPath)->QueryComponent<UI::CanvasGroup>(), nullptr) << "the fading widget's group";
+
+        const mrt::Ref<Game::LoadingProgressDisplay> loading = ScriptOn<Game::LoadingProgressDisplay>(LoadPrefab(W::kLoadingBarPath));
+        ASSERT_TRUE(loading);
+        ASSERT_TRUE(loading->bar && loading->caption);
+        EXPECT_EQ(loading->bar->get_type(), VE::UI::Image::Type::Filled);
     }
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/SaveManager.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
@@ -17,11 +18,24 @@ namespace InteractionWidgetsTestsFile
     using namespace WidgetTest;
     using namespace GameWidgetTest;
 
+    class RecordingSlotMenu final : public Game::SaveSlotMenuHost
+    {
+        MRT_CLASS(RecordingSlotMenu, Game::SaveSlotMenuHost)
+    public:
+        void OpenMenu(const mrt::Ref<Game::SaveSlotMetadata>& slot, bool firstVariant) override { opened.push_back({slot.Get(), firstVariant}); }
+        std::vector<std::pair<Game::SaveSlotMetadata*, bool>> opened;
+    };
+
     class InteractionWidgetsTest : public WidgetFixture
     {
     protected:
         void SetUp() override
         {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<RecordingSlotMenu>("GameTests", "RecordingSlotMenu");
+                return true;
+            }();
+            (void)s_Registered;
             RegisterTestClasses();
             WidgetFixture::SetUp();
             genres = mrt::New<Game::GameGenres>();
@@ -112,5 +126,30 @@ namespace InteractionWidgetsTestsFile
         EXPECT_EQ(rect->get_localPosition().x, -10.0f);
         EXPECT_EQ(rect->get_sizeDelta().x, 120.0f);
         EXPECT_EQ(rect->get_sizeDelta().y, 64.0f);
+    }
+
+    TEST_F(InteractionWidgetsTest, ASlotButtonOpensTheControllersMenuOnlyOnceBound)
+    {
+        auto menu = UiObject("Save Slots")->AddComponent<RecordingSlotMenu>();
+        mrt::Ref<VE::GameObject> go = ButtonObject("Slot Menu");
+        auto widget = go->AddComponent<Game::ButtonWidget>();
+        widget->Awake();
+        auto slotButton = go->AddComponent<Game::SlotMenuButton>();
+        slotButton->button = widget;
+        slotButton->OnClick();
+        EXPECT_TRUE(menu->opened.empty()) << "nothing bound yet";
+
+        auto slot = mrt::New<Game::SaveSlotMetadata>();
+        slotButton->BindSlot(slot);
+        widget->InvokeClick();
+        ASSERT_EQ(menu->opened.size(), 1u);
+        EXPECT_EQ(menu->opened[0].first, slot.Get());
+        EXPECT_TRUE(menu->opened[0].second) << "the first menu variant";
+        EXPECT_EQ(slotButton->get_Button().Get(), widget.Get());
+
+        slotButton->BindSlot(nullptr);
+        slotButton->OnClick();
+        EXPECT_EQ(menu->opened.size(), 1u);
+        EXPECT_FALSE(slotButton->get_Slot());
     }
 }

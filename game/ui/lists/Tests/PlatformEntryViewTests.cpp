@@ -10,6 +10,7 @@
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/Tests/ListRowTestSupport.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
 #include "managed/ui/Core/Image.h"
@@ -19,49 +20,18 @@ namespace PlatformEntryViewTestsFile
     using namespace WidgetTest;
     using namespace GameWidgetTest;
 
-    // The world's company, with the fit-hint switch the test sets.
-    class SwitchDirector final : public Game::IGameDirector
-    {
-        MRT_CLASS(SwitchDirector, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        bool ShowFitHints() override { return hints; }
-        mrt::Ref<Game::Company> company;
-        bool hints = true;
-    };
-
-    class RecordingPurchase final : public Game::IPlatformPurchase
-    {
-        MRT_CLASS(RecordingPurchase, Game::IPlatformPurchase)
-    public:
-        void Ask(const mrt::Ref<mrt::String>& name, mrt::Function<void(bool)> answer) override
-        {
-            asked.push_back(mrt::ToUtf8(name));
-            pending = std::move(answer);
-        }
-        std::vector<std::string> asked;
-        mrt::Function<void(bool)> pending;
-    };
+    using ListRowTest::RecordingPurchase;
 
     class PlatformEntryViewTest : public WidgetFixture
     {
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Assembly* a = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-                a->Register<SwitchDirector>("GameTests", "PlatformRowDirector");
-                a->Register<RecordingPurchase>("GameTests", "PlatformRowPurchase");
-                return true;
-            }();
-            (void)s_Registered;
             RegisterTestClasses();
+            ListRowTest::RegisterListRowTestClasses();
             WidgetFixture::SetUp();
             world = std::make_unique<FlowTest::RulesWorld>();
-            director = mrt::New<SwitchDirector>();
+            director = mrt::New<OneCompanyDirector>();
             purchase = mrt::New<RecordingPurchase>();
             director->company = world->company;
             world->company->week = 60;
@@ -120,7 +90,7 @@ namespace PlatformEntryViewTestsFile
         std::string S(const mrt::Ref<VE::TextMesh::MTX_TextBase>& t) { return mrt::ToUtf8(t->get_Text()); }
 
         std::unique_ptr<FlowTest::RulesWorld> world;
-        mrt::Ref<SwitchDirector> director;
+        mrt::Ref<OneCompanyDirector> director;
         mrt::Ref<Game::Platform> platform;
         mrt::Ref<Game::AppRoot> root;
         mrt::Ref<TwoPanels> panels;

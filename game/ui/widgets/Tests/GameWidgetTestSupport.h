@@ -24,7 +24,10 @@ namespace GameWidgetTest
         mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }
         double GetGameTimeMs() override { return 0; }
         double GetDevelopmentProgress() override { return 0; }
+        bool ShowFitHints() override { return hints; }
         mrt::Ref<Game::Company> company = mrt::New<Game::Company>();
+        // The player's fit-hint switch.
+        bool hints = true;
     };
 
     // A sprite per id, made on first use.

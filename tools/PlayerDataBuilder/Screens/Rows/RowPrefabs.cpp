@@ -62,6 +62,57 @@ namespace PlayerDataBuild::Rows
             return material;
         }
 
+        // A row of one stretched text, its "text".
+        GameObject* TextOnlyRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view,
+                                const char* sample)
+        {
+            GameObject* root = nullptr;
+            MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
+            scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), sample, 20.0f, kRowText));
+            return root;
+        }
+
+        // A vector image over its image, showing the glyph.
+        MonoBehaviour* VectorIcon(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* glyph, const char* name = "Icon")
+        {
+            GameObject* icon = scene.UIObject(name, parent, layout);
+            Sprite(scene, *icon, glyph, kRowGlyph);
+            return scene.Script(*icon, GameScript("VectorImage"));
+        }
+
+        // A small dot that marks a row.
+        GameObject* MarkerObject(SceneAuthoring& scene, GameObject* parent)
+        {
+            GameObject* marker = scene.UIObject("Marker", parent, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-10.0f, -10.0f), Vector2f(12.0f, 12.0f)));
+            Sprite(scene, *marker, "Circle", kChipMarker);
+            return marker;
+        }
+
+        // A horizontal fill over its track.
+        MonoBehaviour* ProgressFill(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout)
+        {
+            GameObject* bar = scene.UIObject("Bar", parent, layout);
+            Sprite(scene, *bar, "BarFill", VezozEngine::Color(kRowMuted.r, kRowMuted.g, kRowMuted.b, 0.35f), kImageSliced);
+            GameObject* fill = scene.UIObject("Fill", bar, RectLayout::Stretch());
+            MonoBehaviour* image = Sprite(scene, *fill, "BarFill", kChipMarker, kImageFilled);
+            scene.fields.SetEnum(image, "m_FillMethod", 0);
+            scene.fields.SetNumber(image, "m_FillAmount", 0.6);
+            return image;
+        }
+
+        // The research rows' shared parts: name, category glyph, price tag and marker.
+        MonoBehaviour* ResearchRowRoot(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view,
+                                       const char* glyph, const char* caption, GameObject*& root)
+        {
+            MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
+            scene.fields.SetObject(row, "icon", VectorIcon(scene, root, Left(10.0f, 40.0f, 40.0f), glyph));
+            // The name ends before the price tag on the right.
+            scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(60.0f, 8.0f, 210.0f, 30.0f), caption, 20.0f, kRowText));
+            scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
+            scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
+            return row;
+        }
+
         // An icon widget over its image, showing the glyph.
         MonoBehaviour* IconObject(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* glyph)
         {
@@ -143,7 +194,7 @@ namespace PlayerDataBuild::Rows
         GameObject* root = nullptr;
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "TopicEntryView", root);
         GameObject* icon = scene.UIObject("Icon", root, Left(12.0f, 48.0f, 48.0f));
-        scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "Circle", kRowText));
+        scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "topic_icon_topic_pirates", kRowGlyph));
         scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(72.0f, 6.0f, 280.0f, 32.0f), "Pirates", 22.0f, kRowText));
         scene.fields.SetObject(row, "gradeIndicator", GradeIndicatorObject(scene, root, Top(72.0f, 40.0f, 240.0f, 24.0f)));
         GameObject* lock = scene.UIObject("Lock", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-28.0f, 0.0f), Vector2f(32.0f, 32.0f)));
@@ -170,21 +221,20 @@ namespace PlayerDataBuild::Rows
 
     GameObject* TextRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = nullptr;
-        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "TextEntryView", root);
-        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Week 3", 20.0f, kRowText));
-        return root;
+        return TextOnlyRow(scene, parent, layout, name, "TextEntryView", "Week 3");
     }
 
     GameObject* LabelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
-        GameObject* root = nullptr;
-        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "LabelEntryView", root);
-        scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), "Marketing", 20.0f, kRowText));
-        return root;
+        return TextOnlyRow(scene, parent, layout, name, "LabelEntryView", "Marketing");
     }
 
     GameObject* AchievementView(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return AchievementViewWidget(scene, parent, layout, name)->GetGameObjectPtr();
+    }
+
+    MonoBehaviour* AchievementViewWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* view = scene.Script(*root, GameScript("AchievementView"));
@@ -196,6 +246,207 @@ namespace PlayerDataBuild::Rows
         scene.fields.SetObject(view, "nameText", TextObject(scene, root, "Name", Top(72.0f, 6.0f, 300.0f, 30.0f), "First release", 22.0f, kRowText));
         scene.fields.SetObject(view, "descriptionText",
                                TextObject(scene, root, "Description", Top(72.0f, 36.0f, 300.0f, 28.0f), "Release your first game.", 16.0f, kRowMuted));
+        return view;
+    }
+
+    namespace
+    {
+        // The offer row's tree; the two variants differ in their look only.
+        GameObject* OfferRowOf(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* view, bool detailed)
+        {
+            GameObject* root = nullptr;
+            MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
+            const auto text = [&](const char* field, const char* object, const RectLayout& at, const char* sample, float size, VezozEngine::Color colour) {
+                scene.fields.SetObject(row, field, TextObject(scene, root, object, at, sample, size, colour));
+            };
+            text("nameText", "Name", Top(12.0f, 6.0f, 300.0f, 30.0f), detailed ? "Space racer for Orbit Games" : "Port a driving game", 22.0f, kRowText);
+            text("descriptionText", "Description", Top(12.0f, 36.0f, 300.0f, 24.0f), "A client needs a game by spring.", 16.0f, kRowMuted);
+            text("amountAText", "Amount A", Top(330.0f, 6.0f, 130.0f, 26.0f), "Pays 20K", 18.0f, kRowGlyph);
+            text("amountBText", "Amount B", Top(330.0f, 32.0f, 130.0f, 26.0f), "Penalty: 5K", 16.0f, kRowMuted);
+            text("figure1Text", "Figure 1", Top(470.0f, 6.0f, 60.0f, 26.0f), "12", 18.0f, kRowText);
+            text("figure2Text", "Figure 2", Top(470.0f, 32.0f, 60.0f, 26.0f), "4", 18.0f, kRowText);
+            text("countText", "Count", Top(540.0f, 6.0f, 70.0f, 26.0f), "8 weeks", 16.0f, kRowMuted);
+            text("topicLineText", "Topic Line", Top(12.0f, 64.0f, 300.0f, 24.0f), "", 16.0f, kRowText);
+            text("detailsText", "Details", Top(12.0f, 88.0f, 300.0f, 40.0f), "Minimum score: 7", 16.0f, kRowMuted);
+            text("percentText", "Percent", Top(540.0f, 32.0f, 70.0f, 26.0f), "12%", 16.0f, kRowMuted);
+            GameObject* block = scene.UIObject("Platform Block", root, Top(330.0f, 64.0f, 280.0f, 60.0f));
+            scene.fields.SetObject(row, "platformBlock", block);
+            GameObject* icon = scene.UIObject("Platform Icon", block, Left(0.0f, 48.0f, 48.0f));
+            scene.fields.SetObject(row, "platformIcon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
+            scene.fields.SetObject(row, "platformLineText", TextObject(scene, block, "Platform Line", Top(56.0f, 0.0f, 120.0f, 28.0f), "Desktop", 18.0f, kRowText));
+            scene.fields.SetObject(row, "buyButton", ButtonObject(scene, block, "BuyButton", Top(180.0f, 4.0f, 96.0f, 40.0f), nullptr, "Buy"));
+            return root;
+        }
+
+        // The four requirement lines of a staff action, by key.
+        void RequirementRows(SceneAuthoring& scene, GameObject* root, MonoBehaviour* row)
+        {
+            const char* const keys[] = {"design", "tech", "research", "speed"};
+            const char* const labels[] = {"Design", "Tech", "Research", "Speed"};
+            std::vector<Object*> lines;
+            for (int i = 0; i < 4; ++i)
+            {
+                // Four columns between the name's start and the price tag.
+                GameObject* lineObject = scene.UIObject(labels[i], root, Top(60.0f + 54.0f * i, 40.0f, 52.0f, 40.0f));
+                MonoBehaviour* line = scene.Script(*lineObject, GameScript("RequirementRow"));
+                scene.fields.SetText(line, "key", keys[i]);
+                scene.fields.SetObject(line, "labelText", TextObject(scene, lineObject, "Requirement Label", RowBand(0, 2), labels[i], 11.0f, kRowMuted));
+                scene.fields.SetObject(line, "gradeText", TextObject(scene, lineObject, "Requirement Grade", RowBand(1, 2), "Helpful", 12.0f, kRowText));
+                lines.push_back(line);
+            }
+            scene.fields.SetObjects(row, "requirementRows", lines);
+        }
+    }
+
+    GameObject* OfferRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return OfferRowOf(scene, parent, layout, name, "OfferEntryViewVariant1", false);
+    }
+
+    GameObject* DetailedOfferRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return OfferRowOf(scene, parent, layout, name, "OfferEntryViewVariant2", true);
+    }
+
+    GameObject* ResearchRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        ResearchRowRoot(scene, parent, layout, name, "ResearchEntryView", "category_icon_0", "Better graphics", root);
+        return root;
+    }
+
+    GameObject* ResearchLevelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        ResearchRowRoot(scene, parent, layout, name, "ResearchLevelEntryView", "category_icon_6", "Engine level 2", root);
+        return root;
+    }
+
+    GameObject* ProjectFeatureRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "ProjectFeatureEntryView", "category_icon_2", "Stereo sound", root);
+        GameObject* price = scene.UIObject("Feature Price", root, Top(60.0f, 38.0f, 120.0f, 24.0f));
+        scene.fields.SetObject(row, "priceObject", price);
+        scene.fields.SetObject(row, "priceText", Text(scene, *price, "4K", 18.0f, kRowGlyph));
+        return root;
+    }
+
+    GameObject* FeatureTypeRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "FeatureTypeEntryView", "category_icon_3", "Level design", root);
+        scene.fields.SetObject(row, "priceText", TextObject(scene, root, "Feature Price", Top(60.0f, 38.0f, 120.0f, 24.0f), "6K", 18.0f, kRowGlyph));
+        return root;
+    }
+
+    GameObject* ResearchCostRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "ResearchCostEntryView", "category_icon_11", "Topic research", root);
+        scene.fields.SetObject(row, "descriptionText", TextObject(scene, root, "Description", Top(60.0f, 38.0f, 240.0f, 22.0f), "Find a new topic.", 14.0f, kRowMuted));
+        scene.fields.SetObject(row, "detailsText", TextObject(scene, root, "Details", Top(60.0f, 60.0f, 240.0f, 22.0f), "Weeks: 4", 14.0f, kRowMuted));
+        scene.fields.SetObject(row, "picture", VectorIcon(scene, root, Left(10.0f, 40.0f, 40.0f), "category_icon_11", "Picture"));
+        return root;
+    }
+
+    GameObject* StaffActionRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "StaffActionEntryView", "category_icon_4", "Design document", root);
+        RequirementRows(scene, root, row);
+        return root;
+    }
+
+    GameObject* ItemProgressRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* entry = scene.Script(*root, GameScript("ItemProgressEntry"));
+        scene.fields.SetObject(entry, "icon", VectorIcon(scene, root, Left(8.0f, 40.0f, 40.0f), "category_icon_6"));
+        scene.fields.SetObject(entry, "titleText", TextObject(scene, root, "Title", Top(56.0f, 4.0f, 220.0f, 24.0f), "Engine level 2", 18.0f, kRowText));
+        scene.fields.SetObject(entry, "fill", ProgressFill(scene, root, Top(56.0f, 30.0f, 220.0f, 14.0f)));
+        scene.fields.SetObject(entry, "valueText", TextObject(scene, root, "Value", Top(284.0f, 4.0f, 90.0f, 24.0f), "Points: 12", 16.0f, kRowMuted));
+        GameObject* done = scene.UIObject("Done", root, Top(284.0f, 26.0f, 24.0f, 24.0f));
+        Sprite(scene, *done, "CheckMark", kChipMarker);
+        scene.fields.SetObject(entry, "doneObject", done);
+        return root;
+    }
+
+    GameObject* StaffProgressRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* entry = scene.Script(*root, GameScript("StaffProgressEntry"));
+        GameObject* faceObject = scene.UIObject("Face", root, Left(8.0f, 40.0f, 40.0f));
+        MonoBehaviour* face = scene.Script(*faceObject, GameScript("StaffFaceWidget"));
+        GameObject* faceImage = scene.UIObject("Face Image", faceObject, RectLayout::Stretch());
+        scene.fields.SetObject(face, "faceImage", Sprite(scene, *faceImage, "Circle", kRowMuted));
+        GameObject* badge = scene.UIObject("Specialty", faceObject, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-6.0f, 6.0f), Vector2f(16.0f, 16.0f)));
+        scene.fields.SetObject(face, "specialtyBadge", badge);
+        scene.fields.SetObject(face, "specialtyIcon", VectorIcon(scene, badge, RectLayout::Stretch(), "category_icon_5"));
+        scene.fields.SetObject(entry, "face", face);
+        scene.fields.SetObject(entry, "titleText", TextObject(scene, root, "Title", Top(56.0f, 4.0f, 220.0f, 24.0f), "Ada Quill", 18.0f, kRowText));
+        scene.fields.SetObject(entry, "fill", ProgressFill(scene, root, Top(56.0f, 30.0f, 220.0f, 14.0f)));
+        scene.fields.SetObject(entry, "valueText", TextObject(scene, root, "Value", Top(284.0f, 4.0f, 90.0f, 24.0f), "Points: 40", 16.0f, kRowMuted));
+        GameObject* done = scene.UIObject("Done", root, Top(284.0f, 26.0f, 24.0f, 24.0f));
+        Sprite(scene, *done, "CheckMark", kChipMarker);
+        scene.fields.SetObject(entry, "doneObject", done);
+        return root;
+    }
+
+    GameObject* AchievementRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "AchievementEntryView", root);
+        scene.fields.SetObject(row, "view", AchievementViewWidget(scene, root, RectLayout::Stretch(), "Achievement View"));
+        return root;
+    }
+
+    GameObject* IconCountRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "IconCountEntryView", root);
+        GameObject* icon = scene.UIObject("Icon", root, Left(10.0f, 40.0f, 40.0f));
+        scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "icon_points", kRowGlyph));
+        scene.fields.SetObject(row, "countText", TextObject(scene, root, "Count", RectLayout::Stretch(60.0f, 0.0f, 12.0f, 0.0f), "x 3", 20.0f, kRowText));
+        scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
+        return root;
+    }
+
+    GameObject* ProjectOptionRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return TextOnlyRow(scene, parent, layout, name, "ProjectOptionEntryView", "Marketing");
+    }
+
+    GameObject* EnumLabelRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return TextOnlyRow(scene, parent, layout, name, "EnumLabelEntryView", "Highlight");
+    }
+
+    GameObject* PricedItemRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "PricedItemEntryView", root);
+        scene.fields.SetObject(row, "firstText", TextObject(scene, root, "First", Top(12.0f, 6.0f, 220.0f, 28.0f), "Sound studio", 20.0f, kRowText));
+        scene.fields.SetObject(row, "secondText", TextObject(scene, root, "Second", Top(12.0f, 34.0f, 220.0f, 24.0f), "Better music", 16.0f, kRowMuted));
+        scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
+        return root;
+    }
+
+    GameObject* LocalizedPricedRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = nullptr;
+        MonoBehaviour* row = RowRoot(scene, parent, layout, name, "LocalizedPricedEntryView", root);
+        scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(12.0f, 6.0f, 220.0f, 28.0f), "Team outing", 20.0f, kRowText));
+        scene.fields.SetObject(row, "descriptionText", TextObject(scene, root, "Description", Top(12.0f, 34.0f, 220.0f, 24.0f), "Everyone rests.", 16.0f, kRowMuted));
+        scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
+        return root;
+    }
+
+    GameObject* SlotMenuButton(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        MonoBehaviour* widget = scene.Script(*root, GameScript("SlotMenuButton"));
+        scene.fields.SetObject(widget, "button", ButtonObject(scene, root, "MenuButton", RectLayout::Stretch(), "Arrow", nullptr));
         return root;
     }
 
@@ -211,6 +462,23 @@ namespace PlayerDataBuild::Rows
             {kTextRowPath, &TextRow, "Text Row", Vector2f(360.0f, 48.0f)},
             {kLabelRowPath, &LabelRow, "Label Row", Vector2f(360.0f, 48.0f)},
             {kAchievementViewPath, &AchievementView, "Achievement View", Vector2f(400.0f, 72.0f)},
+            {kOfferRowPath, &OfferRow, "Offer Row", Vector2f(620.0f, 132.0f)},
+            {kDetailedOfferRowPath, &DetailedOfferRow, "Detailed Offer Row", Vector2f(620.0f, 132.0f)},
+            {kResearchRowPath, &ResearchRow, "Research Row", Vector2f(440.0f, 64.0f)},
+            {kResearchLevelRowPath, &ResearchLevelRow, "Research Level Row", Vector2f(440.0f, 64.0f)},
+            {kProjectFeatureRowPath, &ProjectFeatureRow, "Project Feature Row", Vector2f(440.0f, 64.0f)},
+            {kFeatureTypeRowPath, &FeatureTypeRow, "Feature Type Row", Vector2f(440.0f, 64.0f)},
+            {kResearchCostRowPath, &ResearchCostRow, "Research Cost Row", Vector2f(440.0f, 88.0f)},
+            {kStaffActionRowPath, &StaffActionRow, "Staff Action Row", Vector2f(440.0f, 88.0f)},
+            {kItemProgressRowPath, &ItemProgressRow, "Item Progress Entry", Vector2f(380.0f, 56.0f)},
+            {kStaffProgressRowPath, &StaffProgressRow, "Staff Progress Entry", Vector2f(380.0f, 56.0f)},
+            {kAchievementRowPath, &AchievementRow, "Achievement Row", Vector2f(400.0f, 72.0f)},
+            {kIconCountRowPath, &IconCountRow, "Icon Count Row", Vector2f(200.0f, 56.0f)},
+            {kProjectOptionRowPath, &ProjectOptionRow, "Project Option Row", Vector2f(360.0f, 48.0f)},
+            {kEnumLabelRowPath, &EnumLabelRow, "Enum Label Row", Vector2f(360.0f, 48.0f)},
+            {kPricedItemRowPath, &PricedItemRow, "Priced Item Row", Vector2f(440.0f, 64.0f)},
+            {kLocalizedPricedRowPath, &LocalizedPricedRow, "Localized Priced Row", Vector2f(440.0f, 64.0f)},
+            {kSlotMenuButtonPath, &SlotMenuButton, "Slot Menu Button", Vector2f(48.0f, 48.0f)},
         };
         return PlanPrefabs(build, rows, error);
     }

@@ -207,13 +207,18 @@ namespace PlayerDataBuild::Widgets
         return PanelHeaderWidget(scene, parent, layout, name)->GetGameObjectPtr();
     }
 
-    GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    MonoBehaviour* PriceTagWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* tag = scene.Script(*root, GameScript("PriceTag"));
         scene.fields.SetObject(tag, "cashLabel", PriceLine(scene, root, "Cash", RowBand(0, 2), "1.5K", kCardGold, false));
         scene.fields.SetObject(tag, "pointsLabel", PriceLine(scene, root, "Points", RowBand(1, 2), "20", kCardPoints, false));
-        return root;
+        return tag;
+    }
+
+    GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        return PriceTagWidget(scene, parent, layout, name)->GetGameObjectPtr();
     }
 
     bool PlanGameWidgetPrefabs(Build& build, std::string& error)

@@ -43,6 +43,8 @@ namespace PlayerDataBuild::Widgets
     // The same tree; its header component.
     MonoBehaviour* PanelHeaderWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Panel Header");
     GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Price Tag");
+    // The same tree; its price tag component.
+    MonoBehaviour* PriceTagWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Price Tag");
     // The staff card's tree; its card component.
     MonoBehaviour* StaffCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Staff Card");
 
