@@ -68,6 +68,8 @@ namespace Game
 
         void Awake();
         void OnEnable();
+        // Registers the office's drag panel with the root's panels.
+        void Start();
         void Update();
 
         void Refresh();
