@@ -15,6 +15,7 @@
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/OfficeViewRegistry.h"
+#include "game/ui/office/RoomPanel.h"
 #include "game/model/root/AppRoot.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/rules/DragBlockers.h"
@@ -423,6 +424,7 @@ namespace Game
     {
         RegisterLayeredSpriteFigureClasses(a);
         RegisterOfficeViewRegistryClasses(a);
+        RegisterRoomPanelClasses(a);
         a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");

@@ -1,12 +1,16 @@
 #include "game/ui/office/OfficeViewRegistry.h"
 
+#include "Platform/Injection/Container.h"
 #include "Platform/Injection/Injectable.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
 #include "game/model/company/Company.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/office/OfficeLayout.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/root/AppRoot.h"
 #include "game/ui/office/OfficeView.h"
+#include "game/ui/office/RoomPanel.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -25,6 +29,56 @@ namespace Game
         if (office)
             office->Refresh();
         ShowFigures();
+        RefreshRoomPanel();
+    }
+
+    mrt::Ref<RoomPanel> OfficeViewRegistry::FindRoomPanel()
+    {
+        // The scene holds one or none: it is looked for once.
+        if (!roomPanelSought)
+        {
+            roomPanelSought = true;
+            roomPanel = VE::Object::FindObjectOfType<RoomPanel>();
+            if (VE::Object::op_Equality(roomPanel, nullptr))
+                return nullptr;
+            if (!roomPanel->director && office)
+                roomPanel->director = office->director;
+            if (VE::Object::op_Equality(roomPanel->officeView, nullptr))
+                roomPanel->officeView = office;
+            if (!roomPanel->container && AppRoot::Get())
+                roomPanel->container = AppRoot::Get()->Container;
+        }
+        return VE::Object::op_Inequality(roomPanel, nullptr) ? roomPanel : nullptr;
+    }
+
+    void OfficeViewRegistry::RefreshRoomPanel()
+    {
+        const mrt::Ref<RoomPanel> panel = FindRoomPanel();
+        if (!panel || !office || !office->director || !office->director->Company)
+            return;
+        panel->EnsureLeftEntry();
+        panel->EnsureRightEntry();
+        const Company& company = *office->director->Company;
+        // The marks of the rooms mean something only where there are side rooms.
+        panel->ApplyRoom(company.officeLevel > 3 && company.progress ? company.progress->CameraStop : mrt::Nullable<int32_t>());
+    }
+
+    void OfficeViewRegistry::OnRoomChanged(mrt::Nullable<int32_t> room)
+    {
+        const mrt::Ref<RoomPanel> panel = FindRoomPanel();
+        const Company* company = office && office->director ? office->director->Company.Get() : nullptr;
+        if (panel && company)
+            panel->ApplyRoom(company->officeLevel > 3 ? room : mrt::Nullable<int32_t>());
+    }
+
+    void OfficeViewRegistry::RefreshOverlays()
+    {
+        // Every frame the camera reports its room: the entries' caches keep this cheap.
+        if (const mrt::Ref<RoomPanel> panel = FindRoomPanel())
+        {
+            panel->RefreshEntry(panel->get_LeftEntry());
+            panel->RefreshEntry(panel->get_RightEntry());
+        }
     }
 
     void OfficeViewRegistry::ResetOfficeView()

@@ -13,6 +13,7 @@
 namespace Game
 {
     class OfficeView;
+    class RoomPanel;
 
     class OfficeViewRegistry final : public HeadlessViewRegistry
     {
@@ -28,6 +29,10 @@ namespace Game
         void EnsureStaffViews() override;
         void PlaceNewView(Character* character) override;
         void RemoveView(Character* character) override;
+        // The room panel follows the camera's room and the side rooms' state.
+        void OnRoomChanged(mrt::Nullable<int32_t> room) override;
+        void RefreshOverlays() override;
+        void RefreshRoomPanel();
 
         // The founder's figure where the office view puts it, and one figure
         // at the desk of every staff member who holds one; a desk nobody
@@ -36,7 +41,12 @@ namespace Game
 
         static void Bind(mrt::ClassBuilder<OfficeViewRegistry>& c);
 
+        // The scene's room panel, given the office's services when first found.
+        mrt::Ref<RoomPanel> FindRoomPanel();
+
     private:
+        mrt::Ref<RoomPanel> roomPanel;
+        bool roomPanelSought = false;
         mrt::Ref<VezozEngine::GameObject> founderFigure;
         int32_t founderLevel = 0;
     };

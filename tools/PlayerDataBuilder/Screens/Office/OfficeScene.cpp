@@ -12,6 +12,8 @@
 #include "Runtime/Transform/Transform.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+#include "Runtime/Transform/RectTransform.h"
 
 namespace PlayerDataBuild::Office
 {
@@ -388,6 +390,148 @@ namespace PlayerDataBuild::Office
         }
     }
 
+    namespace
+    {
+        using VezozEngine::Color;
+        const Color kCard(0.13f, 0.16f, 0.21f, 0.94f);
+        const Color kGlow(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const Color kBody(0.92f, 0.94f, 0.96f, 1.0f);
+        const Color kMuted(0.62f, 0.68f, 0.75f, 1.0f);
+        const Color kTrack(0.28f, 0.32f, 0.38f, 1.0f);
+        const Color kFill(0.30f, 0.70f, 0.45f, 1.0f);
+        const Color kShade(0.0f, 0.0f, 0.0f, 0.6f);
+        constexpr int64_t kHorizontal = 0;
+
+        GameObject* Part(SceneAuthoring& scene, const char* name, GameObject* parent, Vector2f at, Vector2f size,
+                         Vector2f anchor = Vector2f(0.5f, 0.5f))
+        {
+            return scene.UIObject(name, parent, RectLayout::At(anchor, at, size));
+        }
+
+        // A slider of the share: a track with its fill and a round handle.
+        MonoBehaviour* PlanShareSlider(SceneAuthoring& scene, GameObject* parent)
+        {
+            Build& build = scene.build();
+            GameObject* slider = Part(scene, "Slider", parent, Vector2f(-30.0f, -44.0f), Vector2f(200.0f, 20.0f));
+            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 5.0f, 0.0f, 5.0f));
+            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
+            GameObject* fillArea = scene.UIObject("Fill Area", slider, RectLayout::Stretch(6.0f, 5.0f, 6.0f, 5.0f));
+            RectLayout fillLayout = RectLayout::Stretch();
+            fillLayout.anchorMax = Vector2f(0.5f, 1.0f);
+            GameObject* fill = scene.UIObject("Fill", fillArea, fillLayout);
+            Widgets::Sprite(scene, *fill, "BarFill", kFill, Widgets::kImageSliced);
+            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(10.0f, 0.0f, 10.0f, 0.0f));
+            RectLayout handleLayout;
+            handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+            handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            handleLayout.sizeDelta = Vector2f(22.0f, 2.0f);
+            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", kBody);
+            MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
+            SceneFields& f = scene.fields;
+            f.SetObject(control, "m_TargetGraphic", handleImage);
+            f.SetObject(control, "m_FillRect", fill->QueryComponent<UI::RectTransform>());
+            f.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+            f.SetNumber(control, "m_MinValue", 0);
+            f.SetNumber(control, "m_MaxValue", 1);
+            f.SetNumber(control, "m_Value", 0.5);
+            (void)build;
+            return control;
+        }
+
+        // The room panel over the office, left of the headquarters' rooms:
+        // the template entry (copied once per side room), the column the
+        // copies stack in and the three marks of the room in view.
+        void PlanRoomPanel(SceneAuthoring& scene, MonoBehaviour* view)
+        {
+            Build& build = scene.build();
+            GameObject* canvas = FindSceneObject(build, "Main Canvas");
+            if (canvas == nullptr)
+                return;
+            SceneFields& f = scene.fields;
+            GameObject* root = scene.UIObject("Room Panel", canvas, RectLayout::Stretch());
+            GameObject* entries = Part(scene, "Room Entries", root, Vector2f(24.0f, 40.0f), Vector2f(320.0f, 300.0f), Vector2f(0.0f, 0.5f));
+            entries->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 0.5f));
+            MonoBehaviour* column = scene.Script(*entries, UIScript("VerticalLayoutGroup"));
+            f.SetNumber(column, "m_Spacing", 12);
+            f.SetBool(column, "m_ChildForceExpandHeight", false);
+            f.SetBool(column, "m_ChildControlHeight", false);
+
+            GameObject* entryObject = Part(scene, "Room Entry", root, Vector2f(24.0f, 220.0f), Vector2f(320.0f, 136.0f), Vector2f(0.0f, 0.5f));
+            GameObject* highlight = scene.UIObject("Highlight", entryObject, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
+            Widgets::Sprite(scene, *highlight, "RoundedRect", kGlow, Widgets::kImageSliced);
+            build.storedInactive.push_back(highlight);
+            GameObject* card = scene.UIObject("Card", entryObject, RectLayout::Stretch());
+            MonoBehaviour* cardImage = Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* button = scene.Script(*card, UIScript("Button"));
+            f.SetObject(button, "m_TargetGraphic", cardImage);
+
+            MonoBehaviour* title = nullptr;
+            GameObject* titleObject = Part(scene, "Title", entryObject, Vector2f(0.0f, 48.0f), Vector2f(296.0f, 28.0f));
+            title = Widgets::Text(scene, *titleObject, "Research Lab", 22.0f, kGlow, Widgets::kAlignLeftMiddle);
+            GameObject* portraitObject = Part(scene, "Portrait", entryObject, Vector2f(-118.0f, 2.0f), Vector2f(56.0f, 56.0f));
+            MonoBehaviour* portrait = Widgets::Sprite(scene, *portraitObject, "Circle", kBody);
+            GameObject* nameObject = Part(scene, "Name", entryObject, Vector2f(30.0f, 14.0f), Vector2f(220.0f, 24.0f));
+            MonoBehaviour* name = Widgets::Text(scene, *nameObject, "", 18.0f, kBody, Widgets::kAlignLeftMiddle);
+            GameObject* barObject = Part(scene, "Bar", entryObject, Vector2f(0.0f, -10.0f), Vector2f(160.0f, 12.0f));
+            GameObject* barTrack = scene.UIObject("Track", barObject, RectLayout::Stretch());
+            Widgets::Sprite(scene, *barTrack, "BarFill", kTrack, Widgets::kImageSliced);
+            GameObject* barFill = scene.UIObject("Fill", barObject, RectLayout::Stretch());
+            MonoBehaviour* bar = Widgets::Sprite(scene, *barFill, "BarFill", kFill, Widgets::kImageFilled);
+            f.SetEnum(bar, "m_FillMethod", kHorizontal);
+            f.SetNumber(bar, "m_FillAmount", 0);
+            GameObject* valueObject = Part(scene, "Value", entryObject, Vector2f(120.0f, -10.0f), Vector2f(64.0f, 24.0f));
+            MonoBehaviour* valueLabel = Widgets::Text(scene, *valueObject, "", 16.0f, kMuted, Widgets::kAlignRightMiddle);
+            GameObject* badge = Part(scene, "Badge", valueObject, Vector2f(38.0f, 0.0f), Vector2f(10.0f, 10.0f));
+            Widgets::Sprite(scene, *badge, "Circle", kFill);
+            MonoBehaviour* value = scene.Script(*valueObject, GameScript("LabelWithBadge"));
+            f.SetObject(value, "text", valueLabel);
+            f.SetObject(value, "badge", badge);
+            MonoBehaviour* slider = PlanShareSlider(scene, entryObject);
+            // The amount with a drop shadow, and again in the bubble over the slider while it moves.
+            GameObject* shadowObject = Part(scene, "Amount Shadow", entryObject, Vector2f(106.0f, -46.0f), Vector2f(100.0f, 24.0f));
+            MonoBehaviour* shadow = Widgets::Text(scene, *shadowObject, "", 16.0f, kShade, Widgets::kAlignRightMiddle);
+            GameObject* amountObject = Part(scene, "Amount", entryObject, Vector2f(105.0f, -45.0f), Vector2f(100.0f, 24.0f));
+            MonoBehaviour* amount = Widgets::Text(scene, *amountObject, "", 16.0f, kBody, Widgets::kAlignRightMiddle);
+            GameObject* bubble = Part(scene, "Bubble", entryObject, Vector2f(-30.0f, -84.0f), Vector2f(150.0f, 34.0f));
+            Widgets::Sprite(scene, *bubble, "RoundedRect", kGlow, Widgets::kImageSliced);
+            GameObject* bubbleTextObject = scene.UIObject("Text", bubble, RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f));
+            MonoBehaviour* bubbleText = Widgets::Text(scene, *bubbleTextObject, "", 16.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+            build.storedInactive.push_back(bubble);
+
+            MonoBehaviour* entry = scene.Script(*entryObject, GameScript("RoomPanelEntry"));
+            f.SetObject(entry, "button", button);
+            f.SetObject(entry, "portrait", portrait);
+            f.SetObject(entry, "nameText", name);
+            f.SetObject(entry, "valueText", value);
+            f.SetObject(entry, "bar", bar);
+            f.SetObject(entry, "titleText", title);
+            f.SetList(entry, "amountTexts", {amount, shadow, bubbleText});
+            f.SetObject(entry, "slider", slider);
+            f.SetObject(entry, "highlight", highlight);
+            f.SetObject(entry, "bubble", bubble);
+
+            // The room in view: a lit dot of three over the office's top edge.
+            GameObject* marks = Part(scene, "Room Marks", root, Vector2f(0.0f, -92.0f), Vector2f(96.0f, 20.0f), Vector2f(0.5f, 1.0f));
+            std::vector<Object*> lit;
+            for (int i = 0; i < 3; ++i)
+            {
+                GameObject* mark = Part(scene, i == 0 ? "Left Room Mark" : i == 1 ? "Main Room Mark" : "Right Room Mark", marks,
+                                        Vector2f(-32.0f + 32.0f * i, 0.0f), Vector2f(14.0f, 14.0f));
+                Widgets::Sprite(scene, *mark, "Circle", kGlow);
+                build.storedInactive.push_back(mark);
+                lit.push_back(mark);
+            }
+
+            MonoBehaviour* panel = scene.Script(*root, GameScript("RoomPanel"));
+            f.SetObject(panel, "officeView", view);
+            f.SetObject(panel, "appRoot", FindSceneScript(build, "AppRoot"));
+            f.SetObject(panel, "templateEntry", entry);
+            f.SetObject(panel, "entriesParent", entries->QueryTransform());
+            f.SetObjects(panel, "roomIndicator", lit);
+        }
+    }
+
     bool PlanOfficeScene(Build& build, std::string& error)
     {
         if (build.options.renderCheck || build.options.widgetCheck)
@@ -498,6 +642,8 @@ namespace PlayerDataBuild::Office
             f.SetObject(holder, "Camera", camera->QueryComponent<Camera>());
             f.SetObject(view, "cameraHolder", holder);
         }
+
+        PlanRoomPanel(scene, view);
 
         MonoBehaviour* installer = FindSceneScript(build, "GameInstaller");
         f.SetObject(installer, "officeView", view);

@@ -14,7 +14,11 @@
 // |                        | of each side room, the right room's indicator                       |
 // | "Staff"                | the staff figures' parent                                           |
 //
-// "Main Camera" gets the `CameraHolder` with its two presets. Levels 1 to 3
+// "Room Panel" on the UI root's "Main Canvas" holds the `RoomPanel`, its
+// template "Room Entry" (title, portrait, name, value badge, progress bar,
+// share slider, the amount with its shadow and its bubble, the highlight),
+// the column "Room Entries" the copies stack in and the three "Room Marks".
+// "Main Camera" gets the `CameraHolder`. Levels 1 to 3
 // have one room (room 0, always open); level 4 has the left lab, the main
 // office and the right lab side by side. Everything is drawn with the
 // generated art's rounded rectangle (sliced) and circle, tinted: each level
