@@ -192,7 +192,8 @@ namespace Game
 
     void RoomPanelEntry::Bind(mrt::ClassBuilder<RoomPanelEntry>& c)
     {
-        c.Field("assetLookup", &RoomPanelEntry::assetLookup).Attr<injection::InjectAttribute>().NonSerialized();
+        // Handed over by whoever has the game's sprite lookup; nothing binds one in the container yet.
+        c.Field("assetLookup", &RoomPanelEntry::assetLookup).NonSerialized();
         c.Field("button", &RoomPanelEntry::button);
         c.Field("portrait", &RoomPanelEntry::portrait);
         c.Field("nameText", &RoomPanelEntry::nameText);
@@ -268,6 +269,8 @@ namespace Game
             entry->kind = mrt::Str(right ? OfficeTexts::kRightRoomKind : OfficeTexts::kLeftRoomKind);
             entry->SetTitle(StaticHelpers::LocaGet(mrt::Str(right ? OfficeTexts::kRightRoomTitle : OfficeTexts::kLeftRoomTitle)));
             entry->SetButtonAction(mrt::Action<>::Create(mrt::Ref<RoomPanel>(this), right ? &RoomPanel::FocusRightRoom : &RoomPanel::FocusLeftRoom));
+            // No head until the room's refresh finds one.
+            entry->SetHead(nullptr);
             entry->created = true;
         }
         const bool open = progress && (right ? progress->LabBOpen : progress->LabAOpen);

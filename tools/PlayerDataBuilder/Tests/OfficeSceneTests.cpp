@@ -10,6 +10,7 @@
 #include "game/services/Installers.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeView.h"
+#include "game/ui/office/RoomPanel.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -90,6 +91,17 @@ namespace OfficeSceneTestsFile
         EXPECT_EQ(installer->officeView.Get(), view.Get());
         EXPECT_EQ(installer->officeCamera.Get(), holder.Get());
         EXPECT_TRUE(mrt::As<Game::DragBlockChecker>(installer->dragBlockChecker));
+        const auto rooms = ScriptOn<Game::RoomPanel>(FindLoaded("Room Panel"));
+        ASSERT_TRUE(rooms);
+        EXPECT_EQ(rooms->officeView.Get(), view.Get());
+        EXPECT_TRUE(rooms->appRoot && rooms->entriesParent);
+        EXPECT_EQ(rooms->roomIndicator->Count(), 3);
+        ASSERT_TRUE(rooms->templateEntry);
+        const mrt::Ref<Game::RoomPanelEntry>& entry = rooms->templateEntry;
+        EXPECT_TRUE(entry->button && entry->portrait && entry->nameText && entry->valueText && entry->bar && entry->titleText &&
+                    entry->slider && entry->highlight && entry->bubble);
+        EXPECT_EQ(entry->amountTexts->Count(), 3);
+
         // This run is no windowed player: the office sleeps and the headless office serves.
         EXPECT_FALSE(sceneObject->IsActive());
         EXPECT_FALSE(holder->get_enabled());

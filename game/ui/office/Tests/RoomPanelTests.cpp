@@ -115,6 +115,8 @@ namespace RoomPanelTestsFile
         EXPECT_TRUE(panel->get_RightEntry()->IsRight());
         EXPECT_FALSE(left->IsRight());
         EXPECT_EQ(left->get_transform()->get_parent(), panelObject->get_transform());
+        EXPECT_FALSE(left->portrait->get_enabled()) << "no lab project: no head shown";
+        EXPECT_FALSE(left->valueText->get_gameObject()->get_activeSelf());
     }
 
     TEST_F(RoomPanelTest, ASliderWritesItsRoomsShareAndARefreshDoesNotMoveItBack)

@@ -124,6 +124,15 @@ namespace PlayerDataBuild::Office
                 return renderer;
             }
 
+            // The generated art's chevron, pointing right, that many units across.
+            SpriteRenderer* Arrow(const char* name, GameObject* parent, Vector2f at, float width, const ColorRGBAf& colour, int32_t order)
+            {
+                GameObject* object = Node(name, parent, at);
+                const float scale = width / 0.32f;
+                object->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+                return Renderer(*object, GeneratedArt::FindSprite(scene.build(), "Arrow"), colour, order);
+            }
+
             SpriteRenderer* Disc(const char* name, GameObject* parent, Vector2f at, float diameter, const ColorRGBAf& colour, int32_t order)
             {
                 GameObject* object = Node(name, parent, at);
@@ -210,8 +219,8 @@ namespace PlayerDataBuild::Office
                 }
                 for (int i = 0; i < 3; ++i)
                 {
-                    paint.Box("Pendant Cord", room, Vector2f(-6.0f + 5.0f * i, 6.1f), Vector2f(0.05f, 1.4f), Rgb(20, 22, 26), kOrderWallItem);
-                    paint.Box("Pendant", room, Vector2f(-6.0f + 5.0f * i, 5.3f), Vector2f(0.9f, 0.36f), p.windowFrame, kOrderWallItem + 1);
+                    paint.Box("Pendant Cord", room, Vector2f(-2.5f + 5.0f * i, 6.3f), Vector2f(0.05f, 0.9f), Rgb(20, 22, 26), kOrderWallItem);
+                    paint.Box("Pendant", room, Vector2f(-2.5f + 5.0f * i, 5.8f), Vector2f(0.9f, 0.3f), p.windowFrame, kOrderWallItem + 3);
                 }
                 paint.Box("Rack", room, Vector2f(9.2f, -0.6f), Vector2f(1.6f, 4.4f), Rgb(36, 40, 46), kOrderFloorItem);
                 for (int i = 0; i < 5; ++i)
@@ -412,7 +421,7 @@ namespace PlayerDataBuild::Office
         MonoBehaviour* PlanShareSlider(SceneAuthoring& scene, GameObject* parent)
         {
             Build& build = scene.build();
-            GameObject* slider = Part(scene, "Slider", parent, Vector2f(-30.0f, -44.0f), Vector2f(200.0f, 20.0f));
+            GameObject* slider = Part(scene, "Slider", parent, Vector2f(-44.0f, -44.0f), Vector2f(176.0f, 20.0f));
             GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 5.0f, 0.0f, 5.0f));
             Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
             GameObject* fillArea = scene.UIObject("Fill Area", slider, RectLayout::Stretch(6.0f, 5.0f, 6.0f, 5.0f));
@@ -493,7 +502,7 @@ namespace PlayerDataBuild::Office
             MonoBehaviour* shadow = Widgets::Text(scene, *shadowObject, "", 16.0f, kShade, Widgets::kAlignRightMiddle);
             GameObject* amountObject = Part(scene, "Amount", entryObject, Vector2f(105.0f, -45.0f), Vector2f(100.0f, 24.0f));
             MonoBehaviour* amount = Widgets::Text(scene, *amountObject, "", 16.0f, kBody, Widgets::kAlignRightMiddle);
-            GameObject* bubble = Part(scene, "Bubble", entryObject, Vector2f(-30.0f, -84.0f), Vector2f(150.0f, 34.0f));
+            GameObject* bubble = Part(scene, "Bubble", entryObject, Vector2f(-44.0f, -84.0f), Vector2f(150.0f, 34.0f));
             Widgets::Sprite(scene, *bubble, "RoundedRect", kGlow, Widgets::kImageSliced);
             GameObject* bubbleTextObject = scene.UIObject("Text", bubble, RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f));
             MonoBehaviour* bubbleText = Widgets::Text(scene, *bubbleTextObject, "", 16.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
@@ -611,7 +620,7 @@ namespace PlayerDataBuild::Office
         // The arrow at the main room's right edge while the right lab is open.
         GameObject* indicator = paint.Node("Right Room Indicator", props, Vector2f(10.2f, -0.2f));
         paint.Disc("Badge", indicator, Vector2f(0.0f, 0.0f), 0.9f, Rgb(240, 186, 60), kOrderProp + 2);
-        paint.Box("Arrow", indicator, Vector2f(0.05f, 0.0f), Vector2f(0.4f, 0.16f), Rgb(40, 40, 48), kOrderProp + 3);
+        paint.Arrow("Arrow", indicator, Vector2f(0.06f, 0.0f), 0.5f, Rgb(40, 40, 48), kOrderProp + 3);
         build.storedInactive.push_back(indicator);
 
         GameObject* staff = paint.Node("Staff", root, Vector2f(0.0f, 0.0f));
