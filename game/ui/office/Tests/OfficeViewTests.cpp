@@ -361,7 +361,8 @@ namespace OfficeViewTestsFile
         office->office = view;
         const auto figuresAt = [&](int32_t level) {
             std::vector<int32_t> counts;
-            for (const mrt::Ref<VE::Transform>& anchor : *view->GetLayout(level)->deskAnchors)
+            const mrt::Ref<Game::OfficeLayout> layout = view->GetLayout(level);
+            for (const mrt::Ref<VE::Transform>& anchor : *layout->deskAnchors)
                 counts.push_back(anchor->get_childCount());
             return counts;
         };

@@ -148,7 +148,8 @@ namespace RoomPanelTestsFile
         panel->EnsureLeftEntry();
         panel->EnsureRightEntry();
         // A capacity of 3,000,000: half of it, and a quarter.
-        for (const auto& t : *panel->get_LeftEntry()->amountTexts)
+        const mrt::Ref<RoomPanelEntry> left = panel->get_LeftEntry();
+        for (const auto& t : *left->amountTexts)
             EXPECT_EQ(TextOf(t), "1.5M a month");
         EXPECT_EQ(TextOf((*panel->get_RightEntry()->amountTexts)[2]), "750K a month");
 
