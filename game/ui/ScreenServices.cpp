@@ -3,12 +3,16 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/CompanyStatusBar.h"
+#include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 
@@ -106,10 +110,12 @@ namespace Game
             host = mrt::New<RootPanelHost>();
             root.Panels = host;
         }
+        RegisterScenePanel<CompanyStatusBar>(*host);
         RegisterScenePanel<DialogPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
         RegisterScenePanel<NotificationPagesPanel>(*host);
         RegisterScenePanel<OverlayPanel>(*host);
+        RegisterScenePanel<SaveSlotsPanel>(*host);
         RegisterScenePanel<SideNotificationBar>(*host);
         RegisterAnswers(root);
     }
@@ -124,6 +130,8 @@ namespace Game
         AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
         AnswerSeam<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
         AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
+        AnswerSeam<CompanyStatusBar, StatusBarAnswer, ICompanyStatusDisplay>(*host);
+        AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
         if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
         {
             auto rescue = mrt::New<OverlayRescueAnswer>();
@@ -172,6 +180,9 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
+        assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
+        assembly.Register<ContinuePanel>("Game", "ContinuePanel");
+        RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
         RegisterNotificationDialogClasses(assembly);
@@ -179,12 +190,14 @@ namespace Game
         assembly.Register<NotificationTray>("Game", "NotificationTray");
         assembly.Register<OverlayPanel>("Game", "OverlayPanel");
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
+        assembly.Register<TitlePanel>("Game", "TitlePanel");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");
         assembly.Register<NotificationDialogAnswer>("Game", "NotificationDialogAnswer");
         assembly.Register<OverlayAnswer>("Game", "OverlayAnswer");
         assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
         assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
+        assembly.Register<StatusBarAnswer>("Game", "StatusBarAnswer");
         assembly.Register<ScreenRoot>("Game", "ScreenRoot");
     }
 }
