@@ -654,6 +654,10 @@ namespace PlayerDataBuild::Office
 
         PlanRoomPanel(scene, view);
 
+        // The main screen (where the scene has one) finds the staff under a tap through the office.
+        if (MonoBehaviour* mainScreen = FindSceneScript(build, "MainScreenPanel"))
+            f.SetObject(mainScreen, "officeScene", view);
+
         MonoBehaviour* installer = FindSceneScript(build, "GameInstaller");
         f.SetObject(installer, "officeView", view);
         f.SetObject(installer, "officeCamera", holder);
