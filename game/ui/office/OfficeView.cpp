@@ -415,6 +415,7 @@ namespace Game
         c.Method("Awake", &OfficeView::Awake);
         c.Method("OnEnable", &OfficeView::OnEnable);
         c.Method("Start", &OfficeView::Start);
+        c.Method("OnDestroy", &OfficeView::OnDestroy);
         c.Method("Update", &OfficeView::Update);
         c.Method("Refresh", &OfficeView::Refresh);
         c.Method("PlayCelebration", &OfficeView::PlayCelebration);

@@ -170,7 +170,8 @@ namespace Game
 
     bool OfficeDragPanel::IsVisible()
     {
-        return director && director->Company && !(panels && panels->AnyModalShown(false));
+        const mrt::Ref<IPanelHost> host = panels.Lock();
+        return director && director->Company && !(host && host->AnyModalShown(false));
     }
 
     void RegisterOfficeViewRegistryClasses(mrt::Assembly& a)

@@ -56,7 +56,8 @@ namespace Game
         MRT_CLASS(OfficeDragPanel, IOfficeDragPanel)
     public:
         mrt::Ref<GameDirector> director;
-        mrt::Ref<IPanelHost> panels;
+        // Weakly: the panel host holds the panel.
+        mrt::WeakRef<IPanelHost> panels;
         mrt::Ref<DragBlockChecker> checker;
 
         // While a game runs and no modal panel is shown.
