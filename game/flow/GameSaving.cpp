@@ -276,7 +276,8 @@ namespace Game
         a.Register<PendingItemRecord>("Game", "PendingItemRecord");
         a.Register<DirectorRecord>("Game", "DirectorRecord");
         a.Register<SlotSummary>("Game", "SlotSummary");
-        a.Register<DelayedRun>("Game", "GameDirector/DelayedRun");
+        // Started as an engine coroutine, which asks for the enumerator it is.
+        a.Register<DelayedRun>("Game", "GameDirector/DelayedRun").Implements<mrt::IEnumerator>();
     }
 
     // ---- new game ----

@@ -41,6 +41,7 @@
 #include "game/model/company/OfficeTable.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/office/OfficeViewRegistry.h"
 #include "game/rules/MilestoneNotifier.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ProjectContractProvider.h"
@@ -262,13 +263,28 @@ namespace Game
     {
         bound.clear();
         Binder b{container, bound};
+        // The office scene is the windowed player's. The driver and
+        // "-nographics" keep the headless office and leave the scene's office
+        // asleep (it would write the camera's room into the saved record),
+        // so their careers and saves stay as they were.
+        const bool realOffice = officeView && PlatformServices::LocalStandInsWanted();
+        if (!realOffice)
+        {
+            if (officeView)
+                officeView->get_gameObject()->SetActive(false);
+            if (officeCamera)
+                officeCamera->set_enabled(false);
+        }
         // 1. The scene's components, resolved when installing ends.
         for (const mrt::Ref<VezozEngine::MonoBehaviour>& component :
              {mrt::Ref<VezozEngine::MonoBehaviour>(appRoot), mrt::Ref<VezozEngine::MonoBehaviour>(gameConfig),
               mrt::Ref<VezozEngine::MonoBehaviour>(screenStates), mrt::Ref<VezozEngine::MonoBehaviour>(office),
-              mrt::Ref<VezozEngine::MonoBehaviour>(dispatcher), mrt::Ref<VezozEngine::MonoBehaviour>(splash), officeCamera, officeView,
-              uiRoot, dragBlockChecker, gameSound, streamingBridge})
+              mrt::Ref<VezozEngine::MonoBehaviour>(dispatcher), mrt::Ref<VezozEngine::MonoBehaviour>(splash),
+              realOffice ? officeCamera : nullptr, realOffice ? officeView : nullptr, uiRoot, dragBlockChecker, gameSound,
+              streamingBridge})
             b.SceneReference(component);
+        if (realOffice)
+            b.InterfaceToClass<IViewRegistry, OfficeViewRegistry>();
 
         // 2. The save record's id and value converters, one per consumer.
         b.Transient<ResearchIdConverter>();

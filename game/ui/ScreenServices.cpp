@@ -4,6 +4,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/ContinuePanel.h"
@@ -13,7 +14,9 @@
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 
@@ -119,11 +122,13 @@ namespace Game
             host = mrt::New<RootPanelHost>();
             root.Panels = host;
         }
+        RegisterScenePanel<CompanyStatusBar>(*host);
         RegisterScenePanel<DialogPanel>(*host);
         RegisterScenePanel<MainScreenPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
         RegisterScenePanel<NotificationPagesPanel>(*host);
         RegisterScenePanel<OverlayPanel>(*host);
+        RegisterScenePanel<SaveSlotsPanel>(*host);
         RegisterScenePanel<SideNotificationBar>(*host);
         // The screen's UI states, once per scene: the main screen is the in-game state's.
         if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
@@ -144,6 +149,8 @@ namespace Game
         AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
         AnswerSeam<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
         AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
+        AnswerSeam<CompanyStatusBar, StatusBarAnswer, ICompanyStatusDisplay>(*host);
+        AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
         if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
         {
             auto holder = mrt::New<SideNotificationStateAnswer>();
@@ -198,7 +205,9 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
+        assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
+        RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         assembly.Register<UiStateHost>("Game", "UiStateHost");
         assembly.Register<DialogPanel>("Game", "DialogPanel");
@@ -208,6 +217,7 @@ namespace Game
         assembly.Register<NotificationTray>("Game", "NotificationTray");
         assembly.Register<OverlayPanel>("Game", "OverlayPanel");
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
+        assembly.Register<TitlePanel>("Game", "TitlePanel");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");
         assembly.Register<NotificationDialogAnswer>("Game", "NotificationDialogAnswer");
         assembly.Register<OverlayAnswer>("Game", "OverlayAnswer");
@@ -215,6 +225,7 @@ namespace Game
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
         assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
         assembly.Register<SideNotificationStateAnswer>("Game", "SideNotificationStateAnswer");
+        assembly.Register<StatusBarAnswer>("Game", "StatusBarAnswer");
         assembly.Register<ScreenRoot>("Game", "ScreenRoot");
     }
 }

@@ -41,6 +41,8 @@ namespace PlayerDataBuild
             writer.AddExternal(kBuiltinExtra);
             MapBuiltinShaders(build, writer, 1);
             MapExtraShaders(build, writer, 2);
+            // The office's figure prefabs draw with "Sprites-Default".
+            MapSpritesDefaultMaterial(build, writer, 2);
             if (build.guiSkinScript != nullptr)
                 writer.MapReference(build.guiSkinScript->GetInstanceID(), 1, kBuiltinSkinScriptID);
             // Prefabs reach the default resources' rows (the default font).

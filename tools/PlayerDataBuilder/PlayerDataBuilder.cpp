@@ -9,6 +9,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
+#include "tools/PlayerDataBuilder/Screens/Office/OfficeScene.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
 
 namespace fs = std::filesystem;
@@ -69,7 +70,11 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     // The UI root's texts need the mesh text assets.
     if (!options.widgetCheck && !options.renderCheck && !InGame::PlanInGameScreen(build, error))
         return false;
-    if (!options.widgetCheck && !options.renderCheck && !Start::PlanStartScreen(build, error))
+    if (!options.widgetCheck && !options.renderCheck &&
+        (!Start::PlanStatusBar(build, error) || !Start::PlanTitleScreen(build, error) || !Start::PlanStartScreen(build, error)))
+        return false;
+    // The office fills the installer's office references the first scene left empty.
+    if (!Office::PlanOfficeScene(build, error))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

@@ -273,6 +273,10 @@ void SpriteRendererStaticCleanup()
     GetGlobalCallbacks().Get<kGlobalCallbackGraphicsDeviceEvent>().Unregister(&OnGraphicsDeviceEvent);
     ClearRenderNodeCallbacks(kRendererSprite);
     ForgetMaskStencilStates();
+    // The property-name table goes with the engine: a later start numbers
+    // the names afresh, so the cached ids are asked for again.
+    for (int32_t* id : {&s_RendererColorId, &s_FlipId, &s_MainTexId, &s_MainTexTexelSizeId, &s_MaskInteractionEnabledId})
+        *id = -1;
 }
 
 std::atomic<float> s_PositionSnappingUnit{0.0f};

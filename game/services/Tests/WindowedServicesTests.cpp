@@ -23,6 +23,9 @@
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/sound/GameSound.h"
+#include "game/ui/headless/HeadlessViewRegistry.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/office/OfficeViewRegistry.h"
 #include "testing/GameWorld.h"
 #include "testing/TestClasses.h"
 
@@ -169,6 +172,40 @@ TEST_F(WindowedServicesTest, WithoutTheStandInsTheDoNothingStoresStay)
     EXPECT_TRUE(mrt::As<Game::RecordingAnalytics>(world.Get<Game::IAnalyticsService>()));
     EXPECT_EQ(Game::PlatformServices::SavedGames(), nullptr);
     world.TearDown();
+}
+
+// The office scene writes the camera's room into the saved record: only the
+// windowed player wakes it, so driven careers and their saves stay as they were.
+TEST_F(WindowedServicesTest, TheOfficeSceneIsTheWindowedPlayersAndSleepsInEveryOtherRun)
+{
+    for (const bool windowed : {false, true})
+    {
+        SCOPED_TRACE(windowed ? "windowed" : "driven");
+        const char* argv[] = {"vezoz-player"};
+        if (windowed)
+            Game::PlatformServices::UseLocalStandIns(1, argv);
+        GameTest::GameWorld world;
+        const mrt::Ref<VezozEngine::GameObject> scene = NewGameObject("Office Scene");
+        scene->SetActive(false);
+        const mrt::Ref<Game::OfficeView> view = scene->AddComponent<Game::OfficeView>();
+        view->hostBehaviour = view;
+        scene->SetActive(true);
+        world.game->officeView = view;
+        world.Build();
+
+        const mrt::Ref<Game::IViewRegistry> registry = world.Get<Game::IViewRegistry>();
+        const auto office = mrt::As<Game::OfficeViewRegistry>(registry);
+        EXPECT_EQ(scene->get_activeSelf(), windowed);
+        EXPECT_EQ(bool(view->director), windowed) << "the view is injected only where it is bound";
+        EXPECT_EQ(bool(office), windowed);
+        EXPECT_TRUE(mrt::As<Game::HeadlessViewRegistry>(registry)) << "the headless views stay under the office";
+        if (office)
+        {
+            EXPECT_EQ(office->office, view);
+        }
+        world.TearDown();
+        Game::PlatformServices::Clear();
+    }
 }
 
 TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameReachesTheSlotPanelAndEachChoiceClicks)

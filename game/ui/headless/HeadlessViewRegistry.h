@@ -15,7 +15,7 @@ namespace Game
 
     // Also the game-time ticker of the per-tick view update, until the game
     // UI's controller drives it.
-    class HeadlessViewRegistry final : public IViewRegistry, public ITicker
+    class HeadlessViewRegistry : public IViewRegistry, public ITicker
     {
         MRT_CLASS(HeadlessViewRegistry, IViewRegistry)
     public:

@@ -12,4 +12,10 @@ namespace Game::OfficeTexts
     const char16_t* const kObsoleteStep = u"OfficeView: the old seating step is no longer used.";
     const char16_t* const kCelebrationTrigger = u"Celebrate";
     const char16_t* const kCelebrationAchievement = u"office_celebration";
+    const char16_t* const kLeftRoomKind = u"left room";
+    const char16_t* const kRightRoomKind = u"right room";
+    const char16_t* const kLeftRoomTitle = u"room_left_title";
+    const char16_t* const kRightRoomTitle = u"room_right_title";
+    const char16_t* const kRoomAmountPattern = u"room_amount_pattern";
+    const char16_t* const kRoomEntryShown = u"RoomPanel: the {0} entry shows.";
 }

@@ -15,4 +15,12 @@ namespace Game::OfficeTexts
     extern const char16_t* const kObsoleteStep;
     extern const char16_t* const kCelebrationTrigger;
     extern const char16_t* const kCelebrationAchievement;
+    // The room panel: the entries' kinds, the rooms' title keys, the amount
+    // pattern's key and the line written when an entry shows.
+    extern const char16_t* const kLeftRoomKind;
+    extern const char16_t* const kRightRoomKind;
+    extern const char16_t* const kLeftRoomTitle;
+    extern const char16_t* const kRightRoomTitle;
+    extern const char16_t* const kRoomAmountPattern;
+    extern const char16_t* const kRoomEntryShown; // {kind}
 }

@@ -14,6 +14,11 @@
 #include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
+#include "game/ui/office/OfficeViewRegistry.h"
+#include "game/ui/office/RoomPanel.h"
+#include "game/model/root/AppRoot.h"
+#include "game/flow/AppRootStartup.h"
+#include "game/rules/DragBlockers.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Camera.h"
@@ -73,6 +78,11 @@ namespace Game
         {
             if (VE::Object::op_Equality(layout, nullptr))
                 continue;
+            // The layouts are the view's parts: they see the company and the camera through it.
+            if (!layout->director)
+                layout->director = director;
+            if (!layout->cameraHolder)
+                layout->cameraHolder = cameraHolder;
             layout->Init();
             layout->SetVisible(false);
             layout->HideAllDesks();
@@ -87,6 +97,20 @@ namespace Game
             Refresh();
         else
             get_gameObject()->SetActive(false);
+    }
+
+    void OfficeView::Start()
+    {
+        // The office's drag panel: the camera follows a finger over the
+        // office while a game runs and no modal panel covers it.
+        const auto host = AppRoot::Get() ? mrt::As<RootPanelHost>(AppRoot::Get()->Panels) : nullptr;
+        if (!host || host->FindPanel(mrt::TypeOf<IOfficeDragPanel>::Get()))
+            return;
+        auto panel = mrt::New<OfficeDragPanel>();
+        panel->director = director;
+        panel->panels = host;
+        panel->checker = GetComponent<DragBlockChecker>();
+        host->Register(panel, mrt::TypeOf<IOfficeDragPanel>::Get());
     }
 
     void OfficeView::Update()
@@ -212,8 +236,9 @@ namespace Game
 
     void OfficeView::ReportCelebration()
     {
-        if (achievements)
-            achievements->Report(mrt::Str(OfficeTexts::kCelebrationAchievement));
+        const mrt::Ref<IAchievementService> service = achievements ? achievements : AppRoot::Get() ? AppRoot::Get()->achievements : nullptr;
+        if (service)
+            service->Report(mrt::Str(OfficeTexts::kCelebrationAchievement));
         if (director)
             director->CheckAchievements();
     }
@@ -372,7 +397,8 @@ namespace Game
         c.Field("hostBehaviour", &OfficeView::hostBehaviour);
         c.Field("cameraHolder", &OfficeView::cameraHolder);
         c.Field("viewRegistry", &OfficeView::viewRegistry).Attr<injection::InjectAttribute>().NonSerialized();
-        c.Field("achievements", &OfficeView::achievements).Attr<injection::InjectAttribute>().NonSerialized();
+        // The root's achievements unless a test hands the view its own (nothing binds the service).
+        c.Field("achievements", &OfficeView::achievements).NonSerialized();
         c.Field("staffContainer", &OfficeView::staffContainer);
         c.Field("layouts", &OfficeView::layouts);
         c.Field("buildingAnimator", &OfficeView::buildingAnimator);
@@ -388,6 +414,8 @@ namespace Game
         c.Field("figurePrefabs", &OfficeView::figurePrefabs);
         c.Method("Awake", &OfficeView::Awake);
         c.Method("OnEnable", &OfficeView::OnEnable);
+        c.Method("Start", &OfficeView::Start);
+        c.Method("OnDestroy", &OfficeView::OnDestroy);
         c.Method("Update", &OfficeView::Update);
         c.Method("Refresh", &OfficeView::Refresh);
         c.Method("PlayCelebration", &OfficeView::PlayCelebration);
@@ -396,6 +424,8 @@ namespace Game
     void RegisterOfficeSceneClasses(mrt::Assembly& a)
     {
         RegisterLayeredSpriteFigureClasses(a);
+        RegisterOfficeViewRegistryClasses(a);
+        RegisterRoomPanelClasses(a);
         a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");

@@ -68,7 +68,11 @@ namespace Game
 
         void Awake();
         void OnEnable();
+        // Registers the office's drag panel with the root's panels.
+        void Start();
         void Update();
+        // The office's registry holds the view: the view lets go of it with the scene.
+        void OnDestroy() { viewRegistry = nullptr; }
 
         void Refresh();
         void ShowDesk(Character* staff) { SetDeskVisible(staff, true); }

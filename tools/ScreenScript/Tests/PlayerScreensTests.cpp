@@ -38,8 +38,10 @@ namespace PlayerScreensTestsFile
     // A bundle of the player beside the widget-check data, a data folder of
     // its own and the script; the player's status and its output. The mode
     // is the player's switch: offscreen, or none for a window.
+    // A command run in the bundle before the script (the driver's save of a
+    // starting state into the run's data folder), or none.
     Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
-                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR)
+                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& before = "")
     {
         const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
@@ -51,7 +53,8 @@ namespace PlayerScreensTestsFile
         fs::create_directory_symlink(data, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
-        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
+        const std::string prepare = before.empty() ? "" : before + " > before.log 2>&1 && ";
+        const std::string command = "cd '" + bundle.string() + "' && " + prepare + "LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
                                     " -screen-script check.txt -screen-data data > run.log 2>&1";
         Played played;
         const int status = std::system(command.c_str());
@@ -283,5 +286,28 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.status, 2) << played.output;
         EXPECT_NE(played.output.find("check.txt:2:6: a hold takes 1 to 10 fingers"), std::string::npos) << played.output;
         EXPECT_EQ(played.output.find("applicationDidFinishLaunching"), std::string::npos) << played.output;
+    }
+
+    // The office of a driven career on the running screen: the seeded run
+    // stops at week 420 in the studio (the level-3 office) with two staff
+    // members besides the founder and saves; the start screen continues that
+    // save, the office shows the studio with its three figures, the camera
+    // at the main room.
+    TEST(PlayerScreens, AContinuedCareerShowsItsOfficeWithEveryFigureAtItsDesk)
+    {
+        const char* const script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 90\n"
+                                   "check staff == 3\n"
+                                   "check current-room == 1\n"
+                                   "check office-camera-x == 0\n"
+                                   "screenshot office.png 256x144\n";
+        const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR,
+                                   "./vezoz-player -batchmode -nographics -drive -drive-seed 1 -drive-stop-at 420 -drive-save-slot 1 "
+                                   "-drive-data data");
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 7 steps held"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/office.png",
+                                   std::string(VZ_TEST_DATA_DIR) + "/../../../../game/ui/office/Tests/data/office-studio.png");
     }
 }

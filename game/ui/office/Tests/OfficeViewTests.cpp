@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "game/flow/AppRootStartup.h"
 #include "game/model/root/AchievementService.h"
+#include "game/ui/office/OfficeViewRegistry.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 
@@ -28,6 +30,15 @@ namespace OfficeViewTestsFile
         MRT_CLASS(RoomProp, VE::MonoBehaviour)
     };
 
+    // A modal panel that says whether it is shown.
+    class ShownModal final : public mrt::Object, public Game::IModalView
+    {
+        MRT_CLASS(ShownModal, mrt::Object)
+    public:
+        bool shown = false;
+        bool IsModalShown() override { return shown; }
+    };
+
     // The director's achievement check, counted.
     class CountingChecks final : public Game::IAchievementManager
     {
@@ -51,6 +62,7 @@ namespace OfficeViewTestsFile
                 mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<RecordingAchievements>("GameTests", "RecordingAchievements");
                 mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<CountingChecks>("GameTests", "CountingChecks");
                 mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<RoomProp>("GameTests", "RoomProp");
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<ShownModal>("GameTests", "ShownModal");
                 return true;
             }();
             (void)s_Registered;
@@ -333,5 +345,57 @@ namespace OfficeViewTestsFile
             EXPECT_EQ(level != 4, view->midLevelPropA->get_gameObject()->get_activeSelf()) << level;
             EXPECT_EQ(level != 4, view->midLevelPropB->get_gameObject()->get_activeSelf()) << level;
         }
+    }
+
+    TEST_F(OfficeViewTest, TheWindowedRegistrySeatsOneFigureAtEachHeldDeskAndTheFounderOncePerLevel)
+    {
+        mrt::Ref<OfficeView> view = View();
+        for (int i = 0; i < 4; ++i)
+            view->figurePrefabs->Add(NewGameObject("Figure prefab"));
+        view->staffContainer = NewGameObject("Staff");
+        director->Company->officeLevel = 1;
+        Wake();
+        Staff(0);
+        mrt::Ref<Game::Character> member = Staff(2);
+        auto office = mrt::New<Game::OfficeViewRegistry>();
+        office->office = view;
+        const auto figuresAt = [&](int32_t level) {
+            std::vector<int32_t> counts;
+            const mrt::Ref<Game::OfficeLayout> layout = view->GetLayout(level);
+            for (const mrt::Ref<VE::Transform>& anchor : *layout->deskAnchors)
+                counts.push_back(anchor->get_childCount());
+            return counts;
+        };
+
+        office->ShowFigures();
+        office->ShowFigures();
+        EXPECT_EQ(figuresAt(1), (std::vector<int32_t>{0, 0, 1, 0, 0, 0, 0})) << "the founder holds no desk; a second call adds nothing";
+        EXPECT_EQ(view->staffContainer->get_transform()->get_childCount(), 1) << "the founder's figure";
+
+        office->ShowDesk(member.Get());
+        EXPECT_TRUE(view->GetDeskObject(1, 2)->get_activeSelf());
+        EXPECT_FALSE(view->GetDeskObject(1, 3)->get_activeSelf());
+
+        // A move to level 2: the founder's figure is made for the new level, the member's at his desk there.
+        director->Company->officeLevel = 2;
+        office->ShowFigures();
+        EXPECT_EQ(figuresAt(2), (std::vector<int32_t>{0, 0, 1, 0, 0, 0, 0}));
+    }
+
+    TEST_F(OfficeViewTest, TheOfficeDragsOnlyWhileAGameRunsAndNoModalPanelIsShown)
+    {
+        auto host = mrt::New<Game::RootPanelHost>();
+        auto modal = mrt::New<ShownModal>();
+        host->Register(modal, mrt::TypeOf<ShownModal>::Get());
+        auto panel = mrt::New<Game::OfficeDragPanel>();
+        panel->panels = host;
+        EXPECT_FALSE(panel->IsVisible()) << "no director";
+        panel->director = mrt::New<Game::GameDirector>();
+        EXPECT_FALSE(panel->IsVisible()) << "no company";
+        panel->director = director;
+        EXPECT_TRUE(panel->IsVisible());
+        modal->shown = true;
+        EXPECT_FALSE(panel->IsVisible());
+        EXPECT_FALSE(panel->HasOpenList());
     }
 }

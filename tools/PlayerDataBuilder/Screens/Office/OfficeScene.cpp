@@ -1,0 +1,667 @@
+#include "tools/PlayerDataBuilder/Screens/Office/OfficeScene.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+#include "Runtime/Transform/RectTransform.h"
+
+namespace PlayerDataBuild::Office
+{
+    namespace
+    {
+        // Sorting orders, back to front: the room, what hangs on its wall,
+        // the back row's figures and desks, the front row's, the covers.
+        constexpr int32_t kOrderWall = 0;
+        constexpr int32_t kOrderWallItem = 2;
+        constexpr int32_t kOrderFloorItem = 4;
+        constexpr int32_t kOrderBackRow = 20;
+        constexpr int32_t kOrderFrontRow = 40;
+        constexpr int32_t kOrderProp = 60;
+        constexpr int32_t kOrderCover = 80;
+        // The rounded rectangle's corners are 16 pixels at 100 a unit.
+        constexpr float kCircleUnits = 0.64f;
+
+        constexpr int32_t kLevels = 4;
+        constexpr int32_t kDesks = 6;
+        // The level-4 rooms, left to right; the camera stops sit at their centres.
+        const float kRoomX[3] = {-22.0f, 0.0f, 22.0f};
+        // The founder's desk in the middle of the back row (the founder holds
+        // no desk number; the figure stands where the office view puts it),
+        // desks 1 and 2 beside it, 3 to 6 in the front row.
+        const Vector2f kFounderDeskAt(-0.41f, -0.12f);
+        const Vector2f kDeskAt[kDesks] = {{-6.6f, -0.1f}, {5.8f, -0.1f}, {-8.0f, -4.2f}, {-2.9f, -4.2f}, {2.2f, -4.2f}, {7.3f, -4.2f}};
+        // Desks and figures are drawn at this scale.
+        constexpr float kFurnitureScale = 1.35f;
+        // A figure sits behind its desk, its middle this far above the desk's top.
+        constexpr float kSeatAbove = 0.55f * 1.35f;
+        constexpr float kSeatLeft = 0.2f * 1.35f;
+
+        ColorRGBAf Rgb(int r, int g, int b, float a = 1.0f) { return ColorRGBAf(r / 255.0f, g / 255.0f, b / 255.0f, a); }
+
+        struct Palette
+        {
+            const char* title;
+            ColorRGBAf wall, wallTrim, floor, floorEdge, rug, deskTop, deskFront, monitor, screen, window, windowFrame, accent;
+        };
+        const Palette kPalettes[kLevels] = {
+            // The garage: concrete, a roll-up door, plywood desks.
+            {"Garage", Rgb(124, 130, 134), Rgb(92, 98, 102), Rgb(104, 106, 106), Rgb(80, 82, 84), Rgb(120, 84, 60), Rgb(196, 160, 112),
+             Rgb(160, 124, 82), Rgb(40, 44, 48), Rgb(92, 170, 210), Rgb(150, 190, 205), Rgb(70, 74, 78), Rgb(222, 170, 60)},
+            // The small office: beige walls, blue carpet, white desks.
+            {"Office", Rgb(226, 212, 186), Rgb(196, 178, 148), Rgb(70, 96, 140), Rgb(54, 76, 114), Rgb(150, 70, 64), Rgb(236, 236, 232),
+             Rgb(196, 198, 196), Rgb(44, 48, 54), Rgb(110, 190, 230), Rgb(160, 208, 236), Rgb(246, 244, 238), Rgb(214, 92, 72)},
+            // The studio: teal walls, light wood floor.
+            {"Studio", Rgb(72, 148, 150), Rgb(56, 120, 122), Rgb(196, 164, 118), Rgb(170, 138, 96), Rgb(236, 196, 84), Rgb(248, 248, 246),
+             Rgb(60, 66, 74), Rgb(34, 38, 44), Rgb(130, 220, 190), Rgb(186, 226, 240), Rgb(236, 240, 240), Rgb(242, 126, 84)},
+            // The headquarters: navy walls, dark oak, glass.
+            {"Headquarters", Rgb(44, 62, 92), Rgb(34, 48, 72), Rgb(128, 92, 64), Rgb(104, 74, 50), Rgb(176, 58, 64), Rgb(168, 120, 80),
+             Rgb(120, 84, 56), Rgb(26, 28, 34), Rgb(96, 200, 255), Rgb(120, 170, 220), Rgb(200, 206, 214), Rgb(240, 186, 60)},
+        };
+        // Shirt, skin and hair of the four figures.
+        struct Looks
+        {
+            ColorRGBAf shirt, skin, hair;
+        };
+        const Looks kFigureLooks[kLevels] = {
+            {Rgb(220, 88, 64), Rgb(240, 200, 160), Rgb(70, 46, 30)},
+            {Rgb(64, 132, 220), Rgb(206, 150, 110), Rgb(30, 26, 24)},
+            {Rgb(96, 180, 96), Rgb(250, 214, 180), Rgb(196, 120, 48)},
+            {Rgb(150, 92, 200), Rgb(150, 100, 70), Rgb(20, 20, 24)},
+        };
+        const ColorRGBAf kCoverColour = Rgb(24, 30, 36);
+        const ColorRGBAf kCoverBoard = Rgb(64, 70, 76);
+        const ColorRGBAf kShadow = Rgb(0, 0, 0, 0.18f);
+
+        MonoBehaviour* FindSceneScript(const Build& build, const char* className)
+        {
+            for (Object* object : build.sceneObjects)
+                if (object->Is<MonoBehaviour>() && static_cast<MonoBehaviour*>(object)->GetScriptClassName() == className)
+                    return static_cast<MonoBehaviour*>(object);
+            return nullptr;
+        }
+
+        GameObject* FindSceneObject(const Build& build, const char* name)
+        {
+            for (Object* object : build.sceneObjects)
+                if (object->Is<GameObject>() && static_cast<GameObject*>(object)->GetName() == std::string(name))
+                    return static_cast<GameObject*>(object);
+            return nullptr;
+        }
+
+        class Painter
+        {
+        public:
+            Painter(SceneAuthoring& scene) : scene(scene)
+            {
+                rounded = GeneratedArt::FindSprite(scene.build(), "RoundedRect");
+                circle = GeneratedArt::FindSprite(scene.build(), "Circle");
+            }
+
+            GameObject* Node(const char* name, GameObject* parent, Vector2f at)
+            {
+                GameObject* object = scene.Object(name, parent);
+                object->QueryTransform()->SetLocalPosition(Vector3f(at.x, at.y, 0.0f));
+                return object;
+            }
+
+            // A rounded rectangle of that size centred on the point.
+            SpriteRenderer* Box(const char* name, GameObject* parent, Vector2f at, Vector2f size, const ColorRGBAf& colour, int32_t order)
+            {
+                GameObject* object = Node(name, parent, at);
+                SpriteRenderer* renderer = Renderer(*object, rounded, colour, order);
+                renderer->SetDrawMode(kSpriteDrawModeSliced);
+                renderer->SetSize(size);
+                return renderer;
+            }
+
+            // The generated art's chevron, pointing right, that many units across.
+            SpriteRenderer* Arrow(const char* name, GameObject* parent, Vector2f at, float width, const ColorRGBAf& colour, int32_t order)
+            {
+                GameObject* object = Node(name, parent, at);
+                const float scale = width / 0.32f;
+                object->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+                return Renderer(*object, GeneratedArt::FindSprite(scene.build(), "Arrow"), colour, order);
+            }
+
+            SpriteRenderer* Disc(const char* name, GameObject* parent, Vector2f at, float diameter, const ColorRGBAf& colour, int32_t order)
+            {
+                GameObject* object = Node(name, parent, at);
+                object->QueryTransform()->SetLocalScale(Vector3f(diameter / kCircleUnits, diameter / kCircleUnits, 1.0f));
+                return Renderer(*object, circle, colour, order);
+            }
+
+            SceneAuthoring& scene;
+
+        private:
+            SpriteRenderer* Renderer(GameObject& object, Sprite* sprite, const ColorRGBAf& colour, int32_t order)
+            {
+                SpriteRenderer* renderer = scene.Native<SpriteRenderer>(object);
+                renderer->SetMaterialCount(1);
+                if (scene.build().spritesDefaultMaterial != nullptr)
+                    renderer->SetMaterial(scene.build().spritesDefaultMaterial->GetInstanceID(), 0);
+                if (sprite != nullptr)
+                    renderer->SetSprite(sprite->GetInstanceID());
+                renderer->SetColor(colour);
+                renderer->SetSortingOrder(order);
+                return renderer;
+            }
+
+            Sprite* rounded = nullptr;
+            Sprite* circle = nullptr;
+        };
+
+        ColorRGBAf Darker(const ColorRGBAf& c, float by) { return ColorRGBAf(c.r * by, c.g * by, c.b * by, c.a); }
+
+        // One room's shell: wall with trim and windows, floor with its rug.
+        void PaintRoom(Painter& paint, GameObject* room, const Palette& p, int32_t level, bool lab)
+        {
+            paint.Box("Wall", room, Vector2f(0.0f, 3.6f), Vector2f(22.4f, 6.4f), p.wall, kOrderWall);
+            paint.Box("Floor", room, Vector2f(0.0f, -3.4f), Vector2f(22.4f, 7.8f), p.floor, kOrderWall);
+            paint.Box("Skirting", room, Vector2f(0.0f, 0.5f), Vector2f(22.4f, 0.3f), p.wallTrim, kOrderWall + 1);
+            paint.Box("Floor Edge", room, Vector2f(0.0f, 0.22f), Vector2f(22.4f, 0.26f), p.floorEdge, kOrderWall + 1);
+            if (level == 1 && !lab)
+            {
+                // The roll-up door with its slats, a work bench light above.
+                GameObject* door = paint.Node("Garage Door", room, Vector2f(-5.5f, 3.3f));
+                paint.Box("Frame", door, Vector2f(0.0f, 0.0f), Vector2f(7.2f, 5.4f), p.windowFrame, kOrderWallItem);
+                for (int i = 0; i < 6; ++i)
+                    paint.Box("Slat", door, Vector2f(0.0f, -2.2f + 0.85f * i), Vector2f(6.6f, 0.7f), Darker(p.wall, 1.12f), kOrderWallItem + 1);
+                paint.Box("Window", room, Vector2f(5.5f, 4.2f), Vector2f(4.0f, 2.2f), p.windowFrame, kOrderWallItem);
+                paint.Box("Glass", room, Vector2f(5.5f, 4.2f), Vector2f(3.6f, 1.8f), p.window, kOrderWallItem + 1);
+                paint.Box("Shelf", room, Vector2f(5.5f, 1.8f), Vector2f(5.0f, 0.2f), p.deskFront, kOrderWallItem);
+                paint.Box("Paint Can", room, Vector2f(4.0f, 2.2f), Vector2f(0.6f, 0.6f), p.accent, kOrderWallItem + 1);
+                paint.Box("Toolbox", room, Vector2f(6.4f, 2.15f), Vector2f(1.2f, 0.5f), Rgb(190, 60, 50), kOrderWallItem + 1);
+                // Painted bay lines on the concrete, boxes by the door, a work lamp.
+                for (int i = 0; i < 3; ++i)
+                    paint.Box("Bay Line", room, Vector2f(-5.45f + 5.1f * i, -4.3f), Vector2f(0.22f, 3.4f), Rgb(210, 180, 70, 0.55f), kOrderWall + 1);
+                paint.Box("Box", room, Vector2f(-9.8f, -0.7f), Vector2f(1.6f, 1.3f), Rgb(176, 132, 84), kOrderFloorItem);
+                paint.Box("Box Tape", room, Vector2f(-9.8f, -0.3f), Vector2f(1.6f, 0.14f), Rgb(214, 186, 132), kOrderFloorItem + 1);
+                paint.Box("Small Box", room, Vector2f(-9.6f, 0.55f), Vector2f(1.1f, 0.9f), Rgb(190, 146, 96), kOrderFloorItem);
+                paint.Box("Lamp Cord", room, Vector2f(1.2f, 6.0f), Vector2f(0.06f, 1.6f), Rgb(30, 30, 30), kOrderWallItem);
+                paint.Box("Lamp Shade", room, Vector2f(1.2f, 5.1f), Vector2f(1.2f, 0.5f), Rgb(60, 120, 90), kOrderWallItem + 1);
+                paint.Disc("Lamp Glow", room, Vector2f(1.2f, 4.8f), 0.4f, Rgb(255, 236, 170), kOrderWallItem + 2);
+                return;
+            }
+            // Windows along the wall; the labs get a whiteboard and a server rack.
+            const int windows = lab ? 1 : 2;
+            for (int i = 0; i < windows; ++i)
+            {
+                const float x = windows == 1 ? 5.0f : -6.0f + 12.0f * i / float(windows - 1);
+                paint.Box("Window", room, Vector2f(x, 3.9f), Vector2f(4.4f, 3.0f), p.windowFrame, kOrderWallItem);
+                paint.Box("Glass", room, Vector2f(x, 3.9f), Vector2f(4.0f, 2.6f), p.window, kOrderWallItem + 1);
+                paint.Box("Mullion", room, Vector2f(x, 3.9f), Vector2f(0.16f, 2.6f), p.windowFrame, kOrderWallItem + 2);
+            }
+            if (lab)
+            {
+                paint.Box("Whiteboard", room, Vector2f(-5.0f, 3.8f), Vector2f(5.0f, 2.8f), Rgb(240, 242, 244), kOrderWallItem);
+                for (int i = 0; i < 3; ++i)
+                    paint.Box("Sketch", room, Vector2f(-6.0f + 1.0f * i, 3.6f + 0.4f * (i % 2)), Vector2f(1.6f, 0.14f), p.accent,
+                              kOrderWallItem + 1);
+                // Two long work benches the lab's people and prototypes share.
+                for (int i = 0; i < 2; ++i)
+                {
+                    const float y = i == 0 ? -0.9f : -4.3f;
+                    const int32_t order = i == 0 ? kOrderBackRow + 5 : kOrderFrontRow + 5;
+                    paint.Box("Bench Top", room, Vector2f(-1.0f, y), Vector2f(14.0f, 0.34f), p.deskTop, order + 1);
+                    paint.Box("Bench Left Leg", room, Vector2f(-7.4f, y - 0.75f), Vector2f(0.3f, 1.3f), p.deskFront, order);
+                    paint.Box("Bench Right Leg", room, Vector2f(5.4f, y - 0.75f), Vector2f(0.3f, 1.3f), p.deskFront, order);
+                    paint.Box("Bench Shadow", room, Vector2f(-1.0f, y - 1.45f), Vector2f(14.6f, 0.36f), kShadow, kOrderWall + 3);
+                }
+                for (int i = 0; i < 3; ++i)
+                {
+                    paint.Box("Pendant Cord", room, Vector2f(-2.5f + 5.0f * i, 6.3f), Vector2f(0.05f, 0.9f), Rgb(20, 22, 26), kOrderWallItem);
+                    paint.Box("Pendant", room, Vector2f(-2.5f + 5.0f * i, 5.8f), Vector2f(0.9f, 0.3f), p.windowFrame, kOrderWallItem + 3);
+                }
+                paint.Box("Rack", room, Vector2f(9.2f, -0.6f), Vector2f(1.6f, 4.4f), Rgb(36, 40, 46), kOrderFloorItem);
+                for (int i = 0; i < 5; ++i)
+                    paint.Disc("Light", room, Vector2f(9.2f, -2.2f + 0.8f * i), 0.2f, i % 2 ? Rgb(80, 220, 120) : p.screen, kOrderFloorItem + 1);
+            }
+            else
+            {
+                paint.Box("Poster", room, Vector2f(0.0f, 3.7f), Vector2f(1.8f, 2.4f), p.accent, kOrderWallItem);
+                paint.Disc("Poster Sun", room, Vector2f(0.0f, 4.1f), 0.9f, Rgb(255, 240, 200), kOrderWallItem + 1);
+                paint.Box("Poster Hills", room, Vector2f(0.0f, 3.0f), Vector2f(1.5f, 0.7f), Darker(p.accent, 0.7f), kOrderWallItem + 1);
+                paint.Disc("Clock", room, Vector2f(9.0f, 4.9f), 0.9f, Darker(p.wallTrim, 0.6f), kOrderWallItem);
+                paint.Disc("Clock Face", room, Vector2f(9.0f, 4.9f), 0.72f, Rgb(250, 250, 250), kOrderWallItem + 1);
+                paint.Box("Hour Hand", room, Vector2f(9.0f, 5.02f), Vector2f(0.06f, 0.26f), Rgb(40, 40, 44), kOrderWallItem + 2);
+                paint.Box("Minute Hand", room, Vector2f(9.12f, 4.9f), Vector2f(0.26f, 0.05f), Rgb(40, 40, 44), kOrderWallItem + 2);
+                paint.Box("Plant Pot", room, Vector2f(9.8f, -0.2f), Vector2f(0.9f, 0.9f), p.deskFront, kOrderFloorItem + 1);
+                paint.Disc("Plant", room, Vector2f(9.8f, 0.8f), 1.4f, Rgb(70, 150, 80), kOrderFloorItem);
+                paint.Disc("Plant Top", room, Vector2f(9.6f, 1.5f), 0.9f, Rgb(90, 176, 96), kOrderFloorItem);
+            }
+            if (lab)
+                return;
+            paint.Box("Rug", room, Vector2f(0.0f, -2.6f), Vector2f(15.0f, 4.6f), Darker(p.rug, 1.0f), kOrderWall + 1);
+            paint.Box("Rug Border", room, Vector2f(0.0f, -2.6f), Vector2f(14.4f, 4.0f), Darker(p.rug, 0.86f), kOrderWall + 2);
+        }
+
+        // A desk seen from the front: its top, its front panel, the back of
+        // the monitor and a mug; the row decides what it is drawn over.
+        GameObject* PaintDesk(Painter& paint, GameObject* parent, int32_t desk, Vector2f at, const Palette& p)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "Desk %d", desk);
+            GameObject* object = paint.Node(name, parent, at);
+            object->QueryTransform()->SetLocalScale(Vector3f(kFurnitureScale, kFurnitureScale, 1.0f));
+            const int32_t order = (desk <= 2 ? kOrderBackRow : kOrderFrontRow) + 5;
+            paint.Box("Shadow", object, Vector2f(0.0f, -1.25f), Vector2f(3.2f, 0.4f), kShadow, order - 6);
+            paint.Box("Monitor", object, Vector2f(0.25f, 0.55f), Vector2f(1.5f, 1.0f), p.monitor, order);
+            paint.Box("Stand", object, Vector2f(0.25f, 0.1f), Vector2f(0.24f, 0.3f), p.monitor, order);
+            paint.Box("Top", object, Vector2f(0.0f, 0.0f), Vector2f(3.0f, 0.3f), p.deskTop, order + 1);
+            paint.Box("Front", object, Vector2f(0.0f, -0.62f), Vector2f(2.7f, 1.0f), p.deskFront, order + 1);
+            paint.Box("Drawer", object, Vector2f(0.85f, -0.55f), Vector2f(0.7f, 0.12f), Darker(p.deskFront, 0.75f), order + 2);
+            paint.Box("Mug", object, Vector2f(-1.05f, 0.3f), Vector2f(0.26f, 0.32f), p.accent, order + 2);
+            paint.Box("Glow", object, Vector2f(0.25f, 0.55f), Vector2f(1.3f, 0.8f), Darker(p.screen, 0.35f), order);
+            return object;
+        }
+
+        struct LayoutParts
+        {
+            MonoBehaviour* layout = nullptr;
+            std::vector<Object*> deskAnchors;
+            std::vector<Object*> deskObjects;
+            std::vector<MonoBehaviour*> rooms;
+            Transform* propAnchors[5] = {};
+        };
+
+        // A room with its four seats (around its middle desks) and the cover shown while it is closed.
+        MonoBehaviour* PlanRoom(Painter& paint, GameObject* room, Build& build)
+        {
+            SceneAuthoring& scene = paint.scene;
+            MonoBehaviour* script = scene.Script(*room, GameScript("OfficeRoom"));
+            std::vector<Object*> seats;
+            for (int i = 0; i < 4; ++i)
+            {
+                char name[16];
+                std::snprintf(name, sizeof(name), "Seat %d", i + 1);
+                GameObject* seat = paint.Node(name, room, Vector2f(-4.5f + 3.0f * i, -2.4f));
+                seats.push_back(seat->QueryTransform());
+            }
+            scene.fields.SetObjects(script, "seatAnchors", seats);
+            {
+                GameObject* cover = paint.Node("Closed Cover", room, Vector2f(0.0f, 0.0f));
+                paint.Box("Shutter", cover, Vector2f(0.0f, 0.0f), Vector2f(22.4f, 14.4f), kCoverColour, kOrderCover);
+                for (int i = 0; i < 4; ++i)
+                    paint.Box("Board", cover, Vector2f(0.0f, -3.0f + 2.0f * i), Vector2f(16.0f, 0.5f), kCoverBoard, kOrderCover + 1);
+                paint.Box("Lock", cover, Vector2f(0.0f, 0.0f), Vector2f(1.4f, 1.8f), Rgb(200, 160, 60), kOrderCover + 2);
+                paint.Disc("Keyhole", cover, Vector2f(0.0f, 0.2f), 0.4f, kCoverColour, kOrderCover + 3);
+                scene.fields.SetObject(script, "closedCover", cover);
+                build.storedInactive.push_back(cover);
+            }
+            return script;
+        }
+
+        LayoutParts PlanLayout(Painter& paint, GameObject* parent, int32_t level, Build& build)
+        {
+            SceneAuthoring& scene = paint.scene;
+            const Palette& p = kPalettes[level - 1];
+            char name[32];
+            std::snprintf(name, sizeof(name), "Office Level %d", level);
+            GameObject* root = paint.Node(name, parent, Vector2f(0.0f, 0.0f));
+            LayoutParts parts;
+            parts.layout = scene.Script(*root, GameScript("OfficeLayout"));
+
+            const int rooms = level == kLevels ? 3 : 1;
+            GameObject* main = nullptr;
+            for (int r = 0; r < rooms; ++r)
+            {
+                const bool side = rooms == 3 && r != 1;
+                std::snprintf(name, sizeof(name), rooms == 3 ? (r == 0 ? "Left Lab" : r == 1 ? "Main Room" : "Right Lab") : "Main Room");
+                GameObject* room = paint.Node(name, root, Vector2f(rooms == 3 ? kRoomX[r] : 0.0f, 0.0f));
+                PaintRoom(paint, room, p, level, side);
+                parts.rooms.push_back(PlanRoom(paint, room, build));
+                if (!side)
+                    main = room;
+            }
+
+            // Index 0 of the desk lists is no staff member's desk: its anchor
+            // and desk object are empty markers at the room's middle.
+            GameObject* anchor0 = paint.Node("Desk Anchor 0", main, Vector2f(0.0f, 0.0f));
+            GameObject* desk0 = paint.Node("Desk 0", main, Vector2f(0.0f, 0.0f));
+            parts.deskAnchors.push_back(anchor0->QueryTransform());
+            parts.deskObjects.push_back(desk0);
+            PaintDesk(paint, main, 0, kFounderDeskAt, p)->SetName("Founder Desk");
+            for (int d = 1; d <= kDesks; ++d)
+            {
+                const Vector2f at = kDeskAt[d - 1];
+                std::snprintf(name, sizeof(name), "Desk Anchor %d", d);
+                GameObject* anchor = paint.Node(name, main, Vector2f(at.x - kSeatLeft, at.y + kSeatAbove));
+                parts.deskAnchors.push_back(anchor->QueryTransform());
+                parts.deskObjects.push_back(PaintDesk(paint, main, d, at, p));
+            }
+            // The company's sign over the door from the small office on.
+            if (level >= 2)
+            {
+                GameObject* sign = paint.Node("Sign", main, Vector2f(0.0f, 5.9f));
+                paint.Box("Board", sign, Vector2f(0.0f, 0.0f), Vector2f(6.0f, 1.1f), Darker(p.wallTrim, 0.8f), kOrderWallItem);
+                SpriteRenderer* logo = paint.Box("Logo", sign, Vector2f(-2.4f, 0.0f), Vector2f(0.8f, 0.8f), p.accent, kOrderWallItem + 1);
+                scene.fields.SetObject(parts.layout, "signRenderer", logo);
+            }
+            // 1 the building, 2 the effects, 3 and 4 the office items, 5 free.
+            const Vector2f propAt[5] = {{2.6f, 2.2f}, {0.0f, 2.0f}, {-9.6f, -1.4f}, {9.6f, -4.6f}, {-8.0f, 4.8f}};
+            for (int i = 0; i < 5; ++i)
+            {
+                // The garage has no room for the office items.
+                if (level == 1 && (i == 2 || i == 3))
+                    continue;
+                std::snprintf(name, sizeof(name), "Prop Anchor %d", i + 1);
+                parts.propAnchors[i] = paint.Node(name, main, propAt[i])->QueryTransform();
+            }
+
+            SceneFields& f = scene.fields;
+            f.SetNumber(parts.layout, "level", level);
+            f.SetNumber(parts.layout, "phoneCameraSize", 6.0);
+            f.SetNumber(parts.layout, "tabletCameraSize", 6.6);
+            f.SetObjects(parts.layout, "deskAnchors", parts.deskAnchors);
+            f.SetObjects(parts.layout, "deskObjects", parts.deskObjects);
+            std::vector<Object*> roomObjects(parts.rooms.begin(), parts.rooms.end());
+            f.SetObjects(parts.layout, "rooms", roomObjects);
+            const char* const anchorFields[5] = {"propAnchor1", "propAnchor2", "propAnchor3", "propAnchor4", "propAnchor5"};
+            for (int i = 0; i < 5; ++i)
+                if (parts.propAnchors[i] != nullptr)
+                    f.SetObject(parts.layout, anchorFields[i], parts.propAnchors[i]);
+            return parts;
+        }
+
+        // A staff figure of stacked shapes: shadow, legs, body, arms, head,
+        // hair; its box collider takes the taps.
+        GameObject* PlanFigurePrefab(Build& build, int32_t level, std::string& error)
+        {
+            char path[40];
+            std::snprintf(path, sizeof(path), "Office/Figure Level %d", level);
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
+            Painter paint(prefab);
+            const Looks& looks = kFigureLooks[level - 1];
+            GameObject* root = prefab.Object("Figure");
+            root->QueryTransform()->SetLocalScale(Vector3f(kFurnitureScale, kFurnitureScale, 1.0f));
+            paint.Box("Chair Back", root, Vector2f(0.0f, 0.05f), Vector2f(1.5f, 1.5f), Rgb(52, 56, 64), kOrderBackRow - 1);
+            paint.Box("Body", root, Vector2f(0.0f, -0.1f), Vector2f(1.1f, 1.2f), looks.shirt, kOrderBackRow);
+            paint.Box("Collar", root, Vector2f(0.0f, 0.42f), Vector2f(0.42f, 0.18f), Darker(looks.shirt, 0.8f), kOrderBackRow + 1);
+            paint.Disc("Head", root, Vector2f(0.0f, 0.85f), 0.82f, looks.skin, kOrderBackRow + 1);
+            paint.Disc("Hair", root, Vector2f(0.0f, 1.0f), 0.86f, looks.hair, kOrderBackRow + 2);
+            paint.Disc("Face", root, Vector2f(0.0f, 0.79f), 0.64f, looks.skin, kOrderBackRow + 3);
+            paint.Disc("Left Eye", root, Vector2f(-0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
+            paint.Disc("Right Eye", root, Vector2f(0.14f, 0.8f), 0.1f, Rgb(30, 30, 36), kOrderBackRow + 4);
+            MonoBehaviour* collider = prefab.Script(*root, ScriptName{"VezozEngine.CoreModule.dll", "VezozEngine", "BoxCollider2D"});
+            prefab.fields.SetVector(collider, "m_Size", VezozEngine::Vector2(1.2f, 2.0f));
+            prefab.fields.SetVector(collider, "m_Offset", VezozEngine::Vector2(0.0f, 0.35f));
+            return prefab.ok() ? root : nullptr;
+        }
+    }
+
+    namespace
+    {
+        using VezozEngine::Color;
+        const Color kCard(0.13f, 0.16f, 0.21f, 0.94f);
+        const Color kGlow(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+        const Color kBody(0.92f, 0.94f, 0.96f, 1.0f);
+        const Color kMuted(0.62f, 0.68f, 0.75f, 1.0f);
+        const Color kTrack(0.28f, 0.32f, 0.38f, 1.0f);
+        const Color kFill(0.30f, 0.70f, 0.45f, 1.0f);
+        const Color kShade(0.0f, 0.0f, 0.0f, 0.6f);
+        constexpr int64_t kHorizontal = 0;
+
+        GameObject* Part(SceneAuthoring& scene, const char* name, GameObject* parent, Vector2f at, Vector2f size,
+                         Vector2f anchor = Vector2f(0.5f, 0.5f))
+        {
+            return scene.UIObject(name, parent, RectLayout::At(anchor, at, size));
+        }
+
+        // A slider of the share: a track with its fill and a round handle.
+        MonoBehaviour* PlanShareSlider(SceneAuthoring& scene, GameObject* parent)
+        {
+            Build& build = scene.build();
+            GameObject* slider = Part(scene, "Slider", parent, Vector2f(-44.0f, -44.0f), Vector2f(176.0f, 20.0f));
+            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 5.0f, 0.0f, 5.0f));
+            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
+            GameObject* fillArea = scene.UIObject("Fill Area", slider, RectLayout::Stretch(6.0f, 5.0f, 6.0f, 5.0f));
+            RectLayout fillLayout = RectLayout::Stretch();
+            fillLayout.anchorMax = Vector2f(0.5f, 1.0f);
+            GameObject* fill = scene.UIObject("Fill", fillArea, fillLayout);
+            Widgets::Sprite(scene, *fill, "BarFill", kFill, Widgets::kImageSliced);
+            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(10.0f, 0.0f, 10.0f, 0.0f));
+            RectLayout handleLayout;
+            handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+            handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            handleLayout.sizeDelta = Vector2f(22.0f, 2.0f);
+            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", kBody);
+            MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
+            SceneFields& f = scene.fields;
+            f.SetObject(control, "m_TargetGraphic", handleImage);
+            f.SetObject(control, "m_FillRect", fill->QueryComponent<UI::RectTransform>());
+            f.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+            f.SetNumber(control, "m_MinValue", 0);
+            f.SetNumber(control, "m_MaxValue", 1);
+            f.SetNumber(control, "m_Value", 0.5);
+            (void)build;
+            return control;
+        }
+
+        // The room panel over the office, left of the headquarters' rooms:
+        // the template entry (copied once per side room), the column the
+        // copies stack in and the three marks of the room in view.
+        void PlanRoomPanel(SceneAuthoring& scene, MonoBehaviour* view)
+        {
+            Build& build = scene.build();
+            GameObject* canvas = FindSceneObject(build, "Main Canvas");
+            if (canvas == nullptr)
+                return;
+            SceneFields& f = scene.fields;
+            GameObject* root = scene.UIObject("Room Panel", canvas, RectLayout::Stretch());
+            GameObject* entries = Part(scene, "Room Entries", root, Vector2f(24.0f, 40.0f), Vector2f(320.0f, 300.0f), Vector2f(0.0f, 0.5f));
+            entries->QueryComponent<UI::RectTransform>()->SetPivot(Vector2f(0.0f, 0.5f));
+            MonoBehaviour* column = scene.Script(*entries, UIScript("VerticalLayoutGroup"));
+            f.SetNumber(column, "m_Spacing", 12);
+            f.SetBool(column, "m_ChildForceExpandHeight", false);
+            f.SetBool(column, "m_ChildControlHeight", false);
+
+            GameObject* entryObject = Part(scene, "Room Entry", root, Vector2f(24.0f, 220.0f), Vector2f(320.0f, 136.0f), Vector2f(0.0f, 0.5f));
+            GameObject* highlight = scene.UIObject("Highlight", entryObject, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
+            Widgets::Sprite(scene, *highlight, "RoundedRect", kGlow, Widgets::kImageSliced);
+            build.storedInactive.push_back(highlight);
+            GameObject* card = scene.UIObject("Card", entryObject, RectLayout::Stretch());
+            MonoBehaviour* cardImage = Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* button = scene.Script(*card, UIScript("Button"));
+            f.SetObject(button, "m_TargetGraphic", cardImage);
+
+            MonoBehaviour* title = nullptr;
+            GameObject* titleObject = Part(scene, "Title", entryObject, Vector2f(0.0f, 48.0f), Vector2f(296.0f, 28.0f));
+            title = Widgets::Text(scene, *titleObject, "Research Lab", 22.0f, kGlow, Widgets::kAlignLeftMiddle);
+            GameObject* portraitObject = Part(scene, "Portrait", entryObject, Vector2f(-118.0f, 2.0f), Vector2f(56.0f, 56.0f));
+            MonoBehaviour* portrait = Widgets::Sprite(scene, *portraitObject, "Circle", kBody);
+            GameObject* nameObject = Part(scene, "Name", entryObject, Vector2f(30.0f, 14.0f), Vector2f(220.0f, 24.0f));
+            MonoBehaviour* name = Widgets::Text(scene, *nameObject, "", 18.0f, kBody, Widgets::kAlignLeftMiddle);
+            GameObject* barObject = Part(scene, "Bar", entryObject, Vector2f(0.0f, -10.0f), Vector2f(160.0f, 12.0f));
+            GameObject* barTrack = scene.UIObject("Track", barObject, RectLayout::Stretch());
+            Widgets::Sprite(scene, *barTrack, "BarFill", kTrack, Widgets::kImageSliced);
+            GameObject* barFill = scene.UIObject("Fill", barObject, RectLayout::Stretch());
+            MonoBehaviour* bar = Widgets::Sprite(scene, *barFill, "BarFill", kFill, Widgets::kImageFilled);
+            f.SetEnum(bar, "m_FillMethod", kHorizontal);
+            f.SetNumber(bar, "m_FillAmount", 0);
+            GameObject* valueObject = Part(scene, "Value", entryObject, Vector2f(120.0f, -10.0f), Vector2f(64.0f, 24.0f));
+            MonoBehaviour* valueLabel = Widgets::Text(scene, *valueObject, "", 16.0f, kMuted, Widgets::kAlignRightMiddle);
+            GameObject* badge = Part(scene, "Badge", valueObject, Vector2f(38.0f, 0.0f), Vector2f(10.0f, 10.0f));
+            Widgets::Sprite(scene, *badge, "Circle", kFill);
+            MonoBehaviour* value = scene.Script(*valueObject, GameScript("LabelWithBadge"));
+            f.SetObject(value, "text", valueLabel);
+            f.SetObject(value, "badge", badge);
+            MonoBehaviour* slider = PlanShareSlider(scene, entryObject);
+            // The amount with a drop shadow, and again in the bubble over the slider while it moves.
+            GameObject* shadowObject = Part(scene, "Amount Shadow", entryObject, Vector2f(106.0f, -46.0f), Vector2f(100.0f, 24.0f));
+            MonoBehaviour* shadow = Widgets::Text(scene, *shadowObject, "", 16.0f, kShade, Widgets::kAlignRightMiddle);
+            GameObject* amountObject = Part(scene, "Amount", entryObject, Vector2f(105.0f, -45.0f), Vector2f(100.0f, 24.0f));
+            MonoBehaviour* amount = Widgets::Text(scene, *amountObject, "", 16.0f, kBody, Widgets::kAlignRightMiddle);
+            GameObject* bubble = Part(scene, "Bubble", entryObject, Vector2f(-44.0f, -84.0f), Vector2f(150.0f, 34.0f));
+            Widgets::Sprite(scene, *bubble, "RoundedRect", kGlow, Widgets::kImageSliced);
+            GameObject* bubbleTextObject = scene.UIObject("Text", bubble, RectLayout::Stretch(6.0f, 2.0f, 6.0f, 2.0f));
+            MonoBehaviour* bubbleText = Widgets::Text(scene, *bubbleTextObject, "", 16.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+            build.storedInactive.push_back(bubble);
+
+            MonoBehaviour* entry = scene.Script(*entryObject, GameScript("RoomPanelEntry"));
+            f.SetObject(entry, "button", button);
+            f.SetObject(entry, "portrait", portrait);
+            f.SetObject(entry, "nameText", name);
+            f.SetObject(entry, "valueText", value);
+            f.SetObject(entry, "bar", bar);
+            f.SetObject(entry, "titleText", title);
+            f.SetList(entry, "amountTexts", {amount, shadow, bubbleText});
+            f.SetObject(entry, "slider", slider);
+            f.SetObject(entry, "highlight", highlight);
+            f.SetObject(entry, "bubble", bubble);
+
+            // The room in view: a lit dot of three over the office's top edge.
+            GameObject* marks = Part(scene, "Room Marks", root, Vector2f(0.0f, -92.0f), Vector2f(96.0f, 20.0f), Vector2f(0.5f, 1.0f));
+            std::vector<Object*> lit;
+            for (int i = 0; i < 3; ++i)
+            {
+                GameObject* mark = Part(scene, i == 0 ? "Left Room Mark" : i == 1 ? "Main Room Mark" : "Right Room Mark", marks,
+                                        Vector2f(-32.0f + 32.0f * i, 0.0f), Vector2f(14.0f, 14.0f));
+                Widgets::Sprite(scene, *mark, "Circle", kGlow);
+                build.storedInactive.push_back(mark);
+                lit.push_back(mark);
+            }
+
+            MonoBehaviour* panel = scene.Script(*root, GameScript("RoomPanel"));
+            f.SetObject(panel, "officeView", view);
+            f.SetObject(panel, "appRoot", FindSceneScript(build, "AppRoot"));
+            f.SetObject(panel, "templateEntry", entry);
+            f.SetObject(panel, "entriesParent", entries->QueryTransform());
+            f.SetObjects(panel, "roomIndicator", lit);
+        }
+    }
+
+    bool PlanOfficeScene(Build& build, std::string& error)
+    {
+        if (build.options.renderCheck || build.options.widgetCheck)
+            return true;
+        std::vector<Object*> figures;
+        for (int32_t level = 1; level <= kLevels; ++level)
+        {
+            GameObject* figure = PlanFigurePrefab(build, level, error);
+            if (figure == nullptr)
+                return false;
+            figures.push_back(figure);
+        }
+        SceneAuthoring scene(build, error);
+        Painter paint(scene);
+        SceneFields& f = scene.fields;
+
+        GameObject* root = scene.Object("Office Scene");
+        std::vector<Object*> layouts;
+        std::vector<LayoutParts> parts;
+        for (int32_t level = 1; level <= kLevels; ++level)
+        {
+            parts.push_back(PlanLayout(paint, root, level, build));
+            layouts.push_back(parts.back().layout);
+        }
+
+        GameObject* anchors = paint.Node("Room Anchors", root, Vector2f(0.0f, 0.0f));
+        std::vector<Object*> stops;
+        for (int i = 0; i < 3; ++i)
+        {
+            char name[16];
+            std::snprintf(name, sizeof(name), "Stop %d", i);
+            stops.push_back(paint.Node(name, anchors, Vector2f(kRoomX[i], 0.0f))->QueryTransform());
+        }
+
+        // The props the view moves to the current layout's anchors.
+        GameObject* props = paint.Node("Props", root, Vector2f(0.0f, 0.0f));
+        GameObject* building = paint.Node("Trophy Shelf", props, Vector2f(0.0f, 0.0f));
+        paint.Box("Shelf", building, Vector2f(0.0f, 0.0f), Vector2f(2.4f, 0.16f), Rgb(120, 84, 56), kOrderWallItem + 2);
+        paint.Box("Trophy", building, Vector2f(-0.5f, 0.42f), Vector2f(0.36f, 0.6f), Rgb(240, 190, 60), kOrderWallItem + 3);
+        paint.Disc("Cup", building, Vector2f(-0.5f, 0.8f), 0.5f, Rgb(240, 190, 60), kOrderWallItem + 3);
+        paint.Box("Award", building, Vector2f(0.5f, 0.38f), Vector2f(0.7f, 0.6f), Rgb(200, 206, 214), kOrderWallItem + 3);
+        GameObject* effects = paint.Node("Celebration Effects", props, Vector2f(0.0f, 0.0f));
+        GameObject* itemA = paint.Node("Arcade Cabinet", props, Vector2f(0.0f, 0.0f));
+        paint.Box("Cabinet", itemA, Vector2f(0.0f, 0.0f), Vector2f(1.4f, 2.8f), Rgb(70, 40, 110), kOrderProp);
+        paint.Box("Screen", itemA, Vector2f(0.0f, 0.55f), Vector2f(1.0f, 0.8f), Rgb(110, 230, 200), kOrderProp + 1);
+        paint.Box("Panel", itemA, Vector2f(0.0f, -0.2f), Vector2f(1.2f, 0.3f), Rgb(230, 80, 90), kOrderProp + 1);
+        GameObject* itemB = paint.Node("Coffee Machine", props, Vector2f(0.0f, 0.0f));
+        paint.Box("Counter", itemB, Vector2f(0.0f, -0.6f), Vector2f(2.0f, 1.0f), Rgb(220, 220, 216), kOrderProp);
+        paint.Box("Machine", itemB, Vector2f(-0.3f, 0.3f), Vector2f(0.9f, 1.0f), Rgb(50, 52, 58), kOrderProp + 1);
+        paint.Box("Cup", itemB, Vector2f(0.5f, 0.05f), Vector2f(0.3f, 0.34f), Rgb(250, 250, 250), kOrderProp + 1);
+        // Every prop waits hidden until the view puts it at the company's layout.
+        for (GameObject* prop : {building, effects, itemA, itemB})
+            build.storedInactive.push_back(prop);
+        // The side rooms' props: shown while the camera is in that room.
+        struct SideProp
+        {
+            const char* name;
+            float x, y;
+            ColorRGBAf colour;
+        };
+        // Each stands on one of its lab's benches.
+        const SideProp sideProps[4] = {{"Left Lab Prototype", kRoomX[0] - 3.5f, -0.15f, Rgb(90, 200, 240)},
+                                       {"Left Lab Printer", kRoomX[0] + 2.5f, -3.55f, Rgb(230, 230, 226)},
+                                       {"Right Lab Console", kRoomX[2] - 3.5f, -0.15f, Rgb(240, 120, 80)},
+                                       {"Right Lab Rig", kRoomX[2] + 2.5f, -3.55f, Rgb(160, 120, 220)}};
+        MonoBehaviour* sideScripts[4] = {};
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject* prop = paint.Node(sideProps[i].name, props, Vector2f(sideProps[i].x, sideProps[i].y));
+            SpriteRenderer* shape = paint.Box("Shape", prop, Vector2f(0.0f, 0.0f), Vector2f(1.8f, 1.2f), sideProps[i].colour, kOrderProp);
+            paint.Box("Panel", prop, Vector2f(0.0f, 0.1f), Vector2f(1.3f, 0.6f), Darker(sideProps[i].colour, 0.55f), kOrderProp + 1);
+            paint.Disc("Lamp", prop, Vector2f(0.6f, -0.38f), 0.18f, Rgb(120, 240, 140), kOrderProp + 2);
+            sideScripts[i] = scene.Script(*prop, GameScript("SpriteSlot"));
+            f.SetObject(sideScripts[i], "spriteRenderer", shape);
+            build.storedInactive.push_back(prop);
+        }
+        // The arrow at the main room's right edge while the right lab is open.
+        GameObject* indicator = paint.Node("Right Room Indicator", props, Vector2f(10.2f, -0.2f));
+        paint.Disc("Badge", indicator, Vector2f(0.0f, 0.0f), 0.9f, Rgb(240, 186, 60), kOrderProp + 2);
+        paint.Arrow("Arrow", indicator, Vector2f(0.06f, 0.0f), 0.5f, Rgb(40, 40, 48), kOrderProp + 3);
+        build.storedInactive.push_back(indicator);
+
+        GameObject* staff = paint.Node("Staff", root, Vector2f(0.0f, 0.0f));
+
+        MonoBehaviour* view = scene.Script(*root, GameScript("OfficeView"));
+        MonoBehaviour* checker = scene.Script(*root, GameScript("DragBlockChecker"));
+        f.SetObject(view, "hostBehaviour", view);
+        f.SetObject(view, "staffContainer", staff);
+        f.SetObjects(view, "layouts", layouts);
+        f.SetObject(view, "buildingAnimator", building->QueryTransform());
+        f.SetObject(view, "effectHolder", effects->QueryTransform());
+        f.SetObject(view, "rightRoomIndicator", indicator->QueryTransform());
+        f.SetObject(view, "midLevelPropA", itemA->QueryTransform());
+        f.SetObject(view, "midLevelPropB", itemB->QueryTransform());
+        f.SetObject(view, "leftRoomPropA", sideScripts[0]);
+        f.SetObject(view, "leftRoomPropB", sideScripts[1]);
+        f.SetObject(view, "rightRoomPropA", sideScripts[2]);
+        f.SetObject(view, "rightRoomPropB", sideScripts[3]);
+        f.SetObjects(view, "roomAnchors", stops);
+        f.SetObjects(view, "figurePrefabs", figures);
+
+        // The camera holder on the office camera.
+        GameObject* camera = FindSceneObject(build, "Main Camera");
+        MonoBehaviour* holder = camera != nullptr ? scene.Script(*camera, GameScript("CameraHolder")) : nullptr;
+        if (holder != nullptr)
+        {
+            f.SetObject(holder, "OfficeScene", view);
+            f.SetObject(holder, "Camera", camera->QueryComponent<Camera>());
+            f.SetObject(view, "cameraHolder", holder);
+        }
+
+        PlanRoomPanel(scene, view);
+
+        // The main screen (where the scene has one) finds the staff under a tap through the office.
+        if (MonoBehaviour* mainScreen = FindSceneScript(build, "MainScreenPanel"))
+            f.SetObject(mainScreen, "officeScene", view);
+
+        MonoBehaviour* installer = FindSceneScript(build, "GameInstaller");
+        f.SetObject(installer, "officeView", view);
+        f.SetObject(installer, "officeCamera", holder);
+        f.SetObject(installer, "dragBlockChecker", checker);
+        return scene.ok();
+    }
+}

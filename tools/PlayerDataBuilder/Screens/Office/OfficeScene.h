@@ -1,0 +1,37 @@
+#pragma once
+
+// The first scene's office: what lies behind every panel while a game runs.
+//
+// | object                 | holds                                                              |
+// |------------------------|--------------------------------------------------------------------|
+// | "Office Scene"         | `OfficeView` (its own delay host), `DragBlockChecker`               |
+// | "Office Level 1".."4"  | `OfficeLayout` of that level: wall, floor, six desks ("Desk 1".."6",|
+// |                        | index 0 of the desk lists unused), the desk anchors the figures sit |
+// |                        | at, the rooms with their seats and closed covers, the sign, the    |
+// |                        | prop anchors 1 to 5                                                 |
+// | "Room Anchors"         | "Stop 0", "Stop 1", "Stop 2": the camera stops at x -22, 0 and 22  |
+// | "Props"                | the building, the celebration effects, two office items, two props |
+// |                        | of each side room, the right room's indicator                       |
+// | "Staff"                | the staff figures' parent                                           |
+//
+// "Room Panel" on the UI root's "Main Canvas" holds the `RoomPanel`, its
+// template "Room Entry" (title, portrait, name, value badge, progress bar,
+// share slider, the amount with its shadow and its bubble, the highlight),
+// the column "Room Entries" the copies stack in and the three "Room Marks".
+// "Main Camera" gets the `CameraHolder`. Levels 1 to 3
+// have one room (room 0, always open); level 4 has the left lab, the main
+// office and the right lab side by side. Everything is drawn with the
+// generated art's rounded rectangle (sliced) and circle, tinted: each level
+// has its palette (the garage's concrete, the small office's beige and blue,
+// the studio's teal, the headquarters' navy and oak). The staff figures are
+// prefabs "Office/Figure Level 1".."4" of layered shapes with a box collider.
+
+#include <string>
+
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+namespace PlayerDataBuild::Office
+{
+    // After the first scene and the UI root: it fills the installer's office references.
+    bool PlanOfficeScene(Build& build, std::string& error);
+}

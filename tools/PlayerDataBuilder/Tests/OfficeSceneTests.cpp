@@ -1,0 +1,109 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/SceneManager/SceneManager.h"
+#include "game/flow/CameraHolder.h"
+#include "game/rules/DragBlockers.h"
+#include "game/services/Installers.h"
+#include "game/ui/office/OfficeLayout.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/office/RoomPanel.h"
+#include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Physics2D/Collider2D.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace OfficeSceneTestsFile
+{
+    namespace VE = VezozEngine;
+    using PlayerDataTest::FindLoaded;
+    using PlayerDataTest::ScriptOn;
+
+    class OfficeScene : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+            PlayerLoadFirstSceneIfAllowed(false);
+            ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+        }
+        void TearDown() override { StopPlayer(); }
+    };
+
+    // The office view over exactly four layouts in level order, each with
+    // desks 0..6, its rooms with seats and closed covers, its prop anchors
+    // and camera sizes; the camera stops, the figures with their colliders,
+    // the camera holder and the installer's references.
+    TEST_F(OfficeScene, TheViewItsFourLayoutsTheCameraAndTheInstallersReferences)
+    {
+        GameObject* sceneObject = FindLoaded("Office Scene");
+        const auto view = ScriptOn<Game::OfficeView>(sceneObject);
+        ASSERT_TRUE(view);
+        ASSERT_EQ(view->layouts->Count(), 4);
+        for (int32_t level = 1; level <= 4; ++level)
+        {
+            SCOPED_TRACE(level);
+            const mrt::Ref<Game::OfficeLayout>& layout = (*view->layouts)[level - 1];
+            ASSERT_TRUE(layout);
+            EXPECT_EQ(layout->get_Level(), level);
+            EXPECT_EQ(layout->phoneCameraSize, 6.0f);
+            ASSERT_EQ(layout->deskAnchors->Count(), 7);
+            ASSERT_EQ(layout->deskObjects->Count(), 7);
+            for (int32_t desk = 0; desk <= 6; ++desk)
+                EXPECT_TRUE((*layout->deskAnchors)[desk] && (*layout->deskObjects)[desk]) << "desk " << desk;
+            ASSERT_EQ(layout->rooms->Count(), level == 4 ? 3 : 1);
+            for (const mrt::Ref<Game::OfficeRoom>& room : *layout->rooms)
+            {
+                ASSERT_TRUE(room);
+                EXPECT_EQ(room->seatAnchors->Count(), 4);
+                EXPECT_TRUE(room->closedCover);
+            }
+            EXPECT_TRUE(layout->get_PropAnchor1() && layout->get_PropAnchor2());
+            EXPECT_EQ(bool(layout->get_PropAnchor3()), level != 1) << "the garage has no room for the office items";
+            EXPECT_EQ(bool(layout->signRenderer), level != 1);
+        }
+        ASSERT_EQ(view->roomAnchors->Count(), 3);
+        EXPECT_EQ((*view->roomAnchors)[0]->get_position().x, -22.0f);
+        EXPECT_EQ((*view->roomAnchors)[2]->get_position().x, 22.0f);
+        ASSERT_EQ(view->figurePrefabs->Count(), 4);
+        for (const mrt::Ref<VE::GameObject>& figure : *view->figurePrefabs)
+        {
+            ASSERT_TRUE(figure);
+            EXPECT_TRUE(figure->GetComponent<VE::BoxCollider2D>()) << "a tap finds the figure through its collider";
+        }
+        EXPECT_TRUE(view->buildingAnimator && view->effectHolder && view->rightRoomIndicator && view->midLevelPropA &&
+                    view->midLevelPropB && view->leftRoomPropA && view->leftRoomPropB && view->rightRoomPropA && view->rightRoomPropB &&
+                    view->staffContainer);
+
+        const auto holder = ScriptOn<Game::CameraHolder>(FindLoaded("Main Camera"));
+        ASSERT_TRUE(holder);
+        EXPECT_EQ(view->cameraHolder, holder);
+        EXPECT_TRUE(holder->get_Camera());
+        EXPECT_EQ(holder->OfficeScene.Get(), view.Get());
+
+        const auto installer = ScriptOn<Game::GameInstaller>(FindLoaded("SceneContext"));
+        ASSERT_TRUE(installer);
+        EXPECT_EQ(installer->officeView.Get(), view.Get());
+        EXPECT_EQ(installer->officeCamera.Get(), holder.Get());
+        EXPECT_TRUE(mrt::As<Game::DragBlockChecker>(installer->dragBlockChecker));
+        const auto rooms = ScriptOn<Game::RoomPanel>(FindLoaded("Room Panel"));
+        ASSERT_TRUE(rooms);
+        EXPECT_EQ(rooms->officeView.Get(), view.Get());
+        EXPECT_TRUE(rooms->appRoot && rooms->entriesParent);
+        EXPECT_EQ(rooms->roomIndicator->Count(), 3);
+        ASSERT_TRUE(rooms->templateEntry);
+        const mrt::Ref<Game::RoomPanelEntry>& entry = rooms->templateEntry;
+        EXPECT_TRUE(entry->button && entry->portrait && entry->nameText && entry->valueText && entry->bar && entry->titleText &&
+                    entry->slider && entry->highlight && entry->bubble);
+        EXPECT_EQ(entry->amountTexts->Count(), 3);
+
+        // This run is no windowed player: the office sleeps and the headless office serves.
+        EXPECT_FALSE(sceneObject->IsActive());
+        EXPECT_FALSE(holder->get_enabled());
+    }
+}
