@@ -24,6 +24,13 @@ namespace Game
         for (const char16_t* k : {u"analysis_platform_genre", u"analysis_platform_audience", u"analysis_topic_audience"})
             list.Add(k, 3);
 
+        // The final score's lines and its continue button.
+        list.AddNumbered(u"final_score_line_", 1, 5, 2);
+        list.AddNumbered(u"final_score_line_", 6, 17, 1);
+        list.AddNumbered(u"final_score_line_", 18, 18, 2);
+        list.AddNumbered(u"final_score_line_", 19, 21, 1);
+        list.Add(u"final_score_continue");
+
         // The UI controller's notices and the staff search.
         list.Add(u"platform_purchase_text", 2);
         list.Add(u"platform_purchase_title");

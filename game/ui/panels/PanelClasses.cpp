@@ -1,5 +1,6 @@
 #include "game/ui/panels/PanelClasses.h"
 
+#include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 
@@ -10,5 +11,6 @@ namespace Game
     {
         RegisterPanelBaseClasses(assembly);
         RegisterNotificationDialogBaseClasses(assembly);
+        RegisterFinalScorePanelClasses(assembly);
     }
 }
