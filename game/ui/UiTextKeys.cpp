@@ -24,6 +24,10 @@ namespace Game
         for (const char16_t* k : {u"analysis_platform_genre", u"analysis_platform_audience", u"analysis_topic_audience"})
             list.Add(k, 3);
 
+        // The yearly show's booking.
+        list.Add(u"midyear_booking_title");
+        list.Add(u"midyear_booking_confirm");
+
         // The final score's lines and its continue button.
         list.AddNumbered(u"final_score_line_", 1, 5, 2);
         list.AddNumbered(u"final_score_line_", 6, 17, 1);

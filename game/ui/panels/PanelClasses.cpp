@@ -3,6 +3,7 @@
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/YearlyEventBookingPanel.h"
 
 namespace Game
 {
@@ -12,5 +13,6 @@ namespace Game
         RegisterPanelBaseClasses(assembly);
         RegisterNotificationDialogBaseClasses(assembly);
         RegisterFinalScorePanelClasses(assembly);
+        RegisterYearlyEventBookingPanelClasses(assembly);
     }
 }

@@ -17,6 +17,8 @@
 #include "game/model/root/SoundService.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/panels/PanelBase.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
 namespace ScreenPanelTest
 {
@@ -28,6 +30,18 @@ namespace ScreenPanelTest
     public:
         std::vector<std::string> played;
         void Play(const mrt::Ref<mrt::String>& name, double, double) override { played.push_back(mrt::ToUtf8(name)); }
+    };
+
+    // A screen state that only shows and hides its panels.
+    class PanelScreen final : public TallowinCommonCore::AppState
+    {
+        MRT_CLASS(PanelScreen, TallowinCommonCore::AppState)
+    public:
+        explicit PanelScreen(const char16_t* name) : AppState(mrt::Str(name)) {}
+
+    protected:
+        void OnEnter(const mrt::Ref<mrt::Object>&) override {}
+        void OnExit() override {}
     };
 
     void RegisterSupportClasses();
@@ -54,6 +68,7 @@ namespace ScreenPanelTest
         }
         void TearDown() override
         {
+            machine = nullptr;
             root->Panels = savedPanels;
             root->isInitialised = savedInitialised;
             root->Overlay = nullptr;
@@ -82,6 +97,26 @@ namespace ScreenPanelTest
                 go->SetActive(true);
             return panel;
         }
+        // A machine of two screens, the game's and the panel's, which it
+        // opens with the argument (the panel shows as a state shows it).
+        void OpenInMachine(const mrt::Ref<Game::PanelBase>& panel, const mrt::Ref<mrt::Object>& argument)
+        {
+            if (!machine)
+            {
+                LocaTest::UseFrameworkScripts();
+                auto states = mrt::New<TallowinCommonCore::AppStateMachine::StateList>();
+                states->Add(mrt::New<PanelScreen>(Game::UiStates::kInGame));
+                states->Add(mrt::New<PanelScreen>(u"Panel"));
+                (*states)[1]->get_Elements()->Add(panel);
+                machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), states, mrt::Str(Game::UiStates::kInGame));
+                created.push_back(machine->get_gameObject()->GetInstanceID());
+                Frame();
+            }
+            machine->ChangeState(mrt::Str("Panel"), argument);
+            Frame();
+        }
+        std::string CurrentScreen() const { return machine ? mrt::ToUtf8(machine->get_CurrentStateName()) : std::string(); }
+
         // One frame of the root: its deferred calls, then (once initialised)
         // the watchdog with that many fingers down.
         void RootFrame(int32_t fingers = 0, float dt = 0.1f) { root->Update(dt, fingers); }
@@ -117,6 +152,7 @@ namespace ScreenPanelTest
         }
 
         std::vector<std::string> engineWarnings;
+        mrt::Ref<TallowinCommonCore::AppStateMachine> machine;
         mrt::Ref<Game::AppRoot> root;
         mrt::Ref<Game::RootPanelHost> host;
         mrt::Ref<CountingSound> sound;
