@@ -3,6 +3,7 @@
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/StaffListPanel.h"
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 
 namespace Game
@@ -13,6 +14,7 @@ namespace Game
         RegisterPanelBaseClasses(assembly);
         RegisterNotificationDialogBaseClasses(assembly);
         RegisterFinalScorePanelClasses(assembly);
+        RegisterStaffListPanelClasses(assembly);
         RegisterYearlyEventBookingPanelClasses(assembly);
     }
 }

@@ -1,6 +1,7 @@
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 
 #include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/ui/ListBuildOptions.h"
 #include "game/model/company/Company.h"
@@ -39,6 +40,9 @@ namespace Game
             }
         }
         UpdateConfirmButton();
+        if (appRoot && appRoot->Panels)
+            if (const mrt::Ref<ICompanyStatusDisplay> status = appRoot->Panels->GetPanel<ICompanyStatusDisplay>())
+                status->SetDocked(true);
     }
 
     void YearlyEventBookingPanel::OnOfferClicked(const mrt::Ref<EventOfferView>& view)

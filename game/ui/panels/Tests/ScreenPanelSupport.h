@@ -97,8 +97,8 @@ namespace ScreenPanelTest
                 go->SetActive(true);
             return panel;
         }
-        // A machine of two screens, the game's and the panel's, which it
-        // opens with the argument (the panel shows as a state shows it).
+        // A machine of the game's screen, the panel's (which it
+        // opens with the argument) and the staff dismissal's.
         void OpenInMachine(const mrt::Ref<Game::PanelBase>& panel, const mrt::Ref<mrt::Object>& argument)
         {
             if (!machine)
@@ -108,6 +108,8 @@ namespace ScreenPanelTest
                 states->Add(mrt::New<PanelScreen>(Game::UiStates::kInGame));
                 states->Add(mrt::New<PanelScreen>(u"Panel"));
                 (*states)[1]->get_Elements()->Add(panel);
+                // Where panels hand over to the staff dismissal.
+                states->Add(mrt::New<PanelScreen>(u"StaffDismissal"));
                 machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), states, mrt::Str(Game::UiStates::kInGame));
                 created.push_back(machine->get_gameObject()->GetInstanceID());
                 Frame();
