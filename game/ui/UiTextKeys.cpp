@@ -27,6 +27,10 @@ namespace Game
         // The yearly show's booking.
         list.Add(u"midyear_booking_title");
         list.Add(u"midyear_booking_confirm");
+        // Its result.
+        for (const char16_t* k : {u"midyear_result_continue", u"midyear_result_stand", u"midyear_gain_bonus", u"midyear_gain_fans", u"midyear_gain_sales"})
+            list.Add(k);
+        list.Add(u"midyear_result_main_hall", 1);
 
         // The final score's lines and its continue button.
         list.AddNumbered(u"final_score_line_", 1, 5, 2);

@@ -5,6 +5,7 @@
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/StaffListPanel.h"
 #include "game/ui/panels/YearlyEventBookingPanel.h"
+#include "game/ui/panels/YearlyEventResultPanel.h"
 
 namespace Game
 {
@@ -16,5 +17,6 @@ namespace Game
         RegisterFinalScorePanelClasses(assembly);
         RegisterStaffListPanelClasses(assembly);
         RegisterYearlyEventBookingPanelClasses(assembly);
+        RegisterYearlyEventResultPanelClasses(assembly);
     }
 }

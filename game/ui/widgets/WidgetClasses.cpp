@@ -2,6 +2,7 @@
 
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/CharacterTagView.h"
+#include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
@@ -21,6 +22,7 @@ namespace Game
     {
         RegisterBlurControllerClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
+        RegisterEventResultWidgetClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);
