@@ -32,6 +32,14 @@ namespace Game
             list.Add(k);
         list.Add(u"midyear_result_main_hall", 1);
 
+        // The closing story of a career.
+        for (const char16_t* k : {u"game_end_opening_header", u"game_end_opening_text", u"game_end_word_short", u"game_end_word_long", u"end_event_header"})
+            list.Add(k);
+        list.Add(u"game_end_company_header");
+        list.Add(u"game_end_company_text", 2);
+        list.Add(u"game_end_released_text", 2);
+        list.Add(u"end_event_text", 3);
+
         // The final score's lines and its continue button.
         list.AddNumbered(u"final_score_line_", 1, 5, 2);
         list.AddNumbered(u"final_score_line_", 6, 17, 1);

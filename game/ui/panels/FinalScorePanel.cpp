@@ -17,6 +17,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
 #include "managed/engine/Application/Time.h"
@@ -397,6 +398,8 @@ namespace Game
         const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
         if (company && request && request->Notification)
             company->get_NotificationQueue()->Remove(request->Notification);
+        if (company)
+            EndEventScheduler::ScheduleEndEvent(*company);
         if (gameDirector)
             gameDirector->ResumeGame(true);
         if (request && request->OnDone)

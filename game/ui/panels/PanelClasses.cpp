@@ -1,6 +1,7 @@
 #include "game/ui/panels/PanelClasses.h"
 
 #include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/StaffListPanel.h"
@@ -15,6 +16,7 @@ namespace Game
         RegisterPanelBaseClasses(assembly);
         RegisterNotificationDialogBaseClasses(assembly);
         RegisterFinalScorePanelClasses(assembly);
+        RegisterGameEndDialogClasses(assembly);
         RegisterStaffListPanelClasses(assembly);
         RegisterYearlyEventBookingPanelClasses(assembly);
         RegisterYearlyEventResultPanelClasses(assembly);

@@ -2,6 +2,7 @@
 
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/CharacterTagView.h"
+#include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
@@ -22,6 +23,7 @@ namespace Game
     {
         RegisterBlurControllerClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
+        RegisterEndEventSchedulerClasses(assembly);
         RegisterEventResultWidgetClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);

@@ -98,7 +98,7 @@ namespace ScreenPanelTest
             return panel;
         }
         // A machine of the game's screen, the panel's (which it
-        // opens with the argument) and the staff dismissal's.
+        // opens with the argument), the staff dismissal's and the title's.
         void OpenInMachine(const mrt::Ref<Game::PanelBase>& panel, const mrt::Ref<mrt::Object>& argument)
         {
             if (!machine)
@@ -108,8 +108,9 @@ namespace ScreenPanelTest
                 states->Add(mrt::New<PanelScreen>(Game::UiStates::kInGame));
                 states->Add(mrt::New<PanelScreen>(u"Panel"));
                 (*states)[1]->get_Elements()->Add(panel);
-                // Where panels hand over to the staff dismissal.
+                // Where panels hand over to the staff dismissal and the title.
                 states->Add(mrt::New<PanelScreen>(u"StaffDismissal"));
+                states->Add(mrt::New<PanelScreen>(u"Title"));
                 machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), states, mrt::Str(Game::UiStates::kInGame));
                 created.push_back(machine->get_gameObject()->GetInstanceID());
                 Frame();
