@@ -6,6 +6,7 @@
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/ListItemParts.h"
 #include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/ResearchEntryView.h"
 #include "game/ui/lists/SimpleRows.h"
 #include "game/ui/lists/TopicEntryView.h"
 
@@ -19,6 +20,7 @@ namespace Game
         RegisterInteractionWidgetClasses(assembly);
         RegisterListItemPartClasses(assembly);
         RegisterPlatformEntryViewClasses(assembly);
+        RegisterResearchEntryViewClasses(assembly);
         RegisterSimpleRowClasses(assembly);
         RegisterTopicEntryViewClasses(assembly);
     }

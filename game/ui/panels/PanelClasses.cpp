@@ -5,6 +5,7 @@
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/StaffListPanel.h"
+#include "game/ui/panels/StaffResearchPanel.h"
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/panels/YearlyEventResultPanel.h"
 
@@ -21,4 +22,7 @@ namespace Game
         RegisterYearlyEventBookingPanelClasses(assembly);
         RegisterYearlyEventResultPanelClasses(assembly);
     }
+
+    // After the sectioned list and the list views they are made of.
+    void RegisterSelectionPanelClasses(mrt::Assembly& assembly) { RegisterStaffResearchPanelClasses(assembly); }
 }
