@@ -32,8 +32,9 @@ namespace Game
             list.Add(k);
         list.Add(u"midyear_result_main_hall", 1);
 
-        // The staff research's confirm button.
+        // The research panels' confirm buttons.
         list.Add(u"staff_research_confirm");
+        list.Add(u"research_choice_confirm");
 
         // The closing story of a career.
         for (const char16_t* k : {u"game_end_opening_header", u"game_end_opening_text", u"game_end_word_short", u"game_end_word_long", u"end_event_header"})

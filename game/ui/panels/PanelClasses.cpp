@@ -4,6 +4,7 @@
 #include "game/ui/panels/GameEndDialog.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/panels/StaffListPanel.h"
 #include "game/ui/panels/StaffResearchPanel.h"
 #include "game/ui/panels/YearlyEventBookingPanel.h"
@@ -24,5 +25,9 @@ namespace Game
     }
 
     // After the sectioned list and the list views they are made of.
-    void RegisterSelectionPanelClasses(mrt::Assembly& assembly) { RegisterStaffResearchPanelClasses(assembly); }
+    void RegisterSelectionPanelClasses(mrt::Assembly& assembly)
+    {
+        RegisterStaffResearchPanelClasses(assembly);
+        RegisterResearchChoicePanelClasses(assembly);
+    }
 }

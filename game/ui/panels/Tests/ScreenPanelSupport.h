@@ -6,6 +6,7 @@
 // overlay watchdog) with a given number of fingers down.
 
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Input/InputManager.h"
@@ -17,6 +18,9 @@
 #include "game/model/root/SoundService.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/widgets/ListSections.h"
+#include "game/ui/widgets/SectionedListPanel.h"
+#include "managed/ui/Controls/ScrollRect.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
@@ -118,6 +122,48 @@ namespace ScreenPanelTest
             machine->ChangeState(mrt::Str("Panel"), argument);
             Frame();
         }
+        // A sectioned panel's strip, start panel, tabs, section template and
+        // entry prefab, made asleep under the panel's object.
+        template <class TPanel> void WireSections(TPanel& panel, int tabCount)
+        {
+            const mrt::Ref<VE::GameObject> go = panel.get_gameObject();
+            panel.container = mrt::New<injection::Container>();
+            const mrt::Ref<VE::GameObject> strip = UiObject("Strip", go);
+            panel.scrollView = strip->AddComponent<VUI::ScrollRect>();
+            panel.content = mrt::As<VE::RectTransform>(UiObject("Content", strip)->get_transform());
+            panel.scrollView->set_content(panel.content);
+            panel.startPanel = UiObject("Start", go);
+            const mrt::Ref<VE::GameObject> tabs = UiObject("Tabs", go);
+            panel.tabRoot = tabs->get_transform();
+            for (int i = 0; i < tabCount; ++i)
+            {
+                const mrt::Ref<VE::GameObject> tab = ButtonObject(("Tab" + std::to_string(i)).c_str());
+                tab->get_transform()->SetParent(tabs->get_transform(), false);
+                tab->AddComponent<Game::ButtonWidget>()->Awake();
+                tab->AddComponent<Game::ListSectionTab>();
+            }
+            const mrt::Ref<VE::GameObject> section = UiObject("Section", go);
+            const mrt::Ref<VE::GameObject> header = UiObject("Header", section);
+            const mrt::Ref<Game::ListSectionHeader> h = header->AddComponent<Game::ListSectionHeader>();
+            h->title = UiObject("Title", header)->AddComponent<MTX_CanvasText>();
+            h->highlight = UiObject("Highlight", header);
+            panel.sectionTemplate = section->AddComponent<Game::ListSectionView>();
+            const mrt::Ref<VE::GameObject> entry = ButtonObject("Entry");
+            entry->AddComponent<Game::ButtonWidget>()->Awake();
+            panel.entryPrefab = entry->template AddComponent<std::remove_pointer_t<decltype(panel.entryPrefab.Get())>>();
+        }
+        // The entry views under the panel's sections, in order.
+        template <class TPanel> auto SectionEntries(TPanel& panel)
+        {
+            using Item = std::remove_pointer_t<decltype(panel.entryPrefab.Get())>;
+            std::vector<mrt::Ref<Item>> out;
+            for (const auto& s : panel.sections)
+                if (const auto* views = panel.builder->ItemsUnder(s->get_transform()))
+                    for (const auto& v : *views)
+                        out.push_back(mrt::Ref<Item>(static_cast<Item*>(v.Get())));
+            return out;
+        }
+
         std::string CurrentScreen() const { return machine ? mrt::ToUtf8(machine->get_CurrentStateName()) : std::string(); }
 
         // One frame of the root: its deferred calls, then (once initialised)

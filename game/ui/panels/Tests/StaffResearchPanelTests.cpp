@@ -54,30 +54,7 @@ namespace StaffResearchPanelTestsFile
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->director = director;
             panel->researchCatalog = catalog;
-            panel->container = mrt::New<injection::Container>();
-            const mrt::Ref<VE::GameObject> strip = UiObject("Strip", go);
-            panel->scrollView = strip->AddComponent<VUI::ScrollRect>();
-            panel->content = mrt::As<VE::RectTransform>(UiObject("Content", strip)->get_transform());
-            panel->scrollView->set_content(panel->content);
-            panel->startPanel = UiObject("Start", go);
-            const mrt::Ref<VE::GameObject> tabs = UiObject("Tabs", go);
-            panel->tabRoot = tabs->get_transform();
-            for (int i = 0; i < 5; ++i)
-            {
-                const mrt::Ref<VE::GameObject> tab = ButtonObject(("Tab" + std::to_string(i)).c_str());
-                tab->get_transform()->SetParent(tabs->get_transform(), false);
-                tab->AddComponent<ButtonWidget>()->Awake();
-                tab->AddComponent<Game::ListSectionTab>();
-            }
-            const mrt::Ref<VE::GameObject> section = UiObject("Section", go);
-            const mrt::Ref<VE::GameObject> header = UiObject("Header", section);
-            const mrt::Ref<Game::ListSectionHeader> h = header->AddComponent<Game::ListSectionHeader>();
-            h->title = UiObject("Title", header)->AddComponent<MTX_CanvasText>();
-            h->highlight = UiObject("Highlight", header);
-            panel->sectionTemplate = section->AddComponent<Game::ListSectionView>();
-            const mrt::Ref<VE::GameObject> entry = ButtonObject("Entry");
-            entry->AddComponent<ButtonWidget>()->Awake();
-            panel->entryPrefab = entry->AddComponent<Game::ResearchEntryView>();
+            WireSections(*panel, 5);
             const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
             confirm->get_transform()->SetParent(go->get_transform(), false);
             panel->confirmButton = confirm->AddComponent<ButtonWidget>();
@@ -117,15 +94,7 @@ namespace StaffResearchPanelTestsFile
                 Game::AppRoot::StepFrameDelays();
             }
         }
-        std::vector<mrt::Ref<Game::ResearchEntryView>> Entries()
-        {
-            std::vector<mrt::Ref<Game::ResearchEntryView>> out;
-            for (const auto& s : panel->sections)
-                if (const auto* views = panel->builder->ItemsUnder(s->get_transform()))
-                    for (const auto& v : *views)
-                        out.push_back(mrt::Ref<Game::ResearchEntryView>(static_cast<Game::ResearchEntryView*>(v.Get())));
-            return out;
-        }
+        std::vector<mrt::Ref<Game::ResearchEntryView>> Entries() { return SectionEntries(*panel); }
 
         std::unique_ptr<DirectorTest::DirectorWorld> world;
         mrt::Ref<Game::GameDirector> director;
