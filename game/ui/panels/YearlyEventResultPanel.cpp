@@ -70,6 +70,9 @@ namespace Game
         resultFigure = YearlyEvent::ParseFigure(request->Notification ? request->Notification->GetFirstButtonText() : nullptr);
 
         const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        // The stands are not saved: a game loaded since the booking makes them again.
+        if (company)
+            company->RefreshOfferTexts();
         bookedOffer = company ? YearlyEvent::FindBookedOffer(*company) : nullptr;
         if (company)
             gains = YearlyEvent::ApplyEffects(*company, resultFigure, *SalesSimulator::GetGamesOnSale(company),

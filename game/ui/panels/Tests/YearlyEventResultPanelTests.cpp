@@ -181,6 +181,18 @@ namespace YearlyEventResultPanelTestsFile
             EXPECT_FALSE(Active(Row(i)));
     }
 
+    TEST_F(YearlyEventResultPanelTest, AGameLoadedSinceTheBookingFindsItsStandAgain)
+    {
+        const double value = (*company->eventOptions)[2]->Value;
+        company->eventOptions->Clear();  // as a loaded company has them
+        company->officeOffer = value;
+        notice = mrt::New<Game::Notification>(mrt::Str("Games Show results"), mrt::Str(""), mrt::Str("500000"));
+        OpenInMachine(panel, mrt::New<Game::NoticeArgs>(notice, nullptr));
+        ASSERT_TRUE(panel->get_BookedOffer());
+        EXPECT_EQ(panel->get_BookedOffer()->get_tier(), 3);
+        EXPECT_EQ(CountWith(TallowinCommonCore::LogLevel::Error, Game::YearlyEvent::kNoOfferError), 0);
+    }
+
     TEST_F(YearlyEventResultPanelTest, OpenedWithoutARequestItRunsAndTheCloseStillResumes)
     {
         company->officeOffer = (*company->eventOptions)[0]->Value;
