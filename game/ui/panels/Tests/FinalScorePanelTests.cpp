@@ -169,16 +169,12 @@ namespace FinalScorePanelTestsFile
             EXPECT_EQ(std::u16string(FinalScorePanel::Restyle(mrt::String::New(in))->View()), out) << mrt::ToUtf8(mrt::String::New(in));
     }
 
-    class FinalScoreSequenceTest : public PanelFixture
+    class FinalScoreSequenceTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
-            PanelFixture::SetUp();
-            world = std::make_unique<DirectorTest::DirectorWorld>();
-            root = Game::AppRoot::Get();
-            root->Panels = host;
-            company = world->director->Company;
+            WorldPanelFixture::SetUp();
             company->releasedGames->Clear();
             company->cash = 100000;  // line 20: 1000 points
             company->audience = 25;  // line 19: 100 points
@@ -196,8 +192,7 @@ namespace FinalScorePanelTestsFile
         void TearDown() override
         {
             panel = nullptr;
-            world.reset();
-            PanelFixture::TearDown();
+            WorldPanelFixture::TearDown();
         }
         // Runs engine time in steps of a sixtieth.
         void Run(float seconds)
@@ -206,8 +201,6 @@ namespace FinalScorePanelTestsFile
             for (float t = 0; t < seconds - 1e-6f; t += step)
                 panel->Advance(step);
         }
-        std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<Company> company;
         mrt::Ref<FinalScorePanel> panel;
     };
 

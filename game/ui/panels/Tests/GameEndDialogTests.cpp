@@ -30,17 +30,13 @@ namespace GameEndDialogTestsFile
         return w;
     }
 
-    class GameEndDialogTest : public PanelFixture
+    class GameEndDialogTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
-            PanelFixture::SetUp();
+            WorldPanelFixture::SetUp();
             resources.LoadEnglish(LanguageTest::ReadShippedLanguage("english"));
-            world = std::make_unique<DirectorTest::DirectorWorld>();
-            root = Game::AppRoot::Get();
-            root->Panels = host;
-            company = world->director->Company;
             company->name = mrt::Str("Pixel Forge");
             company->releasedGames->Clear();
             root->set_EndDialogActive(false);
@@ -66,8 +62,7 @@ namespace GameEndDialogTestsFile
         {
             root->set_EndDialogActive(false);
             dialog = nullptr;
-            world.reset();
-            PanelFixture::TearDown();
+            WorldPanelFixture::TearDown();
         }
         void Open() { OpenInMachine(dialog, nullptr); }
         // The root's deferred calls (the typewriter begins two frames after a start).
@@ -92,8 +87,6 @@ namespace GameEndDialogTestsFile
         std::string PageText(int i) const { return mrt::ToUtf8((*dialog->get_Pages())[i]->text); }
 
         LanguageTest::LanguageResources resources;
-        std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<Game::Company> company;
         mrt::Ref<GameEndDialog> dialog;
     };
 

@@ -24,17 +24,12 @@ namespace ResearchChoicePanelTestsFile
     using Game::ResearchChoicePanel;
     using Game::ResearchItem;
 
-    class ResearchChoicePanelTest : public PanelFixture
+    class ResearchChoicePanelTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
-            PanelFixture::SetUp();
-            world = std::make_unique<DirectorTest::DirectorWorld>();
-            root = Game::AppRoot::Get();
-            root->Panels = host;
-            director = world->director;
-            company = director->Company;
+            WorldPanelFixture::SetUp();
             company->availableResearch->Clear();
             director->ActiveResearch->Clear();
             director->TopicResearchItem = Item("topic_research", "none");
@@ -63,11 +58,8 @@ namespace ResearchChoicePanelTestsFile
         }
         void TearDown() override
         {
-            Game::ItemListBuilderCore::StopAll();
-            corokit::CoroutineScheduler::StopByTag(Game::SectionedListPanelCore::kScrollTag);
             panel = nullptr;
-            world.reset();
-            PanelFixture::TearDown();
+            WorldPanelFixture::TearDown();
         }
         mrt::Ref<ResearchItem> Item(const char* id, const char* category)
         {
@@ -83,9 +75,7 @@ namespace ResearchChoicePanelTestsFile
         }
         void Open()
         {
-            notice = mrt::New<Game::Notification>(mrt::Str("Research"));
-            company->get_NotificationQueue()->Add(notice);
-            OpenInMachine(panel, mrt::New<Game::NoticeArgs>(notice, [this] { ++done; }));
+            OpenInMachine(panel, QueuedRequest("Research"));
             for (int i = 0; i < 4; ++i)
             {
                 TimedFrame(0.01);
@@ -113,12 +103,7 @@ namespace ResearchChoicePanelTestsFile
             ButtonWidget::set_IsLocked(false);
         }
 
-        std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<Game::GameDirector> director;
-        mrt::Ref<Game::Company> company;
         mrt::Ref<ResearchChoicePanel> panel;
-        mrt::Ref<Game::Notification> notice;
-        int done = 0;
     };
 
     TEST_F(ResearchChoicePanelTest, CategoryFiveComesFirstAndRunningItemsAreLeftOutButNotTheTopicEntry)

@@ -5,6 +5,7 @@
 // root, and frames that also step the root (its deferred calls and the
 // overlay watchdog) with a given number of fingers down.
 
+#include <memory>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -12,6 +13,11 @@
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "game/flow/AppRootStartup.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/GameUiController.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/root/AppRoot.h"
@@ -208,5 +214,43 @@ namespace ScreenPanelTest
         mrt::Ref<Game::IPanelHost> savedPanels;
         bool savedInitialised = false;
         bool madeInput = false;
+    };
+
+    // The panels of a running game: the director's world with its company.
+    // Subclasses let go of their panels before this tears down.
+    class WorldPanelFixture : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PanelFixture::SetUp();
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            // The world brings its own root.
+            root = Game::AppRoot::Get();
+            root->Panels = host;
+            director = world->director;
+            company = director->Company;
+        }
+        void TearDown() override
+        {
+            Game::ItemListBuilderCore::StopAll();
+            corokit::CoroutineScheduler::StopByTag(Game::SectionedListPanelCore::kScrollTag);
+            world.reset();
+            PanelFixture::TearDown();
+        }
+        // A notification in the company's queue and the request that opens a
+        // panel for it; its end counts in `done`.
+        mrt::Ref<Game::NoticeArgs> QueuedRequest(const char* header, mrt::Ref<Game::Notification> n = nullptr)
+        {
+            notice = n ? n : mrt::New<Game::Notification>(mrt::Str(header));
+            company->get_NotificationQueue()->Add(notice);
+            return mrt::New<Game::NoticeArgs>(notice, [this] { ++done; });
+        }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<Game::Notification> notice;
+        int done = 0;
     };
 }

@@ -39,7 +39,7 @@ namespace StaffListPanelTestsFile
         bool docked = false;
     };
 
-    class StaffListPanelTest : public PanelFixture
+    class StaffListPanelTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
@@ -50,15 +50,11 @@ namespace StaffListPanelTestsFile
                 return true;
             }();
             (void)s_Registered;
-            PanelFixture::SetUp();
-            world = std::make_unique<DirectorTest::DirectorWorld>();
-            root = Game::AppRoot::Get();
-            root->Panels = host;
+            WorldPanelFixture::SetUp();
             if (!root->Config)
                 root->Config = mrt::New<Game::GameConfig>();
             status = mrt::New<DockingStatus>();
             host->Register(status, mrt::TypeOf<Game::ICompanyStatusDisplay>::Get());
-            company = world->director->Company;
             // Cards copied from the prefab find their faces through the game's sprites.
             auto sprites = mrt::New<GameWidgetTest::SpritesById>();
             sprites->make = [] { return NewSprite(); };
@@ -82,10 +78,8 @@ namespace StaffListPanelTestsFile
         }
         void TearDown() override
         {
-            Game::ItemListBuilderCore::StopAll();
             panel = nullptr;
-            world.reset();
-            PanelFixture::TearDown();
+            WorldPanelFixture::TearDown();
         }
         mrt::Ref<Game::StaffCard> Card(const mrt::Ref<VE::GameObject>& parent)
         {
@@ -137,17 +131,12 @@ namespace StaffListPanelTestsFile
         }
         mrt::Ref<Game::NoticeArgs> Request()
         {
-            notice = mrt::New<Game::Notification>(mrt::Str("Staff"));
-            return mrt::New<Game::NoticeArgs>(notice, [this] { ++done; });
+            return QueuedRequest("Staff");
         }
         static bool HasAction(const mrt::Ref<StaffEntryView>& card) { return card->card->fireButton->get_gameObject()->get_activeSelf(); }
 
-        std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<Game::Company> company;
         mrt::Ref<StaffListPanel> panel;
         mrt::Ref<DockingStatus> status;
-        mrt::Ref<Game::Notification> notice;
-        int done = 0;
     };
 
     TEST_F(StaffListPanelTest, OneCardPerTenthInStaffOrderTheFounderWithoutAction)

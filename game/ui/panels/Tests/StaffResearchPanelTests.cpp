@@ -26,17 +26,12 @@ namespace StaffResearchPanelTestsFile
     using Game::ResearchItem;
     using Game::StaffResearchPanel;
 
-    class StaffResearchPanelTest : public PanelFixture
+    class StaffResearchPanelTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
-            PanelFixture::SetUp();
-            world = std::make_unique<DirectorTest::DirectorWorld>();
-            root = Game::AppRoot::Get();
-            root->Panels = host;
-            director = world->director;
-            company = director->Company;
+            WorldPanelFixture::SetUp();
             auto member = mrt::New<Game::Character>();
             member->id = mrt::Str("m7");
             member->name = mrt::Str("Ada Quill");
@@ -63,12 +58,9 @@ namespace StaffResearchPanelTestsFile
         }
         void TearDown() override
         {
-            Game::ItemListBuilderCore::StopAll();
-            corokit::CoroutineScheduler::StopByTag(Game::SectionedListPanelCore::kScrollTag);
             panel = nullptr;
             catalog = nullptr;
-            world.reset();
-            PanelFixture::TearDown();
+            WorldPanelFixture::TearDown();
         }
         void Action(int32_t slot, const char* id, const char16_t* group)
         {
@@ -82,9 +74,7 @@ namespace StaffResearchPanelTestsFile
         }
         void Open()
         {
-            notice = mrt::New<Game::Notification>(mrt::Str("Research"));
-            company->get_NotificationQueue()->Add(notice);
-            OpenInMachine(panel, mrt::New<Game::NoticeArgs>(notice, [this] { ++done; }));
+            OpenInMachine(panel, QueuedRequest("Research"));
         }
         void Frames(int n)
         {
@@ -96,13 +86,8 @@ namespace StaffResearchPanelTestsFile
         }
         std::vector<mrt::Ref<Game::ResearchEntryView>> Entries() { return SectionEntries(*panel); }
 
-        std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<Game::GameDirector> director;
-        mrt::Ref<Game::Company> company;
         mrt::Ref<Game::StaffActionCatalog> catalog;
         mrt::Ref<StaffResearchPanel> panel;
-        mrt::Ref<Game::Notification> notice;
-        int done = 0;
     };
 
     TEST_F(StaffResearchPanelTest, ASectionPerKindIsAddedAFrameApartAndEmptyKindsKeepTheirPlace)

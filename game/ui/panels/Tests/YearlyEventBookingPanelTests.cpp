@@ -21,16 +21,12 @@ namespace YearlyEventBookingPanelTestsFile
     using Game::EventOfferView;
     using Game::YearlyEventBookingPanel;
 
-    class YearlyEventBookingPanelTest : public PanelFixture
+    class YearlyEventBookingPanelTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
-            PanelFixture::SetUp();
-            world = std::make_unique<DirectorTest::DirectorWorld>();
-            root = Game::AppRoot::Get();
-            root->Panels = host;
-            company = world->director->Company;
+            WorldPanelFixture::SetUp();
             panel = NewPanel<YearlyEventBookingPanel>("Booking", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->director = world->director;
@@ -48,21 +44,17 @@ namespace YearlyEventBookingPanelTestsFile
             Frame();
             ButtonWidget::set_IsLocked(false);
 
-            notice = mrt::New<Game::Notification>(mrt::Str("Mid-Year Games Show"));
-            company->get_NotificationQueue()->Add(notice);
             company->officeOffer = 0.35;  // booked before, this year
             world->director->PauseGame(true);
         }
         void TearDown() override
         {
-            Game::ItemListBuilderCore::StopAll();
             panel = nullptr;
-            world.reset();
-            PanelFixture::TearDown();
+            WorldPanelFixture::TearDown();
         }
         void Open()
         {
-            OpenInMachine(panel, mrt::New<Game::NoticeArgs>(notice, [this] { ++done; }));
+            OpenInMachine(panel, QueuedRequest("Mid-Year Games Show"));
             for (int i = 0; i < 10; ++i)
                 TimedFrame(0.05);
             ButtonWidget::set_IsLocked(false);
@@ -84,11 +76,7 @@ namespace YearlyEventBookingPanelTestsFile
             ButtonWidget::set_IsLocked(false);
         }
 
-        std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<Game::Company> company;
         mrt::Ref<YearlyEventBookingPanel> panel;
-        mrt::Ref<Game::Notification> notice;
-        int done = 0;
     };
 
     TEST_F(YearlyEventBookingPanelTest, ConfirmWaitsForAnAffordableStandThenBooksPaysAndCloses)

@@ -24,16 +24,12 @@ namespace YearlyEventResultPanelTestsFile
     using Game::GainRowWidget;
     using Game::YearlyEventResultPanel;
 
-    class YearlyEventResultPanelTest : public PanelFixture
+    class YearlyEventResultPanelTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
-            PanelFixture::SetUp();
-            world = std::make_unique<DirectorTest::DirectorWorld>();
-            root = Game::AppRoot::Get();
-            root->Panels = host;
-            company = world->director->Company;
+            WorldPanelFixture::SetUp();
             company->releasedGames->Clear();
             company->availablePlatforms->Clear();
             company->audience = 100000;
@@ -75,15 +71,12 @@ namespace YearlyEventResultPanelTestsFile
         void TearDown() override
         {
             panel = nullptr;
-            world.reset();
-            PanelFixture::TearDown();
+            WorldPanelFixture::TearDown();
         }
         void Open(const char* figure, int32_t tier = 2)
         {
             company->officeOffer = (*company->eventOptions)[tier - 1]->Value;
-            notice = mrt::New<Game::Notification>(mrt::Str("Games Show results"), mrt::Str(""), mrt::Str(figure));
-            company->get_NotificationQueue()->Add(notice);
-            OpenInMachine(panel, mrt::New<Game::NoticeArgs>(notice, [this] { ++done; }));
+            OpenInMachine(panel, QueuedRequest("", mrt::New<Game::Notification>(mrt::Str("Games Show results"), mrt::Str(""), mrt::Str(figure))));
         }
         void Run(float seconds)
         {
@@ -94,11 +87,7 @@ namespace YearlyEventResultPanelTestsFile
         mrt::Ref<GainRowWidget> Row(int i) { return (*panel->gainRows)[i]; }
         static bool Active(const mrt::Ref<GainRowWidget>& row) { return row->get_gameObject()->get_activeSelf(); }
 
-        std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<Game::Company> company;
         mrt::Ref<YearlyEventResultPanel> panel;
-        mrt::Ref<Game::Notification> notice;
-        int done = 0;
     };
 
     TEST_F(YearlyEventResultPanelTest, TheEffectsComeAtOpeningAndTheRowsCountInOrder)
