@@ -5,6 +5,7 @@
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
+#include "game/ui/panels/ResearchPanelBase.h"
 #include "game/ui/panels/StaffListPanel.h"
 #include "game/ui/panels/StaffResearchPanel.h"
 #include "game/ui/panels/YearlyEventBookingPanel.h"
@@ -27,6 +28,7 @@ namespace Game
     // After the sectioned list and the list views they are made of.
     void RegisterSelectionPanelClasses(mrt::Assembly& assembly)
     {
+        RegisterResearchPanelBaseClasses(assembly);
         RegisterStaffResearchPanelClasses(assembly);
         RegisterResearchChoicePanelClasses(assembly);
     }

@@ -20,13 +20,8 @@ namespace Game
 
     void ResearchChoicePanel::OnElementAwake()
     {
-        ResearchSelectionPanel::OnElementAwake();
+        ResearchPanelBase::OnElementAwake();
         mrt::WeakRef<ResearchChoicePanel> self{mrt::Ref<ResearchChoicePanel>(this)};
-        if (confirmButton)
-            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
-                if (const mrt::Ref<ResearchChoicePanel> panel = self.Lock())
-                    panel->OnConfirmClicked();
-            }));
         if (header && header->backButton)
             header->backButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<ResearchChoicePanel> panel = self.Lock())
@@ -36,7 +31,7 @@ namespace Game
 
     void ResearchChoicePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        ResearchSelectionPanel::OnShown(argument);
+        ResearchPanelBase::OnShown(argument);
         startVariant = false;
         if (selectionMarker)
             selectionMarker->SetActive(false);
@@ -99,7 +94,7 @@ namespace Game
             ShowTopicPage();
             return;
         }
-        ResearchSelectionPanel::OnEntrySelected(item);
+        ResearchPanelBase::OnEntrySelected(item);
     }
 
     void ResearchChoicePanel::SelectTopic(const mrt::Ref<Topic>& topic)
@@ -149,7 +144,7 @@ namespace Game
 
     void ResearchChoicePanel::Update()
     {
-        ResearchSelectionPanel::Update();
+        ResearchPanelBase::Update();
         if (!InputHelpers::IsBackPressed() || !appRoot || !appRoot->NoModalOpen())
             return;
         if (!get_IsHomeShown())
@@ -158,43 +153,12 @@ namespace Game
             RequestClose();
     }
 
-    void ResearchChoicePanel::OnConfirmClicked()
-    {
-        mrt::WeakRef<ResearchChoicePanel> self{mrt::Ref<ResearchChoicePanel>(this)};
-        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {
-            if (const mrt::Ref<ResearchChoicePanel> panel = self.Lock())
-                panel->ApplyAndClose();
-        }));
-    }
-
-    void ResearchChoicePanel::ApplyAndClose()
-    {
-        StartSelected();
-        RequestClose();
-    }
-
-    void ResearchChoicePanel::RequestClose()
-    {
-        EntryBuilder().ClearSelection();
-        selectedData = nullptr;
-        OnBackRequested();
-    }
-
-    void ResearchChoicePanel::OnLanguageChanged()
-    {
-        ResearchSelectionPanel::OnLanguageChanged();
-        if (confirmButton)
-            confirmButton->SetText(StaticHelpers::LocaGetWithNote(mrt::Str(kConfirmKey), mrt::Str(StaticHelpers::kDefaultNote)));
-    }
-
     void ResearchChoicePanel::Bind(mrt::ClassBuilder<ResearchChoicePanel>& c)
     {
         c.Field("homePage", &ResearchChoicePanel::homePage);
         c.Field("topicPage", &ResearchChoicePanel::topicPage);
         c.Field("header", &ResearchChoicePanel::header);
         c.Field("selectionMarker", &ResearchChoicePanel::selectionMarker);
-        c.Field("confirmButton", &ResearchChoicePanel::confirmButton);
-        c.Method("OnConfirmClicked", &ResearchChoicePanel::OnConfirmClicked);
         c.Method("BackToHome", &ResearchChoicePanel::BackToHome);
     }
 

@@ -9,16 +9,16 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/ui/panels/StaffResearchPanel.h"
+#include "game/ui/panels/ResearchPanelBase.h"
 
 namespace Game
 {
     class PanelHeader;
     class Topic;
 
-    class ResearchChoicePanel final : public ResearchSelectionPanel
+    class ResearchChoicePanel final : public ResearchPanelBase
     {
-        MRT_CLASS(ResearchChoicePanel, ResearchSelectionPanel)
+        MRT_CLASS(ResearchChoicePanel, ResearchPanelBase)
     public:
         static constexpr int32_t kFirstCategory = 5;
         static constexpr const char16_t* kConfirmKey = u"research_choice_confirm";
@@ -31,7 +31,6 @@ namespace Game
         // Shown only with the topic page; its back button leads home.
         mrt::Ref<PanelHeader> header;
         mrt::Ref<VezozEngine::GameObject> selectionMarker;
-        mrt::Ref<ButtonWidget> confirmButton;
 
         const std::vector<int32_t>& get_Categories() const { return categories; }
         bool get_IsHomeShown() const;
@@ -48,18 +47,17 @@ namespace Game
         void ShowHome();
         void ShowTopicPage();
         void BackToHome();
-        void OnConfirmClicked();
-        void ApplyAndClose();
-        void RequestClose() override;
 
         void OnElementAwake() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void Update() override;
-        void OnLanguageChanged() override;
         void BuildSections() override;
         void OnEntrySelected(const mrt::Ref<ResearchEntryView>& item) override;
 
         static void Bind(mrt::ClassBuilder<ResearchChoicePanel>& c);
+
+    protected:
+        const char16_t* ConfirmKey() const override { return kConfirmKey; }
 
     private:
         void PageChanged();

@@ -16,17 +16,6 @@ namespace Game
 {
     StaffResearchPanel::StaffResearchPanel() = default;
 
-    void StaffResearchPanel::OnElementAwake()
-    {
-        ResearchSelectionPanel::OnElementAwake();
-        mrt::WeakRef<StaffResearchPanel> self{mrt::Ref<StaffResearchPanel>(this)};
-        if (confirmButton)
-            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
-                if (const mrt::Ref<StaffResearchPanel> panel = self.Lock())
-                    panel->OnConfirmClicked();
-            }));
-    }
-
     void StaffResearchPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         member = nullptr;
@@ -43,7 +32,7 @@ namespace Game
         if (!member)
             TallowinCommonCore::Logger::For<StaffResearchPanel>()->Error(
                 mrt::String::FromUtf8(std::string(kNoMemberError) + (id ? mrt::ToUtf8(id) : std::string("(none)"))));
-        ResearchSelectionPanel::OnShown(argument);
+        ResearchPanelBase::OnShown(argument);
         // The member's own research source.
         startVariant = true;
         if (characterCard)
@@ -90,7 +79,7 @@ namespace Game
 
     void StaffResearchPanel::Update()
     {
-        ResearchSelectionPanel::Update();
+        ResearchPanelBase::Update();
         if (filling && get_IsVisible())
             AddNextKind();
         if (InputHelpers::IsBackPressed() && appRoot && appRoot->NoModalOpen())
@@ -105,13 +94,13 @@ namespace Game
 
     void StaffResearchPanel::OnEntrySelected(const mrt::Ref<ResearchEntryView>& item)
     {
-        ResearchSelectionPanel::OnEntrySelected(item);
+        ResearchPanelBase::OnEntrySelected(item);
         UpdateConfirmButton();
     }
 
     void StaffResearchPanel::OnEntryDeselected(const mrt::Ref<ResearchEntryView>& item)
     {
-        ResearchSelectionPanel::OnEntryDeselected(item);
+        ResearchPanelBase::OnEntryDeselected(item);
         UpdateConfirmButton();
     }
 
@@ -123,45 +112,23 @@ namespace Game
                 confirmButton->Shake();
             return;
         }
-        mrt::WeakRef<StaffResearchPanel> self{mrt::Ref<StaffResearchPanel>(this)};
-        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {
-            if (const mrt::Ref<StaffResearchPanel> panel = self.Lock())
-                panel->ApplyAndClose();
-        }));
-    }
-
-    void StaffResearchPanel::ApplyAndClose()
-    {
-        StartSelected();
-        RequestClose();
+        ResearchPanelBase::OnConfirmClicked();
     }
 
     void StaffResearchPanel::RequestClose()
     {
         filling = false;
-        EntryBuilder().ClearSelection();
-        selectedData = nullptr;
-        OnBackRequested();
-    }
-
-    void StaffResearchPanel::OnLanguageChanged()
-    {
-        ResearchSelectionPanel::OnLanguageChanged();
-        if (confirmButton)
-            confirmButton->SetText(StaticHelpers::LocaGetWithNote(mrt::Str(kConfirmKey), mrt::Str(StaticHelpers::kDefaultNote)));
+        ResearchPanelBase::RequestClose();
     }
 
     void StaffResearchPanel::Bind(mrt::ClassBuilder<StaffResearchPanel>& c)
     {
         c.Field("researchCatalog", &StaffResearchPanel::researchCatalog);
         c.Field("characterCard", &StaffResearchPanel::characterCard);
-        c.Field("confirmButton", &StaffResearchPanel::confirmButton);
-        c.Method("OnConfirmClicked", &StaffResearchPanel::OnConfirmClicked);
     }
 
     void RegisterStaffResearchPanelClasses(mrt::Assembly& assembly)
     {
-        assembly.Register<ResearchSelectionPanel>("Game", "ResearchSelectionPanel");
         assembly.Register<StaffResearchPanel>("Game", "StaffResearchPanel");
     }
 }

@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "Platform/ManagedRuntime/Reflection.h"
-#include "game/ui/lists/ResearchEntryView.h"
-#include "game/ui/widgets/SectionedListPanel.h"
+#include "game/ui/panels/ResearchPanelBase.h"
 
 namespace Game
 {
@@ -17,11 +16,9 @@ namespace Game
     class StaffActionCatalog;
     class StaffCard;
 
-    using ResearchSelectionPanel = SectionedListPanel<ResearchEntryView, ResearchItem>;
-
-    class StaffResearchPanel final : public ResearchSelectionPanel
+    class StaffResearchPanel final : public ResearchPanelBase
     {
-        MRT_CLASS(StaffResearchPanel, ResearchSelectionPanel)
+        MRT_CLASS(StaffResearchPanel, ResearchPanelBase)
     public:
         static constexpr const char* kNoMemberError = "StaffResearchPanel: no staff member with the id ";
         static constexpr const char16_t* kConfirmKey = u"staff_research_confirm";
@@ -30,7 +27,6 @@ namespace Game
 
         mrt::Ref<StaffActionCatalog> researchCatalog;
         mrt::Ref<StaffCard> characterCard;
-        mrt::Ref<ButtonWidget> confirmButton;
         // The kinds in section order.
         std::vector<int32_t> kinds{0, 1, 2, 3, 4};
 
@@ -38,20 +34,20 @@ namespace Game
         int32_t get_SectionsAdded() const { return nextKind; }
 
         void UpdateConfirmButton();
-        void OnConfirmClicked();
-        void ApplyAndClose();
-        // The selection is let go, then the notification is finished.
+        // Without a selection the button shakes.
+        void OnConfirmClicked() override;
         void RequestClose() override;
 
-        void OnElementAwake() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void Update() override;
-        void OnLanguageChanged() override;
         void BuildSections() override;
         void OnEntrySelected(const mrt::Ref<ResearchEntryView>& item) override;
         void OnEntryDeselected(const mrt::Ref<ResearchEntryView>& item) override;
 
         static void Bind(mrt::ClassBuilder<StaffResearchPanel>& c);
+
+    protected:
+        const char16_t* ConfirmKey() const override { return kConfirmKey; }
 
     private:
         void AddNextKind();
