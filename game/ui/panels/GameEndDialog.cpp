@@ -166,8 +166,14 @@ namespace Game
             primaryButton->get_gameObject()->SetActive(shown);
         if (secondaryButton)
             secondaryButton->get_gameObject()->SetActive(false);
-        if (shown && primaryButton)
-            primaryButton->SetText(page->GetFirstButtonText());
+        if (!shown || !primaryButton)
+            return;
+        // The game's own button keys show in the player's language: the next
+        // page's caption until the last page.
+        mrt::Ref<mrt::String> caption = page->GetFirstButtonText();
+        if (mrt::String::Equals(caption, mrt::Str(Notification::kDefaultButtonKey)) || mrt::String::Equals(caption, mrt::Str(Notification::kNextPageButtonKey)))
+            caption = Text(pageIndex < pages->Count() - 1 ? Notification::kNextPageButtonKey : Notification::kDefaultButtonKey);
+        primaryButton->SetText(caption);
     }
 
     void GameEndDialog::NextPage()

@@ -6,6 +6,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/model/company/Company.h"
@@ -125,6 +126,8 @@ namespace GameEndDialogTestsFile
         Typed();
         EXPECT_TRUE(Shown(dialog->primaryButton));
         EXPECT_FALSE(Shown(dialog->secondaryButton));
+        EXPECT_EQ(Caption(dialog->primaryButton), mrt::ToUtf8(Game::StaticHelpers::LocaGet(mrt::Str(Game::Notification::kNextPageButtonKey))));
+        EXPECT_NE(Caption(dialog->primaryButton), "notification_button_next") << "in the player's language";
         const int32_t last = dialog->get_Pages()->Count() - 1;
         for (int32_t i = 0; i < last; ++i)
             dialog->NextPage();
