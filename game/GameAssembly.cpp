@@ -56,6 +56,7 @@ namespace Game
         RegisterSectionedListPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
         RegisterListClasses(assembly);
+        RegisterSelectionPanelClasses(assembly);
         RegisterScreenServicesClasses(assembly);
         RegisterOfficeSceneClasses(assembly);
     }

@@ -77,6 +77,8 @@ namespace Game
         virtual void ShowCompany(Company* company) = 0;
         // Blinks and shakes the cash display: the player lacks cash.
         virtual void SignalCash() {}
+        // Over the panels that show prices (they dock it while open).
+        virtual void SetDocked(bool) {}
     };
 
     class IStageView : public mrt::Object

@@ -17,6 +17,9 @@ namespace Game
         list.Add(Company::kCommandHeaderKey);
         list.AddNumbered(u"office_name_", 1, 4);
         list.AddNumbered(u"office_description_", 1, 3);
+        // The yearly show's four stands.
+        list.AddNumbered(u"midyear_offer_name_", 1, 4);
+        list.AddNumbered(u"midyear_offer_text_", 1, 4);
 
         // Notices.
         list.Add(Notification::kDefaultButtonKey);

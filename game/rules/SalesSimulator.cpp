@@ -173,6 +173,15 @@ namespace Game
         return result;
     }
 
+    mrt::Ref<mrt::List<mrt::Ref<Platform>>> SalesSimulator::GetMarketPlatforms(const mrt::Ref<Company>& company)
+    {
+        auto result = mrt::New<mrt::List<mrt::Ref<Platform>>>();
+        for (const mrt::Ref<Platform>& p : *company->availablePlatforms)
+            if (p && !p->isRetired && !p->Discontinued)
+                result->Add(p);
+        return result;
+    }
+
     // What the last step computed: revenue, running cost and fans are booked,
     // and the first sales week is reported.
     void SalesSimulator::BookLastWeek(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game)

@@ -109,7 +109,10 @@ namespace Game
         void ProcessWeek(const mrt::Ref<Company>& company);
         // w: floor of the company's week.
         void SimulateGameWeek(const mrt::Ref<Company>& company, const mrt::Ref<GameProject>& game, int32_t w);
-        mrt::Ref<mrt::List<mrt::Ref<GameProject>>> GetGamesOnSale(const mrt::Ref<Company>& company);
+        static mrt::Ref<mrt::List<mrt::Ref<GameProject>>> GetGamesOnSale(const mrt::Ref<Company>& company);
+        // The platforms offered for a licence that are still on the market
+        // (neither retired nor discontinued), in the company's order.
+        static mrt::Ref<mrt::List<mrt::Ref<Platform>>> GetMarketPlatforms(const mrt::Ref<Company>& company);
         double GetUnitPrice(const mrt::Ref<GameProject>& game);
         int32_t GetChartWeeks(const mrt::Ref<GameProject>& game);
         static int32_t SalesTarget(const mrt::Ref<GameProject>& game);

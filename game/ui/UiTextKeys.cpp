@@ -26,6 +26,32 @@ namespace Game
             list.Add(k, 3);
 
         AddCommandMenuTextKeys(list);
+        // The yearly show's booking.
+        list.Add(u"midyear_booking_title");
+        list.Add(u"midyear_booking_confirm");
+        // Its result.
+        for (const char16_t* k : {u"midyear_result_continue", u"midyear_result_stand", u"midyear_gain_bonus", u"midyear_gain_fans", u"midyear_gain_sales"})
+            list.Add(k);
+        list.Add(u"midyear_result_main_hall", 1);
+
+        // The research panels' confirm buttons.
+        list.Add(u"staff_research_confirm");
+        list.Add(u"research_choice_confirm");
+
+        // The closing story of a career.
+        for (const char16_t* k : {u"game_end_opening_header", u"game_end_opening_text", u"game_end_word_short", u"game_end_word_long", u"end_event_header"})
+            list.Add(k);
+        list.Add(u"game_end_company_header");
+        list.Add(u"game_end_company_text", 2);
+        list.Add(u"game_end_released_text", 2);
+        list.Add(u"end_event_text", 3);
+
+        // The final score's lines and its continue button.
+        list.AddNumbered(u"final_score_line_", 1, 5, 2);
+        list.AddNumbered(u"final_score_line_", 6, 17, 1);
+        list.AddNumbered(u"final_score_line_", 18, 18, 2);
+        list.AddNumbered(u"final_score_line_", 19, 21, 1);
+        list.Add(u"final_score_continue");
 
         // The UI controller's notices and the staff search.
         list.Add(u"platform_purchase_text", 2);

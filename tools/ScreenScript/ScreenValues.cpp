@@ -20,6 +20,7 @@
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/widgets/WidgetCheckStage.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
@@ -199,6 +200,22 @@ namespace screenscript
                      if (const auto holder = mrt::As<Game::CameraHolder>(static_cast<MonoBehaviour*>(object)->GetInstance()))
                          return Number(holder->GetCameraPosition().x);
                  why = "no office camera";
+                 return std::nullopt;
+             }},
+            // The yearly show: the booked stand's value (-1 while none is
+            // booked) and the current game's bonus points (0 without one).
+            {"booked-offer", false, OfCompany([](const Game::Company& c) { return c.officeOffer.HasValue() ? c.officeOffer.Value() : -1.0; })},
+            {"project-bonus", false, OfCompany([](const Game::Company& c) { return c.currentProject ? c.currentProject->bonus : 0.0; })},
+            // The total the final score recorded as the best.
+            {"final-score", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 dynamic_array<Object*> behaviours(kMemTempAlloc);
+                 Object::FindObjectsOfType(MonoBehaviour::GetTypeStatic(), behaviours, false);
+                 for (Object* object : behaviours)
+                     if (const auto panel = mrt::As<Game::FinalScorePanel>(static_cast<MonoBehaviour*>(object)->GetInstance()))
+                         if (panel->get_RecordedTotal().HasValue())
+                             return Number(panel->get_RecordedTotal().Value());
+                 why = "no final score has recorded its total";
                  return std::nullopt;
              }},
             {"slider-value", true,

@@ -51,6 +51,9 @@ namespace Game
     {
         c.Field("Kind", &EventOption::Kind);
         c.Field("Value", &EventOption::Value);
+        c.Field("name", &EventOption::name);
+        c.Field("description", &EventOption::description);
+        c.Field("price", &EventOption::price);
     }
 
     const mrt::Ref<TallowinCommonCore::Logger>& Company::Log()
@@ -265,6 +268,60 @@ namespace Game
                 result->Add(g);
         }
         return result;
+    }
+
+    mrt::Ref<GameProject> Company::GetBestSellingGame() const
+    {
+        mrt::Ref<GameProject> best;
+        for (const mrt::Ref<GameProject>& g : *releasedGames)
+            if (g && (!best || g->unitsSold > best->unitsSold))
+                best = g;
+        return best;
+    }
+
+    namespace
+    {
+        // The yearly show's stands by tier: what the stand adds to the
+        // show's result and what it costs.
+        struct StandOffer
+        {
+            int32_t tier;
+            double value;
+            int64_t price;
+            const char16_t* nameKey;
+            const char16_t* textKey;
+        };
+        constexpr StandOffer kStandOffers[] = {
+            {1, 0.1, 20000, u"midyear_offer_name_1", u"midyear_offer_text_1"},
+            {2, 0.35, 80000, u"midyear_offer_name_2", u"midyear_offer_text_2"},
+            {3, 0.7, 250000, u"midyear_offer_name_3", u"midyear_offer_text_3"},
+            {4, 1.0, 600000, u"midyear_offer_name_4", u"midyear_offer_text_4"},
+        };
+    }
+
+    void Company::RefreshOfferTexts()
+    {
+        // Older saves and new companies alike start without stands: the
+        // list is not saved, the four are the game's own.
+        bool any = false;
+        for (const mrt::Ref<EventOption>& o : *eventOptions)
+            any = any || (o && o->price > 0);
+        if (!any)
+            for (const StandOffer& s : kStandOffers)
+            {
+                auto o = mrt::New<EventOption>();
+                o->Kind = s.tier;
+                o->Value = s.value;
+                o->price = s.price;
+                eventOptions->Add(o);
+            }
+        for (const mrt::Ref<EventOption>& o : *eventOptions)
+            for (const StandOffer& s : kStandOffers)
+                if (o && o->price > 0 && o->Kind == s.tier)
+                {
+                    o->name = StaticHelpers::LocaGet(mrt::Str(s.nameKey));
+                    o->description = StaticHelpers::LocaGet(mrt::Str(s.textKey));
+                }
     }
 
     mrt::Ref<Company::Projects> Company::GetGamesOnSale() const

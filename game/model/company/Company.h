@@ -44,13 +44,19 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CashLogEntry>& c);
     };
 
-    // A choice an event leaves for later weeks: its kind and value.
+    // A choice an event leaves for later weeks: its kind and value. The
+    // yearly show's stands are such entries, with their tier (1 to 4) as the
+    // kind, a name and description in the player's language and a price.
     class EventOption final : public mrt::Object
     {
         MRT_CLASS(EventOption, mrt::Object)
     public:
         int32_t Kind = 0;
         double Value = 0;
+        mrt::Ref<mrt::String> name;
+        mrt::Ref<mrt::String> description;
+        int64_t price = 0;
+        int32_t get_tier() const { return Kind; }
         static void Bind(mrt::ClassBuilder<EventOption>& c);
     };
 
@@ -162,6 +168,9 @@ namespace Game
         mrt::Ref<mrt::Object> experienceMarker;
         // Choices the events leave for the weekly processing.
         mrt::Ref<mrt::List<mrt::Ref<EventOption>>> eventOptions;
+        // The bonus of the last yearly show (not saved: only its result
+        // screen reads it).
+        mrt::Nullable<double> lastEventBonus;
 
         const mrt::Ref<Notifications>& get_NotificationQueue() const;
         void set_NotificationQueue(mrt::Ref<Notifications> queue) { notificationQueue = std::move(queue); }
@@ -192,6 +201,12 @@ namespace Game
         mrt::Ref<Projects> GetUnfollowedGames() const;
         mrt::Ref<Projects> GetGamesOnSale() const;
         mrt::Ref<Projects> GetGamesByRank() const;
+        // The released game with the most units sold (the first of equals);
+        // none without released games.
+        mrt::Ref<GameProject> GetBestSellingGame() const;
+        // The yearly show's four stands, made when the list has none of
+        // them, with their names and descriptions in the current language.
+        void RefreshOfferTexts();
         mrt::Ref<Platform> AnyPlatformMatches() const;
         bool IsProjectPending() const;
         bool IsProjectInRange(mrt::Nullable<double> lower, mrt::Nullable<double> upper) const;

@@ -1,6 +1,7 @@
 #include "game/ui/lists/ListClasses.h"
 
 #include "game/ui/lists/AchievementViews.h"
+#include "game/ui/lists/EventOfferView.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/ListItemParts.h"
@@ -16,6 +17,7 @@ namespace Game
     void RegisterListClasses(mrt::Assembly& assembly)
     {
         RegisterAchievementViewClasses(assembly);
+        RegisterEventOfferViewClasses(assembly);
         RegisterGenreViewClasses(assembly);
         RegisterInteractionWidgetClasses(assembly);
         RegisterListItemPartClasses(assembly);

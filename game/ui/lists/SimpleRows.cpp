@@ -61,7 +61,9 @@ namespace Game
     void StaffEntryView::SetModel(const mrt::Ref<Character>& character, const mrt::Ref<mrt::Object>& context)
     {
         set_Data(character);
-        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        // A row copied from a prefab has no director of its own: the root's.
+        const mrt::Ref<IGameDirector> owner = director ? director : AppRoot::Get()->Director;
+        const mrt::Ref<Company> company = owner ? owner->GetCompany() : nullptr;
         const bool first = company && company->GetFirstStaff().Get() == character.Get();
         const mrt::Ref<StaffRowContext> row = mrt::As<StaffRowContext>(context);
         StaffCard& shown = Required(card);

@@ -7,4 +7,6 @@
 namespace Game
 {
     void RegisterPanelClasses(mrt::Assembly& assembly);
+    // The selection panels, once the sectioned list and its views are in.
+    void RegisterSelectionPanelClasses(mrt::Assembly& assembly);
 }

@@ -15,10 +15,10 @@ namespace Game
         iconSprites = mrt::New<mrt::List<mrt::Ref<VezozEngine::Sprite>>>();
     }
 
-    mrt::Ref<ISpriteLookup> IconRegistry::Assets()
+    mrt::Ref<ISpriteLookup> IconRegistry::Assets() { return assets ? assets : GameAssets(); }
+
+    mrt::Ref<ISpriteLookup> IconRegistry::GameAssets()
     {
-        if (assets)
-            return assets;
         if (auto director = mrt::As<GameDirector>(AppRoot::Get()->Director))
             if (auto ui = mrt::As<GameUiController>(director->GameUiController))
                 return ui->Assets;

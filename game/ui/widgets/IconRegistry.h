@@ -32,6 +32,8 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Sprite>>> iconSprites;
         // The game's sprites; found through the UI controller when unset.
         mrt::Ref<ISpriteLookup> assets;
+        // The UI controller's sprites (none before the game's director has one).
+        static mrt::Ref<ISpriteLookup> GameAssets();
 
         // None for a null or empty name.
         mrt::Ref<VezozEngine::Sprite> GetSprite(const mrt::Ref<mrt::String>& name);

@@ -10,6 +10,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/StaffStatsCard.h"
 #include "game/ui/widgets/WidgetTexts.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -64,6 +65,8 @@ namespace Game
 
     void StaffCard::SetVisible(bool visible) { Required(contentRoot).SetActive(visible); }
 
+    mrt::Ref<ISpriteLookup> StaffCard::Sprites() const { return sprites ? sprites : IconRegistry::GameAssets(); }
+
     void StaffCard::ShowCharacter(const mrt::Ref<Character>& character, const mrt::Ref<FireAction>& onFire)
     {
         if (!character)
@@ -73,7 +76,7 @@ namespace Game
         SetValues(character->get_Name(), {}, character->experienceRating, character->researchSkill, character->designSkill,
                   character->techSkill, character->speedSkill);
         SetPortraitMode(true, 0);
-        Required(portraitImage).set_sprite(FaceCatalogue::FaceOf(sprites, character));
+        Required(portraitImage).set_sprite(FaceCatalogue::FaceOf(Sprites(), character));
         Required(fireButton).get_gameObject()->SetActive(onFire != nullptr);
         const mrt::WeakRef<StaffCard> self(mrt::Ref<StaffCard>(this));
         fireButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
@@ -103,7 +106,7 @@ namespace Game
         Required(silhouetteImage).get_gameObject()->SetActive(!portrait);
         if (!portrait)
             silhouetteImage->set_sprite(
-                mrt::As<VE::Sprite>(Required(sprites).FindById(CardTextKey(silhouetteKind == 1 ? kFirstSilhouette : kSecondSilhouette))));
+                mrt::As<VE::Sprite>(Required(Sprites()).FindById(CardTextKey(silhouetteKind == 1 ? kFirstSilhouette : kSecondSilhouette))));
     }
 
     void StaffCard::SetValues(const mrt::Ref<mrt::String>& name, mrt::Nullable<ProjectLevelPair> projectLevel, double levelValue,

@@ -71,6 +71,8 @@ namespace Game
         // Unset: the application root's.
         mrt::Ref<GameConfig> assets;
         mrt::Ref<ISpriteLookup> sprites;
+        // The set one, else the game's: a card copied from a prefab has none set.
+        mrt::Ref<ISpriteLookup> Sprites() const;
         // Runs the shakes; unset, the card itself.
         mrt::Ref<VezozEngine::MonoBehaviour> host;
 

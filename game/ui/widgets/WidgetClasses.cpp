@@ -3,6 +3,8 @@
 #include "game/ui/widgets/AnimatedText.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/CharacterTagView.h"
+#include "game/ui/widgets/EndEventScheduler.h"
+#include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
@@ -24,6 +26,8 @@ namespace Game
         RegisterAnimatedTextClasses(assembly);
         RegisterBlurControllerClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
+        RegisterEndEventSchedulerClasses(assembly);
+        RegisterEventResultWidgetClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);

@@ -109,7 +109,8 @@ namespace ScreenScriptReadTestsFile
         // The game's classes, as the player has them.
         ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
         for (const char* name : {"cash", "week", "staff", "released", "notifications", "ui-state", "save-file", "current-room",
-                                 "left-room-share", "office-camera-x", "screen-state", "paused", "creation-step", "command-menu"})
+                                 "left-room-share", "office-camera-x", "screen-state", "paused", "creation-step", "command-menu",
+                                 "booked-offer", "project-bonus", "final-score"})
             EXPECT_NE(FindValue(name), nullptr) << name;
         EXPECT_EQ(FindValue("money"), nullptr);
         EXPECT_TRUE(FindValue("save-file")->takesArgument);
@@ -117,6 +118,10 @@ namespace ScreenScriptReadTestsFile
         std::string why;
         EXPECT_FALSE(FindValue("cash")->read("", why));
         EXPECT_EQ(why, "no game is up");
+        EXPECT_FALSE(FindValue("booked-offer")->read("", why));
+        EXPECT_EQ(why, "no game is up");
+        EXPECT_FALSE(FindValue("final-score")->read("", why));
+        EXPECT_EQ(why, "no final score has recorded its total");
         EXPECT_FALSE(FindValue("current-room")->read("", why));
         EXPECT_FALSE(FindValue("office-camera-x")->read("", why));
         EXPECT_EQ(why, "no office camera");

@@ -8,6 +8,7 @@ namespace ScreenPanelTest
     {
         static const bool s_Registered = [] {
             mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<CountingSound>("ScreenPanelTest", "CountingSound");
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<PanelScreen>("ScreenPanelTest", "PanelScreen");
             return true;
         }();
         (void)s_Registered;

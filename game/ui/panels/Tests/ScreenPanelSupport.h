@@ -5,18 +5,30 @@
 // root, and frames that also step the root (its deferred calls and the
 // overlay watchdog) with a given number of fingers down.
 
+#include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "Runtime/Input/InputManager.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "game/flow/AppRootStartup.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/GameUiController.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SoundService.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/widgets/ListSections.h"
+#include "game/ui/widgets/SectionedListPanel.h"
+#include "managed/ui/Controls/ScrollRect.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
 namespace ScreenPanelTest
 {
@@ -28,6 +40,18 @@ namespace ScreenPanelTest
     public:
         std::vector<std::string> played;
         void Play(const mrt::Ref<mrt::String>& name, double, double) override { played.push_back(mrt::ToUtf8(name)); }
+    };
+
+    // A screen state that only shows and hides its panels.
+    class PanelScreen final : public TallowinCommonCore::AppState
+    {
+        MRT_CLASS(PanelScreen, TallowinCommonCore::AppState)
+    public:
+        explicit PanelScreen(const char16_t* name) : AppState(mrt::Str(name)) {}
+
+    protected:
+        void OnEnter(const mrt::Ref<mrt::Object>&) override {}
+        void OnExit() override {}
     };
 
     void RegisterSupportClasses();
@@ -54,6 +78,7 @@ namespace ScreenPanelTest
         }
         void TearDown() override
         {
+            machine = nullptr;
             root->Panels = savedPanels;
             root->isInitialised = savedInitialised;
             root->Overlay = nullptr;
@@ -82,6 +107,71 @@ namespace ScreenPanelTest
                 go->SetActive(true);
             return panel;
         }
+        // A machine of the game's screen, the panel's (which it
+        // opens with the argument), the staff dismissal's and the title's.
+        void OpenInMachine(const mrt::Ref<Game::PanelBase>& panel, const mrt::Ref<mrt::Object>& argument)
+        {
+            if (!machine)
+            {
+                LocaTest::UseFrameworkScripts();
+                auto states = mrt::New<TallowinCommonCore::AppStateMachine::StateList>();
+                states->Add(mrt::New<PanelScreen>(Game::UiStates::kInGame));
+                states->Add(mrt::New<PanelScreen>(u"Panel"));
+                (*states)[1]->get_Elements()->Add(panel);
+                // Where panels hand over to the staff dismissal and the title.
+                states->Add(mrt::New<PanelScreen>(u"StaffDismissal"));
+                states->Add(mrt::New<PanelScreen>(u"Title"));
+                machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("Screens"), states, mrt::Str(Game::UiStates::kInGame));
+                created.push_back(machine->get_gameObject()->GetInstanceID());
+                Frame();
+            }
+            machine->ChangeState(mrt::Str("Panel"), argument);
+            Frame();
+        }
+        // A sectioned panel's strip, start panel, tabs, section template and
+        // entry prefab, made asleep under the panel's object.
+        template <class TPanel> void WireSections(TPanel& panel, int tabCount)
+        {
+            const mrt::Ref<VE::GameObject> go = panel.get_gameObject();
+            panel.container = mrt::New<injection::Container>();
+            const mrt::Ref<VE::GameObject> strip = UiObject("Strip", go);
+            panel.scrollView = strip->AddComponent<VUI::ScrollRect>();
+            panel.content = mrt::As<VE::RectTransform>(UiObject("Content", strip)->get_transform());
+            panel.scrollView->set_content(panel.content);
+            panel.startPanel = UiObject("Start", go);
+            const mrt::Ref<VE::GameObject> tabs = UiObject("Tabs", go);
+            panel.tabRoot = tabs->get_transform();
+            for (int i = 0; i < tabCount; ++i)
+            {
+                const mrt::Ref<VE::GameObject> tab = ButtonObject(("Tab" + std::to_string(i)).c_str());
+                tab->get_transform()->SetParent(tabs->get_transform(), false);
+                tab->AddComponent<Game::ButtonWidget>()->Awake();
+                tab->AddComponent<Game::ListSectionTab>();
+            }
+            const mrt::Ref<VE::GameObject> section = UiObject("Section", go);
+            const mrt::Ref<VE::GameObject> header = UiObject("Header", section);
+            const mrt::Ref<Game::ListSectionHeader> h = header->AddComponent<Game::ListSectionHeader>();
+            h->title = UiObject("Title", header)->AddComponent<MTX_CanvasText>();
+            h->highlight = UiObject("Highlight", header);
+            panel.sectionTemplate = section->AddComponent<Game::ListSectionView>();
+            const mrt::Ref<VE::GameObject> entry = ButtonObject("Entry");
+            entry->AddComponent<Game::ButtonWidget>()->Awake();
+            panel.entryPrefab = entry->template AddComponent<std::remove_pointer_t<decltype(panel.entryPrefab.Get())>>();
+        }
+        // The entry views under the panel's sections, in order.
+        template <class TPanel> auto SectionEntries(TPanel& panel)
+        {
+            using Item = std::remove_pointer_t<decltype(panel.entryPrefab.Get())>;
+            std::vector<mrt::Ref<Item>> out;
+            for (const auto& s : panel.sections)
+                if (const auto* views = panel.builder->ItemsUnder(s->get_transform()))
+                    for (const auto& v : *views)
+                        out.push_back(mrt::Ref<Item>(static_cast<Item*>(v.Get())));
+            return out;
+        }
+
+        std::string CurrentScreen() const { return machine ? mrt::ToUtf8(machine->get_CurrentStateName()) : std::string(); }
+
         // One frame of the root: its deferred calls, then (once initialised)
         // the watchdog with that many fingers down.
         void RootFrame(int32_t fingers = 0, float dt = 0.1f) { root->Update(dt, fingers); }
@@ -117,11 +207,50 @@ namespace ScreenPanelTest
         }
 
         std::vector<std::string> engineWarnings;
+        mrt::Ref<TallowinCommonCore::AppStateMachine> machine;
         mrt::Ref<Game::AppRoot> root;
         mrt::Ref<Game::RootPanelHost> host;
         mrt::Ref<CountingSound> sound;
         mrt::Ref<Game::IPanelHost> savedPanels;
         bool savedInitialised = false;
         bool madeInput = false;
+    };
+
+    // The panels of a running game: the director's world with its company.
+    // Subclasses let go of their panels before this tears down.
+    class WorldPanelFixture : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PanelFixture::SetUp();
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            // The world brings its own root.
+            root = Game::AppRoot::Get();
+            root->Panels = host;
+            director = world->director;
+            company = director->Company;
+        }
+        void TearDown() override
+        {
+            Game::ItemListBuilderCore::StopAll();
+            corokit::CoroutineScheduler::StopByTag(Game::SectionedListPanelCore::kScrollTag);
+            world.reset();
+            PanelFixture::TearDown();
+        }
+        // A notification in the company's queue and the request that opens a
+        // panel for it; its end counts in `done`.
+        mrt::Ref<Game::NoticeArgs> QueuedRequest(const char* header, mrt::Ref<Game::Notification> n = nullptr)
+        {
+            notice = n ? n : mrt::New<Game::Notification>(mrt::Str(header));
+            company->get_NotificationQueue()->Add(notice);
+            return mrt::New<Game::NoticeArgs>(notice, [this] { ++done; });
+        }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<Game::Notification> notice;
+        int done = 0;
     };
 }

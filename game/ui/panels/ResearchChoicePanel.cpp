@@ -1,0 +1,169 @@
+#include "game/ui/panels/ResearchChoicePanel.h"
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/data/Topic.h"
+#include "game/model/root/SoundService.h"
+#include "game/ui/widgets/PanelHeader.h"
+
+namespace Game
+{
+    ResearchChoicePanel::ResearchChoicePanel()
+    {
+        categories.push_back(kFirstCategory);
+        for (const ResearchCategory c : *GameDataRegistry::CategoryDisplayOrder())
+            categories.push_back(static_cast<int32_t>(c));
+    }
+
+    void ResearchChoicePanel::OnElementAwake()
+    {
+        ResearchPanelBase::OnElementAwake();
+        mrt::WeakRef<ResearchChoicePanel> self{mrt::Ref<ResearchChoicePanel>(this)};
+        if (header && header->backButton)
+            header->backButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<ResearchChoicePanel> panel = self.Lock())
+                    panel->BackToHome();
+            }));
+    }
+
+    void ResearchChoicePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        ResearchPanelBase::OnShown(argument);
+        startVariant = false;
+        if (selectionMarker)
+            selectionMarker->SetActive(false);
+        ShowHome();
+    }
+
+    mrt::Ref<ResearchItem> ResearchChoicePanel::TopicEntry() const
+    {
+        return director ? director->GetTopicResearchItem() : nullptr;
+    }
+
+    bool ResearchChoicePanel::IsSelectable(const ResearchItem& item) const
+    {
+        const mrt::Ref<ResearchItem> topic = TopicEntry();
+        if (topic && mrt::String::Equals(item.Id, topic->Id))
+            return true;
+        if (director && director->ActiveResearch)
+            for (const mrt::Ref<ResearchItem>& running : *director->ActiveResearch)
+                if (running && mrt::String::Equals(running->Id, item.Id))
+                    return false;
+        return true;
+    }
+
+    mrt::Ref<ResearchChoicePanel::DataList> ResearchChoicePanel::GetSelectableItems() const
+    {
+        auto out = mrt::New<DataList>();
+        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        if (company)
+            for (const mrt::Ref<ResearchItem>& item : *company->availableResearch)
+                if (item && IsSelectable(*item))
+                    out->Add(item);
+        return out;
+    }
+
+    mrt::Ref<ResearchChoicePanel::DataList> ResearchChoicePanel::ItemsOfCategory(int32_t category) const
+    {
+        auto out = mrt::New<DataList>();
+        const mrt::Ref<DataList> all = GetSelectableItems();
+        for (const mrt::Ref<ResearchItem>& item : *all)
+            if (categoryTitles && static_cast<int32_t>(categoryTitles->GetCategoryOfItem(item)) == category)
+                out->Add(item);
+        return out;
+    }
+
+    void ResearchChoicePanel::BuildSections()
+    {
+        int32_t index = 0;
+        for (const int32_t c : categories)
+            AddSection(ItemsOfCategory(c), index++, c);
+        OnListBuilt();
+    }
+
+    void ResearchChoicePanel::OnEntrySelected(const mrt::Ref<ResearchEntryView>& item)
+    {
+        const mrt::Ref<ResearchItem> topic = TopicEntry();
+        if (item && item->get_Data() && topic && mrt::String::Equals(item->get_Data()->Id, topic->Id))
+        {
+            // The topic entry opens its page; what was chosen stays chosen.
+            item->SetSelected(false);
+            ShowTopicPage();
+            return;
+        }
+        ResearchPanelBase::OnEntrySelected(item);
+    }
+
+    void ResearchChoicePanel::SelectTopic(const mrt::Ref<Topic>& topic)
+    {
+        if (topic && selectedData.Get() == topic.Get())
+            selectedData = nullptr;
+        else
+            selectedData = topic;
+        if (selectionMarker)
+            selectionMarker->SetActive(topic && selectedData.Get() == topic.Get());
+    }
+
+    mrt::Ref<Topic> ResearchChoicePanel::GetSelectedTopic() const { return mrt::As<Topic>(selectedData); }
+
+    bool ResearchChoicePanel::get_IsHomeShown() const { return !topicPage || !topicPage->get_activeSelf(); }
+
+    void ResearchChoicePanel::ShowHome()
+    {
+        if (topicPage)
+            topicPage->SetActive(false);
+        if (homePage)
+            homePage->SetActive(true);
+        PageChanged();
+    }
+
+    void ResearchChoicePanel::ShowTopicPage()
+    {
+        if (homePage)
+            homePage->SetActive(false);
+        if (topicPage)
+            topicPage->SetActive(true);
+        PageChanged();
+    }
+
+    void ResearchChoicePanel::PageChanged()
+    {
+        if (header)
+            header->get_gameObject()->SetActive(!get_IsHomeShown());
+    }
+
+    void ResearchChoicePanel::BackToHome()
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        ShowHome();
+    }
+
+    void ResearchChoicePanel::Update()
+    {
+        ResearchPanelBase::Update();
+        if (!InputHelpers::IsBackPressed() || !appRoot || !appRoot->NoModalOpen())
+            return;
+        if (!get_IsHomeShown())
+            BackToHome();
+        else
+            RequestClose();
+    }
+
+    void ResearchChoicePanel::Bind(mrt::ClassBuilder<ResearchChoicePanel>& c)
+    {
+        c.Field("homePage", &ResearchChoicePanel::homePage);
+        c.Field("topicPage", &ResearchChoicePanel::topicPage);
+        c.Field("header", &ResearchChoicePanel::header);
+        c.Field("selectionMarker", &ResearchChoicePanel::selectionMarker);
+        c.Method("BackToHome", &ResearchChoicePanel::BackToHome);
+    }
+
+    void RegisterResearchChoicePanelClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<ResearchChoicePanel>("Game", "ResearchChoicePanel");
+    }
+}

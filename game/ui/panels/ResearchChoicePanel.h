@@ -1,0 +1,69 @@
+#pragma once
+
+// The next research: the company's research by category (category 5 first,
+// then the game's display order) without what already runs, and one entry
+// that leads to a page of topics. A research or a topic is chosen at a time;
+// confirm starts it, closing without confirm starts nothing.
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/ui/panels/ResearchPanelBase.h"
+
+namespace Game
+{
+    class PanelHeader;
+    class Topic;
+
+    class ResearchChoicePanel final : public ResearchPanelBase
+    {
+        MRT_CLASS(ResearchChoicePanel, ResearchPanelBase)
+    public:
+        static constexpr int32_t kFirstCategory = 5;
+        static constexpr const char16_t* kConfirmKey = u"research_choice_confirm";
+
+        ResearchChoicePanel();
+
+        // The categories' strip and the topic page; one shows at a time.
+        mrt::Ref<VezozEngine::GameObject> homePage;
+        mrt::Ref<VezozEngine::GameObject> topicPage;
+        // Shown only with the topic page; its back button leads home.
+        mrt::Ref<PanelHeader> header;
+        mrt::Ref<VezozEngine::GameObject> selectionMarker;
+
+        const std::vector<int32_t>& get_Categories() const { return categories; }
+        bool get_IsHomeShown() const;
+        // The company's research to choose from: the topic entry always, any
+        // other item while no run of the same id is active.
+        mrt::Ref<DataList> GetSelectableItems() const;
+        mrt::Ref<DataList> ItemsOfCategory(int32_t category) const;
+        bool IsSelectable(const ResearchItem& item) const;
+        mrt::Ref<ResearchItem> TopicEntry() const;
+
+        // A tap on the selected topic lets it go.
+        void SelectTopic(const mrt::Ref<Topic>& topic);
+        mrt::Ref<Topic> GetSelectedTopic() const;
+        void ShowHome();
+        void ShowTopicPage();
+        void BackToHome();
+
+        void OnElementAwake() override;
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void Update() override;
+        void BuildSections() override;
+        void OnEntrySelected(const mrt::Ref<ResearchEntryView>& item) override;
+
+        static void Bind(mrt::ClassBuilder<ResearchChoicePanel>& c);
+
+    protected:
+        const char16_t* ConfirmKey() const override { return kConfirmKey; }
+
+    private:
+        void PageChanged();
+
+        std::vector<int32_t> categories;
+    };
+
+    void RegisterResearchChoicePanelClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,60 @@
+#include "game/ui/panels/ResearchPanelBase.h"
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/data/GameDataRegistry.h"
+
+namespace Game
+{
+    void ResearchPanelBase::OnElementAwake()
+    {
+        ResearchSelectionPanel::OnElementAwake();
+        mrt::WeakRef<ResearchPanelBase> self{mrt::Ref<ResearchPanelBase>(this)};
+        if (confirmButton)
+            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<ResearchPanelBase> panel = self.Lock())
+                    panel->OnConfirmClicked();
+            }));
+    }
+
+    void ResearchPanelBase::OnConfirmClicked()
+    {
+        mrt::WeakRef<ResearchPanelBase> self{mrt::Ref<ResearchPanelBase>(this)};
+        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {
+            if (const mrt::Ref<ResearchPanelBase> panel = self.Lock())
+                panel->ApplyAndClose();
+        }));
+    }
+
+    void ResearchPanelBase::ApplyAndClose()
+    {
+        StartSelected();
+        RequestClose();
+    }
+
+    void ResearchPanelBase::RequestClose()
+    {
+        EntryBuilder().ClearSelection();
+        selectedData = nullptr;
+        OnBackRequested();
+    }
+
+    void ResearchPanelBase::OnLanguageChanged()
+    {
+        ResearchSelectionPanel::OnLanguageChanged();
+        if (confirmButton)
+            confirmButton->SetText(StaticHelpers::LocaGetWithNote(mrt::Str(ConfirmKey()), mrt::Str(StaticHelpers::kDefaultNote)));
+    }
+
+    void ResearchPanelBase::Bind(mrt::ClassBuilder<ResearchPanelBase>& c)
+    {
+        c.Field("confirmButton", &ResearchPanelBase::confirmButton);
+        c.Method("OnConfirmClicked", &ResearchPanelBase::OnConfirmClicked);
+    }
+
+    void RegisterResearchPanelBaseClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<ResearchSelectionPanel>("Game", "ResearchSelectionPanel");
+        assembly.Register<ResearchPanelBase>("Game", "ResearchPanelBase").Abstract();
+    }
+}

@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/Tests/LanguageTableSupport.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/panels/GameEndDialog.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/TypewriterText.h"
+
+namespace GameEndDialogTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::ButtonWidget;
+    using Game::GameEndDialog;
+
+    // The first week of a year.
+    double WeekOfYear(int32_t year)
+    {
+        double w = 0;
+        while (Game::Company::WeeksToDate(w)->year < year)
+            w += 1;
+        return w;
+    }
+
+    class GameEndDialogTest : public WorldPanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            WorldPanelFixture::SetUp();
+            resources.LoadEnglish(LanguageTest::ReadShippedLanguage("english"));
+            company->name = mrt::Str("Pixel Forge");
+            company->releasedGames->Clear();
+            root->set_EndDialogActive(false);
+
+            dialog = NewPanel<GameEndDialog>("EndDialog", false);
+            dialog->appRoot = root;
+            const mrt::Ref<VE::GameObject> go = dialog->get_gameObject();
+            dialog->gameDirector = world->director;
+            dialog->headerText = UiObject("Header", go)->AddComponent<MTX_CanvasText>();
+            const mrt::Ref<VE::GameObject> body = UiObject("Body", go);
+            dialog->bodyTypewriter = body->AddComponent<Game::TypewriterText>();
+            dialog->bodyTypewriter->canvasText = body->AddComponent<MTX_CanvasText>();
+            for (auto [name, field] : {std::pair{"PrimaryButton", &dialog->primaryButton}, std::pair{"SecondaryButton", &dialog->secondaryButton}})
+            {
+                const mrt::Ref<VE::GameObject> b = ButtonObject(name);
+                b->get_transform()->SetParent(go->get_transform(), false);
+                *field = b->AddComponent<ButtonWidget>();
+            }
+            go->SetActive(true);
+            Frame();
+        }
+        void TearDown() override
+        {
+            root->set_EndDialogActive(false);
+            dialog = nullptr;
+            WorldPanelFixture::TearDown();
+        }
+        void Open() { OpenInMachine(dialog, nullptr); }
+        // The root's deferred calls (the typewriter begins two frames after a start).
+        static void Delays(int n)
+        {
+            for (int i = 0; i < n; ++i)
+                Game::AppRoot::StepFrameDelays();
+        }
+        // A delay of n frames runs at the (n + 1)th step.
+        void Typed()
+        {
+            Delays(3);
+            dialog->bodyTypewriter->Finish();
+        }
+        void Frames(int n)
+        {
+            for (int i = 0; i < n; ++i)
+                TimedFrame(0.02);
+        }
+        bool Shown(const mrt::Ref<ButtonWidget>& b) const { return b->get_gameObject()->get_activeSelf(); }
+        std::string Caption(const mrt::Ref<ButtonWidget>& b) const { return mrt::ToUtf8(mrt::As<MTX_CanvasText>(b->get_label())->get_Text()); }
+        std::string PageText(int i) const { return mrt::ToUtf8((*dialog->get_Pages())[i]->text); }
+
+        LanguageTest::LanguageResources resources;
+        mrt::Ref<GameEndDialog> dialog;
+    };
+
+    TEST_F(GameEndDialogTest, TheRunsWordFollowsTheYearAndTheReleasedSentenceTheGames)
+    {
+        struct Case
+        {
+            int32_t year;
+            bool released;
+            const char* word;
+        };
+        for (const Case& c : {Case{14, false, "for many years."}, Case{15, true, "for so many years."}})
+        {
+            company->week = WeekOfYear(c.year);
+            company->releasedGames->Clear();
+            if (c.released)
+                company->releasedGames->Add(mrt::New<Game::GameProject>());
+            const mrt::Ref<GameEndDialog::Pages> pages = GameEndDialog::BuildPages(*company);
+            ASSERT_EQ(pages->Count(), 4) << "the opening, the company and the end's two pages";
+            const std::string body = mrt::ToUtf8((*pages)[1]->text);
+            EXPECT_NE(body.find(c.word), std::string::npos) << c.year << ": " << body;
+            EXPECT_EQ(body.find("entertained players") != std::string::npos, c.released) << body;
+        }
+    }
+
+    TEST_F(GameEndDialogTest, PagesAdvanceAndTheLastPageContinuesFromTheCheckpoint)
+    {
+        company->officeLevel = 3;
+        company->id = mrt::Str("slot-7");
+        EXPECT_EQ(mrt::ToUtf8(GameEndDialog::CheckpointKey(*company)), "slot-7_office_3");
+
+        Open();
+        EXPECT_TRUE(root->get_EndDialogActive());
+        EXPECT_TRUE(world->director->IsPausedByInterface);
+        EXPECT_FALSE(Shown(dialog->primaryButton)) << "until the text is typed";
+        Typed();
+        EXPECT_TRUE(Shown(dialog->primaryButton));
+        EXPECT_FALSE(Shown(dialog->secondaryButton));
+        EXPECT_EQ(Caption(dialog->primaryButton), mrt::ToUtf8(Game::StaticHelpers::LocaGet(mrt::Str(Game::Notification::kNextPageButtonKey))));
+        EXPECT_NE(Caption(dialog->primaryButton), "notification_button_next") << "in the player's language";
+        const int32_t last = dialog->get_Pages()->Count() - 1;
+        for (int32_t i = 0; i < last; ++i)
+            dialog->NextPage();
+        EXPECT_EQ(dialog->get_PageIndex(), last);
+        dialog->NextPage();
+        Frame();
+        EXPECT_EQ(dialog->get_PageIndex(), last) << "the last page does not advance";
+        EXPECT_EQ(CurrentScreen(), "InGame");
+        EXPECT_FALSE(root->get_EndDialogActive());
+    }
+
+    TEST_F(GameEndDialogTest, OneChoiceShowsOnlyThePrimaryWithTheButtonTextTwoShowBoth)
+    {
+        Open();
+        const mrt::Ref<Game::Notification> page = (*dialog->get_Pages())[0];
+        page->buttonText = mrt::New<Game::Notification::Texts>();
+        page->buttonText->Add(mrt::Str("Onwards"));
+        page->choices = mrt::New<Game::Notification::Texts>();
+        page->choices->Add(mrt::Str("Only one"));
+        dialog->UpdateButtons(true);
+        EXPECT_TRUE(Shown(dialog->primaryButton));
+        EXPECT_FALSE(Shown(dialog->secondaryButton));
+        EXPECT_EQ(Caption(dialog->primaryButton), "Onwards");
+
+        page->choices->Add(mrt::Str("Second"));
+        dialog->UpdateButtons(true);
+        EXPECT_TRUE(Shown(dialog->secondaryButton));
+        EXPECT_EQ(Caption(dialog->primaryButton), "Only one");
+        EXPECT_EQ(Caption(dialog->secondaryButton), "Second");
+    }
+
+    TEST_F(GameEndDialogTest, TapsInThePagesFirstTenthDoNotHurryTheText)
+    {
+        Open();
+        Delays(3);
+        ASSERT_TRUE(dialog->bodyTypewriter->IsRunning());
+        dialog->OnOutsideTap(1);
+        EXPECT_EQ(dialog->bodyTypewriter->get_SecondsPerChar(), dialog->bodyTypewriter->defaultSecondsPerChar);
+        Frames(6);
+        dialog->Update();
+        dialog->OnOutsideTap(2);
+        EXPECT_EQ(dialog->bodyTypewriter->get_SecondsPerChar(), dialog->bodyTypewriter->fastSecondsPerChar);
+    }
+
+    TEST_F(GameEndDialogTest, ReopeningWhileTheFlagIsSetKeepsThePageAndFinishesItThreeFramesLater)
+    {
+        Open();
+        Typed();
+        dialog->NextPage();
+        ASSERT_EQ(dialog->get_PageIndex(), 1);
+        machine->ChangeState(mrt::Str(Game::UiStates::kInGame));
+        Frame();
+        ASSERT_TRUE(root->get_EndDialogActive());
+        Open();
+        EXPECT_EQ(dialog->get_PageIndex(), 1);
+        Delays(3);
+        EXPECT_TRUE(dialog->bodyTypewriter->IsRunning()) << "the page types again";
+        Delays(1);
+        EXPECT_FALSE(dialog->bodyTypewriter->IsRunning());
+        EXPECT_TRUE(Shown(dialog->primaryButton)) << "the finished text brings the buttons";
+    }
+
+    TEST_F(GameEndDialogTest, LeavingGoesToTheTitleAndClearsTheFlag)
+    {
+        Open();
+        dialog->LeaveToTitle();
+        Frame();
+        EXPECT_EQ(CurrentScreen(), "Title");
+        EXPECT_FALSE(root->get_EndDialogActive());
+    }
+}

@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/panels/ResearchChoicePanel.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/PanelHeader.h"
+
+namespace ResearchChoicePanelTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::ButtonWidget;
+    using Game::ResearchChoicePanel;
+    using Game::ResearchItem;
+
+    class ResearchChoicePanelTest : public WorldPanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            WorldPanelFixture::SetUp();
+            company->availableResearch->Clear();
+            director->ActiveResearch->Clear();
+            director->TopicResearchItem = Item("topic_research", "none");
+            Item("shaders", "graphics");
+            Item("dialogue", "none");
+            Item("sprites", "graphics");
+
+            panel = NewPanel<ResearchChoicePanel>("ResearchChoice", false);
+            const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
+            panel->director = director;
+            panel->categoryTitles = mrt::New<Game::GameDataRegistry>();
+            WireSections(*panel, static_cast<int>(panel->get_Categories().size()));
+            panel->homePage = panel->scrollView->get_gameObject();
+            panel->topicPage = UiObject("TopicPage", go);
+            const mrt::Ref<VE::GameObject> h = UiObject("Header", go);
+            panel->header = h->AddComponent<Game::PanelHeader>();
+            const mrt::Ref<VE::GameObject> back = ButtonObject("Back");
+            back->get_transform()->SetParent(h->get_transform(), false);
+            panel->header->backButton = back->AddComponent<ButtonWidget>();
+            panel->selectionMarker = UiObject("Marker", go);
+            const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
+            confirm->get_transform()->SetParent(go->get_transform(), false);
+            panel->confirmButton = confirm->AddComponent<ButtonWidget>();
+            go->SetActive(true);
+            Frame();
+        }
+        void TearDown() override
+        {
+            panel = nullptr;
+            WorldPanelFixture::TearDown();
+        }
+        mrt::Ref<ResearchItem> Item(const char* id, const char* category)
+        {
+            auto item = mrt::New<ResearchItem>();
+            item->Id = mrt::Str(id);
+            item->Name = mrt::Str(id);
+            item->Category = mrt::Str(category);
+            item->ResearchPointsOverride = 10.0;
+            item->PriceOverride = 0.0;
+            item->DurationOverride = 1000.0;
+            company->availableResearch->Add(item);
+            return item;
+        }
+        void Open()
+        {
+            OpenInMachine(panel, QueuedRequest("Research"));
+            for (int i = 0; i < 4; ++i)
+            {
+                TimedFrame(0.01);
+                Game::AppRoot::StepFrameDelays();
+            }
+        }
+        std::vector<std::string> Listed(int32_t category)
+        {
+            std::vector<std::string> out;
+            for (const mrt::Ref<ResearchItem>& item : *panel->ItemsOfCategory(category))
+                out.push_back(mrt::ToUtf8(item->Id));
+            return out;
+        }
+        mrt::Ref<Game::ResearchEntryView> EntryOf(const char* id)
+        {
+            for (const auto& e : SectionEntries(*panel))
+                if (e->get_Data() && mrt::ToUtf8(e->get_Data()->Id) == id)
+                    return e;
+            return nullptr;
+        }
+        void Tap(const mrt::Ref<Game::ResearchEntryView>& e)
+        {
+            ButtonWidget::set_IsLocked(false);
+            e->button->InvokeClick();
+            ButtonWidget::set_IsLocked(false);
+        }
+
+        mrt::Ref<ResearchChoicePanel> panel;
+    };
+
+    TEST_F(ResearchChoicePanelTest, CategoryFiveComesFirstAndRunningItemsAreLeftOutButNotTheTopicEntry)
+    {
+        EXPECT_EQ(panel->get_Categories().front(), 5);
+        EXPECT_EQ(panel->get_Categories().size(), Game::GameDataRegistry::CategoryDisplayOrder()->Count() + 1u);
+        auto running = mrt::New<ResearchItem>();
+        running->Id = mrt::Str("shaders");
+        director->ActiveResearch->Add(running);
+        auto topicRun = mrt::New<ResearchItem>();
+        topicRun->Id = mrt::Str("topic_research");
+        director->ActiveResearch->Add(topicRun);
+        EXPECT_EQ(Listed(0), (std::vector<std::string>{"sprites"}));
+        EXPECT_EQ(Listed(5), (std::vector<std::string>{"topic_research", "dialogue"}));
+        Open();
+        EXPECT_EQ(panel->sections.front()->get_CategoryId(), 5);
+        EXPECT_FALSE(panel->header->get_gameObject()->get_activeSelf()) << "no header at home";
+    }
+
+    TEST_F(ResearchChoicePanelTest, TheTopicEntryOpensItsPageKeepsTheSelectionAndASecondTapLetsATopicGo)
+    {
+        Open();
+        Tap(EntryOf("sprites"));
+        Tap(EntryOf("topic_research"));
+        EXPECT_FALSE(panel->get_IsHomeShown());
+        EXPECT_TRUE(panel->header->get_gameObject()->get_activeSelf());
+
+        auto topic = mrt::New<Game::Topic>(mrt::Str("pirates"), mrt::Str("topic_pirates"));
+        panel->SelectTopic(topic);
+        EXPECT_EQ(panel->GetSelectedTopic(), topic);
+        EXPECT_TRUE(panel->selectionMarker->get_activeSelf());
+        panel->SelectTopic(topic);
+        EXPECT_FALSE(panel->GetSelectedTopic());
+        EXPECT_FALSE(panel->selectionMarker->get_activeSelf());
+
+        // The back key goes home from the topic page, and closes at home.
+        PressBack(*panel);
+        EXPECT_TRUE(panel->get_IsHomeShown());
+        EXPECT_EQ(CurrentScreen(), "Panel");
+        PressBack(*panel);
+        Frame();
+        EXPECT_EQ(CurrentScreen(), "InGame");
+        EXPECT_EQ(done, 1);
+        EXPECT_FALSE(director->IsPausedByInterface);
+    }
+
+    TEST_F(ResearchChoicePanelTest, ConfirmStartsTheChosenResearchAndCloses)
+    {
+        Open();
+        Tap(EntryOf("sprites"));
+        const int32_t running = director->ActiveResearch->Count();
+        panel->OnConfirmClicked();
+        Frame();
+        ASSERT_EQ(director->ActiveResearch->Count(), running + 1);
+        EXPECT_EQ(mrt::ToUtf8((*director->ActiveResearch)[running]->Id), "sprites");
+        EXPECT_EQ(CurrentScreen(), "InGame");
+        EXPECT_EQ(done, 1);
+        EXPECT_FALSE(company->get_NotificationQueue()->Contains(notice));
+    }
+}
