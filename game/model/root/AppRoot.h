@@ -168,7 +168,6 @@ namespace Game
         bool isInitialised = false;
         bool showFrameTime = false;
         bool suppressOverlayRescue = false;
-        bool endDialogActive = false;
         float smoothedDeltaTime = 0.0f;
         float holdSeconds = 0.0f;
         int32_t FrameRateMode = 0;
@@ -248,10 +247,6 @@ namespace Game
         // The side bar expands an entry, or the notification dialog or pages show.
         bool IsBlockingPanelShown() const;
         // The developer controls' switch.
-        // Set while the closing story of a career runs; the main menu picks
-        // where it returns to by it.
-        bool get_EndDialogActive() const { return endDialogActive; }
-        void set_EndDialogActive(bool value) { endDialogActive = value; }
         bool get_ShowDebugGui() const { return showDebugGui; }
         void set_ShowDebugGui(bool value) { showDebugGui = value; }
         bool showDebugGui = false;

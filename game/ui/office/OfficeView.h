@@ -12,6 +12,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/flow/CameraHolder.h"
+#include "game/model/staff/StaffViews.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Vector.h"
 
