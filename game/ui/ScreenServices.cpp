@@ -10,6 +10,7 @@
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/TitlePanel.h"
@@ -182,6 +183,7 @@ namespace Game
         assembly.Register<CommandButton>("Game", "CommandButton");
         assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
+        RegisterMainMenuPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
