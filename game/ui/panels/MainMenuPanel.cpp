@@ -68,6 +68,7 @@ namespace Game
         Bound(saveButton, &MainMenuPanel::OnSaveClicked);
         Bound(loadButton, &MainMenuPanel::OnLoadClicked);
         Bound(streamButton, &MainMenuPanel::OnStreamClicked);
+        Bound(backButton, &MainMenuPanel::Back);
         Bound(menuButton2, &MainMenuPanel::OnNewGameClicked);
         Bound(menuButton5, &MainMenuPanel::OnCloseClicked);
         const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
@@ -112,6 +113,13 @@ namespace Game
             popup->SetActive(false);
         CommonBehaviour::SetActiveIfChanged(signInButton, false);
         dialog = mrt::As<DialogPanel>(FindPanel(mrt::TypeOf<DialogPanel>::Get()));
+    }
+
+    void MainMenuPanel::OnElementStart()
+    {
+        PanelBase::OnElementStart();
+        if (!get_StateMachine())
+            SetVisible(false);
     }
 
     void MainMenuPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
@@ -385,6 +393,7 @@ namespace Game
         c.Field("streamingAllowed", &MainMenuPanel::streamingAllowed);
         c.Field("pages", &MainMenuPanel::pages);
         c.Field("header", &MainMenuPanel::header);
+        c.Field("backButton", &MainMenuPanel::backButton);
         c.Field("versionText", &MainMenuPanel::versionText);
         c.Field("continueButton", &MainMenuPanel::continueButton);
         c.Field("menuButton2", &MainMenuPanel::menuButton2);

@@ -16,6 +16,7 @@
 namespace VezozEngine
 {
     class GameObject;
+    class Transform;
     namespace TextMesh
     {
         class MTX_CanvasText;
@@ -50,7 +51,9 @@ namespace Game
         bool streamingAllowed = true;
         // page1 (home) to page8, in that order; each shows while it is the current page.
         mrt::Ref<Pages> pages;
-        mrt::Ref<Widget> header;
+        // Shown on every page but the home page, with the back button.
+        mrt::Ref<VezozEngine::Transform> header;
+        mrt::Ref<ButtonWidget> backButton;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> versionText;
         mrt::Ref<ButtonWidget> continueButton;
         mrt::Ref<ButtonWidget> menuButton2;
@@ -77,6 +80,8 @@ namespace Game
         int32_t currentPage = -1;
 
         void OnElementAwake() override;
+        // A menu no state host has bound stays hidden.
+        void OnElementStart() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         void Update() override;
