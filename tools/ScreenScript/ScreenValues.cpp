@@ -18,6 +18,8 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/recording/StreamingBridge.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/widgets/WidgetCheckStage.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
@@ -212,6 +214,38 @@ namespace screenscript
              OfScript<VezozEngine::TextMesh::MTX_TextBase>("mesh text",
                                                          [](VezozEngine::TextMesh::MTX_TextBase& text) { return (double)text.get_VisibleCharacterCount(); })},
             {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
+            // The screen's own UI state (the main screen's "InGame"), "" before the screen has its states.
+            {"screen-state", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
+                 const mrt::Ref<mrt::String> name = host ? host->get_CurrentStateName() : nullptr;
+                 return Text(name ? name->ToUtf8() : std::string());
+             }},
+            // The game stands while a panel or the command menu holds it.
+            {"paused", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                 if (!director)
+                 {
+                     why = "no game director";
+                     return std::nullopt;
+                 }
+                 return Number(director->IsPausedBy(true) ? 1.0 : 0.0);
+             }},
+            {"creation-step", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                 if (!director)
+                 {
+                     why = "no game director";
+                     return std::nullopt;
+                 }
+                 return Number(director->CreationStep);
+             }},
+            {"command-menu", true,
+             OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<mrt::String> key = mrt::Str(Game::FileStore::kSlotPrefix) + mrt::String::FromUtf8(slot);

@@ -14,6 +14,7 @@
 #include "game/ui/widgets/AnimatedText.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/common-framework/Flow/AppState.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -84,9 +85,10 @@ namespace Game
     void ContinuePanel::OnElementStart()
     {
         PanelBase::OnElementStart();
-        // The first thing the player sees: a screen no state host has bound
-        // opens itself.
-        if (!get_StateMachine())
+        // The first thing the player sees: a screen that no state host has
+        // bound, or whose state the host starts in, opens itself.
+        const mrt::Ref<TallowinCommonCore::AppState> state = get_CurrentState();
+        if (!get_StateMachine() || (state && state->get_Owner() && state->get_IsCurrent()))
         {
             if (AppRoot::StartScreenBypassed)
                 SetVisible(false);
