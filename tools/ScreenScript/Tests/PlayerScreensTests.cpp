@@ -277,6 +277,21 @@ namespace PlayerScreensTestsFile
 
     // A script that does not read is refused before the shell starts, with
     // its line and column.
+    // The game's own data with an empty data folder: the start screen has
+    // no save to continue, so its button starts a new game.
+    TEST(PlayerScreens, WithoutSavesTheStartScreenStartsANewGame)
+    {
+        const Played played = Play("start", "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                            "check start-caption == \"New game\"\n"
+                                            "screenshot start-screen.png 256x144\n"
+                                            "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                            "wait frames 30\n"
+                                            "check screen-state == \"NewGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/start-screen.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/start-screen.png");
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");

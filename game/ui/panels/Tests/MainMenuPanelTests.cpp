@@ -86,10 +86,11 @@ namespace MainMenuPanelTestsFile
             menu->saveButton = ButtonIn(go, "SaveButton");
             menu->loadButton = ButtonIn(go, "LoadButton");
             menu->streamButton = ButtonIn(go, "StreamButton");
-            go->SetActive(true);
-            Frame();
+            // Bound before it wakes, as the screen's host binds it.
             machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("UI"), Game::CreateUiStates(), mrt::Str(Game::UiStateNames::InGame));
             menu->BindToState(machine, false, (*machine->get_States())[0]);
+            go->SetActive(true);
+            Frame();
         }
         void TearDown() override
         {

@@ -110,20 +110,20 @@ namespace PlayerDataBuild::Start
         GameObject* menuRoot = scene.UIObject("MenuRoot", home, RectLayout::Stretch());
         MonoBehaviour* panel = nullptr;
         std::vector<std::pair<const char*, GameObject*>> buttons;
-        const float top = 230.0f;
+        const float top = 190.0f;
         int index = 0;
         for (const MenuButtonRow& row : kHomeButtons)
         {
-            const float y = top - 58.0f * static_cast<float>(index++);
+            const float y = top - 54.0f * static_cast<float>(index++);
             buttons.push_back({row.field, Widgets::Button(scene, menuRoot, Box(0.0f, y, 420.0f, 52.0f), row.name, row.caption)});
         }
         // The corner buttons of the home page.
-        buttons.push_back({"signInButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -40.0f), Vector2f(96.0f, 56.0f)), "SignInButton", "ID")});
+        buttons.push_back({"signInButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(52.0f, -36.0f), Vector2f(72.0f, 48.0f)), "SignInButton", "ID")});
         GameObject* indicator = scene.UIObject("SignedIn", buttons.back().second, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-8.0f, -8.0f), Vector2f(16.0f, 16.0f)));
         Widgets::Sprite(scene, *indicator, "Circle", kHeading);
-        buttons.push_back({"extraButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -40.0f), Vector2f(96.0f, 56.0f)), "ExtraButton", "*")});
+        buttons.push_back({"extraButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-52.0f, -36.0f), Vector2f(72.0f, 48.0f)), "ExtraButton", "+")});
         buttons.push_back({"streamButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(130.0f, 40.0f), Vector2f(240.0f, 52.0f)), "StreamButton", "")});
-        buttons.push_back({"iconButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-60.0f, 40.0f), Vector2f(96.0f, 52.0f)), "IconButton", "?")});
+        buttons.push_back({"iconButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-52.0f, 36.0f), Vector2f(72.0f, 48.0f)), "IconButton", "?")});
         MonoBehaviour* version = nullptr;
         Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 16.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
         GameObject* popup = scene.UIObject("Popup", object, Box(0.0f, 0.0f, 520.0f, 200.0f));
