@@ -35,7 +35,7 @@ namespace PlayerDataBuild::Start
 
         // A save-slot row: its button over the whole row, the caption and
         // the detail, a secondary button at its end.
-        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, std::string& error)
+        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, bool secondary, std::string& error)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)));
@@ -43,8 +43,10 @@ namespace PlayerDataBuild::Start
             Widgets::Button(prefab, root, RectLayout::Stretch(), "Button", "");
             MonoBehaviour* text = nullptr;
             Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 200.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
-            Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kMuted, &text, Widgets::kAlignLeftMiddle);
-            Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-80.0f, 0.0f), Vector2f(140.0f, 48.0f)), "Secondary", "Cloud");
+            Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            // The saved slots' copy button; the placeholder and new-game rows have none.
+            if (secondary)
+                Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-80.0f, 0.0f), Vector2f(140.0f, 48.0f)), "Secondary", "Cloud");
             prefab.Script(*root, GameScript("SlotListRow"));
             return prefab.ok();
         }
@@ -147,9 +149,9 @@ namespace PlayerDataBuild::Start
 
     bool PlanSaveSlots(Build& build, std::string& error)
     {
-        if (!PlanSlotRow(build, "Screens/Save Slot Row", "Save Slot Row", "", error) ||
-            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", error) ||
-            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", error))
+        if (!PlanSlotRow(build, "Screens/Save Slot Row", "Save Slot Row", "", true, error) ||
+            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", false, error) ||
+            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", false, error))
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Slots Canvas", 2);
@@ -163,6 +165,9 @@ namespace PlayerDataBuild::Start
         GameObject* list = scene.UIObject("List", listMode, RectLayout::Stretch());
         MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
         scene.fields.SetNumber(column, "m_Spacing", 10);
+        // Rows keep their own height, stacked from the top.
+        scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+        scene.fields.SetBool(column, "m_ChildControlHeight", false);
         GameObject* choiceMode = scene.UIObject("ChoiceMode", root, RectLayout::Stretch(40.0f, 30.0f, 40.0f, 80.0f));
         MonoBehaviour* cloud = SceneSlotRow(scene, choiceMode, "CloudCopy", 60.0f);
         MonoBehaviour* local = SceneSlotRow(scene, choiceMode, "LocalCopy", -30.0f);
