@@ -85,6 +85,21 @@ namespace screenscript
             why = object == nullptr ? "no object at " + path : path + " has no " + what;
             return nullptr;
         }
+        // A value of the running game's director; missing before the game is up.
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDirector(F read)
+        {
+            return [read](const std::string&, std::string& why) -> std::optional<Value> {
+                const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                if (!director)
+                {
+                    why = "no game director";
+                    return std::nullopt;
+                }
+                return Number(read(*director));
+            };
+        }
+
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfCompany(F read)
         {
             return [read](const std::string&, std::string& why) -> std::optional<Value> {
@@ -225,28 +240,8 @@ namespace screenscript
                  return Text(name ? name->ToUtf8() : std::string());
              }},
             // The game stands while a panel or the command menu holds it.
-            {"paused", false,
-             [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-                 if (!director)
-                 {
-                     why = "no game director";
-                     return std::nullopt;
-                 }
-                 return Number(director->IsPausedBy(true) ? 1.0 : 0.0);
-             }},
-            {"creation-step", false,
-             [](const std::string&, std::string& why) -> std::optional<Value> {
-                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
-                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
-                 if (!director)
-                 {
-                     why = "no game director";
-                     return std::nullopt;
-                 }
-                 return Number(director->CreationStep);
-             }},
+            {"paused", false, OfDirector([](const Game::GameDirector& d) { return d.IsPausedBy(true) ? 1.0 : 0.0; })},
+            {"creation-step", false, OfDirector([](const Game::GameDirector& d) { return (double)d.CreationStep; })},
             {"command-menu", true,
              OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
             // The start screen's button caption, "" before it is up.

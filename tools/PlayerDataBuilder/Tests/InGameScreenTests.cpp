@@ -158,7 +158,8 @@ namespace InGameScreenTestsFile
     }
 
     // The main screen: its fifteen command buttons under the layout by the
-    // names the screen checks tap, the corner buttons, the in-game UI state.
+    // names the screen checks tap, the corner buttons, hidden until the game
+    // shows its in-game UI state.
     TEST_F(InGameScreen, TheMainScreenHasItsCommandButtonsAndIsTheInGameState)
     {
         const auto screen = ScriptOn<Game::MainScreenPanel>(FindLoaded("Main Screen"));
@@ -185,6 +186,8 @@ namespace InGameScreenTestsFile
                 EXPECT_TRUE(screen->iconRegistry->GetSprite(mrt::String::New(look.iconName))) << mrt::ToUtf8(mrt::String::New(look.iconName));
         const auto states = Game::UiStateHost::Current();
         ASSERT_TRUE(states);
-        EXPECT_EQ(mrt::ToUtf8(states->get_CurrentStateName()), "InGame");
+        // The first scene starts on the start screen; the main screen waits for the game.
+        EXPECT_EQ(mrt::ToUtf8(states->get_CurrentStateName()), "Title");
+        EXPECT_FALSE(screen->get_gameObject()->get_activeSelf());
     }
 }
