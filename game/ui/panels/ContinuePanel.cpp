@@ -14,7 +14,6 @@
 #include "game/ui/widgets/AnimatedText.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/common-framework/Core/Logger.h"
-#include "managed/common-framework/Flow/AppState.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -86,9 +85,8 @@ namespace Game
     {
         PanelBase::OnElementStart();
         // The first thing the player sees: a screen that no state host has
-        // bound, or whose state the host starts in, opens itself.
-        const mrt::Ref<TallowinCommonCore::AppState> state = get_CurrentState();
-        if (!get_StateMachine() || (state && state->get_Owner() && state->get_IsCurrent()))
+        // bound opens itself (a bound one opens with its state).
+        if (!get_StateMachine())
         {
             if (AppRoot::StartScreenBypassed)
                 SetVisible(false);
@@ -99,6 +97,12 @@ namespace Game
 
     void ContinuePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // Nobody is at the screen: the root runs the start-up itself.
+        if (AppRoot::StartScreenBypassed)
+        {
+            SetVisible(false);
+            return;
+        }
         PanelBase::OnShown(argument);
         CommonBehaviour::SetActiveIfChanged(closeButton, false);
         ready = false;

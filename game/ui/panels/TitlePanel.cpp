@@ -48,6 +48,9 @@ namespace Game
 
     void TitlePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The headless start enters the title with nobody at the screen and no game to leave.
+        if (AppRoot::StartScreenBypassed)
+            return;
         PanelBase::OnShown(argument);
         // The title state holds the status bar among its views.
         if (const mrt::Ref<TallowinCommonCore::AppState> state = get_CurrentState())
