@@ -105,12 +105,6 @@ namespace MainMenuPanelTestsFile
             PanelFixture::TearDown();
         }
         Game::GameDirector& director() { return *world->director; }
-        mrt::Ref<Game::ButtonWidget> ButtonIn(const mrt::Ref<VE::GameObject>& parent, const char* name)
-        {
-            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
-            go->get_transform()->SetParent(parent->get_transform(), false);
-            return go->AddComponent<Game::ButtonWidget>();
-        }
         // The menu opens at its home page; the buttons follow two frames later.
         void Open()
         {
