@@ -12,6 +12,7 @@
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Application/Application.h"
@@ -230,6 +231,8 @@ namespace Game
         HideMenu();
         if (const mrt::Ref<GameDirector> director = Director())
             director->SaveCurrentGame();
+        if (const mrt::Ref<MainScreenPanel> mainScreen = mrt::As<MainScreenPanel>(FindPanel(mrt::TypeOf<MainScreenPanel>::Get())))
+            mainScreen->ShowSavedNotice();
     }
 
     void MainMenuPanel::OnLoadClicked()

@@ -175,6 +175,20 @@ namespace MainMenuPanelTestsFile
         EXPECT_TRUE(store->slots.empty());
     }
 
+    TEST_F(MainMenuPanelTest, SaveWritesTheCompanysSlotAndClosesTheMenu)
+    {
+        AddSlot("2");
+        director().Company->label = mrt::Str("2");
+        machine->ChangeState(mrt::Str(Game::UiStateNames::MainMenu), nullptr);
+        Frame();
+        Open();
+        ASSERT_TRUE(menu->saveButton->IsInteractable());
+        Click(menu->saveButton);
+        Frame();
+        EXPECT_EQ(store->slots.count("2"), 1u);
+        EXPECT_EQ(State(), "InGame");
+    }
+
     TEST_F(MainMenuPanelTest, ThreeFingersHeldOverFiveSecondsCopyTheDiagnosticsOncePerOpening)
     {
         Open();
