@@ -5,6 +5,7 @@
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/CompanyStatusBar.h"
+#include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
@@ -216,6 +217,7 @@ namespace Game
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
         assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
+        assembly.Register<CompanyStatusHud>("Game", "CompanyStatusHud");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterMainMenuPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
