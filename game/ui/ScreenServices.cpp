@@ -124,6 +124,7 @@ namespace Game
             root.Panels = host;
         }
         RegisterScenePanel<CompanyStatusBar>(*host);
+        RegisterScenePanel<CompanyStatusHud>(*host);
         RegisterScenePanel<DialogPanel>(*host);
         RegisterScenePanel<MainScreenPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
@@ -139,6 +140,8 @@ namespace Game
                 // the title in their states.
                 if (const auto bar = mrt::As<CompanyStatusBar>(host->FindPanel(mrt::TypeOf<CompanyStatusBar>::Get())))
                     states->BindPanel(bar, UiStateNames::InGame, true);
+                if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))
+                    states->BindPanel(hud, UiStateNames::InGame, true);
                 if (const auto menu = VezozEngine::Object::FindObjectOfType<MainMenuPanel>())
                     states->BindPanel(menu, UiStateNames::MainMenu, true);
                 if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
@@ -162,6 +165,7 @@ namespace Game
         AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
         AnswerSeam<CompanyStatusBar, StatusBarAnswer, ICompanyStatusDisplay>(*host);
         AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
+        AnswerSeam<CompanyStatusHud, MessageLogAnswer, IMessageLogPanel>(*host);
         if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
         {
             auto holder = mrt::New<SideNotificationStateAnswer>();
@@ -218,6 +222,7 @@ namespace Game
         assembly.Register<CommandButton>("Game", "CommandButton");
         assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
         assembly.Register<CompanyStatusHud>("Game", "CompanyStatusHud");
+        assembly.Register<MessageLogAnswer>("Game", "MessageLogAnswer");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterMainMenuPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);

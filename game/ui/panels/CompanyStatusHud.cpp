@@ -48,6 +48,8 @@ namespace Game
     {
         PanelBase::OnElementAwake();
         SetLogVisible(false);
+        // Blank until the first summary.
+        ClearCashSummary();
     }
 
     void CompanyStatusHud::Refresh(Company* company)
@@ -120,6 +122,18 @@ namespace Game
     }
 
     bool CompanyStatusHud::get_LogVisible() { return IsLive(logText) && logText->get_enabled(); }
+
+    void MessageLogAnswer::Append(const mrt::Ref<mrt::String>& line)
+    {
+        if (panel)
+            panel->AppendLog(line);
+    }
+
+    void MessageLogAnswer::Show()
+    {
+        if (panel)
+            panel->SetLogVisible(true);
+    }
 
     void CompanyStatusHud::Bind(mrt::ClassBuilder<CompanyStatusHud>& c)
     {

@@ -13,6 +13,7 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/flow/PanelServices.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/ui/panels/PanelBase.h"
 
@@ -72,5 +73,18 @@ namespace Game
     private:
         std::deque<std::u16string> logLines;
         CashSummary lastSummary;
+    };
+
+    // The flow's message log: the HUD's.
+    class MessageLogAnswer final : public IMessageLogPanel
+    {
+        MRT_CLASS(MessageLogAnswer, IMessageLogPanel)
+    public:
+        mrt::Ref<CompanyStatusHud> panel;
+        void Append(const mrt::Ref<mrt::String>& line) override;
+        void Show() override;
+        // The value counter and the hire marker come with their views.
+        void SetCounter(int32_t) override {}
+        void RefreshMarkerPosition() override {}
     };
 }

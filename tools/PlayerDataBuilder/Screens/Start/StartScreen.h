@@ -34,6 +34,9 @@ namespace PlayerDataBuild::Start
     bool PlanStartScreen(Build& build, std::string& error);
     bool PlanTitleScreen(Build& build, std::string& error);
     bool PlanStatusBar(Build& build, std::string& error);
+    // StatusBar.cpp too: "HUD Canvas/Company HUD" (`CompanyStatusHud`: "Cash
+    // Summary" with the "Income" and "Expenses" bars and "Net", "Message Log").
+    bool PlanStatusHud(Build& build, std::string& error);
     // MenuScreens.cpp: "Menu Canvas/Main Menu" (`MainMenuPanel`: "Header" with
     // "BackButton", "Page1" .. "Page8", the home page's "MenuRoot" with the
     // buttons named by their fields: "ContinueButton", "SaveButton",
