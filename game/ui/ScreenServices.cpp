@@ -5,7 +5,7 @@
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/CompanyStatusBar.h"
-#include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
@@ -13,6 +13,7 @@
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
+#include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
@@ -123,6 +124,7 @@ namespace Game
             root.Panels = host;
         }
         RegisterScenePanel<CompanyStatusBar>(*host);
+        RegisterScenePanel<CompanyStatusHud>(*host);
         RegisterScenePanel<DialogPanel>(*host);
         RegisterScenePanel<MainScreenPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
@@ -133,9 +135,21 @@ namespace Game
         // The screen's UI states, once per scene: the main screen is the in-game state's.
         if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
             if (const mrt::Ref<UiStateHost> states = UiStateHost::Create(mainScreen, host.Get()))
+            {
+                // The status bar shows over the running game; the menu and
+                // the title in their states.
+                if (const auto bar = mrt::As<CompanyStatusBar>(host->FindPanel(mrt::TypeOf<CompanyStatusBar>::Get())))
+                    states->BindPanel(bar, UiStateNames::InGame, true);
+                if (const auto hud = mrt::As<CompanyStatusHud>(host->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))
+                    states->BindPanel(hud, UiStateNames::InGame, true);
+                if (const auto menu = VezozEngine::Object::FindObjectOfType<MainMenuPanel>())
+                    states->BindPanel(menu, UiStateNames::MainMenu, true);
+                if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
+                    states->BindPanel(title, UiStateNames::Title, true);
                 // The start screen, when the scene has one, comes first.
                 if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
                     states->StartIn(UiStateNames::Title);
+            }
         RegisterAnswers(root);
     }
 
@@ -151,6 +165,7 @@ namespace Game
         AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
         AnswerSeam<CompanyStatusBar, StatusBarAnswer, ICompanyStatusDisplay>(*host);
         AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
+        AnswerSeam<CompanyStatusHud, MessageLogAnswer, IMessageLogPanel>(*host);
         if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
         {
             auto holder = mrt::New<SideNotificationStateAnswer>();
@@ -206,7 +221,10 @@ namespace Game
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
         assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
+        assembly.Register<CompanyStatusHud>("Game", "CompanyStatusHud");
+        assembly.Register<MessageLogAnswer>("Game", "MessageLogAnswer");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
+        RegisterMainMenuPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         assembly.Register<UiStateHost>("Game", "UiStateHost");

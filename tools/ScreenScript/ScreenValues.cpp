@@ -21,7 +21,10 @@
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/widgets/WidgetCheckStage.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
 #include "tools/HeadlessDriver/StopMoment.h"
@@ -258,6 +261,24 @@ namespace screenscript
             {"creation-step", false, OfDirector([](const Game::GameDirector& d) { return (double)d.CreationStep; })},
             {"command-menu", true,
              OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
+            // The start screen's button caption, "" before it is up.
+            {"start-caption", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<Game::ContinuePanel> start = VezozEngine::Object::FindObjectOfType<Game::ContinuePanel>();
+                 const bool up = start && VezozEngine::Object::op_Implicit(start->continueLabel);
+                 return Text(up && start->continueLabel->get_Text() ? start->continueLabel->get_Text()->ToUtf8() : std::string());
+             }},
+            // The rows of the save-slot list (the autosave and new-game rows included).
+            {"slot-rows", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::SaveSlotsPanel> slots = VezozEngine::Object::FindObjectOfType<Game::SaveSlotsPanel>();
+                 if (!slots || !VezozEngine::Object::op_Implicit(slots->listContent))
+                 {
+                     why = "no save-slot list";
+                     return std::nullopt;
+                 }
+                 return Number(slots->listContent->get_childCount());
+             }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<mrt::String> key = mrt::Str(Game::FileStore::kSlotPrefix) + mrt::String::FromUtf8(slot);

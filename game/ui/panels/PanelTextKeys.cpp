@@ -3,6 +3,7 @@
 #include "game/foundation/core/TextKeys.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 
 namespace Game
@@ -20,5 +21,9 @@ namespace Game
         for (const char16_t* k : {SlotListRow::kAutosaveTitleKey, SlotListRow::kNewGameRowKey, SaveSlotsPanel::kNewGameTitleKey, SaveSlotsPanel::kLoadTitleKey,
                                   SaveSlotsPanel::kChoiceTitleKey, SaveSlotsPanel::kOverwriteKey, SaveSlotsPanel::kRetryKey})
             list.Add(k);
+        list.Add(MainMenuPanel::kStartBroadcastKey);
+        list.Add(MainMenuPanel::kStopBroadcastKey);
+        list.Add(MainMenuPanel::kSignOutTitleKey, 1);
+        list.Add(MainMenuPanel::kSignOutTextKey, 1);
     }
 }

@@ -48,15 +48,19 @@ namespace Game
 
     void TitlePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The headless start enters the title with nobody at the screen and no game to leave.
+        if (AppRoot::StartScreenBypassed)
+            return;
         PanelBase::OnShown(argument);
         // The title state holds the status bar among its views.
         if (const mrt::Ref<TallowinCommonCore::AppState> state = get_CurrentState())
-            for (const mrt::Ref<TallowinCommonCore::CommonUIElement>& view : *state->get_Elements())
-                if (const mrt::Ref<CompanyStatusBar> bar = mrt::As<CompanyStatusBar>(view))
-                {
-                    bar->SetVisible(false);
-                    break;
-                }
+            if (const auto views = state->get_Elements())
+                for (const mrt::Ref<TallowinCommonCore::CommonUIElement>& view : *views)
+                    if (const mrt::Ref<CompanyStatusBar> bar = mrt::As<CompanyStatusBar>(view))
+                    {
+                        bar->SetVisible(false);
+                        break;
+                    }
         if (IsLive(cameraHolder))
             cameraHolder->SetBlurred(true);
         if (sound)

@@ -38,14 +38,17 @@ namespace PlayerScreensTestsFile
     // A bundle of the player beside the widget-check data, a data folder of
     // its own and the script; the player's status and its output. The mode
     // is the player's switch: offscreen, or none for a window.
-    // A command run in the bundle before the script (the driver's save of a
-    // starting state into the run's data folder), or none.
+    // The run's data folder may start as a copy of one made before (a
+    // driven career's save, DrivenSave).
     Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
-                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& before = "")
+                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "")
     {
         const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
         fs::create_directories(bundle);
+        // The run starts on a data folder made before it (a driven career's save).
+        if (!savedData.empty())
+            fs::copy(savedData, bundle / "data", fs::copy_options::recursive);
         std::error_code error;
         fs::create_hard_link(VZ_PLAYER_EXECUTABLE, bundle / "vezoz-player", error);
         if (error)
@@ -53,8 +56,7 @@ namespace PlayerScreensTestsFile
         fs::create_directory_symlink(data, bundle / "Data");
         std::ofstream(bundle / "check.txt") << script;
         const std::string log = (bundle / "run.log").string();
-        const std::string prepare = before.empty() ? "" : before + " > before.log 2>&1 && ";
-        const std::string command = "cd '" + bundle.string() + "' && " + prepare + "LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
+        const std::string command = "cd '" + bundle.string() + "' && LIBGL_ALWAYS_SOFTWARE=1 ./vezoz-player " + mode +
                                     " -screen-script check.txt -screen-data data > run.log 2>&1";
         Played played;
         const int status = std::system(command.c_str());
@@ -62,6 +64,26 @@ namespace PlayerScreensTestsFile
         played.output = ReadText(log);
         played.documents = (bundle / "data" / "data" / "vezoz3d").string();
         return played;
+    }
+
+    // A data folder holding the save the driver makes in slot 1 when the
+    // seed-1 career reaches the week; empty (with the driver's output
+    // reported) when it fails.
+    std::string DrivenSave(int week)
+    {
+        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + std::to_string(week) + "-" + std::to_string(getpid()));
+        fs::remove_all(saved);
+        fs::create_directories(saved);
+        const std::string log = (fs::path(::testing::TempDir()) / ("drive-" + std::to_string(getpid()) + ".log")).string();
+        const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
+                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + std::to_string(week) +
+                                  " -drive-save-slot 1 -drive-data '" + saved.string() + "' > '" + log + "' 2>&1";
+        if (std::system(drive.c_str()) != 0)
+        {
+            ADD_FAILURE() << ReadText(log);
+            return "";
+        }
+        return saved.string();
     }
 
     // The main path's script, offscreen and in a window.
@@ -267,8 +289,10 @@ namespace PlayerScreensTestsFile
     // office music from the packed item table.
     TEST(PlayerScreens, TheFakeRecorderMakesScreenRecordingAvailableAndTheSoundPlays)
     {
+        // The music starts with the game, which the start screen sets up.
         const Played real = Play("recording-none",
-                                 "wait frames 3\ncheck recording-available == 0\ncheck recording-overlay == 0\ncheck music != \"\"\n",
+                                 "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                 "check recording-available == 0\ncheck recording-overlay == 0\ncheck music != \"\"\n",
                                  "-offscreen", VZ_PLAYER_DATA_DIR);
         EXPECT_EQ(real.status, 0) << real.output;
         EXPECT_EQ(real.output.find("GameSound:"), std::string::npos) << real.output;
@@ -280,6 +304,46 @@ namespace PlayerScreensTestsFile
 
     // A script that does not read is refused before the shell starts, with
     // its line and column.
+    // The game's own data with an empty data folder: the start screen has
+    // no save to continue, so its button starts a new game.
+    TEST(PlayerScreens, WithoutSavesTheStartScreenStartsANewGame)
+    {
+        const Played played = Play("start", "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                            "check start-caption == \"New game\"\n"
+                                            "screenshot start-screen.png 256x144\n"
+                                            "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                            "wait frames 30\n"
+                                            "check screen-state == \"NewGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/start-screen.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/start-screen.png");
+    }
+
+    // A driven career saved in slot 1 is continued from the start screen;
+    // the menu pauses it and its load list shows the slots on disk.
+    TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("menu",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "check start-caption == \"Continue\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "check paused == 1\n"
+                                   "screenshot main-menu.png 256x144\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "check slot-rows == 3\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");
@@ -302,9 +366,9 @@ namespace PlayerScreensTestsFile
                                    "check current-room == 1\n"
                                    "check office-camera-x == 0\n"
                                    "screenshot office.png 256x144\n";
-        const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR,
-                                   "./vezoz-player -batchmode -nographics -drive -drive-seed 1 -drive-stop-at 420 -drive-save-slot 1 "
-                                   "-drive-data data");
+        const std::string saved = DrivenSave(420);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_NE(played.output.find("screen script check.txt: 7 steps held"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/office.png",

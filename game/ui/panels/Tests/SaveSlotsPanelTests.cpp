@@ -145,12 +145,6 @@ namespace SaveSlotsPanelTestsFile
             PanelFixture::TearDown();
         }
         Game::GameDirector& director() { return *world->director; }
-        mrt::Ref<Game::ButtonWidget> ButtonIn(const mrt::Ref<VE::GameObject>& parent, const char* name)
-        {
-            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
-            go->get_transform()->SetParent(parent->get_transform(), false);
-            return go->AddComponent<Game::ButtonWidget>();
-        }
         // A row template, stored inactive as a prefab is.
         mrt::Ref<SlotListRow> NewRow(const char* name)
         {

@@ -34,4 +34,19 @@ namespace PlayerDataBuild::Start
     bool PlanStartScreen(Build& build, std::string& error);
     bool PlanTitleScreen(Build& build, std::string& error);
     bool PlanStatusBar(Build& build, std::string& error);
+    // StatusBar.cpp too: "HUD Canvas/Company HUD" (`CompanyStatusHud`: "Cash
+    // Summary" with the "Income" and "Expenses" bars and "Net", "Message Log").
+    bool PlanStatusHud(Build& build, std::string& error);
+    // MenuScreens.cpp: "Menu Canvas/Main Menu" (`MainMenuPanel`: "Header" with
+    // "BackButton", "Page1" .. "Page8", the home page's "MenuRoot" with the
+    // buttons named by their fields: "ContinueButton", "SaveButton",
+    // "LoadButton", "MenuButton2", "MenuButton5" .. "MenuButton9",
+    // "SignInButton", "ExtraButton", "StreamButton", "IconButton"; "Popup")
+    // and "Slots Canvas/Save Slots" (`SaveSlotsPanel`: "Root" with "Title",
+    // "ListMode/List", "ChoiceMode" with the two copies, "CloseButton"), its
+    // rows the prefabs "Screens/Save Slot Row", "Screens/Autosave Row" and
+    // "Screens/New Slot Row". Pages 2 to 8 hold their title until their
+    // content comes.
+    bool PlanMainMenu(Build& build, std::string& error);
+    bool PlanSaveSlots(Build& build, std::string& error);
 }

@@ -65,4 +65,27 @@ namespace PlayerDataBuild::Start
         fields.SetObject(bar, "cashShakeTarget", cashCell->QueryComponent<Transform>());
         return scene.ok();
     }
+
+    bool PlanStatusHud(Build& build, std::string& error)
+    {
+        SceneAuthoring scene(build, error);
+        GameObject* canvas = Canvas(scene, "HUD Canvas", 2);
+        GameObject* object = scene.UIObject("Company HUD", canvas, RectLayout::Stretch());
+        GameObject* summary = scene.UIObject("Cash Summary", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -150.0f), Vector2f(300.0f, 120.0f)));
+        Widgets::Sprite(scene, *summary, "RoundedRect", kBar, Widgets::kImageSliced);
+        GameObject* income = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -24.0f), Vector2f(260.0f, 32.0f)), "Income");
+        GameObject* expense = Widgets::FillBar(scene, summary, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -62.0f), Vector2f(260.0f, 32.0f)), "Expenses");
+        MonoBehaviour* net = nullptr;
+        Label(scene, summary, "Net", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 18.0f), Vector2f(260.0f, 30.0f)), "", 24.0f, kHeading, &net);
+        MonoBehaviour* log = nullptr;
+        Label(scene, object, "Message Log", RectLayout::Stretch(40.0f, 40.0f, 640.0f, 200.0f), "", 18.0f, kBody, &log, Widgets::kAlignLeftMiddle);
+        scene.fields.SetBool(log, "wrap", true);
+
+        MonoBehaviour* hud = Panel(scene, *object, "CompanyStatusHud");
+        scene.fields.SetObject(hud, "incomeBar", ScriptOn(scene, income, "FillBar"));
+        scene.fields.SetObject(hud, "expenseBar", ScriptOn(scene, expense, "FillBar"));
+        scene.fields.SetObject(hud, "netText", net);
+        scene.fields.SetObject(hud, "logText", log);
+        return scene.ok();
+    }
 }

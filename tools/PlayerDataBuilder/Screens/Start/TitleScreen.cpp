@@ -20,8 +20,6 @@ namespace PlayerDataBuild::Start
         GameObject* cover = Shade(scene, object);
         MonoBehaviour* blur = scene.Script(*object, GameScript("BackgroundBlur"));
         scene.fields.SetObject(blur, "cover", cover);
-        MonoBehaviour* name = nullptr;
-        Label(scene, object, "Name", Box(0.0f, 120.0f, 900.0f, 120.0f), "VEZOZ", 96.0f, kHeading, &name);
 
         MonoBehaviour* panel = Panel(scene, *object, "TitlePanel");
         scene.fields.SetObject(panel, "cameraHolder", blur);
