@@ -39,6 +39,10 @@ namespace Game
         list.Add(NoticeBuilder::kDiscontinuedHeaderKey);
         list.Add(NoticeBuilder::kDiscontinuedTextKey, 1);
         list.Add(StaffSearchScreen::kPriceLabelKey);
+        // The staff search's booking panel.
+        list.Add(u"booking_cost", 1);
+        for (const char16_t* k : {u"booking_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
+            list.Add(k);
         // The count beside a progress fill's done marker.
         list.Add(ProgressFillWidget::kCountKey);
 

@@ -1,5 +1,6 @@
 #include "game/ui/panels/PanelClasses.h"
 
+#include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 
@@ -10,5 +11,7 @@ namespace Game
     {
         RegisterPanelBaseClasses(assembly);
         RegisterNotificationDialogBaseClasses(assembly);
+        assembly.Register<ActivityOption>("Game", "ActivityOption");
+        assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
     }
 }
