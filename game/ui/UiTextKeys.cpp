@@ -41,7 +41,7 @@ namespace Game
         list.Add(StaffSearchScreen::kPriceLabelKey);
         // The staff search's booking panel.
         list.Add(u"booking_cost", 1);
-        for (const char16_t* k : {u"booking_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
+        for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
             list.Add(k);
         // The count beside a progress fill's done marker.
         list.Add(ProgressFillWidget::kCountKey);

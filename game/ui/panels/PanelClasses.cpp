@@ -1,6 +1,7 @@
 #include "game/ui/panels/PanelClasses.h"
 
 #include "game/ui/panels/ActivityBookingPanel.h"
+#include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 
@@ -13,5 +14,6 @@ namespace Game
         RegisterNotificationDialogBaseClasses(assembly);
         assembly.Register<ActivityOption>("Game", "ActivityOption");
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
+        assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
     }
 }
