@@ -315,6 +315,16 @@ namespace Game
         // The areas' shares of the stage in percent, from their ratings:
         // each at least 10, together 100 (a third each when none is rated).
         static std::vector<double> StageShares(const AreaList& areas);
+        // The shares of three values (slider percentages or ratings): each
+        // v / (sum / 70) + 10, a third each when all are zero.
+        static std::vector<double> NormalizeShares(const std::vector<double>& values);
+        // The stage as its panel confirms it: the staff and their workloads,
+        // then the stage's tasks from the areas' ratings (creation step 5).
+        void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
+        // The stage panel's slider positions (0 to 100) per stage, and the
+        // ids of the features chosen while its stages are open; not saved.
+        std::array<std::vector<double>, 3> StageDefaults;
+        std::vector<std::u16string> ChosenFeatureIds;
         void StartNextDevelopmentItem();
         void ScheduleInterview();
         void ScheduleFinishNotification();

@@ -41,6 +41,10 @@ namespace Game
         list.Add(StaffSearchScreen::kPriceLabelKey);
         // The staff search's booking panel.
         list.Add(u"booking_cost", 1);
+        // The development stage panel.
+        for (const char16_t* k : {u"stage_title", u"stage_cost", u"stage_cash_label"})
+            list.Add(k, 1);
+        list.Add(u"stage_confirm");
         for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
             list.Add(k);
         // The count beside a progress fill's done marker.

@@ -1,6 +1,7 @@
 #include "game/ui/panels/PanelClasses.h"
 
 #include "game/ui/panels/ActivityBookingPanel.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
@@ -14,6 +15,7 @@ namespace Game
         RegisterNotificationDialogBaseClasses(assembly);
         assembly.Register<ActivityOption>("Game", "ActivityOption");
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
+        assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
     }
 }
