@@ -529,6 +529,12 @@ namespace Game
         // The registry of the contract providers; made on first use when none was given.
         mrt::Ref<class ContractProviderRegistry> GetContractProviders();
         void AcceptContract(const mrt::Ref<class Contract>& offer);
+        // The offers of one work mode as the job list shows them: 0 the work
+        // contracts, 1 the client projects, any other mode both (5 of each provider).
+        static constexpr int32_t kJobOfferCount = 5;
+        mrt::Ref<mrt::List<mrt::Ref<class Contract>>> GetJobOffers(int32_t mode);
+        // A job taken from the list: it becomes the running contract.
+        void StartJob(const mrt::Ref<class Contract>& offer) { AcceptContract(offer); }
         void ApplyContractToProject(GameProject* project);
         void CancelContractAdvance();
         void UpdateContractTime();

@@ -45,7 +45,7 @@ namespace Game
         for (const char16_t* k : {u"stage_title", u"stage_cost", u"stage_cash_label"})
             list.Add(k, 1);
         list.Add(u"stage_confirm");
-        for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
+        for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"job_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
             list.Add(k);
         // The count beside a progress fill's done marker.
         list.Add(ProgressFillWidget::kCountKey);

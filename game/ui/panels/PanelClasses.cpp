@@ -3,6 +3,7 @@
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
 
@@ -17,5 +18,6 @@ namespace Game
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
         assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
+        assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
     }
 }
