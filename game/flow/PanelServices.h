@@ -77,6 +77,12 @@ namespace Game
         virtual void ShowCompany(Company* company) = 0;
         // Blinks and shakes the cash display: the player lacks cash.
         virtual void SignalCash() {}
+        // Counts a gain of the current game's points up on the display.
+        virtual void AnimateGain(int32_t designPoints, int32_t techPoints)
+        {
+            (void)designPoints;
+            (void)techPoints;
+        }
     };
 
     class IStageView : public mrt::Object

@@ -6,6 +6,7 @@
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/ProjectBoostPanel.h"
 
 namespace Game
 {
@@ -19,5 +20,6 @@ namespace Game
         assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
+        assembly.Register<ProjectBoostPanel>("Game", "ProjectBoostPanel");
     }
 }

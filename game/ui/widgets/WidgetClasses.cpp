@@ -1,6 +1,7 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
 #include "game/ui/widgets/BlurController.h"
+#include "game/ui/widgets/BoostCalculator.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
@@ -20,6 +21,7 @@ namespace Game
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
         RegisterBlurControllerClasses(assembly);
+        RegisterBoostCalculatorClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
