@@ -45,6 +45,10 @@ namespace Game
         for (const char16_t* k : {u"stage_title", u"stage_cost", u"stage_cash_label"})
             list.Add(k, 1);
         list.Add(u"stage_confirm");
+        // The engine build.
+        list.Add(u"engine_default_name", 1);
+        list.Add(u"engine_cost", 1);
+        list.Add(u"engine_confirm");
         // The paid boosts.
         list.Add(u"boost_title", 1);
         for (const char16_t* k : {u"boost_buy", u"boost_overtime_label", u"boost_freelancers_label", u"boost_experts_label"})

@@ -2,6 +2,9 @@
 
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
@@ -21,5 +24,15 @@ namespace Game
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
         assembly.Register<ProjectBoostPanel>("Game", "ProjectBoostPanel");
+    }
+
+    // After the sectioned panel they build on.
+    void RegisterSelectionPanelClasses(mrt::Assembly& assembly)
+    {
+        RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView");
+        RegisterItemListBuilder<TickEntryView, ResearchItem>(assembly);
+        assembly.Register<SectionedListPanel<TickEntryView, ResearchItem>>("Game", "SectionedListPanel`2");
+        assembly.Register<TickListPanel>("Game", "TickListPanel");
+        assembly.Register<FeatureBuildPanel>("Game", "FeatureBuildPanel");
     }
 }

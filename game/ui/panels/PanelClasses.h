@@ -7,4 +7,5 @@
 namespace Game
 {
     void RegisterPanelClasses(mrt::Assembly& assembly);
+    void RegisterSelectionPanelClasses(mrt::Assembly& assembly);
 }
