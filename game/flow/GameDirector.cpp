@@ -61,6 +61,13 @@ namespace Game
 
     void UiState::Bind(mrt::ClassBuilder<UiState>& c) { c.Field("SelectedCharacterId", &UiState::SelectedCharacterId); }
 
+    void PendingChoices::Bind(mrt::ClassBuilder<PendingChoices>& c)
+    {
+        c.Field("kind", &PendingChoices::kind);
+        c.Field("designItemIds", &PendingChoices::designItemIds);
+        c.Field("featureIds", &PendingChoices::featureIds);
+    }
+
     struct GameDirector::SpeedListeners
     {
         using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
@@ -637,6 +644,7 @@ namespace Game
         a.Register<ITicker>("Game", "ITicker");
         a.Register<GameRunInfo>("Game", "GameRunInfo");
         a.Register<UiState>("Game", "UiState");
+        a.Register<PendingChoices>("Game", "PendingChoices");
         a.Register<GameDirector>("Game", "GameDirector");
         a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
         RegisterUiFacadeClasses(a);

@@ -96,6 +96,19 @@ namespace Game
         static void Bind(mrt::ClassBuilder<UiState>& c);
     };
 
+    // What the selection panels leave for the flow that continues after
+    // them: the kind of the current choice and the ids picked. Not saved.
+    class PendingChoices final : public mrt::Object
+    {
+        MRT_CLASS(PendingChoices, mrt::Object)
+    public:
+        using Ids = mrt::List<mrt::Ref<mrt::String>>;
+        mrt::Ref<mrt::String> kind;
+        mrt::Ref<Ids> designItemIds = mrt::New<Ids>();
+        mrt::Ref<Ids> featureIds = mrt::New<Ids>();
+        static void Bind(mrt::ClassBuilder<PendingChoices>& c);
+    };
+
     class GameDirector final : public IGameDirector, public ITicker, public injection::IInitialize
     {
         MRT_CLASS(GameDirector, IGameDirector)
@@ -325,6 +338,7 @@ namespace Game
         // ids of the features chosen while its stages are open; not saved.
         std::array<std::vector<double>, 3> StageDefaults;
         std::vector<std::u16string> ChosenFeatureIds;
+        mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
         void StartNextDevelopmentItem();
         void ScheduleInterview();
         void ScheduleFinishNotification();

@@ -49,6 +49,10 @@ namespace Game
         list.Add(u"engine_default_name", 1);
         list.Add(u"engine_cost", 1);
         list.Add(u"engine_confirm");
+        // The design budget.
+        list.Add(u"design_price", 1);
+        list.Add(u"design_confirm");
+        list.Add(u"design_default_name");
         // The paid boosts.
         list.Add(u"boost_title", 1);
         for (const char16_t* k : {u"boost_buy", u"boost_overtime_label", u"boost_freelancers_label", u"boost_experts_label"})

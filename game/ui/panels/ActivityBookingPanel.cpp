@@ -11,6 +11,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/TutorialController.h"
+#include "game/ui/panels/PriceLine.h"
 #include "game/ui/GameUiController.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
@@ -41,12 +42,7 @@ namespace Game
     {
     }
 
-    double ActivityBookingPanel::EaseBudget(double t, double b, double c, double d)
-    {
-        const double s = t / d;
-        const double s2 = s * s;
-        return b + c * (2 * s2 - 3.5 * s2 * s + 3 * s2 * s2 - 0.5 * s2 * s2 * s);
-    }
+    double ActivityBookingPanel::EaseBudget(double t, double b, double c, double d) { return PriceLine::EaseBudget(t, b, c, d); }
 
     double ActivityBookingPanel::GetBudget(double low, double high, double fraction) { return (high - low) * EaseBudget(fraction, 0, 1, 1) + low; }
 

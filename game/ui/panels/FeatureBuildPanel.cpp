@@ -169,6 +169,13 @@ namespace Game
 
     void FeatureBuildPanel::StartBuild()
     {
+        if (director)
+        {
+            auto ids = mrt::New<PendingChoices::Ids>();
+            for (const mrt::Ref<ResearchItem>& item : *selection)
+                ids->Add(item->Id);
+            director->Pending->featureIds = ids;
+        }
         // The cash may have changed since the tap.
         if (!CanBuild())
             return;

@@ -4,6 +4,7 @@
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/data/GameDataRegistry.h"
+#include "game/ui/panels/DesignBudgetPanel.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/JobOfferPanel.h"
@@ -34,5 +35,6 @@ namespace Game
         assembly.Register<SectionedListPanel<TickEntryView, ResearchItem>>("Game", "SectionedListPanel`2");
         assembly.Register<TickListPanel>("Game", "TickListPanel");
         assembly.Register<FeatureBuildPanel>("Game", "FeatureBuildPanel");
+        assembly.Register<DesignBudgetPanel>("Game", "DesignBudgetPanel");
     }
 }

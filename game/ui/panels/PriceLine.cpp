@@ -12,6 +12,13 @@ namespace Game
 {
     namespace VE = VezozEngine;
 
+    double PriceLine::EaseBudget(double t, double b, double c, double d)
+    {
+        const double s = t / d;
+        const double s2 = s * s;
+        return b + c * (2 * s2 - 3.5 * s2 * s + 3 * s2 * s2 - 0.5 * s2 * s2 * s);
+    }
+
     bool PriceLine::Show(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& patternKey, const VE::Color& normalColour,
                          double price, const Company* company)
     {

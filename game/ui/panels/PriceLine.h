@@ -16,6 +16,9 @@ namespace Game
     struct PriceLine
     {
         // True when the company's cash covers the price.
+        // The budget curves' ease: 2s² - 3.5s³ + 3s⁴ - 0.5s⁵ of s = t / d,
+        // from 0 at s = 0 to 1 at s = 1, scaled to start b and change c.
+        static double EaseBudget(double t, double b, double c, double d);
         static bool Show(const mrt::Ref<VezozEngine::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& patternKey,
                          const VezozEngine::Color& normalColour, double price, const Company* company);
     };

@@ -3,6 +3,7 @@
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/BoostCalculator.h"
 #include "game/ui/widgets/CharacterTagView.h"
+#include "game/ui/widgets/DesignEditor.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
@@ -23,6 +24,7 @@ namespace Game
         RegisterBlurControllerClasses(assembly);
         RegisterBoostCalculatorClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
+        RegisterDesignEditorClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);

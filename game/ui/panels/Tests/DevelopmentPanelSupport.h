@@ -12,6 +12,8 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
+#include "managed/ui/Controls/ScrollRect.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
@@ -86,6 +88,32 @@ namespace ScreenPanelTest
             return n;
         }
 
+        // What a ticking selection panel's scene gives it: the strip and its
+        // content, the section template with its header, the entry prefab,
+        // the confirm button and the price line (in a colour of its own).
+        void GiveTickListParts(Game::TickListPanel& panel)
+        {
+            const mrt::Ref<VE::GameObject> go = panel.get_gameObject();
+            panel.container = mrt::New<injection::Container>();
+            const mrt::Ref<VE::GameObject> strip = UiObject("Strip", go);
+            panel.scrollView = strip->AddComponent<VUI::ScrollRect>();
+            panel.content = mrt::As<VE::RectTransform>(UiObject("Content", strip)->get_transform());
+            panel.scrollView->set_content(panel.content);
+            panel.scrollView->set_vertical(false);
+            const mrt::Ref<VE::GameObject> section = UiObject("Section", go);
+            const mrt::Ref<VE::GameObject> header = UiObject("Header", section);
+            header->AddComponent<Game::ListSectionHeader>()->title = UiObject("Title", header)->AddComponent<MTX_CanvasText>();
+            panel.sectionTemplate = section->AddComponent<Game::ListSectionView>();
+            const mrt::Ref<VE::GameObject> entry = ButtonObject("Entry");
+            entry->AddComponent<Game::ButtonWidget>()->Awake();
+            panel.entryPrefab = entry->AddComponent<Game::TickEntryView>();
+            const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
+            confirm->get_transform()->SetParent(go->get_transform(), false);
+            panel.confirmButton = confirm->AddComponent<Game::ButtonWidget>();
+            panel.costText = UiObject("Cost", go)->AddComponent<MTX_CanvasText>();
+            panel.costText->set_Color(VE::Color(0.2f, 0.3f, 0.4f, 1));
+        }
+
         std::unique_ptr<DirectorTest::DirectorWorld> world;
         mrt::Ref<Game::GameDirector> director;
         mrt::Ref<Game::Company> company;
@@ -106,3 +134,4 @@ namespace ScreenPanelTest
         return Game::TimedRoutines::ShakingTransforms()->Contains(button->get_rect());
     }
 }
+

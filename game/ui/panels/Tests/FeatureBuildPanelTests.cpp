@@ -8,7 +8,6 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/panels/Tests/DevelopmentPanelSupport.h"
-#include "managed/ui/Controls/ScrollRect.h"
 
 namespace FeatureBuildPanelTestsFile
 {
@@ -35,29 +34,11 @@ namespace FeatureBuildPanelTestsFile
                 registry->AlwaysOfferedItems->Add(item);
 
             panel = NewPanel<FeatureBuildPanel>("FeatureBuildPanel", false);
-            const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->director = director;
             panel->featureSource = world->weekly;
             panel->categoryTitles = registry;
-            panel->container = mrt::New<injection::Container>();
-            const mrt::Ref<VE::GameObject> strip = UiObject("Strip", go);
-            panel->scrollView = strip->AddComponent<VUI::ScrollRect>();
-            panel->content = mrt::As<VE::RectTransform>(UiObject("Content", strip)->get_transform());
-            panel->scrollView->set_content(panel->content);
-            panel->scrollView->set_vertical(false);
-            const mrt::Ref<VE::GameObject> section = UiObject("Section", go);
-            const mrt::Ref<VE::GameObject> header = UiObject("Header", section);
-            header->AddComponent<Game::ListSectionHeader>()->title = UiObject("Title", header)->AddComponent<MTX_CanvasText>();
-            panel->sectionTemplate = section->AddComponent<Game::ListSectionView>();
-            const mrt::Ref<VE::GameObject> entry = ButtonObject("Entry");
-            entry->AddComponent<Game::ButtonWidget>()->Awake();
-            panel->entryPrefab = entry->AddComponent<Game::TickEntryView>();
-            const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
-            confirm->get_transform()->SetParent(go->get_transform(), false);
-            panel->confirmButton = confirm->AddComponent<Game::ButtonWidget>();
-            panel->costText = UiObject("Cost", go)->AddComponent<MTX_CanvasText>();
-            panel->costText->set_Color(VE::Color(0.2f, 0.3f, 0.4f, 1));
-            go->SetActive(true);
+            GiveTickListParts(*panel);
+            panel->get_gameObject()->SetActive(true);
             Machine(panel, Game::UiStateNames::FeatureBuild);
             DirectorTest::SetText(FeatureBuildPanel::kCostKey, "Cost: {0}");
             DirectorTest::SetText(FeatureBuildPanel::kNameKey, "Engine {0}");
@@ -126,6 +107,7 @@ namespace FeatureBuildPanelTestsFile
         panel->OnConfirmClicked();
         ASSERT_TRUE(director->EngineInDevelopment);
         EXPECT_EQ(director->EngineInDevelopment->items->Count(), 2);
+        EXPECT_EQ(director->Pending->featureIds->Count(), 2) << "the ids are left for the flow";
         EXPECT_DOUBLE_EQ(company->cash, 0);
         ASSERT_EQ(company->cashLog->Count(), logged + 1);
         EXPECT_EQ(mrt::ToUtf8((*company->cashLog)[logged]->label), "Engine 1") << "the default name without a name field";
