@@ -196,6 +196,20 @@ namespace Game
         }
     }
 
+    void GameDirector::StartFromPreset(const mrt::Ref<PresetEntry>& entry)
+    {
+        if (!entry || !Company)
+            return;
+        ActivePreset = entry;
+        if (Same(entry->kind, PresetEntry::kPaidKind))
+        {
+            Company->AdjustCash(entry->sum, StaticHelpers::LocaGet(mrt::Str(kPresetCashLabelKey)));
+            SetCreationStep(2);
+            return;
+        }
+        GetUiFacade()->RefreshCounters();
+    }
+
     void GameDirector::AdvanceCreationStep()
     {
         switch (CreationStep)

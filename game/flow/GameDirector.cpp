@@ -61,6 +61,15 @@ namespace Game
 
     void UiState::Bind(mrt::ClassBuilder<UiState>& c) { c.Field("SelectedCharacterId", &UiState::SelectedCharacterId); }
 
+    void PresetEntry::Bind(mrt::ClassBuilder<PresetEntry>& c)
+    {
+        c.Field("id", &PresetEntry::id);
+        c.Field("kind", &PresetEntry::kind);
+        c.Field("labelKey", &PresetEntry::labelKey);
+        c.Field("sum", &PresetEntry::sum);
+        c.Field("locked", &PresetEntry::locked);
+    }
+
     void PendingChoices::Bind(mrt::ClassBuilder<PendingChoices>& c)
     {
         c.Field("kind", &PendingChoices::kind);
@@ -645,6 +654,7 @@ namespace Game
         a.Register<GameRunInfo>("Game", "GameRunInfo");
         a.Register<UiState>("Game", "UiState");
         a.Register<PendingChoices>("Game", "PendingChoices");
+        a.Register<PresetEntry>("Game", "PresetEntry");
         a.Register<GameDirector>("Game", "GameDirector");
         a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
         RegisterUiFacadeClasses(a);

@@ -109,6 +109,23 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PendingChoices>& c);
     };
 
+    // One start the preset picker offers: a sponsored game (its sum is
+    // credited and a new game starts) or a plan for the running one.
+    class PresetEntry final : public mrt::Object
+    {
+        MRT_CLASS(PresetEntry, mrt::Object)
+    public:
+        // The kind whose entries pay their sum and start a game.
+        static constexpr const char16_t* kPaidKind = u"sponsored";
+        mrt::Ref<mrt::String> id;
+        mrt::Ref<mrt::String> kind;
+        mrt::Ref<mrt::String> labelKey;
+        double sum = 0;
+        // Shown, but not to be started.
+        bool locked = false;
+        static void Bind(mrt::ClassBuilder<PresetEntry>& c);
+    };
+
     class GameDirector final : public IGameDirector, public ITicker, public injection::IInitialize
     {
         MRT_CLASS(GameDirector, IGameDirector)
@@ -339,6 +356,12 @@ namespace Game
         std::array<std::vector<double>, 3> StageDefaults;
         std::vector<std::u16string> ChosenFeatureIds;
         mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
+        // The preset the player started from; not saved.
+        mrt::Ref<PresetEntry> ActivePreset;
+        static constexpr const char16_t* kPresetCashLabelKey = u"preset_cash_label";
+        // A paid entry credits its sum under its label and starts a new game
+        // (creation step 2); another only refreshes the development display.
+        void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
         void StartNextDevelopmentItem();
         void ScheduleInterview();
         void ScheduleFinishNotification();

@@ -53,6 +53,10 @@ namespace Game
         list.Add(u"design_price", 1);
         list.Add(u"design_confirm");
         list.Add(u"design_default_name");
+        // The preset picker.
+        for (const char16_t* k : {u"preset_start", u"preset_cash_label", u"preset_sponsored_casual", u"preset_sponsored_family",
+                                  u"preset_sponsored_blockbuster", u"preset_plan_polish", u"preset_plan_marketing"})
+            list.Add(k);
         // The paid boosts.
         list.Add(u"boost_title", 1);
         for (const char16_t* k : {u"boost_buy", u"boost_overtime_label", u"boost_freelancers_label", u"boost_experts_label"})

@@ -10,6 +10,7 @@
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/PresetPickerPanel.h"
 #include "game/ui/panels/ProjectBoostPanel.h"
 
 namespace Game
@@ -24,6 +25,7 @@ namespace Game
         assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
+        assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");
         assembly.Register<ProjectBoostPanel>("Game", "ProjectBoostPanel");
     }
 

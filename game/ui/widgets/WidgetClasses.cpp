@@ -8,6 +8,7 @@
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
@@ -29,6 +30,7 @@ namespace Game
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
+        RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
         RegisterStaffCardClasses(assembly);
