@@ -6,6 +6,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/staff/Character.h"
 #include "game/foundation/core/TimedRoutines.h"
@@ -36,7 +37,7 @@ namespace Game
 
     GameProject* DevelopmentStagePanel::Project() const
     {
-        return gameDirector && gameDirector->Company ? gameDirector->Company->currentProject.Get() : nullptr;
+        return director && director->Company ? director->Company->currentProject.Get() : nullptr;
     }
 
     bool DevelopmentStagePanel::Owns(const ResearchItem* feature) const
@@ -52,17 +53,17 @@ namespace Game
 
     std::vector<double>* DevelopmentStagePanel::GetStageDefaults(int32_t stage)
     {
-        if (stage < 1 || stage > 3 || !gameDirector)
+        if (stage < 1 || stage > 3 || !director)
         {
             get_logger()->Error(mrt::Str(kUnknownStageError + std::to_string(stage)));
             return nullptr;
         }
-        return &gameDirector->StageDefaults[static_cast<size_t>(stage - 1)];
+        return &director->StageDefaults[static_cast<size_t>(stage - 1)];
     }
 
     void DevelopmentStagePanel::StoreStageDefaults()
     {
-        std::vector<double>* defaults = gameDirector ? GetStageDefaults(gameDirector->CurrentStage()) : nullptr;
+        std::vector<double>* defaults = director ? GetStageDefaults(director->CurrentStage()) : nullptr;
         if (!defaults)
             return;
         defaults->resize(3, 0.0);
@@ -100,21 +101,21 @@ namespace Game
         return cost;
     }
 
-    void DevelopmentStagePanel::OnEntrySelected(const mrt::Ref<ResearchItem>& feature)
+    void DevelopmentStagePanel::OnItemAdded(const mrt::Ref<ResearchItem>& feature)
     {
         if (!feature || selectedFeatures->Contains(feature))
             return;
         selectedFeatures->Add(feature);
-        if (gameDirector && feature->Id)
-            gameDirector->ChosenFeatureIds.emplace_back(feature->Id->View());
+        if (director && feature->Id)
+            director->ChosenFeatureIds.emplace_back(feature->Id->View());
         UpdateCost();
     }
 
-    void DevelopmentStagePanel::OnEntryDeselected(const mrt::Ref<ResearchItem>& feature)
+    void DevelopmentStagePanel::OnItemRemoved(const mrt::Ref<ResearchItem>& feature)
     {
         selectedFeatures->Remove(feature);
-        if (gameDirector && feature && feature->Id)
-            std::erase(gameDirector->ChosenFeatureIds, std::u16string(feature->Id->View()));
+        if (director && feature && feature->Id)
+            std::erase(director->ChosenFeatureIds, std::u16string(feature->Id->View()));
         UpdateCost();
     }
 
@@ -140,7 +141,7 @@ namespace Game
         GameProject* project = Project();
         if (!project)
             return;
-        Company& company = *gameDirector->Company;
+        Company& company = *director->Company;
         std::vector<mrt::Ref<mrt::String>> staffIds;
         if (project->HasLargerSize())
         {
@@ -162,7 +163,7 @@ namespace Game
             if (missing)
                 return;
         }
-        const int32_t stage = gameDirector->CurrentStage();
+        const int32_t stage = director->CurrentStage();
         StoreStageDefaults();
         // The areas' ratings are the slider positions; the director makes the shares of them.
         const std::vector<double> percentages = GetSliderPercentages();
@@ -179,37 +180,61 @@ namespace Game
                 project->valuedResearch->Add(feature);
         if (stage == 3)
         {
-            gameDirector->ChosenFeatureIds.clear();
+            director->ChosenFeatureIds.clear();
             for (const mrt::Ref<ResearchItem>& owned : *project->valuedResearch)
                 if (owned && owned->Id)
-                    gameDirector->ChosenFeatureIds.emplace_back(owned->Id->View());
+                    director->ChosenFeatureIds.emplace_back(owned->Id->View());
         }
-        if (request && request->Completion)
-            request->Completion();
-        gameDirector->StartStageTasks(focusItems, staffIds);
+        if (stageRequest && stageRequest->Completion)
+            stageRequest->Completion();
+        director->StartStageTasks(focusItems, staffIds);
         GoToState(mrt::Str(UiStates::kInGame));
     }
 
-    void DevelopmentStagePanel::OnElementAwake()
+    mrt::Ref<DevelopmentStagePanel::Features> DevelopmentStagePanel::OfferedFeatures()
     {
-        PanelBase::OnElementAwake();
-        const mrt::WeakRef<DevelopmentStagePanel> self(mrt::RefTo(this));
-        if (Live(confirmButton))
-            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
-                if (const mrt::Ref<DevelopmentStagePanel> panel = self.Lock())
-                    panel->OnConfirmClicked();
-            }));
+        auto offered = mrt::New<Features>();
+        Company* company = director ? director->Company.Get() : nullptr;
+        if (!featureSource || !company)
+            return offered;
+        const mrt::Ref<Features> available = featureSource->GetDevelopmentItems(company);
+        for (const mrt::Ref<ResearchItem>& item : *available)
+        {
+            if (!item || offered->Contains(item))
+                continue;
+            if (item->Kind && item->Kind->View() == std::u16string_view(kOwnedOnlyKind) && !Owns(item.Get()))
+                continue;
+            offered->Add(item);
+        }
+        return offered;
+    }
+
+    void DevelopmentStagePanel::BuildSections()
+    {
+        selectedFeatures = mrt::New<Features>();
+        const mrt::Ref<Features> offered = OfferedFeatures();
+        int32_t page = 0;
+        int32_t shown = 0;
+        for (const int32_t category : kCategoryOrder)
+        {
+            auto group = mrt::New<Features>();
+            for (const mrt::Ref<ResearchItem>& item : *offered)
+                if (categoryTitles && static_cast<int32_t>(categoryTitles->GetCategoryOfItem(item)) == category)
+                    group->Add(item);
+            shown += group->Count();
+            AddSection(group, page++, category);
+        }
+        if (Live(featureArea))
+            featureArea->SetActive(shown > 0);
+        OnListBuilt();
     }
 
     void DevelopmentStagePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
-        PanelBase::OnShown(argument);
-        request = mrt::As<ChoicesArgs>(argument);
-        selectedFeatures = mrt::New<Features>();
-        if (gameDirector)
-            gameDirector->PauseGame(kDialogPause);
+        stageRequest = mrt::As<ChoicesArgs>(argument);
+        TickListPanel::OnShown(argument);
         focusItems = mrt::New<GameDirector::AreaList>();
-        if (const auto items = request ? mrt::As<GameDirector::AreaList>(request->Choices) : nullptr)
+        if (const auto items = stageRequest ? mrt::As<GameDirector::AreaList>(stageRequest->Choices) : nullptr)
             for (const mrt::Ref<ConfigurationItem>& item : *items)
                 focusItems->Add(item);
         GameProject* project = Project();
@@ -220,7 +245,7 @@ namespace Game
         // A game of the smallest size puts nobody on its areas.
         if (project && !larger && project->details && project->details->AreaAssignments)
             project->details->AreaAssignments->Clear();
-        const int32_t stage = gameDirector ? gameDirector->CurrentStage() : 0;
+        const int32_t stage = director ? director->CurrentStage() : 0;
         if (std::vector<double>* defaults = GetStageDefaults(stage))
         {
             defaults->resize(3, 0.0);
@@ -230,36 +255,29 @@ namespace Game
         UpdateCost();
     }
 
-    void DevelopmentStagePanel::OnHidden()
-    {
-        PanelBase::OnHidden();
-        if (gameDirector)
-            gameDirector->ResumeGame(kDialogPause);
-    }
+    void DevelopmentStagePanel::OnHidden() { TickListPanel::OnHidden(); }
 
     void DevelopmentStagePanel::OnBackRequested()
     {
         StoreStageDefaults();
-        RequestClose();
+        GoToState(mrt::Str(UiStates::kInGame));
     }
 
     void DevelopmentStagePanel::OnLanguageChanged()
     {
-        PanelBase::OnLanguageChanged();
+        TickListPanel::OnLanguageChanged();
         if (Live(confirmButton))
             confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
     }
 
     void DevelopmentStagePanel::Bind(mrt::ClassBuilder<DevelopmentStagePanel>& c)
     {
-        c.Field("gameDirector", &DevelopmentStagePanel::gameDirector);
-        c.Field("confirmButton", &DevelopmentStagePanel::confirmButton);
+        c.Field("featureSource", &DevelopmentStagePanel::featureSource);
         c.Field("focusSliders", &DevelopmentStagePanel::focusSliders);
         c.Field("focusSlots", &DevelopmentStagePanel::focusSlots);
         c.Field("stageTitle", &DevelopmentStagePanel::stageTitle);
-        c.Field("costText", &DevelopmentStagePanel::costText);
         c.Field("staffArea", &DevelopmentStagePanel::staffArea);
         c.Field("staffArea2", &DevelopmentStagePanel::staffArea2);
-        c.Method("OnConfirmClicked", &DevelopmentStagePanel::OnConfirmClicked);
+        c.Field("featureArea", &DevelopmentStagePanel::featureArea);
     }
 }

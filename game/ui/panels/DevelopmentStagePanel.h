@@ -16,16 +16,17 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/ui/GameUiController.h"
-#include "game/ui/panels/PanelBase.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
 
 namespace Game
 {
-    class DevelopmentStagePanel final : public PanelBase
+    class DevelopmentStagePanel final : public TickListPanel
     {
-        MRT_CLASS(DevelopmentStagePanel, PanelBase)
+        MRT_CLASS(DevelopmentStagePanel, TickListPanel)
     public:
         using Features = mrt::List<mrt::Ref<ResearchItem>>;
         static constexpr bool kDialogPause = true;
@@ -34,21 +35,25 @@ namespace Game
         static constexpr const char16_t* kCashLabelKey = u"stage_cash_label";
         static constexpr const char16_t* kConfirmKey = u"stage_confirm";
         static constexpr const char* kUnknownStageError = "DevelopmentStagePanel: there are no slider defaults for stage ";
+        // The pages' categories, in page order.
+        static constexpr int32_t kCategoryOrder[10] = {5, 3, 4, 10, 2, 7, 0, 6, 11, 9};
+        // Features of this kind are offered only to a game that has them.
+        static constexpr const char16_t* kOwnedOnlyKind = u"design_tool";
         static constexpr const char* kSliderCountWarning = "DevelopmentStagePanel: the focus sliders take three values; these are left unset";
 
         DevelopmentStagePanel();
 
-        mrt::Ref<GameDirector> gameDirector;
-        mrt::Ref<ButtonWidget> confirmButton;
+        mrt::Ref<WeeklyProcessor> featureSource;
         // One slider per focus area, values 0 to 1.
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::UI::Slider>>> focusSliders;
         // One slot per focus area, holding at most one staff face.
         mrt::Ref<mrt::List<mrt::Ref<StaffSlot>>> focusSlots;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> stageTitle;
-        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> costText;
         mrt::Ref<VezozEngine::GameObject> staffArea;
         mrt::Ref<VezozEngine::GameObject> staffArea2;
-        mrt::Ref<ChoicesArgs> request;
+        // Shown while any feature is offered.
+        mrt::Ref<VezozEngine::GameObject> featureArea;
+        mrt::Ref<ChoicesArgs> stageRequest;
         mrt::Ref<GameDirector::AreaList> focusItems;
         // The features ticked while the panel is open.
         mrt::Ref<Features> selectedFeatures;
@@ -62,13 +67,16 @@ namespace Game
         void SetSliderPercentages(const std::vector<double>& percentages);
         // The price of the ticked features the game does not have yet.
         double GetSelectedFeaturesCost() const;
-        void OnEntrySelected(const mrt::Ref<ResearchItem>& feature);
-        void OnEntryDeselected(const mrt::Ref<ResearchItem>& feature);
+        // The features the game may buy: the development technologies, those
+        // of the owned-only kind only when the game has them.
+        mrt::Ref<Features> OfferedFeatures();
+        void OnItemAdded(const mrt::Ref<ResearchItem>& feature) override;
+        void OnItemRemoved(const mrt::Ref<ResearchItem>& feature) override;
         void UpdateCost();
-        void OnConfirmClicked();
+        void OnConfirmClicked() override;
         void Confirm();
 
-        void OnElementAwake() override;
+        void BuildSections() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         void OnBackRequested() override;

@@ -22,7 +22,6 @@ namespace Game
         RegisterNotificationDialogBaseClasses(assembly);
         assembly.Register<ActivityOption>("Game", "ActivityOption");
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
-        assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
         assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");
@@ -38,5 +37,6 @@ namespace Game
         assembly.Register<TickListPanel>("Game", "TickListPanel");
         assembly.Register<FeatureBuildPanel>("Game", "FeatureBuildPanel");
         assembly.Register<DesignBudgetPanel>("Game", "DesignBudgetPanel");
+        assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
     }
 }

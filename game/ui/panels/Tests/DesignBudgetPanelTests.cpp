@@ -35,7 +35,7 @@ namespace DesignBudgetPanelTestsFile
             company->gameData = registry;
             registry->D2 = Item("unlock", "graphics", 0);
             company->researched->Add(registry->D2);
-            audio = Item("audio_design", "sound", 4000);
+            audio = Item("audio_design", "Game Design", 4000);
             engineItem = Item("engine_design", "Engine Tech", 6000);
             for (const auto& item : {audio, engineItem})
                 registry->AlwaysOfferedItems->Add(item);
@@ -91,6 +91,10 @@ namespace DesignBudgetPanelTestsFile
         Open(Game::UiStateNames::DesignBudget, QueuedRequest());
         EXPECT_TRUE(panel->IsHomeShown());
         EXPECT_FALSE(panel->backBar->get_gameObject()->get_activeSelf());
+        ASSERT_EQ(panel->sections.size(), 4u);
+        EXPECT_EQ(panel->sections[0]->get_CategoryId(), 6);
+        EXPECT_EQ(panel->ItemsOfCategory(6)->Count(), 1);
+        EXPECT_EQ(mrt::ToUtf8((*panel->ItemsOfCategory(3))[0]->Id), "audio_design");
         struct Case
         {
             float t;

@@ -67,12 +67,12 @@ namespace DevelopmentStagePanelTestsFile
 
             panel = NewPanel<DevelopmentStagePanel>("DevelopmentStagePanel", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
-            panel->gameDirector = director;
-            const mrt::Ref<VE::GameObject> confirm = ButtonObject("ConfirmButton");
-            confirm->get_transform()->SetParent(go->get_transform(), false);
-            panel->confirmButton = confirm->AddComponent<Game::ButtonWidget>();
+            panel->director = director;
+            panel->featureSource = world->weekly;
+            panel->categoryTitles = world->weekly->Registry;
+            GiveTickListParts(*panel);
             panel->staffArea = UiObject("StaffArea", go);
-            panel->costText = UiObject("Cost", go)->AddComponent<MTX_CanvasText>();
+            panel->featureArea = UiObject("FeatureArea", go);
             for (int i = 0; i < 3; ++i)
             {
                 panel->focusSliders->Add(UiObject(("Slider" + std::to_string(i)).c_str(), go)->AddComponent<VE::UI::Slider>());
@@ -84,6 +84,7 @@ namespace DevelopmentStagePanelTestsFile
         }
         void TearDown() override
         {
+            Game::ItemListBuilderCore::StopAll();
             panel = nullptr;
             DevelopmentPanelFixture::TearDown();
         }
@@ -98,6 +99,10 @@ namespace DevelopmentStagePanelTestsFile
             auto item = mrt::New<ResearchItem>();
             item->Id = mrt::Str(id);
             item->PriceOverride = price;
+            item->Name = mrt::Str(id);
+            item->Category = mrt::Str("graphics");
+            item->WorkAmountOverride = 10;
+            item->LevelValueOverride = price;
             return item;
         }
         void OpenStage()
@@ -162,9 +167,9 @@ namespace DevelopmentStagePanelTestsFile
         project->valuedResearch->Add(owned);
         OpenStage();
         const mrt::Ref<ResearchItem> added = Feature("feature_new", 25000);
-        panel->OnEntrySelected(owned);
+        panel->OnItemAdded(owned);
         EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), 0);
-        panel->OnEntrySelected(added);
+        panel->OnItemAdded(added);
         const double price = added->PriceForProject(project.Get());
         ASSERT_GT(price, 0);
         EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), price);
@@ -205,7 +210,7 @@ namespace DevelopmentStagePanelTestsFile
     TEST_F(DevelopmentStagePanelTest, BackingOutKeepsTheSlidersAsTheStagesDefaultsAndPaysNothing)
     {
         OpenStage();
-        panel->OnEntrySelected(Feature("feature_new", 25000));
+        panel->OnItemAdded(Feature("feature_new", 25000));
         Slide(2, 0.5f);
         const double cash = company->cash;
         panel->OnBackRequested();
@@ -229,5 +234,36 @@ namespace DevelopmentStagePanelTestsFile
         panel->SetSliderPercentages({10, 20});
         EXPECT_FLOAT_EQ((*panel->focusSliders)[0]->get_value(), 0.25f);
         EXPECT_EQ(CountWith(LogLevel::Warning, "three values"), 1);
+    }
+
+    TEST_F(DevelopmentStagePanelTest, TheFeaturesArePagedByCategoryAndTheOwnedOnlyKindOnlyForAGameThatHasIt)
+    {
+        const mrt::Ref<Game::GameDataRegistry> registry = world->weekly->Registry;
+        company->gameData = registry;
+        registry->D2 = Feature("unlock", 0);
+        company->researched->Add(registry->D2);
+        const mrt::Ref<ResearchItem> sound = Feature("sound_chip", 10000);
+        sound->Category = mrt::Str("Sound");
+        const mrt::Ref<ResearchItem> tool = Feature("design_tool", 5000);
+        tool->Kind = mrt::Str(DevelopmentStagePanel::kOwnedOnlyKind);
+        for (const auto& item : {sound, tool})
+            registry->AlwaysOfferedItems->Add(item);
+        OpenStage();
+        ASSERT_EQ(panel->sections.size(), 10u);
+        EXPECT_EQ(panel->sections[0]->get_CategoryId(), 5);
+        EXPECT_EQ(panel->sections[4]->get_CategoryId(), 2);
+        EXPECT_EQ(panel->OfferedFeatures()->Count(), 1) << "the tool waits until the game has it";
+        EXPECT_TRUE(panel->featureArea->get_activeSelf());
+        Open(Game::UiStateNames::InGame, nullptr);
+        project->valuedResearch = mrt::New<DevelopmentStagePanel::Features>();
+        project->valuedResearch->Add(tool);
+        OpenStage();
+        EXPECT_EQ(panel->OfferedFeatures()->Count(), 2);
+        Frames(3);
+        const auto* views = panel->builder->ItemsUnder(panel->sections[4]->get_transform());
+        ASSERT_TRUE(views && views->size() == 1u);
+        (*views)[0]->OnClick();
+        ASSERT_EQ(panel->selectedFeatures->Count(), 1) << "a tap ticks the feature";
+        EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), sound->PriceForProject(project.Get()));
     }
 }
