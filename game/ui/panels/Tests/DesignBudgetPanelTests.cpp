@@ -33,12 +33,15 @@ namespace DesignBudgetPanelTestsFile
             DevelopmentPanelFixture::SetUp();
             registry = world->weekly->Registry;
             company->gameData = registry;
-            registry->D2 = Item("unlock", "graphics", 0);
+            registry->D2 = TechItem("unlock", "graphics", 0);
             company->researched->Add(registry->D2);
-            audio = Item("audio_design", "Game Design", 4000);
-            engineItem = Item("engine_design", "Engine Tech", 6000);
+            audio = TechItem("audio_design", "Game Design", 4000);
+            engineItem = TechItem("engine_design", "Engine Tech", 6000);
             for (const auto& item : {audio, engineItem})
+            {
+                item->OptionFlag = true;
                 registry->AlwaysOfferedItems->Add(item);
+            }
 
             panel = NewPanel<DesignBudgetPanel>("DesignBudgetPanel", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
@@ -67,17 +70,6 @@ namespace DesignBudgetPanelTestsFile
             Game::ItemListBuilderCore::StopAll();
             panel = nullptr;
             DevelopmentPanelFixture::TearDown();
-        }
-        static mrt::Ref<ResearchItem> Item(const char* id, const char* category, double value)
-        {
-            auto item = mrt::New<ResearchItem>();
-            item->Id = mrt::Str(id);
-            item->Name = mrt::Str(id);
-            item->Category = mrt::Str(category);
-            item->WorkAmountOverride = 10;
-            item->LevelValueOverride = value;
-            item->OptionFlag = true;
-            return item;
         }
         void Scale(float t) { panel->editor->slider->set_value(t); }
 

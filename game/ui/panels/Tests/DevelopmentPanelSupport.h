@@ -128,6 +128,20 @@ namespace ScreenPanelTest
 
 namespace ScreenPanelTest
 {
+    // A development technology of a category with its value, offered once
+    // the company can build (work to do, a value).
+    inline mrt::Ref<Game::ResearchItem> TechItem(const char* id, const char* category, double value)
+    {
+        auto item = mrt::New<Game::ResearchItem>();
+        item->Id = mrt::Str(id);
+        item->Name = mrt::Str(id);
+        item->Category = mrt::Str(category);
+        item->WorkAmountOverride = 10;
+        item->LevelValueOverride = value;
+        item->PriceOverride = value;
+        return item;
+    }
+
     // A button that shakes its rectangle while the shake runs.
     inline bool IsShaking(const mrt::Ref<Game::ButtonWidget>& button)
     {

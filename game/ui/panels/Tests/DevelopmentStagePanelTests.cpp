@@ -94,17 +94,6 @@ namespace DevelopmentStagePanelTestsFile
             area->id = mrt::Str(id);
             return area;
         }
-        static mrt::Ref<ResearchItem> Feature(const char* id, double price)
-        {
-            auto item = mrt::New<ResearchItem>();
-            item->Id = mrt::Str(id);
-            item->PriceOverride = price;
-            item->Name = mrt::Str(id);
-            item->Category = mrt::Str("graphics");
-            item->WorkAmountOverride = 10;
-            item->LevelValueOverride = price;
-            return item;
-        }
         void OpenStage()
         {
             auto args = mrt::New<Game::ChoicesArgs>();
@@ -162,11 +151,11 @@ namespace DevelopmentStagePanelTestsFile
     TEST_F(DevelopmentStagePanelTest, ANewFeatureIsPaidUnderTheStagesLabelAndAnOwnedOneCostsNothingAndIsNotAddedTwice)
     {
         DirectorTest::SetText(DevelopmentStagePanel::kCashLabelKey, "Features of stage {0}");
-        const mrt::Ref<ResearchItem> owned = Feature("feature_owned", 40000);
+        const mrt::Ref<ResearchItem> owned = TechItem("feature_owned", "graphics", 40000);
         project->valuedResearch = mrt::New<DevelopmentStagePanel::Features>();
         project->valuedResearch->Add(owned);
         OpenStage();
-        const mrt::Ref<ResearchItem> added = Feature("feature_new", 25000);
+        const mrt::Ref<ResearchItem> added = TechItem("feature_new", "graphics", 25000);
         panel->OnItemAdded(owned);
         EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), 0);
         panel->OnItemAdded(added);
@@ -210,7 +199,7 @@ namespace DevelopmentStagePanelTestsFile
     TEST_F(DevelopmentStagePanelTest, BackingOutKeepsTheSlidersAsTheStagesDefaultsAndPaysNothing)
     {
         OpenStage();
-        panel->OnItemAdded(Feature("feature_new", 25000));
+        panel->OnItemAdded(TechItem("feature_new", "graphics", 25000));
         Slide(2, 0.5f);
         const double cash = company->cash;
         panel->OnBackRequested();
@@ -240,11 +229,11 @@ namespace DevelopmentStagePanelTestsFile
     {
         const mrt::Ref<Game::GameDataRegistry> registry = world->weekly->Registry;
         company->gameData = registry;
-        registry->D2 = Feature("unlock", 0);
+        registry->D2 = TechItem("unlock", "graphics", 0);
         company->researched->Add(registry->D2);
-        const mrt::Ref<ResearchItem> sound = Feature("sound_chip", 10000);
+        const mrt::Ref<ResearchItem> sound = TechItem("sound_chip", "graphics", 10000);
         sound->Category = mrt::Str("Sound");
-        const mrt::Ref<ResearchItem> tool = Feature("design_tool", 5000);
+        const mrt::Ref<ResearchItem> tool = TechItem("design_tool", "graphics", 5000);
         tool->Kind = mrt::Str(DevelopmentStagePanel::kOwnedOnlyKind);
         for (const auto& item : {sound, tool})
             registry->AlwaysOfferedItems->Add(item);

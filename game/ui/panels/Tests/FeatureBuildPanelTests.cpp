@@ -24,12 +24,12 @@ namespace FeatureBuildPanelTestsFile
             registry = world->weekly->Registry;
             ASSERT_TRUE(registry);
             company->gameData = registry;
-            registry->D2 = Item("unlock", "graphics", 0);
+            registry->D2 = TechItem("unlock", "graphics", 0);
             company->researched->Add(registry->D2);
-            graphics = Item("shader", "graphics", 30000);
-            tool = Item("level_editor", "graphics", 20000);
+            graphics = TechItem("shader", "graphics", 30000);
+            tool = TechItem("level_editor", "graphics", 20000);
             tool->Kind = mrt::Str(FeatureBuildPanel::kDesignKind);
-            engine = Item("physics", "Engine Tech", 50000);
+            engine = TechItem("physics", "Engine Tech", 50000);
             for (const auto& item : {graphics, tool, engine})
                 registry->AlwaysOfferedItems->Add(item);
 
@@ -48,16 +48,6 @@ namespace FeatureBuildPanelTestsFile
             Game::ItemListBuilderCore::StopAll();
             panel = nullptr;
             DevelopmentPanelFixture::TearDown();
-        }
-        static mrt::Ref<ResearchItem> Item(const char* id, const char* category, double value)
-        {
-            auto item = mrt::New<ResearchItem>();
-            item->Id = mrt::Str(id);
-            item->Name = mrt::Str(id);
-            item->Category = mrt::Str(category);
-            item->WorkAmountOverride = 10;
-            item->LevelValueOverride = value;
-            return item;
         }
         std::string Ids(const mrt::Ref<FeatureBuildPanel::Items>& items) const
         {
