@@ -656,6 +656,7 @@ namespace Game
         a.Register<PendingChoices>("Game", "PendingChoices");
         a.Register<PresetEntry>("Game", "PresetEntry");
         a.Register<GameDirector>("Game", "GameDirector");
+        a.Register<DecisionState>("Game", "DecisionState");
         a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);

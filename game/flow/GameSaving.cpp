@@ -1038,6 +1038,19 @@ namespace Game
             load();
     }
 
+    void GameDirector::ReturnToTitle()
+    {
+        mrt::Ref<GameDirector> self(this);
+        const auto load = [self] {
+            if (self->LoadTitleScenes)
+                self->LoadTitleScenes();
+        };
+        if (GameUiController)
+            GameUiController->ShowOverlayThen(load);
+        else
+            load();
+    }
+
     void GameDirector::SaveCurrentGame()
     {
         if (!Company)
@@ -1064,6 +1077,11 @@ namespace Game
     bool GameDirector::IsCharacterAvailable(const Character* c)
     {
         return c && c->state != StaffState::Researching && c->state != StaffState::Reserved && c->state != StaffState::Vacation;
+    }
+
+    bool GameDirector::get_CanStartSideJob() const
+    {
+        return !firstJob && Company && Company->progress && Company->progress->extensionAOpen;
     }
 
     bool GameDirector::IsNotificationKindEnabled(Notification* notification)

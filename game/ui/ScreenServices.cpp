@@ -2,8 +2,13 @@
 
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
@@ -79,6 +84,14 @@ namespace Game
                 panel->Enqueue(n);
     }
 
+    mrt::Ref<SideNotificationState> SideNotificationStateAnswer::CaptureState() { return panel ? panel->CaptureState() : nullptr; }
+
+    void SideNotificationStateAnswer::RestoreState(const mrt::Ref<SideNotificationState>& state)
+    {
+        if (panel)
+            panel->RestoreState(state);
+    }
+
     namespace
     {
         template <class TPanel, class TAnswer, class TSeam> void AnswerSeam(RootPanelHost& host)
@@ -107,10 +120,17 @@ namespace Game
             root.Panels = host;
         }
         RegisterScenePanel<DialogPanel>(*host);
+        RegisterScenePanel<MainScreenPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
         RegisterScenePanel<NotificationPagesPanel>(*host);
         RegisterScenePanel<OverlayPanel>(*host);
         RegisterScenePanel<SideNotificationBar>(*host);
+        // The screen's UI states, once per scene: the main screen is the in-game state's.
+        if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
+            if (const mrt::Ref<UiStateHost> states = UiStateHost::Create(mainScreen, host.Get()))
+                // The start screen, when the scene has one, comes first.
+                if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
+                    states->StartIn(UiStateNames::Title);
         RegisterAnswers(root);
     }
 
@@ -124,6 +144,12 @@ namespace Game
         AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
         AnswerSeam<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
         AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
+        if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
+        {
+            auto holder = mrt::New<SideNotificationStateAnswer>();
+            holder->panel = bar;
+            root.uiStateHolder = holder;
+        }
         if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
         {
             auto rescue = mrt::New<OverlayRescueAnswer>();
@@ -172,8 +198,11 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
+        assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterUiStateTableClasses(assembly);
+        assembly.Register<UiStateHost>("Game", "UiStateHost");
         assembly.Register<DialogPanel>("Game", "DialogPanel");
+        RegisterMainScreenClasses(assembly);
         RegisterNotificationDialogClasses(assembly);
         RegisterNotificationPagesClasses(assembly);
         assembly.Register<NotificationTray>("Game", "NotificationTray");
@@ -185,6 +214,7 @@ namespace Game
         assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
         assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
+        assembly.Register<SideNotificationStateAnswer>("Game", "SideNotificationStateAnswer");
         assembly.Register<ScreenRoot>("Game", "ScreenRoot");
     }
 }

@@ -1,5 +1,6 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
+#include "game/ui/widgets/AnimatedText.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/BoostCalculator.h"
 #include "game/ui/widgets/CharacterTagView.h"
@@ -10,6 +11,7 @@
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/SceneGroupLoader.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -22,6 +24,7 @@ namespace Game
 {
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
+        RegisterAnimatedTextClasses(assembly);
         RegisterBlurControllerClasses(assembly);
         RegisterBoostCalculatorClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
@@ -32,6 +35,7 @@ namespace Game
         RegisterPanelHeaderClasses(assembly);
         RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);
+        RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);
