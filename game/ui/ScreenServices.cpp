@@ -4,15 +4,22 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
-#include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/DesignBudgetPanel.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
+#include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/PresetPickerPanel.h"
+#include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -111,6 +118,28 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state)
+        {
+            if (const auto panel = VezozEngine::Object::FindObjectOfType<TPanel>())
+                states.BindPanel(panel, state, true);
+        }
+    }
+
+    void ScreenServices::BindStatePanels(UiStateHost& states)
+    {
+        // The panels of a game in development and of the side work, each shown in its UI state.
+        BindStatePanel<ActivityBookingPanel>(states, UiStateNames::StaffSearch);
+        BindStatePanel<DesignBudgetPanel>(states, UiStateNames::DesignBudget);
+        BindStatePanel<DevelopmentStagePanel>(states, UiStateNames::DevelopmentStage);
+        BindStatePanel<FeatureBuildPanel>(states, UiStateNames::FeatureBuild);
+        BindStatePanel<HireCandidatePanel>(states, UiStateNames::HireCandidate);
+        BindStatePanel<JobOfferPanel>(states, UiStateNames::JobOffer);
+        BindStatePanel<PresetPickerPanel>(states, UiStateNames::PresetPicker);
+        BindStatePanel<ProjectBoostPanel>(states, UiStateNames::ProjectBoost);
+    }
+
     void ScreenServices::RegisterScenePanels(AppRoot& root)
     {
         auto host = mrt::As<RootPanelHost>(root.Panels);
@@ -129,8 +158,11 @@ namespace Game
         if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
             if (const mrt::Ref<UiStateHost> states = UiStateHost::Create(mainScreen, host.Get()))
                 // The start screen, when the scene has one, comes first.
+            {
                 if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
                     states->StartIn(UiStateNames::Title);
+                BindStatePanels(*states);
+            }
         RegisterAnswers(root);
     }
 

@@ -194,3 +194,28 @@ namespace ActivityBookingPanelTestsFile
         EXPECT_FALSE(director->IsPausedBy(true));
     }
 }
+
+#include "game/flow/GameFlowStates.h"
+#include "game/ui/ScreenServices.h"
+#include "game/ui/UiStateHost.h"
+
+namespace ActivityBookingPanelTestsFile
+{
+    TEST_F(ActivityBookingPanelTest, TheScreensHostOpensTheSceneBookingPanelWhenTheFlowEntersTheStaffSearch)
+    {
+        const mrt::Ref<Game::UiStateHost> states = Game::UiStateHost::Create(nullptr, host.Get());
+        ASSERT_TRUE(states);
+        created.push_back(states->machine->get_gameObject()->GetInstanceID());
+        // As the scene has it when its screen registers: awake and active.
+        panel->get_gameObject()->SetActive(true);
+        Game::ScreenServices::BindStatePanels(*states);
+        Frames(1);
+        EXPECT_FALSE(panel->get_IsVisible()) << "shown only in its state";
+        host->EnterState(mrt::Str(Game::StaffSearchState::kName), mrt::BoxValue<int32_t>(4));
+        Frames(4);
+        EXPECT_EQ(mrt::ToUtf8(states->get_CurrentStateName()), "StaffSearch");
+        EXPECT_TRUE(panel->get_IsVisible());
+        EXPECT_EQ(panel->variant, 4) << "the desk the office handed over";
+        EXPECT_TRUE(director->IsPausedBy(true));
+    }
+}
