@@ -13,6 +13,7 @@
 #include "game/rules/TutorialController.h"
 #include "game/ui/panels/PriceLine.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/StaffSearchScreen.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -109,27 +110,12 @@ namespace Game
 
     void ActivityBookingPanel::Book()
     {
-        Company& company = *gameDirector->Company;
-        company.AdjustCash(-cost, StaticHelpers::LocaGetWithNote(mrt::Str(kBookingLabelKey), mrt::Str(kBookingLabelNote)));
         const double fraction = SliderValue() / 100;
-        const double weeks = fraction * 1.5 + kShortestWeeks;
         if (tutorial)
-            tutorial->OfferTimedHint(weeks);
-        auto finished = mrt::New<Notification>(GameUiController::KindKey(GameUiController::kStaffSearchFinishedKind));
-        finished->delay = weeks;
-        company.scheduledNotifications->Add(finished);
-
-        auto booking = mrt::New<StaffSearch>();
-        booking->Cost = cost;
-        booking->Quality = fraction;
-        booking->SpecializationKey = selectedKey;
-        booking->RoleCode = variant;
-        booking->StartWeek = company.week;
-        booking->EndWeek = weeks + company.week;
-        booking->Seed = std::floor(company.NextRandom() * 65535);
-        if (!gameDirector->UiState)
-            gameDirector->UiState = mrt::New<UiState>();
-        gameDirector->UiState->StaffSearch = booking;
+            tutorial->OfferTimedHint(WeeksAt(SliderValue()));
+        auto search = mrt::New<StaffSearchScreen>();
+        search->Director = gameDirector;
+        search->Book(cost, fraction, selectedKey, variant);
         GoToState(mrt::Str(UiStates::kInGame));
     }
 

@@ -47,8 +47,6 @@ namespace Game
         static constexpr const char16_t* kSecondOptionKey = u"search_technology";
         static constexpr const char16_t* kCostKey = u"booking_cost";
         static constexpr const char16_t* kConfirmKey = u"booking_confirm";
-        static constexpr const char16_t* kBookingLabelKey = u"cash_staff_search";
-        static constexpr const char16_t* kBookingLabelNote = u"cash log entry";
         static constexpr const char* kNotAnIntegerError =
             "ActivityBookingPanel: the opening argument is not a whole number; the search is booked for the default desk";
 
