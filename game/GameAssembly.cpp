@@ -54,6 +54,7 @@ namespace Game
         RegisterResearchItemButtonClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
+        RegisterSelectionPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
         RegisterListClasses(assembly);
         RegisterSelectionPanelClasses(assembly);

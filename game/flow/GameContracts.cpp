@@ -131,6 +131,26 @@ namespace Game
         return registry;
     }
 
+    mrt::Ref<ContractList> GameDirector::GetJobOffers(int32_t mode)
+    {
+        const mrt::Ref<Game::ContractProviderRegistry> board = GetContractProviders();
+        if (!Company || !board)
+            return mrt::New<ContractList>();
+        const mrt::Ref<ContractProvider> provider = mode == 0 ? board->WorkProvider : mode == 1 ? board->ProjectProvider : nullptr;
+        if (mode == 0 || mode == 1)
+        {
+            const mrt::Ref<ContractList> offers = provider ? provider->GetOffers(Company.Get(), kJobOfferCount) : nullptr;
+            return offers ? offers : mrt::New<ContractList>();
+        }
+        auto all = mrt::New<ContractList>();
+        const mrt::Ref<mrt::List<mrt::Ref<ContractProvider>>> providers = board->GetProviders();
+        for (const mrt::Ref<ContractProvider>& p : *providers)
+            if (const mrt::Ref<ContractList> offers = p->GetOffers(Company.Get(), kJobOfferCount))
+                for (const mrt::Ref<Contract>& o : *offers)
+                    all->Add(o);
+        return all;
+    }
+
     void GameDirector::AcceptContract(const mrt::Ref<Contract>& offer)
     {
         // A copy, so the offer shown on the board stays as it was.

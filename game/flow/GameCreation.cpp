@@ -196,6 +196,20 @@ namespace Game
         }
     }
 
+    void GameDirector::StartFromPreset(const mrt::Ref<PresetEntry>& entry)
+    {
+        if (!entry || !Company)
+            return;
+        ActivePreset = entry;
+        if (Same(entry->kind, PresetEntry::kPaidKind))
+        {
+            Company->AdjustCash(entry->sum, StaticHelpers::LocaGet(mrt::Str(kPresetCashLabelKey)));
+            SetCreationStep(2);
+            return;
+        }
+        GetUiFacade()->RefreshCounters();
+    }
+
     void GameDirector::AdvanceCreationStep()
     {
         switch (CreationStep)
@@ -252,15 +266,29 @@ namespace Game
         SetCreationStep(5);
     }
 
+    std::vector<double> GameDirector::NormalizeShares(const std::vector<double>& values)
+    {
+        double sum = 0;
+        for (const double v : values)
+            sum += v;
+        std::vector<double> shares;
+        for (const double v : values)
+            shares.push_back(sum <= std::numeric_limits<float>::min() ? 33.333334 : v / (sum / 70) + 10);
+        return shares;
+    }
+
     std::vector<double> GameDirector::StageShares(const AreaList& areas)
     {
-        std::vector<double> shares;
-        double sum = 0;
+        std::vector<double> ratings;
         for (const mrt::Ref<ConfigurationItem>& area : areas)
-            sum += area ? area->Rating : 0;
-        for (const mrt::Ref<ConfigurationItem>& area : areas)
-            shares.push_back(sum <= std::numeric_limits<float>::min() ? 33.333334 : (area ? area->Rating : 0) / (sum / 70) + 10);
-        return shares;
+            ratings.push_back(area ? area->Rating : 0);
+        return NormalizeShares(ratings);
+    }
+
+    void GameDirector::StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds)
+    {
+        AssignStageStaff(areas, staffIds);
+        PrepareDevelopmentItems(areas, nullptr);
     }
 
     void GameDirector::AssignStageStaff(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds)

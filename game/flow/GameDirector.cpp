@@ -61,6 +61,22 @@ namespace Game
 
     void UiState::Bind(mrt::ClassBuilder<UiState>& c) { c.Field("SelectedCharacterId", &UiState::SelectedCharacterId); }
 
+    void PresetEntry::Bind(mrt::ClassBuilder<PresetEntry>& c)
+    {
+        c.Field("id", &PresetEntry::id);
+        c.Field("kind", &PresetEntry::kind);
+        c.Field("labelKey", &PresetEntry::labelKey);
+        c.Field("sum", &PresetEntry::sum);
+        c.Field("locked", &PresetEntry::locked);
+    }
+
+    void PendingChoices::Bind(mrt::ClassBuilder<PendingChoices>& c)
+    {
+        c.Field("kind", &PendingChoices::kind);
+        c.Field("designItemIds", &PendingChoices::designItemIds);
+        c.Field("featureIds", &PendingChoices::featureIds);
+    }
+
     struct GameDirector::SpeedListeners
     {
         using Callbacks = std::shared_ptr<const mrt::Ref<mrt::Action<>>>;
@@ -637,6 +653,8 @@ namespace Game
         a.Register<ITicker>("Game", "ITicker");
         a.Register<GameRunInfo>("Game", "GameRunInfo");
         a.Register<UiState>("Game", "UiState");
+        a.Register<PendingChoices>("Game", "PendingChoices");
+        a.Register<PresetEntry>("Game", "PresetEntry");
         a.Register<GameDirector>("Game", "GameDirector");
         a.Register<DecisionState>("Game", "DecisionState");
         a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();

@@ -106,6 +106,36 @@ namespace Game
         static void Bind(mrt::ClassBuilder<UiState>& c);
     };
 
+    // What the selection panels leave for the flow that continues after
+    // them: the kind of the current choice and the ids picked. Not saved.
+    class PendingChoices final : public mrt::Object
+    {
+        MRT_CLASS(PendingChoices, mrt::Object)
+    public:
+        using Ids = mrt::List<mrt::Ref<mrt::String>>;
+        mrt::Ref<mrt::String> kind;
+        mrt::Ref<Ids> designItemIds = mrt::New<Ids>();
+        mrt::Ref<Ids> featureIds = mrt::New<Ids>();
+        static void Bind(mrt::ClassBuilder<PendingChoices>& c);
+    };
+
+    // One start the preset picker offers: a sponsored game (its sum is
+    // credited and a new game starts) or a plan for the running one.
+    class PresetEntry final : public mrt::Object
+    {
+        MRT_CLASS(PresetEntry, mrt::Object)
+    public:
+        // The kind whose entries pay their sum and start a game.
+        static constexpr const char16_t* kPaidKind = u"sponsored";
+        mrt::Ref<mrt::String> id;
+        mrt::Ref<mrt::String> kind;
+        mrt::Ref<mrt::String> labelKey;
+        double sum = 0;
+        // Shown, but not to be started.
+        bool locked = false;
+        static void Bind(mrt::ClassBuilder<PresetEntry>& c);
+    };
+
     class GameDirector final : public IGameDirector, public ITicker, public injection::IInitialize
     {
         MRT_CLASS(GameDirector, IGameDirector)
@@ -336,6 +366,23 @@ namespace Game
         // The areas' shares of the stage in percent, from their ratings:
         // each at least 10, together 100 (a third each when none is rated).
         static std::vector<double> StageShares(const AreaList& areas);
+        // The shares of three values (slider percentages or ratings): each
+        // v / (sum / 70) + 10, a third each when all are zero.
+        static std::vector<double> NormalizeShares(const std::vector<double>& values);
+        // The stage as its panel confirms it: the staff and their workloads,
+        // then the stage's tasks from the areas' ratings (creation step 5).
+        void StartStageTasks(const mrt::Ref<AreaList>& areas, const std::vector<mrt::Ref<mrt::String>>& staffIds);
+        // The stage panel's slider positions (0 to 100) per stage, and the
+        // ids of the features chosen while its stages are open; not saved.
+        std::array<std::vector<double>, 3> StageDefaults;
+        std::vector<std::u16string> ChosenFeatureIds;
+        mrt::Ref<Game::PendingChoices> Pending = mrt::New<Game::PendingChoices>();
+        // The preset the player started from; not saved.
+        mrt::Ref<PresetEntry> ActivePreset;
+        static constexpr const char16_t* kPresetCashLabelKey = u"preset_cash_label";
+        // A paid entry credits its sum under its label and starts a new game
+        // (creation step 2); another only refreshes the development display.
+        void StartFromPreset(const mrt::Ref<PresetEntry>& entry);
         void StartNextDevelopmentItem();
         void ScheduleInterview();
         void ScheduleFinishNotification();
@@ -549,6 +596,12 @@ namespace Game
         // The registry of the contract providers; made on first use when none was given.
         mrt::Ref<class ContractProviderRegistry> GetContractProviders();
         void AcceptContract(const mrt::Ref<class Contract>& offer);
+        // The offers of one work mode as the job list shows them: 0 the work
+        // contracts, 1 the client projects, any other mode both (5 of each provider).
+        static constexpr int32_t kJobOfferCount = 5;
+        mrt::Ref<mrt::List<mrt::Ref<class Contract>>> GetJobOffers(int32_t mode);
+        // A job taken from the list: it becomes the running contract.
+        void StartJob(const mrt::Ref<class Contract>& offer) { AcceptContract(offer); }
         void ApplyContractToProject(GameProject* project);
         void CancelContractAdvance();
         void UpdateContractTime();

@@ -79,6 +79,12 @@ namespace Game
         virtual void SignalCash() {}
         // Over the panels that show prices (they dock it while open).
         virtual void SetDocked(bool) {}
+        // Counts a gain of the current game's points up on the display.
+        virtual void AnimateGain(int32_t designPoints, int32_t techPoints)
+        {
+            (void)designPoints;
+            (void)techPoints;
+        }
     };
 
     class IStageView : public mrt::Object

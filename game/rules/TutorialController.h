@@ -104,6 +104,10 @@ namespace Game
         static constexpr int32_t kShareSaleHint = 45;
         void ShowShareSaleHint(double delay) { ShowHintNumber(kShareSaleHint, delay); }
         void ShowHint5Skipped(int32_t) {}
+        // The hiring hint, offered when a staff search is booked: it shows
+        // after the search's weeks, once, like every hint.
+        static constexpr int32_t kBookingHint = 24;
+        void OfferTimedHint(double delayWeeks) { ShowHintNumber(kBookingHint, delayWeeks); }
         void ReportHintPlaceholder();
 
         static void Bind(mrt::ClassBuilder<TutorialController>& c);

@@ -7,8 +7,14 @@
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/DesignBudgetPanel.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
+#include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
@@ -16,6 +22,8 @@
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/ui/panels/PresetPickerPanel.h"
+#include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
@@ -115,6 +123,28 @@ namespace Game
         }
     }
 
+    namespace
+    {
+        template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state)
+        {
+            if (const auto panel = VezozEngine::Object::FindObjectOfType<TPanel>())
+                states.BindPanel(panel, state, true);
+        }
+    }
+
+    void ScreenServices::BindStatePanels(UiStateHost& states)
+    {
+        // The panels of a game in development and of the side work, each shown in its UI state.
+        BindStatePanel<ActivityBookingPanel>(states, UiStateNames::StaffSearch);
+        BindStatePanel<DesignBudgetPanel>(states, UiStateNames::DesignBudget);
+        BindStatePanel<DevelopmentStagePanel>(states, UiStateNames::DevelopmentStage);
+        BindStatePanel<FeatureBuildPanel>(states, UiStateNames::FeatureBuild);
+        BindStatePanel<HireCandidatePanel>(states, UiStateNames::HireCandidate);
+        BindStatePanel<JobOfferPanel>(states, UiStateNames::JobOffer);
+        BindStatePanel<PresetPickerPanel>(states, UiStateNames::PresetPicker);
+        BindStatePanel<ProjectBoostPanel>(states, UiStateNames::ProjectBoost);
+    }
+
     void ScreenServices::RegisterScenePanels(AppRoot& root)
     {
         auto host = mrt::As<RootPanelHost>(root.Panels);
@@ -147,8 +177,10 @@ namespace Game
                 if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
                     states->BindPanel(title, UiStateNames::Title, true);
                 // The start screen, when the scene has one, comes first.
+            {
                 if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
                     states->StartIn(UiStateNames::Title);
+                BindStatePanels(*states);
             }
         RegisterAnswers(root);
     }

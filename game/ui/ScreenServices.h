@@ -14,6 +14,7 @@
 
 namespace Game
 {
+    class UiStateHost;
     class DialogPanel;
     class NotificationDialog;
     class OverlayPanel;
@@ -98,6 +99,8 @@ namespace Game
         static void RegisterScenePanels(AppRoot& root);
         // The answers over the panels already registered with the root's host.
         static void RegisterAnswers(AppRoot& root);
+        // The scene's development and side-work panels, each an element of its UI state.
+        static void BindStatePanels(UiStateHost& states);
         // The scene's panels that the scene gave no reporter or sound get the
         // screen's reporter and the root's sound, before they wake.
         static void SupplyScenePanels(AppRoot& root);

@@ -44,6 +44,16 @@ namespace Game
         // The confirm button only takes what the company can pay.
         if (company.cash < price)
             return nullptr;
+        mrt::Ref<StaffSearch> search = Book(price, quality, specializationKey, roleCode);
+        // Back to the office while the search runs.
+        if (Ui)
+            Ui->EnterState(mrt::Str(CoverState::kName), nullptr);
+        return search;
+    }
+
+    mrt::Ref<StaffSearch> StaffSearchScreen::Book(double price, double quality, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode)
+    {
+        Company& company = *Director->Company;
         company.AdjustCash(-price, StaticHelpers::LocaGet(mrt::Str(kPriceLabelKey)));
 
         const double duration = DurationOf(quality);
@@ -59,10 +69,9 @@ namespace Game
         search->StartWeek = company.week;
         search->EndWeek = company.week + duration;
         search->Seed = std::floor(company.NextRandom() * 65535);
+        if (!Director->UiState)
+            Director->UiState = mrt::New<UiState>();
         Director->UiState->StaffSearch = search;
-        // Back to the office while the search runs.
-        if (Ui)
-            Ui->EnterState(mrt::Str(CoverState::kName), nullptr);
         return search;
     }
 

@@ -52,6 +52,11 @@ namespace Game
         // company, while a search runs or when the office has no free desk.
         mrt::Ref<StaffSearch> Start(double sliderValue, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode);
 
+        // The booking itself, at a price the caller has checked: pays it under
+        // the search's label, schedules the search-finished notification for
+        // the search's weeks and keeps the search in the director's interface state.
+        mrt::Ref<StaffSearch> Book(double price, double quality, const mrt::Ref<mrt::String>& specializationKey, int32_t roleCode);
+
         // The hiring screen's close: the search ends whether or not someone was
         // hired, its notification leaves the queue, the game resumes and onDone runs.
         void CloseHiring(const mrt::Ref<Notification>& notification, const mrt::Function<void()>& onDone);

@@ -68,6 +68,30 @@ namespace Game
         list.Add(NoticeBuilder::kDiscontinuedHeaderKey);
         list.Add(NoticeBuilder::kDiscontinuedTextKey, 1);
         list.Add(StaffSearchScreen::kPriceLabelKey);
+        // The staff search's booking panel.
+        list.Add(u"booking_cost", 1);
+        // The development stage panel.
+        for (const char16_t* k : {u"stage_title", u"stage_cost", u"stage_cash_label"})
+            list.Add(k, 1);
+        list.Add(u"stage_confirm");
+        // The engine build.
+        list.Add(u"engine_default_name", 1);
+        list.Add(u"engine_cost", 1);
+        list.Add(u"engine_confirm");
+        // The design budget.
+        list.Add(u"design_price", 1);
+        list.Add(u"design_confirm");
+        list.Add(u"design_default_name");
+        // The preset picker.
+        for (const char16_t* k : {u"preset_start", u"preset_cash_label", u"preset_sponsored_casual", u"preset_sponsored_family",
+                                  u"preset_sponsored_blockbuster", u"preset_plan_polish", u"preset_plan_marketing"})
+            list.Add(k);
+        // The paid boosts.
+        list.Add(u"boost_title", 1);
+        for (const char16_t* k : {u"boost_buy", u"boost_overtime_label", u"boost_freelancers_label", u"boost_experts_label"})
+            list.Add(k);
+        for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"job_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
+            list.Add(k);
         // The count beside a progress fill's done marker.
         list.Add(ProgressFillWidget::kCountKey);
 

@@ -784,4 +784,26 @@ TEST_F(GameCreationTest, TheBugFixingRecordIsTheGamesAndTheCountersStayAboveZero
     EXPECT_EQ(member->stageWork->Progress, 1) << "the staff's copy is whole too";
 }
 
+TEST_F(GameCreationTest, ASponsoredPresetCreditsItsSumAndStartsAGameAndAPlanOnlyBecomesTheActivePreset)
+{
+    auto plan = mrt::New<Game::PresetEntry>();
+    plan->kind = mrt::Str("plan");
+    plan->sum = 5000;
+    director->CreationStep = 1;
+    director->StartFromPreset(plan);
+    EXPECT_EQ(director->ActivePreset.Get(), plan.Get());
+    EXPECT_EQ(director->CreationStep, 1);
+    EXPECT_EQ(company->cash, 100000) << "a plan pays nothing";
+
+    auto sponsored = mrt::New<Game::PresetEntry>();
+    sponsored->kind = mrt::Str(Game::PresetEntry::kPaidKind);
+    sponsored->sum = 40000;
+    director->StartFromPreset(sponsored);
+    EXPECT_EQ(company->cash, 140000);
+    ASSERT_EQ(company->cashLog->Count(), 1);
+    EXPECT_EQ(director->CreationStep, 3) << "the new game's prompt is up";
+    ASSERT_TRUE(company->currentProject);
+    EXPECT_EQ(director->ActivePreset.Get(), sponsored.Get());
+}
+
 }  // namespace GameCreationTestsFile

@@ -214,6 +214,9 @@ namespace Game
         static constexpr const char16_t* kFixedCategory = u"hardcore";
         static constexpr const char16_t* kGenreSeparator = u"-";
 
+        // Any size above the smallest (a game without a size text counts as the smallest).
+        bool HasLargerSize() const { return categoryText && categoryText->View() != std::u16string_view(kDefaultCategory); }
+
         // Made for a company with the container after it (the placeholder
         // factory's product is injected before it is returned).
         class Factory final : public injection::Factory<GameProject, mrt::Ref<Company>>

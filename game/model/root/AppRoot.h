@@ -157,6 +157,8 @@ namespace Game
         mrt::Ref<TallowinCommonCore::AppStateMachine> ScreenStates;
         mrt::Ref<IPanelHost> Panels;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> ExtraItems;
+        // The items ticked on the design budget panel, a new list each time it fills its pages.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> designSelection;
         mrt::Ref<LoadingSplash> SplashObject;
 
         // ---- start-up and the per-frame clock ----

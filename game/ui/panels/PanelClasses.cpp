@@ -1,9 +1,19 @@
 #include "game/ui/panels/PanelClasses.h"
 
+#include "game/flow/GameDirector.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/ui/panels/ActivityBookingPanel.h"
+#include "game/ui/panels/DesignBudgetPanel.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
+#include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/PresetPickerPanel.h"
+#include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/panels/ResearchPanelBase.h"
 #include "game/ui/panels/StaffListPanel.h"
@@ -23,13 +33,26 @@ namespace Game
         RegisterStaffListPanelClasses(assembly);
         RegisterYearlyEventBookingPanelClasses(assembly);
         RegisterYearlyEventResultPanelClasses(assembly);
+        assembly.Register<ActivityOption>("Game", "ActivityOption");
+        assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
+        assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
+        assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
+        assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");
+        assembly.Register<ProjectBoostPanel>("Game", "ProjectBoostPanel");
     }
 
-    // After the sectioned list and the list views they are made of.
+    // After the sectioned list, the list views and the sectioned panel they build on.
     void RegisterSelectionPanelClasses(mrt::Assembly& assembly)
     {
         RegisterResearchPanelBaseClasses(assembly);
         RegisterStaffResearchPanelClasses(assembly);
         RegisterResearchChoicePanelClasses(assembly);
+        RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView");
+        RegisterItemListBuilder<TickEntryView, ResearchItem>(assembly);
+        assembly.Register<SectionedListPanel<TickEntryView, ResearchItem>>("Game", "SectionedListPanel`2");
+        assembly.Register<TickListPanel>("Game", "TickListPanel");
+        assembly.Register<FeatureBuildPanel>("Game", "FeatureBuildPanel");
+        assembly.Register<DesignBudgetPanel>("Game", "DesignBudgetPanel");
+        assembly.Register<DevelopmentStagePanel>("Game", "DevelopmentStagePanel");
     }
 }

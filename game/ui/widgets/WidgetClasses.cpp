@@ -2,13 +2,16 @@
 
 #include "game/ui/widgets/AnimatedText.h"
 #include "game/ui/widgets/BlurController.h"
+#include "game/ui/widgets/BoostCalculator.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/EventResultWidgets.h"
+#include "game/ui/widgets/DesignEditor.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/SceneGroupLoader.h"
 #include "game/ui/widgets/SmallWidgets.h"
@@ -25,13 +28,16 @@ namespace Game
     {
         RegisterAnimatedTextClasses(assembly);
         RegisterBlurControllerClasses(assembly);
+        RegisterBoostCalculatorClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterEndEventSchedulerClasses(assembly);
         RegisterEventResultWidgetClasses(assembly);
+        RegisterDesignEditorClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
+        RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);

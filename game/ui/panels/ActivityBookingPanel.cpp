@@ -1,0 +1,231 @@
+#include "game/ui/panels/ActivityBookingPanel.h"
+
+#include <cmath>
+
+#include "Platform/ManagedRuntime/Box.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/foundation/ui/ToggleWidgets.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/messages/Notification.h"
+#include "game/rules/TutorialController.h"
+#include "game/ui/panels/PriceLine.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/StaffSearchScreen.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/Controls/Slider.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+
+    }
+
+    void ActivityOption::Bind(mrt::ClassBuilder<ActivityOption>& c)
+    {
+        c.Field("key", &ActivityOption::key);
+        c.Field("label", &ActivityOption::label);
+        c.Field("toggle", &ActivityOption::toggle);
+    }
+
+    ActivityBookingPanel::ActivityBookingPanel()
+        : optionToggles(mrt::New<mrt::List<mrt::Ref<SelectableButtonWidget>>>()), options(mrt::New<mrt::List<mrt::Ref<ActivityOption>>>()),
+          labelKey1(mrt::Str("search_option_design")), labelKey2(mrt::Str("search_option_technology")),
+          labelKey3(mrt::Str("search_option_talent"))
+    {
+    }
+
+    double ActivityBookingPanel::EaseBudget(double t, double b, double c, double d) { return PriceLine::EaseBudget(t, b, c, d); }
+
+    double ActivityBookingPanel::GetBudget(double low, double high, double fraction) { return (high - low) * EaseBudget(fraction, 0, 1, 1) + low; }
+
+    double ActivityBookingPanel::CostAt(double sliderValue) { return std::floor(GetBudget(kLowestUnits, kHighestUnits, sliderValue / 100)) * kPriceUnit; }
+
+    double ActivityBookingPanel::WeeksAt(double sliderValue) { return sliderValue / 100 * 1.5 + kShortestWeeks; }
+
+    double ActivityBookingPanel::SliderValue() const { return Live(budgetSlider) ? budgetSlider->get_value() : 0.0; }
+
+    void ActivityBookingPanel::UpdateCost()
+    {
+        cost = CostAt(SliderValue());
+        if (!Live(costText))
+            return;
+        VE::TextMesh::RtlTextSetter::SetCanvasText(
+            costText, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCostKey)), {mrt::FormatArg(TextFormat::ShortNumber(cost))}));
+        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const bool short_ = company && cost > company->cash;
+        costText->set_Color(short_ ? VE::Color(1, 0, 0, 1) : costColour);
+    }
+
+    void ActivityBookingPanel::OnBudgetChanged(float) { UpdateCost(); }
+
+    void ActivityBookingPanel::SetAllOptionsOff()
+    {
+        for (const mrt::Ref<ActivityOption>& option : *options)
+            if (Live(option->toggle))
+                option->toggle->SetSelected(false);
+    }
+
+    void ActivityBookingPanel::OnOptionClicked(const mrt::Ref<mrt::String>& key)
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        SetAllOptionsOff();
+        if (mrt::String::Equals(key, selectedKey))
+        {
+            selectedKey = nullptr;
+            return;
+        }
+        selectedKey = key;
+        for (const mrt::Ref<ActivityOption>& option : *options)
+            if (mrt::String::Equals(option->key, key) && Live(option->toggle))
+                option->toggle->SetSelected(true);
+    }
+
+    void ActivityBookingPanel::OnConfirmClicked()
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        if (!company || company->cash < cost)
+        {
+            if (Live(confirmButton))
+                confirmButton->Shake();
+            return;
+        }
+        const mrt::WeakRef<ActivityBookingPanel> self(mrt::RefTo(this));
+        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {
+            if (const mrt::Ref<ActivityBookingPanel> panel = self.Lock())
+                panel->Book();
+        }));
+    }
+
+    void ActivityBookingPanel::Book()
+    {
+        const double fraction = SliderValue() / 100;
+        if (tutorial)
+            tutorial->OfferTimedHint(WeeksAt(SliderValue()));
+        auto search = mrt::New<StaffSearchScreen>();
+        search->Director = gameDirector;
+        search->Book(cost, fraction, selectedKey, variant);
+        GoToState(mrt::Str(UiStates::kInGame));
+    }
+
+    void ActivityBookingPanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        if (Live(costText))
+            costColour = costText->get_Color();
+        const mrt::Ref<mrt::String> keys[3] = {mrt::Str(kFirstOptionKey), mrt::Str(kSecondOptionKey), labelKey3};
+        const mrt::Ref<mrt::String> labels[3] = {labelKey1, labelKey2, labelKey3};
+        options->Clear();
+        for (int32_t i = 0; i < 3; ++i)
+        {
+            auto option = mrt::New<ActivityOption>();
+            option->key = keys[i];
+            option->label = StaticHelpers::LocaGet(labels[i]);
+            option->toggle = i < optionToggles->Count() ? (*optionToggles)[i] : nullptr;
+            options->Add(option);
+        }
+        const mrt::WeakRef<ActivityBookingPanel> self(mrt::RefTo(this));
+        if (Live(confirmButton))
+            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<ActivityBookingPanel> panel = self.Lock())
+                    panel->OnConfirmClicked();
+            }));
+        for (const mrt::Ref<ActivityOption>& option : *options)
+        {
+            if (!Live(option->toggle))
+                continue;
+            const mrt::Ref<mrt::String> key = option->key;
+            option->toggle->BindClick(ButtonWidget::Handler::FromCallable([self, key] {
+                if (const mrt::Ref<ActivityBookingPanel> panel = self.Lock())
+                    panel->OnOptionClicked(key);
+            }));
+            option->toggle->SetText(option->label);
+        }
+    }
+
+    void ActivityBookingPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        if (argument)
+        {
+            // A desk number is the one argument the office hands over; any
+            // other argument is the caller's fault, not a reason to lose the
+            // screen, so it books for the default desk.
+            if (const auto* boxed = dynamic_cast<const mrt::Box<int32_t>*>(argument.Get()))
+                variant = boxed->value;
+            else
+            {
+                get_logger()->Error(mrt::Str(kNotAnIntegerError));
+                variant = kDefaultVariant;
+            }
+        }
+        cost = 0;
+        selectedKey = mrt::String::Empty();
+        UpdateCost();
+        if (gameDirector)
+            gameDirector->PauseGame(kDialogPause);
+        SetAllOptionsOff();
+        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
+            bar->SetHighlight(true);
+    }
+
+    void ActivityBookingPanel::OnHidden()
+    {
+        PanelBase::OnHidden();
+        if (gameDirector)
+            gameDirector->ResumeGame(kDialogPause);
+    }
+
+    void ActivityBookingPanel::OnBackRequested() { GoToState(mrt::Str(UiStates::kInGame)); }
+
+    void ActivityBookingPanel::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        if (!options)
+            return;
+        const mrt::Ref<mrt::String> labels[3] = {labelKey1, labelKey2, labelKey3};
+        for (int32_t i = 0; i < options->Count() && i < 3; ++i)
+        {
+            const mrt::Ref<ActivityOption>& option = (*options)[i];
+            option->label = StaticHelpers::LocaGet(labels[i]);
+            if (Live(option->toggle))
+                option->toggle->SetText(option->label);
+        }
+        if (Live(confirmButton))
+            confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
+    }
+
+    void ActivityBookingPanel::Update()
+    {
+        PanelBase::Update();
+        if (InputHelpers::IsBackPressed() && appRoot && appRoot->NoModalOpen())
+            OnBackRequested();
+    }
+
+    void ActivityBookingPanel::Bind(mrt::ClassBuilder<ActivityBookingPanel>& c)
+    {
+        c.Field("gameDirector", &ActivityBookingPanel::gameDirector);
+        c.Field("tutorial", &ActivityBookingPanel::tutorial);
+        c.Field("confirmButton", &ActivityBookingPanel::confirmButton);
+        c.Field("optionToggles", &ActivityBookingPanel::optionToggles);
+        c.Field("budgetSlider", &ActivityBookingPanel::budgetSlider);
+        c.Field("costText", &ActivityBookingPanel::costText);
+        c.Field("labelKey1", &ActivityBookingPanel::labelKey1);
+        c.Field("labelKey2", &ActivityBookingPanel::labelKey2);
+        c.Field("labelKey3", &ActivityBookingPanel::labelKey3);
+        c.Method("OnBudgetChanged", &ActivityBookingPanel::OnBudgetChanged, {"value"});
+        c.Method("OnOptionClicked", &ActivityBookingPanel::OnOptionClicked, {"key"});
+        c.Method("OnConfirmClicked", &ActivityBookingPanel::OnConfirmClicked);
+    }
+}

@@ -1,0 +1,211 @@
+#include "game/ui/panels/DesignBudgetPanel.h"
+
+#include <cmath>
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/panels/PriceLine.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+    }
+
+    DesignBudgetPanel::DesignBudgetPanel() : stepPages(mrt::New<SequentialViewSwitcher::ViewList>()) {}
+
+    double DesignBudgetPanel::ScalePrice(double t)
+    {
+        const double scale = kLowestScale + (kHighestScale - kLowestScale) * PriceLine::EaseBudget(t, 0, 1, 1);
+        return std::floor(scale) * kScaleUnit;
+    }
+
+    bool DesignBudgetPanel::IsHomeShown() const { return !steps || const_cast<SequentialViewSwitcher&>(*steps).IsDefaultSelected(); }
+
+    double DesignBudgetPanel::Price() const
+    {
+        double price = kBasePrice;
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        if (!IsHomeShown() && root && root->designSelection)
+            for (const mrt::Ref<ResearchItem>& item : *root->designSelection)
+                if (item)
+                    price += item->get_LevelValue() * kItemValueFactor;
+        const double t = Live(editor) ? editor->GetSliderPercent() / 100.0 : 0.0;
+        return price + ScalePrice(t);
+    }
+
+    void DesignBudgetPanel::UpdatePrice()
+    {
+        const double price = Price();
+        const bool affordable = PriceLine::Show(costText, mrt::Str(kPriceKey), normalCostColour, price, director ? director->Company.Get() : nullptr);
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        const bool ticked = root && root->designSelection && root->designSelection->Count() > 0;
+        if (Live(confirmButton))
+            confirmButton->SetInteractable(affordable && ticked);
+    }
+
+    void DesignBudgetPanel::CopyIds()
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        if (!root || !root->designSelection || !director)
+            return;
+        auto ids = mrt::New<PendingChoices::Ids>();
+        for (const mrt::Ref<ResearchItem>& item : *root->designSelection)
+            if (item)
+                ids->Add(item->Id);
+        director->Pending->designItemIds = ids;
+    }
+
+    mrt::Ref<DesignBudgetPanel::Items> DesignBudgetPanel::ItemsOfCategory(int32_t category)
+    {
+        auto items = mrt::New<Items>();
+        if (!featureSource || !categoryTitles)
+            return items;
+        const mrt::Ref<Items> available = featureSource->GetOptionalDevelopmentItems();
+        for (const mrt::Ref<ResearchItem>& item : *available)
+            if (item && static_cast<int32_t>(categoryTitles->GetCategoryOfItem(item)) == category)
+                items->Add(item);
+        return items;
+    }
+
+    bool DesignBudgetPanel::AddResearched(const mrt::Ref<ResearchItem>& item)
+    {
+        Company* company = director ? director->Company.Get() : nullptr;
+        if (!company || !item || company->researched->Contains(item))
+            return false;
+        company->researched->Add(item);
+        return true;
+    }
+
+    void DesignBudgetPanel::NextStep()
+    {
+        if (steps)
+            steps->SelectNext();
+    }
+
+    void DesignBudgetPanel::BackToHome()
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        if (steps)
+            steps->SelectDefault();
+    }
+
+    void DesignBudgetPanel::OnPageChanged()
+    {
+        if (Live(backBar))
+            backBar->get_gameObject()->SetActive(!IsHomeShown());
+        CopyIds();
+        UpdatePrice();
+    }
+
+    void DesignBudgetPanel::OnItemAdded(const mrt::Ref<ResearchItem>& item)
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        if (!item || !root || !root->designSelection || root->designSelection->Contains(item))
+            return;
+        root->designSelection->Add(item);
+        UpdatePrice();
+    }
+
+    void DesignBudgetPanel::OnItemRemoved(const mrt::Ref<ResearchItem>& item)
+    {
+        if (const mrt::Ref<AppRoot>& root = AppRoot::Get(); root && root->designSelection)
+            root->designSelection->Remove(item);
+        UpdatePrice();
+    }
+
+    void DesignBudgetPanel::OnConfirmClicked()
+    {
+        if (!Live(confirmButton) || !confirmButton->IsInteractable())
+        {
+            if (Live(confirmButton))
+                confirmButton->Shake();
+            return;
+        }
+        GoToState(mrt::Str(UiStates::kInGame));
+    }
+
+    void DesignBudgetPanel::BuildSections()
+    {
+        if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
+            root->designSelection = mrt::New<Items>();
+        int32_t page = 0;
+        for (const int32_t category : kCategories)
+            AddSection(ItemsOfCategory(category), page++, category);
+        OnListBuilt();
+    }
+
+    void DesignBudgetPanel::OnElementAwake()
+    {
+        TickListPanel::OnElementAwake();
+        const mrt::WeakRef<DesignBudgetPanel> self(mrt::RefTo(this));
+        if (steps)
+        {
+            steps->Init(stepPages, mrt::Ref<VE::Component>(this));
+            steps->add_SelectionChanged(SequentialViewSwitcher::ChangedHandler::FromCallable([self](mrt::Ref<ViewSwitcher>) {
+                if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())
+                    panel->OnPageChanged();
+            }));
+        }
+        if (Live(backBar) && Live(backBar->get_BackButton()))
+            backBar->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())
+                    panel->BackToHome();
+            }));
+        if (Live(editor))
+            editor->priceRequest = [self] {
+                if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())
+                    panel->UpdatePrice();
+            };
+    }
+
+    void DesignBudgetPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        TickListPanel::OnShown(argument);
+        if (steps)
+            steps->SelectDefault();
+        if (Live(editor))
+            editor->Reset();
+        UpdatePrice();
+    }
+
+    void DesignBudgetPanel::OnHidden()
+    {
+        TickListPanel::OnHidden();
+        CopyIds();
+    }
+
+    void DesignBudgetPanel::OnBackKey()
+    {
+        if (!IsHomeShown())
+            BackToHome();
+        else
+            OnBackRequested();
+    }
+
+    void DesignBudgetPanel::OnLanguageChanged()
+    {
+        TickListPanel::OnLanguageChanged();
+        if (Live(confirmButton))
+            confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
+    }
+
+    void DesignBudgetPanel::Bind(mrt::ClassBuilder<DesignBudgetPanel>& c)
+    {
+        c.Field("steps", &DesignBudgetPanel::steps);
+        c.Field("stepPages", &DesignBudgetPanel::stepPages);
+        c.Field("featureSource", &DesignBudgetPanel::featureSource);
+        c.Field("backBar", &DesignBudgetPanel::backBar);
+        c.Field("editor", &DesignBudgetPanel::editor);
+        c.Method("NextStep", &DesignBudgetPanel::NextStep);
+        c.Method("BackToHome", &DesignBudgetPanel::BackToHome);
+    }
+}

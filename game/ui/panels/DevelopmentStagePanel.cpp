@@ -1,0 +1,283 @@
+#include "game/ui/panels/DevelopmentStagePanel.h"
+
+#include <string>
+
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/staff/Character.h"
+#include "game/foundation/core/TimedRoutines.h"
+#include "managed/common-framework/Core/CommonUtils.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+
+        void SetText(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
+        {
+            if (Live(text))
+                VE::TextMesh::RtlTextSetter::SetCanvasText(text, value);
+        }
+    }
+
+    DevelopmentStagePanel::DevelopmentStagePanel()
+        : focusSliders(mrt::New<mrt::List<mrt::Ref<VE::UI::Slider>>>()), focusSlots(mrt::New<mrt::List<mrt::Ref<StaffSlot>>>()),
+          focusItems(mrt::New<GameDirector::AreaList>()), selectedFeatures(mrt::New<Features>())
+    {
+    }
+
+    GameProject* DevelopmentStagePanel::Project() const
+    {
+        return director && director->Company ? director->Company->currentProject.Get() : nullptr;
+    }
+
+    bool DevelopmentStagePanel::Owns(const ResearchItem* feature) const
+    {
+        const GameProject* project = Project();
+        if (!project || !project->valuedResearch || !feature)
+            return false;
+        for (const mrt::Ref<ResearchItem>& owned : *project->valuedResearch)
+            if (owned && mrt::String::Equals(owned->Id, feature->Id))
+                return true;
+        return false;
+    }
+
+    std::vector<double>* DevelopmentStagePanel::GetStageDefaults(int32_t stage)
+    {
+        if (stage < 1 || stage > 3 || !director)
+        {
+            get_logger()->Error(mrt::Str(kUnknownStageError + std::to_string(stage)));
+            return nullptr;
+        }
+        return &director->StageDefaults[static_cast<size_t>(stage - 1)];
+    }
+
+    void DevelopmentStagePanel::StoreStageDefaults()
+    {
+        std::vector<double>* defaults = director ? GetStageDefaults(director->CurrentStage()) : nullptr;
+        if (!defaults)
+            return;
+        defaults->resize(3, 0.0);
+        const std::vector<double> percentages = GetSliderPercentages();
+        for (size_t i = 0; i < 3 && i < percentages.size(); ++i)
+            (*defaults)[i] = percentages[i];
+    }
+
+    std::vector<double> DevelopmentStagePanel::GetSliderPercentages() const
+    {
+        std::vector<double> out;
+        for (const mrt::Ref<VE::UI::Slider>& slider : *focusSliders)
+            out.push_back(Live(slider) ? slider->get_value() * 100.0 : 0.0);
+        return out;
+    }
+
+    void DevelopmentStagePanel::SetSliderPercentages(const std::vector<double>& percentages)
+    {
+        if (percentages.size() != 3 || focusSliders->Count() != 3)
+        {
+            get_logger()->Warning(mrt::Str(kSliderCountWarning));
+            return;
+        }
+        for (int32_t i = 0; i < 3; ++i)
+            if (Live((*focusSliders)[i]))
+                (*focusSliders)[i]->set_value(static_cast<float>(percentages[static_cast<size_t>(i)] / 100.0));
+    }
+
+    double DevelopmentStagePanel::GetSelectedFeaturesCost() const
+    {
+        double cost = 0;
+        for (const mrt::Ref<ResearchItem>& feature : *selectedFeatures)
+            if (feature && !Owns(feature.Get()))
+                cost += feature->PriceForProject(Project());
+        return cost;
+    }
+
+    void DevelopmentStagePanel::OnItemAdded(const mrt::Ref<ResearchItem>& feature)
+    {
+        if (!feature || selectedFeatures->Contains(feature))
+            return;
+        selectedFeatures->Add(feature);
+        if (director && feature->Id)
+            director->ChosenFeatureIds.emplace_back(feature->Id->View());
+        UpdateCost();
+    }
+
+    void DevelopmentStagePanel::OnItemRemoved(const mrt::Ref<ResearchItem>& feature)
+    {
+        selectedFeatures->Remove(feature);
+        if (director && feature && feature->Id)
+            std::erase(director->ChosenFeatureIds, std::u16string(feature->Id->View()));
+        UpdateCost();
+    }
+
+    void DevelopmentStagePanel::UpdateCost()
+    {
+        SetText(costText,
+                StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCostKey)), {mrt::FormatArg(TextFormat::ShortNumber(GetSelectedFeaturesCost()))}));
+    }
+
+    void DevelopmentStagePanel::OnConfirmClicked()
+    {
+        const mrt::WeakRef<DevelopmentStagePanel> self(mrt::RefTo(this));
+        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {
+            if (const mrt::Ref<DevelopmentStagePanel> panel = self.Lock())
+                panel->Confirm();
+        }));
+    }
+
+    void DevelopmentStagePanel::Confirm()
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        GameProject* project = Project();
+        if (!project)
+            return;
+        Company& company = *director->Company;
+        std::vector<mrt::Ref<mrt::String>> staffIds;
+        if (project->HasLargerSize())
+        {
+            // Every area needs a member who is still on the staff.
+            bool missing = false;
+            for (int32_t i = 0; i < focusItems->Count(); ++i)
+            {
+                const mrt::Ref<StaffSlot> slot = i < focusSlots->Count() ? (*focusSlots)[i] : nullptr;
+                const mrt::Ref<DraggableFace> face = Live(slot) && Live(slot->face) ? slot->face : nullptr;
+                const mrt::Ref<mrt::String> id = face ? face->get_CharacterId() : nullptr;
+                if (!id || !company.FindCharacterById(id))
+                {
+                    missing = true;
+                    if (Live(slot))
+                        TimedRoutines::Shake(mrt::Ref<VE::MonoBehaviour>(slot), slot->get_transform(), 0.2f);
+                }
+                staffIds.push_back(id);
+            }
+            if (missing)
+                return;
+        }
+        const int32_t stage = director->CurrentStage();
+        StoreStageDefaults();
+        // The areas' ratings are the slider positions; the director makes the shares of them.
+        const std::vector<double> percentages = GetSliderPercentages();
+        for (int32_t i = 0; i < focusItems->Count() && i < static_cast<int32_t>(percentages.size()); ++i)
+            if ((*focusItems)[i])
+                (*focusItems)[i]->Rating = percentages[static_cast<size_t>(i)];
+        const double cost = GetSelectedFeaturesCost();
+        if (cost != 0)
+            company.AdjustCash(-cost, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCashLabelKey)), {mrt::FormatArg(stage)}));
+        if (!project->valuedResearch)
+            project->valuedResearch = mrt::New<Features>();
+        for (const mrt::Ref<ResearchItem>& feature : *selectedFeatures)
+            if (feature && !Owns(feature.Get()))
+                project->valuedResearch->Add(feature);
+        if (stage == 3)
+        {
+            director->ChosenFeatureIds.clear();
+            for (const mrt::Ref<ResearchItem>& owned : *project->valuedResearch)
+                if (owned && owned->Id)
+                    director->ChosenFeatureIds.emplace_back(owned->Id->View());
+        }
+        if (stageRequest && stageRequest->Completion)
+            stageRequest->Completion();
+        director->StartStageTasks(focusItems, staffIds);
+        GoToState(mrt::Str(UiStates::kInGame));
+    }
+
+    mrt::Ref<DevelopmentStagePanel::Features> DevelopmentStagePanel::OfferedFeatures()
+    {
+        auto offered = mrt::New<Features>();
+        Company* company = director ? director->Company.Get() : nullptr;
+        if (!featureSource || !company)
+            return offered;
+        const mrt::Ref<Features> available = featureSource->GetDevelopmentItems(company);
+        for (const mrt::Ref<ResearchItem>& item : *available)
+        {
+            if (!item || offered->Contains(item))
+                continue;
+            if (item->Kind && item->Kind->View() == std::u16string_view(kOwnedOnlyKind) && !Owns(item.Get()))
+                continue;
+            offered->Add(item);
+        }
+        return offered;
+    }
+
+    void DevelopmentStagePanel::BuildSections()
+    {
+        selectedFeatures = mrt::New<Features>();
+        const mrt::Ref<Features> offered = OfferedFeatures();
+        int32_t page = 0;
+        int32_t shown = 0;
+        for (const int32_t category : kCategoryOrder)
+        {
+            auto group = mrt::New<Features>();
+            for (const mrt::Ref<ResearchItem>& item : *offered)
+                if (categoryTitles && static_cast<int32_t>(categoryTitles->GetCategoryOfItem(item)) == category)
+                    group->Add(item);
+            shown += group->Count();
+            AddSection(group, page++, category);
+        }
+        if (Live(featureArea))
+            featureArea->SetActive(shown > 0);
+        OnListBuilt();
+    }
+
+    void DevelopmentStagePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        stageRequest = mrt::As<ChoicesArgs>(argument);
+        TickListPanel::OnShown(argument);
+        focusItems = mrt::New<GameDirector::AreaList>();
+        if (const auto items = stageRequest ? mrt::As<GameDirector::AreaList>(stageRequest->Choices) : nullptr)
+            for (const mrt::Ref<ConfigurationItem>& item : *items)
+                focusItems->Add(item);
+        GameProject* project = Project();
+        const bool larger = project && project->HasLargerSize();
+        for (const mrt::Ref<VE::GameObject>& area : {staffArea, staffArea2})
+            if (Live(area))
+                area->SetActive(larger);
+        // A game of the smallest size puts nobody on its areas.
+        if (project && !larger && project->details && project->details->AreaAssignments)
+            project->details->AreaAssignments->Clear();
+        const int32_t stage = director ? director->CurrentStage() : 0;
+        if (std::vector<double>* defaults = GetStageDefaults(stage))
+        {
+            defaults->resize(3, 0.0);
+            SetSliderPercentages(*defaults);
+        }
+        SetText(stageTitle, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(stage)}));
+        UpdateCost();
+    }
+
+    void DevelopmentStagePanel::OnHidden() { TickListPanel::OnHidden(); }
+
+    void DevelopmentStagePanel::OnBackRequested()
+    {
+        StoreStageDefaults();
+        GoToState(mrt::Str(UiStates::kInGame));
+    }
+
+    void DevelopmentStagePanel::OnLanguageChanged()
+    {
+        TickListPanel::OnLanguageChanged();
+        if (Live(confirmButton))
+            confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
+    }
+
+    void DevelopmentStagePanel::Bind(mrt::ClassBuilder<DevelopmentStagePanel>& c)
+    {
+        c.Field("featureSource", &DevelopmentStagePanel::featureSource);
+        c.Field("focusSliders", &DevelopmentStagePanel::focusSliders);
+        c.Field("focusSlots", &DevelopmentStagePanel::focusSlots);
+        c.Field("stageTitle", &DevelopmentStagePanel::stageTitle);
+        c.Field("staffArea", &DevelopmentStagePanel::staffArea);
+        c.Field("staffArea2", &DevelopmentStagePanel::staffArea2);
+        c.Field("featureArea", &DevelopmentStagePanel::featureArea);
+    }
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// The panel of one development stage of the current game: three sliders
+// share the stage's work among its three focus areas, staff members are put
+// on the areas (only in games above the smallest size) and optional
+// features are bought. Confirming pays for the new features, keeps the
+// choices with the game, the staff and the director and starts the stage's
+// tasks. The director's "Game Interview" notification opens it with the
+// stage's areas (a `ChoicesArgs`).
+
+#include <cstdint>
+#include <vector>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/ui/GameUiController.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
+#include "game/ui/widgets/DraggableFace.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/ui/Controls/Slider.h"
+
+namespace Game
+{
+    class DevelopmentStagePanel final : public TickListPanel
+    {
+        MRT_CLASS(DevelopmentStagePanel, TickListPanel)
+    public:
+        using Features = mrt::List<mrt::Ref<ResearchItem>>;
+        static constexpr bool kDialogPause = true;
+        static constexpr const char16_t* kTitleKey = u"stage_title";
+        static constexpr const char16_t* kCostKey = u"stage_cost";
+        static constexpr const char16_t* kCashLabelKey = u"stage_cash_label";
+        static constexpr const char16_t* kConfirmKey = u"stage_confirm";
+        static constexpr const char* kUnknownStageError = "DevelopmentStagePanel: there are no slider defaults for stage ";
+        // The pages' categories, in page order.
+        static constexpr int32_t kCategoryOrder[10] = {5, 3, 4, 10, 2, 7, 0, 6, 11, 9};
+        // Features of this kind are offered only to a game that has them.
+        static constexpr const char16_t* kOwnedOnlyKind = u"design_tool";
+        static constexpr const char* kSliderCountWarning = "DevelopmentStagePanel: the focus sliders take three values; these are left unset";
+
+        DevelopmentStagePanel();
+
+        mrt::Ref<WeeklyProcessor> featureSource;
+        // One slider per focus area, values 0 to 1.
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::UI::Slider>>> focusSliders;
+        // One slot per focus area, holding at most one staff face.
+        mrt::Ref<mrt::List<mrt::Ref<StaffSlot>>> focusSlots;
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> stageTitle;
+        mrt::Ref<VezozEngine::GameObject> staffArea;
+        mrt::Ref<VezozEngine::GameObject> staffArea2;
+        // Shown while any feature is offered.
+        mrt::Ref<VezozEngine::GameObject> featureArea;
+        mrt::Ref<ChoicesArgs> stageRequest;
+        mrt::Ref<GameDirector::AreaList> focusItems;
+        // The features ticked while the panel is open.
+        mrt::Ref<Features> selectedFeatures;
+
+        static std::vector<double> NormalizeShares(const std::vector<double>& values) { return GameDirector::NormalizeShares(values); }
+        // The director's slider positions of stage 1 to 3; null (logged) for another stage.
+        std::vector<double>* GetStageDefaults(int32_t stage);
+        void StoreStageDefaults();
+        std::vector<double> GetSliderPercentages() const;
+        // Sets the sliders from three percentages; another count is refused.
+        void SetSliderPercentages(const std::vector<double>& percentages);
+        // The price of the ticked features the game does not have yet.
+        double GetSelectedFeaturesCost() const;
+        // The features the game may buy: the development technologies, those
+        // of the owned-only kind only when the game has them.
+        mrt::Ref<Features> OfferedFeatures();
+        void OnItemAdded(const mrt::Ref<ResearchItem>& feature) override;
+        void OnItemRemoved(const mrt::Ref<ResearchItem>& feature) override;
+        void UpdateCost();
+        void OnConfirmClicked() override;
+        void Confirm();
+
+        void BuildSections() override;
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
+        void OnBackRequested() override;
+        void OnLanguageChanged() override;
+
+        static void Bind(mrt::ClassBuilder<DevelopmentStagePanel>& c);
+
+    private:
+        GameProject* Project() const;
+        bool Owns(const ResearchItem* feature) const;
+    };
+}

@@ -1,0 +1,220 @@
+#include "game/ui/panels/FeatureBuildPanel.h"
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/panels/PriceLine.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+    }
+
+    void TickEntryView::OnBind(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::Object>&)
+    {
+        // Its own group: ticking one leaves the others as they are.
+        set_GroupKey(item && item->Id ? item->Id : mrt::String::Empty());
+        if (Live(label) && item)
+            VE::TextMesh::RtlTextSetter::SetCanvasText(label, StaticHelpers::LocaGet(item->get_Name()));
+    }
+
+    // ---- the ticking sections ----
+
+    void TickListPanel::OnEntrySelected(const mrt::Ref<TickEntryView>& view)
+    {
+        if (view && view->get_Data())
+            OnItemAdded(view->get_Data());
+    }
+
+    void TickListPanel::OnEntryDeselected(const mrt::Ref<TickEntryView>& view)
+    {
+        if (view && view->get_Data())
+            OnItemRemoved(view->get_Data());
+    }
+
+    void TickListPanel::OnElementAwake()
+    {
+        SectionedListPanel::OnElementAwake();
+        builder->set_SelectPerGroup(true);
+        if (Live(costText))
+            normalCostColour = costText->get_Color();
+        const mrt::WeakRef<TickListPanel> self(mrt::RefTo(this));
+        if (Live(confirmButton))
+            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<TickListPanel> panel = self.Lock())
+                    panel->OnConfirmClicked();
+            }));
+    }
+
+    void TickListPanel::OnHidden()
+    {
+        SectionedListPanel::OnHidden();
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        if (director && director->Company && notification)
+            director->Company->get_NotificationQueue()->Remove(notification);
+        if (director)
+            director->ResumeGame(NotificationDialogBase::kDialogPause);
+        if (request && request->OnDone)
+            request->OnDone();
+    }
+
+    void TickListPanel::OnBackRequested() { GoToState(mrt::Str(UiStates::kInGame)); }
+
+    void TickListPanel::Update()
+    {
+        SectionedListPanel::Update();
+        if (InputHelpers::IsBackPressed() && appRoot && appRoot->NoModalOpen())
+            OnBackKey();
+    }
+
+    void TickListPanel::Bind(mrt::ClassBuilder<TickListPanel>& c)
+    {
+        c.Field("confirmButton", &TickListPanel::confirmButton);
+        c.Field("costText", &TickListPanel::costText);
+    }
+
+    // ---- the engine build ----
+
+    FeatureBuildPanel::FeatureBuildPanel() : selection(mrt::New<Items>()) {}
+
+    int32_t FeatureBuildPanel::CategoryOf(const ResearchItem* item) const
+    {
+        if (!item)
+            return static_cast<int32_t>(ResearchCategory::None);
+        if (item->Kind && item->Kind->View() == std::u16string_view(kDesignKind))
+            return static_cast<int32_t>(ResearchCategory::GameDesign);
+        return categoryTitles ? static_cast<int32_t>(categoryTitles->GetCategoryOfItem(mrt::RefTo(const_cast<ResearchItem*>(item)))) : static_cast<int32_t>(ResearchCategory::None);
+    }
+
+    mrt::Ref<FeatureBuildPanel::Items> FeatureBuildPanel::ItemsOfCategory(int32_t category)
+    {
+        auto items = mrt::New<Items>();
+        const Company* company = director ? director->Company.Get() : nullptr;
+        if (!featureSource || !company)
+            return items;
+        const mrt::Ref<Items> available = featureSource->GetDevelopmentItems(director->Company.Get());
+        for (const mrt::Ref<ResearchItem>& item : *available)
+            if (item && CategoryOf(item.Get()) == category)
+                items->Add(item);
+        return items;
+    }
+
+    double FeatureBuildPanel::TotalCost() const
+    {
+        double total = 0;
+        for (const mrt::Ref<ResearchItem>& item : *selection)
+            if (item)
+                total += item->get_LevelValue();
+        return total;
+    }
+
+    mrt::Ref<mrt::String> FeatureBuildPanel::DefaultName() const
+    {
+        const Company* company = director ? director->Company.Get() : nullptr;
+        const int32_t built = company && company->researchBundles ? company->researchBundles->Count() : 0;
+        return StaticHelpers::FormatArgs(StaticHelpers::LocaGetWithNote(mrt::Str(kNameKey), mrt::Str(kNameNote)), {mrt::FormatArg(built + 1)});
+    }
+
+    bool FeatureBuildPanel::CanBuild() const
+    {
+        const Company* company = director ? director->Company.Get() : nullptr;
+        return company && selection->Count() > 0 && TotalCost() <= company->cash;
+    }
+
+    void FeatureBuildPanel::UpdateCostAndConfirm()
+    {
+        PriceLine::Show(costText, mrt::Str(kCostKey), normalCostColour, TotalCost(), director ? director->Company.Get() : nullptr);
+        if (Live(confirmButton))
+            confirmButton->SetInteractable(CanBuild());
+    }
+
+    void FeatureBuildPanel::OnItemAdded(const mrt::Ref<ResearchItem>& item)
+    {
+        if (!item || selection->Contains(item))
+            return;
+        selection->Add(item);
+        UpdateCostAndConfirm();
+    }
+
+    void FeatureBuildPanel::OnItemRemoved(const mrt::Ref<ResearchItem>& item)
+    {
+        selection->Remove(item);
+        UpdateCostAndConfirm();
+    }
+
+    void FeatureBuildPanel::OnConfirmClicked()
+    {
+        if (!CanBuild())
+        {
+            if (Live(confirmButton))
+                confirmButton->Shake();
+            return;
+        }
+        const mrt::WeakRef<FeatureBuildPanel> self(mrt::RefTo(this));
+        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {
+            if (const mrt::Ref<FeatureBuildPanel> panel = self.Lock())
+                panel->StartBuild();
+        }));
+    }
+
+    void FeatureBuildPanel::StartBuild()
+    {
+        if (director)
+        {
+            auto ids = mrt::New<PendingChoices::Ids>();
+            for (const mrt::Ref<ResearchItem>& item : *selection)
+                ids->Add(item->Id);
+            director->Pending->featureIds = ids;
+        }
+        // The cash may have changed since the tap.
+        if (!CanBuild())
+            return;
+        auto chosen = mrt::New<Items>();
+        for (const mrt::Ref<ResearchItem>& item : *selection)
+            chosen->Add(item);
+        const mrt::Ref<mrt::String> typed = Live(nameInput) ? nameInput->GetText() : nullptr;
+        director->StartEngineDevelopment(mrt::String::IsNullOrEmpty(typed) ? DefaultName() : typed, chosen);
+        GoToState(mrt::Str(UiStates::kInGame));
+    }
+
+    void FeatureBuildPanel::BuildSections()
+    {
+        int32_t page = 0;
+        for (const int32_t category : kCategoryOrder)
+            AddSection(ItemsOfCategory(category), page++, category);
+        OnListBuilt();
+    }
+
+    void FeatureBuildPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        TickListPanel::OnShown(argument);
+        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
+            bar->SetHighlight(true);
+        if (Live(nameInput))
+            nameInput->SetText(DefaultName());
+        UpdateCostAndConfirm();
+    }
+
+    void FeatureBuildPanel::OnLanguageChanged()
+    {
+        TickListPanel::OnLanguageChanged();
+        if (Live(confirmButton))
+            confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
+    }
+
+    void FeatureBuildPanel::Bind(mrt::ClassBuilder<FeatureBuildPanel>& c)
+    {
+        c.Field("featureSource", &FeatureBuildPanel::featureSource);
+        c.Field("nameInput", &FeatureBuildPanel::nameInput);
+    }
+}

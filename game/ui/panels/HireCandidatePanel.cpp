@@ -1,0 +1,122 @@
+#include "game/ui/panels/HireCandidatePanel.h"
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/ui/StaffSearchScreen.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    HireCandidatePanel::HireCandidatePanel() : candidates(mrt::New<mrt::List<mrt::Ref<Candidate>>>()) {}
+
+    void HireCandidatePanel::OnCandidateClicked(const mrt::Ref<Candidate>& picked)
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        candidate = picked;
+    }
+
+    void HireCandidatePanel::OnConfirmClicked()
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        if (!candidate)
+        {
+            if (VE::Object::op_Implicit(confirmButton))
+                confirmButton->Shake();
+            return;
+        }
+        const mrt::WeakRef<HireCandidatePanel> self(mrt::RefTo(this));
+        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self] {
+            if (const mrt::Ref<HireCandidatePanel> panel = self.Lock())
+                panel->Hire();
+        }));
+    }
+
+    void HireCandidatePanel::Hire()
+    {
+        if (resultController)
+            resultController->HireCandidate(candidate);
+        GoToState(mrt::Str(UiStates::kInGame));
+    }
+
+    void HireCandidatePanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        const mrt::WeakRef<HireCandidatePanel> self(mrt::RefTo(this));
+        if (VE::Object::op_Implicit(confirmButton))
+            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<HireCandidatePanel> panel = self.Lock())
+                    panel->OnConfirmClicked();
+            }));
+    }
+
+    void HireCandidatePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        request = mrt::As<NotificationDialogRequest>(argument);
+        candidate = nullptr;
+        if (gameDirector)
+            gameDirector->PauseGame(kDialogPause);
+        candidates = resultController ? resultController->GenerateCandidates() : mrt::New<mrt::List<mrt::Ref<Candidate>>>();
+        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
+            bar->SetHighlight(true);
+    }
+
+    void HireCandidatePanel::OnHidden()
+    {
+        PanelBase::OnHidden();
+        if (!gameDirector)
+            return;
+        // The pause taken at the opening goes with every close, also one
+        // without the search's notification.
+        if (!request || !request->Notification)
+        {
+            get_logger()->Error(mrt::Str(kNoRequestError));
+            gameDirector->ResumeGame(kDialogPause);
+            return;
+        }
+        auto search = mrt::New<StaffSearchScreen>();
+        search->Director = gameDirector;
+        search->Ui = resultController;
+        // The search ends before the hire spot is placed again.
+        if (gameDirector->UiState)
+            gameDirector->UiState->StaffSearch = nullptr;
+        if (gameDirector->Views)
+            gameDirector->Views->RefreshOfficeViews();
+        search->CloseHiring(request->Notification, request->OnDone);
+        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
+            bar->SetHighlight(false);
+    }
+
+    void HireCandidatePanel::OnBackRequested() { GoToState(mrt::Str(UiStates::kInGame)); }
+
+    void HireCandidatePanel::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        if (VE::Object::op_Implicit(confirmButton))
+            confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
+    }
+
+    void HireCandidatePanel::Update()
+    {
+        PanelBase::Update();
+        if (InputHelpers::IsBackPressed() && appRoot && appRoot->NoModalOpen())
+            OnBackRequested();
+    }
+
+    void HireCandidatePanel::Bind(mrt::ClassBuilder<HireCandidatePanel>& c)
+    {
+        c.Field("gameDirector", &HireCandidatePanel::gameDirector);
+        c.Field("resultController", &HireCandidatePanel::resultController);
+        c.Field("confirmButton", &HireCandidatePanel::confirmButton);
+        c.Field("listParent", &HireCandidatePanel::listParent);
+        c.Method("OnCandidateClicked", &HireCandidatePanel::OnCandidateClicked, {"picked"});
+        c.Method("OnConfirmClicked", &HireCandidatePanel::OnConfirmClicked);
+    }
+}

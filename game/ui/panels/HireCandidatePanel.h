@@ -1,0 +1,52 @@
+#pragma once
+
+// The panel that closes a staff search: it lists the candidates the search
+// found, lets the player pick one and hires that one. Hired or not, its
+// close ends the search, so the office's hire spot can show again, takes
+// the search's notification off the queue and resumes the game.
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/panels/NotificationDialogBase.h"
+#include "game/ui/panels/PanelBase.h"
+
+namespace Game
+{
+    class GameDirector;
+
+    class HireCandidatePanel final : public PanelBase
+    {
+        MRT_CLASS(HireCandidatePanel, PanelBase)
+    public:
+        static constexpr bool kDialogPause = true;
+        // Seconds between two candidates while the list fills.
+        static constexpr float kFillInterval = 0.1f;
+        static constexpr const char16_t* kConfirmKey = u"hire_confirm";
+        static constexpr const char* kNoRequestError = "HireCandidatePanel: closed without the search's notification; the search is left running";
+
+        HireCandidatePanel();
+
+        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<GameUiController> resultController;
+        mrt::Ref<ButtonWidget> confirmButton;
+        mrt::Ref<VezozEngine::Transform> listParent;
+        mrt::Ref<NotificationDialogRequest> request;
+        // What the list shows, in the result controller's order.
+        mrt::Ref<mrt::List<mrt::Ref<Candidate>>> candidates;
+        mrt::Ref<Candidate> candidate;
+
+        void OnCandidateClicked(const mrt::Ref<Candidate>& picked);
+        void OnConfirmClicked();
+        void Hire();
+
+        void OnElementAwake() override;
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
+        void OnBackRequested() override;
+        void OnLanguageChanged() override;
+        void Update() override;
+
+        static void Bind(mrt::ClassBuilder<HireCandidatePanel>& c);
+    };
+}

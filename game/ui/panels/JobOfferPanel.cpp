@@ -1,0 +1,93 @@
+#include "game/ui/panels/JobOfferPanel.h"
+
+#include "Platform/ManagedRuntime/Box.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    void JobOfferPanel::OnOfferClicked(const mrt::Ref<Contract>& offer)
+    {
+        selectedOffer = offer;
+        UpdateConfirmButton();
+    }
+
+    void JobOfferPanel::UpdateConfirmButton()
+    {
+        if (VE::Object::op_Implicit(confirmButton))
+            confirmButton->SetInteractable(static_cast<bool>(selectedOffer));
+    }
+
+    void JobOfferPanel::Confirm()
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        if (!selectedOffer || !VE::Object::op_Implicit(confirmButton) || !confirmButton->IsInteractable())
+        {
+            if (VE::Object::op_Implicit(confirmButton))
+                confirmButton->Shake();
+            return;
+        }
+        if (gameDirector)
+            gameDirector->StartJob(selectedOffer);
+        GoToState(mrt::Str(UiStates::kInGame));
+    }
+
+    void JobOfferPanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        const mrt::WeakRef<JobOfferPanel> self(mrt::RefTo(this));
+        if (VE::Object::op_Implicit(confirmButton))
+            confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<JobOfferPanel> panel = self.Lock())
+                    panel->Confirm();
+            }));
+    }
+
+    void JobOfferPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        selectedOffer = nullptr;
+        const auto* boxed = dynamic_cast<const mrt::Box<int32_t>*>(argument.Get());
+        mode = boxed ? boxed->value : kDefaultMode;
+        offers = gameDirector ? gameDirector->GetJobOffers(mode) : mrt::New<ContractList>();
+        UpdateConfirmButton();
+    }
+
+    void JobOfferPanel::OnHidden()
+    {
+        PanelBase::OnHidden();
+        selectedOffer = nullptr;
+        if (gameDirector)
+            gameDirector->ResumeGame(kDialogPause);
+    }
+
+    void JobOfferPanel::RequestClose() { GoToState(mrt::Str(UiStates::kInGame)); }
+
+    void JobOfferPanel::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        if (VE::Object::op_Implicit(confirmButton))
+            confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
+    }
+
+    void JobOfferPanel::Update()
+    {
+        PanelBase::Update();
+        if (InputHelpers::IsBackPressed() && appRoot && appRoot->NoModalOpen())
+            RequestClose();
+    }
+
+    void JobOfferPanel::Bind(mrt::ClassBuilder<JobOfferPanel>& c)
+    {
+        c.Field("gameDirector", &JobOfferPanel::gameDirector);
+        c.Field("confirmButton", &JobOfferPanel::confirmButton);
+        c.Field("listParent", &JobOfferPanel::listParent);
+        c.Method("OnOfferClicked", &JobOfferPanel::OnOfferClicked, {"offer"});
+        c.Method("Confirm", &JobOfferPanel::Confirm);
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The list of jobs the company can take in one work mode (the contract
+// board's offers): a tapped offer enables the confirm button, another tap
+// replaces it, and confirming takes the job and returns to the game. The
+// list opens with the work mode as a boxed whole number (none: mode 2). It
+// does not pause the game itself; its close gives back the dialog pause
+// that the list was opened under.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/rules/Contracts.h"
+#include "game/ui/panels/PanelBase.h"
+
+namespace Game
+{
+    class GameDirector;
+
+    class JobOfferPanel final : public PanelBase
+    {
+        MRT_CLASS(JobOfferPanel, PanelBase)
+    public:
+        static constexpr bool kDialogPause = true;
+        static constexpr int32_t kDefaultMode = 2;
+        static constexpr const char16_t* kConfirmKey = u"job_confirm";
+
+        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<ButtonWidget> confirmButton;
+        mrt::Ref<VezozEngine::Transform> listParent;
+        int32_t mode = kDefaultMode;
+        // What the list shows.
+        mrt::Ref<ContractList> offers;
+        mrt::Ref<Contract> selectedOffer;
+
+        void OnOfferClicked(const mrt::Ref<Contract>& offer);
+        void UpdateConfirmButton();
+        void Confirm();
+
+        void OnElementAwake() override;
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
+        void RequestClose() override;
+        void OnLanguageChanged() override;
+        void Update() override;
+
+        static void Bind(mrt::ClassBuilder<JobOfferPanel>& c);
+    };
+}

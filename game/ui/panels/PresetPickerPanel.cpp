@@ -1,0 +1,148 @@
+#include "game/ui/panels/PresetPickerPanel.h"
+
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "managed/common-framework/Core/VezozExtensions.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+
+        void ShowIfChanged(const mrt::Ref<VE::GameObject>& go, bool shown)
+        {
+            if (Live(go) && go->get_activeSelf() != shown)
+                go->SetActive(shown);
+        }
+    }
+
+    bool PresetPickerPanel::UsesFirstLayout() const
+    {
+        return gameDirector && gameDirector->Pending && mrt::String::Equals(gameDirector->Pending->kind, mrt::Str(PresetEntry::kPaidKind));
+    }
+
+    void PresetPickerPanel::OnItemClicked(const mrt::Ref<PresetEntry>& entry)
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        selected = entry;
+        UpdateStartState();
+    }
+
+    void PresetPickerPanel::UpdateStartState()
+    {
+        if (Live(startButton))
+            startButton->SetInteractable(selected && !selected->locked);
+    }
+
+    void PresetPickerPanel::OnStartClicked()
+    {
+        if (sound)
+            sound->Play(mrt::Str(ISoundService::kClickSound), 1.0, 0.0);
+        if (!selected || selected->locked)
+        {
+            if (Live(startButton))
+                startButton->Shake();
+            return;
+        }
+        const mrt::WeakRef<PresetPickerPanel> self(mrt::RefTo(this));
+        const mrt::Ref<PresetEntry> entry = selected;
+        ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([self, entry] {
+            if (const mrt::Ref<PresetPickerPanel> panel = self.Lock())
+                panel->Start(entry);
+        }));
+    }
+
+    void PresetPickerPanel::Start(const mrt::Ref<PresetEntry>& entry)
+    {
+        GoToState(mrt::Str(UiStates::kInGame));
+        const mrt::Ref<GameDirector> director = gameDirector;
+        AppRoot::RunAfterFrames(
+            [director, entry] {
+                if (director)
+                    director->StartFromPreset(entry);
+            },
+            kStartDelayFrames);
+    }
+
+    void PresetPickerPanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        const mrt::WeakRef<PresetPickerPanel> self(mrt::RefTo(this));
+        if (Live(startButton))
+            startButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<PresetPickerPanel> panel = self.Lock())
+                    panel->OnStartClicked();
+            }));
+        TallowinCommonCore::VezozExtensions::DestroyChildren(listContent);
+    }
+
+    void PresetPickerPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        request = mrt::As<NotificationDialogRequest>(argument);
+        const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
+        const mrt::Ref<mrt::String> kind = gameDirector && gameDirector->Pending ? gameDirector->Pending->kind : nullptr;
+        entries = presetCatalog ? presetCatalog->GetEntries(company, kind) : mrt::New<PresetCatalog::Entries>();
+        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
+            bar->SetHighlight(true);
+        const bool first = UsesFirstLayout();
+        ShowIfChanged(firstList, first);
+        ShowIfChanged(secondList, !first);
+        const bool any = entries->Count() > 0;
+        ShowIfChanged(emptyMarker, !any);
+        if (Live(startButton))
+            ShowIfChanged(startButton->get_gameObject(), any);
+        selected = nullptr;
+        UpdateStartState();
+    }
+
+    void PresetPickerPanel::OnHidden()
+    {
+        PanelBase::OnHidden();
+        if (gameDirector && gameDirector->Company && request && request->Notification)
+            gameDirector->Company->get_NotificationQueue()->Remove(request->Notification);
+        if (gameDirector)
+            gameDirector->ResumeGame(kDialogPause);
+        if (request && request->OnDone)
+            request->OnDone();
+        if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
+            bar->SetHighlight(false);
+    }
+
+    void PresetPickerPanel::RequestClose() { GoToState(mrt::Str(UiStates::kInGame)); }
+
+    void PresetPickerPanel::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        if (Live(startButton))
+            startButton->SetText(StaticHelpers::LocaGet(mrt::Str(kStartKey)));
+    }
+
+    void PresetPickerPanel::Update()
+    {
+        PanelBase::Update();
+        if (InputHelpers::IsBackPressed() && appRoot && appRoot->NoModalOpen())
+            RequestClose();
+    }
+
+    void PresetPickerPanel::Bind(mrt::ClassBuilder<PresetPickerPanel>& c)
+    {
+        c.Field("gameDirector", &PresetPickerPanel::gameDirector);
+        c.Field("presetCatalog", &PresetPickerPanel::presetCatalog);
+        c.Field("startButton", &PresetPickerPanel::startButton);
+        c.Field("firstList", &PresetPickerPanel::firstList);
+        c.Field("secondList", &PresetPickerPanel::secondList);
+        c.Field("listContent", &PresetPickerPanel::listContent);
+        c.Field("fillInterval", &PresetPickerPanel::fillInterval);
+        c.Field("emptyMarker", &PresetPickerPanel::emptyMarker);
+        c.Method("OnItemClicked", &PresetPickerPanel::OnItemClicked, {"entry"});
+        c.Method("OnStartClicked", &PresetPickerPanel::OnStartClicked);
+    }
+}

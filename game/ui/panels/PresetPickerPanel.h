@@ -1,0 +1,55 @@
+#pragma once
+
+// The preset picker: the catalog's entries of the director's current kind,
+// in one of two layouts (the sponsored games' or the plans'), one picked
+// and started. A locked entry can be picked and looked at, not started.
+// The start runs two frames after the switch back to the game, so that the
+// panel has closed (its notification consumed) before the game changes.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/GameDirector.h"
+#include "game/ui/panels/NotificationDialogBase.h"
+#include "game/ui/panels/PanelBase.h"
+#include "game/ui/widgets/PresetCatalog.h"
+
+namespace Game
+{
+    class PresetPickerPanel final : public PanelBase
+    {
+        MRT_CLASS(PresetPickerPanel, PanelBase)
+    public:
+        static constexpr bool kDialogPause = true;
+        static constexpr const char16_t* kStartKey = u"preset_start";
+        static constexpr int32_t kStartDelayFrames = 2;
+
+        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<PresetCatalog> presetCatalog;
+        mrt::Ref<ButtonWidget> startButton;
+        // The two layouts' lists: the sponsored games', the plans'.
+        mrt::Ref<VezozEngine::GameObject> firstList;
+        mrt::Ref<VezozEngine::GameObject> secondList;
+        mrt::Ref<VezozEngine::Transform> listContent;
+        float fillInterval = 0.02f;
+        mrt::Ref<VezozEngine::GameObject> emptyMarker;
+        mrt::Ref<PresetCatalog::Entries> entries;
+        mrt::Ref<PresetEntry> selected;
+        mrt::Ref<NotificationDialogRequest> request;
+
+        bool UsesFirstLayout() const;
+        void OnItemClicked(const mrt::Ref<PresetEntry>& entry);
+        void UpdateStartState();
+        void OnStartClicked();
+
+        void OnElementAwake() override;
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
+        void RequestClose() override;
+        void OnLanguageChanged() override;
+        void Update() override;
+
+        static void Bind(mrt::ClassBuilder<PresetPickerPanel>& c);
+
+    private:
+        void Start(const mrt::Ref<PresetEntry>& entry);
+    };
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+// The paid boosts for the game in development, opened by their
+// notification: the boost calculator's offers, one picked and bought when
+// the cash covers its price. The notification's close (the base's) takes it
+// off the queue, resumes the game and runs its onDone, bought or not.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/ui/panels/NotificationDialogBase.h"
+#include "game/ui/widgets/BoostCalculator.h"
+#include "managed/text-mesh/components/TextBase.h"
+
+namespace Game
+{
+    class ProjectBoostPanel final : public NotificationDialogBase
+    {
+        MRT_CLASS(ProjectBoostPanel, NotificationDialogBase)
+    public:
+        static constexpr const char16_t* kTitleKey = u"boost_title";
+        static constexpr const char16_t* kBuyKey = u"boost_buy";
+
+        mrt::Ref<BoostCalculator> boostCalculator;
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> titleText;
+        mrt::Ref<BoostOffer> selectedOffer;
+        // What the list shows.
+        mrt::Ref<BoostCalculator::Offers> offers;
+
+        void OnOfferClicked(const mrt::Ref<BoostOffer>& offer);
+        void OnConfirmClicked() override;
+        void Buy();
+
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnLanguageChanged() override;
+        void Update() override;
+
+        static void Bind(mrt::ClassBuilder<ProjectBoostPanel>& c);
+    };
+}

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/ui/panels/Tests/DevelopmentPanelSupport.h"
+
+namespace DevelopmentStagePanelTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::ConfigurationItem;
+    using Game::DevelopmentStagePanel;
+    using Game::ResearchItem;
+    using TallowinCommonCore::LogLevel;
+
+    TEST(DevelopmentStageShares, EachShareIsAtLeastTenAndTheyAddUpToAHundred)
+    {
+        struct Case
+        {
+            std::vector<double> values, shares;
+        };
+        const Case cases[] = {
+            {{0, 0, 0}, {33.333334, 33.333334, 33.333334}},
+            {{100, 0, 0}, {80, 10, 10}},
+            {{50, 50, 0}, {45, 45, 10}},
+            {{20, 20, 20}, {100.0 / 3, 100.0 / 3, 100.0 / 3}},
+        };
+        for (const Case& c : cases)
+        {
+            const std::vector<double> shares = DevelopmentStagePanel::NormalizeShares(c.values);
+            ASSERT_EQ(shares.size(), 3u);
+            for (size_t i = 0; i < 3; ++i)
+                EXPECT_NEAR(shares[i], c.shares[i], 1e-9) << c.values[0] << " " << c.values[1] << " " << c.values[2];
+        }
+    }
+
+    class DevelopmentStagePanelTest : public DevelopmentPanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            DevelopmentPanelFixture::SetUp();
+            catalog = mrt::New<Game::DevelopmentConfig>();
+            catalog->stage1Items = mrt::New<Game::DevelopmentConfig::ItemList>();
+            for (const char* id : {"area_engine", "area_story", "area_sound"})
+                catalog->stage1Items->Add(Area(id));
+            director->ItemCatalog = catalog;
+            world->weekly->ItemCatalog = catalog;
+            project = mrt::New<Game::GameProject>();
+            project->details = mrt::New<Game::GameProjectDetails>();
+            project->features = mrt::New<DevelopmentStagePanel::Features>();
+            company->currentProject = project;
+            project->categoryText = mrt::Str(Game::GameProject::kDefaultCategory);
+            director->CreationStep = 4;
+            for (const char* id : {"founder", "second"})
+            {
+                auto member = mrt::New<Game::Character>();
+                member->id = mrt::Str(id);
+                member->condition = mrt::New<Game::CharacterCondition>();
+                company->staff->Add(member);
+            }
+
+            panel = NewPanel<DevelopmentStagePanel>("DevelopmentStagePanel", false);
+            const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
+            panel->director = director;
+            panel->featureSource = world->weekly;
+            panel->categoryTitles = world->weekly->Registry;
+            GiveTickListParts(*panel);
+            panel->staffArea = UiObject("StaffArea", go);
+            panel->featureArea = UiObject("FeatureArea", go);
+            for (int i = 0; i < 3; ++i)
+            {
+                panel->focusSliders->Add(UiObject(("Slider" + std::to_string(i)).c_str(), go)->AddComponent<VE::UI::Slider>());
+                const mrt::Ref<VE::GameObject> slot = UiObject(("Slot" + std::to_string(i)).c_str(), go);
+                panel->focusSlots->Add(slot->AddComponent<Game::StaffSlot>());
+            }
+            go->SetActive(true);
+            Machine(panel, Game::UiStateNames::DevelopmentStage);
+        }
+        void TearDown() override
+        {
+            Game::ItemListBuilderCore::StopAll();
+            panel = nullptr;
+            DevelopmentPanelFixture::TearDown();
+        }
+        static mrt::Ref<ConfigurationItem> Area(const char* id)
+        {
+            auto area = mrt::New<ConfigurationItem>();
+            area->id = mrt::Str(id);
+            return area;
+        }
+        void OpenStage()
+        {
+            auto args = mrt::New<Game::ChoicesArgs>();
+            auto areas = mrt::New<Game::GameDirector::AreaList>();
+            for (const char* id : {"area_engine", "area_story", "area_sound"})
+                areas->Add(Area(id));
+            args->Choices = areas;
+            args->Completion = [this] { ++done; };
+            Open(Game::UiStateNames::DevelopmentStage, args);
+        }
+        void Slide(int i, float v) { (*panel->focusSliders)[i]->set_value(v); }
+        // A face of the member in focus slot i.
+        void Seat(int i, const char* id)
+        {
+            const mrt::Ref<Game::StaffSlot> slot = (*panel->focusSlots)[i];
+            const mrt::Ref<VE::GameObject> go = UiObject(("Face" + std::to_string(i)).c_str(), slot->get_gameObject());
+            slot->face = go->AddComponent<Game::DraggableFace>();
+            slot->face->characterId = mrt::Str(id);
+        }
+        bool SlotShaking(int i) { return Game::TimedRoutines::ShakingTransforms()->Contains((*panel->focusSlots)[i]->get_transform()); }
+
+        mrt::Ref<Game::DevelopmentConfig> catalog;
+        mrt::Ref<Game::GameProject> project;
+        mrt::Ref<DevelopmentStagePanel> panel;
+    };
+
+    TEST_F(DevelopmentStagePanelTest, ASmallGameNeedsNobodyAndAConfirmWithoutFeaturesPaysNothingAndStartsTheStage)
+    {
+        project->details->AreaAssignments->Set(mrt::Str("area_story"), mrt::Str("founder"));
+        OpenStage();
+        EXPECT_TRUE(director->IsPausedBy(true));
+        EXPECT_FALSE(panel->staffArea->get_activeSelf());
+        EXPECT_EQ(project->details->AreaAssignments->Count(), 0) << "earlier assignments are cleared at the opening";
+        Slide(0, 1.0f);
+        const double cash = company->cash;
+        const int32_t logged = company->cashLog->Count();
+        panel->Confirm();
+        EXPECT_DOUBLE_EQ(company->cash, cash);
+        EXPECT_EQ(company->cashLog->Count(), logged);
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(director->CreationStep, 5);
+        EXPECT_EQ(catalog->stage1Items->Count(), 3);
+        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[0]->Rating, 100) << "the slider's position is the area's rating";
+        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[1]->Rating, 0);
+        const std::vector<double> shares = Game::GameDirector::StageShares(*catalog->stage1Items);
+        EXPECT_NEAR(shares[0], 80, 1e-9);
+        EXPECT_NEAR(shares[2], 10, 1e-9);
+        ASSERT_EQ(director->StageDefaults[0].size(), 3u);
+        EXPECT_DOUBLE_EQ(director->StageDefaults[0][0], 100);
+        Frames(1);
+        EXPECT_EQ(State(), "InGame");
+        EXPECT_FALSE(director->IsPausedBy(true));
+    }
+
+    TEST_F(DevelopmentStagePanelTest, ANewFeatureIsPaidUnderTheStagesLabelAndAnOwnedOneCostsNothingAndIsNotAddedTwice)
+    {
+        DirectorTest::SetText(DevelopmentStagePanel::kCashLabelKey, "Features of stage {0}");
+        const mrt::Ref<ResearchItem> owned = TechItem("feature_owned", "graphics", 40000);
+        project->valuedResearch = mrt::New<DevelopmentStagePanel::Features>();
+        project->valuedResearch->Add(owned);
+        OpenStage();
+        const mrt::Ref<ResearchItem> added = TechItem("feature_new", "graphics", 25000);
+        panel->OnItemAdded(owned);
+        EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), 0);
+        panel->OnItemAdded(added);
+        const double price = added->PriceForProject(project.Get());
+        ASSERT_GT(price, 0);
+        EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), price);
+        ASSERT_EQ(director->ChosenFeatureIds.size(), 2u);
+        const double cash = company->cash;
+        const int32_t logged = company->cashLog->Count();
+        panel->Confirm();
+        EXPECT_DOUBLE_EQ(company->cash, cash - price);
+        ASSERT_EQ(company->cashLog->Count(), logged + 1);
+        EXPECT_EQ(mrt::ToUtf8((*company->cashLog)[logged]->label), "Features of stage 1");
+        EXPECT_EQ(project->valuedResearch->Count(), 2);
+    }
+
+    TEST_F(DevelopmentStagePanelTest, ALargerGameWithAnEmptySlotOrADepartedMemberShakesThoseSlotsAndWaits)
+    {
+        project->categoryText = mrt::Str("large");
+        OpenStage();
+        EXPECT_TRUE(panel->staffArea->get_activeSelf());
+        Seat(0, "founder");
+        Seat(1, "gone");
+        panel->Confirm();
+        EXPECT_FALSE(SlotShaking(0));
+        EXPECT_TRUE(SlotShaking(1));
+        EXPECT_TRUE(SlotShaking(2));
+        EXPECT_EQ(director->CreationStep, 4);
+        EXPECT_EQ(done, 0);
+        Frames(2, 0.5);
+        Seat(1, "second");
+        Seat(2, "founder");
+        panel->Confirm();
+        EXPECT_EQ(director->CreationStep, 5);
+        mrt::Ref<mrt::String> who;
+        ASSERT_TRUE(project->details->AreaAssignments->TryGetValue(mrt::Str("area_story"), who));
+        EXPECT_EQ(mrt::ToUtf8(who), "second");
+        EXPECT_NEAR((*company->staff)[0]->condition->workload.Value(), 66.666668, 1e-6) << "two thirds of the work";
+    }
+
+    TEST_F(DevelopmentStagePanelTest, BackingOutKeepsTheSlidersAsTheStagesDefaultsAndPaysNothing)
+    {
+        OpenStage();
+        panel->OnItemAdded(TechItem("feature_new", "graphics", 25000));
+        Slide(2, 0.5f);
+        const double cash = company->cash;
+        panel->OnBackRequested();
+        Frames(1);
+        EXPECT_EQ(State(), "InGame");
+        EXPECT_DOUBLE_EQ(company->cash, cash);
+        EXPECT_EQ(director->CreationStep, 4);
+        Slide(2, 0);
+        OpenStage();
+        EXPECT_FLOAT_EQ((*panel->focusSliders)[2]->get_value(), 0.5f) << "the next opening starts where the player left";
+        EXPECT_TRUE(panel->selectedFeatures->Count() == 0);
+    }
+
+    TEST_F(DevelopmentStagePanelTest, AStageOutsideOneToThreeIsLoggedAndLeavesTheSlidersUnset)
+    {
+        OpenStage();
+        EXPECT_EQ(panel->GetStageDefaults(4), nullptr);
+        EXPECT_EQ(panel->GetStageDefaults(0), nullptr);
+        EXPECT_EQ(CountWith(LogLevel::Error, "no slider defaults for stage"), 2);
+        Slide(0, 0.25f);
+        panel->SetSliderPercentages({10, 20});
+        EXPECT_FLOAT_EQ((*panel->focusSliders)[0]->get_value(), 0.25f);
+        EXPECT_EQ(CountWith(LogLevel::Warning, "three values"), 1);
+    }
+
+    TEST_F(DevelopmentStagePanelTest, TheFeaturesArePagedByCategoryAndTheOwnedOnlyKindOnlyForAGameThatHasIt)
+    {
+        const mrt::Ref<Game::GameDataRegistry> registry = world->weekly->Registry;
+        company->gameData = registry;
+        registry->D2 = TechItem("unlock", "graphics", 0);
+        company->researched->Add(registry->D2);
+        const mrt::Ref<ResearchItem> sound = TechItem("sound_chip", "graphics", 10000);
+        sound->Category = mrt::Str("Sound");
+        const mrt::Ref<ResearchItem> tool = TechItem("design_tool", "graphics", 5000);
+        tool->Kind = mrt::Str(DevelopmentStagePanel::kOwnedOnlyKind);
+        for (const auto& item : {sound, tool})
+            registry->AlwaysOfferedItems->Add(item);
+        OpenStage();
+        ASSERT_EQ(panel->sections.size(), 10u);
+        EXPECT_EQ(panel->sections[0]->get_CategoryId(), 5);
+        EXPECT_EQ(panel->sections[4]->get_CategoryId(), 2);
+        EXPECT_EQ(panel->OfferedFeatures()->Count(), 1) << "the tool waits until the game has it";
+        EXPECT_TRUE(panel->featureArea->get_activeSelf());
+        Open(Game::UiStateNames::InGame, nullptr);
+        project->valuedResearch = mrt::New<DevelopmentStagePanel::Features>();
+        project->valuedResearch->Add(tool);
+        OpenStage();
+        EXPECT_EQ(panel->OfferedFeatures()->Count(), 2);
+        Frames(3);
+        const auto* views = panel->builder->ItemsUnder(panel->sections[4]->get_transform());
+        ASSERT_TRUE(views && views->size() == 1u);
+        (*views)[0]->OnClick();
+        ASSERT_EQ(panel->selectedFeatures->Count(), 1) << "a tap ticks the feature";
+        EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), sound->PriceForProject(project.Get()));
+    }
+}
