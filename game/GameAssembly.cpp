@@ -54,7 +54,6 @@ namespace Game
         RegisterResearchItemButtonClasses(assembly);
         RegisterPanelClasses(assembly);
         RegisterSectionedListPanelClasses(assembly);
-        RegisterSelectionPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
         RegisterListClasses(assembly);
         RegisterSelectionPanelClasses(assembly);

@@ -177,7 +177,6 @@ namespace Game
                 if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
                     states->BindPanel(title, UiStateNames::Title, true);
                 // The start screen, when the scene has one, comes first.
-            {
                 if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
                     states->StartIn(UiStateNames::Title);
                 BindStatePanels(*states);

@@ -54,6 +54,7 @@ namespace Game
 
     void RegisterResearchPanelBaseClasses(mrt::Assembly& assembly)
     {
+        RegisterItemListBuilder<ResearchEntryView, ResearchItem>(assembly);
         assembly.Register<ResearchSelectionPanel>("Game", "ResearchSelectionPanel");
         assembly.Register<ResearchPanelBase>("Game", "ResearchPanelBase").Abstract();
     }
