@@ -112,7 +112,12 @@ namespace Game
         Fill(Required(item), held.Get());
     }
 
-    void ResearchRowBase::ShowName(const ResearchItem& item) { RtlTextSetter::SetCanvasText(nameText, StaticHelpers::LocaGet(item.Name)); }
+    // A row made without a name part (a panel's bare entry) shows no name.
+    void ResearchRowBase::ShowName(const ResearchItem& item)
+    {
+        if (nameText)
+            RtlTextSetter::SetCanvasText(nameText, StaticHelpers::LocaGet(item.Name));
+    }
 
     void ResearchRowBase::ShowCategoryIcon(const ResearchItem& item)
     {
@@ -122,12 +127,16 @@ namespace Game
         icon->set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindById(mrt::Str(std::to_string(id)))) : nullptr);
     }
 
+    // Only a list that the row's services hold can lack the lead category: a
+    // row filled without one (the research panels outside a game's creation)
+    // selects nothing by itself.
     bool ResearchRowBase::NoneChosenOfLead(const ResearchRowContext* context)
     {
-        if (context && context->chosen)
-            for (const mrt::Ref<ResearchItem>& chosen : *context->chosen)
-                if (chosen && chosen->Category && chosen->Category->View() == std::u16string_view(kLeadCategory))
-                    return false;
+        if (!context || !context->chosen)
+            return false;
+        for (const mrt::Ref<ResearchItem>& chosen : *context->chosen)
+            if (chosen && chosen->Category && chosen->Category->View() == std::u16string_view(kLeadCategory))
+                return false;
         return true;
     }
 

@@ -25,6 +25,7 @@
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/widgets/ListSections.h"
+#include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/SectionedListPanel.h"
 #include "managed/ui/Controls/ScrollRect.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -157,6 +158,9 @@ namespace ScreenPanelTest
             const mrt::Ref<VE::GameObject> entry = ButtonObject("Entry");
             entry->AddComponent<Game::ButtonWidget>()->Awake();
             panel.entryPrefab = entry->template AddComponent<std::remove_pointer_t<decltype(panel.entryPrefab.Get())>>();
+            // Rows that show a price get a bare price tag (no labels to fill).
+            if constexpr (requires { panel.entryPrefab->price = mrt::Ref<Game::PriceTag>(); })
+                panel.entryPrefab->price = UiObject("Price", entry)->AddComponent<Game::PriceTag>();
         }
         // The entry views under the panel's sections, in order.
         template <class TPanel> auto SectionEntries(TPanel& panel)
