@@ -79,9 +79,12 @@ namespace Game
         machine->set_CurrentState(state);
         // What shows only in the state left behind goes.
         if (before && before != state)
-            for (const mrt::Ref<TallowinCommonCore::CommonUIElement>& element : *before->get_Elements())
+        {
+            const auto elements = before->get_Elements();
+            for (const mrt::Ref<TallowinCommonCore::CommonUIElement>& element : *elements)
                 if (element->get_AutoActivate())
                     element->get_gameObject()->SetActive(false);
+        }
     }
 
     mrt::Ref<UiStateHost> UiStateHost::Current() { return LastHost().Lock(); }

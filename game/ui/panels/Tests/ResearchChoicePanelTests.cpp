@@ -85,7 +85,8 @@ namespace ResearchChoicePanelTestsFile
         std::vector<std::string> Listed(int32_t category)
         {
             std::vector<std::string> out;
-            for (const mrt::Ref<ResearchItem>& item : *panel->ItemsOfCategory(category))
+            const auto items = panel->ItemsOfCategory(category);
+            for (const mrt::Ref<ResearchItem>& item : *items)
                 out.push_back(mrt::ToUtf8(item->Id));
             return out;
         }
