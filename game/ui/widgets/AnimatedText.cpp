@@ -1,5 +1,6 @@
 #include "game/ui/widgets/AnimatedText.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "game/foundation/core/StaticHelpers.h"
@@ -20,7 +21,7 @@ namespace Game
 
     void AnimatedText::Restart()
     {
-        startedAt = VezozEngine::Time::get_realtimeSinceStartup();
+        elapsed = 0.0f;
         shownDots = -1;
         Show(0);
     }
@@ -29,7 +30,10 @@ namespace Game
     {
         if (maxDots <= 0 || !(secondsPerDot > 0.0f))
             return;
-        const float elapsed = VezozEngine::Time::get_realtimeSinceStartup() - startedAt;
+        // Real time, frame by frame; a frame that took longer (a load, a busy
+        // machine) counts as a short one, so the dots keep their pace on
+        // screen and the first frames always show the bare caption.
+        elapsed += std::min(VezozEngine::Time::get_unscaledDeltaTime(), kLongestFrame);
         const int64_t steps = elapsed > 0.0f ? static_cast<int64_t>(std::floor(elapsed / secondsPerDot)) : 0;
         Show(static_cast<int32_t>(steps % (maxDots + 1)));
     }

@@ -39,8 +39,9 @@ namespace Game
     private:
         void Show(int32_t dots);
 
+        static constexpr float kLongestFrame = 0.1f;
         mrt::Ref<mrt::String> caption;
-        float startedAt = 0.0f;
+        float elapsed = 0.0f;
         int32_t shownDots = -1;
     };
 

@@ -27,11 +27,9 @@ namespace AnimatedTextTestsFile
         std::string Shown() { return mrt::ToUtf8(label->get_Text()); }
         void Run(double seconds)
         {
+            // The engine's frame runs the text's Update.
             for (int i = 0; i < static_cast<int>(seconds * 20 + 0.5); ++i)
-            {
                 TimedFrame(0.05);
-                animated->Update();
-            }
         }
 
         mrt::Ref<MTX_CanvasText> label;
@@ -63,5 +61,11 @@ namespace AnimatedTextTestsFile
         EXPECT_EQ(Shown(), "Getting ready") << "a full step from the restart";
         Run(0.1);
         EXPECT_EQ(Shown(), "Getting ready.");
+    }
+
+    TEST_F(AnimatedTextTest, AFrameThatTookLongCountsAsAShortOne)
+    {
+        TimedFrame(5.0);
+        EXPECT_EQ(Shown(), "Getting ready") << "a load's long frame brings no dot";
     }
 }
