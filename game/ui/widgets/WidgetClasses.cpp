@@ -7,6 +7,7 @@
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/RollingNumber.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -27,6 +28,7 @@ namespace Game
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
+        RegisterRollingNumberClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);
         RegisterTextWidgetClasses(assembly);
