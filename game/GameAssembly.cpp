@@ -19,6 +19,7 @@
 #include "game/ui/ScreenServices.h"
 #include "game/ui/lists/ListClasses.h"
 #include "game/ui/panels/PanelClasses.h"
+#include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
@@ -57,6 +58,7 @@ namespace Game
         RegisterWidgetClasses(assembly);
         RegisterListClasses(assembly);
         RegisterScreenServicesClasses(assembly);
+        RegisterSetupPanelClasses(assembly);
         RegisterOfficeSceneClasses(assembly);
     }
 }

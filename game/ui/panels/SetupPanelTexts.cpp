@@ -1,0 +1,16 @@
+// The language keys of the panels of starting a company, creating a game,
+// the game picker and the staff dismissal question.
+
+#include "game/foundation/core/TextKeys.h"
+#include "game/ui/panels/SetupPanelClasses.h"
+#include "game/ui/panels/StaffDismissPanel.h"
+
+namespace Game
+{
+    void AddSetupPanelTextKeys(TextKeyList& list)
+    {
+        list.Add(StaffDismissPanel::kQuestionKey, 1);
+        list.Add(StaffDismissPanel::kConfirmKey);
+        list.Add(StaffDismissPanel::kCancelKey);
+    }
+}
