@@ -1,11 +1,13 @@
 #include "game/ui/panels/SetupPanelClasses.h"
 
+#include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 
 namespace Game
 {
     void RegisterSetupPanelClasses(mrt::Assembly& assembly)
     {
+        RegisterGamePickerPanelClasses(assembly);
         RegisterStaffDismissPanelClasses(assembly);
     }
 }

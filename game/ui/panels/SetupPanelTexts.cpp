@@ -2,6 +2,7 @@
 // the game picker and the staff dismissal question.
 
 #include "game/foundation/core/TextKeys.h"
+#include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 
@@ -9,6 +10,9 @@ namespace Game
 {
     void AddSetupPanelTextKeys(TextKeyList& list)
     {
+        for (const char16_t* k : {GamePickerPanel::kTitleKey, GamePickerPanel::kPickTitleKey, GamePickerPanel::kConfirmKey,
+                                  GamePickerPanel::kPickConfirmKey})
+            list.Add(k);
         list.Add(StaffDismissPanel::kQuestionKey, 1);
         list.Add(StaffDismissPanel::kConfirmKey);
         list.Add(StaffDismissPanel::kCancelKey);

@@ -1,0 +1,38 @@
+#pragma once
+
+// The records the main screen's commands write and the panels they open
+// read: which game the game picker picked and whether a pick is required,
+// and the staff member and variant a command's choice applies to. They live
+// with the director for the running game and are not saved: a pick or a
+// choice does not outlive the screen that made it.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+
+namespace Game
+{
+    class GamePickState final : public mrt::Object
+    {
+        MRT_CLASS(GamePickState, mrt::Object)
+    public:
+        // The picker's confirm waits for a tap on a game.
+        bool pickRequired = false;
+        // The picker offers the company's second pick list (expansions).
+        bool useSecondList = false;
+        mrt::Ref<mrt::String> pickedGameId;
+        static void Bind(mrt::ClassBuilder<GamePickState>& c);
+    };
+
+    class PendingChoices final : public mrt::Object
+    {
+        MRT_CLASS(PendingChoices, mrt::Object)
+    public:
+        // The staff member the current staff command applies to.
+        mrt::Ref<mrt::String> characterId;
+        // The variant of the choice a command opens.
+        mrt::Ref<mrt::String> kind;
+        static void Bind(mrt::ClassBuilder<PendingChoices>& c);
+    };
+
+    void RegisterCommandRecordClasses(mrt::Assembly& assembly);
+}
