@@ -1066,6 +1066,11 @@ namespace Game
         return c && c->state != StaffState::Researching && c->state != StaffState::Reserved && c->state != StaffState::Vacation;
     }
 
+    bool GameDirector::get_CanStartSideJob() const
+    {
+        return !firstJob && Company && Company->progress && Company->progress->extensionAOpen;
+    }
+
     bool GameDirector::IsNotificationKindEnabled(Notification* notification)
     {
         return notification && Saves->GetNotificationSwitch(notification->GetCategory());

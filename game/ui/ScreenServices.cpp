@@ -4,6 +4,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
@@ -107,6 +108,7 @@ namespace Game
             root.Panels = host;
         }
         RegisterScenePanel<DialogPanel>(*host);
+        RegisterScenePanel<MainScreenPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
         RegisterScenePanel<NotificationPagesPanel>(*host);
         RegisterScenePanel<OverlayPanel>(*host);
@@ -174,6 +176,7 @@ namespace Game
         assembly.Register<CommandButton>("Game", "CommandButton");
         RegisterUiStateTableClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
+        RegisterMainScreenClasses(assembly);
         RegisterNotificationDialogClasses(assembly);
         RegisterNotificationPagesClasses(assembly);
         assembly.Register<NotificationTray>("Game", "NotificationTray");
