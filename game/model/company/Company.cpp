@@ -231,34 +231,9 @@ namespace Game
         return nullptr;
     }
 
-    namespace
-    {
-        // A game followed by another that names it as predecessor, of the kind asked for.
-        bool IsFollowedBy(const Company& company, const GameProject& game, bool expansion)
-        {
-            const auto follows = [&](const mrt::Ref<GameProject>& other) {
-                return other && other.Get() != &game && mrt::String::Equals(other->predecessorId, game.id) &&
-                       other->details->IsExtension == expansion;
-            };
-            for (const mrt::Ref<GameProject>& other : *company.releasedGames)
-                if (follows(other))
-                    return true;
-            return follows(company.currentProject);
-        }
+    mrt::Ref<mrt::List<mrt::Ref<GameProject>>> Company::GetPickListA() const { return GetUnfollowedGames(); }
 
-        mrt::Ref<mrt::List<mrt::Ref<GameProject>>> PickList(const Company& company, bool expansion)
-        {
-            auto list = mrt::New<mrt::List<mrt::Ref<GameProject>>>();
-            for (const mrt::Ref<GameProject>& g : *company.releasedGames)
-                if (g && !g->details->IsExtension && !IsFollowedBy(company, *g, expansion))
-                    list->Add(g);
-            return list;
-        }
-    }
-
-    mrt::Ref<mrt::List<mrt::Ref<GameProject>>> Company::GetPickListA() const { return PickList(*this, false); }
-
-    mrt::Ref<mrt::List<mrt::Ref<GameProject>>> Company::GetPickListB() const { return PickList(*this, true); }
+    mrt::Ref<mrt::List<mrt::Ref<GameProject>>> Company::GetPickListB() const { return GetGamesOnSale(); }
 
     mrt::Ref<Character> Company::FindCharacterById(const mrt::Ref<mrt::String>& characterId) const
     {

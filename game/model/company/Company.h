@@ -186,10 +186,9 @@ namespace Game
         bool HasResearchedItemG() const;
         bool HasResearchedItemH() const;
         mrt::Ref<GameProject> FindGameById(const mrt::Ref<mrt::String>& gameId) const;
-        // The released games the game picker offers for a sequel (A) and for
-        // an expansion (B): games that are no expansion themselves and have
-        // no sequel (A) or no expansion (B) among the released games and the
-        // game in development, in release order.
+        // The released games the game picker offers for a sequel (A: those
+        // no game follows yet) and for an expansion (B: those on sale), as
+        // the command menu offers the two commands.
         mrt::Ref<mrt::List<mrt::Ref<GameProject>>> GetPickListA() const;
         mrt::Ref<mrt::List<mrt::Ref<GameProject>>> GetPickListB() const;
         mrt::Ref<Character> FindCharacterById(const mrt::Ref<mrt::String>& characterId) const;

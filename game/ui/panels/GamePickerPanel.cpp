@@ -133,7 +133,7 @@ namespace Game
         {
             source = mrt::New<Games>();
             for (const mrt::Ref<GameProject>& g : *company->releasedGames)
-                if (g && g->CanBeFollowedUp())
+                if (g && g->CanGetFollowUpWork(*company))
                     source->Add(g);
         }
         else if (firstFilter)

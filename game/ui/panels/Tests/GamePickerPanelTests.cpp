@@ -204,20 +204,25 @@ namespace GamePickerPanelTestsFile
         EXPECT_EQ(CountWith(TallowinCommonCore::LogLevel::Error, "without its arguments"), 1);
     }
 
-    TEST_F(GamePickerPanelTest, TheSequelListLeavesOutExpansionsAndGamesWithASequelAndTheExpansionListGamesWithAnExpansion)
+    TEST_F(GamePickerPanelTest, ASequelPickOffersTheUnfollowedGamesAndAnExpansionPickTheGamesOnSale)
     {
         Release(3);
         const auto& games = *world->company->releasedGames;
         games[1]->predecessorId = mrt::Str("g1");
-        games[2]->predecessorId = mrt::Str("g2");
-        games[2]->details->IsExtension = true;
-        const auto ids = [](const mrt::Ref<mrt::List<mrt::Ref<GameProject>>>& list) {
-            std::vector<std::string> out;
-            for (const auto& g : *list)
-                out.push_back(mrt::ToUtf8(g->id));
-            return out;
+        games[0]->details->onSale = true;
+        struct Case
+        {
+            bool secondList;
+            std::vector<std::string> offered;
         };
-        EXPECT_EQ(ids(world->company->GetPickListA()), (std::vector<std::string>{"g2"})) << "g1 has its sequel, g3 is an expansion";
-        EXPECT_EQ(ids(world->company->GetPickListB()), (std::vector<std::string>{"g1"})) << "g2 has its expansion";
+        for (const Case& c : {Case{false, {"g3", "g2"}}, Case{true, {"g1"}}})
+        {
+            Pick().useSecondList = c.secondList;
+            Open({}, true, false);
+            std::vector<std::string> ids;
+            for (const auto& view : Views())
+                ids.push_back(mrt::ToUtf8(view->get_Data()->id));
+            EXPECT_EQ(ids, c.offered) << (c.secondList ? "expansion" : "sequel");
+        }
     }
 }
