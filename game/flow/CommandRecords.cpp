@@ -1,5 +1,7 @@
 #include "game/flow/CommandRecords.h"
 
+#include "game/flow/GameDirector.h"
+
 namespace Game
 {
     void GamePickState::Bind(mrt::ClassBuilder<GamePickState>& c)
@@ -11,8 +13,21 @@ namespace Game
 
     void PendingChoices::Bind(mrt::ClassBuilder<PendingChoices>& c)
     {
-        c.Field("characterId", &PendingChoices::characterId);
         c.Field("kind", &PendingChoices::kind);
+    }
+
+    void GameDirector::CancelJob(const mrt::Ref<mrt::Object>& job)
+    {
+        if (!job)
+            return;
+        if (firstJob.Get() == job.Get())
+            firstJob = nullptr;
+        else if (secondJob.Get() == job.Get())
+            secondJob = nullptr;
+        else
+            return;
+        if (auto* cancellable = dynamic_cast<ICancellableJob*>(job.Get()))
+            cancellable->Cancel();
     }
 
     void RegisterCommandRecordClasses(mrt::Assembly& a)

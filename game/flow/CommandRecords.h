@@ -23,15 +23,24 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GamePickState>& c);
     };
 
+    // The staff member a command applies to is the UI state's selected
+    // member (`UiState.SelectedCharacterId`), which the director's research
+    // start reads too.
     class PendingChoices final : public mrt::Object
     {
         MRT_CLASS(PendingChoices, mrt::Object)
     public:
-        // The staff member the current staff command applies to.
-        mrt::Ref<mrt::String> characterId;
         // The variant of the choice a command opens.
         mrt::Ref<mrt::String> kind;
         static void Bind(mrt::ClassBuilder<PendingChoices>& c);
+    };
+
+    // A running job of a work mode that does something when it is cancelled.
+    class ICancellableJob
+    {
+    public:
+        virtual ~ICancellableJob() = default;
+        virtual void Cancel() = 0;
     };
 
     void RegisterCommandRecordClasses(mrt::Assembly& assembly);

@@ -214,6 +214,9 @@ namespace Game
         // The main screen's game pick and choice records (not saved).
         mrt::Ref<Game::GamePickState> GamePick = mrt::New<Game::GamePickState>();
         mrt::Ref<Game::PendingChoices> Choices = mrt::New<Game::PendingChoices>();
+        // Empties the slot that holds the job (first or second); a job that
+        // can be cancelled is told so. Another object changes nothing.
+        void CancelJob(const mrt::Ref<mrt::Object>& job);
         mrt::Nullable<bool> PlayerSwitchCache;
         mrt::Ref<mrt::String> LanguageCache;
         mrt::Ref<Platforms> FilteredPlatforms;

@@ -1,6 +1,7 @@
 #include "game/ui/panels/SetupPanelClasses.h"
 
 #include "game/ui/panels/GamePickerPanel.h"
+#include "game/ui/panels/MainCommandActions.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 
 namespace Game
@@ -8,6 +9,7 @@ namespace Game
     void RegisterSetupPanelClasses(mrt::Assembly& assembly)
     {
         RegisterGamePickerPanelClasses(assembly);
+        RegisterMainCommandActionClasses(assembly);
         RegisterStaffDismissPanelClasses(assembly);
     }
 }

@@ -3,6 +3,7 @@
 
 #include "game/foundation/core/TextKeys.h"
 #include "game/ui/panels/GamePickerPanel.h"
+#include "game/ui/panels/MainCommandActions.h"
 #include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 
@@ -12,6 +13,9 @@ namespace Game
     {
         for (const char16_t* k : {GamePickerPanel::kTitleKey, GamePickerPanel::kPickTitleKey, GamePickerPanel::kConfirmKey,
                                   GamePickerPanel::kPickConfirmKey})
+            list.Add(k);
+        list.Add(MainCommandActions::kCancelJobTitleKey);
+        for (const char16_t* k : MainCommandActions::kCancelJobTextKeys)
             list.Add(k);
         list.Add(StaffDismissPanel::kQuestionKey, 1);
         list.Add(StaffDismissPanel::kConfirmKey);
