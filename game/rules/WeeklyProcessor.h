@@ -156,6 +156,9 @@ namespace Game
         mrt::Ref<mrt::String> GetSizeName(const mrt::Ref<mrt::String>& size);
         mrt::Ref<mrt::String> GetLocalizedTextFor(const mrt::Ref<mrt::String>& audience);
         mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
+        // The size's localized name in lower case (its key: the prefix and the size text).
+        static constexpr const char16_t* kSizeNameKeyPrefix = u"creation_size_";
+        static mrt::Ref<mrt::String> GetSizeDisplayName(const mrt::Ref<mrt::String>& size);
 
         // --- event answer dispatch (EventDispatch.cpp) ---
         void RegisterEvent(const mrt::Ref<IEventSource>& source);

@@ -215,6 +215,15 @@ namespace Game
     }
 
     bool Company::HasResearchedItemA() const { return gameData && HasResearched(gameData->D2); }
+    bool Company::HasResearchedId(const char16_t* itemId) const
+    {
+        if (researched)
+            for (const mrt::Ref<ResearchItem>& r : *researched)
+                if (r && r->Id && r->Id->View() == itemId)
+                    return true;
+        return false;
+    }
+
     bool Company::HasResearchedItemB() const { return gameData && HasResearched(gameData->D74); }
     bool Company::HasResearchedItemC() const { return gameData && HasResearched(gameData->D72); }
     bool Company::HasResearchedItemD() const { return gameData && HasResearched(gameData->D73); }

@@ -1,5 +1,6 @@
 #include "game/ui/panels/SetupPanelClasses.h"
 
+#include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/MainCommandActions.h"
 #include "game/ui/panels/StaffDismissPanel.h"
@@ -8,6 +9,7 @@ namespace Game
 {
     void RegisterSetupPanelClasses(mrt::Assembly& assembly)
     {
+        RegisterGameCreationPanelClasses(assembly);
         RegisterGamePickerPanelClasses(assembly);
         RegisterMainCommandActionClasses(assembly);
         RegisterStaffDismissPanelClasses(assembly);

@@ -2,6 +2,7 @@
 // the game picker and the staff dismissal question.
 
 #include "game/foundation/core/TextKeys.h"
+#include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/MainCommandActions.h"
 #include "game/ui/panels/SetupPanelClasses.h"
@@ -11,6 +12,7 @@ namespace Game
 {
     void AddSetupPanelTextKeys(TextKeyList& list)
     {
+        AddGameCreationTextKeys(list);
         for (const char16_t* k : {GamePickerPanel::kTitleKey, GamePickerPanel::kPickTitleKey, GamePickerPanel::kConfirmKey,
                                   GamePickerPanel::kPickConfirmKey})
             list.Add(k);
