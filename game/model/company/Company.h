@@ -194,6 +194,12 @@ namespace Game
         static constexpr const char16_t* kMorePlatformsItemId = u"multi_platform";
         static constexpr const char16_t* kProjectOptionItemId = u"platform_online_services";
         bool HasResearchedId(const char16_t* itemId) const;
+        // Set when the company starts (not in the save record yet): the start
+        // choices it took over (a StartChoices), whether its name is the
+        // player's own, and the tutorial switch of the new company panel.
+        mrt::Ref<mrt::Object> startChoices;
+        bool customName = false;
+        bool tutorialOn = true;
         bool IsSizeChoiceUnlocked() const { return HasResearchedId(kSizeChoiceItemId); }
         bool IsThirdSizeUnlocked() const { return HasResearchedId(kThirdSizeItemId); }
         bool IsFourthSizeUnlocked() const { return HasResearchedId(kFourthSizeItemId); }

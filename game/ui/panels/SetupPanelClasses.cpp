@@ -3,6 +3,7 @@
 #include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/MainCommandActions.h"
+#include "game/ui/panels/NewCompanyPanel.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 
 namespace Game
@@ -12,6 +13,7 @@ namespace Game
         RegisterGameCreationPanelClasses(assembly);
         RegisterGamePickerPanelClasses(assembly);
         RegisterMainCommandActionClasses(assembly);
+        RegisterNewCompanyPanelClasses(assembly);
         RegisterStaffDismissPanelClasses(assembly);
     }
 }

@@ -5,6 +5,7 @@
 #include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/MainCommandActions.h"
+#include "game/ui/panels/NewCompanyPanel.h"
 #include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 
@@ -13,6 +14,7 @@ namespace Game
     void AddSetupPanelTextKeys(TextKeyList& list)
     {
         AddGameCreationTextKeys(list);
+        AddNewCompanyTextKeys(list);
         for (const char16_t* k : {GamePickerPanel::kTitleKey, GamePickerPanel::kPickTitleKey, GamePickerPanel::kConfirmKey,
                                   GamePickerPanel::kPickConfirmKey})
             list.Add(k);

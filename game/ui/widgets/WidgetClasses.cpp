@@ -11,6 +11,7 @@
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/StaffStatsCard.h"
+#include "game/ui/widgets/StartServices.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
 #include "game/ui/widgets/WidgetCheckStage.h"
@@ -31,6 +32,7 @@ namespace Game
         RegisterRollingNumberClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);
+        RegisterStartServiceClasses(assembly);
         RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
         RegisterWidgetCheckStageClasses(assembly);
