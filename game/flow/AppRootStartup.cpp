@@ -133,6 +133,8 @@ namespace Game
     {
         if (const mrt::Ref<TallowinCommonCore::AppStateMachine>& machine = AppRoot::Get()->ScreenStates)
             machine->ChangeState(stateName, argument);
+        if (StateEntered)
+            StateEntered(stateName, argument);
     }
 
     bool RootPanelHost::AnyModalShown(bool blockingOnly)
@@ -140,6 +142,15 @@ namespace Game
         for (const Entry& entry : panels)
             if (auto* modal = dynamic_cast<IModalView*>(entry.panel.Get()))
                 if (blockingOnly ? modal->IsBlockingShown() : modal->IsModalShown())
+                    return true;
+        return false;
+    }
+
+    bool RootPanelHost::AnyModalShownExceptSaveSlots()
+    {
+        for (const Entry& entry : panels)
+            if (auto* modal = dynamic_cast<IModalView*>(entry.panel.Get()))
+                if (!modal->IsSaveSlotList() && modal->IsModalShown())
                     return true;
         return false;
     }

@@ -276,7 +276,8 @@ namespace Game
         a.Register<PendingItemRecord>("Game", "PendingItemRecord");
         a.Register<DirectorRecord>("Game", "DirectorRecord");
         a.Register<SlotSummary>("Game", "SlotSummary");
-        a.Register<DelayedRun>("Game", "GameDirector/DelayedRun");
+        // Started as an engine coroutine, which asks for the enumerator it is.
+        a.Register<DelayedRun>("Game", "GameDirector/DelayedRun").Implements<mrt::IEnumerator>();
     }
 
     // ---- new game ----
@@ -1031,6 +1032,19 @@ namespace Game
                     self->ResumeGame(true);
                 },
                 [self](mrt::Ref<mrt::String>) { self->BeginNewGame(); }, false);
+        };
+        if (GameUiController)
+            GameUiController->ShowOverlayThen(load);
+        else
+            load();
+    }
+
+    void GameDirector::ReturnToTitle()
+    {
+        mrt::Ref<GameDirector> self(this);
+        const auto load = [self] {
+            if (self->LoadTitleScenes)
+                self->LoadTitleScenes();
         };
         if (GameUiController)
             GameUiController->ShowOverlayThen(load);

@@ -47,12 +47,6 @@ namespace Game
 
     namespace
     {
-        struct CommandLook
-        {
-            const char16_t* textKey;
-            const char16_t* iconName;
-        };
-
         constexpr CommandLook kMainCommands[ICommandActions::kMainCommandCount] = {
             {u"command_project", u"command_icon_project"},
             {u"command_new_game", u"command_icon_new_game"},
@@ -129,6 +123,9 @@ namespace Game
         };
     }
 
+    std::span<const CommandLook> MainCommandLooks() { return kMainCommands; }
+    std::span<const CommandLook> ModeCommandLooks() { return kModeCommands; }
+
     MainScreenPanel::MainScreenPanel()
         : commandButtons(mrt::New<CommandButtons>()), clipboardText(mrt::String::Empty()), debugBubbleText(mrt::Str(kDebugBubbleText))
     {
@@ -147,23 +144,38 @@ namespace Game
 
     // ---- hooks ----
 
+    void MainScreenPanel::ResolveServices()
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        if (!root)
+            return;
+        if (!gameDirector)
+            gameDirector = mrt::As<GameDirector>(root->Director);
+        if (!viewRegistry)
+            viewRegistry = root->viewRegistry;
+        if (!tutorial)
+            tutorial = root->tutorial;
+        if (!dataRegistry)
+            dataRegistry = root->DataRegistry;
+        if (!assetLookup)
+            assetLookup = root->Config;
+    }
+
+    void MainScreenPanel::BindButton(const mrt::Ref<ButtonWidget>& button, void (MainScreenPanel::*handler)())
+    {
+        if (!button)
+            return;
+        const mrt::WeakRef<MainScreenPanel> self(mrt::RefTo(this));
+        button->BindClick(ButtonWidget::Handler::FromCallable([self, handler] {
+            if (const auto panel = self.Lock())
+                (panel.Get()->*handler)();
+        }));
+    }
+
     void MainScreenPanel::OnElementAwake()
     {
         PanelBase::OnElementAwake();
-        // What the scene left unset comes from the root's services.
-        if (const mrt::Ref<AppRoot>& root = AppRoot::Get())
-        {
-            if (!gameDirector)
-                gameDirector = mrt::As<GameDirector>(root->Director);
-            if (!viewRegistry)
-                viewRegistry = root->viewRegistry;
-            if (!tutorial)
-                tutorial = root->tutorial;
-            if (!dataRegistry)
-                dataRegistry = root->DataRegistry;
-            if (!assetLookup)
-                assetLookup = root->Config;
-        }
+        ResolveServices();
         if (!commandActions)
             commandActions = MakeCommandActions();
         commandButtons->Clear();
@@ -176,23 +188,10 @@ namespace Game
         }
         if (commandButtons->Count() != kCommandCount)
             get_logger()->Error(StaticHelpers::FormatArgs(mrt::Str(kCommandCountError), {commandButtons->Count(), kCommandCount}));
-        if (decisionButton)
-        {
-            const mrt::WeakRef<MainScreenPanel> self(mrt::RefTo(this));
-            decisionButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
-                if (const auto panel = self.Lock())
-                    panel->OnDecisionButtonClicked();
-            }));
-        }
+        BindButton(decisionButton, &MainScreenPanel::OnDecisionButtonClicked);
         SetDecisionButtonShown(false);
-        if (menuButton)
-        {
-            const mrt::WeakRef<MainScreenPanel> self(mrt::RefTo(this));
-            menuButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
-                if (const auto panel = self.Lock())
-                    panel->OnMenuButtonClicked();
-            }));
-        }
+        BindButton(menuButton, &MainScreenPanel::OnMenuButtonClicked);
+        BindButton(officeTapButton, &MainScreenPanel::OnOfficeTapped);
         if (versionText)
             versionText->set_Text(VE::Application::get_version());
         if (debugObject)
@@ -385,6 +384,7 @@ namespace Game
         }
         if (!CloseMenuOrCanOpen())
             return;
+        ResolveServices();
         const mrt::Ref<Company> company = get_Company();
         if (!company)
             return;
@@ -538,7 +538,7 @@ namespace Game
         if (!mrt::String::IsNullOrEmpty(formatArgument))
             caption = StaticHelpers::FormatArgs(caption, {formatArgument});
         widget->SetText(caption);
-        if (!mrt::String::IsNullOrEmpty(iconName) && iconRegistry)
+        if (!mrt::String::IsNullOrEmpty(iconName) && iconRegistry && widget->get_iconVector())
             widget->SetVectorIcon(iconRegistry->GetSprite(iconName));
     }
 
@@ -649,6 +649,7 @@ namespace Game
         c.Field("savedNotice", &MainScreenPanel::savedNotice);
         c.Field("savedNoticeTime", &MainScreenPanel::savedNoticeTime);
         c.Field("menuButton", &MainScreenPanel::menuButton);
+        c.Field("officeTapButton", &MainScreenPanel::officeTapButton);
         c.Method("LateUpdate", &MainScreenPanel::LateUpdate);
         c.Method("OnOfficeTapped", &MainScreenPanel::OnOfficeTapped);
         c.Method("get_IsCommandMenuOpen", &MainScreenPanel::get_IsCommandMenuOpen);

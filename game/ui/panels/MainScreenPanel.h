@@ -9,6 +9,7 @@
 // is the command actions' (CommandActions.h).
 
 #include <cstdint>
+#include <span>
 
 #include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
@@ -103,6 +104,9 @@ namespace Game
         float savedNoticeTime = 0.5f;
         // Switches to the main menu.
         mrt::Ref<ButtonWidget> menuButton;
+        // The office area behind the screen's other elements: a tap on it
+        // opens the command menu.
+        mrt::Ref<ButtonWidget> officeTapButton;
 
         // ---- state ----
         // The buttons of the open menu; null while it is closed.
@@ -167,7 +171,19 @@ namespace Game
     private:
         void AnimateCommandButtons(const mrt::Ref<CommandButtons>& list, bool show);
         void SetBlurred(bool blurred);
+        // What the scene left unset comes from the root's services, once they exist.
+        void ResolveServices();
+        void BindButton(const mrt::Ref<ButtonWidget>& button, void (MainScreenPanel::*handler)());
     };
+
+    // Each command button's caption key and icon name, by button index.
+    struct CommandLook
+    {
+        const char16_t* textKey;
+        const char16_t* iconName;
+    };
+    std::span<const CommandLook> MainCommandLooks();
+    std::span<const CommandLook> ModeCommandLooks();
 
     // The command menu's keys of the language table.
     void AddCommandMenuTextKeys(TextKeyList& list);

@@ -1,19 +1,26 @@
 #pragma once
 
-// How the game's panels switch the UI state: through the application root's
-// panel host, which hands the change to the screen-state machine.
+// How the screens' panels move the UI to another state: through the state
+// machine the panel is bound to, else the screen's UI-state host. Without
+// either (a scene without the host) there is nowhere to go: the panel logs
+// a warning and hides itself, so the screen below it shows.
+//
+// GoToUiState carries an opening argument: the screen's UI-state host takes
+// it when there is one, else the application root's panel host (the flow's
+// screens, and the recording hosts of the tests).
 
 #include "Platform/ManagedRuntime/String.h"
-#include "game/flow/PanelServices.h"
 #include "game/model/root/AppRoot.h"
 
 namespace Game
 {
-    // The given root's host, else the running root's; nothing without one.
-    inline void GoToUiState(const mrt::Ref<AppRoot>& appRoot, const char16_t* state, const mrt::Ref<mrt::Object>& argument = nullptr)
-    {
-        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
-        if (root && root->Panels)
-            root->Panels->EnterState(mrt::Str(state), argument);
-    }
+    class PanelBase;
+
+    void SwitchUiState(PanelBase& panel, const char16_t* state);
+
+    inline constexpr const char* kNoUiHostWarning = "The panel has no UI state host to switch to the state ";
+
+    // The given root's host is used when the screen has no UI-state host; the
+    // running root's when none is given; nothing without either.
+    void GoToUiState(const mrt::Ref<AppRoot>& appRoot, const char16_t* state, const mrt::Ref<mrt::Object>& argument = nullptr);
 }

@@ -15,10 +15,12 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/CommandButton.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/components/CanvasText.h"
@@ -243,6 +245,24 @@ namespace MainScreenPanelTestsFile
         panel->OpenCommandMenu(640.0f, 360.0f);
         Tap(0);
         EXPECT_EQ(journal->heard, std::vector<std::string>{"mode 0"});
+    }
+
+    TEST_F(MainScreenPanelTest, AnOfficeTapOpensTheMenuOnlyPastTheGuardAfterTheStateBegan)
+    {
+        MakePanel();
+        LocaTest::UseFrameworkScripts();
+        const mrt::Ref<Game::UiStateHost> states = Game::UiStateHost::Create(panel, nullptr);
+        ASSERT_TRUE(states);
+        created.push_back(states->machine->get_gameObject()->GetInstanceID());
+        Frame();
+        ASSERT_TRUE(panel->get_gameObject()->get_activeSelf()) << "the main screen shows in the in-game state";
+        panel->OnOfficeTapped();
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen()) << "within 0.1 s of the state's start";
+        TimedFrame(0.2);
+        panel->OnOfficeTapped();
+        EXPECT_TRUE(panel->get_IsCommandMenuOpen());
+        panel->OnOfficeTapped();
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen()) << "the next tap closes it";
     }
 
     TEST_F(MainScreenPanelTest, TheOfferButtonCarriesTheOfferValueInShortFormUntilItExpires)

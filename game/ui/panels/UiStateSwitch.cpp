@@ -1,0 +1,39 @@
+#include "game/ui/panels/UiStateSwitch.h"
+
+#include "game/flow/PanelServices.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/panels/PanelBase.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+
+namespace Game
+{
+    void SwitchUiState(PanelBase& panel, const char16_t* state)
+    {
+        if (panel.get_StateMachine())
+        {
+            panel.GoToState(mrt::Str(state));
+            return;
+        }
+        // A panel outside the states (the save slots) moves the screen's host.
+        if (const mrt::Ref<UiStateHost> host = UiStateHost::Current(); host && host->machine)
+        {
+            host->machine->ChangeState(mrt::Str(state), nullptr);
+            return;
+        }
+        panel.get_logger()->Warning(mrt::Str(kNoUiHostWarning) + mrt::Str(state));
+        panel.SetVisible(false);
+    }
+
+    void GoToUiState(const mrt::Ref<AppRoot>& appRoot, const char16_t* state, const mrt::Ref<mrt::Object>& argument)
+    {
+        if (const mrt::Ref<UiStateHost> host = UiStateHost::Current(); host && host->machine)
+        {
+            host->machine->ChangeState(mrt::Str(state), argument);
+            return;
+        }
+        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
+        if (root && root->Panels)
+            root->Panels->EnterState(mrt::Str(state), argument);
+    }
+}
