@@ -18,6 +18,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/panels/Tests/StateJournal.h"
 
 namespace GameCreationPanelTestsFile
 {
@@ -27,18 +28,6 @@ namespace GameCreationPanelTestsFile
     using Game::GameProject;
     using Game::SelectableButtonWidget;
     using TallowinCommonCore::LogLevel;
-
-    class CreationStates final : public Game::IPanelHost
-    {
-        MRT_CLASS(CreationStates, Game::IPanelHost)
-    public:
-        std::vector<std::string> states;
-        bool modalShown = false;
-        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo*) override { return nullptr; }
-        void EnterState(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>&) override { states.push_back(name->ToUtf8()); }
-        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
-        bool AnyModalShown(bool) override { return modalShown; }
-    };
 
     class CountingAchievements final : public Game::IAchievementService
     {
@@ -87,7 +76,6 @@ namespace GameCreationPanelTestsFile
             PanelFixture::SetUp();
             static const bool s_Registered = [] {
                 mrt::Assembly* a = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
-                a->Register<CreationStates>("GameCreationPanelTests", "CreationStates");
                 a->Register<CountingAchievements>("GameCreationPanelTests", "CountingAchievements");
                 a->Register<SlotJournal>("GameCreationPanelTests", "SlotJournal");
                 return true;
@@ -96,7 +84,7 @@ namespace GameCreationPanelTestsFile
             world = std::make_unique<DirectorTest::DirectorWorld>();
             director = world->director;
             company = world->company;
-            states = mrt::New<CreationStates>();
+            states = StateJournal::Make();
             root->Panels = states;
             achievements = mrt::New<CountingAchievements>();
             project = mrt::New<GameProject>();
@@ -228,7 +216,7 @@ namespace GameCreationPanelTestsFile
         std::unique_ptr<DirectorTest::DirectorWorld> world;
         mrt::Ref<Game::GameDirector> director;
         mrt::Ref<Game::Company> company;
-        mrt::Ref<CreationStates> states;
+        mrt::Ref<StateJournal> states;
         mrt::Ref<CountingAchievements> achievements;
         mrt::Ref<GameProject> project;
         mrt::Ref<Game::Notification> notice;

@@ -8,6 +8,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/panels/Tests/StateJournal.h"
 
 namespace GamePickerPanelTestsFile
 {
@@ -18,29 +19,14 @@ namespace GamePickerPanelTestsFile
     using Game::GamePickerPanel;
     using Game::GameProject;
 
-    class PickerStates final : public Game::IPanelHost
-    {
-        MRT_CLASS(PickerStates, Game::IPanelHost)
-    public:
-        std::vector<std::string> states;
-        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo*) override { return nullptr; }
-        void EnterState(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>&) override { states.push_back(name->ToUtf8()); }
-        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
-    };
-
     class GamePickerPanelTest : public PanelFixture
     {
     protected:
         void SetUp() override
         {
             PanelFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<PickerStates>("GamePickerPanelTests", "PickerStates");
-                return true;
-            }();
-            (void)s_Registered;
             world = std::make_unique<DirectorTest::DirectorWorld>();
-            states = mrt::New<PickerStates>();
+            states = StateJournal::Make();
             root->Panels = states;
             panel = NewPanel<GamePickerPanel>("Picker", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
@@ -104,7 +90,7 @@ namespace GamePickerPanelTestsFile
         Game::GamePickState& Pick() { return *world->director->GamePick; }
 
         std::unique_ptr<DirectorTest::DirectorWorld> world;
-        mrt::Ref<PickerStates> states;
+        mrt::Ref<StateJournal> states;
         mrt::Ref<GamePickerPanel> panel;
     };
 

@@ -19,6 +19,7 @@
 #include "game/ui/panels/MainCommandActions.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/panels/Tests/StateJournal.h"
 
 namespace MainCommandActionsTestsFile
 {
@@ -27,40 +28,18 @@ namespace MainCommandActionsTestsFile
     using Game::MainCommandActions;
     using Game::MainScreenPanel;
     using TallowinCommonCore::LogLevel;
-
-    // The root's host: each entered state with its argument.
-    class EnteredStates final : public Game::IPanelHost
-    {
-        MRT_CLASS(EnteredStates, Game::IPanelHost)
-    public:
-        std::vector<std::string> names;
-        std::vector<mrt::Ref<mrt::Object>> arguments;
-        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo*) override { return nullptr; }
-        void EnterState(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>& argument) override
-        {
-            names.push_back(name->ToUtf8());
-            arguments.push_back(argument);
-        }
-        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
-    };
-
     class MainCommandActionsTest : public PanelFixture
     {
     protected:
         void SetUp() override
         {
             PanelFixture::SetUp();
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<EnteredStates>("MainCommandActionsTests", "EnteredStates");
-                return true;
-            }();
-            (void)s_Registered;
             world = std::make_unique<DirectorTest::DirectorWorld>();
             director = world->director;
             company = world->company;
             world->world->container->Inject(company);
             director->CreationStep = 1;
-            states = mrt::New<EnteredStates>();
+            states = StateJournal::Make();
             root->Panels = states;
             controller = mrt::New<Game::GameUiController>();
             controller->Director = director;
@@ -95,7 +74,7 @@ namespace MainCommandActionsTestsFile
         // The picker's closing action, as the last entered picker state carries it.
         mrt::Function<void()> PickerClosing()
         {
-            EXPECT_EQ(states->names.back(), "GamePicker");
+            EXPECT_EQ(states->states.back(), "GamePicker");
             const mrt::Ref<Game::GamePickerArgs> args = mrt::As<Game::GamePickerArgs>(states->arguments.back());
             return args ? args->onPicked : mrt::Function<void()>{};
         }
@@ -115,7 +94,7 @@ namespace MainCommandActionsTestsFile
         std::unique_ptr<DirectorTest::DirectorWorld> world;
         mrt::Ref<Game::GameDirector> director;
         mrt::Ref<Game::Company> company;
-        mrt::Ref<EnteredStates> states;
+        mrt::Ref<StateJournal> states;
         mrt::Ref<Game::GameUiController> controller;
         mrt::Ref<MainCommandActions> actions;
         mrt::Ref<MainScreenPanel> panel;

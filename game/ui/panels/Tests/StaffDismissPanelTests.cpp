@@ -11,6 +11,7 @@
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/panels/Tests/StateJournal.h"
 
 namespace StaffDismissPanelTestsFile
 {
@@ -29,20 +30,6 @@ namespace StaffDismissPanelTestsFile
             sent.push_back(mrt::ToUtf8(name));
         }
     };
-
-    // The root's host: entered states recorded, a modal element shown or not.
-    class StateJournal final : public Game::IPanelHost
-    {
-        MRT_CLASS(StateJournal, Game::IPanelHost)
-    public:
-        std::vector<std::string> states;
-        bool modalShown = false;
-        mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo*) override { return nullptr; }
-        void EnterState(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::Object>&) override { states.push_back(name->ToUtf8()); }
-        void StartRoutine(const mrt::Ref<mrt::IEnumerator>&) override {}
-        bool AnyModalShown(bool) override { return modalShown; }
-    };
-
     class StaffDismissPanelTest : public PanelFixture
     {
     protected:
@@ -52,12 +39,11 @@ namespace StaffDismissPanelTestsFile
             static const bool s_Registered = [] {
                 mrt::Assembly* a = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
                 a->Register<CountingAnalytics>("StaffDismissPanelTests", "CountingAnalytics");
-                a->Register<StateJournal>("StaffDismissPanelTests", "StateJournal");
                 return true;
             }();
             (void)s_Registered;
             world = std::make_unique<DirectorTest::DirectorWorld>();
-            journal = mrt::New<StateJournal>();
+            journal = StateJournal::Make();
             root->Panels = journal;
             analytics = mrt::New<CountingAnalytics>();
             panel = NewPanel<StaffDismissPanel>("Dismiss", false);
