@@ -16,6 +16,7 @@
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/StaffDismissPanel.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -142,6 +143,8 @@ namespace Game
                     states->BindPanel(menu, UiStateNames::MainMenu, true);
                 if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
                     states->BindPanel(title, UiStateNames::Title, true);
+                if (const auto dismissal = VezozEngine::Object::FindObjectOfType<StaffDismissPanel>())
+                    states->BindPanel(dismissal, UiStateNames::StaffDismissal, true);
                 // The start screen, when the scene has one, comes first.
                 if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
                     states->StartIn(UiStateNames::Title);

@@ -113,6 +113,9 @@ namespace Game
 
     void GameCreationPanel::OnElementAwake()
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));
         const auto bound = [self](auto method) {
             return ButtonWidget::Handler::FromCallable([self, method] {

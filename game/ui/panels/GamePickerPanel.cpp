@@ -67,6 +67,9 @@ namespace Game
 
     void GamePickerPanel::OnElementAwake()
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnElementAwake();
         if (!filler)
         {

@@ -50,6 +50,9 @@ namespace Game
 
     void NewCompanyPanel::OnElementAwake()
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnElementAwake();
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
         const auto bind = [&self](const mrt::Ref<ButtonWidget>& button, auto method) {

@@ -16,6 +16,9 @@ namespace Game
 
     void StaffDismissPanel::OnElementAwake()
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnElementAwake();
         const mrt::WeakRef<StaffDismissPanel> self(mrt::RefTo(this));
         if (confirmButton)

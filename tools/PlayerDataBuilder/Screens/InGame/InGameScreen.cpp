@@ -1,4 +1,5 @@
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
+#include "tools/PlayerDataBuilder/Screens/InGame/SetupScreens.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -401,6 +402,7 @@ namespace PlayerDataBuild::InGame
         PlanNotificationDialog(scene, dialogs, icons);
         PlanNotificationPages(scene, dialogs);
         PlanDialog(scene, dialogs, icons);
+        PlanStaffDismissal(scene, dialogs);
         PlanOverlay(scene, overlay);
         return scene.ok();
     }
