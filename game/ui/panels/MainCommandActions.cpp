@@ -35,6 +35,26 @@ namespace Game
         }
 
         GamePickState& Pick(MainScreenPanel& panel) { return *Director(panel).GamePick; }
+
+        // The UI state each command's screen shows in; none for the commands
+        // that open no screen of their own.
+        constexpr const char16_t* kMainCommandStates[MainCommandActions::kMainCommandCount] = {
+            UiStateNames::ProjectBoost, UiStateNames::GameCreation,   UiStateNames::GamePicker,    UiStateNames::GamePicker,
+            UiStateNames::DesignBudget, UiStateNames::ResearchChoice, UiStateNames::ResearchChoice, UiStateNames::Office,
+            UiStateNames::GamePicker,   nullptr,                      UiStateNames::StaffResearch, UiStateNames::GamePicker,
+            UiStateNames::ActivityBooking, nullptr,                   UiStateNames::StaffDismissal,
+        };
+        constexpr const char16_t* kModeCommandStates[MainCommandActions::kModeCommandCount] = {nullptr, UiStateNames::JobList, UiStateNames::JobOffer};
+
+        // A command whose screen the scene lacks would leave the game on an
+        // empty screen: it does nothing but say so.
+        bool ScreenPresent(const char16_t* state)
+        {
+            if (!state || UiStateShowsPanel(state))
+                return true;
+            TallowinCommonCore::Logger::For<MainCommandActions>()->Warning(mrt::Str(MainCommandActions::kNoScreenWarning) + mrt::Str(state));
+            return false;
+        }
     }
 
     // ---- dispatch by button position ----
@@ -44,6 +64,8 @@ namespace Game
         if (!panelRef)
             return;
         MainScreenPanel& panel = *panelRef;
+        if (index >= 0 && index < kMainCommandCount && !ScreenPresent(kMainCommandStates[index]))
+            return;
         switch (index)
         {
         case 0: OnProjectCommand(panel); break;
@@ -67,7 +89,7 @@ namespace Game
 
     void MainCommandActions::RunModeCommand(const mrt::Ref<MainScreenPanel>& panelRef, int32_t index)
     {
-        if (!panelRef)
+        if (!panelRef || (index >= 0 && index < kModeCommandCount && !ScreenPresent(kModeCommandStates[index])))
             return;
         switch (index)
         {

@@ -47,6 +47,7 @@ namespace Game
         static constexpr const char16_t* kOfferTemplateId = u"staff_offer";
         static constexpr const char16_t* kOfferLabel = u"offer";
         static constexpr const char* kNoOfferTemplateError = "MainCommandActions: the staff actions hold no offer template; the offer is kept";
+        static constexpr const char* kNoScreenWarning = "MainCommandActions: the screen of the command is not in this scene; the command waits for it: ";
         static constexpr const char* kNoBaseGameError = "MainCommandActions: the picked game is no released game; the creation is cancelled";
         // The cancel-job question: its title and its three paragraphs.
         static constexpr const char16_t* kCancelJobTitleKey = u"cancel_job_title";

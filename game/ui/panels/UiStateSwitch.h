@@ -20,7 +20,14 @@ namespace Game
 
     inline constexpr const char* kNoUiHostWarning = "The panel has no UI state host to switch to the state ";
 
-    // The given root's host is used when the screen has no UI-state host; the
+    // False when the screen's UI-state host has the state but no panel of
+    // the scene shows it; true without a host.
+    bool UiStateShowsPanel(const char16_t* state);
+
+    inline constexpr const char* kNoPanelForStateWarning = "No panel of the screen shows the UI state; it is not entered: ";
+
+    // A state of the screen's UI-state host that no panel shows is not
+    // entered. The given root's host is used when the screen has no UI-state host; the
     // running root's when none is given; nothing without either.
     void GoToUiState(const mrt::Ref<AppRoot>& appRoot, const char16_t* state, const mrt::Ref<mrt::Object>& argument = nullptr);
 }

@@ -15,11 +15,13 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/MainCommandActions.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/panels/Tests/StateJournal.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
 
 namespace MainCommandActionsTestsFile
 {
@@ -265,5 +267,20 @@ namespace MainCommandActionsTestsFile
         DirectorTest::SetText(MainCommandActions::kCancelJobTextKeys[1], "Two.");
         DirectorTest::SetText(MainCommandActions::kCancelJobTextKeys[2], "Three.");
         EXPECT_EQ(mrt::ToUtf8(MainCommandActions::CancelJobText()), "One.\n\nTwo.\n\nThree.");
+    }
+
+    TEST_F(MainCommandActionsTest, ACommandWhoseScreenTheSceneLacksDoesNothingButSaySo)
+    {
+        ReleaseBase(false);
+        // The screen's UI states with only the main screen bound, held for the test.
+        LocaTest::UseFrameworkScripts();
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Create(nullptr, nullptr);
+        ASSERT_TRUE(host);
+        actions->RunMainCommand(panel, 2);
+        EXPECT_FALSE(director->GamePick->pickRequired) << "the sequel waits for the game picker's screen";
+        EXPECT_TRUE(states->states.empty());
+        EXPECT_EQ(CountWith(LogLevel::Warning, "GamePicker"), 1);
+        actions->RunMainCommand(panel, 9);
+        EXPECT_EQ(CountWith(LogLevel::Error, "offer template"), 1) << "a command without a screen of its own still runs";
     }
 }
