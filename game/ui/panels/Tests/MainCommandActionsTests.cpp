@@ -282,5 +282,7 @@ namespace MainCommandActionsTestsFile
         EXPECT_EQ(CountWith(LogLevel::Warning, "GamePicker"), 1);
         actions->RunMainCommand(panel, 9);
         EXPECT_EQ(CountWith(LogLevel::Error, "offer template"), 1) << "a command without a screen of its own still runs";
+        // The machine goes with the test, so that no later test finds it.
+        VE::Object::DestroyImmediate(host->machine->get_gameObject(), false);
     }
 }
