@@ -1,6 +1,7 @@
 #include "game/ui/panels/GamePickerPanel.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -33,7 +34,11 @@ namespace Game
         if (nameText)
             RtlTextSetter::SetCanvasText(nameText, game->name);
         if (scoreText)
-            scoreText->set_Text(StaticHelpers::FormatArgs(mrt::Str(u"{0:F1}"), {game->score}));
+        {
+            char score[32];
+            std::snprintf(score, sizeof score, "%.1f", game->score);
+            scoreText->set_Text(mrt::Str(score));
+        }
     }
 
     void GamePickerItem::OnSelectionChanged(bool selected)

@@ -403,6 +403,7 @@ namespace PlayerDataBuild::InGame
         PlanNotificationPages(scene, dialogs);
         PlanDialog(scene, dialogs, icons);
         PlanStaffDismissal(scene, dialogs);
+        PlanGamePicker(scene, dialogs);
         PlanOverlay(scene, overlay);
         return scene.ok();
     }
