@@ -32,13 +32,13 @@ namespace GamePickerPanelTestsFile
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->gameDirector = world->director;
             panel->listParent = UiObject("List", go)->get_transform();
-            panel->confirmButton = Button("ConfirmButton", go);
+            panel->confirmButton = ChildButton("ConfirmButton", go);
             const mrt::Ref<VE::GameObject> itemObject = ButtonObject("Item");
             itemObject->get_transform()->SetParent(go->get_transform(), false);
             itemObject->SetActive(false);
             itemObject->AddComponent<ButtonWidget>();
             panel->itemPrefab = itemObject->AddComponent<GamePickerItem>();
-            panel->pageButtonPrefab = Button("PageButton", go);
+            panel->pageButtonPrefab = ChildButton("PageButton", go);
             panel->pageButtonPrefab->get_gameObject()->SetActive(false);
             go->SetActive(true);
             Frame();
@@ -48,12 +48,6 @@ namespace GamePickerPanelTestsFile
             panel = nullptr;
             world.reset();
             PanelFixture::TearDown();
-        }
-        mrt::Ref<ButtonWidget> Button(const char* name, const mrt::Ref<VE::GameObject>& parent)
-        {
-            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
-            go->get_transform()->SetParent(parent->get_transform(), false);
-            return go->AddComponent<ButtonWidget>();
         }
         // Released games g1 .. gn, g1 the first released.
         void Release(int n)

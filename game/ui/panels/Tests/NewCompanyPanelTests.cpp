@@ -43,12 +43,6 @@ namespace NewCompanyPanelTestsFile
             world.reset();
             PanelFixture::TearDown();
         }
-        mrt::Ref<ButtonWidget> Widget(const char* name, const mrt::Ref<VE::GameObject>& parent)
-        {
-            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
-            go->get_transform()->SetParent(parent->get_transform(), false);
-            return go->AddComponent<ButtonWidget>();
-        }
         mrt::Ref<VE::Sprite> Named(const std::string& name)
         {
             const mrt::Ref<VE::Sprite> s = NewSprite();
@@ -62,13 +56,13 @@ namespace NewCompanyPanelTestsFile
             panel->gameDirector = director;
             panel->assetLookup = world->world->config;
             panel->assetLookup->GameLengthFactor = 1.2f;
-            panel->nextLookAButton = Widget("NextLookA", go);
-            panel->prevLookAButton = Widget("PrevLookA", go);
-            panel->nextLookBButton = Widget("NextLookB", go);
-            panel->prevLookBButton = Widget("PrevLookB", go);
-            panel->randomButton = Widget("RandomLook", go);
-            panel->lengthButton = Widget("LengthButton", go);
-            panel->startButton = Widget("StartButton", go);
+            panel->nextLookAButton = ChildButton("NextLookA", go);
+            panel->prevLookAButton = ChildButton("PrevLookA", go);
+            panel->nextLookBButton = ChildButton("NextLookB", go);
+            panel->prevLookBButton = ChildButton("PrevLookB", go);
+            panel->randomButton = ChildButton("RandomLook", go);
+            panel->lengthButton = ChildButton("LengthButton", go);
+            panel->startButton = ChildButton("StartButton", go);
             const auto image = [&](const char* name) { return UiObject(name, go)->AddComponent<VUI::Image>(); };
             panel->baseLayerImage = image("Base");
             panel->bodyLayerImage = image("Body");
@@ -90,7 +84,7 @@ namespace NewCompanyPanelTestsFile
                 }
             const mrt::Ref<VE::GameObject> lengths = UiObject("LengthDialog", go);
             for (const char* n : {"Shorter", "Normal", "Longer"})
-                Widget(n, lengths);
+                ChildButton(n, lengths);
             panel->lengthDialog = lengths;
             go->SetActive(true);
             Frame();

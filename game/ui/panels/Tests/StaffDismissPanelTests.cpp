@@ -53,8 +53,8 @@ namespace StaffDismissPanelTestsFile
             panel->oneTimeLog = mrt::New<Game::OneTimeLog>();
             panel->oneTimeLog->logger = TallowinCommonCore::Logger::For<StaffDismissPanel>();
             panel->questionText = UiObject("Question", go)->AddComponent<MTX_CanvasText>();
-            panel->confirmButton = Button("ConfirmButton", go);
-            panel->cancelButton = Button("CancelButton", go);
+            panel->confirmButton = ChildButton("ConfirmButton", go);
+            panel->cancelButton = ChildButton("CancelButton", go);
             go->SetActive(true);
             Frame();
         }
@@ -63,12 +63,6 @@ namespace StaffDismissPanelTestsFile
             panel = nullptr;
             world.reset();
             PanelFixture::TearDown();
-        }
-        mrt::Ref<ButtonWidget> Button(const char* name, const mrt::Ref<VE::GameObject>& parent)
-        {
-            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
-            go->get_transform()->SetParent(parent->get_transform(), false);
-            return go->AddComponent<ButtonWidget>();
         }
         mrt::Ref<Character> Hire(const char* id, const char* name)
         {
