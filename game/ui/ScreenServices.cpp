@@ -16,8 +16,6 @@
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
-#include "game/ui/panels/GamePickerPanel.h"
-#include "game/ui/panels/StaffDismissPanel.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -144,10 +142,6 @@ namespace Game
                     states->BindPanel(menu, UiStateNames::MainMenu, true);
                 if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
                     states->BindPanel(title, UiStateNames::Title, true);
-                if (const auto dismissal = VezozEngine::Object::FindObjectOfType<StaffDismissPanel>())
-                    states->BindPanel(dismissal, UiStateNames::StaffDismissal, true);
-                if (const auto picker = VezozEngine::Object::FindObjectOfType<GamePickerPanel>())
-                    states->BindPanel(picker, UiStateNames::GamePicker, true);
                 // The start screen, when the scene has one, comes first.
                 if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
                     states->StartIn(UiStateNames::Title);

@@ -328,38 +328,6 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
     }
 
-    // A driven career with released games, continued from the start screen:
-    // the released-games command opens the game picker over the paused game.
-    TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
-    {
-        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-career-" + std::to_string(getpid()));
-        fs::remove_all(saved);
-        fs::create_directories(saved);
-        const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
-                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at 400 -drive-save-slot 1 -drive-data '" + saved.string() +
-                                  "' > '" + (saved / "drive.log").string() + "' 2>&1";
-        ASSERT_EQ(std::system(drive.c_str()), 0) << ReadText((saved / "drive.log").string());
-        fs::remove(saved / "drive.log");
-        const Played played = Play("picker",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait frames 60\n"
-                                   "check screen-state == \"InGame\"\n"
-                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
-                                   "wait frames 20\n"
-                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
-                                   "wait frames 30\n"
-                                   "check screen-state == \"GamePicker\"\n"
-                                   "check paused == 1\n"
-                                   "screenshot game-picker.png 256x144\n"
-                                   "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
-                                   "wait frames 30\n"
-                                   "check screen-state == \"InGame\"\n",
-                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved.string());
-        ASSERT_EQ(played.status, 0) << played.output;
-        ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
-    }
-
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");

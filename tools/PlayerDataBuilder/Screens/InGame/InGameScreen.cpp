@@ -1,5 +1,4 @@
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
-#include "tools/PlayerDataBuilder/Screens/InGame/SetupScreens.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -402,8 +401,6 @@ namespace PlayerDataBuild::InGame
         PlanNotificationDialog(scene, dialogs, icons);
         PlanNotificationPages(scene, dialogs);
         PlanDialog(scene, dialogs, icons);
-        PlanStaffDismissal(scene, dialogs);
-        PlanGamePicker(scene, dialogs);
         PlanOverlay(scene, overlay);
         return scene.ok();
     }
