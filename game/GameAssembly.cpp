@@ -19,6 +19,7 @@
 #include "game/ui/ScreenServices.h"
 #include "game/ui/lists/ListClasses.h"
 #include "game/ui/panels/PanelClasses.h"
+#include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"
 #include "game/ui/widgets/DraggableFace.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
@@ -58,6 +59,7 @@ namespace Game
         RegisterListClasses(assembly);
         RegisterSelectionPanelClasses(assembly);
         RegisterScreenServicesClasses(assembly);
+        RegisterSetupPanelClasses(assembly);
         RegisterOfficeSceneClasses(assembly);
     }
 }

@@ -2,6 +2,7 @@
 
 #include "game/flow/AppRootStartup.h"
 #include "game/flow/CameraHolder.h"
+#include "game/flow/CommandRecords.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/DirectorSeams.h"
@@ -25,6 +26,7 @@ namespace Game
         a.Register<GameConfig>("Game", "GameConfig");
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
+        RegisterCommandRecordClasses(a);
         RegisterGameDirectorClasses(a);
         RegisterDirectorRecordClasses(a);
         RegisterMarketTrendClasses(a);

@@ -17,6 +17,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/flow/CommandRecords.h"
 #include "game/flow/DevelopmentSeams.h"
 #include "game/flow/DirectorSeams.h"
 #include "game/foundation/core/GameTimeSeam.h"
@@ -240,6 +241,12 @@ namespace Game
         mrt::Ref<StaffActionCatalog> StaffActions;
 
         // ---- set by the director ----
+        // The main screen's game pick and choice records (not saved).
+        mrt::Ref<Game::GamePickState> GamePick = mrt::New<Game::GamePickState>();
+        mrt::Ref<Game::PendingChoices> Choices = mrt::New<Game::PendingChoices>();
+        // Empties the slot that holds the job (first or second); a job that
+        // can be cancelled is told so. Another object changes nothing.
+        void CancelJob(const mrt::Ref<mrt::Object>& job);
         mrt::Nullable<bool> PlayerSwitchCache;
         mrt::Ref<mrt::String> LanguageCache;
         mrt::Ref<Platforms> FilteredPlatforms;

@@ -190,4 +190,10 @@ namespace Game
         const int32_t index = GetAudienceIndex(audience);
         return Localized(kAudienceLabelKeys[index == 0 || index == 2 ? index : 1], kAudienceNote);
     }
+
+    mrt::Ref<mrt::String> WeeklyProcessor::GetSizeDisplayName(const mrt::Ref<mrt::String>& size)
+    {
+        const mrt::Ref<mrt::String> name = StaticHelpers::LocaGet(mrt::Str(kSizeNameKeyPrefix) + (size ? size : mrt::String::Empty()));
+        return name ? name->ToLowerInvariant() : name;
+    }
 }

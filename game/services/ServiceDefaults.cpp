@@ -86,7 +86,7 @@ namespace Game
         : logger(TallowinCommonCore::Logger::For<AppRoot>()), achievements(mrt::New<NoAchievements>()), sound(mrt::New<SilentSound>()),
           analytics(mrt::New<RecordingAnalytics>()), platformAccount(mrt::New<NoPlayerAccount>()), tutorial(mrt::New<NoTutorialHints>()),
           messageCatalog(mrt::New<NoFollowUpNews>()), weeklyProcessor(mrt::New<NeutralPriceFactors>()), viewRegistry(mrt::New<NoViews>()),
-          engineRandom(mrt::New<EngineRandom>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog(kDiagnosticHeader),
+          engineRandom(mrt::New<EngineRandom>()), selectedFeatures(mrt::New<mrt::List<mrt::Ref<ResearchItem>>>()), SignInService(mrt::New<NativeSignIn>()), DiagnosticLog(kDiagnosticHeader),
           // The screen states that animate: notices, the release, the review and the covering screens.
           HighFrameRateStates{NameOf(NoticeState11::kName), NameOf(NoticeState10::kName), NameOf(NoticeState09::kName),
                               NameOf(ReleaseState::kName),  NameOf(NoticeState01::kName), NameOf(ScreenState15::kName),

@@ -309,6 +309,17 @@ namespace Game
         void OpenObjectState(const mrt::Ref<mrt::Object>& argument);
         void OpenChoicesState(const mrt::Ref<mrt::Object>& choices, Action completion);
 
+        // ---- the main screen's commands (GameUiCommands.cpp) ----
+        static constexpr const char* kNoCreationNoticeError = "GameUiController: a creation was cancelled without its notification";
+        // Takes the creation's notification off the queue (none: an error
+        // line), then drops the project being created.
+        void CancelCreationFor(const mrt::Ref<Notification>& creationNotice);
+        // The UI states of the office, the job offers of a work mode and the
+        // staff dismissal question, with their opening arguments.
+        void OpenOfficeState(Action onDone);
+        void OpenJobList(mrt::Nullable<int32_t> workMode);
+        void OpenStaffDismiss(const mrt::Ref<Character>& member);
+
         // ---- confirmation dialogs ----
         void ConfirmPlatformPurchase(const mrt::Ref<mrt::String>& platformName, mrt::Function<void(bool)> onAnswer);
         void ConfirmWithdrawal(const mrt::Ref<mrt::String>& id);

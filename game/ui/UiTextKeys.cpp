@@ -5,6 +5,7 @@
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/WidgetTexts.h"
 
@@ -12,6 +13,7 @@ namespace Game
 {
     void AddUiTextKeys(TextKeyList& list)
     {
+        AddSetupPanelTextKeys(list);
         // The result of a game analysis.
         for (const char16_t* k : {u"analysis_header", u"analysis_nothing_learned", u"analysis_group_divider", u"analysis_note",
                                   u"analysis_names_closing", u"analysis_team", u"analysis_guard_behind", u"analysis_guard_matching",

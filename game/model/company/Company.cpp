@@ -218,6 +218,15 @@ namespace Game
     }
 
     bool Company::HasResearchedItemA() const { return gameData && HasResearched(gameData->D2); }
+    bool Company::HasResearchedId(const char16_t* itemId) const
+    {
+        if (researched)
+            for (const mrt::Ref<ResearchItem>& r : *researched)
+                if (r && r->Id && r->Id->View() == itemId)
+                    return true;
+        return false;
+    }
+
     bool Company::HasResearchedItemB() const { return gameData && HasResearched(gameData->D74); }
     bool Company::HasResearchedItemC() const { return gameData && HasResearched(gameData->D72); }
     bool Company::HasResearchedItemD() const { return gameData && HasResearched(gameData->D73); }
@@ -233,6 +242,10 @@ namespace Game
                 return g;
         return nullptr;
     }
+
+    mrt::Ref<mrt::List<mrt::Ref<GameProject>>> Company::GetPickListA() const { return GetUnfollowedGames(); }
+
+    mrt::Ref<mrt::List<mrt::Ref<GameProject>>> Company::GetPickListB() const { return GetGamesOnSale(); }
 
     mrt::Ref<Character> Company::FindCharacterById(const mrt::Ref<mrt::String>& characterId) const
     {

@@ -194,7 +194,33 @@ namespace Game
         bool HasResearchedItemF() const;
         bool HasResearchedItemG() const;
         bool HasResearchedItemH() const;
+        // The game creation panel's choices, each opened by a research item
+        // of the game data (the audience choice is item B).
+        static constexpr const char16_t* kSizeChoiceItemId = u"advanced_development";
+        static constexpr const char16_t* kThirdSizeItemId = u"feature_large_projects";
+        static constexpr const char16_t* kFourthSizeItemId = u"office_publisher_network";
+        static constexpr const char16_t* kSecondGenreItemId = u"advanced_development";
+        static constexpr const char16_t* kMorePlatformsItemId = u"multi_platform";
+        static constexpr const char16_t* kProjectOptionItemId = u"platform_online_services";
+        bool HasResearchedId(const char16_t* itemId) const;
+        // Set when the company starts (not in the save record yet): the start
+        // choices it took over (a StartChoices), whether its name is the
+        // player's own, and the tutorial switch of the new company panel.
+        mrt::Ref<mrt::Object> startChoices;
+        bool customName = false;
+        bool tutorialOn = true;
+        bool IsSizeChoiceUnlocked() const { return HasResearchedId(kSizeChoiceItemId); }
+        bool IsThirdSizeUnlocked() const { return HasResearchedId(kThirdSizeItemId); }
+        bool IsFourthSizeUnlocked() const { return HasResearchedId(kFourthSizeItemId); }
+        bool IsSecondGenreUnlocked() const { return HasResearchedId(kSecondGenreItemId); }
+        bool IsMorePlatformsUnlocked() const { return HasResearchedId(kMorePlatformsItemId); }
+        bool IsProjectOptionUnlocked() const { return HasResearchedId(kProjectOptionItemId); }
         mrt::Ref<GameProject> FindGameById(const mrt::Ref<mrt::String>& gameId) const;
+        // The released games the game picker offers for a sequel (A: those
+        // no game follows yet) and for an expansion (B: those on sale), as
+        // the command menu offers the two commands.
+        mrt::Ref<mrt::List<mrt::Ref<GameProject>>> GetPickListA() const;
+        mrt::Ref<mrt::List<mrt::Ref<GameProject>>> GetPickListB() const;
         mrt::Ref<Character> FindCharacterById(const mrt::Ref<mrt::String>& characterId) const;
         bool HasCharacterWithId(const mrt::Ref<mrt::String>& characterId) const;
         bool HasSellingRelease() const;

@@ -619,9 +619,36 @@ namespace Game
         c.Field("TextBLocked", &ContractLocks::TextBLocked);
     }
 
+    void CreationLocks::Bind(mrt::ClassBuilder<CreationLocks>& c)
+    {
+        c.Field("topic", &CreationLocks::topic);
+        c.Field("firstGenre", &CreationLocks::firstGenre);
+        c.Field("secondGenre", &CreationLocks::secondGenre);
+        c.Field("firstPlatform", &CreationLocks::firstPlatform);
+        c.Field("audience", &CreationLocks::audience);
+        c.Field("size", &CreationLocks::size);
+        c.Field("option", &CreationLocks::option);
+    }
+
+    void GameCreationRecord::Bind(mrt::ClassBuilder<GameCreationRecord>& c)
+    {
+        c.Field("optionOn", &GameCreationRecord::optionOn);
+        c.Field("locks", &GameCreationRecord::locks);
+        c.Field("featureValueSum", &GameCreationRecord::featureValueSum);
+        c.Field("nameChanged", &GameCreationRecord::nameChanged);
+        c.Field("newestEngine", &GameCreationRecord::newestEngine);
+        c.Field("newCombination", &GameCreationRecord::newCombination);
+        c.Field("newTopic", &GameCreationRecord::newTopic);
+        c.Field("sameEngineAsPredecessor", &GameCreationRecord::sameEngineAsPredecessor);
+        c.Field("newerEngineThanPredecessor", &GameCreationRecord::newerEngineThanPredecessor);
+        c.Field("presetFlag", &GameCreationRecord::presetFlag);
+    }
+
     void RegisterGameProjectClasses(mrt::Assembly& a)
     {
         a.Register<ContractLocks>("Game", "ContractLocks");
+        a.Register<CreationLocks>("Game", "CreationLocks");
+        a.Register<GameCreationRecord>("Game", "GameCreationRecord");
         a.Register<MilestoneRecord>("Game", "MilestoneRecord");
         a.Register<GameProjectDetails>("Game", "GameProjectDetails");
         a.Register<GameProjectSaveRecord>("Game", "GameProjectSaveRecord");

@@ -205,6 +205,42 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c);
     };
 
+    // The choices the creation panel locks while a preset or an expansion
+    // fixes them.
+    class CreationLocks final : public mrt::Object
+    {
+        MRT_CLASS(CreationLocks, mrt::Object)
+    public:
+        bool topic = false;
+        bool firstGenre = false;
+        bool secondGenre = false;
+        bool firstPlatform = false;
+        bool audience = false;
+        bool size = false;
+        bool option = false;
+        static void Bind(mrt::ClassBuilder<CreationLocks>& c);
+    };
+
+    // What the creation panel sets on the game it creates. Kept with the
+    // running game only: the company's save record does not carry it yet.
+    class GameCreationRecord final : public mrt::Object
+    {
+        MRT_CLASS(GameCreationRecord, mrt::Object)
+    public:
+        bool optionOn = false;
+        // None until a preset or an expansion locks something.
+        mrt::Ref<CreationLocks> locks;
+        double featureValueSum = 0;
+        bool nameChanged = false;
+        bool newestEngine = false;
+        bool newCombination = false;
+        bool newTopic = false;
+        bool sameEngineAsPredecessor = false;
+        bool newerEngineThanPredecessor = false;
+        bool presetFlag = false;
+        static void Bind(mrt::ClassBuilder<GameCreationRecord>& c);
+    };
+
     class GameProject final : public mrt::Object
     {
         MRT_CLASS(GameProject, mrt::Object)
@@ -285,6 +321,9 @@ namespace Game
         mrt::Nullable<double> weekCost;
         bool flagD = false;
         double salesScoreUnit = 0;
+        // 2.0 for a new genre and topic combination (set when the game is created).
+        double noveltyFactor = 1.0;
+        mrt::Ref<GameCreationRecord> creation = mrt::New<GameCreationRecord>();
 
         const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_ValuedResearch() const { return valuedResearch; }
         void set_ValuedResearch(mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> v) { valuedResearch = std::move(v); }

@@ -10,7 +10,9 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/ProjectSeams.h"
 #include "game/model/company/ReleaseSeams.h"
+#include "game/model/company/GameProject.h"
 #include "game/model/data/EngineRandom.h"
+#include "game/model/data/ResearchItem.h"
 #include "game/model/root/AchievementService.h"
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/root/FollowUpNews.h"
@@ -110,5 +112,24 @@ namespace Game
     mrt::Ref<mrt::String> ITutorialHints::GetSharedTerm()
     {
         return StaticHelpers::LocaGetWithNote(mrt::Str(kSharedTermKey), mrt::Str(kSharedNote));
+    }
+
+    double AppRoot::GetSelectedFeaturesCost(GameProject* project) const
+    {
+        double sum = 0;
+        if (!selectedFeatures)
+            return sum;
+        for (const mrt::Ref<ResearchItem>& feature : *selectedFeatures)
+        {
+            if (!feature)
+                continue;
+            bool held = false;
+            if (project && project->valuedResearch)
+                for (const mrt::Ref<ResearchItem>& f : *project->valuedResearch)
+                    held = held || f.Get() == feature.Get();
+            if (!held)
+                sum += project ? feature->PriceForProject(project) : feature->get_BasePrice();
+        }
+        return sum;
     }
 }

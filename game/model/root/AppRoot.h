@@ -38,6 +38,7 @@ namespace Game
     class IViewRegistry;
     class PlatformCatalog;
     class ResearchItem;
+    class GameProject;
     class ResourceAssetLoader;
     class SpecialEventRecords;
 
@@ -123,6 +124,14 @@ namespace Game
         mrt::Ref<IPriceFactors> weeklyProcessor;
         mrt::Ref<IViewRegistry> viewRegistry;
         mrt::Ref<EngineRandom> engineRandom;
+        // The features picked on the open creation or stage panel; a new
+        // list each time such a panel opens.
+        mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> selectedFeatures;
+        const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& get_SelectedFeatures() const { return selectedFeatures; }
+        void set_SelectedFeatures(mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> list) { selectedFeatures = std::move(list); }
+        // The prices for the project of the selected features it does not
+        // hold yet.
+        double GetSelectedFeaturesCost(GameProject* project) const;
         // Raised after every language change: panels, views and the hints
         // read their texts again.
         mrt::Event<void()> LanguageChanged;

@@ -256,6 +256,8 @@ namespace Game
         void Remove();
 
         bool IsFounder() const;
+        // 0 or 1, chosen for the founder on the new company panel (not saved yet).
+        int32_t gender = 0;
 
         // The per-tick update, efficiency, boost and vacation.
         void Update();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/ui/panels/MainCommandActions.h"
 #include "managed/common-framework/Core/Logger.h"
 
 namespace Game
@@ -19,7 +20,7 @@ namespace Game
     void NoCommandActions::RunModeCommand(const mrt::Ref<MainScreenPanel>&, int32_t index) { ReportUnbound("mode", index); }
     void NoCommandActions::DeclineCancelJob(const mrt::Ref<MainScreenPanel>&) { ReportUnbound("cancel-job", 0); }
 
-    mrt::Ref<ICommandActions> MakeCommandActions() { return mrt::New<NoCommandActions>(); }
+    mrt::Ref<ICommandActions> MakeCommandActions() { return mrt::New<MainCommandActions>(); }
 
     void RegisterCommandActionClasses(mrt::Assembly& assembly)
     {

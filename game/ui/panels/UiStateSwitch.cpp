@@ -1,8 +1,10 @@
 #include "game/ui/panels/UiStateSwitch.h"
 
+#include "game/flow/PanelServices.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/common-framework/Core/Logger.h"
+#include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
 namespace Game
@@ -22,5 +24,36 @@ namespace Game
         }
         panel.get_logger()->Warning(mrt::Str(kNoUiHostWarning) + mrt::Str(state));
         panel.SetVisible(false);
+    }
+
+    bool UiStateShowsPanel(const char16_t* state)
+    {
+        const mrt::Ref<UiStateHost> host = UiStateHost::Current();
+        if (!host || !host->machine)
+            return true;
+        if (const auto states = host->machine->get_States())
+            for (const mrt::Ref<TallowinCommonCore::AppState>& candidate : *states)
+                if (candidate && mrt::String::Equals(candidate->get_Name(), mrt::Str(state)))
+                    return candidate->get_Elements() && candidate->get_Elements()->Count() > 0;
+        return true;
+    }
+
+    void GoToUiState(const mrt::Ref<AppRoot>& appRoot, const char16_t* state, const mrt::Ref<mrt::Object>& argument)
+    {
+        if (const mrt::Ref<UiStateHost> host = UiStateHost::Current(); host && host->machine)
+        {
+            // A state no panel of the scene shows would leave an empty screen
+            // with nothing to close it: the game stays where it is.
+            if (!UiStateShowsPanel(state))
+            {
+                TallowinCommonCore::Logger::For<UiStateHost>()->Warning(mrt::Str(kNoPanelForStateWarning) + mrt::Str(state));
+                return;
+            }
+            host->machine->ChangeState(mrt::Str(state), argument);
+            return;
+        }
+        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
+        if (root && root->Panels)
+            root->Panels->EnterState(mrt::Str(state), argument);
     }
 }

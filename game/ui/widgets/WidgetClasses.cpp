@@ -13,10 +13,12 @@
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/RollingNumber.h"
 #include "game/ui/widgets/SceneGroupLoader.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/StaffStatsCard.h"
+#include "game/ui/widgets/StartServices.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "game/ui/widgets/TypewriterText.h"
 #include "game/ui/widgets/WidgetCheckStage.h"
@@ -41,8 +43,10 @@ namespace Game
         RegisterPriceTagClasses(assembly);
         RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
+        RegisterRollingNumberClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);
+        RegisterStartServiceClasses(assembly);
         RegisterTextWidgetClasses(assembly);
         RegisterTypewriterClasses(assembly);
         RegisterWidgetCheckStageClasses(assembly);

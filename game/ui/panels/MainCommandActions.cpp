@@ -1,0 +1,445 @@
+#include "game/ui/panels/MainCommandActions.h"
+
+#include "game/flow/CommandRecords.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/StaffActionCatalog.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/GamePickerPanel.h"
+#include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "game/ui/panels/UiStateSwitch.h"
+#include "managed/common-framework/Core/Logger.h"
+
+namespace Game
+{
+    namespace
+    {
+        constexpr bool kDialogPause = true;
+
+        GameDirector& Director(MainScreenPanel& panel)
+        {
+            if (!panel.gameDirector)
+                mrt::ThrowNullReference();
+            return *panel.gameDirector;
+        }
+
+        GamePickState& Pick(MainScreenPanel& panel) { return *Director(panel).GamePick; }
+
+        // The UI state each command's screen shows in; none for the commands
+        // that open no screen of their own.
+        constexpr const char16_t* kMainCommandStates[MainCommandActions::kMainCommandCount] = {
+            UiStateNames::ProjectBoost, UiStateNames::GameCreation,   UiStateNames::GamePicker,    UiStateNames::GamePicker,
+            UiStateNames::DesignBudget, UiStateNames::ResearchChoice, UiStateNames::ResearchChoice, UiStateNames::Office,
+            UiStateNames::GamePicker,   nullptr,                      UiStateNames::StaffResearch, UiStateNames::GamePicker,
+            UiStateNames::ActivityBooking, nullptr,                   UiStateNames::StaffDismissal,
+        };
+        constexpr const char16_t* kModeCommandStates[MainCommandActions::kModeCommandCount] = {nullptr, UiStateNames::JobList, UiStateNames::JobOffer};
+
+        // A command whose screen the scene lacks would leave the game on an
+        // empty screen: it does nothing but say so.
+        bool ScreenPresent(const char16_t* state)
+        {
+            if (!state || UiStateShowsPanel(state))
+                return true;
+            TallowinCommonCore::Logger::For<MainCommandActions>()->Warning(mrt::Str(MainCommandActions::kNoScreenWarning) + mrt::Str(state));
+            return false;
+        }
+    }
+
+    // ---- dispatch by button position ----
+
+    void MainCommandActions::RunMainCommand(const mrt::Ref<MainScreenPanel>& panelRef, int32_t index)
+    {
+        if (!panelRef)
+            return;
+        MainScreenPanel& panel = *panelRef;
+        if (index >= 0 && index < kMainCommandCount && !ScreenPresent(kMainCommandStates[index]))
+            return;
+        switch (index)
+        {
+        case 0: OnProjectCommand(panel); break;
+        case 1: OnNewGameCommand(panel); break;
+        case 2: OnSequelCommand(panel); break;
+        case 3: OnExpansionCommand(panel); break;
+        case 4: OnItemCommand(panel); break;
+        case 5: OnChoiceCommandA(panel); break;
+        case 6: OnChoiceCommandB(panel); break;
+        case 7: OnOfficeCommand(panel); break;
+        case 8: OnReleasedGamesCommand(panel); break;
+        case 9: OnAcceptOfferCommand(panel); break;
+        case 10: OnStaffTaskCommand(panel); break;
+        case 11: OnReleasedGameWorkCommand(panel); break;
+        case 12: OnStaffDetailsCommand(panel); break;
+        case 13: OnSendToRestCommand(panel); break;
+        case 14: OnDismissCommand(panel); break;
+        default: break;
+        }
+    }
+
+    void MainCommandActions::RunModeCommand(const mrt::Ref<MainScreenPanel>& panelRef, int32_t index)
+    {
+        if (!panelRef || (index >= 0 && index < kModeCommandCount && !ScreenPresent(kModeCommandStates[index])))
+            return;
+        switch (index)
+        {
+        case 0: OnCancelJobCommand(*panelRef); break;
+        case 1: OnJobListCommand(*panelRef); break;
+        case 2: OnSideJobCommand(*panelRef); break;
+        default: break;
+        }
+    }
+
+    void MainCommandActions::DeclineCancelJob(const mrt::Ref<MainScreenPanel>& panelRef)
+    {
+        if (!panelRef)
+            return;
+        Click(*panelRef);
+        ResumeAndClose(*panelRef);
+        panelRef->cancelJobQuestionOpen = false;
+    }
+
+    // ---- helpers ----
+
+    void MainCommandActions::Click(MainScreenPanel& panel)
+    {
+        if (panel.sound)
+            panel.sound->PlayClick();
+    }
+
+    void MainCommandActions::Hint(MainScreenPanel& panel, const char16_t* hintId)
+    {
+        if (panel.tutorial)
+            panel.tutorial->ShowHint(mrt::Str(hintId), 0.0);
+    }
+
+    void MainCommandActions::ScheduleAndShow(MainScreenPanel& panel, const mrt::Ref<Notification>& notification)
+    {
+        GameDirector& director = Director(panel);
+        director.Company->scheduledNotifications->Add(notification);
+        director.ShowDueNotificationsNow();
+    }
+
+    void MainCommandActions::ScheduleHeaderOnly(MainScreenPanel& panel, const char16_t* key)
+    {
+        ScheduleAndShow(panel, mrt::New<Notification>(mrt::Str(key)));
+    }
+
+    void MainCommandActions::SelectMember(MainScreenPanel& panel)
+    {
+        GameDirector& director = Director(panel);
+        if (!director.UiState)
+            director.UiState = mrt::New<UiState>();
+        director.UiState->SelectedCharacterId = panel.selectedCharacter ? panel.selectedCharacter->id : nullptr;
+    }
+
+    void MainCommandActions::ResumeAndClose(MainScreenPanel& panel)
+    {
+        Director(panel).ResumeGame(kDialogPause);
+        panel.CloseCommandMenuIfOpen();
+    }
+
+    // ---- main commands ----
+
+    void MainCommandActions::OnProjectCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Hint(panel, kProjectHint);
+        ScheduleHeaderOnly(panel, kProjectKey);
+    }
+
+    void MainCommandActions::OnNewGameCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Pick(panel).pickRequired = false;
+        Pick(panel).useSecondList = false;
+        Director(panel).SetCreationStep(2);
+    }
+
+    void MainCommandActions::OnSequelCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Pick(panel).pickRequired = true;
+        Pick(panel).useSecondList = false;
+        StartBaseGamePick(panel);
+    }
+
+    void MainCommandActions::OnExpansionCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Pick(panel).pickRequired = true;
+        Pick(panel).useSecondList = true;
+        StartBaseGamePick(panel);
+    }
+
+    void MainCommandActions::StartBaseGamePick(MainScreenPanel& panel)
+    {
+        const double stamp = Director(panel).GetLoadStamp();
+        const mrt::WeakRef<MainScreenPanel> weak(mrt::RefTo(&panel));
+        // The pick is applied two frames after the picker closed, once the
+        // screens have settled back to the game.
+        auto onPicked = [weak, stamp] {
+            AppRoot::RunAfterFrames([weak, stamp] {
+                if (const mrt::Ref<MainScreenPanel> p = weak.Lock())
+                    ApplyPick(p, stamp);
+            });
+        };
+        GoToUiState(panel.appRoot, UiStateNames::GamePicker, mrt::New<GamePickerArgs>(onPicked, true, false));
+    }
+
+    void MainCommandActions::ApplyPick(const mrt::Ref<MainScreenPanel>& panelRef, double stamp)
+    {
+        MainScreenPanel& panel = *panelRef;
+        GameDirector& director = Director(panel);
+        if (stamp != director.GetLoadStamp())
+            return;
+        GamePickState& pick = *director.GamePick;
+        pick.pickRequired = false;
+        const mrt::Ref<mrt::String> id = pick.pickedGameId;
+        if (mrt::String::IsNullOrEmpty(id))
+        {
+            if (panel.resultController)
+                panel.resultController->CancelCreationFor(nullptr);
+            else
+                director.AbandonProject();
+            return;
+        }
+        director.SetCreationStep(2);
+        const mrt::Ref<Company>& company = director.Company;
+        const mrt::Ref<GameProject> project = company->currentProject;
+        const mrt::Ref<GameProject> base = company->FindGameById(id);
+        if (!project || !base)
+        {
+            // The picker offers released games only; an id that names none
+            // has nothing to follow, so the game just created is dropped.
+            TallowinCommonCore::Logger::For<MainCommandActions>()->Error(mrt::Str(kNoBaseGameError));
+            if (panel.resultController)
+                panel.resultController->CancelCreationFor(nullptr);
+            else
+                director.AbandonProject();
+            pick.pickedGameId = nullptr;
+            return;
+        }
+        project->predecessorId = id;
+        project->genre = base->genre;
+        project->secondGenre = base->secondGenre;
+        project->topic = base->topic;
+        project->audienceText = base->audienceText;
+        project->categoryText = base->categoryText;
+        if (pick.useSecondList)
+        {
+            if (!project->creation->locks)
+                project->creation->locks = mrt::New<CreationLocks>();
+            CreationLocks& locks = *project->creation->locks;
+            locks.topic = true;
+            locks.firstGenre = true;
+            locks.firstPlatform = true;
+            locks.audience = true;
+            locks.option = true;
+            if (project->secondGenre)
+                locks.secondGenre = true;
+            project->details->IsExtension = true;
+            project->platforms = mrt::New<mrt::List<mrt::Ref<Platform>>>();
+            if (base->platforms)
+                for (const mrt::Ref<Platform>& p : *base->platforms)
+                    project->platforms->Add(p);
+        }
+        pick.pickedGameId = nullptr;
+    }
+
+    void MainCommandActions::OnItemCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        ScheduleAndShow(panel, mrt::New<Notification>(mrt::Str(kItemKey), mrt::String::Empty(), mrt::String::Empty(), 0.0));
+    }
+
+    void MainCommandActions::OnChoiceCommandA(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Hint(panel, kChoiceHint);
+        Director(panel).Choices->kind = mrt::Str(kChoiceKindA);
+        ScheduleHeaderOnly(panel, kChoiceKey);
+    }
+
+    void MainCommandActions::OnChoiceCommandB(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Director(panel).Choices->kind = mrt::Str(kChoiceKindB);
+        Hint(panel, kChoiceHint);
+        ScheduleHeaderOnly(panel, kChoiceKey);
+    }
+
+    void MainCommandActions::OnOfficeCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        if (panel.resultController)
+            panel.resultController->OpenOfficeState({});
+    }
+
+    void MainCommandActions::OnReleasedGamesCommand(MainScreenPanel& panel)
+    {
+        Pick(panel).pickRequired = false;
+        Click(panel);
+        GoToUiState(panel.appRoot, UiStateNames::GamePicker, mrt::New<GamePickerArgs>(mrt::Function<void()>{}, false, false));
+    }
+
+    void MainCommandActions::OnAcceptOfferCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        GameDirector& director = Director(panel);
+        SelectMember(panel);
+        const mrt::Ref<CompanyProgress>& progress = director.Company->progress;
+        mrt::Ref<ResearchItem> offerTemplate;
+        if (director.StaffActions)
+            for (const mrt::Ref<ResearchItem>& item : *director.StaffActions->GetAll())
+                if (item && mrt::String::Equals(item->Id, mrt::Str(kOfferTemplateId)))
+                    offerTemplate = item;
+        if (!offerTemplate && panel.dataRegistry)
+            offerTemplate = panel.dataRegistry->FindResearchItem(mrt::Str(kOfferTemplateId));
+        if (!offerTemplate || !progress || !progress->offer)
+        {
+            TallowinCommonCore::Logger::For<MainCommandActions>()->Error(mrt::Str(kNoOfferTemplateError));
+            return;
+        }
+        offerTemplate->DurationOverride = static_cast<int32_t>(progress->offer->offerValue);
+        // The offer is gone: the menu offers it only before its expiry.
+        progress->offer->offerExpiry = 0;
+        director.StartResearch(offerTemplate, mrt::Str(kOfferLabel));
+        ResumeAndClose(panel);
+    }
+
+    void MainCommandActions::OnStaffTaskCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Hint(panel, kStaffTaskHint);
+        SelectMember(panel);
+        ScheduleHeaderOnly(panel, kStaffTaskKey);
+    }
+
+    void MainCommandActions::OnReleasedGameWorkCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Pick(panel).pickRequired = true;
+        Pick(panel).useSecondList = false;
+        const double stamp = Director(panel).GetLoadStamp();
+        const mrt::WeakRef<MainScreenPanel> weak(mrt::RefTo(&panel));
+        auto onPicked = [weak, stamp] {
+            if (const mrt::Ref<MainScreenPanel> p = weak.Lock())
+                OnReleasedGamePicked(p, stamp);
+        };
+        GoToUiState(panel.appRoot, UiStateNames::GamePicker, mrt::New<GamePickerArgs>(onPicked, false, true));
+    }
+
+    void MainCommandActions::OnReleasedGamePicked(const mrt::Ref<MainScreenPanel>& panelRef, double stamp)
+    {
+        MainScreenPanel& panel = *panelRef;
+        GameDirector& director = Director(panel);
+        if (stamp != director.GetLoadStamp())
+            return;
+        director.GamePick->pickRequired = false;
+        if (mrt::String::IsNullOrEmpty(director.GamePick->pickedGameId) || !panel.resultController)
+            return;
+        panel.resultController->StartGameAnalysis(director.GamePick->pickedGameId, panel.selectedCharacter, true);
+    }
+
+    void MainCommandActions::OnStaffDetailsCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        SelectMember(panel);
+        const mrt::Ref<Character>& member = panel.selectedCharacter;
+        const mrt::Ref<Company>& company = Director(panel).Company;
+        // The founder's details hint comes once the company has grown; other
+        // members carry no details-hint flag in this model.
+        if (member && mrt::String::Equals(member->id, mrt::Str(Company::kFounderId)) && company->officeLevel >= 2)
+            Hint(panel, kStaffDetailsHint);
+        ScheduleHeaderOnly(panel, kStaffDetailsKey);
+    }
+
+    void MainCommandActions::OnSendToRestCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        if (panel.selectedCharacter)
+            panel.selectedCharacter->StartVacation();
+        ResumeAndClose(panel);
+    }
+
+    void MainCommandActions::OnDismissCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        if (panel.resultController)
+            panel.resultController->OpenStaffDismiss(panel.selectedCharacter);
+    }
+
+    // ---- mode commands ----
+
+    mrt::Ref<mrt::String> MainCommandActions::CancelJobText()
+    {
+        std::u16string text(kCancelJobSeparators[0]);
+        for (int i = 0; i < 3; ++i)
+        {
+            const mrt::Ref<mrt::String> part = StaticHelpers::LocaGet(mrt::Str(kCancelJobTextKeys[i]));
+            text += part ? std::u16string(part->View()) : std::u16string();
+            text += kCancelJobSeparators[i + 1];
+        }
+        return mrt::Str(text);
+    }
+
+    void MainCommandActions::OnCancelJobCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        GameDirector& director = Director(panel);
+        const mrt::Nullable<int32_t> mode = director.Company->progress->workMode;
+        const mrt::Ref<mrt::Object> job = mode.HasValue() && mode.Value() == 0 ? director.firstJob : director.secondJob;
+        if (!panel.notificationDialog)
+            return;
+        const mrt::WeakRef<MainScreenPanel> weak(mrt::RefTo(&panel));
+        panel.notificationDialog->ShowQuestion(
+            StaticHelpers::LocaGet(mrt::Str(kCancelJobTitleKey)), CancelJobText(), nullptr, false,
+            [weak, job] {
+                if (const mrt::Ref<MainScreenPanel> p = weak.Lock())
+                    OnCancelJobConfirmed(p, job);
+            },
+            [weak] {
+                if (const mrt::Ref<MainScreenPanel> p = weak.Lock(); p && p->commandActions)
+                    p->commandActions->DeclineCancelJob(p);
+            });
+        panel.cancelJobQuestionOpen = true;
+    }
+
+    void MainCommandActions::OnCancelJobConfirmed(const mrt::Ref<MainScreenPanel>& panelRef, const mrt::Ref<mrt::Object>& job)
+    {
+        MainScreenPanel& panel = *panelRef;
+        Click(panel);
+        Director(panel).CancelJob(job);
+        ResumeAndClose(panel);
+        panel.cancelJobQuestionOpen = false;
+    }
+
+    void MainCommandActions::OnJobListCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        if (panel.resultController)
+            panel.resultController->OpenJobList(Director(panel).Company->progress->workMode);
+    }
+
+    void MainCommandActions::OnSideJobCommand(MainScreenPanel& panel)
+    {
+        Click(panel);
+        Hint(panel, kSideJobHint);
+        ScheduleHeaderOnly(panel, kSideJobKey);
+    }
+
+    void MainCommandActions::Bind(mrt::ClassBuilder<MainCommandActions>&) {}
+
+    void RegisterMainCommandActionClasses(mrt::Assembly& assembly) { assembly.Register<MainCommandActions>("Game", "MainCommandActions"); }
+}

@@ -1,0 +1,458 @@
+#include "game/ui/panels/NewCompanyPanel.h"
+
+#include <string>
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextKeys.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/EngineRandom.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/StaffViews.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/UiStateSwitch.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Math/Mathf.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+
+        void SetShown(const mrt::Ref<VE::GameObject>& object, bool shown)
+        {
+            if (VE::Object::op_Implicit(object))
+                object->SetActive(shown);
+        }
+
+        bool Shown(const mrt::Ref<VE::GameObject>& object) { return VE::Object::op_Implicit(object) && object->get_activeSelf(); }
+    }
+
+    NewCompanyPanel::NewCompanyPanel() : founderName(mrt::String::Empty()), companyName(mrt::String::Empty()) {}
+
+    void NewCompanyPanel::Click()
+    {
+        if (sound)
+            sound->PlayClick();
+    }
+
+    // ---- wake-up, opening and closing ----
+
+    void NewCompanyPanel::OnElementAwake()
+    {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        PanelBase::OnElementAwake();
+        const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+        const auto bind = [&self](const mrt::Ref<ButtonWidget>& button, auto method) {
+            if (button)
+                button->BindClick(ButtonWidget::Handler::FromCallable([self, method] {
+                    if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                        method(*panel);
+                }));
+        };
+        bind(prevLookBButton, [](NewCompanyPanel& p) { p.StepLook(false, -1, true); });
+        bind(nextLookBButton, [](NewCompanyPanel& p) { p.StepLook(false, 1, true); });
+        bind(prevLookAButton, [](NewCompanyPanel& p) { p.StepLook(true, -1, true); });
+        bind(nextLookAButton, [](NewCompanyPanel& p) { p.StepLook(true, 1, true); });
+        bind(randomButton, [](NewCompanyPanel& p) { p.RandomLook(); });
+        bind(extraToggle, [](NewCompanyPanel& p) { p.ToggleExtraSection(); });
+        bind(firstGenderToggle, [](NewCompanyPanel& p) { p.SetGender(0, true); });
+        bind(secondGenderToggle, [](NewCompanyPanel& p) { p.SetGender(1, true); });
+        lengthChoices = {kShorterFactor, assetLookup ? assetLookup->GameLengthFactor : 1.0f, kLongerFactor};
+        bind(lengthButton, [](NewCompanyPanel& p) { SetShown(p.lengthDialog, true); });
+        if (VE::Object::op_Implicit(lengthDialog))
+        {
+            auto buttons = mrt::New<mrt::List<mrt::Ref<ButtonWidget>>>();
+            lengthDialog->get_transform()->GetComponentsInChildren<ButtonWidget>(true, buttons);
+            for (int32_t i = 0; i < buttons->Count() && i < 3; ++i)
+                bind((*buttons)[i], [i](NewCompanyPanel& p) { p.ChooseLength(i); });
+        }
+        bind(tutorialButton, [](NewCompanyPanel& p) { SetShown(p.tutorialDialog, true); });
+        if (VE::Object::op_Implicit(tutorialDialog))
+            if (const mrt::Ref<ButtonWidget> toggle = tutorialDialog->GetComponentInChildren<ButtonWidget>(true))
+                bind(toggle, [](NewCompanyPanel& p) { p.ToggleTutorial(); });
+        SetGender(0, false);
+        lookAFirst = lookBFirst = 1;
+        lookASecond = lookBSecond = 9;
+        extraVisible = false;
+        // Leaving the panel without a company is the panel's own close.
+        bind(extraButton, [](NewCompanyPanel& p) { p.RequestClose(); });
+        if (companyNameInput)
+            companyNameInput->SetValueChangedListener(TextInputWidget::TextListener::FromCallable([self](mrt::Ref<mrt::String> text) {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                    panel->companyName = text;
+            }));
+        if (founderNameInput)
+            founderNameInput->SetValueChangedListener(TextInputWidget::TextListener::FromCallable([self](mrt::Ref<mrt::String> text) {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                    panel->founderName = text;
+            }));
+    }
+
+    void NewCompanyPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        request = mrt::As<NoticeArgs>(argument);
+        if (gameDirector)
+            gameDirector->PauseGame(kDialogPause);
+        SetGender(0, true);
+        SetShown(lengthDialog, false);
+        SetShown(tutorialDialog, false);
+        SetLengthFactor(assetLookup ? assetLookup->GameLengthFactor : 1.0f);
+        const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+        if (startButton)
+            startButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                    ButtonWidget::InvokeLocked(mrt::Action<>::FromCallable([panel] { panel->StartCompany(); }));
+            }));
+        SetCompanionPanelsVisible(false);
+        RefreshTutorialCaption();
+    }
+
+    void NewCompanyPanel::OnHidden()
+    {
+        PanelBase::OnHidden();
+        if (gameDirector)
+            gameDirector->ResumeGame(kDialogPause);
+        SetCompanionPanelsVisible(true);
+    }
+
+    void NewCompanyPanel::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        if (extraButton)
+            extraButton->SetText(Loc(kExtraKey));
+        founderName = NameDefaults::GetFounderName();
+        if (mrt::String::IsNullOrEmpty(founderName))
+            founderName = Loc(NameDefaults::kFounderNameKey);
+        defaultCompanyName = Loc(kCompanyNameKey);
+        companyName = defaultCompanyName;
+        if (founderNameInput)
+            founderNameInput->SetText(founderName);
+        if (companyNameInput)
+            companyNameInput->SetText(companyName);
+    }
+
+    void NewCompanyPanel::Update()
+    {
+        PanelBase::Update();
+        if (!InputHelpers::IsBackPressed() || (appRoot && !appRoot->NoModalOpen()))
+            return;
+        if (Shown(lengthDialog))
+            SetShown(lengthDialog, false);
+        else if (Shown(tutorialDialog))
+        {
+            SetShown(tutorialDialog, false);
+            RefreshTutorialCaption();
+        }
+        else if (startButton)
+            startButton->InvokeClick();
+    }
+
+    // ---- looks and portrait ----
+
+    void NewCompanyPanel::SetGender(int32_t value, bool withSound)
+    {
+        if (withSound)
+            Click();
+        gender = value;
+        RebuildPortrait();
+        if (firstGenderToggle)
+            firstGenderToggle->ShowSelected(value == 0);
+        if (secondGenderToggle)
+            secondGenderToggle->ShowSelected(value == 1);
+    }
+
+    void NewCompanyPanel::StepLook(bool lookA, int32_t delta, bool withSound)
+    {
+        if (withSound)
+            Click();
+        const int32_t* range = gender == 0 ? kFirstRange : kSecondRange;
+        int32_t v = (lookA ? get_LookA() : get_LookB()) + delta;
+        if (v > range[1])
+            v = range[0];
+        if (v < range[0])
+            v = range[1];
+        if (lookA)
+            set_LookA(v);
+        else
+            set_LookB(v);
+        RebuildPortrait();
+    }
+
+    void NewCompanyPanel::RandomLook()
+    {
+        Click();
+        const mrt::Ref<EngineRandom>& random = AppRoot::Get()->engineRandom;
+        SetGender(random->get_value() <= 0.5f ? 1 : 0, false);
+        const int32_t stepsB = random->Range(0, 10);
+        const int32_t stepsA = random->Range(0, 10);
+        for (int32_t i = 0; i < stepsB; ++i)
+            StepLook(false, 1, false);
+        for (int32_t i = 0; i < stepsA; ++i)
+            StepLook(true, 1, false);
+    }
+
+    void NewCompanyPanel::SetLayer(const mrt::Ref<VE::UI::Image>& image, const mrt::Ref<mrt::String>& imageName)
+    {
+        if (!VE::Object::op_Implicit(image) || !imageName)
+            return;
+        std::u16string part(imageName->View());
+        if (const size_t slash = part.rfind(kNameSeparator); slash != std::u16string::npos)
+            part = part.substr(slash + 1);
+        if (const size_t cut = part.find(kRemovedSubstring); cut != std::u16string::npos)
+            part.erase(cut, std::u16string_view(kRemovedSubstring).size());
+        if (spriteList)
+            for (const mrt::Ref<VE::Sprite>& sprite : *spriteList)
+                if (VE::Object::op_Implicit(sprite) && sprite->get_name() && sprite->get_name()->Contains(part))
+                {
+                    image->set_sprite(sprite);
+                    return;
+                }
+        get_logger()->Error(mrt::Str(kMissingSpriteError) + imageName);
+    }
+
+    void NewCompanyPanel::RebuildPortrait()
+    {
+        const int32_t a = get_LookA();
+        const int32_t b = get_LookB();
+        SetLayer(baseLayerImage, mrt::Str(kBaseLayer));
+        SetLayer(bodyLayerImage, mrt::Str(kBodyLayers[gender == 1 ? 1 : 0]));
+        if (gender == 1)
+            SetLayer(backLayerImage, mrt::Str(kSecondBackLayers[b == 12 ? 2 : b == 10 ? 1 : 0]));
+        else
+            SetLayer(backLayerImage, mrt::Str(b >= 4 && b <= 8 ? kFirstBackLayers[b - 4] : kFirstBackDefault));
+        if (lookNames)
+        {
+            if (const mrt::Ref<mrt::String> name = lookNames->Lookup(mrt::Str(std::u16string(kLookAPrefix)) + mrt::Str(std::to_string(a))))
+                SetLayer(lookALayerImage, name);
+            if (const mrt::Ref<mrt::String> name = lookNames->Lookup(mrt::Str(std::u16string(kLookBPrefix)) + mrt::Str(std::to_string(b))))
+                SetLayer(lookBLayerImage, name);
+        }
+        if (VE::Object::op_Implicit(portraitImage) && portraits)
+            portraitImage->set_sprite(mrt::As<VE::Sprite>(portraits->FindById(mrt::Str(std::u16string(kPortraitPrefix)) + mrt::Str(std::to_string(b)))));
+    }
+
+    // ---- length, tutorial, extra section ----
+
+    void NewCompanyPanel::ChooseLength(int32_t index)
+    {
+        Click();
+        SetLengthFactor(lengthChoices[static_cast<size_t>(index)]);
+        SetShown(lengthDialog, false);
+    }
+
+    void NewCompanyPanel::SetLengthFactor(float factor)
+    {
+        lengthFactor = factor;
+        if (lengthButton)
+            lengthButton->SetText(StaticHelpers::LocaGet(LengthLabelKey()));
+    }
+
+    mrt::Ref<mrt::String> NewCompanyPanel::LengthLabelKey() const
+    {
+        const float standard = lengthChoices[1];
+        if (VE::Mathf::Approximately(lengthFactor, standard))
+            return mrt::Str(kLengthEqualKey);
+        return mrt::Str(lengthFactor < standard ? kLengthLowerKey : kLengthHigherKey);
+    }
+
+    void NewCompanyPanel::ToggleTutorial()
+    {
+        Click();
+        if (gameDirector && gameDirector->Company)
+            gameDirector->Company->tutorialOn = !gameDirector->Company->tutorialOn;
+        SetShown(tutorialDialog, false);
+        RefreshTutorialCaption();
+    }
+
+    void NewCompanyPanel::RefreshTutorialCaption()
+    {
+        const bool on = !gameDirector || !gameDirector->Company || gameDirector->Company->tutorialOn;
+        if (tutorialButton)
+            tutorialButton->SetText(Loc(on ? kTutorialOnKey : kTutorialOffKey));
+    }
+
+    void NewCompanyPanel::ToggleExtraSection()
+    {
+        Click();
+        extraVisible = !extraVisible;
+        SetShown(extraSection, extraVisible);
+    }
+
+    // ---- the start ----
+
+    void NewCompanyPanel::StartCompany()
+    {
+        const mrt::Ref<Company>& company = gameDirector->Company;
+        if (request && request->Notification)
+            company->get_NotificationQueue()->Remove(request->Notification);
+        Click();
+        gameDirector->SetCreationStep(1);
+        company->name = companyName;
+        company->customName = !mrt::String::Equals(companyName, defaultCompanyName);
+        if (const mrt::Ref<Character> founder = company->GetFirstStaff())
+        {
+            founder->name = founderName;
+            founder->gender = gender;
+            founder->condition->appearanceA = get_LookA();
+            founder->condition->appearanceB = get_LookB();
+        }
+        if (gameDirector->RunInfo)
+            gameDirector->RunInfo->TimeScale = lengthFactor;
+        const mrt::Ref<DialogPanel> dialog =
+            appRoot && appRoot->Panels ? mrt::As<DialogPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<DialogPanel>::Get())) : nullptr;
+        if (!startOptions || !startOptions->HasAnyChoice() || !dialog)
+        {
+            ContinueStart();
+            return;
+        }
+        const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+        const mrt::Ref<mrt::String> text = Loc(kStartOptionsTextKeys[0]) + mrt::Str(kStartOptionsSeparator) + Loc(kStartOptionsTextKeys[1]);
+        dialog->ShowWithDefaultButtons(
+            Loc(kStartOptionsTitleKey), text, nullptr,
+            [self] {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                {
+                    panel->Click();
+                    panel->startOptions->ApplyTo(*panel->gameDirector->Company);
+                    panel->ContinueStart();
+                }
+            },
+            [self] {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                {
+                    panel->Click();
+                    panel->ContinueStart();
+                }
+            },
+            true);
+    }
+
+    void NewCompanyPanel::ContinueStart()
+    {
+        const mrt::Ref<Company>& company = gameDirector->Company;
+        const mrt::Ref<IViewRegistry> views = gameDirector->Views ? gameDirector->Views : AppRoot::Get()->viewRegistry;
+        if (views)
+        {
+            views->RefreshOfficeViews();
+            for (const mrt::Ref<Character>& member : *company->staff)
+                if (member)
+                    views->FindOrCreateView(member.Get(), false);
+        }
+        if (notificationTrigger)
+            notificationTrigger->Refresh(nullptr);
+        const mrt::Ref<IAnalyticsService> events = analytics ? analytics : AppRoot::Get()->analytics;
+        if (events)
+        {
+            auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+            parameters->Set(mrt::Str(kTutorialParameter), mrt::BoxValue(company->tutorialOn));
+            events->Send(mrt::Str(kStartedEvent), parameters);
+        }
+        const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+        gameDirector->OpenSaveSlots([self](mrt::Ref<mrt::String>) {
+            if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                panel->EnterTheGame();
+        });
+    }
+
+    void NewCompanyPanel::EnterTheGame()
+    {
+        gameDirector->AutoSave();
+        GoToUiState(appRoot, UiStates::kInGame);
+        if (reporter)
+            reporter->Report(mrt::RefTo(this), mrt::Str(kStartedEvent));
+        const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+        gameDirector->ShowDueNotifications([self] {
+            if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                panel->ShowWelcomeHint();
+        });
+        if (request && request->OnDone)
+            request->OnDone();
+    }
+
+    void NewCompanyPanel::ShowWelcomeHint()
+    {
+        const mrt::Ref<ITutorialHints> hints = tutorial ? tutorial : AppRoot::Get()->tutorial;
+        if (hints)
+            hints->ShowHint(mrt::Str(kWelcomeHint), 0.0);
+        const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+        gameDirector->ShowDueNotifications([self] {
+            if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
+                panel->ReportNameAchievements();
+        });
+    }
+
+    void NewCompanyPanel::ReportNameAchievements()
+    {
+        const mrt::Ref<IAchievementService> service = achievements ? achievements : AppRoot::Get()->achievements;
+        if (!service)
+            return;
+        const mrt::Ref<mrt::String>& name = gameDirector->Company->name;
+        if (mrt::String::Equals(name, mrt::Str(kFixedName)))
+            service->Report(mrt::Str(kFixedNameAchievement));
+        else if (!service->IsUnlocked(mrt::Str(kListedNameAchievement)))
+            for (const char16_t* listed : kListedNames)
+                if (mrt::String::Equals(name, mrt::Str(listed)))
+                    service->Report(mrt::Str(kListedNameAchievement));
+        service->Report(mrt::Str(kStartAchievement));
+    }
+
+    void NewCompanyPanel::Bind(mrt::ClassBuilder<NewCompanyPanel>& c)
+    {
+        c.Field("gameDirector", &NewCompanyPanel::gameDirector);
+        c.Field("startOptions", &NewCompanyPanel::startOptions);
+        c.Field("assetLookup", &NewCompanyPanel::assetLookup);
+        c.Field("portraits", &NewCompanyPanel::portraits);
+        c.Field("notificationTrigger", &NewCompanyPanel::notificationTrigger);
+        c.Field("lookNames", &NewCompanyPanel::lookNames);
+        c.Field("prevLookBButton", &NewCompanyPanel::prevLookBButton);
+        c.Field("nextLookBButton", &NewCompanyPanel::nextLookBButton);
+        c.Field("prevLookAButton", &NewCompanyPanel::prevLookAButton);
+        c.Field("nextLookAButton", &NewCompanyPanel::nextLookAButton);
+        c.Field("randomButton", &NewCompanyPanel::randomButton);
+        c.Field("extraToggle", &NewCompanyPanel::extraToggle);
+        c.Field("firstGenderToggle", &NewCompanyPanel::firstGenderToggle);
+        c.Field("secondGenderToggle", &NewCompanyPanel::secondGenderToggle);
+        c.Field("baseLayerImage", &NewCompanyPanel::baseLayerImage);
+        c.Field("bodyLayerImage", &NewCompanyPanel::bodyLayerImage);
+        c.Field("backLayerImage", &NewCompanyPanel::backLayerImage);
+        c.Field("lookBLayerImage", &NewCompanyPanel::lookBLayerImage);
+        c.Field("lookALayerImage", &NewCompanyPanel::lookALayerImage);
+        c.Field("portraitImage", &NewCompanyPanel::portraitImage);
+        c.Field("extraSection", &NewCompanyPanel::extraSection);
+        c.Field("founderNameInput", &NewCompanyPanel::founderNameInput);
+        c.Field("companyNameInput", &NewCompanyPanel::companyNameInput);
+        c.Field("extraButton", &NewCompanyPanel::extraButton);
+        c.Field("spriteList", &NewCompanyPanel::spriteList);
+        c.Field("lengthButton", &NewCompanyPanel::lengthButton);
+        c.Field("tutorialButton", &NewCompanyPanel::tutorialButton);
+        c.Field("lengthDialog", &NewCompanyPanel::lengthDialog);
+        c.Field("tutorialDialog", &NewCompanyPanel::tutorialDialog);
+        c.Field("startButton", &NewCompanyPanel::startButton);
+        c.Method("StartCompany", &NewCompanyPanel::StartCompany);
+    }
+
+    void AddNewCompanyTextKeys(TextKeyList& list)
+    {
+        for (const char16_t* k : {NewCompanyPanel::kCompanyNameKey, NewCompanyPanel::kLengthEqualKey, NewCompanyPanel::kLengthLowerKey,
+                                  NewCompanyPanel::kLengthHigherKey, NewCompanyPanel::kTutorialOnKey, NewCompanyPanel::kTutorialOffKey,
+                                  NewCompanyPanel::kExtraKey, NewCompanyPanel::kStartOptionsTitleKey, NewCompanyPanel::kStartOptionsTextKeys[0],
+                                  NewCompanyPanel::kStartOptionsTextKeys[1]})
+            list.Add(k);
+    }
+
+    void RegisterNewCompanyPanelClasses(mrt::Assembly& assembly) { assembly.Register<NewCompanyPanel>("Game", "NewCompanyPanel"); }
+}

@@ -1,0 +1,174 @@
+#pragma once
+
+// The panel on which a new game begins: the company's and the founder's
+// names, the founder's gender and two looks with a layered portrait, the
+// game-length factor and the tutorial switch. Start writes the choices into
+// the company, its founder and the director's time settings, then hands over
+// to the optional start choices, the save-slot choice and the first
+// notifications of the new game.
+
+#include <array>
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/ui/TextInputWidgets.h"
+#include "game/foundation/ui/ToggleWidgets.h"
+#include "game/model/root/AchievementService.h"
+#include "game/model/root/AnalyticsService.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/panels/PanelBase.h"
+#include "game/ui/widgets/StartServices.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/ui/Core/Image.h"
+
+namespace Game
+{
+    class ITutorialHints;
+    class TextKeyList;
+
+    class NewCompanyPanel final : public PanelBase
+    {
+        MRT_CLASS(NewCompanyPanel, PanelBase)
+    public:
+        static constexpr bool kDialogPause = true;
+        // Look indices: gender 0 uses 1 .. 8, gender 1 uses 9 .. 12.
+        static constexpr int32_t kFirstRange[2] = {1, 8};
+        static constexpr int32_t kSecondRange[2] = {9, 12};
+        static constexpr float kLongerFactor = 1.4f;
+        static constexpr float kShorterFactor = 1.0f;
+        // The portrait's fixed sprite names; looks A and B by the name table.
+        static constexpr const char16_t* kBaseLayer = u"portrait/portrait_base.png";
+        static constexpr const char16_t* kBodyLayers[2] = {u"portrait/portrait_body_0.png", u"portrait/portrait_body_1.png"};
+        static constexpr const char16_t* kSecondBackLayers[3] = {u"portrait/portrait_back_1_a.png", u"portrait/portrait_back_1_b.png",
+                                                                 u"portrait/portrait_back_1_c.png"};
+        static constexpr const char16_t* kFirstBackLayers[5] = {u"portrait/portrait_back_0_4.png", u"portrait/portrait_back_0_5.png",
+                                                                u"portrait/portrait_back_0_6.png", u"portrait/portrait_back_0_7.png",
+                                                                u"portrait/portrait_back_0_8.png"};
+        static constexpr const char16_t* kFirstBackDefault = u"portrait/portrait_back_0_a.png";
+        static constexpr const char16_t* kLookAPrefix = u"look_a_";
+        static constexpr const char16_t* kLookBPrefix = u"look_b_";
+        static constexpr const char16_t* kNameSeparator = u"/";
+        static constexpr const char16_t* kRemovedSubstring = u".png";
+        static constexpr const char* kMissingSpriteError = "NewCompanyPanel: no portrait sprite for the image ";
+        static constexpr const char16_t* kPortraitPrefix = u"face_";
+
+        // Texts of the language table.
+        static constexpr const char16_t* kCompanyNameKey = u"new_company_default_name";
+        static constexpr const char16_t* kLengthEqualKey = u"new_company_length_normal";
+        static constexpr const char16_t* kLengthLowerKey = u"new_company_length_short";
+        static constexpr const char16_t* kLengthHigherKey = u"new_company_length_long";
+        static constexpr const char16_t* kTutorialOnKey = u"new_company_tutorial_on";
+        static constexpr const char16_t* kTutorialOffKey = u"new_company_tutorial_off";
+        static constexpr const char16_t* kExtraKey = u"new_company_back";
+        static constexpr const char16_t* kStartOptionsTitleKey = u"new_company_start_options_title";
+        static constexpr const char16_t* kStartOptionsTextKeys[2] = {u"new_company_start_options_text", u"new_company_start_options_note"};
+        static constexpr const char16_t* kStartOptionsSeparator = u"\n\n";
+        static constexpr const char16_t* kStartedEvent = u"Company started";
+        static constexpr const char16_t* kTutorialParameter = u"tutorial";
+        static constexpr const char16_t* kWelcomeHint = u"hint1";
+        // The name achievements: a fixed name, a list of names, and the start.
+        static constexpr const char16_t* kFixedName = u"Vezoz";
+        static constexpr const char16_t* kListedNames[3] = {u"Pixel Forge", u"Garage Dreams", u"Night Owl Games"};
+        static constexpr const char16_t* kFixedNameAchievement = u"achievement_company_fixed_name";
+        static constexpr const char16_t* kListedNameAchievement = u"achievement_company_listed_name";
+        static constexpr const char16_t* kStartAchievement = u"achievement_company_started";
+
+        NewCompanyPanel();
+
+        // ---- set in the scene ----
+        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<StartOptions> startOptions;
+        // The default length factor.
+        mrt::Ref<GameConfig> assetLookup;
+        // The large portrait by its index.
+        mrt::Ref<ISpriteLookup> portraits;
+        mrt::Ref<NotificationTrigger> notificationTrigger;
+        mrt::Ref<NameTable> lookNames;
+        // The root's services when not set.
+        mrt::Ref<ITutorialHints> tutorial;
+        mrt::Ref<IAchievementService> achievements;
+        mrt::Ref<IAnalyticsService> analytics;
+        mrt::Ref<ButtonWidget> prevLookBButton;
+        mrt::Ref<ButtonWidget> nextLookBButton;
+        mrt::Ref<ButtonWidget> prevLookAButton;
+        mrt::Ref<ButtonWidget> nextLookAButton;
+        mrt::Ref<ButtonWidget> randomButton;
+        mrt::Ref<ButtonWidget> extraToggle;
+        mrt::Ref<SelectableButtonWidget> firstGenderToggle;
+        mrt::Ref<SelectableButtonWidget> secondGenderToggle;
+        mrt::Ref<VezozEngine::UI::Image> baseLayerImage;
+        mrt::Ref<VezozEngine::UI::Image> bodyLayerImage;
+        mrt::Ref<VezozEngine::UI::Image> backLayerImage;
+        mrt::Ref<VezozEngine::UI::Image> lookBLayerImage;
+        mrt::Ref<VezozEngine::UI::Image> lookALayerImage;
+        mrt::Ref<VezozEngine::UI::Image> portraitImage;
+        mrt::Ref<VezozEngine::GameObject> extraSection;
+        mrt::Ref<TextInputWidget> founderNameInput;
+        mrt::Ref<TextInputWidget> companyNameInput;
+        mrt::Ref<ButtonWidget> extraButton;
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::Sprite>>> spriteList;
+        mrt::Ref<ButtonWidget> lengthButton;
+        mrt::Ref<ButtonWidget> tutorialButton;
+        mrt::Ref<VezozEngine::GameObject> lengthDialog;
+        mrt::Ref<VezozEngine::GameObject> tutorialDialog;
+        // The header's action button: the start.
+        mrt::Ref<ButtonWidget> startButton;
+
+        // ---- runtime ----
+        mrt::Ref<mrt::String> founderName;
+        mrt::Ref<mrt::String> companyName;
+        int32_t gender = 0;
+        int32_t lookAFirst = 1;
+        int32_t lookASecond = 9;
+        int32_t lookBFirst = 1;
+        int32_t lookBSecond = 9;
+        mrt::Ref<mrt::String> defaultCompanyName;
+        std::array<float, 3> lengthChoices{};
+        float lengthFactor = 1.0f;
+        bool extraVisible = false;
+        mrt::Ref<NoticeArgs> request;
+
+        int32_t get_LookA() const { return gender == 0 ? lookAFirst : lookASecond; }
+        int32_t get_LookB() const { return gender == 0 ? lookBFirst : lookBSecond; }
+        void set_LookA(int32_t v) { (gender == 0 ? lookAFirst : lookASecond) = v; }
+        void set_LookB(int32_t v) { (gender == 0 ? lookBFirst : lookBSecond) = v; }
+
+        void OnElementAwake() override;
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
+        void OnLanguageChanged() override;
+        void Update() override;
+
+        void SetGender(int32_t value, bool withSound);
+        // One step of a look, wrapping inside the gender's range.
+        void StepLook(bool lookA, int32_t delta, bool withSound);
+        void RandomLook();
+        void RebuildPortrait();
+        void ChooseLength(int32_t index);
+        void SetLengthFactor(float factor);
+        mrt::Ref<mrt::String> LengthLabelKey() const;
+        void ToggleTutorial();
+        void RefreshTutorialCaption();
+        void ToggleExtraSection();
+
+        void StartCompany();
+        void EnterTheGame();
+        void ShowWelcomeHint();
+        void ReportNameAchievements();
+
+        static void Bind(mrt::ClassBuilder<NewCompanyPanel>& c);
+
+    private:
+        void Click();
+        // The sprite of spriteList whose name holds the image name's last
+        // part without the fixed ending; none logs the image.
+        void SetLayer(const mrt::Ref<VezozEngine::UI::Image>& image, const mrt::Ref<mrt::String>& imageName);
+        void ContinueStart();
+    };
+
+    void AddNewCompanyTextKeys(TextKeyList& list);
+    void RegisterNewCompanyPanelClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,440 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/core/TimedRoutines.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/root/AchievementService.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/ui/panels/GameCreationPanel.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/panels/Tests/StateJournal.h"
+
+namespace GameCreationPanelTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::ButtonWidget;
+    using Game::GameCreationPanel;
+    using Game::GameProject;
+    using Game::SelectableButtonWidget;
+    using TallowinCommonCore::LogLevel;
+
+    class CountingAchievements final : public Game::IAchievementService
+    {
+        MRT_CLASS(CountingAchievements, Game::IAchievementService)
+    public:
+        std::vector<std::string> reported;
+        bool Report(const mrt::Ref<mrt::String>& id) override
+        {
+            reported.push_back(mrt::ToUtf8(id));
+            return true;
+        }
+        bool IsUnlocked(const mrt::Ref<mrt::String>& id) override
+        {
+            for (const std::string& r : reported)
+                if (r == mrt::ToUtf8(id))
+                    return true;
+            return false;
+        }
+    };
+
+    // The slots saved into, by frame of the root's delays.
+    class SlotJournal final : public Game::ISaveStore
+    {
+        MRT_CLASS(SlotJournal, Game::ISaveStore)
+    public:
+        std::vector<std::string> saved;
+        void LoadSlot(const mrt::Ref<mrt::String>&, LoadDone done) override { done(false, nullptr); }
+        void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>&, SaveDone done) override
+        {
+            saved.push_back(slot->ToUtf8());
+            if (done)
+                done(true);
+        }
+        void Flush() override {}
+        bool GetBool(const mrt::Ref<mrt::String>&, bool fallback) override { return fallback; }
+        void SetBool(const mrt::Ref<mrt::String>&, bool) override {}
+        mrt::Ref<Game::TutorialRecord> GetTutorialRecord() override { return mrt::New<Game::TutorialRecord>(); }
+        void SavePersistentData() override {}
+    };
+
+    class GameCreationPanelTest : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PanelFixture::SetUp();
+            static const bool s_Registered = [] {
+                mrt::Assembly* a = mrt::Registry::Get().FindAssembly(Game::kGameAssembly);
+                a->Register<CountingAchievements>("GameCreationPanelTests", "CountingAchievements");
+                a->Register<SlotJournal>("GameCreationPanelTests", "SlotJournal");
+                return true;
+            }();
+            (void)s_Registered;
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            director = world->director;
+            company = world->company;
+            states = StateJournal::Make();
+            root->Panels = states;
+            achievements = mrt::New<CountingAchievements>();
+            project = mrt::New<GameProject>();
+            project->name = mrt::Str("Game #1");
+            company->currentProject = project;
+            director->CreationStep = 3;
+            notice = mrt::New<Game::Notification>(mrt::Str(Game::GameDirector::kCreationPromptHeader));
+            company->notificationQueue->Add(notice);
+            MakePanel();
+        }
+        void TearDown() override
+        {
+            // Deferred calls of the test run while its world still exists.
+            for (int i = 0; i < 4; ++i)
+                Game::AppRoot::StepFrameDelays();
+            panel = nullptr;
+            world.reset();
+            PanelFixture::TearDown();
+        }
+        template <class T> mrt::Ref<T> Widget(const char* name, const mrt::Ref<VE::GameObject>& parent)
+        {
+            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
+            go->get_transform()->SetParent(parent->get_transform(), false);
+            UiObject("Icon", go)->AddComponent<VUI::Image>();
+            const mrt::Ref<T> w = go->AddComponent<T>();
+            return w;
+        }
+        mrt::Ref<Game::SwitchableView> Page(const char* name, const mrt::Ref<VE::GameObject>& parent, bool home)
+        {
+            const mrt::Ref<Game::SwitchableView> page = UiObject(name, parent)->AddComponent<Game::SwitchableView>();
+            page->appRoot = root;
+            page->isDefault = home;
+            return page;
+        }
+        void MakePanel()
+        {
+            panel = NewPanel<GameCreationPanel>("GameCreation", false);
+            const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
+            panel->gameDirector = director;
+            panel->weeklyProcessor = world->weekly;
+            panel->achievements = achievements;
+            panel->sizeRow = UiObject("Sizes", go);
+            for (const char* n : {"Size0", "Size1", "Size2", "Size3"})
+                Widget<SelectableButtonWidget>(n, panel->sizeRow);
+            panel->genreRow = UiObject("Genres", go);
+            for (const char* n : {"Genre0", "Genre1"})
+                Widget<ButtonWidget>(n, panel->genreRow);
+            panel->platformRow = UiObject("Platforms", go);
+            for (const char* n : {"Platform0", "Platform1", "Platform2"})
+                Widget<ButtonWidget>(n, panel->platformRow);
+            panel->audienceRow = UiObject("Audiences", go);
+            for (const char* n : {"Audience0", "Audience1", "Audience2"})
+                Widget<SelectableButtonWidget>(n, panel->audienceRow);
+            panel->engineButton = Widget<ButtonWidget>("EngineButton", go);
+            panel->topicButton = Widget<ButtonWidget>("TopicButton", go);
+            panel->startButton = Widget<ButtonWidget>("StartButton", go);
+            panel->finishButton = Widget<ButtonWidget>("FinishButton", go);
+            panel->optionToggle = Widget<SelectableButtonWidget>("OptionToggle", go);
+            panel->costText = UiObject("Cost", go)->AddComponent<MTX_CanvasText>();
+            panel->hintText = UiObject("Hint", go)->AddComponent<MTX_CanvasText>();
+            panel->titleText = UiObject("Title", go)->AddComponent<MTX_CanvasText>();
+            panel->timerSource = UiObject("Timer", go)->AddComponent<Game::ElapsedTimeReporter>();
+            const mrt::Ref<VE::GameObject> pages = UiObject("Pages", go);
+            panel->mainPageList = mrt::New<Game::ViewSwitcher::ViewList>();
+            panel->mainPageList->Add(Page("Home", pages, true));
+            panel->mainPageList->Add(panel->genrePage = Page("GenrePage", pages, false));
+            panel->mainPageList->Add(panel->platformPage = Page("PlatformPage", pages, false));
+            panel->mainPageList->Add(panel->topicPage = Page("TopicPage", pages, false));
+            panel->mainPageList->Add(panel->enginePage = Page("EnginePage", pages, false));
+            panel->confirmPageList = mrt::New<Game::ViewSwitcher::ViewList>();
+            panel->confirmPageList->Add(Page("ConfirmHome", pages, true));
+            panel->confirmPageList->Add(Page("FeaturePage", pages, false));
+            go->SetActive(true);
+            Frame();
+        }
+        void Open() { panel->OnShown(Request()); }
+        void Wait(double seconds)
+        {
+            for (double t = 0; t < seconds - 1e-6; t += 0.1)
+                TimedFrame(0.1);
+        }
+        static void Tap(const mrt::Ref<ButtonWidget>& b)
+        {
+            ButtonWidget::set_IsLocked(false);
+            b->InvokeClick();
+        }
+        mrt::Ref<Game::GameCreationRequest> Request()
+        {
+            const auto r = mrt::New<Game::GameCreationRequest>();
+            r->Notification = notice;
+            return r;
+        }
+        mrt::Ref<ButtonWidget> Button(const mrt::Ref<GameCreationPanel::Buttons>& list, int i) { return (*list)[i]; }
+        static bool Shaking(const mrt::Ref<ButtonWidget>& b)
+        {
+            for (const auto& t : *Game::TimedRoutines::ShakingTransforms())
+                if (t.Get() == b->get_rect().Get())
+                    return true;
+            return false;
+        }
+        // The pulse's tween takes its start in the frame after it begins.
+        bool Pulsing(const mrt::Ref<ButtonWidget>& b)
+        {
+            TimedFrame(0.05);
+            TimedFrame(0.05);
+            return b->get_rect()->get_localScale().x > 1.0001f;
+        }
+        mrt::Ref<Game::Platform> NewPlatform(const char* id, int64_t price)
+        {
+            const mrt::Ref<Game::Platform> p = mrt::New<Game::Platform>();
+            p->id = mrt::Str(id);
+            p->name = mrt::Str(id);
+            p->Price = price;
+            return p;
+        }
+        void ChooseAll()
+        {
+            project->genre = mrt::New<Game::GameGenreType>(mrt::Str("action"), mrt::Str("genre_action"));
+            project->topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
+            project->platforms->Add(NewPlatform("pc", 0));
+        }
+        void Research(const char16_t* id)
+        {
+            const auto item = mrt::New<Game::ResearchItem>();
+            item->Id = mrt::Str(id);
+            company->researched->Add(item);
+        }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<StateJournal> states;
+        mrt::Ref<CountingAchievements> achievements;
+        mrt::Ref<GameProject> project;
+        mrt::Ref<Game::Notification> notice;
+        mrt::Ref<GameCreationPanel> panel;
+    };
+
+    TEST_F(GameCreationPanelTest, WithoutPlatformsThreeDefaultCaptionsShowAndASlotPastTheFirstEmptyOnePulsesThatOne)
+    {
+        DirectorTest::SetText(GameCreationPanel::kPlatformDefaultKey, "Platform");
+        Open();
+        EXPECT_TRUE(director->IsPausedBy(true));
+        for (int i = 0; i < 3; ++i)
+        {
+            const mrt::Ref<ButtonWidget> b = Button(panel->platformButtons, i);
+            EXPECT_EQ(mrt::ToUtf8(b->get_label()->get_Text()), "Platform");
+            EXPECT_EQ(b->get_iconImage()->get_color().a, 0.0f) << "a transparent icon";
+        }
+        Tap(Button(panel->platformButtons, 2));
+        EXPECT_TRUE(panel->mainNavigator->IsDefaultSelected()) << "no page opens";
+        EXPECT_TRUE(Pulsing(Button(panel->platformButtons, 0)));
+    }
+
+    TEST_F(GameCreationPanelTest, TheSecondGenreBeforeAFirstPulsesTheFirstAndALockedSizeShakesEveryToggle)
+    {
+        for (const char16_t* id : {Game::Company::kSizeChoiceItemId, Game::Company::kThirdSizeItemId, Game::Company::kFourthSizeItemId})
+            Research(id);
+        Open();
+        Tap(Button(panel->genreButtons, 1));
+        EXPECT_TRUE(panel->mainNavigator->IsDefaultSelected());
+        EXPECT_TRUE(Pulsing(Button(panel->genreButtons, 0)));
+
+        project->creation->locks = mrt::New<Game::CreationLocks>();
+        project->creation->locks->size = true;
+        for (int i = 0; i < 4; ++i)
+        {
+            ButtonWidget::set_IsLocked(false);
+            panel->OnSizeClicked(i);
+            EXPECT_TRUE(Shaking((*panel->sizeButtons)[i])) << "size toggle " << i;
+        }
+        EXPECT_EQ(mrt::ToUtf8(project->categoryText), "casual") << "the size stays";
+    }
+
+    TEST_F(GameCreationPanelTest, EscapeLeavesAChoicePageThenTheConfirmStepThenCancelsButNotWhileAModalShows)
+    {
+        ChooseAll();
+        Open();
+        panel->ShowPage(panel->topicPage, 0);
+        ASSERT_FALSE(panel->mainNavigator->IsDefaultSelected());
+        states->modalShown = true;
+        PressBack(*panel);
+        EXPECT_FALSE(panel->mainNavigator->IsDefaultSelected()) << "a modal element takes the key";
+        states->modalShown = false;
+        PressBack(*panel);
+        EXPECT_TRUE(panel->mainNavigator->IsDefaultSelected());
+
+        panel->OnStartClicked();
+        ASSERT_FALSE(panel->confirmNavigator->IsDefaultSelected()) << "the confirm page is open";
+        PressBack(*panel);
+        EXPECT_TRUE(panel->confirmNavigator->IsDefaultSelected());
+        EXPECT_TRUE(company->currentProject) << "still creating";
+
+        PressBack(*panel);
+        EXPECT_FALSE(company->currentProject) << "cancelled";
+        EXPECT_EQ(director->CreationStep, 1);
+        EXPECT_EQ(company->notificationQueue->IndexOf(notice), -1);
+        EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
+    }
+
+    TEST_F(GameCreationPanelTest, TheQuickDecisionIsReportedOnceAndAnOpeningWithoutARequestStaysIdle)
+    {
+        Open();
+        panel->OnTimerValue(30.0f);
+        panel->OnTimerValue(61.0f);
+        panel->OnTimerValue(90.0f);
+        EXPECT_EQ(achievements->reported.size(), 1u);
+
+        panel->OnHidden();
+        ASSERT_FALSE(director->IsPausedBy(true));
+        panel->costText->set_Text(mrt::Str("untouched"));
+        panel->OnShown(mrt::Str("not a request"));
+        EXPECT_EQ(CountWith(LogLevel::Error, "without a creation request"), 1);
+        EXPECT_FALSE(director->IsPausedBy(true));
+        EXPECT_EQ(mrt::ToUtf8(panel->costText->get_Text()), "untouched") << "no refresh";
+    }
+
+    TEST_F(GameCreationPanelTest, TheValidationNamesTheRestrictedPlatformAndTheOptionNeedsOneOfTheTwoLargerSizes)
+    {
+        DirectorTest::SetText(GameCreationPanel::kPlatformSizeKey, "{0} cannot take {1} games");
+        DirectorTest::SetText(GameCreationPanel::kOptionSizeKey, "the option needs a larger game");
+        DirectorTest::SetText(u"creation_size_large", "Large");
+        ChooseAll();
+        const std::string restricted(mrt::ToUtf8(mrt::Str(Game::PlatformCatalog::kSmallSizesOnlyIds[0])));
+        project->platforms->Add(NewPlatform(restricted.c_str(), 0));
+        struct Case
+        {
+            const char16_t* size;
+            bool option;
+            std::string message;
+        };
+        for (const Case& c : {Case{u"large", false, restricted + " cannot take large games"},
+                              Case{u"medium", true, "the option needs a larger game"}, Case{u"medium", false, ""}})
+        {
+            project->categoryText = mrt::Str(c.size);
+            project->creation->optionOn = c.option;
+            Open();
+            EXPECT_EQ(mrt::ToUtf8(panel->GetValidationMessage()), c.message);
+            EXPECT_EQ(panel->startButton->IsInteractable(), c.message.empty());
+            panel->OnHidden();
+        }
+    }
+
+    TEST_F(GameCreationPanelTest, TheShownCostOfTheOptionIsFourTimesTheLargestSizesBase)
+    {
+        ChooseAll();
+        project->categoryText = mrt::Str(u"huge");
+        project->creation->optionOn = true;
+        Open();
+        EXPECT_EQ(panel->UpdateCost(), 10000000.0 * world->weekly->GetMultiPlatformFactor(project.Get()) * 4.0);
+    }
+
+    TEST_F(GameCreationPanelTest, AnEmptyFirstSlotStillStartsAndFinishDropsItWritesTheCostAndMovesToDevelopment)
+    {
+        ChooseAll();
+        project->platforms->Insert(0, nullptr);
+        Open();
+        EXPECT_TRUE(panel->startButton->IsInteractable());
+        Tap(panel->finishButton);
+        EXPECT_TRUE(Shaking(panel->finishButton)) << "no feature chosen";
+        EXPECT_EQ(director->CreationStep, 3);
+
+        const auto feature = mrt::New<Game::ResearchItem>();
+        feature->Id = mrt::Str("feature_a");
+        feature->WorkAmountOverride = 7;
+        root->get_SelectedFeatures()->Add(feature);
+        const double shown = panel->UpdateCost();
+        // The first development item of a game without chosen areas.
+        ASSERT_TRUE(director->ItemCatalog);
+        director->ItemCatalog->singleItemA = mrt::New<Game::ConfigurationItem>();
+        director->ItemCatalog->singleItemA->id = mrt::Str("concept");
+        panel->FinishCreation();
+        ASSERT_EQ(project->platforms->Count(), 1);
+        EXPECT_TRUE((*project->platforms)[0]);
+        EXPECT_EQ(project->totalCost, shown);
+        EXPECT_EQ(project->creation->featureValueSum, 7.0);
+        EXPECT_EQ(director->CreationStep, 5) << "development runs its first item";
+        EXPECT_EQ(company->cash, -shown) << "the director charged the shown cost";
+        EXPECT_EQ(company->notificationQueue->IndexOf(notice), -1);
+        EXPECT_EQ(states->states, (std::vector<std::string>{"InGame"}));
+    }
+
+    TEST_F(GameCreationPanelTest, FinishSavesTheRunningGameIntoTheAutosaveSlotTwoFramesLater)
+    {
+        ChooseAll();
+        const mrt::Ref<SlotJournal> saves = mrt::New<SlotJournal>();
+        director->Saves = saves;
+        director->ItemCatalog->singleItemA = mrt::New<Game::ConfigurationItem>();
+        director->ItemCatalog->singleItemA->id = mrt::Str("concept");
+        Open();
+        root->get_SelectedFeatures()->Add(mrt::New<Game::ResearchItem>());
+        panel->FinishCreation();
+        std::vector<size_t> savedByStep;
+        for (int i = 0; i < 4; ++i)
+        {
+            savedByStep.push_back(saves->saved.size());
+            Game::AppRoot::StepFrameDelays();
+        }
+        EXPECT_EQ(savedByStep, (std::vector<size_t>{0, 0, 0, 1}));
+        ASSERT_EQ(saves->saved.size(), 1u);
+        EXPECT_EQ(saves->saved[0], "autosave");
+    }
+
+    TEST_F(GameCreationPanelTest, NoveltyFlagsOnlyEverSetAndASequelOnTheSameEngineIsNeverANewerOne)
+    {
+        ChooseAll();
+        const mrt::Ref<GameProject> earlier = mrt::New<GameProject>();
+        earlier->id = mrt::Str("g1");
+        earlier->genre = project->genre;
+        earlier->topic = project->topic;
+        earlier->bundle = mrt::New<Game::ResearchBundle>();
+        earlier->bundle->number = 2;
+        earlier->bundle->qualityTotal = 1;
+        company->releasedGames->Add(earlier);
+        project->bundle = mrt::New<Game::ResearchBundle>();
+        project->bundle->number = 2;
+        project->bundle->qualityTotal = 5;
+        project->predecessorId = mrt::Str("g1");
+        Open();
+        panel->ComputeNoveltyFlags();
+        const Game::GameCreationRecord& r = *project->creation;
+        EXPECT_EQ(project->noveltyFactor, 1.0);
+        EXPECT_FALSE(r.newCombination);
+        EXPECT_FALSE(r.newTopic);
+        EXPECT_TRUE(r.sameEngineAsPredecessor);
+        EXPECT_FALSE(r.newerEngineThanPredecessor);
+        EXPECT_TRUE(r.newestEngine);
+
+        project->topic = mrt::New<Game::Topic>(mrt::Str("sea"), mrt::Str("topic_sea"));
+        panel->ComputeNoveltyFlags();
+        EXPECT_EQ(project->noveltyFactor, 2.0);
+        EXPECT_TRUE(r.newCombination && r.newTopic);
+    }
+
+    TEST_F(GameCreationPanelTest, StartWithAValidationMessageShowsTheHintForTwoSecondsAndEachTapSchedulesItsHide)
+    {
+        DirectorTest::SetText(GameCreationPanel::kOptionSizeKey, "the option needs a larger game");
+        ChooseAll();
+        project->creation->optionOn = true;
+        Open();
+        panel->OnStartClicked();
+        EXPECT_TRUE(panel->hintText->get_gameObject()->get_activeSelf());
+        Wait(1.0);
+        panel->OnStartClicked();
+        EXPECT_EQ(panel->pendingHintHides, 2);
+        EXPECT_TRUE(panel->confirmNavigator->IsDefaultSelected()) << "no confirm page";
+        Wait(1.2);
+        EXPECT_EQ(panel->pendingHintHides, 1);
+        EXPECT_FALSE(panel->hintText->get_gameObject()->get_activeSelf()) << "the first hide is due";
+        Wait(1.0);
+        EXPECT_EQ(panel->pendingHintHides, 0);
+    }
+}

@@ -1,0 +1,288 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/panels/GamePickerPanel.h"
+#include "game/ui/panels/MainCommandActions.h"
+#include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/panels/Tests/StateJournal.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
+
+namespace MainCommandActionsTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::GameProject;
+    using Game::MainCommandActions;
+    using Game::MainScreenPanel;
+    using TallowinCommonCore::LogLevel;
+    class MainCommandActionsTest : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PanelFixture::SetUp();
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            director = world->director;
+            company = world->company;
+            world->world->container->Inject(company);
+            director->CreationStep = 1;
+            states = StateJournal::Make();
+            root->Panels = states;
+            controller = mrt::New<Game::GameUiController>();
+            controller->Director = director;
+            controller->Log = TallowinCommonCore::Logger::For<Game::GameUiController>();
+            actions = mrt::New<MainCommandActions>();
+            panel = NewPanel<MainScreenPanel>("MainScreen", false);
+            panel->gameDirector = director;
+            panel->resultController = controller;
+            panel->commandActions = actions;
+        }
+        void TearDown() override
+        {
+            panel = nullptr;
+            controller = nullptr;
+            world.reset();
+            PanelFixture::TearDown();
+        }
+        // A released game g1 to follow, with one platform.
+        mrt::Ref<GameProject> ReleaseBase(bool secondGenre)
+        {
+            const mrt::Ref<GameProject> g = mrt::New<GameProject>();
+            g->id = mrt::Str("g1");
+            g->genre = mrt::New<Game::GameGenreType>();
+            g->secondGenre = secondGenre ? mrt::New<Game::GameGenreType>() : nullptr;
+            g->topic = mrt::New<Game::Topic>();
+            g->audienceText = mrt::Str("mature");
+            g->categoryText = mrt::Str("large");
+            g->platforms->Add(mrt::New<Game::Platform>());
+            company->releasedGames->Add(g);
+            return g;
+        }
+        // The picker's closing action, as the last entered picker state carries it.
+        mrt::Function<void()> PickerClosing()
+        {
+            EXPECT_EQ(states->states.back(), "GamePicker");
+            const mrt::Ref<Game::GamePickerArgs> args = mrt::As<Game::GamePickerArgs>(states->arguments.back());
+            return args ? args->onPicked : mrt::Function<void()>{};
+        }
+        void Frames(int n)
+        {
+            for (int i = 0; i < n; ++i)
+                Game::AppRoot::StepFrameDelays();
+        }
+        std::vector<std::string> QueuedHeaders() const
+        {
+            std::vector<std::string> out;
+            for (const auto& n : *company->notificationQueue)
+                out.push_back(mrt::ToUtf8(n->header));
+            return out;
+        }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<StateJournal> states;
+        mrt::Ref<Game::GameUiController> controller;
+        mrt::Ref<MainCommandActions> actions;
+        mrt::Ref<MainScreenPanel> panel;
+    };
+
+    TEST_F(MainCommandActionsTest, ASequelCopiesTheBaseGamesChoicesAndAnExpansionAlsoLocksThem)
+    {
+        struct Case
+        {
+            int command;
+            bool secondGenre;
+        };
+        for (const Case c : {Case{2, true}, Case{3, true}, Case{3, false}})
+        {
+            company->releasedGames->Clear();
+            company->currentProject = nullptr;
+            director->CreationStep = 1;
+            const mrt::Ref<GameProject> base = ReleaseBase(c.secondGenre);
+            actions->RunMainCommand(panel, c.command);
+            EXPECT_TRUE(director->GamePick->pickRequired);
+            const auto closing = PickerClosing();
+            director->GamePick->pickedGameId = mrt::Str("g1");
+            closing();
+            EXPECT_FALSE(company->currentProject) << "the pick waits for the screens to settle";
+            Frames(3);
+            const mrt::Ref<GameProject> project = company->currentProject;
+            ASSERT_TRUE(project) << "command " << c.command;
+            EXPECT_EQ(mrt::ToUtf8(project->predecessorId), "g1");
+            EXPECT_EQ(project->genre.Get(), base->genre.Get());
+            EXPECT_EQ(project->secondGenre.Get(), base->secondGenre.Get());
+            EXPECT_EQ(project->topic.Get(), base->topic.Get());
+            EXPECT_EQ(mrt::ToUtf8(project->audienceText), "mature");
+            EXPECT_EQ(mrt::ToUtf8(project->categoryText), "large");
+            EXPECT_FALSE(director->GamePick->pickedGameId);
+            EXPECT_FALSE(director->GamePick->pickRequired);
+            const auto& locks = project->creation->locks;
+            if (c.command == 2)
+            {
+                EXPECT_FALSE(locks) << "a sequel locks nothing";
+                EXPECT_FALSE(project->details->IsExtension);
+                continue;
+            }
+            ASSERT_TRUE(locks);
+            EXPECT_TRUE(locks->topic && locks->firstGenre && locks->firstPlatform && locks->audience && locks->option);
+            EXPECT_EQ(locks->secondGenre, c.secondGenre) << "the second genre only when the game has one";
+            EXPECT_FALSE(locks->size) << "the size stays free";
+            EXPECT_TRUE(project->details->IsExtension);
+            ASSERT_EQ(project->platforms->Count(), 1);
+            EXPECT_EQ((*project->platforms)[0].Get(), (*base->platforms)[0].Get());
+        }
+    }
+
+    TEST_F(MainCommandActionsTest, APickAfterAnotherLoadDoesNothing)
+    {
+        ReleaseBase(false);
+        actions->RunMainCommand(panel, 2);
+        const auto closing = PickerClosing();
+        director->GamePick->pickedGameId = mrt::Str("g1");
+        closing();
+        director->GameRandomValue += 1.0;
+        Frames(3);
+        EXPECT_FALSE(company->currentProject);
+        EXPECT_EQ(director->CreationStep, 1);
+        EXPECT_TRUE(director->GamePick->pickRequired) << "the stale callback touches nothing";
+    }
+
+    TEST_F(MainCommandActionsTest, ClosingThePickerWithoutAPickCancelsASequelButLeavesReleasedGameWorkAlone)
+    {
+        ReleaseBase(false);
+        actions->RunMainCommand(panel, 2);
+        auto closing = PickerClosing();
+        closing();
+        Frames(3);
+        EXPECT_EQ(CountWith(LogLevel::Error, "without its notification"), 1);
+        EXPECT_FALSE(company->currentProject);
+        EXPECT_EQ(director->CreationStep, 1);
+
+        actions->RunMainCommand(panel, 11);
+        const mrt::Ref<Game::GamePickerArgs> args = mrt::As<Game::GamePickerArgs>(states->arguments.back());
+        ASSERT_TRUE(args);
+        EXPECT_FALSE(args->firstFilter);
+        EXPECT_TRUE(args->secondFilter);
+        args->onPicked();
+        EXPECT_FALSE(director->GamePick->pickRequired);
+        EXPECT_EQ(Count(LogLevel::Error) - CountWith(LogLevel::Error, "reported once"), 1) << "no second error";
+        EXPECT_EQ(director->ActiveResearch->Count(), 0);
+    }
+
+    TEST_F(MainCommandActionsTest, APickedIdThatNamesNoReleasedGameCancelsTheCreation)
+    {
+        ReleaseBase(false);
+        actions->RunMainCommand(panel, 3);
+        const auto closing = PickerClosing();
+        director->GamePick->pickedGameId = mrt::Str("ghost");
+        closing();
+        Frames(3);
+        EXPECT_EQ(CountWith(LogLevel::Error, "no released game"), 1);
+        EXPECT_FALSE(company->currentProject) << "the project made for the pick is dropped";
+        EXPECT_EQ(director->CreationStep, 1);
+        EXPECT_FALSE(director->GamePick->pickedGameId);
+    }
+
+    TEST_F(MainCommandActionsTest, TheTwoChoiceCommandsOpenOneNotificationKindWithDifferentVariants)
+    {
+        std::vector<std::string> kinds;
+        for (const int command : {5, 6})
+        {
+            actions->RunMainCommand(panel, command);
+            kinds.push_back(mrt::ToUtf8(director->Choices->kind));
+        }
+        EXPECT_EQ(QueuedHeaders(), (std::vector<std::string>{"kind_screen_notice_10", "kind_screen_notice_10"}));
+        EXPECT_NE(kinds[0], kinds[1]);
+        EXPECT_EQ(world->ui->presentations, 2) << "each is shown at once";
+    }
+
+    TEST_F(MainCommandActionsTest, AnAcceptedOfferIsGoneSoItCannotBeAcceptedTwice)
+    {
+        const mrt::Ref<Game::Character> member = mrt::New<Game::Character>();
+        member->id = mrt::Str("m2");
+        company->staff->Add(member);
+        panel->selectedCharacter = member;
+        company->progress->offer = mrt::New<Game::WorkOffer>();
+        company->progress->offer->offerValue = 3;
+        company->progress->offer->offerExpiry = 1e9;
+        const mrt::Ref<Game::GameDataRegistry> data = mrt::New<Game::GameDataRegistry>();
+        data->researchItems = mrt::New<Game::GameDataRegistry::Items>();
+        const mrt::Ref<Game::ResearchItem> offer = mrt::New<Game::ResearchItem>();
+        offer->Id = mrt::Str(MainCommandActions::kOfferTemplateId);
+        // A staff action's template carries its points and duration.
+        offer->ResearchPointsOverride = 0;
+        offer->DurationOverride = 1;
+        offer->PriceOverride = 0.0;
+        data->researchItems->Add(offer);
+        panel->dataRegistry = data;
+        director->PauseGame(true);
+
+        actions->RunMainCommand(panel, 9);
+        EXPECT_EQ(company->progress->offer->offerExpiry, 0.0) << "the menu offers it only before its expiry";
+        EXPECT_EQ(offer->DurationOverride.GetValueOrDefault(), 3);
+        EXPECT_EQ(mrt::ToUtf8(director->UiState->SelectedCharacterId), "m2");
+        EXPECT_EQ(director->ActiveResearch->Count(), 1);
+        EXPECT_FALSE(director->IsPausedBy(true));
+    }
+
+    TEST_F(MainCommandActionsTest, DecliningTheCancelJobQuestionResumesAndConfirmingEmptiesTheJobsSlot)
+    {
+        const mrt::Ref<mrt::Object> job = mrt::New<Game::GameRunInfo>();
+        director->firstJob = job;
+        director->secondJob = mrt::New<Game::GameRunInfo>();
+        company->progress->workMode = 0;
+        director->PauseGame(true);
+        panel->cancelJobQuestionOpen = true;
+        actions->DeclineCancelJob(panel);
+        EXPECT_FALSE(panel->cancelJobQuestionOpen);
+        EXPECT_FALSE(director->IsPausedBy(true));
+        EXPECT_EQ(director->firstJob.Get(), job.Get());
+
+        director->PauseGame(true);
+        MainCommandActions::OnCancelJobConfirmed(panel, job);
+        EXPECT_FALSE(director->firstJob);
+        EXPECT_TRUE(director->secondJob) << "only the mode's own slot";
+        EXPECT_FALSE(director->IsPausedBy(true));
+    }
+
+    TEST_F(MainCommandActionsTest, TheCancelJobQuestionJoinsItsThreeParagraphs)
+    {
+        DirectorTest::SetText(MainCommandActions::kCancelJobTextKeys[0], "One.");
+        DirectorTest::SetText(MainCommandActions::kCancelJobTextKeys[1], "Two.");
+        DirectorTest::SetText(MainCommandActions::kCancelJobTextKeys[2], "Three.");
+        EXPECT_EQ(mrt::ToUtf8(MainCommandActions::CancelJobText()), "One.\n\nTwo.\n\nThree.");
+    }
+
+    TEST_F(MainCommandActionsTest, ACommandWhoseScreenTheSceneLacksDoesNothingButSaySo)
+    {
+        ReleaseBase(false);
+        // The screen's UI states with only the main screen bound, held for the test.
+        LocaTest::UseFrameworkScripts();
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Create(nullptr, nullptr);
+        ASSERT_TRUE(host);
+        actions->RunMainCommand(panel, 2);
+        EXPECT_FALSE(director->GamePick->pickRequired) << "the sequel waits for the game picker's screen";
+        EXPECT_TRUE(states->states.empty());
+        EXPECT_EQ(CountWith(LogLevel::Warning, "GamePicker"), 1);
+        actions->RunMainCommand(panel, 9);
+        EXPECT_EQ(CountWith(LogLevel::Error, "offer template"), 1) << "a command without a screen of its own still runs";
+        // The machine goes with the test, so that no later test finds it.
+        VE::Object::DestroyImmediate(host->machine->get_gameObject(), false);
+    }
+}

@@ -1,0 +1,205 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/panels/NewCompanyPanel.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+
+namespace NewCompanyPanelTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::ButtonWidget;
+    using Game::NewCompanyPanel;
+    using TallowinCommonCore::LogLevel;
+
+    class NewCompanyPanelTest : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            PanelFixture::SetUp();
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            director = world->director;
+            company = world->company;
+            founder = mrt::New<Game::Character>();
+            founder->id = mrt::Str("founder");
+            company->staff->Clear();
+            company->staff->Add(founder);
+            DirectorTest::SetText(NewCompanyPanel::kCompanyNameKey, "New Studio");
+            DirectorTest::SetText(Game::NameDefaults::kFounderNameKey, "Founder");
+            DirectorTest::SetText(NewCompanyPanel::kLengthEqualKey, "normal");
+            DirectorTest::SetText(NewCompanyPanel::kLengthLowerKey, "short");
+            DirectorTest::SetText(NewCompanyPanel::kLengthHigherKey, "long");
+            MakePanel();
+        }
+        void TearDown() override
+        {
+            panel = nullptr;
+            world.reset();
+            PanelFixture::TearDown();
+        }
+        mrt::Ref<VE::Sprite> Named(const std::string& name)
+        {
+            const mrt::Ref<VE::Sprite> s = NewSprite();
+            s->set_name(mrt::Str(name.c_str()));
+            return s;
+        }
+        void MakePanel()
+        {
+            panel = NewPanel<NewCompanyPanel>("NewCompany", false);
+            const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
+            panel->gameDirector = director;
+            panel->assetLookup = world->world->config;
+            panel->assetLookup->GameLengthFactor = 1.2f;
+            panel->nextLookAButton = ButtonIn(go, "NextLookA");
+            panel->prevLookAButton = ButtonIn(go, "PrevLookA");
+            panel->nextLookBButton = ButtonIn(go, "NextLookB");
+            panel->prevLookBButton = ButtonIn(go, "PrevLookB");
+            panel->randomButton = ButtonIn(go, "RandomLook");
+            panel->lengthButton = ButtonIn(go, "LengthButton");
+            panel->startButton = ButtonIn(go, "StartButton");
+            const auto image = [&](const char* name) { return UiObject(name, go)->AddComponent<VUI::Image>(); };
+            panel->baseLayerImage = image("Base");
+            panel->bodyLayerImage = image("Body");
+            panel->backLayerImage = image("Back");
+            panel->lookALayerImage = image("LookA");
+            panel->lookBLayerImage = image("LookB");
+            panel->lookNames = UiObject("LookNames", go)->AddComponent<Game::NameTable>();
+            panel->spriteList = mrt::New<mrt::List<mrt::Ref<VE::Sprite>>>();
+            for (const char* fixed : {"portrait_base", "portrait_body_0", "portrait_body_1", "portrait_back_0_a", "portrait_back_1_a",
+                                      "portrait_back_1_b", "portrait_back_1_c", "portrait_back_0_4", "portrait_back_0_5", "portrait_back_0_6",
+                                      "portrait_back_0_7", "portrait_back_0_8"})
+                panel->spriteList->Add(Named(fixed));
+            for (int i = 1; i <= 12; ++i)
+                for (const char* look : {"a", "b"})
+                {
+                    const std::string name = std::string("look_") + look + "_" + std::to_string(i);
+                    panel->lookNames->Add(mrt::Str(name.c_str()), mrt::Str(("looks/" + name + ".png").c_str()));
+                    panel->spriteList->Add(Named(name));
+                }
+            const mrt::Ref<VE::GameObject> lengths = UiObject("LengthDialog", go);
+            for (const char* n : {"Shorter", "Normal", "Longer"})
+                ButtonIn(lengths, n);
+            panel->lengthDialog = lengths;
+            go->SetActive(true);
+            Frame();
+        }
+        void Tap(const mrt::Ref<ButtonWidget>& b)
+        {
+            ButtonWidget::set_IsLocked(false);
+            b->InvokeClick();
+        }
+        size_t Clicks() const { return sound->played.size(); }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<Game::Character> founder;
+        mrt::Ref<NewCompanyPanel> panel;
+    };
+
+    TEST_F(NewCompanyPanelTest, LooksWrapInsideEachGendersRangeAndEachGenderKeepsItsOwn)
+    {
+        struct Case
+        {
+            int gender;
+            int from;
+            int delta;
+            int to;
+        };
+        for (const Case c : {Case{0, 8, 1, 1}, Case{1, 12, 1, 9}, Case{1, 9, -1, 12}, Case{0, 1, -1, 8}, Case{0, 3, 1, 4}})
+        {
+            panel->SetGender(c.gender, false);
+            panel->set_LookA(c.from);
+            panel->StepLook(true, c.delta, true);
+            EXPECT_EQ(panel->get_LookA(), c.to) << "gender " << c.gender << " from " << c.from;
+        }
+        panel->SetGender(0, false);
+        panel->set_LookA(5);
+        Tap(panel->nextLookBButton);
+        panel->SetGender(1, false);
+        EXPECT_EQ(panel->get_LookA(), 12) << "gender 1's own index";
+        panel->SetGender(0, false);
+        EXPECT_EQ(panel->get_LookA(), 5);
+    }
+
+    TEST_F(NewCompanyPanelTest, TheRandomLookPlaysOneClickAndStaysInRange)
+    {
+        for (int round = 0; round < 5; ++round)
+        {
+            const size_t before = Clicks();
+            Tap(panel->randomButton);
+            EXPECT_EQ(Clicks() - before, 1u);
+            const int lo = panel->gender == 0 ? 1 : 9;
+            const int hi = panel->gender == 0 ? 8 : 12;
+            EXPECT_TRUE(panel->get_LookA() >= lo && panel->get_LookA() <= hi);
+            EXPECT_TRUE(panel->get_LookB() >= lo && panel->get_LookB() <= hi);
+        }
+    }
+
+    TEST_F(NewCompanyPanelTest, TheLengthCaptionComparesTheFactorWithTheDefault)
+    {
+        panel->OnShown(nullptr);
+        EXPECT_EQ(mrt::ToUtf8(panel->lengthButton->get_label()->get_Text()), "normal") << "opened at the default";
+        const std::vector<std::string> expected = {"short", "normal", "long"};
+        for (int i = 0; i < 3; ++i)
+        {
+            panel->ChooseLength(i);
+            EXPECT_EQ(mrt::ToUtf8(panel->lengthButton->get_label()->get_Text()), expected[static_cast<size_t>(i)]);
+        }
+        EXPECT_EQ(panel->lengthFactor, 1.4f);
+    }
+
+    TEST_F(NewCompanyPanelTest, ALanguageChangeResetsBothNamesAndTheDefaultNameIsNoCustomName)
+    {
+        panel->companyName = mrt::Str("Mine");
+        panel->founderName = mrt::Str("Me");
+        panel->OnLanguageChanged();
+        EXPECT_EQ(mrt::ToUtf8(panel->companyName), "New Studio");
+        EXPECT_EQ(mrt::ToUtf8(panel->founderName), "Founder");
+
+        panel->OnShown(nullptr);
+        panel->SetGender(1, false);
+        panel->set_LookA(10);
+        panel->StartCompany();
+        EXPECT_EQ(mrt::ToUtf8(company->name), "New Studio");
+        EXPECT_FALSE(company->customName);
+        EXPECT_EQ(founder->gender, 1);
+        EXPECT_EQ(founder->condition->appearanceA, 10);
+        EXPECT_EQ(director->RunInfo->TimeScale, 1.2f) << "the default factor";
+        EXPECT_EQ(director->CreationStep, 1);
+    }
+
+    TEST_F(NewCompanyPanelTest, EmptyNamesAreStoredAsTheyAreAndAnOwnNameIsACustomName)
+    {
+        panel->OnShown(nullptr);
+        panel->companyName = mrt::String::Empty();
+        panel->founderName = mrt::String::Empty();
+        panel->StartCompany();
+        EXPECT_EQ(mrt::ToUtf8(company->name), "");
+        EXPECT_EQ(mrt::ToUtf8(founder->name), "");
+        EXPECT_TRUE(company->customName) << "the empty name is not the default";
+    }
+
+    TEST_F(NewCompanyPanelTest, AMissingPortraitSpriteIsLoggedWithTheImageAndTheLayerKeepsItsSprite)
+    {
+        panel->SetGender(0, false);
+        panel->set_LookA(3);
+        panel->RebuildPortrait();
+        const mrt::Ref<VE::Sprite> kept = panel->lookALayerImage->get_sprite();
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(mrt::ToUtf8(kept->get_name()), "look_a_3");
+        for (int32_t i = panel->spriteList->Count() - 1; i >= 0; --i)
+            if (mrt::ToUtf8((*panel->spriteList)[i]->get_name()) == "look_a_4")
+                panel->spriteList->RemoveAt(i);
+        Tap(panel->nextLookAButton);
+        EXPECT_EQ(panel->get_LookA(), 4);
+        EXPECT_EQ(CountWith(LogLevel::Error, "looks/look_a_4.png"), 1);
+        EXPECT_EQ(panel->lookALayerImage->get_sprite().Get(), kept.Get());
+    }
+}
