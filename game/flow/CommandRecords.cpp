@@ -11,11 +11,6 @@ namespace Game
         c.Field("pickedGameId", &GamePickState::pickedGameId);
     }
 
-    void PendingChoices::Bind(mrt::ClassBuilder<PendingChoices>& c)
-    {
-        c.Field("kind", &PendingChoices::kind);
-    }
-
     void GameDirector::CancelJob(const mrt::Ref<mrt::Object>& job)
     {
         if (!job)
@@ -33,6 +28,5 @@ namespace Game
     void RegisterCommandRecordClasses(mrt::Assembly& a)
     {
         a.Register<GamePickState>("Game", "GamePickState");
-        a.Register<PendingChoices>("Game", "PendingChoices");
     }
 }

@@ -23,17 +23,11 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GamePickState>& c);
     };
 
-    // The staff member a command applies to is the UI state's selected
-    // member (`UiState.SelectedCharacterId`), which the director's research
-    // start reads too.
-    class PendingChoices final : public mrt::Object
-    {
-        MRT_CLASS(PendingChoices, mrt::Object)
-    public:
-        // The variant of the choice a command opens.
-        mrt::Ref<mrt::String> kind;
-        static void Bind(mrt::ClassBuilder<PendingChoices>& c);
-    };
+    // The pending choices of a command (the variant it opens) are the
+    // director's `PendingChoices` (GameDirector.h). The staff member a command
+    // applies to is the UI state's selected member
+    // (`UiState.SelectedCharacterId`), which the director's research start
+    // reads too.
 
     // A running job of a work mode that does something when it is cancelled.
     class ICancellableJob

@@ -241,9 +241,8 @@ namespace Game
         mrt::Ref<StaffActionCatalog> StaffActions;
 
         // ---- set by the director ----
-        // The main screen's game pick and choice records (not saved).
+        // The main screen's game pick record (not saved); its choices are `Pending`.
         mrt::Ref<Game::GamePickState> GamePick = mrt::New<Game::GamePickState>();
-        mrt::Ref<Game::PendingChoices> Choices = mrt::New<Game::PendingChoices>();
         // Empties the slot that holds the job (first or second); a job that
         // can be cancelled is told so. Another object changes nothing.
         void CancelJob(const mrt::Ref<mrt::Object>& job);

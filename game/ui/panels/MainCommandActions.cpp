@@ -267,14 +267,14 @@ namespace Game
     {
         Click(panel);
         Hint(panel, kChoiceHint);
-        Director(panel).Choices->kind = mrt::Str(kChoiceKindA);
+        Director(panel).Pending->kind = mrt::Str(kChoiceKindA);
         ScheduleHeaderOnly(panel, kChoiceKey);
     }
 
     void MainCommandActions::OnChoiceCommandB(MainScreenPanel& panel)
     {
         Click(panel);
-        Director(panel).Choices->kind = mrt::Str(kChoiceKindB);
+        Director(panel).Pending->kind = mrt::Str(kChoiceKindB);
         Hint(panel, kChoiceHint);
         ScheduleHeaderOnly(panel, kChoiceKey);
     }

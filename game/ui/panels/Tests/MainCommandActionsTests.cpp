@@ -205,7 +205,7 @@ namespace MainCommandActionsTestsFile
         for (const int command : {5, 6})
         {
             actions->RunMainCommand(panel, command);
-            kinds.push_back(mrt::ToUtf8(director->Choices->kind));
+            kinds.push_back(mrt::ToUtf8(director->Pending->kind));
         }
         EXPECT_EQ(QueuedHeaders(), (std::vector<std::string>{"kind_screen_notice_10", "kind_screen_notice_10"}));
         EXPECT_NE(kinds[0], kinds[1]);
