@@ -2,6 +2,7 @@
 
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/ReleaseAwards.h"
 
 namespace Game
 {
@@ -10,5 +11,6 @@ namespace Game
     {
         RegisterPanelBaseClasses(assembly);
         RegisterNotificationDialogBaseClasses(assembly);
+        RegisterReleaseAwardClasses(assembly);
     }
 }
