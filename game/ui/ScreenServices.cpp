@@ -3,11 +3,13 @@
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/AchievementToastPanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/ReviewRevealPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
@@ -106,6 +108,7 @@ namespace Game
             host = mrt::New<RootPanelHost>();
             root.Panels = host;
         }
+        RegisterScenePanel<AchievementToastPanel>(*host);
         RegisterScenePanel<DialogPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
         RegisterScenePanel<NotificationPagesPanel>(*host);
@@ -119,6 +122,7 @@ namespace Game
         const auto host = mrt::As<RootPanelHost>(root.Panels);
         if (!host)
             return;
+        AnswerSeam<AchievementToastPanel, AchievementToastAnswer, IAchievementsPanel>(*host);
         AnswerSeam<DialogPanel, DialogAnswer, IDialogPanel>(*host);
         AnswerSeam<NotificationDialog, NotificationDialogAnswer, INotificationDialog>(*host);
         AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
@@ -173,11 +177,13 @@ namespace Game
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
         RegisterUiStateTableClasses(assembly);
+        RegisterAchievementToastClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
         RegisterNotificationDialogClasses(assembly);
         RegisterNotificationPagesClasses(assembly);
         assembly.Register<NotificationTray>("Game", "NotificationTray");
         assembly.Register<OverlayPanel>("Game", "OverlayPanel");
+        RegisterReviewRevealClasses(assembly);
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");
         assembly.Register<NotificationDialogAnswer>("Game", "NotificationDialogAnswer");
