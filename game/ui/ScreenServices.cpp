@@ -9,6 +9,7 @@
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/widgets/CommandButton.h"
@@ -183,6 +184,7 @@ namespace Game
         RegisterNotificationPagesClasses(assembly);
         assembly.Register<NotificationTray>("Game", "NotificationTray");
         assembly.Register<OverlayPanel>("Game", "OverlayPanel");
+        RegisterReleaseReportClasses(assembly);
         RegisterReviewRevealClasses(assembly);
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");

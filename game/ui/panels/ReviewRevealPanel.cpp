@@ -12,6 +12,7 @@
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
@@ -146,7 +147,12 @@ namespace Game
         firstContinue = false;
     }
 
-    void ReviewRevealPanel::CloseToGame() { RunScreenTransition(mrt::Str(UiStates::kInGame)); }
+    void ReviewRevealPanel::CloseToGame()
+    {
+        RunScreenTransition(mrt::Str(UiStates::kInGame));
+        if (fader)
+            fader->PlayForward();
+    }
 
     void ReviewRevealPanel::OnElementAwake()
     {
@@ -166,6 +172,8 @@ namespace Game
         request = mrt::As<NoticeArgs>(argument);
         ResetViews();
         StartReveal();
+        if (fader)
+            fader->Play(false);
         firstContinue = true;
         const mrt::Ref<GameProject> game = GetLastReleased();
         WidgetExtensions::SetChildText(mrt::RefTo(this),
@@ -211,6 +219,7 @@ namespace Game
         c.Field("continueButton", &ReviewRevealPanel::continueButton);
         c.Field("reviewViews", &ReviewRevealPanel::reviewViews);
         c.Field("revealInterval", &ReviewRevealPanel::revealInterval);
+        c.Field("fader", &ReviewRevealPanel::fader);
         c.Field("ratingScoreThreshold", &ReviewRevealPanel::ratingScoreThreshold);
         c.Field("ratingFirstYear", &ReviewRevealPanel::ratingFirstYear);
         c.Field("ratingDelayWeeks", &ReviewRevealPanel::ratingDelayWeeks);

@@ -17,6 +17,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/common-framework/Ui/UiComponents.h"
 
 namespace VezozEngine::TextMesh
 {
@@ -69,6 +70,8 @@ namespace Game
         mrt::Ref<ButtonWidget> continueButton;
         mrt::Ref<mrt::List<mrt::Ref<ReviewRevealEntry>>> reviewViews;
         float revealInterval = 1.0f;
+        // Played backwards while the panel opens, forwards when it closes.
+        mrt::Ref<TallowinCommonCore::CanvasGroupFader> fader;
         // A released game's score from which a rating is asked for, the
         // first game year in which it is, and the delay of the request.
         double ratingScoreThreshold = 8;

@@ -7,6 +7,7 @@
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/ReleaseWidgets.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -26,6 +27,7 @@ namespace Game
         RegisterIconWidgetClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
+        RegisterReleaseWidgetClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);
