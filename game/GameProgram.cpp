@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "game/GameAssembly.h"
+#include "game/model/root/AppRoot.h"
 #include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"
 #include "managed/common-framework/CommonFramework.h"
@@ -52,10 +53,14 @@ namespace GameProgram
 
     void ComposeWindowedPlayer(int argc, const char* const* argv)
     {
-        // "-nographics" and "-batchmode" keep the silent, do-nothing stores.
+        // "-nographics" and "-batchmode" keep the silent, do-nothing stores,
+        // and with nobody at a screen the root runs the start-up itself.
         for (int i = 1; i < argc; ++i)
             if (strcasecmp(argv[i], "-nographics") == 0 || strcasecmp(argv[i], "-batchmode") == 0)
+            {
+                Game::AppRoot::StartScreenBypassed = true;
                 return;
+            }
         Game::PlatformServices::UseLocalStandIns(argc, argv);
     }
 }

@@ -109,6 +109,8 @@ namespace Game
 
     bool AppRoot::NoModalOpen() const { return !Panels || !Panels->AnyModalShown(false); }
 
+    bool AppRoot::NoModalOpenExceptSaveSlots() const { return !Panels || !Panels->AnyModalShownExceptSaveSlots(); }
+
     bool AppRoot::IsBlockingPanelShown() const { return Panels && Panels->AnyModalShown(true); }
 
     void AppRoot::SetVSyncCount(int32_t count)

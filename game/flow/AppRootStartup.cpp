@@ -144,6 +144,15 @@ namespace Game
         return false;
     }
 
+    bool RootPanelHost::AnyModalShownExceptSaveSlots()
+    {
+        for (const Entry& entry : panels)
+            if (auto* modal = dynamic_cast<IModalView*>(entry.panel.Get()))
+                if (!modal->IsSaveSlotList() && modal->IsModalShown())
+                    return true;
+        return false;
+    }
+
     void RootPanelHost::StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine)
     {
         AppRoot::Get()->StartCoroutine(routine);

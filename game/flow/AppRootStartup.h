@@ -52,6 +52,7 @@ namespace Game
         void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) override;
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override;
         bool AnyModalShown(bool blockingOnly) override;
+        bool AnyModalShownExceptSaveSlots() override;
         static void Bind(mrt::ClassBuilder<RootPanelHost>&) {}
     };
 

@@ -499,6 +499,15 @@ namespace Game
         mrt::Ref<SlotSummary> FindLatestSaveSlot();
         void ContinueLatestGame();
         void SaveCurrentGame();
+        // Set once the start screen has loaded the game data and offers to go on.
+        bool StartScreenReady = false;
+        void MarkStartScreenReady() { StartScreenReady = true; }
+        // Loads the scenes the title screen stands on; set by the scene's
+        // group loader (none: the title has nothing to load).
+        mrt::Function<void()> LoadTitleScenes;
+        // Behind the overlay, the title's scenes are loaded; the title
+        // screen lowers the overlay once they are in.
+        void ReturnToTitle();
         void SetStaffBubblesAnimating(bool animate);
         static bool IsCharacterAvailable(const Character* character);
         bool IsNotificationKindEnabled(Notification* notification);

@@ -1038,6 +1038,19 @@ namespace Game
             load();
     }
 
+    void GameDirector::ReturnToTitle()
+    {
+        mrt::Ref<GameDirector> self(this);
+        const auto load = [self] {
+            if (self->LoadTitleScenes)
+                self->LoadTitleScenes();
+        };
+        if (GameUiController)
+            GameUiController->ShowOverlayThen(load);
+        else
+            load();
+    }
+
     void GameDirector::SaveCurrentGame()
     {
         if (!Company)

@@ -165,6 +165,8 @@ namespace Game
         // Also holds up the command menu and the notifications (the
         // notification dialog, its pages, an expanding side entry).
         virtual bool IsBlockingShown() { return false; }
+        // The save-slot list, which its own back key looks past.
+        virtual bool IsSaveSlotList() { return false; }
     };
 
     // The director's panel host: panels by type, flow states by name,
@@ -184,6 +186,8 @@ namespace Game
             (void)blockingOnly;
             return false;
         }
+        // The same, leaving the save-slot list out.
+        virtual bool AnyModalShownExceptSaveSlots() { return AnyModalShown(false); }
 
         // The registered panel of type T, or T's do-nothing default.
         template <class T> mrt::Ref<T> GetPanel();

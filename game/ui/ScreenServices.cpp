@@ -4,6 +4,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/AchievementToastPanel.h"
+#include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
@@ -177,6 +178,7 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
+        assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterUiStateTableClasses(assembly);
         RegisterAchievementToastClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");

@@ -46,5 +46,8 @@ namespace Game
         list.Add(WidgetTexts::kPricePatternKey, 1);
         list.Add(WidgetTexts::kLevelCaptionKey);
         list.Add(WidgetTexts::kSalaryPatternKey, 1);
+
+        // The start, title, menu and save screens and the status displays.
+        AddPanelTextKeys(list);
     }
 }

@@ -219,6 +219,8 @@ namespace driver
             return -1;
         PlayerRun& run = Run();
         run.options = parsed.options;
+        // The driver stands in for the person at the start screen too.
+        Game::AppRoot::StartScreenBypassed = true;
 
         // The run's own data folder: saves, preferences and logs go there.
         std::string folder = run.options.dataFolder;

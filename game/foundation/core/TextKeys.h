@@ -40,6 +40,8 @@ namespace Game
     void AddFlowTextKeys(TextKeyList& list);
     void AddRulesTextKeys(TextKeyList& list);
     void AddUiTextKeys(TextKeyList& list);
+    // Part of the UI's keys (game/ui/panels).
+    void AddPanelTextKeys(TextKeyList& list);
     void AddServicesTextKeys(TextKeyList& list);
     void AddEventsTextKeys(TextKeyList& list);
 

@@ -230,6 +230,17 @@ namespace Game
         // No modal panel (dialog, overlay, notification dialog or pages, an
         // expanding side entry, save slots) shows.
         bool NoModalOpen() const;
+        // The same, with the save-slot list left out (its own back key).
+        bool NoModalOpenExceptSaveSlots() const;
+        // While the game end dialog runs: the main menu and the load list
+        // offer no way back into the ended game.
+        bool get_EndDialogActive() const { return endDialogActive; }
+        void set_EndDialogActive(bool value) { endDialogActive = value; }
+        bool endDialogActive = false;
+        // The start screen takes the start-up over (the game data's load
+        // and the game's set-up) unless this is set: the headless driver
+        // runs the start-up as the root does without a start screen.
+        static inline bool StartScreenBypassed = false;
         // The side bar expands an entry, or the notification dialog or pages show.
         bool IsBlockingPanelShown() const;
         // The developer controls' switch.

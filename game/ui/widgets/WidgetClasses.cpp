@@ -1,5 +1,6 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
+#include "game/ui/widgets/AnimatedText.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/FadeGroup.h"
@@ -8,6 +9,7 @@
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
+#include "game/ui/widgets/SceneGroupLoader.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -20,6 +22,7 @@ namespace Game
 {
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
+        RegisterAnimatedTextClasses(assembly);
         RegisterBlurControllerClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterFadeGroupClasses(assembly);
@@ -28,6 +31,7 @@ namespace Game
         RegisterPanelHeaderClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterReleaseWidgetClasses(assembly);
+        RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);

@@ -8,6 +8,7 @@
 #include "game/ui/panels/NotificationDialog.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::InGame
@@ -15,85 +16,14 @@ namespace PlayerDataBuild::InGame
     namespace
     {
         using VezozEngine::Color;
+        using namespace Screens;
 
-        const Vector2f kScreen(1280.0f, 720.0f);
-        const Color kCard(0.13f, 0.16f, 0.21f, 0.96f);
-        const Color kShade(0.0f, 0.0f, 0.0f, 0.55f);
-        const Color kClear(0.0f, 0.0f, 0.0f, 0.0f);
-        const Color kHeading(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
-        const Color kBody(0.92f, 0.94f, 0.96f, 1.0f);
-        const Color kMuted(0.62f, 0.68f, 0.75f, 1.0f);
-        const Color kEntry(0.20f, 0.50f, 0.85f, 1.0f);
         // Picture kinds of the notification dialog, each with its tint.
         constexpr int kPictureKinds = 8;
         const Color kPictureTints[kPictureKinds] = {
             {0.20f, 0.50f, 0.85f, 1.0f}, {0.30f, 0.70f, 0.45f, 1.0f}, {0.94f, 0.69f, 0.19f, 1.0f}, {0.85f, 0.35f, 0.30f, 1.0f},
             {0.60f, 0.40f, 0.80f, 1.0f}, {0.25f, 0.70f, 0.75f, 1.0f}, {0.80f, 0.55f, 0.35f, 1.0f}, {0.55f, 0.60f, 0.65f, 1.0f},
         };
-
-        MonoBehaviour* FindSceneScript(const Build& build, const char* className)
-        {
-            for (Object* object : build.sceneObjects)
-                if (object->Is<MonoBehaviour>())
-                {
-                    MonoBehaviour* host = static_cast<MonoBehaviour*>(object);
-                    if (host->GetScriptClassName() == className)
-                        return host;
-                }
-            return nullptr;
-        }
-
-        RectLayout Box(float x, float y, float width, float height)
-        {
-            return RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(x, y), Vector2f(width, height));
-        }
-
-        // A canvas over the whole screen at the sorting order, fitted by CanvasScalerFit.
-        GameObject* Canvas(SceneAuthoring& scene, const char* name, int32_t order)
-        {
-            GameObject* canvas = scene.ScreenCanvas(name, kScreen);
-            if (UI::Canvas* native = canvas->QueryComponent<UI::Canvas>())
-                native->SetSortingOrder(order);
-            MonoBehaviour* fit = scene.Script(*canvas, GameScript("CanvasScalerFit"));
-            scene.fields.SetObject(fit, "activator", canvas);
-            return canvas;
-        }
-
-        // The panel's object with its script; a panel reaches the root and the settings.
-        MonoBehaviour* Panel(SceneAuthoring& scene, GameObject& object, const char* className)
-        {
-            MonoBehaviour* panel = scene.Script(object, GameScript(className));
-            scene.fields.SetObject(panel, "appRoot", FindSceneScript(scene.build(), "AppRoot"));
-            return panel;
-        }
-
-        GameObject* Label(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text, float size,
-                          Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kAlignCentreMiddle)
-        {
-            GameObject* object = scene.UIObject(name, parent, layout);
-            *mesh = Widgets::Text(scene, *object, text, size, color, alignment);
-            return object;
-        }
-
-        MonoBehaviour* ButtonWidgetOf(SceneAuthoring& scene, GameObject* button)
-        {
-            for (const auto& entry : scene.build().sceneScripts)
-                if (entry.first->Is<MonoBehaviour>())
-                {
-                    MonoBehaviour* host = static_cast<MonoBehaviour*>(entry.first);
-                    if (host->GetGameObjectPtr() == button && host->GetScriptClassName() == "ButtonWidget")
-                        return host;
-                }
-            return nullptr;
-        }
-
-        // A full-screen shade that the dialogs stand on.
-        GameObject* Shade(SceneAuthoring& scene, GameObject* parent)
-        {
-            GameObject* shade = scene.UIObject("Shade", parent, RectLayout::Stretch());
-            Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kImageSliced);
-            return shade;
-        }
 
         void PlanDialog(SceneAuthoring& scene, GameObject* canvas, MonoBehaviour* icons)
         {

@@ -1,0 +1,349 @@
+#include "game/ui/panels/ContinuePanel.h"
+
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TimedRoutines.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/PlatformAccount.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/UiStateSwitch.h"
+#include "game/ui/widgets/AnimatedText.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using TallowinCommonCore::CommonBehaviour;
+    using VezozEngine::TextMesh::RtlTextSetter;
+
+    namespace
+    {
+        float Now() { return VE::Time::get_realtimeSinceStartup(); }
+        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+
+        void SetEnabled(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, bool enabled)
+        {
+            if (IsLive(text))
+                text->set_enabled(enabled);
+        }
+    }
+
+    ContinuePanel::ContinuePanel() = default;
+
+    mrt::Ref<mrt::String> ContinuePanel::get_ServiceName() { return mrt::Str("Game Services"); }
+
+    mrt::Ref<GameDirector> ContinuePanel::Director()
+    {
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        return gameDirector;
+    }
+
+    mrt::Ref<ISaveStore> ContinuePanel::Saves()
+    {
+        if (!saveManager)
+            if (const mrt::Ref<GameDirector> director = Director())
+                saveManager = director->Saves;
+        return saveManager;
+    }
+
+    bool ContinuePanel::IsSignedIn()
+    {
+        if (!gameServices && appRoot)
+            gameServices = appRoot->platformAccount;
+        return gameServices && gameServices->IsSignedIn();
+    }
+
+    void ContinuePanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        overlayPanel = mrt::As<OverlayPanel>(FindPanel(mrt::TypeOf<OverlayPanel>::Get()));
+        dialogPanel = mrt::As<DialogPanel>(FindPanel(mrt::TypeOf<DialogPanel>::Get()));
+        if (IsLive(continueButton))
+        {
+            const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
+            continueButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                    panel->OnContinuePressed();
+            }));
+        }
+        // The start-up waits for this screen, which loads the data itself.
+        if (appRoot && !AppRoot::StartScreenBypassed)
+            appRoot->continueStartupItself = false;
+    }
+
+    void ContinuePanel::OnElementStart()
+    {
+        PanelBase::OnElementStart();
+        // The first thing the player sees: a screen no state host has bound
+        // opens itself.
+        if (!get_StateMachine())
+        {
+            if (AppRoot::StartScreenBypassed)
+                SetVisible(false);
+            else
+                OnShown(nullptr);
+        }
+    }
+
+    void ContinuePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        CommonBehaviour::SetActiveIfChanged(closeButton, false);
+        ready = false;
+        SetEnabled(continueLabel, false);
+        waitingForSignIn = true;
+        fetchPending = false;
+        ++fetchRound;
+        if (IsLive(loadingText))
+        {
+            CommonBehaviour::SetActiveIfChanged(mrt::Ref<VE::Component>(loadingText), true);
+            loadingText->Restart();
+        }
+        signInWaitStart = Now();
+        signInTimerArmed = true;
+    }
+
+    void ContinuePanel::RestartSignInTimer()
+    {
+        signInWaitStart = Now();
+        signInTimerArmed = true;
+    }
+
+    void ContinuePanel::Update()
+    {
+        PanelBase::Update();
+        if (waitingForSignIn)
+        {
+            if (signInTimerArmed && Now() - signInWaitStart >= signInTimeout)
+            {
+                signInTimerArmed = false;
+                get_logger()->Warning(kSignInTimeoutWarning);
+                if (IsLive(dialogPanel))
+                {
+                    const mrt::Ref<mrt::String> service = get_ServiceName();
+                    const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
+                    dialogPanel->Show(StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTimeoutTitleKey)), {service}),
+                                      StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTimeoutTextKey)), {service}), nullptr,
+                                      StaticHelpers::LocaGet(mrt::Str(kKeepWaitingKey)), StaticHelpers::LocaGet(mrt::Str(kGoOnKey)),
+                                      [self] {
+                                          if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                                              panel->RestartSignInTimer();
+                                      },
+                                      [self] {
+                                          if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                                              panel->Proceed();
+                                      },
+                                      false);
+                }
+            }
+            if (waitingForSignIn && appRoot && appRoot->SignInState != 0)
+            {
+                waitingForSignIn = false;
+                Proceed();
+            }
+        }
+        // A fetch that never answers would hold the screen for good.
+        if (fetchPending && fetchTimerArmed && Now() - fetchStart >= fetchTimeout)
+        {
+            get_logger()->Warning(kFetchTimeoutWarning);
+            FinishFetch(fetchRound);
+        }
+        if (ready && InputHelpers::IsBackPressed())
+            OnBackRequested();
+    }
+
+    void ContinuePanel::HideDialog()
+    {
+        if (IsLive(dialogPanel))
+            dialogPanel->Hide();
+    }
+
+    void ContinuePanel::Proceed()
+    {
+        waitingForSignIn = false;
+        HideDialog();
+        const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
+        TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([self] {
+                                        if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                                            panel->FetchAndInitialize();
+                                    }),
+                                    proceedDelay);
+    }
+
+    void ContinuePanel::FetchAndInitialize()
+    {
+        fetchStart = Now();
+        fetchPending = true;
+        fetchTimerArmed = true;
+        const uint32_t round = ++fetchRound;
+        const mrt::Ref<ISaveStore> saves = Saves();
+        if (IsSignedIn() && saves)
+        {
+            const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
+            saves->FetchCloud([self, round] {
+                if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                    panel->FinishFetch(round);
+            });
+        }
+        else
+            FinishFetch(round);
+    }
+
+    void ContinuePanel::FinishFetch(uint32_t round)
+    {
+        // A late answer after the time-out, or of an earlier opening, does nothing.
+        if (round != fetchRound || !fetchTimerArmed)
+            return;
+        fetchTimerArmed = false;
+        Initialize();
+    }
+
+    void ContinuePanel::Initialize()
+    {
+        HideDialog();
+        if (!appRoot)
+            return;
+        const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
+        const mrt::Function<void()> done = [self] {
+            if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                panel->OnReady();
+        };
+        const bool loaded = setUpGame ? setUpGame(done) : appRoot->LoadGameData();
+        if (!loaded)
+        {
+            get_logger()->Error(kDataLoadError);
+            return;
+        }
+        if (!setUpGame)
+            appRoot->ContinueStartup(done);
+        if (IsLive(appRoot->SplashObject))
+            CommonBehaviour::SetActiveIfChanged(mrt::Ref<VE::Component>(appRoot->SplashObject), false);
+    }
+
+    void ContinuePanel::OnReady()
+    {
+        HideDialog();
+        fetchPending = false;
+        ready = true;
+        SetEnabled(continueLabel, true);
+        CommonBehaviour::SetActiveIfChanged(closeButton, true);
+        // The button takes the waiting text's place.
+        if (IsLive(loadingText))
+            CommonBehaviour::SetActiveIfChanged(mrt::Ref<VE::Component>(loadingText), false);
+        const mrt::Ref<SlotSummary> newest = NewestSlot();
+        if (newest && IsLive(newestSlotText))
+            RtlTextSetter::SetCanvasText(newestSlotText, newest->companyName ? newest->companyName : mrt::String::Empty());
+        if (IsLive(continueLabel))
+            RtlTextSetter::SetCanvasText(continueLabel, StaticHelpers::LocaGet(mrt::Str(newest ? kContinueKey : kNewGameKey)));
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->MarkStartScreenReady();
+    }
+
+    mrt::Ref<SlotSummary> ContinuePanel::NewestSlot()
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        return director ? director->FindLatestSaveSlot() : nullptr;
+    }
+
+    void ContinuePanel::OnContinuePressed()
+    {
+        if (!ready)
+        {
+            get_logger()->Warning(kNotReadyWarning);
+            return;
+        }
+        ready = false;
+        const mrt::Ref<ISaveStore> saves = Saves();
+        if (IsSignedIn() && saves)
+        {
+            const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
+            saves->FetchCloud([self] {
+                if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                    panel->LoadNewestOrStartNew();
+            });
+        }
+        else
+            LoadNewestOrStartNew();
+    }
+
+    void ContinuePanel::LoadNewestOrStartNew()
+    {
+        const mrt::Ref<SlotSummary> newest = NewestSlot();
+        if (IsLive(overlayPanel))
+            overlayPanel->SetShown(true);
+        if (!newest)
+        {
+            SwitchUiState(*this, UiStateNames::NewGame);
+            return;
+        }
+        const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
+        Director()->LoadGame(
+            newest->slot,
+            [self] {
+                if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                    panel->EnterGame();
+            },
+            [self](mrt::Ref<mrt::String> message) {
+                // The screen stays, ready for another try.
+                if (const mrt::Ref<ContinuePanel> panel = self.Lock())
+                {
+                    panel->get_logger()->Error(mrt::Str(kContinueFailedError) + (message ? message : mrt::String::Empty()));
+                    if (IsLive(panel->overlayPanel))
+                        panel->overlayPanel->SetShown(false);
+                    panel->OnReady();
+                }
+            },
+            false);
+    }
+
+    void ContinuePanel::EnterGame()
+    {
+        if (sound)
+            sound->Activate();
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->ResumeGame(true);
+        SwitchUiState(*this, UiStateNames::InGame);
+        if (IsLive(overlayPanel))
+            overlayPanel->SetShown(false);
+    }
+
+    void ContinuePanel::ReturnToTitle()
+    {
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->ReturnToTitle();
+    }
+
+    void ContinuePanel::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        if (VE::GUILayout::Button(mrt::Str("Skip the sign-in wait")))
+            Proceed();
+    }
+
+    void ContinuePanel::Bind(mrt::ClassBuilder<ContinuePanel>& c)
+    {
+        c.Field("gameDirector", &ContinuePanel::gameDirector);
+        c.Field("continueLabel", &ContinuePanel::continueLabel);
+        c.Field("newestSlotText", &ContinuePanel::newestSlotText);
+        c.Field("continueButton", &ContinuePanel::continueButton);
+        c.Field("loadingText", &ContinuePanel::loadingText);
+        c.Field("proceedDelay", &ContinuePanel::proceedDelay);
+        c.Field("signInTimeout", &ContinuePanel::signInTimeout);
+        c.Field("fetchTimeout", &ContinuePanel::fetchTimeout);
+        c.Method("Update", &ContinuePanel::Update);
+        c.Method("OnGUI", &ContinuePanel::OnGUI);
+        c.Method("OnContinuePressed", &ContinuePanel::OnContinuePressed);
+        c.Method("Proceed", &ContinuePanel::Proceed);
+    }
+}

@@ -1,0 +1,82 @@
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+
+namespace PlayerDataBuild::Screens
+{
+    MonoBehaviour* FindSceneScript(const Build& build, const char* className)
+    {
+        for (Object* object : build.sceneObjects)
+            if (object->Is<MonoBehaviour>())
+            {
+                MonoBehaviour* host = static_cast<MonoBehaviour*>(object);
+                if (host->GetScriptClassName() == className)
+                    return host;
+            }
+        return nullptr;
+    }
+
+    RectLayout Box(float x, float y, float width, float height)
+    {
+        return RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(x, y), Vector2f(width, height));
+    }
+
+    GameObject* Canvas(SceneAuthoring& scene, const char* name, int32_t order)
+    {
+        GameObject* canvas = scene.ScreenCanvas(name, kScreen);
+        if (UI::Canvas* native = canvas->QueryComponent<UI::Canvas>())
+            native->SetSortingOrder(order);
+        MonoBehaviour* fit = scene.Script(*canvas, GameScript("CanvasScalerFit"));
+        scene.fields.SetObject(fit, "activator", canvas);
+        return canvas;
+    }
+
+    MonoBehaviour* Panel(SceneAuthoring& scene, GameObject& object, const char* className)
+    {
+        MonoBehaviour* panel = scene.Script(object, GameScript(className));
+        scene.fields.SetObject(panel, "appRoot", FindSceneScript(scene.build(), "AppRoot"));
+        return panel;
+    }
+
+    GameObject* Label(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text, float size,
+                      VezozEngine::Color color, MonoBehaviour** mesh, int64_t alignment)
+    {
+        GameObject* object = scene.UIObject(name, parent, layout);
+        *mesh = Widgets::Text(scene, *object, text, size, color, alignment);
+        return object;
+    }
+
+    MonoBehaviour* ScriptOn(SceneAuthoring& scene, GameObject* object, const char* className)
+    {
+        for (const auto& entry : scene.build().sceneScripts)
+            if (entry.first->Is<MonoBehaviour>())
+            {
+                MonoBehaviour* host = static_cast<MonoBehaviour*>(entry.first);
+                if (host->GetGameObjectPtr() == object && host->GetScriptClassName() == className)
+                    return host;
+            }
+        return nullptr;
+    }
+
+    MonoBehaviour* ButtonWidgetOf(SceneAuthoring& scene, GameObject* button) { return ScriptOn(scene, button, "ButtonWidget"); }
+
+    MonoBehaviour* CaptionOf(SceneAuthoring& scene, GameObject* button)
+    {
+        Transform* transform = button ? button->QueryComponent<Transform>() : nullptr;
+        for (size_t i = 0; transform != nullptr && i < transform->GetChildrenCount(); ++i)
+            if (Transform* child = transform->GetChild(static_cast<int>(i)); child != nullptr && child->GetGameObjectPtr() != nullptr)
+                if (MonoBehaviour* mesh = ScriptOn(scene, child->GetGameObjectPtr(), "MTX_CanvasText"))
+                    return mesh;
+        return nullptr;
+    }
+
+    GameObject* Shade(SceneAuthoring& scene, GameObject* parent)
+    {
+        GameObject* shade = scene.UIObject("Shade", parent, RectLayout::Stretch());
+        Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kImageSliced);
+        return shade;
+    }
+}

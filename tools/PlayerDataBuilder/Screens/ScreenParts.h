@@ -1,0 +1,41 @@
+#pragma once
+
+// The parts the first scene's screen trees share: the screen's size and
+// palette, canvases fitted to the screen, a panel's script with the root,
+// labels, the shade under dialogs and the look-ups of scripts already made.
+
+#include <cstdint>
+
+#include "Runtime/Math/Color.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::Screens
+{
+    inline const Vector2f kScreen(1280.0f, 720.0f);
+    inline const VezozEngine::Color kCard(0.13f, 0.16f, 0.21f, 0.96f);
+    inline const VezozEngine::Color kShade(0.0f, 0.0f, 0.0f, 0.55f);
+    inline const VezozEngine::Color kClear(0.0f, 0.0f, 0.0f, 0.0f);
+    inline const VezozEngine::Color kHeading(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
+    inline const VezozEngine::Color kBody(0.92f, 0.94f, 0.96f, 1.0f);
+    inline const VezozEngine::Color kMuted(0.62f, 0.68f, 0.75f, 1.0f);
+    inline const VezozEngine::Color kEntry(0.20f, 0.50f, 0.85f, 1.0f);
+
+    // The first script of the class among the scene's objects, or null.
+    MonoBehaviour* FindSceneScript(const Build& build, const char* className);
+    // The button widget on a button made by Widgets::Button, or null.
+    MonoBehaviour* ButtonWidgetOf(SceneAuthoring& scene, GameObject* button);
+    // The first script of the class on the object itself, or null.
+    MonoBehaviour* ScriptOn(SceneAuthoring& scene, GameObject* object, const char* className);
+    // The caption's mesh text of a button made by Widgets::Button, or null.
+    MonoBehaviour* CaptionOf(SceneAuthoring& scene, GameObject* button);
+    RectLayout Box(float x, float y, float width, float height);
+    // A canvas over the whole screen at the sorting order, fitted by CanvasScalerFit.
+    GameObject* Canvas(SceneAuthoring& scene, const char* name, int32_t order);
+    // The panel's object with its script; a panel reaches the root.
+    MonoBehaviour* Panel(SceneAuthoring& scene, GameObject& object, const char* className);
+    GameObject* Label(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text, float size,
+                      VezozEngine::Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kAlignCentreMiddle);
+    // A full-screen shade that the dialogs stand on.
+    GameObject* Shade(SceneAuthoring& scene, GameObject* parent);
+}
