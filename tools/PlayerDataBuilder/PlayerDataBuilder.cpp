@@ -9,6 +9,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
+#include "tools/PlayerDataBuilder/Screens/Release/ReleaseScreens.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
 
 namespace fs = std::filesystem;
@@ -70,6 +71,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!options.widgetCheck && !options.renderCheck && !InGame::PlanInGameScreen(build, error))
         return false;
     if (!options.widgetCheck && !options.renderCheck && !Start::PlanStartScreen(build, error))
+        return false;
+    if (!options.widgetCheck && !options.renderCheck && !Release::PlanReleaseScreens(build, error))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

@@ -18,7 +18,12 @@
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/staff/Character.h"
+#include "game/rules/TutorialController.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "Platform/Injection/Container.h"
+#include "game/model/company/ReleaseSeams.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/staff/StaffSeams.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
 #include "game/ui/widgets/StaffStatsCard.h"
@@ -639,9 +644,47 @@ namespace Game
         });
     }
 
+    void ReleaseReportPanel::ResolveServices()
+    {
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (!gameDirector)
+            return;
+        if (!awards->showMaxLevelHint)
+        {
+            const mrt::WeakRef<GameDirector> director(gameDirector);
+            awards->showMaxLevelHint = [director] {
+                if (const auto d = director.Lock(); d && d->Tutorial)
+                    d->Tutorial->ShowStaffMaxLevelHint();
+            };
+        }
+        if (!awards->localize)
+            awards->localize = [](const mrt::Ref<mrt::String>& key) { return StaticHelpers::LocaGetWithNote(key, mrt::Str(kNote)); };
+        if (!awards->logger)
+            awards->logger = Logger::For<ReleaseReportPanel>();
+        const mrt::Ref<injection::Container>& c = gameDirector->Container;
+        if (!c)
+            return;
+        if (!awards->levels && c->HasBinding(mrt::TypeOf<ExperienceLevels>::Get()))
+            awards->levels = c->Resolve<ExperienceLevels>();
+        if (!awards->rules && c->HasBinding(mrt::TypeOf<IReleaseRules>::Get()))
+            awards->rules = c->Resolve<IReleaseRules>();
+        if (!awards->processor && c->HasBinding(mrt::TypeOf<IReleaseProcessor>::Get()))
+            awards->processor = c->Resolve<IReleaseProcessor>();
+    }
+
+    void ReleaseReportPanel::OnElementStart()
+    {
+        PanelBase::OnElementStart();
+        if (!shownSinceWake)
+            SetVisible(false);
+    }
+
     void ReleaseReportPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         PanelBase::OnShown(argument);
+        shownSinceWake = true;
+        ResolveServices();
         request = mrt::As<ReleaseArgs>(argument);
         if (!request)
             request = mrt::New<ReleaseArgs>();

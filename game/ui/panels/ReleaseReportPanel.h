@@ -169,6 +169,8 @@ namespace Game
         void OnOutsideTap(int32_t count) override;
         void OnLanguageChanged() override;
         void OnElementAwake() override;
+        // Hidden until its UI state shows it: the scene stores it shown.
+        void OnElementStart() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         void Update() override;
@@ -176,6 +178,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ReleaseReportPanel>& c);
 
     private:
+        bool shownSinceWake = false;
         enum class Step : int32_t
         {
             Idle,
@@ -198,6 +201,8 @@ namespace Game
             mrt::Ref<ExperienceBarView> view;
         };
 
+        // What the scene left unset comes from the root's director and its container.
+        void ResolveServices();
         void RunSequence(float factor, float realNow);
         void Wait(float seconds)
         {

@@ -166,9 +166,19 @@ namespace Game
         }));
     }
 
+    void ReviewRevealPanel::OnElementStart()
+    {
+        PanelBase::OnElementStart();
+        if (!shownSinceWake)
+            SetVisible(false);
+    }
+
     void ReviewRevealPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         PanelBase::OnShown(argument);
+        shownSinceWake = true;
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         request = mrt::As<NoticeArgs>(argument);
         ResetViews();
         StartReveal();

@@ -96,6 +96,8 @@ namespace Game
         mrt::Ref<GameProject> GetLastReleased() const;
 
         void OnElementAwake() override;
+        // Hidden until its UI state shows it: the scene stores it shown.
+        void OnElementStart() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         void OnOutsideTap(int32_t count) override;
@@ -104,6 +106,7 @@ namespace Game
         static void Bind(mrt::ClassBuilder<ReviewRevealPanel>& c);
 
     private:
+        bool shownSinceWake = false;
         void StartReveal();
         void FinishReveal();
 
