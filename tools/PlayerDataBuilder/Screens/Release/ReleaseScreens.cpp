@@ -111,7 +111,7 @@ namespace PlayerDataBuild::Release
 
             // The bars appear where the stats were: three rows of three item
             // bars, then the team.
-            GameObject* awards = scene.UIObject("Awards", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(250.0f, 30.0f), Vector2f(620.0f, 560.0f)));
+            GameObject* awards = scene.UIObject("Awards", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(270.0f, 30.0f), Vector2f(600.0f, 560.0f)));
             std::vector<Object*> rows;
             for (int r = 0; r < 4; ++r)
             {
@@ -181,7 +181,7 @@ namespace PlayerDataBuild::Release
             for (int i = 0; i < 4; ++i)
             {
                 const std::string name = "Review" + std::to_string(i);
-                GameObject* view = scene.UIObject(name.c_str(), card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-390.0f + 260.0f * i, 10.0f), Vector2f(244.0f, 380.0f)));
+                GameObject* view = scene.UIObject(name.c_str(), card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-390.0f + 260.0f * i, 40.0f), Vector2f(244.0f, 340.0f)));
                 Widgets::Sprite(scene, *view, "RoundedRect", VezozEngine::Color(0.18f, 0.22f, 0.28f, 1.0f), Widgets::kImageSliced);
                 MonoBehaviour* score = nullptr;
                 Label(scene, view, "Score", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -60.0f), Vector2f(200.0f, 80.0f)), "", 64.0f, kHeading, &score);
@@ -196,7 +196,7 @@ namespace PlayerDataBuild::Release
                 scene.fields.SetObject(entry, "bodyText", body);
                 views.push_back(entry);
             }
-            GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 56.0f), Vector2f(280.0f, 72.0f)), "ContinueButton",
+            GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 48.0f), Vector2f(280.0f, 64.0f)), "ContinueButton",
                                                "Continue");
             MonoBehaviour* fader = scene.Script(*object, FrameworkScript("CanvasGroupFader"));
             scene.fields.SetNumber(fader, "duration", 0.3);
