@@ -6,6 +6,7 @@
 #include "game/ui/panels/AchievementToastPanel.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/MainScreenDebugPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
@@ -182,6 +183,7 @@ namespace Game
         RegisterUiStateTableClasses(assembly);
         RegisterAchievementToastClasses(assembly);
         assembly.Register<DialogPanel>("Game", "DialogPanel");
+        RegisterMainScreenDebugClasses(assembly);
         RegisterNotificationDialogClasses(assembly);
         RegisterNotificationPagesClasses(assembly);
         assembly.Register<NotificationTray>("Game", "NotificationTray");
