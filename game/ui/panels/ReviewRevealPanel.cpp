@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "Platform/Injection/Container.h"
+#include "game/events/EventDefinitions.h"
 #include "game/flow/GameDirector.h"
+#include "game/rules/GameEvent.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/company/Company.h"
@@ -77,6 +80,35 @@ namespace Game
         if (!company || !company->releasedGames || company->releasedGames->Count() == 0)
             return nullptr;
         return (*company->releasedGames)[company->releasedGames->Count() - 1];
+    }
+
+    void ReviewRevealPanel::BindRatingNotice()
+    {
+        if ((canShowRatingPrompt && scheduleRatingNotification) || !gameDirector || !gameDirector->Container ||
+            !gameDirector->Container->HasBinding(mrt::TypeOf<EventDefinitions>::Get()))
+            return;
+        const mrt::Ref<EventDefinitions> events = gameDirector->Container->Resolve<EventDefinitions>();
+        const mrt::WeakRef<EventDefinitions> weakEvents(events);
+        const mrt::WeakRef<GameDirector> director(gameDirector);
+        if (!canShowRatingPrompt)
+            canShowRatingPrompt = [weakEvents] {
+                const auto e = weakEvents.Lock();
+                return e && e->EnjoymentQuestion && static_cast<bool>(e->EnjoymentQuestion->BuildNotification);
+            };
+        // The question whether the player enjoys the game goes first into the
+        // company's scheduled notices, due after the delay.
+        if (!scheduleRatingNotification)
+            scheduleRatingNotification = [weakEvents, director](double delayWeeks) {
+                const auto e = weakEvents.Lock();
+                const auto d = director.Lock();
+                if (!e || !d || !d->Company || !e->EnjoymentQuestion || !e->EnjoymentQuestion->BuildNotification)
+                    return;
+                const mrt::Ref<Notification> n = e->EnjoymentQuestion->BuildNotification(d->Company.Get(), nullptr);
+                if (!n)
+                    return;
+                n->delay = delayWeeks;
+                d->Company->scheduledNotifications->Insert(0, n);
+            };
     }
 
     void ReviewRevealPanel::StartReveal()
@@ -179,6 +211,7 @@ namespace Game
         shownSinceWake = true;
         if (!gameDirector && appRoot)
             gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        BindRatingNotice();
         request = mrt::As<NoticeArgs>(argument);
         ResetViews();
         StartReveal();

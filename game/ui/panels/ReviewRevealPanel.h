@@ -107,6 +107,8 @@ namespace Game
 
     private:
         bool shownSinceWake = false;
+        // The root's rating prompt: the events' enjoyment question, unless set.
+        void BindRatingNotice();
         void StartReveal();
         void FinishReveal();
 

@@ -14,6 +14,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/model/messages/Notification.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
@@ -239,5 +240,21 @@ namespace
             EXPECT_EQ(panel->closes, 2 - c.scheduled);
             Game::ButtonWidget::set_IsLocked(false);
         }
+    }
+
+    TEST_F(ReviewTest, WithoutHooksTheEnjoymentQuestionGoesFirstIntoTheScheduledNotices)
+    {
+        panel->canShowRatingPrompt = nullptr;
+        panel->scheduleRatingNotification = nullptr;
+        panel->ratingDelayWeeks = 3;
+        world->company->scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::Str("7")));
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        panel->StepReveal(10.0f);
+        panel->OnContinueClicked();
+        EXPECT_EQ(panel->closes, 0);
+        ASSERT_EQ(world->company->scheduledNotifications->Count(), 2);
+        const auto& first = (*world->company->scheduledNotifications)[0];
+        EXPECT_DOUBLE_EQ(first->delay, 3);
+        EXPECT_NE(mrt::ToUtf8(first->header), "7");
     }
 }
