@@ -40,15 +40,8 @@ namespace InGameScreenTestsFile
     // running game fills (services made by the installers, curves).
     void ExpectDeclaredReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass)
     {
-        static const std::set<std::string> kFilledAtRunTime = {"director", "gameDirector", "resultController", "effectsApplier",
-                                                              "expandCurveX", "expandCurveY"};
-        for (mrt::FieldInfo* field : klass->Fields())
-        {
-            if (field->IsStatic() || field->GetType() == nullptr || field->GetType()->IsValueType() || kFilledAtRunTime.count(field->Name()))
-                continue;
-            const auto& value = *static_cast<mrt::Ref<mrt::Object>*>(field->AddressIn(&instance));
-            EXPECT_TRUE(value) << klass->Name() << "." << field->Name();
-        }
+        PlayerDataTest::ExpectReferencesSet(instance, klass,
+                                            {"director", "gameDirector", "resultController", "effectsApplier", "expandCurveX", "expandCurveY"});
     }
 
     class InGameScreen : public ::testing::Test

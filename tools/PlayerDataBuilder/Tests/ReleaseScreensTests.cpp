@@ -23,24 +23,13 @@
 
 namespace ReleaseScreensTestsFile
 {
+    using PlayerDataTest::ExpectReferencesSet;
     using PlayerDataTest::FindLoaded;
     using PlayerDataTest::ScriptOn;
 
     std::string NameOf(const mrt::Ref<VezozEngine::Component>& component)
     {
         return component ? component->get_gameObject()->get_name()->ToUtf8() : "<none>";
-    }
-
-    // The class's own reference fields hold values, but those the running game fills.
-    void ExpectReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass, const std::set<std::string>& filledLater)
-    {
-        for (mrt::FieldInfo* field : klass->Fields())
-        {
-            if (field->IsStatic() || field->GetType() == nullptr || field->GetType()->IsValueType() || filledLater.count(field->Name()))
-                continue;
-            const auto& value = *static_cast<mrt::Ref<mrt::Object>*>(field->AddressIn(&instance));
-            EXPECT_TRUE(value) << klass->Name() << "." << field->Name();
-        }
     }
 
     class ReleaseScreens : public ::testing::Test
