@@ -44,16 +44,8 @@ namespace InGameScreenTestsFile
                                             {"director", "gameDirector", "resultController", "effectsApplier", "expandCurveX", "expandCurveY"});
     }
 
-    class InGameScreen : public ::testing::Test
+    class InGameScreen : public PlayerDataTest::FirstSceneTest
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
-            PlayerLoadFirstSceneIfAllowed(false);
-            ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
-        }
-        void TearDown() override { StopPlayer(); }
     };
 
     // The three canvases at their sorting orders, fitted to the screen; the

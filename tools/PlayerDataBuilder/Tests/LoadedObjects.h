@@ -11,11 +11,27 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Transform/Transform.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
 
 namespace PlayerDataTest
 {
+    // The player started on the build's data with its first scene loaded.
+    class FirstSceneTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+            PlayerLoadFirstSceneIfAllowed(false);
+            ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+        }
+        void TearDown() override { StopPlayer(); }
+    };
+
     // Every reference field the class itself declares holds a value, but
     // those the running game fills.
     inline void ExpectReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass, const std::set<std::string>& filledAtRunTime)

@@ -32,17 +32,8 @@ namespace ReleaseScreensTestsFile
         return component ? component->get_gameObject()->get_name()->ToUtf8() : "<none>";
     }
 
-    class ReleaseScreens : public ::testing::Test
+    class ReleaseScreens : public PlayerDataTest::FirstSceneTest
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
-            PlayerLoadFirstSceneIfAllowed(false);
-            ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
-        }
-        void TearDown() override { StopPlayer(); }
-
     };
 
     TEST_F(ReleaseScreens, TheCanvasesSitBetweenTheScreenAndTheOverlay)
