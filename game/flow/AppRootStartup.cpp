@@ -133,6 +133,8 @@ namespace Game
     {
         if (const mrt::Ref<TallowinCommonCore::AppStateMachine>& machine = AppRoot::Get()->ScreenStates)
             machine->ChangeState(stateName, argument);
+        if (StateEntered)
+            StateEntered(stateName, argument);
     }
 
     bool RootPanelHost::AnyModalShown(bool blockingOnly)

@@ -50,6 +50,9 @@ namespace Game
         // The first panel registered under the type (or whose class is one), else null.
         mrt::Ref<mrt::Object> FindPanel(mrt::ClassInfo* type) override;
         void EnterState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument) override;
+        // Hears every flow state entered, after the flow's machine (the
+        // screen's UI states follow the flow through it); none headless.
+        mrt::Function<void(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)> StateEntered;
         void StartRoutine(const mrt::Ref<mrt::IEnumerator>& routine) override;
         bool AnyModalShown(bool blockingOnly) override;
         bool AnyModalShownExceptSaveSlots() override;

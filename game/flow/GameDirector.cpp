@@ -638,6 +638,7 @@ namespace Game
         a.Register<GameRunInfo>("Game", "GameRunInfo");
         a.Register<UiState>("Game", "UiState");
         a.Register<GameDirector>("Game", "GameDirector");
+        a.Register<DecisionState>("Game", "DecisionState");
         a.Register<DirectorTicker>("Game", "DirectorTicker").Implements<ITicker>();
         RegisterUiFacadeClasses(a);
         RegisterCompanyAnnouncementsClasses(a);

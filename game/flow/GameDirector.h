@@ -61,6 +61,16 @@ namespace Game
     class UiFacade;
     class WeeklyProcessor;
 
+    // The progress of the decision on offer; the main screen's button sets it
+    // to 1 when the player opens the decision.
+    class DecisionState final : public mrt::Object
+    {
+        MRT_CLASS(DecisionState, mrt::Object)
+    public:
+        double progress = 0;
+        static void Bind(mrt::ClassBuilder<DecisionState>& c) { c.Field("progress", &DecisionState::progress); }
+    };
+
     // Everything that game or real time is pushed to.
     class ITicker
     {
@@ -135,6 +145,17 @@ namespace Game
         mrt::Ref<Game::Company> Company;
         // 0 none, 1 idle, 2 to 6 the steps of creating a game.
         int32_t CreationStep = 0;
+        // The command menu's view of the running work: an activity of the
+        // whole company, and the job of each work mode (mode 0 the first
+        // slot, any other the second); none while nothing runs.
+        mrt::Ref<mrt::Object> runningActivity;
+        mrt::Ref<mrt::Object> firstJob;
+        mrt::Ref<mrt::Object> secondJob;
+        // The decision the main screen's button opens; none without one.
+        mrt::Ref<Game::DecisionState> DecisionState;
+        mrt::Ref<Game::DecisionState> get_DecisionState() const { return DecisionState; }
+        // A side job can start: the first slot is free and side jobs are open.
+        bool get_CanStartSideJob() const;
         // No game work is done while a saved state is applied.
         bool IsRestoring = false;
         mrt::Ref<MersenneTwister> Rng;

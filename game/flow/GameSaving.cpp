@@ -276,7 +276,8 @@ namespace Game
         a.Register<PendingItemRecord>("Game", "PendingItemRecord");
         a.Register<DirectorRecord>("Game", "DirectorRecord");
         a.Register<SlotSummary>("Game", "SlotSummary");
-        a.Register<DelayedRun>("Game", "GameDirector/DelayedRun");
+        // Started as an engine coroutine, which asks for the enumerator it is.
+        a.Register<DelayedRun>("Game", "GameDirector/DelayedRun").Implements<mrt::IEnumerator>();
     }
 
     // ---- new game ----
@@ -1077,6 +1078,11 @@ namespace Game
     bool GameDirector::IsCharacterAvailable(const Character* c)
     {
         return c && c->state != StaffState::Researching && c->state != StaffState::Reserved && c->state != StaffState::Vacation;
+    }
+
+    bool GameDirector::get_CanStartSideJob() const
+    {
+        return !firstJob && Company && Company->progress && Company->progress->extensionAOpen;
     }
 
     bool GameDirector::IsNotificationKindEnabled(Notification* notification)

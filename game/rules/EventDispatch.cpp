@@ -8,6 +8,11 @@ namespace Game
 {
     void WeeklyProcessor::RegisterEvent(const mrt::Ref<IEventSource>& source) { EventRegistrations->Add(source); }
 
+    mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> WeeklyProcessor::GetJobOffers(Company*, int32_t)
+    {
+        return mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+    }
+
     void WeeklyProcessor::ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra)
     {
         notification->ApplyEffects(Director->GetCompany());

@@ -161,6 +161,9 @@ namespace Game
         void RegisterEvent(const mrt::Ref<IEventSource>& source);
         // The notification's effects, then, with a choice, the answer to its event.
         void ApplyNotificationAnswer(const mrt::Ref<Notification>& notification, mrt::Nullable<int32_t> choice, int32_t extra);
+        // The job definitions on offer to the company in a work mode. The
+        // registry holds no job definitions yet, so none is on offer.
+        mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>> GetJobOffers(Company* company, int32_t workMode);
         // The first registered source holding the notification's event gets the answer;
         // a non-zero extra marks an answer taken automatically.
         void DispatchEventAnswer(const mrt::Ref<Notification>& notification, int32_t choice, int32_t extra);

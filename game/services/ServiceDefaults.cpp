@@ -4,6 +4,7 @@
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/ResearchItem.h"
+#include "game/model/messages/SideNotificationState.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SpecialEvents.h"

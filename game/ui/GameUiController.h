@@ -194,6 +194,7 @@ namespace Game
         MRT_CLASS(GameUiController, IGameUiController)
     public:
         using Action = mrt::Function<void()>;
+        using TapHandler = mrt::Function<void(float x, float y)>;
         using ResearchItems = mrt::List<mrt::Ref<ResearchItem>>;
         using Texts = mrt::List<mrt::Ref<mrt::String>>;
 
@@ -298,6 +299,9 @@ namespace Game
         // Mirrors the overlay panel (the panel sets it).
         bool overlayShown = false;
         bool IsOverlayShown() override { return overlayShown; }
+        // While set, a tap on the office goes to it instead of opening the
+        // command menu (a screen that asks for a point of the office).
+        TapHandler tapHandler;
         bool HasStaffSearch() const;
         void OpenProgressState();
         void OpenStaffSearchState(int32_t option);

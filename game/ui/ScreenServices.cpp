@@ -2,18 +2,26 @@
 
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/AchievementToastPanel.h"
+#include "game/ui/panels/CompanyStatusBar.h"
+#include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/UiStates.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/MainScreenDebugPanel.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
+#include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 
@@ -84,6 +92,14 @@ namespace Game
                 panel->Enqueue(n);
     }
 
+    mrt::Ref<SideNotificationState> SideNotificationStateAnswer::CaptureState() { return panel ? panel->CaptureState() : nullptr; }
+
+    void SideNotificationStateAnswer::RestoreState(const mrt::Ref<SideNotificationState>& state)
+    {
+        if (panel)
+            panel->RestoreState(state);
+    }
+
     namespace
     {
         template <class TPanel, class TAnswer, class TSeam> void AnswerSeam(RootPanelHost& host)
@@ -112,11 +128,30 @@ namespace Game
             root.Panels = host;
         }
         RegisterScenePanel<AchievementToastPanel>(*host);
+        RegisterScenePanel<CompanyStatusBar>(*host);
         RegisterScenePanel<DialogPanel>(*host);
+        RegisterScenePanel<MainScreenPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
         RegisterScenePanel<NotificationPagesPanel>(*host);
         RegisterScenePanel<OverlayPanel>(*host);
+        RegisterScenePanel<SaveSlotsPanel>(*host);
         RegisterScenePanel<SideNotificationBar>(*host);
+        // The screen's UI states, once per scene: the main screen is the in-game state's.
+        if (const auto mainScreen = mrt::As<MainScreenPanel>(host->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())); mainScreen && !host->StateEntered)
+            if (const mrt::Ref<UiStateHost> states = UiStateHost::Create(mainScreen, host.Get()))
+            {
+                // The status bar shows over the running game; the menu and
+                // the title in their states.
+                if (const auto bar = mrt::As<CompanyStatusBar>(host->FindPanel(mrt::TypeOf<CompanyStatusBar>::Get())))
+                    states->BindPanel(bar, UiStateNames::InGame, true);
+                if (const auto menu = VezozEngine::Object::FindObjectOfType<MainMenuPanel>())
+                    states->BindPanel(menu, UiStateNames::MainMenu, true);
+                if (const auto title = VezozEngine::Object::FindObjectOfType<TitlePanel>())
+                    states->BindPanel(title, UiStateNames::Title, true);
+                // The start screen, when the scene has one, comes first.
+                if (const auto start = VezozEngine::Object::FindObjectOfType<ContinuePanel>(); start && states->BindPanel(start, UiStateNames::Title, false))
+                    states->StartIn(UiStateNames::Title);
+            }
         RegisterAnswers(root);
     }
 
@@ -131,6 +166,14 @@ namespace Game
         AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
         AnswerSeam<OverlayPanel, OverlayResultAnswer, IGameResultController>(*host);
         AnswerSeam<SideNotificationBar, SideNotificationAnswer, ISideNotificationPanel>(*host);
+        AnswerSeam<CompanyStatusBar, StatusBarAnswer, ICompanyStatusDisplay>(*host);
+        AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
+        if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
+        {
+            auto holder = mrt::New<SideNotificationStateAnswer>();
+            holder->panel = bar;
+            root.uiStateHolder = holder;
+        }
         if (const auto overlay = mrt::As<OverlayPanel>(host->FindPanel(mrt::TypeOf<OverlayPanel>::Get())))
         {
             auto rescue = mrt::New<OverlayRescueAnswer>();
@@ -179,10 +222,16 @@ namespace Game
     {
         RegisterScreenHelperClasses(assembly);
         assembly.Register<CommandButton>("Game", "CommandButton");
+        assembly.Register<CompanyStatusBar>("Game", "CompanyStatusBar");
+        assembly.Register<CompanyStatusHud>("Game", "CompanyStatusHud");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
+        RegisterMainMenuPanelClasses(assembly);
+        RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         RegisterAchievementToastClasses(assembly);
+        assembly.Register<UiStateHost>("Game", "UiStateHost");
         assembly.Register<DialogPanel>("Game", "DialogPanel");
+        RegisterMainScreenClasses(assembly);
         RegisterMainScreenDebugClasses(assembly);
         RegisterNotificationDialogClasses(assembly);
         RegisterNotificationPagesClasses(assembly);
@@ -191,12 +240,15 @@ namespace Game
         RegisterReleaseReportClasses(assembly);
         RegisterReviewRevealClasses(assembly);
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
+        assembly.Register<TitlePanel>("Game", "TitlePanel");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");
         assembly.Register<NotificationDialogAnswer>("Game", "NotificationDialogAnswer");
         assembly.Register<OverlayAnswer>("Game", "OverlayAnswer");
         assembly.Register<OverlayRescueAnswer>("Game", "OverlayRescueAnswer");
         assembly.Register<OverlayResultAnswer>("Game", "OverlayResultAnswer");
         assembly.Register<SideNotificationAnswer>("Game", "SideNotificationAnswer");
+        assembly.Register<SideNotificationStateAnswer>("Game", "SideNotificationStateAnswer");
+        assembly.Register<StatusBarAnswer>("Game", "StatusBarAnswer");
         assembly.Register<ScreenRoot>("Game", "ScreenRoot");
     }
 }

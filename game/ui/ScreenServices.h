@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/events/EventServices.h"
 #include "game/flow/PanelServices.h"
+#include "game/model/messages/SideNotificationState.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
@@ -77,6 +78,16 @@ namespace Game
     public:
         mrt::Ref<SideNotificationBar> panel;
         void Show(const mrt::Ref<mrt::List<mrt::Ref<Notification>>>& notifications) override;
+    };
+
+    // The company's save keeps what the side bar shows.
+    class SideNotificationStateAnswer final : public ISideNotificationStateHolder
+    {
+        MRT_CLASS(SideNotificationStateAnswer, ISideNotificationStateHolder)
+    public:
+        mrt::Ref<SideNotificationBar> panel;
+        mrt::Ref<SideNotificationState> CaptureState() override;
+        void RestoreState(const mrt::Ref<SideNotificationState>& state) override;
     };
 
     struct ScreenServices

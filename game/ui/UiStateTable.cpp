@@ -48,7 +48,7 @@ namespace Game
         };
 
         constexpr const char16_t* kUiStateNameList[] = {
-            UiStateNames::InGame,           UiStateNames::NewGame,         UiStateNames::GamePicker,      UiStateNames::Title,
+            UiStateNames::InGame,           UiStateNames::MainMenu,        UiStateNames::NewGame,         UiStateNames::GamePicker,      UiStateNames::Title,
             UiStateNames::EndDialog,        UiStateNames::Office,          UiStateNames::StaffDismissal,  UiStateNames::JobList,
             UiStateNames::GameCreation,     UiStateNames::DevelopmentStage, UiStateNames::ReleaseReport,  UiStateNames::ReviewReveal,
             UiStateNames::YearlyEventBooking, UiStateNames::YearlyEventResult, UiStateNames::ActivityBooking, UiStateNames::ResearchChoice,

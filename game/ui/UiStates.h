@@ -11,6 +11,8 @@ namespace Game
         // The main screen over the office: the state panels close back to.
         static constexpr const char16_t* InGame = u"InGame";
         static constexpr const char16_t* NewGame = u"NewGame";
+        // The main menu over the running game (saving, loading, settings).
+        static constexpr const char16_t* MainMenu = u"MainMenu";
         static constexpr const char16_t* GamePicker = u"GamePicker";
         static constexpr const char16_t* Title = u"Title";
         static constexpr const char16_t* EndDialog = u"EndDialog";

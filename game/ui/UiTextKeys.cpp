@@ -4,6 +4,7 @@
 #include "game/foundation/core/TextKeys.h"
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/widgets/ProgressFillWidget.h"
 #include "game/ui/widgets/WidgetTexts.h"
 
@@ -23,6 +24,8 @@ namespace Game
             list.Add(k, 2);
         for (const char16_t* k : {u"analysis_platform_genre", u"analysis_platform_audience", u"analysis_topic_audience"})
             list.Add(k, 3);
+
+        AddCommandMenuTextKeys(list);
 
         // The UI controller's notices and the staff search.
         list.Add(u"platform_purchase_text", 2);

@@ -70,7 +70,9 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     // The UI root's texts need the mesh text assets.
     if (!options.widgetCheck && !options.renderCheck && !InGame::PlanInGameScreen(build, error))
         return false;
-    if (!options.widgetCheck && !options.renderCheck && !Start::PlanStartScreen(build, error))
+    if (!options.widgetCheck && !options.renderCheck &&
+        (!Start::PlanStatusBar(build, error) || !Start::PlanTitleScreen(build, error) || !Start::PlanMainMenu(build, error) ||
+         !Start::PlanSaveSlots(build, error) || !Start::PlanStartScreen(build, error)))
         return false;
     if (!options.widgetCheck && !options.renderCheck && !Release::PlanReleaseScreens(build, error))
         return false;

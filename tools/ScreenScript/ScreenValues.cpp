@@ -18,7 +18,12 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/recording/StreamingBridge.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/widgets/WidgetCheckStage.h"
+#include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
 #include "tools/HeadlessDriver/StopMoment.h"
@@ -80,6 +85,21 @@ namespace screenscript
             why = object == nullptr ? "no object at " + path : path + " has no " + what;
             return nullptr;
         }
+        // A value of the running game's director; missing before the game is up.
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDirector(F read)
+        {
+            return [read](const std::string&, std::string& why) -> std::optional<Value> {
+                const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                if (!director)
+                {
+                    why = "no game director";
+                    return std::nullopt;
+                }
+                return Number(read(*director));
+            };
+        }
+
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfCompany(F read)
         {
             return [read](const std::string&, std::string& why) -> std::optional<Value> {
@@ -212,6 +232,36 @@ namespace screenscript
              OfScript<VezozEngine::TextMesh::MTX_TextBase>("mesh text",
                                                          [](VezozEngine::TextMesh::MTX_TextBase& text) { return (double)text.get_VisibleCharacterCount(); })},
             {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
+            // The screen's own UI state (the main screen's "InGame"), "" before the screen has its states.
+            {"screen-state", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
+                 const mrt::Ref<mrt::String> name = host ? host->get_CurrentStateName() : nullptr;
+                 return Text(name ? name->ToUtf8() : std::string());
+             }},
+            // The game stands while a panel or the command menu holds it.
+            {"paused", false, OfDirector([](const Game::GameDirector& d) { return d.IsPausedBy(true) ? 1.0 : 0.0; })},
+            {"creation-step", false, OfDirector([](const Game::GameDirector& d) { return (double)d.CreationStep; })},
+            {"command-menu", true,
+             OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
+            // The start screen's button caption, "" before it is up.
+            {"start-caption", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<Game::ContinuePanel> start = VezozEngine::Object::FindObjectOfType<Game::ContinuePanel>();
+                 const bool up = start && VezozEngine::Object::op_Implicit(start->continueLabel);
+                 return Text(up && start->continueLabel->get_Text() ? start->continueLabel->get_Text()->ToUtf8() : std::string());
+             }},
+            // The rows of the save-slot list (the autosave and new-game rows included).
+            {"slot-rows", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::SaveSlotsPanel> slots = VezozEngine::Object::FindObjectOfType<Game::SaveSlotsPanel>();
+                 if (!slots || !VezozEngine::Object::op_Implicit(slots->listContent))
+                 {
+                     why = "no save-slot list";
+                     return std::nullopt;
+                 }
+                 return Number(slots->listContent->get_childCount());
+             }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<mrt::String> key = mrt::Str(Game::FileStore::kSlotPrefix) + mrt::String::FromUtf8(slot);

@@ -20,6 +20,10 @@
 // | "visible-characters" | path | the visible character count of the mesh text at the path |
 // | "ui-state"       |          | the UI state the game shows now (its flow state's name) |
 // | "save-file"      | slot     | 1 when the slot's save file is in the data folder, else 0 |
+// | "screen-state"   |          | the screen's own UI state ("InGame" under the main screen), "" before it has one |
+// | "paused"         |          | 1 while a panel or the command menu holds the game, else 0 |
+// | "creation-step"  |          | the director's step of creating a game (1 idle, 2 the creation panel) |
+// | "command-menu"   | path     | 1 while the main screen at the path has its command menu open, else 0 |
 //
 // Company values are missing (the check fails, saying so) while no game is
 // up, the recording values until the recording bridge woke.

@@ -692,6 +692,19 @@ TEST_F(GameSavingTest, SaveAndReloadWritesTheAutosaveAndLoadsItBackAfterTheLoadD
     EXPECT_TRUE(host->routines.empty());
 }
 
+TEST_F(GameSavingTest, TheLoadDelayIsARoutineTheEngineCanStart)
+{
+    const mrt::Ref<RoutineHost> host = UseRoutineHost(director());
+    director().NewGame();
+    director().CreationStep = 1;
+    director().SaveGame(S("1"), {}, false);
+    director().LoadGame(S("1"), {}, {}, false);
+    ASSERT_EQ(host->routines.size(), 1u);
+    // The engine starts only an object whose class says it is an enumerator.
+    const mrt::Ref<mrt::Object> routine = mrt::Cast<mrt::Object>(host->routines[0]);
+    EXPECT_TRUE(routine->GetClass()->IsSubclassOf(mrt::TypeOf<mrt::IEnumerator>::Get()));
+}
+
 TEST_F(GameSavingTest, TheSlotPanelsOpenInTheirModeAndPauseTheGame)
 {
     const mrt::Ref<RoutineHost> host = UseRoutineHost(director());

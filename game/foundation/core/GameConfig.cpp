@@ -80,6 +80,8 @@ namespace Game
         c.Field("MandatoryAutoShowDelay", &GameConfig::MandatoryAutoShowDelay);
         c.Field("DecisionDismissProgress", &GameConfig::DecisionDismissProgress);
         c.Field("DecisionBlinkProgress", &GameConfig::DecisionBlinkProgress);
+        c.Field("HideDebugFeatures", &GameConfig::HideDebugFeatures);
+        c.Field("AllMenuButtonsAvailable", &GameConfig::AllMenuButtonsAvailable);
         c.Field("PagesOpenDelay", &GameConfig::PagesOpenDelay);
         c.Field("InterviewBlinkAt", &GameConfig::InterviewBlinkAt);
         c.Field("SpeechBubbleSeconds", &GameConfig::SpeechBubbleSeconds);

@@ -71,6 +71,10 @@ namespace Game
         float MandatoryAutoShowDelay = 3.0f;
         double DecisionDismissProgress = 0.95;
         double DecisionBlinkProgress = 0.8;
+        // The command menu: shipping builds hide the debug features; with
+        // them shown, every main command can be made available for testing.
+        bool HideDebugFeatures = true;
+        bool AllMenuButtonsAvailable = false;
         // Seconds before paged notifications open.
         float PagesOpenDelay = 0.5f;
         float InterviewBlinkAt = 0.5f;

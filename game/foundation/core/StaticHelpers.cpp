@@ -11,6 +11,7 @@
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Math/Vector.h"
+#include "managed/engine/Scripting/RectTransform.h"
 #include "Platform/Coroutines/CoroutineScheduler.h"
 
 namespace Game
@@ -215,6 +216,21 @@ namespace Game
     {
         behaviour->set_enabled(false);
         behaviour->set_enabled(true);
+    }
+
+    void StaticHelpers::ClampIntoScreen(const mrt::Ref<VezozEngine::RectTransform>& rect, float screenWidth, float screenHeight)
+    {
+        const VezozEngine::Vector2 size = rect->get_rect().get_size();
+        VezozEngine::Vector2 position = rect->get_anchoredPosition();
+        const auto clamp = [](float value, float size, float screen) {
+            const float room = (screen - size) * 0.5f;
+            if (room <= 0.0f)
+                return 0.0f;
+            return value < -room ? -room : value > room ? room : value;
+        };
+        position.x = clamp(position.x, size.x, screenWidth);
+        position.y = clamp(position.y, size.y, screenHeight);
+        rect->set_anchoredPosition(position);
     }
 
     void StaticHelpers::SetVisibleByScale(const mrt::Ref<VezozEngine::Component>& component, bool visible)

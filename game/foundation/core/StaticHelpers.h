@@ -20,6 +20,11 @@
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
+namespace VezozEngine
+{
+    class RectTransform;
+}
+
 // The tweens return shared pointers, but <memory> would cost every includer of
 // these helpers some 20,000 lines: the standard library's own declaration is
 // repeated here, and the few callers of the tweens include <memory>.
@@ -225,6 +230,10 @@ namespace Game
         static void StopRoutine(const mrt::Ref<mrt::IEnumerator>& routine, const mrt::Ref<VezozEngine::MonoBehaviour>& owner);
         // Off and on again, so the behaviour sees its disable and enable messages.
         static void RestartBehaviour(const mrt::Ref<VezozEngine::Behaviour>& behaviour);
+        // Moves a rectangle anchored at the centre of a reference screen of
+        // that size back inside it; one larger than the screen is centred
+        // along that axis.
+        static void ClampIntoScreen(const mrt::Ref<VezozEngine::RectTransform>& rect, float screenWidth, float screenHeight);
         static void SetVisibleByScale(const mrt::Ref<VezozEngine::Component>& component, bool visible);
 
         // Tweens for the coroutine scheduler kit; callers start them with its Run.

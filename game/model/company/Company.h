@@ -126,6 +126,8 @@ namespace Game
         int32_t officeLevel = 1;
         mrt::Nullable<double> carriedBonus = 0.0;
         mrt::Ref<mrt::List<mrt::Ref<Character>>> staff;
+        // The staff members' own commands show in the command menu.
+        bool staffCommandsOn = false;
         int32_t stageCounter = 1;
         int32_t researchPoints = 0;
         mrt::Ref<Texts> firedTimelineIds;

@@ -158,6 +158,12 @@ namespace Game
         c.Field("FacilityTwoAmount", &CompanyProgress::FacilityTwoAmount);
         c.Field("SelectedStaffName", &CompanyProgress::SelectedStaffName);
         c.Field("DismissalCandidateId", &CompanyProgress::DismissalCandidateId);
+        c.Field("workMode", &CompanyProgress::workMode);
+        c.Field("offer", &CompanyProgress::offer);
+        c.Field("extraCommandOn", &CompanyProgress::extraCommandOn);
+        c.Field("extraCommandShown", &CompanyProgress::extraCommandShown);
+        c.Field("extensionAOpen", &CompanyProgress::extensionAOpen);
+        c.Field("extensionBOpen", &CompanyProgress::extensionBOpen);
     }
 
     namespace
@@ -205,6 +211,12 @@ namespace Game
         c.Field("UsedTopicIds", &ContractBoardState::UsedTopicIds);
     }
 
+    void WorkOffer::Bind(mrt::ClassBuilder<WorkOffer>& c)
+    {
+        c.Field("offerValue", &WorkOffer::offerValue);
+        c.Field("offerExpiry", &WorkOffer::offerExpiry);
+    }
+
     void PlatformReleaseMarker::Bind(mrt::ClassBuilder<PlatformReleaseMarker>& c) { c.Field("TimeMs", &PlatformReleaseMarker::TimeMs); }
 
     void RegisterCompanyProgressClasses(mrt::Assembly& assembly)
@@ -212,6 +224,7 @@ namespace Game
         assembly.Register<CompanyProgress>("Game", "CompanyProgress");
         assembly.Register<CompanyNameLists>("Game", "CompanyNameLists");
         assembly.Register<PlatformReleaseMarker>("Game", "PlatformReleaseMarker");
+        assembly.Register<WorkOffer>("Game", "WorkOffer");
         assembly.Register<ContractBoardState>("Game", "ContractBoardState");
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<ContractBoardState>>();
         jsonser::RegisterDictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>();

@@ -29,6 +29,17 @@ namespace Game
         static void Bind(mrt::ClassBuilder<PlatformReleaseMarker>& c);
     };
 
+    // A member's offer of outside work: its value, and the game time (ms)
+    // until which it can be taken.
+    class WorkOffer final : public mrt::Object
+    {
+        MRT_CLASS(WorkOffer, mrt::Object)
+    public:
+        double offerValue = 0;
+        double offerExpiry = 0;
+        static void Bind(mrt::ClassBuilder<WorkOffer>& c);
+    };
+
     class CompanyProgress final : public mrt::Object
     {
         MRT_CLASS(CompanyProgress, mrt::Object)
@@ -204,6 +215,15 @@ namespace Game
         mrt::Ref<mrt::String> SelectedStaffName;
         // The staff member the dismissal question asks about.
         mrt::Ref<mrt::String> DismissalCandidateId;
+        // ---- the command menu ----
+        // 1: the company's own work (the main commands); any other mode, or
+        // none, offers the job commands of that mode.
+        mrt::Nullable<int32_t> workMode = 1;
+        mrt::Ref<WorkOffer> offer;
+        bool extraCommandOn = false;
+        bool extraCommandShown = false;
+        bool extensionAOpen = false;
+        bool extensionBOpen = false;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

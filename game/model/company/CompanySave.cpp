@@ -21,6 +21,7 @@
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/messages/SideNotificationState.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/CharacterSave.h"
 #include "game/model/data/EngineRandom.h"
@@ -224,6 +225,8 @@ namespace Game
         if (activityListB)
             r->activityListB = records(activityListB);
         r->experienceMarker = experienceMarker;
+        if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
+            r->uiState = holder->CaptureState();
         return r;
     }
 
@@ -385,6 +388,9 @@ namespace Game
 
         knowledge = r.knowledge ? r.knowledge : mrt::New<KnowledgeStore>();
         lookup = r.lookup ? r.lookup : mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
+        // A save without the bar's state clears what the bar shows.
+        if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
+            holder->RestoreState(r.uiState);
     }
 
     void RegisterCompanySaveClasses(mrt::Assembly& a)

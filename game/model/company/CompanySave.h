@@ -34,6 +34,7 @@ namespace Game
     class Platform;
     class ResearchBundleSaveRecord;
     class SavedResearchValue;
+    class SideNotificationState;
 
     class CompanySaveRecord final : public mrt::Object
     {
@@ -94,7 +95,9 @@ namespace Game
         mrt::Ref<Objects> activityListA;
         mrt::Ref<Objects> activityListB;
         mrt::Ref<mrt::Object> experienceMarker;
-        mrt::Ref<mrt::Object> uiState;
+        // What the side-notification bar showed and held back; none in a
+        // save made without the screen.
+        mrt::Ref<SideNotificationState> uiState;
 
         static void Bind(mrt::ClassBuilder<CompanySaveRecord>& c);
     };

@@ -20,6 +20,19 @@
 
 namespace Game
 {
+    bool GameProject::CanGetFollowUpWork(const Company& owner) const
+    {
+        if (releaseWeek <= 0 || owner.week <= releaseWeek || (details && details->followUpFlag))
+            return false;
+        if (Company::WeeksToDate(owner.week)->year - Company::WeeksToDate(releaseWeek)->year >= 2)
+            return false;
+        if (owner.staff)
+            for (const mrt::Ref<Character>& member : *owner.staff)
+                if (member && member->condition && mrt::String::Equals(member->condition->projectId, id))
+                    return false;
+        return true;
+    }
+
     using TextList = mrt::List<mrt::Ref<mrt::String>>;
 
     GameProjectDetails::GameProjectDetails()
@@ -92,6 +105,9 @@ namespace Game
         c.Field("GenreQuiz", &GameProjectDetails::GenreQuiz);
         c.Field("ContractLocks", &GameProjectDetails::ContractLocks);
         c.Field("ProjectTermInt", &GameProjectDetails::ProjectTermInt);
+        c.Field("decisionAvailable", &GameProjectDetails::decisionAvailable);
+        c.Field("decisionTaken", &GameProjectDetails::decisionTaken);
+        c.Field("decisionOpened", &GameProjectDetails::decisionOpened);
     }
 
     void GameProjectSaveRecord::Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c)

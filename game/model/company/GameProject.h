@@ -143,6 +143,11 @@ namespace Game
         // investor offer (EventAmount) was refused and so never paid.
         bool AdvanceTaken = false;
         bool InvestorRefused = false;
+        // A development decision the player may open from the main screen:
+        // on offer, taken (the button goes), opened through the button.
+        bool decisionAvailable = false;
+        bool decisionTaken = false;
+        bool decisionOpened = false;
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
@@ -291,6 +296,10 @@ namespace Game
         bool HasLargerSize() const;
         bool CanBeFollowedUp() const;
         mrt::Ref<GameProjectSaveRecord> ToSaveData() const;
+        // A released game a member can do follow-up work on: released less
+        // than two years before the company's current year, its release
+        // week passed, not yet followed up, and nobody working on it.
+        bool CanGetFollowUpWork(const Company& company) const;
         void FromSaveData(const mrt::Ref<GameProjectSaveRecord>& record, const mrt::Ref<Company>& company);
         static mrt::Ref<GameProject> Load(const mrt::Ref<GameProjectSaveRecord>& record, const mrt::Ref<Company>& company,
                                           const mrt::Ref<injection::Container>& container);

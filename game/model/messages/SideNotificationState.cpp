@@ -24,5 +24,6 @@ namespace Game
     {
         a.Register<SideNotificationRecord>("Game", "SideNotificationRecord");
         a.Register<SideNotificationState>("Game", "SideNotificationState");
+        a.Register<ISideNotificationStateHolder>("Game", "ISideNotificationStateHolder").Abstract();
     }
 }

@@ -30,5 +30,17 @@ namespace Game
         static void Bind(mrt::ClassBuilder<SideNotificationState>& c);
     };
 
+    // Who shows the side notifications while the game runs: the company's
+    // save asks it for its state and hands the saved state back after a
+    // load. Only the screen's side bar answers; without it nothing is kept.
+    class ISideNotificationStateHolder : public mrt::Object
+    {
+        MRT_CLASS(ISideNotificationStateHolder, mrt::Object)
+    public:
+        virtual mrt::Ref<SideNotificationState> CaptureState() = 0;
+        // Null clears.
+        virtual void RestoreState(const mrt::Ref<SideNotificationState>& state) = 0;
+    };
+
     void RegisterSideNotificationStateClasses(mrt::Assembly& assembly);
 }

@@ -69,6 +69,7 @@ namespace Game
         a.Register<ISoundService>("Game", "ISoundService").Abstract();
         a.Register<IMenuPanel>("Game", "IMenuPanel").Abstract();
         a.Register<IScreenRecording>("Game", "IScreenRecording");
+        a.Register<IBroadcastService>("Game", "IBroadcastService");
         a.Register<IAnalyticsService>("Game", "IAnalyticsService").Abstract();
         a.Register<IPlatformAccount>("Game", "IPlatformAccount").Abstract();
         a.Register<ITutorialHints>("Game", "ITutorialHints").Abstract();

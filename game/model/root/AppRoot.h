@@ -30,6 +30,7 @@ namespace Game
     class IFollowUpNews;
     class IGameDirector;
     class IPanelHost;
+    class ISideNotificationStateHolder;
     class IPlatformAccount;
     class IPriceFactors;
     class ISoundService;
@@ -161,6 +162,8 @@ namespace Game
         // ---- start-up and the per-frame clock ----
         mrt::Ref<NativeSignIn> SignInService;
         mrt::Ref<IOverlayPanels> Overlay;
+        // The side bar's state for the company's save; set by the screen.
+        mrt::Ref<ISideNotificationStateHolder> uiStateHolder;
         // False until CompleteStartup; Update does nothing before.
         bool isInitialised = false;
         bool showFrameTime = false;

@@ -35,3 +35,25 @@ namespace Game
         virtual void Unsubscribe(const void* /*owner*/) {}
     };
 }
+
+namespace Game
+{
+    // The screen broadcast as the main menu drives it: the player picks a
+    // service, then the broadcast starts; without a broadcast bridge
+    // nothing is available and no event comes.
+    class IBroadcastService : public mrt::Object
+    {
+        MRT_CLASS(IBroadcastService, mrt::Object)
+    public:
+        virtual bool get_IsAvailable() { return false; }
+        virtual bool get_IsBroadcasting() { return false; }
+        virtual void StopBroadcast() {}
+        virtual void StartBroadcast() {}
+        // Ends in ServiceChosen or ServiceFailed.
+        virtual void SelectBroadcastService() {}
+        mrt::Function<void()> ServiceChosen;
+        mrt::Function<void(int32_t code)> ServiceFailed;
+        // Started, stopped or failed.
+        mrt::Function<void()> StateChanged;
+    };
+}

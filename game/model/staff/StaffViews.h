@@ -72,6 +72,8 @@ namespace Game
     {
         MRT_CLASS(IViewRegistry, mrt::Object)
     public:
+        // While set, a tap on the office opens no command menu.
+        bool menuBlocked = false;
         // The character's view; made unless noCreate. Null when there is none.
         virtual mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) = 0;
         virtual mrt::Ref<ISymbolBubble> GetSymbolBubble(Character* character) = 0;

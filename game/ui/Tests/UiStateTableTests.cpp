@@ -4,8 +4,11 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/AppRootStartup.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -89,5 +92,29 @@ namespace UiStateTableTestsFile
         EXPECT_FALSE(Game::IsOpeningRecordOf(creation, mrt::New<Game::NoticeArgs>()));
         EXPECT_FALSE(Game::IsOpeningRecordOf(release, mrt::New<Game::NoticeArgs>()));
         EXPECT_FALSE(Game::IsOpeningRecordOf(review, nullptr));
+    }
+
+    TEST_F(UiStateTableTest, TheScreensHostFollowsTheFlowStatesThePanelHostEnters)
+    {
+        LocaTest::UseFrameworkScripts();
+        auto panels = mrt::New<Game::RootPanelHost>();
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Create(nullptr, panels.Get());
+        ASSERT_TRUE(host);
+        EXPECT_EQ(Game::UiStateHost::Current(), host);
+        Frame();
+        EXPECT_EQ(mrt::ToUtf8(host->get_CurrentStateName()), "InGame");
+
+        auto record = mrt::New<Game::ReleaseArgs>();
+        panels->EnterState(mrt::Str(Game::ReleaseState::kName), record);
+        Frame();
+        EXPECT_EQ(mrt::ToUtf8(host->get_CurrentStateName()), "ReleaseReport");
+        EXPECT_EQ(host->machine->get_PendingData().Get(), record.Get());
+        EXPECT_TRUE(errors.empty()) << errors.front() << ": the host changes without a transition and says nothing";
+
+        panels->EnterState(mrt::Str("NoSuchState"), nullptr);
+        Frame();
+        EXPECT_EQ(mrt::ToUtf8(host->get_CurrentStateName()), "ReleaseReport");
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("NoSuchState"), std::string::npos);
     }
 }

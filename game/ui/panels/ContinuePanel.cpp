@@ -84,8 +84,8 @@ namespace Game
     void ContinuePanel::OnElementStart()
     {
         PanelBase::OnElementStart();
-        // The first thing the player sees: a screen no state host has bound
-        // opens itself.
+        // The first thing the player sees: a screen that no state host has
+        // bound opens itself (a bound one opens with its state).
         if (!get_StateMachine())
         {
             if (AppRoot::StartScreenBypassed)
@@ -97,6 +97,12 @@ namespace Game
 
     void ContinuePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // Nobody is at the screen: the root runs the start-up itself.
+        if (AppRoot::StartScreenBypassed)
+        {
+            SetVisible(false);
+            return;
+        }
         PanelBase::OnShown(argument);
         CommonBehaviour::SetActiveIfChanged(closeButton, false);
         ready = false;

@@ -1,7 +1,10 @@
 // The keys of the start, title, menu and save screens and of the status displays.
 
 #include "game/foundation/core/TextKeys.h"
+#include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/MainMenuPanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
 
 namespace Game
 {
@@ -12,5 +15,15 @@ namespace Game
         for (const char16_t* k : {ContinuePanel::kKeepWaitingKey, ContinuePanel::kGoOnKey, ContinuePanel::kContinueKey, ContinuePanel::kNewGameKey,
                                   ContinuePanel::kLoadingKey})
             list.Add(k);
+        list.Add(CompanyStatusBar::kFansPatternKey, 1);
+        list.Add(CompanyStatusBar::kDatePatternKey, 3);
+        list.Add(CompanyStatusBar::kCashCaptionKey);
+        for (const char16_t* k : {SlotListRow::kAutosaveTitleKey, SlotListRow::kNewGameRowKey, SaveSlotsPanel::kNewGameTitleKey, SaveSlotsPanel::kLoadTitleKey,
+                                  SaveSlotsPanel::kChoiceTitleKey, SaveSlotsPanel::kOverwriteKey, SaveSlotsPanel::kRetryKey})
+            list.Add(k);
+        list.Add(MainMenuPanel::kStartBroadcastKey);
+        list.Add(MainMenuPanel::kStopBroadcastKey);
+        list.Add(MainMenuPanel::kSignOutTitleKey, 1);
+        list.Add(MainMenuPanel::kSignOutTextKey, 1);
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // How the screens' panels move the UI to another state: through the state
-// host the panel is bound to. A panel the host has not bound (the first
-// scene before its host is set up) has nowhere to go: it logs a warning and
-// hides itself, so the screen below it shows.
+// machine the panel is bound to, else the screen's UI-state host. Without
+// either (a scene without the host) there is nowhere to go: the panel logs
+// a warning and hides itself, so the screen below it shows.
 
 namespace Game
 {

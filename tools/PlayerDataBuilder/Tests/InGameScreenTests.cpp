@@ -14,13 +14,17 @@
 #include "game/model/messages/MessageCatalog.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/IconRegistry.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "game/ui/widgets/SideNotificationEntry.h"
 #include "game/flow/AppRootStartup.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
@@ -136,5 +140,39 @@ namespace InGameScreenTestsFile
         for (const auto& name : *icons->iconNames)
             EXPECT_TRUE(icons->GetSprite(name)) << name->ToUtf8();
         EXPECT_TRUE(icons->GetSprite(mrt::String::New(Game::MessageCatalog::kFounderIcon))) << "the founder's letters have their icon";
+    }
+
+    // The main screen: its fifteen command buttons under the layout by the
+    // names the screen checks tap, the corner buttons, hidden until the game
+    // shows its in-game UI state.
+    TEST_F(InGameScreen, TheMainScreenHasItsCommandButtonsAndIsTheInGameState)
+    {
+        const auto screen = ScriptOn<Game::MainScreenPanel>(FindLoaded("Main Screen"));
+        ASSERT_TRUE(screen);
+        const auto host = mrt::As<Game::RootPanelHost>(Game::AppRoot::Get()->Panels);
+        ASSERT_TRUE(host);
+        EXPECT_EQ(host->FindPanel(mrt::TypeOf<Game::MainScreenPanel>::Get()), screen);
+        ASSERT_EQ(screen->commandButtons->Count(), Game::MainScreenPanel::kCommandCount);
+        for (int32_t i = 0; i < Game::MainScreenPanel::kCommandCount; ++i)
+        {
+            const auto button = screen->CommandAt(i);
+            EXPECT_EQ(NameOf(button), std::string(i < 10 ? "Command0" : "Command") + std::to_string(i));
+            EXPECT_TRUE(button->get_Button()) << i;
+            EXPECT_TRUE(button->get_Button()->get_iconVector()) << "the button's icon, " << i;
+        }
+        EXPECT_EQ(NameOf(screen->decisionButton), "DecisionButton");
+        EXPECT_FALSE(screen->get_DecisionButtonShown());
+        EXPECT_EQ(NameOf(screen->menuButton), "MenuButton");
+        EXPECT_TRUE(screen->officeTapButton && screen->touchBlocker && screen->blur && screen->versionText && screen->commandMenuRect);
+        EXPECT_FALSE(screen->savedNotice->get_activeSelf());
+        EXPECT_TRUE(screen->iconRegistry && screen->assetLookup);
+        for (const auto& looks : {Game::MainCommandLooks(), Game::ModeCommandLooks()})
+            for (const Game::CommandLook& look : looks)
+                EXPECT_TRUE(screen->iconRegistry->GetSprite(mrt::String::New(look.iconName))) << mrt::ToUtf8(mrt::String::New(look.iconName));
+        const auto states = Game::UiStateHost::Current();
+        ASSERT_TRUE(states);
+        // The first scene starts on the start screen; the main screen waits for the game.
+        EXPECT_EQ(mrt::ToUtf8(states->get_CurrentStateName()), "Title");
+        EXPECT_FALSE(screen->get_gameObject()->get_activeSelf());
     }
 }

@@ -39,11 +39,14 @@ namespace PlayerScreensTestsFile
     // its own and the script; the player's status and its output. The mode
     // is the player's switch: offscreen, or none for a window.
     Played Play(const std::string& name, const std::string& script, const std::string& mode = "-offscreen",
-                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR)
+                const std::string& data = VZ_WIDGET_CHECK_DATA_DIR, const std::string& savedData = "")
     {
         const fs::path bundle = fs::path(::testing::TempDir()) / ("player-screens-" + name + "-" + std::to_string(getpid()));
         fs::remove_all(bundle);
         fs::create_directories(bundle);
+        // The run starts on a data folder made before it (a driven career's save).
+        if (!savedData.empty())
+            fs::copy(savedData, bundle / "data", fs::copy_options::recursive);
         std::error_code error;
         fs::create_hard_link(VZ_PLAYER_EXECUTABLE, bundle / "vezoz-player", error);
         if (error)
@@ -264,8 +267,10 @@ namespace PlayerScreensTestsFile
     // office music from the packed item table.
     TEST(PlayerScreens, TheFakeRecorderMakesScreenRecordingAvailableAndTheSoundPlays)
     {
+        // The music starts with the game, which the start screen sets up.
         const Played real = Play("recording-none",
-                                 "wait frames 3\ncheck recording-available == 0\ncheck recording-overlay == 0\ncheck music != \"\"\n",
+                                 "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                 "check recording-available == 0\ncheck recording-overlay == 0\ncheck music != \"\"\n",
                                  "-offscreen", VZ_PLAYER_DATA_DIR);
         EXPECT_EQ(real.status, 0) << real.output;
         EXPECT_EQ(real.output.find("GameSound:"), std::string::npos) << real.output;
@@ -277,6 +282,52 @@ namespace PlayerScreensTestsFile
 
     // A script that does not read is refused before the shell starts, with
     // its line and column.
+    // The game's own data with an empty data folder: the start screen has
+    // no save to continue, so its button starts a new game.
+    TEST(PlayerScreens, WithoutSavesTheStartScreenStartsANewGame)
+    {
+        const Played played = Play("start", "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                            "check start-caption == \"New game\"\n"
+                                            "screenshot start-screen.png 256x144\n"
+                                            "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                            "wait frames 30\n"
+                                            "check screen-state == \"NewGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/start-screen.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/start-screen.png");
+    }
+
+    // A driven career saved in slot 1 is continued from the start screen;
+    // the menu pauses it and its load list shows the slots on disk.
+    TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)
+    {
+        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + std::to_string(getpid()));
+        fs::remove_all(saved);
+        fs::create_directories(saved);
+        const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
+                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at 20 -drive-save-slot 1 -drive-data '" + saved.string() +
+                                  "' > '" + (saved / "drive.log").string() + "' 2>&1";
+        ASSERT_EQ(std::system(drive.c_str()), 0) << ReadText((saved / "drive.log").string());
+        fs::remove(saved / "drive.log");
+        const Played played = Play("menu",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "check start-caption == \"Continue\"\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"MainMenu\"\n"
+                                   "check paused == 1\n"
+                                   "screenshot main-menu.png 256x144\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "check slot-rows == 3\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved.string());
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");

@@ -109,7 +109,7 @@ namespace ScreenScriptReadTestsFile
         // The game's classes, as the player has them.
         ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
         for (const char* name : {"cash", "week", "staff", "released", "notifications", "ui-state", "save-file", "current-room",
-                                 "left-room-share", "office-camera-x"})
+                                 "left-room-share", "office-camera-x", "screen-state", "paused", "creation-step", "command-menu"})
             EXPECT_NE(FindValue(name), nullptr) << name;
         EXPECT_EQ(FindValue("money"), nullptr);
         EXPECT_TRUE(FindValue("save-file")->takesArgument);
@@ -120,6 +120,11 @@ namespace ScreenScriptReadTestsFile
         EXPECT_FALSE(FindValue("current-room")->read("", why));
         EXPECT_FALSE(FindValue("office-camera-x")->read("", why));
         EXPECT_EQ(why, "no office camera");
+        EXPECT_TRUE(FindValue("command-menu")->takesArgument);
+        const std::optional<Value> screen = FindValue("screen-state")->read("", why);
+        ASSERT_TRUE(screen) << "the screen's state reads before the screen has states";
+        EXPECT_TRUE(screen->isText);
+        EXPECT_FALSE(FindValue("command-menu")->read("Main Canvas/Main Screen", why)) << "no such object without a scene";
         EXPECT_FALSE(FindValue("save-file")->read("../x", why));
         EXPECT_EQ(why, "\"../x\" is no slot name");
         StopEngine();

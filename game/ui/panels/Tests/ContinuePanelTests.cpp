@@ -130,12 +130,6 @@ namespace ContinuePanelTestsFile
             director = nullptr;
             PanelFixture::TearDown();
         }
-        mrt::Ref<Game::ButtonWidget> ButtonIn(const mrt::Ref<VE::GameObject>& parent, const char* name)
-        {
-            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
-            go->get_transform()->SetParent(parent->get_transform(), false);
-            return go->AddComponent<Game::ButtonWidget>();
-        }
         // Frames of 0.1 s for that many seconds.
         void Run(double seconds)
         {

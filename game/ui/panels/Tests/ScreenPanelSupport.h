@@ -82,6 +82,13 @@ namespace ScreenPanelTest
                 go->SetActive(true);
             return panel;
         }
+        // A button widget on a button object under the parent.
+        mrt::Ref<Game::ButtonWidget> ButtonIn(const mrt::Ref<VE::GameObject>& parent, const char* name)
+        {
+            const mrt::Ref<VE::GameObject> go = ButtonObject(name);
+            go->get_transform()->SetParent(parent->get_transform(), false);
+            return go->AddComponent<Game::ButtonWidget>();
+        }
         // One frame of the root: its deferred calls, then (once initialised)
         // the watchdog with that many fingers down.
         void RootFrame(int32_t fingers = 0, float dt = 0.1f) { root->Update(dt, fingers); }

@@ -4,10 +4,14 @@
 #include <string>
 #include <vector>
 
+#include "Platform/JsonSerializer/JsonConverter.h"
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanySave.h"
+#include "game/model/data/GameDataRegistry.h"
 #include "game/model/messages/Notification.h"
 #include "game/rules/GameEvent.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -254,6 +258,37 @@ namespace SideNotificationBarTestsFile
         bar->RestoreState(nullptr);
         EXPECT_TRUE(Shown().empty());
         EXPECT_TRUE(bar->Queued().empty());
+    }
+
+    TEST_F(SideNotificationBarTest, TheCompanysSaveRecordCarriesTheBarAndARecordWithoutItClearsIt)
+    {
+        host->Register(bar, mrt::TypeOf<SideNotificationBar>::Get());
+        Game::ScreenServices::RegisterAnswers(*root);
+        ASSERT_TRUE(root->uiStateHolder);
+        world->company->id = mrt::Str("company-1");
+        if (!world->company->gameData)
+            world->company->gameData = Game::AppRoot::Get()->DataRegistry;
+        director->ElapsedGameMs = 2000;
+        bar->Show(Note("shown"), true);
+        bar->Enqueue(Note("waiting"));
+        // As a save writes it and a load reads it.
+        const std::string text = jsonser::JsonConvert::SerializeObjectText(director->ToSaveData(), director->RecordConverters(false));
+        EXPECT_NE(text.find("\"uiState\":{"), std::string::npos) << "the record holds the bar's state";
+
+        bar->RestoreState(nullptr);
+        const mrt::Ref<Game::CompanySaveRecord> read = director->ReadRecord(mrt::Str(text), false, nullptr)->company;
+        ASSERT_TRUE(read);
+        world->company->FromSaveData(read);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"shown"}));
+        ASSERT_EQ(bar->Queued().size(), 1u);
+        EXPECT_EQ(bar->Visible()[0]->shownAt, 2000.0);
+
+        // An older save, made before the bar's state was kept.
+        read->uiState = nullptr;
+        world->company->FromSaveData(read);
+        EXPECT_TRUE(Shown().empty());
+        EXPECT_TRUE(bar->Queued().empty());
+        root->uiStateHolder = nullptr;
     }
 
     TEST_F(SideNotificationBarTest, TheFlowsSideNotificationsReachTheBarsQueue)

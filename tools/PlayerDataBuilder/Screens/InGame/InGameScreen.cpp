@@ -5,6 +5,8 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/UI/Canvas.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
@@ -248,6 +250,70 @@ namespace PlayerDataBuild::InGame
             fields.SetObject(bar, "entryContainer", entries->QueryComponent<UI::RectTransform>());
         }
 
+        void PlanMainScreen(SceneAuthoring& scene, GameObject* canvas, MonoBehaviour* icons)
+        {
+            GameObject* object = scene.UIObject("Main Screen", canvas, RectLayout::Stretch());
+            // The office behind everything else of the screen: clear, but it takes the taps.
+            GameObject* office = scene.UIObject("OfficeTap", object, RectLayout::Stretch());
+            MonoBehaviour* officeImage = Widgets::Sprite(scene, *office, "RoundedRect", kClear, Widgets::kImageSliced);
+            MonoBehaviour* officeButton = scene.Script(*office, UIScript("Button"));
+            scene.fields.SetObject(officeButton, "m_TargetGraphic", officeImage);
+            MonoBehaviour* officeWidget = scene.Script(*office, GameScript("ButtonWidget"));
+
+            MonoBehaviour* version = nullptr;
+            Label(scene, object, "VersionLabel", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(110.0f, 20.0f), Vector2f(200.0f, 28.0f)), "", 18.0f, kMuted,
+                  &version, Widgets::kAlignLeftMiddle);
+            GameObject* menu = Widgets::Button(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-90.0f, -44.0f), Vector2f(156.0f, 64.0f)), "MenuButton", "Menu");
+            GameObject* decision = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 60.0f), Vector2f(300.0f, 72.0f)), "DecisionButton",
+                                                "A decision awaits");
+            GameObject* saved = scene.UIObject("SavedNotice", object, Box(0.0f, 300.0f, 320.0f, 56.0f));
+            Widgets::Sprite(scene, *saved, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* savedText = nullptr;
+            Label(scene, saved, "Text", RectLayout::Stretch(), "Game saved", 26.0f, kHeading, &savedText);
+            GameObject* debug = scene.UIObject("DebugObject", object, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(120.0f, -40.0f), Vector2f(200.0f, 40.0f)));
+            Widgets::Sprite(scene, *debug, "RoundedRect", kEntry, Widgets::kImageSliced);
+            MonoBehaviour* debugText = nullptr;
+            Label(scene, object, "DebugText", RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(220.0f, -90.0f), Vector2f(400.0f, 40.0f)), "", 20.0f, kMuted, &debugText,
+                  Widgets::kAlignLeftMiddle);
+
+            // The menu: fifteen buttons in a grid of three columns; hidden
+            // buttons leave no gap.
+            GameObject* menuRect = scene.UIObject("Command Menu", object, Box(0.0f, 0.0f, 720.0f, 420.0f));
+            GameObject* layout = scene.UIObject("Command Layout", menuRect, RectLayout::Stretch());
+            MonoBehaviour* grid = scene.Script(*layout, UIScript("GridLayoutGroup"));
+            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(228.0f, 72.0f));
+            scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(12.0f, 12.0f));
+            scene.fields.SetEnum(grid, "m_Constraint", 1);
+            scene.fields.SetNumber(grid, "m_ConstraintCount", 3);
+            for (int i = 0; i < 15; ++i)
+            {
+                const std::string name = std::string(i < 10 ? "Command0" : "Command") + std::to_string(i);
+                GameObject* button = Widgets::Button(scene, layout, Box(0.0f, 0.0f, 228.0f, 72.0f), name.c_str(), "");
+                GameObject* icon = scene.UIObject("Icon", button, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(48.0f, 48.0f)));
+                scene.Script(*icon, GameScript("VectorImage"));
+                scene.Native<UI::CanvasGroup>(*button);
+                scene.Script(*button, GameScript("CommandButton"));
+            }
+
+            MonoBehaviour* panel = Panel(scene, *object, "MainScreenPanel");
+            MonoBehaviour* blocker = scene.Script(*object, GameScript("TouchBlocker"));
+            MonoBehaviour* blur = scene.Script(*object, GameScript("BackgroundBlur"));
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "assetLookup", FindSceneScript(scene.build(), "GameConfig"));
+            fields.SetObject(panel, "iconRegistry", icons);
+            fields.SetObject(panel, "commandLayout", layout);
+            fields.SetObject(panel, "commandMenuRect", menuRect->QueryComponent<UI::RectTransform>());
+            fields.SetObject(panel, "debugObject", debug);
+            fields.SetObject(panel, "debugText", debugText);
+            fields.SetObject(panel, "decisionButton", ButtonWidgetOf(scene, decision));
+            fields.SetObject(panel, "touchBlocker", blocker);
+            fields.SetObject(panel, "blur", blur);
+            fields.SetObject(panel, "versionText", version);
+            fields.SetObject(panel, "savedNotice", saved);
+            fields.SetObject(panel, "menuButton", ButtonWidgetOf(scene, menu));
+            fields.SetObject(panel, "officeTapButton", officeWidget);
+        }
+
         void PlanTray(SceneAuthoring& scene, GameObject* canvas)
         {
             // Six slots along the top left, one icon wide each.
@@ -292,6 +358,20 @@ namespace PlayerDataBuild::InGame
                 names.push_back(row.first);
                 sprites.push_back(GeneratedArt::FindSprite(scene.build(), row.second));
             }
+            // The command buttons' icons, by button index: main commands, then mode commands.
+            const char* const commandSprites[] = {
+                "kind_icon_engine", "kind_icon_game", "Arrow",           "icon_points",      "kind_icon_contract",
+                "Arrow",            "CheckMark",      "RoundedRect",     "kind_icon_game",   "icon_cash",
+                "kind_icon_engine", "kind_icon_contract", "silhouette_first", "Circle",     "silhouette_second",
+                "Circle",           "kind_icon_contract", "icon_cash",
+            };
+            size_t next = 0;
+            for (const auto& looks : {Game::MainCommandLooks(), Game::ModeCommandLooks()})
+                for (const Game::CommandLook& look : looks)
+                {
+                    names.push_back(mrt::ToUtf8(mrt::Str(look.iconName)));
+                    sprites.push_back(GeneratedArt::FindSprite(scene.build(), commandSprites[next++]));
+                }
             scene.fields.SetTexts(icons, "iconNames", names);
             scene.fields.SetObjects(icons, "iconSprites", sprites);
         }
@@ -315,6 +395,7 @@ namespace PlayerDataBuild::InGame
         GameObject* main = Canvas(scene, "Main Canvas", 2);
         GameObject* dialogs = Canvas(scene, "Dialog Canvas", 3);
         GameObject* overlay = Canvas(scene, "Overlay Canvas", 6);
+        PlanMainScreen(scene, main, icons);
         PlanTray(scene, main);
         PlanSideBar(scene, main);
         PlanNotificationDialog(scene, dialogs, icons);

@@ -15,8 +15,35 @@
 
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
+// The title (TitleScreen.cpp) and the company status bar (StatusBar.cpp):
+//
+// | object                         | holds                                                     |
+// |--------------------------------|-----------------------------------------------------------|
+// | "UI/Scene Groups"              | `SceneGroupLoader` (the title's group: nothing beyond the first scene) |
+// | "Title Canvas/Title"           | `TitlePanel` over the scene groups, the blur and its cover |
+// | "Status Bar"                   | a canvas of its own (sorting order 3) with `CompanyStatusBar` |
+// | "Status Bar/Undocked/Content"  | the cells "Cash", "Date" (with four "Mark" objects), "Fans"; "Full" (the captions) |
+// | "Status Bar/Docked"            | where other panels dock the bar                           |
+//
+// The title state's views are the status bar before the title panel: the
+// title hides the bar when it opens.
+
 namespace PlayerDataBuild::Start
 {
     // After the in-game screen (the panel finds the dialog and the overlay).
     bool PlanStartScreen(Build& build, std::string& error);
+    bool PlanTitleScreen(Build& build, std::string& error);
+    bool PlanStatusBar(Build& build, std::string& error);
+    // MenuScreens.cpp: "Menu Canvas/Main Menu" (`MainMenuPanel`: "Header" with
+    // "BackButton", "Page1" .. "Page8", the home page's "MenuRoot" with the
+    // buttons named by their fields: "ContinueButton", "SaveButton",
+    // "LoadButton", "MenuButton2", "MenuButton5" .. "MenuButton9",
+    // "SignInButton", "ExtraButton", "StreamButton", "IconButton"; "Popup")
+    // and "Slots Canvas/Save Slots" (`SaveSlotsPanel`: "Root" with "Title",
+    // "ListMode/List", "ChoiceMode" with the two copies, "CloseButton"), its
+    // rows the prefabs "Screens/Save Slot Row", "Screens/Autosave Row" and
+    // "Screens/New Slot Row". Pages 2 to 8 hold their title until their
+    // content comes.
+    bool PlanMainMenu(Build& build, std::string& error);
+    bool PlanSaveSlots(Build& build, std::string& error);
 }

@@ -1,0 +1,262 @@
+#include "game/ui/panels/CompanyStatusBar.h"
+
+#include <cmath>
+
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/foundation/core/TimedRoutines.h"
+#include "game/model/company/Company.h"
+#include "game/ui/panels/NotificationDialog.h"
+#include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Application/Screen.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/Layout/GridLayoutGroup.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using VezozEngine::TextMesh::RtlTextSetter;
+
+    namespace
+    {
+        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+    }
+
+    CompanyStatusBar::CompanyStatusBar() : weekMarks(mrt::New<mrt::List<mrt::Ref<VE::GameObject>>>()) {}
+
+    mrt::Ref<GameDirector> CompanyStatusBar::Director()
+    {
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        return gameDirector;
+    }
+
+    void CompanyStatusBar::Refresh()
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        RefreshFrom(director ? director->Company.Get() : nullptr);
+    }
+
+    void CompanyStatusBar::RefreshFrom(Company* company)
+    {
+        if (!company)
+            return;
+        if (!get_StateMachine() && !get_IsVisible())
+            SetVisible(true);
+        SetCash(company->cash);
+        SetDateAndMarks(company->get_CurrentDate());
+        SetFans(company->audience);
+    }
+
+    void CompanyStatusBar::ShowCashColour(bool flashing)
+    {
+        if (IsLive(cashText))
+            cashText->set_color(flashing || cash < 0.0 ? negativeCashColor : cashColor);
+    }
+
+    void CompanyStatusBar::SetCash(double value)
+    {
+        cash = value;
+        if (!resultController || !IsLive(cashText))
+            return;
+        RtlTextSetter::SetCanvasText(cashText, TextFormat::ShortNumber(value));
+        ShowCashColour(false);
+    }
+
+    void CompanyStatusBar::SetFans(int64_t value)
+    {
+        fans = value;
+        if (!resultController)
+            return;
+        mrt::Ref<mrt::String> text = TextFormat::ShortNumber(static_cast<double>(value));
+        if (!compact)
+            text = StaticHelpers::FormatArgs(Loca(kFansPatternKey), {text});
+        if (IsLive(fansText))
+            RtlTextSetter::SetCanvasText(fansText, text);
+    }
+
+    void CompanyStatusBar::SetDate(const mrt::Ref<GameDate>& value)
+    {
+        date = value;
+        if (!value || !IsLive(dateText))
+            return;
+        const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(mrt::Str(kDatePatternKey), mrt::Str(kDateNote));
+        RtlTextSetter::SetCanvasText(dateText, StaticHelpers::FormatArgs(pattern, {value->year, value->month, value->week}));
+    }
+
+    int32_t CompanyStatusBar::WeekMarksFor(double weeks)
+    {
+        double whole = 0.0;
+        const double f = std::modf(std::fmod(weeks, 4.0) + 1.0, &whole);
+        if (f <= 0.25)
+            return 0;
+        if (f <= 0.5)
+            return 1;
+        if (f <= 0.75)
+            return 2;
+        return 3;
+    }
+
+    void CompanyStatusBar::SetDateAndMarks(const mrt::Ref<GameDate>& value)
+    {
+        SetDate(value);
+        const mrt::Ref<GameDirector> director = Director();
+        const double weeks = director && director->Company ? director->Company->week : 0.0;
+        SetWeekMarks(WeekMarksFor(weeks));
+    }
+
+    void CompanyStatusBar::SetWeekMarks(int32_t marks)
+    {
+        weekMarkCount = marks;
+        for (int32_t i = 0; weekMarks && i < weekMarks->Count(); ++i)
+            if (const mrt::Ref<VE::GameObject>& mark = (*weekMarks)[i]; IsLive(mark))
+                mark->SetActive(marks >= i);
+    }
+
+    void CompanyStatusBar::SetExtraVisible(bool visible)
+    {
+        extraVisible = visible;
+        if (IsLive(extraObject))
+            extraObject->SetActive(visible);
+    }
+
+    void CompanyStatusBar::SetDocked(bool dock)
+    {
+        docked = dock;
+        const mrt::Ref<VE::Transform>& parent = dock ? dockedParent : undockedParent;
+        if (IsLive(content) && IsLive(parent))
+        {
+            content->SetParent(parent, false);
+            content->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
+        }
+        SetCompact(dock);
+    }
+
+    void CompanyStatusBar::SetCompact(bool on)
+    {
+        compact = on;
+        if (IsLive(fullLayoutObject))
+            fullLayoutObject->SetActive(!on);
+        if (IsLive(cellGrid))
+        {
+            const VE::Vector2 size = cellGrid->get_cellSize();
+            cellGrid->set_cellSize(VE::Vector2(on ? kCompactCellWidth : kCellWidth, size.y));
+        }
+        SetFans(fans);
+    }
+
+    void CompanyStatusBar::FlashCash()
+    {
+        const float seconds = settings ? settings->ShakeSeconds : GameConfig::kDefaultShakeSeconds;
+        ShowCashColour(true);
+        const mrt::WeakRef<CompanyStatusBar> self(mrt::RefTo(this));
+        TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([self] {
+                                        if (const mrt::Ref<CompanyStatusBar> bar = self.Lock(); bar && IsLive(mrt::Ref<VE::Object>(bar)))
+                                            bar->ShowCashColour(false);
+                                    }),
+                                    seconds);
+        if (IsLive(cashShakeTarget))
+            TimedRoutines::Shake(mrt::RefTo(this), cashShakeTarget, seconds);
+    }
+
+    void CompanyStatusBar::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        if (!settings && appRoot)
+            settings = appRoot->Config;
+        if (!resultController)
+            if (const mrt::Ref<GameDirector> director = Director())
+                resultController = director->GameUiController;
+        notificationDialog = mrt::As<NotificationDialog>(FindPanel(mrt::TypeOf<NotificationDialog>::Get()));
+        // What the bar shows until the first refresh.
+        SetFans(123);
+        SetDate(mrt::New<GameDate>(1, 4, 2));
+        SetCash(11000);
+        SetWeekMarks(2);
+        SetExtraVisible(true);
+        SetDocked(false);
+        if (const mrt::Ref<VE::Canvas> canvas = get_Canvas(); IsLive(canvas))
+            normalSortingOrder = canvas->get_sortingOrder();
+    }
+
+    void CompanyStatusBar::OnElementStart()
+    {
+        PanelBase::OnElementStart();
+        if (!get_StateMachine())
+            SetVisible(false);
+    }
+
+    void CompanyStatusBar::Update()
+    {
+        PanelBase::Update();
+        const int32_t wanted = IsLive(notificationDialog) && notificationDialog->get_IsShown() ? dialogSortingOrder : normalSortingOrder;
+        if (const mrt::Ref<VE::Canvas> canvas = get_Canvas(); IsLive(canvas) && canvas->get_sortingOrder() != wanted)
+            canvas->set_sortingOrder(wanted);
+    }
+
+    void CompanyStatusBar::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        SetFans(fans);
+    }
+
+    void CompanyStatusBar::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        VE::GUILayout::BeginArea(VE::Rect(static_cast<float>(VE::Screen::get_width()) - 200.0f, 0.0f, 200.0f, 500.0f));
+        VE::GUILayout::Label((IsLive(fansText) ? fansText->get_Text() : mrt::String::Empty()) + mrt::Str(" ") +
+                             (IsLive(dateText) ? dateText->get_Text() : mrt::String::Empty()));
+        VE::GUILayout::Label(Loca(kCashCaptionKey) + mrt::Str(" ") + mrt::Format(u"{0}", cash));
+        if (VE::GUILayout::Button(mrt::Str("Extra")))
+            SetExtraVisible(!extraVisible);
+        if (VE::GUILayout::Button(mrt::Str("Dock")))
+            SetDocked(!docked);
+        VE::GUILayout::EndArea();
+    }
+
+    void CompanyStatusBar::Bind(mrt::ClassBuilder<CompanyStatusBar>& c)
+    {
+        c.Field("settings", &CompanyStatusBar::settings);
+        c.Field("negativeCashColor", &CompanyStatusBar::negativeCashColor);
+        c.Field("cashColor", &CompanyStatusBar::cashColor);
+        c.Field("dateText", &CompanyStatusBar::dateText);
+        c.Field("fansText", &CompanyStatusBar::fansText);
+        c.Field("cashText", &CompanyStatusBar::cashText);
+        c.Field("extraObject", &CompanyStatusBar::extraObject);
+        c.Field("weekMarks", &CompanyStatusBar::weekMarks);
+        c.Field("cellGrid", &CompanyStatusBar::cellGrid);
+        c.Field("fullLayoutObject", &CompanyStatusBar::fullLayoutObject);
+        c.Field("content", &CompanyStatusBar::content);
+        c.Field("dockedParent", &CompanyStatusBar::dockedParent);
+        c.Field("undockedParent", &CompanyStatusBar::undockedParent);
+        c.Field("cashShakeTarget", &CompanyStatusBar::cashShakeTarget);
+        c.Field("dialogSortingOrder", &CompanyStatusBar::dialogSortingOrder);
+        c.Method("Update", &CompanyStatusBar::Update);
+        c.Method("OnGUI", &CompanyStatusBar::OnGUI);
+        c.Method("Refresh", &CompanyStatusBar::Refresh);
+        c.Method("FlashCash", &CompanyStatusBar::FlashCash);
+    }
+
+    void StatusBarAnswer::ShowCompany(Company* company)
+    {
+        if (!company)
+            return;
+        company->ApplyPendingAudienceChange();
+        if (panel)
+            panel->RefreshFrom(company);
+    }
+
+    void StatusBarAnswer::SignalCash()
+    {
+        if (panel)
+            panel->FlashCash();
+    }
+}

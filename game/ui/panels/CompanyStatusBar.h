@@ -1,0 +1,130 @@
+#pragma once
+
+// The strip with the company's cash, the game date, the fans and four marks
+// for the progress of the current week. Other panels dock it over
+// themselves while they show (docked is always compact); it flashes and
+// shakes its cash when the company cannot pay, and its canvas rises above
+// the notification dialog while that shows.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/PanelServices.h"
+#include "game/ui/panels/PanelBase.h"
+#include "managed/engine/Math/Color.h"
+
+namespace VezozEngine
+{
+    class GameObject;
+    class Transform;
+    namespace TextMesh
+    {
+        class MTX_CanvasText;
+    }
+    namespace UI
+    {
+        class GridLayoutGroup;
+    }
+}
+
+namespace Game
+{
+    class Company;
+    class GameConfig;
+    class GameDate;
+    class GameDirector;
+    class NotificationDialog;
+
+    class CompanyStatusBar final : public PanelBase
+    {
+        MRT_CLASS(CompanyStatusBar, PanelBase)
+    public:
+        static constexpr const char16_t* kFansPatternKey = u"status_fans_pattern";
+        static constexpr const char16_t* kDatePatternKey = u"status_date_pattern";
+        static constexpr const char16_t* kDateNote = u"year, month, week of the month";
+        static constexpr const char16_t* kCashCaptionKey = u"status_cash_caption";
+        static constexpr float kCellWidth = 200.0f;
+        static constexpr float kCompactCellWidth = 150.0f;
+
+        CompanyStatusBar();
+
+        // Null: the root's director.
+        mrt::Ref<GameDirector> gameDirector;
+        // The numbers are written once it is set (the root's result controller when unset).
+        mrt::Ref<mrt::Object> resultController;
+        mrt::Ref<GameConfig> settings;
+        VezozEngine::Color negativeCashColor{1.0f, 0.0f, 0.0f, 1.0f};
+        VezozEngine::Color cashColor{1.0f, 1.0f, 1.0f, 1.0f};
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> dateText;
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> fansText;
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> cashText;
+        mrt::Ref<VezozEngine::GameObject> extraObject;
+        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> weekMarks;
+        mrt::Ref<VezozEngine::UI::GridLayoutGroup> cellGrid;
+        mrt::Ref<VezozEngine::GameObject> fullLayoutObject;
+        mrt::Ref<VezozEngine::Transform> content;
+        mrt::Ref<VezozEngine::Transform> dockedParent;
+        mrt::Ref<VezozEngine::Transform> undockedParent;
+        mrt::Ref<VezozEngine::Transform> cashShakeTarget;
+        int32_t dialogSortingOrder = 6;
+
+        void Refresh();
+        void RefreshFrom(Company* company);
+        void SetCash(double value);
+        void SetFans(int64_t value);
+        void SetDate(const mrt::Ref<GameDate>& value);
+        void SetDateAndMarks(const mrt::Ref<GameDate>& value);
+        void SetWeekMarks(int32_t marks);
+        void SetExtraVisible(bool visible);
+        void SetDocked(bool dock);
+        void SetCompact(bool on);
+        void FlashCash();
+        // The marks' index for a company's elapsed weeks: 0 while the
+        // current week is at most a quarter through, 3 in its last quarter.
+        static int32_t WeekMarksFor(double weeks);
+
+        int64_t get_Fans() const { return fans; }
+        const mrt::Ref<GameDate>& get_Date() const { return date; }
+        double get_Cash() const { return cash; }
+        int32_t get_WeekMarkCount() const { return weekMarkCount; }
+        bool get_ExtraVisible() const { return extraVisible; }
+        bool get_IsDocked() const { return docked; }
+        bool get_IsCompact() const { return compact; }
+        int32_t get_NormalSortingOrder() const { return normalSortingOrder; }
+
+        void OnElementAwake() override;
+        // A bar no state host has bound waits hidden for the first company it shows.
+        void OnElementStart() override;
+        void Update() override;
+        void OnLanguageChanged() override;
+        void OnGUI();
+
+        static void Bind(mrt::ClassBuilder<CompanyStatusBar>& c);
+
+    private:
+        mrt::Ref<GameDirector> Director();
+        void ShowCashColour(bool flashing);
+
+        int64_t fans = 0;
+        mrt::Ref<GameDate> date;
+        double cash = 0;
+        int32_t weekMarkCount = 0;
+        bool extraVisible = false;
+        bool docked = false;
+        bool compact = false;
+        mrt::Ref<NotificationDialog> notificationDialog;
+        int32_t normalSortingOrder = 3;
+    };
+
+    // The flow's company display: the status bar shows the company, and the
+    // pending audience change joins the fans as the display shows them.
+    class StatusBarAnswer final : public ICompanyStatusDisplay
+    {
+        MRT_CLASS(StatusBarAnswer, ICompanyStatusDisplay)
+    public:
+        mrt::Ref<CompanyStatusBar> panel;
+        void ShowCompany(Company* company) override;
+        void SignalCash() override;
+    };
+}

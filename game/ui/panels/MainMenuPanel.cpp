@@ -1,0 +1,421 @@
+#include "game/ui/panels/MainMenuPanel.h"
+
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/TouchInput.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/data/SaveStore.h"
+#include "game/model/root/ScreenRecordingService.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/UiStateSwitch.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+#include "managed/engine/Application/Application.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using TallowinCommonCore::CommonBehaviour;
+
+    namespace
+    {
+        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        bool IsEnabled(const mrt::Ref<ButtonWidget>& button) { return IsLive(button) && button->IsInteractable(); }
+        void SetEnabled(const mrt::Ref<ButtonWidget>& button, bool enabled)
+        {
+            if (IsLive(button))
+                button->SetInteractable(enabled);
+        }
+    }
+
+    MainMenuPanel::MainMenuPanel() : pages(mrt::New<Pages>()) {}
+
+    mrt::Ref<GameDirector> MainMenuPanel::Director()
+    {
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        return gameDirector;
+    }
+
+    bool MainMenuPanel::IsSignedIn() const { return appRoot && appRoot->SignInState == 1; }
+
+    void MainMenuPanel::Bound(const mrt::Ref<ButtonWidget>& button, void (MainMenuPanel::*handler)())
+    {
+        if (!IsLive(button))
+            return;
+        const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
+        button->BindClick(ButtonWidget::Handler::FromCallable([self, handler] {
+            if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+                (panel.Get()->*handler)();
+        }));
+    }
+
+    void MainMenuPanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        if (!broadcast)
+            broadcast = mrt::New<IBroadcastService>();
+        Bound(continueButton, &MainMenuPanel::OnContinueClicked);
+        Bound(saveButton, &MainMenuPanel::OnSaveClicked);
+        Bound(loadButton, &MainMenuPanel::OnLoadClicked);
+        Bound(streamButton, &MainMenuPanel::OnStreamClicked);
+        Bound(backButton, &MainMenuPanel::Back);
+        Bound(menuButton2, &MainMenuPanel::OnNewGameClicked);
+        Bound(menuButton5, &MainMenuPanel::OnCloseClicked);
+        const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
+        const auto page = [self](int32_t number) {
+            return [self, number] {
+                if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+                {
+                    if (panel->sound)
+                        panel->sound->PlayClick();
+                    panel->ShowPage(number);
+                }
+            };
+        };
+        const std::pair<mrt::Ref<ButtonWidget>, int32_t> pageButtons[] = {{menuButton6, 2}, {menuButton7, 3}, {menuButton8, 4}, {menuButton9, 5}, {extraButton, 8}};
+        for (const auto& [button, number] : pageButtons)
+            if (IsLive(button))
+                button->BindClick(ButtonWidget::Handler::FromCallable(page(number)));
+        Bound(iconButton, &MainMenuPanel::OnPopupClicked);
+        Bound(signInButton, &MainMenuPanel::OnSignInClicked);
+        CommonBehaviour::SetActiveIfChanged(extraButton, false);
+        CommonBehaviour::SetActiveIfChanged(streamButton, streamingAllowed && broadcast->get_IsAvailable());
+        broadcast->ServiceChosen = [self] {
+            if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+            {
+                if (const mrt::Ref<GameDirector> director = panel->Director())
+                    director->ResumeGame(true);
+                panel->broadcast->StartBroadcast();
+            }
+        };
+        broadcast->ServiceFailed = [self](int32_t) {
+            if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+                if (const mrt::Ref<GameDirector> director = panel->Director())
+                    director->ResumeGame(true);
+        };
+        broadcast->StateChanged = [self] {
+            if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+                panel->RefreshStreamCaption();
+        };
+        if (IsLive(versionText))
+            VE::TextMesh::RtlTextSetter::SetCanvasText(versionText, VE::Application::get_version());
+        if (IsLive(popup))
+            popup->SetActive(false);
+        CommonBehaviour::SetActiveIfChanged(signInButton, false);
+        dialog = mrt::As<DialogPanel>(FindPanel(mrt::TypeOf<DialogPanel>::Get()));
+    }
+
+    void MainMenuPanel::OnElementStart()
+    {
+        PanelBase::OnElementStart();
+        if (!get_StateMachine())
+            SetVisible(false);
+    }
+
+    void MainMenuPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        touchHoldTime = 0.0f;
+        diagnosticsCopied = false;
+        ShowHome();
+        if (!hideExtraButton)
+            CommonBehaviour::SetActiveIfChanged(extraButton, true);
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->PauseGame(true);
+        RefreshStreamCaption();
+        if (IsLive(menuRoot))
+            menuRoot->SetActive(true);
+        CommonBehaviour::SetActiveIfChanged(header, false);
+        RefreshSignInIndicator();
+    }
+
+    void MainMenuPanel::OnHidden()
+    {
+        PanelBase::OnHidden();
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->ResumeGame(true);
+    }
+
+    void MainMenuPanel::UpdateHold(int32_t fingers, float seconds)
+    {
+        if (fingers < kDiagnosticsFingers)
+        {
+            touchHoldTime = 0.0f;
+            return;
+        }
+        touchHoldTime += seconds;
+        if (touchHoldTime > kDiagnosticsHoldSeconds && !diagnosticsCopied)
+        {
+            diagnosticsCopied = true;
+            if (const mrt::Ref<GameDirector> director = Director())
+                director->CopyStateToClipboard();
+        }
+    }
+
+    void MainMenuPanel::Update()
+    {
+        PanelBase::Update();
+        UpdateHold(TouchInput::get_TouchCount(), VE::Time::get_deltaTime());
+        if (InputHelpers::IsBackPressed() && appRoot && appRoot->NoModalOpen())
+        {
+            if (get_IsHomeShown())
+            {
+                if (IsLive(popup) && popup->get_activeSelf())
+                    popup->SetActive(false);
+            }
+            else
+                Back();
+        }
+        if (IsSignedIn() != lastSignedIn)
+            RefreshSignInIndicator();
+        lastSignedIn = IsSignedIn();
+    }
+
+    void MainMenuPanel::HideMenu()
+    {
+        SwitchUiState(*this, appRoot && appRoot->get_EndDialogActive() ? UiStateNames::EndDialog : UiStateNames::InGame);
+    }
+
+    void MainMenuPanel::Continue()
+    {
+        HideMenu();
+        const mrt::Ref<GameDirector> director = Director();
+        if (!director)
+            return;
+        if (!director->Company)
+        {
+            director->ContinueLatestGame();
+            return;
+        }
+        const auto& queue = director->Company->get_NotificationQueue();
+        if (queue)
+            for (const mrt::Ref<Notification>& n : *queue)
+                if (n && mrt::String::Equals(n->header, mrt::Str(kResumeNoticeHeader)))
+                {
+                    director->ShowDueNotifications();
+                    return;
+                }
+    }
+
+    void MainMenuPanel::OnContinueClicked()
+    {
+        if (sound)
+            sound->PlayClick();
+        if (IsEnabled(continueButton))
+            Continue();
+        else if (IsLive(continueButton))
+            continueButton->Shake();
+    }
+
+    void MainMenuPanel::OnSaveClicked()
+    {
+        if (sound)
+            sound->PlayClick();
+        if (!IsEnabled(saveButton))
+        {
+            if (IsLive(saveButton))
+                saveButton->Shake();
+            return;
+        }
+        HideMenu();
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->SaveCurrentGame();
+        if (const mrt::Ref<MainScreenPanel> mainScreen = mrt::As<MainScreenPanel>(FindPanel(mrt::TypeOf<MainScreenPanel>::Get())))
+            mainScreen->ShowSavedNotice();
+    }
+
+    void MainMenuPanel::OnLoadClicked()
+    {
+        if (sound)
+            sound->PlayClick();
+        if (!IsEnabled(loadButton))
+        {
+            if (IsLive(loadButton))
+                loadButton->Shake();
+            return;
+        }
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->OpenLoadSlots();
+    }
+
+    void MainMenuPanel::OnStreamClicked()
+    {
+        if (sound)
+            sound->PlayClick();
+        const mrt::Ref<GameDirector> director = Director();
+        if (director && director->Company)
+            HideMenu();
+        if (broadcast->get_IsBroadcasting())
+        {
+            broadcast->StopBroadcast();
+            return;
+        }
+        if (director)
+            director->PauseGame(true);
+        broadcast->SelectBroadcastService();
+    }
+
+    void MainMenuPanel::OnNewGameClicked()
+    {
+        if (sound)
+            sound->PlayClick();
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->ResumeGame(true);
+        SwitchUiState(*this, UiStateNames::NewGame);
+        if (appRoot)
+            appRoot->set_EndDialogActive(false);
+    }
+
+    void MainMenuPanel::OnCloseClicked()
+    {
+        if (sound)
+            sound->PlayClick();
+        const int32_t page = currentPage;
+        Continue();
+        // The settings pages write their choices out when the menu closes.
+        if (page == 1 || page == 5)
+            if (const mrt::Ref<GameDirector> director = Director(); director && director->Saves)
+                director->Saves->Flush();
+    }
+
+    void MainMenuPanel::OnSignInClicked()
+    {
+        if (!appRoot)
+            return;
+        if (IsSignedIn())
+        {
+            if (!IsLive(dialog))
+                return;
+            const mrt::Ref<mrt::String> service = ContinuePanel::get_ServiceName();
+            const mrt::WeakRef<AppRoot> rootRef(appRoot);
+            dialog->ShowWithDefaultButtons(StaticHelpers::FormatArgs(Loca(kSignOutTitleKey), {service}),
+                                           StaticHelpers::FormatArgs(Loca(kSignOutTextKey), {service}), mrt::String::Empty(),
+                                           [rootRef] {
+                                               if (const mrt::Ref<AppRoot> r = rootRef.Lock())
+                                                   r->SignOut();
+                                           },
+                                           {}, true);
+            return;
+        }
+        appRoot->StartSignIn(true);
+    }
+
+    void MainMenuPanel::OnPopupClicked()
+    {
+        if (IsLive(popup))
+            popup->SetActive(true);
+    }
+
+    void MainMenuPanel::OnDebugToggleClicked()
+    {
+        HideMenu();
+        if (appRoot)
+            appRoot->set_ShowDebugGui(!appRoot->get_ShowDebugGui());
+    }
+
+    void MainMenuPanel::ShowPage(int32_t number)
+    {
+        const int32_t index = number - 1;
+        if (!pages || index < 0 || index >= pages->Count())
+            return;
+        currentPage = index;
+        for (int32_t i = 0; i < pages->Count(); ++i)
+            if (const mrt::Ref<VE::GameObject>& page = (*pages)[i]; IsLive(page))
+                page->SetActive(i == index);
+        OnPageChanged();
+    }
+
+    void MainMenuPanel::Back()
+    {
+        if (sound)
+            sound->PlayClick();
+        // Pages 6 and 7 are pages of page 2.
+        if (currentPage == 5 || currentPage == 6)
+            ShowPage(2);
+        else
+            ShowHome();
+    }
+
+    void MainMenuPanel::OnPageChanged()
+    {
+        const bool endDialog = appRoot && appRoot->get_EndDialogActive();
+        const bool atHome = get_IsHomeShown();
+        if (appRoot)
+            appRoot->SetFrameRateMode(currentPage == 3 || currentPage == 4 ? 1 : 0);
+        CommonBehaviour::SetActiveIfChanged(header, !atHome);
+        if (IsLive(menuRoot))
+            menuRoot->SetActive(atHome);
+        const mrt::Ref<GameDirector> director = Director();
+        CommonBehaviour::SetActiveIfChanged(closeButton, !atHome && director && director->HasCompanyLabel());
+        if (!atHome)
+            return;
+        const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
+        AppRoot::RunAfterFrames([self, endDialog] {
+            if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+                panel->RefreshButtons(endDialog);
+        });
+    }
+
+    void MainMenuPanel::RefreshButtons(bool endDialog)
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        const bool hasSlot = director && director->HasCompanyLabel();
+        const mrt::Ref<SlotSummary> latest = director ? director->FindLatestSaveSlot() : nullptr;
+        CommonBehaviour::SetActiveIfChanged(continueButton, static_cast<bool>(latest));
+        SetEnabled(continueButton, latest || hasSlot);
+        SetEnabled(saveButton, hasSlot && !endDialog);
+        SetEnabled(loadButton, director && director->GetSaveSlots()->Count() > 0);
+    }
+
+    void MainMenuPanel::RefreshStreamCaption()
+    {
+        if (IsLive(streamButton))
+            streamButton->SetText(Loca(broadcast && broadcast->get_IsBroadcasting() ? kStopBroadcastKey : kStartBroadcastKey));
+    }
+
+    void MainMenuPanel::RefreshSignInIndicator()
+    {
+        if (IsLive(signInIndicator))
+            signInIndicator->SetActive(IsSignedIn());
+    }
+
+    void MainMenuPanel::Bind(mrt::ClassBuilder<MainMenuPanel>& c)
+    {
+        c.Field("hideExtraButton", &MainMenuPanel::hideExtraButton);
+        c.Field("streamingAllowed", &MainMenuPanel::streamingAllowed);
+        c.Field("pages", &MainMenuPanel::pages);
+        c.Field("header", &MainMenuPanel::header);
+        c.Field("backButton", &MainMenuPanel::backButton);
+        c.Field("versionText", &MainMenuPanel::versionText);
+        c.Field("continueButton", &MainMenuPanel::continueButton);
+        c.Field("menuButton2", &MainMenuPanel::menuButton2);
+        c.Field("saveButton", &MainMenuPanel::saveButton);
+        c.Field("loadButton", &MainMenuPanel::loadButton);
+        c.Field("menuButton5", &MainMenuPanel::menuButton5);
+        c.Field("signInButton", &MainMenuPanel::signInButton);
+        c.Field("menuButton6", &MainMenuPanel::menuButton6);
+        c.Field("menuButton7", &MainMenuPanel::menuButton7);
+        c.Field("menuButton8", &MainMenuPanel::menuButton8);
+        c.Field("menuButton9", &MainMenuPanel::menuButton9);
+        c.Field("extraButton", &MainMenuPanel::extraButton);
+        c.Field("streamButton", &MainMenuPanel::streamButton);
+        c.Field("iconButton", &MainMenuPanel::iconButton);
+        c.Field("signInIndicator", &MainMenuPanel::signInIndicator);
+        c.Field("menuRoot", &MainMenuPanel::menuRoot);
+        c.Field("popup", &MainMenuPanel::popup);
+        c.Method("Update", &MainMenuPanel::Update);
+    }
+
+    void RegisterMainMenuPanelClasses(mrt::Assembly& assembly) { assembly.Register<MainMenuPanel>("Game", "MainMenuPanel"); }
+}

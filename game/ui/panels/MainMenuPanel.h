@@ -1,0 +1,122 @@
+#pragma once
+
+// The main menu over the running game: continue, save, load, a new game,
+// the sign-in, the screen broadcast and the sub-pages, one page at a time.
+// It pauses the game while it is open. Three or more fingers held on the
+// screen for more than five seconds copy the diagnostic text once per
+// opening. A button that cannot act now shakes and does nothing else.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/ui/panels/PanelBase.h"
+
+namespace VezozEngine
+{
+    class GameObject;
+    class Transform;
+    namespace TextMesh
+    {
+        class MTX_CanvasText;
+    }
+}
+
+namespace Game
+{
+    class DialogPanel;
+    class GameDirector;
+    class IBroadcastService;
+
+    class MainMenuPanel final : public PanelBase
+    {
+        MRT_CLASS(MainMenuPanel, PanelBase)
+    public:
+        using Pages = mrt::List<mrt::Ref<VezozEngine::GameObject>>;
+        static constexpr float kDiagnosticsHoldSeconds = 5.0f;
+        static constexpr int32_t kDiagnosticsFingers = 3;
+        static constexpr const char16_t* kStartBroadcastKey = u"menu_start_broadcast";
+        static constexpr const char16_t* kStopBroadcastKey = u"menu_stop_broadcast";
+        static constexpr const char16_t* kSignOutTitleKey = u"menu_sign_out_title";
+        static constexpr const char16_t* kSignOutTextKey = u"menu_sign_out_text";
+        // The notice that the continue step shows again when it is queued.
+        static constexpr const char16_t* kResumeNoticeHeader = u"notification_new_game_header";
+
+        MainMenuPanel();
+
+        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<IBroadcastService> broadcast;
+        bool hideExtraButton = false;
+        bool streamingAllowed = true;
+        // page1 (home) to page8, in that order; each shows while it is the current page.
+        mrt::Ref<Pages> pages;
+        // Shown on every page but the home page, with the back button.
+        mrt::Ref<VezozEngine::Transform> header;
+        mrt::Ref<ButtonWidget> backButton;
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> versionText;
+        mrt::Ref<ButtonWidget> continueButton;
+        mrt::Ref<ButtonWidget> menuButton2;
+        mrt::Ref<ButtonWidget> saveButton;
+        mrt::Ref<ButtonWidget> loadButton;
+        mrt::Ref<ButtonWidget> menuButton5;
+        mrt::Ref<ButtonWidget> signInButton;
+        mrt::Ref<ButtonWidget> menuButton6;
+        mrt::Ref<ButtonWidget> menuButton7;
+        mrt::Ref<ButtonWidget> menuButton8;
+        mrt::Ref<ButtonWidget> menuButton9;
+        mrt::Ref<ButtonWidget> extraButton;
+        mrt::Ref<ButtonWidget> streamButton;
+        mrt::Ref<ButtonWidget> iconButton;
+        mrt::Ref<VezozEngine::GameObject> signInIndicator;
+        mrt::Ref<VezozEngine::GameObject> menuRoot;
+        mrt::Ref<VezozEngine::GameObject> popup;
+
+        float touchHoldTime = 0.0f;
+        bool diagnosticsCopied = false;
+        bool lastSignedIn = false;
+        mrt::Ref<DialogPanel> dialog;
+        // -1 before the first page; 0 is the home page.
+        int32_t currentPage = -1;
+
+        void OnElementAwake() override;
+        // A menu no state host has bound stays hidden.
+        void OnElementStart() override;
+        void OnShown(const mrt::Ref<mrt::Object>& argument) override;
+        void OnHidden() override;
+        void Update() override;
+        void OnBackRequested() override { Back(); }
+
+        void HideMenu();
+        void Continue();
+        void OnContinueClicked();
+        void OnSaveClicked();
+        void OnLoadClicked();
+        void OnStreamClicked();
+        void OnNewGameClicked();
+        void OnCloseClicked();
+        void OnSignInClicked();
+        void OnPopupClicked();
+        void OnDebugToggleClicked();
+        // Pages by their number (1 home .. 8).
+        void ShowPage(int32_t number);
+        void ShowHome() { ShowPage(1); }
+        bool get_IsHomeShown() const { return currentPage == 0; }
+        void Back();
+        // The fingers on the screen this frame and the frame's time.
+        void UpdateHold(int32_t fingers, float seconds);
+        void RefreshButtons(bool endDialog);
+        void RefreshStreamCaption();
+        void RefreshSignInIndicator();
+
+        static void Bind(mrt::ClassBuilder<MainMenuPanel>& c);
+
+    private:
+        mrt::Ref<GameDirector> Director();
+        bool IsSignedIn() const;
+        void OnPageChanged();
+        void Bound(const mrt::Ref<ButtonWidget>& button, void (MainMenuPanel::*handler)());
+    };
+
+    void RegisterMainMenuPanelClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,609 @@
+#include "game/ui/panels/SaveSlotsPanel.h"
+
+#include "Platform/Injection/Container.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/UiHelpers.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/data/SaveManager.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/CompanyStatusBar.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/UiStateSwitch.h"
+#include "game/ui/widgets/ScreenHelpers.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using TallowinCommonCore::CommonBehaviour;
+    using VezozEngine::TextMesh::RtlTextSetter;
+
+    namespace
+    {
+        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
+        float Now() { return VE::Time::get_realtimeSinceStartup(); }
+        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        bool IsAutosave(const mrt::Ref<SlotSummary>& slot) { return slot && mrt::String::Equals(slot->slot, mrt::Str(GameDirector::kAutosaveSlot)); }
+
+        mrt::Ref<SlotSummary> SummaryOf(const mrt::Ref<SaveSlotMetadata>& metadata)
+        {
+            auto summary = mrt::New<SlotSummary>();
+            if (!metadata)
+                return summary;
+            summary->slot = metadata->slotKey;
+            summary->companyName = metadata->companyName;
+            summary->cash = metadata->cash;
+            summary->audience = metadata->fans;
+            summary->week = metadata->weekCounter;
+            summary->saveTimeText = metadata->savedAtText;
+            return summary;
+        }
+    }
+
+    // ---- the rows ----
+
+    void SlotListRow::Setup(const mrt::Ref<SlotSummary>& info)
+    {
+        slotName = info ? info->slot : nullptr;
+        if (!info)
+            return;
+        if (IsLive(caption))
+        {
+            const mrt::Ref<mrt::String> company = info->companyName ? info->companyName : mrt::String::Empty();
+            RtlTextSetter::SetCanvasText(caption, IsAutosave(info) ? Loca(kAutosaveTitleKey) + mrt::Str(": ") + company : company);
+        }
+        if (IsLive(detail))
+            RtlTextSetter::SetCanvasText(detail, info->saveTimeText ? info->saveTimeText : mrt::String::Empty());
+    }
+
+    void SlotListRow::SetupNewSlot(const mrt::Ref<mrt::String>& freeSlot)
+    {
+        slotName = freeSlot;
+        if (IsLive(caption))
+            RtlTextSetter::SetCanvasText(caption, Loca(kNewGameRowKey));
+        if (IsLive(detail))
+            RtlTextSetter::SetCanvasText(detail, mrt::String::Empty());
+        const mrt::WeakRef<SlotListRow> self(mrt::RefTo(this));
+        OnClick([self] {
+            if (const mrt::Ref<SlotListRow> row = self.Lock(); row && row->onNewGame)
+                row->onNewGame(row->slotName);
+        });
+    }
+
+    void SlotListRow::Start()
+    {
+        SetSecondaryVisible(secondaryVisible);
+        if (IsLive(button))
+        {
+            const mrt::WeakRef<SlotListRow> self(mrt::RefTo(this));
+            button->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                if (const mrt::Ref<SlotListRow> row = self.Lock())
+                    row->Clicked();
+            }));
+        }
+    }
+
+    void SlotListRow::Clicked()
+    {
+        // A copy: the action may set up the next one.
+        const mrt::Function<void()> action = clickAction;
+        if (action)
+            action();
+    }
+
+    void SlotListRow::Awake()
+    {
+        const mrt::Ref<VE::Transform> own = get_transform();
+        const auto part = [&own](const char* name) -> mrt::Ref<VE::GameObject> {
+            const mrt::Ref<VE::Transform> child = own->Find(mrt::Str(name));
+            return IsLive(child) ? child->get_gameObject() : nullptr;
+        };
+        if (const auto go = part("Button"))
+            button = go->GetComponent<ButtonWidget>();
+        if (const auto go = part("Secondary"))
+            secondaryButton = go->GetComponent<ButtonWidget>();
+        if (const auto go = part("Caption"))
+            caption = go->GetComponent<VE::TextMesh::MTX_CanvasText>();
+        if (const auto go = part("Detail"))
+            detail = go->GetComponent<VE::TextMesh::MTX_CanvasText>();
+    }
+
+    void SlotListRow::SetSecondaryVisible(bool visible)
+    {
+        secondaryVisible = visible;
+        CommonBehaviour::SetActiveIfChanged(secondaryButton, visible);
+    }
+
+    void SlotListRow::OnClick(mrt::Function<void()> action) { clickAction = std::move(action); }
+
+    void SlotListRow::Bind(mrt::ClassBuilder<SlotListRow>& c)
+    {
+        c.Field("button", &SlotListRow::button);
+        c.Field("secondaryButton", &SlotListRow::secondaryButton);
+        c.Field("caption", &SlotListRow::caption);
+        c.Field("detail", &SlotListRow::detail);
+        c.Method("Awake", &SlotListRow::Awake);
+        c.Method("Start", &SlotListRow::Start);
+    }
+
+    // ---- the panel ----
+
+    SaveSlotsPanel::SaveSlotsPanel() : slotEntries(mrt::New<mrt::List<mrt::Ref<SlotListRow>>>()), lastSlotClickTime(kLowestTime) {}
+
+    mrt::Ref<GameDirector> SaveSlotsPanel::Director()
+    {
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        return gameDirector;
+    }
+
+    void SaveSlotsPanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        SetShown(false);
+        overlayPanel = mrt::As<OverlayPanel>(FindPanel(mrt::TypeOf<OverlayPanel>::Get()));
+        dialogPanel = mrt::As<DialogPanel>(FindPanel(mrt::TypeOf<DialogPanel>::Get()));
+        lastSlotClickTime = Now();
+    }
+
+    bool SaveSlotsPanel::get_IsShown() { return IsLive(root) && root->get_activeInHierarchy(); }
+
+    void SaveSlotsPanel::SetShown(bool shown)
+    {
+        if (IsLive(root))
+            root->SetActive(shown);
+        if (IsLive(backdrop))
+            backdrop->SetActive(shown);
+        if (const mrt::Ref<CompanyStatusBar> bar = mrt::As<CompanyStatusBar>(FindPanel(mrt::TypeOf<CompanyStatusBar>::Get())))
+        {
+            if (shown)
+            {
+                statusBarWasDocked = bar->get_IsDocked();
+                bar->SetDocked(true);
+            }
+            else
+                bar->SetDocked(statusBarWasDocked);
+        }
+        if (IsLive(cameraHolder))
+            cameraHolder->SetBlurred(shown);
+    }
+
+    void SaveSlotsPanel::SetTitle(const char16_t* key)
+    {
+        if (IsLive(titleText))
+            RtlTextSetter::SetCanvasText(titleText, Loca(key));
+    }
+
+    mrt::Ref<mrt::String> SaveSlotsPanel::FirstFreeSlotName(const mrt::Ref<Slots>& slots)
+    {
+        for (int32_t n = 1; n <= 5; ++n)
+        {
+            const mrt::Ref<mrt::String> name = mrt::Str(std::to_string(n).c_str());
+            bool taken = false;
+            if (slots)
+                for (const mrt::Ref<SlotSummary>& slot : *slots)
+                    taken = taken || (slot && mrt::String::Equals(slot->slot, name));
+            if (!taken)
+                return name;
+        }
+        return nullptr;
+    }
+
+    mrt::Ref<SlotListRow> SaveSlotsPanel::CreateEntry(const mrt::Ref<SlotListRow>& prefab)
+    {
+        if (!IsLive(prefab))
+            return nullptr;
+        const mrt::Ref<SlotListRow> row = mrt::As<SlotListRow>(VE::Object::Instantiate(prefab));
+        if (!row)
+            return nullptr;
+        if (appRoot && appRoot->Container)
+            appRoot->Container->Inject(row);
+        if (IsLive(listContent))
+            row->get_transform()->SetParent(listContent, false);
+        row->get_transform()->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
+        row->get_gameObject()->SetActive(true);
+        return row;
+    }
+
+    void SaveSlotsPanel::ClearEntries()
+    {
+        if (!IsLive(listContent))
+            return;
+        for (int32_t i = listContent->get_childCount(); i-- > 0;)
+        {
+            const mrt::Ref<VE::GameObject> child = listContent->GetChild(i)->get_gameObject();
+            // Gone from the list at once; the engine destroys it at the frame's end.
+            child->SetActive(false);
+            child->get_transform()->SetParent(nullptr, false);
+            VE::Object::Destroy(child);
+        }
+    }
+
+    void SaveSlotsPanel::SetModeObjects(int32_t value)
+    {
+        if (IsLive(listModeObjects))
+            listModeObjects->SetActive(value != 2);
+        if (IsLive(choiceModeObjects))
+            choiceModeObjects->SetActive(value == 2);
+    }
+
+    // ---- mode 0: the slot of a new game ----
+
+    void SaveSlotsPanel::ShowNewGameSlots(const mrt::Ref<Slots>& slots, Callback done)
+    {
+        CommonBehaviour::SetActiveIfChanged(closeButton, true);
+        if (IsLive(get_extraWidget()))
+            UiHelpers::SetVisible(get_extraWidget(), false);
+        mode = 0;
+        ClearEntries();
+        SetTitle(kNewGameTitleKey);
+        auto numbered = mrt::New<Slots>();
+        if (slots)
+            for (const mrt::Ref<SlotSummary>& slot : *slots)
+                if (slot && !IsAutosave(slot))
+                    numbered->Add(slot);
+        CreateEntry(autosaveRowPrefab);
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            if (numbered->Count() <= i)
+            {
+                // A free slot: the game goes there without a question.
+                SaveNewGame(FirstFreeSlotName(numbered), done);
+                return;
+            }
+            const mrt::Ref<SlotSummary> slot = (*numbered)[i];
+            if (const mrt::Ref<SlotListRow> row = CreateEntry(slotEntryPrefab))
+            {
+                row->Setup(slot);
+                row->SetSecondaryVisible(false);
+                const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+                const mrt::Ref<mrt::String> name = slot->slot;
+                row->OnClick([self, name, done] {
+                    if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                        panel->AskOverwrite(name, done);
+                });
+            }
+        }
+        SetShown(true);
+        SetModeObjects(0);
+    }
+
+    void SaveSlotsPanel::AskOverwrite(const mrt::Ref<mrt::String>& slotName, const Callback& done)
+    {
+        if (sound)
+            sound->PlayClick();
+        if (!IsLive(dialogPanel))
+            return;
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        dialogPanel->ShowWithDefaultButtons(
+            mrt::String::Empty(), Loca(kOverwriteKey), nullptr,
+            [self, slotName, done] {
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                {
+                    if (panel->sound)
+                        panel->sound->PlayClick();
+                    panel->SaveNewGame(slotName, done);
+                }
+            },
+            [self] {
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock(); panel && panel->sound)
+                    panel->sound->PlayClick();
+            },
+            true);
+    }
+
+    void SaveSlotsPanel::SaveNewGame(const mrt::Ref<mrt::String>& slotName, const Callback& done)
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        if (!director)
+            return;
+        if (director->Company)
+            director->Company->label = slotName;
+        get_logger()->Log(mrt::Str(kSavingLog) + (slotName ? slotName : mrt::String::Empty()));
+        if (IsLive(overlayPanel))
+            overlayPanel->SetShown(true);
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        // The director reports a failure and then calls back as done: the
+        // done that follows a failure waits for the player's answer.
+        auto failed = std::make_shared<bool>(false);
+        director->SaveGame(
+            slotName,
+            [self, director, slotName, done, failed] {
+                const mrt::Ref<SaveSlotsPanel> panel = self.Lock();
+                if (!panel || *failed)
+                    return;
+                director->SaveWithRatings(
+                    slotName,
+                    [self, done] {
+                        if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
+                            p->Finish(done, true);
+                    },
+                    true, true);
+            },
+            false,
+            [self, slotName, done, failed](mrt::Ref<mrt::String> message) {
+                *failed = true;
+                const mrt::Ref<SaveSlotsPanel> panel = self.Lock();
+                if (!panel)
+                    return;
+                panel->get_logger()->Error(mrt::Str(kSaveFailedError) + (slotName ? slotName : mrt::String::Empty()) + mrt::Str(": ") +
+                                           (message ? message : mrt::String::Empty()));
+                if (!IsLive(panel->dialogPanel))
+                {
+                    panel->Finish(done, true);
+                    return;
+                }
+                if (IsLive(panel->overlayPanel))
+                    panel->overlayPanel->SetShown(false);
+                panel->dialogPanel->ShowWithDefaultButtons(
+                    mrt::String::Empty(), Loca(kRetryKey), nullptr,
+                    [self, slotName, done] {
+                        if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
+                            p->SaveNewGame(slotName, done);
+                    },
+                    [self, done] {
+                        if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
+                            p->Finish(done, true);
+                    },
+                    false);
+            });
+    }
+
+    void SaveSlotsPanel::Finish(const Callback& done, bool resume)
+    {
+        CloseSlots();
+        if (done)
+            done();
+        if (resume)
+            if (const mrt::Ref<GameDirector> director = Director())
+                director->ResumeGame(true);
+        if (IsLive(overlayPanel))
+            overlayPanel->SetShown(false);
+    }
+
+    // ---- mode 1: the load list ----
+
+    void SaveSlotsPanel::ShowLoadSlots(const mrt::Ref<Slots>& slots)
+    {
+        slotEntries->Clear();
+        const mrt::Ref<GameDirector> director = Director();
+        const bool endDialog = appRoot && appRoot->get_EndDialogActive();
+        CommonBehaviour::SetActiveIfChanged(closeButton, director && director->HasCompanyLabel() && !endDialog);
+        if (IsLive(get_extraWidget()))
+            UiHelpers::SetVisible(get_extraWidget(), true);
+        mode = 1;
+        SetShown(true);
+        SetModeObjects(1);
+        ClearEntries();
+        SetTitle(kLoadTitleKey);
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        AppRoot::RunAfterFrames([self] {
+            if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                if (const mrt::Ref<GameDirector> d = panel->Director())
+                    d->PauseGame(true);
+        });
+        int32_t listed = 0;
+        bool hasAutosave = false;
+        if (slots)
+            for (const mrt::Ref<SlotSummary>& slot : *slots)
+                hasAutosave = hasAutosave || IsAutosave(slot);
+        const int32_t placeholders = hasAutosave ? 0 : 1;
+        if (!hasAutosave)
+            CreateEntry(autosaveRowPrefab);
+        if (slots)
+            for (const mrt::Ref<SlotSummary>& slot : *slots)
+            {
+                if (!slot)
+                    continue;
+                ++listed;
+                const mrt::Ref<SlotListRow> row = CreateEntry(slotEntryPrefab);
+                if (!row)
+                    continue;
+                row->Setup(slot);
+                row->SetSecondaryVisible(true);
+                const mrt::Ref<mrt::String> name = slot->slot;
+                row->OnClick([self, name] {
+                    if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                        panel->OnSlotClicked(name);
+                });
+                slotEntries->Add(row);
+            }
+        if (placeholders + listed <= 5 && IsLive(newSlotRowPrefab))
+            if (const mrt::Ref<SlotListRow> row = CreateEntry(newSlotRowPrefab))
+            {
+                const mrt::Ref<mrt::String> free = FirstFreeSlotName(slots);
+                row->onNewGame = [self](mrt::Ref<mrt::String>) {
+                    if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                    {
+                        SwitchUiState(*panel, UiStateNames::NewGame);
+                        panel->Close();
+                    }
+                };
+                row->SetupNewSlot(free);
+                get_logger()->Log(mrt::Str(kNewSlotLog) + (free ? free : mrt::String::Empty()));
+            }
+    }
+
+    void SaveSlotsPanel::OnSlotClicked(const mrt::Ref<mrt::String>& slotName)
+    {
+        const float now = Now();
+        if (now - lastSlotClickTime < kDoubleTapSeconds)
+        {
+            get_logger()->Warning(kDoubleTapWarning);
+            return;
+        }
+        lastSlotClickTime = now;
+        if (sound)
+            sound->PlayClick();
+        const mrt::Ref<GameDirector> director = Director();
+        if (!director)
+            return;
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        director->LoadGame(
+            slotName,
+            [self] {
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                {
+                    SwitchUiState(*panel, UiStateNames::InGame);
+                    if (panel->sound)
+                        panel->sound->Activate();
+                    panel->CloseSlots();
+                }
+            },
+            [self](mrt::Ref<mrt::String> message) {
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                {
+                    panel->get_logger()->Error(mrt::Str(kLoadFailedError) + (message ? message : mrt::String::Empty()));
+                    panel->CloseSlots();
+                    if (const mrt::Ref<GameDirector> d = panel->Director())
+                        d->ReturnToTitle();
+                }
+            },
+            false);
+    }
+
+    // ---- mode 2: the cloud or the device copy ----
+
+    void SaveSlotsPanel::ShowCopyChoice(const mrt::Ref<SlotSummary>& cloud, const mrt::Ref<SlotSummary>& local, Callback chooseCloud,
+                                        Callback chooseLocal, bool reopen)
+    {
+        if (IsLive(overlayPanel))
+            overlayPanel->SetShown(false);
+        CommonBehaviour::SetActiveIfChanged(closeButton, false);
+        if (IsLive(get_extraWidget()))
+            UiHelpers::SetVisible(get_extraWidget(), false);
+        mode = 2;
+        SetShown(true);
+        SetModeObjects(2);
+        ClearEntries();
+        SetTitle(kChoiceTitleKey);
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        const auto wire = [&](const mrt::Ref<SlotListRow>& row, const mrt::Ref<SlotSummary>& info, const Callback& choice) {
+            if (!IsLive(row))
+                return;
+            row->Setup(info);
+            row->OnClick([self, choice, reopen] {
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                    panel->OnCopyChosen(choice, reopen);
+            });
+        };
+        wire(choiceEntryFirst, cloud, chooseCloud);
+        wire(choiceEntrySecond, local, chooseLocal);
+    }
+
+    void SaveSlotsPanel::OnCopyChosen(const Callback& choice, bool reopen)
+    {
+        if (reopen)
+        {
+            if (choice)
+                choice();
+            if (const mrt::Ref<GameDirector> director = Director())
+                ShowLoadSlots(director->GetSaveSlots());
+            return;
+        }
+        if (IsLive(overlayPanel))
+            overlayPanel->SetShown(true);
+        if (choice)
+            choice();
+        CloseSlots();
+    }
+
+    // ---- closing ----
+
+    void SaveSlotsPanel::CloseSlots()
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        if (mode == 0 && !(director && director->HasCompanyLabel()))
+        {
+            // No slot yet for the new game: back to its start, still paused.
+            SwitchUiState(*this, UiStateNames::NewGame);
+            Close();
+            return;
+        }
+        if (director)
+            director->ResumeGame(true);
+        Close();
+    }
+
+    void SaveSlotsPanel::Close()
+    {
+        SetShown(false);
+        ClearEntries();
+    }
+
+    void SaveSlotsPanel::LeaveLoadList()
+    {
+        Close();
+        PanelBase::OnBackRequested();
+    }
+
+    void SaveSlotsPanel::OnBackRequested() { CloseSlots(); }
+
+    void SaveSlotsPanel::Update()
+    {
+        PanelBase::Update();
+        if (!get_IsShown() || !InputHelpers::IsBackPressed() || !appRoot || !appRoot->NoModalOpenExceptSaveSlots())
+            return;
+        Close();
+    }
+
+    // ---- the director's seam ----
+
+    void SaveSlotsAnswer::ShowSave(mrt::Function<void(mrt::Ref<mrt::String> slotKey)> onChosen)
+    {
+        const mrt::Ref<GameDirector> director = panel ? mrt::As<GameDirector>(panel->appRoot ? panel->appRoot->Director : nullptr) : nullptr;
+        if (!director)
+            return;
+        panel->ShowNewGameSlots(director->GetSaveSlots(), [director, onChosen] {
+            if (onChosen)
+                onChosen(director->Company ? director->Company->label : nullptr);
+        });
+    }
+
+    void SaveSlotsAnswer::ShowLoad()
+    {
+        const mrt::Ref<GameDirector> director = panel ? mrt::As<GameDirector>(panel->appRoot ? panel->appRoot->Director : nullptr) : nullptr;
+        if (director)
+            panel->ShowLoadSlots(director->GetSaveSlots());
+    }
+
+    void SaveSlotsAnswer::AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local,
+                                        const mrt::Function<void()>& chooseCloud, const mrt::Function<void()>& chooseLocal, bool noPause)
+    {
+        if (panel)
+            panel->ShowCopyChoice(SummaryOf(cloud), SummaryOf(local), chooseCloud, chooseLocal, !noPause);
+    }
+
+    void SaveSlotsPanel::Bind(mrt::ClassBuilder<SaveSlotsPanel>& c)
+    {
+        c.Field("cameraHolder", &SaveSlotsPanel::cameraHolder);
+        c.Field("listContent", &SaveSlotsPanel::listContent);
+        c.Field("slotEntryPrefab", &SaveSlotsPanel::slotEntryPrefab);
+        c.Field("autosaveRowPrefab", &SaveSlotsPanel::autosaveRowPrefab);
+        c.Field("newSlotRowPrefab", &SaveSlotsPanel::newSlotRowPrefab);
+        c.Field("backdrop", &SaveSlotsPanel::backdrop);
+        c.Field("root", &SaveSlotsPanel::root);
+        c.Field("listModeObjects", &SaveSlotsPanel::listModeObjects);
+        c.Field("choiceModeObjects", &SaveSlotsPanel::choiceModeObjects);
+        c.Field("choiceEntryFirst", &SaveSlotsPanel::choiceEntryFirst);
+        c.Field("choiceEntrySecond", &SaveSlotsPanel::choiceEntrySecond);
+        c.Field("titleText", &SaveSlotsPanel::titleText);
+        c.Method("Update", &SaveSlotsPanel::Update);
+        c.Method("CloseSlots", &SaveSlotsPanel::CloseSlots);
+    }
+
+    void RegisterSaveSlotsPanelClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<SlotListRow>("Game", "SlotListRow");
+        assembly.Register<SaveSlotsPanel>("Game", "SaveSlotsPanel");
+        assembly.Register<SaveSlotsAnswer>("Game", "SaveSlotsAnswer");
+    }
+}

@@ -1,0 +1,173 @@
+#pragma once
+
+// The one panel through which the player picks a save slot, in three modes
+// over one list: the slot a new game is saved into (0; with a free slot the
+// panel never shows), the load list (1: the autosave row, a row per slot,
+// the new-game row while a numbered slot is free) and the choice between
+// the cloud and the device copy of a slot (2). The panel reads and writes no
+// save data itself: the director saves and loads. A chosen slot whose save
+// fails asks whether to try again rather than go on as if it were saved.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/Function.h"
+#include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
+#include "game/flow/PanelServices.h"
+#include "game/ui/panels/PanelBase.h"
+#include "managed/common-framework/Core/CommonBehaviour.h"
+
+namespace VezozEngine
+{
+    class GameObject;
+    class Transform;
+    namespace TextMesh
+    {
+        class MTX_CanvasText;
+    }
+}
+
+namespace Game
+{
+    class BackgroundBlur;
+    class DialogPanel;
+    class GameDirector;
+    class OverlayPanel;
+    class SlotSummary;
+
+    // One row of the slot list: its caption, its button and a secondary
+    // button; the save-slot views plug their rows in here. A copy made
+    // from a prefab finds its parts by name when it wakes ("Button",
+    // "Secondary", "Caption", "Detail"); a row made under the hidden list
+    // wakes when the list shows, so its click and secondary button are kept
+    // until then.
+    class SlotListRow : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(SlotListRow, TallowinCommonCore::CommonBehaviour)
+    public:
+        static constexpr const char16_t* kAutosaveTitleKey = u"slots_autosave_title";
+        static constexpr const char16_t* kNewGameRowKey = u"slots_new_game_row";
+
+        mrt::Ref<ButtonWidget> button;
+        mrt::Ref<ButtonWidget> secondaryButton;
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> caption;
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> detail;
+        // The slot the row stands for.
+        mrt::Ref<mrt::String> slotName;
+        // A free slot's row: what its button starts (the panel's new game).
+        mrt::Function<void(mrt::Ref<mrt::String> slotName)> onNewGame;
+
+        // A saved slot: the company and its save time (the autosave's title first).
+        virtual void Setup(const mrt::Ref<SlotSummary>& info);
+        // The free slot that a new game would take.
+        virtual void SetupNewSlot(const mrt::Ref<mrt::String>& freeSlot);
+        void SetSecondaryVisible(bool visible);
+        void OnClick(mrt::Function<void()> action);
+        void Awake();
+        void Start();
+        // The button's click: the row's action.
+        void Clicked();
+
+        static void Bind(mrt::ClassBuilder<SlotListRow>& c);
+
+    private:
+        mrt::Function<void()> clickAction;
+        bool secondaryVisible = true;
+    };
+
+    class SaveSlotsPanel final : public PanelBase, public IModalView
+    {
+        MRT_CLASS(SaveSlotsPanel, PanelBase)
+    public:
+        using Slots = mrt::List<mrt::Ref<SlotSummary>>;
+        using Callback = mrt::Function<void()>;
+
+        static constexpr const char16_t* kNewGameTitleKey = u"slots_new_game_title";
+        static constexpr const char16_t* kLoadTitleKey = u"slots_load_title";
+        static constexpr const char16_t* kChoiceTitleKey = u"slots_choice_title";
+        static constexpr const char16_t* kOverwriteKey = u"slots_overwrite_question";
+        static constexpr const char16_t* kRetryKey = u"slots_save_failed_question";
+        static constexpr float kDoubleTapSeconds = 0.1f;
+        static constexpr const char* kDoubleTapWarning = "SaveSlotsPanel: a second tap on a slot within 0.1 s is ignored";
+        static constexpr const char* kSavingLog = "SaveSlotsPanel: the new game is saved in slot ";
+        static constexpr const char* kSaveFailedError = "SaveSlotsPanel: the new game could not be saved in slot ";
+        static constexpr const char* kNewSlotLog = "SaveSlotsPanel: a new game can start in slot ";
+        static constexpr const char* kLoadFailedError = "SaveSlotsPanel: the slot did not load: ";
+
+        SaveSlotsPanel();
+
+        // Null: the root's director.
+        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<BackgroundBlur> cameraHolder;
+        mrt::Ref<VezozEngine::Transform> listContent;
+        mrt::Ref<SlotListRow> slotEntryPrefab;
+        mrt::Ref<SlotListRow> autosaveRowPrefab;
+        mrt::Ref<SlotListRow> newSlotRowPrefab;
+        mrt::Ref<VezozEngine::GameObject> backdrop;
+        mrt::Ref<VezozEngine::GameObject> root;
+        mrt::Ref<VezozEngine::GameObject> listModeObjects;
+        mrt::Ref<VezozEngine::GameObject> choiceModeObjects;
+        mrt::Ref<SlotListRow> choiceEntryFirst;
+        mrt::Ref<SlotListRow> choiceEntrySecond;
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> titleText;
+
+        int32_t mode = 0;
+        bool statusBarWasDocked = false;
+        mrt::Ref<OverlayPanel> overlayPanel;
+        mrt::Ref<DialogPanel> dialogPanel;
+        mrt::Ref<mrt::List<mrt::Ref<SlotListRow>>> slotEntries;
+        float lastSlotClickTime;
+
+        void ShowNewGameSlots(const mrt::Ref<Slots>& slots, Callback done);
+        void ShowLoadSlots(const mrt::Ref<Slots>& slots);
+        void ShowCopyChoice(const mrt::Ref<SlotSummary>& cloud, const mrt::Ref<SlotSummary>& local, Callback chooseCloud, Callback chooseLocal,
+                            bool reopen);
+        void OnSlotClicked(const mrt::Ref<mrt::String>& slotName);
+        bool get_IsShown();
+        void SetShown(bool shown);
+        // The first of the slots "1" to "5" that no listed slot takes; null when all are taken.
+        static mrt::Ref<mrt::String> FirstFreeSlotName(const mrt::Ref<Slots>& slots);
+        void CloseSlots();
+        void Finish(const Callback& done, bool resume);
+        void OnCopyChosen(const Callback& choice, bool reopen);
+        void SetModeObjects(int32_t value);
+        mrt::Ref<SlotListRow> CreateEntry(const mrt::Ref<SlotListRow>& prefab);
+        void ClearEntries();
+        // The panel's own close: hidden and emptied.
+        void Close();
+        // Leaves the load list: closed, then the back action.
+        void LeaveLoadList();
+
+        void OnElementAwake() override;
+        void Update() override;
+        void OnBackRequested() override;
+
+        bool IsModalShown() override { return get_IsShown(); }
+        bool IsSaveSlotList() override { return true; }
+
+        static void Bind(mrt::ClassBuilder<SaveSlotsPanel>& c);
+
+    private:
+        mrt::Ref<GameDirector> Director();
+        void SetTitle(const char16_t* key);
+        // Saves the new game into the slot: the slot, then its record with the ratings.
+        void SaveNewGame(const mrt::Ref<mrt::String>& slotName, const Callback& done);
+        void AskOverwrite(const mrt::Ref<mrt::String>& slotName, const Callback& done);
+    };
+
+    // The director's slot panel over the scene's.
+    class SaveSlotsAnswer final : public ISaveSlotPanel
+    {
+        MRT_CLASS(SaveSlotsAnswer, ISaveSlotPanel)
+    public:
+        mrt::Ref<SaveSlotsPanel> panel;
+        // The chosen slot is the company's save-slot name once the game is saved there.
+        void ShowSave(mrt::Function<void(mrt::Ref<mrt::String> slotKey)> onChosen) override;
+        void ShowLoad() override;
+        void AskSlotSource(const mrt::Ref<SaveSlotMetadata>& cloud, const mrt::Ref<SaveSlotMetadata>& local, const mrt::Function<void()>& chooseCloud,
+                           const mrt::Function<void()>& chooseLocal, bool noPause) override;
+    };
+
+    void RegisterSaveSlotsPanelClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,392 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/widgets/CommandButton.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
+#include "game/ui/widgets/ScreenHelpers.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/components/CanvasText.h"
+
+namespace MainScreenPanelTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::ButtonWidget;
+    using Game::CommandButton;
+    using Game::MainScreenPanel;
+    using TallowinCommonCore::LogLevel;
+
+    // What the menu's buttons asked for.
+    class CommandJournal final : public Game::ICommandActions
+    {
+        MRT_CLASS(CommandJournal, Game::ICommandActions)
+    public:
+        std::vector<std::string> heard;
+        void RunMainCommand(const mrt::Ref<MainScreenPanel>&, int32_t index) override { heard.push_back("main " + std::to_string(index)); }
+        void RunModeCommand(const mrt::Ref<MainScreenPanel>&, int32_t index) override { heard.push_back("mode " + std::to_string(index)); }
+        void DeclineCancelJob(const mrt::Ref<MainScreenPanel>&) override { heard.push_back("declined"); }
+    };
+
+    class MainScreenPanelTest : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<CommandJournal>("ScreenPanelTest", "CommandJournal");
+                return true;
+            }();
+            (void)s_Registered;
+            PanelFixture::SetUp();
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            root = Game::AppRoot::Get();
+            root->Panels = host;
+            director = world->director;
+            company = world->company;
+            director->CreationStep = 1;
+            config = world->world->config;
+            journal = mrt::New<CommandJournal>();
+            if (company->staff->Count() == 0)
+                Member("founder");
+        }
+        void TearDown() override
+        {
+            panel = nullptr;
+            world.reset();
+            PanelFixture::TearDown();
+        }
+
+        // The panel with `buttons` command buttons under its layout.
+        void MakePanel(int buttons = MainScreenPanel::kCommandCount)
+        {
+            panel = NewPanel<MainScreenPanel>("MainScreen", false);
+            const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
+            panel->gameDirector = director;
+            panel->assetLookup = config;
+            panel->commandActions = journal;
+            panel->commandLayout = UiObject("CommandLayout", go);
+            panel->commandMenuRect = mrt::As<VE::RectTransform>(panel->commandLayout->get_transform());
+            for (int i = 0; i < buttons; ++i)
+            {
+                const std::string name = std::string(i < 10 ? "Command0" : "Command") + std::to_string(i);
+                const mrt::Ref<VE::GameObject> button = ButtonObject(name.c_str());
+                button->get_transform()->SetParent(panel->commandLayout->get_transform(), false);
+                button->AddComponent<VE::CanvasGroup>();
+                button->AddComponent<ButtonWidget>();
+                button->AddComponent<CommandButton>();
+            }
+            const mrt::Ref<VE::GameObject> decision = ButtonObject("DecisionButton");
+            decision->get_transform()->SetParent(go->get_transform(), false);
+            panel->decisionButton = decision->AddComponent<ButtonWidget>();
+            panel->touchBlocker = UiObject("TouchBlocker", go)->AddComponent<Game::TouchBlocker>();
+            panel->blur = UiObject("Blur", go)->AddComponent<Game::BackgroundBlur>();
+            panel->savedNotice = UiObject("SavedNotice", go);
+            panel->debugObject = UiObject("Debug", go);
+            panel->debugText = UiObject("DebugText", go)->AddComponent<MTX_CanvasText>();
+            go->SetActive(true);
+            Frame();
+            ButtonWidget::set_IsLocked(false);
+        }
+        bool Shown(int index) { return panel->CommandAt(index)->get_gameObject()->get_activeSelf(); }
+        std::vector<int> ShownCommands()
+        {
+            std::vector<int> shown;
+            for (int i = 0; i < panel->commandButtons->Count(); ++i)
+                if (Shown(i))
+                    shown.push_back(i);
+            return shown;
+        }
+        void Tap(int index)
+        {
+            ButtonWidget::set_IsLocked(false);
+            panel->CommandAt(index)->get_Button()->InvokeClick();
+        }
+        int Clicks() const
+        {
+            int n = 0;
+            for (const std::string& s : sound->played)
+                n += s == mrt::ToUtf8(mrt::Str(Game::ISoundService::kClickSound)) ? 1 : 0;
+            return n;
+        }
+        mrt::Ref<Game::Character> Member(const char* id, int32_t state = Game::StaffState::Idle)
+        {
+            auto member = mrt::New<Game::Character>();
+            member->id = mrt::Str(id);
+            member->state = state;
+            member->condition = mrt::New<Game::CharacterCondition>();
+            company->staff->Add(member);
+            return member;
+        }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<Game::GameDirector> director;
+        mrt::Ref<Game::Company> company;
+        mrt::Ref<Game::GameConfig> config;
+        mrt::Ref<CommandJournal> journal;
+        mrt::Ref<MainScreenPanel> panel;
+    };
+
+    TEST_F(MainScreenPanelTest, ACommandCountOtherThanFifteenIsAnErrorNamingFifteenAndThePanelGoesOn)
+    {
+        MakePanel(14);
+        EXPECT_EQ(CountWith(LogLevel::Error, "expected 15"), 1);
+        EXPECT_EQ(CountWith(LogLevel::Error, "holds 14"), 1);
+        EXPECT_EQ(panel->commandButtons->Count(), 14);
+        EXPECT_FALSE(panel->get_DecisionButtonShown()) << "the wake-up goes on past the error";
+    }
+
+    TEST_F(MainScreenPanelTest, TheGarageMenuOffersTheFoundersCompanyCommandsPausesAndRunsTheTappedOne)
+    {
+        MakePanel();
+        ASSERT_EQ(company->officeLevel, 1);
+        ASSERT_GT(company->staff->Count(), 0) << "the world's company has its founder";
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(panel->get_IsCommandMenuOpen());
+        EXPECT_TRUE(director->IsPausedByInterface);
+        EXPECT_EQ(panel->selectedCharacter, (*company->staff)[0]) << "the garage's commands are the founder's";
+        EXPECT_TRUE(Shown(1)) << "an idle company may start a new game";
+        EXPECT_FALSE(Shown(7)) << "no office command in the garage";
+        EXPECT_FALSE(Shown(12)) << "no staff details in the garage";
+        EXPECT_FALSE(Shown(14)) << "the founder cannot be dismissed";
+        EXPECT_TRUE(panel->touchBlocker->get_Enabled()) << "until the next frame";
+        panel->Update();
+        EXPECT_FALSE(panel->touchBlocker->get_Enabled()) << "the office takes no drag while the menu is open";
+        EXPECT_TRUE(panel->blur->get_IsBlurred());
+
+        Tap(1);
+        EXPECT_EQ(journal->heard, std::vector<std::string>{"main 1"});
+    }
+
+    TEST_F(MainScreenPanelTest, ATapWhileOpenOnlyClosesTheMenuWithAClickAndTheGameResumed)
+    {
+        MakePanel();
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(panel->get_IsCommandMenuOpen());
+        const int clicks = Clicks();
+        panel->OpenCommandMenu(100.0f, 100.0f);
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen()) << "no new menu at the new point";
+        EXPECT_EQ(Clicks(), clicks + 1);
+        EXPECT_FALSE(director->IsPausedByInterface);
+        EXPECT_FALSE(panel->blur->get_IsBlurred());
+        Tap(1);
+        EXPECT_TRUE(journal->heard.empty()) << "a fading button no longer answers";
+    }
+
+    TEST_F(MainScreenPanelTest, WithNoCommandAvailableNothingOpensAndTheGameRuns)
+    {
+        MakePanel();
+        director->CreationStep = 3;
+        for (const mrt::Ref<Game::Character>& member : *company->staff)
+            member->state = Game::StaffState::Vacation;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen());
+        EXPECT_FALSE(director->IsPausedByInterface);
+        EXPECT_TRUE(ShownCommands().empty());
+    }
+
+    TEST_F(MainScreenPanelTest, TheDebugSwitchForEveryCommandShowsAndBindsAllFifteen)
+    {
+        config->HideDebugFeatures = false;
+        config->AllMenuButtonsAvailable = true;
+        MakePanel();
+        director->CreationStep = 3;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_EQ(ShownCommands().size(), 15u);
+        Tap(14);
+        EXPECT_EQ(journal->heard, std::vector<std::string>{"main 14"});
+    }
+
+    TEST_F(MainScreenPanelTest, AnyWorkModeButOneOffersTheModeCommandsOfItsJobSlot)
+    {
+        struct Case
+        {
+            const char* what;
+            mrt::Nullable<int32_t> mode;
+            bool firstJob;
+            bool secondJob;
+            std::vector<int> shown;
+        };
+        const Case cases[] = {
+            {"mode 0 with a job in the first slot", 0, true, false, {0}},
+            {"mode 0 with a job only in the second slot", 0, false, true, {}},
+            {"no mode uses the second slot", mrt::Nullable<int32_t>(), false, true, {0}},
+            {"mode 2 with a job in its slot", 2, false, true, {0}},
+        };
+        MakePanel();
+        for (const Case& c : cases)
+        {
+            company->progress->workMode = c.mode;
+            director->firstJob = c.firstJob ? mrt::New<mrt::Object>() : nullptr;
+            director->secondJob = c.secondJob ? mrt::New<mrt::Object>() : nullptr;
+            panel->OpenCommandMenu(640.0f, 360.0f);
+            EXPECT_EQ(ShownCommands(), c.shown) << c.what;
+            panel->CloseCommandMenuIfOpen();
+            director->ResumeGame(true);
+        }
+        company->progress->workMode = 0;
+        director->firstJob = mrt::New<mrt::Object>();
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        Tap(0);
+        EXPECT_EQ(journal->heard, std::vector<std::string>{"mode 0"});
+    }
+
+    TEST_F(MainScreenPanelTest, AnOfficeTapOpensTheMenuOnlyPastTheGuardAfterTheStateBegan)
+    {
+        MakePanel();
+        LocaTest::UseFrameworkScripts();
+        const mrt::Ref<Game::UiStateHost> states = Game::UiStateHost::Create(panel, nullptr);
+        ASSERT_TRUE(states);
+        created.push_back(states->machine->get_gameObject()->GetInstanceID());
+        Frame();
+        ASSERT_TRUE(panel->get_gameObject()->get_activeSelf()) << "the main screen shows in the in-game state";
+        panel->OnOfficeTapped();
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen()) << "within 0.1 s of the state's start";
+        TimedFrame(0.2);
+        panel->OnOfficeTapped();
+        EXPECT_TRUE(panel->get_IsCommandMenuOpen());
+        panel->OnOfficeTapped();
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen()) << "the next tap closes it";
+    }
+
+    TEST_F(MainScreenPanelTest, TheOfferButtonCarriesTheOfferValueInShortFormUntilItExpires)
+    {
+        DirectorTest::SetText(u"command_accept_offer", "Take the offer ({0})");
+        MakePanel();
+        company->progress->offer = mrt::New<Game::WorkOffer>();
+        company->progress->offer->offerValue = 25000;
+        company->progress->offer->offerExpiry = 5000;
+        director->ElapsedGameMs = 1000;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(Shown(9));
+        const std::string caption = mrt::ToUtf8(panel->CommandAt(9)->get_Button()->get_label()->get_Text());
+        EXPECT_NE(caption.find(mrt::ToUtf8(Game::TextFormat::ShortNumber(25000))), std::string::npos) << caption;
+        panel->CloseCommandMenuIfOpen();
+        director->ResumeGame(true);
+
+        director->ElapsedGameMs = 5000;
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_FALSE(Shown(9)) << "an expired offer is gone";
+    }
+
+    TEST_F(MainScreenPanelTest, ABlockingSideBarOrAnOpenDialogKeepsTheMenuShut)
+    {
+        MakePanel();
+        const mrt::Ref<Game::SideNotificationBar> bar = NewPanel<Game::SideNotificationBar>("SideBar", false);
+        panel->sideNotificationBar = bar;
+        bar->set_IsBlocking(true);
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen());
+        EXPECT_EQ(CountWith(LogLevel::Warning, "side notification bar"), 1);
+        bar->set_IsBlocking(false);
+
+        root->set_ShowDebugGui(true);
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen()) << "the debug panel takes the tap";
+        root->set_ShowDebugGui(false);
+        bar->get_gameObject()->SetActive(false);
+    }
+
+    TEST_F(MainScreenPanelTest, TheBackKeyClosesTheOpenMenuAndResumesInsteadOfGoingBack)
+    {
+        MakePanel();
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        ASSERT_TRUE(director->IsPausedByInterface);
+        PressBack(*panel);
+        EXPECT_FALSE(panel->get_IsCommandMenuOpen());
+        EXPECT_FALSE(director->IsPausedByInterface);
+        EXPECT_TRUE(journal->heard.empty());
+    }
+
+    TEST_F(MainScreenPanelTest, TheDecisionButtonFollowsTheProjectAndPlaysItsSoundOnlyWhenAsked)
+    {
+        MakePanel();
+        const mrt::Ref<Game::GameProject> project = mrt::New<Game::GameProject>();
+        company->currentProject = project;
+        if (!project->details)
+            project->details = mrt::New<Game::GameProjectDetails>();
+        project->details->decisionAvailable = true;
+        const std::string decisionSound = mrt::ToUtf8(mrt::Str(MainScreenPanel::kDecisionSound));
+        auto sounds = [&] {
+            int n = 0;
+            for (const std::string& s : sound->played)
+                n += s == decisionSound ? 1 : 0;
+            return n;
+        };
+        panel->RefreshDecisionButton(false);
+        EXPECT_TRUE(panel->get_DecisionButtonShown());
+        EXPECT_EQ(sounds(), 1);
+        panel->RefreshDecisionButton(false);
+        EXPECT_EQ(sounds(), 1) << "an unchanged state plays nothing";
+        panel->RefreshDecisionButton(true);
+        EXPECT_EQ(sounds(), 2) << "a forced refresh plays it again";
+
+        panel->OpenCommandMenu(640.0f, 360.0f);
+        panel->OnDecisionButtonClicked();
+        EXPECT_TRUE(panel->get_DecisionButtonShown()) << "not while the menu is open";
+        EXPECT_FALSE(project->details->decisionOpened);
+        panel->CloseCommandMenuIfOpen();
+
+        director->DecisionState = mrt::New<Game::DecisionState>();
+        panel->OnDecisionButtonClicked();
+        EXPECT_FALSE(panel->get_DecisionButtonShown());
+        EXPECT_TRUE(project->details->decisionOpened);
+        EXPECT_DOUBLE_EQ(director->DecisionState->progress, 1.0);
+
+        panel->RefreshDecisionButton(false);
+        ASSERT_TRUE(panel->get_DecisionButtonShown());
+        project->details->decisionTaken = true;
+        panel->RefreshDecisionButton(false);
+        EXPECT_FALSE(panel->get_DecisionButtonShown()) << "a taken decision hides it, whatever is available";
+    }
+
+    TEST_F(MainScreenPanelTest, WithTheDebugSwitchTheDebugTextShowsButHiddenDebugFeaturesStayHidden)
+    {
+        MakePanel();
+        root->set_ShowDebugGui(true);
+        panel->Update();
+        EXPECT_TRUE(panel->debugText->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(panel->debugObject->get_activeSelf());
+        config->HideDebugFeatures = false;
+        panel->Update();
+        EXPECT_TRUE(panel->debugObject->get_activeSelf());
+        root->set_ShowDebugGui(false);
+        panel->Update();
+        EXPECT_FALSE(panel->debugText->get_gameObject()->get_activeSelf());
+        EXPECT_FALSE(panel->debugObject->get_activeSelf());
+    }
+
+    TEST_F(MainScreenPanelTest, ClampingMovesTheMenuBackInsideTheScreen)
+    {
+        MakePanel();
+        panel->commandMenuRect->set_sizeDelta(VE::Vector2(400.0f, 200.0f));
+        const std::pair<VE::Vector2, VE::Vector2> cases[] = {
+            {{0.0f, 0.0f}, {0.0f, 0.0f}},
+            {{600.0f, 0.0f}, {440.0f, 0.0f}},
+            {{-900.0f, -400.0f}, {-440.0f, -260.0f}},
+        };
+        for (const auto& [from, to] : cases)
+        {
+            panel->commandMenuRect->set_anchoredPosition(from);
+            Game::StaticHelpers::ClampIntoScreen(panel->commandMenuRect, 1280.0f, 720.0f);
+            EXPECT_FLOAT_EQ(panel->commandMenuRect->get_anchoredPosition().x, to.x);
+            EXPECT_FLOAT_EQ(panel->commandMenuRect->get_anchoredPosition().y, to.y);
+        }
+    }
+}

@@ -1,0 +1,329 @@
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Platform/JsonSerializer/JsonSerializer.h"
+#include "game/flow/DirectorRecord.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/company/Company.h"
+#include "game/model/data/SaveStore.h"
+#include "game/ui/UiStateTable.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/DialogPanel.h"
+#include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
+
+namespace SaveSlotsPanelTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::SaveSlotsPanel;
+    using Game::SlotListRow;
+    using TallowinCommonCore::LogLevel;
+
+    std::string U(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string("<null>"); }
+
+    // Slot texts and summaries by key; saves can be made to fail, loads are recorded and held.
+    class SlotStore final : public Game::ISaveStore
+    {
+        MRT_CLASS(SlotStore, Game::ISaveStore)
+    public:
+        std::map<std::string, std::string> values;
+        std::map<std::string, std::string> slots;
+        std::vector<std::string> saves;
+        std::vector<std::string> loads;
+        int failuresLeft = 0;
+        void LoadSlot(const mrt::Ref<mrt::String>&, LoadDone) override {}
+        void SaveSlot(const mrt::Ref<mrt::String>& slot, const mrt::Ref<mrt::String>& text, SaveDone done) override
+        {
+            saves.push_back(U(slot));
+            const bool ok = failuresLeft == 0;
+            if (!ok)
+                --failuresLeft;
+            else
+                slots[U(slot)] = U(text);
+            if (done)
+                done(ok);
+        }
+        void LoadSlot(const mrt::Ref<mrt::String>& slot, SlotLoaded, mrt::Function<void(mrt::Ref<mrt::String>)>, int32_t, bool) override
+        {
+            loads.push_back(U(slot));
+        }
+        void Flush() override {}
+        bool GetBool(const mrt::Ref<mrt::String>&, bool fallback) override { return fallback; }
+        void SetBool(const mrt::Ref<mrt::String>&, bool) override {}
+        mrt::Ref<Game::TutorialRecord> GetTutorialRecord() override { return mrt::New<Game::TutorialRecord>(); }
+        void SavePersistentData() override {}
+        mrt::Ref<mrt::String> Read(const mrt::Ref<mrt::String>& key) override
+        {
+            const auto it = values.find(U(key));
+            return it == values.end() ? nullptr : mrt::Str(it->second);
+        }
+        void Write(const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::String>& text, bool) override { values[U(key)] = U(text); }
+        using ISaveStore::LoadSlot;
+        using ISaveStore::SaveSlot;
+
+        void AddSlot(const char* key, double saveTime)
+        {
+            auto summary = mrt::New<Game::SlotSummary>();
+            summary->slot = mrt::Str(key);
+            summary->companyName = mrt::Str(("Studio " + std::string(key)).c_str());
+            summary->saveTime = saveTime;
+            values[key] = U(jsonser::JsonConvert::SerializeObject(summary));
+        }
+    };
+
+    class SaveSlotsPanelTest : public PanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<SlotStore>("SaveSlotsPanelTest", "SlotStore");
+                return true;
+            }();
+            (void)s_Registered;
+            PanelFixture::SetUp();
+            LocaTest::UseFrameworkScripts();
+            DirectorTest::ManualClock::Install();
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            store = mrt::New<SlotStore>();
+            director().Saves = store;
+            director().Ui = nullptr;
+            director().NewGame();
+            director().CreationStep = 1;
+            director().Company->label = nullptr;
+            savedDirector = root->Director;
+            root->Director = world->director;
+
+            dialog = NewPanel<Game::DialogPanel>("Dialog", false);
+            dialog->root = UiObject("Root", dialog->get_gameObject());
+            dialog->firstButton = ButtonIn(dialog->root, "FirstButton");
+            dialog->secondButton = ButtonIn(dialog->root, "SecondButton");
+            dialog->get_gameObject()->SetActive(true);
+            host->Register(dialog, mrt::TypeOf<Game::DialogPanel>::Get());
+            overlay = NewPanel<Game::OverlayPanel>("Overlay");
+            host->Register(overlay, mrt::TypeOf<Game::OverlayPanel>::Get());
+            overlay->HideNow();
+
+            rowPrefab = NewRow("Slot Row");
+            panel = NewPanel<SaveSlotsPanel>("Save Slots", false);
+            const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
+            panel->root = UiObject("Root", go);
+            panel->backdrop = UiObject("Backdrop", go);
+            panel->listContent = UiObject("List", panel->root)->get_transform();
+            panel->listModeObjects = UiObject("ListMode", panel->root);
+            panel->choiceModeObjects = UiObject("ChoiceMode", panel->root);
+            panel->slotEntryPrefab = rowPrefab;
+            panel->autosaveRowPrefab = NewRow("Autosave Row");
+            panel->newSlotRowPrefab = NewRow("New Slot Row");
+            panel->choiceEntryFirst = NewRow("Cloud");
+            panel->choiceEntrySecond = NewRow("Local");
+            panel->choiceEntryFirst->get_gameObject()->SetActive(true);
+            panel->choiceEntrySecond->get_gameObject()->SetActive(true);
+            go->SetActive(true);
+            Frame();
+            Game::ButtonWidget::set_IsLocked(false);
+            TimedFrame(0.2);
+        }
+        void TearDown() override
+        {
+            // The load list's deferred pause runs while the director is whole.
+            for (int i = 0; i < 3; ++i)
+                Game::AppRoot::StepFrameDelays();
+            root->Director = savedDirector;
+            panel = nullptr;
+            world.reset();
+            DirectorTest::ManualClock::Uninstall();
+            PanelFixture::TearDown();
+        }
+        Game::GameDirector& director() { return *world->director; }
+        // A row template, stored inactive as a prefab is.
+        mrt::Ref<SlotListRow> NewRow(const char* name)
+        {
+            const mrt::Ref<VE::GameObject> go = UiObject(name);
+            go->SetActive(false);
+            ButtonIn(go, "Button");
+            ButtonIn(go, "Secondary");
+            UiObject("Caption", go)->AddComponent<MTX_CanvasText>();
+            // Its parts are found when a copy wakes.
+            return go->AddComponent<SlotListRow>();
+        }
+        // The rows wake and start once the list shows.
+        std::vector<mrt::Ref<SlotListRow>> Rows()
+        {
+            Frame();
+            std::vector<mrt::Ref<SlotListRow>> rows;
+            for (int32_t i = 0; i < panel->listContent->get_childCount(); ++i)
+                rows.push_back(panel->listContent->GetChild(i)->get_gameObject()->GetComponent<SlotListRow>());
+            return rows;
+        }
+        void Click(const mrt::Ref<Game::ButtonWidget>& button)
+        {
+            Game::ButtonWidget::set_IsLocked(false);
+            button->InvokeClick();
+        }
+        mrt::Ref<mrt::List<mrt::Ref<Game::SlotSummary>>> Slots(std::initializer_list<const char*> keys)
+        {
+            double time = 100;
+            for (const char* key : keys)
+                store->AddSlot(key, time++);
+            return director().GetSaveSlots();
+        }
+
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<SlotStore> store;
+        mrt::Ref<Game::IGameDirector> savedDirector;
+        mrt::Ref<Game::DialogPanel> dialog;
+        mrt::Ref<Game::OverlayPanel> overlay;
+        mrt::Ref<SlotListRow> rowPrefab;
+        mrt::Ref<SaveSlotsPanel> panel;
+    };
+
+    TEST_F(SaveSlotsPanelTest, TheFirstFreeSlotNameSkipsTakenOnes)
+    {
+        const struct
+        {
+            std::vector<const char*> taken;
+            const char* free;
+        } cases[] = {{{}, "1"}, {{"autosave", "1", "2"}, "3"}, {{"2", "4"}, "1"}, {{"1", "2", "3", "4", "5"}, nullptr}};
+        for (const auto& c : cases)
+        {
+            auto list = mrt::New<mrt::List<mrt::Ref<Game::SlotSummary>>>();
+            for (const char* key : c.taken)
+            {
+                auto s = mrt::New<Game::SlotSummary>();
+                s->slot = mrt::Str(key);
+                list->Add(s);
+            }
+            const mrt::Ref<mrt::String> free = SaveSlotsPanel::FirstFreeSlotName(list);
+            EXPECT_EQ(free ? U(free) : std::string("none"), c.free ? c.free : "none");
+        }
+    }
+
+    TEST_F(SaveSlotsPanelTest, AFreeSlotTakesTheNewGameWithoutShowingThePanel)
+    {
+        director().PauseGame(true);
+        int done = 0;
+        panel->ShowNewGameSlots(Slots({"autosave", "1", "2", "4", "5"}), [&] { ++done; });
+        EXPECT_FALSE(panel->get_IsShown());
+        EXPECT_EQ(U(director().Company->label), "3");
+        EXPECT_EQ(store->saves, (std::vector<std::string>{"3", "3"})) << "the slot, then its record with the ratings";
+        EXPECT_EQ(done, 1);
+        EXPECT_FALSE(director().IsPausedByInterface);
+    }
+
+    TEST_F(SaveSlotsPanelTest, WithEveryNumberedSlotTakenThePlayerPicksAndMayDecline)
+    {
+        panel->ShowNewGameSlots(Slots({"autosave", "1", "2", "3", "4", "5"}), {});
+        ASSERT_TRUE(panel->get_IsShown());
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 6u) << "the autosave row, then five";
+        EXPECT_FALSE(rows[1]->secondaryButton->get_gameObject()->get_activeSelf());
+        Click(rows[2]->button);
+        ASSERT_TRUE(dialog->get_IsShown()) << "the overwrite question";
+        Click(dialog->secondButton);
+        EXPECT_TRUE(store->saves.empty());
+        EXPECT_TRUE(mrt::String::IsNullOrEmpty(director().Company->label));
+        EXPECT_TRUE(panel->get_IsShown());
+        Click(rows[2]->button);
+        Click(dialog->firstButton);
+        EXPECT_EQ(store->saves.size(), 2u);
+        EXPECT_FALSE(panel->get_IsShown());
+    }
+
+    TEST_F(SaveSlotsPanelTest, AFailedSaveAsksToTryAgainInsteadOfFinishing)
+    {
+        store->failuresLeft = 1;
+        int done = 0;
+        panel->ShowNewGameSlots(Slots({"1"}), [&] { ++done; });
+        EXPECT_EQ(done, 0) << "the game is not saved";
+        ASSERT_TRUE(dialog->get_IsShown());
+        EXPECT_EQ(CountWith(LogLevel::Error, "could not be saved in slot 2"), 1);
+        Click(dialog->firstButton);
+        EXPECT_EQ(store->saves, (std::vector<std::string>{"2", "2", "2"})) << "tried again, then the record";
+        EXPECT_EQ(done, 1);
+
+        store->saves.clear();
+        store->failuresLeft = 1;
+        done = 0;
+        director().Company->label = nullptr;
+        panel->ShowNewGameSlots(director().GetSaveSlots(), [&] { ++done; });
+        ASSERT_TRUE(dialog->get_IsShown());
+        Click(dialog->secondButton);
+        EXPECT_EQ(done, 1) << "the other answer finishes";
+    }
+
+    TEST_F(SaveSlotsPanelTest, ClosingTheNewGameChoiceWithoutASlotGoesBackToTheNewGame)
+    {
+        const auto machine = TallowinCommonCore::AppStateMachine::Create(mrt::Str("UI"), Game::CreateUiStates(), mrt::Str(Game::UiStateNames::InGame));
+        panel->BindToState(machine, false, (*machine->get_States())[0]);
+        director().PauseGame(true);
+        panel->ShowNewGameSlots(Slots({"1", "2", "3", "4", "5"}), {});
+        panel->CloseSlots();
+        Frame();
+        EXPECT_EQ(U(machine->get_CurrentStateName()), "NewGame");
+        EXPECT_TRUE(director().IsPausedByInterface);
+        EXPECT_FALSE(panel->get_IsShown());
+    }
+
+    TEST_F(SaveSlotsPanelTest, TheLoadListHasTheAutosaveRowTheSlotsAndTheNewGameRowWhileASlotIsFree)
+    {
+        const struct
+        {
+            std::vector<const char*> slots;
+            size_t rows;
+            bool newGameRow;
+        } cases[] = {{{"1", "2", "3"}, 5, true}, {{"autosave", "1", "2", "3", "4", "5"}, 6, false}, {{"1", "2", "3", "4", "5"}, 6, false}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.rows);
+            store->values.clear();
+            double time = 100;
+            for (const char* key : c.slots)
+                store->AddSlot(key, time++);
+            panel->ShowLoadSlots(director().GetSaveSlots());
+            const auto rows = Rows();
+            EXPECT_EQ(rows.size(), c.rows);
+            EXPECT_EQ(panel->slotEntries->Count(), static_cast<int32_t>(c.slots.size()));
+            EXPECT_EQ(U(rows.back()->caption->get_Text()) == U(Game::StaticHelpers::LocaGet(mrt::Str(SlotListRow::kNewGameRowKey))), c.newGameRow);
+            panel->Close();
+        }
+    }
+
+    TEST_F(SaveSlotsPanelTest, TwoTapsOnARowWithinATenthOfASecondLoadOnce)
+    {
+        panel->ShowLoadSlots(Slots({"1", "2"}));
+        const auto rows = Rows();
+        Click(rows[1]->button);
+        TimedFrame(0.05);
+        Click(rows[1]->button);
+        EXPECT_EQ(store->loads.size(), 1u);
+        EXPECT_EQ(CountWith(LogLevel::Warning, "within 0.1 s"), 1);
+        TimedFrame(0.1);
+        Click(rows[2]->button);
+        EXPECT_EQ(store->loads.size(), 2u);
+    }
+
+    TEST_F(SaveSlotsPanelTest, TheCopyChoiceWithReopenEndsInTheLoadList)
+    {
+        Slots({"1"});
+        int cloud = 0;
+        panel->ShowCopyChoice(mrt::New<Game::SlotSummary>(), mrt::New<Game::SlotSummary>(), [&] { ++cloud; }, {}, true);
+        EXPECT_EQ(panel->mode, 2);
+        EXPECT_TRUE(panel->choiceModeObjects->get_activeSelf());
+        EXPECT_FALSE(panel->listModeObjects->get_activeSelf());
+        Click(panel->choiceEntryFirst->button);
+        EXPECT_EQ(cloud, 1);
+        EXPECT_EQ(panel->mode, 1);
+        EXPECT_TRUE(panel->get_IsShown());
+        EXPECT_TRUE(panel->listModeObjects->get_activeSelf());
+    }
+}

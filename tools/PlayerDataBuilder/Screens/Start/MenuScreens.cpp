@@ -1,0 +1,195 @@
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::Start
+{
+    using namespace Screens;
+
+    namespace
+    {
+        // The menu's buttons by their fields, with their captions; the
+        // home page's column, top to bottom.
+        struct MenuButtonRow
+        {
+            const char* field;
+            const char* name;
+            const char* caption;
+        };
+        constexpr MenuButtonRow kHomeButtons[] = {
+            {"continueButton", "ContinueButton", "Continue"}, {"saveButton", "SaveButton", "Save"},
+            {"loadButton", "LoadButton", "Load"},             {"menuButton2", "MenuButton2", "New game"},
+            {"menuButton6", "MenuButton6", "Settings"},       {"menuButton9", "MenuButton9", "Statistics"},
+            {"menuButton8", "MenuButton8", "Records"},        {"menuButton7", "MenuButton7", "Credits"},
+            {"menuButton5", "MenuButton5", "Close"},
+        };
+        // page1 is the home page (the menu's column); the others wait for their content.
+        constexpr const char* kPageTitles[] = {"", "Settings", "Credits", "Records", "Statistics", "Language", "Broadcast", "Achievements"};
+
+        // A save-slot row: its button over the whole row, the caption and
+        // the detail, a secondary button at its end.
+        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, bool secondary, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
+            GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)));
+            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
+            Widgets::Button(prefab, root, RectLayout::Stretch(), "Button", "");
+            MonoBehaviour* text = nullptr;
+            Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 200.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            // The saved slots' copy button; the placeholder and new-game rows have none.
+            if (secondary)
+                Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-80.0f, 0.0f), Vector2f(140.0f, 48.0f)), "Secondary", "Cloud");
+            prefab.Script(*root, GameScript("SlotListRow"));
+            return prefab.ok();
+        }
+
+        MonoBehaviour* PrefabScript(const Build& build, const char* rootName)
+        {
+            for (const Build::GlobalAsset& asset : build.globalAssets)
+                if (asset.object->Is<MonoBehaviour>())
+                {
+                    MonoBehaviour* host = static_cast<MonoBehaviour*>(asset.object);
+                    if (host->GetScriptClassName() == "SlotListRow" && host->GetGameObjectPtr() != nullptr &&
+                        host->GetGameObjectPtr()->GetName() == std::string(rootName))
+                        return host;
+                }
+            return nullptr;
+        }
+
+        // A row in the scene (the copy choice's two), made as the prefab's are.
+        MonoBehaviour* SceneSlotRow(SceneAuthoring& scene, GameObject* parent, const char* name, float y)
+        {
+            GameObject* root = scene.UIObject(name, parent, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, y), Vector2f(760.0f, 64.0f)));
+            Widgets::Sprite(scene, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
+            Widgets::Button(scene, root, RectLayout::Stretch(), "Button", "");
+            MonoBehaviour* text = nullptr;
+            Label(scene, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 24.0f, 4.0f), "", 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            Label(scene, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 24.0f, 36.0f), "", 18.0f, kMuted, &text, Widgets::kAlignLeftMiddle);
+            return scene.Script(*root, GameScript("SlotListRow"));
+        }
+    }
+
+    bool PlanMainMenu(Build& build, std::string& error)
+    {
+        SceneAuthoring scene(build, error);
+        GameObject* canvas = Canvas(scene, "Menu Canvas", 2);
+        GameObject* object = scene.UIObject("Main Menu", canvas, RectLayout::Stretch());
+        Shade(scene, object);
+        GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 720.0f, 660.0f));
+        Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+
+        // The header over every page but the home page; its button goes back.
+        GameObject* header = scene.UIObject("Header", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(680.0f, 64.0f)));
+        MonoBehaviour* headerTitle = nullptr;
+        Label(scene, header, "Title", RectLayout::Stretch(96.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kHeading, &headerTitle, Widgets::kAlignLeftMiddle);
+        GameObject* back = Widgets::Button(scene, header, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(44.0f, 0.0f), Vector2f(80.0f, 56.0f)), "BackButton", "<");
+
+        std::vector<Object*> pages;
+        GameObject* home = nullptr;
+        for (int i = 0; i < 8; ++i)
+        {
+            const std::string name = "Page" + std::to_string(i + 1);
+            GameObject* page = scene.UIObject(name.c_str(), card, RectLayout::Stretch(20.0f, 20.0f, 20.0f, 84.0f));
+            if (i == 0)
+                home = page;
+            else
+            {
+                MonoBehaviour* title = nullptr;
+                Label(scene, page, "Title", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(640.0f, 60.0f)), kPageTitles[i], 34.0f,
+                      kHeading, &title);
+            }
+            pages.push_back(page);
+        }
+
+        GameObject* menuRoot = scene.UIObject("MenuRoot", home, RectLayout::Stretch());
+        MonoBehaviour* panel = nullptr;
+        std::vector<std::pair<const char*, GameObject*>> buttons;
+        const float top = 190.0f;
+        int index = 0;
+        for (const MenuButtonRow& row : kHomeButtons)
+        {
+            const float y = top - 54.0f * static_cast<float>(index++);
+            buttons.push_back({row.field, Widgets::Button(scene, menuRoot, Box(0.0f, y, 420.0f, 52.0f), row.name, row.caption)});
+        }
+        // The corner buttons of the home page.
+        buttons.push_back({"signInButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(52.0f, -36.0f), Vector2f(72.0f, 48.0f)), "SignInButton", "ID")});
+        GameObject* indicator = scene.UIObject("SignedIn", buttons.back().second, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-8.0f, -8.0f), Vector2f(16.0f, 16.0f)));
+        Widgets::Sprite(scene, *indicator, "Circle", kHeading);
+        buttons.push_back({"extraButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-52.0f, -36.0f), Vector2f(72.0f, 48.0f)), "ExtraButton", "+")});
+        buttons.push_back({"streamButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(130.0f, 40.0f), Vector2f(240.0f, 52.0f)), "StreamButton", "")});
+        buttons.push_back({"iconButton", Widgets::Button(scene, menuRoot, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-52.0f, 36.0f), Vector2f(72.0f, 48.0f)), "IconButton", "?")});
+        MonoBehaviour* version = nullptr;
+        Label(scene, home, "Version", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 16.0f), Vector2f(300.0f, 28.0f)), "", 18.0f, kMuted, &version);
+        GameObject* popup = scene.UIObject("Popup", object, Box(0.0f, 0.0f, 520.0f, 200.0f));
+        Widgets::Sprite(scene, *popup, "RoundedRect", kCard, Widgets::kImageSliced);
+        MonoBehaviour* popupText = nullptr;
+        Label(scene, popup, "Text", RectLayout::Stretch(20.0f, 20.0f, 20.0f, 20.0f), "Made with care by a small studio.", 24.0f, kBody, &popupText);
+
+        panel = Panel(scene, *object, "MainMenuPanel");
+        SceneFields& fields = scene.fields;
+        fields.SetObjects(panel, "pages", pages);
+        fields.SetObject(panel, "header", header->QueryComponent<Transform>());
+        fields.SetObject(panel, "backButton", ButtonWidgetOf(scene, back));
+        fields.SetObject(panel, "versionText", version);
+        for (const auto& [field, button] : buttons)
+            fields.SetObject(panel, field, ButtonWidgetOf(scene, button));
+        fields.SetObject(panel, "signInIndicator", indicator);
+        fields.SetObject(panel, "menuRoot", menuRoot);
+        fields.SetObject(panel, "popup", popup);
+        return scene.ok();
+    }
+
+    bool PlanSaveSlots(Build& build, std::string& error)
+    {
+        if (!PlanSlotRow(build, "Screens/Save Slot Row", "Save Slot Row", "", true, error) ||
+            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", false, error) ||
+            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", false, error))
+            return false;
+        SceneAuthoring scene(build, error);
+        GameObject* canvas = Canvas(scene, "Slots Canvas", 2);
+        GameObject* object = scene.UIObject("Save Slots", canvas, RectLayout::Stretch());
+        GameObject* backdrop = Shade(scene, object);
+        GameObject* root = scene.UIObject("Root", object, Box(0.0f, 0.0f, 840.0f, 640.0f));
+        Widgets::Sprite(scene, *root, "RoundedRect", kCard, Widgets::kImageSliced);
+        MonoBehaviour* title = nullptr;
+        Label(scene, root, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
+        GameObject* listMode = scene.UIObject("ListMode", root, RectLayout::Stretch(40.0f, 30.0f, 40.0f, 80.0f));
+        GameObject* list = scene.UIObject("List", listMode, RectLayout::Stretch());
+        MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
+        scene.fields.SetNumber(column, "m_Spacing", 10);
+        // Rows keep their own height, stacked from the top.
+        scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+        scene.fields.SetBool(column, "m_ChildControlHeight", false);
+        GameObject* choiceMode = scene.UIObject("ChoiceMode", root, RectLayout::Stretch(40.0f, 30.0f, 40.0f, 80.0f));
+        MonoBehaviour* cloud = SceneSlotRow(scene, choiceMode, "CloudCopy", 60.0f);
+        MonoBehaviour* local = SceneSlotRow(scene, choiceMode, "LocalCopy", -30.0f);
+        GameObject* close = Widgets::Button(scene, root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-48.0f, -40.0f), Vector2f(64.0f, 56.0f)), "CloseButton", "X");
+        GameObject* blurObject = scene.UIObject("Blur", object, RectLayout::Stretch());
+        MonoBehaviour* blur = scene.Script(*blurObject, GameScript("BackgroundBlur"));
+
+        MonoBehaviour* panel = Panel(scene, *object, "SaveSlotsPanel");
+        SceneFields& fields = scene.fields;
+        fields.SetObject(panel, "cameraHolder", blur);
+        fields.SetObject(panel, "listContent", list->QueryComponent<Transform>());
+        fields.SetObject(panel, "slotEntryPrefab", PrefabScript(build, "Save Slot Row"));
+        fields.SetObject(panel, "autosaveRowPrefab", PrefabScript(build, "Autosave Row"));
+        fields.SetObject(panel, "newSlotRowPrefab", PrefabScript(build, "New Slot Row"));
+        fields.SetObject(panel, "backdrop", backdrop);
+        fields.SetObject(panel, "root", root);
+        fields.SetObject(panel, "listModeObjects", listMode);
+        fields.SetObject(panel, "choiceModeObjects", choiceMode);
+        fields.SetObject(panel, "choiceEntryFirst", cloud);
+        fields.SetObject(panel, "choiceEntrySecond", local);
+        fields.SetObject(panel, "titleText", title);
+        fields.SetObject(panel, "closeButton", ButtonWidgetOf(scene, close));
+        return scene.ok();
+    }
+}
