@@ -7,6 +7,8 @@
 #include "game/flow/GameDirector.h"
 #include "game/model/company/Company.h"
 #include "game/model/root/AppRoot.h"
+#include "game/flow/PanelServices.h"
+#include "game/ui/panels/MainScreenPanel.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/IMGUI/GUI.h"
@@ -135,6 +137,9 @@ namespace Game
             return;
         if (closeCommandMenu)
             closeCommandMenu();
+        else if (appRoot->Panels)
+            if (const auto screen = mrt::As<MainScreenPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())))
+                screen->CloseCommandMenuIfOpen();
         VE::GUILayout::BeginArea(VE::Rect(300.0f, 0.0f, 800.0f, static_cast<float>(VE::Screen::get_height())));
         Guarded([this] { DrawRows(); });
         VE::GUILayout::EndArea();

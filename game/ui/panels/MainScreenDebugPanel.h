@@ -32,7 +32,8 @@ namespace Game
         mrt::Ref<GameDirector> gameDirector;
         bool quickSaveButtonShown = false;
         int32_t debugSaveLevel = 6;
-        // Closes the main screen's command menu when it is open.
+        // Closes the main screen's command menu when it is open; unset, the
+        // main screen the root's panels hold.
         mrt::Function<void()> closeCommandMenu;
 
         void OnGUI();

@@ -242,6 +242,10 @@ namespace PlayerDataBuild::Release
         PlanReviews(scene, release);
         GameObject* toasts = Canvas(scene, "Toast Canvas", 5);
         PlanToast(scene, toasts);
+        // The developers' panel draws with the immediate-mode GUI, over every canvas.
+        GameObject* debug = scene.Object("Main Screen Debug");
+        MonoBehaviour* debugPanel = scene.Script(*debug, GameScript("MainScreenDebugPanel"));
+        scene.fields.SetObject(debugPanel, "appRoot", FindSceneScript(scene.build(), "AppRoot"));
         return scene.ok();
     }
 }

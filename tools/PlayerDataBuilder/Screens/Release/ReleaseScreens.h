@@ -12,6 +12,7 @@
 // |                   | "ReleaseButton", "DiscardButton"                                          |
 // | "Review Reveal"   | the heading, "Review0".."Review3", "ContinueButton"                       |
 // | "Achievement Toast" | "Toast" (the achievement's view) and its off-screen "HiddenAnchor"      |
+// | "Main Screen Debug" | the developers' panel (immediate-mode GUI, while the debug switch is on) |
 //
 // Plain texts stand in for the review cards and the achievement's entry
 // until those views exist.
