@@ -113,6 +113,13 @@ namespace Game
 
     bool AppRoot::IsBlockingPanelShown() const { return Panels && Panels->AnyModalShown(true); }
 
+    void AppRoot::AppendDebugLog(const mrt::Ref<mrt::String>& text)
+    {
+        debugText = (debugText ? debugText : mrt::Str("")) + (text ? text : mrt::Str(""));
+        if (debugText->Length() >= kDebugLogLimit)
+            debugText = debugText->Substring(debugText->Length() - kDebugLogKept);
+    }
+
     void AppRoot::SetVSyncCount(int32_t count)
     {
         if (VezozEngine::QualitySettings::get_vSyncCount() != count)

@@ -103,6 +103,9 @@ namespace Game
         // The hint about selling shares to investors.
         static constexpr int32_t kShareSaleHint = 45;
         void ShowShareSaleHint(double delay) { ShowHintNumber(kShareSaleHint, delay); }
+        // A staff member reached the top level: the hint about experienced staff.
+        static constexpr int32_t kStaffMaxLevelHint = 22;
+        void ShowStaffMaxLevelHint() { ShowHintNumber(kStaffMaxLevelHint, 0.5); }
         void ShowHint5Skipped(int32_t) {}
         // The hiring hint, offered when a staff search is booked: it shows
         // after the search's weeks, once, like every hint.

@@ -4,6 +4,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
+#include "game/ui/panels/AchievementToastPanel.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/UiStates.h"
@@ -15,12 +16,15 @@
 #include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/JobOfferPanel.h"
+#include "game/ui/panels/MainScreenDebugPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
+#include "game/ui/panels/ReleaseReportPanel.h"
+#include "game/ui/panels/ReviewRevealPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/PresetPickerPanel.h"
 #include "game/ui/panels/ProjectBoostPanel.h"
@@ -153,6 +157,7 @@ namespace Game
             host = mrt::New<RootPanelHost>();
             root.Panels = host;
         }
+        RegisterScenePanel<AchievementToastPanel>(*host);
         RegisterScenePanel<CompanyStatusBar>(*host);
         RegisterScenePanel<CompanyStatusHud>(*host);
         RegisterScenePanel<DialogPanel>(*host);
@@ -189,6 +194,7 @@ namespace Game
         const auto host = mrt::As<RootPanelHost>(root.Panels);
         if (!host)
             return;
+        AnswerSeam<AchievementToastPanel, AchievementToastAnswer, IAchievementsPanel>(*host);
         AnswerSeam<DialogPanel, DialogAnswer, IDialogPanel>(*host);
         AnswerSeam<NotificationDialog, NotificationDialogAnswer, INotificationDialog>(*host);
         AnswerSeam<OverlayPanel, OverlayAnswer, IOverlayPanel>(*host);
@@ -258,13 +264,17 @@ namespace Game
         RegisterMainMenuPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);
+        RegisterAchievementToastClasses(assembly);
         assembly.Register<UiStateHost>("Game", "UiStateHost");
         assembly.Register<DialogPanel>("Game", "DialogPanel");
         RegisterMainScreenClasses(assembly);
+        RegisterMainScreenDebugClasses(assembly);
         RegisterNotificationDialogClasses(assembly);
         RegisterNotificationPagesClasses(assembly);
         assembly.Register<NotificationTray>("Game", "NotificationTray");
         assembly.Register<OverlayPanel>("Game", "OverlayPanel");
+        RegisterReleaseReportClasses(assembly);
+        RegisterReviewRevealClasses(assembly);
         assembly.Register<SideNotificationBar>("Game", "SideNotificationBar");
         assembly.Register<TitlePanel>("Game", "TitlePanel");
         assembly.Register<DialogAnswer>("Game", "DialogAnswer");

@@ -262,6 +262,12 @@ namespace Game
         void set_ShowDebugGui(bool value) { showDebugGui = value; }
         bool showDebugGui = false;
         mrt::Ref<mrt::String> debugText;
+        // The game's speed that the developers' panel picks.
+        double debugTimeFactor = 20;
+        static constexpr int32_t kDebugLogLimit = 15000;
+        static constexpr int32_t kDebugLogKept = 10000;
+        // Appends to debugText; once it reaches the limit only its last part is kept.
+        void AppendDebugLog(const mrt::Ref<mrt::String>& text);
         // Research buttons show their project cost while set.
         bool costDisplay = false;
         static void StepFrameDelays();

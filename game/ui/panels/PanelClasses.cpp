@@ -14,6 +14,7 @@
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/panels/PresetPickerPanel.h"
 #include "game/ui/panels/ProjectBoostPanel.h"
+#include "game/ui/panels/ReleaseAwards.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/panels/ResearchPanelBase.h"
 #include "game/ui/panels/StaffListPanel.h"
@@ -39,6 +40,7 @@ namespace Game
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
         assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");
         assembly.Register<ProjectBoostPanel>("Game", "ProjectBoostPanel");
+        RegisterReleaseAwardClasses(assembly);
     }
 
     // After the sectioned list, the list views and the sectioned panel they build on.

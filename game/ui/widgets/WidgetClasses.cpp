@@ -14,6 +14,7 @@
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/RollingNumber.h"
+#include "game/ui/widgets/ReleaseWidgets.h"
 #include "game/ui/widgets/SceneGroupLoader.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
@@ -41,6 +42,7 @@ namespace Game
         RegisterPanelHeaderClasses(assembly);
         RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);
+        RegisterReleaseWidgetClasses(assembly);
         RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
         RegisterRollingNumberClasses(assembly);

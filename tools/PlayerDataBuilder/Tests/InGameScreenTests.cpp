@@ -44,27 +44,12 @@ namespace InGameScreenTestsFile
     // running game fills (services made by the installers, curves).
     void ExpectDeclaredReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass)
     {
-        static const std::set<std::string> kFilledAtRunTime = {"director", "gameDirector", "resultController", "effectsApplier",
-                                                              "expandCurveX", "expandCurveY"};
-        for (mrt::FieldInfo* field : klass->Fields())
-        {
-            if (field->IsStatic() || field->GetType() == nullptr || field->GetType()->IsValueType() || kFilledAtRunTime.count(field->Name()))
-                continue;
-            const auto& value = *static_cast<mrt::Ref<mrt::Object>*>(field->AddressIn(&instance));
-            EXPECT_TRUE(value) << klass->Name() << "." << field->Name();
-        }
+        PlayerDataTest::ExpectReferencesSet(instance, klass,
+                                            {"director", "gameDirector", "resultController", "effectsApplier", "expandCurveX", "expandCurveY"});
     }
 
-    class InGameScreen : public ::testing::Test
+    class InGameScreen : public PlayerDataTest::FirstSceneTest
     {
-    protected:
-        void SetUp() override
-        {
-            ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
-            PlayerLoadFirstSceneIfAllowed(false);
-            ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
-        }
-        void TearDown() override { StopPlayer(); }
     };
 
     // The three canvases at their sorting orders, fitted to the screen; the

@@ -3,15 +3,48 @@
 // What a test reads of the objects the player loaded: a game object by
 // name, and the managed instance of a script component on one.
 
+#include <set>
 #include <string>
+
+#include <gtest/gtest.h>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Misc/ResourceManager.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/SceneManager/PlayerSceneLoading.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Transform/Transform.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
 
 namespace PlayerDataTest
 {
+    // The player started on the build's data with its first scene loaded.
+    class FirstSceneTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            ASSERT_TRUE(StartPlayerOn(VZ_PLAYER_DATA_DIR));
+            PlayerLoadFirstSceneIfAllowed(false);
+            ASSERT_NE(GetSceneManager().GetActiveScene(), nullptr);
+        }
+        void TearDown() override { StopPlayer(); }
+    };
+
+    // Every reference field the class itself declares holds a value, but
+    // those the running game fills.
+    inline void ExpectReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass, const std::set<std::string>& filledAtRunTime)
+    {
+        for (mrt::FieldInfo* field : klass->Fields())
+        {
+            if (field->IsStatic() || field->GetType() == nullptr || field->GetType()->IsValueType() || filledAtRunTime.count(field->Name()))
+                continue;
+            const auto& value = *static_cast<mrt::Ref<mrt::Object>*>(field->AddressIn(&instance));
+            EXPECT_TRUE(value) << klass->Name() << "." << field->Name();
+        }
+    }
+
     inline GameObject* FindLoaded(const char* name)
     {
         dynamic_array<Object*> objects(kMemTempAlloc);

@@ -1,0 +1,116 @@
+#include "game/ui/panels/AchievementToastPanel.h"
+
+#include <algorithm>
+
+#include "game/foundation/core/AchievementIdTable.h"
+#include "game/ui/lists/AchievementViews.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    AchievementToastPanel::AchievementToastPanel() : queue(mrt::New<mrt::List<mrt::Ref<AchievementEntry>>>()) {}
+
+    void AchievementToastPanel::Enqueue(const mrt::Ref<AchievementEntry>& definition)
+    {
+        if (definition)
+            queue->Add(definition);
+    }
+
+    void AchievementToastPanel::Dismiss()
+    {
+        isShowing = false;
+        if (toast)
+            toast->get_gameObject()->SetActive(false);
+    }
+
+    void AchievementToastPanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        if (!toast)
+            return;
+        shownPosition = toast->get_anchoredPosition();
+        toast->get_gameObject()->SetActive(false);
+        SetSlide(0);
+    }
+
+    void AchievementToastPanel::SetSlide(float amount)
+    {
+        if (!toast)
+            return;
+        const VE::Vector2 hidden = hiddenAnchor ? hiddenAnchor->get_anchoredPosition() : shownPosition;
+        toast->set_anchoredPosition(VE::Vector2::Lerp(hidden, shownPosition, std::clamp(amount, 0.0f, 1.0f)));
+    }
+
+    void AchievementToastPanel::ShowNext()
+    {
+        if (isShowing)
+        {
+            TallowinCommonCore::Logger::For<AchievementToastPanel>()->Warning(mrt::Str(kAlreadyShowing));
+            return;
+        }
+        if (queue->Count() == 0)
+            return;
+        const mrt::Ref<AchievementEntry> definition = (*queue)[0];
+        isShowing = true;
+        queue->RemoveAt(0);
+        if (achievementView)
+            achievementView->Show(definition);
+        shownAt = VE::Time::get_realtimeSinceStartup();
+        if (toast)
+            toast->get_gameObject()->SetActive(true);
+        if (sound)
+            sound->Play(mrt::Str(kToastSound), kToastVolume, 0);
+    }
+
+    void AchievementToastPanel::Update()
+    {
+        PanelBase::Update();
+        if (!isShowing && queue->Count() > 0)
+            ShowNext();
+        if (!isShowing)
+            return;
+        const float fraction = duration > 0 ? (VE::Time::get_realtimeSinceStartup() - shownAt) / duration : 1.0f;
+        SetSlide(slideCurve ? slideCurve->Evaluate(fraction) : 1.0f);
+        if (fraction >= 1)
+            Dismiss();
+    }
+
+    void AchievementToastPanel::Bind(mrt::ClassBuilder<AchievementToastPanel>& c)
+    {
+        c.Field("toast", &AchievementToastPanel::toast);
+        c.Field("achievementView", &AchievementToastPanel::achievementView);
+        c.Field("hiddenAnchor", &AchievementToastPanel::hiddenAnchor);
+        c.Field("slideCurve", &AchievementToastPanel::slideCurve);
+        c.Field("duration", &AchievementToastPanel::duration);
+        c.Method("Update", &AchievementToastPanel::Update);
+    }
+
+    void AchievementToastAnswer::Show(const mrt::Ref<mrt::List<mrt::Ref<mrt::Object>>>& unlocked)
+    {
+        if (!panel || !unlocked)
+            return;
+        for (const mrt::Ref<mrt::Object>& item : *unlocked)
+        {
+            if (const auto entry = mrt::As<AchievementEntry>(item))
+                panel->Enqueue(entry);
+            else if (const auto definition = mrt::As<Achievement>(item))
+            {
+                auto shown = mrt::New<AchievementEntry>();
+                shown->iconId = definition->id;
+                shown->nameKey = definition->titleKey;
+                shown->descriptionKey = definition->descriptionKey;
+                panel->Enqueue(shown);
+            }
+        }
+    }
+
+    void RegisterAchievementToastClasses(mrt::Assembly& assembly)
+    {
+        assembly.Register<AchievementToastPanel>("Game", "AchievementToastPanel");
+        assembly.Register<AchievementToastAnswer>("Game", "AchievementToastAnswer");
+    }
+}

@@ -1,0 +1,158 @@
+#include "game/ui/panels/MainScreenDebugPanel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/company/Company.h"
+#include "game/model/root/AppRoot.h"
+#include "game/flow/PanelServices.h"
+#include "game/ui/panels/MainScreenPanel.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Application/Screen.h"
+#include "managed/engine/IMGUI/GUI.h"
+#include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+
+    namespace
+    {
+        mrt::Ref<mrt::String> S(const char* text) { return mrt::Str(text); }
+        VE::GUILayoutOptions Tall() { return VE::GUILayout::Options({VE::GUILayout::Height(60.0f)}); }
+        VE::GUILayoutOptions Square() { return VE::GUILayout::Options({VE::GUILayout::Height(60.0f), VE::GUILayout::Width(60.0f)}); }
+    }
+
+    void MainScreenDebugPanel::DebugAddYears(int32_t years)
+    {
+        if (!gameDirector)
+            return;
+        gameDirector->ElapsedGameMs += years * kYearMs;
+        if (gameDirector->Company)
+            gameDirector->Company->week = std::floor(gameDirector->ElapsedGameMs / GameDirector::kWeekMs);
+    }
+
+    void MainScreenDebugPanel::DebugAddCash(double amount)
+    {
+        if (gameDirector && gameDirector->Company)
+            gameDirector->Company->cash += amount;
+    }
+
+    void MainScreenDebugPanel::ChangeSaveLevel(int32_t delta)
+    {
+        debugSaveLevel = std::clamp(debugSaveLevel + delta, kLowestSaveLevel, kHighestSaveLevel);
+    }
+
+    void MainScreenDebugPanel::QuickSave()
+    {
+        if (!gameDirector || (appRoot && appRoot->IsBlockingPanelShown()))
+            return;
+        const mrt::WeakRef<MainScreenDebugPanel> self(mrt::RefTo(this));
+        gameDirector->AutoSave([self] {
+            AppRoot::RunAfterFrames([self] {
+                if (const auto panel = self.Lock(); panel && panel->closeCommandMenu)
+                    panel->closeCommandMenu();
+            });
+        });
+    }
+
+    void MainScreenDebugPanel::Guarded(const mrt::Function<void()>& rows)
+    {
+        try
+        {
+            rows();
+        }
+        catch (const mrt::Thrown<VE::ExitGUIException>&)
+        {
+            throw;
+        }
+        catch (const mrt::Thrown<mrt::Exception>& e)
+        {
+            TallowinCommonCore::Logger::For<MainScreenDebugPanel>()->ErrorMessage(TallowinCommonCore::LogCategory::Notice,
+                                                                                  mrt::Str(kAreaFailed) + e.Get()->GetMessage());
+        }
+    }
+
+    void MainScreenDebugPanel::DrawQuickSave()
+    {
+        const float w = static_cast<float>(VE::Screen::get_width()), h = static_cast<float>(VE::Screen::get_height());
+        VE::GUILayout::BeginArea(VE::Rect(0.0f, 150.0f, w, h - 150.0f));
+        if (quickSaveButtonShown && !(appRoot && appRoot->IsBlockingPanelShown()) &&
+            VE::GUILayout::Button(S("Quick save"), VE::GUILayout::Options({VE::GUILayout::Height(60.0f), VE::GUILayout::Width(100.0f)})))
+            QuickSave();
+        VE::GUILayout::EndArea();
+    }
+
+    void MainScreenDebugPanel::DrawRows()
+    {
+        VE::GUILayout::BeginHorizontal();
+        VE::GUI::set_color(VE::Color(0, 0, 0, 1));
+        VE::GUILayout::Label(S("Time factor"));
+        VE::GUI::set_color(VE::Color(1, 1, 1, 1));
+        for (const double factor : {10.0, 20.0, 50.0, 200.0})
+            if (VE::GUILayout::Button(mrt::Str("x" + std::to_string(static_cast<int>(factor))), Tall()) && appRoot)
+                appRoot->debugTimeFactor = factor;
+        VE::GUILayout::EndHorizontal();
+
+        VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(S("Cash +100M"), Tall()))
+            DebugAddCash(kCashStep);
+        if (VE::GUILayout::Button(S("Cash -100M"), Tall()))
+            DebugAddCash(-kCashStep);
+        VE::GUILayout::EndHorizontal();
+
+        VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(S("+1 year"), Tall()))
+            DebugAddYears(1);
+        if (VE::GUILayout::Button(S("+10 years"), Tall()))
+            DebugAddYears(10);
+        VE::GUILayout::EndHorizontal();
+
+        VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(S("-"), Square()))
+            ChangeSaveLevel(-1);
+        VE::GUILayout::Label(mrt::Str("Test saves " + std::to_string(debugSaveLevel)));
+        if (VE::GUILayout::Button(S("+"), Square()))
+            ChangeSaveLevel(1);
+        VE::GUILayout::EndHorizontal();
+
+        VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(quickSaveButtonShown ? S("Hide quick save") : S("Show quick save"), Tall()))
+            quickSaveButtonShown = !quickSaveButtonShown;
+        if (VE::GUILayout::Button(S("Frame time"), Tall()) && appRoot)
+            appRoot->showFrameTime = !appRoot->showFrameTime;
+        VE::GUILayout::EndHorizontal();
+
+        if (VE::GUILayout::Button(S("Close the debug panel"), Tall()) && appRoot)
+            appRoot->set_ShowDebugGui(false);
+    }
+
+    void MainScreenDebugPanel::OnGUI()
+    {
+        DrawQuickSave();
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        if (closeCommandMenu)
+            closeCommandMenu();
+        else if (appRoot->Panels)
+            if (const auto screen = mrt::As<MainScreenPanel>(appRoot->Panels->FindPanel(mrt::TypeOf<MainScreenPanel>::Get())))
+                screen->CloseCommandMenuIfOpen();
+        VE::GUILayout::BeginArea(VE::Rect(300.0f, 0.0f, 800.0f, static_cast<float>(VE::Screen::get_height())));
+        Guarded([this] { DrawRows(); });
+        VE::GUILayout::EndArea();
+    }
+
+    void MainScreenDebugPanel::Bind(mrt::ClassBuilder<MainScreenDebugPanel>& c)
+    {
+        c.Field("appRoot", &MainScreenDebugPanel::appRoot);
+        c.Field("gameDirector", &MainScreenDebugPanel::gameDirector);
+        c.Field("quickSaveButtonShown", &MainScreenDebugPanel::quickSaveButtonShown);
+        c.Field("debugSaveLevel", &MainScreenDebugPanel::debugSaveLevel);
+        c.Method("OnGUI", &MainScreenDebugPanel::OnGUI);
+    }
+
+    void RegisterMainScreenDebugClasses(mrt::Assembly& assembly) { assembly.Register<MainScreenDebugPanel>("Game", "MainScreenDebugPanel"); }
+}

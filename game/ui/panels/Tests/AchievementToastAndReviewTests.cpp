@@ -1,0 +1,260 @@
+// The achievement toast on real time and the review reveal on scaled frame
+// time: queue order, pause independence, speed-ups, the rating step and the
+// continue button.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+
+#include "game/flow/GameDirector.h"
+#include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/foundation/core/AchievementIdTable.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/messages/Notification.h"
+#include "game/ui/lists/AchievementViews.h"
+#include "game/ui/panels/AchievementToastPanel.h"
+#include "game/ui/panels/ReviewRevealPanel.h"
+#include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace
+{
+    using namespace ScreenPanelTest;
+    using Game::AchievementEntry;
+    using Game::AchievementToastPanel;
+    using Game::ReviewRevealPanel;
+
+    class ToastTest : public PanelFixture
+    {
+    protected:
+        mrt::Ref<AchievementToastPanel> MakeToast()
+        {
+            auto panel = NewPanel<AchievementToastPanel>("Toast", false);
+            auto toast = UiObject("Card", panel->get_gameObject());
+            panel->toast = toast->template GetComponent<VE::RectTransform>();
+            panel->toast->set_anchoredPosition(VE::Vector2(0, 0));
+            panel->hiddenAnchor = UiObject("Hidden", panel->get_gameObject())->template GetComponent<VE::RectTransform>();
+            panel->hiddenAnchor->set_anchoredPosition(VE::Vector2(0, 200));
+            panel->get_gameObject()->SetActive(true);
+            return panel;
+        }
+        static mrt::Ref<AchievementEntry> Entry(const char* id)
+        {
+            auto e = mrt::New<AchievementEntry>();
+            e->iconId = mrt::Str(id);
+            return e;
+        }
+        // One engine frame (it runs the panel's Update) after s seconds of
+        // real time.
+        void Seconds(double s, mrt::Ref<AchievementToastPanel>&) { TimedFrame(s); }
+    };
+
+    TEST_F(ToastTest, ThreeUnlocksShowInOrderSixRealSecondsEachAndATwiceEnqueuedOneShowsTwice)
+    {
+        auto panel = MakeToast();
+        EXPECT_FALSE(panel->toast->get_gameObject()->get_activeSelf());
+        auto answer = mrt::New<Game::AchievementToastAnswer>();
+        answer->panel = panel;
+        auto unlocked = mrt::New<mrt::List<mrt::Ref<mrt::Object>>>();
+        auto first = mrt::New<Game::Achievement>();
+        first->id = mrt::Str("first");
+        unlocked->Add(first);
+        unlocked->Add(Entry("second"));
+        const auto third = Entry("third");
+        unlocked->Add(third);
+        unlocked->Add(third);
+        answer->Show(unlocked);
+        ASSERT_EQ(panel->queue->Count(), 4);
+
+        std::vector<std::string> shown;
+        for (int toast = 0; toast < 4; ++toast)
+        {
+            Seconds(0, panel);
+            ASSERT_TRUE(panel->isShowing);
+            shown.push_back(std::to_string(panel->queue->Count()));
+            EXPECT_TRUE(panel->toast->get_gameObject()->get_activeSelf());
+            Seconds(5.9, panel);
+            EXPECT_TRUE(panel->isShowing) << toast;
+            Seconds(0.15, panel);
+            EXPECT_FALSE(panel->isShowing) << toast;
+            EXPECT_FALSE(panel->toast->get_gameObject()->get_activeSelf());
+        }
+        EXPECT_EQ(shown, (std::vector<std::string>{"3", "2", "1", "0"}));
+        EXPECT_EQ(std::count(sound->played.begin(), sound->played.end(), "achievement_toast"), 4);
+    }
+
+    TEST_F(ToastTest, ThePausedGameDoesNotHoldTheSlide)
+    {
+        auto panel = MakeToast();
+        panel->slideCurve = VE::AnimationCurve::Linear(0, 0, 1, 1);
+        panel->Enqueue(Entry("a"));
+        VE::Time::set_timeScale(0);
+        Seconds(0, panel);
+        EXPECT_FLOAT_EQ(panel->toast->get_anchoredPosition().y, 200);
+        Seconds(3, panel);
+        EXPECT_NEAR(panel->toast->get_anchoredPosition().y, 100, 0.01);
+        Seconds(3, panel);
+        EXPECT_FALSE(panel->isShowing);
+        VE::Time::set_timeScale(1);
+    }
+
+    // Counts the closes; the state machine that would close it is not here.
+    class ClosingProbe final : public ReviewRevealPanel
+    {
+        MRT_CLASS(ClosingProbe, ReviewRevealPanel)
+    public:
+        int closes = 0;
+        void CloseToGame() override { ++closes; }
+    };
+
+    class ReviewTest : public PanelFixture
+    {
+    protected:
+        std::unique_ptr<DirectorTest::DirectorWorld> world;
+        mrt::Ref<ClosingProbe> panel;
+        mrt::Ref<Game::GameProject> game;
+        int scheduled = 0;
+
+        void SetUp() override
+        {
+            PanelFixture::SetUp();
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<ClosingProbe>("ReviewTest", "ClosingProbe");
+                return true;
+            }();
+            (void)s_Registered;
+            world = std::make_unique<DirectorTest::DirectorWorld>();
+            root->Panels = host;
+            game = mrt::New<Game::GameProject>();
+            game->name = mrt::Str("Star Hop");
+            game->score = 8;
+            game->reviews = mrt::New<mrt::List<mrt::Ref<Game::GameReview>>>();
+            for (int i = 0; i < 4; ++i)
+            {
+                auto r = mrt::New<Game::GameReview>();
+                r->source = mrt::Str("Paper " + std::to_string(i));
+                r->score = 8;
+                game->reviews->Add(r);
+            }
+            world->company->releasedGames->Add(game);
+
+            panel = NewPanel<ClosingProbe>("Reviews", false);
+            panel->gameDirector = world->director;
+            panel->continueButton = ButtonObject("ContinueButton")->template AddComponent<Game::ButtonWidget>();
+            for (int i = 0; i < 4; ++i)
+                panel->reviewViews->Add(UiObject(("Review" + std::to_string(i)).c_str(), panel->get_gameObject())->template AddComponent<Game::ReviewRevealEntry>());
+            panel->ratingScoreThreshold = 8;
+            panel->ratingFirstYear = world->company->get_CurrentDate()->year;
+            panel->canShowRatingPrompt = [] { return true; };
+            panel->scheduleRatingNotification = [this](double) { ++scheduled; };
+            panel->get_gameObject()->SetActive(true);
+        }
+        int Shown() const
+        {
+            int n = 0;
+            for (const auto& v : *panel->reviewViews)
+                n += v->get_gameObject()->get_activeSelf() ? 1 : 0;
+            return n;
+        }
+        bool ContinueShown() const { return panel->continueButton->get_gameObject()->get_activeSelf(); }
+    };
+
+    TEST_F(ReviewTest, TheRevealWaitsOneSecondThenOneReviewPerIntervalAndEndsWithTheButton)
+    {
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        EXPECT_FALSE(ContinueShown());
+        panel->StepReveal(0.99f);
+        EXPECT_EQ(Shown(), 0);
+        panel->StepReveal(0.01f);
+        EXPECT_EQ(Shown(), 1);
+        panel->StepReveal(1.0f);
+        EXPECT_EQ(Shown(), 2);
+        // The back key does nothing while the reveal runs.
+        PressBack(*panel);
+        EXPECT_EQ(scheduled, 0);
+        panel->StepReveal(2.0f);
+        EXPECT_EQ(Shown(), 4);
+        EXPECT_FALSE(ContinueShown());
+        panel->StepReveal(1.0f);
+        EXPECT_TRUE(ContinueShown());
+        EXPECT_EQ(panel->get_Phase(), ReviewRevealPanel::Phase::Done);
+    }
+
+    TEST_F(ReviewTest, OutsideTapsSpeedEveryAnimatorUpToThreeAndTheWaitsShortenAlike)
+    {
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        const float expected[] = {1.5f, 2.0f, 2.5f, 3.0f, 3.0f};
+        for (int tap = 1; tap <= 5; ++tap)
+        {
+            panel->OnOutsideTap(tap);
+            EXPECT_FLOAT_EQ(panel->get_AnimatorSpeed(), expected[tap - 1]);
+            for (const auto& v : *panel->reviewViews)
+                EXPECT_FLOAT_EQ(v->animatorSpeed, expected[tap - 1]);
+        }
+        // 1.0 s of scaled wait is a third of a second of frame time.
+        panel->StepReveal(0.34f);
+        EXPECT_EQ(Shown(), 1);
+        panel->StepReveal(0.34f);
+        EXPECT_EQ(Shown(), 2);
+    }
+
+    TEST_F(ReviewTest, MoreReviewsThanViewsStillEndWithTheButton)
+    {
+        game->reviews->Add(mrt::New<Game::GameReview>());
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        panel->StepReveal(10.0f);
+        EXPECT_EQ(Shown(), 4);
+        EXPECT_TRUE(ContinueShown());
+    }
+
+    TEST_F(ReviewTest, AHighScoreInTheFirstYearAsksForARatingFirstThenTheSecondPressCloses)
+    {
+        struct Case
+        {
+            double score, firstYearOffset;
+            int scheduled;
+        };
+        // Equal to the threshold and to the first year both count.
+        const Case cases[] = {{8, 0, 1}, {7.99, 0, 0}, {8, 1, 0}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.score);
+            scheduled = 0;
+            panel->closes = 0;
+            game->score = c.score;
+            panel->ratingFirstYear = world->company->get_CurrentDate()->year + c.firstYearOffset;
+            panel->OnShown(mrt::New<Game::NoticeArgs>());
+            panel->StepReveal(10.0f);
+            panel->OnContinueClicked();
+            EXPECT_EQ(scheduled, c.scheduled);
+            EXPECT_EQ(panel->closes, 1 - c.scheduled);
+            EXPECT_FALSE(panel->firstContinue);
+            Game::ButtonWidget::set_IsLocked(false);
+            panel->OnContinueClicked();
+            EXPECT_EQ(scheduled, c.scheduled);
+            EXPECT_EQ(panel->closes, 2 - c.scheduled);
+            Game::ButtonWidget::set_IsLocked(false);
+        }
+    }
+
+    TEST_F(ReviewTest, WithoutHooksTheEnjoymentQuestionGoesFirstIntoTheScheduledNotices)
+    {
+        panel->canShowRatingPrompt = nullptr;
+        panel->scheduleRatingNotification = nullptr;
+        panel->ratingDelayWeeks = 3;
+        world->company->scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::Str("7")));
+        panel->OnShown(mrt::New<Game::NoticeArgs>());
+        panel->StepReveal(10.0f);
+        panel->OnContinueClicked();
+        EXPECT_EQ(panel->closes, 0);
+        ASSERT_EQ(world->company->scheduledNotifications->Count(), 2);
+        const auto& first = (*world->company->scheduledNotifications)[0];
+        EXPECT_DOUBLE_EQ(first->delay, 3);
+        EXPECT_NE(mrt::ToUtf8(first->header), "7");
+    }
+}
