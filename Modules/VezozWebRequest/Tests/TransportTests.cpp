@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/VezozWebRequest/Public/DownloadHandler/DownloadHandler.h"
+#include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Public/WebRequestResults.h"
 #include "Modules/VezozWebRequest/Public/WebRequestTransport.h"
 #include "Runtime/File/FileFunctions.h"
@@ -227,4 +230,41 @@ TEST(TransportVFS, AHandlerThatRefusesBytesAborts)
     EXPECT_EQ(kWebErrorAborted, aborted.Start(descriptor));
     EXPECT_EQ(0, aborted.GetFinalResult());
     EXPECT_TRUE(aborted.IsSynchronous());
+}
+
+TEST(TransportVFS, AFileRequestEndsInTheStateOfItsAnswer)
+{
+    ScratchFolders folders;
+    const std::string path = folders.Write("documents/save.txt", 40000);
+    const struct
+    {
+        std::string url;
+        int32_t method;
+        int64_t result;
+        int32_t state;
+        int64_t status;
+    } cases[] = {
+        {"file://" + path, kWebRequestGet, 0, kWebRequestDone, 200},
+        {"file://" + path, kWebRequestPost, kWebErrorInvalidMethod, kWebRequestNetworkError, 0},
+        {"file://" + (folders.root / "documents/none.txt").string(), kWebRequestGet, kWebErrorGenericHttpError,
+         kWebRequestHttpError, 404},
+    };
+    for (const auto& c : cases)
+    {
+        VezozWebRequest* request = VezozWebRequest::Create();
+        request->SetUrl(core::string(c.url));
+        request->SetMethod(c.method);
+        DownloadHandlerBuffer* buffer = DownloadHandlerBuffer::Create(nullptr);
+        request->SetDownloadHandler(buffer);
+        ASSERT_EQ(0, request->Send());
+        for (int i = 0; i < 5000 && !request->IsDone(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(c.result, request->GetResult()) << c.url;
+        EXPECT_EQ(c.state, request->GetState()) << c.url;
+        EXPECT_EQ(c.status, request->GetResponseCode()) << c.url;
+        EXPECT_EQ(c.result == 0 ? 40000u : 0u, buffer->GetDataLength());
+        EXPECT_EQ(c.result == 0, buffer->IsDone());
+        buffer->Release();
+        request->Release();
+    }
 }
