@@ -13,7 +13,7 @@
 
 namespace
 {
-    std::atomic<ShellConnectionFactory> s_Factory{nullptr};
+    std::atomic<ShellConnectionFactory> s_ShellConnectionFactory{nullptr};
 
     const char* MethodText(int32_t method, const core::string& custom)
     {
@@ -29,8 +29,8 @@ namespace
     }
 }
 
-void SetShellConnectionFactory(ShellConnectionFactory factory) { s_Factory.store(factory); }
-ShellConnectionFactory GetShellConnectionFactory() { return s_Factory.load(); }
+void SetShellConnectionFactory(ShellConnectionFactory factory) { s_ShellConnectionFactory.store(factory); }
+ShellConnectionFactory GetShellConnectionFactory() { return s_ShellConnectionFactory.load(); }
 
 TransportiPhone::~TransportiPhone() { ReleaseConnection(); }
 
@@ -85,7 +85,7 @@ int32_t TransportiPhone::Start(const TransferDescriptor& descriptor)
     ReleaseConnection();
     if (descriptor.url.empty())
         return kWebErrorMalformattedUrl;
-    ShellConnectionFactory factory = s_Factory.load();
+    ShellConnectionFactory factory = s_ShellConnectionFactory.load();
     if (factory == nullptr)
         return kWebErrorSDKError;
 

@@ -654,22 +654,22 @@ void VezozWebRequest::CompleteTransfer(VezozWebRequest* request, int32_t code)
 
 namespace
 {
-    alignas(16) unsigned char s_ManagerStorage[sizeof(VezozWebRequestManager)];
-    std::atomic<VezozWebRequestManager*> s_Manager{nullptr};
-    Mutex s_ManagerCreation;
+    alignas(16) unsigned char s_WebRequestManagerStorage[sizeof(VezozWebRequestManager)];
+    std::atomic<VezozWebRequestManager*> s_WebRequestManager{nullptr};
+    Mutex s_WebRequestManagerCreation;
 }
 
 VezozWebRequestManager& GetVezozWebRequestManager()
 {
-    VezozWebRequestManager* manager = s_Manager.load(std::memory_order_acquire);
+    VezozWebRequestManager* manager = s_WebRequestManager.load(std::memory_order_acquire);
     if (manager != nullptr)
         return *manager;
-    ScopedMutexLock lock(s_ManagerCreation);
-    manager = s_Manager.load();
+    ScopedMutexLock lock(s_WebRequestManagerCreation);
+    manager = s_WebRequestManager.load();
     if (manager == nullptr)
     {
-        manager = new (s_ManagerStorage) VezozWebRequestManager();
-        s_Manager.store(manager, std::memory_order_release);
+        manager = new (s_WebRequestManagerStorage) VezozWebRequestManager();
+        s_WebRequestManager.store(manager, std::memory_order_release);
     }
     return *manager;
 }
@@ -753,8 +753,8 @@ void VezozWebRequestUpdateCallback() { GetVezozWebRequestManager().Update(); }
 
 namespace
 {
-    ModuleComponentRequirements s_Descriptor = {};
-    void Registered() {}
+    ModuleComponentRequirements s_WebRequestModuleDescriptor = {};
+    void WebRequestModuleRegistered() {}
 }
 
 void InitializeVezozWebRequestModule() { GetVezozWebRequestManager().Initialize(); }
@@ -763,7 +763,7 @@ void CleanupVezozWebRequestModule() { GetVezozWebRequestManager().Cleanup(); }
 void RegisterVezozWebRequestModule()
 {
     for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
-        if (descriptor == &s_Descriptor)
+        if (descriptor == &s_WebRequestModuleDescriptor)
             return;
-    RegisterModuleLifecycle(&s_Descriptor, &Registered, &InitializeVezozWebRequestModule, &CleanupVezozWebRequestModule);
+    RegisterModuleLifecycle(&s_WebRequestModuleDescriptor, &WebRequestModuleRegistered, &InitializeVezozWebRequestModule, &CleanupVezozWebRequestModule);
 }
