@@ -100,7 +100,7 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
     // class initialises, device creation the two that end geometry jobs and
     // the sorting-group manager and the sprite atlas manager their own when
     // they are made. Of the modules, screen capture and the GUI (its queued
-    // events) fill a system, and audio its three.
+    // events) fill a system, audio its three and web requests one.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
@@ -120,9 +120,11 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool skinning = i == Index("PostLateUpdate/UpdateAllSkinnedMeshes");
         const bool audio = i == Index("FixedUpdate/AudioFixedUpdate") || i == Index("PostLateUpdate/UpdateAudio") ||
                            i == Index("PostLateUpdate/UpdateVideoTextures");
+        // The web request module's update is installed when the module initialises.
+        const bool webRequests = i == Index("EarlyUpdate/VezozWebRequestUpdate");
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio)
+                      guiEvents || skinning || audio || webRequests)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
