@@ -21,6 +21,7 @@ public:
     void Start(const uint8_t* body, uint32_t length, int32_t timeoutSeconds, bool) override
     {
         m_Hop->hasBody = body != nullptr;
+        m_Hop->bodyLength = length;
         if (body != nullptr)
             m_Hop->body.assign(reinterpret_cast<const char*>(body), length);
         m_Hop->timeoutSeconds = timeoutSeconds;
@@ -52,6 +53,18 @@ private:
                     break;
                 case ScriptedEvent::kFailure: m_Transport->OnFailure(e.number); break;
                 case ScriptedEvent::kFinished: m_Transport->OnFinished(); break;
+                case ScriptedEvent::kPullBody:
+                    for (;;)
+                    {
+                        uint32_t size = 1024;
+                        const uint8_t* chunk = m_Transport->GetBodyChunk(size);
+                        if (size == 0 || chunk == nullptr)
+                            break;
+                        m_Hop->body.append(reinterpret_cast<const char*>(chunk), size);
+                        m_Transport->AdvanceBody(size);
+                        ++m_Hop->bodyChunks;
+                    }
+                    break;
                 case ScriptedEvent::kStall:
                     std::this_thread::sleep_for(std::chrono::milliseconds(e.number));
                     break;

@@ -23,6 +23,8 @@ struct ScriptedEvent
         kFailure,
         kFinished,
         kStall,
+        // Streams the body through the transport, 1024 bytes at a time.
+        kPullBody,
     };
     ScriptedEvent(Kind k, int64_t n = 0, std::string eventName = {}, std::string eventValue = {})
         : kind(k), number(n), name(std::move(eventName)), value(std::move(eventValue))
@@ -43,6 +45,8 @@ struct ScriptedHop
     std::vector<std::pair<std::string, std::string>> headers;
     bool hasBody = false;
     std::string body;
+    uint32_t bodyLength = 0;
+    int bodyChunks = 0;
     int32_t timeoutSeconds = 0;
 
     const std::string* Header(const std::string& name) const

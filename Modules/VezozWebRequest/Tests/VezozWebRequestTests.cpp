@@ -476,8 +476,9 @@ TEST(TransportiPhone, ATimeoutStopsAStalledHop)
 {
     for (int64_t timeout : {1000, 0})
     {
-        ScriptedConnections shell([](size_t, const ScriptedHop&) {
-            return std::vector<ScriptedEvent>{{ScriptedEvent::kStall, 1100}, {ScriptedEvent::kStatus, 200},
+        ScriptedConnections shell([timeout](size_t, const ScriptedHop&) {
+            // Without a watchdog a short stall shows as well as a long one.
+            return std::vector<ScriptedEvent>{{ScriptedEvent::kStall, timeout > 0 ? 1100 : 50}, {ScriptedEvent::kStatus, 200},
                                               {ScriptedEvent::kHeader, 0, "X-Late", "1"},
                                               {ScriptedEvent::kResponse, 0}, {ScriptedEvent::kFinished}};
         });
@@ -563,4 +564,79 @@ TEST(VezozWebRequest, ManyRequestsAtOnceFinishAndLeaveTheListEmpty)
         request->Release();
     EXPECT_EQ(live, GetVezozWebRequestManager().GetLiveRequestCount());
     EXPECT_EQ(200u, shell.HopCount());
+}
+
+TEST(TransportiPhone, AChunkedBodyStreamsThroughTheConnection)
+{
+    ScriptedConnections shell([](size_t, const ScriptedHop&) {
+        std::vector<ScriptedEvent> events{{ScriptedEvent::kPullBody}};
+        for (ScriptedEvent& e : ScriptedConnections::Reply(201, ""))
+            events.push_back(e);
+        return events;
+    });
+    std::string payload(2500, 'p');
+    payload[2499] = 'q';
+    Request r("https://example.test/stream", kWebRequestPut);
+    UploadHandlerRaw* upload = r.WithBody(payload);
+    ASSERT_EQ(0, r.request->SetChunkedTransfer(true));
+    ASSERT_EQ(0, r.request->Send());
+    ASSERT_TRUE(WaitDone(r.request));
+    EXPECT_EQ(kWebRequestDone, r.request->GetState());
+    const std::vector<ScriptedHop> hops = shell.Hops();
+    ASSERT_EQ(1u, hops.size());
+    EXPECT_EQ("PUT", hops[0].method);
+    EXPECT_FALSE(hops[0].hasBody);
+    EXPECT_EQ(2500u, hops[0].bodyLength);
+    EXPECT_EQ(3, hops[0].bodyChunks);
+    EXPECT_EQ(payload, hops[0].body);
+    EXPECT_EQ(2500u, upload->GetPosition());
+    EXPECT_EQ(2500u, r.request->GetUploadedBytes());
+}
+
+TEST(VezozWebRequest, AHandlerThatFailsToStartEndsTheRequest)
+{
+    class Refusing final : public DownloadHandler
+    {
+    public:
+        uint32_t ReceiveData(const void*, uint32_t length) override { return length; }
+        void ReserveForContentLength(uint64_t) override {}
+        void CompleteContent() override { m_Done = true; }
+        const uint8_t* GetData() override { return nullptr; }
+        uint64_t GetCapacity() override { return 0; }
+        uint64_t GetDataLength() override { return 0; }
+        float GetProgress() override { return 0; }
+        int32_t OnStart() override { return kWebErrorOutOfMemory; }
+    };
+    ScriptedConnections shell([](size_t, const ScriptedHop&) { return ScriptedConnections::Reply(200, "x"); });
+    Request r("https://example.test/a");
+    Refusing* handler = new (AllocateWithLabel(sizeof(Refusing), kMemWebRequest, 16)) Refusing();
+    r.request->SetDownloadHandler(handler);
+    handler->Release();
+    ASSERT_EQ(0, r.request->Send());
+    ASSERT_TRUE(WaitDone(r.request));
+    EXPECT_EQ(kWebErrorOutOfMemory, r.request->GetResult());
+    EXPECT_EQ(kWebRequestNetworkError, r.request->GetState());
+    EXPECT_EQ(0u, shell.HopCount());
+    EXPECT_TRUE(handler->IsStopped());
+    EXPECT_FALSE(handler->IsDone());
+}
+
+TEST(VezozWebRequestManager, CleanupAbortsTheRequestsInProgress)
+{
+    ScriptedConnections shell([](size_t, const ScriptedHop&) {
+        return std::vector<ScriptedEvent>{{ScriptedEvent::kStatus, 200}, {ScriptedEvent::kStall, 200},
+                                          {ScriptedEvent::kResponse, 0}, {ScriptedEvent::kFinished}};
+    });
+    Request running("https://example.test/running");
+    Request waiting("https://example.test/waiting");
+    ASSERT_EQ(0, running.request->Send());
+    for (int i = 0; i < 1000 && shell.HopCount() == 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    CleanupVezozWebRequestModule();
+    InitializeVezozWebRequestModule();
+    ASSERT_TRUE(WaitDone(running.request));
+    EXPECT_EQ(kWebErrorAborted, running.request->GetResult());
+    // Never sent: the clean-up leaves it as it was.
+    EXPECT_EQ(kWebRequestModifiable, waiting.request->GetState());
+    EXPECT_EQ(0, waiting.request->GetResult());
 }
