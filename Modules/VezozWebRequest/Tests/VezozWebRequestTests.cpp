@@ -87,7 +87,10 @@ namespace
         }
         // Let the runner let go of the request and the main-thread jobs run.
         for (int i = 0; i < 200 && request->GetRefCount() > 1; ++i)
+        {
+            GetBackgroundJobQueue()->ExecuteMainThreadJobs();
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         GetBackgroundJobQueue()->ExecuteMainThreadJobs();
         return request->IsDone();
     }
@@ -429,6 +432,17 @@ TEST(VezozWebRequest, TheFactoryNeedsAnInitializedModule)
 
 TEST(VezozWebRequestAsyncOperation, CompletesOnceOnTheMainThread)
 {
+    struct Waiter
+    {
+        std::atomic<int> resumed{0};
+        std::thread::id thread;
+        static void Resume(Object*, void* self)
+        {
+            Waiter& w = *static_cast<Waiter*>(self);
+            w.thread = std::this_thread::get_id();
+            w.resumed.fetch_add(1);
+        }
+    };
     ScriptedConnections shell([](size_t, const ScriptedHop&) {
         return std::vector<ScriptedEvent>{{ScriptedEvent::kStall, 30}, {ScriptedEvent::kStatus, 200},
                                           {ScriptedEvent::kResponse, 0}, {ScriptedEvent::kFinished}};
@@ -436,13 +450,17 @@ TEST(VezozWebRequestAsyncOperation, CompletesOnceOnTheMainThread)
     Request r("https://example.test/a");
     VezozWebRequestAsyncOperation* operation =
         NewAsyncOperation<VezozWebRequestAsyncOperation>(kMemWebRequest, r.request);
+    Waiter waiter;
+    operation->SetCoroutineCallback(&Waiter::Resume, nullptr, &waiter, nullptr);
     r.request->SetAsyncOperation(operation);
     ASSERT_EQ(0, r.request->Send());
     EXPECT_EQ(0.0f, operation->GetProgress());
     EXPECT_FALSE(operation->IsDone());
-    const std::thread::id mainThread = std::this_thread::get_id();
     ASSERT_TRUE(WaitDone(r.request));
-    (void)mainThread;
+    for (int i = 0; i < 50; ++i)
+        GetBackgroundJobQueue()->ExecuteMainThreadJobs();
+    EXPECT_EQ(1, waiter.resumed.load());
+    EXPECT_EQ(std::this_thread::get_id(), waiter.thread);
     EXPECT_TRUE(operation->IsDone());
     EXPECT_EQ(1.0f, operation->GetProgress());
     // The completion let go of the request; the creator's reference is the last.
