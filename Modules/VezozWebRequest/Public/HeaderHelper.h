@@ -3,10 +3,12 @@
 // The header store of requests and responses, the rules for headers a caller
 // may set, the response record kept per hop and the redirect limit.
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "Runtime/Allocator/STLAllocator.h"
+#include "Runtime/Threads/Mutex.h"
 #include "Runtime/Utilities/CoreString.h"
 
 struct HeaderEntry
@@ -49,17 +51,27 @@ int32_t SetRequestHeader(HeaderHelper& headers, const char* name, size_t nameLen
                          size_t valueLength, bool replace = true);
 int32_t SetRequestHeader(HeaderHelper& headers, const char* name, const char* value, bool replace = true);
 
-// One response: its status and headers.
+// One response: its status and headers. The connection's thread fills it
+// while an abort from any thread may read the status, and scripts may copy
+// the headers while they arrive: the status is atomic and the headers added
+// and copied under a small lock.
 class StatusHelper
 {
 public:
+    StatusHelper() = default;
     virtual ~StatusHelper() = default;
+    StatusHelper(const StatusHelper&) = delete;
+    StatusHelper& operator=(const StatusHelper&) = delete;
 
-    virtual int64_t GetStatusCode() const { return m_StatusCode; }
-    virtual void SetStatusCode(int64_t status) { m_StatusCode = status; }
-    virtual bool IsHttpError() const { return m_StatusCode >= 400; }
-    virtual bool IsFinal() const { return !IsRedirect() && m_StatusCode != 100 && m_StatusCode != 101; }
-    virtual bool IsRedirect() const { return IsRedirectStatus(m_StatusCode); }
+    virtual int64_t GetStatusCode() const { return m_StatusCode.load(); }
+    virtual void SetStatusCode(int64_t status) { m_StatusCode.store(status); }
+    virtual bool IsHttpError() const { return GetStatusCode() >= 400; }
+    virtual bool IsFinal() const
+    {
+        const int64_t status = GetStatusCode();
+        return !IsRedirect() && status != 100 && status != 101;
+    }
+    virtual bool IsRedirect() const { return IsRedirectStatus(GetStatusCode()); }
 
     // 300..308 except 304 and 306.
     static bool IsRedirectStatus(int64_t status)
@@ -69,18 +81,32 @@ public:
 
     // What the request follows: a redirect status, and for 300 only with a
     // "Location" header.
-    bool IsFollowedRedirect() const
+    bool IsFollowedRedirect()
     {
         if (!IsRedirect())
             return false;
-        return m_StatusCode != 300 || m_Headers.GetValue("Location") != nullptr;
+        ScopedMutexLock lock(m_HeadersLock);
+        return GetStatusCode() != 300 || m_Headers.GetValue("Location") != nullptr;
     }
 
+    // Joined with "," when the name is there already.
+    void AddHeader(const char* name, const char* value)
+    {
+        ScopedMutexLock lock(m_HeadersLock);
+        m_Headers.Set(name, value, false);
+    }
+    HeaderHelper CopyHeaders()
+    {
+        ScopedMutexLock lock(m_HeadersLock);
+        return m_Headers;
+    }
+    // For the thread that owns the record (building it, or once the hop is over).
     HeaderHelper& GetHeaders() { return m_Headers; }
     const HeaderHelper& GetHeaders() const { return m_Headers; }
 
 private:
-    int64_t m_StatusCode = 0;
+    std::atomic<int64_t> m_StatusCode{0};
+    Mutex m_HeadersLock;
     HeaderHelper m_Headers;
 };
 

@@ -165,7 +165,7 @@ void TransportiPhone::OnResponseHeader(const char* name, const char* value)
 {
     if (IsAborted() || TimedOut())
         return;
-    m_Response->GetHeaders().Set(name, value, false);
+    m_Response->AddHeader(name, value);
 }
 
 void TransportiPhone::OnResponse(int64_t expectedLength)
@@ -174,7 +174,7 @@ void TransportiPhone::OnResponse(int64_t expectedLength)
         return;
     DownloadHandler* download = m_Download.load();
     if (download != nullptr)
-        download->OnHeaders(m_Response->GetHeaders());
+        download->OnHeaders(m_Response->CopyHeaders());
     if (IsRedirectResponse())
     {
         if (m_CompletionPending.exchange(0) != 0)

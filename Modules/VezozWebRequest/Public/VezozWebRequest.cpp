@@ -294,7 +294,7 @@ HeaderHelper VezozWebRequest::GetResponseHeaders()
 {
     ScopedMutexLock lock(m_Mutex);
     StatusHelper* last = LastResponse();
-    return last ? last->GetHeaders() : HeaderHelper();
+    return last ? last->CopyHeaders() : HeaderHelper();
 }
 
 HeaderHelper VezozWebRequest::GetRequestHeadersCopy()
