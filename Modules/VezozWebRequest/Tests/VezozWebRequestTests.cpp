@@ -148,8 +148,11 @@ TEST(VezozWebRequest, AGetReceivesItsBodyAndFinishesDone)
     Request r("https://example.test/a");
     DownloadHandlerBuffer* buffer = r.WithBuffer();
     EXPECT_EQ(0, r.request->Send());
+    EXPECT_EQ(35, r.request->Send());
     ASSERT_TRUE(WaitDone(r.request));
     EXPECT_EQ(kWebRequestDone, r.request->GetState());
+    // The expected length was reserved before the body came: no growth.
+    EXPECT_EQ(10u, buffer->GetCapacity());
     EXPECT_EQ(0, r.request->GetResult());
     EXPECT_EQ(200, r.request->GetResponseCode());
     EXPECT_EQ("hello body", Body(buffer));
