@@ -140,6 +140,25 @@ namespace
     };
 }
 
+// Before the managed redirect rule is registered (each test runs in its own
+// process under ctest) every redirect takes the throw path.
+TEST(VezozWebRequest, WithoutTheRedirectRuleEveryRedirectFails)
+{
+    for (mrt::Assembly* assembly : mrt::Registry::Get().Assemblies())
+        if (assembly->FindClass("VezozEngineInternal", "WebRequestUtils") != nullptr)
+            GTEST_SKIP() << "the redirect rule is registered already in this process";
+    ScriptedConnections shell([](size_t, const ScriptedHop&) { return ScriptedConnections::Redirect(301, "/moved"); });
+    LogRecorder log;
+    VezozWebRequest* request = VezozWebRequest::Create();
+    request->SetUrl(core::string("https://example.test/a"));
+    ASSERT_EQ(0, request->Send());
+    ASSERT_TRUE(WaitDone(request));
+    EXPECT_TRUE(log.Contains("VezozWebRequest redirect failed: "));
+    EXPECT_EQ(kWebErrorMalformattedUrl, request->GetResult());
+    EXPECT_EQ(1u, shell.HopCount());
+    request->Release();
+}
+
 TEST(VezozWebRequest, AGetReceivesItsBodyAndFinishesDone)
 {
     ScriptedConnections shell([](size_t, const ScriptedHop&) {
