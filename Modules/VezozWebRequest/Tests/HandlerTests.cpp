@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "Modules/VezozWebRequest/Public/DownloadHandler/DownloadHandler.h"
@@ -97,6 +98,29 @@ TEST(DownloadHandlerBuffer, GrowthWithoutALengthKeepsEveryByte)
     mrt::Ref<mrt::Array<uint8_t>> copy = DownloadHandler::GetDataCopy(ref.handler);
     ASSERT_EQ((int64_t)expected.size(), copy->LongLength());
     EXPECT_EQ(0, std::memcmp(expected.data(), copy->Data(), expected.size()));
+}
+
+TEST(DownloadHandlerBuffer, ACopyWhileTheBodyGrowsSeesAWholePrefix)
+{
+    HandlerRef ref;
+    std::thread transport([&] {
+        uint8_t piece[97];
+        for (int i = 0; i < 2000; ++i)
+        {
+            for (size_t b = 0; b < sizeof(piece); ++b)
+                piece[b] = (uint8_t)((i * sizeof(piece) + b) % 251);
+            ref.handler->ReceiveData(piece, sizeof(piece));
+        }
+    });
+    for (int copies = 0; copies < 200; ++copies)
+    {
+        mrt::Ref<mrt::Array<uint8_t>> copy = DownloadHandler::GetDataCopy(ref.handler);
+        const uint8_t* bytes = static_cast<const uint8_t*>(copy->Data());
+        for (int64_t i = 0; i < copy->LongLength(); ++i)
+            ASSERT_EQ((uint8_t)(i % 251), bytes[i]) << "copy " << copies << " byte " << i;
+    }
+    transport.join();
+    EXPECT_EQ(2000u * 97u, ref.handler->GetDataLength());
 }
 
 TEST(DownloadHandler, DataCopyOfEmptyAndDestroyedHandlers)
