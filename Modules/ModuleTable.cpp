@@ -13,6 +13,7 @@
 #include "Modules/TextRendering/TextMesh.h"
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
+#include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
@@ -46,6 +47,7 @@ void RegisterStaticModules()
     RegisterScreenCaptureModule();
     RegisterPhysics2DModule();
     RegisterCrashReportingModule();
+    RegisterVezozWebRequestModule();
 }
 
 void InstallTextRenderingModuleHooks()

@@ -107,6 +107,7 @@ set(VZ_AREAS_Modules
   "IMGUI"
   "JSONSerialize"
   "VezozAnalytics"
+  "VezozWebRequest"
   "ModuleTable"
 )
 

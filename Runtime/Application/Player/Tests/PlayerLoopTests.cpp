@@ -100,7 +100,8 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
     // class initialises, device creation the two that end geometry jobs and
     // the sorting-group manager and the sprite atlas manager their own when
     // they are made. Of the modules, screen capture and the GUI (its queued
-    // events) fill a system, and audio its three; the director its ten.
+    // events) fill a system, audio its three and web requests one; the
+    // director its ten.
     for (int32_t i = 0; i < kPlayerLoopSystemCount; ++i)
     {
         const bool transforms = i == Index("PostLateUpdate/UpdateRectTransform");
@@ -120,11 +121,13 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool skinning = i == Index("PostLateUpdate/UpdateAllSkinnedMeshes");
         const bool audio = i == Index("FixedUpdate/AudioFixedUpdate") || i == Index("PostLateUpdate/UpdateAudio") ||
                            i == Index("PostLateUpdate/UpdateVideoTextures");
+        // The web request module's update is installed when the module initialises.
+        const bool webRequests = i == Index("EarlyUpdate/VezozWebRequestUpdate");
         const std::string name = GetPlayerLoopSystemTypeName(i);
         const bool director = name.find("/Director") != std::string::npos;
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio || director)
+                      guiEvents || skinning || audio || webRequests || director)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);

@@ -1,0 +1,67 @@
+#pragma once
+
+// The platform transport: a hop carried by the shell's URL connection, which
+// calls back into the entry points below from its own thread. Exactly one of
+// finish, failure, redirect, timeout or abort completes a hop.
+
+#include <atomic>
+#include <cstdint>
+
+#include "Modules/VezozWebRequest/Public/WebRequestTransport.h"
+#include "Runtime/Threads/Mutex.h"
+
+class ShellConnection;
+
+class TransportiPhone final : public VezozWebRequestTransport
+{
+public:
+    TransportiPhone() = default;
+    ~TransportiPhone() override;
+
+    void Abort() override { Stop(17); }
+    void Cleanup() override;
+    void Cancel() override;
+    int32_t GetResult() override { return m_Result.load(); }
+    int32_t Start(const TransferDescriptor& descriptor) override;
+    int32_t GetFinalResult() override;
+    int64_t GetResponseCode() override;
+    bool IsSynchronous() override { return false; }
+
+    // Entry points of the connection.
+    void OnResponseStatus(int64_t status);
+    void OnResponseHeader(const char* name, const char* value);
+    void OnResponse(int64_t expectedLength);
+    void OnData(const void* bytes, uint32_t length, int64_t expectedLength);
+    void OnFailure(int64_t platformCode);
+    void OnFinished();
+    void OnBytesSent(uint64_t totalBytesWritten);
+    const uint8_t* GetBodyChunk(uint32_t& size);
+    void AdvanceBody(uint64_t count);
+    int32_t ValidateServerCertificate(const void* der, size_t length);
+
+    // The platform's error codes as result codes; 2 for any other.
+    static int32_t MapPlatformError(int64_t platformCode);
+
+private:
+    void Stop(int32_t code);
+    // True (and the hop stopped with 14) once the timeout has passed.
+    bool TimedOut();
+    bool IsAborted() const { return m_Aborted.load() != 0; }
+    bool IsRedirectResponse();
+    void ReleaseConnection();
+
+    VezozWebRequest* m_Request = nullptr;
+    UploadHandler* m_Upload = nullptr;
+    std::atomic<DownloadHandler*> m_Download{nullptr};
+    StatusHelper* m_Response = nullptr;
+    CertificateHandler* m_Certificate = nullptr;
+    // Guards the connection pointer between the worker, the connection's
+    // thread and an abort from anywhere.
+    Mutex m_ConnectionLock;
+    ShellConnection* m_Connection = nullptr;
+    std::atomic<int64_t> m_Aborted{0};
+    std::atomic<int64_t> m_CompletionPending{0};
+    std::atomic<int32_t> m_Result{0};
+    double m_StartTime = 0.0;
+    double m_Timeout = 0.0;
+};
