@@ -290,8 +290,6 @@ namespace Game
         return !categoryText || categoryText->View() != kFixedCategory;
     }
 
-    bool GameProject::HasLargerSize() const { return !categoryText || categoryText->View() != kDefaultCategory; }
-
     bool GameProject::CanBeFollowedUp() const
     {
         if (details->followUpFlag)

@@ -334,8 +334,6 @@ namespace Game
         mrt::Ref<mrt::String> GetGenreText() const;
         double GetContributionShare(const mrt::Ref<class Character>& member) const;
         bool IsNotFixedCategory() const;
-        // The size text is not the smallest size's.
-        bool HasLargerSize() const;
         bool CanBeFollowedUp() const;
         mrt::Ref<GameProjectSaveRecord> ToSaveData() const;
         // A released game a member can do follow-up work on: released less
