@@ -301,9 +301,12 @@ namespace Game
         const mrt::Ref<CompanyProgress>& progress = director.Company->progress;
         mrt::Ref<ResearchItem> offerTemplate;
         if (director.StaffActions)
-            for (const mrt::Ref<ResearchItem>& item : *director.StaffActions->GetAll())
+        {
+            const auto actions = director.StaffActions->GetAll();
+            for (const mrt::Ref<ResearchItem>& item : *actions)
                 if (item && mrt::String::Equals(item->Id, mrt::Str(kOfferTemplateId)))
                     offerTemplate = item;
+        }
         if (!offerTemplate && panel.dataRegistry)
             offerTemplate = panel.dataRegistry->FindResearchItem(mrt::Str(kOfferTemplateId));
         if (!offerTemplate || !progress || !progress->offer)

@@ -180,7 +180,8 @@ namespace GameCreationPanelTestsFile
         mrt::Ref<ButtonWidget> Button(const mrt::Ref<GameCreationPanel::Buttons>& list, int i) { return (*list)[i]; }
         static bool Shaking(const mrt::Ref<ButtonWidget>& b)
         {
-            for (const auto& t : *Game::TimedRoutines::ShakingTransforms())
+            const auto& shaking = Game::TimedRoutines::ShakingTransforms();
+            for (const auto& t : *shaking)
                 if (t.Get() == b->get_rect().Get())
                     return true;
             return false;
