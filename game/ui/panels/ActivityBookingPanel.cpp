@@ -1,3 +1,4 @@
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/ActivityBookingPanel.h"
 
 #include <cmath>
@@ -23,11 +24,6 @@ namespace Game
 {
     namespace VE = VezozEngine;
 
-    namespace
-    {
-        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-
-    }
 
     void ActivityOption::Bind(mrt::ClassBuilder<ActivityOption>& c)
     {
@@ -51,12 +47,12 @@ namespace Game
 
     double ActivityBookingPanel::WeeksAt(double sliderValue) { return sliderValue / 100 * 1.5 + kShortestWeeks; }
 
-    double ActivityBookingPanel::SliderValue() const { return Live(budgetSlider) ? budgetSlider->get_value() : 0.0; }
+    double ActivityBookingPanel::SliderValue() const { return IsLive(budgetSlider) ? budgetSlider->get_value() : 0.0; }
 
     void ActivityBookingPanel::UpdateCost()
     {
         cost = CostAt(SliderValue());
-        if (!Live(costText))
+        if (!IsLive(costText))
             return;
         VE::TextMesh::RtlTextSetter::SetCanvasText(
             costText, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kCostKey)), {mrt::FormatArg(TextFormat::ShortNumber(cost))}));
@@ -70,7 +66,7 @@ namespace Game
     void ActivityBookingPanel::SetAllOptionsOff()
     {
         for (const mrt::Ref<ActivityOption>& option : *options)
-            if (Live(option->toggle))
+            if (IsLive(option->toggle))
                 option->toggle->SetSelected(false);
     }
 
@@ -86,7 +82,7 @@ namespace Game
         }
         selectedKey = key;
         for (const mrt::Ref<ActivityOption>& option : *options)
-            if (mrt::String::Equals(option->key, key) && Live(option->toggle))
+            if (mrt::String::Equals(option->key, key) && IsLive(option->toggle))
                 option->toggle->SetSelected(true);
     }
 
@@ -97,7 +93,7 @@ namespace Game
         const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
         if (!company || company->cash < cost)
         {
-            if (Live(confirmButton))
+            if (IsLive(confirmButton))
                 confirmButton->Shake();
             return;
         }
@@ -122,7 +118,7 @@ namespace Game
     void ActivityBookingPanel::OnElementAwake()
     {
         PanelBase::OnElementAwake();
-        if (Live(costText))
+        if (IsLive(costText))
             costColour = costText->get_Color();
         const mrt::Ref<mrt::String> keys[3] = {mrt::Str(kFirstOptionKey), mrt::Str(kSecondOptionKey), labelKey3};
         const mrt::Ref<mrt::String> labels[3] = {labelKey1, labelKey2, labelKey3};
@@ -136,14 +132,14 @@ namespace Game
             options->Add(option);
         }
         const mrt::WeakRef<ActivityBookingPanel> self(mrt::RefTo(this));
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<ActivityBookingPanel> panel = self.Lock())
                     panel->OnConfirmClicked();
             }));
         for (const mrt::Ref<ActivityOption>& option : *options)
         {
-            if (!Live(option->toggle))
+            if (!IsLive(option->toggle))
                 continue;
             const mrt::Ref<mrt::String> key = option->key;
             option->toggle->BindClick(ButtonWidget::Handler::FromCallable([self, key] {
@@ -199,10 +195,10 @@ namespace Game
         {
             const mrt::Ref<ActivityOption>& option = (*options)[i];
             option->label = StaticHelpers::LocaGet(labels[i]);
-            if (Live(option->toggle))
+            if (IsLive(option->toggle))
                 option->toggle->SetText(option->label);
         }
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
     }
 

@@ -1,3 +1,4 @@
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 
 #include <algorithm>
@@ -16,7 +17,6 @@ namespace Game
 
     namespace
     {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
     }
 
     CashSummary CashSummary::Of(const Company& company)

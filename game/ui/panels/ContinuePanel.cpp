@@ -1,3 +1,4 @@
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/ContinuePanel.h"
 
 #include "game/flow/DirectorRecord.h"
@@ -28,7 +29,6 @@ namespace Game
     namespace
     {
         float Now() { return VE::Time::get_realtimeSinceStartup(); }
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
 
         void SetEnabled(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& text, bool enabled)
         {

@@ -1,3 +1,4 @@
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/DesignBudgetPanel.h"
 
 #include <cmath>
@@ -16,7 +17,6 @@ namespace Game
 
     namespace
     {
-        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
     }
 
     DesignBudgetPanel::DesignBudgetPanel() : stepPages(mrt::New<SequentialViewSwitcher::ViewList>()) {}
@@ -37,7 +37,7 @@ namespace Game
             for (const mrt::Ref<ResearchItem>& item : *root->designSelection)
                 if (item)
                     price += item->get_LevelValue() * kItemValueFactor;
-        const double t = Live(editor) ? editor->GetSliderPercent() / 100.0 : 0.0;
+        const double t = IsLive(editor) ? editor->GetSliderPercent() / 100.0 : 0.0;
         return price + ScalePrice(t);
     }
 
@@ -47,7 +47,7 @@ namespace Game
         const bool affordable = PriceLine::Show(costText, mrt::Str(kPriceKey), normalCostColour, price, director ? director->Company.Get() : nullptr);
         const mrt::Ref<AppRoot>& root = AppRoot::Get();
         const bool ticked = root && root->designSelection && root->designSelection->Count() > 0;
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->SetInteractable(affordable && ticked);
     }
 
@@ -100,7 +100,7 @@ namespace Game
 
     void DesignBudgetPanel::OnPageChanged()
     {
-        if (Live(backBar))
+        if (IsLive(backBar))
             backBar->get_gameObject()->SetActive(!IsHomeShown());
         CopyIds();
         UpdatePrice();
@@ -124,9 +124,9 @@ namespace Game
 
     void DesignBudgetPanel::OnConfirmClicked()
     {
-        if (!Live(confirmButton) || !confirmButton->IsInteractable())
+        if (!IsLive(confirmButton) || !confirmButton->IsInteractable())
         {
-            if (Live(confirmButton))
+            if (IsLive(confirmButton))
                 confirmButton->Shake();
             return;
         }
@@ -155,12 +155,12 @@ namespace Game
                     panel->OnPageChanged();
             }));
         }
-        if (Live(backBar) && Live(backBar->get_BackButton()))
+        if (IsLive(backBar) && IsLive(backBar->get_BackButton()))
             backBar->get_BackButton()->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())
                     panel->BackToHome();
             }));
-        if (Live(editor))
+        if (IsLive(editor))
             editor->priceRequest = [self] {
                 if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())
                     panel->UpdatePrice();
@@ -172,7 +172,7 @@ namespace Game
         TickListPanel::OnShown(argument);
         if (steps)
             steps->SelectDefault();
-        if (Live(editor))
+        if (IsLive(editor))
             editor->Reset();
         UpdatePrice();
     }
@@ -194,7 +194,7 @@ namespace Game
     void DesignBudgetPanel::OnLanguageChanged()
     {
         TickListPanel::OnLanguageChanged();
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
     }
 

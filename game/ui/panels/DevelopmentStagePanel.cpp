@@ -1,3 +1,4 @@
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 
 #include <string>
@@ -20,11 +21,9 @@ namespace Game
 
     namespace
     {
-        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-
         void SetText(const mrt::Ref<VE::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
         {
-            if (Live(text))
+            if (IsLive(text))
                 VE::TextMesh::RtlTextSetter::SetCanvasText(text, value);
         }
     }
@@ -76,7 +75,7 @@ namespace Game
     {
         std::vector<double> out;
         for (const mrt::Ref<VE::UI::Slider>& slider : *focusSliders)
-            out.push_back(Live(slider) ? slider->get_value() * 100.0 : 0.0);
+            out.push_back(IsLive(slider) ? slider->get_value() * 100.0 : 0.0);
         return out;
     }
 
@@ -88,7 +87,7 @@ namespace Game
             return;
         }
         for (int32_t i = 0; i < 3; ++i)
-            if (Live((*focusSliders)[i]))
+            if (IsLive((*focusSliders)[i]))
                 (*focusSliders)[i]->set_value(static_cast<float>(percentages[static_cast<size_t>(i)] / 100.0));
     }
 
@@ -150,12 +149,12 @@ namespace Game
             for (int32_t i = 0; i < focusItems->Count(); ++i)
             {
                 const mrt::Ref<StaffSlot> slot = i < focusSlots->Count() ? (*focusSlots)[i] : nullptr;
-                const mrt::Ref<DraggableFace> face = Live(slot) && Live(slot->face) ? slot->face : nullptr;
+                const mrt::Ref<DraggableFace> face = IsLive(slot) && IsLive(slot->face) ? slot->face : nullptr;
                 const mrt::Ref<mrt::String> id = face ? face->get_CharacterId() : nullptr;
                 if (!id || !company.FindCharacterById(id))
                 {
                     missing = true;
-                    if (Live(slot))
+                    if (IsLive(slot))
                         TimedRoutines::Shake(mrt::Ref<VE::MonoBehaviour>(slot), slot->get_transform(), 0.2f);
                 }
                 staffIds.push_back(id);
@@ -224,7 +223,7 @@ namespace Game
             shown += group->Count();
             AddSection(group, page++, category);
         }
-        if (Live(featureArea))
+        if (IsLive(featureArea))
             featureArea->SetActive(shown > 0);
         OnListBuilt();
     }
@@ -240,7 +239,7 @@ namespace Game
         GameProject* project = Project();
         const bool larger = project && project->HasLargerSize();
         for (const mrt::Ref<VE::GameObject>& area : {staffArea, staffArea2})
-            if (Live(area))
+            if (IsLive(area))
                 area->SetActive(larger);
         // A game of the smallest size puts nobody on its areas.
         if (project && !larger && project->details && project->details->AreaAssignments)
@@ -266,7 +265,7 @@ namespace Game
     void DevelopmentStagePanel::OnLanguageChanged()
     {
         TickListPanel::OnLanguageChanged();
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
     }
 

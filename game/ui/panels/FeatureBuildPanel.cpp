@@ -1,3 +1,4 @@
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
 
 #include "game/flow/GameDirector.h"
@@ -16,14 +17,13 @@ namespace Game
 
     namespace
     {
-        bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
     }
 
     void TickEntryView::OnBind(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::Object>&)
     {
         // Its own group: ticking one leaves the others as they are.
         set_GroupKey(item && item->Id ? item->Id : mrt::String::Empty());
-        if (Live(label) && item)
+        if (IsLive(label) && item)
             VE::TextMesh::RtlTextSetter::SetCanvasText(label, StaticHelpers::LocaGet(item->get_Name()));
     }
 
@@ -45,10 +45,10 @@ namespace Game
     {
         SectionedListPanel::OnElementAwake();
         builder->set_SelectPerGroup(true);
-        if (Live(costText))
+        if (IsLive(costText))
             normalCostColour = costText->get_Color();
         const mrt::WeakRef<TickListPanel> self(mrt::RefTo(this));
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
                 if (const mrt::Ref<TickListPanel> panel = self.Lock())
                     panel->OnConfirmClicked();
@@ -134,7 +134,7 @@ namespace Game
     void FeatureBuildPanel::UpdateCostAndConfirm()
     {
         PriceLine::Show(costText, mrt::Str(kCostKey), normalCostColour, TotalCost(), director ? director->Company.Get() : nullptr);
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->SetInteractable(CanBuild());
     }
 
@@ -156,7 +156,7 @@ namespace Game
     {
         if (!CanBuild())
         {
-            if (Live(confirmButton))
+            if (IsLive(confirmButton))
                 confirmButton->Shake();
             return;
         }
@@ -182,7 +182,7 @@ namespace Game
         auto chosen = mrt::New<Items>();
         for (const mrt::Ref<ResearchItem>& item : *selection)
             chosen->Add(item);
-        const mrt::Ref<mrt::String> typed = Live(nameInput) ? nameInput->GetText() : nullptr;
+        const mrt::Ref<mrt::String> typed = IsLive(nameInput) ? nameInput->GetText() : nullptr;
         director->StartEngineDevelopment(mrt::String::IsNullOrEmpty(typed) ? DefaultName() : typed, chosen);
         GoToState(mrt::Str(UiStates::kInGame));
     }
@@ -200,7 +200,7 @@ namespace Game
         TickListPanel::OnShown(argument);
         if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
             bar->SetHighlight(true);
-        if (Live(nameInput))
+        if (IsLive(nameInput))
             nameInput->SetText(DefaultName());
         UpdateCostAndConfirm();
     }
@@ -208,7 +208,7 @@ namespace Game
     void FeatureBuildPanel::OnLanguageChanged()
     {
         TickListPanel::OnLanguageChanged();
-        if (Live(confirmButton))
+        if (IsLive(confirmButton))
             confirmButton->SetText(StaticHelpers::LocaGet(mrt::Str(kConfirmKey)));
     }
 

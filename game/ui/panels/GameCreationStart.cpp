@@ -30,7 +30,7 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
+        mrt::Ref<mrt::String> LocNoted(const char16_t* key) { return StaticHelpers::LocaGetWithNote(mrt::Str(key), mrt::Str(StaticHelpers::kDefaultNote)); }
 
         bool HasEngineFeature(const ResearchBundle& engine, const char16_t* featureId)
         {
@@ -71,14 +71,14 @@ namespace Game
                 if (platform && !PlatformCatalog::IsSizeAllowed(platform.Get(), project->categoryText))
                 {
                     const mrt::Ref<mrt::String> sizeName = weeklyProcessor ? weeklyProcessor->GetSizeDisplayName(project->categoryText) : project->categoryText;
-                    result = StaticHelpers::FormatArgs(Loc(kPlatformSizeKey), {platform->name, sizeName});
+                    result = StaticHelpers::FormatArgs(LocNoted(kPlatformSizeKey), {platform->name, sizeName});
                     break;
                 }
         const bool optionOn = project->creation->optionOn;
         if (optionOn && tier != 3 && tier != 4)
-            result = Loc(kOptionSizeKey);
+            result = LocNoted(kOptionSizeKey);
         if (mrt::String::IsNullOrEmpty(result) && optionOn && project->bundle && !HasEngineFeature(*project->bundle, kOptionEngineFeatureId))
-            result = Loc(kOptionEngineKey);
+            result = LocNoted(kOptionEngineKey);
         return result;
     }
 
@@ -110,7 +110,7 @@ namespace Game
         }
         const double shown = project->creation->optionOn ? cost * kOptionCostFactor : cost;
         if (costText)
-            RtlTextSetter::SetCanvasText(costText, StaticHelpers::FormatArgs(Loc(kCostKey), {TextFormat::ShortNumber(shown)}));
+            RtlTextSetter::SetCanvasText(costText, StaticHelpers::FormatArgs(LocNoted(kCostKey), {TextFormat::ShortNumber(shown)}));
         return shown;
     }
 

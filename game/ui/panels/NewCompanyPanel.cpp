@@ -27,7 +27,7 @@ namespace Game
 
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> LocKey(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
         void SetShown(const mrt::Ref<VE::GameObject>& object, bool shown)
         {
@@ -133,11 +133,11 @@ namespace Game
     {
         PanelBase::OnLanguageChanged();
         if (extraButton)
-            extraButton->SetText(Loc(kExtraKey));
+            extraButton->SetText(LocKey(kExtraKey));
         founderName = NameDefaults::GetFounderName();
         if (mrt::String::IsNullOrEmpty(founderName))
-            founderName = Loc(NameDefaults::kFounderNameKey);
-        defaultCompanyName = Loc(kCompanyNameKey);
+            founderName = LocKey(NameDefaults::kFounderNameKey);
+        defaultCompanyName = LocKey(kCompanyNameKey);
         companyName = defaultCompanyName;
         if (founderNameInput)
             founderNameInput->SetText(founderName);
@@ -282,7 +282,7 @@ namespace Game
     {
         const bool on = !gameDirector || !gameDirector->Company || gameDirector->Company->tutorialOn;
         if (tutorialButton)
-            tutorialButton->SetText(Loc(on ? kTutorialOnKey : kTutorialOffKey));
+            tutorialButton->SetText(LocKey(on ? kTutorialOnKey : kTutorialOffKey));
     }
 
     void NewCompanyPanel::ToggleExtraSection()
@@ -320,9 +320,9 @@ namespace Game
             return;
         }
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
-        const mrt::Ref<mrt::String> text = Loc(kStartOptionsTextKeys[0]) + mrt::Str(kStartOptionsSeparator) + Loc(kStartOptionsTextKeys[1]);
+        const mrt::Ref<mrt::String> text = LocKey(kStartOptionsTextKeys[0]) + mrt::Str(kStartOptionsSeparator) + LocKey(kStartOptionsTextKeys[1]);
         dialog->ShowWithDefaultButtons(
-            Loc(kStartOptionsTitleKey), text, nullptr,
+            LocKey(kStartOptionsTitleKey), text, nullptr,
             [self] {
                 if (const mrt::Ref<NewCompanyPanel> panel = self.Lock())
                 {
