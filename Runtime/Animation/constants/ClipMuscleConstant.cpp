@@ -83,6 +83,19 @@ ClipMuscleConstant* CreateDefaultClipMuscleConstant(Clip* clip, RuntimeBaseAlloc
         return nullptr;
     ClipMuscleConstant* constant = new (memory) ClipMuscleConstant();
     constant->m_Clip.Set(clip);
+    // One start and stop value per curve of the container, zero until the
+    // builder fills them.
+    const uint32_t curves = GetClipCurveCount(clip);
+    if (curves != 0)
+    {
+        void* deltas = allocator.Allocate((uint64_t)sizeof(ValueDelta) * curves, alignof(ValueDelta));
+        if (deltas == nullptr)
+            return constant;
+        ValueDelta* values = static_cast<ValueDelta*>(deltas);
+        for (uint32_t i = 0; i < curves; ++i)
+            new (values + i) ValueDelta();
+        constant->m_ValueArrayDelta.Assign(values, curves);
+    }
     return constant;
 }
 

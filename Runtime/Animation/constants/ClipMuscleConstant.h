@@ -214,8 +214,9 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant);
 // A zeroed curve container in the allocator; null when it gives nothing.
 Clip* NewEmptyClip(RuntimeBaseAllocator& allocator);
 
-// A constant in the allocator with its creation values and the given
-// container (null for none); null when the allocator gives nothing.
+// A constant in the allocator with its creation values, the given container
+// (null for none) and a zeroed value delta per curve of it; null when the
+// allocator gives nothing.
 ClipMuscleConstant* CreateDefaultClipMuscleConstant(Clip* clip, RuntimeBaseAllocator& allocator);
 
 // Reported when a clip's compiled data cannot be read.
