@@ -8,6 +8,7 @@
 // Curves are numbered streamed first, then dense, then constant; the index
 // array, the value deltas and the reference pose use that numbering.
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <new>
@@ -219,6 +220,9 @@ Clip* NewEmptyClip(RuntimeBaseAllocator& allocator);
 // allocator gives nothing.
 ClipMuscleConstant* CreateDefaultClipMuscleConstant(Clip* clip, RuntimeBaseAllocator& allocator);
 
+// The constant and its container with the alignment of their five arrays.
+inline constexpr uint64_t kClipMuscleConstantFixedBlobSize = sizeof(ClipMuscleConstant) + sizeof(Clip) + 5 * 4;
+
 // Reported when a clip's compiled data cannot be read.
 inline constexpr const char* kCorruptClipDataMessage = "Animation clip data is corrupt.";
 void ReportCorruptClipData(ClipMuscleConstant* constant);
@@ -242,7 +246,13 @@ void TransferMuscleClip(TransferFunction& transfer, uint32_t& muscleClipSize, Cl
     }
     if (constant == nullptr)
     {
-        allocator.Reserve(muscleClipSize);
+        // The stored size is outside data: a blob is its fixed records and
+        // alignment plus at most the bytes its arrays take in the stream,
+        // so a larger size only reserves that much.
+        uint64_t reserve = muscleClipSize;
+        if constexpr (requires { transfer.BytesLeft(); })
+            reserve = std::min<uint64_t>(reserve, kClipMuscleConstantFixedBlobSize + transfer.BytesLeft());
+        allocator.Reserve(reserve);
         constant = CreateDefaultClipMuscleConstant(nullptr, allocator);
         if (constant == nullptr)
             return;

@@ -520,4 +520,20 @@ TEST(ClipMuscleConstant, CountsBeyondTheBytesLeftFailTheRead)
         EXPECT_TRUE(reported) << (int)how;
     }
 }
+TEST(ClipMuscleConstant, AStoredSizeBeyondTheBytesReservesOnlyWhatTheBytesCanHold)
+{
+    for (Reader how : {Reader::kBinary, Reader::kTypeTree})
+    {
+        ClipHolder written;
+        dynamic_array<uint8_t> stream = WriteStream(written);
+        const uint32_t huge = 0xfffffff0u;
+        std::memcpy(stream.data(), &huge, 4);
+        ClipHolder read;
+        ASSERT_TRUE(ReadInto(how, written, stream, read)) << (int)how;
+        EXPECT_EQ(read.size, huge);
+        ASSERT_NE(read.allocator.GetFirstBlock(), nullptr);
+        EXPECT_LE(read.allocator.GetFirstBlock()->dataSize, kClipMuscleConstantFixedBlobSize + stream.size());
+        EXPECT_FALSE(read.constant->m_Corrupt);
+    }
+}
 } // namespace clip_constant_tests
