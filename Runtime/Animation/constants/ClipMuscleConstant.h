@@ -237,35 +237,39 @@ template<class TransferFunction>
 void TransferMuscleClip(TransferFunction& transfer, uint32_t& muscleClipSize, ClipMuscleConstant*& constant,
                         rivorid::memory::ChainedAllocator& allocator)
 {
-    transfer.Transfer(muscleClipSize, "m_MuscleClipSize");
-    if (!transfer.IsReading() && !transfer.IsWriting())
+    // The constant holds no object references.
+    if constexpr (!TransferFunction::IsRemapPPtrTransfer())
     {
-        ClipMuscleConstant declared;
-        transfer.Transfer(declared, "m_MuscleClip");
-        return;
-    }
-    if (constant == nullptr)
-    {
-        // The stored size is outside data: a blob is its fixed records and
-        // alignment plus at most the bytes its arrays take in the stream,
-        // so a larger size only reserves that much.
-        uint64_t reserve = muscleClipSize;
-        if constexpr (requires { transfer.BytesLeft(); })
-            reserve = std::min<uint64_t>(reserve, kClipMuscleConstantFixedBlobSize + transfer.BytesLeft());
-        allocator.Reserve(reserve);
-        constant = CreateDefaultClipMuscleConstant(nullptr, allocator);
-        if (constant == nullptr)
+        transfer.Transfer(muscleClipSize, "m_MuscleClipSize");
+        if (!transfer.IsReading() && !transfer.IsWriting())
+        {
+            ClipMuscleConstant declared;
+            transfer.Transfer(declared, "m_MuscleClip");
             return;
-    }
-    if constexpr (requires { transfer.GetCachedWriter(); })
-        if (constant->m_Clip.IsNull())
-            constant->m_Clip.Set(NewEmptyClip(allocator));
-    transfer.Transfer(*constant, "m_MuscleClip");
-    if constexpr (requires { transfer.HasError(); })
-    {
-        if (transfer.HasError())
-            ReportCorruptClipData(constant);
-        else
-            constant->m_Corrupt = !ValidateClipMuscleConstant(*constant);
+        }
+        if (constant == nullptr)
+        {
+            // The stored size is outside data: a blob is its fixed records and
+            // alignment plus at most the bytes its arrays take in the stream,
+            // so a larger size only reserves that much.
+            uint64_t reserve = muscleClipSize;
+            if constexpr (requires { transfer.BytesLeft(); })
+                reserve = std::min<uint64_t>(reserve, kClipMuscleConstantFixedBlobSize + transfer.BytesLeft());
+            allocator.Reserve(reserve);
+            constant = CreateDefaultClipMuscleConstant(nullptr, allocator);
+            if (constant == nullptr)
+                return;
+        }
+        if constexpr (requires { transfer.GetCachedWriter(); })
+            if (constant->m_Clip.IsNull())
+                constant->m_Clip.Set(NewEmptyClip(allocator));
+        transfer.Transfer(*constant, "m_MuscleClip");
+        if constexpr (requires { transfer.HasError(); })
+        {
+            if (transfer.HasError())
+                ReportCorruptClipData(constant);
+            else
+                constant->m_Corrupt = !ValidateClipMuscleConstant(*constant);
+        }
     }
 }

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "Runtime/Animation/constants/ClipCurveRecords.h"
+#include "Runtime/Animation/constants/Tests/ConstantStreamSupport.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "Runtime/serialize/TypeConversions.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
@@ -17,17 +20,7 @@ namespace clip_curve_records_tests
 void NoAdditions(EngineStartOptions&) {}
 const EngineTestSetup s_Setup(&NoAdditions);
 
-template<class T>
-dynamic_array<uint8_t> WriteStream(T& value)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteVisitor writer;
-    writer.GetCachedWriter().Begin(&sink);
-    writer.Transfer(value, "Base");
-    writer.GetCachedWriter().End();
-    return data;
-}
+using constant_stream_support::WriteStream;
 
 // By the stream's order, or guided by the tree `written` builds (older
 // forms are records of their own shape under the current names).
@@ -233,5 +226,48 @@ TEST(ClipCurveRecords, BindingsTakeTwentyEightBytesAndReadTheirOlderClass)
         EXPECT_EQ(read.attribute, 9u);
         EXPECT_EQ(read.isPPtrCurve, 1);
     }
+}
+struct Recorder : GenerateIDFunctor
+{
+    std::vector<int32_t> seen;
+    int32_t GenerateInstanceID(int32_t id, uint32_t) override
+    {
+        seen.push_back(id);
+        return id + 100;
+    }
+};
+
+template<class T>
+std::vector<int32_t> Remap(T& value)
+{
+    Recorder recorder;
+    PPtrRemapVisitor visitor(0, true);
+    visitor.SetFunctor(&recorder);
+    visitor.Transfer(value, "Base");
+    return recorder.seen;
+}
+
+TEST(ClipCurveRecords, RemapVisitsKeysScriptsAndTheMappingInOrder)
+{
+    PPtrCurve curve;
+    PPtrKeyframe key;
+    key.value.SetInstanceID(1);
+    curve.curve.push_back(key);
+    key.value.SetInstanceID(2);
+    curve.curve.push_back(key);
+    curve.script.SetInstanceID(3);
+    EXPECT_EQ(Remap(curve), (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(curve.curve[1].value.GetInstanceID(), 102);
+
+    FloatCurve floats;
+    floats.script.SetInstanceID(4);
+    EXPECT_EQ(Remap(floats), (std::vector<int32_t>{4}));
+
+    AnimationClipBindingConstant table;
+    GenericBinding b;
+    b.script.SetInstanceID(5);
+    table.genericBindings.push_back(b);
+    table.pptrCurveMapping.push_back(PPtr<Object>(InstanceID(6)));
+    EXPECT_EQ(Remap(table), (std::vector<int32_t>{5, 6}));
 }
 } // namespace clip_curve_records_tests

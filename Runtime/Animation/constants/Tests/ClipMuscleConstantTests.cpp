@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "Runtime/Animation/constants/ClipMuscleConstant.h"
+#include "Runtime/Animation/constants/Tests/ConstantStreamSupport.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
 #include "Runtime/serialize/BlobSizeVisitor.h"
 #include "Runtime/serialize/BlobWriteVisitor.h"
 #include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/PPtrRemapVisitor.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
@@ -35,17 +37,7 @@ struct ClipHolder
     void Transfer(TransferFunction& transfer) { TransferMuscleClip(transfer, size, constant, allocator); }
 };
 
-template<class T>
-dynamic_array<uint8_t> WriteStream(T& value)
-{
-    dynamic_array<uint8_t> data;
-    MemoryCacheWriter sink(data);
-    BinaryWriteVisitor writer;
-    writer.GetCachedWriter().Begin(&sink);
-    writer.Transfer(value, "Base");
-    writer.GetCachedWriter().End();
-    return data;
-}
+using constant_stream_support::WriteStream;
 
 enum class Reader { kBinary, kTypeTree };
 
@@ -535,5 +527,24 @@ TEST(ClipMuscleConstant, AStoredSizeBeyondTheBytesReservesOnlyWhatTheBytesCanHol
         EXPECT_LE(read.allocator.GetFirstBlock()->dataSize, kClipMuscleConstantFixedBlobSize + stream.size());
         EXPECT_FALSE(read.constant->m_Corrupt);
     }
+}
+TEST(ClipMuscleConstant, HoldsNoObjectReferences)
+{
+    struct Counter : GenerateIDFunctor
+    {
+        int calls = 0;
+        int32_t GenerateInstanceID(int32_t id, uint32_t) override
+        {
+            ++calls;
+            return id;
+        }
+    } counter;
+    Filled f;
+    ClipHolder clip;
+    clip.constant = &f.c;
+    PPtrRemapVisitor visitor(0, true);
+    visitor.SetFunctor(&counter);
+    visitor.Transfer(clip, "Base");
+    EXPECT_EQ(counter.calls, 0);
 }
 } // namespace clip_constant_tests
