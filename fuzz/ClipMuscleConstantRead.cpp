@@ -3,11 +3,13 @@
 // and by the constant's type tree. Counts beyond the bytes left fail the read
 // before anything is allocated for them; a constant read without failing is
 // either marked corrupt or holds only indices inside its arrays, which the
-// pose reading then walks.
+// pose reading then walks. The same bytes are then read as the clip's curve
+// and binding records, both ways.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 
+#include "Runtime/Animation/constants/ClipCurveRecords.h"
 #include "Runtime/Animation/constants/ClipMuscleConstant.h"
 #include "Runtime/Animation/humanoid/ClipHumanPose.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
@@ -53,6 +55,29 @@ void Use(ClipHolder& clip, bool failed)
     if (!writer.SizesAgree())
         std::abort();
 }
+template<class T>
+void ReadRecord(const dynamic_array<uint8_t>& bytes)
+{
+    {
+        T record;
+        MemoryCacheReader source(bytes);
+        BinaryReadVisitor reader;
+        reader.Begin(&source, 0, bytes.size());
+        reader.Transfer(record, "Base");
+        reader.End();
+    }
+    {
+        T described;
+        TypeTree tree;
+        BuildTypeTreeForValue(described, T::GetTypeString(), tree);
+        T record;
+        MemoryCacheReader source(bytes);
+        TypeTreeReadVisitor reader;
+        reader.Begin(&source, tree.Root(), 0, bytes.size());
+        reader.TransferRoot(record, T::GetTypeString());
+        reader.End();
+    }
+}
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -85,5 +110,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         reader.End();
         Use(clip, reader.HasError());
     }
+    ReadRecord<QuaternionCurve>(bytes);
+    ReadRecord<Vector3Curve>(bytes);
+    ReadRecord<FloatCurve>(bytes);
+    ReadRecord<PPtrCurve>(bytes);
+    ReadRecord<AnimationClipBindingConstant>(bytes);
     return 0;
 }
