@@ -5,10 +5,10 @@
 
 #include "Runtime/Animation/humanoid/AnimationMath.h"
 
+namespace root_motion_output
+{
 using namespace animmath;
 
-namespace
-{
 struct Parts
 {
     bool root, left, right, xz;
@@ -66,7 +66,7 @@ void BlendXform(xform& dst, const xform& src, float w)
     BlendRotation(dst.q, src.q, w);
     dst.s = Lerp3(dst.s, src.s, w);
 }
-} // namespace
+} // namespace root_motion_output
 
 void FourXformScratchInit(FourXformScratch& scratch) { scratch = FourXformScratch(); }
 
@@ -83,6 +83,7 @@ void RootMotionOutputInitScratch(RootMotionOutput& output)
 
 void RootMotionOutputZero(RootMotionOutput& output, bool humanoid)
 {
+    using namespace root_motion_output;
     output.m_RootWeight = 0;
     output.m_DeltaPosition = float4(0, 0, 0, 0);
     output.m_DeltaRotation = float4(0, 0, 0, 0);
@@ -100,6 +101,7 @@ void RootMotionOutputZero(RootMotionOutput& output, bool humanoid)
 
 void RootMotionOutputCopyMasked(RootMotionOutput& dst, const RootMotionOutput& src, bool humanoid, const HumanPoseMask& mask)
 {
+    using namespace root_motion_output;
     const Parts parts = Selected(humanoid, mask);
     if (parts.root)
     {
@@ -128,6 +130,7 @@ void RootMotionOutputCopyMasked(RootMotionOutput& dst, const RootMotionOutput& s
 
 void RootMotionOutputAccumulate(RootMotionOutput& sum, const RootMotionOutput& src, bool humanoid, const HumanPoseMask& mask, float w)
 {
+    using namespace root_motion_output;
     const Parts parts = Selected(humanoid, mask);
     if (parts.root)
     {
@@ -149,6 +152,7 @@ void RootMotionOutputAccumulate(RootMotionOutput& sum, const RootMotionOutput& s
 
 void RootMotionOutputFinish(RootMotionOutput& sum, bool humanoid, const HumanPoseMask& mask, float totalWeight)
 {
+    using namespace root_motion_output;
     // The weight the inputs did not cover goes to the identity rotation.
     const float missing = std::clamp(1.0f - totalWeight, 0.0f, 1.0f);
     const Parts parts = Selected(humanoid, mask);
@@ -175,6 +179,7 @@ void RootMotionOutputFinish(RootMotionOutput& sum, bool humanoid, const HumanPos
 
 void RootMotionOutputBlend(RootMotionOutput& dst, const RootMotionOutput& src, bool humanoid, const HumanPoseMask& mask, float w)
 {
+    using namespace root_motion_output;
     if (!(w < 1.0f))
     {
         RootMotionOutputCopyMasked(dst, src, humanoid, mask);
@@ -230,6 +235,7 @@ float4 GetMotionVelocity(const RootMotionOutput& output)
 
 float4 GetMotionAngularVelocity(const RootMotionOutput& output)
 {
+    using namespace root_motion_output;
     const float dt = output.m_DeltaTime;
     if (dt == 0)
         return float4(0, 0, 0, 0);

@@ -17,7 +17,7 @@ uint32_t GetClipCurveCount(const Clip* clip)
     return clip->m_StreamedClip.curveCount + clip->m_DenseClip.m_CurveCount + clip->m_ConstantClip.data.size();
 }
 
-namespace
+namespace clip_muscle_constant
 {
 // Walks the streamed frames: each frame's keys lie inside the words, name a
 // streamed curve, and the words end exactly with the terminating frame.
@@ -44,7 +44,7 @@ bool StreamedWordsHold(const StreamedClip& streamed)
     }
     return false;
 }
-} // namespace
+} // namespace clip_muscle_constant
 
 bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant)
 {
@@ -59,7 +59,7 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant)
         return false;
     if (const Clip* clip = constant.m_Clip.Get())
     {
-        if (!StreamedWordsHold(clip->m_StreamedClip))
+        if (!clip_muscle_constant::StreamedWordsHold(clip->m_StreamedClip))
             return false;
         const DenseClip& dense = clip->m_DenseClip;
         if (dense.m_FrameCount < 0)

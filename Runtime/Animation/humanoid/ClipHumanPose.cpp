@@ -6,7 +6,7 @@
 #include "Runtime/Animation/humanoid/AnimationMath.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 
-namespace
+namespace clip_human_pose
 {
 // Reads channel values through the constant's channel map; reader(curve)
 // gives the value of a curve.
@@ -77,10 +77,11 @@ auto DeltaStart(const ClipMuscleConstant& constant)
 {
     return MakeChannels(constant, [&constant](int32_t curve) { return constant.m_ValueArrayDelta[curve].m_Start; });
 }
-} // namespace
+} // namespace clip_human_pose
 
 xform GetClipStartX(const ClipMuscleConstant& constant, int32_t firstChannel)
 {
+    using namespace clip_human_pose;
     if (constant.m_Corrupt || constant.m_ValueArrayDelta.empty())
         return xform();
     return DeltaStart(constant).Xform(firstChannel);
@@ -88,6 +89,7 @@ xform GetClipStartX(const ClipMuscleConstant& constant, int32_t firstChannel)
 
 xform GetClipStopX(const ClipMuscleConstant& constant, int32_t firstChannel)
 {
+    using namespace clip_human_pose;
     if (constant.m_Corrupt || constant.m_ValueArrayDelta.empty())
         return xform();
     return MakeChannels(constant, [&constant](int32_t curve) { return constant.m_ValueArrayDelta[curve].m_Stop; })
@@ -96,6 +98,7 @@ xform GetClipStopX(const ClipMuscleConstant& constant, int32_t firstChannel)
 
 xform GetXformFromValues(const ClipMuscleConstant& constant, const float* values, int32_t firstChannel)
 {
+    using namespace clip_human_pose;
     if (constant.m_Corrupt)
         return xform();
     return MakeChannels(constant, [values](int32_t curve) { return values[curve]; }).Xform(firstChannel);
@@ -103,11 +106,13 @@ xform GetXformFromValues(const ClipMuscleConstant& constant, const float* values
 
 void GetHumanPoseFromValues(const ClipMuscleConstant& constant, const float* values, HumanPose& pose)
 {
+    using namespace clip_human_pose;
     FillPose(MakeChannels(constant, [values](int32_t curve) { return values[curve]; }), pose);
 }
 
 void GetHumanPoseFromDeltaStart(const ClipMuscleConstant& constant, const BlobArray<ValueDelta>& deltas, HumanPose& pose)
 {
+    using namespace clip_human_pose;
     if (deltas.size() < GetClipCurveCount(constant))
     {
         HumanPoseInit(pose);
@@ -116,9 +121,9 @@ void GetHumanPoseFromDeltaStart(const ClipMuscleConstant& constant, const BlobAr
     FillPose(MakeChannels(constant, [&deltas](int32_t curve) { return deltas[curve].m_Start; }), pose);
 }
 
-bool HasMotionCurves(const ClipMuscleConstant& constant) { return AnyCurve(constant, human::kMotionChannel, human::kRootChannel); }
-bool HasRootCurves(const ClipMuscleConstant& constant) { return AnyCurve(constant, human::kRootChannel, human::kGoalChannel); }
-bool HasHumanCurves(const ClipMuscleConstant& constant) { return AnyCurve(constant, human::kGoalChannel, human::kCurveCount); }
+bool HasMotionCurves(const ClipMuscleConstant& constant) { return clip_human_pose::AnyCurve(constant, human::kMotionChannel, human::kRootChannel); }
+bool HasRootCurves(const ClipMuscleConstant& constant) { return clip_human_pose::AnyCurve(constant, human::kRootChannel, human::kGoalChannel); }
+bool HasHumanCurves(const ClipMuscleConstant& constant) { return clip_human_pose::AnyCurve(constant, human::kGoalChannel, human::kCurveCount); }
 
 float ClipNormalizedTime(const ClipMuscleConstant& constant, const ClipInput& input)
 {
