@@ -9,6 +9,8 @@
 
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/serialize/ClassReference.h"
 #include "Runtime/Utilities/CoreString.h"
 
 // The kind of value a bound property carries.
@@ -18,12 +20,40 @@ struct AnimationValueType
 };
 inline constexpr AnimationValueType kAnimationFloatValue{"float"};
 
-// A curve's request: the CRC-32 of its property name and whether it is an
+// A curve's request: the key of the bound object's path, the CRC-32 of its
+// property name, the script of a script property, the persistent class id of
+// the bound component (-1 none), the custom binding type and whether it is an
 // object-reference curve (kind flag 1).
 struct GenericBinding
 {
+    uint32_t path = 0;
     uint32_t attribute = 0;
+    PPtr<Object> script;
+    int32_t typeID = -1;
+    uint8_t customType = 0;
     uint8_t isPPtrCurve = 0;
+
+    static const char* GetTypeString() { return "GenericBinding"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.SetVersion(2);
+        TRANSFER(path);
+        TRANSFER(attribute);
+        TRANSFER(script);
+        // Older bindings named the component by its class.
+        if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+        {
+            const RuntimeTypeRecord* type = nullptr;
+            TransferClassReference(transfer, type, "classID");
+            typeID = PersistentIDOfClass(type);
+        }
+        else
+            TRANSFER(typeID);
+        TRANSFER(customType);
+        TRANSFER(isPPtrCurve);
+        transfer.Align();
+    }
 };
 
 // A resolved property on a target object.

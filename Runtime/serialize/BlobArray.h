@@ -53,6 +53,8 @@ struct staticvector
     const T& operator[](size_t i) const { return m_Data[i]; }
     T* begin() { return m_Data; }
     T* end() { return m_Data + N; }
+    const T* begin() const { return m_Data; }
+    const T* end() const { return m_Data + N; }
     static const char* GetTypeString() { return "staticvector"; }
 
     // Blobs hold the N elements inline; the object model's streams and type

@@ -135,6 +135,8 @@ void RegisterAllowedTypeConversions()
     RegisterConversion("UInt16", "Type*", &ConvertToType<uint16_t>);
     RegisterConversion("int", "Type*", &ConvertToType<int32_t>);
     RegisterConversion("unsigned int", "Type*", &ConvertToType<uint32_t>);
+    // Class references read as their stored persistent id.
+    RegisterConversion("Type*", "int", &ConvertInteger<int32_t, int32_t>);
 }
 
 void ClearAllowedTypeConversions()

@@ -61,6 +61,14 @@ public:
     // The stored node and data position of the current field, for conversions.
     const TypeTreeIterator& GetCurrentStoredNode() const { return m_Positions.back().node; }
     uint64_t GetCurrentPosition() const { return m_Positions.back().position; }
+    // Bytes of the stored object after the current field's position.
+    uint64_t BytesLeft() const
+    {
+        if (m_Positions.empty())
+            return 0;
+        const uint64_t position = GetCurrentPosition();
+        return position < DataEnd() ? DataEnd() - position : 0;
+    }
     // Reads size bytes at an absolute position, reversed under the swap flag.
     void ReadValueAt(uint64_t position, void* destination, size_t size);
     // For transfers outside this class (managed fields): a stored count is

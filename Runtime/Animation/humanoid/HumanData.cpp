@@ -133,3 +133,17 @@ int32_t HumanBoneNode(const Human& human, int32_t bone)
 {
     return (uint32_t)bone < (uint32_t)human::kBoneCount ? human.boneNodes[bone] : -1;
 }
+
+namespace human
+{
+void ConvertOldTDoF(HumanPose& pose, int32_t storedCount)
+{
+    for (int32_t i = storedCount < 0 ? 0 : storedCount; i < kTDoFCount; ++i)
+        pose.m_TDoFArray[i] = float3(0, 0, 0, 0);
+    // Top down, so no entry is read after it was overwritten.
+    pose.m_TDoFArray[17] = pose.m_TDoFArray[7];
+    pose.m_TDoFArray[13] = pose.m_TDoFArray[6];
+    pose.m_TDoFArray[9] = pose.m_TDoFArray[5];
+    pose.m_TDoFArray[5] = pose.m_TDoFArray[4];
+}
+} // namespace human

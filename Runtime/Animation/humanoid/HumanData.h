@@ -5,7 +5,9 @@
 // animator blends and the read-only description records inside avatar
 // constants. Layouts equal blob layouts.
 
+#include <concepts>
 #include <cstdint>
+#include <cstring>
 
 #include "Runtime/Animation/constants/ConstantMath.h"
 #include "Runtime/serialize/BlobArray.h"
@@ -66,7 +68,7 @@ struct alignas(16) HumanGoal
     xform m_X;
     float m_WeightT = 0;
     float m_WeightR = 0;
-    float4 m_HintT{0, 0, 0, 0};
+    float3 m_HintT{0, 0, 0};
     float m_HintWeightT = 0;
 
     static const char* GetTypeString() { return "HumanGoal"; }
@@ -106,28 +108,78 @@ struct alignas(16) HandPose
 struct alignas(16) HumanPose
 {
     xform m_RootX;
-    float4 m_LookAtPosition{0, 0, 0, 0};
+    float3 m_LookAtPosition{0, 0, 0};
     float4 m_LookAtWeight{0, 0, 0, 0};
     staticvector<HumanGoal, human::kGoalCount> m_GoalArray{};
     HandPose m_LeftHandPose;
     HandPose m_RightHandPose;
     staticvector<float, human::kMuscleCount> m_DoFArray{};
-    staticvector<float4, human::kTDoFCount> m_TDoFArray{};
+    staticvector<float3, human::kTDoFCount> m_TDoFArray{};
 
     static const char* GetTypeString() { return "HumanPose"; }
     template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_RootX);
-        TRANSFER(m_LookAtPosition);
-        TRANSFER(m_LookAtWeight);
-        TRANSFER(m_GoalArray);
-        TRANSFER(m_LeftHandPose);
-        TRANSFER(m_RightHandPose);
-        TRANSFER(m_DoFArray);
-        TRANSFER(m_TDoFArray);
-    }
+    void Transfer(TransferFunction& transfer);
 };
+
+namespace human
+{
+// Marks translation entries a reader did not reach; a stored value with these
+// exact bits is taken for one, which only shortens the older form's array.
+inline constexpr uint32_t kUnreadBits = 0x7fc0dead;
+inline bool IsUnread(float v)
+{
+    uint32_t bits;
+    std::memcpy(&bits, &v, 4);
+    return bits == kUnreadBits;
+}
+inline float Unread()
+{
+    float v;
+    std::memcpy(&v, &kUnreadBits, 4);
+    return v;
+}
+
+// Older poses held fewer translation entries in another order: entries past
+// the stored ones clear, and the stored entries 4..7 move to the leg and
+// shoulder slots of today's order.
+void ConvertOldTDoF(HumanPose& pose, int32_t storedCount);
+} // namespace human
+
+template<class TransferFunction>
+void HumanPose::Transfer(TransferFunction& transfer)
+{
+    transfer.SetVersion(2);
+    TRANSFER(m_RootX);
+    TRANSFER(m_LookAtPosition);
+    TRANSFER(m_LookAtWeight);
+    TRANSFER(m_GoalArray);
+    TRANSFER(m_LeftHandPose);
+    TRANSFER(m_RightHandPose);
+    TRANSFER(m_DoFArray);
+    if constexpr (requires { { transfer.Transfer(m_TDoFArray, "m_TDoFArray") } -> std::convertible_to<bool>; })
+    {
+        if (transfer.IsReading() && transfer.IsVersionAtMost(1))
+        {
+            const staticvector<float3, human::kTDoFCount> before = m_TDoFArray;
+            for (float3& t : m_TDoFArray)
+                t.x = human::Unread();
+            if (!transfer.Transfer(m_TDoFArray, "m_TDoFArray"))
+            {
+                m_TDoFArray = before; // absent: nothing to convert
+                return;
+            }
+            int32_t stored = 0;
+            while (stored < human::kTDoFCount && !human::IsUnread(m_TDoFArray[stored].x))
+                ++stored;
+            for (int32_t i = stored; i < human::kTDoFCount; ++i)
+                m_TDoFArray[i].x = before[i].x;
+            if (stored < human::kTDoFCount)
+                human::ConvertOldTDoF(*this, stored);
+            return;
+        }
+    }
+    TRANSFER(m_TDoFArray);
+}
 
 static_assert(sizeof(HumanGoal) == 96);
 static_assert(sizeof(HandPose) == 144);

@@ -57,9 +57,9 @@ void CombineNumbers(HumanPose& dst, const HumanPose& a, const HumanPose& b, Op o
             HandOf(dst, h).m_DoFArray[i] = op(HandOf(a, h).m_DoFArray[i], HandOf(b, h).m_DoFArray[i]);
     for (int i = 0; i < human::kTDoFCount; ++i)
     {
-        const float4& x = a.m_TDoFArray[i];
-        const float4& y = b.m_TDoFArray[i];
-        dst.m_TDoFArray[i] = float4(op(x.x, y.x), op(x.y, y.y), op(x.z, y.z), op(x.w, y.w));
+        const float3& x = a.m_TDoFArray[i];
+        const float3& y = b.m_TDoFArray[i];
+        dst.m_TDoFArray[i] = float3(op(x.x, y.x), op(x.y, y.y), op(x.z, y.z), op(x.w, y.w));
     }
 }
 
@@ -91,7 +91,7 @@ void HumanPoseInit(HumanPose& pose)
 void HumanPoseReset(HumanPose& pose)
 {
     ForEachTransform([&](int i, uint32_t) { TransformOf(pose, i) = Identity(); });
-    pose.m_LookAtPosition = float4(0, 0, 0, 0);
+    pose.m_LookAtPosition = float3(0, 0, 0, 0);
     pose.m_LookAtWeight = float4(0, 0, 0, 0);
     CombineNumbers(pose, pose, pose, [](float, float) { return 0.0f; });
 }
@@ -127,7 +127,7 @@ void HumanPoseCopyMasked(HumanPose& dst, const HumanPose& src, const HumanPoseMa
         dst.m_GoalArray[i].m_X = mask.Test(Mask::kFirstGoalBit + i) ? src.m_GoalArray[i].m_X : Identity();
     dst.m_RootX = mask.Test(Mask::kRootBit) ? src.m_RootX : Identity();
     for (int i = 0; i < human::kTDoFCount; ++i)
-        dst.m_TDoFArray[i] = mask.Test(Mask::kFirstTDoFBit + i) ? src.m_TDoFArray[i] : float4(0, 0, 0, 0);
+        dst.m_TDoFArray[i] = mask.Test(Mask::kFirstTDoFBit + i) ? src.m_TDoFArray[i] : float3(0, 0, 0, 0);
 }
 
 void HumanPoseAdd(HumanPose& dst, const HumanPose& a, const HumanPose& b)
@@ -190,8 +190,8 @@ void HumanPoseMirror(HumanPose& pose)
     for (int i = 0; i < human::kHandMuscleCount; ++i)
         std::swap(pose.m_LeftHandPose.m_DoFArray[i], pose.m_RightHandPose.m_DoFArray[i]);
 
-    for (float4& t : pose.m_TDoFArray)
-        t = float4(-t.x, t.y, t.z, 0.0f);
+    for (float3& t : pose.m_TDoFArray)
+        t = float3(-t.x, t.y, t.z, 0.0f);
     for (int i = 0; i < 4; ++i)
     {
         std::swap(pose.m_TDoFArray[13 + i], pose.m_TDoFArray[17 + i]);
@@ -250,7 +250,7 @@ void HumanPoseClearMasked(HumanPose& pose, const HumanPoseMask& mask)
         },
         [&](int i, uint32_t bit) {
             if (!mask.Test(bit))
-                pose.m_TDoFArray[i] = float4(0, 0, 0, 0);
+                pose.m_TDoFArray[i] = float3(0, 0, 0, 0);
         });
 }
 
@@ -287,9 +287,9 @@ void HumanPoseBlendMasked(HumanPose& dst, const HumanPose& src, const HumanPoseM
         [&](int i, uint32_t bit) {
             if (!mask.Test(bit))
                 return;
-            float4& d = dst.m_TDoFArray[i];
-            const float4& s = src.m_TDoFArray[i];
-            d = float4(mix(d.x, s.x), mix(d.y, s.y), mix(d.z, s.z), mix(d.w, s.w));
+            float3& d = dst.m_TDoFArray[i];
+            const float3& s = src.m_TDoFArray[i];
+            d = float3(mix(d.x, s.x), mix(d.y, s.y), mix(d.z, s.z), mix(d.w, s.w));
         });
 }
 
@@ -318,8 +318,8 @@ void HumanPoseAddMasked(HumanPose& dst, const HumanPose& add, const HumanPoseMas
         [&](int i, uint32_t bit) {
             if (!mask.Test(bit))
                 return;
-            float4& d = dst.m_TDoFArray[i];
-            const float4& a = add.m_TDoFArray[i];
-            d = float4(d.x + w * a.x, d.y + w * a.y, d.z + w * a.z, d.w + w * a.w);
+            float3& d = dst.m_TDoFArray[i];
+            const float3& a = add.m_TDoFArray[i];
+            d = float3(d.x + w * a.x, d.y + w * a.y, d.z + w * a.z, d.w + w * a.w);
         });
 }

@@ -21,7 +21,7 @@ TEST(HumanData, FreshPoseIsIdentityAndZero)
         EXPECT_EQ(m, 0.0f);
     for (float m : pose.m_DoFArray)
         EXPECT_EQ(m, 0.0f);
-    for (const float4& t : pose.m_TDoFArray)
+    for (const float3& t : pose.m_TDoFArray)
         EXPECT_EQ(t.x + t.y + t.z + t.w, 0.0f);
 }
 
@@ -29,7 +29,7 @@ TEST(HumanData, PoseBlobIsItsMemoryImage)
 {
     HumanPose pose;
     pose.m_DoFArray[54] = 0.5f;
-    pose.m_TDoFArray[20] = float4(1, 2, 3, 0);
+    pose.m_TDoFArray[20] = float3(1, 2, 3, 0);
     dynamic_array<uint8_t> blob;
     BlobWriteVisitor writer(blob);
     writer.Write(pose);

@@ -17,14 +17,14 @@ HumanPose MakePose(float seed)
     const auto q = [&](float k) { return Normalize(float4(0.1f * k, 0.2f + seed, -0.3f * k, 0.9f)); };
     p.m_RootX.t = float3(seed, 2 * seed, 3 * seed, 0);
     p.m_RootX.q = q(1);
-    p.m_LookAtPosition = float4(1, 2, 3, 0);
+    p.m_LookAtPosition = float3(1, 2, 3, 0);
     p.m_LookAtWeight = float4(0.5f, 0.5f, 0.5f, 0.5f);
     for (int i = 0; i < 4; ++i)
     {
         p.m_GoalArray[i].m_X.t = float3(seed + i, 1, -seed, 0);
         p.m_GoalArray[i].m_X.q = q(2.0f + i);
         p.m_GoalArray[i].m_WeightT = 0.25f * (i + 1);
-        p.m_GoalArray[i].m_HintT = float4(seed, 0, 0, 0);
+        p.m_GoalArray[i].m_HintT = float3(seed, 0, 0, 0);
     }
     for (int i = 0; i < human::kMuscleCount; ++i)
         p.m_DoFArray[i] = seed + 0.01f * i;
@@ -34,7 +34,7 @@ HumanPose MakePose(float seed)
         p.m_RightHandPose.m_DoFArray[i] = seed + 0.03f * i;
     }
     for (int i = 0; i < human::kTDoFCount; ++i)
-        p.m_TDoFArray[i] = float4(seed * i, 1, 2, 0);
+        p.m_TDoFArray[i] = float3(seed * i, 1, 2, 0);
     return p;
 }
 
