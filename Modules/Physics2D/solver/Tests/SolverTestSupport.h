@@ -41,6 +41,7 @@ struct b2BodyTestAccess
         body->m_sweep.c = b2Mul(body->m_xf, body->m_sweep.localCenter);
         body->m_sweep.a = angle;
     }
+    static void MarkSolved(b2Body* body) { body->m_flags |= b2Body::e_islandFlag; }
 };
 }
 
