@@ -44,6 +44,15 @@ void b2DistanceProxy::Set(const b2Shape* shape, int32_t)
     m_radius = shape->m_radius;
 }
 
+void b2DistanceProxy::Set(const b2ChainRecord* chain, int32_t index)
+{
+    m_buffer[0] = chain->m_vertices[index];
+    m_buffer[1] = index + 1 < chain->m_count ? chain->m_vertices[index + 1] : chain->m_vertices[0];
+    m_vertices = m_buffer;
+    m_count = 2;
+    m_radius = chain->m_radius;
+}
+
 int32_t b2DistanceProxy::GetSupport(const b2Vec2& d) const
 {
     int32_t best = 0;

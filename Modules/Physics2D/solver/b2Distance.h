@@ -9,6 +9,7 @@
 namespace b2
 {
 class b2Shape;
+struct b2ChainRecord;
 
 struct b2DistanceProxy
 {
@@ -19,6 +20,8 @@ struct b2DistanceProxy
 
     // Other type numbers leave the proxy as it is.
     void Set(const b2Shape* shape, int32_t index);
+    // Child index of a chain: its two vertices, the last closing to the first.
+    void Set(const b2ChainRecord* chain, int32_t index);
     int32_t GetSupport(const b2Vec2& d) const;
     const b2Vec2& GetVertex(int32_t index) const { return m_vertices[index]; }
 };

@@ -159,6 +159,34 @@ b2Vec2 b2ClosestPointOnSegment(const b2Vec2& a, const b2Vec2& b, const b2Vec2& q
     return a + t * e;
 }
 
+void GetChildEdge(const b2ChainRecord& chain, b2EdgeShape* edge, int32_t index)
+{
+    edge->m_type = b2Shape::e_edge;
+    edge->m_radius = chain.m_radius;
+    edge->m_vertex1 = chain.m_vertices[index];
+    edge->m_vertex2 = chain.m_vertices[index + 1];
+    if (index > 0)
+    {
+        edge->m_vertex0 = chain.m_vertices[index - 1];
+        edge->m_hasVertex0 = true;
+    }
+    else
+    {
+        edge->m_vertex0 = chain.m_prevVertex;
+        edge->m_hasVertex0 = chain.m_hasPrevVertex;
+    }
+    if (index < chain.m_count - 2)
+    {
+        edge->m_vertex3 = chain.m_vertices[index + 2];
+        edge->m_hasVertex3 = true;
+    }
+    else
+    {
+        edge->m_vertex3 = chain.m_nextVertex;
+        edge->m_hasVertex3 = chain.m_hasNextVertex;
+    }
+}
+
 int32_t b2Shape::GetStorageSize(Type type)
 {
     switch (type)

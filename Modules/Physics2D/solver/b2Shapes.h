@@ -138,6 +138,22 @@ public:
     b2Vec2 m_vertex1, m_vertex2;
 };
 
+// The chain record that chain contacts and distance proxies read. The solver
+// creates no chains; the record is laid out as the shapes are, type 3.
+struct b2ChainRecord
+{
+    b2Shape::Type m_type = b2Shape::e_chain;
+    float m_radius = 0.0f;
+    const b2Vec2* m_vertices = nullptr;
+    int32_t m_count = 0;
+    b2Vec2 m_prevVertex, m_nextVertex;
+    bool m_hasPrevVertex = false;
+    bool m_hasNextVertex = false;
+};
+
+// Child index of a chain as an edge with its neighbours as ghost vertices.
+void GetChildEdge(const b2ChainRecord& chain, b2EdgeShape* edge, int32_t index);
+
 // The closest point of segment (a, b) to q.
 b2Vec2 b2ClosestPointOnSegment(const b2Vec2& a, const b2Vec2& b, const b2Vec2& q);
 }

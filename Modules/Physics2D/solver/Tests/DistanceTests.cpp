@@ -175,3 +175,30 @@ TEST(SolverTimeOfImpact, SweepAnglesAreReducedFirst)
     EXPECT_NEAR(big.t, small.t, 1e-4);
     EXPECT_EQ(big.state, b2TOIOutput::e_touching);
 }
+
+TEST(SolverDistance, ChainChildProxy)
+{
+    const b2Vec2 vertices[] = {{0, 0}, {2, 0}, {2, 2}};
+    b2ChainRecord chain;
+    chain.m_vertices = vertices;
+    chain.m_count = 3;
+    chain.m_radius = 0.01f;
+    b2DistanceProxy proxy;
+    proxy.Set(&chain, 2); // the last child closes to the first vertex
+    ASSERT_EQ(proxy.m_count, 2);
+    EXPECT_EQ(proxy.GetVertex(0), b2Vec2(2, 2));
+    EXPECT_EQ(proxy.GetVertex(1), b2Vec2(0, 0));
+    EXPECT_EQ(proxy.m_radius, 0.01f);
+
+    b2CircleShape circle;
+    circle.m_radius = 0.5f;
+    b2DistanceInput input;
+    input.proxyA.Set(&chain, 0);
+    input.proxyB.Set(&circle, 0);
+    input.transformB.p = b2Vec2(1, 2);
+    input.useRadii = true;
+    b2SimplexCache cache;
+    b2DistanceOutput output;
+    b2Distance(&output, &cache, input);
+    EXPECT_NEAR(output.distance, 2.0f - 0.51f, 1e-5);
+}

@@ -246,3 +246,40 @@ TEST(SolverShapes, EdgesAndCircles)
     clone->~b2Shape();
     allocator.Free(clone, b2Shape::GetStorageSize(b2Shape::e_circle));
 }
+
+TEST(SolverShapes, ChainChildrenAsEdges)
+{
+    const b2Vec2 vertices[] = {{0, 0}, {1, 0}, {2, 1}, {3, 1}};
+    b2ChainRecord chain;
+    chain.m_radius = 0.02f;
+    chain.m_vertices = vertices;
+    chain.m_count = 4;
+    chain.m_prevVertex = b2Vec2(-1, 0);
+    chain.m_hasPrevVertex = true;
+    chain.m_nextVertex = b2Vec2(4, 1);
+    chain.m_hasNextVertex = false;
+
+    struct Case
+    {
+        int32_t index;
+        b2Vec2 v0, v3;
+        bool has0, has3;
+    } cases[] = {
+        {0, {-1, 0}, {2, 1}, true, true},
+        {1, {0, 0}, {3, 1}, true, true},
+        {2, {1, 0}, {4, 1}, true, false},
+    };
+    for (const Case& c : cases)
+    {
+        b2EdgeShape edge;
+        GetChildEdge(chain, &edge, c.index);
+        EXPECT_EQ(edge.m_type, b2Shape::e_edge);
+        EXPECT_EQ(edge.m_radius, 0.02f);
+        EXPECT_EQ(edge.m_vertex1, vertices[c.index]);
+        EXPECT_EQ(edge.m_vertex2, vertices[c.index + 1]);
+        EXPECT_EQ(edge.m_vertex0, c.v0) << c.index;
+        EXPECT_EQ(edge.m_vertex3, c.v3) << c.index;
+        EXPECT_EQ(edge.m_hasVertex0, c.has0) << c.index;
+        EXPECT_EQ(edge.m_hasVertex3, c.has3) << c.index;
+    }
+}
