@@ -413,31 +413,38 @@ struct SeparationFunction
         if (cache->indexA[0] == cache->indexA[1])
         {
             type = e_faceB;
-            const b2Vec2 b1 = proxyB->GetVertex(cache->indexB[0]);
-            const b2Vec2 b2v = proxyB->GetVertex(cache->indexB[1]);
-            const b2Vec2 e = b2v - b1;
-            axis = b2Vec2(e.y, -e.x);
-            axis.Normalize();
-            const b2Vec2 normal = b2Mul(xfB.q, axis);
-            localPoint = 0.5f * (b1 + b2v);
-            const b2Vec2 pointB = b2Mul(xfB, localPoint);
-            const b2Vec2 pointA = b2Mul(xfA, proxyA->GetVertex(cache->indexA[0]));
-            if (b2Dot(pointA - pointB, normal) < 0.0f)
-                axis = -axis;
+            InitializeFace(*proxyB, xfB, cache->indexB[0], cache->indexB[1], *proxyA, xfA, cache->indexA[0]);
             return;
         }
         type = e_faceA;
-        const b2Vec2 a1 = proxyA->GetVertex(cache->indexA[0]);
-        const b2Vec2 a2 = proxyA->GetVertex(cache->indexA[1]);
-        const b2Vec2 e = a2 - a1;
+        InitializeFace(*proxyA, xfA, cache->indexA[0], cache->indexA[1], *proxyB, xfB, cache->indexB[0]);
+    }
+
+    // The face's outward normal in its own frame, turned towards the other
+    // proxy's cached vertex, and the face's midpoint.
+    void InitializeFace(const b2DistanceProxy& face, const b2Transform& xfFace, int32_t i1, int32_t i2,
+                        const b2DistanceProxy& other, const b2Transform& xfOther, int32_t otherIndex)
+    {
+        const b2Vec2 v1 = face.GetVertex(i1);
+        const b2Vec2 v2 = face.GetVertex(i2);
+        const b2Vec2 e = v2 - v1;
         axis = b2Vec2(e.y, -e.x);
         axis.Normalize();
-        const b2Vec2 normal = b2Mul(xfA.q, axis);
-        localPoint = 0.5f * (a1 + a2);
-        const b2Vec2 pointA = b2Mul(xfA, localPoint);
-        const b2Vec2 pointB = b2Mul(xfB, proxyB->GetVertex(cache->indexB[0]));
-        if (b2Dot(pointB - pointA, normal) < 0.0f)
+        const b2Vec2 normal = b2Mul(xfFace.q, axis);
+        localPoint = 0.5f * (v1 + v2);
+        const b2Vec2 pointFace = b2Mul(xfFace, localPoint);
+        const b2Vec2 pointOther = b2Mul(xfOther, other.GetVertex(otherIndex));
+        if (b2Dot(pointOther - pointFace, normal) < 0.0f)
             axis = -axis;
+    }
+
+    // Separation of the other proxy's deepest vertex from the face.
+    float FaceSeparation(const b2Transform& xfFace, const b2DistanceProxy& other, const b2Transform& xfOther,
+                         int32_t* otherIndex) const
+    {
+        const b2Vec2 normal = b2Mul(xfFace.q, axis);
+        *otherIndex = other.GetSupport(b2MulT(xfOther.q, -normal));
+        return b2Dot(b2Mul(xfOther, other.GetVertex(*otherIndex)) - b2Mul(xfFace, localPoint), normal);
     }
 
     float FindMinSeparation(int32_t* indexA, int32_t* indexB, float t) const
@@ -456,23 +463,11 @@ struct SeparationFunction
                 return b2Dot(pointB - pointA, axis);
             }
             case e_faceA:
-            {
-                const b2Vec2 normal = b2Mul(xfA.q, axis);
-                const b2Vec2 pointA = b2Mul(xfA, localPoint);
                 *indexA = -1;
-                *indexB = proxyB->GetSupport(b2MulT(xfB.q, -normal));
-                const b2Vec2 pointB = b2Mul(xfB, proxyB->GetVertex(*indexB));
-                return b2Dot(pointB - pointA, normal);
-            }
+                return FaceSeparation(xfA, *proxyB, xfB, indexB);
             case e_faceB:
-            {
-                const b2Vec2 normal = b2Mul(xfB.q, axis);
-                const b2Vec2 pointB = b2Mul(xfB, localPoint);
                 *indexB = -1;
-                *indexA = proxyA->GetSupport(b2MulT(xfA.q, -normal));
-                const b2Vec2 pointA = b2Mul(xfA, proxyA->GetVertex(*indexA));
-                return b2Dot(pointA - pointB, normal);
-            }
+                return FaceSeparation(xfB, *proxyA, xfA, indexA);
             default:
                 *indexA = -1;
                 *indexB = -1;
