@@ -1,13 +1,14 @@
-// Box queries of the 2D solver's broad-phase tree: 10,000 random boxes
-// against a tree of 10,000 proxies, and the same answers from a plain loop
-// that tests every box. Prints ns per query and the time ratio.
+// Box queries of a 2D solver world (b2World::QueryAABB): 10,000 random boxes
+// against a broad-phase tree of 10,000 proxies, and the same answers from a
+// plain loop that tests every fat box. Prints the time per query and the
+// time ratio.
 
 #include <benchmark/benchmark.h>
 
 #include <random>
 #include <vector>
 
-#include "Modules/Physics2D/solver/b2DynamicTree.h"
+#include "Modules/Physics2D/solver/b2World.h"
 #include "bench/BenchMain.h"
 
 using namespace b2;
@@ -35,13 +36,25 @@ struct Scene
 {
     std::vector<b2AABB> proxies = RandomBoxes(kProxies, 1, 5.0f);
     std::vector<b2AABB> queries = RandomBoxes(kQueries, 2, 10.0f);
-    b2DynamicTree tree;
+    b2World world{b2Vec2()};
     std::vector<b2AABB> fat;
 
     Scene()
     {
+        // One static body per box, its fixture a polygon of the box.
         for (const b2AABB& box : proxies)
-            fat.push_back(tree.GetFatAABB(tree.CreateProxy(box, nullptr)));
+        {
+            b2BodyDef def;
+            b2Body* body = world.CreateBody(&def);
+            const b2Vec2 points[] = {box.lowerBound, b2Vec2(box.upperBound.x, box.lowerBound.y), box.upperBound,
+                                     b2Vec2(box.lowerBound.x, box.upperBound.y)};
+            b2PolygonShape shape;
+            shape.Set(points, 4);
+            b2FixtureDef fixture;
+            fixture.shape = &shape;
+            const b2FixtureProxy& proxy = body->CreateFixture(&fixture)->GetProxies()[0];
+            fat.push_back(world.GetContactManager().m_broadPhase.GetFatAABB(proxy.proxyId));
+        }
     }
 };
 
@@ -51,35 +64,39 @@ Scene& GetScene()
     return s_scene;
 }
 
-struct Counter
+struct Counter : b2QueryCallback
 {
     int64_t hits = 0;
-    bool QueryCallback(int32_t)
+    bool ReportFixture(b2Fixture*) override
     {
         ++hits;
         return true;
     }
 };
 
-void BM_Physics2DTreeQuery(benchmark::State& state)
+void BM_Physics2DQueryAABB(benchmark::State& state)
 {
     Scene& scene = GetScene();
+    int64_t answers = 0;
     for (auto _ : state)
     {
         Counter counter;
         for (const b2AABB& query : scene.queries)
-            scene.tree.Query(&counter, query);
+            scene.world.QueryAABB(&counter, query);
         benchmark::DoNotOptimize(counter.hits);
+        answers = counter.hits;
     }
+    state.counters["hits"] = static_cast<double>(answers);
     state.counters["time_per_query"] =
         benchmark::Counter(kQueries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_Physics2DTreeQuery)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Physics2DQueryAABB)->Unit(benchmark::kMillisecond);
 
-void BM_Physics2DTreeQueryPlainLoop(benchmark::State& state)
+void BM_Physics2DQueryAABBPlainLoop(benchmark::State& state)
 {
     Scene& scene = GetScene();
+    int64_t answers = 0;
     for (auto _ : state)
     {
         int64_t hits = 0;
@@ -89,18 +106,20 @@ void BM_Physics2DTreeQueryPlainLoop(benchmark::State& state)
                 hits += b2TestOverlap(box, query) ? 1 : 0;
         }
         benchmark::DoNotOptimize(hits);
+        answers = hits;
     }
+    state.counters["hits"] = static_cast<double>(answers);
     state.counters["time_per_query"] =
         benchmark::Counter(kQueries, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert,
                            benchmark::Counter::kIs1000);
 }
-BENCHMARK(BM_Physics2DTreeQueryPlainLoop)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Physics2DQueryAABBPlainLoop)->Unit(benchmark::kMillisecond);
 }
 
 int main(int argc, char** argv)
 {
     return RunBenchmarkProgram(argc, argv, [](const RatioReporter& reporter) {
-        reporter.PrintRatio("BM_Physics2DTreeQuery", "BM_Physics2DTreeQueryPlainLoop",
+        reporter.PrintRatio("BM_Physics2DQueryAABB", "BM_Physics2DQueryAABBPlainLoop",
                             " (10,000 random boxes, 10,000 proxies)");
     });
 }
