@@ -5,6 +5,7 @@
 #include "Modules/Physics2D/solver/Tests/SolverTestSupport.h"
 
 #include <algorithm>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -37,6 +38,10 @@ class SolverBody : public ::testing::Test
 {
 protected:
     void TearDown() override { b2GetSolverSettings() = b2SolverSettings(); }
+    // Components outlive the world that points at them.
+    TestOwner& NewOwner() { return owners.emplace_back(); }
+
+    std::deque<TestOwner> owners;
     std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0, -9.81f));
 };
 }
@@ -50,7 +55,7 @@ TEST_F(SolverBody, SensorOnlyBodyTakesTheComponentsMass)
     } cases[] = {{false, 1.0f}, {true, 3.5f}};
     for (const Case& c : cases)
     {
-        TestOwner owner;
+        TestOwner& owner = NewOwner();
         owner.mass = 7.0f;
         owner.customInertia = c.customInertia;
         owner.inertia = 3.5f;
@@ -74,7 +79,7 @@ TEST_F(SolverBody, AutomaticMassIsWrittenBackClamped)
     } cases[] = {{2.0f, 4.0f}, {1e-8f, 0.0001f}, {1e7f, 1000000.0f}};
     for (const Case& c : cases)
     {
-        TestOwner owner;
+        TestOwner& owner = NewOwner();
         owner.autoMass = true;
         b2Body* body = AddBody(*world, b2_dynamicBody, &owner);
         AddUnitSquare(body, b2Vec2(0, 0), c.density);
@@ -85,7 +90,7 @@ TEST_F(SolverBody, AutomaticMassIsWrittenBackClamped)
         EXPECT_NEAR(body->GetLocalCenter().y, 0.5f, 1e-5);
     }
     // Without automatic mass the shapes only give the inertia's ratio.
-    TestOwner fixed;
+    TestOwner& fixed = NewOwner();
     fixed.mass = 10.0f;
     b2Body* body = AddBody(*world, b2_dynamicBody, &fixed);
     AddUnitSquare(body, b2Vec2(-0.5f, -0.5f), 2.0f);
@@ -95,7 +100,7 @@ TEST_F(SolverBody, AutomaticMassIsWrittenBackClamped)
 
 TEST_F(SolverBody, StaticMadeDynamicMovesArraysAndLosesContacts)
 {
-    TestOwner owner;
+    TestOwner& owner = NewOwner();
     b2Body* ground = AddBody(*world, b2_staticBody, &owner);
     b2Body* first = AddBody(*world, b2_dynamicBody, nullptr);
     AddBody(*world, b2_dynamicBody, nullptr);
@@ -122,7 +127,7 @@ TEST_F(SolverBody, StaticMadeDynamicMovesArraysAndLosesContacts)
 
 TEST_F(SolverBody, FixedRotationAndFixtureEdges)
 {
-    TestOwner owner;
+    TestOwner& owner = NewOwner();
     b2Body* body = AddBody(*world, b2_dynamicBody, &owner);
     AddUnitSquare(body, b2Vec2(), 1.0f);
     body->SetAngularVelocity(5.0f);
