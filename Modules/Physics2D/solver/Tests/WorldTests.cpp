@@ -109,6 +109,39 @@ TEST_F(SolverWorld, DestroyingABodyReleasesItsJointsAndContactsFirst)
     EXPECT_EQ(b->GetContactList()->next, nullptr);
 }
 
+TEST_F(SolverWorld, JointsRefilterTheirContactsAndWakeTheirBodies)
+{
+    b2BodyDef def;
+    def.type = b2_dynamicBody;
+    def.awake = false;
+    b2Body* sleeper = world->CreateBody(&def);
+    b2Body* ground = AddBody(*world, b2_staticBody);
+    b2Fixture* fs = AddCircle(sleeper, 1.0f);
+    b2Fixture* fg = AddCircle(ground, 1.0f);
+    b2Contact* contact = TestContact::Make(*world, fs, fg, false);
+
+    b2JointDef joint;
+    joint.type = kTestJointType;
+    joint.bodyA = sleeper;
+    joint.bodyB = ground;
+    b2Joint* made = world->CreateJoint(&joint);
+    ASSERT_NE(made, nullptr);
+    EXPECT_NE(contact->GetFlags() & b2Contact::e_filterFlag, 0u);
+    EXPECT_FALSE(ground->ShouldCollide(sleeper));
+
+    EXPECT_FALSE(sleeper->IsAwake());
+    world->DestroyJoint(made);
+    EXPECT_TRUE(sleeper->IsAwake());
+    EXPECT_FALSE(ground->IsAwake());
+    EXPECT_EQ(sleeper->GetJointList(), nullptr);
+    EXPECT_EQ(ground->GetJointList(), nullptr);
+    EXPECT_FALSE(ground->ShouldCollide(ground));
+
+    joint.type = 3; // no joint type of that number is registered
+    EXPECT_EQ(world->CreateJoint(&joint), nullptr);
+    EXPECT_EQ(world->GetJointCount(), 0);
+}
+
 TEST_F(SolverWorld, NothingIsCreatedOrDestroyedDuringAStep)
 {
     b2Body* mover = AddBody(*world, b2_dynamicBody);
