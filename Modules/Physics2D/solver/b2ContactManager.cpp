@@ -38,6 +38,16 @@ b2Contact::b2Contact(b2Fixture* fixtureA, b2Fixture* fixtureB, int32_t storageSi
 
 b2ContactManager::b2ContactManager() : m_contactFilter(&s_defaultFilter), m_contactListener(&s_defaultListener) {}
 
+void b2ContactManager::SetContactFilter(b2ContactFilter* filter)
+{
+    m_contactFilter = filter ? filter : &s_defaultFilter;
+}
+
+void b2ContactManager::SetContactListener(b2ContactListener* listener)
+{
+    m_contactListener = listener ? listener : &s_defaultListener;
+}
+
 void b2ContactManager::FindNewContacts()
 {
     dynamic_array<b2Pair> pairs(kMemTempAlloc);

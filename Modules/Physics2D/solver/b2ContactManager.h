@@ -17,6 +17,10 @@ class b2ContactManager
 public:
     b2ContactManager();
 
+    // Null puts the default back.
+    void SetContactFilter(b2ContactFilter* filter);
+    void SetContactListener(b2ContactListener* listener);
+
     // Runs the pair search over the move buffer; each new pair goes to
     // AddPair.
     void FindNewContacts();

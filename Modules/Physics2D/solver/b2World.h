@@ -85,8 +85,9 @@ public:
     b2World(const b2World&) = delete;
     b2World& operator=(const b2World&) = delete;
 
-    void SetContactFilter(b2ContactFilter* filter) { m_contactManager.m_contactFilter = filter; }
-    void SetContactListener(b2ContactListener* listener) { m_contactManager.m_contactListener = listener; }
+    // Null puts the defaults back (the scene removes its listener this way).
+    void SetContactFilter(b2ContactFilter* filter) { m_contactManager.SetContactFilter(filter); }
+    void SetContactListener(b2ContactListener* listener) { m_contactManager.SetContactListener(listener); }
 
     b2Body* CreateBody(const b2BodyDef* def);
     void DestroyBody(b2Body* body);

@@ -242,3 +242,38 @@ TEST_F(SolverBody, SerialAndJobProxyUpdatesAgree)
         EXPECT_TRUE(bpB.GetTree().Validate());
     }
 }
+
+TEST_F(SolverBody, RefilterAndFixtureDestructionTouchOnlyTheirOwnContacts)
+{
+    b2Body* body = AddBody(*world, b2_dynamicBody, nullptr);
+    b2Body* other = AddBody(*world, b2_staticBody, nullptr, b2Vec2(0.5f, 0));
+    b2Fixture* first = AddUnitSquare(body, b2Vec2(), 1.0f);
+    b2Fixture* second = AddUnitSquare(body, b2Vec2(0, 1), 1.0f);
+    b2Fixture* ground = AddUnitSquare(other, b2Vec2(), 0.0f);
+    b2Contact* withFirst = TestContact::Make(*world, first, ground, true);
+    b2Contact* withSecond = TestContact::Make(*world, second, ground, true);
+    world->Step(0.02f, 8, 3); // empties the move buffer
+
+    first->Refilter();
+    EXPECT_NE(withFirst->GetFlags() & b2Contact::e_filterFlag, 0u);
+    EXPECT_EQ(withSecond->GetFlags() & b2Contact::e_filterFlag, 0u);
+    const dynamic_array<int32_t>& moved = world->GetContactManager().m_broadPhase.GetMoveBuffer();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0], first->GetProxies()[0].proxyId);
+
+    CountingListener listener;
+    world->SetContactListener(&listener);
+    body->DestroyFixture(first);
+    EXPECT_EQ(listener.endContacts, 1);
+    EXPECT_EQ(world->GetContactManager().m_contactCount, 1);
+    ASSERT_NE(body->GetContactList(), nullptr);
+    EXPECT_EQ(body->GetContactList()->contact, withSecond);
+    EXPECT_EQ(body->GetFixtureList(), second);
+    EXPECT_EQ(body->GetFixtureCount(), 1);
+
+    // Without a listener of its own the world reports to its default.
+    world->SetContactListener(nullptr);
+    body->DestroyFixture(second);
+    EXPECT_EQ(listener.endContacts, 1);
+    EXPECT_EQ(world->GetContactManager().m_contactCount, 0);
+}
