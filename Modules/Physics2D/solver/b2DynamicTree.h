@@ -59,6 +59,11 @@ public:
     void RayCast(T* callback, const b2RayCastInput& input) const;
 
 private:
+    // Depth-first over the nodes whose box visit accepts; leaf returning
+    // false ends the traversal.
+    template<typename Visit, typename Leaf>
+    void Traverse(Visit visit, Leaf leaf) const;
+
     int32_t AllocateNode();
     void FreeNode(int32_t node);
     void InsertLeaf(int32_t leaf);
@@ -73,8 +78,8 @@ private:
     int32_t m_freeList;
 };
 
-template<typename T>
-void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
+template<typename Visit, typename Leaf>
+void b2DynamicTree::Traverse(Visit visit, Leaf leaf) const
 {
     b2GrowableStack stack;
     stack.Push(m_root);
@@ -84,11 +89,11 @@ void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
         if (nodeId == b2_nullNode)
             continue;
         const b2TreeNode* node = m_nodes + nodeId;
-        if (!b2TestOverlap(node->aabb, aabb))
+        if (!visit(node->aabb))
             continue;
         if (node->IsLeaf())
         {
-            if (!callback->QueryCallback(nodeId))
+            if (!leaf(nodeId))
                 return;
         }
         else
@@ -97,6 +102,13 @@ void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
             stack.Push(node->child2);
         }
     }
+}
+
+template<typename T>
+void b2DynamicTree::Query(T* callback, const b2AABB& aabb) const
+{
+    Traverse([&](const b2AABB& box) { return b2TestOverlap(box, aabb); },
+             [&](int32_t nodeId) { return callback->QueryCallback(nodeId); });
 }
 
 template<typename T>
@@ -111,50 +123,37 @@ void b2DynamicTree::RayCast(T* callback, const b2RayCastInput& input) const
 
     float maxFraction = input.maxFraction;
     b2AABB segmentAABB;
-    {
+    auto clip = [&]() {
         const b2Vec2 t = p1 + maxFraction * (p2 - p1);
         segmentAABB.lowerBound = b2Min(p1, t);
         segmentAABB.upperBound = b2Max(p1, t);
-    }
+    };
+    clip();
 
-    b2GrowableStack stack;
-    stack.Push(m_root);
-    while (stack.GetCount() > 0)
-    {
-        const int32_t nodeId = stack.Pop();
-        if (nodeId == b2_nullNode)
-            continue;
-        const b2TreeNode* node = m_nodes + nodeId;
-        if (!b2TestOverlap(node->aabb, segmentAABB))
-            continue;
-        const b2Vec2 c = node->aabb.GetCenter();
-        const b2Vec2 h = node->aabb.GetExtents();
-        if (std::fabs(b2Dot(v, p1 - c)) - b2Dot(absV, h) > 0.0f)
-            continue;
-
-        if (node->IsLeaf())
+    // Boxes off the segment's box or off its line are skipped.
+    auto visit = [&](const b2AABB& box) {
+        if (!b2TestOverlap(box, segmentAABB))
+            return false;
+        const b2Vec2 c = box.GetCenter();
+        const b2Vec2 h = box.GetExtents();
+        return !(std::fabs(b2Dot(v, p1 - c)) - b2Dot(absV, h) > 0.0f);
+    };
+    auto leaf = [&](int32_t nodeId) {
+        b2RayCastInput subInput;
+        subInput.p1 = input.p1;
+        subInput.p2 = input.p2;
+        subInput.maxFraction = maxFraction;
+        const float value = callback->RayCastCallback(subInput, nodeId);
+        if (value == 0.0f)
+            return false;
+        if (value > 0.0f)
         {
-            b2RayCastInput subInput;
-            subInput.p1 = input.p1;
-            subInput.p2 = input.p2;
-            subInput.maxFraction = maxFraction;
-            const float value = callback->RayCastCallback(subInput, nodeId);
-            if (value == 0.0f)
-                return;
-            if (value > 0.0f)
-            {
-                maxFraction = value;
-                const b2Vec2 t = p1 + maxFraction * (p2 - p1);
-                segmentAABB.lowerBound = b2Min(p1, t);
-                segmentAABB.upperBound = b2Max(p1, t);
-            }
+            maxFraction = value;
+            clip();
         }
-        else
-        {
-            stack.Push(node->child1);
-            stack.Push(node->child2);
-        }
-    }
+        return true;
+    };
+    Traverse(visit, leaf);
 }
 
 struct b2Pair
