@@ -72,6 +72,8 @@ TSAN_TESTS += tools_HeadlessDriver_Tests
 TSAN_TESTS += Runtime_Input_Tests
 # The particle storage released by the renderer on another thread.
 TSAN_TESTS += Runtime_ParticleSystem_Tests
+# The 2D solver's step phases in their job forms.
+TSAN_TESTS += Modules_Physics2D_solver_Tests
 
 ASAN_BUILD_DIR ?= build-asan
 # -O1 and line tables only: instrumented code at -O2 takes over twice as

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "Runtime/Logging/LogSystem.h"
+
+#if defined(VZ_ASSERTIONS_OFF)
+inline constexpr int kAssertionsLogged = 0;
+#else
+inline constexpr int kAssertionsLogged = 1;
+#endif
+
+// Counts the assertions logged while it lives.
+struct AssertCapture
+{
+    int count = 0;
+    AssertCapture() { RegisterLogCallback(&Capture, this); }
+    ~AssertCapture() { UnregisterLogCallback(&Capture, this); }
+    AssertCapture(const AssertCapture&) = delete;
+    AssertCapture& operator=(const AssertCapture&) = delete;
+
+    static void Capture(void* self, const LogEntry& entry, LogType, bool)
+    {
+        if (entry.mode & kLogModeAssert)
+            ++static_cast<AssertCapture*>(self)->count;
+    }
+};
+
+#include "Modules/Physics2D/solver/b2World.h"
+
+#include <new>
+
+namespace b2
+{
+// Places a body's pose and sweep as a solve would.
+struct b2BodyTestAccess
+{
+    static void MoveTo(b2Body* body, const b2Vec2& position, float angle)
+    {
+        body->m_sweep.c0 = body->m_sweep.c;
+        body->m_sweep.a0 = body->m_sweep.a;
+        body->m_xf.Set(position, angle);
+        body->m_sweep.c = b2Mul(body->m_xf, body->m_sweep.localCenter);
+        body->m_sweep.a = angle;
+    }
+    static void MarkSolved(b2Body* body) { body->m_flags |= b2Body::e_islandFlag; }
+};
+}
+
+// The component side of a body, as the rigid-body component answers it.
+struct TestOwner : b2::b2BodyOwner
+{
+    float mass = 1.0f;
+    bool autoMass = false;
+    bool customInertia = false;
+    float inertia = 0.0f;
+    bool customCenter = false;
+    b2::b2Vec2 center;
+    int constraintCalls = 0;
+    b2::b2Body* body = nullptr;
+    int detachCalls = 0;
+
+    float GetMass() const override { return mass; }
+    void SetMass(float m) override { mass = m; }
+    bool UsesAutoMass() const override { return autoMass; }
+    bool HasCustomInertia() const override { return customInertia; }
+    float GetCustomInertia() const override { return inertia; }
+    bool HasCustomCenterOfMass() const override { return customCenter; }
+    b2::b2Vec2 GetCustomCenterOfMass() const override { return center; }
+    void ApplyConstraints(b2::b2Body*) override { ++constraintCalls; }
+    void DetachBody(b2::b2Body* b) override
+    {
+        if (b == body)
+            body = nullptr;
+        ++detachCalls;
+    }
+};
+
+// A contact record standing in for a pair class.
+struct TestContact : b2::b2Contact
+{
+    TestContact(b2::b2Fixture* a, b2::b2Fixture* b) : b2::b2Contact(a, b, static_cast<int32_t>(sizeof(TestContact))) {}
+
+    static TestContact* Make(b2::b2World& world, b2::b2Fixture* a, b2::b2Fixture* b, bool touching)
+    {
+        void* memory = world.GetBlockAllocator().Allocate(static_cast<int32_t>(sizeof(TestContact)));
+        TestContact* contact = new (memory) TestContact(a, b);
+        contact->SetTouching(touching);
+        world.GetContactManager().Link(contact);
+        return contact;
+    }
+};
+
+struct CountingListener : b2::b2ContactListener
+{
+    int endContacts = 0;
+    void EndContact(b2::b2Contact*) override { ++endContacts; }
+};

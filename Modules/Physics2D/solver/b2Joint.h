@@ -1,0 +1,66 @@
+#pragma once
+
+// The joint record as far as the world and bodies need it, and the factory
+// table through which joint types create and destroy their records.
+
+#include <cstdint>
+
+namespace b2
+{
+class b2BlockAllocator;
+class b2Body;
+class b2Joint;
+
+struct b2JointEdge
+{
+    b2Body* other = nullptr;
+    b2Joint* joint = nullptr;
+    b2JointEdge* prev = nullptr;
+    b2JointEdge* next = nullptr;
+};
+
+struct b2JointDef
+{
+    int32_t type = 0;
+    void* userData = nullptr;
+    b2Body* bodyA = nullptr;
+    b2Body* bodyB = nullptr;
+    bool collideConnected = false;
+};
+
+class b2Joint
+{
+public:
+    explicit b2Joint(const b2JointDef* def);
+    virtual ~b2Joint() = default;
+
+    int32_t GetType() const { return m_type; }
+    b2Body* GetBodyA() const { return m_bodyA; }
+    b2Body* GetBodyB() const { return m_bodyB; }
+    b2Joint* GetNext() const { return m_next; }
+    bool GetCollideConnected() const { return m_collideConnected; }
+    void* GetUserData() const { return m_userData; }
+
+    using CreateFunction = b2Joint* (*)(const b2JointDef* def, b2BlockAllocator* allocator);
+    using DestroyFunction = void (*)(b2Joint* joint, b2BlockAllocator* allocator);
+    static constexpr int32_t kTypeCount = 16;
+    // Joint types register once at start-up; an unregistered type creates
+    // nothing.
+    static void RegisterType(int32_t type, CreateFunction create, DestroyFunction destroy);
+    static b2Joint* Create(const b2JointDef* def, b2BlockAllocator* allocator);
+    static void Destroy(b2Joint* joint, b2BlockAllocator* allocator);
+
+private:
+    friend class b2World;
+
+    int32_t m_type;
+    b2Joint* m_prev = nullptr;
+    b2Joint* m_next = nullptr;
+    b2JointEdge m_edgeA;
+    b2JointEdge m_edgeB;
+    b2Body* m_bodyA;
+    b2Body* m_bodyB;
+    bool m_collideConnected;
+    void* m_userData;
+};
+}

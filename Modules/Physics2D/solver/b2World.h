@@ -1,0 +1,154 @@
+#pragma once
+
+// One 2D simulation: its bodies, joints and contacts, the allocators they
+// are carved from, the contact manager with the broad-phase, and the step.
+// Create and destroy calls do nothing (creation returns null) while a step
+// runs.
+
+#include "Modules/Physics2D/solver/b2Body.h"
+#include "Modules/Physics2D/solver/b2ContactManager.h"
+#include "Modules/Physics2D/solver/b2Joint.h"
+#include "Modules/Physics2D/solver/b2Memory.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+namespace b2
+{
+struct b2TimeStep
+{
+    float dt = 0.0f;
+    float inv_dt = 0.0f;
+    float dtRatio = 0.0f;
+    int32_t velocityIterations = 0;
+    int32_t positionIterations = 0;
+    bool warmStarting = true;
+};
+
+class b2QueryCallback
+{
+public:
+    virtual ~b2QueryCallback() = default;
+    // False stops the query.
+    virtual bool ReportFixture(b2Fixture* fixture) = 0;
+};
+
+class b2QueryProxyCallback
+{
+public:
+    virtual ~b2QueryProxyCallback() = default;
+    virtual bool ReportProxy(b2FixtureProxy* proxy) = 0;
+};
+
+class b2RayCastCallback
+{
+public:
+    virtual ~b2RayCastCallback() = default;
+    // 0 ends the cast, a positive value clips the ray to that fraction, a
+    // negative one ignores the fixture.
+    virtual float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) = 0;
+};
+
+// Which phases the last step ran and in which form; what profiling and the
+// tests read.
+struct b2StepRecord
+{
+    enum Phase
+    {
+        e_findNewContacts,
+        e_collide,
+        e_solveDiscrete,
+        e_synchronizeFixtures,
+        e_solveContinuous,
+        e_clearForces,
+        e_updateTriggers,
+        e_phaseCount
+    };
+    bool ran[e_phaseCount] = {};
+    bool jobForm[e_phaseCount] = {};
+    int32_t jobCount[e_phaseCount] = {};
+    b2TimeStep step;
+};
+
+class b2World
+{
+public:
+    enum Flags
+    {
+        e_newFixture = 0x0001,
+        e_locked = 0x0002,
+        e_clearForces = 0x0004,
+    };
+
+    explicit b2World(const b2Vec2& gravity);
+    // Every owning component is detached first (its body pointer cleared);
+    // then everything goes with the allocators, without further callbacks.
+    ~b2World();
+    b2World(const b2World&) = delete;
+    b2World& operator=(const b2World&) = delete;
+
+    // Null puts the defaults back (the scene removes its listener this way).
+    void SetContactFilter(b2ContactFilter* filter) { m_contactManager.SetContactFilter(filter); }
+    void SetContactListener(b2ContactListener* listener) { m_contactManager.SetContactListener(listener); }
+
+    b2Body* CreateBody(const b2BodyDef* def);
+    void DestroyBody(b2Body* body);
+    b2Joint* CreateJoint(const b2JointDef* def);
+    void DestroyJoint(b2Joint* joint);
+
+    void Step(float dt, int32_t velocityIterations, int32_t positionIterations);
+
+    void QueryAABB(b2QueryCallback* callback, const b2AABB& aabb) const;
+    void QueryProxies(b2QueryProxyCallback* callback, const b2AABB& aabb) const;
+    void RayCast(b2RayCastCallback* callback, const b2Vec2& point1, const b2Vec2& point2) const;
+
+    bool IsLocked() const { return (m_flags & e_locked) != 0; }
+    int32_t GetFlags() const { return m_flags; }
+    const b2Vec2& GetGravity() const { return m_gravity; }
+    void SetGravity(const b2Vec2& gravity) { m_gravity = gravity; }
+    b2Body* GetBodyList() const { return m_bodyList; }
+    b2Joint* GetJointList() const { return m_jointList; }
+    int32_t GetBodyCount() const { return m_bodyCount; }
+    int32_t GetJointCount() const { return m_jointCount; }
+    const dynamic_array<b2Body*>& GetNonStaticBodies() const { return m_nonStaticBodies; }
+    const dynamic_array<b2Body*>& GetStaticBodies() const { return m_staticBodies; }
+    b2ContactManager& GetContactManager() { return m_contactManager; }
+    const b2ContactManager& GetContactManager() const { return m_contactManager; }
+    b2BlockAllocator& GetBlockAllocator() { return m_blockAllocator; }
+    float GetPreviousInverseTimeStep() const { return m_inv_dt0; }
+    const b2StepRecord& GetLastStepRecord() const { return m_stepRecord; }
+
+    // The proxy update after the discrete solve, over the non-static bodies
+    // that carry the island flag: serially, or collected by jobs and then
+    // applied here.
+    void SynchronizeFixtures(bool jobForm);
+
+private:
+    friend class b2Body;
+    friend class b2Fixture;
+
+    void AddToBodyArray(b2Body* body, bool isStatic);
+    void RemoveFromBodyArray(b2Body* body, bool isStatic);
+    void FlagContactsBetween(b2Body* bodyA, b2Body* bodyB);
+    void SolveDiscrete(const b2TimeStep& step, bool jobForm);
+    void ClearForces(bool jobForm);
+    void UpdateTriggerContacts(bool jobForm);
+
+    b2BlockAllocator m_blockAllocator;
+    b2StackAllocator m_stackAllocator;
+    int32_t m_flags;
+    b2ContactManager m_contactManager;
+    b2Body* m_bodyList = nullptr;
+    b2Joint* m_jointList = nullptr;
+    int32_t m_bodyCount = 0;
+    int32_t m_jointCount = 0;
+    dynamic_array<b2Body*> m_nonStaticBodies;
+    dynamic_array<b2Body*> m_staticBodies;
+    b2Vec2 m_gravity;
+    bool m_allowSleep = true;
+    float m_inv_dt0 = 0.0f;
+    bool m_warmStarting = true;
+    bool m_continuousPhysics = true;
+    int32_t m_discreteIslandCount = 0;
+    int32_t m_toiIslandCount = 0;
+    b2StepRecord m_stepRecord;
+};
+}
