@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -301,6 +303,7 @@ bool AudioManager::InitFMOD(int outputType)
     m_ActiveSpeakerMode = m_SpeakerMode;
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
+    m_SoundManager = new SoundManager();
     return true;
 }
 
@@ -467,6 +470,15 @@ void AudioManager::CloseFMOD()
         VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose + 16, m_MasterDSP->release());
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    if (m_SoundManager)
+    {
+        dynamic_array<Object*> clips(kMemTempAlloc);
+        Object::FindObjectsOfType(&AudioClip::s_TypeRecord, clips, false);
+        for (Object* clip : clips)
+            static_cast<AudioClip*>(clip)->ReleaseSound();
+    }
+    delete m_SoundManager;
+    m_SoundManager = nullptr;
     VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose + 22, m_FMODSystem->close());
 }
 

@@ -13,6 +13,7 @@
 #include "Runtime/Utilities/GUID.h"
 
 class EffectPluginHandle;
+class SoundManager;
 
 class AudioManager : public GlobalGameManager
 {
@@ -77,6 +78,7 @@ public:
     audiokit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     audiokit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     audiokit::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
     bool IsRunningOnEmulatedOutput() const { return m_RunningOnEmulatedOutput; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetRequestedDevice(const GUID& device) { m_RequestedDeviceGUID = device; }
@@ -120,6 +122,7 @@ private:
     audiokit::Result m_LastFMODErrorResult = 0;
     unsigned m_DefaultDSPBufferLength = 0;
     audiokit::DSP* m_MasterDSP = nullptr;
+    SoundManager* m_SoundManager = nullptr;
     EffectPluginHandle* m_MasterDSPHandle = nullptr;
     bool m_RunningOnEmulatedOutput = false;
     unsigned m_OutputRecorderHandle = 0;
