@@ -303,7 +303,7 @@ bool AudioManager::InitFMOD(int outputType)
     m_ActiveSpeakerMode = m_SpeakerMode;
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
-    m_SoundManager = new SoundManager();
+    m_SoundManager = new SoundManager(m_FMODSystem);
     return true;
 }
 

@@ -448,7 +448,7 @@ void SoundHandle::Instance::ReleaseIfNotReferenced()
 
 // SoundManager ----------------------------------------------------------------
 
-SoundManager::SoundManager()
+SoundManager::SoundManager(audiokit::System* system) : m_System(system)
 {
     GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Register(&SoundManager::OnExitPlayModeStatic);
     GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Register(&SoundManager::OnBeforeDomainUnloadStatic);
@@ -458,8 +458,7 @@ SoundManager::~SoundManager()
 {
     GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Unregister(&SoundManager::OnExitPlayModeStatic);
     GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&SoundManager::OnBeforeDomainUnloadStatic);
-    AudioManager* audio = GetAudioManagerPtr();
-    audiokit::System* system = audio ? audio->GetFMODSystem() : nullptr;
+    audiokit::System* system = m_System;
     // A sound that never finishes opening must not hold the shut-down.
     const double start = GetTimeSinceStartup();
     while (!m_LoadingSounds.empty())
@@ -593,8 +592,7 @@ void SoundManager::DisposeSound(SoundHandle::Instance* instance)
 void SoundManager::FlushDisposedSounds()
 {
     VZ_AUDIO_MAIN_THREAD("void SoundManager::FlushDisposedSounds()");
-    AudioManager* audio = GetAudioManagerPtr();
-    audiokit::System* system = audio ? audio->GetFMODSystem() : nullptr;
+    audiokit::System* system = m_System;
     const double start = GetTimeSinceStartup();
     while (!m_DisposedSounds.empty())
     {

@@ -133,7 +133,8 @@ struct SoundHandleAPI
 class SoundManager
 {
 public:
-    SoundManager();
+    // Over the kit system the audio manager started.
+    explicit SoundManager(audiokit::System* system);
     ~SoundManager();
     SoundManager(const SoundManager&) = delete;
     SoundManager& operator=(const SoundManager&) = delete;
@@ -177,6 +178,7 @@ private:
     // stay waiting for the next update.
     void StartDeferredChannels(SoundHandle::Instance* instance);
 
+    audiokit::System* m_System = nullptr;
     std::vector<SoundChannelInstance*> m_ChannelInstances;
     std::vector<SoundHandle::Instance*> m_LoadingSounds;
     std::vector<SoundHandle::Instance*> m_LoadedSounds;

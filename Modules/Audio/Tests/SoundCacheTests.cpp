@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/SoundChannel.h"
+#include "Modules/Audio/Tests/AudioTestLog.h"
+#include "Platform/AudioKit/SoundData.h"
+#include "Runtime/File/FileAccessor.h"
+#include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/Threads/CurrentThread.h"
+#include "Runtime/Utilities/CRC32.h"
+
+namespace SoundCacheTestsFile
+{
+namespace
+{
+constexpr unsigned kSample = audiokit::kModeLoopNormal | audiokit::kMode3D | 0x40 | audiokit::kModeCreateSample;
+constexpr unsigned kBackground = kSample | audiokit::kModeNonBlocking;
+
+void WriteFile(const char* path, const std::vector<uint8_t>& bytes)
+{
+    FileAccessor writer;
+    ASSERT_TRUE(writer.OpenPath(path, kFileOpenWrite));
+    uint64_t written = 0;
+    ASSERT_TRUE(writer.Write(bytes.size(), bytes.data(), &written));
+    writer.Close();
+}
+
+// A mono 16-bit sound at 8000 Hz, every sample the same value.
+std::vector<uint8_t> Tone(uint32_t frames, int16_t value = 8000)
+{
+    static std::vector<int16_t> samples;
+    samples.assign(frames, value);
+    return audiokit::WritePcmContainer({{audiokit::kFormatPcm16, 1, 8000, frames, samples.data()}}, false);
+}
+
+class SoundCache : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        CreateGlobalFileSystem();
+        WriteFile("mem:/sounds/tone.pcm", Tone(800));
+        WriteFile("mem:/sounds/other.pcm", Tone(1600));
+        std::vector<int16_t> a(400, 1000), b(200, 2000);
+        WriteFile("mem:/sounds/bank.pcm", audiokit::WritePcmContainer({{audiokit::kFormatPcm16, 1, 8000, 400, a.data()},
+                                                                       {audiokit::kFormatPcm16, 1, 8000, 200, b.data()}},
+                                                                      true));
+        WriteFile("mem:/sounds/broken.pcm", std::vector<uint8_t>(64, 0x33));
+        manager = CreateAudioManager();
+        ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
+        sounds = manager->GetSoundManager();
+        ASSERT_NE(sounds, nullptr);
+        kit = manager->GetFMODSystem();
+    }
+    void TearDown() override
+    {
+        audiokit::testing::SetChannelCallHook(kit, nullptr, nullptr);
+        // Shutting down waits for nothing and reports nothing.
+        log.Clear();
+        DestroyAudioManager();
+        EXPECT_TRUE(log.errors.empty()) << log.errors.front();
+    }
+
+    StreamedResource Resource(const char* path)
+    {
+        StreamedResource resource;
+        resource.m_Source = path;
+        FileAccessor reader;
+        if (reader.OpenPath(path, kFileOpenRead))
+            resource.m_Size = reader.Size();
+        return resource;
+    }
+    // One frame of the player: the kit's update, then the cache's.
+    void Frame()
+    {
+        kit->update();
+        sounds->Update();
+    }
+    // Frames until the handle's state is not `state` (background opens
+    // end on the kit's own thread).
+    void FramesWhile(const SoundHandle& handle, SoundHandle::LoadState state)
+    {
+        for (int i = 0; i < 2000 && SoundHandleAPI::GetLoadState(handle) == state; ++i)
+        {
+            CurrentThread::Sleep(0.001);
+            Frame();
+        }
+
+    }
+    void Mix(unsigned frames)
+    {
+        std::vector<float> out(size_t(frames) * 2);
+        ASSERT_EQ(audiokit::testing::MixManual(kit, out.data(), frames), audiokit::kOk);
+    }
+
+    AudioManager* manager = nullptr;
+    SoundManager* sounds = nullptr;
+    audiokit::System* kit = nullptr;
+    AudioTestLog log;
+};
+
+TEST_F(SoundCache, SharesLoadedSoundsByResourceIndexAndModeButNeverOneStillOpening)
+{
+    SoundHandle first = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kBackground, 0, nullptr, false);
+    ASSERT_EQ(SoundHandleAPI::GetLoadState(first), SoundHandle::kLoadStateOpening);
+    SoundHandle whileOpening = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kBackground, 0, nullptr, false);
+    EXPECT_NE(first.GetInstance(), whileOpening.GetInstance());
+    FramesWhile(first, SoundHandle::kLoadStateOpening);
+    FramesWhile(whileOpening, SoundHandle::kLoadStateOpening);
+    ASSERT_EQ(SoundHandleAPI::GetLoadState(first), SoundHandle::kLoadStateLoaded);
+
+    // The first of them to have loaded is shared from now on.
+    SoundHandle shared = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kBackground, 0, nullptr, false);
+    EXPECT_EQ(shared.GetInstance(), sounds->GetLoadedSounds().front());
+    EXPECT_TRUE(shared == first || shared == whileOpening);
+    EXPECT_EQ(sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kBackground, 0, nullptr, false).GetInstance(), shared.GetInstance());
+    struct Case
+    {
+        const char* path;
+        int index;
+        unsigned mode;
+    } others[] = {{"mem:/sounds/other.pcm", -1, kBackground}, {"mem:/sounds/tone.pcm", 0, kBackground}, {"mem:/sounds/tone.pcm", -1, kSample}};
+    for (const Case& c : others)
+    {
+        SoundHandle other = sounds->GetHandle(Resource(c.path), c.index, c.mode, 0, nullptr, false);
+        EXPECT_NE(other.GetInstance(), first.GetInstance()) << c.path << " " << c.index << " " << c.mode;
+    }
+    // Sounds opened blocking are loaded at once.
+    SoundHandle blocking = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kSample, 0, nullptr, false);
+    EXPECT_EQ(SoundHandleAPI::GetLoadState(blocking), SoundHandle::kLoadStateLoaded);
+    EXPECT_TRUE(log.errors.empty());
+}
+
+TEST_F(SoundCache, TheLastHandleOfALoadedSoundDisposesItAndOneStillOpeningStaysCached)
+{
+    SoundHandle loaded = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kSample, 0, nullptr, false);
+    SoundHandle copy = loaded;
+    copy.Release();
+    EXPECT_EQ(sounds->GetLoadedSounds().size(), 1u) << "one handle is left";
+    SoundHandle::Instance* instance = loaded.GetInstance();
+    loaded.Release();
+    ASSERT_EQ(sounds->GetDisposedSounds().size(), 1u);
+    EXPECT_EQ(sounds->GetDisposedSounds()[0], instance);
+    EXPECT_TRUE(sounds->GetLoadedSounds().empty());
+    Frame();
+    EXPECT_TRUE(sounds->GetDisposedSounds().empty());
+
+    SoundHandle opening = sounds->GetHandle(Resource("mem:/sounds/other.pcm"), -1, kBackground, 0, nullptr, false);
+    SoundHandle::Instance* kept = opening.GetInstance();
+    opening.Release();
+    EXPECT_TRUE(sounds->GetDisposedSounds().empty());
+    ASSERT_EQ(sounds->GetLoadingSounds().size(), 1u);
+    for (int i = 0; i < 2000 && !sounds->GetLoadingSounds().empty(); ++i)
+    {
+        CurrentThread::Sleep(0.001);
+        Frame();
+    }
+    ASSERT_EQ(sounds->GetLoadedSounds().size(), 1u);
+    SoundHandle again = sounds->GetHandle(Resource("mem:/sounds/other.pcm"), -1, kBackground, 0, nullptr, false);
+    EXPECT_EQ(again.GetInstance(), kept);
+}
+
+TEST_F(SoundCache, ABankGoesThroughItsSubSoundAndABrokenFileFails)
+{
+    SoundHandle bank = sounds->GetHandle(Resource("mem:/sounds/bank.pcm"), 1, kBackground, 0, nullptr, false);
+    std::vector<int> states{SoundHandleAPI::GetLoadState(bank)};
+    for (int i = 0; i < 2000 && states.back() != SoundHandle::kLoadStateLoaded; ++i)
+    {
+        CurrentThread::Sleep(0.001);
+        Frame();
+        if (SoundHandleAPI::GetLoadState(bank) != states.back())
+            states.push_back(SoundHandleAPI::GetLoadState(bank));
+    }
+    EXPECT_EQ(states, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(SoundHandleAPI::GetLengthMS(bank), 25.0f) << "the second entry: 200 frames at 8000 Hz";
+
+    SoundHandle broken = sounds->GetHandle(Resource("mem:/sounds/broken.pcm"), -1, kBackground, 0, nullptr, false);
+    SoundChannel waiting = broken.CreateChannel(false);
+    ASSERT_TRUE(waiting.IsValid());
+    FramesWhile(broken, SoundHandle::kLoadStateOpening);
+    // The update that saw the failure disposed and destroyed it.
+    EXPECT_FALSE(broken.IsValid());
+    EXPECT_TRUE(sounds->GetLoadingSounds().empty());
+    EXPECT_TRUE(sounds->GetDisposedSounds().empty());
+    EXPECT_FALSE(waiting.IsValid()) << "the deferred channel went with it";
+    EXPECT_FALSE(broken.CreateChannel(false).IsValid());
+}
+
+TEST_F(SoundCache, CreationRetriesWithoutTheSuggestedTypeOnceThenReportsTheResource)
+{
+    audiokit::testing::RefuseCall(kit, "createSound", audiokit::kErrFormat, 8);
+    SoundHandle retried = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kSample, 0, nullptr, false);
+    EXPECT_EQ(SoundHandleAPI::GetLoadState(retried), SoundHandle::kLoadStateLoaded);
+    EXPECT_TRUE(log.errors.empty());
+
+    audiokit::testing::RefuseCall(kit, "createSound", audiokit::kErrFormat);
+    SoundHandle refused = sounds->GetHandle(Resource("mem:/sounds/other.pcm"), -1, kSample, 0, nullptr, false);
+    EXPECT_FALSE(refused.IsValid());
+    EXPECT_EQ(SoundHandleAPI::GetLoadState(refused), SoundHandle::kLoadStateNone);
+    ASSERT_EQ(log.errors.size(), 1u);
+    EXPECT_EQ(log.errors[0], "Error: Cannot create FMOD::Sound instance for resource mem:/sounds/other.pcm, (Unsupported file or audio format.)");
+}
+
+TEST_F(SoundCache, LengthAndFrequencyAreZeroUntilLoadedAndAfterDestruction)
+{
+    SoundHandle handle = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kBackground, 0, nullptr, false);
+    SoundHandle keep = handle;
+    EXPECT_EQ(SoundHandleAPI::GetLengthMS(handle), 0.0f);
+    EXPECT_EQ(SoundHandleAPI::GetFrequency(handle), 0.0f);
+    FramesWhile(handle, SoundHandle::kLoadStateOpening);
+    EXPECT_EQ(SoundHandleAPI::GetLengthMS(handle), 100.0f);
+    EXPECT_EQ(SoundHandleAPI::GetFrequency(handle), 8000.0f);
+    handle.GetInstance()->Dispose();
+    Frame();
+    EXPECT_FALSE(keep.IsValid()) << "a disposed instance leaves its handles empty";
+    EXPECT_EQ(SoundHandleAPI::GetLengthMS(keep), 0.0f);
+    EXPECT_EQ(SoundHandleAPI::GetFrequency(keep), 0.0f);
+}
+
+TEST_F(SoundCache, PlayFailuresByKitResult)
+{
+    SoundHandle handle = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kSample, 0, nullptr, false);
+    struct Case
+    {
+        audiokit::Result result;
+        bool channel;
+        const char* warning;
+        const char* error;
+    } cases[] = {
+        {audiokit::kErrChannelAlloc, false, "Ran out of virtual channels. Sound will not be played.", nullptr},
+        {audiokit::kErrNotReady, true,
+         "Streaming system overload -- deferring playback. FMOD Error: Operation could not be performed because specified sound/DSP connection is not ready.",
+         nullptr},
+        {audiokit::kErrFileBad, false, nullptr, "Sound could not be played. FMOD Error: Error loading file."},
+    };
+    for (const Case& c : cases)
+    {
+        log.Clear();
+        audiokit::testing::RefuseCall(kit, "playSound", c.result);
+        SoundChannel channel = handle.CreateChannel(true);
+        audiokit::testing::RefuseCall(kit, "playSound", audiokit::kOk);
+        EXPECT_EQ(channel.IsValid(), c.channel) << c.result;
+        EXPECT_EQ(log.warnings, c.warning ? std::vector<std::string>{c.warning} : std::vector<std::string>{}) << c.result;
+        EXPECT_EQ(log.errors, c.error ? std::vector<std::string>{c.error} : std::vector<std::string>{}) << c.result;
+        if (channel.IsValid())
+        {
+            // Deferred on a loaded sound: a later update plays it.
+            EXPECT_EQ(channel->GetFMODChannel(), nullptr);
+            Frame();
+            EXPECT_NE(channel->GetFMODChannel(), nullptr);
+            EXPECT_TRUE(handle.GetInstance()->GetDeferredChannels().empty());
+            channel->Stop();
+        }
+    }
+
+    SoundHandle::Instance* instance = handle.GetInstance();
+    sounds->DisposeSound(instance);
+    log.Clear();
+    SoundHandle same = handle;
+    EXPECT_FALSE(instance->CreateChannel(same, false).IsValid());
+    EXPECT_EQ(log.errors, std::vector<std::string>{"Error: Trying to play disposed sound!\n"});
+}
+
+TEST_F(SoundCache, AStreamGetsAnInstancePerPlayingChannel)
+{
+    constexpr unsigned kStream = audiokit::kModeLoopNormal | audiokit::kMode3D | 0x40 | audiokit::kModeCreateStream;
+    SoundHandle clipHandle = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kStream, 1, nullptr, false);
+    SoundHandle::Instance* first = clipHandle.GetInstance();
+    SoundChannel a = clipHandle.CreateChannel(true);
+    ASSERT_TRUE(a.IsValid());
+    EXPECT_EQ(clipHandle.GetInstance(), first);
+    SoundChannel b = clipHandle.CreateChannel(true);
+    ASSERT_TRUE(b.IsValid());
+    ASSERT_NE(clipHandle.GetInstance(), first) << "the handle follows the newest instance";
+    EXPECT_NE(b->GetFMODChannel(), nullptr);
+    EXPECT_EQ(first->GetNextSibling(), clipHandle.GetInstance());
+    EXPECT_EQ(clipHandle.GetInstance()->GetNextSibling(), first);
+    EXPECT_TRUE(log.errors.empty());
+    EXPECT_TRUE(log.warnings.empty());
+}
+
+TEST_F(SoundCache, TagsAreTheComplementOfTheTypeTextsCrc)
+{
+    for (const char* text : {kSoundInstanceUserDataText, kSoundChannelUserDataText})
+        EXPECT_EQ(SoundUserDataTag(text), ~Crc32End(Crc32UpdateBytes(Crc32Begin(), text, std::strlen(text))));
+    EXPECT_NE(SoundUserDataTag(kSoundInstanceUserDataText), SoundUserDataTag(kSoundChannelUserDataText));
+}
+
+TEST_F(SoundCache, OffTheMainThreadCallsAreLoggedAndRefused)
+{
+    SoundHandle handle = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kSample, 0, nullptr, false);
+    SoundChannel channel = handle.CreateChannel(true);
+    SetAudioMainThreadTrap(false);
+    std::thread([&] {
+        sounds->Update();
+        channel.Get()->Stop();
+    }).join();
+    SetAudioMainThreadTrap(true);
+    EXPECT_EQ(log.errors, (std::vector<std::string>{"Function void SoundManager::Update() may only be called from main thread!",
+                                                    "Function void SoundChannelInstance::Stop() may only be called from main thread!"}));
+    EXPECT_TRUE(channel.IsValid()) << "the refused stop left the channel";
+}
+
+}
+}
