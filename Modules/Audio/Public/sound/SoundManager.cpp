@@ -651,10 +651,10 @@ void SoundManager::StartDeferredChannels(SoundHandle::Instance* instance)
 {
     for (SoundChannelInstance* channel : std::vector<SoundChannelInstance*>(instance->m_DeferredChannels))
     {
-        if (!instance->StartDeferred(channel))
-            continue;
-        Erase(instance->m_DeferredChannels, channel);
-        channel->ApplyBufferedParameters();
+        // Getting its kit channel applies the buffer, volume, pitch and
+        // pause once.
+        if (instance->StartDeferred(channel))
+            Erase(instance->m_DeferredChannels, channel);
     }
 }
 
