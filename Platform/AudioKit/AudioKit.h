@@ -527,7 +527,9 @@ namespace audiokit
         Result RefuseCall(System* system, const char* call, Result result, long long argument = kAnyArgument);
         // Told the name of every Channel call as it is made, under the
         // system's lock, with the value a float setter was given (NaN for
-        // the others); null stops it.
+        // the others), and of the release of a group or a unit made from a
+        // description ("ChannelGroup::release <name>", "DSP::release
+        // <name>"); null stops it.
         using ChannelCallHook = void (*)(void* userData, const char* call, float value);
         Result SetChannelCallHook(System* system, ChannelCallHook hook, void* userData);
         // The synthetic capture driver's tone.
