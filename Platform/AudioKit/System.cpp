@@ -1195,6 +1195,8 @@ namespace audiokit
     Result Sound::getOpenState(OpenState* state, unsigned* percentBuffered, bool* starving)
     {
         SoundImpl* snd = Snd(this);
+        if (const Result refused = Refused(*snd->system, "getOpenState", testing::kAnyArgument); refused != kOk)
+            return refused;
         const int st = (snd->parent ? snd->parent : snd)->openState.load(std::memory_order_acquire);
         Put(state, OpenState(st));
         Put(percentBuffered, st == kOpenStateReady ? 100 : 0);

@@ -36,7 +36,8 @@ SampleClip::SampleClip(MemLabelId label) : NamedObject(label)
 
 SampleClip::~SampleClip()
 {
-    m_Sound = SoundHandle();
+    // The handle goes with the members (a clip of a failed load may die on
+    // the loading thread, where assigning handles is refused).
     m_WeakBlock->target = nullptr;
     SoundWeakRef<SampleClip>::Drop(m_WeakBlock);
     m_WeakBlock = nullptr;

@@ -170,6 +170,18 @@ TEST_F(SoundCache, PlayFailuresByKitResult)
         }
     }
 
+    // A waiting play the kit refuses for want of channels when its sound
+    // is ready ends there (54 alone is asked again, above).
+    SoundHandle opening = sounds->GetHandle(Resource("mem:/sounds/other.pcm"), -1, kBackground, 0, nullptr, false);
+    SoundChannel refused = opening.CreateChannel(false);
+    audiokit::testing::RefuseCall(kit, "playSound", audiokit::kErrChannelAlloc);
+    log.Clear();
+    FramesWhile(opening, SoundHandle::kLoadStateOpening);
+    audiokit::testing::RefuseCall(kit, "playSound", audiokit::kOk);
+    EXPECT_FALSE(refused.IsValid());
+    EXPECT_EQ(log.warnings, std::vector<std::string>{"Ran out of virtual channels. Sound will not be played."});
+    EXPECT_TRUE(opening.GetInstance()->GetChannelList().empty());
+
     SoundHandle::Instance* instance = handle.GetInstance();
     sounds->DisposeSound(instance);
     log.Clear();
@@ -194,6 +206,30 @@ TEST_F(SoundCache, AStreamGetsAnInstancePerPlayingChannel)
     EXPECT_EQ(clipHandle.GetInstance()->GetNextSibling(), first);
     EXPECT_TRUE(log.errors.empty());
     EXPECT_TRUE(log.warnings.empty());
+}
+
+TEST_F(SoundCache, WaitsForASoundThatNeverOpensAreBoundedAndNameItOnce)
+{
+    SetSoundOpenWaitLimitForTests(0.05);
+    SoundHandle handle = sounds->GetHandle(Resource("mem:/sounds/other.pcm"), -1, kBackground, 0, nullptr, false);
+    // The kit never tells the open state: the sound stays opening.
+    audiokit::testing::RefuseCall(kit, "getOpenState", audiokit::kErrInternal);
+    handle.GetInstance()->Dispose();
+    sounds->FlushDisposedSounds();
+    const std::string gaveUp = "Gave up waiting for sound mem:/sounds/other.pcm to finish opening";
+    EXPECT_EQ(log.errors, std::vector<std::string>{gaveUp});
+    EXPECT_EQ(sounds->GetDisposedSounds().size(), 1u);
+
+    SoundHandle second = sounds->GetHandle(Resource("mem:/sounds/tone.pcm"), -1, kBackground, 0, nullptr, false);
+    log.Clear();
+    manager->CloseFMOD();
+    EXPECT_EQ(log.errors, (std::vector<std::string>{"Gave up waiting for sound mem:/sounds/tone.pcm to finish opening",
+                                                    "Gave up waiting for sound mem:/sounds/other.pcm to finish opening"}));
+    EXPECT_FALSE(second.IsValid());
+    SetSoundOpenWaitLimitForTests(2.0);
+    audiokit::testing::RefuseCall(kit, "getOpenState", audiokit::kOk);
+    ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
+    sounds = manager->GetSoundManager();
 }
 
 TEST_F(SoundCache, TagsAreTheComplementOfTheTypeTextsCrc)

@@ -325,25 +325,22 @@ void SoundHandle::Instance::UpdateLoadState()
     }
 }
 
-bool SoundHandle::Instance::StartDeferred(SoundChannelInstance* channel)
+audiokit::Result SoundHandle::Instance::PlayPaused(SoundChannelInstance* channel)
 {
     AudioManager* manager = GetAudioManagerPtr();
     audiokit::System* system = manager ? manager->GetFMODSystem() : nullptr;
     audiokit::Channel* kitChannel = nullptr;
     const audiokit::Result result = system ? system->playSound(audiokit::kChannelFree, m_Sound, true, &kitChannel) : audiokit::kErrUninitialized;
     if (result == audiokit::kOk)
-    {
         channel->SetFMODChannel(kitChannel);
-        return true;
-    }
-    if (result == audiokit::kErrChannelAlloc)
+    else if (result == audiokit::kErrChannelAlloc)
         WarningStringWithInstanceID("Ran out of virtual channels. Sound will not be played.", ClipInstanceID());
     else if (result == audiokit::kErrNotReady)
         WarningStringWithInstanceID(FormatString("Streaming system overload -- deferring playback. FMOD Error: %s", audiokit::ResultText(result)),
                                     ClipInstanceID());
     else
         ErrorStringWithInstanceID(FormatString("Sound could not be played. FMOD Error: %s", audiokit::ResultText(result)), ClipInstanceID());
-    return false;
+    return result;
 }
 
 SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paused)
@@ -384,31 +381,18 @@ SoundChannel SoundHandle::Instance::CreateChannel(SoundHandle& handle, bool paus
     instance->m_Owner = this;
     if (m_LoadState == kLoadStateLoaded)
     {
-        AudioManager* audio = GetAudioManagerPtr();
-        audiokit::System* system = audio ? audio->GetFMODSystem() : nullptr;
-        audiokit::Channel* kitChannel = nullptr;
-        const audiokit::Result result = system ? system->playSound(audiokit::kChannelFree, m_Sound, true, &kitChannel) : audiokit::kErrUninitialized;
+        const audiokit::Result result = PlayPaused(instance);
         if (result == audiokit::kOk)
         {
-            instance->SetFMODChannel(kitChannel);
             m_ChannelList.push_back(instance);
             return channel;
         }
-        if (result == audiokit::kErrNotReady)
+        if (result != audiokit::kErrNotReady)
         {
-            WarningStringWithInstanceID(FormatString("Streaming system overload -- deferring playback. FMOD Error: %s", audiokit::ResultText(result)),
-                                        ClipInstanceID());
-            m_DeferredChannels.push_back(instance);
-            m_ChannelList.push_back(instance);
-            return channel;
+            instance->m_Owner = nullptr;
+            instance->Stop();
+            return SoundChannel();
         }
-        if (result == audiokit::kErrChannelAlloc)
-            WarningStringWithInstanceID("Ran out of virtual channels. Sound will not be played.", ClipInstanceID());
-        else
-            ErrorStringWithInstanceID(FormatString("Sound could not be played. FMOD Error: %s", audiokit::ResultText(result)), ClipInstanceID());
-        instance->m_Owner = nullptr;
-        instance->Stop();
-        return SoundChannel();
     }
     m_DeferredChannels.push_back(instance);
     m_ChannelList.push_back(instance);
@@ -652,9 +636,13 @@ void SoundManager::StartDeferredChannels(SoundHandle::Instance* instance)
     for (SoundChannelInstance* channel : std::vector<SoundChannelInstance*>(instance->m_DeferredChannels))
     {
         // Getting its kit channel applies the buffer, volume, pitch and
-        // pause once.
-        if (instance->StartDeferred(channel))
+        // pause once. Only a kit that is not ready yet (54) is asked again
+        // at the next update; any other refusal ends the play.
+        const audiokit::Result result = instance->PlayPaused(channel);
+        if (result == audiokit::kOk)
             Erase(instance->m_DeferredChannels, channel);
+        else if (result != audiokit::kErrNotReady)
+            channel->Stop();
     }
 }
 

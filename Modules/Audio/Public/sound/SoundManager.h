@@ -95,9 +95,9 @@ private:
 
     void JoinRingAfter(Instance* previous);
     void LeaveRing();
-    // Plays the kit sound paused on a free kit channel for a waiting
-    // channel; false (logged) when the kit refused.
-    bool StartDeferred(SoundChannelInstance* channel);
+    // Plays the kit sound paused on a free kit channel and gives it to the
+    // channel; a refusal is logged (10 and 54 as warnings) and answered.
+    audiokit::Result PlayPaused(SoundChannelInstance* channel);
     void UnlinkChannel(SoundChannelInstance* channel);
     int ClipInstanceID() const;
     void ReleaseKitSound();
