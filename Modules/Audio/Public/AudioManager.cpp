@@ -304,7 +304,8 @@ bool AudioManager::InitFMOD(int outputType)
     m_ActiveSpeakerMode = m_SpeakerMode;
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
-    m_SoundManager = new SoundManager(m_FMODSystem);
+    if (m_SoundManager == nullptr)
+        m_SoundManager = new SoundManager(m_FMODSystem);
     return true;
 }
 
