@@ -7,6 +7,7 @@
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Tests/SoundKitTest.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
 
@@ -200,6 +201,33 @@ TEST_F(AudioClips, LengthDisabledAudioAndUnloadWhileLoading)
     EXPECT_FALSE(disabled->CreateChannel(false, 0).IsValid());
     EXPECT_FALSE(disabled->LoadSound());
     manager->m_DisableAudio = false;
+}
+
+TEST_F(AudioClips, LeavingPlayModeRestoresEveryModifiedClipToItsPreloadSetting)
+{
+    AudioClip* onDemand = Clip();
+    onDemand->m_PreloadAudioData = false;
+    onDemand->LoadAudioData();
+    AudioClip* preloading = Clip("mem:/sounds/other.pcm");
+    preloading->LoadAudioData();
+    preloading->UnloadAudioData();
+    EXPECT_EQ(sounds->GetModifiedClips(), (std::vector<SampleClip*>{onDemand, preloading}));
+    EXPECT_EQ(onDemand->GetLoadState(), SoundHandle::kLoadStateLoaded);
+    GetGlobalCallbacks().Get<kGlobalCallbackExitPlayMode>().Invoke();
+    EXPECT_TRUE(sounds->GetModifiedClips().empty());
+    EXPECT_EQ(onDemand->GetLoadState(), SoundHandle::kLoadStateNone);
+    GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Invoke();
+    EXPECT_TRUE(log.errors.empty());
+
+    // A destroyed clip leaves the list and its sounds lose it.
+    AudioClip* gone = Clip();
+    gone->m_PreloadAudioData = false;
+    gone->LoadAudioData();
+    SoundHandle kept = gone->GetSoundHandle();
+    clips.pop_back();
+    DestroySingleObject(gone);
+    EXPECT_TRUE(sounds->GetModifiedClips().empty());
+    EXPECT_FALSE(kept.IsValid()) << "released with its clip";
 }
 
 TEST_F(AudioClips, APreloadingClipOpensOnTheLoadingThreadAndIsReadyAtAwake)
