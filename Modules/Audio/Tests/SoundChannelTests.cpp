@@ -218,6 +218,7 @@ TEST_F(SoundChannels, LiveSettersClampWhatTheKitGetsAndFailuresLogTheirCall)
               "./Modules/Audio/Public/sound/SoundChannel(274) : Error executing m_FMODChannel->setPriority(priority) (An invalid object handle was used.)")
         << log.errors[0];
     EXPECT_EQ(channel->GetBuffer().priority, 3) << "the instance keeps its value";
+    EXPECT_EQ(channel->AttachAmbisonicDecoder(kAudioEffectIsAmbisonicDecoder, nullptr), nullptr) << "no decoder plugin here";
     channel->SetFMODChannel(nullptr);
     channel->Stop();
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
 
@@ -460,4 +461,19 @@ audiokit::Result SoundChannelInstance::FMODChannelCallback(audiokit::Channel* fm
     instance->m_FMODChannel = nullptr;
     delete instance;
     return audiokit::kOk;
+}
+
+audiokit::DSP* SoundChannelInstance::AttachAmbisonicDecoder(uint64_t pluginKind, void* decoderData)
+{
+    VZ_AUDIO_MAIN_THREAD("FMOD::DSP *SoundChannelInstance::AttachAmbisonicDecoder(UInt64, void *)", nullptr);
+    if (m_AmbisonicDecoderDSP == nullptr)
+    {
+        AudioManager* manager = GetAudioManagerPtr();
+        EffectPluginHandle* plugin = manager ? manager->GetAmbisonicDecoderPlugin(pluginKind) : nullptr;
+        if (plugin)
+            m_AmbisonicDecoderDSP = plugin->CreateDSP(manager->GetFMODSystem(), nullptr, nullptr, decoderData, nullptr);
+    }
+    else if (m_FMODChannel)
+        m_FMODChannel->addDSP(m_AmbisonicDecoderDSP, nullptr);
+    return m_AmbisonicDecoderDSP;
 }

@@ -112,6 +112,10 @@ public:
     audiokit::Result Stop();
     void Update();
     static audiokit::Result FMODChannelCallback(audiokit::Channel* channel, int type, void* data1, void* data2);
+    // The decoder named by the settings among the plugins of the kind,
+    // made once with the decoder data and put on a live kit channel's
+    // chain; null when no such plugin exists.
+    audiokit::DSP* AttachAmbisonicDecoder(uint64_t pluginKind, void* decoderData);
 
     audiokit::Channel* GetFMODChannel() const { return m_FMODChannel; }
     const SoundHandle& GetSound() const { return m_Sound; }
