@@ -522,8 +522,9 @@ namespace audiokit
         // createChannelGroup, createDSP, set3DSettings,
         // set3DRolloffCallback, getRecordNumDrivers, recordStart), sound
         // creation by its suggested type ("createSound"), "playSound" by
-        // channel index, a channel's "setPosition" by position and a
-        // sound's "getOpenState" (any argument).
+        // channel index, a channel's "setPosition" by position and
+        // "setDelay" by delay type, and a sound's "getOpenState" (any
+        // argument).
         constexpr long long kAnyArgument = -0x7FFFFFFFFFFFFFFFLL - 1;
         Result RefuseCall(System* system, const char* call, Result result, long long argument = kAnyArgument);
         // Told the name of every Channel call as it is made, under the

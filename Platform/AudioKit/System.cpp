@@ -1470,6 +1470,8 @@ namespace audiokit
     Result Channel::setDelay(int type, unsigned high, unsigned low)
     {
         VZ_CHANNEL_BEGIN
+        if (const Result refused = Refused(*handle->system, "setDelay", (long long)(type)); refused != kOk)
+            return refused;
         if (type < kDelayEndMs || type > kDelayDspClockPause)
             return kErrInvalidParam;
         const uint64_t value = (uint64_t(high) << 32) | low;

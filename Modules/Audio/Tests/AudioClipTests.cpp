@@ -167,6 +167,16 @@ TEST_F(AudioClips, AScheduledChannelStartsAtItsDspClockSampleExactly)
         ++first;
     EXPECT_EQ(first, 300u);
     later->Stop();
+
+    // A start the kit refuses is logged and the channel still comes back.
+    audiokit::testing::RefuseCall(kit, "setDelay", audiokit::kErrInvalidParam, audiokit::kDelayDspClockStart);
+    SoundChannel refused = clip->CreateChannel(true, start + 5000);
+    audiokit::testing::RefuseCall(kit, "setDelay", audiokit::kOk, audiokit::kDelayDspClockStart);
+    EXPECT_TRUE(refused.IsValid());
+    ASSERT_EQ(log.errors.size(), 2u);
+    EXPECT_EQ(log.errors[1], "./Modules/Audio/Public/AudioClip(128) : Error executing channel->setDelay(FMOD_DELAYTYPE_DSPCLOCK_START, "
+                             "Vezoz_HiWord(startTime), Vezoz_LoWord(startTime)) (An invalid parameter was passed to this function.)");
+    refused->Stop();
 }
 
 TEST_F(AudioClips, LengthDisabledAudioAndUnloadWhileLoading)
