@@ -213,18 +213,9 @@ void SoundHandle::Instance::DestroyUnintegrated(Instance* instance)
 
 SoundHandle::Instance::~Instance()
 {
-    // Channels that do not call back at once are freed here: the list is a
-    // snapshot, so a channel that stays cannot hold the loop.
-    const std::vector<SoundChannelInstance*> channels = m_ChannelList;
-    for (SoundChannelInstance* channel : channels)
-        if (std::find(m_ChannelList.begin(), m_ChannelList.end(), channel) != m_ChannelList.end())
-            channel->Stop();
-    if (m_Block)
-    {
-        m_Block->target = nullptr;
-        SoundWeakRef<Instance>::Drop(m_Block);
-        m_Block = nullptr;
-    }
+    StopChannels();
+    LetGoOfHandles();
+    // Channels whose kit channel did not call back at once are freed here.
     const std::vector<SoundChannelInstance*> left = m_ChannelList;
     for (SoundChannelInstance* channel : left)
     {
@@ -239,6 +230,24 @@ SoundHandle::Instance::~Instance()
     if (m_List)
         Erase(*m_List, this);
     m_List = nullptr;
+}
+
+void SoundHandle::Instance::StopChannels()
+{
+    // A snapshot: a stopped channel leaves the list while it is walked.
+    const std::vector<SoundChannelInstance*> channels = m_ChannelList;
+    for (SoundChannelInstance* channel : channels)
+        if (std::find(m_ChannelList.begin(), m_ChannelList.end(), channel) != m_ChannelList.end())
+            channel->Stop();
+}
+
+void SoundHandle::Instance::LetGoOfHandles()
+{
+    if (m_Block == nullptr)
+        return;
+    m_Block->target = nullptr;
+    SoundWeakRef<Instance>::Drop(m_Block);
+    m_Block = nullptr;
 }
 
 void SoundHandle::Instance::ReleaseKitSound()
@@ -403,17 +412,9 @@ void SoundHandle::Instance::Dispose()
 {
     VZ_AUDIO_MAIN_THREAD("void SoundHandle::Instance::Dispose()");
     SoundHandle self(this);
-    const std::vector<SoundChannelInstance*> channels = m_ChannelList;
-    for (SoundChannelInstance* channel : channels)
-        if (std::find(m_ChannelList.begin(), m_ChannelList.end(), channel) != m_ChannelList.end())
-            channel->Stop();
+    StopChannels();
     // Every handle, the temporary one included, now sees no instance.
-    if (m_Block)
-    {
-        m_Block->target = nullptr;
-        SoundWeakRef<Instance>::Drop(m_Block);
-        m_Block = nullptr;
-    }
+    LetGoOfHandles();
     LeaveRing();
     if (SoundManager* manager = GetSoundManager())
         manager->DisposeSound(this);

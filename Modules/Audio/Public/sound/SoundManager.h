@@ -101,6 +101,10 @@ private:
     void UnlinkChannel(SoundChannelInstance* channel);
     int ClipInstanceID() const;
     void ReleaseKitSound();
+    void StopChannels();
+    // Clears the weak block's target and drops the instance's own
+    // reference: every handle then sees no instance.
+    void LetGoOfHandles();
 
     std::vector<Instance*>* m_List = nullptr;
     SoundUserDataGeneric m_UserData;
