@@ -29,6 +29,18 @@ namespace
 
 #define VZ_CHANNEL_CALL(line, call) VZ_AUDIOKIT_CHECKED(kFile, line, call)
 
+template<class KitCall>
+audiokit::Result SoundChannelInstance::Send(uint32_t bits, KitCall call)
+{
+    if (m_FMODChannel == nullptr)
+    {
+        MarkDirty(bits);
+        return audiokit::kOk;
+    }
+    m_Buffer.m_DirtyMask &= ~bits;
+    return call();
+}
+
 // SoundChannel ------------------------------------------------------------------
 
 SoundChannel::SoundChannel(SoundChannelInstance* instance) : m_Ref(instance ? instance->GetBlock() : nullptr) {}
@@ -183,56 +195,38 @@ audiokit::Result SoundChannelInstance::set3DMinMaxDistance(float minDist, float 
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::set3DMinMaxDistance(float, float)", audiokit::kErrInvalidParam);
     m_Buffer.minDist = minDist;
     m_Buffer.maxDist = maxDist;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kMinDist | kMaxDist);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~(kMinDist | kMaxDist);
-    minDist = minDist > 0.0f ? minDist : 0.0f;
-    maxDist = maxDist < minDist ? minDist : maxDist;
-    return VZ_CHANNEL_CALL(199, m_FMODChannel->set3DMinMaxDistance(minDist, maxDist));
+    return Send(kMinDist | kMaxDist, [&] {
+        minDist = minDist > 0.0f ? minDist : 0.0f;
+        maxDist = maxDist < minDist ? minDist : maxDist;
+        return VZ_CHANNEL_CALL(199, m_FMODChannel->set3DMinMaxDistance(minDist, maxDist));
+    });
 }
 
 audiokit::Result SoundChannelInstance::set3DPanLevel(float level)
 {
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::set3DPanLevel(float)", audiokit::kErrInvalidParam);
     m_Buffer.panlevel = level;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kPanLevel);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kPanLevel;
-    const float panlevel = std::clamp(level, 0.0f, 1.0f);
-    return VZ_CHANNEL_CALL(209, m_FMODChannel->set3DPanLevel(panlevel));
+    return Send(kPanLevel, [&] {
+        const float panlevel = std::clamp(level, 0.0f, 1.0f);
+        return VZ_CHANNEL_CALL(209, m_FMODChannel->set3DPanLevel(panlevel));
+    });
 }
 
 audiokit::Result SoundChannelInstance::set3DSpread(float value)
 {
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::set3DSpread(float)", audiokit::kErrInvalidParam);
     m_Buffer.spread = value;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kSpread);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kSpread;
-    const float spread = std::clamp(value, 0.0f, 360.0f);
-    return VZ_CHANNEL_CALL(219, m_FMODChannel->set3DSpread(spread));
+    return Send(kSpread, [&] {
+        const float spread = std::clamp(value, 0.0f, 360.0f);
+        return VZ_CHANNEL_CALL(219, m_FMODChannel->set3DSpread(spread));
+    });
 }
 
 audiokit::Result SoundChannelInstance::setChannelGroup(audiokit::ChannelGroup* group)
 {
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::setChannelGroup(FMOD::ChannelGroup *)", audiokit::kErrInvalidParam);
     m_Buffer.group = group;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kGroup);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kGroup;
-    return VZ_CHANNEL_CALL(237, m_FMODChannel->setChannelGroup(group));
+    return Send(kGroup, [&] { return VZ_CHANNEL_CALL(237, m_FMODChannel->setChannelGroup(group)); });
 }
 
 audiokit::Result SoundChannelInstance::setDelay(int delaytype, uint32_t delayhi, uint32_t delaylo)
@@ -243,52 +237,28 @@ audiokit::Result SoundChannelInstance::setDelay(int delaytype, uint32_t delayhi,
     m_Buffer.delayhi[delaytype] = delayhi;
     m_Buffer.delaylo[delaytype] = delaylo;
     const uint32_t bits = (kDelayHi << delaytype) | (kDelayLo << delaytype);
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(bits);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~bits;
-    return VZ_CHANNEL_CALL(247, m_FMODChannel->setDelay(delaytype, delayhi, delaylo));
+    return Send(bits, [&] { return VZ_CHANNEL_CALL(247, m_FMODChannel->setDelay(delaytype, delayhi, delaylo)); });
 }
 
 audiokit::Result SoundChannelInstance::setMute(bool mute)
 {
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::setMute(bool)", audiokit::kErrInvalidParam);
     m_Buffer.mute = mute;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kMute);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kMute;
-    return VZ_CHANNEL_CALL(256, m_FMODChannel->setMute(mute));
+    return Send(kMute, [&] { return VZ_CHANNEL_CALL(256, m_FMODChannel->setMute(mute)); });
 }
 
 audiokit::Result SoundChannelInstance::setPan(float pan)
 {
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::setPan(float)", audiokit::kErrInvalidParam);
     m_Buffer.pan = pan;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kPan);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kPan;
-    return VZ_CHANNEL_CALL(265, m_FMODChannel->setPan(pan));
+    return Send(kPan, [&] { return VZ_CHANNEL_CALL(265, m_FMODChannel->setPan(pan)); });
 }
 
 audiokit::Result SoundChannelInstance::setPriority(int priority)
 {
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::setPriority(int)", audiokit::kErrInvalidParam);
     m_Buffer.priority = priority;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kPriority);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kPriority;
-    return VZ_CHANNEL_CALL(274, m_FMODChannel->setPriority(priority));
+    return Send(kPriority, [&] { return VZ_CHANNEL_CALL(274, m_FMODChannel->setPriority(priority)); });
 }
 
 audiokit::Result SoundChannelInstance::setReverbProperties(const audiokit::ReverbChannelProperties* reverbproperties)
@@ -297,13 +267,7 @@ audiokit::Result SoundChannelInstance::setReverbProperties(const audiokit::Rever
     if (reverbproperties == nullptr)
         return audiokit::kOk;
     m_Buffer.reverbproperties = *reverbproperties;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kReverb);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kReverb;
-    return VZ_CHANNEL_CALL(283, m_FMODChannel->setReverbProperties(reverbproperties));
+    return Send(kReverb, [&] { return VZ_CHANNEL_CALL(283, m_FMODChannel->setReverbProperties(reverbproperties)); });
 }
 
 audiokit::Result SoundChannelInstance::SetPositionPCM(uint32_t position)
@@ -328,13 +292,7 @@ audiokit::Result SoundChannelInstance::SetLoop(bool loop)
 {
     VZ_AUDIO_MAIN_THREAD("FMOD_RESULT SoundChannelInstance::SetLoop(bool)", audiokit::kErrInvalidParam);
     m_Buffer.loop = loop;
-    if (m_FMODChannel == nullptr)
-    {
-        MarkDirty(kLoop);
-        return audiokit::kOk;
-    }
-    m_Buffer.m_DirtyMask &= ~kLoop;
-    return VZ_CHANNEL_CALL(368, m_FMODChannel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF));
+    return Send(kLoop, [&] { return VZ_CHANNEL_CALL(368, m_FMODChannel->setMode(loop ? FMOD_LOOP_NORMAL : FMOD_LOOP_OFF)); });
 }
 
 audiokit::Result SoundChannelInstance::getDelay(int delayType, uint32_t* delayhi, uint32_t* delaylo)

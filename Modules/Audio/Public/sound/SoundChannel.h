@@ -139,6 +139,10 @@ private:
     friend class SoundManager;
 
     void MarkDirty(uint32_t bits) { m_Buffer.m_DirtyMask |= bits | kPending; }
+    // Without a kit channel the values wait under their bits; with one the
+    // call goes out at once.
+    template<class KitCall>
+    audiokit::Result Send(uint32_t bits, KitCall call);
 
     ParameterBuffer m_Buffer;
     SoundUserDataGeneric m_UserData;
