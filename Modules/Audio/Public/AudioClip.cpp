@@ -2,6 +2,7 @@
 
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/KitCallNames.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -14,8 +15,6 @@ IMPLEMENT_OBJECT_SERIALIZE(AudioClip)
 namespace
 {
     const char* const kClipFile = "./Modules/Audio/Public/AudioClip";
-    // The kit's name for the DSP-clock start the quoted call uses.
-    constexpr int FMOD_DELAYTYPE_DSPCLOCK_START = audiokit::kDelayDspClockStart;
     inline uint32_t Vezoz_HiWord(uint64_t value) { return uint32_t(value >> 32); }
     inline uint32_t Vezoz_LoWord(uint64_t value) { return uint32_t(value & 0xFFFFFFFFu); }
 

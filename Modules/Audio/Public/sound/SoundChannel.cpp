@@ -6,28 +6,15 @@
 #include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/KitCallNames.h"
 
 namespace
 {
-    const char* const kFile = "./Modules/Audio/Public/sound/SoundChannel";
-    // The kit's names for the constants the quoted calls use.
-    constexpr unsigned FMOD_TIMEUNIT_PCM = audiokit::kTimeUnitPcm;
-    constexpr unsigned FMOD_LOOP_NORMAL = audiokit::kModeLoopNormal;
-    constexpr unsigned FMOD_LOOP_OFF = audiokit::kModeLoopOff;
-    constexpr int FMOD_DELAYTYPE_DSPCLOCK_START = audiokit::kDelayDspClockStart;
-    constexpr int FMOD_DELAYTYPE_DSPCLOCK_END = audiokit::kDelayDspClockEnd;
-    constexpr int FMOD_DELAYTYPE_DSPCLOCK_PAUSE = audiokit::kDelayDspClockPause;
+    const char* const kSoundChannelFile = "./Modules/Audio/Public/sound/SoundChannel";
 
-    template<class T>
-    void Erase(std::vector<T*>& list, T* item)
-    {
-        auto it = std::find(list.begin(), list.end(), item);
-        if (it != list.end())
-            list.erase(it);
-    }
 }
 
-#define VZ_CHANNEL_CALL(line, call) VZ_AUDIOKIT_CHECKED(kFile, line, call)
+#define VZ_CHANNEL_CALL(line, call) VZ_AUDIOKIT_CHECKED(kSoundChannelFile, line, call)
 
 template<class KitCall>
 audiokit::Result SoundChannelInstance::Send(uint32_t bits, KitCall call)
@@ -79,7 +66,7 @@ SoundChannelInstance::~SoundChannelInstance()
         m_Owner->UnlinkChannel(this);
     m_Owner = nullptr;
     if (m_Manager)
-        Erase(m_Manager->m_ChannelInstances, this);
+        EraseSoundListEntry(m_Manager->m_ChannelInstances, this);
     m_Manager = nullptr;
     // A stream played from a resource: the clip lets go of its handle to
     // this sound so that the next play opens a fresh one.
@@ -284,7 +271,7 @@ audiokit::Result SoundChannelInstance::SetPositionPCM(uint32_t position)
     if (result == audiokit::kErrNotReady)
         MarkDirty(kPositionPCM);
     else
-        CheckAudioKitCall(result, kFile, 356, "result");
+        CheckAudioKitCall(result, kSoundChannelFile, 356, "result");
     return result;
 }
 
@@ -393,7 +380,7 @@ audiokit::Result SoundChannelInstance::Stop()
     // The kit reports the stopped channel's end before stop returns; the
     // callback destroys this instance.
     audiokit::Channel* channel = m_FMODChannel;
-    return VZ_AUDIOKIT_CHECKED(kFile, 406, channel->stop());
+    return VZ_AUDIOKIT_CHECKED(kSoundChannelFile, 406, channel->stop());
 }
 
 void SoundChannelInstance::Update()
@@ -409,13 +396,13 @@ audiokit::Result SoundChannelInstance::FMODChannelCallback(audiokit::Channel* fm
     VZ_AUDIO_MAIN_THREAD("static FMOD_RESULT SoundChannelInstance::FMODChannelCallback(FMOD_CHANNEL *, FMOD_CHANNEL_CALLBACKTYPE, void *, void *)",
                          audiokit::kOk);
     void* userData = nullptr;
-    VZ_AUDIOKIT_CHECKED(kFile, 19, fmodchannel->getUserData((void**)&userData));
+    VZ_AUDIOKIT_CHECKED(kSoundChannelFile, 19, fmodchannel->getUserData((void**)&userData));
     if (type != audiokit::kChannelCallbackEnd)
         return audiokit::kOk;
     auto* instance = static_cast<SoundChannelInstance*>(SoundUserDataObject(userData, kSoundChannelUserDataText));
     if (instance == nullptr)
         return audiokit::kOk;
-    VZ_AUDIOKIT_CHECKED(kFile, 31, fmodchannel->setUserData(NULL));
+    VZ_AUDIOKIT_CHECKED(kSoundChannelFile, 31, fmodchannel->setUserData(NULL));
     instance->m_FMODChannel = nullptr;
     delete instance;
     return audiokit::kOk;

@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/KitCallNames.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -19,23 +20,14 @@ const char* const kSoundChannelUserDataText = "static const char *SoundUserDataG
 
 namespace
 {
-    const char* const kFile = "./Modules/Audio/Public/sound/SoundManager";
+    const char* const kSoundManagerFile = "./Modules/Audio/Public/sound/SoundManager";
     double s_OpenWaitLimit = 2.0;
-    // The kit's names for the units the quoted calls use.
-    constexpr unsigned FMOD_TIMEUNIT_MS = audiokit::kTimeUnitMs;
 #ifdef NDEBUG
     bool s_TrapOffMainThread = false;
 #else
     bool s_TrapOffMainThread = true;
 #endif
 
-    template<class T>
-    void Erase(std::vector<T*>& list, T* item)
-    {
-        auto it = std::find(list.begin(), list.end(), item);
-        if (it != list.end())
-            list.erase(it);
-    }
 }
 
 uint32_t SoundUserDataTag(const char* typeText)
@@ -130,7 +122,7 @@ float SoundHandleAPI::GetLengthMS(const SoundHandle& handle)
     if (instance == nullptr || instance->GetLoadState() != SoundHandle::kLoadStateLoaded)
         return 0.0f;
     unsigned length = 0;
-    if (VZ_AUDIOKIT_CHECKED(kFile, 560, instance->m_Sound->getLength(&length, FMOD_TIMEUNIT_MS)) != audiokit::kOk)
+    if (VZ_AUDIOKIT_CHECKED(kSoundManagerFile, 560, instance->m_Sound->getLength(&length, FMOD_TIMEUNIT_MS)) != audiokit::kOk)
         return 0.0f;
     return float(length);
 }
@@ -142,7 +134,7 @@ float SoundHandleAPI::GetFrequency(const SoundHandle& handle)
     if (instance == nullptr || instance->GetLoadState() != SoundHandle::kLoadStateLoaded)
         return 0.0f;
     float frequency = 0.0f;
-    if (VZ_AUDIOKIT_CHECKED(kFile, 575, instance->m_Sound->getDefaults(&frequency, NULL, NULL, NULL)) != audiokit::kOk)
+    if (VZ_AUDIOKIT_CHECKED(kSoundManagerFile, 575, instance->m_Sound->getDefaults(&frequency, NULL, NULL, NULL)) != audiokit::kOk)
         return 0.0f;
     return frequency;
 }
@@ -228,7 +220,7 @@ SoundHandle::Instance::~Instance()
     LeaveRing();
     ReleaseKitSound();
     if (m_List)
-        Erase(*m_List, this);
+        EraseSoundListEntry(*m_List, this);
     m_List = nullptr;
 }
 
@@ -253,9 +245,9 @@ void SoundHandle::Instance::LetGoOfHandles()
 void SoundHandle::Instance::ReleaseKitSound()
 {
     if (m_FSB)
-        VZ_AUDIOKIT_CHECKED(kFile, 120, m_FSB->release());
+        VZ_AUDIOKIT_CHECKED(kSoundManagerFile, 120, m_FSB->release());
     else if (m_Sound)
-        VZ_AUDIOKIT_CHECKED(kFile, 122, m_Sound->release());
+        VZ_AUDIOKIT_CHECKED(kSoundManagerFile, 122, m_Sound->release());
     m_FSB = nullptr;
     m_Sound = nullptr;
 }
@@ -284,8 +276,8 @@ int SoundHandle::Instance::ClipInstanceID() const
 
 void SoundHandle::Instance::UnlinkChannel(SoundChannelInstance* channel)
 {
-    Erase(m_ChannelList, channel);
-    Erase(m_DeferredChannels, channel);
+    EraseSoundListEntry(m_ChannelList, channel);
+    EraseSoundListEntry(m_DeferredChannels, channel);
 }
 
 void SoundHandle::Instance::UpdateLoadState()
@@ -300,7 +292,7 @@ void SoundHandle::Instance::UpdateLoadState()
         {
             audiokit::Sound* sound = m_FSB;
             int numSubSounds = 0;
-            VZ_AUDIOKIT_CHECKED(kFile, 262, sound->getNumSubSounds(&numSubSounds));
+            VZ_AUDIOKIT_CHECKED(kSoundManagerFile, 262, sound->getNumSubSounds(&numSubSounds));
             audiokit::Sound* subSound = nullptr;
             if (numSubSounds > 0 && sound->getSubSound(m_SubsoundIndex, &subSound) != audiokit::kOk)
                 subSound = nullptr;
@@ -326,7 +318,7 @@ void SoundHandle::Instance::UpdateLoadState()
             return;
         if (state == audiokit::kOpenStateReady)
         {
-            VZ_AUDIOKIT_CHECKED(kFile, 290, m_Sound->setUserData(&m_UserData));
+            VZ_AUDIOKIT_CHECKED(kSoundManagerFile, 290, m_Sound->setUserData(&m_UserData));
             m_LoadState = kLoadStateLoaded;
         }
         else if (state == audiokit::kOpenStateError)
@@ -474,7 +466,7 @@ SoundManager::~SoundManager()
 void SoundManager::Move(SoundHandle::Instance* instance, std::vector<SoundHandle::Instance*>* list)
 {
     if (instance->m_List)
-        Erase(*instance->m_List, instance);
+        EraseSoundListEntry(*instance->m_List, instance);
     instance->m_List = list;
     if (list)
         list->push_back(instance);
@@ -500,7 +492,7 @@ SoundHandle SoundManager::IntegrateFMODSound(SoundHandle::Instance* instance, co
     instance->m_LoadState = state;
     instance->m_Resource = resource;
     if (instance->m_Sound)
-        VZ_AUDIOKIT_CHECKED(kFile, 420, instance->m_Sound->setUserData(&instance->m_UserData));
+        VZ_AUDIOKIT_CHECKED(kSoundManagerFile, 420, instance->m_Sound->setUserData(&instance->m_UserData));
     Move(instance, state == SoundHandle::kLoadStateLoaded ? &m_LoadedSounds : &m_LoadingSounds);
     audiokit::Sound* sound = instance->m_FSB ? instance->m_FSB : instance->m_Sound;
     const SampleClip* clip = instance->m_Clip.Get();
@@ -615,13 +607,13 @@ void SoundManager::UnloadClip(SampleClip* clip)
 void SoundManager::RegisterModifiedClip(SampleClip* clip)
 {
     VZ_AUDIO_MAIN_THREAD("void SoundManager::RegisterModifiedClip(SampleClip *)");
-    Erase(m_ModifiedClips, clip);
+    EraseSoundListEntry(m_ModifiedClips, clip);
     m_ModifiedClips.push_back(clip);
 }
 
 void SoundManager::UnregisterModifiedClip(SampleClip* clip)
 {
-    Erase(m_ModifiedClips, clip);
+    EraseSoundListEntry(m_ModifiedClips, clip);
 }
 
 void SoundManager::UpdateChannels()
@@ -641,7 +633,7 @@ void SoundManager::StartDeferredChannels(SoundHandle::Instance* instance)
         // at the next update; any other refusal ends the play.
         const audiokit::Result result = instance->PlayPaused(channel);
         if (result == audiokit::kOk)
-            Erase(instance->m_DeferredChannels, channel);
+            EraseSoundListEntry(instance->m_DeferredChannels, channel);
         else if (result != audiokit::kErrNotReady)
             channel->Stop();
     }
