@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
+#include "Modules/Audio/Public/AudioModule.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Modules/Audio/Tests/SoundKitTest.h"
 
 namespace UserSoundTestsFile
@@ -35,6 +37,25 @@ TEST_F(UserSounds, CloseReleasesTheFourGroupsInItsOrderThenTheMasterUnit)
     ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
     EXPECT_EQ(manager->GetFMODSystem(), kit) << "the system object is reused";
     EXPECT_NE(manager->GetSoundManager(), nullptr) << "and a new cache made";
+}
+
+TEST_F(UserSounds, TheModulesFrameUpdateAdvancesTheSoundCache)
+{
+    if (GetIAudio() == nullptr)
+        InitializeAudioModule();
+    IAudio* audio = GetIAudio();
+    ASSERT_NE(audio, nullptr);
+    SoundHandle sound = sounds->GetHandle(Resource("mem:/sounds/other.pcm"), -1, kBackground, 0, nullptr, false);
+    SoundChannel channel = sound.CreateChannel(true);
+    for (int i = 0; i < 2000 && channel->GetFMODChannel() == nullptr; ++i)
+    {
+        CurrentThread::Sleep(0.001);
+        kit->update();
+        audio->Update();
+    }
+    EXPECT_NE(channel->GetFMODChannel(), nullptr);
+    EXPECT_GT(sound.GetInstance()->GetUpdateCount(), 0);
+    channel->Stop();
 }
 
 TEST_F(UserSounds, UserSoundModesBySuggestedTypeAndFlags)
