@@ -2,6 +2,7 @@
 
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioModule.h"
 #include "Modules/IMGUI/GUIManager.h"
@@ -24,6 +25,7 @@ void RegisterAssetBundleModuleTypes()
 
 void RegisterAudioModuleTypes()
 {
+    RegisterAudioClipTypes();
     RegisterAudioManagerType();
 }
 

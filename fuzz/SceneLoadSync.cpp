@@ -5,14 +5,19 @@
 // object with its transform). The load runs on the loading thread and is
 // activated on the main thread like any scene; it must end, never read
 // outside its buffers, and everything it made is destroyed afterwards. The
-// replay corpus holds pairs written by the writer.
+// replay corpus holds pairs written by the writer. The kit runs on its
+// manual output beside a resource file holding a sound, so that audio clips
+// in the input open their sounds (on the loading thread when they preload).
 #include <cstdarg>
+#include <cstdlib>
 #include <cstddef>
 #include <cstdint>
 #include <set>
 #include <time.h>
 #include <vector>
 
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Platform/AudioKit/SoundData.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/Misc/BuildSettings.h"
@@ -33,6 +38,25 @@ namespace
 
     const char* const kLevelPath = "mem:/fuzz/level0";
     const char* const kSharedPath = "mem:/fuzz/sharedassets0.assets";
+    const char* const kResourcePath = "mem:/fuzz/sharedassets0.resource";
+
+    // A short mono tone, the sound the input's clips name.
+    std::vector<uint8_t> WriteResource()
+    {
+        const std::vector<int16_t> samples(400, 4000);
+        return audiokit::WritePcmContainer({{audiokit::kFormatPcm16, 1, 8000, 400, samples.data()}}, false);
+    }
+
+    void StartAudio()
+    {
+        if (GetAudioManagerPtr() != nullptr)
+            return;
+        // Settings records in the input start kits of their own: on the
+        // silent device, not the machine's.
+        setenv("SDL_AUDIODRIVER", "dummy", 0);
+        AudioManager* audio = CreateAudioManager();
+        audio->InitFMOD(audiokit::kOutputManual);
+    }
 
     std::vector<uint8_t> WriteSharedAssets()
     {
@@ -91,6 +115,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetLogOutputHook(&Quiet);
     static const std::vector<uint8_t> s_Shared = WriteSharedAssets();
     static const std::vector<uint8_t> s_Level = WriteLevel();
+    static const std::vector<uint8_t> s_Resource = WriteResource();
+    StartAudio();
+    const FuzzInputFile resource(kResourcePath, s_Resource.data(), s_Resource.size());
     const bool fuzzShared = size > 0 && (data[0] & 1) != 0;
     const uint8_t* payload = size > 0 ? data + 1 : data;
     const size_t payloadSize = size > 0 ? size - 1 : 0;
@@ -123,6 +150,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     while (scenes.GetSceneCount() > 0)
         scenes.DestroyScene(scenes.GetSceneAt(scenes.GetSceneCount() - 1));
     DestroyPersistentManager();
+    if (AudioManager* audio = GetAudioManagerPtr())
+        if (SoundManager* sounds = audio->GetSoundManager())
+            sounds->Update();
 
     SetLogOutputHook(nullptr);
     return 0;

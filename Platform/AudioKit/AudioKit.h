@@ -520,9 +520,20 @@ namespace audiokit
         // setStreamBufferSize, setCallback, registerOutput,
         // createOutputInstance, init, getMasterChannelGroup,
         // createChannelGroup, createDSP, set3DSettings,
-        // set3DRolloffCallback, getRecordNumDrivers, recordStart).
+        // set3DRolloffCallback, getRecordNumDrivers, recordStart), sound
+        // creation by its suggested type ("createSound"), "playSound" by
+        // channel index, a channel's "setPosition" by position and
+        // "setDelay" by delay type, and a sound's "getOpenState" (any
+        // argument).
         constexpr long long kAnyArgument = -0x7FFFFFFFFFFFFFFFLL - 1;
         Result RefuseCall(System* system, const char* call, Result result, long long argument = kAnyArgument);
+        // Told the name of every Channel call as it is made, under the
+        // system's lock, with the value a float setter was given (NaN for
+        // the others), and of the release of a group or a unit made from a
+        // description ("ChannelGroup::release <name>", "DSP::release
+        // <name>"); null stops it.
+        using ChannelCallHook = void (*)(void* userData, const char* call, float value);
+        Result SetChannelCallHook(System* system, ChannelCallHook hook, void* userData);
         // The synthetic capture driver's tone.
         Result SetCaptureTone(System* system, float frequency, float amplitude);
     }

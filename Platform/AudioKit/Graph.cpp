@@ -2,9 +2,11 @@
 // mixer walks from the output back to the channels.
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "Platform/AudioKit/KitInternal.h"
 
@@ -205,6 +207,8 @@ namespace audiokit
             return kErrInvalidParam;
         SystemImpl& s = *d->system;
         Guard g(s.lock);
+        if (s.channelCallHook)
+            s.channelCallHook(s.channelCallHookData, (std::string("DSP::release ") + d->description.name).c_str(), std::nanf(""));
         // A channel that plays it goes on silent.
         for (auto& slot : s.slots)
             if (slot->used && slot->generator == d)
@@ -480,6 +484,8 @@ namespace audiokit
         Guard g(s.lock);
         if (grp == s.master)
             return kErrInvalidParam;
+        if (s.channelCallHook)
+            s.channelCallHook(s.channelCallHookData, ("ChannelGroup::release " + grp->name).c_str(), std::nanf(""));
         // What it carried goes to the master.
         for (GroupImpl* child : std::vector<GroupImpl*>(grp->children))
             AttachGroup(s, child, s.master);

@@ -283,6 +283,8 @@ namespace audiokit
             Result result;
         };
         std::vector<Refusal> refusals;
+        testing::ChannelCallHook channelCallHook = nullptr;
+        void* channelCallHookData = nullptr;
 
         int OutputChannels() const;
         // Mixes `frames` frames into `out` (interleaved). With the lock.

@@ -811,6 +811,7 @@ namespace audiokit
         if (!sound)
             return kErrInvalidParam;
         *sound = nullptr;
+        VZ_REFUSABLE("createSound", exInfo ? exInfo->suggestedSoundType : 0)
         if (exInfo && exInfo->size != int(sizeof(CreateSoundExInfo)))
             return kErrInvalidParam;
         SystemImpl* s = Impl(this);
@@ -893,6 +894,7 @@ namespace audiokit
         SoundImpl* snd = Snd(sound);
         if (!snd)
             return kErrInvalidParam;
+        VZ_REFUSABLE("playSound", channelIndex)
         SystemImpl* s = Impl(this);
         Guard g(s->lock);
         if (!s->initialised)
@@ -1193,6 +1195,8 @@ namespace audiokit
     Result Sound::getOpenState(OpenState* state, unsigned* percentBuffered, bool* starving)
     {
         SoundImpl* snd = Snd(this);
+        if (const Result refused = Refused(*snd->system, "getOpenState", testing::kAnyArgument); refused != kOk)
+            return refused;
         const int st = (snd->parent ? snd->parent : snd)->openState.load(std::memory_order_acquire);
         Put(state, OpenState(st));
         Put(percentBuffered, st == kOpenStateReady ? 100 : 0);
@@ -1331,6 +1335,8 @@ namespace audiokit
 #define VZ_CHANNEL_BEGIN                                                                                               \
     auto* handle = static_cast<ChannelHandle*>(this);                                                                  \
     Guard g(handle->system->lock);                                                                                     \
+    if (handle->system->channelCallHook)                                                                               \
+        handle->system->channelCallHook(handle->system->channelCallHookData, __func__, std::nanf(""));                \
     ChannelSlot* c = Live(this);                                                                                       \
     if (!c)                                                                                                            \
         return kErrInvalidHandle;
@@ -1377,9 +1383,12 @@ namespace audiokit
     namespace
     {
         // A float of a live channel: finite, kept inside its range.
-        Result SetChannelFloat(Channel* self, float value, float ChannelSlot::*field, float low, float high)
+        Result SetChannelFloat(Channel* self, const char* call, float value, float ChannelSlot::*field, float low, float high)
         {
-            Guard g(static_cast<ChannelHandle*>(self)->system->lock);
+            auto* handle = static_cast<ChannelHandle*>(self);
+            Guard g(handle->system->lock);
+            if (handle->system->channelCallHook)
+                handle->system->channelCallHook(handle->system->channelCallHookData, call, value);
             ChannelSlot* c = Live(self);
             if (!c)
                 return kErrInvalidHandle;
@@ -1398,11 +1407,11 @@ namespace audiokit
         return kOk;
     }
 
-    Result Channel::setVolume(float volume) { return SetChannelFloat(this, volume, &ChannelSlot::volume, -kAny, kAny); }
+    Result Channel::setVolume(float volume) { return SetChannelFloat(this, "setVolume", volume, &ChannelSlot::volume, -kAny, kAny); }
 
-    Result Channel::setFrequency(float frequency) { return SetChannelFloat(this, frequency, &ChannelSlot::frequency, -kAny, kAny); }
+    Result Channel::setFrequency(float frequency) { return SetChannelFloat(this, "setFrequency", frequency, &ChannelSlot::frequency, -kAny, kAny); }
 
-    Result Channel::setPan(float pan) { return SetChannelFloat(this, pan, &ChannelSlot::pan, -1.0f, 1.0f); }
+    Result Channel::setPan(float pan) { return SetChannelFloat(this, "setPan", pan, &ChannelSlot::pan, -1.0f, 1.0f); }
 
     Result Channel::setMute(bool mute)
     {
@@ -1426,6 +1435,8 @@ namespace audiokit
     Result Channel::setPosition(unsigned position, unsigned timeUnit)
     {
         VZ_CHANNEL_BEGIN
+        if (const Result refused = Refused(*handle->system, "setPosition", (long long)(position)); refused != kOk)
+            return refused;
         if (!c->sound)
             return kOk;
         uint64_t frames = 0;
@@ -1459,6 +1470,8 @@ namespace audiokit
     Result Channel::setDelay(int type, unsigned high, unsigned low)
     {
         VZ_CHANNEL_BEGIN
+        if (const Result refused = Refused(*handle->system, "setDelay", (long long)(type)); refused != kOk)
+            return refused;
         if (type < kDelayEndMs || type > kDelayDspClockPause)
             return kErrInvalidParam;
         const uint64_t value = (uint64_t(high) << 32) | low;
@@ -1536,9 +1549,9 @@ namespace audiokit
         return kOk;
     }
 
-    Result Channel::set3DPanLevel(float level) { return SetChannelFloat(this, level, &ChannelSlot::panLevel, 0.0f, 1.0f); }
+    Result Channel::set3DPanLevel(float level) { return SetChannelFloat(this, "set3DPanLevel", level, &ChannelSlot::panLevel, 0.0f, 1.0f); }
 
-    Result Channel::set3DSpread(float angle) { return SetChannelFloat(this, angle, &ChannelSlot::spread, 0.0f, 360.0f); }
+    Result Channel::set3DSpread(float angle) { return SetChannelFloat(this, "set3DSpread", angle, &ChannelSlot::spread, 0.0f, 360.0f); }
 
     Result Channel::setReverbProperties(const ReverbChannelProperties* properties)
     {
@@ -1997,6 +2010,17 @@ namespace audiokit
             list.erase(std::remove_if(list.begin(), list.end(), [&](const SystemImpl::Refusal& r) { return r.call == call && r.argument == argument; }), list.end());
             if (result != kOk)
                 list.push_back({call, argument, result});
+            return kOk;
+        }
+
+        Result SetChannelCallHook(System* system, ChannelCallHook hook, void* userData)
+        {
+            if (!system)
+                return kErrInvalidParam;
+            SystemImpl* s = Impl(system);
+            Guard g(s->lock);
+            s->channelCallHook = hook;
+            s->channelCallHookData = userData;
             return kOk;
         }
 

@@ -3,9 +3,11 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
@@ -27,6 +29,7 @@ namespace
         kLineNormal = 470,
         kLineReroute = 640,
         kLineClose = 700,
+        kLineMovie = 760,
     };
 #define VZ_AUDIO_REPORT(result, line, message) ReportFMODErrorAt((result), (line), kManagerFile, (message))
 
@@ -301,6 +304,8 @@ bool AudioManager::InitFMOD(int outputType)
     m_ActiveSpeakerMode = m_SpeakerMode;
     m_ActiveVirtualVoiceCount = m_VirtualVoiceCount;
     m_ActiveRealVoiceCount = m_RealVoiceCount;
+    if (m_SoundManager == nullptr)
+        m_SoundManager = new SoundManager(m_FMODSystem);
     return true;
 }
 
@@ -467,7 +472,64 @@ void AudioManager::CloseFMOD()
         VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose + 16, m_MasterDSP->release());
     m_MasterDSP = nullptr;
     m_ChannelGroup_FMODMaster = nullptr;
+    if (m_SoundManager)
+    {
+        dynamic_array<Object*> clips(kMemTempAlloc);
+        Object::FindObjectsOfType(&AudioClip::s_TypeRecord, clips, false);
+        for (Object* clip : clips)
+            static_cast<AudioClip*>(clip)->ReleaseSound();
+    }
+    delete m_SoundManager;
+    m_SoundManager = nullptr;
     VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose + 22, m_FMODSystem->close());
+}
+
+SoundHandle::Instance* AudioManager::CreateUserSound(const char* streamName, int suggestedType, int format, int frequency, int channels,
+                                                     bool stream, bool compressed, SampleClip* clip, const WebStreamFileCallbacks& callbacks)
+{
+    audiokit::CreateSoundExInfo exInfo;
+    std::memset(&exInfo, 0, sizeof(exInfo));
+    exInfo.size = int(sizeof(exInfo));
+    exInfo.channels = channels;
+    exInfo.defaultFrequency = frequency;
+    exInfo.format = format;
+    exInfo.decodeBufferSize = 16384;
+    exInfo.suggestedSoundType = suggestedType;
+    exInfo.userOpen = callbacks.open;
+    exInfo.userClose = callbacks.close;
+    exInfo.userRead = callbacks.read;
+    exInfo.userSeek = callbacks.seek;
+    unsigned mode = suggestedType == 13 ? 0x8051u : 0x2000051u;
+    mode |= stream ? audiokit::kModeCreateStream : (compressed ? audiokit::kModeCreateCompressedSample : audiokit::kModeCreateSample);
+    if (suggestedType == 16)
+        mode |= 0x1000u;
+    SoundHandle::Instance* instance = nullptr;
+    const audiokit::Result result = SoundHandle::Instance::CreateFMODSound(&instance, streamName, mode, clip, 0, 0, &exInfo);
+    if (result != audiokit::kOk)
+    {
+        m_LastErrorString = audiokit::ResultText(result);
+        m_LastFMODErrorResult = result;
+        return nullptr;
+    }
+    return instance;
+}
+
+SoundHandle::Instance* AudioManager::CreateMovieSound(SampleClip* clip, audiokit::PcmReadCallback read)
+{
+    audiokit::CreateSoundExInfo exInfo;
+    std::memset(&exInfo, 0, sizeof(exInfo));
+    exInfo.size = int(sizeof(exInfo));
+    exInfo.length = 0xFFFFFFFFu;
+    exInfo.channels = 1;
+    exInfo.defaultFrequency = 22050;
+    exInfo.format = audiokit::kFormatPcm16;
+    exInfo.decodeBufferSize = 4096;
+    exInfo.pcmReadCallback = read;
+    SoundHandle::Instance* instance = nullptr;
+    const audiokit::Result result = SoundHandle::Instance::CreateFMODSound(&instance, nullptr, 0x20004D1u, clip, exInfo.length, 0, &exInfo);
+    if (!VZ_AUDIO_REPORT(result, kLineMovie, "Failed to create FMOD sound from movie"))
+        return nullptr;
+    return instance;
 }
 
 EffectPluginHandle** AudioManager::GetAudioPluginEffects(int& count)

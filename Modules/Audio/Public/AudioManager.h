@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioPluginInterface.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
@@ -13,6 +14,18 @@
 #include "Runtime/Utilities/GUID.h"
 
 class EffectPluginHandle;
+class SampleClip;
+class SoundManager;
+
+// The kit file callbacks that read a web download (they find the stream
+// again from the name text they are given).
+struct WebStreamFileCallbacks
+{
+    audiokit::FileOpenCallback open = nullptr;
+    audiokit::FileCloseCallback close = nullptr;
+    audiokit::FileReadCallback read = nullptr;
+    audiokit::FileSeekCallback seek = nullptr;
+};
 
 class AudioManager : public GlobalGameManager
 {
@@ -51,6 +64,16 @@ public:
     // "%s: \"%s\" (%d)".
     bool ReportFMODError(audiokit::Result result, const char* message);
     bool ReportFMODErrorAt(audiokit::Result result, int line, const char* file, const char* message);
+    // A kit sound for a clip fed by a web stream, named by the stream's
+    // name text; null on failure (the creation logged it; the kit's text
+    // and code are kept).
+    SoundHandle::Instance* CreateUserSound(const char* streamName, int suggestedType, int format, int frequency, int channels, bool stream,
+                                           bool compressed, SampleClip* clip, const WebStreamFileCallbacks& callbacks);
+    // An endless 16-bit mono stream at 22050 Hz pulled through the movie
+    // read callback; null on failure ("Failed to create FMOD sound from
+    // movie").
+    SoundHandle::Instance* CreateMovieSound(SampleClip* clip, audiokit::PcmReadCallback read);
+
     // The effect plugins of the player's statically linked native plugins
     // (none on this platform); null and count 0 while the kit does not run.
     EffectPluginHandle** GetAudioPluginEffects(int& count);
@@ -77,6 +100,7 @@ public:
     audiokit::ChannelGroup* GetChannelGroup_NoFX_IgnoreVolume() const { return m_ChannelGroup_NoFX_IgnoreVolume; }
     audiokit::ChannelGroup* GetChannelGroup_NoFX_UseVolume() const { return m_ChannelGroup_NoFX_UseVolume; }
     audiokit::DSP* GetMasterDSP() const { return m_MasterDSP; }
+    SoundManager* GetSoundManager() const { return m_SoundManager; }
     bool IsRunningOnEmulatedOutput() const { return m_RunningOnEmulatedOutput; }
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetRequestedDevice(const GUID& device) { m_RequestedDeviceGUID = device; }
@@ -120,6 +144,7 @@ private:
     audiokit::Result m_LastFMODErrorResult = 0;
     unsigned m_DefaultDSPBufferLength = 0;
     audiokit::DSP* m_MasterDSP = nullptr;
+    SoundManager* m_SoundManager = nullptr;
     EffectPluginHandle* m_MasterDSPHandle = nullptr;
     bool m_RunningOnEmulatedOutput = false;
     unsigned m_OutputRecorderHandle = 0;

@@ -1,6 +1,7 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
@@ -91,7 +92,14 @@ void AudioModule::SetPausedByApplication(bool paused)
 
 void AudioModule::FixedUpdate() {}
 
-void AudioModule::Update() {}
+void AudioModule::Update()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return;
+    if (SoundManager* sounds = manager->GetSoundManager())
+        sounds->Update();
+}
 
 uint64_t AudioModule::GetDSPClock()
 {
