@@ -61,6 +61,10 @@ public:
     CachedReader& GetCachedReader() { return m_Cache; }
     // A read past the end or a refused count.
     bool HasError() const { return m_Refused || m_Cache.HasError(); }
+    // A read that ran across the end of the data is filled with zeros and
+    // flagged only when the read ends: a reader that checks its result
+    // before that asks this too.
+    bool ReadPastEnd() const { return m_Cache.GetPosition() > m_End; }
     uint64_t BytesLeft() const;
 
     void Align() { m_Cache.Align(); }

@@ -52,8 +52,10 @@ bool ValidateClipMuscleConstant(const ClipMuscleConstant& constant)
     for (int32_t curve : constant.m_IndexArray)
         if (curve < -1 || (curve >= 0 && (uint64_t)curve >= curves))
             return false;
-    // Per-curve arrays are either absent or cover every curve.
-    if (!constant.m_ValueArrayDelta.empty() && constant.m_ValueArrayDelta.size() < curves)
+    // The clip's curve counts are stored as they stand; every curve has its
+    // value delta, so the deltas (read against the bytes there were) bound
+    // them and nothing sizes its work by a count no data backs.
+    if (constant.m_ValueArrayDelta.size() < curves)
         return false;
     if (!constant.m_ValueArrayReferencePose.empty() && constant.m_ValueArrayReferencePose.size() < curves)
         return false;

@@ -266,7 +266,10 @@ void TransferMuscleClip(TransferFunction& transfer, uint32_t& muscleClipSize, Cl
         transfer.Transfer(*constant, "m_MuscleClip");
         if constexpr (requires { transfer.HasError(); })
         {
-            if (transfer.HasError())
+            bool failed = transfer.HasError();
+            if constexpr (requires { transfer.ReadPastEnd(); })
+                failed = failed || transfer.ReadPastEnd();
+            if (failed)
                 ReportCorruptClipData(constant);
             else
                 constant->m_Corrupt = !ValidateClipMuscleConstant(*constant);
