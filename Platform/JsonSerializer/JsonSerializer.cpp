@@ -1,7 +1,5 @@
 #include "Platform/JsonSerializer/JsonSerializer.h"
 
-#include <array>
-
 #include "Platform/ManagedRuntime/Nullable.h"
 
 #include <algorithm>

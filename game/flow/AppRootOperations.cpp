@@ -26,7 +26,6 @@
 #include "game/model/root/SpecialEvents.h"
 #include "game/model/root/TutorialHints.h"
 #include "game/model/staff/StaffViews.h"
-#include "game/flow/PanelServices.h"
 #include "managed/common-framework/Localization/LanguageCodes.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Graphics/QualitySettings.h"
