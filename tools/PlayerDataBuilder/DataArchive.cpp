@@ -1,12 +1,13 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 
 #include "tools/ArchiveWriter/ArchiveWriter.h"
+#include "tools/PlayerDataBuilder/GeneratedSound.h"
 
 namespace PlayerDataBuild
 {
-    // Every file in build order, LZ4 blocks; serialized files are marked so.
-    // "boot.config" is read before the archive is mounted and stays loose
-    // as well.
+    // Every file in build order, LZ4 blocks; serialized files are marked so
+    // (not "boot.config", which is read before the archive is mounted and
+    // stays loose as well, nor the sound clips' resource file).
     std::vector<uint8_t> WriteArchive(const std::vector<PlayerDataFile>& files)
     {
         std::vector<ArchiveWriter::Entry> entries;
@@ -15,7 +16,8 @@ namespace PlayerDataBuild
             ArchiveWriter::Entry entry;
             entry.path = file.name;
             entry.data = file.bytes;
-            entry.flags = file.name == kBootConfig ? 0u : (uint32_t)ArchiveWriter::kNodeSerializedFile;
+            const bool serialized = file.name != kBootConfig && file.name != GeneratedSound::kResourceFile;
+            entry.flags = serialized ? (uint32_t)ArchiveWriter::kNodeSerializedFile : 0u;
             entries.push_back(std::move(entry));
         }
         ArchiveWriter::Options options;

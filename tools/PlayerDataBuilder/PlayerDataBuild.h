@@ -117,6 +117,9 @@ namespace PlayerDataBuild
         std::vector<MonoScript*> scripts;
         // The text assets of the resource folders, in content order.
         std::vector<TextAsset*> resourceTexts;
+        // The sound clips' PCM containers, one after another: the bytes of
+        // "globalgamemanagers.assets.resource" (GeneratedSound.h).
+        std::vector<uint8_t> soundResource;
         // The objects of the global assets after the resource texts, in
         // their order there: each with its resource path (empty when only
         // other assets reach it) and, for a script host, its script.

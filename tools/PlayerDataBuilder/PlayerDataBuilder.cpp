@@ -7,6 +7,7 @@
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/GeneratedSound.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
 #include "tools/PlayerDataBuilder/Screens/Office/OfficeScene.h"
@@ -80,10 +81,14 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
         return false;
     if (!options.widgetCheck && !options.renderCheck && !Release::PlanReleaseScreens(build, error))
         return false;
+    if (!options.widgetCheck && !options.renderCheck && !GeneratedSound::Plan(build, error))
+        return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});
     files.push_back(PlayerDataFile{kGlobalManagers, WriteGlobalManagers(build)});
     files.push_back(PlayerDataFile{kGlobalAssets, WriteGlobalAssets(build)});
+    if (!build.soundResource.empty())
+        files.push_back(PlayerDataFile{GeneratedSound::kResourceFile, build.soundResource});
     files.push_back(PlayerDataFile{kDefaultResources, WriteDefaultResources(build)});
     files.push_back(PlayerDataFile{kBuiltinExtra, WriteBuiltinExtra(build)});
     PlayerDataFile level{kFirstScene, {}};

@@ -6,7 +6,9 @@
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/File/FileAccessor.h"
 #include "Runtime/File/GlobalFileSystem.h"
+#include "Runtime/File/FileFunctions.h"
 #include "Runtime/File/PlayerData.h"
+#include "Runtime/Utilities/PathNameUtility.h"
 
 namespace
 {
@@ -30,13 +32,17 @@ namespace
                path.c_str()[folder.size()] == '/';
     }
 
-    // The absolute path of a name the kit may open, or empty.
+    // The absolute path of a name the kit may open, or empty. A relative
+    // name is a file of the data folder, as a clip's stored resource names
+    // it (and as textures resolve theirs).
     core::string AllowedPath(const char* name)
     {
         GlobalFileSystem* fs = GetFileSystem();
         if (!fs || !name || !*name || HasParentComponent(name))
             return core::string(kMemAudio);
-        core::string path = fs->ToAbsolutePath(name);
+        const core::string dataPath = GetApplicationDataPath();
+        const bool inData = !fs->IsAbsolutePath(name) && !IsAbsoluteFilePath(name) && !dataPath.empty();
+        core::string path = fs->ToAbsolutePath(inData ? AppendPathName(dataPath, name).c_str() : name);
         if (fs->HandlerFor(path.c_str()) != fs->GetRoot() || StartsWithFolder(path, GetApplicationDataPath()))
             return path;
         return core::string(kMemAudio);

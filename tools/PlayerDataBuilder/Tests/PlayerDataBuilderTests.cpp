@@ -34,6 +34,9 @@
 #include "Runtime/Misc/BuildSettings.h"
 #include "Runtime/Misc/PlayerSettings.h"
 #include "Runtime/Misc/ResourceManager.h"
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/sound/SoundManager.h"
+#include "tools/PlayerDataBuilder/GeneratedSound.h"
 #include "Runtime/Shaders/ScriptMapper.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Mono/MonoManager.h"
@@ -80,7 +83,7 @@ namespace
     }
 
     const char* const kFileOrder[] = {"boot.config", "globalgamemanagers", "globalgamemanagers.assets",
-                                      "vezoz default resources", "Resources/vezoz_builtin_extra", "level0",
+                                      "globalgamemanagers.assets.resource", "vezoz default resources", "Resources/vezoz_builtin_extra", "level0",
                                       "sharedassets0.assets", "data.vezoz3d"};
 }
 
@@ -434,6 +437,32 @@ TEST_P(PlayerDataStartup, TheDefaultSpotCookieIsARoundSpotFadingToAClearBorder)
     for (int32_t i = 0; i < size; ++i)
         EXPECT_TRUE(alpha(i, 0) == 0 && alpha(i, size - 1) == 0 && alpha(0, i) == 0 && alpha(size - 1, i) == 0) << "border " << i;
     EXPECT_EQ(alpha(size / 2 + size * 7 / 16, size / 2), alpha(size / 2 - size * 7 / 16 - 1, size / 2)) << "symmetric";
+}
+
+// The effects of the sound table load as clips under "sounds/<id>" (music
+// items are not drawn), from their regions of the resource file: the
+// kit opens each region as one 16-bit mono sound of the clip's length.
+TEST_P(PlayerDataStartup, TheSoundEffectsLoadAsClipsFromTheResourceFile)
+{
+    const std::string& folder = GetPlayerDataTestFolders().*GetParam();
+    ASSERT_TRUE(StartPlayerOn(folder)) << folder;
+    EXPECT_EQ(GetResourceManager()->GetContainerRange("sounds/music_menu").first, GetResourceManager()->GetContainerRange("sounds/music_menu").second);
+    const std::pair<const char*, double> kEffects[] = {{"sounds/click", 0.09}, {"sounds/panel_notice", 0.6}};
+    for (const auto& effect : kEffects)
+    {
+        ResourceManager::Range range = GetResourceManager()->GetContainerRange(effect.first);
+        ASSERT_NE(range.first, range.second) << effect.first;
+        AudioClip* clip = static_cast<AudioClip*>(PPtrResolveChecked(range.first->second.GetInstanceID(), AudioClip::GetTypeStatic()));
+        ASSERT_NE(clip, nullptr) << effect.first;
+        EXPECT_EQ(clip->m_Resource.m_Source, PlayerDataBuild::GeneratedSound::kResourceFile);
+        EXPECT_EQ(clip->GetFrequency(), 22050u) << effect.first;
+        EXPECT_NEAR(clip->GetLength(), effect.second, 1.0 / 22050) << effect.first;
+        EXPECT_EQ(clip->m_Channels, 1);
+        ASSERT_TRUE(clip->LoadAudioData()) << effect.first;
+        for (int frame = 0; frame < 100 && clip->GetLoadState() == SoundHandle::kLoadStateOpening; ++frame)
+            GetSoundManager()->Update();
+        EXPECT_EQ(clip->GetLoadState(), SoundHandle::kLoadStateLoaded) << effect.first;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Folders, PlayerDataStartup,
