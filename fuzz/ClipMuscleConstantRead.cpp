@@ -115,5 +115,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     ReadRecord<FloatCurve>(bytes);
     ReadRecord<PPtrCurve>(bytes);
     ReadRecord<AnimationClipBindingConstant>(bytes);
+    ReadRecord<CompressedAnimationCurve>(bytes);
+    ReadRecord<AnimationEvent>(bytes);
     return 0;
 }

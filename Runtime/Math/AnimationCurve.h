@@ -131,17 +131,21 @@ struct KeyframeTpl
     bool IsInWeighted() const { return (weightedMode & kInWeighted) != 0; }
     bool IsOutWeighted() const { return (weightedMode & kOutWeighted) != 0; }
 
+    // The value nodes of vector and rotation keys carry the flow-style
+    // meta flag (0x200000; the flags' names live above the maths).
+    static constexpr uint32_t kValueMetaFlags = std::is_same_v<T, float> ? 0u : 0x200000u;
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {
         transfer.SetVersion(3);
         transfer.Transfer(time, "time");
-        transfer.Transfer(value, "value");
-        transfer.Transfer(inSlope, "inSlope");
-        transfer.Transfer(outSlope, "outSlope");
+        transfer.Transfer(value, "value", kValueMetaFlags);
+        transfer.Transfer(inSlope, "inSlope", kValueMetaFlags);
+        transfer.Transfer(outSlope, "outSlope", kValueMetaFlags);
         transfer.Transfer(weightedMode, "weightedMode");
-        transfer.Transfer(inWeight, "inWeight");
-        transfer.Transfer(outWeight, "outWeight");
+        transfer.Transfer(inWeight, "inWeight", kValueMetaFlags);
+        transfer.Transfer(outWeight, "outWeight", kValueMetaFlags);
     }
 };
 

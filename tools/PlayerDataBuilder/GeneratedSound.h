@@ -36,7 +36,7 @@
 
 namespace PlayerDataBuild
 {
-    struct Build;
+    class Build;
 
     namespace GeneratedSound
     {

@@ -2,13 +2,16 @@
 
 // The editable curves an animation clip stores and the table binding its
 // compiled curves to properties: rotation and three-float curves keyed by
-// path, float and object-reference curves keyed by path, property and the
-// bound class, and the generic bindings with their object-reference table.
+// path, their quantised form, float and object-reference curves keyed by
+// path, property and the bound class, the generic bindings with their
+// object-reference table, and the clip's events.
 
 #include <cstdint>
 
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Math/AnimationCurve.h"
+#include "Runtime/Math/PackedBitVector.h"
 #include "Runtime/Math/Quaternion.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Transform/AnimationBinding.h"
@@ -23,6 +26,9 @@ struct ScriptPPtr : PPtr<Object>
 {
     static const char* GetTypeString() { return "PPtr<MonoScript>"; }
 };
+
+static_assert(KeyframeQuaternion::kValueMetaFlags == kFieldMetaFlowStyle && Keyframe::kValueMetaFlags == 0,
+              "the keys' value nodes carry the flow-style flag, float keys none");
 
 template<class T>
 struct PathCurve
@@ -46,6 +52,31 @@ struct QuaternionCurve : PathCurve<Quaternionf>
 struct Vector3Curve : PathCurve<Vector3f>
 {
     static const char* GetTypeString() { return "Vector3Curve"; }
+};
+
+// A rotation curve in quantised form: key times, rotations and slopes in
+// bit-packed arrays (filled and expanded by the clip's rotation-curve
+// compression), with the curve's wrap modes and path.
+struct CompressedAnimationCurve
+{
+    core::string m_Path;
+    PackedBitVectorInt m_Times;
+    PackedBitVectorQuat m_Values;
+    PackedBitVectorFloat m_Slopes;
+    int32_t m_PreInfinity = 0;
+    int32_t m_PostInfinity = 0;
+
+    static const char* GetTypeString() { return "CompressedAnimationCurve"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(m_Path);
+        TRANSFER(m_Times);
+        TRANSFER(m_Values);
+        TRANSFER(m_Slopes);
+        TRANSFER(m_PreInfinity);
+        TRANSFER(m_PostInfinity);
+    }
 };
 
 struct FloatCurve
@@ -116,5 +147,32 @@ struct AnimationClipBindingConstant
         transfer.Align();
         TRANSFER(pptrCurveMapping);
         transfer.Align();
+    }
+};
+
+// A call a clip makes at a time of its own: the function's name and its
+// argument of one of four kinds, with the send options. A clip keeps its
+// events in ascending order of time.
+struct AnimationEvent
+{
+    float time = 0;
+    core::string functionName;
+    core::string data;
+    PPtr<Object> objectReferenceParameter;
+    float floatParameter = 0;
+    int32_t intParameter = 0;
+    int32_t messageOptions = 0;
+
+    static const char* GetTypeString() { return "AnimationEvent"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        TRANSFER(time);
+        TRANSFER(functionName);
+        TRANSFER(data);
+        TRANSFER(objectReferenceParameter);
+        TRANSFER(floatParameter);
+        TRANSFER(intParameter);
+        TRANSFER(messageOptions);
     }
 };

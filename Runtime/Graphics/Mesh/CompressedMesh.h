@@ -6,57 +6,10 @@
 
 #include <cstdint>
 
+#include "Runtime/Math/PackedBitVector.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
 class Mesh;
-
-struct PackedBitVectorFloat
-{
-    uint32_t m_NumItems = 0;
-    float m_Range = 0.0f;
-    float m_Start = 0.0f;
-    uint8_t m_BitSize = 0;
-    dynamic_array<uint8_t> m_Data{kMemDynamicArray};
-
-    void Pack(const float* values, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t chunkCount, int32_t bitSize,
-              bool adjustBitSize);
-    // chunkCount -1: every item.
-    void Unpack(float* destination, uint32_t itemsPerChunk, uint32_t chunkStride, uint32_t startItem = 0,
-                int32_t chunkCount = -1) const;
-    // The bit size within 24 and the bytes holding every item.
-    bool IsSound() const;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct PackedBitVectorInt
-{
-    uint32_t m_NumItems = 0;
-    uint8_t m_BitSize = 0;
-    dynamic_array<uint8_t> m_Data{kMemDynamicArray};
-
-    void Pack(const uint32_t* values, uint32_t count);
-    void Pack(const uint16_t* values, uint32_t count);
-    void Unpack(uint32_t* destination) const;
-    void Unpack(uint16_t* destination) const;
-    bool IsSound() const;
-
-    static const char* GetTypeString() { return "PackedBitVector"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer);
-};
-
-struct PackedBitVectorQuat
-{
-    uint32_t m_NumItems = 0;
-    dynamic_array<uint8_t> m_Data{kMemDynamicArray};
-
-    // Four floats x, y, z, w per quaternion.
-    void Pack(const float* quaternions, uint32_t count);
-    void Unpack(float* destination) const;
-};
 
 struct MeshCompressionSettings
 {

@@ -644,7 +644,7 @@ struct RecordingTransfer
     bool IsReading() const { return reading; }
     void SetVersion(int v) { names.push_back("version " + std::to_string(v)); }
     template<class T>
-    void Transfer(T& value, const char* name)
+    void Transfer(T& value, const char* name, uint32_t = 0)
     {
         names.push_back(name);
         if constexpr (requires { value.Transfer(*this); })

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "Runtime/Animation/constants/ClipCurveRecords.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Animation/constants/Tests/ConstantStreamSupport.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
 #include "Runtime/serialize/BinaryWriteVisitor.h"
@@ -269,5 +271,107 @@ TEST(ClipCurveRecords, RemapVisitsKeysScriptsAndTheMappingInOrder)
     table.genericBindings.push_back(b);
     table.pptrCurveMapping.push_back(PPtr<Object>(InstanceID(6)));
     EXPECT_EQ(Remap(table), (std::vector<int32_t>{5, 6}));
+}
+// In the tree of a rotation or three-float curve every value node of a
+// key ("value", the slopes and weights) is marked for the flow style; the
+// float keys of a float curve and the key's own fields are not.
+TEST(ClipCurveRecords, VectorAndRotationKeyValuesCarryTheFlowStyleFlag)
+{
+    const auto keyNode = [](const TypeTree& tree, const char* field) {
+        return FindTypeTreeNodeByPath(tree.Root(), (std::string("curve.m_Curve.Array.data.") + field).c_str());
+    };
+    QuaternionCurve q;
+    Vector3Curve v;
+    FloatCurve f;
+    TypeTree qt, vt, ft;
+    BuildTypeTreeForValue(q, QuaternionCurve::GetTypeString(), qt);
+    BuildTypeTreeForValue(v, Vector3Curve::GetTypeString(), vt);
+    BuildTypeTreeForValue(f, FloatCurve::GetTypeString(), ft);
+    for (const char* field : {"value", "inSlope", "outSlope", "inWeight", "outWeight"})
+    {
+        ASSERT_TRUE(keyNode(qt, field)) << field;
+        EXPECT_EQ(keyNode(qt, field).GetNode().m_MetaFlag & kFieldMetaFlowStyle, (uint32_t)kFieldMetaFlowStyle) << field;
+        EXPECT_EQ(keyNode(vt, field).GetNode().m_MetaFlag & kFieldMetaFlowStyle, (uint32_t)kFieldMetaFlowStyle) << field;
+        ASSERT_TRUE(keyNode(ft, field)) << field;
+        EXPECT_EQ(keyNode(ft, field).GetNode().m_MetaFlag & kFieldMetaFlowStyle, 0u) << field;
+    }
+    for (const char* field : {"time", "weightedMode"})
+        EXPECT_EQ(keyNode(qt, field).GetNode().m_MetaFlag & kFieldMetaFlowStyle, 0u) << field;
+}
+
+// A quantised rotation curve streams its path, then the times (count,
+// bytes, bit size), the rotations (count, bytes) and the slopes (count,
+// range, start, bytes, bit size), each aligned, then its wrap modes; both
+// readers give back the same packed arrays.
+TEST(ClipCurveRecords, CompressedCurveStreamsItsThreePackedShapes)
+{
+    CompressedAnimationCurve c;
+    c.m_Path = "Hips"; // 4 bytes, no padding
+    const uint32_t times[] = {0, 15, 30};
+    c.m_Times.Pack(times, 3); // 5 bits each: 2 bytes
+    const float rotations[] = {0, 0, 0, 1, 0, 0.6f, 0, 0.8f, 0, 0, 0, 1};
+    c.m_Values.Pack(rotations, 3); // 4 bytes each
+    const float slopes[] = {-1, 0, 0.5f, 2, 1};
+    c.m_Slopes.Pack(slopes, 1, 4, 5, 6, false); // 6 bits each: 4 bytes
+    c.m_PreInfinity = 1;
+    c.m_PostInfinity = 8;
+    const dynamic_array<uint8_t> data = WriteStream(c);
+    const size_t times0 = 4 + 4, values0 = times0 + 4 + 4 + 4 + 4, slopes0 = values0 + 4 + 4 + 12, end = slopes0 + 12 + 4 + 4 + 4;
+    ASSERT_EQ(data.size(), end + 8);
+    EXPECT_EQ(IntAt(data, times0), 3);
+    EXPECT_EQ(IntAt(data, times0 + 4), 2) << "the times' byte count";
+    EXPECT_EQ(data[times0 + 12], 5) << "the times' bit size after the padded bytes";
+    EXPECT_EQ(IntAt(data, values0), 3);
+    EXPECT_EQ(IntAt(data, values0 + 4), 12) << "the rotations' byte count, no bit size after them";
+    EXPECT_EQ(IntAt(data, slopes0), 5);
+    float range, start;
+    std::memcpy(&range, data.data() + slopes0 + 4, 4);
+    std::memcpy(&start, data.data() + slopes0 + 8, 4);
+    EXPECT_EQ(range, 3.0f);
+    EXPECT_EQ(start, -1.0f);
+    EXPECT_EQ(IntAt(data, slopes0 + 12), 4);
+    EXPECT_EQ(data[slopes0 + 20], 6);
+    EXPECT_EQ(IntAt(data, end), 1);
+    EXPECT_EQ(IntAt(data, end + 4), 8);
+    for (bool typeTree : {false, true})
+    {
+        CompressedAnimationCurve back;
+        ASSERT_TRUE(ReadBack(typeTree, c, data, back)) << typeTree;
+        EXPECT_EQ(back.m_Path, "Hips");
+        uint32_t unpacked[3];
+        back.m_Times.Unpack(unpacked);
+        EXPECT_EQ(std::vector<uint32_t>(unpacked, unpacked + 3), std::vector<uint32_t>(times, times + 3)) << typeTree;
+        EXPECT_EQ(back.m_Values.m_NumItems, 3u);
+        const auto bytes = [](const dynamic_array<uint8_t>& a) { return std::vector<uint8_t>(a.begin(), a.end()); };
+        EXPECT_EQ(bytes(back.m_Values.m_Data), bytes(c.m_Values.m_Data)) << typeTree;
+        EXPECT_EQ(bytes(back.m_Slopes.m_Data), bytes(c.m_Slopes.m_Data)) << typeTree;
+        EXPECT_EQ(back.m_Slopes.m_BitSize, 6);
+        EXPECT_EQ(back.m_PostInfinity, 8);
+    }
+}
+
+// An event streams its time, two aligned texts, the object reference and
+// the three values; the remap pass visits its object reference alone.
+TEST(ClipCurveRecords, AnEventStreamsItsFieldsAndRemapsItsObject)
+{
+    AnimationEvent e;
+    e.time = 1.5f;
+    e.functionName = "Step"; // 4 bytes
+    e.data = "left"; // 4 bytes
+    e.objectReferenceParameter.SetInstanceID(7);
+    e.floatParameter = 0.25f;
+    e.intParameter = -3;
+    e.messageOptions = 1;
+    const dynamic_array<uint8_t> data = WriteStream(e);
+    EXPECT_EQ(data.size(), 4u + 8 + 8 + 12 + 4 + 4 + 4);
+    EXPECT_EQ(IntAt(data, 4), 4);
+    EXPECT_EQ(IntAt(data, 4 + 8 + 8 + 12 + 4), -3);
+    AnimationEvent back;
+    ASSERT_TRUE(ReadBack(true, e, data, back));
+    EXPECT_EQ(back.functionName, "Step");
+    EXPECT_EQ(back.data, "left");
+    EXPECT_EQ(back.intParameter, -3);
+    EXPECT_EQ(back.messageOptions, 1);
+    EXPECT_EQ(Remap(e), (std::vector<int32_t>{7}));
 }
 } // namespace clip_curve_records_tests
