@@ -39,6 +39,7 @@ namespace Game
 
     void BadgeStyle::Bind(mrt::ClassBuilder<BadgeStyle>& c)
     {
+        c.Serializable();
         c.Field("kind", &BadgeStyle::kind);
         c.Field("colour", &BadgeStyle::colour);
         c.Field("icon", &BadgeStyle::icon);
@@ -139,7 +140,7 @@ namespace Game
 
     void DevelopmentProgressHud::SetBadgeAlpha(int32_t kind, float alpha)
     {
-        if (const mrt::Ref<HudCounter> badge = GetBadge(kind); IsLive(badge))
+        if (const mrt::Ref<HudCounter> badge = GetBadge(kind); IsLive(badge) && IsLive(badge->canvasGroup))
             badge->StopAndSetAlpha(alpha);
     }
 

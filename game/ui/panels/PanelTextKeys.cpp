@@ -30,6 +30,8 @@ namespace Game
             list.Add(k);
         list.Add(CompanyStatusHud::kCounterKey, 1);
         list.Add(CompanyStatusHud::kHireHintTextKey, 1);
+        for (const char16_t* k : MainMenuPanel::kCaptionKeys)
+            list.Add(k);
         list.Add(MainMenuPanel::kStartBroadcastKey);
         list.Add(MainMenuPanel::kStopBroadcastKey);
         list.Add(MainMenuPanel::kSignOutTitleKey, 1);
