@@ -344,6 +344,13 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
     }
 
+    // The start of a check on a driven save: the start screen continues it
+    // into the running game.
+    const char* const kContinueSaved = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check screen-state == \"InGame\"\n";
+
     // A tap on the office of a continued career opens the command menu at
     // that point: the game stands in its UI state, paused, with the tapped
     // founder's commands; the back key closes the menu and lets the game run.
@@ -352,10 +359,7 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave(30);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("commands",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait frames 60\n"
-                                   "check screen-state == \"InGame\"\n"
+                                   std::string(kContinueSaved) +
                                    "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
                                    "tap @640,360\n"
                                    "wait frames 20\n"
@@ -384,10 +388,7 @@ namespace PlayerScreensTestsFile
         const std::string saved = DrivenSave(30);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("save",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait frames 60\n"
-                                   "check screen-state == \"InGame\"\n"
+                                   std::string(kContinueSaved) +
                                    "check \"slot-age(1)\" < -10\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
