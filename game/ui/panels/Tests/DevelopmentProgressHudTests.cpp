@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/foundation/core/GameConfig.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
 #include "game/model/data/SaveConversion.h"
@@ -313,5 +314,28 @@ namespace DevelopmentProgressHudTestsFile
         EXPECT_EQ(hud->get_Mode(), 0);
         answer->Close();
         EXPECT_FALSE(hud->get_IsVisible());
+    }
+
+    // The research badge's highlight: its number takes the settings'
+    // colour for their duration and then its kind's own colour again; a
+    // detail text shows at once even after idle hid the line.
+    TEST_F(DevelopmentProgressHudTest, TheThirdBadgeHighlightsForTheSettingsDurationAndTheDetailLineReturns)
+    {
+        hud->settings = mrt::New<Game::GameConfig>();
+        hud->settings->HighlightSeconds = 0.5f;
+        hud->settings->HighlightColour = VE::Color(1.0f, 0.0f, 0.0f, 1.0f);
+        hud->HighlightBadge3();
+        Frames(2, 0.1);
+        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_color().r, 1.0f);
+        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_color().g, 0.0f);
+        Frames(6, 0.1);
+        EXPECT_FLOAT_EQ(hud->badge3->numberText->get_color().r, 0.3f) << "back to the research kind's colour";
+        EXPECT_FLOAT_EQ(hud->badge3->get_transform()->get_localScale().x, 1.0f);
+
+        hud->ShowIdle();
+        EXPECT_EQ(hud->detailText->get_color().a, 0.0f);
+        hud->SetDetailText(mrt::Str("Testing"));
+        EXPECT_EQ(hud->detailText->get_color().a, 1.0f);
+        EXPECT_EQ(U(hud->detailText->get_Text()), "Testing");
     }
 }
