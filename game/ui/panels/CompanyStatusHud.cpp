@@ -91,9 +91,8 @@ namespace Game
         PanelBase::OnElementAwake();
         if (IsLive(effectsView))
             effectsView->SetActive(true);
-        for (const mrt::Ref<VE::Component>& part : {mrt::Ref<VE::Component>(rowPrefab)})
-            if (IsLive(part))
-                part->get_gameObject()->SetActive(false);
+        if (IsLive(rowPrefab))
+            rowPrefab->get_gameObject()->SetActive(false);
         if (IsLive(itemPrefab))
             itemPrefab->SetActive(false);
         CommonBehaviour::SetActiveIfChanged(recruitingBar, false);
