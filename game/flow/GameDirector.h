@@ -400,6 +400,9 @@ namespace Game
         void UpdateDevelopmentHud();
         void ShowBonus();
         int32_t BonusPoints(double factor);
+        // The value an amount adds to the current game: floor(amount x the
+        // game's development factor); 0 without a game or its items.
+        int32_t GetValueGain(double amount) { return BonusPoints(amount); }
         int32_t CountStaffOnItem(ResearchItem* item);
         bool IsWorkBelowCompletion(Character* character);
 

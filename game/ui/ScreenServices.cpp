@@ -11,6 +11,7 @@
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DesignBudgetPanel.h"
+#include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
@@ -160,6 +161,7 @@ namespace Game
         RegisterScenePanel<AchievementToastPanel>(*host);
         RegisterScenePanel<CompanyStatusBar>(*host);
         RegisterScenePanel<CompanyStatusHud>(*host);
+        RegisterScenePanel<DevelopmentProgressHud>(*host);
         RegisterScenePanel<DialogPanel>(*host);
         RegisterScenePanel<MainScreenPanel>(*host);
         RegisterScenePanel<NotificationDialog>(*host);
@@ -203,6 +205,7 @@ namespace Game
         AnswerSeam<CompanyStatusBar, StatusBarAnswer, ICompanyStatusDisplay>(*host);
         AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
         AnswerSeam<CompanyStatusHud, MessageLogAnswer, IMessageLogPanel>(*host);
+        AnswerSeam<DevelopmentProgressHud, DevelopmentHudAnswer, IDevelopmentProgressHud>(*host);
         if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
         {
             auto holder = mrt::New<SideNotificationStateAnswer>();
@@ -261,6 +264,7 @@ namespace Game
         assembly.Register<CompanyStatusHud>("Game", "CompanyStatusHud");
         assembly.Register<MessageLogAnswer>("Game", "MessageLogAnswer");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
+        RegisterDevelopmentProgressHudClasses(assembly);
         RegisterMainMenuPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);

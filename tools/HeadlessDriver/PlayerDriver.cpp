@@ -15,6 +15,7 @@
 #include "Platform/AppShell/Clock.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/DirectorSeams.h"
+#include "game/model/company/Company.h"
 #include "game/model/root/AppRoot.h"
 #include "game/services/PlatformServices.h"
 #include "managed/engine/Application/Application.h"
@@ -101,6 +102,10 @@ namespace driver
             const std::string done = "stopped at " + run.options.stopAt + " (game week " + std::to_string(d.Week()) +
                                      "), saved in slot " + run.options.saveSlot + "\n";
             const std::string slot = run.options.saveSlot;
+            // The slot becomes the company's, as a slot chosen on the screen
+            // does: a check continued from it saves back into it.
+            if (director.Company && mrt::String::IsNullOrEmpty(director.Company->label))
+                director.Company->label = mrt::Str(slot);
             director.SaveGame(mrt::Str(slot), [done] { Finish(0, done); }, true, [slot](mrt::Ref<mrt::String> message) {
                 const std::string why = message && message->Length() > 0 ? message->ToUtf8() : std::string("the slot was not written");
                 Finish(1, "vezoz-player: -drive-stop-at: the game could not be saved in slot '" + slot + "': " + why + "\n");

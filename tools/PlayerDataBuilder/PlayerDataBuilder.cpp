@@ -73,7 +73,7 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!options.widgetCheck && !options.renderCheck && !InGame::PlanInGameScreen(build, error))
         return false;
     if (!options.widgetCheck && !options.renderCheck &&
-        (!Start::PlanStatusBar(build, error) || !Start::PlanStatusHud(build, error) || !Start::PlanTitleScreen(build, error) || !Start::PlanMainMenu(build, error) ||
+        (!Start::PlanStatusBar(build, error) || !Start::PlanStatusHud(build, error) || !Start::PlanDevelopmentHud(build, error) || !Start::PlanTitleScreen(build, error) || !Start::PlanMainMenu(build, error) ||
          !Start::PlanSaveSlots(build, error) || !Start::PlanStartScreen(build, error)))
         return false;
     // The office fills the installer's office references the first scene left empty.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "Platform/AudioToolkit/AudioController.h"
@@ -12,6 +13,7 @@
 #include "Runtime/Transform/Transform.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameDate.h"
 #include "game/foundation/ui/WidgetCheckBoard.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -27,6 +29,7 @@
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
+#include "nlohmann/json.hpp"
 #include "tools/HeadlessDriver/StopMoment.h"
 
 namespace screenscript
@@ -138,6 +141,27 @@ namespace screenscript
                     return Number(read(*script));
                 return std::nullopt;
             };
+        }
+    }
+
+    namespace
+    {
+        // A number of a slot's record (the summary the slot list reads).
+        std::optional<double> SlotRecordNumber(const std::string& slot, const char* name, std::string& why)
+        {
+            if (!Game::FileStore::IsSafeSlotKey(mrt::String::FromUtf8(slot)))
+            {
+                why = "\"" + slot + "\" is no slot name";
+                return std::nullopt;
+            }
+            std::ifstream in(Game::FileStore::GetPath(mrt::String::FromUtf8(slot))->ToUtf8());
+            const nlohmann::json record = nlohmann::json::parse(in, nullptr, false);
+            if (record.is_discarded() || !record.is_object() || !record.contains(name) || !record[name].is_number())
+            {
+                why = "slot " + slot + " has no record with its " + name;
+                return std::nullopt;
+            }
+            return record[name].get<double>();
         }
     }
 
@@ -278,6 +302,24 @@ namespace screenscript
                      return std::nullopt;
                  }
                  return Number(slots->listContent->get_childCount());
+             }},
+            // A slot's record: how far the company has played past the week it
+            // holds, and the seconds since it was saved on the game's clock
+            // (below 0 for a record saved by a run whose clock went further).
+            {"slot-weeks-behind", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 Game::Company* company = CurrentCompany(why);
+                 const std::optional<double> week = company ? SlotRecordNumber(slot, "week", why) : std::nullopt;
+                 if (!week)
+                     return std::nullopt;
+                 return Number(company->week - *week);
+             }},
+            {"slot-age", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const std::optional<double> saved = SlotRecordNumber(slot, "saveTime", why);
+                 if (!saved)
+                     return std::nullopt;
+                 return Number((Game::GameDate::NowMilliseconds() - *saved) / 1000.0);
              }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {

@@ -22,6 +22,7 @@ namespace Game
         static constexpr float kDefaultButtonLockSeconds = 0.5f;
         static constexpr float kDefaultShakeSeconds = 0.2f;
         static constexpr float kDefaultPulseSeconds = 0.2f;
+        static constexpr float kDefaultHighlightSeconds = 1.0f;
 
         GameConfig();
 
@@ -83,6 +84,11 @@ namespace Game
         // Costs and skills the player lacks are drawn in it.
         VezozEngine::Color InsufficientFundsColour{0.91f, 0.22f, 0.2f, 1.0f};
         float PulseSeconds = kDefaultPulseSeconds;
+        // A badge's highlight: its number turns this colour for that long.
+        float HighlightSeconds = kDefaultHighlightSeconds;
+        // The status HUD shows its alternative panel in place of the cash rows.
+        bool ShowAlternativePanel = false;
+        VezozEngine::Color HighlightColour{1.0f, 0.84f, 0.25f, 1.0f};
         bool HideKeyboardInput = true;
         int32_t HighFrameRate = 60;
         int32_t NormalFrameRate = 30;

@@ -206,6 +206,14 @@ namespace Game
         transform->set_localScale(VezozEngine::Vector3(x, y, z));
     }
 
+    void StaticHelpers::SetScaleVisible(const mrt::Ref<VezozEngine::Component>& component, bool visible)
+    {
+        if (!VezozEngine::Object::op_Implicit(component))
+            return;
+        const float s = visible ? 1.0f : 0.0f;
+        component->get_transform()->set_localScale(VezozEngine::Vector3(s, s, s));
+    }
+
     void StaticHelpers::StopRoutine(const mrt::Ref<mrt::IEnumerator>& routine, const mrt::Ref<VezozEngine::MonoBehaviour>& owner)
     {
         if (routine)

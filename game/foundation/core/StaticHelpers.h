@@ -132,6 +132,7 @@ namespace Game
         static int64_t FloorToLong(double x) { return static_cast<int64_t>(mrt::Math::Floor(x)); }
         // Nearest integer, an exact half going to the even neighbour.
         static int32_t RoundToInt(double x);
+        static int32_t NearestInt(double x) { return RoundToInt(x); }
         static double RoundToDecimals(double x, double digits);
         static bool IsNonZero(double a, double epsilon) { return mrt::Math::Abs(a) > epsilon; }
         static bool IsNearZero(double a, double epsilon) { return mrt::Math::Abs(a) <= epsilon; }
@@ -227,6 +228,8 @@ namespace Game
         static void SetParentAndScale(const mrt::Ref<VezozEngine::Transform>& transform, const mrt::Ref<VezozEngine::Transform>& parent,
                                       bool worldPositionStays, float x, float y, float z);
         // A null routine is nothing to stop.
+        // Shown at unit scale, hidden at scale zero (the object stays active).
+        static void SetScaleVisible(const mrt::Ref<VezozEngine::Component>& component, bool visible);
         static void StopRoutine(const mrt::Ref<mrt::IEnumerator>& routine, const mrt::Ref<VezozEngine::MonoBehaviour>& owner);
         // Off and on again, so the behaviour sees its disable and enable messages.
         static void RestartBehaviour(const mrt::Ref<VezozEngine::Behaviour>& behaviour);

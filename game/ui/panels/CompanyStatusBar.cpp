@@ -9,6 +9,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/Company.h"
+#include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/ui/panels/NotificationDialog.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -137,6 +138,12 @@ namespace Game
             content->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
         }
         SetCompact(dock);
+        // The development display makes room for the docked bar; a display
+        // registered after the bar woke is found now.
+        if (!progressHud)
+            progressHud = mrt::As<DevelopmentProgressHud>(FindPanel(mrt::TypeOf<DevelopmentProgressHud>::Get()));
+        if (progressHud)
+            progressHud->MoveTo(dock);
     }
 
     void CompanyStatusBar::SetCompact(bool on)
@@ -175,6 +182,7 @@ namespace Game
             if (const mrt::Ref<GameDirector> director = Director())
                 resultController = director->GameUiController;
         notificationDialog = mrt::As<NotificationDialog>(FindPanel(mrt::TypeOf<NotificationDialog>::Get()));
+        progressHud = mrt::As<DevelopmentProgressHud>(FindPanel(mrt::TypeOf<DevelopmentProgressHud>::Get()));
         // What the bar shows until the first refresh.
         SetFans(123);
         SetDate(mrt::New<GameDate>(1, 4, 2));
@@ -258,5 +266,11 @@ namespace Game
     {
         if (panel)
             panel->FlashCash();
+    }
+
+    void StatusBarAnswer::SetDocked(bool docked)
+    {
+        if (panel)
+            panel->SetDocked(docked);
     }
 }

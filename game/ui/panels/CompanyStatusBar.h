@@ -36,6 +36,8 @@ namespace Game
     class GameDirector;
     class NotificationDialog;
 
+    class DevelopmentProgressHud;
+
     class CompanyStatusBar final : public PanelBase
     {
         MRT_CLASS(CompanyStatusBar, PanelBase)
@@ -114,6 +116,7 @@ namespace Game
         bool docked = false;
         bool compact = false;
         mrt::Ref<NotificationDialog> notificationDialog;
+        mrt::Ref<DevelopmentProgressHud> progressHud;
         int32_t normalSortingOrder = 3;
     };
 
@@ -126,5 +129,6 @@ namespace Game
         mrt::Ref<CompanyStatusBar> panel;
         void ShowCompany(Company* company) override;
         void SignalCash() override;
+        void SetDocked(bool docked) override;
     };
 }

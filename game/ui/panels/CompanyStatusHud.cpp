@@ -4,19 +4,50 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Platform/Coroutines/CoroutineScheduler.h"
+#include "Platform/Injection/Container.h"
+#include "game/flow/CameraHolder.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/messages/NotificationType.h"
+#include "game/model/root/TutorialHints.h"
+#include "game/rules/TutorialController.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/panels/NotificationPagesPanel.h"
+#include "game/ui/widgets/ScreenHelpers.h"
+#include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/engine/Math/AnimationCurve.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Scripting/RectTransform.h"
+#include "managed/engine/Application/Screen.h"
+#include "managed/engine/UI/UIModule.h"
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
 {
     namespace VE = VezozEngine;
+    using TallowinCommonCore::CommonBehaviour;
     using VezozEngine::TextMesh::RtlTextSetter;
 
     namespace
     {
+        ICashRow* RowOf(const mrt::Ref<CommonBehaviour>& row) { return dynamic_cast<ICashRow*>(row.Get()); }
+
+        void SetAnchored(const mrt::Ref<VE::Component>& component, VE::Vector2 point)
+        {
+            if (!IsLive(component))
+                return;
+            if (const auto rect = mrt::As<VE::RectTransform>(component->get_transform()))
+                rect->set_anchoredPosition(point);
+        }
     }
 
     CashSummary CashSummary::Of(const Company& company)
@@ -44,12 +75,50 @@ namespace Game
         return s;
     }
 
+    CompanyStatusHud::CompanyStatusHud() = default;
+    CompanyStatusHud::~CompanyStatusHud() = default;
+
+    mrt::Ref<GameDirector> CompanyStatusHud::Director()
+    {
+        if (gameDirector)
+            return gameDirector;
+        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
+        return root ? mrt::As<GameDirector>(root->Director) : nullptr;
+    }
+
     void CompanyStatusHud::OnElementAwake()
     {
         PanelBase::OnElementAwake();
+        if (IsLive(effectsView))
+            effectsView->SetActive(true);
+        if (IsLive(rowPrefab))
+            rowPrefab->get_gameObject()->SetActive(false);
+        if (IsLive(itemPrefab))
+            itemPrefab->SetActive(false);
+        CommonBehaviour::SetActiveIfChanged(recruitingBar, false);
+        CommonBehaviour::SetActiveIfChanged(hireButton, false);
+        CommonBehaviour::SetActiveIfChanged(counterText, false);
         SetLogVisible(false);
+        ApplyPanelSetting();
         // Blank until the first summary.
         ClearCashSummary();
+    }
+
+    mrt::Ref<CommonBehaviour> CompanyStatusHud::get_ExtensionView() const { return extensionView; }
+
+    void CompanyStatusHud::Update()
+    {
+        PanelBase::Update();
+        UpdateRecruitingBar();
+    }
+
+    void CompanyStatusHud::ApplyPanelSetting()
+    {
+        const bool alternative = settings && settings->ShowAlternativePanel;
+        if (IsLive(alternativePanel))
+            alternativePanel->SetActive(alternative);
+        if (IsLive(rowParent))
+            rowParent->get_gameObject()->SetActive(!alternative);
     }
 
     void CompanyStatusHud::Refresh(Company* company)
@@ -76,14 +145,103 @@ namespace Game
         }
         if (IsLive(netText))
             RtlTextSetter::SetCanvasText(netText, TextFormat::ShortNumber(lastSummary.net));
+        // The pending audience change first, then the log in its order.
+        std::vector<mrt::Ref<CashLogEntry>> shown;
+        if (company.pendingAudienceChange != 0)
+        {
+            auto audience = mrt::New<CashLogEntry>();
+            audience->amount = company.pendingAudienceChange;
+            audience->label = StaticHelpers::LocaGet(mrt::Str(kAudienceLabelKey));
+            shown.push_back(audience);
+        }
+        for (const mrt::Ref<CashLogEntry>& entry : *company.cashLog)
+            if (entry)
+                shown.push_back(entry);
+        if (IsLive(rowPrefab))
+            for (const mrt::Ref<CashLogEntry>& entry : shown)
+            {
+                const mrt::Ref<CommonBehaviour> row = TakeRow();
+                if (ICashRow* view = RowOf(row))
+                {
+                    view->SetEntry(entry);
+                    view->SetHeightFactor(1.0f);
+                }
+                AnimateRow(row);
+            }
         if (std::fabs(lastSummary.total) > kMoneySoundThreshold && sound)
             sound->Play(mrt::Str(kMoneySound), kMoneySoundVolume, 0.0);
         company.cashLog->Clear();
         company.ApplyPendingAudienceChange();
     }
 
+    mrt::Ref<CommonBehaviour> CompanyStatusHud::TakeRow()
+    {
+        mrt::Ref<CommonBehaviour> row;
+        for (auto it = allRows.rbegin(); it != allRows.rend() && !row; ++it)
+            if (IsLive(*it) && std::find(rowsInUse.begin(), rowsInUse.end(), *it) == rowsInUse.end())
+                row = *it;
+        if (!row)
+        {
+            row = mrt::As<CommonBehaviour>(VE::Object::Instantiate(rowPrefab));
+            if (row && container)
+                container->InjectGameObject(row->get_gameObject());
+            if (!row)
+                return nullptr;
+            StaticHelpers::SetParentAndScale(row->get_transform(), rowParent, false, 1.0f, 1.0f, 1.0f);
+            allRows.push_back(row);
+        }
+        // Drawn on top of the others.
+        row->get_transform()->SetAsFirstSibling();
+        rowsInUse.push_back(row);
+        return row;
+    }
+
+    void CompanyStatusHud::ReleaseRow(const mrt::Ref<CommonBehaviour>& row)
+    {
+        rowsInUse.erase(std::remove(rowsInUse.begin(), rowsInUse.end(), row), rowsInUse.end());
+        StaticHelpers::SetScaleVisible(row, false);
+    }
+
+    void CompanyStatusHud::AnimateRow(const mrt::Ref<CommonBehaviour>& row)
+    {
+        if (!row)
+            return;
+        if (!row->get_gameObject()->get_activeSelf())
+            row->get_gameObject()->SetActive(true);
+        StaticHelpers::SetScaleVisible(row, true);
+        // Five steps, each started when the one before it ends: in, hold,
+        // out, collapse, free.
+        const mrt::WeakRef<CompanyStatusHud> self(mrt::RefTo(this));
+        const mrt::WeakRef<CommonBehaviour> weakRow(row);
+        auto reveal = FloatAction::FromCallable([weakRow](float t) {
+            if (const mrt::Ref<CommonBehaviour> r = weakRow.Lock(); IsLive(r))
+                if (ICashRow* view = RowOf(r))
+                    view->SetReveal(t);
+        });
+        auto height = FloatAction::FromCallable([weakRow](float t) {
+            if (const mrt::Ref<CommonBehaviour> r = weakRow.Lock(); IsLive(r))
+                if (ICashRow* view = RowOf(r))
+                    view->SetHeightFactor(t);
+        });
+        const float fade = rowFadeSeconds;
+        const float hold = rowHoldSeconds;
+        const float shrink = rowShrinkSeconds;
+        auto free = DoneAction::FromCallable([self, weakRow] {
+            if (const mrt::Ref<CompanyStatusHud> hud = self.Lock())
+                hud->ReleaseRow(weakRow.Lock());
+        });
+        auto collapse = DoneAction::FromCallable([height, free, shrink] { corokit::CoroutineScheduler::Run(StaticHelpers::Tween(height, free, 1.0f, 0.0f, shrink, 0.0f)); });
+        auto out = DoneAction::FromCallable([reveal, collapse, fade] { corokit::CoroutineScheduler::Run(StaticHelpers::Tween(reveal, collapse, 1.0f, 0.0f, fade, 0.0f)); });
+        auto still = FloatAction::FromCallable([](float) {});
+        auto stay = DoneAction::FromCallable([still, out, hold] { corokit::CoroutineScheduler::Run(StaticHelpers::Tween(still, out, 0.0f, 1.0f, hold, 0.0f)); });
+        corokit::CoroutineScheduler::Run(StaticHelpers::Tween(reveal, stay, 0.0f, 1.0f, fade, 0.0f));
+    }
+
     void CompanyStatusHud::ClearCashSummary()
     {
+        for (const mrt::Ref<CommonBehaviour>& row : allRows)
+            if (IsLive(row))
+                row->get_gameObject()->SetActive(false);
         for (const mrt::Ref<FillBar>& bar : {incomeBar, expenseBar})
             if (IsLive(bar))
             {
@@ -123,6 +281,226 @@ namespace Game
 
     bool CompanyStatusHud::get_LogVisible() { return IsLive(logText) && logText->get_enabled(); }
 
+    // ---- the value counter ----
+
+    void CompanyStatusHud::SetCounter(int32_t total)
+    {
+        const double shown = static_cast<double>(total) - gainRemaining;
+        if (shown != shownCount)
+        {
+            shownCount = shown;
+            if (IsLive(counterText))
+                RtlTextSetter::SetCanvasText(counterText, StaticHelpers::FormatArgs(StaticHelpers::LocaGetWithNote(mrt::Str(kCounterKey), mrt::Str(kCounterNote)),
+                                                                                    {static_cast<int32_t>(shown)}));
+        }
+        if (IsLive(counterText) && !counterText->get_gameObject()->get_activeSelf())
+            CommonBehaviour::SetActiveIfChanged(counterText, true);
+    }
+
+    void CompanyStatusHud::HideCounter() { CommonBehaviour::SetActiveIfChanged(counterText, false); }
+
+    void CompanyStatusHud::AnimateGain(double amount)
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        gainTarget = director ? director->GetValueGain(amount) : 0;
+        gainRemaining = 0;
+        const mrt::WeakRef<CompanyStatusHud> self(mrt::RefTo(this));
+        auto step = FloatAction::FromCallable([self](float t) {
+            if (const mrt::Ref<CompanyStatusHud> hud = self.Lock(); IsLive(hud))
+                hud->CountUpStep(t);
+        });
+        auto done = DoneAction::FromCallable([self] {
+            if (const mrt::Ref<CompanyStatusHud> hud = self.Lock(); IsLive(hud))
+                hud->CountUpDone();
+        });
+        corokit::CoroutineScheduler::Run(StaticHelpers::Tween(step, done, 0.0f, 1.0f, countUpSeconds, 0.0f));
+    }
+
+    void CompanyStatusHud::CountUpStep(float t)
+    {
+        const float scale = counterCurve ? counterCurve->Evaluate(t) : 1.0f;
+        if (IsLive(counterText))
+            counterText->get_transform()->set_localScale(VE::Vector3(scale, scale, scale));
+        gainRemaining = StaticHelpers::FloorToInt(static_cast<double>(VE::Mathf::Lerp(static_cast<float>(gainTarget), 0.0f, t)));
+    }
+
+    void CompanyStatusHud::CountUpDone()
+    {
+        if (IsLive(counterText))
+            counterText->get_transform()->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
+        gainRemaining = 0;
+        gainTarget = 0;
+    }
+
+    // ---- the hire marker ----
+
+    void CompanyStatusHud::ShowHireMarker(int32_t officeLevel, int32_t desk)
+    {
+        CommonBehaviour::SetActiveIfChanged(hireButton, true);
+        markerWorldPosition = IsLive(officeScene) ? officeScene->GetDeskPosition(officeLevel, desk) : VE::Vector3(0.0f, 0.0f, 0.0f);
+        UpdateMarkerPosition();
+        if (IsLive(hireButton))
+        {
+            const mrt::WeakRef<CompanyStatusHud> self(mrt::RefTo(this));
+            hireButton->BindClick(ButtonWidget::Handler::FromCallable([self, desk] {
+                if (const mrt::Ref<CompanyStatusHud> hud = self.Lock(); IsLive(hud))
+                    hud->OnHireMarkerClicked(desk);
+            }));
+        }
+    }
+
+    void CompanyStatusHud::HideHireMarker() { CommonBehaviour::SetActiveIfChanged(hireButton, false); }
+
+    void CompanyStatusHud::UpdateMarkerPosition()
+    {
+        mrt::Ref<VE::Canvas> canvas = get_gameObject()->GetComponentInParent<VE::Canvas>();
+        const VE::Vector2 point = IsLive(cameraHolder) ? cameraHolder->WorldToCanvasPoint(canvas, markerWorldPosition)
+                                                       : VE::Vector2(markerWorldPosition.x, markerWorldPosition.y);
+        SetAnchored(hireButton, point);
+        SetAnchored(recruitingBar, point);
+    }
+
+    void CompanyStatusHud::OnHireMarkerClicked(int32_t desk)
+    {
+        if (const mrt::Ref<MainScreenPanel> main = ViewLookup::Find<MainScreenPanel>(); main && main->get_IsCommandMenuOpen())
+            return;
+        if (sound)
+            sound->PlayClick();
+        const mrt::Ref<GameDirector> director = Director();
+        const mrt::Ref<Company> company = director ? director->Company : nullptr;
+        if (company && company->stageCounter == 1)
+        {
+            // Still in the opening phase: a hint instead of a search.
+            auto hint = mrt::New<Notification>(StaticHelpers::LocaGet(mrt::Str(kHireHintHeaderKey)),
+                                               StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kHireHintTextKey)), {ITutorialHints::GetSharedTerm()}));
+            hint->highlight = true;
+            hint->dialogFlag = true;
+            hint->type = NotificationType::Hint;
+            auto pages = mrt::New<mrt::List<mrt::Ref<Notification>>>();
+            pages->Add(hint);
+            if (const mrt::Ref<NotificationPagesPanel> panel = ViewLookup::Find<NotificationPagesPanel>())
+                panel->ShowPages(pages);
+            return;
+        }
+        if (resultController && resultController->HasStaffSearch())
+            return;
+        if (company && tutorial)
+        {
+            const int32_t queued = company->get_NotificationQueue() ? company->get_NotificationQueue()->Count() : 0;
+            const int32_t hintNumber = company->staff && company->staff->Count() > 1 ? kHireHintWithStaff : kHireHintAlone;
+            if (const auto controller = mrt::As<TutorialController>(tutorial))
+                controller->ShowHintNumber(hintNumber);
+            else
+                tutorial->ShowHint(mrt::Str(("hint" + std::to_string(hintNumber)).c_str()), 0);
+            // A hint that was due is queued: show it before the search.
+            if (director && company->get_NotificationQueue() && company->get_NotificationQueue()->Count() > queued)
+                director->ShowDueNotifications();
+        }
+        if (resultController)
+            resultController->OpenStaffSearchState(desk);
+    }
+
+    mrt::Nullable<double> CompanyStatusHud::RecruitingProgress()
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        const auto search = director && director->UiState ? mrt::As<StaffSearch>(director->UiState->StaffSearch) : nullptr;
+        if (!search || !director->Company)
+            return {};
+        const double span = search->EndWeek - search->StartWeek;
+        const double share = span > 0 ? (director->Company->week - search->StartWeek) / span : 1.0;
+        return std::clamp(share, 0.0, 1.0);
+    }
+
+    void CompanyStatusHud::UpdateRecruitingBar()
+    {
+        const mrt::Nullable<double> progress = RecruitingProgress();
+        if (!progress.HasValue())
+        {
+            CommonBehaviour::SetActiveIfChanged(recruitingBar, false);
+            return;
+        }
+        const double p = progress.Value();
+        const bool visible = p > 0 && p < 1;
+        CommonBehaviour::SetActiveIfChanged(recruitingBar, visible);
+        if (p > 0 && IsLive(recruitingBar))
+            recruitingBar->SetValue(p);
+        if (visible)
+            CommonBehaviour::SetActiveIfChanged(hireButton, false);
+    }
+
+    // ---- pools and factories ----
+
+    mrt::Ref<CommonBehaviour> CompanyStatusHud::TakeMarker()
+    {
+        mrt::Ref<CommonBehaviour> marker;
+        if (markerPool.empty())
+        {
+            if (!IsLive(markerPrefab))
+                return nullptr;
+            marker = mrt::As<CommonBehaviour>(VE::Object::Instantiate(markerPrefab));
+            if (!marker)
+                return nullptr;
+            marker->get_transform()->SetParent(markerParent, false);
+        }
+        else
+        {
+            marker = markerPool.front();
+            markerPool.erase(markerPool.begin());
+            StaticHelpers::SetScaleVisible(marker, true);
+        }
+        marker->get_transform()->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
+        return marker;
+    }
+
+    void CompanyStatusHud::ReleaseMarker(const mrt::Ref<CommonBehaviour>& marker)
+    {
+        if (!marker)
+            return;
+        markerPool.push_back(marker);
+        StaticHelpers::SetScaleVisible(marker, false);
+    }
+
+    mrt::Ref<VE::GameObject> CompanyStatusHud::CreateItem()
+    {
+        if (!IsLive(itemPrefab))
+            return nullptr;
+        const mrt::Ref<VE::GameObject> item = mrt::As<VE::GameObject>(VE::Object::Instantiate(itemPrefab));
+        if (!item)
+            return nullptr;
+        if (container)
+            container->InjectGameObject(item);
+        item->SetActive(true);
+        StaticHelpers::SetParentAndScale(item->get_transform(), itemParent, false, 1.0f, 1.0f, 1.0f);
+        return item;
+    }
+
+    void CompanyStatusHud::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        VE::GUILayout::BeginArea(VE::Rect(static_cast<float>(VE::Screen::get_width()) - 200.0f, 100.0f, 200.0f, 500.0f));
+        // The first button's effect needs a particle system, which this player lacks.
+        VE::GUILayout::Button(mrt::Str("Effect"));
+        if (VE::GUILayout::Button(mrt::Str("Gain")))
+        {
+            CommonBehaviour::SetActiveIfChanged(counterText, true);
+            AnimateGain(kDebugGain);
+        }
+        VE::GUILayout::EndArea();
+    }
+
+    void MessageLogAnswer::SetCounter(int32_t value)
+    {
+        if (panel)
+            panel->SetCounter(value);
+    }
+
+    void MessageLogAnswer::RefreshMarkerPosition()
+    {
+        if (panel)
+            panel->UpdateMarkerPosition();
+    }
+
     void MessageLogAnswer::Append(const mrt::Ref<mrt::String>& line)
     {
         if (panel)
@@ -137,10 +515,41 @@ namespace Game
 
     void CompanyStatusHud::Bind(mrt::ClassBuilder<CompanyStatusHud>& c)
     {
+        c.Field("gameDirector", &CompanyStatusHud::gameDirector);
+        c.Field("resultController", &CompanyStatusHud::resultController);
+        c.Field("settings", &CompanyStatusHud::settings);
+        c.Field("container", &CompanyStatusHud::container);
+        c.Field("cameraHolder", &CompanyStatusHud::cameraHolder);
+        c.Field("officeScene", &CompanyStatusHud::officeScene);
+        c.Field("tutorial", &CompanyStatusHud::tutorial);
+        c.Field("rowParent", &CompanyStatusHud::rowParent);
+        c.Field("rowPrefab", &CompanyStatusHud::rowPrefab);
+        c.Field("rowHoldSeconds", &CompanyStatusHud::rowHoldSeconds);
+        c.Field("rowFadeSeconds", &CompanyStatusHud::rowFadeSeconds);
+        c.Field("rowShrinkSeconds", &CompanyStatusHud::rowShrinkSeconds);
+        c.Field("markerPrefab", &CompanyStatusHud::markerPrefab);
+        c.Field("hireButton", &CompanyStatusHud::hireButton);
+        c.Field("recruitingBar", &CompanyStatusHud::recruitingBar);
+        c.Field("itemPrefab", &CompanyStatusHud::itemPrefab);
+        c.Field("itemParent", &CompanyStatusHud::itemParent);
+        c.Field("extensionView", &CompanyStatusHud::extensionView);
+        c.Field("counterText", &CompanyStatusHud::counterText);
+        c.Field("effectsView", &CompanyStatusHud::effectsView);
+        c.Field("counterCurve", &CompanyStatusHud::counterCurve);
+        c.Field("countUpSeconds", &CompanyStatusHud::countUpSeconds);
+        c.Field("markerParent", &CompanyStatusHud::markerParent);
         c.Field("incomeBar", &CompanyStatusHud::incomeBar);
         c.Field("expenseBar", &CompanyStatusHud::expenseBar);
         c.Field("netText", &CompanyStatusHud::netText);
         c.Field("logText", &CompanyStatusHud::logText);
+        c.Field("alternativePanel", &CompanyStatusHud::alternativePanel);
+        c.Method("OnGUI", &CompanyStatusHud::OnGUI);
+        c.Method("SetCounter", &CompanyStatusHud::SetCounter);
+        c.Method("AnimateGain", &CompanyStatusHud::AnimateGain);
+        c.Method("ShowHireMarker", &CompanyStatusHud::ShowHireMarker);
+        c.Method("HideHireMarker", &CompanyStatusHud::HideHireMarker);
+        c.Method("UpdateMarkerPosition", &CompanyStatusHud::UpdateMarkerPosition);
+        c.Method("CreateItem", &CompanyStatusHud::CreateItem);
         c.Method("Refresh", &CompanyStatusHud::Refresh);
         c.Method("AppendLog", &CompanyStatusHud::AppendLog);
         c.Method("SetLogVisible", &CompanyStatusHud::SetLogVisible);

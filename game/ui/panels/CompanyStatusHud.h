@@ -2,29 +2,62 @@
 
 // The heads-up display over the office while the game runs: every tenth of
 // a week the cash log since the last summary becomes an income bar, an
-// expense bar and a net figure, and the log is emptied; the save system's
-// messages collect in an on-screen log that keeps its newest lines. (The
-// animated cash rows, the headline strip, the value counter, the hire
-// marker and the marker pool come with their views.)
+// expense bar, a net figure and animated rows, and the log is emptied; a
+// value counter counts the current game's gains up; a hire marker stands over
+// a free desk with the recruiting bar at the same spot; the save system's
+// messages collect in an on-screen log that keeps its newest lines. It also
+// pools the UI markers the development display places over the office's
+// floating markers, and makes the floating items.
 
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <vector>
 
+#include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/DisplayWidgets.h"
 #include "game/ui/panels/PanelBase.h"
+#include "managed/engine/Math/Vector.h"
 
-namespace VezozEngine::TextMesh
+namespace VezozEngine
 {
-    class MTX_CanvasText;
+    class AnimationCurve;
+    class GameObject;
+    class Transform;
+    namespace TextMesh
+    {
+        class MTX_CanvasText;
+    }
+}
+namespace injection
+{
+    class Container;
 }
 
 namespace Game
 {
+    class CameraHolder;
+    class CashLogEntry;
     class Company;
+    class GameConfig;
+    class GameDirector;
+    class GameUiController;
+    class ITutorialHints;
+    class OfficeView;
+
+    // What the HUD asks of a cash row (the row prefab's component): the
+    // entry's amount and label, its height and its slide-in share, each 0..1.
+    class ICashRow
+    {
+    public:
+        virtual ~ICashRow() = default;
+        virtual void SetEntry(const mrt::Ref<CashLogEntry>& entry) = 0;
+        virtual void SetHeightFactor(float factor) = 0;
+        virtual void SetReveal(float share) = 0;
+    };
 
     // One summary of a cash log, as the bars show it.
     struct CashSummary
@@ -50,15 +83,89 @@ namespace Game
         // The message log keeps this many of its newest lines.
         static constexpr size_t kMaxLogLines = 200;
 
+        CompanyStatusHud();
+        ~CompanyStatusHud() override;
+
+        static constexpr const char16_t* kAudienceLabelKey = u"hud_audience_label";
+        static constexpr const char16_t* kCounterKey = u"hud_value_counter";
+        static constexpr const char16_t* kCounterNote = u"the current game's value, {0} the number";
+        static constexpr const char16_t* kHireHintHeaderKey = u"hud_hire_hint_header";
+        static constexpr const char16_t* kHireHintTextKey = u"hud_hire_hint_text";
+        // The recruiting hints: with staff beside the founder, and alone.
+        static constexpr int32_t kHireHintWithStaff = 24;
+        static constexpr int32_t kHireHintAlone = 42;
+        static constexpr int32_t kDebugEffect = 2;
+        static constexpr int32_t kDebugGain = 123;
+
+        // ---- set in the scene ----
+        mrt::Ref<GameDirector> gameDirector;
+        mrt::Ref<GameUiController> resultController;
+        mrt::Ref<GameConfig> settings;
+        mrt::Ref<injection::Container> container;
+        mrt::Ref<CameraHolder> cameraHolder;
+        mrt::Ref<OfficeView> officeScene;
+        mrt::Ref<ITutorialHints> tutorial;
+        mrt::Ref<VezozEngine::Transform> rowParent;
+        // A cash row (its component answers ICashRow), inactive.
+        mrt::Ref<TallowinCommonCore::CommonBehaviour> rowPrefab;
+        float rowHoldSeconds = 2.0f;
+        float rowFadeSeconds = 0.3f;
+        float rowShrinkSeconds = 0.2f;
+        mrt::Ref<TallowinCommonCore::CommonBehaviour> markerPrefab;
+        mrt::Ref<ButtonWidget> hireButton;
+        mrt::Ref<FillBar> recruitingBar;
+        mrt::Ref<VezozEngine::GameObject> itemPrefab;
+        mrt::Ref<VezozEngine::Transform> itemParent;
+        mrt::Ref<TallowinCommonCore::CommonBehaviour> extensionView;
+        mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> counterText;
+        // The effects' holder: no particle system exists in this player, so
+        // the debug button's effect has nothing to play.
+        mrt::Ref<VezozEngine::GameObject> effectsView;
+        // The counter's scale over the count-up (0..1); none keeps it at one.
+        mrt::Ref<VezozEngine::AnimationCurve> counterCurve;
+        float countUpSeconds = 3.0f;
+        mrt::Ref<VezozEngine::Transform> markerParent;
         mrt::Ref<FillBar> incomeBar;
         mrt::Ref<FillBar> expenseBar;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> netText;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> logText;
+        mrt::Ref<VezozEngine::GameObject> alternativePanel;
 
         // Nothing for no company.
         void Refresh(Company* company);
         void UpdateCashSummary(Company& company);
         void ClearCashSummary();
+
+        // ---- the value counter ----
+        void SetCounter(int32_t total);
+        void AnimateGain(double amount);
+        void CountUpStep(float t);
+        void CountUpDone();
+        void HideCounter();
+        int32_t get_ShownCount() const { return static_cast<int32_t>(shownCount); }
+        int32_t get_GainRemaining() const { return gainRemaining; }
+
+        // ---- the hire marker ----
+        void ShowHireMarker(int32_t officeLevel, int32_t desk);
+        void HideHireMarker();
+        void UpdateMarkerPosition();
+        void OnHireMarkerClicked(int32_t desk);
+        void UpdateRecruitingBar();
+        // The running search's share of its weeks (clamped to 0..1), none while no search runs.
+        mrt::Nullable<double> RecruitingProgress();
+
+        // ---- pools and factories ----
+        mrt::Ref<TallowinCommonCore::CommonBehaviour> TakeMarker();
+        void ReleaseMarker(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& marker);
+        mrt::Ref<VezozEngine::GameObject> CreateItem();
+        mrt::Ref<TallowinCommonCore::CommonBehaviour> TakeRow();
+        // The row's slide in, hold, slide out and collapse, then it is free.
+        void AnimateRow(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& row);
+        int32_t get_RowCount() const { return static_cast<int32_t>(allRows.size()); }
+        int32_t get_RowsInUse() const { return static_cast<int32_t>(rowsInUse.size()); }
+
+        void ApplyPanelSetting();
+        mrt::Ref<TallowinCommonCore::CommonBehaviour> get_ExtensionView() const;
         void AppendLog(const mrt::Ref<mrt::String>& text);
         void SetLogVisible(bool visible);
         bool get_LogVisible();
@@ -67,12 +174,24 @@ namespace Game
         const CashSummary& get_LastSummary() const { return lastSummary; }
 
         void OnElementAwake() override;
+        void Update() override;
+        void OnGUI();
 
         static void Bind(mrt::ClassBuilder<CompanyStatusHud>& c);
 
     private:
+        mrt::Ref<GameDirector> Director();
+        void ReleaseRow(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& row);
+
         std::deque<std::u16string> logLines;
         CashSummary lastSummary;
+        double shownCount = -1;
+        int32_t gainTarget = 0;
+        int32_t gainRemaining = 0;
+        std::vector<mrt::Ref<TallowinCommonCore::CommonBehaviour>> allRows;
+        std::vector<mrt::Ref<TallowinCommonCore::CommonBehaviour>> rowsInUse;
+        VezozEngine::Vector3 markerWorldPosition{0.0f, 0.0f, 0.0f};
+        std::vector<mrt::Ref<TallowinCommonCore::CommonBehaviour>> markerPool;
     };
 
     // The flow's message log: the HUD's.
@@ -83,8 +202,7 @@ namespace Game
         mrt::Ref<CompanyStatusHud> panel;
         void Append(const mrt::Ref<mrt::String>& line) override;
         void Show() override;
-        // The value counter and the hire marker come with their views.
-        void SetCounter(int32_t) override {}
-        void RefreshMarkerPosition() override {}
+        void SetCounter(int32_t value) override;
+        void RefreshMarkerPosition() override;
     };
 }

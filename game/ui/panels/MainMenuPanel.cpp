@@ -378,6 +378,17 @@ namespace Game
         SetEnabled(loadButton, director && director->GetSaveSlots()->Count() > 0);
     }
 
+    void MainMenuPanel::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        const mrt::Ref<ButtonWidget> captioned[9] = {continueButton, menuButton2, saveButton, loadButton, menuButton5,
+                                                     menuButton6,    menuButton7, menuButton8, menuButton9};
+        for (int i = 0; i < 9; ++i)
+            if (IsLive(captioned[i]))
+                captioned[i]->SetText(Loca(kCaptionKeys[i]));
+        RefreshStreamCaption();
+    }
+
     void MainMenuPanel::RefreshStreamCaption()
     {
         if (IsLive(streamButton))

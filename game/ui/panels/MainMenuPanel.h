@@ -37,6 +37,9 @@ namespace Game
         static constexpr float kDiagnosticsHoldSeconds = 5.0f;
         static constexpr int32_t kDiagnosticsFingers = 3;
         static constexpr const char16_t* kStartBroadcastKey = u"menu_start_broadcast";
+        // The captions of continue, new game, save, load, close and the buttons 6 to 9.
+        static constexpr const char16_t* kCaptionKeys[9] = {u"menu_continue", u"menu_new_game", u"menu_save",   u"menu_load",      u"menu_close",
+                                                            u"menu_settings", u"menu_credits",  u"menu_records", u"menu_statistics"};
         static constexpr const char16_t* kStopBroadcastKey = u"menu_stop_broadcast";
         static constexpr const char16_t* kSignOutTitleKey = u"menu_sign_out_title";
         static constexpr const char16_t* kSignOutTextKey = u"menu_sign_out_text";
@@ -107,6 +110,8 @@ namespace Game
         void UpdateHold(int32_t fingers, float seconds);
         void RefreshButtons(bool endDialog);
         void RefreshStreamCaption();
+        // The home page's captions in the current language, then the stream button's.
+        void OnLanguageChanged() override;
         void RefreshSignInIndicator();
 
         static void Bind(mrt::ClassBuilder<MainMenuPanel>& c);

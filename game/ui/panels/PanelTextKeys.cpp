@@ -2,7 +2,9 @@
 
 #include "game/foundation/core/TextKeys.h"
 #include "game/ui/panels/CompanyStatusBar.h"
+#include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/ContinuePanel.h"
+#include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 
@@ -20,6 +22,15 @@ namespace Game
         list.Add(CompanyStatusBar::kCashCaptionKey);
         for (const char16_t* k : {SlotListRow::kAutosaveTitleKey, SlotListRow::kNewGameRowKey, SaveSlotsPanel::kNewGameTitleKey, SaveSlotsPanel::kLoadTitleKey,
                                   SaveSlotsPanel::kChoiceTitleKey, SaveSlotsPanel::kOverwriteKey, SaveSlotsPanel::kRetryKey})
+            list.Add(k);
+        for (const char16_t* k : {DevelopmentProgressHud::kIdleKey, DevelopmentProgressHud::kPresetKey, DevelopmentProgressHud::kPresetNoteKey,
+                                  DevelopmentProgressHud::kFeatureBuildKey, CompanyStatusHud::kAudienceLabelKey, CompanyStatusHud::kHireHintHeaderKey})
+            list.Add(k);
+        for (const char16_t* k : DevelopmentProgressHud::kKindKeys)
+            list.Add(k);
+        list.Add(CompanyStatusHud::kCounterKey, 1);
+        list.Add(CompanyStatusHud::kHireHintTextKey, 1);
+        for (const char16_t* k : MainMenuPanel::kCaptionKeys)
             list.Add(k);
         list.Add(MainMenuPanel::kStartBroadcastKey);
         list.Add(MainMenuPanel::kStopBroadcastKey);

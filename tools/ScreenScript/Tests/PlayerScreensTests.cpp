@@ -344,6 +344,72 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
     }
 
+    // The start of a check on a driven save: the start screen continues it
+    // into the running game.
+    const char* const kContinueSaved = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                       "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                       "wait frames 60\n"
+                                       "check screen-state == \"InGame\"\n";
+
+    // A tap on the office of a continued career opens the command menu at
+    // that point: the game stands in its UI state, paused, with the tapped
+    // founder's commands; the back key closes the menu and lets the game run.
+    TEST(PlayerScreens, AnOfficeTapOpensTheCommandMenuAndTheBackKeyClosesIt)
+    {
+        const std::string saved = DrivenSave(30);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("commands",
+                                   std::string(kContinueSaved) +
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command08)\" == 1\n"
+                                   "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command11)\" == 1\n"
+                                   "check \"active(Main Canvas/Main Screen/Command Menu/Command Layout/Command01)\" == 0\n"
+                                   "screenshot main-screen.png 256x144\n"
+                                   "back\n"
+                                   "wait frames 5\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 0\n"
+                                   "check paused == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/main-screen.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-screen.png");
+    }
+
+    // Saving from the menu writes the running game into the company's slot
+    // (its record now holds the running week and the save is new on this
+    // run's clock, which stands behind the driver's) and shows the saved
+    // notice for half a second; the load list then shows the slots on disk.
+    TEST(PlayerScreens, SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly)
+    {
+        const std::string saved = DrivenSave(30);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("save",
+                                   std::string(kContinueSaved) +
+                                   "check \"slot-age(1)\" < -10\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check paused == 1\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/SaveButton\"\n"
+                                   "wait frames 1\n"
+                                   "check \"slot-weeks-behind(1)\" == 0\n"
+                                   "check \"slot-age(1)\" >= 0\n"
+                                   "check \"slot-age(1)\" < 1\n"
+                                   "check \"active(Main Canvas/Main Screen/SavedNotice)\" == 1\n"
+                                   "wait frames 20\n"
+                                   "check \"active(Main Canvas/Main Screen/SavedNotice)\" == 0\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "check slot-rows == 3\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");

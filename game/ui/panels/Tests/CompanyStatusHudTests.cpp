@@ -6,7 +6,12 @@
 #include <vector>
 
 #include "game/model/company/Company.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 
 namespace CompanyStatusHudTestsFile
@@ -125,5 +130,203 @@ namespace CompanyStatusHudTestsFile
         EXPECT_EQ(std::count(text.begin(), text.end(), '\n'), 200);
         EXPECT_EQ(text.rfind("line 50\n", 0), 0u) << "the oldest lines went";
         EXPECT_EQ(mrt::ToUtf8(hud->logText->get_Text()), text);
+    }
+}
+
+namespace CompanyStatusHudWorldTestsFile
+{
+    using namespace ScreenPanelTest;
+    using Game::CompanyStatusHud;
+
+    // A cash row that remembers what the HUD asked of it.
+    class RecordingRow final : public TallowinCommonCore::CommonBehaviour, public Game::ICashRow
+    {
+        MRT_CLASS(RecordingRow, TallowinCommonCore::CommonBehaviour)
+    public:
+        double amount = 0;
+        float height = -1;
+        float reveal = -1;
+        void SetEntry(const mrt::Ref<Game::CashLogEntry>& entry) override { amount = entry->amount; }
+        void SetHeightFactor(float factor) override { height = factor; }
+        void SetReveal(float share) override { reveal = share; }
+    };
+
+    class CompanyStatusHudWorldTest : public WorldPanelFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            WorldPanelFixture::SetUp();
+            static const bool registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<RecordingRow>("CompanyStatusHudTests", "RecordingRow");
+                return true;
+            }();
+            (void)registered;
+            director->UiState = Game::GameUiController::NewUiState();
+            ui = mrt::New<Game::GameUiController>();
+            ui->Director = director;
+            ui->Screens = world->panels;
+            hud = NewPanel<CompanyStatusHud>("Company HUD", false);
+            const mrt::Ref<VE::GameObject> go = hud->get_gameObject();
+            hud->gameDirector = director;
+            hud->resultController = ui;
+            hud->counterText = UiObject("Counter", go)->AddComponent<MTX_CanvasText>();
+            hud->hireButton = ButtonIn(go, "HireButton");
+            hud->hireButton->Awake();
+            const mrt::Ref<VE::GameObject> bar = UiObject("Recruiting", go);
+            bar->AddComponent<VUI::Image>();
+            hud->recruitingBar = bar->AddComponent<Game::FillBar>();
+            hud->recruitingBar->Awake();
+            hud->rowParent = UiObject("Rows", go)->get_transform();
+            const mrt::Ref<VE::GameObject> row = UiObject("Row prefab");
+            hud->rowPrefab = row->AddComponent<RecordingRow>();
+            hud->rowFadeSeconds = 0.2f;
+            hud->rowHoldSeconds = 0.2f;
+            hud->rowShrinkSeconds = 0.2f;
+            const mrt::Ref<VE::GameObject> item = UiObject("Item prefab");
+            hud->itemPrefab = item;
+            hud->itemParent = UiObject("Items", go)->get_transform();
+            go->SetActive(true);
+            host->Register(hud, mrt::TypeOf<CompanyStatusHud>::Get());
+            company->cashLog = mrt::New<mrt::List<mrt::Ref<Game::CashLogEntry>>>();
+        }
+        void TearDown() override
+        {
+            hud = nullptr;
+            ui = nullptr;
+            WorldPanelFixture::TearDown();
+        }
+        void Frames(int n, double dt)
+        {
+            for (int i = 0; i < n; ++i)
+                TimedFrame(dt);
+        }
+        void Log(double amount)
+        {
+            auto entry = mrt::New<Game::CashLogEntry>();
+            entry->amount = amount;
+            company->cashLog->Add(entry);
+        }
+        bool Shown(const mrt::Ref<VE::Component>& c) { return c->get_gameObject()->get_activeSelf(); }
+
+        mrt::Ref<Game::GameUiController> ui;
+        mrt::Ref<CompanyStatusHud> hud;
+    };
+
+    TEST_F(CompanyStatusHudWorldTest, WakingHidesTheTemplatesTheCounterAndTheHirePieces)
+    {
+        EXPECT_FALSE(Shown(hud->rowPrefab));
+        EXPECT_FALSE(hud->itemPrefab->get_activeSelf());
+        EXPECT_FALSE(Shown(hud->counterText));
+        EXPECT_FALSE(Shown(hud->hireButton));
+        EXPECT_FALSE(Shown(hud->recruitingBar));
+        EXPECT_TRUE(hud->rowParent->get_gameObject()->get_activeSelf()) << "the rows show unless the alternative panel does";
+    }
+
+    TEST_F(CompanyStatusHudWorldTest, TheCountUpNeverPassesTheTotalAndEndsOnIt)
+    {
+        EXPECT_EQ(director->GetValueGain(1000), 0) << "no game in development";
+        // A game whose one planned item is done: the gain is the amount
+        // times its development factor, floored.
+        auto project = mrt::New<Game::GameProject>();
+        project->categoryText = mrt::Str("casual");
+        project->features = mrt::New<mrt::List<mrt::Ref<Game::ResearchItem>>>();
+        for (int i = 0; i < 2; ++i)
+        {
+            auto item = mrt::New<Game::ResearchItem>();
+            item->DurationOverride = 40.0;
+            item->Progress = 1;
+            project->features->Add(item);
+        }
+        company->currentProject = project;
+        const int32_t gain = director->GetValueGain(100000);
+        ASSERT_GT(gain, 0);
+        const int32_t total = 500 + gain;
+        hud->AnimateGain(100000);
+        bool belowTotal = false;
+        for (int i = 0; i < 32; ++i)
+        {
+            TimedFrame(0.1);
+            hud->SetCounter(total);
+            EXPECT_LE(hud->get_ShownCount(), total);
+            belowTotal = belowTotal || hud->get_ShownCount() < total;
+        }
+        EXPECT_TRUE(belowTotal) << "it counted up";
+        EXPECT_EQ(hud->get_ShownCount(), total) << "over after 3 s";
+        EXPECT_EQ(hud->counterText->get_transform()->get_localScale().x, 1.0f);
+    }
+
+    TEST_F(CompanyStatusHudWorldTest, RecruitingProgressShowsTheBarOnlyBetweenItsEnds)
+    {
+        auto search = mrt::New<Game::StaffSearch>();
+        search->StartWeek = 10;
+        search->EndWeek = 14;
+        director->UiState->StaffSearch = search;
+        const struct
+        {
+            double week;
+            bool bar;
+            double fill;
+        } cases[] = {{10, false, -1}, {12, true, 0.5}, {14, false, 1.0}, {20, false, 1.0}};
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE(c.week);
+            hud->ShowHireMarker(1, 0);
+            company->week = c.week;
+            hud->UpdateRecruitingBar();
+            EXPECT_EQ(Shown(hud->recruitingBar), c.bar);
+            if (c.fill >= 0)
+            {
+                EXPECT_FLOAT_EQ(hud->recruitingBar->GetFillAmount(), static_cast<float>(c.fill));
+            }
+            EXPECT_EQ(Shown(hud->hireButton), !c.bar) << "the bar takes the button's place";
+        }
+        director->UiState->StaffSearch = nullptr;
+        hud->UpdateRecruitingBar();
+        EXPECT_FALSE(Shown(hud->recruitingBar));
+    }
+
+    TEST_F(CompanyStatusHudWorldTest, TheHireMarkerHintsInTheOpeningPhaseAndOtherwiseStartsTheSearch)
+    {
+        const mrt::Ref<Game::NotificationPagesPanel> pages = NewPanel<Game::NotificationPagesPanel>("Pages", false);
+        host->Register(pages, mrt::TypeOf<Game::NotificationPagesPanel>::Get());
+        hud->ShowHireMarker(1, 4);
+        EXPECT_TRUE(Shown(hud->hireButton));
+        company->stageCounter = 1;
+        hud->hireButton->get_button()->get_onClick()->Invoke();
+        EXPECT_TRUE(world->panels->states.empty()) << "no search in the opening phase";
+        company->stageCounter = 0;
+        Game::ButtonWidget::set_IsLocked(false);
+        hud->OnHireMarkerClicked(4);
+        ASSERT_EQ(world->panels->states.size(), 1u);
+        EXPECT_EQ(world->panels->states[0], mrt::ToUtf8(mrt::Str(Game::StaffSearchState::kName)));
+        director->UiState->StaffSearch = mrt::New<Game::StaffSearch>();
+        hud->OnHireMarkerClicked(4);
+        EXPECT_EQ(world->panels->states.size(), 1u) << "a search runs already";
+    }
+
+    TEST_F(CompanyStatusHudWorldTest, RowsAnimateAndAreReusedOnceTheirAnimationEnded)
+    {
+        Log(300);
+        Log(-200);
+        company->pendingAudienceChange = 2.7;
+        hud->Refresh(company.Get());
+        EXPECT_EQ(hud->get_RowCount(), 3) << "the audience row and two entries";
+        EXPECT_EQ(hud->get_RowsInUse(), 3);
+        Frames(20, 0.1);
+        EXPECT_EQ(hud->get_RowsInUse(), 0) << "in, hold, out and collapse: 0.8 s";
+        Log(50);
+        hud->Refresh(company.Get());
+        EXPECT_EQ(hud->get_RowCount(), 3) << "no new row object";
+        EXPECT_EQ(hud->get_RowsInUse(), 1);
+    }
+
+    TEST_F(CompanyStatusHudWorldTest, ItemsAreMadeActiveUnderTheirParentAndMarkersArePooled)
+    {
+        const mrt::Ref<VE::GameObject> item = hud->CreateItem();
+        ASSERT_TRUE(item);
+        EXPECT_TRUE(item->get_activeSelf());
+        EXPECT_EQ(item->get_transform()->get_parent(), hud->itemParent);
+        EXPECT_EQ(hud->TakeMarker(), nullptr) << "no marker template";
     }
 }

@@ -262,3 +262,22 @@ namespace MainMenuPanelTestsFile
         EXPECT_FALSE(director().IsPausedByInterface);
     }
 }
+
+namespace MainMenuPanelTestsFile
+{
+    // The home page's captions follow the language: a changed text shows
+    // at the next language change, the stream button's with them.
+    TEST_F(MainMenuPanelTest, TheHomeCaptionsComeFromTheLanguageTable)
+    {
+        DirectorTest::SetText(Game::MainMenuPanel::kCaptionKeys[2], "Sichern");
+        DirectorTest::SetText(Game::MainMenuPanel::kCaptionKeys[0], "Weiter");
+        DirectorTest::SetText(Game::MainMenuPanel::kStartBroadcastKey, "Senden");
+        menu->OnLanguageChanged();
+        const auto caption = [](const mrt::Ref<Game::ButtonWidget>& b) {
+            return mrt::ToUtf8(b->get_gameObject()->GetComponentInChildren<MTX_CanvasText>()->get_Text());
+        };
+        EXPECT_EQ(caption(menu->saveButton), "Sichern");
+        EXPECT_EQ(caption(menu->continueButton), "Weiter");
+        EXPECT_EQ(caption(menu->streamButton), "Senden");
+    }
+}

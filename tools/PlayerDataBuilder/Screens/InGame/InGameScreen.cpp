@@ -289,6 +289,12 @@ namespace PlayerDataBuild::InGame
             {
                 const std::string name = std::string(i < 10 ? "Command0" : "Command") + std::to_string(i);
                 GameObject* button = Widgets::Button(scene, layout, Box(0.0f, 0.0f, 228.0f, 72.0f), name.c_str(), "");
+                // The longest command captions fit the cell beside the icon.
+                if (MonoBehaviour* caption = CaptionOf(scene, button))
+                {
+                    scene.fields.SetNumber(caption, "fontSize", 19.0);
+                    scene.fields.SetNumber(caption, "baseFontSize", 19.0);
+                }
                 GameObject* icon = scene.UIObject("Icon", button, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(48.0f, 48.0f)));
                 scene.Script(*icon, GameScript("VectorImage"));
                 scene.Native<UI::CanvasGroup>(*button);

@@ -37,6 +37,11 @@ namespace PlayerDataBuild::Start
     // StatusBar.cpp too: "HUD Canvas/Company HUD" (`CompanyStatusHud`: "Cash
     // Summary" with the "Income" and "Expenses" bars and "Net", "Message Log").
     bool PlanStatusHud(Build& build, std::string& error);
+    // StatusBar.cpp too: "Development Canvas/Development HUD"
+    // (`DevelopmentProgressHud`: "Display", stored hidden, with the "Card"
+    // holding "Title", "Status", "Detail", "Progress" and "Badge0" ..
+    // "Badge4", and the two anchors the status bar's docking moves it to).
+    bool PlanDevelopmentHud(Build& build, std::string& error);
     // MenuScreens.cpp: "Menu Canvas/Main Menu" (`MainMenuPanel`: "Header" with
     // "BackButton", "Page1" .. "Page8", the home page's "MenuRoot" with the
     // buttons named by their fields: "ContinueButton", "SaveButton",

@@ -1,9 +1,15 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/UI/Canvas.h"
+#include "game/ui/panels/DevelopmentProgressHud.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/SceneFields.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::Start
@@ -14,6 +20,24 @@ namespace PlayerDataBuild::Start
     {
         const VezozEngine::Color kBar(0.10f, 0.12f, 0.16f, 0.92f);
         const VezozEngine::Color kMark(0.30f, 0.70f, 0.45f, 1.0f);
+        // The badges' number colours by kind: bugs, design, technology,
+        // research, engine.
+        const VezozEngine::Color kKindColours[5] = {{0.93f, 0.42f, 0.36f, 1.0f}, {0.98f, 0.74f, 0.30f, 1.0f}, {0.40f, 0.72f, 0.98f, 1.0f},
+                                                    {0.62f, 0.86f, 0.52f, 1.0f}, {0.78f, 0.62f, 0.96f, 1.0f}};
+        const char* const kKindIcons[5] = {"kind_icon_contract", "icon_points", "kind_icon_engine", "kind_icon_game", "kind_icon_engine"};
+
+        // A bar whose one image is its fill.
+        GameObject* PlainBar(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, MonoBehaviour** image = nullptr)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            GameObject* fill = scene.UIObject("Fill", root, RectLayout::Stretch());
+            MonoBehaviour* fillImage = Widgets::Sprite(scene, *fill, "BarFill", kMark, Widgets::kImageFilled);
+            scene.fields.SetEnum(fillImage, "m_FillMethod", 0);
+            scene.fields.SetNumber(fillImage, "m_FillAmount", 0.0);
+            if (image)
+                *image = fillImage;
+            return root;
+        }
     }
 
     bool PlanStatusBar(Build& build, std::string& error)
@@ -81,11 +105,99 @@ namespace PlayerDataBuild::Start
         Label(scene, object, "Message Log", RectLayout::Stretch(40.0f, 40.0f, 640.0f, 200.0f), "", 18.0f, kBody, &log, Widgets::kAlignLeftMiddle);
         scene.fields.SetBool(log, "wrap", true);
 
+        // The value counter, the hire marker and the recruiting bar wait
+        // hidden; markers and floating items gather in their layers.
+        MonoBehaviour* counter = nullptr;
+        GameObject* counterObject =
+            Label(scene, object, "Value Counter", RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -290.0f), Vector2f(300.0f, 36.0f)), "", 26.0f, kHeading, &counter);
+        scene.build().storedInactive.push_back(counterObject);
+        GameObject* hire = Widgets::Button(scene, object, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(120.0f, 48.0f)), "HireButton", "Hire");
+        scene.build().storedInactive.push_back(hire);
+        GameObject* recruiting = PlainBar(scene, object, "Recruiting Bar", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(120.0f, 14.0f)));
+        MonoBehaviour* recruitingBar = scene.Script(*recruiting, GameScript("FillBar"));
+        scene.build().storedInactive.push_back(recruiting);
+        GameObject* markers = scene.UIObject("Markers", object, RectLayout::Stretch());
+        GameObject* items = scene.UIObject("Items", object, RectLayout::Stretch());
+
         MonoBehaviour* hud = Panel(scene, *object, "CompanyStatusHud");
+        scene.fields.SetObject(hud, "settings", FindSceneScript(scene.build(), "GameConfig"));
+        scene.fields.SetObject(hud, "counterText", counter);
+        scene.fields.SetObject(hud, "hireButton", ButtonWidgetOf(scene, hire));
+        scene.fields.SetObject(hud, "recruitingBar", recruitingBar);
+        scene.fields.SetObject(hud, "markerParent", markers->QueryComponent<Transform>());
+        scene.fields.SetObject(hud, "itemParent", items->QueryComponent<Transform>());
+        scene.fields.SetObject(hud, "rowParent", summary->QueryComponent<Transform>());
         scene.fields.SetObject(hud, "incomeBar", ScriptOn(scene, income, "FillBar"));
         scene.fields.SetObject(hud, "expenseBar", ScriptOn(scene, expense, "FillBar"));
         scene.fields.SetObject(hud, "netText", net);
         scene.fields.SetObject(hud, "logText", log);
+        return scene.ok();
+    }
+
+    bool PlanDevelopmentHud(Build& build, std::string& error)
+    {
+        SceneAuthoring scene(build, error);
+        GameObject* canvas = Canvas(scene, "Development Canvas", 2);
+        GameObject* object = scene.UIObject("Development HUD", canvas, RectLayout::Stretch());
+        // The display shows once the flow gives it a mode: its nested
+        // canvas is stored hidden, so the panel is found and wakes at once.
+        GameObject* display = scene.UIObject("Display", object, RectLayout::Stretch());
+        UI::Canvas* nested = scene.Native<UI::Canvas>(*display);
+        build.storedInactive.push_back(display);
+        // A card in the bottom right corner, over the floor where no desk
+        // stands: three text lines, the progress and a row of badges (the
+        // build's badge takes the first place, which the game's badges leave
+        // empty meanwhile).
+        GameObject* movable = scene.UIObject("Card", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(540.0f, 150.0f)));
+        Widgets::Sprite(scene, *movable, "RoundedRect", kBar, Widgets::kImageSliced);
+        MonoBehaviour* title = nullptr;
+        MonoBehaviour* status = nullptr;
+        MonoBehaviour* detail = nullptr;
+        Label(scene, movable, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -18.0f), Vector2f(500.0f, 28.0f)), "", 22.0f, kHeading, &title,
+              Widgets::kAlignLeftMiddle);
+        Label(scene, movable, "Status", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -42.0f), Vector2f(500.0f, 22.0f)), "", 18.0f, kBody, &status,
+              Widgets::kAlignLeftMiddle);
+        Label(scene, movable, "Detail", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -63.0f), Vector2f(500.0f, 20.0f)), "", 16.0f, kMuted, &detail,
+              Widgets::kAlignLeftMiddle);
+        MonoBehaviour* progress = nullptr;
+        GameObject* progressRoot = PlainBar(scene, movable, "Progress", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -82.0f), Vector2f(500.0f, 8.0f)), &progress);
+        MonoBehaviour* badges[5] = {};
+        const float badgeX[5] = {-195.0f, -65.0f, 65.0f, 195.0f, -195.0f};
+        for (int kind = 0; kind < 5; ++kind)
+        {
+            const std::string name = "Badge" + std::to_string(kind);
+            badges[kind] = Widgets::HudCounterWidget(scene, movable, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(badgeX[kind], -118.0f), Vector2f(122.0f, 40.0f)),
+                                                     name.c_str());
+        }
+        // Undocked the card stands in the corner; with the status bar docked
+        // over a panel it rises above that panel's foot.
+        GameObject* anchorA = scene.UIObject("Anchor Undocked", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 40.0f), Vector2f(1.0f, 1.0f)));
+        GameObject* anchorB = scene.UIObject("Anchor Docked", display, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 220.0f), Vector2f(1.0f, 1.0f)));
+        std::vector<mrt::Ref<mrt::Object>> styles;
+        for (int kind = 0; kind < 5; ++kind)
+        {
+            auto style = mrt::New<Game::BadgeStyle>();
+            style->kind = kind;
+            style->colour = kKindColours[kind];
+            style->icon = mrt::As<VezozEngine::Sprite>(SceneFields::Managed(GeneratedArt::FindSprite(scene.build(), kKindIcons[kind])));
+            styles.push_back(style);
+        }
+
+        MonoBehaviour* hud = Panel(scene, *object, "DevelopmentProgressHud");
+        SceneFields& fields = scene.fields;
+        fields.SetObject(hud, "settings", FindSceneScript(scene.build(), "GameConfig"));
+        fields.SetObject(hud, "titleText", title);
+        fields.SetObject(hud, "statusText", status);
+        fields.SetObject(hud, "detailText", detail);
+        fields.SetObject(hud, "progressImage", progress);
+        for (int kind = 0; kind < 5; ++kind)
+            fields.SetObject(hud, ("badge" + std::to_string(kind)).c_str(), badges[kind]);
+        fields.SetObject(hud, "progressRoot", progressRoot);
+        fields.SetObject(hud, "canvas", nested);
+        fields.SetManagedList(hud, "kindStyles", styles);
+        fields.SetObject(hud, "movable", movable->QueryComponent<Transform>());
+        fields.SetObject(hud, "anchorA", anchorA->QueryComponent<Transform>());
+        fields.SetObject(hud, "anchorB", anchorB->QueryComponent<Transform>());
         return scene.ok();
     }
 }

@@ -37,22 +37,7 @@ namespace PlayerDataBuild::Widgets
 
         GameObject* HudCounter(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
         {
-            GameObject* root = scene.UIObject(name, parent, layout);
-            scene.Native<UI::CanvasGroup>(*root);
-            MonoBehaviour* counter = scene.Script(*root, GameScript("HudCounter"));
-            scene.fields.SetObject(counter, "background", Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced));
-            GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
-            scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "icon_points", kCardPoints));
-            scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kCardWhite));
-            scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kCardMuted));
-            MonoBehaviour* info = ButtonObject(scene, root, "Info Button", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-18.0f, 0.0f), Vector2f(28.0f, 28.0f)),
-                                               nullptr, "?");
-            scene.fields.SetObject(counter, "infoButton", info);
-            GameObject* popup = scene.UIObject("Info Popup", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -30.0f), Vector2f(200.0f, 44.0f)));
-            Sprite(scene, *popup, "RoundedRect", kCardPanel, kImageSliced);
-            TextObject(scene, popup, "Text", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "Design points of the game", 16.0f, kCardWhite, kAlignCentreMiddle);
-            scene.fields.SetObject(counter, "infoPopup", popup);
-            return root;
+            return HudCounterWidget(scene, parent, layout, name)->GetGameObjectPtr();
         }
 
         GameObject* CountUpNumber(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
@@ -219,6 +204,28 @@ namespace PlayerDataBuild::Widgets
     GameObject* PriceTag(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
     {
         return PriceTagWidget(scene, parent, layout, name)->GetGameObjectPtr();
+    }
+
+    MonoBehaviour* HudCounterWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name)
+    {
+        GameObject* root = scene.UIObject(name, parent, layout);
+        UI::CanvasGroup* group = scene.Native<UI::CanvasGroup>(*root);
+        MonoBehaviour* counter = scene.Script(*root, GameScript("HudCounter"));
+        // Set before it wakes: a counter under a hidden display fades before its first wake.
+        scene.fields.SetObject(counter, "canvasGroup", group);
+        scene.fields.SetObject(counter, "background", Sprite(scene, *root, "RoundedRect", kCardBar, kImageSliced));
+        GameObject* icon = scene.UIObject("Icon", root, Left(6.0f, 28.0f, 28.0f));
+        scene.fields.SetObject(counter, "icon", Sprite(scene, *icon, "icon_points", kCardPoints));
+        scene.fields.SetObject(counter, "numberText", TextObject(scene, root, "Number", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "12", 24.0f, kCardWhite));
+        scene.fields.SetObject(counter, "labelText", TextObject(scene, root, "Label Text", RectLayout::Stretch(40.0f, 0.0f, 36.0f, 0.0f), "", 12.0f, kCardMuted));
+        MonoBehaviour* info = ButtonObject(scene, root, "Info Button", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-18.0f, 0.0f), Vector2f(28.0f, 28.0f)),
+                                           nullptr, "?");
+        scene.fields.SetObject(counter, "infoButton", info);
+        GameObject* popup = scene.UIObject("Info Popup", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -30.0f), Vector2f(200.0f, 44.0f)));
+        Sprite(scene, *popup, "RoundedRect", kCardPanel, kImageSliced);
+        TextObject(scene, popup, "Text", RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f), "Design points of the game", 16.0f, kCardWhite, kAlignCentreMiddle);
+        scene.fields.SetObject(counter, "infoPopup", popup);
+        return counter;
     }
 
     bool PlanGameWidgetPrefabs(Build& build, std::string& error)

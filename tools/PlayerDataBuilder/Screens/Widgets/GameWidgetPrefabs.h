@@ -48,6 +48,9 @@ namespace PlayerDataBuild::Widgets
     // The staff card's tree; its card component.
     MonoBehaviour* StaffCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Staff Card");
 
+    // The HUD counter's tree; its counter component.
+    MonoBehaviour* HudCounterWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "HUD Counter");
+
     // The ten prefabs, each at its path.
     bool PlanGameWidgetPrefabs(Build& build, std::string& error);
 }

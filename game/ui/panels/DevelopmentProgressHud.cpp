@@ -1,0 +1,599 @@
+#include "game/ui/panels/DevelopmentProgressHud.h"
+
+#include <cmath>
+#include <string>
+
+#include "Platform/Coroutines/CoroutineScheduler.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/GameConfig.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TimedRoutines.h"
+#include "game/foundation/ui/LiveObjects.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/SaveConversion.h"
+#include "game/model/data/Topic.h"
+#include "game/model/staff/Character.h"
+#include "game/rules/Contracts.h"
+#include "game/ui/panels/CompanyStatusHud.h"
+#include "game/ui/widgets/HudCounter.h"
+#include "game/ui/widgets/ScreenHelpers.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Scripting/RectTransform.h"
+#include "managed/engine/UI/UIModule.h"
+#include "managed/text-mesh/components/CanvasText.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/Core/Image.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using VE::TextMesh::MTX_CanvasText;
+    using VE::TextMesh::RtlTextSetter;
+
+    namespace
+    {
+        bool Is(const mrt::Ref<mrt::String>& text, const char16_t* value) { return mrt::String::Equals(text, mrt::Str(value)); }
+    }
+
+    void BadgeStyle::Bind(mrt::ClassBuilder<BadgeStyle>& c)
+    {
+        c.Serializable();
+        c.Field("kind", &BadgeStyle::kind);
+        c.Field("colour", &BadgeStyle::colour);
+        c.Field("icon", &BadgeStyle::icon);
+    }
+
+    DevelopmentProgressHud::DevelopmentProgressHud() : kindStyles(mrt::New<mrt::List<mrt::Ref<BadgeStyle>>>()) {}
+    DevelopmentProgressHud::~DevelopmentProgressHud() = default;
+
+    mrt::Ref<GameDirector> DevelopmentProgressHud::Director()
+    {
+        if (gameDirector)
+            return gameDirector;
+        const mrt::Ref<AppRoot>& root = appRoot ? appRoot : AppRoot::Get();
+        return root ? mrt::As<GameDirector>(root->Director) : nullptr;
+    }
+
+    // ---- texts ----
+
+    void DevelopmentProgressHud::SetText(const mrt::Ref<MTX_CanvasText>& text, const mrt::Ref<mrt::String>& value)
+    {
+        if (IsLive(text))
+            RtlTextSetter::SetCanvasText(text, value ? value : mrt::String::Empty());
+    }
+
+    void DevelopmentProgressHud::SetTextAlpha(const mrt::Ref<MTX_CanvasText>& text, float alpha)
+    {
+        if (!IsLive(text))
+            return;
+        VE::Color c = text->get_color();
+        c.a = alpha;
+        text->set_color(c);
+    }
+
+    float DevelopmentProgressHud::TextAlpha(const mrt::Ref<MTX_CanvasText>& text) { return IsLive(text) ? text->get_color().a : 0.0f; }
+
+    mrt::Ref<MTX_CanvasText> DevelopmentProgressHud::get_TitleText() const { return titleText; }
+
+    mrt::Ref<MTX_CanvasText> DevelopmentProgressHud::get_DetailText() const { return detailText; }
+
+    // ---- values ----
+
+    float DevelopmentProgressHud::get_Progress() { return IsLive(progressImage) ? progressImage->get_fillAmount() : progressValue; }
+
+    void DevelopmentProgressHud::set_Progress(float value)
+    {
+        progressValue = value;
+        if (IsLive(progressImage))
+            progressImage->set_fillAmount(value);
+    }
+
+    int32_t DevelopmentProgressHud::GetCount(int32_t kind) const { return kind >= 0 && kind < kKindCount ? counts[kind] : 0; }
+
+    void DevelopmentProgressHud::SetCount(int32_t kind, int32_t value)
+    {
+        if (kind < 0 || kind >= kKindCount)
+            return;
+        counts[kind] = value;
+        if (const mrt::Ref<HudCounter> badge = GetBadge(kind); IsLive(badge))
+            badge->SetValue(value);
+    }
+
+    bool DevelopmentProgressHud::get_ProgressShown() { return IsLive(progressRoot) && progressRoot->get_activeSelf(); }
+
+    void DevelopmentProgressHud::SetProgressShown(bool shown)
+    {
+        if (IsLive(progressRoot))
+            progressRoot->SetActive(shown);
+    }
+
+    void DevelopmentProgressHud::SetVisible(bool visible)
+    {
+        PanelBase::SetVisible(visible);
+        if (IsLive(canvas))
+            canvas->get_gameObject()->SetActive(visible);
+    }
+
+    void DevelopmentProgressHud::MoveTo(bool first)
+    {
+        const mrt::Ref<VE::Transform>& anchor = first ? anchorA : anchorB;
+        if (IsLive(movable) && IsLive(anchor))
+            movable->set_position(anchor->get_position());
+    }
+
+    // ---- badges ----
+
+    mrt::Ref<HudCounter> DevelopmentProgressHud::GetBadge(int32_t kind)
+    {
+        switch (kind)
+        {
+            case 0: return badge0;
+            case 1: return badge1;
+            case 2: return badge2;
+            case 3: return badge3;
+            case 4: return badge4;
+            default: get_logger()->Error(StaticHelpers::FormatArgs(mrt::Str(kKindError), {kind})); return nullptr;
+        }
+    }
+
+    void DevelopmentProgressHud::SetBadgeAlpha(int32_t kind, float alpha)
+    {
+        if (const mrt::Ref<HudCounter> badge = GetBadge(kind); IsLive(badge) && IsLive(badge->canvasGroup))
+            badge->StopAndSetAlpha(alpha);
+    }
+
+    void DevelopmentProgressHud::ApplyKindStyle(int32_t kind)
+    {
+        const mrt::Ref<HudCounter> badge = GetBadge(kind);
+        if (kindStyles)
+            for (const mrt::Ref<BadgeStyle>& style : *kindStyles)
+                if (style && style->kind == kind)
+                {
+                    if (IsLive(badge))
+                    {
+                        if (IsLive(badge->numberText))
+                            badge->SetColour(style->colour);
+                        if (IsLive(badge->icon))
+                            badge->SetIcon(style->icon);
+                    }
+                    return;
+                }
+        get_logger()->Error(StaticHelpers::FormatArgs(mrt::Str(kStyleError), {kind}));
+    }
+
+    mrt::Ref<mrt::String> DevelopmentProgressHud::KindName(int32_t kind)
+    {
+        if (kind < 0 || kind >= kKindCount)
+            return mrt::String::Empty();
+        return StaticHelpers::LocaGet(mrt::Str(kKindKeys[kind]));
+    }
+
+    void DevelopmentProgressHud::UpdateBadgeLabel(int32_t kind)
+    {
+        if (const mrt::Ref<HudCounter> badge = GetBadge(kind); IsLive(badge))
+            badge->SetLabel(KindName(kind));
+    }
+
+    int32_t DevelopmentProgressHud::BadgeForPosition(const mrt::Ref<mrt::String>& kindText)
+    {
+        int32_t badge = 1;
+        if (Is(kindText, Character::kTechPoint))
+            badge = 2;
+        else if (Is(kindText, Character::kEnginePoint))
+            badge = 4;
+        else if (Is(kindText, Character::kBugPoint))
+            badge = 0;
+        if (Is(kindText, Character::kResearchPoint))
+            badge = 3;
+        return badge;
+    }
+
+    int32_t DevelopmentProgressHud::BadgeForPulse(const mrt::Ref<mrt::String>& kindText)
+    {
+        if (Is(kindText, Character::kTechPoint))
+            return 2;
+        if (Is(kindText, Character::kEnginePoint))
+            return 4;
+        if (Is(kindText, Character::kBugPoint) || Is(kindText, Character::kBugFixedPoint))
+            return 0;
+        if (Is(kindText, Character::kResearchPoint))
+            return 3;
+        return 1;
+    }
+
+    PanelPoint DevelopmentProgressHud::GetBadgePosition(const mrt::Ref<mrt::String>& kindText)
+    {
+        mrt::Ref<HudCounter> badge = GetBadge(BadgeForPosition(kindText));
+        if (!IsLive(badge))
+        {
+            get_logger()->Error(StaticHelpers::FormatArgs(mrt::Str(kMissingBadgeError), {kindText}));
+            badge = badge3;
+        }
+        if (!IsLive(badge))
+            return {};
+        const VE::Vector3 world = badge->get_transform()->get_position();
+        VE::Vector2 centre(0.0f, 0.0f);
+        if (const auto rect = mrt::As<VE::RectTransform>(badge->get_transform()))
+            centre = rect->get_rect().get_center();
+        return {world.x + centre.x, world.y + centre.y};
+    }
+
+    void DevelopmentProgressHud::PulseBadge(const mrt::Ref<mrt::String>& kindText, mrt::Function<void()> onDone)
+    {
+        if (const mrt::Ref<HudCounter> badge = GetBadge(BadgeForPulse(kindText)); IsLive(badge))
+        {
+            badge->Bump();
+            badge->Pulse();
+        }
+        if (onDone)
+            onDone();
+    }
+
+    void DevelopmentProgressHud::HighlightBadge3()
+    {
+        if (!IsLive(badge3))
+            return;
+        const float seconds = settings ? settings->HighlightSeconds : GameConfig::kDefaultHighlightSeconds;
+        const VE::Color highlight = settings ? settings->HighlightColour : GameConfig().HighlightColour;
+        VE::Color own = IsLive(badge3->numberText) ? badge3->numberText->get_color() : highlight;
+        if (kindStyles)
+            for (const mrt::Ref<BadgeStyle>& style : *kindStyles)
+                if (style && style->kind == 3)
+                {
+                    own = style->colour;
+                    break;
+                }
+        const mrt::WeakRef<HudCounter> badge(badge3);
+        auto on = DoneAction::FromCallable([badge, highlight] {
+            if (const mrt::Ref<HudCounter> b = badge.Lock(); IsLive(b) && IsLive(b->numberText))
+                b->SetColour(highlight);
+        });
+        auto off = DoneAction::FromCallable([badge, own] {
+            if (const mrt::Ref<HudCounter> b = badge.Lock(); IsLive(b) && IsLive(b->numberText))
+                b->SetColour(own);
+        });
+        TimedRoutines::RunWithDelay(on, off, seconds);
+        // The highlight's scale pulse over the same time.
+        auto step = FloatAction::FromCallable([badge](float t) {
+            if (const mrt::Ref<HudCounter> b = badge.Lock(); IsLive(b))
+                b->PulseStep(t);
+        });
+        auto done = DoneAction::FromCallable([badge] {
+            if (const mrt::Ref<HudCounter> b = badge.Lock(); IsLive(b))
+                b->ResetScale();
+        });
+        corokit::CoroutineScheduler::Run(StaticHelpers::Tween(step, done, 0.0f, 1.0f, seconds, 0.0f));
+    }
+
+    // ---- modes ----
+
+    void DevelopmentProgressHud::ShowProject()
+    {
+        SetVisible(true);
+        for (int32_t kind : {1, 2, 0})
+            SetBadgeAlpha(kind, 1.0f);
+        SetTextAlpha(titleText, 1.0f);
+        SetTextAlpha(detailText, 1.0f);
+        mode = 1;
+    }
+
+    void DevelopmentProgressHud::ShowPreset()
+    {
+        SetVisible(true);
+        SetBadgeAlpha(1, 1.0f);
+        SetBadgeAlpha(2, 1.0f);
+        SetBadgeAlpha(0, 0.0f);
+        mrt::Ref<mrt::String> name;
+        if (const mrt::Ref<GameDirector> director = Director())
+        {
+            if (const mrt::Ref<Contract> contract = director->GetActiveContract())
+                name = contract->Title;
+            else if (director->ActivePreset)
+                name = StaticHelpers::LocaGet(director->ActivePreset->labelKey);
+        }
+        SetText(titleText, name);
+        SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kPresetKey)));
+        SetText(detailText, StaticHelpers::LocaGetWithNote(mrt::Str(kPresetNoteKey), mrt::Str(StaticHelpers::kDefaultNote)));
+        SetTextAlpha(detailText, 1.0f);
+        SetTextAlpha(titleText, 1.0f);
+        mode = 2;
+    }
+
+    void DevelopmentProgressHud::ShowFeatureBuild()
+    {
+        SetVisible(true);
+        for (int32_t kind : {1, 2, 0})
+            SetBadgeAlpha(kind, 0.0f);
+        SetBadgeAlpha(4, 1.0f);
+        const mrt::Ref<GameDirector> director = Director();
+        SetText(titleText, director && director->EngineInDevelopment ? director->EngineInDevelopment->name : nullptr);
+        SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kFeatureBuildKey)));
+        SetTextAlpha(titleText, 1.0f);
+        mode = 3;
+    }
+
+    void DevelopmentProgressHud::ShowIdle()
+    {
+        SetBadgeAlpha(4, 0.0f);
+        for (int32_t kind : {1, 2, 0})
+            SetBadgeAlpha(kind, kDimmedAlpha);
+        SetTextAlpha(titleText, 0.0f);
+        SetTextAlpha(detailText, 0.0f);
+        SetProgressShown(false);
+        if (const mrt::Ref<CompanyStatusHud> hud = companyHud ? companyHud : ViewLookup::Find<CompanyStatusHud>())
+            hud->HideCounter();
+        SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kIdleKey)));
+        for (int32_t kind : {1, 2, 0})
+            SetCount(kind, 0);
+        SetProgress({}, false);
+        if (const mrt::Ref<GameDirector> director = Director())
+            director->BubblesInFlight = 0;
+        mode = 0;
+    }
+
+    void DevelopmentProgressHud::ShowProjectTitle()
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        const mrt::Ref<GameProject> project = director && director->Company ? director->Company->currentProject : nullptr;
+        if (!project || !project->topic || !project->genre)
+            return;
+        SetText(titleText, project->name);
+        std::u16string line(project->topic->get_DisplayName() ? project->topic->get_DisplayName()->View() : u"");
+        line += kTopicSeparator;
+        if (const mrt::Ref<mrt::String> genre = project->genre->get_DisplayName())
+            line += genre->View();
+        if (project->secondGenre)
+        {
+            line += kGenreSeparator;
+            if (const mrt::Ref<mrt::String> second = project->secondGenre->get_DisplayName())
+                line += second->View();
+        }
+        SetText(statusText, mrt::String::New(line));
+    }
+
+    void DevelopmentProgressHud::SetDetailText(const mrt::Ref<mrt::String>& text)
+    {
+        SetText(detailText, text);
+        if (TextAlpha(detailText) == 0.0f)
+            SetTextAlpha(detailText, 1.0f);
+    }
+
+    void DevelopmentProgressHud::RefreshCounts()
+    {
+        const mrt::Ref<GameDirector> director = Director();
+        if (!director)
+            return;
+        if (const mrt::Ref<GameProject> project = director->Company ? director->Company->currentProject : nullptr)
+        {
+            // The project's three values in its declaration order.
+            SetCount(2, project->techPoints);
+            SetCount(0, project->bugs);
+            SetCount(1, project->designPoints);
+        }
+        else if (director->EngineInDevelopment)
+            SetCount(4, StaticHelpers::NearestInt(director->EngineInDevelopment->elapsed));
+        else if (const mrt::Ref<Contract> contract = director->GetActiveContract())
+        {
+            SetCount(1, StaticHelpers::NearestInt(contract->RemainingAmountA));
+            SetCount(2, StaticHelpers::NearestInt(contract->RemainingAmountB));
+        }
+    }
+
+    void DevelopmentProgressHud::SetProgress(mrt::Nullable<double> value, bool animate, mrt::Nullable<double> durationMs)
+    {
+        if (!durationMs.HasValue())
+            durationMs = kDefaultDurationMs;
+        if (!value.HasValue())
+        {
+            SetProgressShown(false);
+            return;
+        }
+        if (animate && value.Value() > 0)
+            AnimateProgress(value.Value(), durationMs);
+        else
+        {
+            corokit::CoroutineScheduler::StopByTag(mrt::ToUtf8(mrt::Str(kProgressTag)));
+            set_Progress(static_cast<float>(value.Value()));
+        }
+        if (!get_ProgressShown())
+            SetProgressShown(true);
+    }
+
+    void DevelopmentProgressHud::AnimateProgress(double target, mrt::Nullable<double> durationMs)
+    {
+        const double seconds = (durationMs.HasValue() ? durationMs.Value() : 1.0) * 0.001;
+        const std::string tag = mrt::ToUtf8(mrt::Str(kProgressTag));
+        corokit::CoroutineScheduler::StopByTag(tag);
+        const float from = get_Progress();
+        if (seconds < kShortestTween || std::fabs(from - target) <= kSmallestTweenStep)
+        {
+            set_Progress(static_cast<float>(target));
+            return;
+        }
+        const mrt::WeakRef<DevelopmentProgressHud> self(mrt::RefTo(this));
+        auto step = FloatAction::FromCallable([self](float v) {
+            if (const mrt::Ref<DevelopmentProgressHud> hud = self.Lock(); IsLive(hud))
+                hud->set_Progress(v);
+        });
+        corokit::CoroutineScheduler::Run(StaticHelpers::Tween(step, nullptr, from, static_cast<float>(target), static_cast<float>(seconds), 0.0f), tag);
+    }
+
+    // ---- markers ----
+
+    void DevelopmentProgressHud::SyncMarker(const mrt::Ref<IFloatingMarker>& model)
+    {
+        if (!model)
+            return;
+        auto found = markerRows.find(model.Get());
+        if (found == markerRows.end())
+        {
+            if (model->IsRemoved())
+                return;
+            const mrt::Ref<CompanyStatusHud> hud = companyHud ? companyHud : ViewLookup::Find<CompanyStatusHud>();
+            if (!hud)
+                return;
+            found = markerRows.emplace(model.Get(), std::make_pair(model, hud->TakeMarker())).first;
+        }
+        else if (model->IsRemoved())
+        {
+            const mrt::Ref<CompanyStatusHud> hud = companyHud ? companyHud : ViewLookup::Find<CompanyStatusHud>();
+            if (hud)
+                hud->ReleaseMarker(found->second.second);
+            markerRows.erase(found);
+            return;
+        }
+        if (found->second.second)
+            model->ApplyTo(found->second.second);
+    }
+
+    // ---- lifecycle ----
+
+    void DevelopmentProgressHud::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        for (int32_t kind = 0; kind < kKindCount; ++kind)
+            SetCount(kind, 0);
+        SetProgressShown(false);
+        SetBadgeAlpha(4, 0.0f);
+        for (int32_t kind : {0, 1, 2})
+            SetBadgeAlpha(kind, kDimmedAlpha);
+        companyHud = ViewLookup::Find<CompanyStatusHud>();
+        SetText(titleText, mrt::String::Empty());
+        SetText(detailText, mrt::String::Empty());
+        SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kIdleKey)));
+        for (int32_t kind : {0, 1, 2, 4, 3})
+            ApplyKindStyle(kind);
+    }
+
+    void DevelopmentProgressHud::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        PanelBase::OnShown(argument);
+        if (IsLive(canvas))
+            canvas->set_sortingOrder(sortingOrder);
+    }
+
+    void DevelopmentProgressHud::OnLanguageChanged()
+    {
+        PanelBase::OnLanguageChanged();
+        switch (mode)
+        {
+            case 0:
+                if (TextAlpha(detailText) < 1.0f)
+                    SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kIdleKey)));
+                break;
+            case 1: ShowProjectTitle(); break;
+            case 2: SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kPresetKey))); break;
+            case 3: SetText(statusText, StaticHelpers::LocaGet(mrt::Str(kFeatureBuildKey))); break;
+            default: break;
+        }
+        for (int32_t kind = 0; kind < kKindCount; ++kind)
+            UpdateBadgeLabel(kind);
+    }
+
+    // ---- the flow's seam ----
+
+    void DevelopmentHudAnswer::SetMode(int32_t mode)
+    {
+        if (!panel)
+            return;
+        switch (mode)
+        {
+            case 0: panel->ShowIdle(); break;
+            case 1: panel->ShowProject(); break;
+            case 2: panel->ShowPreset(); break;
+            case 3: panel->ShowFeatureBuild(); break;
+            default: break;
+        }
+    }
+
+    void DevelopmentHudAnswer::SetStatusText(const mrt::Ref<mrt::String>& text)
+    {
+        if (panel)
+            panel->SetDetailText(text);
+    }
+
+    void DevelopmentHudAnswer::SetProgress(mrt::Nullable<double> value, bool animate, mrt::Nullable<double> durationMs)
+    {
+        if (panel)
+            panel->SetProgress(value, animate, durationMs);
+    }
+
+    void DevelopmentHudAnswer::RefreshCounters()
+    {
+        if (panel)
+            panel->RefreshCounts();
+    }
+
+    PanelPoint DevelopmentHudAnswer::GetCounterPosition(const mrt::Ref<mrt::String>& kind) { return panel ? panel->GetBadgePosition(kind) : PanelPoint{}; }
+
+    void DevelopmentHudAnswer::BumpCounter(const mrt::Ref<mrt::String>& kind, mrt::Function<void()> onDone)
+    {
+        if (panel)
+            panel->PulseBadge(kind, std::move(onDone));
+        else if (onDone)
+            onDone();
+    }
+
+    void DevelopmentHudAnswer::ShowProjectTitle()
+    {
+        if (panel)
+            panel->ShowProjectTitle();
+    }
+
+    void DevelopmentHudAnswer::Close()
+    {
+        if (panel)
+            panel->SetVisible(false);
+    }
+
+    void DevelopmentHudAnswer::Reset()
+    {
+        if (panel)
+            panel->ShowIdle();
+    }
+
+    void DevelopmentHudAnswer::SignalPoints()
+    {
+        if (panel)
+            if (const mrt::Ref<HudCounter> badge = panel->GetBadge(3); IsLive(badge))
+                badge->Shake();
+    }
+
+    void DevelopmentProgressHud::Bind(mrt::ClassBuilder<DevelopmentProgressHud>& c)
+    {
+        c.Field("settings", &DevelopmentProgressHud::settings);
+        c.Field("gameDirector", &DevelopmentProgressHud::gameDirector);
+        c.Field("titleText", &DevelopmentProgressHud::titleText);
+        c.Field("statusText", &DevelopmentProgressHud::statusText);
+        c.Field("detailText", &DevelopmentProgressHud::detailText);
+        c.Field("progressImage", &DevelopmentProgressHud::progressImage);
+        c.Field("badge0", &DevelopmentProgressHud::badge0);
+        c.Field("badge1", &DevelopmentProgressHud::badge1);
+        c.Field("badge2", &DevelopmentProgressHud::badge2);
+        c.Field("badge3", &DevelopmentProgressHud::badge3);
+        c.Field("badge4", &DevelopmentProgressHud::badge4);
+        c.Field("progressRoot", &DevelopmentProgressHud::progressRoot);
+        c.Field("canvas", &DevelopmentProgressHud::canvas);
+        c.Field("sortingOrder", &DevelopmentProgressHud::sortingOrder);
+        c.Field("kindStyles", &DevelopmentProgressHud::kindStyles);
+        c.Field("movable", &DevelopmentProgressHud::movable);
+        c.Field("anchorA", &DevelopmentProgressHud::anchorA);
+        c.Field("anchorB", &DevelopmentProgressHud::anchorB);
+        c.Method("ShowIdle", &DevelopmentProgressHud::ShowIdle);
+        c.Method("ShowProject", &DevelopmentProgressHud::ShowProject);
+        c.Method("ShowPreset", &DevelopmentProgressHud::ShowPreset);
+        c.Method("ShowFeatureBuild", &DevelopmentProgressHud::ShowFeatureBuild);
+        c.Method("RefreshCounts", &DevelopmentProgressHud::RefreshCounts);
+        c.Method("MoveTo", &DevelopmentProgressHud::MoveTo, {"first"});
+    }
+
+    void RegisterDevelopmentProgressHudClasses(mrt::Assembly& a)
+    {
+        a.Register<BadgeStyle>("Game", "BadgeStyle");
+        a.Register<IFloatingMarker>("Game", "IFloatingMarker").Abstract();
+        a.Register<DevelopmentProgressHud>("Game", "DevelopmentProgressHud");
+        a.Register<DevelopmentHudAnswer>("Game", "DevelopmentHudAnswer");
+    }
+}
