@@ -105,6 +105,18 @@ namespace Game
     {
         PanelBase::OnShown(argument);
         request = mrt::As<NoticeArgs>(argument);
+        // Opened by the new-game state before any company exists (the start
+        // screen without saves): the company the choices go into is made
+        // first, as the headless driver makes it, and the game stands while
+        // the panel shows.
+        if (gameDirector && !request && !gameDirector->Company)
+        {
+            const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+            gameDirector->BeginNewGame([self] {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock(); panel && panel->get_IsVisible())
+                    panel->gameDirector->PauseGame(kDialogPause);
+            });
+        }
         if (gameDirector)
             gameDirector->PauseGame(kDialogPause);
         SetGender(0, true);
@@ -296,6 +308,9 @@ namespace Game
 
     void NewCompanyPanel::StartCompany()
     {
+        // A tap before the new company exists (its office still loading) waits for it.
+        if (!gameDirector || !gameDirector->Company)
+            return;
         const mrt::Ref<Company>& company = gameDirector->Company;
         if (request && request->Notification)
             company->get_NotificationQueue()->Remove(request->Notification);
