@@ -17,6 +17,7 @@
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
+#include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/JobOfferPanel.h"
@@ -173,6 +174,7 @@ namespace Game
         BindStatePanel<DesignBudgetPanel>(states, UiStateNames::DesignBudget);
         BindStatePanel<DevelopmentStagePanel>(states, UiStateNames::DevelopmentStage);
         BindStatePanel<FeatureBuildPanel>(states, UiStateNames::FeatureBuild);
+        BindStatePanel<GameCreationPanel>(states, UiStateNames::GameCreation);
         BindStatePanel<GamePickerPanel>(states, UiStateNames::GamePicker);
         BindStatePanel<HireCandidatePanel>(states, UiStateNames::HireCandidate);
         BindStatePanel<JobOfferPanel>(states, UiStateNames::JobOffer);

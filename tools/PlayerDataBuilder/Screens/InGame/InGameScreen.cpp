@@ -402,6 +402,7 @@ namespace PlayerDataBuild::InGame
         PlanNotificationDialog(scene, dialogs, icons);
         PlanNotificationPages(scene, dialogs);
         PlanNewCompany(scene, dialogs);
+        PlanGameCreation(scene, dialogs);
         PlanStaffDismissal(scene, dialogs);
         PlanGamePicker(scene, dialogs);
         PlanDialog(scene, dialogs, icons);

@@ -226,4 +226,119 @@ namespace PlayerDataBuild::InGame
         (void)title;
         scene.build().storedInactive.push_back(object);
     }
+
+    void PlanGameCreation(SceneAuthoring& scene, GameObject* canvas)
+    {
+        GameObject* object = scene.UIObject("Game Creation", canvas, RectLayout::Stretch());
+        Shade(scene, object);
+        GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 1120.0f, 640.0f));
+        Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+        MonoBehaviour* title = nullptr;
+        Label(scene, card, "Title", TopLeft(40.0f, 20.0f, 1040.0f, 56.0f), "", 34.0f, kHeading, &title);
+        SceneFields& fields = scene.fields;
+
+        // The choices (the confirm pages' first): the home page and the pick
+        // pages the home page's buttons open.
+        GameObject* choices = scene.UIObject("Choices", card, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f));
+        MonoBehaviour* choicesView = scene.Script(*choices, GameScript("SwitchableView"));
+        fields.SetBool(choicesView, "isDefault", true);
+        GameObject* home = scene.UIObject("Home", choices, RectLayout::Stretch());
+        MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
+        fields.SetBool(homeView, "isDefault", true);
+
+        const auto caption = [&](const char* name, float y, const char* text) {
+            MonoBehaviour* mesh = nullptr;
+            Label(scene, home, name, TopLeft(40.0f, y, 200.0f, 60.0f), text, 26.0f, kMuted, &mesh, Widgets::kAlignLeftMiddle);
+        };
+        // A row of buttons from x 240 to 1080.
+        const auto row = [&](const char* name, float y, int count, const char* prefix, const char* const* captions, bool choice) {
+            GameObject* line = scene.UIObject(name, home, TopLeft(240.0f, y, 840.0f, 60.0f));
+            const float width = (840.0f - 16.0f * (float)(count - 1)) / (float)count;
+            for (int i = 0; i < count; ++i)
+            {
+                const std::string button = prefix + std::to_string(i);
+                const RectLayout at = TopLeft((width + 16.0f) * (float)i, 0.0f, width, 60.0f);
+                if (choice)
+                    ChoiceButton(scene, line, at, button.c_str(), captions[i]);
+                else
+                    Widgets::Button(scene, line, at, button.c_str(), "");
+            }
+            return line;
+        };
+        const char* const sizes[] = {"Casual", "Medium", "Large", "HUGE"};
+        const char* const audiences[] = {"Young", "Everyone", "Mature"};
+        caption("Size Label", 0.0f, "Size");
+        GameObject* sizeRow = row("Sizes", 0.0f, 4, "Size", sizes, true);
+        caption("Genre Label", 76.0f, "Genre");
+        GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
+        caption("Topic Label", 152.0f, "Topic");
+        GameObject* topic = Widgets::Button(scene, home, TopLeft(240.0f, 152.0f, 412.0f, 60.0f), "TopicButton", "");
+        GameObject* engine = Widgets::Button(scene, home, TopLeft(668.0f, 152.0f, 412.0f, 60.0f), "EngineButton", "");
+        caption("Platform Label", 228.0f, "Platforms");
+        GameObject* platformRow = row("Platforms", 228.0f, 3, "Platform", nullptr, false);
+        caption("Audience Label", 304.0f, "Audience");
+        GameObject* audienceRow = row("Audiences", 304.0f, 3, "Audience", audiences, true);
+        GameObject* option = ChoiceButton(scene, home, TopLeft(240.0f, 380.0f, 412.0f, 60.0f), "OptionToggle", "Online services");
+        MonoBehaviour* cost = nullptr;
+        Label(scene, home, "Cost", TopLeft(668.0f, 380.0f, 412.0f, 60.0f), "", 28.0f, kBody, &cost, Widgets::kAlignRightMiddle);
+
+        // The pick pages, each with its title; their lists fill them.
+        std::vector<Object*> mainPages = {homeView};
+        MonoBehaviour* pages[4] = {};
+        const char* const pageNames[4] = {"Genre Page", "Topic Page", "Platform Page", "Engine Page"};
+        const char* const pageTitles[4] = {"Pick a genre", "Pick a topic", "Pick a platform", "Pick an engine"};
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject* page = scene.UIObject(pageNames[i], choices, RectLayout::Stretch());
+            MonoBehaviour* heading = nullptr;
+            Label(scene, page, "Heading", TopLeft(40.0f, 0.0f, 1040.0f, 56.0f), pageTitles[i], 28.0f, kBody, &heading);
+            GameObject* list = scene.UIObject("List", page, RectLayout::Stretch(40.0f, 40.0f, 40.0f, 72.0f));
+            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
+            fields.SetNumber(column, "m_Spacing", 8);
+            fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            fields.SetBool(column, "m_ChildControlHeight", false);
+            pages[i] = scene.Script(*page, GameScript("SwitchableView"));
+            mainPages.push_back(pages[i]);
+        }
+
+        // The confirm page: the game's name and the finish.
+        GameObject* confirm = scene.UIObject("Confirm", card, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f));
+        MonoBehaviour* confirmView = scene.Script(*confirm, GameScript("SwitchableView"));
+        MonoBehaviour* nameCaption = nullptr;
+        Label(scene, confirm, "Name Label", TopLeft(40.0f, 0.0f, 200.0f, 60.0f), "Name", 26.0f, kMuted, &nameCaption, Widgets::kAlignLeftMiddle);
+        GameObject* name = Widgets::TextInput(scene, confirm, TopLeft(240.0f, 0.0f, 840.0f, 60.0f), "GameName");
+        GameObject* finish = Widgets::Button(scene, confirm, TopLeft(760.0f, 472.0f, 320.0f, 64.0f), "FinishButton", "");
+
+        GameObject* start = Widgets::Button(scene, card, TopLeft(760.0f, 556.0f, 320.0f, 64.0f), "StartButton", "Next");
+        MonoBehaviour* hint = nullptr;
+        Label(scene, card, "Hint", TopLeft(40.0f, 556.0f, 700.0f, 64.0f), "", 24.0f, kHeading, &hint, Widgets::kAlignLeftMiddle);
+        scene.fields.SetBool(hint, "wrap", true);
+
+        MonoBehaviour* timer = scene.Script(*object, GameScript("ElapsedTimeReporter"));
+        MonoBehaviour* changes = scene.Script(*object, GameScript("CreationChangeSource"));
+        MonoBehaviour* panel = Panel(scene, *object, "GameCreationPanel");
+        fields.SetObjects(panel, "mainPageList", mainPages);
+        fields.SetObjects(panel, "confirmPageList", {choicesView, confirmView});
+        fields.SetObject(panel, "sizeRow", sizeRow);
+        fields.SetObject(panel, "genreRow", genreRow);
+        fields.SetObject(panel, "platformRow", platformRow);
+        fields.SetObject(panel, "audienceRow", audienceRow);
+        fields.SetObject(panel, "engineButton", ButtonWidgetOf(scene, engine));
+        fields.SetObject(panel, "topicButton", ButtonWidgetOf(scene, topic));
+        fields.SetObject(panel, "genrePage", pages[0]);
+        fields.SetObject(panel, "topicPage", pages[1]);
+        fields.SetObject(panel, "platformPage", pages[2]);
+        fields.SetObject(panel, "enginePage", pages[3]);
+        fields.SetObject(panel, "finishButton", ButtonWidgetOf(scene, finish));
+        fields.SetObject(panel, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
+        fields.SetObject(panel, "timerSource", timer);
+        fields.SetObject(panel, "optionToggle", ScriptOn(scene, option, "SelectableButtonWidget"));
+        fields.SetObject(panel, "costText", cost);
+        fields.SetObject(panel, "homeOnlyObject", start);
+        fields.SetObject(panel, "startButton", ButtonWidgetOf(scene, start));
+        fields.SetObject(panel, "changeSource", changes);
+        fields.SetObject(panel, "titleText", title);
+        fields.SetObject(panel, "hintText", hint);
+        scene.build().storedInactive.push_back(object);
+    }
 }

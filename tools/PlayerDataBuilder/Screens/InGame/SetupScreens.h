@@ -10,6 +10,11 @@
 //   and "StartButton".
 // - "Staff Dismissal": the question with the member's name,
 //   "ConfirmButton" and "CancelButton".
+// - "Game Creation": the home page (the rows "Sizes", "Genres", "Platforms"
+//   and "Audiences" of "Size0".., "Genre0".., "Platform0".., "Audience0"..,
+//   "TopicButton", "EngineButton", "OptionToggle", the cost), the pick pages
+//   ("Genre Page", "Topic Page", "Platform Page", "Engine Page"), the confirm
+//   page ("GameName", "FinishButton") and "StartButton".
 // - "Game Picker": the title, the list of games with its row template
 //   ("GameRow") and page button template ("PageButton"), "ConfirmButton".
 
@@ -25,6 +30,7 @@ namespace PlayerDataBuild
 namespace PlayerDataBuild::InGame
 {
     void PlanNewCompany(SceneAuthoring& scene, GameObject* canvas);
+    void PlanGameCreation(SceneAuthoring& scene, GameObject* canvas);
     void PlanStaffDismissal(SceneAuthoring& scene, GameObject* canvas);
     void PlanGamePicker(SceneAuthoring& scene, GameObject* canvas);
 }

@@ -1,0 +1,6 @@
+#include "game/ui/pages/PageTexts.h"
+
+namespace Game::PageTexts
+{
+    const char16_t* const kGenrePickPageId = u"page_genre_pick";
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+// The pick pages' fixed texts (PageTexts.cpp).
+
+namespace Game::PageTexts
+{
+    extern const char16_t* const kGenrePickPageId;
+}
