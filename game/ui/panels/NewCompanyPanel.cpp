@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -119,6 +120,7 @@ namespace Game
         }
         if (gameDirector)
             gameDirector->PauseGame(kDialogPause);
+        SetCameraFocus(true);
         SetGender(0, true);
         SetShown(lengthDialog, false);
         SetShown(tutorialDialog, false);
@@ -138,7 +140,18 @@ namespace Game
         PanelBase::OnHidden();
         if (gameDirector)
             gameDirector->ResumeGame(kDialogPause);
+        SetCameraFocus(false);
         SetCompanionPanelsVisible(true);
+    }
+
+    void NewCompanyPanel::SetCameraFocus(bool focused)
+    {
+        if (!cameraHolder)
+            cameraHolder = VE::Object::FindObjectOfType<CameraHolder>();
+        if (!VE::Object::op_Implicit(cameraHolder))
+            return;
+        cameraHolder->MoveToPreset(focused ? kFocusPreset : kRoomPreset);
+        cameraHolder->SetBlurActive(focused);
     }
 
     void NewCompanyPanel::OnLanguageChanged()
@@ -432,6 +445,7 @@ namespace Game
         c.Field("assetLookup", &NewCompanyPanel::assetLookup);
         c.Field("portraits", &NewCompanyPanel::portraits);
         c.Field("notificationTrigger", &NewCompanyPanel::notificationTrigger);
+        c.Field("cameraHolder", &NewCompanyPanel::cameraHolder);
         c.Field("lookNames", &NewCompanyPanel::lookNames);
         c.Field("prevLookBButton", &NewCompanyPanel::prevLookBButton);
         c.Field("nextLookBButton", &NewCompanyPanel::nextLookBButton);
