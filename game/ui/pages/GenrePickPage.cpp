@@ -5,8 +5,10 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/pages/PageTexts.h"
+#include "game/ui/pages/PlatformSlotPickPage.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -95,5 +97,9 @@ namespace Game
         c.Field("listBehaviour", &GenrePickPage::listBehaviour);
     }
 
-    void RegisterPageClasses(mrt::Assembly& a) { a.Register<GenrePickPage>("Game", "GenrePickPage"); }
+    void RegisterPageClasses(mrt::Assembly& a)
+    {
+        a.Register<GenrePickPage>("Game", "GenrePickPage");
+        a.Register<PlatformSlotPickPage>("Game", "PlatformSlotPickPage");
+    }
 }

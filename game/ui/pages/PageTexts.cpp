@@ -3,4 +3,5 @@
 namespace Game::PageTexts
 {
     const char16_t* const kGenrePickPageId = u"page_genre_pick";
+    const char16_t* const kPlatformSlotPickPageId = u"page_platform_slot_pick";
 }

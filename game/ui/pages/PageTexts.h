@@ -5,4 +5,5 @@
 namespace Game::PageTexts
 {
     extern const char16_t* const kGenrePickPageId;
+    extern const char16_t* const kPlatformSlotPickPageId;
 }
