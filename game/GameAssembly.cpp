@@ -18,7 +18,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/lists/ListClasses.h"
-#include "game/ui/pages/GenrePickPage.h"
+#include "game/ui/pages/PageClasses.h"
 #include "game/ui/panels/PanelClasses.h"
 #include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"

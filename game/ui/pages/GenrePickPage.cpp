@@ -8,7 +8,6 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/pages/PageTexts.h"
-#include "game/ui/pages/PlatformSlotPickPage.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -95,11 +94,5 @@ namespace Game
         c.Field("listParent", &GenrePickPage::listParent);
         c.Field("staggerDelay", &GenrePickPage::staggerDelay);
         c.Field("listBehaviour", &GenrePickPage::listBehaviour);
-    }
-
-    void RegisterPageClasses(mrt::Assembly& a)
-    {
-        a.Register<GenrePickPage>("Game", "GenrePickPage");
-        a.Register<PlatformSlotPickPage>("Game", "PlatformSlotPickPage");
     }
 }

@@ -57,5 +57,4 @@ namespace Game
         mrt::Ref<Filler> m_Filler;
     };
 
-    void RegisterPageClasses(mrt::Assembly& assembly);
 }

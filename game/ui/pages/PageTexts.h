@@ -6,4 +6,6 @@ namespace Game::PageTexts
 {
     extern const char16_t* const kGenrePickPageId;
     extern const char16_t* const kPlatformSlotPickPageId;
+    extern const char16_t* const kResearchTopicPickPageId;
+    extern const char16_t* const kTopicPickPageId;
 }
