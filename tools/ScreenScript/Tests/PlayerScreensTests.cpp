@@ -379,6 +379,33 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/main-menu.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/main-menu.png");
     }
 
+    // A driven career with released games, continued from the start screen:
+    // the released-games command wakes the game picker (stored inactive) over
+    // the paused game, and its button closes it again.
+    TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("picker",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"GamePicker\"\n"
+                                   "check paused == 1\n"
+                                   "screenshot game-picker.png 256x144\n"
+                                   "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"InGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");
