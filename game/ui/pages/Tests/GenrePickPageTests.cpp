@@ -9,6 +9,7 @@
 #include "game/model/data/GameGenres.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/pages/GenrePickPage.h"
+#include "game/ui/pages/Tests/PageTestSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -18,17 +19,6 @@ namespace GenrePickPageTestsFile
     using Game::GameGenreType;
     using Game::GenrePickPage;
 
-    class PageDirector final : public Game::IGameDirector
-    {
-        MRT_CLASS(PageDirector, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        mrt::Ref<Game::Company> company = mrt::New<Game::Company>();
-    };
-
     // A page in a switcher of its own; every showing of the page is counted
     // through the switcher's selection event.
     class GenrePickPageTest : public WidgetFixture
@@ -36,22 +26,14 @@ namespace GenrePickPageTestsFile
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<PageDirector>("GameTests", "GenrePageDirector");
-                return true;
-            }();
-            (void)s_Registered;
+            PageTest::PageDirector::Register();
             WidgetFixture::SetUp();
-            director = mrt::New<PageDirector>();
+            director = mrt::New<PageTest::PageDirector>();
+            director->company = mrt::New<Game::Company>();
             director->company->currentProject = mrt::New<Game::GameProject>();
             page = UiObject("Genre Page")->AddComponent<GenrePickPage>();
             page->director = director;
-            page->appRoot = Game::AppRoot::Get();
-            switcher = mrt::New<Game::PlainViewSwitcher>();
-            auto views = mrt::New<Game::ViewSwitcher::ViewList>();
-            views->Add(page);
-            switcher->Init(views, page);
-            switcher->add_SelectionChanged(Game::ViewSwitcher::ChangedHandler::FromCallable([this](mrt::Ref<Game::ViewSwitcher>) { ++shown; }));
+            switcher = PageTest::SwitcherOf(page, shown);
             for (const char* id : {"action", "puzzle", "strategy"})
             {
                 auto genre = mrt::New<GameGenreType>();
@@ -67,7 +49,7 @@ namespace GenrePickPageTestsFile
             shown = 0;
         }
 
-        mrt::Ref<PageDirector> director;
+        mrt::Ref<PageTest::PageDirector> director;
         mrt::Ref<GenrePickPage> page;
         mrt::Ref<Game::PlainViewSwitcher> switcher;
         std::vector<mrt::Ref<GameGenreType>> genres;

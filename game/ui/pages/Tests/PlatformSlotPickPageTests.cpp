@@ -12,6 +12,7 @@
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/ui/pages/PlatformSlotPickPage.h"
+#include "game/ui/pages/Tests/PageTestSupport.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace PlatformSlotPickPageTestsFile
@@ -20,17 +21,6 @@ namespace PlatformSlotPickPageTestsFile
     using Game::Platform;
     using Game::PlatformSlotPickPage;
 
-    class SlotDirector final : public Game::IGameDirector
-    {
-        MRT_CLASS(SlotDirector, Game::IGameDirector)
-    public:
-        mrt::Ref<Game::Company> GetCompany() override { return company; }
-        mrt::Ref<mrt::String> NewGuidString() override { return mrt::Str("guid"); }
-        double GetGameTimeMs() override { return 0; }
-        double GetDevelopmentProgress() override { return 0; }
-        mrt::Ref<Game::Company> company;
-    };
-
     // Four platforms on the market, each more widespread than the one
     // before; a page per slot in one switcher, whose selections are counted.
     class PlatformSlotPickPageTest : public WidgetFixture
@@ -38,15 +28,11 @@ namespace PlatformSlotPickPageTestsFile
     protected:
         void SetUp() override
         {
-            static const bool s_Registered = [] {
-                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<SlotDirector>("GameTests", "SlotPageDirector");
-                return true;
-            }();
-            (void)s_Registered;
+            PageTest::PageDirector::Register();
             WidgetFixture::SetUp();
             world = std::make_unique<FlowTest::RulesWorld>();
             world->company->week = 60;
-            director = mrt::New<SlotDirector>();
+            director = mrt::New<PageTest::PageDirector>();
             director->company = world->company;
             director->company->currentProject = mrt::New<Game::GameProject>();
             Project()->platforms = mrt::New<PlatformSlotPickPage::Platforms>();
@@ -59,12 +45,7 @@ namespace PlatformSlotPickPageTestsFile
             page = UiObject("Platform Page")->AddComponent<PlatformSlotPickPage>();
             page->director = director;
             page->catalog = world->catalog;
-            page->appRoot = Game::AppRoot::Get();
-            switcher = mrt::New<Game::PlainViewSwitcher>();
-            auto views = mrt::New<Game::ViewSwitcher::ViewList>();
-            views->Add(page);
-            switcher->Init(views, page);
-            switcher->add_SelectionChanged(Game::ViewSwitcher::ChangedHandler::FromCallable([this](mrt::Ref<Game::ViewSwitcher>) { ++shown; }));
+            switcher = PageTest::SwitcherOf(page, shown);
         }
         void TearDown() override
         {
@@ -87,7 +68,7 @@ namespace PlatformSlotPickPageTestsFile
         }
 
         std::unique_ptr<FlowTest::RulesWorld> world;
-        mrt::Ref<SlotDirector> director;
+        mrt::Ref<PageTest::PageDirector> director;
         mrt::Ref<PlatformSlotPickPage> page;
         mrt::Ref<Game::PlainViewSwitcher> switcher;
         std::vector<mrt::Ref<Platform>> platforms;

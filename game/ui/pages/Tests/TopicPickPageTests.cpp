@@ -13,6 +13,7 @@
 #include "game/rules/Tests/RulesTestSupport.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/pages/TopicPickPage.h"
+#include "game/ui/pages/Tests/PageTestSupport.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/WidgetRecords.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -54,13 +55,9 @@ namespace TopicPickPageTestsFile
             page->researchMode = research;
             page->director = world->director;
             page->weeklyProcessor = world->rules;
-            page->appRoot = Game::AppRoot::Get();
-            switcher = mrt::New<Game::PlainViewSwitcher>();
-            auto views = mrt::New<Game::ViewSwitcher::ViewList>();
-            views->Add(page);
-            switcher->Init(views, page);
+            switcher = PageTest::SwitcherOf(page, shown);
             switcher->Select(page, 0);
-            switcher->add_SelectionChanged(Game::ViewSwitcher::ChangedHandler::FromCallable([this](mrt::Ref<Game::ViewSwitcher>) { ++shown; }));
+            shown = 0;
         }
         mrt::Ref<Topic> TopicAt(int i) { return (*world->model.data->topics)[i]; }
         static std::vector<std::string> Ids(const mrt::Ref<mrt::List<mrt::Ref<Topic>>>& topics)

@@ -30,6 +30,28 @@ namespace PlayerDataBuild::InGame
             return RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, -y), Vector2f(width, height));
         }
 
+        // A dialog's root over the whole canvas: the shade and a card of the
+        // size in the middle (the root is written inactive by the caller).
+        GameObject* ShadedCard(SceneAuthoring& scene, GameObject* canvas, const char* name, float width, float height, GameObject** root)
+        {
+            *root = scene.UIObject(name, canvas, RectLayout::Stretch());
+            Shade(scene, *root);
+            GameObject* card = scene.UIObject("Card", *root, Box(0.0f, 0.0f, width, height));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            return card;
+        }
+
+        // A list whose rows stack from the top at their own heights.
+        GameObject* Column(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, double spacing)
+        {
+            GameObject* list = scene.UIObject("List", parent, layout);
+            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", spacing);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            return list;
+        }
+
         // A button whose script marks it selected (the gender choices).
         GameObject* ChoiceButton(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* caption)
         {
@@ -64,10 +86,8 @@ namespace PlayerDataBuild::InGame
 
     void PlanNewCompany(SceneAuthoring& scene, GameObject* canvas)
     {
-        GameObject* object = scene.UIObject("New Company", canvas, RectLayout::Stretch());
-        Shade(scene, object);
-        GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 1120.0f, 640.0f));
-        Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "New Company", 1120.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", TopLeft(40.0f, 24.0f, 1040.0f, 56.0f), "Your new company", 34.0f, kHeading, &title);
 
@@ -167,10 +187,8 @@ namespace PlayerDataBuild::InGame
 
     void PlanStaffDismissal(SceneAuthoring& scene, GameObject* canvas)
     {
-        GameObject* object = scene.UIObject("Staff Dismissal", canvas, RectLayout::Stretch());
-        Shade(scene, object);
-        GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 640.0f, 320.0f));
-        Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Staff Dismissal", 640.0f, 320.0f, &object);
         MonoBehaviour* question = nullptr;
         Label(scene, card, "Question", RectLayout::Stretch(32.0f, 40.0f, 32.0f, 120.0f), "", 28.0f, kBody, &question);
         scene.fields.SetBool(question, "wrap", true);
@@ -189,17 +207,11 @@ namespace PlayerDataBuild::InGame
 
     void PlanGamePicker(SceneAuthoring& scene, GameObject* canvas)
     {
-        GameObject* object = scene.UIObject("Game Picker", canvas, RectLayout::Stretch());
-        Shade(scene, object);
-        GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 840.0f, 640.0f));
-        Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Game Picker", 840.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
-        GameObject* list = scene.UIObject("List", card, RectLayout::Stretch(40.0f, 110.0f, 40.0f, 100.0f));
-        MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
-        scene.fields.SetNumber(column, "m_Spacing", 4);
-        scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
-        scene.fields.SetBool(column, "m_ChildControlHeight", false);
+        GameObject* list = Column(scene, card, RectLayout::Stretch(40.0f, 110.0f, 40.0f, 100.0f), 4);
 
         // The templates the picker copies: a game's row and a page button.
         GameObject* item = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 28.0f)), "GameRow", "");
@@ -229,10 +241,8 @@ namespace PlayerDataBuild::InGame
 
     void PlanGameCreation(SceneAuthoring& scene, GameObject* canvas)
     {
-        GameObject* object = scene.UIObject("Game Creation", canvas, RectLayout::Stretch());
-        Shade(scene, object);
-        GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 1120.0f, 640.0f));
-        Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Game Creation", 1120.0f, 640.0f, &object);
         MonoBehaviour* title = nullptr;
         Label(scene, card, "Title", TopLeft(40.0f, 20.0f, 1040.0f, 56.0f), "", 34.0f, kHeading, &title);
         SceneFields& fields = scene.fields;
@@ -292,11 +302,7 @@ namespace PlayerDataBuild::InGame
             GameObject* page = scene.UIObject(pageNames[i], choices, RectLayout::Stretch());
             MonoBehaviour* heading = nullptr;
             Label(scene, page, "Heading", TopLeft(40.0f, 0.0f, 1040.0f, 56.0f), pageTitles[i], 28.0f, kBody, &heading);
-            GameObject* list = scene.UIObject("List", page, RectLayout::Stretch(40.0f, 40.0f, 40.0f, 72.0f));
-            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
-            fields.SetNumber(column, "m_Spacing", 8);
-            fields.SetBool(column, "m_ChildForceExpandHeight", false);
-            fields.SetBool(column, "m_ChildControlHeight", false);
+            Column(scene, page, RectLayout::Stretch(40.0f, 40.0f, 40.0f, 72.0f), 8);
             pages[i] = scene.Script(*page, GameScript("SwitchableView"));
             mainPages.push_back(pages[i]);
         }
