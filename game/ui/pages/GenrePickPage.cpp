@@ -7,6 +7,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -18,11 +19,7 @@ namespace Game
 
     mrt::Ref<mrt::String> GenrePickPage::get_PageId() const { return mrt::Str(kPageId); }
 
-    mrt::Ref<GameProject> GenrePickPage::Project() const
-    {
-        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
-        return company ? company->currentProject : nullptr;
-    }
+    mrt::Ref<GameProject> GenrePickPage::Project() const { return CurrentProjectOf(director); }
 
     void GenrePickPage::OnSelected()
     {

@@ -8,6 +8,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -18,11 +19,7 @@ namespace Game
 
     mrt::Ref<mrt::String> PlatformSlotPickPage::get_PageId() const { return mrt::Str(kPageId); }
 
-    mrt::Ref<GameProject> PlatformSlotPickPage::Project() const
-    {
-        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
-        return company ? company->currentProject : nullptr;
-    }
+    mrt::Ref<GameProject> PlatformSlotPickPage::Project() const { return CurrentProjectOf(director); }
 
     mrt::Ref<Platform> PlatformSlotPickPage::SlotPlatform() const
     {

@@ -6,6 +6,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/WidgetRecords.h"
@@ -20,11 +21,7 @@ namespace Game
 
     mrt::Ref<mrt::String> TopicPickPage::get_PageId() const { return mrt::Str(researchMode ? kResearchPageId : kPageId); }
 
-    mrt::Ref<GameProject> TopicPickPage::Project() const
-    {
-        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
-        return company ? company->currentProject : nullptr;
-    }
+    mrt::Ref<GameProject> TopicPickPage::Project() const { return CurrentProjectOf(director); }
 
     void TopicPickPage::OnInit()
     {
