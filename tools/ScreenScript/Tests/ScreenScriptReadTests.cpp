@@ -110,7 +110,7 @@ namespace ScreenScriptReadTestsFile
         ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
         for (const char* name : {"cash", "week", "staff", "released", "notifications", "ui-state", "save-file", "current-room",
                                  "left-room-share", "office-camera-x", "screen-state", "paused", "creation-step", "command-menu",
-                                 "booked-offer", "project-bonus", "final-score"})
+                                 "booked-offer", "project-bonus", "final-score", "company-name", "founder-gender", "founder-look-a"})
             EXPECT_NE(FindValue(name), nullptr) << name;
         EXPECT_EQ(FindValue("money"), nullptr);
         EXPECT_TRUE(FindValue("save-file")->takesArgument);
@@ -126,6 +126,11 @@ namespace ScreenScriptReadTestsFile
         EXPECT_FALSE(FindValue("office-camera-x")->read("", why));
         EXPECT_EQ(why, "no office camera");
         EXPECT_TRUE(FindValue("command-menu")->takesArgument);
+        for (const char* company : {"company-name", "founder-gender", "founder-look-a"})
+        {
+            EXPECT_FALSE(FindValue(company)->read("", why)) << company;
+            EXPECT_EQ(why, "no game is up") << company;
+        }
         const std::optional<Value> screen = FindValue("screen-state")->read("", why);
         ASSERT_TRUE(screen) << "the screen's state reads before the screen has states";
         EXPECT_TRUE(screen->isText);

@@ -1,0 +1,3 @@
+include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
+# The rules' world (catalogue, weekly processor) for the platform page.
+vz_test_support(${VZ_TEST_TARGET} game/flow/Tests/DirectorTestSupport.cpp)
