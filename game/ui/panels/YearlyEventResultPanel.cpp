@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/Coroutines/CoroutineScheduler.h"
+
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
@@ -14,6 +16,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/RollingNumber.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Object.h"
@@ -60,8 +63,7 @@ namespace Game
         gains = YearlyEventGains{};
         speedFactor = 1.0f;
         counterValue = 0;
-        if (figureCounter)
-            WidgetExtensions::SetChildText(figureCounter, mrt::Str("0"));
+        ShowCounterText();
         // Opened without a request, there is simply nothing to take off the
         // queue and nothing to run at the end.
         request = mrt::As<NoticeArgs>(argument);
@@ -130,8 +132,7 @@ namespace Game
             {
                 waited -= introDelay;
                 presenting = true;
-                if (figureCounter)
-                    WidgetExtensions::SetChildText(figureCounter, mrt::Str("0"));
+                ShowCounterText();
                 StepCounter(0);
                 StepStream(0);
                 step = Step::GainsDelay;
@@ -210,8 +211,7 @@ namespace Game
         while (counterStep < steps && counterWait <= 0)
         {
             counterValue = StaticHelpers::RoundToInt(resultFigure / kCounterDivisors[counterStep]);
-            if (figureCounter)
-                WidgetExtensions::SetChildText(figureCounter, mrt::ToString(counterValue));
+            RollCounterTo(counterValue);
             ++counterStep;
             counterWait += counterStepTime / speedFactor;
         }
@@ -346,9 +346,48 @@ namespace Game
 
     void YearlyEventResultPanel::Close() { RunScreenTransition(mrt::Str(UiStates::kInGame)); }
 
+    void YearlyEventResultPanel::StopCounter()
+    {
+        corokit::CoroutineScheduler::StopByTag(kCounterTag);
+        if (const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(figureCounter))
+            rolling->StopRolling();
+    }
+
+    void YearlyEventResultPanel::ShowCounterText()
+    {
+        StopCounter();
+        if (const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(figureCounter))
+            rolling->SetText(mrt::Str("0"));
+        else if (figureCounter)
+            WidgetExtensions::SetChildText(figureCounter, mrt::Str("0"));
+    }
+
+    void YearlyEventResultPanel::RollCounterTo(int64_t value)
+    {
+        const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(figureCounter);
+        if (!rolling)
+        {
+            // A plain text in its place shows each step at once.
+            if (figureCounter)
+                WidgetExtensions::SetChildText(figureCounter, mrt::ToString(value));
+            return;
+        }
+        // Each step starts from where the last one stopped; its roll keeps its
+        // own pace, so a fast-forward shortens only the waits between steps.
+        StopCounter();
+        const mrt::WeakRef<YearlyEventResultPanel> self(mrt::RefTo(this));
+        const mrt::Ref<StepDurationProvider> pace = StepDurationProvider::FromCallable([self] {
+            const auto panel = self.Lock();
+            return panel ? panel->counterRollTime : 0.0f;
+        });
+        const int32_t shown = static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
+        corokit::CoroutineScheduler::Run(rolling->RollTo(shown, pace), std::string(kCounterTag));
+    }
+
     void YearlyEventResultPanel::OnHidden()
     {
         PanelBase::OnHidden();
+        StopCounter();
         step = Step::Idle;
         presenting = false;
         countUps.clear();

@@ -15,6 +15,7 @@
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/EventResultWidgets.h"
+#include "game/ui/widgets/RollingNumber.h"
 #include "managed/engine/Scripting/RectTransform.h"
 
 namespace YearlyEventResultPanelTestsFile
@@ -191,5 +192,79 @@ namespace YearlyEventResultPanelTestsFile
         Frame();
         EXPECT_EQ(CurrentScreen(), "InGame");
         EXPECT_FALSE(world->director->IsPausedByInterface);
+    }
+
+    // The figure counter as the screen has it: a rolling number of seven digits.
+    class RollingFigureTest : public YearlyEventResultPanelTest
+    {
+    protected:
+        void SetUp() override
+        {
+            YearlyEventResultPanelTest::SetUp();
+            const mrt::Ref<VE::GameObject> prefabObject = UiObject("Digit");
+            prefabObject->SetActive(false);
+            const mrt::Ref<Game::RollingDigit> prefab = prefabObject->AddComponent<Game::RollingDigit>();
+            prefab->mainText = UiObject("Main", prefabObject)->AddComponent<MTX_CanvasText>();
+            const auto overlay = [&](const char* name) {
+                const mrt::Ref<VE::GameObject> o = UiObject(name, prefabObject);
+                UiObject("Text", o)->AddComponent<MTX_CanvasText>();
+                return mrt::Ref<VE::Component>(o->get_transform());
+            };
+            prefab->outgoingOverlay = overlay("Out");
+            prefab->incomingOverlay = overlay("In");
+            prefab->backOverlay = overlay("Back");
+            const mrt::Ref<VE::GameObject> host = UiObject("Rolling", panel->get_gameObject());
+            host->SetActive(false);
+            number = host->AddComponent<Game::RollingNumber>();
+            number->digitCount = 7;
+            number->digitPrefab = prefab;
+            number->digitParent = UiObject("Digits", host)->get_transform();
+            host->SetActive(true);
+            Frame();
+            panel->figureCounter = number;
+        }
+        void TearDown() override
+        {
+            number = nullptr;
+            YearlyEventResultPanelTest::TearDown();
+        }
+        std::string Digits() const
+        {
+            std::string out;
+            for (const mrt::Ref<Game::RollingDigit>& d : *number->digits)
+                out += std::to_string(d->current);
+            return out;
+        }
+        void Frames(float seconds)
+        {
+            for (float t = 0; t < seconds - 1e-6f; t += 0.02f)
+                TimedFrame(0.02);
+        }
+        mrt::Ref<Game::RollingNumber> number;
+    };
+
+    TEST_F(RollingFigureTest, TheDigitsRollThroughTheStepsAndRestOnTheFullFigure)
+    {
+        Open("1000000");
+        EXPECT_EQ(Digits(), "0000000") << "the counter starts at nought";
+        Frames(1.0f + 0.5f);
+        EXPECT_TRUE(number->AnyDigitRolling()) << "the steps roll, they do not jump";
+        Frames(6.0f);
+        EXPECT_EQ(panel->get_CounterValue(), 1000000);
+        EXPECT_FALSE(number->AnyDigitRolling());
+        EXPECT_EQ(Digits(), "1000000") << "the last roll ends on the full figure";
+    }
+
+    TEST_F(RollingFigureTest, ClosingStopsTheRollAndReopeningStartsFromNought)
+    {
+        Open("1000000");
+        Frames(1.3f);
+        panel->Close();
+        Frames(0.1f);
+        EXPECT_FALSE(number->AnyDigitRolling()) << "the close stops the counter's rolls";
+        Open("250000");
+        EXPECT_EQ(Digits(), "0000000");
+        Frames(8.0f);
+        EXPECT_EQ(Digits(), "0250000");
     }
 }
