@@ -355,33 +355,21 @@ namespace Game
 
     void YearlyEventResultPanel::ShowCounterText()
     {
-        StopCounter();
-        if (const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(figureCounter))
-            rolling->SetText(mrt::Str("0"));
-        else if (figureCounter)
-            WidgetExtensions::SetChildText(figureCounter, mrt::Str("0"));
+        corokit::CoroutineScheduler::StopByTag(kCounterTag);
+        RollingNumber::ResetOn(figureCounter);
     }
 
     void YearlyEventResultPanel::RollCounterTo(int64_t value)
     {
-        const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(figureCounter);
-        if (!rolling)
-        {
-            // A plain text in its place shows each step at once.
-            if (figureCounter)
-                WidgetExtensions::SetChildText(figureCounter, mrt::ToString(value));
-            return;
-        }
         // Each step starts from where the last one stopped; its roll keeps its
         // own pace, so a fast-forward shortens only the waits between steps.
         StopCounter();
         const mrt::WeakRef<YearlyEventResultPanel> self(mrt::RefTo(this));
-        const mrt::Ref<StepDurationProvider> pace = StepDurationProvider::FromCallable([self] {
-            const auto panel = self.Lock();
-            return panel ? panel->counterRollTime : 0.0f;
-        });
-        const int32_t shown = static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
-        corokit::CoroutineScheduler::Run(rolling->RollTo(shown, pace), std::string(kCounterTag));
+        RollingNumber::RollOn(figureCounter, value, StepDurationProvider::FromCallable([self] {
+                                  const auto panel = self.Lock();
+                                  return panel ? panel->counterRollTime : 0.0f;
+                              }),
+                              kCounterTag);
     }
 
     void YearlyEventResultPanel::OnHidden()

@@ -15,7 +15,6 @@
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/EventResultWidgets.h"
-#include "game/ui/widgets/RollingNumber.h"
 #include "managed/engine/Scripting/RectTransform.h"
 
 namespace YearlyEventResultPanelTestsFile
@@ -201,26 +200,7 @@ namespace YearlyEventResultPanelTestsFile
         void SetUp() override
         {
             YearlyEventResultPanelTest::SetUp();
-            const mrt::Ref<VE::GameObject> prefabObject = UiObject("Digit");
-            prefabObject->SetActive(false);
-            const mrt::Ref<Game::RollingDigit> prefab = prefabObject->AddComponent<Game::RollingDigit>();
-            prefab->mainText = UiObject("Main", prefabObject)->AddComponent<MTX_CanvasText>();
-            const auto overlay = [&](const char* name) {
-                const mrt::Ref<VE::GameObject> o = UiObject(name, prefabObject);
-                UiObject("Text", o)->AddComponent<MTX_CanvasText>();
-                return mrt::Ref<VE::Component>(o->get_transform());
-            };
-            prefab->outgoingOverlay = overlay("Out");
-            prefab->incomingOverlay = overlay("In");
-            prefab->backOverlay = overlay("Back");
-            const mrt::Ref<VE::GameObject> host = UiObject("Rolling", panel->get_gameObject());
-            host->SetActive(false);
-            number = host->AddComponent<Game::RollingNumber>();
-            number->digitCount = 7;
-            number->digitPrefab = prefab;
-            number->digitParent = UiObject("Digits", host)->get_transform();
-            host->SetActive(true);
-            Frame();
+            number = RollingCounter(panel->get_gameObject(), 7);
             panel->figureCounter = number;
         }
         void TearDown() override
@@ -228,13 +208,7 @@ namespace YearlyEventResultPanelTestsFile
             number = nullptr;
             YearlyEventResultPanelTest::TearDown();
         }
-        std::string Digits() const
-        {
-            std::string out;
-            for (const mrt::Ref<Game::RollingDigit>& d : *number->digits)
-                out += std::to_string(d->current);
-            return out;
-        }
+        std::string Digits() const { return DigitsOf(number); }
         void Frames(float seconds)
         {
             for (float t = 0; t < seconds - 1e-6f; t += 0.02f)
