@@ -2,6 +2,7 @@
 
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/panels/AchievementToastPanel.h"
@@ -30,8 +31,17 @@
 #include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/TitlePanel.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/GameEndDialog.h"
+#include "game/ui/panels/ResearchChoicePanel.h"
+#include "game/ui/panels/StaffListPanel.h"
+#include "game/ui/panels/StaffResearchPanel.h"
+#include "game/ui/panels/YearlyEventBookingPanel.h"
+#include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
+#include "managed/engine/Scripting/Resources.h"
+#include "managed/engine/Scripting/Scene.h"
 
 namespace Game
 {
@@ -129,9 +139,22 @@ namespace Game
 
     namespace
     {
-        template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state)
+        // The scene's panel of the class; panels stored hidden (so that the
+        // first frames show none of them) are found among the inactive ones.
+        template <class TPanel> mrt::Ref<TPanel> FindScenePanel()
         {
             if (const auto panel = VezozEngine::Object::FindObjectOfType<TPanel>())
+                return panel;
+            if (const auto all = VezozEngine::Resources::FindObjectsOfTypeAll<TPanel>())
+                for (const mrt::Ref<TPanel>& panel : *all)
+                    if (IsLive(panel) && panel->get_gameObject()->get_scene().IsValid())
+                        return panel;
+            return nullptr;
+        }
+
+        template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state)
+        {
+            if (const auto panel = FindScenePanel<TPanel>())
                 states.BindPanel(panel, state, true);
         }
     }
@@ -147,6 +170,16 @@ namespace Game
         BindStatePanel<JobOfferPanel>(states, UiStateNames::JobOffer);
         BindStatePanel<PresetPickerPanel>(states, UiStateNames::PresetPicker);
         BindStatePanel<ProjectBoostPanel>(states, UiStateNames::ProjectBoost);
+        // A finished game, the yearly show, the staff's own screens and the end of a career.
+        BindStatePanel<FinalScorePanel>(states, UiStateNames::FinalScore);
+        BindStatePanel<GameEndDialog>(states, UiStateNames::EndDialog);
+        BindStatePanel<ReleaseReportPanel>(states, UiStateNames::ReleaseReport);
+        BindStatePanel<ResearchChoicePanel>(states, UiStateNames::ResearchChoice);
+        BindStatePanel<ReviewRevealPanel>(states, UiStateNames::ReviewReveal);
+        BindStatePanel<StaffListPanel>(states, UiStateNames::StaffList);
+        BindStatePanel<StaffResearchPanel>(states, UiStateNames::StaffResearch);
+        BindStatePanel<YearlyEventBookingPanel>(states, UiStateNames::YearlyEventBooking);
+        BindStatePanel<YearlyEventResultPanel>(states, UiStateNames::YearlyEventResult);
     }
 
     void ScreenServices::RegisterScenePanels(AppRoot& root)

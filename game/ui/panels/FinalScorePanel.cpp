@@ -17,6 +17,7 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EndEventScheduler.h"
@@ -234,6 +235,9 @@ namespace Game
 
     void FinalScorePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         speedFactor = 1.0f;
         lastRow = nullptr;

@@ -12,6 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EventResultWidgets.h"
@@ -58,6 +59,9 @@ namespace Game
 
     void YearlyEventResultPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         SetContinueShown(false);
         gains = YearlyEventGains{};

@@ -56,6 +56,9 @@ namespace ReleaseScreensTestsFile
         const auto report = ScriptOn<Game::ReleaseReportPanel>(FindLoaded("Release Report"));
         ASSERT_TRUE(report);
         ExpectReferencesSet(*report, mrt::TypeOf<Game::ReleaseReportPanel>::Get(), {"gameDirector", "slideCurve"});
+        // Bound to its UI state, it waits hidden until the state shows it; woken, it finds its parts.
+        EXPECT_FALSE(FindLoaded("Release Report")->IsActive());
+        report->get_gameObject()->SetActive(true);
         EXPECT_EQ(NameOf(report->releaseButton), "ReleaseButton");
         EXPECT_EQ(NameOf(report->discardButton), "DiscardButton");
         EXPECT_EQ(NameOf(report->nameInput), "NameInput");
@@ -67,7 +70,7 @@ namespace ReleaseScreensTestsFile
             EXPECT_TRUE(counter->countText && counter->icon && counter->recordMark);
         EXPECT_FALSE(report->staffEntryTemplate->get_gameObject()->get_activeSelf());
         EXPECT_TRUE(report->staffEntryTemplate->portrait);
-        // Stored shown so that the scene finds it; it hides when it starts.
+        // Woken without its state, it hides again when it starts.
         report->OnElementStart();
         EXPECT_FALSE(FindLoaded("Release Report")->IsActive());
     }
