@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -11,11 +12,14 @@
 #include "game/ui/lists/SimpleRows.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/GameEndDialog.h"
+#include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/panels/StaffListPanel.h"
+#include "game/ui/panels/StaffResearchPanel.h"
 #include "game/ui/panels/YearlyEventBookingPanel.h"
 #include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/RollingNumber.h"
+#include "game/ui/widgets/StaffCard.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
 #include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
@@ -35,7 +39,7 @@ namespace CareerScreensTestsFile
     {
     protected:
         // The panel under its object, stored hidden and bound to its UI state,
-        // which shows it.
+        // which shows it (none: the panel waits unbound).
         template <class TPanel> mrt::Ref<TPanel> BoundPanel(const char* object, const char16_t* state)
         {
             GameObject* root = FindLoaded(object);
@@ -45,6 +49,8 @@ namespace CareerScreensTestsFile
             EXPECT_FALSE(root->IsActive()) << object << " waits hidden";
             const mrt::Ref<TPanel> panel = ScriptOn<TPanel>(root);
             EXPECT_TRUE(panel) << object;
+            if (!state)
+                return panel;
             const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
             EXPECT_TRUE(host && host->machine);
             if (!panel || !host || !host->machine)
@@ -107,5 +113,28 @@ namespace CareerScreensTestsFile
         ExpectReferencesSet(*staff, mrt::TypeOf<Game::StaffListPanel>::Get(), {"gameDirector", "filler", "backgroundButton"});
         EXPECT_EQ(NameOf(staff->closeButton), "CloseButton");
         EXPECT_TRUE(staff->itemPrefab->card) << "each member shows on a staff card";
+    }
+
+    // Their states do not show them yet: their sections do not fill on screen.
+    TEST_F(CareerScreens, TheResearchPanelsHaveTheirSectionsTabsAndPages)
+    {
+        const auto choice = BoundPanel<Game::ResearchChoicePanel>("Research Choice", nullptr);
+        ASSERT_TRUE(choice);
+        const std::set<std::string> runtime = {"director", "categoryTitles", "container", "scrollCurve", "scrollTarget", "layoutGroup", "selectedData",
+                                               "request", "notification", "closeButton", "backgroundButton"};
+        ExpectReferencesSet(*choice, mrt::TypeOf<Game::ResearchChoicePanel>::Get(), runtime);
+        EXPECT_EQ(NameOf(choice->confirmButton), "ConfirmButton");
+        EXPECT_EQ(choice->homePage->get_name()->ToUtf8(), "HomePage");
+        EXPECT_EQ(choice->topicPage->get_name()->ToUtf8(), "TopicPage") << "the topic page's container";
+        EXPECT_FALSE(choice->topicPage->get_activeSelf());
+        EXPECT_EQ(choice->tabRoot->get_childCount(), 10) << "a tab per category";
+
+        const auto staff = BoundPanel<Game::StaffResearchPanel>("Staff Research", nullptr);
+        ASSERT_TRUE(staff);
+        std::set<std::string> staffRuntime = runtime;
+        staffRuntime.insert("researchCatalog");
+        ExpectReferencesSet(*staff, mrt::TypeOf<Game::StaffResearchPanel>::Get(), staffRuntime);
+        EXPECT_EQ(staff->tabRoot->get_childCount(), 5) << "a tab per kind of work";
+        EXPECT_TRUE(staff->characterCard && staff->characterCard->nameText);
     }
 }

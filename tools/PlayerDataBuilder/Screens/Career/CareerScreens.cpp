@@ -7,8 +7,10 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/RectTransform.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::Career
@@ -98,9 +100,9 @@ namespace PlayerDataBuild::Career
             MonoBehaviour* name = nullptr;
             Label(scene, offer, "Name", RectLayout::Stretch(20.0f, 46.0f, 220.0f, 8.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
             MonoBehaviour* price = nullptr;
-            Label(scene, offer, "Price", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-110.0f, -26.0f), Vector2f(200.0f, 40.0f)), "", 24.0f, kBody, &price);
+            Label(scene, offer, "Price", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-110.0f, -24.0f), Vector2f(200.0f, 36.0f)), "", 24.0f, kBody, &price);
             MonoBehaviour* description = nullptr;
-            Label(scene, offer, "Description", RectLayout::Stretch(20.0f, 8.0f, 20.0f, 48.0f), "", 20.0f, kMuted, &description, Widgets::kAlignLeftMiddle);
+            Label(scene, offer, "Description", RectLayout::Stretch(20.0f, 6.0f, 20.0f, 50.0f), "", 18.0f, kMuted, &description, Widgets::kAlignLeftMiddle);
             MonoBehaviour* view = scene.Script(*offer, GameScript("EventOfferView"));
             scene.fields.SetObject(view, "button", button);
             scene.fields.SetObject(view, "nameText", name);
@@ -171,7 +173,6 @@ namespace PlayerDataBuild::Career
             StoreHidden(scene, gains);
             GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 52.0f), Vector2f(280.0f, 68.0f)), "ContinueButton",
                                                "Continue");
-            StoreHidden(scene, next);
 
             MonoBehaviour* panel = Panel(scene, *object, "YearlyEventResultPanel");
             scene.fields.SetObject(panel, "continueButton", ButtonWidgetOf(scene, next));
@@ -210,7 +211,6 @@ namespace PlayerDataBuild::Career
                                                   38.0f, 40.0f);
             GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-200.0f, 60.0f), Vector2f(280.0f, 68.0f)), "ContinueButton",
                                                "Continue");
-            StoreHidden(scene, next);
 
             MonoBehaviour* panel = Panel(scene, *object, "FinalScorePanel");
             scene.fields.SetObject(panel, "companyNameText", company);
@@ -266,6 +266,85 @@ namespace PlayerDataBuild::Career
             scene.fields.SetObject(panel, "listParent", members->QueryComponent<UI::RectTransform>());
             StoreHidden(scene, object);
         }
+
+        // What both research panels share: a strip of sections that scrolls
+        // sideways (one per category or kind) with a tab for each, the section
+        // and row templates, and the confirm button.
+        MonoBehaviour* ResearchList(SceneAuthoring& scene, GameObject& object, GameObject* card, GameObject* page, const char* className, int tabCount,
+                                    const RectLayout& stripLayout, const char* confirmCaption)
+        {
+            GameObject* strip = scene.UIObject("Strip", page, stripLayout);
+            MonoBehaviour* scroll = scene.Script(*strip, UIScript("ScrollRect"));
+            GameObject* content = scene.UIObject("Content", strip, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)));
+            MonoBehaviour* row = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(row, "m_Spacing", 30.0);
+            scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(row, "m_ChildControlWidth", false);
+            scene.fields.SetObject(scroll, "m_Content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetBool(scroll, "m_Vertical", false);
+            GameObject* tabs = scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(80.0f * tabCount, 64.0f)));
+            for (int i = 0; i < tabCount; ++i)
+            {
+                const std::string name = "Tab" + std::to_string(i);
+                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(40.0f + 80.0f * i, 0.0f), Vector2f(68.0f, 56.0f)),
+                                                      name.c_str());
+                // The tab shows its section's icon, not a caption.
+                if (MonoBehaviour* caption = CaptionOf(scene, tab))
+                    scene.fields.SetText(caption, "text", "");
+            }
+            GameObject* start = scene.UIObject("Start", content, Box(0.0f, 0.0f, 20.0f, 400.0f));
+            GameObject* section = Widgets::SectionTemplate(scene, page, Box(0.0f, 0.0f, 460.0f, 400.0f), "Section");
+            StoreHidden(scene, section);
+            GameObject* entry = Rows::ResearchRow(scene, page, Box(0.0f, 0.0f, 440.0f, 64.0f), "Research Entry");
+            StoreHidden(scene, entry);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 52.0f), Vector2f(300.0f, 68.0f)),
+                                                  "ConfirmButton", confirmCaption);
+            MonoBehaviour* panel = Panel(scene, object, className);
+            scene.fields.SetObject(panel, "scrollView", scroll);
+            scene.fields.SetObject(panel, "content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(panel, "startPanel", start);
+            scene.fields.SetObject(panel, "tabRoot", tabs->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, section, "ListSectionView"));
+            scene.fields.SetObject(panel, "entryPrefab", ScriptOn(scene, entry, "ResearchEntryView"));
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            return panel;
+        }
+
+        void PlanResearchChoice(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Research Choice", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1200.0f, 660.0f);
+            // The home page holds the category sections; the topic page is
+            // where the topic to research is picked.
+            GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch());
+            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(24.0f, 110.0f, 24.0f, 84.0f));
+            StoreHidden(scene, topics);
+            MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1120.0f, 64.0f)),
+                                                               "Header");
+            GameObject* marker = scene.UIObject("SelectionMarker", card, Box(0.0f, 0.0f, 24.0f, 24.0f));
+            Widgets::Sprite(scene, *marker, "CheckMark", kHeading);
+            StoreHidden(scene, marker);
+            MonoBehaviour* panel =
+                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, RectLayout::Stretch(24.0f, 110.0f, 24.0f, 84.0f), "Research");
+            scene.fields.SetObject(panel, "homePage", home);
+            scene.fields.SetObject(panel, "topicPage", topics);
+            scene.fields.SetObject(panel, "header", header);
+            scene.fields.SetObject(panel, "selectionMarker", marker);
+            StoreHidden(scene, object);
+        }
+
+        void PlanStaffResearch(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Staff Research", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1220.0f, 660.0f);
+            // The member's card on the left, a page per kind of work beside it.
+            MonoBehaviour* member = Widgets::StaffCardWidget(scene, card, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(210.0f, 20.0f), Vector2f(372.0f, 244.0f)),
+                                                             "Member Card");
+            GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 110.0f, 24.0f, 24.0f));
+            MonoBehaviour* panel = ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f), "Start");
+            scene.fields.SetObject(panel, "characterCard", member);
+            StoreHidden(scene, object);
+        }
     }
 
     bool PlanCareerScreens(Build& build, std::string& error)
@@ -277,6 +356,8 @@ namespace PlayerDataBuild::Career
         PlanFinalScore(scene, canvas);
         PlanEndDialog(scene, canvas);
         PlanStaffList(scene, canvas);
+        PlanResearchChoice(scene, canvas);
+        PlanStaffResearch(scene, canvas);
         return scene.ok();
     }
 }

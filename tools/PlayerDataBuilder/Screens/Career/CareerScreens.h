@@ -17,8 +17,15 @@
 // | "Game End Dialog"      | "Header", "Body" (typed), "PrimaryButton", "SecondaryButton"           |
 // | "Staff List"           | the header with its "CloseButton", "Members" with the hidden          |
 // |                        | "Member Template" (a staff card)                                       |
+// | "Research Choice"      | "HomePage" (the category sections' strip and tabs), the hidden        |
+// |                        | "TopicPage" (the topic pick page's container), "Header",              |
+// |                        | "SelectionMarker", "ConfirmButton"                                     |
+// | "Staff Research"       | "Member Card", "Pages" (a section per kind of work, its tabs),        |
+// |                        | "ConfirmButton"                                                        |
 //
-// Plain pictures stand in for the booths of the stands until their art exists.
+// Plain pictures stand in for the booths of the stands until their art
+// exists. The two research panels are not shown by their UI states yet: their
+// sections do not fill on screen.
 
 #include <string>
 
