@@ -14,8 +14,10 @@
 #include "game/model/root/AppRoot.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"
+#include "game/ui/panels/MainScreenDebugPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
+#include "game/ui/widgets/AtlasUnloader.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
 #include "game/ui/widgets/StaffStatsCard.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
@@ -97,5 +99,9 @@ namespace ReleaseScreensTestsFile
         EXPECT_EQ(NameOf(toast->hiddenAnchor), "HiddenAnchor");
         EXPECT_FALSE(toast->toast->get_gameObject()->get_activeSelf()) << "the toast hides until an achievement comes";
         EXPECT_TRUE(toast->achievementView->nameText && toast->achievementView->icon);
+
+        const auto debug = ScriptOn<Game::MainScreenDebugPanel>(FindLoaded("Main Screen Debug"));
+        ASSERT_TRUE(debug);
+        EXPECT_TRUE(debug->atlasUnloader) << "the debug row that lets go of the large atlases has its unloader";
     }
 }
