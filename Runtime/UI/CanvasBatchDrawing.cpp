@@ -330,26 +330,29 @@ void DrawBatchImmediate(UI::Canvas& canvas, const CanvasBatch& batch)
         material->EnableKeyword(kClipKeyword);
 }
 
-Material* DefaultMaterial(Material*& cache, const char* kind, const char* shaderName, const char* name)
+// The cache is held by reference, not by pointer: the engine's own stop
+// destroys the material with every other object, and a restarted engine
+// must make a new one rather than hand out the destroyed one.
+Material* DefaultMaterial(PPtr<Material>& cache, const char* kind, const char* shaderName, const char* name)
 {
     if (s_DrawHooks.pipelineMaterial != nullptr)
         if (Material* pipeline = s_DrawHooks.pipelineMaterial(kind))
             return pipeline;
-    if (cache == nullptr)
-    {
-        ScriptMapper* mapper = GetScriptMapperIfLoaded();
-        Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
-        if (shader == nullptr)
-            shader = Shader::GetErrorShader();
-        cache = Material::CreateMaterial(shader, 61);
-        if (cache != nullptr)
-            cache->SetName(name);
-    }
-    return cache;
+    if (Material* material = cache.Resolve())
+        return material;
+    ScriptMapper* mapper = GetScriptMapperIfLoaded();
+    Shader* shader = mapper != nullptr ? mapper->FindShader(shaderName) : nullptr;
+    if (shader == nullptr)
+        shader = Shader::GetErrorShader();
+    Material* material = Material::CreateMaterial(shader, 61);
+    if (material != nullptr)
+        material->SetName(name);
+    cache = PPtr<Material>(material);
+    return material;
 }
 
-Material* s_DefaultMaterial = nullptr;
-Material* s_ETC1Material = nullptr;
+PPtr<Material> s_DefaultMaterial;
+PPtr<Material> s_ETC1Material;
 }
 
 Matrix4x4f GetCanvasOverlayProjection(UI::Canvas& canvas)
@@ -438,11 +441,11 @@ Material* UI::GetETC1SupportedCanvasMaterial()
 
 void UI::DestroyDefaultCanvasMaterials()
 {
-    for (Material** cache : {&s_DefaultMaterial, &s_ETC1Material})
+    for (PPtr<Material>* cache : {&s_DefaultMaterial, &s_ETC1Material})
     {
-        if (*cache != nullptr)
-            DestroySingleObject(*cache);
-        *cache = nullptr;
+        if (Material* material = cache->Resolve())
+            DestroySingleObject(material);
+        *cache = PPtr<Material>();
     }
 }
 

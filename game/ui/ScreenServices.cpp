@@ -38,10 +38,16 @@
 #include "game/ui/panels/SideNotificationBar.h"
 #include "game/ui/panels/StaffDismissPanel.h"
 #include "game/ui/panels/TitlePanel.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/GameEndDialog.h"
+#include "game/ui/panels/StaffListPanel.h"
+#include "game/ui/panels/YearlyEventBookingPanel.h"
+#include "game/ui/panels/YearlyEventResultPanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/Resources.h"
+#include "managed/engine/Scripting/Scene.h"
 
 namespace Game
 {
@@ -183,6 +189,14 @@ namespace Game
         BindStatePanel<PresetPickerPanel>(states, UiStateNames::PresetPicker);
         BindStatePanel<ProjectBoostPanel>(states, UiStateNames::ProjectBoost);
         BindStatePanel<StaffDismissPanel>(states, UiStateNames::StaffDismissal);
+        // A finished game, the yearly show, the staff's own screens and the end of a career.
+        BindStatePanel<FinalScorePanel>(states, UiStateNames::FinalScore);
+        BindStatePanel<GameEndDialog>(states, UiStateNames::EndDialog);
+        BindStatePanel<ReleaseReportPanel>(states, UiStateNames::ReleaseReport);
+        BindStatePanel<ReviewRevealPanel>(states, UiStateNames::ReviewReveal);
+        BindStatePanel<StaffListPanel>(states, UiStateNames::StaffList);
+        BindStatePanel<YearlyEventBookingPanel>(states, UiStateNames::YearlyEventBooking);
+        BindStatePanel<YearlyEventResultPanel>(states, UiStateNames::YearlyEventResult);
     }
 
     void ScreenServices::RegisterScenePanels(AppRoot& root)

@@ -1310,6 +1310,14 @@ namespace driver
             AnswerState(stateName, argument);
             return;
         }
+        // The screen a run is to stop at stays open, unanswered, as a person
+        // would find it; the run then saves and ends there (runs without the
+        // stop, or stopping at a week, answer it as ever).
+        if (!m_Options.stopAt.empty() && m_Options.stopAtWeek < 0 && mrt::String::Equals(stateName, mrt::String::FromUtf8(m_Options.stopAt)))
+        {
+            m_HoldsStopScreen = true;
+            return;
+        }
         m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0});
     }
 

@@ -221,11 +221,15 @@ namespace driver
         void OnState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
         void OnDialog(std::function<void()> answer);
         void AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument);
+        // "-drive-stop-at" named a screen and the game has opened it: it
+        // stays open, unanswered, for the run's save.
+        bool HoldsStopScreen() const { return m_HoldsStopScreen; }
 
         int64_t Week() const;
 
     private:
         DriverOptions m_Options;
+        bool m_HoldsStopScreen = false;
         DecisionRandom m_Random;
         mrt::Ref<Game::GameDirector> m_Director;
         mrt::Ref<DriverPanels> m_Panels;

@@ -96,7 +96,7 @@ namespace driver
         bool StopAtMoment(Game::GameDirector& director, HeadlessDriver& d)
         {
             PlayerRun& run = Run();
-            if (!StopMomentReached(run.options, d.Week()))
+            if (!d.HoldsStopScreen() && !StopMomentReached(run.options, d.Week()))
                 return false;
             run.stopping = true;
             const std::string done = "stopped at " + run.options.stopAt + " (game week " + std::to_string(d.Week()) +

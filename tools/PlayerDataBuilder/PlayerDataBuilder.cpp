@@ -9,6 +9,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/GeneratedSound.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+#include "tools/PlayerDataBuilder/Screens/Career/CareerScreens.h"
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
 #include "tools/PlayerDataBuilder/Screens/Office/OfficeScene.h"
 #include "tools/PlayerDataBuilder/Screens/Release/ReleaseScreens.h"
@@ -79,7 +80,7 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     // The office fills the installer's office references the first scene left empty.
     if (!Office::PlanOfficeScene(build, error))
         return false;
-    if (!options.widgetCheck && !options.renderCheck && !Release::PlanReleaseScreens(build, error))
+    if (!options.widgetCheck && !options.renderCheck && (!Release::PlanReleaseScreens(build, error) || !Career::PlanCareerScreens(build, error)))
         return false;
     if (!options.widgetCheck && !options.renderCheck && !GeneratedSound::Plan(build, error))
         return false;

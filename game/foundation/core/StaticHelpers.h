@@ -5,6 +5,7 @@
 // helpers. No game state of its own besides a logger and the fallback
 // random generator.
 
+#include <algorithm>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -149,6 +150,18 @@ namespace Game
         static int32_t RandomSign();
         // +1 when floor(2r) is not 0 (r >= 0.5), else -1, for a draw r in [0, 1).
         static int32_t RandomSignFrom(double r) { return mrt::Math::Floor(2.0 * r) != 0.0 ? 1 : -1; }
+        // An index below count from one draw of the same service; -1 and no
+        // draw for a count below 1.
+        static int32_t RandomIndex(int32_t count);
+        // min(count - 1, floor(r x count)) for a draw r in [0, 1).
+        static int32_t IndexFrom(double r, int32_t count) { return std::min(count - 1, static_cast<int32_t>(mrt::Math::Floor(r * count))); }
+        // An element drawn with the game's engine-random service; a missing or
+        // empty list gives the empty value and draws nothing.
+        template <class T> static T PickRandom(const mrt::Ref<mrt::List<T>>& list)
+        {
+            const int32_t index = RandomIndex(list ? list->Count() : 0);
+            return index < 0 ? T{} : (*list)[index];
+        }
 
         // A double of an item by the class library's general number
         // conversion: null counts 0, a text is parsed, anything else that is

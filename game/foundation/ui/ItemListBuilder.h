@@ -187,5 +187,19 @@ namespace Game
             assembly.Register<Closed>("Game", "ItemListBuilder`2");
     }
 
+    // A panel whose scene stores no builder makes its own when it wakes: with
+    // the panel's logger and the given container, else an empty one.
+    template <class TBuilder>
+    void EnsureListBuilder(mrt::Ref<TBuilder>& builder, const mrt::Ref<TallowinCommonCore::Logger>& logger, const mrt::Ref<injection::Container>& container)
+    {
+        if (!builder)
+        {
+            builder = mrt::New<TBuilder>();
+            builder->logger = logger;
+        }
+        if (!builder->container)
+            builder->container = container ? container : mrt::New<injection::Container>();
+    }
+
     void RegisterItemListBuilderClasses(mrt::Assembly& assembly);
 }

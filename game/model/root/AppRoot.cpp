@@ -60,6 +60,7 @@ namespace Game
 
     // The helpers' random sign draws from the root's engine-random service.
     int32_t StaticHelpers::RandomSign() { return RandomSignFrom(AppRoot::Get()->engineRandom->NextDouble()); }
+    int32_t StaticHelpers::RandomIndex(int32_t count) { return count < 1 ? -1 : IndexFrom(AppRoot::Get()->engineRandom->NextDouble(), count); }
 
     void RegisterModelSeamClasses(mrt::Assembly& a)
     {

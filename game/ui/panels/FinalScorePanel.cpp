@@ -4,6 +4,8 @@
 #include <cmath>
 #include <string>
 
+#include "Platform/Coroutines/CoroutineScheduler.h"
+
 #include "Platform/ManagedRuntime/Format.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -15,10 +17,12 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/data/Topic.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/RollingNumber.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Object.h"
@@ -231,6 +235,9 @@ namespace Game
 
     void FinalScorePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         speedFactor = 1.0f;
         lastRow = nullptr;
@@ -248,8 +255,8 @@ namespace Game
         shownLines = 0;
         waited = 0;
         engineTime = 0;
-        if (scoreCounter)
-            WidgetExtensions::SetChildText(scoreCounter, mrt::Str("0"));
+        corokit::CoroutineScheduler::StopByTag(kCounterTag);
+        RollingNumber::ResetOn(scoreCounter);
         step = Step::FirstGap;
         if (gameDirector)
             gameDirector->CheckAchievements();
@@ -354,8 +361,14 @@ namespace Game
     void FinalScorePanel::AddPoints(double points)
     {
         countedPoints += points;
-        if (scoreCounter)
-            WidgetExtensions::SetChildText(scoreCounter, mrt::ToString(static_cast<int64_t>(std::floor(countedPoints))));
+        // Each addition rolls on from wherever the digits are; a fast-forward
+        // quickens the roll as it quickens the lines.
+        const mrt::WeakRef<FinalScorePanel> self(mrt::RefTo(this));
+        RollingNumber::RollOn(scoreCounter, static_cast<int64_t>(std::floor(countedPoints)), StepDurationProvider::FromCallable([self] {
+                                  const auto panel = self.Lock();
+                                  return panel ? panel->counterRollTime / panel->speedFactor : 0.0f;
+                              }),
+                              kCounterTag);
     }
 
     void FinalScorePanel::PlaceFlyingLine(float t)

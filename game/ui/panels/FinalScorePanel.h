@@ -58,6 +58,8 @@ namespace Game
         // does not shorten it), and the speed after a tap outside.
         static constexpr float kPointDelay = 0.5f;
         static constexpr float kFastSpeed = 10.0f;
+        // The score counter's rolls run under this coroutine tag.
+        static constexpr const char* kCounterTag = "final_score_counter";
 
         FinalScorePanel();
 
@@ -68,7 +70,8 @@ namespace Game
         mrt::Ref<VezozEngine::Transform> linesParent;
         mrt::Ref<VezozEngine::GameObject> lineTemplate;
         mrt::Ref<VezozEngine::GameObject> flyingLine;
-        // The counter's text: the floor of the points counted so far.
+        // The score counter: a `RollingNumber` rolls to the floor of the points
+        // counted so far, any other component's text shows it at once.
         mrt::Ref<VezozEngine::Component> scoreCounter;
         float lineGap = 0.2f;
         float lineInterval = 1.0f;

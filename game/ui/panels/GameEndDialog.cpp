@@ -72,6 +72,9 @@ namespace Game
 
     void GameEndDialog::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         if (gameDirector)
             gameDirector->PauseGame(true);

@@ -76,13 +76,7 @@ namespace Game
         if (!gameDirector && appRoot)
             gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnElementAwake();
-        if (!filler)
-        {
-            filler = mrt::New<Filler>();
-            filler->logger = get_logger();
-        }
-        if (!filler->container)
-            filler->container = container ? container : mrt::New<injection::Container>();
+        EnsureListBuilder(filler, get_logger(), container);
         const mrt::WeakRef<GamePickerPanel> self(mrt::RefTo(this));
         if (confirmButton)
             confirmButton->BindClick(ButtonWidget::Handler::FromCallable([self] {

@@ -6,9 +6,14 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/flow/GameDirector.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/StaffViews.h"
 #include "game/model/root/AppRoot.h"
 #include "game/flow/PanelServices.h"
+#include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/widgets/AtlasUnloader.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Screen.h"
 #include "managed/engine/IMGUI/GUI.h"
@@ -44,6 +49,69 @@ namespace Game
     void MainScreenDebugPanel::ChangeSaveLevel(int32_t delta)
     {
         debugSaveLevel = std::clamp(debugSaveLevel + delta, kLowestSaveLevel, kHighestSaveLevel);
+    }
+
+    void MainScreenDebugPanel::DebugAddFans(double fans)
+    {
+        if (gameDirector && gameDirector->Company)
+            gameDirector->Company->audience += static_cast<int64_t>(fans);
+    }
+
+    void MainScreenDebugPanel::DebugEnableExtraCommand()
+    {
+        if (!gameDirector || !gameDirector->Company || !gameDirector->Company->progress)
+            return;
+        gameDirector->Company->progress->extraCommandOn = true;
+        gameDirector->Company->progress->extraCommandShown = true;
+    }
+
+    bool MainScreenDebugPanel::ShowsExtensionRow() const
+    {
+        return gameDirector && gameDirector->Company && gameDirector->Company->officeLevel == kExtensionLevel;
+    }
+
+    void MainScreenDebugPanel::DebugOpenExtension(bool first)
+    {
+        if (!ShowsExtensionRow() || !gameDirector->Company->progress)
+            return;
+        (first ? gameDirector->Company->progress->extensionAOpen : gameDirector->Company->progress->extensionBOpen) = true;
+        if (gameDirector->Views)
+            gameDirector->Views->RefreshOfficeViews();
+    }
+
+    void MainScreenDebugPanel::AppendStaffDiagnostics()
+    {
+        if (!appRoot || !gameDirector || !gameDirector->Company)
+            return;
+        const mrt::Ref<Company>& company = gameDirector->Company;
+        int32_t idle = 0;
+        if (company->staff)
+            for (const mrt::Ref<Character>& member : *company->staff)
+                idle += member && member->state == StaffState::Idle;
+        const bool creationIdle = gameDirector->IsCreationIdle();
+        const auto line = [this](const std::string& text) { appRoot->AppendDebugLog(mrt::Str(text + "\n")); };
+        line(std::string("New game possible: ") + (creationIdle && !gameDirector->runningActivity && idle > 0 ? "yes" : "no"));
+        line(std::string("Creation idle: ") + (creationIdle ? "yes" : "no") + ", step " + std::to_string(gameDirector->CreationStep));
+        line(std::string("Running activity: ") + (gameDirector->runningActivity ? mrt::ToUtf8(gameDirector->runningActivity->ToString()) : "none"));
+        line("Idle staff: " + std::to_string(idle));
+        if (company->staff)
+            for (const mrt::Ref<Character>& member : *company->staff)
+                if (member)
+                    line("State " + std::to_string(member->state) + ", name " + mrt::ToUtf8(member->get_Name()));
+    }
+
+    void MainScreenDebugPanel::CopyDebugLog()
+    {
+        clipboardText = appRoot && appRoot->debugText ? appRoot->debugText : mrt::String::Empty();
+        VE::GUIUtility::set_systemCopyBuffer(clipboardText);
+    }
+
+    void MainScreenDebugPanel::ToggleStatusLog()
+    {
+        if (!appRoot || !appRoot->Panels)
+            return;
+        if (const auto hud = mrt::As<CompanyStatusHud>(appRoot->Panels->FindPanel(mrt::TypeOf<CompanyStatusHud>::Get())))
+            hud->SetLogVisible(!hud->get_LogVisible());
     }
 
     void MainScreenDebugPanel::QuickSave()
@@ -100,6 +168,10 @@ namespace Game
         VE::GUILayout::BeginHorizontal();
         if (VE::GUILayout::Button(S("Cash +100M"), Tall()))
             DebugAddCash(kCashStep);
+        if (VE::GUILayout::Button(S("Extra command"), Tall()))
+            DebugEnableExtraCommand();
+        if (VE::GUILayout::Button(S("Fans +1M"), Tall()))
+            DebugAddFans(kFansStep);
         if (VE::GUILayout::Button(S("Cash -100M"), Tall()))
             DebugAddCash(-kCashStep);
         VE::GUILayout::EndHorizontal();
@@ -120,10 +192,36 @@ namespace Game
         VE::GUILayout::EndHorizontal();
 
         VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(S("Staff diagnostics"), Tall()))
+            AppendStaffDiagnostics();
+        if (VE::GUILayout::Button(S("Unload atlases"), Tall()) && atlasUnloader)
+            atlasUnloader->UnloadLargeAtlases();
+        VE::GUILayout::EndHorizontal();
+
+        VE::GUILayout::BeginHorizontal();
+        if (ShowsExtensionRow())
+        {
+            if (VE::GUILayout::Button(S("Open side room B"), Tall()))
+                DebugOpenExtension(false);
+            if (VE::GUILayout::Button(S("Open side room A"), Tall()))
+                DebugOpenExtension(true);
+        }
         if (VE::GUILayout::Button(quickSaveButtonShown ? S("Hide quick save") : S("Show quick save"), Tall()))
             quickSaveButtonShown = !quickSaveButtonShown;
+        if (VE::GUILayout::Button(S("Message log"), Tall()))
+            ToggleStatusLog();
+        VE::GUILayout::EndHorizontal();
+
+        VE::GUILayout::BeginHorizontal();
         if (VE::GUILayout::Button(S("Frame time"), Tall()) && appRoot)
             appRoot->showFrameTime = !appRoot->showFrameTime;
+        VE::GUILayout::EndHorizontal();
+
+        VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(S("Copy state"), Tall()) && gameDirector)
+            gameDirector->CopyStateToClipboard();
+        if (VE::GUILayout::Button(S("Copy debug log"), Tall()))
+            CopyDebugLog();
         VE::GUILayout::EndHorizontal();
 
         if (VE::GUILayout::Button(S("Close the debug panel"), Tall()) && appRoot)
@@ -149,6 +247,7 @@ namespace Game
     {
         c.Field("appRoot", &MainScreenDebugPanel::appRoot);
         c.Field("gameDirector", &MainScreenDebugPanel::gameDirector);
+        c.Field("atlasUnloader", &MainScreenDebugPanel::atlasUnloader);
         c.Field("quickSaveButtonShown", &MainScreenDebugPanel::quickSaveButtonShown);
         c.Field("debugSaveLevel", &MainScreenDebugPanel::debugSaveLevel);
         c.Method("OnGUI", &MainScreenDebugPanel::OnGUI);

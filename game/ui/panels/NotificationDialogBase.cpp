@@ -29,6 +29,9 @@ namespace Game
 
     void NotificationDialogBase::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!director && appRoot)
+            director = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         request = argument && argument->GetClass() == mrt::TypeOf<NotificationDialogRequest>::Get() ? mrt::Cast<NotificationDialogRequest>(argument)
                                                                                                    : nullptr;

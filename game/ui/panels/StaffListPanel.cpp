@@ -6,6 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStates.h"
@@ -17,8 +18,17 @@ namespace Game
 {
     StaffListPanel::StaffListPanel() = default;
 
+    void StaffListPanel::OnElementAwake()
+    {
+        PanelBase::OnElementAwake();
+        EnsureListBuilder(filler, get_logger(), nullptr);
+    }
+
     void StaffListPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         request = mrt::As<NoticeArgs>(argument);
         if (gameDirector)

@@ -35,6 +35,8 @@ namespace Game
         // Opens the dismissal of the member (its screen takes him as argument).
         void OnDismissRequested(const mrt::Ref<Character>& member);
 
+        // Makes the list builder when the scene stores none.
+        void OnElementAwake() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         void OnBackRequested() override { RequestClose(); }

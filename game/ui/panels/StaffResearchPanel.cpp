@@ -8,6 +8,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelUtilityRecords.h"
+#include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -19,6 +20,11 @@ namespace Game
     void StaffResearchPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         member = nullptr;
+        // The running game's director and catalogue when the scene names none.
+        if (!director && appRoot)
+            director = mrt::As<GameDirector>(appRoot->Director);
+        if (!researchCatalog && director)
+            researchCatalog = director->StaffActions;
         // The member first: the sections are made for him.
         const mrt::Ref<Company> company = director ? director->Company : nullptr;
         const mrt::Ref<mrt::String> id = director && director->UiState ? director->UiState->SelectedCharacterId : nullptr;

@@ -18,6 +18,12 @@ namespace Game
 
     YearlyEventBookingPanel::YearlyEventBookingPanel() { typeDelay = kFillInterval; }
 
+    void YearlyEventBookingPanel::OnElementAwake()
+    {
+        NotificationDialogBase::OnElementAwake();
+        EnsureListBuilder(filler, get_logger(), nullptr);
+    }
+
     void YearlyEventBookingPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
         NotificationDialogBase::OnShown(argument);

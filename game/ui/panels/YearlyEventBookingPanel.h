@@ -42,6 +42,8 @@ namespace Game
         void OnConfirmClicked() override;
         void Book(const mrt::Ref<EventOption>& offer);
 
+        // Makes the list builder when the scene stores none.
+        void OnElementAwake() override;
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnBackRequested() override { RequestClose(); }
         void Update() override;

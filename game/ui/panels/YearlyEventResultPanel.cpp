@@ -4,16 +4,20 @@
 #include <cmath>
 #include <limits>
 
+#include "Platform/Coroutines/CoroutineScheduler.h"
+
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
 #include "game/rules/SalesSimulator.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/PanelHeader.h"
+#include "game/ui/widgets/RollingNumber.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Object.h"
@@ -55,13 +59,15 @@ namespace Game
 
     void YearlyEventResultPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         SetContinueShown(false);
         gains = YearlyEventGains{};
         speedFactor = 1.0f;
         counterValue = 0;
-        if (figureCounter)
-            WidgetExtensions::SetChildText(figureCounter, mrt::Str("0"));
+        ShowCounterText();
         // Opened without a request, there is simply nothing to take off the
         // queue and nothing to run at the end.
         request = mrt::As<NoticeArgs>(argument);
@@ -130,8 +136,7 @@ namespace Game
             {
                 waited -= introDelay;
                 presenting = true;
-                if (figureCounter)
-                    WidgetExtensions::SetChildText(figureCounter, mrt::Str("0"));
+                ShowCounterText();
                 StepCounter(0);
                 StepStream(0);
                 step = Step::GainsDelay;
@@ -210,8 +215,7 @@ namespace Game
         while (counterStep < steps && counterWait <= 0)
         {
             counterValue = StaticHelpers::RoundToInt(resultFigure / kCounterDivisors[counterStep]);
-            if (figureCounter)
-                WidgetExtensions::SetChildText(figureCounter, mrt::ToString(counterValue));
+            RollCounterTo(counterValue);
             ++counterStep;
             counterWait += counterStepTime / speedFactor;
         }
@@ -346,9 +350,36 @@ namespace Game
 
     void YearlyEventResultPanel::Close() { RunScreenTransition(mrt::Str(UiStates::kInGame)); }
 
+    void YearlyEventResultPanel::StopCounter()
+    {
+        corokit::CoroutineScheduler::StopByTag(kCounterTag);
+        if (const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(figureCounter))
+            rolling->StopRolling();
+    }
+
+    void YearlyEventResultPanel::ShowCounterText()
+    {
+        corokit::CoroutineScheduler::StopByTag(kCounterTag);
+        RollingNumber::ResetOn(figureCounter);
+    }
+
+    void YearlyEventResultPanel::RollCounterTo(int64_t value)
+    {
+        // Each step starts from where the last one stopped; its roll keeps its
+        // own pace, so a fast-forward shortens only the waits between steps.
+        StopCounter();
+        const mrt::WeakRef<YearlyEventResultPanel> self(mrt::RefTo(this));
+        RollingNumber::RollOn(figureCounter, value, StepDurationProvider::FromCallable([self] {
+                                  const auto panel = self.Lock();
+                                  return panel ? panel->counterRollTime : 0.0f;
+                              }),
+                              kCounterTag);
+    }
+
     void YearlyEventResultPanel::OnHidden()
     {
         PanelBase::OnHidden();
+        StopCounter();
         step = Step::Idle;
         presenting = false;
         countUps.clear();

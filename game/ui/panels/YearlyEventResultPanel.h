@@ -46,6 +46,8 @@ namespace Game
         static constexpr const char16_t* kTierKey = u"midyear_result_stand";
         static constexpr const char16_t* kGainKeys[kGainRows] = {u"midyear_gain_bonus", u"midyear_gain_fans", u"midyear_gain_sales"};
         static constexpr const char16_t* kValuePrefix = u"+";
+        // The figure counter's rolls run under this coroutine tag.
+        static constexpr const char* kCounterTag = "midyear_result_counter";
         // The figure counter's steps: the figure divided by each, in order.
         static constexpr double kCounterDivisors[10] = {20, 15, 10, 9, 6, 4, 2.2, 1.8, 1.2, 1};
 
@@ -53,7 +55,8 @@ namespace Game
 
         mrt::Ref<GameDirector> gameDirector;
         mrt::Ref<ButtonWidget> continueButton;
-        // The figure counter's text.
+        // The figure counter: a `RollingNumber` rolls to each step, any other
+        // component's text shows the step's number.
         mrt::Ref<VezozEngine::Component> figureCounter;
         mrt::Ref<VezozEngine::GameObject> gainsArea;
         mrt::Ref<mrt::List<mrt::Ref<GainRowWidget>>> gainRows;
@@ -128,6 +131,9 @@ namespace Game
         void StartCountUp(int32_t row, double value);
         void StepCountUps(float seconds);
         void StepCounter(float seconds);
+        void StopCounter();
+        void ShowCounterText();
+        void RollCounterTo(int64_t value);
         void StepStream(float seconds);
         float StreamInterval() const;
         double StreamStep() const;

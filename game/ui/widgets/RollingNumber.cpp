@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <functional>
+#include <limits>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/foundation/core/CoroutineKitRunner.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
+#include "game/ui/widgets/PanelHeader.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Object.h"
@@ -397,6 +399,31 @@ namespace Game
         nextTickAt = now + tickInterval;
         if (const mrt::Ref<ISoundService> s = sound ? sound : AppRoot::Get()->sound)
             s->Play(mrt::Str(kTickSound), kTickVolume, 0.0);
+    }
+
+    void RollingNumber::ResetOn(const mrt::Ref<VE::Component>& counter)
+    {
+        if (const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(counter))
+        {
+            rolling->StopRolling();
+            rolling->SetNumber(0);
+        }
+        else if (counter)
+            WidgetExtensions::SetChildText(counter, mrt::Str("0"));
+    }
+
+    void RollingNumber::RollOn(const mrt::Ref<VE::Component>& counter, int64_t value, const mrt::Ref<StepDurationProvider>& pace,
+                               const std::string& tag)
+    {
+        const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(counter);
+        if (!rolling)
+        {
+            if (counter)
+                WidgetExtensions::SetChildText(counter, mrt::ToString(value));
+            return;
+        }
+        const int32_t shown = static_cast<int32_t>(std::clamp<int64_t>(value, 0, std::numeric_limits<int32_t>::max()));
+        corokit::CoroutineScheduler::Run(rolling->RollTo(shown, pace), tag);
     }
 
     std::string RollingNumber::DigitTag(int32_t index) { return kDigitTagPrefix + std::to_string(index); }

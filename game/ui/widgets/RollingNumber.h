@@ -103,6 +103,14 @@ namespace Game
         // Every digit's step callback.
         void PlayTick();
 
+        // For panels whose counter is a rolling number on screen and may be a
+        // plain text elsewhere: nought at once (rolls stopped) ...
+        static void ResetOn(const mrt::Ref<VezozEngine::Component>& counter);
+        // ... and a roll to the value (clamped to 0..int32 max) under the tag,
+        // or the value as the plain text's text at once.
+        static void RollOn(const mrt::Ref<VezozEngine::Component>& counter, int64_t value, const mrt::Ref<StepDurationProvider>& pace,
+                           const std::string& tag);
+
         static std::string DigitTag(int32_t index);
         // The decimal text left-padded with '0' to the digit count.
         std::u16string PaddedText(const std::u16string& text) const;

@@ -66,6 +66,9 @@ namespace Game
 
     void SectionedListPanelCore::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!director && appRoot)
+            director = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         if (mrt::Ref<NotificationDialogRequest> opened = mrt::As<NotificationDialogRequest>(argument))
         {

@@ -123,8 +123,9 @@ namespace Game
         void OnElementAwake() override
         {
             SectionedListPanelCore::OnElementAwake();
+            // A scene that injects nothing still gets rows, made without injection.
             if (!builder->container)
-                builder->container = container;
+                builder->container = container ? container : mrt::New<injection::Container>();
             builder->set_AllowToggleOff(true);
             mrt::WeakRef<SectionedListPanel> weak{mrt::Ref<SectionedListPanel>(this)};
             builder->add_ItemDeselected(Builder::Deselected::FromCallable([weak](mrt::Ref<TItem> item) {

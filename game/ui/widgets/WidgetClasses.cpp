@@ -1,6 +1,7 @@
 #include "game/ui/widgets/WidgetClasses.h"
 
 #include "game/ui/widgets/AnimatedText.h"
+#include "game/ui/widgets/AtlasUnloader.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/BoostCalculator.h"
 #include "game/ui/widgets/CharacterTagView.h"
@@ -30,6 +31,7 @@ namespace Game
     void RegisterWidgetClasses(mrt::Assembly& assembly)
     {
         RegisterAnimatedTextClasses(assembly);
+        RegisterAtlasUnloaderClasses(assembly);
         RegisterBlurControllerClasses(assembly);
         RegisterBoostCalculatorClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);

@@ -14,8 +14,10 @@
 #include "game/model/root/AppRoot.h"
 #include "game/ui/lists/AchievementViews.h"
 #include "game/ui/panels/AchievementToastPanel.h"
+#include "game/ui/panels/MainScreenDebugPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
+#include "game/ui/widgets/AtlasUnloader.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
 #include "game/ui/widgets/StaffStatsCard.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
@@ -56,6 +58,9 @@ namespace ReleaseScreensTestsFile
         const auto report = ScriptOn<Game::ReleaseReportPanel>(FindLoaded("Release Report"));
         ASSERT_TRUE(report);
         ExpectReferencesSet(*report, mrt::TypeOf<Game::ReleaseReportPanel>::Get(), {"gameDirector", "slideCurve"});
+        // Bound to its UI state, it waits hidden until the state shows it; woken, it finds its parts.
+        EXPECT_FALSE(FindLoaded("Release Report")->IsActive());
+        report->get_gameObject()->SetActive(true);
         EXPECT_EQ(NameOf(report->releaseButton), "ReleaseButton");
         EXPECT_EQ(NameOf(report->discardButton), "DiscardButton");
         EXPECT_EQ(NameOf(report->nameInput), "NameInput");
@@ -67,7 +72,7 @@ namespace ReleaseScreensTestsFile
             EXPECT_TRUE(counter->countText && counter->icon && counter->recordMark);
         EXPECT_FALSE(report->staffEntryTemplate->get_gameObject()->get_activeSelf());
         EXPECT_TRUE(report->staffEntryTemplate->portrait);
-        // Stored shown so that the scene finds it; it hides when it starts.
+        // Woken without its state, it hides again when it starts.
         report->OnElementStart();
         EXPECT_FALSE(FindLoaded("Release Report")->IsActive());
     }
@@ -94,5 +99,9 @@ namespace ReleaseScreensTestsFile
         EXPECT_EQ(NameOf(toast->hiddenAnchor), "HiddenAnchor");
         EXPECT_FALSE(toast->toast->get_gameObject()->get_activeSelf()) << "the toast hides until an achievement comes";
         EXPECT_TRUE(toast->achievementView->nameText && toast->achievementView->icon);
+
+        const auto debug = ScriptOn<Game::MainScreenDebugPanel>(FindLoaded("Main Screen Debug"));
+        ASSERT_TRUE(debug);
+        EXPECT_TRUE(debug->atlasUnloader) << "the debug row that lets go of the large atlases has its unloader";
     }
 }

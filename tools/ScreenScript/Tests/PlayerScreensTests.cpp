@@ -67,24 +67,29 @@ namespace PlayerScreensTestsFile
     }
 
     // A data folder holding the save the driver makes in slot 1 when the
-    // seed-1 career reaches the week; empty (with the driver's output
-    // reported) when it fails.
-    std::string DrivenSave(int week)
+    // seed-1 career reaches the moment (a week, or a screen the game opens);
+    // empty (with the driver's output reported) when it fails. The driver's
+    // output goes to `output` when asked for.
+    std::string DrivenSave(const std::string& moment, std::string* output = nullptr)
     {
-        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + std::to_string(week) + "-" + std::to_string(getpid()));
+        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + moment + "-" + std::to_string(getpid()));
         fs::remove_all(saved);
         fs::create_directories(saved);
         const std::string log = (fs::path(::testing::TempDir()) / ("drive-" + std::to_string(getpid()) + ".log")).string();
         const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
-                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + std::to_string(week) +
+                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + moment +
                                   " -drive-save-slot 1 -drive-data '" + saved.string() + "' > '" + log + "' 2>&1";
-        if (std::system(drive.c_str()) != 0)
+        const int status = std::system(drive.c_str());
+        if (output)
+            *output = ReadText(log);
+        if (status != 0)
         {
             ADD_FAILURE() << ReadText(log);
             return "";
         }
         return saved.string();
     }
+    std::string DrivenSave(int week) { return DrivenSave(std::to_string(week)); }
 
     // The main path's script, offscreen and in a window.
     const char* const kMainScript = "wait active Canvas/Samples/Swatch\n"
@@ -485,6 +490,25 @@ namespace PlayerScreensTestsFile
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its three figures, the camera
     // at the main room.
+    // A run told to stop at a screen the driver would answer at once (the
+    // finished game's report) leaves it open and saves there: the game's
+    // first release is still to come in that save.
+    TEST(PlayerScreens, ADrivenRunStopsAtTheFinishedGamesReportWithItUnanswered)
+    {
+        std::string output;
+        const std::string saved = DrivenSave("ReleaseState", &output);
+        ASSERT_FALSE(saved.empty());
+        EXPECT_NE(output.find("stopped at ReleaseState (game week "), std::string::npos) << output;
+        const Played played = Play("release-stop",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check released == 0\n"
+                                   "check notifications == 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        EXPECT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, AContinuedCareerShowsItsOfficeWithEveryFigureAtItsDesk)
     {
         const char* const script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"

@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -322,6 +323,34 @@ TEST(StaticHelpers, RandomSignSplitsTheDrawAtOneHalf)
     const std::vector<int32_t> first = draw();
     EXPECT_EQ(draw(), first);
     EXPECT_EQ(random->draws, 32);
+    random->Unseed();
+}
+
+TEST(StaticHelpers, PickRandomDrawsOnceFromTheEngineRandomAndNothingFromAnEmptyList)
+{
+    EXPECT_EQ(StaticHelpers::IndexFrom(0.0, 3), 0);
+    EXPECT_EQ(StaticHelpers::IndexFrom(0.6667, 3), 2);
+    EXPECT_EQ(StaticHelpers::IndexFrom(0.99999999999999989, 3), 2) << "the last draw below one stays inside";
+
+    const mrt::Ref<Game::EngineRandom>& random = Game::AppRoot::Get()->engineRandom;
+    auto names = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+    for (const char* n : {"Ada", "Bo", "Cy", "Di"})
+        names->Add(mrt::Str(n));
+    auto draw = [&] {
+        random->Seed(11);
+        std::vector<std::string> picks;
+        for (int i = 0; i < 16; ++i)
+            picks.push_back(mrt::ToUtf8(StaticHelpers::PickRandom(names)));
+        return picks;
+    };
+    const std::vector<std::string> first = draw();
+    EXPECT_EQ(draw(), first) << "a seeded run picks alike";
+    EXPECT_EQ(random->draws, 16) << "one draw per pick";
+    EXPECT_GT(std::set<std::string>(first.begin(), first.end()).size(), 1u);
+
+    EXPECT_FALSE(StaticHelpers::PickRandom(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()));
+    EXPECT_FALSE(StaticHelpers::PickRandom(mrt::Ref<mrt::List<mrt::Ref<mrt::String>>>()));
+    EXPECT_EQ(random->draws, 16) << "an empty list draws nothing";
     random->Unseed();
 }
 

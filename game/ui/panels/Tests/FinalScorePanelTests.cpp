@@ -245,4 +245,25 @@ namespace FinalScorePanelTestsFile
         PressBack(*panel);
         EXPECT_TRUE(panel->get_IsVisible());
     }
+
+    TEST_F(FinalScoreSequenceTest, ARollingScoreCounterRollsEachAdditionAndRestsOnTheFlooredTotal)
+    {
+        const mrt::Ref<Game::RollingNumber> number = RollingCounter(panel->get_gameObject(), 8);
+        panel->scoreCounter = number;
+        panel->OnShown(nullptr);
+        EXPECT_EQ(DigitsOf(number), "00000000");
+        panel->OnOutsideTap(1);
+        bool rolled = false;
+        for (int frame = 0; frame < 250; ++frame)
+        {
+            TimedFrame(0.02);
+            rolled = rolled || number->AnyDigitRolling();
+        }
+        EXPECT_TRUE(rolled) << "the additions roll, they do not jump";
+        EXPECT_FALSE(number->AnyDigitRolling());
+        const int64_t total = static_cast<int64_t>(std::floor(FinalScorePanel::CountedTotal(panel->get_Lines())));
+        std::string expected = std::to_string(total);
+        expected.insert(0, 8 - expected.size(), '0');
+        EXPECT_EQ(DigitsOf(number), expected);
+    }
 }

@@ -8,7 +8,11 @@
 #include "Platform/ManagedRuntime/Exception.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/GameAssembly.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/StaffViews.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/panels/MainScreenDebugPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
@@ -19,6 +23,19 @@ namespace
     using namespace ScreenPanelTest;
     using Game::MainScreenDebugPanel;
 
+    // Counts the office refreshes the panel asks for.
+    class CountingViews final : public Game::IViewRegistry
+    {
+        MRT_CLASS(CountingViews, Game::IViewRegistry)
+    public:
+        mrt::Ref<mrt::Object> FindOrCreateView(Game::Character*, bool) override { return nullptr; }
+        mrt::Ref<Game::ISymbolBubble> GetSymbolBubble(Game::Character*) override { return nullptr; }
+        void RemoveView(Game::Character*) override {}
+        void SwitchBoostOn(Game::Character*) override {}
+        void RefreshOfficeViews() override { ++refreshes; }
+        int refreshes = 0;
+    };
+
     class DebugPanelTest : public PanelFixture
     {
     protected:
@@ -27,6 +44,11 @@ namespace
 
         void SetUp() override
         {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<CountingViews>("DebugPanelTests", "CountingViews");
+                return true;
+            }();
+            (void)s_Registered;
             PanelFixture::SetUp();
             world = std::make_unique<DirectorTest::DirectorWorld>();
             panel = UiObject("Debug")->AddComponent<MainScreenDebugPanel>();
@@ -84,5 +106,67 @@ namespace
         ASSERT_EQ(root->debugText->Length(), Game::AppRoot::kDebugLogKept);
         EXPECT_EQ(root->debugText->View().back(), u'b');
         root->debugText = nullptr;
+    }
+
+    TEST_F(DebugPanelTest, TheSideRoomsOpenOnlyAtTheTopOfficeLevel)
+    {
+        const mrt::Ref<CountingViews> views = mrt::New<CountingViews>();
+        world->director->Views = views;
+        const mrt::Ref<Game::CompanyProgress>& progress = world->company->progress;
+        for (const int32_t level : {1, 2, 3})
+        {
+            world->company->officeLevel = level;
+            EXPECT_FALSE(panel->ShowsExtensionRow()) << "no side-room buttons at level " << level;
+            panel->DebugOpenExtension(true);
+        }
+        EXPECT_FALSE(progress->extensionAOpen);
+        EXPECT_EQ(views->refreshes, 0);
+
+        world->company->officeLevel = MainScreenDebugPanel::kExtensionLevel;
+        EXPECT_TRUE(panel->ShowsExtensionRow());
+        panel->DebugOpenExtension(false);
+        EXPECT_TRUE(progress->extensionBOpen);
+        EXPECT_FALSE(progress->extensionAOpen) << "each button opens its own room";
+        panel->DebugOpenExtension(true);
+        EXPECT_TRUE(progress->extensionAOpen);
+        EXPECT_EQ(views->refreshes, 2) << "the office is drawn again after each";
+        world->director->Views = nullptr;
+    }
+
+    TEST_F(DebugPanelTest, StaffDiagnosticsWriteALinePerFactAndPerMemberAndTheLogGoesToTheClipboard)
+    {
+        root->debugText = nullptr;
+        panel->CopyDebugLog();
+        EXPECT_EQ(mrt::ToUtf8(panel->clipboardText), "") << "no log copies as an empty text";
+
+        world->company->staff->Clear();
+        for (const char* name : {"Founder", "Busy"})
+        {
+            auto member = mrt::New<Game::Character>();
+            member->name = mrt::Str(name);
+            world->company->staff->Add(member);
+        }
+        (*world->company->staff)[1]->state = 2;
+        world->director->SetCreationStep(1);
+        panel->AppendStaffDiagnostics();
+        const std::string log = mrt::ToUtf8(root->debugText);
+        EXPECT_NE(log.find("New game possible: yes\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("Idle staff: 1\n"), std::string::npos) << log;
+        EXPECT_NE(log.find("State 0, name Founder\nState 2, name Busy\n"), std::string::npos) << log;
+
+        panel->CopyDebugLog();
+        EXPECT_EQ(mrt::ToUtf8(panel->clipboardText), log);
+        EXPECT_EQ(mrt::ToUtf8(VezozEngine::GUIUtility::get_systemCopyBuffer()), log);
+        root->debugText = nullptr;
+    }
+
+    TEST_F(DebugPanelTest, TheFanAndExtraCommandButtonsChangeTheCompanyDirectly)
+    {
+        world->company->audience = 5;
+        panel->DebugAddFans(MainScreenDebugPanel::kFansStep);
+        EXPECT_EQ(world->company->audience, 1000005);
+        panel->DebugEnableExtraCommand();
+        EXPECT_TRUE(world->company->progress->extraCommandOn);
+        EXPECT_TRUE(world->company->progress->extraCommandShown);
     }
 }

@@ -26,6 +26,7 @@
 #include "game/ui/panels/PanelBase.h"
 #include "game/ui/widgets/ListSections.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/RollingNumber.h"
 #include "game/ui/widgets/SectionedListPanel.h"
 #include "managed/ui/Controls/ScrollRect.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -107,6 +108,40 @@ namespace ScreenPanelTest
             if (wake)
                 go->SetActive(true);
             return panel;
+        }
+        // A rolling number of `digits` digits under the parent, from a digit
+        // prefab with its three overlays, as the screens' counters have it.
+        mrt::Ref<Game::RollingNumber> RollingCounter(const mrt::Ref<VE::GameObject>& parent, int32_t digits)
+        {
+            const mrt::Ref<VE::GameObject> prefabObject = UiObject("Digit");
+            prefabObject->SetActive(false);
+            const mrt::Ref<Game::RollingDigit> prefab = prefabObject->AddComponent<Game::RollingDigit>();
+            prefab->mainText = UiObject("Main", prefabObject)->AddComponent<MTX_CanvasText>();
+            const auto overlay = [&](const char* name) {
+                const mrt::Ref<VE::GameObject> o = UiObject(name, prefabObject);
+                UiObject("Text", o)->AddComponent<MTX_CanvasText>();
+                return mrt::Ref<VE::Component>(o->get_transform());
+            };
+            prefab->outgoingOverlay = overlay("Out");
+            prefab->incomingOverlay = overlay("In");
+            prefab->backOverlay = overlay("Back");
+            const mrt::Ref<VE::GameObject> host = UiObject("Rolling", parent);
+            host->SetActive(false);
+            const mrt::Ref<Game::RollingNumber> number = host->AddComponent<Game::RollingNumber>();
+            number->sound = sound;
+            number->digitCount = digits;
+            number->digitPrefab = prefab;
+            number->digitParent = UiObject("Digits", host)->get_transform();
+            host->SetActive(true);
+            Frame();
+            return number;
+        }
+        static std::string DigitsOf(const mrt::Ref<Game::RollingNumber>& number)
+        {
+            std::string out;
+            for (const mrt::Ref<Game::RollingDigit>& d : *number->digits)
+                out += std::to_string(d->current);
+            return out;
         }
         // A machine of the game's screen, the panel's (which it
         // opens with the argument), the staff dismissal's and the title's.

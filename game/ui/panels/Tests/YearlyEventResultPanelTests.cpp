@@ -192,4 +192,53 @@ namespace YearlyEventResultPanelTestsFile
         EXPECT_EQ(CurrentScreen(), "InGame");
         EXPECT_FALSE(world->director->IsPausedByInterface);
     }
+
+    // The figure counter as the screen has it: a rolling number of seven digits.
+    class RollingFigureTest : public YearlyEventResultPanelTest
+    {
+    protected:
+        void SetUp() override
+        {
+            YearlyEventResultPanelTest::SetUp();
+            number = RollingCounter(panel->get_gameObject(), 7);
+            panel->figureCounter = number;
+        }
+        void TearDown() override
+        {
+            number = nullptr;
+            YearlyEventResultPanelTest::TearDown();
+        }
+        std::string Digits() const { return DigitsOf(number); }
+        void Frames(float seconds)
+        {
+            for (float t = 0; t < seconds - 1e-6f; t += 0.02f)
+                TimedFrame(0.02);
+        }
+        mrt::Ref<Game::RollingNumber> number;
+    };
+
+    TEST_F(RollingFigureTest, TheDigitsRollThroughTheStepsAndRestOnTheFullFigure)
+    {
+        Open("1000000");
+        EXPECT_EQ(Digits(), "0000000") << "the counter starts at nought";
+        Frames(1.0f + 0.5f);
+        EXPECT_TRUE(number->AnyDigitRolling()) << "the steps roll, they do not jump";
+        Frames(6.0f);
+        EXPECT_EQ(panel->get_CounterValue(), 1000000);
+        EXPECT_FALSE(number->AnyDigitRolling());
+        EXPECT_EQ(Digits(), "1000000") << "the last roll ends on the full figure";
+    }
+
+    TEST_F(RollingFigureTest, ClosingStopsTheRollAndReopeningStartsFromNought)
+    {
+        Open("1000000");
+        Frames(1.3f);
+        panel->Close();
+        Frames(0.1f);
+        EXPECT_FALSE(number->AnyDigitRolling()) << "the close stops the counter's rolls";
+        Open("250000");
+        EXPECT_EQ(Digits(), "0000000");
+        Frames(8.0f);
+        EXPECT_EQ(Digits(), "0250000");
+    }
 }

@@ -109,6 +109,15 @@ TEST_F(ManagedUI, CanvasValuesGoThroughTheBindingRules)
     EXPECT_EQ(first->get_name()->ToUtf8(), "Default UI Material");
     EXPECT_EQ(uint32_t(first->get_hideFlags()), 61u);
     EXPECT_EQ(Canvas::GetETC1SupportedCanvasMaterial()->get_name()->ToUtf8(), "ETC1 Supported UI Material");
+    // Destroyed with every other object when an engine stops, it is made anew
+    // for the next engine rather than handed out destroyed.
+    ::Material* native = static_cast<::Material*>(static_cast<::Object*>(first->GetCachedPtr()));
+    DestroySingleObject(native);
+    const mrt::Ref<VezozEngine::Material> again = Canvas::GetDefaultCanvasMaterial();
+    ASSERT_TRUE(again);
+    EXPECT_NE(again.Get(), first.Get());
+    EXPECT_TRUE(VezozEngine::Object::op_Implicit(mrt::Ref<VezozEngine::Object>(again))) << "a live material";
+    EXPECT_EQ(again->get_name()->ToUtf8(), "Default UI Material");
     ::UI::DestroyDefaultCanvasMaterials();
     ::Shader::SetErrorShader(previousError);
     DestroySingleObject(error);

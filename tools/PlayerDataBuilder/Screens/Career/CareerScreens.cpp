@@ -1,0 +1,363 @@
+#include "tools/PlayerDataBuilder/Screens/Career/CareerScreens.h"
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::Career
+{
+    using namespace Screens;
+
+    namespace
+    {
+        const VezozEngine::Color kInset(0.18f, 0.22f, 0.28f, 1.0f);
+        const VezozEngine::Color kStand(0.24f, 0.30f, 0.40f, 1.0f);
+        const VezozEngine::Color kMainHall(0.36f, 0.30f, 0.20f, 1.0f);
+
+        void StoreHidden(SceneAuthoring& scene, GameObject* object) { scene.build().storedInactive.push_back(object); }
+
+        // The card every one of these screens stands on, over the shade.
+        GameObject* Card(SceneAuthoring& scene, GameObject* object, float width, float height)
+        {
+            Shade(scene, object);
+            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, width, height));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            return card;
+        }
+
+        MonoBehaviour* Heading(SceneAuthoring& scene, GameObject* card, const char* name, float width, const char* text)
+        {
+            MonoBehaviour* mesh = nullptr;
+            Label(scene, card, name, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(width, 56.0f)), text, 34.0f, kHeading, &mesh);
+            return mesh;
+        }
+
+        // A rolling number: its digits are copies of the hidden digit, each
+        // with the three overlays a roll squashes in and out.
+        MonoBehaviour* RollingCounter(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, int digits, float digitWidth,
+                                      float size)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            Widgets::Sprite(scene, *root, "RoundedRect", kInset, Widgets::kImageSliced);
+            GameObject* row = scene.UIObject("Digits", root, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
+            MonoBehaviour* layoutGroup = scene.Script(*row, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetBool(layoutGroup, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(layoutGroup, "m_ChildControlWidth", false);
+            GameObject* digit = scene.UIObject("Digit", root, Box(0.0f, 0.0f, digitWidth, size * 1.2f));
+            MonoBehaviour* main = nullptr;
+            Label(scene, digit, "Main", RectLayout::Stretch(), "0", size, kBody, &main);
+            const auto overlay = [&](const char* overlayName) {
+                GameObject* o = scene.UIObject(overlayName, digit, RectLayout::Stretch());
+                MonoBehaviour* text = nullptr;
+                Label(scene, o, "Text", RectLayout::Stretch(), "0", size, kBody, &text);
+                StoreHidden(scene, o);
+                return std::pair<GameObject*, MonoBehaviour*>{o, text};
+            };
+            const auto [outgoing, outgoingText] = overlay("Outgoing");
+            const auto [incoming, incomingText] = overlay("Incoming");
+            const auto [back, backText] = overlay("Back");
+            MonoBehaviour* rolling = scene.Script(*digit, GameScript("RollingDigit"));
+            scene.fields.SetObject(rolling, "mainText", main);
+            scene.fields.SetObject(rolling, "outgoingOverlay", outgoing->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(rolling, "incomingOverlay", incoming->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(rolling, "backOverlay", back->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(rolling, "outgoingText", outgoingText);
+            scene.fields.SetObject(rolling, "incomingText", incomingText);
+            scene.fields.SetObject(rolling, "backText", backText);
+            StoreHidden(scene, digit);
+            MonoBehaviour* number = scene.Script(*root, GameScript("RollingNumber"));
+            scene.fields.SetNumber(number, "digitCount", digits);
+            scene.fields.SetText(number, "initialText", "0");
+            scene.fields.SetObject(number, "digitPrefab", rolling);
+            scene.fields.SetObject(number, "digitParent", row->QueryComponent<UI::RectTransform>());
+            return number;
+        }
+
+        void PlanBooking(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Yearly Event Booking", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 900.0f, 640.0f);
+            MonoBehaviour* title = Heading(scene, card, "Title", 800.0f, "");
+            GameObject* offers = scene.UIObject("Offers", card, RectLayout::Stretch(40.0f, 120.0f, 40.0f, 90.0f));
+            MonoBehaviour* column = scene.Script(*offers, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", 10.0);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+
+            // One stand: its name and price on the first line, what it brings below.
+            GameObject* offer = scene.UIObject("Offer Template", card, Box(0.0f, 0.0f, 820.0f, 92.0f));
+            Widgets::Sprite(scene, *offer, "RoundedRect", kInset, Widgets::kImageSliced);
+            MonoBehaviour* button = Widgets::ButtonObject(scene, offer, "RowButton", RectLayout::Stretch(), nullptr, nullptr);
+            MonoBehaviour* name = nullptr;
+            Label(scene, offer, "Name", RectLayout::Stretch(20.0f, 46.0f, 220.0f, 8.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* price = nullptr;
+            Label(scene, offer, "Price", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-110.0f, -24.0f), Vector2f(200.0f, 36.0f)), "", 24.0f, kBody, &price);
+            MonoBehaviour* description = nullptr;
+            Label(scene, offer, "Description", RectLayout::Stretch(20.0f, 6.0f, 20.0f, 50.0f), "", 18.0f, kMuted, &description, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* view = scene.Script(*offer, GameScript("EventOfferView"));
+            scene.fields.SetObject(view, "button", button);
+            scene.fields.SetObject(view, "nameText", name);
+            scene.fields.SetObject(view, "descriptionText", description);
+            scene.fields.SetObject(view, "priceText", price);
+            StoreHidden(scene, offer);
+
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 60.0f), Vector2f(280.0f, 72.0f)), "ConfirmButton",
+                                                  "Book");
+            MonoBehaviour* panel = Panel(scene, *object, "YearlyEventBookingPanel");
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            scene.fields.SetObject(panel, "contentRoot", offers->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(panel, "titleText", title);
+            scene.fields.SetObject(panel, "offerPrefab", view);
+            StoreHidden(scene, object);
+        }
+
+        void PlanResult(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Yearly Event Result", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1160.0f, 660.0f);
+            MonoBehaviour* figure = RollingCounter(scene, card, "Figure", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -60.0f), Vector2f(460.0f, 76.0f)), 9,
+                                                   46.0f, 48.0f);
+
+            // The four stands from the smallest to the main hall; the points land inside their areas.
+            GameObject* stands = scene.UIObject("Stands", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-220.0f, -10.0f), Vector2f(640.0f, 420.0f)));
+            std::vector<Object*> tiers;
+            for (int i = 0; i < 4; ++i)
+            {
+                const std::string name = "Stand" + std::to_string(i);
+                const float width = i == 3 ? 620.0f : 200.0f;
+                const RectLayout layout = i == 3 ? RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 90.0f), Vector2f(width, 170.0f))
+                                                 : RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-210.0f + 210.0f * i, -90.0f), Vector2f(width, 170.0f));
+                GameObject* stand = scene.UIObject(name.c_str(), stands, layout);
+                Widgets::Sprite(scene, *stand, "RoundedRect", i == 3 ? kMainHall : kStand, Widgets::kImageSliced);
+                GameObject* area = scene.UIObject("Area", stand, RectLayout::Stretch(10.0f, 10.0f, 10.0f, 40.0f));
+                GameObject* points = scene.UIObject("Points", stand, RectLayout::Stretch());
+                MonoBehaviour* caption = nullptr;
+                Label(scene, stand, "Caption", RectLayout::Stretch(8.0f, 130.0f, 8.0f, 4.0f), "", 20.0f, kMuted, &caption);
+                MonoBehaviour* tier = scene.Script(*stand, GameScript("EventTierWidget"));
+                scene.fields.SetObject(tier, "area", area->QueryComponent<UI::RectTransform>());
+                scene.fields.SetObject(tier, "pointContainer", points->QueryComponent<UI::RectTransform>());
+                scene.fields.SetNumber(tier, "pointScale", i == 3 ? 1.0 : 0.8);
+                scene.fields.SetNumber(tier, "sideThreshold", width * 0.15);
+                tiers.push_back(tier);
+            }
+            GameObject* point = scene.UIObject("Point", card, Box(0.0f, 0.0f, 22.0f, 22.0f));
+            MonoBehaviour* pointImage = Widgets::Sprite(scene, *point, "Circle", kHeading);
+            StoreHidden(scene, point);
+
+            GameObject* gains = scene.UIObject("Gains", card, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-220.0f, -10.0f), Vector2f(380.0f, 300.0f)));
+            std::vector<Object*> rows;
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "Gain" + std::to_string(i);
+                GameObject* row = scene.UIObject(name.c_str(), gains, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -50.0f - 96.0f * i), Vector2f(380.0f, 84.0f)));
+                Widgets::Sprite(scene, *row, "RoundedRect", kInset, Widgets::kImageSliced);
+                MonoBehaviour* label = nullptr;
+                Label(scene, row, "Label", RectLayout::Stretch(16.0f, 44.0f, 16.0f, 6.0f), "", 20.0f, kMuted, &label, Widgets::kAlignLeftMiddle);
+                MonoBehaviour* value = nullptr;
+                Label(scene, row, "Value", RectLayout::Stretch(16.0f, 6.0f, 16.0f, 36.0f), "", 30.0f, kHeading, &value, Widgets::kAlignLeftMiddle);
+                MonoBehaviour* widget = scene.Script(*row, GameScript("GainRowWidget"));
+                scene.fields.SetObject(widget, "labelText", label);
+                scene.fields.SetObject(widget, "valueText", value);
+                StoreHidden(scene, row);
+                rows.push_back(widget);
+            }
+            StoreHidden(scene, gains);
+            GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 52.0f), Vector2f(280.0f, 68.0f)), "ContinueButton",
+                                               "Continue");
+
+            MonoBehaviour* panel = Panel(scene, *object, "YearlyEventResultPanel");
+            scene.fields.SetObject(panel, "continueButton", ButtonWidgetOf(scene, next));
+            scene.fields.SetObject(panel, "figureCounter", figure);
+            scene.fields.SetObject(panel, "gainsArea", gains);
+            scene.fields.SetObjects(panel, "gainRows", rows);
+            scene.fields.SetObject(panel, "pointTemplate", pointImage);
+            scene.fields.SetObjects(panel, "tierWidgets", tiers);
+            StoreHidden(scene, object);
+        }
+
+        void PlanFinalScore(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Final Score", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1160.0f, 680.0f);
+            MonoBehaviour* company = Heading(scene, card, "Company", 1000.0f, "");
+            GameObject* lines = scene.UIObject("Lines", card, RectLayout::Stretch(40.0f, 110.0f, 420.0f, 90.0f));
+            MonoBehaviour* grid = scene.Script(*lines, UIScript("GridLayoutGroup"));
+            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(340.0f, 62.0f));
+            scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(10.0f, 6.0f));
+            GameObject* line = scene.UIObject("Line Template", card, Box(0.0f, 0.0f, 340.0f, 62.0f));
+            Widgets::Sprite(scene, *line, "RoundedRect", kInset, Widgets::kImageSliced);
+            MonoBehaviour* lineText = nullptr;
+            Label(scene, line, "Text", RectLayout::Stretch(10.0f, 2.0f, 10.0f, 2.0f), "", 17.0f, kBody, &lineText, Widgets::kAlignLeftMiddle);
+            StoreHidden(scene, line);
+            // Each line first shows large in the middle of the card, then flies into the list.
+            GameObject* flying = scene.UIObject("Flying Line", card, Box(0.0f, 0.0f, 620.0f, 110.0f));
+            Widgets::Sprite(scene, *flying, "RoundedRect", kInset, Widgets::kImageSliced);
+            MonoBehaviour* flyingText = nullptr;
+            Label(scene, flying, "Text", RectLayout::Stretch(16.0f, 4.0f, 16.0f, 4.0f), "", 30.0f, kHeading, &flyingText);
+            StoreHidden(scene, flying);
+            MonoBehaviour* caption = nullptr;
+            Label(scene, card, "Score Caption", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-200.0f, -140.0f), Vector2f(340.0f, 40.0f)), "Score", 26.0f, kMuted,
+                  &caption);
+            MonoBehaviour* score = RollingCounter(scene, card, "Score", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-200.0f, -200.0f), Vector2f(340.0f, 70.0f)), 8,
+                                                  38.0f, 40.0f);
+            GameObject* next = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-200.0f, 60.0f), Vector2f(280.0f, 68.0f)), "ContinueButton",
+                                               "Continue");
+
+            MonoBehaviour* panel = Panel(scene, *object, "FinalScorePanel");
+            scene.fields.SetObject(panel, "companyNameText", company);
+            scene.fields.SetObject(panel, "continueButton", ButtonWidgetOf(scene, next));
+            scene.fields.SetObject(panel, "linesParent", lines->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(panel, "lineTemplate", line);
+            scene.fields.SetObject(panel, "flyingLine", flying);
+            scene.fields.SetObject(panel, "scoreCounter", score);
+            StoreHidden(scene, object);
+        }
+
+        void PlanEndDialog(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Game End Dialog", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 960.0f, 600.0f);
+            MonoBehaviour* header = Heading(scene, card, "Header", 860.0f, "");
+            MonoBehaviour* bodyText = nullptr;
+            GameObject* body = Label(scene, card, "Body", RectLayout::Stretch(56.0f, 130.0f, 56.0f, 96.0f), "", 24.0f, kBody, &bodyText, Widgets::kAlignLeftMiddle);
+            scene.fields.SetBool(bodyText, "wrap", true);
+            MonoBehaviour* typewriter = scene.Script(*body, GameScript("TypewriterText"));
+            GameObject* primary = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(160.0f, 60.0f), Vector2f(280.0f, 68.0f)), "PrimaryButton",
+                                                  "Next");
+            GameObject* secondary = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(-160.0f, 60.0f), Vector2f(280.0f, 68.0f)),
+                                                    "SecondaryButton", "Title");
+            MonoBehaviour* panel = Panel(scene, *object, "GameEndDialog");
+            scene.fields.SetObject(panel, "headerText", header);
+            scene.fields.SetObject(panel, "primaryButton", ButtonWidgetOf(scene, primary));
+            scene.fields.SetObject(panel, "secondaryButton", ButtonWidgetOf(scene, secondary));
+            scene.fields.SetObject(panel, "bodyTypewriter", typewriter);
+            StoreHidden(scene, object);
+        }
+
+        void PlanStaffList(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Staff List", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1200.0f, 640.0f);
+            Heading(scene, card, "Title", 800.0f, "Staff");
+            GameObject* close = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -44.0f), Vector2f(80.0f, 56.0f)), "CloseButton",
+                                                "X");
+            GameObject* members = scene.UIObject("Members", card, RectLayout::Stretch(24.0f, 24.0f, 24.0f, 84.0f));
+            MonoBehaviour* grid = scene.Script(*members, UIScript("GridLayoutGroup"));
+            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(372.0f, 244.0f));
+            scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(14.0f, 14.0f));
+            GameObject* member = scene.UIObject("Member Template", card, Box(0.0f, 0.0f, 372.0f, 244.0f));
+            MonoBehaviour* button = Widgets::ButtonObject(scene, member, "RowButton", RectLayout::Stretch(), nullptr, nullptr);
+            MonoBehaviour* row = scene.Script(*member, GameScript("StaffEntryView"));
+            scene.fields.SetObject(row, "button", button);
+            scene.fields.SetObject(row, "card", Widgets::StaffCardWidget(scene, member, RectLayout::Stretch(), "Staff Card"));
+            StoreHidden(scene, member);
+            MonoBehaviour* panel = Panel(scene, *object, "StaffListPanel");
+            scene.fields.SetObject(panel, "closeButton", ButtonWidgetOf(scene, close));
+            scene.fields.SetObject(panel, "itemPrefab", row);
+            scene.fields.SetObject(panel, "listParent", members->QueryComponent<UI::RectTransform>());
+            StoreHidden(scene, object);
+        }
+
+        // What both research panels share: a strip of sections that scrolls
+        // sideways (one per category or kind) with a tab for each, the section
+        // and row templates, and the confirm button.
+        MonoBehaviour* ResearchList(SceneAuthoring& scene, GameObject& object, GameObject* card, GameObject* page, const char* className, int tabCount,
+                                    const RectLayout& stripLayout, const char* confirmCaption)
+        {
+            GameObject* strip = scene.UIObject("Strip", page, stripLayout);
+            MonoBehaviour* scroll = scene.Script(*strip, UIScript("ScrollRect"));
+            GameObject* content = scene.UIObject("Content", strip, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f)));
+            MonoBehaviour* row = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(row, "m_Spacing", 30.0);
+            scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(row, "m_ChildControlWidth", false);
+            scene.fields.SetObject(scroll, "m_Content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetBool(scroll, "m_Vertical", false);
+            GameObject* tabs = scene.UIObject("Tabs", page, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(80.0f * tabCount, 64.0f)));
+            for (int i = 0; i < tabCount; ++i)
+            {
+                const std::string name = "Tab" + std::to_string(i);
+                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(40.0f + 80.0f * i, 0.0f), Vector2f(68.0f, 56.0f)),
+                                                      name.c_str());
+                // The tab shows its section's icon, not a caption.
+                if (MonoBehaviour* caption = CaptionOf(scene, tab))
+                    scene.fields.SetText(caption, "text", "");
+            }
+            GameObject* start = scene.UIObject("Start", content, Box(0.0f, 0.0f, 20.0f, 400.0f));
+            GameObject* section = Widgets::SectionTemplate(scene, page, Box(0.0f, 0.0f, 460.0f, 400.0f), "Section");
+            StoreHidden(scene, section);
+            GameObject* entry = Rows::ResearchRow(scene, page, Box(0.0f, 0.0f, 440.0f, 64.0f), "Research Entry");
+            StoreHidden(scene, entry);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 52.0f), Vector2f(300.0f, 68.0f)),
+                                                  "ConfirmButton", confirmCaption);
+            MonoBehaviour* panel = Panel(scene, object, className);
+            scene.fields.SetObject(panel, "scrollView", scroll);
+            scene.fields.SetObject(panel, "content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(panel, "startPanel", start);
+            scene.fields.SetObject(panel, "tabRoot", tabs->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, section, "ListSectionView"));
+            scene.fields.SetObject(panel, "entryPrefab", ScriptOn(scene, entry, "ResearchEntryView"));
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            return panel;
+        }
+
+        void PlanResearchChoice(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Research Choice", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1200.0f, 660.0f);
+            // The home page holds the category sections; the topic page is
+            // where the topic to research is picked.
+            GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch());
+            GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(24.0f, 110.0f, 24.0f, 84.0f));
+            StoreHidden(scene, topics);
+            MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1120.0f, 64.0f)),
+                                                               "Header");
+            GameObject* marker = scene.UIObject("SelectionMarker", card, Box(0.0f, 0.0f, 24.0f, 24.0f));
+            Widgets::Sprite(scene, *marker, "CheckMark", kHeading);
+            StoreHidden(scene, marker);
+            MonoBehaviour* panel =
+                ResearchList(scene, *object, card, home, "ResearchChoicePanel", 10, RectLayout::Stretch(24.0f, 110.0f, 24.0f, 84.0f), "Research");
+            scene.fields.SetObject(panel, "homePage", home);
+            scene.fields.SetObject(panel, "topicPage", topics);
+            scene.fields.SetObject(panel, "header", header);
+            scene.fields.SetObject(panel, "selectionMarker", marker);
+            StoreHidden(scene, object);
+        }
+
+        void PlanStaffResearch(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = scene.UIObject("Staff Research", canvas, RectLayout::Stretch());
+            GameObject* card = Card(scene, object, 1220.0f, 660.0f);
+            // The member's card on the left, a page per kind of work beside it.
+            MonoBehaviour* member = Widgets::StaffCardWidget(scene, card, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(210.0f, 20.0f), Vector2f(372.0f, 244.0f)),
+                                                             "Member Card");
+            GameObject* pages = scene.UIObject("Pages", card, RectLayout::Stretch(410.0f, 110.0f, 24.0f, 24.0f));
+            MonoBehaviour* panel = ResearchList(scene, *object, card, pages, "StaffResearchPanel", 5, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f), "Start");
+            scene.fields.SetObject(panel, "characterCard", member);
+            StoreHidden(scene, object);
+        }
+    }
+
+    bool PlanCareerScreens(Build& build, std::string& error)
+    {
+        SceneAuthoring scene(build, error);
+        GameObject* canvas = Canvas(scene, "Career Canvas", 2);
+        PlanBooking(scene, canvas);
+        PlanResult(scene, canvas);
+        PlanFinalScore(scene, canvas);
+        PlanEndDialog(scene, canvas);
+        PlanStaffList(scene, canvas);
+        PlanResearchChoice(scene, canvas);
+        PlanStaffResearch(scene, canvas);
+        return scene.ok();
+    }
+}

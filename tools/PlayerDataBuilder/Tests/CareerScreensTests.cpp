@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/UI/Canvas.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/lists/EventOfferView.h"
+#include "game/ui/lists/SimpleRows.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/GameEndDialog.h"
+#include "game/ui/panels/ResearchChoicePanel.h"
+#include "game/ui/panels/StaffListPanel.h"
+#include "game/ui/panels/StaffResearchPanel.h"
+#include "game/ui/panels/YearlyEventBookingPanel.h"
+#include "game/ui/panels/YearlyEventResultPanel.h"
+#include "game/ui/widgets/EventResultWidgets.h"
+#include "game/ui/widgets/RollingNumber.h"
+#include "game/ui/widgets/StaffCard.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace CareerScreensTestsFile
+{
+    using PlayerDataTest::ExpectReferencesSet;
+    using PlayerDataTest::FindLoaded;
+    using PlayerDataTest::ScriptOn;
+
+    std::string NameOf(const mrt::Ref<VezozEngine::Component>& component)
+    {
+        return component ? component->get_gameObject()->get_name()->ToUtf8() : "<none>";
+    }
+
+    class CareerScreens : public PlayerDataTest::FirstSceneTest
+    {
+    protected:
+        // The panel under its object, stored hidden and bound to its UI state,
+        // which shows it (none: the panel waits unbound).
+        template <class TPanel> mrt::Ref<TPanel> BoundPanel(const char* object, const char16_t* state)
+        {
+            GameObject* root = FindLoaded(object);
+            EXPECT_NE(root, nullptr) << object;
+            if (!root)
+                return nullptr;
+            EXPECT_FALSE(root->IsActive()) << object << " waits hidden";
+            const mrt::Ref<TPanel> panel = ScriptOn<TPanel>(root);
+            EXPECT_TRUE(panel) << object;
+            if (!state)
+                return panel;
+            const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
+            EXPECT_TRUE(host && host->machine);
+            if (!panel || !host || !host->machine)
+                return panel;
+            bool bound = false;
+            for (const auto& candidate : *host->machine->get_States())
+                if (mrt::ToUtf8(candidate->get_Name()) == mrt::ToUtf8(mrt::Str(state)))
+                    bound = candidate->get_Elements()->Contains(panel);
+            EXPECT_TRUE(bound) << object << " shows in its state";
+            return panel;
+        }
+    };
+
+    TEST_F(CareerScreens, TheCanvasSitsBelowTheDialogs)
+    {
+        GameObject* canvas = FindLoaded("Career Canvas");
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->QueryComponent<UI::Canvas>()->GetSortingOrder(), 2);
+    }
+
+    TEST_F(CareerScreens, TheShowsBookingAndResultHaveTheirParts)
+    {
+        const auto booking = BoundPanel<Game::YearlyEventBookingPanel>("Yearly Event Booking", Game::UiStateNames::YearlyEventBooking);
+        ASSERT_TRUE(booking);
+        ExpectReferencesSet(*booking, mrt::TypeOf<Game::YearlyEventBookingPanel>::Get(), {"director", "filler", "closeButton", "backgroundButton"});
+        EXPECT_EQ(NameOf(booking->confirmButton), "ConfirmButton");
+        EXPECT_TRUE(booking->offerPrefab->nameText && booking->offerPrefab->descriptionText && booking->offerPrefab->priceText);
+        EXPECT_FALSE(booking->offerPrefab->get_gameObject()->get_activeSelf()) << "the offer template stays hidden";
+
+        const auto result = BoundPanel<Game::YearlyEventResultPanel>("Yearly Event Result", Game::UiStateNames::YearlyEventResult);
+        ASSERT_TRUE(result);
+        ExpectReferencesSet(*result, mrt::TypeOf<Game::YearlyEventResultPanel>::Get(), {"gameDirector", "closeButton", "backgroundButton"});
+        EXPECT_EQ(NameOf(result->continueButton), "ContinueButton");
+        EXPECT_EQ(result->gainRows->Count(), 3);
+        ASSERT_EQ(result->tierWidgets->Count(), 4);
+        for (const auto& tier : *result->tierWidgets)
+            EXPECT_TRUE(tier->area && tier->pointContainer);
+        const auto figure = mrt::As<Game::RollingNumber>(result->figureCounter);
+        ASSERT_TRUE(figure) << "the figure rolls";
+        EXPECT_EQ(figure->digitCount, 9);
+        EXPECT_TRUE(figure->digitPrefab->mainText && figure->digitPrefab->outgoingText && figure->digitPrefab->incomingText && figure->digitPrefab->backText);
+    }
+
+    TEST_F(CareerScreens, TheEndOfACareerAndTheStaffListHaveTheirParts)
+    {
+        const auto score = BoundPanel<Game::FinalScorePanel>("Final Score", Game::UiStateNames::FinalScore);
+        ASSERT_TRUE(score);
+        ExpectReferencesSet(*score, mrt::TypeOf<Game::FinalScorePanel>::Get(), {"gameDirector", "saveManager", "closeButton", "backgroundButton"});
+        EXPECT_EQ(NameOf(score->continueButton), "ContinueButton");
+        EXPECT_TRUE(mrt::As<Game::RollingNumber>(score->scoreCounter)) << "the score rolls";
+
+        const auto end = BoundPanel<Game::GameEndDialog>("Game End Dialog", Game::UiStateNames::EndDialog);
+        ASSERT_TRUE(end);
+        ExpectReferencesSet(*end, mrt::TypeOf<Game::GameEndDialog>::Get(), {"gameDirector", "closeButton", "backgroundButton"});
+        EXPECT_EQ(NameOf(end->primaryButton), "PrimaryButton");
+        EXPECT_EQ(NameOf(end->secondaryButton), "SecondaryButton");
+
+        const auto staff = BoundPanel<Game::StaffListPanel>("Staff List", Game::UiStateNames::StaffList);
+        ASSERT_TRUE(staff);
+        ExpectReferencesSet(*staff, mrt::TypeOf<Game::StaffListPanel>::Get(), {"gameDirector", "filler", "backgroundButton"});
+        EXPECT_EQ(NameOf(staff->closeButton), "CloseButton");
+        EXPECT_TRUE(staff->itemPrefab->card) << "each member shows on a staff card";
+    }
+
+    // Their states do not show them yet: their sections do not fill on screen.
+    TEST_F(CareerScreens, TheResearchPanelsHaveTheirSectionsTabsAndPages)
+    {
+        const auto choice = BoundPanel<Game::ResearchChoicePanel>("Research Choice", nullptr);
+        ASSERT_TRUE(choice);
+        const std::set<std::string> runtime = {"director", "categoryTitles", "container", "scrollCurve", "scrollTarget", "layoutGroup", "selectedData",
+                                               "request", "notification", "closeButton", "backgroundButton"};
+        ExpectReferencesSet(*choice, mrt::TypeOf<Game::ResearchChoicePanel>::Get(), runtime);
+        EXPECT_EQ(NameOf(choice->confirmButton), "ConfirmButton");
+        EXPECT_EQ(choice->homePage->get_name()->ToUtf8(), "HomePage");
+        EXPECT_EQ(choice->topicPage->get_name()->ToUtf8(), "TopicPage") << "the topic page's container";
+        EXPECT_FALSE(choice->topicPage->get_activeSelf());
+        EXPECT_EQ(choice->tabRoot->get_childCount(), 10) << "a tab per category";
+
+        const auto staff = BoundPanel<Game::StaffResearchPanel>("Staff Research", nullptr);
+        ASSERT_TRUE(staff);
+        std::set<std::string> staffRuntime = runtime;
+        staffRuntime.insert("researchCatalog");
+        ExpectReferencesSet(*staff, mrt::TypeOf<Game::StaffResearchPanel>::Get(), staffRuntime);
+        EXPECT_EQ(staff->tabRoot->get_childCount(), 5) << "a tab per kind of work";
+        EXPECT_TRUE(staff->characterCard && staff->characterCard->nameText);
+    }
+}
