@@ -12,10 +12,13 @@
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/ui/office/LayeredSpriteFigure.h"
+#include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/OfficeViewRegistry.h"
 #include "game/ui/office/RoomPanel.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
+#include "game/ui/office/TimedEffect.h"
 #include "game/model/root/AppRoot.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/rules/DragBlockers.h"
@@ -425,7 +428,10 @@ namespace Game
     {
         RegisterLayeredSpriteFigureClasses(a);
         RegisterOfficeViewRegistryClasses(a);
+        RegisterMarkerClasses(a);
         RegisterRoomPanelClasses(a);
+        RegisterSpeechBubbleClasses(a);
+        RegisterTimedEffectClasses(a);
         a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");

@@ -1,0 +1,386 @@
+#include "game/ui/office/SpeechBubbleWidget.h"
+
+#include <cmath>
+#include <limits>
+#include <memory>
+
+#include "Platform/Coroutines/CoroutineScheduler.h"
+#include "game/flow/GameDirector.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TimedRoutines.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/VectorImage.h"
+#include "game/foundation/ui/WidgetParts.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/staff/Character.h"
+#include "game/model/staff/CharacterView.h"
+#include "game/model/staff/OfficeSeams.h"
+#include "game/model/staff/StaffState.h"
+#include "game/ui/GameUiController.h"
+#include "game/ui/office/OfficeTexts.h"
+#include "game/ui/widgets/SmallWidgets.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/Math/Mathf.h"
+#include "managed/engine/Scripting/CustomYieldInstruction.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Application/Time.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/ui/Core/Image.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using VezozEngine::TextMesh::RtlTextSetter;
+    using TallowinCommonCore::LogCategory;
+
+    namespace
+    {
+        bool IsAlive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Inequality(o, nullptr); }
+
+        void SetActive(const mrt::Ref<VE::Component>& c, bool active)
+        {
+            if (IsAlive(c) && c->get_gameObject()->get_activeSelf() != active)
+                c->get_gameObject()->SetActive(active);
+        }
+
+        mrt::Ref<TallowinCommonCore::Logger> LevelBarLog()
+        {
+            static const mrt::Ref<TallowinCommonCore::Logger> log = TallowinCommonCore::Logger::For<LevelBar>();
+            return log;
+        }
+    }
+
+    // ---- LevelBar ----
+
+    void LevelBar::ApplyStateColour(bool active)
+    {
+        const VE::Color colour = active ? activeColour : inactiveColour;
+        if (secondFill && secondFill->get_color() != colour)
+            secondFill->set_color(colour);
+    }
+
+    void LevelBar::SetFillColour(VE::Color)
+    {
+        if (!fillColourOnce)
+            return;
+        fillColourOnce = false;
+        LevelBarLog()->Error(mrt::Str(OfficeTexts::kRetiredFillColour));
+    }
+
+    void LevelBar::SetBackColour(VE::Color)
+    {
+        if (!backColourOnce)
+            return;
+        backColourOnce = false;
+        LevelBarLog()->Error(mrt::Str(OfficeTexts::kRetiredBackColour));
+    }
+
+    void LevelBar::Bind(mrt::ClassBuilder<LevelBar>& c)
+    {
+        c.Field("activeColour", &LevelBar::activeColour);
+        c.Field("inactiveColour", &LevelBar::inactiveColour);
+    }
+
+    // ---- SpeechBubbleWidget ----
+
+    SpeechBubbleWidget::SpeechBubbleWidget()
+        : logger(TallowinCommonCore::Logger::For<SpeechBubbleWidget>()), levelColours(mrt::New<mrt::List<VE::Color>>()),
+          popupQueue(mrt::New<mrt::List<mrt::Ref<SkillPopupRecord>>>()), popupPool(mrt::New<mrt::List<mrt::Ref<SkillPopup>>>())
+    {
+    }
+
+    mrt::Ref<mrt::String> SpeechBubbleWidget::SymbolGraphicName(int32_t index)
+    {
+        if (index < 1 || index > kSymbolCount)
+            return mrt::String::Empty();
+        return mrt::Str(OfficeTexts::kSymbolGraphics[index - 1]);
+    }
+
+    Character* SpeechBubbleWidget::CurrentCharacter()
+    {
+        const mrt::Ref<CharacterView> owner = view.Lock();
+        return owner ? owner->model.Get() : nullptr;
+    }
+
+    void SpeechBubbleWidget::SetSpeechText(const mrt::Ref<mrt::String>& text)
+    {
+        if (!IsAlive(speechObject))
+            return;
+        if (const mrt::Ref<VE::TextMesh::MTX_TextBase> label = WidgetParts::InSelfOrChildren<VE::TextMesh::MTX_TextBase>(speechObject.Get()))
+            RtlTextSetter::SetCanvasText(label, text);
+    }
+
+    void SpeechBubbleWidget::Show(const mrt::Ref<mrt::String>& text, mrt::Nullable<double>)
+    {
+        // The pop clip's length is the display time; the caller's duration is not read.
+        SetSpeechText(text);
+        SetActive(speechObject, true);
+        const mrt::WeakRef<VE::Behaviour> bubble(speechObject);
+        // Not kept: an earlier Show still hides the bubble when its own wait ends.
+        corokit::CoroutineScheduler::Run(std::make_shared<DelayedSequence>(nullptr, DoneAction::FromCallable([bubble] {
+                                                                                if (const mrt::Ref<VE::Behaviour> alive = bubble.Lock())
+                                                                                    SetActive(alive, false);
+                                                                            }),
+                                                                            popClipSeconds));
+    }
+
+    void SpeechBubbleWidget::SetSymbol(int32_t index)
+    {
+        symbol = index;
+        const mrt::Ref<mrt::String> name = SymbolGraphicName(index);
+        if (!IsAlive(symbolImage))
+            return;
+        mrt::Ref<VE::Sprite> graphic;
+        if (!mrt::String::IsNullOrEmpty(name) && assetLookup)
+            graphic = mrt::As<VE::Sprite>(assetLookup->FindByFileName(name));
+        symbolImage->set_sprite(graphic);
+        symbolImage->set_enabled(!mrt::String::IsNullOrEmpty(name));
+    }
+
+    mrt::Enumerator SpeechBubbleWidget::FireTriggerLater()
+    {
+        co_yield mrt::New<VE::WaitForSecondsRealtime>(symbolDelay);
+        animationRoutine = nullptr;
+        // The animator plays nothing until the animation wave; the trigger is counted.
+        ++symbolTriggersFired;
+    }
+
+    void SpeechBubbleWidget::SetAnimating(bool on)
+    {
+        if (animationRoutine)
+        {
+            StopCoroutine(animationRoutine);
+            animationRoutine = nullptr;
+        }
+        if (!on)
+            return;
+        animationRoutine = FireTriggerLater();
+        StartCoroutine(animationRoutine);
+    }
+
+    void SpeechBubbleWidget::Init(const mrt::Ref<CharacterView>& owner)
+    {
+        Reset();
+        view = owner;
+        SetSpeechText(mrt::String::Empty());
+        if (IsAlive(taskBar))
+            taskBar->SetText(mrt::String::Empty());
+        if (IsAlive(levelBar))
+        {
+            levelBar->SetValue(0);
+            levelBar->SetText(mrt::String::Empty());
+        }
+        if (!levelColours || levelColours->Count() != kLevelColourCount)
+            logger->Error(mrt::Format(std::u16string_view(OfficeTexts::kLevelColourCount), kLevelColourCount,
+                                      levelColours ? levelColours->Count() : 0));
+    }
+
+    void SpeechBubbleWidget::Reset()
+    {
+        if (IsAlive(symbolImage))
+            symbolImage->set_enabled(false);
+        SetActive(levelBar, false);
+        SetActive(speechObject, false);
+        SetActive(popupTemplate, false);
+    }
+
+    void SpeechBubbleWidget::HideAll()
+    {
+        Reset();
+        SetActive(taskBar, false);
+    }
+
+    void SpeechBubbleWidget::SetPosition(float x, float y)
+    {
+        if (IsAlive(rootRect))
+            rootRect->set_anchoredPosition(VE::Vector2(x, y));
+    }
+
+    bool SpeechBubbleWidget::LevelReady(const Character& c)
+    {
+        const bool full = std::fabs(c.boostGauge - 1.0) <= std::numeric_limits<double>::epsilon();
+        return (!c.boostActive && full) || (c.boostLevel.HasValue() && c.boostLevel.Value() >= 1);
+    }
+
+    void SpeechBubbleWidget::SetupButton()
+    {
+        Character* c = CurrentCharacter();
+        if (!c)
+            return;
+        if (c->boostMaxLevel == 0)
+        {
+            SetActive(levelBar, false);
+            return;
+        }
+        SetActive(levelBar, true);
+        if (!IsAlive(levelButton))
+            return;
+        levelButton->SetInteractable(true);
+        const mrt::WeakRef<SpeechBubbleWidget> self(mrt::Ref<SpeechBubbleWidget>(this));
+        levelButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
+            if (const mrt::Ref<SpeechBubbleWidget> alive = self.Lock())
+                alive->OnLevelTap();
+        }));
+    }
+
+    void SpeechBubbleWidget::OnLevelTap()
+    {
+        Character* c = CurrentCharacter();
+        if (!c || c->state == StaffState::Vacation || !LevelReady(*c))
+            return;
+        if (sound)
+            sound->Play(mrt::Str(OfficeTexts::kLevelSound), kLevelSoundVolume);
+        // Marks the member tapped and lights the marks of its figure's parts.
+        if (c->viewRegistry)
+            c->StartBoost();
+        else
+            c->boostActive = true;
+        if (IsAlive(levelButton))
+            levelButton->SetInteractable(false);
+    }
+
+    void SpeechBubbleWidget::RefreshLevel()
+    {
+        Character* c = CurrentCharacter();
+        if (!c || !IsAlive(levelButton) || !levelButton->get_gameObject()->get_activeInHierarchy())
+            return;
+        if (!c->boostActive && LevelReady(*c) && !levelButton->IsInteractable())
+            levelButton->SetInteractable(true);
+        if (!IsAlive(levelBar))
+            return;
+        if (!(levelBar->shownLevel == c->boostLevel && levelBar->shownTapped == c->boostActive))
+        {
+            levelBar->shownTapped = c->boostActive;
+            levelBar->shownLevel = c->boostLevel;
+            const bool numbered = c->boostLevel.HasValue() && c->boostLevel.Value() != 0;
+            levelBar->SetText(numbered ? mrt::Format(std::u16string_view(OfficeTexts::kLevelPattern), c->boostLevel.Value()) : mrt::String::Empty());
+            const int32_t level = c->boostLevel.GetValueOrDefault();
+            const VE::Color colour = level >= 1 && level <= kLevelColourCount && levelColours && levelColours->Count() >= level
+                                         ? (*levelColours)[level - 1]
+                                         : VE::Color(1, 1, 1, 0);
+            levelBar->SetFillColour(colour);
+            levelBar->SetBackColour(colour);
+        }
+        const double fill = c->boostLevel == 3 ? 3.0 : c->boostGauge;
+        levelBar->SetValue(fill);
+        levelBar->ApplyStateColour(c->state != StaffState::Vacation);
+    }
+
+    void SpeechBubbleWidget::SetStatusColour(float value)
+    {
+        if (!IsAlive(statusBar))
+            return;
+        const VE::Color c = VE::Color::Lerp(statusLowColour, statusHighColour, value);
+        statusBar->SetColor(c.r, c.g, c.b, c.a);
+    }
+
+    void SpeechBubbleWidget::QueuePopup(const mrt::Ref<SkillPopupRecord>& record) { popupQueue->Add(record); }
+
+    void SpeechBubbleWidget::ReturnToPool(const mrt::Ref<SkillPopup>& popup)
+    {
+        if (IsAlive(popup) && !popupPool->Contains(popup))
+            popupPool->Add(popup);
+    }
+
+    mrt::Ref<SkillPopup> SpeechBubbleWidget::TakePopup()
+    {
+        while (popupPool->Count() > 0)
+        {
+            mrt::Ref<SkillPopup> pooled = (*popupPool)[0];
+            popupPool->RemoveAt(0);
+            if (IsAlive(pooled))
+                return pooled;
+        }
+        if (!IsAlive(popupTemplate))
+            return nullptr;
+        const mrt::Ref<VE::GameObject> clone = mrt::As<VE::GameObject>(VE::Object::Instantiate(popupTemplate->get_gameObject()));
+        const mrt::Ref<SkillPopup> popup = IsAlive(clone) ? clone->GetComponent<SkillPopup>() : nullptr;
+        if (!IsAlive(popup))
+            return nullptr;
+        const mrt::WeakRef<SpeechBubbleWidget> self(mrt::Ref<SpeechBubbleWidget>(this));
+        popup->add_Finished(SkillPopup::FinishedHandler::FromCallable([self](mrt::Ref<SkillPopup> done) {
+            if (const mrt::Ref<SpeechBubbleWidget> alive = self.Lock())
+                alive->ReturnToPool(done);
+        }));
+        return popup;
+    }
+
+    void SpeechBubbleWidget::SpawnPopup(const mrt::Ref<SkillPopupRecord>& record)
+    {
+        const mrt::Ref<SkillPopup> popup = TakePopup();
+        if (!popup)
+            return;
+        popup->get_gameObject()->SetActive(true);
+        popup->get_transform()->SetParent(get_transform(), true);
+        popup->get_transform()->set_localScale(VE::Vector3(1, 1, 1));
+        popup->Show(record);
+        if (IsAlive(popupTemplate))
+            popup->get_transform()->set_position(popupTemplate->get_transform()->get_position());
+        const mrt::WeakRef<SkillPopup> weak(popup);
+        AppRoot::RunAfterFrames([weak] {
+            if (const mrt::Ref<SkillPopup> alive = weak.Lock(); alive && IsAlive(alive) && !alive->get_gameObject()->get_activeSelf())
+                alive->get_gameObject()->SetActive(true);
+        });
+        // The popup counts up, lingers, then finishes and so comes back to the pool.
+        popup->StartCount();
+        corokit::CoroutineScheduler::Run(std::make_shared<DelayedSequence>(nullptr, DoneAction::FromCallable([weak] {
+                                                                                if (const mrt::Ref<SkillPopup> alive = weak.Lock(); alive && IsAlive(alive))
+                                                                                    alive->Finish();
+                                                                            }),
+                                                                            popup->countDuration + kPopupLingerSeconds));
+        const Company* company = director ? director->Company.Get() : nullptr;
+        if (sound && company && company->progress && company->progress->soundGate == 1)
+            sound->Play(mrt::Str(OfficeTexts::kPopupSound), kPopupSoundVolume);
+    }
+
+    void SpeechBubbleWidget::Update()
+    {
+        const float now = VE::Time::get_time();
+        if (popupQueue->Count() > 0 && now > lastPopupTime + popupInterval)
+        {
+            const mrt::Ref<SkillPopupRecord> record = (*popupQueue)[0];
+            popupQueue->RemoveAt(0);
+            SpawnPopup(record);
+            lastPopupTime = now;
+        }
+        float a = 1;
+        if (symbol == 1 && IsAlive(statusBar))
+            a = 1 - VE::Mathf::Clamp01((statusBar->GetFillAmount() - 0.5f) * 2);
+        if (!VE::Mathf::Approximately(a, lastSymbolAlpha))
+        {
+            lastSymbolAlpha = a;
+            ++symbolAlphaWrites;
+            if (IsAlive(symbolImage))
+                if (const mrt::Ref<VE::UI::Image> image = symbolImage->get_gameObject()->GetComponent<VE::UI::Image>())
+                    image->CrossFadeAlpha(a, 0, true);
+        }
+    }
+
+    void SpeechBubbleWidget::Bind(mrt::ClassBuilder<SpeechBubbleWidget>& c)
+    {
+        c.Field("speechObject", &SpeechBubbleWidget::speechObject);
+        c.Field("popClipSeconds", &SpeechBubbleWidget::popClipSeconds);
+        c.Field("taskBar", &SpeechBubbleWidget::taskBar);
+        c.Field("statusBar", &SpeechBubbleWidget::statusBar);
+        c.Field("levelBar", &SpeechBubbleWidget::levelBar);
+        c.Field("levelButton", &SpeechBubbleWidget::levelButton);
+        c.Field("rootRect", &SpeechBubbleWidget::rootRect);
+        c.Field("popupTemplate", &SpeechBubbleWidget::popupTemplate);
+        c.Field("levelColours", &SpeechBubbleWidget::levelColours);
+        c.Field("statusHighColour", &SpeechBubbleWidget::statusHighColour);
+        c.Field("statusLowColour", &SpeechBubbleWidget::statusLowColour);
+        c.Field("popupInterval", &SpeechBubbleWidget::popupInterval);
+        c.Field("symbolImage", &SpeechBubbleWidget::symbolImage);
+        c.Field("symbolAnimator", &SpeechBubbleWidget::symbolAnimator);
+        c.Field("symbolDelay", &SpeechBubbleWidget::symbolDelay);
+        c.Method("Update", &SpeechBubbleWidget::Update);
+    }
+
+    void RegisterSpeechBubbleClasses(mrt::Assembly& a)
+    {
+        a.Register<LevelBar>("Game", "LevelBar");
+        a.Register<SpeechBubbleWidget>("Game", "SpeechBubbleWidget");
+    }
+}
