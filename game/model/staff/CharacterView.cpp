@@ -583,6 +583,12 @@ namespace Game
             bubble->ShowSpeech(text, seconds);
     }
 
+    void CharacterView::CheckState()
+    {
+        if (model && model->assignedItem && model->assignedItem->DebugFlag)
+            logger->Warning(mrt::Str(kTrainingDebugLog));
+    }
+
     void CharacterView::ShowItemProgress()
     {
         if (!bubble)

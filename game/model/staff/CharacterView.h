@@ -114,6 +114,9 @@ namespace Game
         double localY = 0;
         double localZ = 0;
         bool destroyed = false;
+        // The two objects the office gives the figures of some desks.
+        mrt::Ref<mrt::Object> attachmentA;
+        mrt::Ref<mrt::Object> attachmentB;
 
         void Initialize() override;
         void AttachFigure(CharacterViewBase* figure) override;
@@ -146,6 +149,9 @@ namespace Game
         // The points still in flight, shown again after the view is made.
         void ShowPendingPoints();
         void PlaceBubble();
+        // The status check of the office's refresh: a warning while the
+        // member's item carries its debug mark.
+        void CheckState();
         mrt::Ref<CharacterViewFigures> GetFigureState();
         // Null changes nothing; a missing figure state leaves that figure as it is.
         void ApplyFigureState(const mrt::Ref<CharacterViewFigures>& state);

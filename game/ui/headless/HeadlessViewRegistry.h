@@ -49,7 +49,10 @@ namespace Game
         // Where the hire spot shows: hidden in the first office and in a full
         // one, else over the first desk no staff member holds (0: none free,
         // logged).
-        void CheckFreeDesk();
+        virtual void CheckFreeDesk();
+        // The hire spot's desk: -1 none (the first office, a full one), 0 when
+        // all six are held, else the first free one.
+        static int32_t HireSpotDesk(const Company& company);
         bool hireSpotShown = false;
         int32_t hireSpotLevel = 0;
         int32_t hireSpotDesk = 0;

@@ -27,4 +27,8 @@ namespace Game::OfficeTexts
     const char16_t* const kPopupSound = u"skill_popup";
     const char16_t* const kRetiredFillColour = u"LevelBar: SetFillColour is retired; the level colour is no longer drawn.";
     const char16_t* const kRetiredBackColour = u"LevelBar: SetBackColour is retired; the level colour is no longer drawn.";
+    const char16_t* const kAttachmentName = u"DeskAttachment";
+    const char16_t* const kRegistryMissing = u"ViewRegistry: {0} needs the running company's {1}; nothing was done.";
+    const char16_t* const kNoFreeDesk = u"ViewRegistry: every desk of the office of level {0} is taken by its {1} staff members, yet it is not full.";
+    const char16_t* const kMoveQueued = u"ViewRegistry: an office move was asked for while one is running; it starts once the running move has rebuilt the office.";
 }

@@ -35,4 +35,9 @@ namespace Game::OfficeTexts
     extern const char16_t* const kPopupSound;
     extern const char16_t* const kRetiredFillColour;
     extern const char16_t* const kRetiredBackColour;
+    // The view registry: the attachment objects' name and its messages.
+    extern const char16_t* const kAttachmentName;
+    extern const char16_t* const kRegistryMissing; // {operation} {missing}
+    extern const char16_t* const kNoFreeDesk;      // {level} {staff}
+    extern const char16_t* const kMoveQueued;
 }

@@ -11,14 +11,14 @@
 #include "game/model/root/AchievementService.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
+#include "game/ui/office/DirectorHook.h"
 #include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
-#include "game/ui/office/OfficeViewRegistry.h"
+#include "game/ui/office/ViewRegistry.h"
 #include "game/ui/office/RoomPanel.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
-#include "game/ui/office/TimedEffect.h"
 #include "game/model/root/AppRoot.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/rules/DragBlockers.h"
@@ -426,13 +426,13 @@ namespace Game
 
     void RegisterOfficeSceneClasses(mrt::Assembly& a)
     {
+        RegisterDirectorHookClasses(a);
         RegisterLayeredSpriteFigureClasses(a);
-        RegisterOfficeViewRegistryClasses(a);
+        RegisterViewRegistryClasses(a);
         RegisterMarkerClasses(a);
         RegisterRoomPanelClasses(a);
         RegisterSpeechBubbleClasses(a);
-        RegisterTimedEffectClasses(a);
-        a.Register<OfficeLayout>("Game", "OfficeLayout");
+                a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");
     }

@@ -9,13 +9,13 @@
 #include "game/foundation/core/GameTimeScheduler.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/office/MarkerWidget.h"
-#include "game/ui/office/TimedEffect.h"
+#include "game/ui/office/DirectorHook.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Core/Image.h"
 
 // This file's own names: its test program compiles as one unit.
-namespace MarkerAndEffectTestsFile
+namespace MarkerWidgetTestsFile
 {
     using namespace OfficeTest;
     using Game::MarkerState;
@@ -191,34 +191,6 @@ namespace MarkerAndEffectTestsFile
         next->ApplyTween(t.Get());
         EXPECT_EQ(host->overlay->made, 1);
         EXPECT_EQ(host->overlay->live.at(next.Get()), widget);
-    }
-
-    TEST(TimedEffect, ACopyIsANewObjectEqualInEveryFieldBothWays)
-    {
-        mrt::Ref<Game::TimedEffect> e = mrt::New<Game::TimedEffect>();
-        e->kind = Game::TimedEffect::kStaffKind;
-        e->seed = 40123;
-        e->name = mrt::Str("focus");
-        e->startTime = 1234.5;
-        e->duration = 600;
-        const mrt::Ref<Game::TimedEffect> saved = Game::TimedEffectConverter::ToSaved(e);
-        const mrt::Ref<Game::TimedEffect> loaded = Game::TimedEffectConverter::FromSaved(saved);
-        for (const mrt::Ref<Game::TimedEffect>& copy : {saved, loaded})
-        {
-            ASSERT_TRUE(copy);
-            EXPECT_NE(copy.Get(), e.Get());
-            EXPECT_EQ(copy->kind, 1200);
-            EXPECT_EQ(copy->seed, 40123);
-            EXPECT_EQ(mrt::ToUtf8(copy->name), "focus");
-            EXPECT_EQ(copy->startTime, 1234.5);
-            EXPECT_EQ(copy->duration, 600);
-        }
-        EXPECT_NE(saved.Get(), loaded.Get());
-        EXPECT_FALSE(Game::TimedEffectConverter::ToSaved(nullptr));
-        EXPECT_TRUE(e->HasEndedAt(1834.5));
-        EXPECT_FALSE(e->HasEndedAt(1834.4));
-        EXPECT_NE(mrt::ToUtf8(e->ToString()).find("40123"), std::string::npos);
-        EXPECT_NE(mrt::ToUtf8(e->ToString()).find("focus"), std::string::npos);
     }
 
     TEST(DirectorHook, WithoutARootOrADialogNoPanelCountsAsVisibleAndNotifyAnswersFalse)
