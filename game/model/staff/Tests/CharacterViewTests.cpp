@@ -185,6 +185,22 @@ TEST_F(CharacterViewTest, ABubbleAskedForInMillisecondsShowsItsTextForThatLongOr
     }
 }
 
+TEST_F(CharacterViewTest, TheStatusCheckWarnsOnlyWhileTheItemCarriesItsDebugMark)
+{
+    int warnings = 0;
+    TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
+        [&](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String>) {
+            warnings += level == TallowinCommonCore::LogLevel::Warning ? 1 : 0;
+        });
+    view->CheckState();
+    staff->assignedItem = mrt::New<Game::ResearchItem>();
+    view->CheckState();
+    staff->assignedItem->DebugFlag = true;
+    view->CheckState();
+    TallowinCommonCore::Logger::Sink = nullptr;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(CharacterViewTest, ABugFixedBubbleRemovesABugWhereItLands)
 {
     Pending(77, Character::kBugFixedPoint);
