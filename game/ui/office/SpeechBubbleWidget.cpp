@@ -25,6 +25,7 @@
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/CustomYieldInstruction.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/UI/UIModule.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 #include "managed/ui/Core/Image.h"
@@ -378,8 +379,124 @@ namespace Game
         c.Method("Update", &SpeechBubbleWidget::Update);
     }
 
+    // ---- SpeechBubbleView ----
+
+    namespace
+    {
+        FillBar* LiveBar(const mrt::Ref<SpeechBubbleWidget>& w, bool task)
+        {
+            if (!IsAlive(w))
+                return nullptr;
+            const mrt::Ref<FillBar>& bar = task ? w->taskBar : w->statusBar;
+            return IsAlive(bar) ? bar.Get() : nullptr;
+        }
+
+        // A bar's alpha through its canvas group, where it has one.
+        void SetBarAlpha(FillBar* bar, double alpha)
+        {
+            if (bar)
+                if (const mrt::Ref<VE::CanvasGroup> group = bar->get_gameObject()->GetComponent<VE::CanvasGroup>())
+                    group->set_alpha(static_cast<float>(alpha));
+        }
+
+        double BarAlpha(FillBar* bar)
+        {
+            if (bar)
+                if (const mrt::Ref<VE::CanvasGroup> group = bar->get_gameObject()->GetComponent<VE::CanvasGroup>())
+                    return group->get_alpha();
+            return 0;
+        }
+    }
+
+    int32_t SpeechBubbleView::GetSymbol() { return IsAlive(widget) ? widget->get_Symbol() : 0; }
+
+    void SpeechBubbleView::SetSymbol(int32_t s)
+    {
+        if (IsAlive(widget))
+            widget->SetSymbol(s);
+    }
+
+    void SpeechBubbleView::SetAnimating(bool on)
+    {
+        if (IsAlive(widget))
+            widget->SetAnimating(on);
+    }
+
+    void SpeechBubbleView::ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds)
+    {
+        if (IsAlive(widget))
+            widget->Show(text, seconds * 1000.0);
+    }
+
+    void SpeechBubbleView::SetAnchoredPosition(double x, double y)
+    {
+        if (IsAlive(widget))
+            widget->SetPosition(static_cast<float>(x), static_cast<float>(y));
+    }
+
+    void SpeechBubbleView::SetEfficiencyColor(double efficiency)
+    {
+        if (IsAlive(widget))
+            widget->SetStatusColour(static_cast<float>(efficiency));
+    }
+
+    void SpeechBubbleView::SetProgressOpacity(double opacity) { SetBarAlpha(LiveBar(widget, true), opacity); }
+    double SpeechBubbleView::GetProgressOpacity() { return BarAlpha(LiveBar(widget, true)); }
+
+    void SpeechBubbleView::SetProgressValue(double value)
+    {
+        if (FillBar* bar = LiveBar(widget, true))
+            bar->SetValue(value);
+    }
+
+    void SpeechBubbleView::SetEfficiencyOpacity(double opacity) { SetBarAlpha(LiveBar(widget, false), opacity); }
+    double SpeechBubbleView::GetEfficiencyOpacity() { return BarAlpha(LiveBar(widget, false)); }
+
+    void SpeechBubbleView::SetEfficiencyValue(double value)
+    {
+        if (FillBar* bar = LiveBar(widget, false))
+            bar->SetValue(value);
+    }
+
+    void SpeechBubbleView::Destroy()
+    {
+        if (IsAlive(widget))
+            VE::Object::Destroy(widget->get_gameObject());
+        widget = nullptr;
+    }
+
+    void SpeechBubbleView::Bind(mrt::ClassBuilder<SpeechBubbleView>& c) { c.Field("widget", &SpeechBubbleView::widget); }
+
+    mrt::Ref<ISymbolBubbleWidget> SpeechBubbleFactory::Create(Character*)
+    {
+        if (!IsAlive(bubbleTemplate))
+            return nullptr;
+        const mrt::Ref<VE::GameObject> clone = mrt::As<VE::GameObject>(VE::Object::Instantiate(bubbleTemplate->get_gameObject()));
+        const mrt::Ref<SpeechBubbleWidget> widget = IsAlive(clone) ? clone->GetComponent<SpeechBubbleWidget>() : nullptr;
+        if (!IsAlive(widget))
+            return nullptr;
+        if (IsAlive(layer))
+            clone->get_transform()->SetParent(layer, false);
+        clone->SetActive(true);
+        widget->sound = sound;
+        widget->assetLookup = assetLookup;
+        widget->director = director;
+        widget->Reset();
+        const mrt::Ref<SpeechBubbleView> bubble = mrt::New<SpeechBubbleView>();
+        bubble->widget = widget;
+        return bubble;
+    }
+
+    void SpeechBubbleFactory::Bind(mrt::ClassBuilder<SpeechBubbleFactory>& c)
+    {
+        c.Field("bubbleTemplate", &SpeechBubbleFactory::bubbleTemplate);
+        c.Field("layer", &SpeechBubbleFactory::layer);
+    }
+
     void RegisterSpeechBubbleClasses(mrt::Assembly& a)
     {
+        a.Register<SpeechBubbleFactory>("Game", "SpeechBubbleFactory");
+        a.Register<SpeechBubbleView>("Game", "SpeechBubbleView");
         a.Register<LevelBar>("Game", "LevelBar");
         a.Register<SpeechBubbleWidget>("Game", "SpeechBubbleWidget");
     }

@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/foundation/ui/DisplayWidgets.h"
+#include "game/model/staff/OfficeSeams.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Color.h"
 
@@ -131,6 +132,49 @@ namespace Game
         mrt::Enumerator FireTriggerLater();
         void SetSpeechText(const mrt::Ref<mrt::String>& text);
         static bool LevelReady(const Character& c);
+    };
+
+    // The bubble as a staff view drives it: the view's calls forwarded to
+    // the widget on the overlay canvas.
+    class SpeechBubbleView final : public ISymbolBubbleWidget
+    {
+        MRT_CLASS(SpeechBubbleView, ISymbolBubbleWidget)
+    public:
+        mrt::Ref<SpeechBubbleWidget> widget;
+
+        int32_t GetSymbol() override;
+        void SetSymbol(int32_t symbol) override;
+        void SetAnimating(bool on) override;
+        void ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds) override;
+        void SetAnchoredPosition(double x, double y) override;
+        void SetEfficiencyColor(double efficiency) override;
+        void SetProgressOpacity(double opacity) override;
+        double GetProgressOpacity() override;
+        void SetProgressValue(double value) override;
+        void SetEfficiencyOpacity(double opacity) override;
+        double GetEfficiencyOpacity() override;
+        void SetEfficiencyValue(double value) override;
+        void Destroy() override;
+
+        static void Bind(mrt::ClassBuilder<SpeechBubbleView>& c);
+    };
+
+    // Makes each staff member's bubble: a copy of the template under the
+    // bubble layer, given the office's sound, lookup and director.
+    class SpeechBubbleFactory final : public ISymbolBubbleFactory
+    {
+        MRT_CLASS(SpeechBubbleFactory, ISymbolBubbleFactory)
+    public:
+        mrt::Ref<SpeechBubbleWidget> bubbleTemplate;
+        mrt::Ref<VezozEngine::Transform> layer;
+        mrt::Ref<IOfficeSound> sound;
+        mrt::Ref<ISpriteLookup> assetLookup;
+        mrt::Ref<GameDirector> director;
+
+        // Null without a template: the view then has no bubble.
+        mrt::Ref<ISymbolBubbleWidget> Create(Character* character) override;
+
+        static void Bind(mrt::ClassBuilder<SpeechBubbleFactory>& c);
     };
 
     void RegisterSpeechBubbleClasses(mrt::Assembly& assembly);

@@ -11,6 +11,7 @@
 #include "game/model/staff/StaffState.h"
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/ui/office/OfficeTexts.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "managed/common-framework/Core/CoroutineHost.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -135,6 +136,9 @@ namespace Game
         views->Add(view);
         // Seated like any other, whatever its desk.
         office->staffViews->Add(view);
+        // The widget on the overlay reads its member through the view.
+        if (const mrt::Ref<SpeechBubbleView> bubble = mrt::As<SpeechBubbleView>(view->bubble); bubble && bubble->widget)
+            bubble->widget->Init(view);
         view->PlaceBubble();
         return view;
     }

@@ -372,4 +372,42 @@ namespace SpeechBubbleWidgetTestsFile
         bubble->HideAll();
         EXPECT_FALSE(bubble->taskBar->get_gameObject()->get_activeSelf());
     }
+
+    TEST_F(SpeechBubbleTest, TheFactoryCopiesTheTemplateUnderTheLayerAndTheViewsCallsReachTheCopy)
+    {
+        const mrt::Ref<Game::SpeechBubbleFactory> factory = mrt::New<Game::SpeechBubbleFactory>();
+        EXPECT_FALSE(factory->Create(member.Get())) << "no template, no bubble";
+        root->SetActive(false);
+        factory->bubbleTemplate = bubble;
+        factory->layer = UiObject("Bubble Layer")->get_transform();
+        factory->sound = sound;
+        const mrt::Ref<Game::SpeechBubbleView> made = mrt::As<Game::SpeechBubbleView>(factory->Create(member.Get()));
+        ASSERT_TRUE(made);
+        const mrt::Ref<SpeechBubbleWidget> copy = made->widget;
+        ASSERT_TRUE(copy);
+        EXPECT_NE(copy.Get(), bubble.Get());
+        EXPECT_EQ(copy->get_transform()->get_parent().Get(), factory->layer.Get());
+        EXPECT_TRUE(copy->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(copy->sound.Get(), sound.Get());
+
+        made->SetSymbol(4);
+        EXPECT_EQ(copy->get_Symbol(), 4);
+        EXPECT_EQ(made->GetSymbol(), 4);
+        made->SetAnchoredPosition(8, 9);
+        EXPECT_EQ(copy->rootRect->get_anchoredPosition(), VE::Vector2(8, 9));
+        made->SetProgressOpacity(1);
+        EXPECT_DOUBLE_EQ(made->GetProgressOpacity(), 1.0);
+        made->SetEfficiencyOpacity(0);
+        EXPECT_DOUBLE_EQ(made->GetEfficiencyOpacity(), 0.0);
+        made->SetEfficiencyValue(0.4);
+        EXPECT_FLOAT_EQ(copy->statusBar->GetFillAmount(), 0.4f);
+        made->ShowSpeech(mrt::Str("Shipping it."), 2);
+        EXPECT_TRUE(copy->speechObject->get_gameObject()->get_activeSelf());
+        const mrt::Ref<VE::GameObject> object = copy->get_gameObject();
+        made->Destroy();
+        TimedFrame(0.01);
+        EXPECT_FALSE(VE::Object::op_Implicit(object));
+        made->SetSymbol(2);
+        EXPECT_EQ(made->GetSymbol(), 0) << "a destroyed bubble answers as none";
+    }
 }
