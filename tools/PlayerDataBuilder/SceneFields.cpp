@@ -223,6 +223,37 @@ namespace PlayerDataBuild
         SetManagedList(host, field, items);
     }
 
+    void SceneFields::SetVectors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Vector2>& values)
+    {
+        const Slot slot = Field(host, field);
+        if (slot.info == nullptr)
+            return;
+        // The generic list keeps its values in a backing array of the value type.
+        mrt::ClassInfo* type = slot.info->GetType();
+        mrt::FieldInfo* itemsField = type != nullptr && type->CanCreateInstance() ? type->FindField("_items") : nullptr;
+        mrt::FieldInfo* sizeField = type != nullptr ? type->FindField("_size") : nullptr;
+        mrt::ClassInfo* arrayType = itemsField != nullptr ? itemsField->GetType() : nullptr;
+        mrt::ClassInfo* element = arrayType != nullptr && arrayType->IsArray() ? arrayType->ElementClass() : nullptr;
+        if (element == nullptr || sizeField == nullptr || element != mrt::TypeOf<VezozEngine::Vector2>::Get())
+        {
+            Fail(host, field, "not a list of Vector2");
+            return;
+        }
+        mrt::Ref<mrt::Object> list = type->CreateInstance();
+        mrt::Ref<mrt::ArrayBase> array = mrt::ArrayBase::New(element, (int64_t)values.size());
+        if (array->ElementSize() != (int32_t)sizeof(VezozEngine::Vector2))
+        {
+            Fail(host, field, "the list's element is not a Vector2");
+            return;
+        }
+        for (size_t i = 0; i < values.size(); ++i)
+            std::memcpy(array->ElementAddress((int64_t)i), &values[i], sizeof(VezozEngine::Vector2));
+        *static_cast<mrt::Ref<mrt::ArrayBase>*>(itemsField->AddressIn(list.Get())) = array;
+        *static_cast<int32_t*>(sizeField->AddressIn(list.Get())) = (int32_t)values.size();
+        if (!Store(slot, list))
+            Fail(host, field, "the list is not of the field's type");
+    }
+
     void SceneFields::SetTexts(MonoBehaviour* host, const char* field, const std::vector<std::string>& values)
     {
         std::vector<mrt::Ref<mrt::Object>> items;

@@ -51,6 +51,8 @@ namespace PlayerDataBuild
         void SetList(MonoBehaviour* host, const char* field, std::initializer_list<MonoBehaviour*> values);
         // A list of any scene objects or assets (transforms, sprites, components).
         void SetObjects(MonoBehaviour* host, const char* field, const std::vector<Object*>& values);
+        // A list of vectors (the runtime's generic list of Vector2).
+        void SetVectors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Vector2>& values);
         // A list or array of texts.
         void SetTexts(MonoBehaviour* host, const char* field, const std::vector<std::string>& values);
         // A list or array of managed values made by the caller (records of

@@ -19,6 +19,8 @@ namespace PlayerDataBuild::Office
 {
     namespace
     {
+        // The camera's second preset: the view raised over the desks.
+        constexpr float kRaisedPresetY = 1.2f;
         // Sorting orders, back to front: the room, what hangs on its wall,
         // the back row's figures and desks, the front row's, the covers.
         constexpr int32_t kOrderWall = 0;
@@ -649,6 +651,9 @@ namespace PlayerDataBuild::Office
         {
             f.SetObject(holder, "OfficeScene", view);
             f.SetObject(holder, "Camera", camera->QueryComponent<Camera>());
+            // Preset 0, where the camera starts, is where the scene puts it;
+            // preset 1 raises the view over the desks.
+            f.SetVectors(holder, "Presets", {VezozEngine::Vector2(0.0f, 0.0f), VezozEngine::Vector2(0.0f, kRaisedPresetY)});
             f.SetObject(view, "cameraHolder", holder);
         }
 
