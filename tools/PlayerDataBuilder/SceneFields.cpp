@@ -223,7 +223,8 @@ namespace PlayerDataBuild
         SetManagedList(host, field, items);
     }
 
-    void SceneFields::SetVectors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Vector2>& values)
+    void SceneFields::SetValueList(MonoBehaviour* host, const char* field, mrt::ClassInfo* valueClass, const void* values, size_t count,
+                                   size_t size, const char* expected)
     {
         const Slot slot = Field(host, field);
         if (slot.info == nullptr)
@@ -234,24 +235,36 @@ namespace PlayerDataBuild
         mrt::FieldInfo* sizeField = type != nullptr ? type->FindField("_size") : nullptr;
         mrt::ClassInfo* arrayType = itemsField != nullptr ? itemsField->GetType() : nullptr;
         mrt::ClassInfo* element = arrayType != nullptr && arrayType->IsArray() ? arrayType->ElementClass() : nullptr;
-        if (element == nullptr || sizeField == nullptr || element != mrt::TypeOf<VezozEngine::Vector2>::Get())
+        if (element == nullptr || sizeField == nullptr || element != valueClass)
         {
-            Fail(host, field, "not a list of Vector2");
+            Fail(host, field, expected);
             return;
         }
         mrt::Ref<mrt::Object> list = type->CreateInstance();
-        mrt::Ref<mrt::ArrayBase> array = mrt::ArrayBase::New(element, (int64_t)values.size());
-        if (array->ElementSize() != (int32_t)sizeof(VezozEngine::Vector2))
+        mrt::Ref<mrt::ArrayBase> array = mrt::ArrayBase::New(element, (int64_t)count);
+        if (array->ElementSize() != (int32_t)size)
         {
-            Fail(host, field, "the list's element is not a Vector2");
+            Fail(host, field, expected);
             return;
         }
-        for (size_t i = 0; i < values.size(); ++i)
-            std::memcpy(array->ElementAddress((int64_t)i), &values[i], sizeof(VezozEngine::Vector2));
+        if (count > 0)
+            std::memcpy(array->ElementAddress(0), values, count * size);
         *static_cast<mrt::Ref<mrt::ArrayBase>*>(itemsField->AddressIn(list.Get())) = array;
-        *static_cast<int32_t*>(sizeField->AddressIn(list.Get())) = (int32_t)values.size();
+        *static_cast<int32_t*>(sizeField->AddressIn(list.Get())) = (int32_t)count;
         if (!Store(slot, list))
             Fail(host, field, "the list is not of the field's type");
+    }
+
+    void SceneFields::SetVectors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Vector2>& values)
+    {
+        SetValueList(host, field, mrt::TypeOf<VezozEngine::Vector2>::Get(), values.data(), values.size(), sizeof(VezozEngine::Vector2),
+                     "not a list of Vector2");
+    }
+
+    void SceneFields::SetColors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Color>& values)
+    {
+        SetValueList(host, field, mrt::TypeOf<VezozEngine::Color>::Get(), values.data(), values.size(), sizeof(VezozEngine::Color),
+                     "not a list of Color");
     }
 
     void SceneFields::SetTexts(MonoBehaviour* host, const char* field, const std::vector<std::string>& values)

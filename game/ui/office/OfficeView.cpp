@@ -415,6 +415,8 @@ namespace Game
         c.Field("rightRoomPropB", &OfficeView::rightRoomPropB);
         c.Field("roomAnchors", &OfficeView::roomAnchors);
         c.Field("figurePrefabs", &OfficeView::figurePrefabs);
+        c.Field("bubbleTemplate", &OfficeView::bubbleTemplate);
+        c.Field("bubbleLayer", &OfficeView::bubbleLayer);
         c.Method("Awake", &OfficeView::Awake);
         c.Method("OnEnable", &OfficeView::OnEnable);
         c.Method("Start", &OfficeView::Start);

@@ -20,7 +20,11 @@
 #include "game/model/staff/StaffState.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/office/OfficeTexts.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/widgets/IconRegistry.h"
 #include "game/ui/widgets/SmallWidgets.h"
+#include "game/flow/CameraHolder.h"
+#include "Platform/Injection/Injectable.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Math/Mathf.h"
 #include "managed/engine/Scripting/CustomYieldInstruction.h"
@@ -430,8 +434,12 @@ namespace Game
 
     void SpeechBubbleView::SetAnchoredPosition(double x, double y)
     {
-        if (IsAlive(widget))
-            widget->SetPosition(static_cast<float>(x), static_cast<float>(y));
+        if (!IsAlive(widget))
+            return;
+        VE::Vector2 at(static_cast<float>(x), static_cast<float>(y));
+        if (IsAlive(camera) && IsAlive(canvas))
+            at = camera->WorldToCanvasPoint(canvas, VE::Vector3(at.x, at.y, 0));
+        widget->SetPosition(at.x, at.y);
     }
 
     void SpeechBubbleView::SetEfficiencyColor(double efficiency)
@@ -469,6 +477,10 @@ namespace Game
 
     mrt::Ref<ISymbolBubbleWidget> SpeechBubbleFactory::Create(Character*)
     {
+        if (!IsAlive(bubbleTemplate) && IsAlive(office))
+            bubbleTemplate = mrt::As<SpeechBubbleWidget>(office->bubbleTemplate);
+        if (!IsAlive(layer) && IsAlive(office))
+            layer = office->bubbleLayer;
         if (!IsAlive(bubbleTemplate))
             return nullptr;
         const mrt::Ref<VE::GameObject> clone = mrt::As<VE::GameObject>(VE::Object::Instantiate(bubbleTemplate->get_gameObject()));
@@ -479,11 +491,15 @@ namespace Game
             clone->get_transform()->SetParent(layer, false);
         clone->SetActive(true);
         widget->sound = sound;
-        widget->assetLookup = assetLookup;
+        widget->assetLookup = assetLookup ? assetLookup : IconRegistry::GameAssets();
         widget->director = director;
         widget->Reset();
         const mrt::Ref<SpeechBubbleView> bubble = mrt::New<SpeechBubbleView>();
         bubble->widget = widget;
+        if (IsAlive(office))
+            bubble->camera = office->cameraHolder;
+        if (IsAlive(layer))
+            bubble->canvas = layer->GetComponentInParent<VE::Canvas>();
         return bubble;
     }
 
@@ -491,6 +507,9 @@ namespace Game
     {
         c.Field("bubbleTemplate", &SpeechBubbleFactory::bubbleTemplate);
         c.Field("layer", &SpeechBubbleFactory::layer);
+        c.Field("office", &SpeechBubbleFactory::office).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("sound", &SpeechBubbleFactory::sound).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("director", &SpeechBubbleFactory::director).Attr<injection::InjectAttribute>().NonSerialized();
     }
 
     void RegisterSpeechBubbleClasses(mrt::Assembly& a)

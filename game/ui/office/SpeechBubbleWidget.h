@@ -17,6 +17,11 @@
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Color.h"
 
+namespace VezozEngine
+{
+    class Canvas;
+}
+
 namespace TallowinCommonCore
 {
     class Logger;
@@ -25,11 +30,13 @@ namespace TallowinCommonCore
 namespace Game
 {
     class ButtonWidget;
+    class CameraHolder;
     class Character;
     class CharacterView;
     class GameDirector;
     class IOfficeSound;
     class ISpriteLookup;
+    class OfficeView;
     class SkillPopup;
     class SkillPopupRecord;
     class VectorImage;
@@ -141,6 +148,10 @@ namespace Game
         MRT_CLASS(SpeechBubbleView, ISymbolBubbleWidget)
     public:
         mrt::Ref<SpeechBubbleWidget> widget;
+        // Turn the figures' world places into canvas points; without them the
+        // places are taken as they come.
+        mrt::Ref<CameraHolder> camera;
+        mrt::Ref<VezozEngine::Canvas> canvas;
 
         int32_t GetSymbol() override;
         void SetSymbol(int32_t symbol) override;
@@ -167,9 +178,12 @@ namespace Game
     public:
         mrt::Ref<SpeechBubbleWidget> bubbleTemplate;
         mrt::Ref<VezozEngine::Transform> layer;
+        // Injected: the template, the layer and the camera come from the office.
+        mrt::Ref<OfficeView> office;
         mrt::Ref<IOfficeSound> sound;
-        mrt::Ref<ISpriteLookup> assetLookup;
         mrt::Ref<GameDirector> director;
+        // The game's assets where none is given.
+        mrt::Ref<ISpriteLookup> assetLookup;
 
         // Null without a template: the view then has no bubble.
         mrt::Ref<ISymbolBubbleWidget> Create(Character* character) override;

@@ -138,7 +138,7 @@ namespace PlayerScreensTestsFile
         // Through a canvas of scale 2: its units (10, 10) to (30, 20) are the
         // pixels 20-60 across and 20-40 up, centred 114 points from the top.
         EXPECT_NE(first.output.find("check.txt:4: fed 0 mouse down 40.000 114.000;"), std::string::npos) << first.output;
-        EXPECT_NE(first.output.find("screen script check.txt: 7 steps held"), std::string::npos) << first.output;
+        EXPECT_NE(first.output.find("screen script check.txt: 11 steps held"), std::string::npos) << first.output;
         const std::string shot = first.documents + "/widget-check.png";
         appshell::Image frame;
         std::string why;
@@ -356,7 +356,8 @@ namespace PlayerScreensTestsFile
     // stops at week 420 in the studio (the level-3 office) with two staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its three figures, the camera
-    // at the main room.
+    // at the main room, a bubble over each figure (none speaking) and the
+    // hire spot over the first free desk.
     TEST(PlayerScreens, AContinuedCareerShowsItsOfficeWithEveryFigureAtItsDesk)
     {
         const char* const script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
@@ -365,12 +366,16 @@ namespace PlayerScreensTestsFile
                                    "check staff == 3\n"
                                    "check current-room == 1\n"
                                    "check office-camera-x == 0\n"
+                                   "check office-level == 3\n"
+                                   "check bubbles == 3\n"
+                                   "check bubbles-speaking == 0\n"
+                                   "check hire-desk == 3\n"
                                    "screenshot office.png 256x144\n";
         const std::string saved = DrivenSave(420);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_NE(played.output.find("screen script check.txt: 7 steps held"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 11 steps held"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/office.png",
                                    std::string(VZ_TEST_DATA_DIR) + "/../../../../game/ui/office/Tests/data/office-studio.png");
     }
