@@ -90,6 +90,16 @@ namespace Game
 
     // ---- SpeechBubbleWidget ----
 
+    void SpeechBubbleWidget::SetSymbolShown(bool shown)
+    {
+        if (!IsAlive(symbolImage))
+            return;
+        symbolImage->set_enabled(shown);
+        // The rasterised symbol draws through the image beside it.
+        if (const mrt::Ref<VE::UI::Image> image = symbolImage->get_gameObject()->GetComponent<VE::UI::Image>())
+            image->set_enabled(shown);
+    }
+
     SpeechBubbleWidget::SpeechBubbleWidget()
         : logger(TallowinCommonCore::Logger::For<SpeechBubbleWidget>()), levelColours(mrt::New<mrt::List<VE::Color>>()),
           popupQueue(mrt::New<mrt::List<mrt::Ref<SkillPopupRecord>>>()), popupPool(mrt::New<mrt::List<mrt::Ref<SkillPopup>>>())
@@ -141,7 +151,7 @@ namespace Game
         if (!mrt::String::IsNullOrEmpty(name) && assetLookup)
             graphic = mrt::As<VE::Sprite>(assetLookup->FindByFileName(name));
         symbolImage->set_sprite(graphic);
-        symbolImage->set_enabled(!mrt::String::IsNullOrEmpty(name));
+        SetSymbolShown(!mrt::String::IsNullOrEmpty(name));
     }
 
     mrt::Enumerator SpeechBubbleWidget::FireTriggerLater()
@@ -184,8 +194,7 @@ namespace Game
 
     void SpeechBubbleWidget::Reset()
     {
-        if (IsAlive(symbolImage))
-            symbolImage->set_enabled(false);
+        SetSymbolShown(false);
         SetActive(levelBar, false);
         SetActive(speechObject, false);
         SetActive(popupTemplate, false);
@@ -494,6 +503,9 @@ namespace Game
         widget->assetLookup = assetLookup ? assetLookup : IconRegistry::GameAssets();
         widget->director = director;
         widget->Reset();
+        // Both bars start hidden; the view shows them while there is progress or the status is short of full.
+        SetBarAlpha(LiveBar(widget, true), 0);
+        SetBarAlpha(LiveBar(widget, false), 0);
         const mrt::Ref<SpeechBubbleView> bubble = mrt::New<SpeechBubbleView>();
         bubble->widget = widget;
         if (IsAlive(office))

@@ -133,6 +133,8 @@ namespace Game
 
     private:
         Character* CurrentCharacter();
+        // The symbol image and the image it draws through.
+        void SetSymbolShown(bool shown);
         void OnLevelTap();
         void SpawnPopup(const mrt::Ref<SkillPopupRecord>& record);
         mrt::Ref<SkillPopup> TakePopup();

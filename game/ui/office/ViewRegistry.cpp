@@ -145,7 +145,8 @@ namespace Game
 
     void ViewRegistry::PlaceView(CharacterView& view, int32_t level, int32_t desk)
     {
-        const VE::Vector3 point = office->GetDeskPosition(level, desk);
+        // Without a desk the figure stands where the office puts the founder.
+        const VE::Vector3 point = desk > 0 ? office->GetDeskPosition(level, desk) : OfficeView::DefaultFigurePosition(level);
         view.SetLocalX(point.x);
         view.SetLocalY(point.y);
         const bool attached = level >= 2 && level <= 4 && std::find(std::begin(kAttachmentDesks), std::end(kAttachmentDesks), desk) != std::end(kAttachmentDesks);

@@ -176,6 +176,8 @@ namespace SpeechBubbleWidgetTestsFile
             bubble->SetSymbol(c.symbol);
             EXPECT_EQ(bubble->get_Symbol(), c.symbol);
             EXPECT_EQ(bubble->symbolImage->get_enabled(), c.enabled) << c.symbol;
+            EXPECT_EQ(bubble->symbolImage->get_gameObject()->GetComponent<VUI::Image>()->get_enabled(), c.enabled)
+                << "the image the symbol draws through follows: " << c.symbol;
             EXPECT_EQ(bubble->symbolImage->get_sprite() == seventh, c.graphic) << c.symbol;
             EXPECT_EQ(bubble->symbolImage->get_sprite() != nullptr, c.graphic) << c.symbol;
         }

@@ -586,7 +586,8 @@ namespace PlayerDataBuild::Office
             GameObject* bubbles = scene.UIObject("Bubble Layer", canvas, RectLayout::Stretch());
             GameObject* markers = scene.UIObject("Marker Layer", canvas, RectLayout::Stretch());
 
-            GameObject* root = Part(scene, "Speech Bubble", bubbles, Vector2f(0.0f, 0.0f), Vector2f(120.0f, 40.0f));
+            // Placed by canvas points from the lower left corner.
+            GameObject* root = Part(scene, "Speech Bubble", bubbles, Vector2f(0.0f, 0.0f), Vector2f(120.0f, 40.0f), Vector2f(0.0f, 0.0f));
             GameObject* speech = Part(scene, "Speech", root, Vector2f(0.0f, 46.0f), Vector2f(180.0f, 40.0f));
             MonoBehaviour* speechFace = Widgets::Sprite(scene, *speech, "RoundedRect", kBody, Widgets::kImageSliced);
             GameObject* speechText = scene.UIObject("Text", speech, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
@@ -635,7 +636,7 @@ namespace PlayerDataBuild::Office
             for (GameObject* hidden : {root, speech, popupObject})
                 build.storedInactive.push_back(hidden);
 
-            GameObject* markerObject = Part(scene, "Marker", markers, Vector2f(0.0f, 0.0f), Vector2f(32.0f, 32.0f));
+            GameObject* markerObject = Part(scene, "Marker", markers, Vector2f(0.0f, 0.0f), Vector2f(32.0f, 32.0f), Vector2f(0.0f, 0.0f));
             MonoBehaviour* markerFace = Widgets::Sprite(scene, *markerObject, "Circle", kGlow);
             Object* group = scene.Native<UI::CanvasGroup>(*markerObject);
             GameObject* countObject = Part(scene, "Count", markerObject, Vector2f(0.0f, 0.0f), Vector2f(32.0f, 32.0f));
