@@ -2,7 +2,6 @@
 
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/ColorText.h"
-#include "game/foundation/core/GameTimeScheduler.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
@@ -16,7 +15,12 @@ namespace Game
     namespace VE = VezozEngine;
     using VezozEngine::TextMesh::RtlTextSetter;
 
-    MarkerState::MarkerState() : tags(mrt::New<mrt::List<int32_t>>()) {}
+    MarkerState::MarkerState() : tags(mrt::New<mrt::List<int32_t>>())
+    {
+        scaleX = 0;
+        scaleY = 0;
+        alpha = 0;
+    }
 
     void MarkerState::ApplyTween(TweenState* state)
     {
@@ -24,31 +28,12 @@ namespace Game
             removed = true;
         else
         {
-            if (state->X.HasValue())
-                x = state->X.Value();
-            if (state->Y.HasValue())
-                y = state->Y.Value();
-            if (state->ScaleX.HasValue())
-                scaleX = state->ScaleX.Value();
-            if (state->ScaleY.HasValue())
-                scaleY = state->ScaleY.Value();
-            if (state->Alpha.HasValue())
-                alpha = state->Alpha.Value();
+            const double kept = extra;
+            TweenTarget::ApplyState(state);
+            extra = kept;
         }
         if (const mrt::Ref<IMarkerOverlay> overlay = GetOverlayPanel())
             overlay->Synchronise(this);
-    }
-
-    mrt::Ref<TweenState> MarkerState::ToTweenState() const
-    {
-        mrt::Ref<TweenState> s = mrt::New<TweenState>();
-        s->X = x;
-        s->Y = y;
-        s->ScaleX = scaleX;
-        s->ScaleY = scaleY;
-        s->Extra = extra;
-        s->Alpha = alpha;
-        return s;
     }
 
     mrt::Ref<IMarkerOverlay> MarkerState::GetOverlayPanel()
@@ -61,14 +46,8 @@ namespace Game
 
     void MarkerState::Bind(mrt::ClassBuilder<MarkerState>& c)
     {
-        c.Field("x", &MarkerState::x);
-        c.Field("y", &MarkerState::y);
         c.Field("sizeX", &MarkerState::sizeX);
         c.Field("sizeY", &MarkerState::sizeY);
-        c.Field("scaleX", &MarkerState::scaleX);
-        c.Field("scaleY", &MarkerState::scaleY);
-        c.Field("extra", &MarkerState::extra);
-        c.Field("alpha", &MarkerState::alpha);
         c.Field("count", &MarkerState::count);
         c.Field("colorText", &MarkerState::colorText);
         c.Field("removed", &MarkerState::removed);

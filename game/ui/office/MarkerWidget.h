@@ -10,6 +10,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/GameTimeScheduler.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace VezozEngine
@@ -28,7 +29,6 @@ namespace VezozEngine
 namespace Game
 {
     class MarkerState;
-    class TweenState;
 
     // The overlay that keeps the markers' widgets (the status display's
     // marker pool answers it).
@@ -41,20 +41,16 @@ namespace Game
         virtual void Synchronise(MarkerState* state) = 0;
     };
 
-    class MarkerState final : public mrt::Object
+    // A tween target whose place, scale, extra value and alpha the
+    // sequences drive; its creators start it unscaled and transparent.
+    class MarkerState final : public TweenTarget
     {
-        MRT_CLASS(MarkerState, mrt::Object)
+        MRT_CLASS(MarkerState, TweenTarget)
     public:
         MarkerState();
 
-        double x = 0;
-        double y = 0;
         double sizeX = 0;
         double sizeY = 0;
-        double scaleX = 0;
-        double scaleY = 0;
-        double extra = 0;
-        double alpha = 0;
         int32_t count = 0;
         mrt::Ref<mrt::String> colorText;
         bool removed = false;
@@ -62,7 +58,9 @@ namespace Game
 
         // Null ends the marker. The extra value is not taken back.
         void ApplyTween(TweenState* state);
-        mrt::Ref<TweenState> ToTweenState() const;
+        mrt::Ref<TweenState> ToTweenState() { return GetState(); }
+        // A sequence's states reach the overlay too.
+        void ApplyState(TweenState* state) override { ApplyTween(state); }
 
         // Found through the root's panels; null where none is registered.
         static mrt::Ref<IMarkerOverlay> GetOverlayPanel();

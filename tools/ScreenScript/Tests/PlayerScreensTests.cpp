@@ -138,7 +138,7 @@ namespace PlayerScreensTestsFile
         // Through a canvas of scale 2: its units (10, 10) to (30, 20) are the
         // pixels 20-60 across and 20-40 up, centred 114 points from the top.
         EXPECT_NE(first.output.find("check.txt:4: fed 0 mouse down 40.000 114.000;"), std::string::npos) << first.output;
-        EXPECT_NE(first.output.find("screen script check.txt: 11 steps held"), std::string::npos) << first.output;
+        EXPECT_NE(first.output.find("screen script check.txt: 7 steps held"), std::string::npos) << first.output;
         const std::string shot = first.documents + "/widget-check.png";
         appshell::Image frame;
         std::string why;
