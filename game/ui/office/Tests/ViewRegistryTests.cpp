@@ -328,6 +328,30 @@ namespace ViewRegistryTestsFile
         director->Company = company;
     }
 
+    TEST_F(ViewRegistryTest, RefreshingTheOverlaysEveryFrameKeepsNoMemory)
+    {
+        director->Company->officeLevel = 4;
+        Member(0, "founder");
+        for (int32_t desk = 1; desk <= 6; ++desk)
+            Member(desk, std::to_string(desk).c_str());
+        reg->EnsureStaffViews();
+        ASSERT_EQ(reg->views->Count(), 7);
+        reg->RefreshOverlays();
+        // The heap figure is the process's, and worker threads may allocate
+        // meanwhile: one round of frames without growth shows that a refresh keeps none.
+        bool aRoundWithoutGrowth = false;
+        for (int round = 0; round < 3 && !aRoundWithoutGrowth; ++round)
+        {
+            const size_t before = HeapInUse();
+            for (int frame = 0; frame < 200; ++frame)
+                reg->RefreshOverlays();
+            aRoundWithoutGrowth = HeapInUse() <= before;
+        }
+        EXPECT_TRUE(aRoundWithoutGrowth);
+        EXPECT_EQ(reg->views->Count(), 7);
+        EXPECT_EQ(office->staffViews->Count(), 7);
+    }
+
     TEST(RoomActors, ThresholdsAndRatiosFollowTheRoomsAmount)
     {
         const int64_t capacity = 3000000;
