@@ -117,6 +117,8 @@ namespace Game
         // The two objects the office gives the figures of some desks.
         mrt::Ref<mrt::Object> attachmentA;
         mrt::Ref<mrt::Object> attachmentB;
+        // The collider of the figure the office shows for the member.
+        mrt::WeakRef<VezozEngine::Collider2D> figureCollider;
 
         void Initialize() override;
         void AttachFigure(CharacterViewBase* figure) override;
@@ -134,6 +136,7 @@ namespace Game
         void ShowBugFixedBubble(int32_t id, double lifetime, double delay) override;
         void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& gains) override;
         bool IsAlive() override { return !destroyed; }
+        mrt::Ref<VezozEngine::Collider2D> GetFigureCollider() override;
 
         // The activity poses.
         void StopAll();

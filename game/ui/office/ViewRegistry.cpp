@@ -27,6 +27,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/RoomPanel.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -365,6 +366,19 @@ namespace Game
             if (VE::Object::op_Inequality(founderFigure, nullptr) && VE::Object::op_Inequality(office->staffContainer, nullptr))
                 founderFigure->get_transform()->SetParent(office->staffContainer->get_transform(), true);
         }
+        // A tap on a figure picks its member through the member's view.
+        const auto pickedBy = [this, company](bool founder, int32_t desk, const mrt::Ref<VE::GameObject>& figure) {
+            if (!company->staff || VE::Object::op_Equality(figure, nullptr))
+                return;
+            for (const mrt::Ref<Character>& member : *company->staff)
+                if (member && (founder ? member->seat <= 0 : member->seat == desk))
+                {
+                    if (const mrt::Ref<CharacterView> view = FindView(member.Get()))
+                        view->figureCollider = figure->GetComponentInChildren<VE::Collider2D>();
+                    return;
+                }
+        };
+        pickedBy(true, 0, founderFigure);
         const mrt::Ref<OfficeLayout> layout = office->GetLayout(company->officeLevel);
         if (VE::Object::op_Equality(layout, nullptr) || office->figurePrefabs->Count() == 0)
             return;
@@ -383,7 +397,10 @@ namespace Game
                 continue;
             }
             if (anchor->get_childCount() > 0)
+            {
+                pickedBy(false, desk, anchor->GetChild(0)->get_gameObject());
                 continue;
+            }
             // The looks go round the figures of the four levels, starting after the founder's.
             const int32_t looks = office->figurePrefabs->Count();
             const mrt::Ref<VE::GameObject>& prefab = (*office->figurePrefabs)[(desk + company->officeLevel - 1) % looks];
@@ -394,6 +411,7 @@ namespace Game
                 continue;
             figure->get_transform()->SetParent(anchor, false);
             figure->get_transform()->set_localPosition(VE::Vector3(0, 0, 0));
+            pickedBy(false, desk, figure);
         }
     }
 

@@ -9,6 +9,7 @@
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "game/ui/office/ViewRegistry.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 
 // This file's own names: its test program compiles as one unit.
 namespace ViewRegistryTestsFile
@@ -326,6 +327,33 @@ namespace ViewRegistryTestsFile
             EXPECT_FALSE(reg->moveRunning);
         }
         director->Company = company;
+    }
+
+    TEST_F(ViewRegistryTest, EveryFigureTheOfficeShowsLetsATapPickItsMembersView)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            mrt::Ref<VE::GameObject> prefab = NewGameObject("Figure prefab");
+            prefab->AddComponent<VE::BoxCollider2D>();
+            office->figurePrefabs->Add(prefab);
+        }
+        office->staffContainer = NewGameObject("Staff");
+        director->Company->officeLevel = 2;
+        mrt::Ref<Game::Character> founder = Member(0, "founder");
+        mrt::Ref<Game::Character> second = Member(2, "second");
+        reg->EnsureStaffViews();
+        const mrt::Ref<VE::Collider2D> atDesk = ViewOf(second.Get())->GetFigureCollider();
+        ASSERT_TRUE(VE::Object::op_Implicit(atDesk));
+        EXPECT_EQ(atDesk->get_transform()->get_parent().Get(), (*office->GetLayout(2)->deskAnchors)[2].Get())
+            << "the collider of the figure at the member's desk";
+        const mrt::Ref<VE::Collider2D> founders = ViewOf(founder.Get())->GetFigureCollider();
+        ASSERT_TRUE(VE::Object::op_Implicit(founders));
+        EXPECT_NE(founders.Get(), atDesk.Get());
+        EXPECT_EQ(founders->get_transform()->get_parent().Get(), office->staffContainer->get_transform().Get());
+
+        // A view made again finds the figure that stands.
+        reg->RebuildViews();
+        EXPECT_EQ(ViewOf(second.Get())->GetFigureCollider().Get(), atDesk.Get());
     }
 
     TEST_F(ViewRegistryTest, RefreshingTheOverlaysEveryFrameKeepsNoMemory)
