@@ -34,6 +34,11 @@ namespace Game
             return found;
         if (noCreate)
             return nullptr;
+        return MakeView(character);
+    }
+
+    mrt::Ref<CharacterView> HeadlessViewRegistry::MakeView(Character* character)
+    {
         mrt::Ref<CharacterView> view = viewFactory->Create(mrt::Ref<Character>(character));
         // Desks stand in rows of four, a row further back per office level.
         mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;

@@ -34,6 +34,8 @@ namespace Game
         bool HasAnyViews() override { return views->Count() > 0; }
 
         mrt::Ref<CharacterView> FindView(Character* character) const;
+        // A new view for the character, placed and listed; null when none can be made.
+        virtual mrt::Ref<CharacterView> MakeView(Character* character);
         // Makes the views of all staff; a view made here shows its points in flight again.
         void EnsureStaffViews(Company* company);
         // The running company's staff, after a hire, a new game or a load.

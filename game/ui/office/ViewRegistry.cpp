@@ -119,13 +119,9 @@ namespace Game
         return false;
     }
 
-    mrt::Ref<mrt::Object> ViewRegistry::FindOrCreateView(Character* character, bool noCreate)
+    mrt::Ref<CharacterView> ViewRegistry::MakeView(Character* character)
     {
-        if (!character)
-            return nullptr;
-        if (mrt::Ref<CharacterView> found = FindView(character))
-            return found;
-        if (noCreate || !HasScene("FindOrCreateView"))
+        if (!HasScene("FindOrCreateView"))
             return nullptr;
         return CreateView(character);
     }

@@ -33,8 +33,8 @@ namespace Game
         // Injected: the scene's office.
         mrt::Ref<OfficeView> office;
 
-        // The view of the character, made and seated unless noCreate.
-        mrt::Ref<mrt::Object> FindOrCreateView(Character* character, bool noCreate) override;
+        // A character's first lookup makes its view and seats it.
+        mrt::Ref<CharacterView> MakeView(Character* character) override;
         mrt::Ref<CharacterView> CreateView(Character* character);
         // The figure at the desk's place; desks 2, 4 and 6 of the offices
         // of levels 2 to 4 get the two attachment objects.
