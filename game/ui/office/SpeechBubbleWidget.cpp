@@ -429,6 +429,18 @@ namespace Game
             widget->SetSymbol(s);
     }
 
+    void SpeechBubbleView::AddSkillGainEvent(const mrt::Ref<SkillGainEvent>& gain)
+    {
+        if (!IsAlive(widget) || !gain)
+            return;
+        const mrt::Ref<SkillPopupRecord> record = mrt::New<SkillPopupRecord>();
+        record->sprite = mrt::As<VE::Sprite>(gain->style);
+        record->oldValue = gain->oldValue;
+        record->newValue = gain->newValue;
+        record->gain = gain->delta;
+        widget->QueuePopup(record);
+    }
+
     void SpeechBubbleView::SetAnimating(bool on)
     {
         if (IsAlive(widget))

@@ -157,6 +157,8 @@ namespace Game
 
         int32_t GetSymbol() override;
         void SetSymbol(int32_t symbol) override;
+        // A skill gain queues a popup: the gain's style as its icon.
+        void AddSkillGainEvent(const mrt::Ref<SkillGainEvent>& gain) override;
         void SetAnimating(bool on) override;
         void ShowSpeech(const mrt::Ref<mrt::String>& text, double seconds) override;
         void SetAnchoredPosition(double x, double y) override;

@@ -403,6 +403,18 @@ namespace SpeechBubbleWidgetTestsFile
         EXPECT_DOUBLE_EQ(made->GetEfficiencyOpacity(), 0.0);
         made->SetEfficiencyValue(0.4);
         EXPECT_FLOAT_EQ(copy->statusBar->GetFillAmount(), 0.4f);
+        const mrt::Ref<Game::SkillGainEvent> gain = mrt::New<Game::SkillGainEvent>();
+        gain->style = NewSprite();
+        gain->oldValue = 0.2;
+        gain->newValue = 0.26;
+        gain->delta = 0.06;
+        made->AddSkillGainEvent(gain);
+        ASSERT_EQ(copy->popupQueue->Count(), 1);
+        const mrt::Ref<Game::SkillPopupRecord> queued = (*copy->popupQueue)[0];
+        EXPECT_EQ(queued->sprite.Get(), gain->style.Get());
+        EXPECT_DOUBLE_EQ(queued->oldValue, 0.2);
+        EXPECT_DOUBLE_EQ(queued->newValue, 0.26);
+        EXPECT_DOUBLE_EQ(queued->gain, 0.06);
         made->ShowSpeech(mrt::Str("Shipping it."), 2);
         EXPECT_TRUE(copy->speechObject->get_gameObject()->get_activeSelf());
         const mrt::Ref<VE::GameObject> object = copy->get_gameObject();
