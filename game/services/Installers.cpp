@@ -41,7 +41,8 @@
 #include "game/model/company/OfficeTable.h"
 #include "game/model/staff/TrainingCatalog.h"
 #include "game/ui/GameUiController.h"
-#include "game/ui/office/OfficeViewRegistry.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
+#include "game/ui/office/ViewRegistry.h"
 #include "game/rules/MilestoneNotifier.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/ProjectContractProvider.h"
@@ -284,7 +285,10 @@ namespace Game
               streamingBridge})
             b.SceneReference(component);
         if (realOffice)
-            b.InterfaceToClass<IViewRegistry, OfficeViewRegistry>();
+        {
+            b.InterfaceToClass<IViewRegistry, ViewRegistry>();
+            b.InterfaceToClass<ISymbolBubbleFactory, SpeechBubbleFactory>();
+        }
 
         // 2. The save record's id and value converters, one per consumer.
         b.Transient<ResearchIdConverter>();

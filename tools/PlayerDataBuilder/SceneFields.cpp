@@ -223,6 +223,50 @@ namespace PlayerDataBuild
         SetManagedList(host, field, items);
     }
 
+    void SceneFields::SetValueList(MonoBehaviour* host, const char* field, mrt::ClassInfo* valueClass, const void* values, size_t count,
+                                   size_t size, const char* expected)
+    {
+        const Slot slot = Field(host, field);
+        if (slot.info == nullptr)
+            return;
+        // The generic list keeps its values in a backing array of the value type.
+        mrt::ClassInfo* type = slot.info->GetType();
+        mrt::FieldInfo* itemsField = type != nullptr && type->CanCreateInstance() ? type->FindField("_items") : nullptr;
+        mrt::FieldInfo* sizeField = type != nullptr ? type->FindField("_size") : nullptr;
+        mrt::ClassInfo* arrayType = itemsField != nullptr ? itemsField->GetType() : nullptr;
+        mrt::ClassInfo* element = arrayType != nullptr && arrayType->IsArray() ? arrayType->ElementClass() : nullptr;
+        if (element == nullptr || sizeField == nullptr || element != valueClass)
+        {
+            Fail(host, field, expected);
+            return;
+        }
+        mrt::Ref<mrt::Object> list = type->CreateInstance();
+        mrt::Ref<mrt::ArrayBase> array = mrt::ArrayBase::New(element, (int64_t)count);
+        if (array->ElementSize() != (int32_t)size)
+        {
+            Fail(host, field, expected);
+            return;
+        }
+        if (count > 0)
+            std::memcpy(array->ElementAddress(0), values, count * size);
+        *static_cast<mrt::Ref<mrt::ArrayBase>*>(itemsField->AddressIn(list.Get())) = array;
+        *static_cast<int32_t*>(sizeField->AddressIn(list.Get())) = (int32_t)count;
+        if (!Store(slot, list))
+            Fail(host, field, "the list is not of the field's type");
+    }
+
+    void SceneFields::SetVectors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Vector2>& values)
+    {
+        SetValueList(host, field, mrt::TypeOf<VezozEngine::Vector2>::Get(), values.data(), values.size(), sizeof(VezozEngine::Vector2),
+                     "not a list of Vector2");
+    }
+
+    void SceneFields::SetColors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Color>& values)
+    {
+        SetValueList(host, field, mrt::TypeOf<VezozEngine::Color>::Get(), values.data(), values.size(), sizeof(VezozEngine::Color),
+                     "not a list of Color");
+    }
+
     void SceneFields::SetTexts(MonoBehaviour* host, const char* field, const std::vector<std::string>& values)
     {
         std::vector<mrt::Ref<mrt::Object>> items;

@@ -51,6 +51,9 @@ namespace PlayerDataBuild
         void SetList(MonoBehaviour* host, const char* field, std::initializer_list<MonoBehaviour*> values);
         // A list of any scene objects or assets (transforms, sprites, components).
         void SetObjects(MonoBehaviour* host, const char* field, const std::vector<Object*>& values);
+        // A list of vectors or of colours (the runtime's generic list of the value type).
+        void SetVectors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Vector2>& values);
+        void SetColors(MonoBehaviour* host, const char* field, const std::vector<VezozEngine::Color>& values);
         // A list or array of texts.
         void SetTexts(MonoBehaviour* host, const char* field, const std::vector<std::string>& values);
         // A list or array of managed values made by the caller (records of
@@ -73,6 +76,8 @@ namespace PlayerDataBuild
     private:
         Slot Field(MonoBehaviour* host, const char* field);
         template <class T> void SetValue(MonoBehaviour* host, const char* field, const T& value);
+        void SetValueList(MonoBehaviour* host, const char* field, mrt::ClassInfo* valueClass, const void* values, size_t count, size_t size,
+                          const char* expected);
         void SetArray(MonoBehaviour* host, const char* field, const Slot& slot,
                       const std::vector<mrt::Ref<mrt::Object>>& items);
         void Fail(MonoBehaviour* host, const char* field, const char* why);

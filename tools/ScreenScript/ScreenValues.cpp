@@ -22,6 +22,8 @@
 #include "game/model/staff/Character.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/UiStateHost.h"
+#include "game/ui/headless/HeadlessViewRegistry.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/ContinuePanel.h"
@@ -42,6 +44,24 @@ namespace screenscript
             Value v;
             v.number = number;
             return v;
+        }
+
+        // The staff's live bubble widgets (templates, which are inactive, left
+        // out); with speaking, only those whose speech shows.
+        double CountBubbles(bool speaking)
+        {
+            dynamic_array<Object*> behaviours(kMemTempAlloc);
+            Object::FindObjectsOfType(MonoBehaviour::GetTypeStatic(), behaviours, false);
+            double n = 0;
+            for (Object* object : behaviours)
+                if (const auto bubble = mrt::As<Game::SpeechBubbleWidget>(static_cast<MonoBehaviour*>(object)->GetInstance()))
+                {
+                    if (!bubble->get_gameObject()->get_activeInHierarchy())
+                        continue;
+                    const bool shows = bubble->speechObject && bubble->speechObject->get_gameObject()->get_activeInHierarchy();
+                    n += !speaking || shows ? 1 : 0;
+                }
+            return n;
         }
 
         Value Text(std::string text)
@@ -248,6 +268,16 @@ namespace screenscript
                  why = "no office camera";
                  return std::nullopt;
              }},
+            // The staff in the office: its level, the hire spot's desk (-1
+            // while hidden), the staff's bubbles on the overlay and how many
+            // of them show a speech.
+            {"office-level", false, OfCompany([](const Game::Company& c) { return (double)c.officeLevel; })},
+            {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
+                 const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);
+                 return views && views->hireSpotShown ? (double)views->hireSpotDesk : -1.0;
+             })},
+            {"bubbles", false, [](const std::string&, std::string&) -> std::optional<Value> { return Number(CountBubbles(false)); }},
+            {"bubbles-speaking", false, [](const std::string&, std::string&) -> std::optional<Value> { return Number(CountBubbles(true)); }},
             // The yearly show: the booked stand's value (-1 while none is
             // booked) and the current game's bonus points (0 without one).
             {"booked-offer", false, OfCompany([](const Game::Company& c) { return c.officeOffer.HasValue() ? c.officeOffer.Value() : -1.0; })},

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "Platform/Injection/Container.h"
+#include "managed/engine/Physics2D/Collider2D.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/EasingRegistry.h"
 #include "game/model/company/Company.h"
@@ -581,6 +582,14 @@ namespace Game
         PlaceBubble();
         if (bubble)
             bubble->ShowSpeech(text, seconds);
+    }
+
+    mrt::Ref<VezozEngine::Collider2D> CharacterView::GetFigureCollider() { return destroyed ? nullptr : figureCollider.Lock(); }
+
+    void CharacterView::CheckState()
+    {
+        if (model && model->assignedItem && model->assignedItem->DebugFlag)
+            logger->Warning(mrt::Str(kTrainingDebugLog));
     }
 
     void CharacterView::ShowItemProgress()

@@ -114,6 +114,11 @@ namespace Game
         double localY = 0;
         double localZ = 0;
         bool destroyed = false;
+        // The two objects the office gives the figures of some desks.
+        mrt::Ref<mrt::Object> attachmentA;
+        mrt::Ref<mrt::Object> attachmentB;
+        // The collider of the figure the office shows for the member.
+        mrt::WeakRef<VezozEngine::Collider2D> figureCollider;
 
         void Initialize() override;
         void AttachFigure(CharacterViewBase* figure) override;
@@ -131,6 +136,7 @@ namespace Game
         void ShowBugFixedBubble(int32_t id, double lifetime, double delay) override;
         void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>& gains) override;
         bool IsAlive() override { return !destroyed; }
+        mrt::Ref<VezozEngine::Collider2D> GetFigureCollider() override;
 
         // The activity poses.
         void StopAll();
@@ -146,6 +152,9 @@ namespace Game
         // The points still in flight, shown again after the view is made.
         void ShowPendingPoints();
         void PlaceBubble();
+        // The status check of the office's refresh: a warning while the
+        // member's item carries its debug mark.
+        void CheckState();
         mrt::Ref<CharacterViewFigures> GetFigureState();
         // Null changes nothing; a missing figure state leaves that figure as it is.
         void ApplyFigureState(const mrt::Ref<CharacterViewFigures>& state);

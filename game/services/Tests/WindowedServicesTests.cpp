@@ -25,7 +25,7 @@
 #include "game/services/sound/GameSound.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/OfficeView.h"
-#include "game/ui/office/OfficeViewRegistry.h"
+#include "game/ui/office/ViewRegistry.h"
 #include "testing/GameWorld.h"
 #include "testing/TestClasses.h"
 
@@ -194,7 +194,7 @@ TEST_F(WindowedServicesTest, TheOfficeSceneIsTheWindowedPlayersAndSleepsInEveryO
         world.Build();
 
         const mrt::Ref<Game::IViewRegistry> registry = world.Get<Game::IViewRegistry>();
-        const auto office = mrt::As<Game::OfficeViewRegistry>(registry);
+        const auto office = mrt::As<Game::ViewRegistry>(registry);
         EXPECT_EQ(scene->get_activeSelf(), windowed);
         EXPECT_EQ(bool(view->director), windowed) << "the view is injected only where it is bound";
         EXPECT_EQ(bool(office), windowed);

@@ -34,6 +34,11 @@ namespace Game
             return found;
         if (noCreate)
             return nullptr;
+        return MakeView(character);
+    }
+
+    mrt::Ref<CharacterView> HeadlessViewRegistry::MakeView(Character* character)
+    {
         mrt::Ref<CharacterView> view = viewFactory->Create(mrt::Ref<Character>(character));
         // Desks stand in rows of four, a row further back per office level.
         mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
@@ -96,31 +101,38 @@ namespace Game
         CheckFreeDesk();
     }
 
+    int32_t HeadlessViewRegistry::HireSpotDesk(const Company& company)
+    {
+        const int32_t level = company.officeLevel;
+        if (level < 2 || !company.staff)
+            return -1;
+        const int32_t staff = company.staff->Count();
+        if ((level <= 3 && staff == 5) || (level >= 4 && staff == 7))
+            return -1;
+        for (int32_t candidate = 1; candidate <= 6; ++candidate)
+        {
+            bool taken = false;
+            for (const mrt::Ref<Character>& member : *company.staff)
+                taken = taken || (member && member->seat == candidate);
+            if (!taken)
+                return candidate;
+        }
+        return 0;
+    }
+
     void HeadlessViewRegistry::CheckFreeDesk()
     {
         hireSpotShown = false;
         const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
         if (!company || !company->staff)
             return;
-        const int32_t level = company->officeLevel;
-        if (level < 2)
+        const int32_t desk = HireSpotDesk(*company);
+        if (desk < 0)
             return;
-        const int32_t staff = company->staff->Count();
-        if ((level <= 3 && staff == 5) || (level >= 4 && staff == 7))
-            return;
-        int32_t desk = 0;
-        for (int32_t candidate = 1; candidate <= 6 && desk == 0; ++candidate)
-        {
-            bool taken = false;
-            for (const mrt::Ref<Character>& member : *company->staff)
-                taken = taken || (member && member->seat == candidate);
-            if (!taken)
-                desk = candidate;
-        }
         if (desk == 0)
             TallowinCommonCore::Logger::For<HeadlessViewRegistry>()->Error(mrt::Str("HeadlessViewRegistry: the office has no free desk"));
         hireSpotShown = true;
-        hireSpotLevel = level;
+        hireSpotLevel = company->officeLevel;
         hireSpotDesk = desk;
     }
 

@@ -34,6 +34,8 @@ namespace Game
         bool HasAnyViews() override { return views->Count() > 0; }
 
         mrt::Ref<CharacterView> FindView(Character* character) const;
+        // A new view for the character, placed and listed; null when none can be made.
+        virtual mrt::Ref<CharacterView> MakeView(Character* character);
         // Makes the views of all staff; a view made here shows its points in flight again.
         void EnsureStaffViews(Company* company);
         // The running company's staff, after a hire, a new game or a load.
@@ -49,7 +51,10 @@ namespace Game
         // Where the hire spot shows: hidden in the first office and in a full
         // one, else over the first desk no staff member holds (0: none free,
         // logged).
-        void CheckFreeDesk();
+        virtual void CheckFreeDesk();
+        // The hire spot's desk: -1 none (the first office, a full one), 0 when
+        // all six are held, else the first free one.
+        static int32_t HireSpotDesk(const Company& company);
         bool hireSpotShown = false;
         int32_t hireSpotLevel = 0;
         int32_t hireSpotDesk = 0;

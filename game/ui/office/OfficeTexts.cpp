@@ -18,4 +18,17 @@ namespace Game::OfficeTexts
     const char16_t* const kRightRoomTitle = u"room_right_title";
     const char16_t* const kRoomAmountPattern = u"room_amount_pattern";
     const char16_t* const kRoomEntryShown = u"RoomPanel: the {0} entry shows.";
+    const char16_t* const kSymbolGraphics[7] = {u"symbol_new_hire", u"symbol_working", u"symbol_special_task", u"symbol_tired",
+                                                 u"symbol_away", u"symbol_room_busy", u"symbol_signature_task"};
+    const char16_t* const kSymbolTrigger = u"SymbolPop";
+    const char16_t* const kLevelPattern = u"Lv {0}";
+    const char16_t* const kLevelColourCount = u"SpeechBubbleWidget: the level bar needs {0} level colours, one per level, but has {1}.";
+    const char16_t* const kLevelSound = u"level_ready";
+    const char16_t* const kPopupSound = u"skill_popup";
+    const char16_t* const kRetiredFillColour = u"LevelBar: SetFillColour is retired; the level colour is no longer drawn.";
+    const char16_t* const kRetiredBackColour = u"LevelBar: SetBackColour is retired; the level colour is no longer drawn.";
+    const char16_t* const kAttachmentName = u"DeskAttachment";
+    const char16_t* const kRegistryMissing = u"ViewRegistry: {0} needs the running company's {1}; nothing was done.";
+    const char16_t* const kNoFreeDesk = u"ViewRegistry: every desk of the office of level {0} is taken by its {1} staff members, yet it is not full.";
+    const char16_t* const kMoveQueued = u"ViewRegistry: an office move was asked for while one is running; it starts once the running move has rebuilt the office.";
 }

@@ -1,7 +1,8 @@
 #pragma once
 
 // The office scene's fixed texts: log messages, the celebration's trigger
-// and achievement, the room panel's keys and animator parameters.
+// and achievement, the room panel's keys and animator parameters, and the
+// bubbles' graphics, sounds and level text.
 
 namespace Game::OfficeTexts
 {
@@ -23,4 +24,20 @@ namespace Game::OfficeTexts
     extern const char16_t* const kRightRoomTitle;
     extern const char16_t* const kRoomAmountPattern;
     extern const char16_t* const kRoomEntryShown; // {kind}
+    // The bubble above a figure: the seven symbol graphics (symbol i is
+    // entry i - 1), the symbol trigger, the level text, its two sounds and
+    // the level bar's retired setters.
+    extern const char16_t* const kSymbolGraphics[7];
+    extern const char16_t* const kSymbolTrigger;
+    extern const char16_t* const kLevelPattern;      // {level}
+    extern const char16_t* const kLevelColourCount;  // {expected} {count}
+    extern const char16_t* const kLevelSound;
+    extern const char16_t* const kPopupSound;
+    extern const char16_t* const kRetiredFillColour;
+    extern const char16_t* const kRetiredBackColour;
+    // The view registry: the attachment objects' name and its messages.
+    extern const char16_t* const kAttachmentName;
+    extern const char16_t* const kRegistryMissing; // {operation} {missing}
+    extern const char16_t* const kNoFreeDesk;      // {level} {staff}
+    extern const char16_t* const kMoveQueued;
 }

@@ -11,11 +11,14 @@
 #include "game/model/root/AchievementService.h"
 #include "game/model/staff/Character.h"
 #include "game/model/staff/StaffViews.h"
+#include "game/ui/office/DirectorHook.h"
 #include "game/ui/office/LayeredSpriteFigure.h"
+#include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
-#include "game/ui/office/OfficeViewRegistry.h"
+#include "game/ui/office/ViewRegistry.h"
 #include "game/ui/office/RoomPanel.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/model/root/AppRoot.h"
 #include "game/flow/AppRootStartup.h"
 #include "game/rules/DragBlockers.h"
@@ -412,6 +415,8 @@ namespace Game
         c.Field("rightRoomPropB", &OfficeView::rightRoomPropB);
         c.Field("roomAnchors", &OfficeView::roomAnchors);
         c.Field("figurePrefabs", &OfficeView::figurePrefabs);
+        c.Field("bubbleTemplate", &OfficeView::bubbleTemplate);
+        c.Field("bubbleLayer", &OfficeView::bubbleLayer);
         c.Method("Awake", &OfficeView::Awake);
         c.Method("OnEnable", &OfficeView::OnEnable);
         c.Method("Start", &OfficeView::Start);
@@ -423,10 +428,13 @@ namespace Game
 
     void RegisterOfficeSceneClasses(mrt::Assembly& a)
     {
+        RegisterDirectorHookClasses(a);
         RegisterLayeredSpriteFigureClasses(a);
-        RegisterOfficeViewRegistryClasses(a);
+        RegisterViewRegistryClasses(a);
+        RegisterMarkerClasses(a);
         RegisterRoomPanelClasses(a);
-        a.Register<OfficeLayout>("Game", "OfficeLayout");
+        RegisterSpeechBubbleClasses(a);
+                a.Register<OfficeLayout>("Game", "OfficeLayout");
         a.Register<OfficeRoom>("Game", "OfficeRoom");
         a.Register<OfficeView>("Game", "OfficeView");
     }

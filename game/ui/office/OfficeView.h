@@ -66,6 +66,9 @@ namespace Game
         // One per office level, index level - 1.
         mrt::Ref<mrt::List<mrt::Ref<VezozEngine::GameObject>>> figurePrefabs;
         mrt::Ref<mrt::List<mrt::Ref<ICharacterView>>> staffViews;
+        // The staff's bubble template on the overlay canvas and the layer its copies go under.
+        mrt::Ref<VezozEngine::Component> bubbleTemplate;
+        mrt::Ref<VezozEngine::Transform> bubbleLayer;
 
         void Awake();
         void OnEnable();

@@ -9,10 +9,16 @@
 #include "game/model/staff/Character.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/ui/EventSystems/EventData.h"
+#include "managed/common-framework/Core/Logger.h"
+#include "managed/engine/EngineTypes.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "Platform/Injection/Container.h"
 
 namespace Game
 {
     namespace VE = VezozEngine;
+    using VezozEngine::TextMesh::RtlTextSetter;
 
     namespace
     {
@@ -44,16 +50,27 @@ namespace Game
 
     // StaffSlot
 
+    void StaffSlot::Awake()
+    {
+        if (!IsLive(initialCard))
+            initialCard = get_gameObject()->GetComponentInChildren<DraggableFace>(true);
+        face = IsLive(initialCard) ? initialCard : nullptr;
+        SetOccupied(face != nullptr);
+        HideHighlight();
+    }
+
     void StaffSlot::Start()
     {
+        if (startedHandler)
+            return;
         mrt::WeakRef<StaffSlot> weak{mrt::Ref<StaffSlot>(this)};
         startedHandler = mrt::Action<>::FromCallable([weak] {
             if (mrt::Ref<StaffSlot> self = weak.Lock(); self && IsLive(self))
-                self->ShowDropHighlight(true);
+                self->OnDragStarted();
         });
         endedHandler = mrt::Action<>::FromCallable([weak] {
             if (mrt::Ref<StaffSlot> self = weak.Lock(); self && IsLive(self))
-                self->ShowDropHighlight(false);
+                self->HideHighlight();
         });
         DraggableFace::add_DragStarted(startedHandler);
         DraggableFace::add_DragEnded(endedHandler);
@@ -65,16 +82,70 @@ namespace Game
         DraggableFace::remove_DragEnded(endedHandler);
     }
 
-    void StaffSlot::ShowDropHighlight(bool on)
+    void StaffSlot::SetOccupied(bool occupied)
+    {
+        isOccupied = occupied;
+        if (IsLive(emptyIndicator))
+            emptyIndicator->get_gameObject()->SetActive(!occupied);
+        if (IsLive(occupiedIndicator))
+            occupiedIndicator->SetActive(occupied);
+        if (!occupied)
+            face = nullptr;
+    }
+
+    void StaffSlot::HideHighlight()
     {
         if (IsLive(dropHighlight))
-            dropHighlight->SetActive(on);
+            dropHighlight->SetActive(false);
+    }
+
+    void StaffSlot::OnPointerEnter(const mrt::Ref<VE::UI::PointerEventData>& eventData)
+    {
+        if (!SecondFinger(eventData) && DraggableFace::get_Current() && IsLive(dropHighlight))
+            dropHighlight->SetActive(true);
+    }
+
+    void StaffSlot::OnPointerExit(const mrt::Ref<VE::UI::PointerEventData>& eventData)
+    {
+        if (!SecondFinger(eventData))
+            HideHighlight();
+    }
+
+    void StaffSlot::OnDragStarted()
+    {
+        const mrt::Ref<DraggableFace> dragged = DraggableFace::get_Current();
+        if (!dragged || !IsLive(face) || dragged.Get() != face.Get())
+            return;
+        // A source slot keeps an identical face; the dragged one leaves.
+        if (keepsOriginal)
+            face = CreateCopy();
+        else
+            SetOccupied(false);
+    }
+
+    mrt::Ref<DraggableFace> StaffSlot::CreateCopy()
+    {
+        const mrt::Ref<VE::Transform> parent = face->get_transform()->get_parent();
+        const mrt::Ref<VE::GameObject> clone =
+            mrt::As<VE::GameObject>(VE::Object::Instantiate(face->get_gameObject(), parent, true));
+        const mrt::Ref<DraggableFace> copy = IsLive(clone) ? clone->GetComponent<DraggableFace>() : nullptr;
+        if (!IsLive(copy))
+            return face;
+        if (container)
+            container->Inject(copy);
+        copy->director = face->director;
+        copy->slot = mrt::Ref<StaffSlot>(this);
+        copy->homeSlot = mrt::Ref<StaffSlot>(this);
+        copy->set_CharacterId(face->get_CharacterId());
+        clone->set_name(face->get_gameObject()->get_name());
+        return copy;
     }
 
     void StaffSlot::Place(const mrt::Ref<DraggableFace>& placed, bool animate)
     {
         if (!IsLive(placed))
             return;
+        SetOccupied(true);
         face = placed;
         mrt::Ref<VE::RectTransform> at = IsLive(anchor) ? anchor : get_CachedRectTransform();
         mrt::Ref<VE::RectTransform> faceRect = placed->get_Rect() ? placed->get_Rect() : mrt::As<VE::RectTransform>(placed->get_transform());
@@ -82,6 +153,23 @@ namespace Game
         placed->SetBlocksRaycasts(true);
         faceRect->set_position(at->get_position());
         placed->PlaceInSlot(mrt::Ref<StaffSlot>(this), animate);
+        ShowStaff(placed->get_Character().Get());
+    }
+
+    void StaffSlot::ClearSlot()
+    {
+        if (IsLive(face))
+            VE::Object::Destroy(face->get_gameObject());
+        SetOccupied(false);
+    }
+
+    void StaffSlot::ShowStaff(Character* staff)
+    {
+        const bool shown = IsLive(face) && staff;
+        if (IsLive(faceImage))
+            faceImage->set_sprite(shown && IsLive(face->faceImage) ? face->faceImage->get_sprite() : nullptr);
+        if (IsLive(nameText))
+            RtlTextSetter::SetCanvasText(nameText, shown && staff->name ? staff->name : mrt::String::Empty());
     }
 
     void StaffSlot::OnDrop(const mrt::Ref<VE::UI::PointerEventData>& eventData)
@@ -89,6 +177,20 @@ namespace Game
         mrt::Ref<DraggableFace> dragged = DraggableFace::get_Current();
         if (!dragged || SecondFinger(eventData))
             return;
+        if (!acceptsDrops)
+        {
+            TallowinCommonCore::Logger::For<StaffSlot>()->Warning(get_gameObject()->get_name() + mrt::Str(kRefusedDrop));
+            return;
+        }
+        HideHighlight();
+        if (IsLive(face) && face.Get() != dragged.Get())
+        {
+            const mrt::Ref<StaffSlot> source = dragged->slot;
+            if (IsLive(source) && source->keepsOriginal)
+                VE::Object::Destroy(face->get_gameObject());
+            else if (IsLive(source))
+                source->Place(face, true);
+        }
         Place(dragged, true);
         DraggableFace::set_Current(nullptr);
     }
@@ -202,8 +304,20 @@ namespace Game
 
     void StaffSlot::Bind(mrt::ClassBuilder<StaffSlot>& c)
     {
+        c.Field("container", &StaffSlot::container).Attr<injection::InjectAttribute>().NonSerialized();
+        c.Field("emptyIndicator", &StaffSlot::emptyIndicator);
+        c.Field("occupiedIndicator", &StaffSlot::occupiedIndicator);
+        c.Field("initialCard", &StaffSlot::initialCard);
+        c.Field("acceptsDrops", &StaffSlot::acceptsDrops)
+            .Attr<VE::TooltipAttribute>(mrt::Str(u"Drops are refused, with a warning, when off."));
+        c.Field("keepsOriginal", &StaffSlot::keepsOriginal)
+            .Attr<VE::TooltipAttribute>(mrt::Str(
+                u"Denote whether or not this slot is the one on the left hand side or the slot in the center. When dragging items from the left hand slots out, the original face remains in the slot, and a copy is dragged."));
         c.Field("anchor", &StaffSlot::anchor);
+        c.Field("faceImage", &StaffSlot::faceImage);
         c.Field("dropHighlight", &StaffSlot::dropHighlight);
+        c.Field("nameText", &StaffSlot::nameText);
+        c.Method("Awake", &StaffSlot::Awake);
         c.Method("Start", &StaffSlot::Start);
         c.Method("OnDestroy", &StaffSlot::OnDestroy);
     }

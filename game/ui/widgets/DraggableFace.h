@@ -15,6 +15,15 @@
 #include "managed/ui/Core/Image.h"
 #include "managed/ui/EventSystems/EventInterfaces.h"
 
+namespace injection
+{
+    class Container;
+}
+namespace VezozEngine::TextMesh
+{
+    class MTX_TextBase;
+}
+
 namespace Game
 {
     class Character;
@@ -30,27 +39,63 @@ namespace Game
         virtual void RefreshAssignment(bool animate) { (void)animate; }
     };
 
-    // A place a face can be dropped on.
-    class StaffSlot : public TallowinCommonCore::CommonBehaviour, public VezozEngine::UI::IDropHandler
+    // A place a face can be dropped on. Source slots (keepsOriginal) keep
+    // their face and hand out copies; other slots take the dropped face and
+    // give theirs to the slot the dropped one came from, so the two swap, or
+    // drop it when that slot is a source. Only the first finger counts.
+    class StaffSlot : public TallowinCommonCore::CommonBehaviour,
+                      public VezozEngine::UI::IDropHandler,
+                      public VezozEngine::UI::IPointerEnterHandler,
+                      public VezozEngine::UI::IPointerExitHandler
     {
         MRT_CLASS(StaffSlot, TallowinCommonCore::CommonBehaviour)
     public:
+        static constexpr const char16_t* kRefusedDrop = u": this slot takes no staff member.";
+
+        // Injects the copies a source slot hands out.
+        mrt::Ref<injection::Container> container;
+        // Active while the slot is empty, and while it holds a face.
+        mrt::Ref<VezozEngine::Component> emptyIndicator;
+        mrt::Ref<VezozEngine::GameObject> occupiedIndicator;
+        // The face placed in the scene; the first among the children when unset.
+        mrt::Ref<DraggableFace> initialCard;
+        bool acceptsDrops = true;
+        bool keepsOriginal = false;
         // Where a placed face sits; the slot itself without one.
         mrt::Ref<VezozEngine::RectTransform> anchor;
-        // Shown while any face is dragged.
+        mrt::Ref<VezozEngine::UI::Image> faceImage;
+        // Shown while a dragged face hovers over the slot.
         mrt::Ref<VezozEngine::GameObject> dropHighlight;
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> nameText;
         mrt::Ref<DraggableFace> face;
+        bool isOccupied = false;
+        // The owning panel's; the slot never reads it.
+        mrt::Ref<mrt::Object> attachment;
 
+        bool IsOccupied() const { return isOccupied; }
+        const mrt::Ref<DraggableFace>& CurrentCard() const { return face; }
+        bool KeepsOriginal() const { return keepsOriginal; }
+
+        void Awake();
+        // Listens to the drags once the slot runs.
         void Start();
         void OnDestroy();
+        void SetOccupied(bool occupied);
         // Holds the face: under the slot, on its anchor, blocking raycasts.
         virtual void Place(const mrt::Ref<DraggableFace>& placed, bool animate);
+        void ClearSlot();
+        // The member's face and name, or nothing without a face in the slot.
+        void ShowStaff(Character* staff);
+        void HideHighlight();
         void OnDrop(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
+        void OnPointerEnter(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
+        void OnPointerExit(const mrt::Ref<VezozEngine::UI::PointerEventData>& eventData) override;
 
         static void Bind(mrt::ClassBuilder<StaffSlot>& c);
 
     private:
-        void ShowDropHighlight(bool on);
+        void OnDragStarted();
+        mrt::Ref<DraggableFace> CreateCopy();
         mrt::Ref<mrt::Action<>> startedHandler;
         mrt::Ref<mrt::Action<>> endedHandler;
     };

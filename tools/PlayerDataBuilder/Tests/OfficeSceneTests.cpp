@@ -10,7 +10,10 @@
 #include "game/services/Installers.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeView.h"
+#include "game/model/staff/CharacterView.h"
+#include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/RoomPanel.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -38,7 +41,8 @@ namespace OfficeSceneTestsFile
     // The office view over exactly four layouts in level order, each with
     // desks 0..6, its rooms with seats and closed covers, its prop anchors
     // and camera sizes; the camera stops, the figures with their colliders,
-    // the camera holder and the installer's references.
+    // the camera holder with its presets, the installer's references, and
+    // the bubble and marker templates on the office's overlay.
     TEST_F(OfficeScene, TheViewItsFourLayoutsTheCameraAndTheInstallersReferences)
     {
         GameObject* sceneObject = FindLoaded("Office Scene");
@@ -85,6 +89,9 @@ namespace OfficeSceneTestsFile
         EXPECT_EQ(view->cameraHolder, holder);
         EXPECT_TRUE(holder->get_Camera());
         EXPECT_EQ(holder->OfficeScene.Get(), view.Get());
+        ASSERT_EQ(holder->Presets->Count(), 2);
+        EXPECT_EQ((*holder->Presets)[0], VE::Vector2(0.0f, 0.0f)) << "where the camera starts";
+        EXPECT_EQ((*holder->Presets)[1], VE::Vector2(0.0f, 1.2f));
 
         const auto installer = ScriptOn<Game::GameInstaller>(FindLoaded("SceneContext"));
         ASSERT_TRUE(installer);
@@ -101,6 +108,23 @@ namespace OfficeSceneTestsFile
         EXPECT_TRUE(entry->button && entry->portrait && entry->nameText && entry->valueText && entry->bar && entry->titleText &&
                     entry->slider && entry->highlight && entry->bubble);
         EXPECT_EQ(entry->amountTexts->Count(), 3);
+
+        // The staff's bubble template and the marker template on the office's overlay, hidden.
+        const auto bubble = mrt::As<Game::SpeechBubbleWidget>(view->bubbleTemplate);
+        ASSERT_TRUE(bubble);
+        EXPECT_FALSE(bubble->get_gameObject()->get_activeSelf());
+        EXPECT_EQ(bubble->popClipSeconds, 0.8f);
+        EXPECT_EQ(bubble->levelColours->Count(), Game::SpeechBubbleWidget::kLevelColourCount);
+        EXPECT_TRUE(bubble->speechObject && bubble->taskBar && bubble->statusBar && bubble->levelBar && bubble->levelButton &&
+                    bubble->rootRect && bubble->popupTemplate && bubble->symbolImage && bubble->symbolAnimator);
+        EXPECT_TRUE(bubble->levelBar->GetSecondFill()) << "the level colour's image";
+        ASSERT_TRUE(view->bubbleLayer);
+        EXPECT_EQ(bubble->get_transform()->get_parent().Get(), view->bubbleLayer.Get());
+        EXPECT_EQ(mrt::ToUtf8(view->bubbleLayer->get_parent()->get_gameObject()->get_name()), "Office Overlay Canvas");
+        const auto marker = ScriptOn<Game::MarkerWidget>(FindLoaded("Marker"));
+        ASSERT_TRUE(marker);
+        EXPECT_TRUE(marker->countText && marker->graphic && marker->canvasGroup);
+        EXPECT_FALSE(marker->get_gameObject()->get_activeSelf());
 
         // This run is no windowed player: the office sleeps and the headless office serves.
         EXPECT_FALSE(sceneObject->IsActive());

@@ -24,6 +24,7 @@
 #include "managed/ui/Text/Text.h"
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "game/flow/CameraHolder.h"
 #include "game/ui/widgets/IconRegistry.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
@@ -216,6 +217,15 @@ namespace SceneAuthoringTestsFile
             ASSERT_EQ(iconObject->iconNames->Count(), 2);
             EXPECT_EQ((*iconObject->iconNames)[1]->ToUtf8(), "Notice");
             EXPECT_EQ(iconObject->iconSprites->Count(), 0);
+            // A list of vectors: the office camera's presets.
+            MonoBehaviour* holder = scene.Script(*object, GameScript("CameraHolder"));
+            ASSERT_NE(holder, nullptr);
+            scene.fields.SetVectors(holder, "Presets", {VE::Vector2(1.5f, -2.0f), VE::Vector2(0.0f, 3.25f)});
+            EXPECT_TRUE(scene.ok()) << error;
+            const auto holderObject = mrt::As<Game::CameraHolder>(holder->GetInstance());
+            ASSERT_EQ(holderObject->Presets->Count(), 2);
+            EXPECT_EQ((*holderObject->Presets)[0], VE::Vector2(1.5f, -2.0f));
+            EXPECT_EQ((*holderObject->Presets)[1], VE::Vector2(0.0f, 3.25f));
 
             const auto textObject = mrt::As<VE::UI::Text>(text->GetInstance());
             EXPECT_EQ(textObject->get_text()->ToUtf8(), "Staff");
@@ -244,6 +254,7 @@ namespace SceneAuthoringTestsFile
                 {[&](SceneFields& f) { f.SetObject(text, "m_FontData.m_Font", object); }, "Text.m_FontData.m_Font: the value is not of the field's type"},
                 {[&](SceneFields& f) { f.SetObjects(icons, "iconSprites", {object}); }, "IconRegistry.iconSprites: an element is not of the list's type"},
                 {[&](SceneFields& f) { f.SetTexts(text, "m_Text", {"a"}); }, "Text.m_Text: not a list"},
+                {[&](SceneFields& f) { f.SetVectors(icons, "iconNames", {VE::Vector2(1.0f, 2.0f)}); }, "IconRegistry.iconNames: not a list of Vector2"},
                 {[&](SceneFields& f) { f.SetEnum(row, "m_ChildAlignment", 4); },
                  "HorizontalLayoutGroup.m_ChildAlignment: the field's type has no managed class in this build"},
             };

@@ -485,11 +485,6 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("applicationDidFinishLaunching"), std::string::npos) << played.output;
     }
 
-    // The office of a driven career on the running screen: the seeded run
-    // stops at week 420 in the studio (the level-3 office) with two staff
-    // members besides the founder and saves; the start screen continues that
-    // save, the office shows the studio with its three figures, the camera
-    // at the main room.
     // A run told to stop at a screen the driver would answer at once (the
     // finished game's report) leaves it open and saves there: the game's
     // first release is still to come in that save.
@@ -509,6 +504,12 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.status, 0) << played.output;
     }
 
+    // The office of a driven career on the running screen: the seeded run
+    // stops at week 420 in the studio (the level-3 office) with two staff
+    // members besides the founder and saves; the start screen continues that
+    // save, the office shows the studio with its three figures, the camera
+    // at the main room, a bubble over each figure (none speaking) and the
+    // hire spot over the first free desk.
     TEST(PlayerScreens, AContinuedCareerShowsItsOfficeWithEveryFigureAtItsDesk)
     {
         const char* const script = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
@@ -517,12 +518,16 @@ namespace PlayerScreensTestsFile
                                    "check staff == 3\n"
                                    "check current-room == 1\n"
                                    "check office-camera-x == 0\n"
+                                   "check office-level == 3\n"
+                                   "check bubbles == 3\n"
+                                   "check bubbles-speaking == 0\n"
+                                   "check hire-desk == 3\n"
                                    "screenshot office.png 256x144\n";
         const std::string saved = DrivenSave(420);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
-        EXPECT_NE(played.output.find("screen script check.txt: 7 steps held"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 11 steps held"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/office.png",
                                    std::string(VZ_TEST_DATA_DIR) + "/../../../../game/ui/office/Tests/data/office-studio.png");
     }

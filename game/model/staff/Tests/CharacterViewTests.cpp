@@ -168,6 +168,39 @@ TEST_F(CharacterViewTest, TheEfficiencyBarShowsOnlyBelowFull)
     EXPECT_EQ(bubble->efficiencyValue, 0.99);
 }
 
+TEST_F(CharacterViewTest, ABubbleAskedForInMillisecondsShowsItsTextForThatLongOrTheDefault)
+{
+    auto* bubble = static_cast<Game::HeadlessSymbolBubble*>(view->bubble.Get());
+    const struct
+    {
+        mrt::Nullable<double> ms;
+        double seconds;
+    } cases[] = {{2000.0, 2.0}, {{}, 0.8}, {0.0, 0.0}};
+    for (const auto& c : cases)
+    {
+        view->ShowBubble(mrt::Str("Nearly there"), c.ms);
+        ASSERT_TRUE(bubble->speech);
+        EXPECT_EQ(bubble->speech->ToUtf8(), "Nearly there");
+        EXPECT_DOUBLE_EQ(bubble->speechSeconds, c.seconds);
+    }
+}
+
+TEST_F(CharacterViewTest, TheStatusCheckWarnsOnlyWhileTheItemCarriesItsDebugMark)
+{
+    int warnings = 0;
+    TallowinCommonCore::Logger::Sink = TallowinCommonCore::LogSink::FromCallable(
+        [&](TallowinCommonCore::LogCategory, TallowinCommonCore::LogLevel level, mrt::Ref<mrt::String>, mrt::Ref<mrt::String>) {
+            warnings += level == TallowinCommonCore::LogLevel::Warning ? 1 : 0;
+        });
+    view->CheckState();
+    staff->assignedItem = mrt::New<Game::ResearchItem>();
+    view->CheckState();
+    staff->assignedItem->DebugFlag = true;
+    view->CheckState();
+    TallowinCommonCore::Logger::Sink = nullptr;
+    EXPECT_EQ(warnings, 1);
+}
+
 TEST_F(CharacterViewTest, ABugFixedBubbleRemovesABugWhereItLands)
 {
     Pending(77, Character::kBugFixedPoint);

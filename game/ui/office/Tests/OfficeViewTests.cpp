@@ -2,7 +2,7 @@
 
 #include "game/flow/AppRootStartup.h"
 #include "game/model/root/AchievementService.h"
-#include "game/ui/office/OfficeViewRegistry.h"
+#include "game/ui/office/ViewRegistry.h"
 #include "game/ui/office/Tests/OfficeSceneSupport.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 
@@ -357,7 +357,7 @@ namespace OfficeViewTestsFile
         Wake();
         Staff(0);
         mrt::Ref<Game::Character> member = Staff(2);
-        auto office = mrt::New<Game::OfficeViewRegistry>();
+        auto office = mrt::New<Game::ViewRegistry>();
         office->office = view;
         const auto figuresAt = [&](int32_t level) {
             std::vector<int32_t> counts;

@@ -210,4 +210,136 @@ namespace DraggableFaceTestsFile
         EXPECT_EQ(face->get_Character().Get(), nullptr);
         s_Faces[0] = s_Faces[1] = nullptr;
     }
+
+    // The slots of the assignment screens: a source slot on the left, targets in the middle.
+    class StaffSlotTest : public DraggableFaceTest
+    {
+    protected:
+        void SetUp() override
+        {
+            DraggableFaceTest::SetUp();
+            home->keepsOriginal = true;
+            target = NewSlot("Target", 600);
+            second = NewSlot("Second", 900);
+            for (const mrt::Ref<StaffSlot>& s : {home, other, target, second})
+            {
+                s->dropHighlight = UiObject("Highlight", s->get_gameObject());
+                s->dropHighlight->SetActive(false);
+                s->Start();
+            }
+        }
+        // Dragged out of its slot and dropped on the target, as the event system delivers it.
+        void DragOnto(const mrt::Ref<DraggableFace>& dragged, const mrt::Ref<StaffSlot>& onto)
+        {
+            dragged->OnBeginDrag(Pointer(0));
+            onto->OnDrop(Pointer(0));
+            dragged->OnEndDrag(Pointer(0));
+            TimedFrame(0.02);
+        }
+        int Warnings() const
+        {
+            int n = 0;
+            for (const LogLine& l : logged)
+                n += l.level == TallowinCommonCore::LogLevel::Warning ? 1 : 0;
+            return n;
+        }
+        mrt::Ref<StaffSlot> target;
+        mrt::Ref<StaffSlot> second;
+    };
+
+    TEST_F(StaffSlotTest, DraggingOutOfASourceSlotLeavesAnIdenticalFaceAndTheSlotOccupied)
+    {
+        face->get_gameObject()->set_name(mrt::Str("Face of a"));
+        face->OnBeginDrag(Pointer(0));
+        ASSERT_TRUE(home->IsOccupied());
+        const mrt::Ref<DraggableFace> copy = home->CurrentCard();
+        ASSERT_TRUE(VE::Object::op_Implicit(copy));
+        EXPECT_NE(copy.Get(), face.Get());
+        EXPECT_EQ(mrt::ToUtf8(copy->get_gameObject()->get_name()), "Face of a");
+        EXPECT_EQ(copy->slot.Get(), home.Get());
+        EXPECT_EQ(copy->homeSlot.Get(), home.Get());
+        target->OnDrop(Pointer(0));
+        face->OnEndDrag(Pointer(0));
+        EXPECT_EQ(target->CurrentCard().Get(), face.Get());
+        EXPECT_TRUE(target->IsOccupied());
+        EXPECT_EQ(home->CurrentCard().Get(), copy.Get());
+    }
+
+    TEST_F(StaffSlotTest, AFaceFromASourceReplacesATargetsFaceAndTwoTargetsSwapTheirs)
+    {
+        const mrt::Ref<DraggableFace> a = NewFace("A");
+        const mrt::Ref<DraggableFace> b = NewFace("B");
+        target->Place(a, false);
+        second->Place(b, false);
+
+        // From the source: the target's old face goes.
+        DragOnto(face, target);
+        EXPECT_EQ(target->CurrentCard().Get(), face.Get());
+        EXPECT_FALSE(VE::Object::op_Implicit(a));
+        EXPECT_TRUE(home->IsOccupied());
+
+        // Between two targets: the faces change places.
+        DragOnto(b, target);
+        EXPECT_EQ(target->CurrentCard().Get(), b.Get());
+        EXPECT_EQ(second->CurrentCard().Get(), face.Get());
+        EXPECT_EQ(face->slot.Get(), second.Get());
+        EXPECT_EQ(face->get_transform()->get_position(), AnchorOf(second));
+    }
+
+    TEST_F(StaffSlotTest, TheHighlightShowsOnlyWhileADraggedFaceHoversWithTheFirstFinger)
+    {
+        target->OnPointerEnter(Pointer(0));
+        EXPECT_FALSE(target->dropHighlight->get_activeSelf()) << "nothing dragged";
+        face->OnBeginDrag(Pointer(0));
+        target->OnPointerEnter(Pointer(1));
+        EXPECT_FALSE(target->dropHighlight->get_activeSelf()) << "a second finger";
+        target->OnPointerEnter(Pointer(0));
+        EXPECT_TRUE(target->dropHighlight->get_activeSelf());
+        target->OnPointerExit(Pointer(1));
+        EXPECT_TRUE(target->dropHighlight->get_activeSelf());
+        target->OnPointerExit(Pointer(0));
+        EXPECT_FALSE(target->dropHighlight->get_activeSelf());
+        target->OnPointerEnter(nullptr);
+        EXPECT_TRUE(target->dropHighlight->get_activeSelf());
+        face->OnEndDrag(Pointer(0));
+        EXPECT_FALSE(target->dropHighlight->get_activeSelf()) << "the drag's end hides it";
+    }
+
+    TEST_F(StaffSlotTest, ASlotThatRefusesDropsWarnsOnceNamingItselfAndChangesNothing)
+    {
+        target->acceptsDrops = false;
+        face->OnBeginDrag(Pointer(0));
+        logged.clear();
+        target->OnDrop(Pointer(0));
+        EXPECT_EQ(Warnings(), 1);
+        ASSERT_FALSE(logged.empty());
+        EXPECT_NE(logged[0].text.find("Target"), std::string::npos);
+        EXPECT_FALSE(target->IsOccupied());
+        EXPECT_EQ(DraggableFace::get_Current().Get(), face.Get());
+        target->OnDrop(Pointer(3));
+        EXPECT_EQ(Warnings(), 1) << "a second finger's drop is not even refused";
+        face->OnEndDrag(Pointer(0));
+    }
+
+    TEST_F(StaffSlotTest, AnEmptiedTargetShowsItsEmptyIndicatorAndClearingDestroysTheFace)
+    {
+        target->emptyIndicator = UiObject("Empty", target->get_gameObject())->get_transform();
+        target->occupiedIndicator = UiObject("Full", target->get_gameObject());
+        target->nameText = UiObject("Name", target->get_gameObject())->AddComponent<MTX_CanvasText>();
+        const mrt::Ref<DraggableFace> a = NewFace("A");
+        target->Place(a, false);
+        EXPECT_TRUE(target->occupiedIndicator->get_activeSelf());
+        EXPECT_FALSE(target->emptyIndicator->get_gameObject()->get_activeSelf());
+        a->OnBeginDrag(Pointer(0));
+        EXPECT_FALSE(target->IsOccupied()) << "a target's own face leaves it";
+        EXPECT_TRUE(target->emptyIndicator->get_gameObject()->get_activeSelf());
+        a->OnEndDrag(Pointer(0));
+        TimedFrame(0.02);
+        EXPECT_EQ(target->CurrentCard().Get(), a.Get()) << "dropped nowhere, it settles back";
+        target->ClearSlot();
+        EXPECT_FALSE(target->IsOccupied());
+        TimedFrame(0.02);
+        EXPECT_FALSE(VE::Object::op_Implicit(a));
+        EXPECT_EQ(mrt::ToUtf8(target->nameText->get_Text()), "");
+    }
 }

@@ -12,13 +12,18 @@
 #include "Runtime/Transform/Transform.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 #include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasGroup.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 
 namespace PlayerDataBuild::Office
 {
     namespace
     {
+        // The camera's second preset: the view raised over the desks.
+        constexpr float kRaisedPresetY = 1.2f;
         // Sorting orders, back to front: the room, what hangs on its wall,
         // the back row's figures and desks, the front row's, the covers.
         constexpr int32_t kOrderWall = 0;
@@ -541,6 +546,112 @@ namespace PlayerDataBuild::Office
         }
     }
 
+    namespace
+    {
+        // A bar of the bubble: its track, its fill (filled horizontally), a
+        // label and the canvas group its alpha goes through.
+        MonoBehaviour* PlanBubbleBar(SceneAuthoring& scene, GameObject* parent, const char* name, const char* script, Vector2f at,
+                                     Vector2f size, Color fillColour, MonoBehaviour** secondFill = nullptr)
+        {
+            SceneFields& f = scene.fields;
+            GameObject* root = Part(scene, name, parent, at, size);
+            GameObject* track = scene.UIObject("Track", root, RectLayout::Stretch());
+            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
+            GameObject* fillObject = scene.UIObject("Fill", root, RectLayout::Stretch(1.0f, 1.0f, 1.0f, 1.0f));
+            MonoBehaviour* fill = Widgets::Sprite(scene, *fillObject, "BarFill", fillColour, Widgets::kImageFilled);
+            f.SetEnum(fill, "m_FillMethod", kHorizontal);
+            f.SetNumber(fill, "m_FillAmount", 0);
+            if (secondFill != nullptr)
+            {
+                GameObject* colourObject = Part(scene, "Colour", root, Vector2f(-size.x / 2.0f - 7.0f, 0.0f), Vector2f(10.0f, 10.0f));
+                *secondFill = Widgets::Sprite(scene, *colourObject, "Circle", kBody);
+            }
+            GameObject* labelObject = scene.UIObject("Label", root, RectLayout::Stretch());
+            Widgets::Text(scene, *labelObject, "", 11.0f, kBody);
+            scene.Native<UI::CanvasGroup>(*root);
+            MonoBehaviour* bar = scene.Script(*root, GameScript(script));
+            if (secondFill != nullptr && *secondFill != nullptr)
+                f.SetObject(bar, "secondFill", *secondFill);
+            return bar;
+        }
+
+        // The canvas under the panels that carries the office's overlays:
+        // the staff's bubbles and the floating markers, each a hidden
+        // template its layer's copies are made from.
+        void PlanOfficeOverlay(SceneAuthoring& scene, MonoBehaviour* view)
+        {
+            Build& build = scene.build();
+            SceneFields& f = scene.fields;
+            GameObject* canvas = Screens::Canvas(scene, "Office Overlay Canvas", 1);
+            GameObject* bubbles = scene.UIObject("Bubble Layer", canvas, RectLayout::Stretch());
+            GameObject* markers = scene.UIObject("Marker Layer", canvas, RectLayout::Stretch());
+
+            // Placed by canvas points from the lower left corner.
+            GameObject* root = Part(scene, "Speech Bubble", bubbles, Vector2f(0.0f, 0.0f), Vector2f(120.0f, 40.0f), Vector2f(0.0f, 0.0f));
+            GameObject* speech = Part(scene, "Speech", root, Vector2f(0.0f, 46.0f), Vector2f(180.0f, 40.0f));
+            MonoBehaviour* speechFace = Widgets::Sprite(scene, *speech, "RoundedRect", kBody, Widgets::kImageSliced);
+            GameObject* speechText = scene.UIObject("Text", speech, RectLayout::Stretch(8.0f, 4.0f, 8.0f, 4.0f));
+            Widgets::Text(scene, *speechText, "", 14.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+            MonoBehaviour* task = PlanBubbleBar(scene, root, "Task Bar", "FillBar", Vector2f(0.0f, 14.0f), Vector2f(64.0f, 8.0f), kFill);
+            MonoBehaviour* status = PlanBubbleBar(scene, root, "Status Bar", "FillBar", Vector2f(0.0f, 4.0f), Vector2f(64.0f, 6.0f), kFill);
+            MonoBehaviour* levelColour = nullptr;
+            MonoBehaviour* level = PlanBubbleBar(scene, root, "Level Bar", "LevelBar", Vector2f(0.0f, -8.0f), Vector2f(64.0f, 10.0f), kGlow,
+                                                 &levelColour);
+            f.SetColor(level, "activeColour", kGlow);
+            f.SetColor(level, "inactiveColour", kMuted);
+            MonoBehaviour* levelButton = Widgets::ButtonObject(scene, level->GetGameObjectPtr(), "Level Button",
+                                                               RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(14.0f, 0.0f), Vector2f(22.0f, 22.0f)),
+                                                               "Arrow", nullptr);
+            GameObject* symbol = Part(scene, "Symbol", root, Vector2f(48.0f, 30.0f), Vector2f(28.0f, 28.0f));
+            Widgets::Sprite(scene, *symbol, "Circle", kBody);
+            MonoBehaviour* symbolImage = scene.Script(*symbol, GameScript("VectorImage"));
+            GameObject* popupObject = Part(scene, "Skill Popup", root, Vector2f(0.0f, 70.0f), Vector2f(96.0f, 28.0f));
+            Widgets::Sprite(scene, *popupObject, "RoundedRect", kCard, Widgets::kImageSliced);
+            GameObject* iconObject = Part(scene, "Icon", popupObject, Vector2f(-34.0f, 0.0f), Vector2f(20.0f, 20.0f));
+            MonoBehaviour* icon = Widgets::Sprite(scene, *iconObject, "Circle", kGlow);
+            GameObject* valueObject = Part(scene, "Value", popupObject, Vector2f(2.0f, 0.0f), Vector2f(40.0f, 24.0f));
+            MonoBehaviour* value = Widgets::Text(scene, *valueObject, "", 14.0f, kBody);
+            GameObject* gainObject = Part(scene, "Gain", popupObject, Vector2f(34.0f, 0.0f), Vector2f(36.0f, 24.0f));
+            MonoBehaviour* gain = Widgets::Text(scene, *gainObject, "", 14.0f, kFill);
+            MonoBehaviour* popup = scene.Script(*popupObject, GameScript("SkillPopup"));
+            f.SetObject(popup, "icon", icon);
+            f.SetObject(popup, "valueText", value);
+            f.SetObject(popup, "gainText", gain);
+
+            MonoBehaviour* widget = scene.Script(*root, GameScript("SpeechBubbleWidget"));
+            f.SetObject(widget, "speechObject", speechFace);
+            f.SetNumber(widget, "popClipSeconds", 0.8);
+            f.SetObject(widget, "taskBar", task);
+            f.SetObject(widget, "statusBar", status);
+            f.SetObject(widget, "levelBar", level);
+            f.SetObject(widget, "levelButton", levelButton);
+            f.SetObject(widget, "rootRect", root->QueryComponent<UI::RectTransform>());
+            f.SetObject(widget, "popupTemplate", popup);
+            // Levels 1 to 5: bronze, silver, gold, jade and violet.
+            f.SetColors(widget, "levelColours",
+                        {Color(0.80f, 0.50f, 0.25f, 1.0f), Color(0.75f, 0.78f, 0.82f, 1.0f), Color(0.94f, 0.69f, 0.19f, 1.0f),
+                         Color(0.30f, 0.75f, 0.55f, 1.0f), Color(0.62f, 0.42f, 0.86f, 1.0f)});
+            f.SetObject(widget, "symbolImage", symbolImage);
+            f.SetObject(widget, "symbolAnimator", symbol->QueryTransform());
+            for (GameObject* hidden : {root, speech, popupObject})
+                build.storedInactive.push_back(hidden);
+
+            GameObject* markerObject = Part(scene, "Marker", markers, Vector2f(0.0f, 0.0f), Vector2f(32.0f, 32.0f), Vector2f(0.0f, 0.0f));
+            MonoBehaviour* markerFace = Widgets::Sprite(scene, *markerObject, "Circle", kGlow);
+            Object* group = scene.Native<UI::CanvasGroup>(*markerObject);
+            GameObject* countObject = Part(scene, "Count", markerObject, Vector2f(0.0f, 0.0f), Vector2f(32.0f, 32.0f));
+            MonoBehaviour* count = Widgets::Text(scene, *countObject, "", 14.0f, Color(0.1f, 0.1f, 0.12f, 1.0f));
+            MonoBehaviour* marker = scene.Script(*markerObject, GameScript("MarkerWidget"));
+            f.SetObject(marker, "countText", count);
+            f.SetObject(marker, "graphic", markerFace);
+            f.SetObject(marker, "canvasGroup", group);
+            build.storedInactive.push_back(markerObject);
+
+            f.SetObject(view, "bubbleTemplate", widget);
+            f.SetObject(view, "bubbleLayer", bubbles->QueryTransform());
+        }
+    }
+
     bool PlanOfficeScene(Build& build, std::string& error)
     {
         if (build.options.renderCheck || build.options.widgetCheck)
@@ -649,10 +760,14 @@ namespace PlayerDataBuild::Office
         {
             f.SetObject(holder, "OfficeScene", view);
             f.SetObject(holder, "Camera", camera->QueryComponent<Camera>());
+            // Preset 0, where the camera starts, is where the scene puts it;
+            // preset 1 raises the view over the desks.
+            f.SetVectors(holder, "Presets", {VezozEngine::Vector2(0.0f, 0.0f), VezozEngine::Vector2(0.0f, kRaisedPresetY)});
             f.SetObject(view, "cameraHolder", holder);
         }
 
         PlanRoomPanel(scene, view);
+        PlanOfficeOverlay(scene, view);
 
         // The main screen (where the scene has one) finds the staff under a tap through the office.
         if (MonoBehaviour* mainScreen = FindSceneScript(build, "MainScreenPanel"))

@@ -18,7 +18,14 @@
 // template "Room Entry" (title, portrait, name, value badge, progress bar,
 // share slider, the amount with its shadow and its bubble, the highlight),
 // the column "Room Entries" the copies stack in and the three "Room Marks".
-// "Main Camera" gets the `CameraHolder`. Levels 1 to 3
+// "Office Overlay Canvas" (sorting order 1, under the panels) holds the
+// "Bubble Layer" with the hidden template "Speech Bubble" (`SpeechBubbleWidget`:
+// the speech with its text, the task, status and level bars, the level
+// button, the symbol image, the skill popup template; five level colours;
+// a pop clip of 0.8 s) and the "Marker Layer" with the hidden "Marker"
+// (`MarkerWidget`); the office view holds the template and the layer.
+// "Main Camera" gets the `CameraHolder` with its two presets, (0, 0) where
+// it starts and (0, 1.2) over the desks. Levels 1 to 3
 // have one room (room 0, always open); level 4 has the left lab, the main
 // office and the right lab side by side. Everything is drawn with the
 // generated art's rounded rectangle (sliced) and circle, tinted: each level

@@ -1,0 +1,396 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "game/model/root/AppRoot.h"
+#include "game/ui/headless/Tests/HeadlessOfficeTestSupport.h"
+#include "game/ui/office/OfficeTexts.h"
+#include "game/ui/office/Tests/OfficeSceneSupport.h"
+#include "game/ui/office/ViewRegistry.h"
+#include "managed/engine/Physics2D/Collider2D.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace ViewRegistryTestsFile
+{
+    using namespace OfficeTest;
+    using Game::ViewRegistry;
+
+    // The office move's clock, its asset load and its delayed step, in the test's hands.
+    class SteppedRegistry final : public ViewRegistry
+    {
+        MRT_CLASS(SteppedRegistry, ViewRegistry)
+    public:
+        double now = 0;
+        mrt::Function<void()> pendingLoad;
+        mrt::Function<void()> pendingStep;
+        double stepAt = -1;
+        int loads = 0;
+
+        void Advance(double ms)
+        {
+            now += ms;
+            if (pendingStep && now >= stepAt)
+            {
+                auto step = std::move(pendingStep);
+                pendingStep = nullptr;
+                step();
+            }
+        }
+        void FinishLoad()
+        {
+            auto done = std::move(pendingLoad);
+            pendingLoad = nullptr;
+            done();
+        }
+
+    protected:
+        void LoadLevelAssets(int32_t, mrt::Function<void()> done) override
+        {
+            ++loads;
+            pendingLoad = std::move(done);
+        }
+        double NowMs() override { return now; }
+        void RunDelayed(mrt::Function<void()> step, float seconds) override
+        {
+            pendingStep = std::move(step);
+            stepAt = now + static_cast<double>(seconds) * 1000.0;
+        }
+    };
+
+    class ViewRegistryTest : public OfficeFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            static const bool s_Registered = [] {
+                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<SteppedRegistry>("GameTests", "SteppedViewRegistry");
+                return true;
+            }();
+            (void)s_Registered;
+            OfficeFixture::SetUp();
+            world = std::make_unique<FigureWorld>();
+            FillRegistry(world->assets.Get());
+            Game::InstallHeadlessOffice(*world->container);
+            world->director->company = director->Company;
+            director->Company->currentProject = mrt::New<Game::GameProject>();
+
+            officeObject = NewGameObject("Office");
+            officeObject->SetActive(false);
+            office = officeObject->AddComponent<Game::OfficeView>();
+            office->director = director;
+            office->hostBehaviour = office;
+            for (int32_t level = 1; level <= 4; ++level)
+            {
+                mrt::Ref<Game::OfficeLayout> layout = Layout(level, level == 4 ? std::vector<float>{-10, 0, 10} : std::vector<float>{0});
+                layout->get_transform()->SetParent(officeObject->get_transform(), false);
+                office->layouts->Add(layout);
+            }
+            reg = mrt::New<SteppedRegistry>();
+            reg->viewFactory = world->container->Resolve<Game::CharacterView::Factory>();
+            reg->office = office;
+            reg->director = director;
+            office->viewRegistry = reg;
+            officeObject->SetActive(true);
+        }
+        void TearDown() override
+        {
+            if (reg)
+                reg->views->Clear();
+            if (director->Company->staff)
+                director->Company->staff->Clear();
+            office = nullptr;
+            reg = nullptr;
+            world.reset();
+            OfficeFixture::TearDown();
+        }
+        mrt::Ref<Game::Character> Member(int32_t desk, const char* id = "m")
+        {
+            mrt::Ref<Game::Character> c = Staff(desk);
+            c->id = mrt::Str(id);
+            c->name = mrt::Str(std::string("Member ") + id);
+            c->speedSkill = 1;
+            c->director = world->director;
+            c->viewRegistry = reg;
+            c->settings = world->config;
+            c->releaseProcessor = mrt::New<Game::NeutralReleaseProcessor>();
+            c->balancing = mrt::New<Game::BalancingSettings>();
+            c->trainingCatalog = world->container->Resolve<Game::TrainingCatalog>();
+            c->condition->appearanceA = 1;
+            c->condition->appearanceB = 4;
+            return c;
+        }
+        mrt::Ref<Game::CharacterView> ViewOf(Game::Character* c) { return mrt::As<Game::CharacterView>(reg->FindOrCreateView(c, false)); }
+        // The root's frame-delayed calls step with the frames.
+        void Frames(int n)
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                TimedFrame(0.01);
+                Game::AppRoot::StepFrameDelays();
+            }
+        }
+        int ErrorsOfTables() const { return Errors(LogCategory::Tables); }
+
+        std::unique_ptr<FigureWorld> world;
+        mrt::Ref<VE::GameObject> officeObject;
+        mrt::Ref<Game::OfficeView> office;
+        mrt::Ref<SteppedRegistry> reg;
+    };
+
+    TEST_F(ViewRegistryTest, ALookupWithoutCreatingMakesNothingAndTwoLookupsGiveOneSeatedView)
+    {
+        director->Company->officeLevel = 2;
+        mrt::Ref<Game::Character> c = Member(3);
+        EXPECT_FALSE(reg->FindOrCreateView(c.Get(), true));
+        EXPECT_EQ(reg->views->Count(), 0);
+        EXPECT_EQ(office->staffViews->Count(), 0);
+
+        const mrt::Ref<Game::CharacterView> view = ViewOf(c.Get());
+        ASSERT_TRUE(view);
+        EXPECT_EQ(ViewOf(c.Get()), view);
+        EXPECT_EQ(reg->views->Count(), 1);
+        ASSERT_EQ(office->staffViews->Count(), 1) << "a desk-3 member in an empty office is seated like any other";
+        EXPECT_EQ((*office->staffViews)[0].Get(), view.Get());
+        const VE::Vector3 desk = office->GetDeskPosition(2, 3);
+        EXPECT_DOUBLE_EQ(view->localX, desk.x);
+        EXPECT_DOUBLE_EQ(view->localY, desk.y);
+    }
+
+    TEST_F(ViewRegistryTest, DesksTwoFourAndSixGetTheirAttachmentsFromTheSecondOfficeOn)
+    {
+        const struct
+        {
+            int32_t level;
+            int32_t desk;
+            bool attached;
+        } cases[] = {{2, 4, true}, {1, 4, false}, {4, 6, true}, {3, 2, true}, {2, 3, false}, {4, 1, false}};
+        for (const auto& c : cases)
+        {
+            director->Company->officeLevel = c.level;
+            mrt::Ref<Game::Character> member = Member(c.desk, std::to_string(c.level * 10 + c.desk).c_str());
+            const mrt::Ref<Game::CharacterView> view = ViewOf(member.Get());
+            EXPECT_EQ(bool(view->attachmentA), c.attached) << c.level << "/" << c.desk;
+            EXPECT_EQ(bool(view->attachmentB), c.attached) << c.level << "/" << c.desk;
+            if (c.attached)
+            {
+                EXPECT_NE(view->attachmentA.Get(), view->attachmentB.Get());
+                EXPECT_EQ(mrt::ToUtf8(mrt::As<VE::Component>(view->attachmentA)->get_gameObject()->get_name()),
+                          mrt::ToUtf8(mrt::Str(Game::OfficeTexts::kAttachmentName)));
+            }
+        }
+    }
+
+    TEST_F(ViewRegistryTest, TheHireSpotShowsOverTheFirstFreeDeskOfAnOfficeWithRoom)
+    {
+        const struct
+        {
+            int32_t level;
+            std::vector<int32_t> desks;
+            bool shown;
+            int32_t desk;
+            int errors;
+        } cases[] = {
+            {1, {0, 1}, false, 0, 0},
+            {3, {0, 1, 2, 3}, true, 4, 0},
+            {2, {0, 1, 2, 3, 4}, false, 0, 0},
+            {4, {0, 1, 2, 3, 4, 5, 6}, false, 0, 0},
+            {4, {1, 2, 3, 4, 5, 6}, true, 0, 1},
+            {2, {0, 2, 1}, true, 3, 0},
+        };
+        for (const auto& c : cases)
+        {
+            director->Company->staff->Clear();
+            director->Company->officeLevel = c.level;
+            for (int32_t desk : c.desks)
+                Member(desk);
+            lines.clear();
+            reg->CheckFreeDesk();
+            EXPECT_EQ(reg->hireSpotShown, c.shown) << c.level << " with " << c.desks.size();
+            if (c.shown)
+            {
+                EXPECT_EQ(reg->hireSpotDesk, c.desk) << c.level << " with " << c.desks.size();
+            }
+            EXPECT_EQ(ErrorsOfTables(), c.errors) << c.level << " with " << c.desks.size();
+        }
+    }
+
+    TEST_F(ViewRegistryTest, ARemovedCharacterLosesViewAndDeskAndTheHireSpotMovesBack)
+    {
+        director->Company->officeLevel = 2;
+        Member(0, "founder");
+        mrt::Ref<Game::Character> leaving = Member(1, "a");
+        Member(2, "b");
+        reg->EnsureStaffViews();
+        ASSERT_EQ(reg->views->Count(), 3);
+        reg->CheckFreeDesk();
+        EXPECT_EQ(reg->hireSpotDesk, 3);
+        const mrt::Ref<Game::CharacterView> view = ViewOf(leaving.Get());
+        EXPECT_TRUE(office->GetDeskObject(2, 1)->get_activeSelf());
+
+        director->Company->staff->Remove(leaving);
+        reg->RemoveCharacter(leaving.Get());
+        EXPECT_EQ(reg->views->Count(), 2);
+        EXPECT_EQ(office->staffViews->Count(), 2);
+        EXPECT_FALSE(view->IsAlive());
+        EXPECT_FALSE(office->GetDeskObject(2, 1)->get_activeSelf());
+        EXPECT_TRUE(reg->hireSpotShown);
+        EXPECT_EQ(reg->hireSpotDesk, 1);
+        EXPECT_FALSE(reg->FindOrCreateView(leaving.Get(), true));
+    }
+
+    TEST_F(ViewRegistryTest, AnOfficeMoveWaitsTwoSecondsInAllAndKeepsTheGamePausedUntilTheRebuild)
+    {
+        director->Company->officeLevel = 1;
+        Member(0, "founder");
+        mrt::Ref<Game::Character> worker = Member(1, "w");
+        reg->EnsureStaffViews();
+        const mrt::Ref<Game::CharacterView> before = ViewOf(worker.Get());
+        before->bubble->SetSymbol(3);
+
+        const struct
+        {
+            double loadMs;
+            double rebuildAfterLoadMs;
+        } cases[] = {{500, 1500}, {2500, 0}};
+        for (const auto& c : cases)
+        {
+            director->Company->officeLevel = director->Company->officeLevel == 1 ? 2 : 1;
+            const mrt::Ref<Game::CharacterView> old = ViewOf(worker.Get());
+            reg->StartOfficeMove();
+            EXPECT_FALSE(director->IsPausedBy(true)) << "the pause comes two frames later";
+            Frames(1);
+            EXPECT_FALSE(director->IsPausedBy(true));
+            Frames(2);
+            EXPECT_TRUE(director->IsPausedBy(true));
+            reg->Advance(c.loadMs);
+            reg->FinishLoad();
+            if (c.rebuildAfterLoadMs > 0)
+            {
+                EXPECT_EQ(ViewOf(worker.Get()), old) << "not rebuilt before the two seconds";
+                reg->Advance(c.rebuildAfterLoadMs - 1);
+                EXPECT_TRUE(director->IsPausedBy(true));
+                reg->Advance(1);
+            }
+            EXPECT_FALSE(director->IsPausedBy(true)) << c.loadMs;
+            const mrt::Ref<Game::CharacterView> after = ViewOf(worker.Get());
+            EXPECT_NE(after, old) << "every view is made again";
+            EXPECT_FALSE(old->IsAlive());
+            EXPECT_EQ(after->bubble->GetSymbol(), 3) << "the symbol comes across";
+            const VE::Vector3 desk = office->GetDeskPosition(director->Company->officeLevel, 1);
+            EXPECT_DOUBLE_EQ(after->localX, desk.x);
+        }
+    }
+
+    TEST_F(ViewRegistryTest, AMoveAskedForWhileOneRunsWaitsForItsRebuildWithOneWarning)
+    {
+        director->Company->officeLevel = 2;
+        Member(0, "founder");
+        reg->StartOfficeMove();
+        lines.clear();
+        reg->StartOfficeMove();
+        reg->StartOfficeMove();
+        int warnings = 0;
+        for (const CategorizedLine& l : lines)
+            warnings += l.level == LogLevel::Warning ? 1 : 0;
+        EXPECT_EQ(warnings, 1);
+        EXPECT_EQ(reg->loads, 1) << "no second load under a running one";
+        reg->Advance(2500);
+        reg->FinishLoad();
+        EXPECT_EQ(reg->loads, 2) << "the waiting move starts after the rebuild";
+        EXPECT_TRUE(reg->moveRunning);
+        reg->Advance(2500);
+        reg->FinishLoad();
+        EXPECT_FALSE(reg->moveRunning);
+        EXPECT_EQ(reg->loads, 2);
+        Frames(3);
+        EXPECT_FALSE(director->IsPausedBy(true)) << "a pause due after its move ended stays away";
+    }
+
+    TEST_F(ViewRegistryTest, WithoutACompanyOrItsStaffEachOperationLogsOnceAndReturns)
+    {
+        mrt::Ref<Game::Character> c = Member(1);
+        const mrt::Ref<Game::Company> company = director->Company;
+        for (int missing = 0; missing < 2; ++missing)
+        {
+            director->Company = missing == 0 ? nullptr : mrt::New<Game::Company>();
+            if (director->Company)
+                director->Company->staff = nullptr;
+            lines.clear();
+            EXPECT_FALSE(reg->FindOrCreateView(c.Get(), false));
+            reg->CheckFreeDesk();
+            reg->RemoveCharacter(c.Get());
+            reg->RebuildViews();
+            reg->StartOfficeMove();
+            EXPECT_EQ(ErrorsOfTables(), 5) << missing;
+            EXPECT_FALSE(reg->moveRunning);
+        }
+        director->Company = company;
+    }
+
+    TEST_F(ViewRegistryTest, EveryFigureTheOfficeShowsLetsATapPickItsMembersView)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            mrt::Ref<VE::GameObject> prefab = NewGameObject("Figure prefab");
+            prefab->AddComponent<VE::BoxCollider2D>();
+            office->figurePrefabs->Add(prefab);
+        }
+        office->staffContainer = NewGameObject("Staff");
+        director->Company->officeLevel = 2;
+        mrt::Ref<Game::Character> founder = Member(0, "founder");
+        mrt::Ref<Game::Character> second = Member(2, "second");
+        reg->EnsureStaffViews();
+        const mrt::Ref<VE::Collider2D> atDesk = ViewOf(second.Get())->GetFigureCollider();
+        ASSERT_TRUE(VE::Object::op_Implicit(atDesk));
+        EXPECT_EQ(atDesk->get_transform()->get_parent().Get(), (*office->GetLayout(2)->deskAnchors)[2].Get())
+            << "the collider of the figure at the member's desk";
+        const mrt::Ref<VE::Collider2D> founders = ViewOf(founder.Get())->GetFigureCollider();
+        ASSERT_TRUE(VE::Object::op_Implicit(founders));
+        EXPECT_NE(founders.Get(), atDesk.Get());
+        EXPECT_EQ(founders->get_transform()->get_parent().Get(), office->staffContainer->get_transform().Get());
+
+        // A view made again finds the figure that stands.
+        reg->RebuildViews();
+        EXPECT_EQ(ViewOf(second.Get())->GetFigureCollider().Get(), atDesk.Get());
+    }
+
+    TEST_F(ViewRegistryTest, RefreshingTheOverlaysEveryFrameKeepsNoMemory)
+    {
+        director->Company->officeLevel = 4;
+        Member(0, "founder");
+        for (int32_t desk = 1; desk <= 6; ++desk)
+            Member(desk, std::to_string(desk).c_str());
+        reg->EnsureStaffViews();
+        ASSERT_EQ(reg->views->Count(), 7);
+        reg->RefreshOverlays();
+        // The heap figure is the process's, and worker threads may allocate
+        // meanwhile: one round of frames without growth shows that a refresh keeps none.
+        bool aRoundWithoutGrowth = false;
+        for (int round = 0; round < 3 && !aRoundWithoutGrowth; ++round)
+        {
+            const size_t before = HeapInUse();
+            for (int frame = 0; frame < 200; ++frame)
+                reg->RefreshOverlays();
+            aRoundWithoutGrowth = HeapInUse() <= before;
+        }
+        EXPECT_TRUE(aRoundWithoutGrowth);
+        EXPECT_EQ(reg->views->Count(), 7);
+        EXPECT_EQ(office->staffViews->Count(), 7);
+    }
+
+    TEST(RoomActors, ThresholdsAndRatiosFollowTheRoomsAmount)
+    {
+        const int64_t capacity = 3000000;
+        const double amount = 0.5 * static_cast<double>(capacity);
+        EXPECT_EQ(ViewRegistry::RoomActorThreshold(capacity, 0), 250000);
+        EXPECT_EQ(ViewRegistry::RoomActorThreshold(capacity, 5), 1500000);
+        EXPECT_EQ(ViewRegistry::RoomActorThreshold(capacity, 12), 3250000);
+        EXPECT_DOUBLE_EQ(ViewRegistry::RoomActorRatio(amount, capacity, 0), 6.0);
+        EXPECT_DOUBLE_EQ(ViewRegistry::RoomActorRatio(amount, capacity, 5), 1.0);
+        EXPECT_NEAR(ViewRegistry::RoomActorRatio(amount, capacity, 6), -0.142857, 1e-6);
+        for (int32_t i = 0; i < ViewRegistry::kRoomActorCount; ++i)
+            EXPECT_EQ(ViewRegistry::RoomActorRatio(0, capacity, i), -4.0) << i;
+    }
+}

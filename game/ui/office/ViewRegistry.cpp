@@ -1,0 +1,430 @@
+#include "game/ui/office/ViewRegistry.h"
+
+#include <algorithm>
+#include <iterator>
+#include <utility>
+#include <vector>
+
+#include "Platform/ManagedRuntime/Format.h"
+#include "game/foundation/core/GameDate.h"
+#include "game/model/staff/CharacterView.h"
+#include "game/model/staff/StaffState.h"
+#include "game/rules/ResourceAssetLoader.h"
+#include "game/ui/office/OfficeTexts.h"
+#include "game/ui/office/SpeechBubbleWidget.h"
+#include "game/ui/widgets/SmallWidgets.h"
+#include "managed/common-framework/Core/CoroutineHost.h"
+#include "managed/common-framework/Core/Logger.h"
+
+#include "Platform/Injection/Container.h"
+#include "Platform/Injection/Injectable.h"
+#include "game/flow/GameDirector.h"
+#include "game/flow/PanelServices.h"
+#include "game/model/company/Company.h"
+#include "game/model/staff/Character.h"
+#include "game/ui/office/OfficeLayout.h"
+#include "game/model/company/CompanyProgress.h"
+#include "game/model/root/AppRoot.h"
+#include "game/ui/office/OfficeView.h"
+#include "game/ui/office/RoomPanel.h"
+#include "managed/engine/Physics2D/Collider2D.h"
+#include "managed/engine/Scripting/GameObject.h"
+
+namespace Game
+{
+    namespace VE = VezozEngine;
+    using TallowinCommonCore::LogCategory;
+
+    void ViewRegistry::ShowDesk(Character* character)
+    {
+        if (office)
+            office->ShowDesk(character);
+    }
+
+    void ViewRegistry::RefreshOfficeViews()
+    {
+        HeadlessViewRegistry::RefreshOfficeViews();
+        if (office)
+            office->Refresh();
+        ShowFigures();
+        RefreshRoomPanel();
+    }
+
+    mrt::Ref<RoomPanel> ViewRegistry::FindRoomPanel()
+    {
+        // The scene holds one or none: it is looked for once.
+        if (!roomPanelSought)
+        {
+            roomPanelSought = true;
+            roomPanel = VE::Object::FindObjectOfType<RoomPanel>();
+            if (VE::Object::op_Equality(roomPanel, nullptr))
+                return nullptr;
+            if (!roomPanel->director && office)
+                roomPanel->director = office->director;
+            if (VE::Object::op_Equality(roomPanel->officeView, nullptr))
+                roomPanel->officeView = office;
+            if (!roomPanel->container && AppRoot::Get())
+                roomPanel->container = AppRoot::Get()->Container;
+        }
+        return VE::Object::op_Inequality(roomPanel, nullptr) ? roomPanel : nullptr;
+    }
+
+    void ViewRegistry::RefreshRoomPanel()
+    {
+        const mrt::Ref<RoomPanel> panel = FindRoomPanel();
+        if (!panel || !office || !office->director || !office->director->Company)
+            return;
+        panel->EnsureLeftEntry();
+        panel->EnsureRightEntry();
+        const Company& company = *office->director->Company;
+        // The marks of the rooms mean something only where there are side rooms.
+        panel->ApplyRoom(company.officeLevel > 3 && company.progress ? company.progress->CameraStop : mrt::Nullable<int32_t>());
+    }
+
+    void ViewRegistry::OnRoomChanged(mrt::Nullable<int32_t> room)
+    {
+        const mrt::Ref<RoomPanel> panel = FindRoomPanel();
+        const Company* company = office && office->director ? office->director->Company.Get() : nullptr;
+        if (panel && company)
+            panel->ApplyRoom(company->officeLevel > 3 ? room : mrt::Nullable<int32_t>());
+    }
+
+    void ViewRegistry::RefreshOverlays()
+    {
+        // Runs every frame while the camera moves: only places what exists.
+        for (int32_t i = 0; i < views->Count(); ++i)
+            (*views)[i]->PlaceBubble();
+        // Every frame the camera reports its room: the entries' caches keep this cheap.
+        if (const mrt::Ref<RoomPanel> panel = FindRoomPanel())
+        {
+            panel->RefreshEntry(panel->get_LeftEntry());
+            panel->RefreshEntry(panel->get_RightEntry());
+        }
+    }
+
+    void ViewRegistry::ResetOfficeView()
+    {
+        if (office)
+            office->Refresh();
+    }
+
+    bool ViewRegistry::HasScene(const char* operation)
+    {
+        const mrt::Ref<Company> company = director ? director->GetCompany() : nullptr;
+        const char16_t* missing = !company ? u"company" : !company->staff ? u"staff list" : !office ? u"office" : nullptr;
+        if (!missing)
+            return true;
+        TallowinCommonCore::Logger::For<ViewRegistry>()->ErrorMessage(
+            LogCategory::Tables, mrt::Format(std::u16string_view(OfficeTexts::kRegistryMissing), mrt::Str(operation), mrt::Str(missing)));
+        return false;
+    }
+
+    mrt::Ref<CharacterView> ViewRegistry::MakeView(Character* character)
+    {
+        if (!HasScene("FindOrCreateView"))
+            return nullptr;
+        return CreateView(character);
+    }
+
+    mrt::Ref<CharacterView> ViewRegistry::CreateView(Character* character)
+    {
+        const mrt::Ref<CharacterView> view = viewFactory->Create(mrt::Ref<Character>(character));
+        PlaceView(*view, director->GetCompany()->officeLevel, character->seat);
+        views->Add(view);
+        // Seated like any other, whatever its desk.
+        office->staffViews->Add(view);
+        // The widget on the overlay reads its member through the view.
+        if (const mrt::Ref<SpeechBubbleView> bubble = mrt::As<SpeechBubbleView>(view->bubble); bubble && bubble->widget)
+            bubble->widget->Init(view);
+        view->PlaceBubble();
+        return view;
+    }
+
+    void ViewRegistry::PlaceView(CharacterView& view, int32_t level, int32_t desk)
+    {
+        // Without a desk the figure stands where the office puts the founder.
+        const VE::Vector3 point = desk > 0 ? office->GetDeskPosition(level, desk) : OfficeView::DefaultFigurePosition(level);
+        view.SetLocalX(point.x);
+        view.SetLocalY(point.y);
+        const bool attached = level >= 2 && level <= 4 && std::find(std::begin(kAttachmentDesks), std::end(kAttachmentDesks), desk) != std::end(kAttachmentDesks);
+        if (!attached)
+            return;
+        const auto attachment = [] {
+            const mrt::Ref<VE::GameObject> go = VE::GameObject::New(mrt::Str(OfficeTexts::kAttachmentName));
+            return mrt::Ref<mrt::Object>(go->AddComponent<PlaceholderBehaviour>());
+        };
+        view.attachmentA = attachment();
+        view.attachmentB = attachment();
+    }
+
+    void ViewRegistry::RemoveStaffView(const mrt::Ref<CharacterView>& view)
+    {
+        if (!view)
+            return;
+        if (office)
+            office->staffViews->Remove(view);
+        for (mrt::Ref<mrt::Object>* slot : {&view->attachmentA, &view->attachmentB})
+        {
+            if (const mrt::Ref<VE::Component> part = mrt::As<VE::Component>(*slot); VE::Object::op_Inequality(part, nullptr))
+                VE::Object::Destroy(part->get_gameObject());
+            *slot = nullptr;
+        }
+        view->Destroy();
+    }
+
+    void ViewRegistry::EnsureStaffViews()
+    {
+        if (!HasScene("EnsureStaffViews"))
+            return;
+        HeadlessViewRegistry::EnsureStaffViews();
+        office->ShowAllDesks();
+        ShowFigures();
+    }
+
+    void ViewRegistry::RefreshAllViews()
+    {
+        for (int32_t i = 0; i < views->Count(); ++i)
+            (*views)[i]->CheckState();
+    }
+
+    void ViewRegistry::RebuildViews()
+    {
+        if (!HasScene("RebuildViews"))
+            return;
+        std::vector<mrt::Ref<CharacterView>> old(views->begin(), views->end());
+        for (const mrt::Ref<CharacterView>& view : old)
+            RemoveStaffView(view);
+        views = mrt::New<mrt::List<mrt::Ref<CharacterView>>>();
+        EnsureStaffViews();
+        RefreshAllViews();
+        CheckFreeDesk();
+    }
+
+    void ViewRegistry::PlaceNewView(Character* character)
+    {
+        if (const mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(character, false)))
+            view->Refresh();
+        ShowDesk(character);
+        ShowFigures();
+        CheckFreeDesk();
+    }
+
+    void ViewRegistry::RemoveView(Character* character) { RemoveCharacter(character); }
+
+    void ViewRegistry::RemoveCharacter(Character* character)
+    {
+        if (!HasScene("RemoveCharacter"))
+            return;
+        if (const mrt::Ref<CharacterView> view = FindView(character))
+        {
+            views->Remove(view);
+            RemoveStaffView(view);
+        }
+        office->HideDesk(character);
+        RefreshAllViews();
+        CheckFreeDesk();
+        ShowFigures();
+    }
+
+    void ViewRegistry::CheckFreeDesk()
+    {
+        hireSpotShown = false;
+        if (!HasScene("CheckFreeDesk"))
+            return;
+        const mrt::Ref<Company> company = director->GetCompany();
+        const int32_t desk = HireSpotDesk(*company);
+        if (desk < 0)
+            return;
+        if (desk == 0)
+            TallowinCommonCore::Logger::For<ViewRegistry>()->ErrorMessage(
+                LogCategory::Tables, mrt::Format(std::u16string_view(OfficeTexts::kNoFreeDesk), company->officeLevel, company->staff->Count()));
+        hireSpotShown = true;
+        hireSpotLevel = company->officeLevel;
+        hireSpotDesk = desk;
+    }
+
+    double ViewRegistry::RoomActorRatio(double amount, int64_t capacity, int32_t index)
+    {
+        if (amount == 0)
+            return -4;
+        const double x = amount / static_cast<double>(RoomActorThreshold(capacity, index));
+        return x < 1 ? x - 1 : x;
+    }
+
+    void ViewRegistry::LoadLevelAssets(int32_t level, mrt::Function<void()> done)
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (!d || !d->AssetGroups || !d->AssetLoader)
+        {
+            done();
+            return;
+        }
+        auto others = mrt::New<mrt::List<int32_t>>();
+        auto own = mrt::New<mrt::List<int32_t>>();
+        for (int32_t l = 1; l <= 4; ++l)
+            (l == level ? own : others)->Add(l);
+        d->AssetLoader->Unload(d->AssetGroups->GetAssetNames(others));
+        d->AssetLoader->LoadAsync(d->AssetGroups->GetAssetNames(own), TallowinCommonCore::Action::FromCallable(std::move(done)));
+    }
+
+    double ViewRegistry::NowMs() { return GameDate::NowMilliseconds(); }
+
+    void ViewRegistry::RunDelayed(mrt::Function<void()> step, float seconds)
+    {
+        const mrt::Ref<VE::MonoBehaviour> host = office ? office->hostBehaviour : nullptr;
+        if (VE::Object::op_Equality(host, nullptr))
+        {
+            step();
+            return;
+        }
+        TallowinCommonCore::InvokeExtensions::InvokeDelayed(host, TallowinCommonCore::Action::FromCallable(std::move(step)), seconds);
+    }
+
+    void ViewRegistry::StartOfficeMove()
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (!d || !HasScene("StartOfficeMove"))
+            return;
+        if (moveRunning)
+        {
+            // One move at a time: the next starts once this one has rebuilt.
+            if (!moveQueued)
+                TallowinCommonCore::Logger::For<ViewRegistry>()->Warning(mrt::Str(OfficeTexts::kMoveQueued));
+            moveQueued = true;
+            return;
+        }
+        moveRunning = true;
+        const int32_t level = d->Company->officeLevel;
+        const mrt::Ref<ViewRegistry> self(this);
+        // The dialog pause, unless the move is over by then.
+        AppRoot::RunAfterFrames([self, d] {
+            if (self->moveRunning)
+                d->PauseGame(true);
+        });
+        const double start = NowMs();
+        LoadLevelAssets(level, [self, start] {
+            const double elapsed = self->NowMs() - start;
+            if (elapsed < kMinimumMoveMs)
+                self->RunDelayed([self] { self->RebuildAfterMove(); }, static_cast<float>((kMinimumMoveMs - elapsed) / 1000.0));
+            else
+                self->RebuildAfterMove();
+        });
+    }
+
+    void ViewRegistry::RebuildAfterMove()
+    {
+        const mrt::Ref<GameDirector> d = mrt::As<GameDirector>(director);
+        if (HasScene("StartOfficeMove"))
+        {
+            office->Refresh();
+            // Each figure keeps its look, symbol and points in flight across the move.
+            std::vector<std::pair<mrt::Ref<Character>, mrt::Ref<CharacterViewFigures>>> saved;
+            std::vector<mrt::Ref<CharacterView>> old(views->begin(), views->end());
+            for (const mrt::Ref<CharacterView>& view : old)
+            {
+                saved.emplace_back(view->model, view->GetFigureState());
+                RemoveStaffView(view);
+            }
+            views = mrt::New<mrt::List<mrt::Ref<CharacterView>>>();
+            EnsureStaffViews();
+            for (const auto& [member, state] : saved)
+                if (const mrt::Ref<CharacterView> view = FindView(member.Get()))
+                    view->ApplyFigureState(state);
+            RefreshAllViews();
+            CheckFreeDesk();
+            for (const mrt::Ref<Character>& member : *d->Company->staff)
+                if (member && member->state == StaffState::Researching)
+                    if (const mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(member.Get(), false)))
+                        view->ShowItemProgress();
+            RefreshRoomPanel();
+        }
+        moveRunning = false;
+        if (d)
+            d->ResumeGame(true);
+        if (moveQueued)
+        {
+            moveQueued = false;
+            StartOfficeMove();
+        }
+    }
+
+    void ViewRegistry::ShowFigures()
+    {
+        Company* company = office && office->director ? office->director->Company.Get() : nullptr;
+        if (!company)
+            return;
+        if (VE::Object::op_Equality(founderFigure, nullptr) || founderLevel != company->officeLevel)
+        {
+            if (VE::Object::op_Inequality(founderFigure, nullptr))
+                VE::Object::Destroy(founderFigure);
+            founderFigure = office->CreateFigure(company);
+            founderLevel = company->officeLevel;
+            if (VE::Object::op_Inequality(founderFigure, nullptr) && VE::Object::op_Inequality(office->staffContainer, nullptr))
+                founderFigure->get_transform()->SetParent(office->staffContainer->get_transform(), true);
+        }
+        // A tap on a figure picks its member through the member's view.
+        const auto pickedBy = [this, company](bool founder, int32_t desk, const mrt::Ref<VE::GameObject>& figure) {
+            if (!company->staff || VE::Object::op_Equality(figure, nullptr))
+                return;
+            for (const mrt::Ref<Character>& member : *company->staff)
+                if (member && (founder ? member->seat <= 0 : member->seat == desk))
+                {
+                    if (const mrt::Ref<CharacterView> view = FindView(member.Get()))
+                        view->figureCollider = figure->GetComponentInChildren<VE::Collider2D>();
+                    return;
+                }
+        };
+        pickedBy(true, 0, founderFigure);
+        const mrt::Ref<OfficeLayout> layout = office->GetLayout(company->officeLevel);
+        if (VE::Object::op_Equality(layout, nullptr) || office->figurePrefabs->Count() == 0)
+            return;
+        for (int32_t desk = 1; desk < layout->deskAnchors->Count(); ++desk)
+        {
+            const mrt::Ref<VE::Transform>& anchor = (*layout->deskAnchors)[desk];
+            if (VE::Object::op_Equality(anchor, nullptr))
+                continue;
+            bool held = false;
+            if (company->staff)
+                for (const mrt::Ref<Character>& member : *company->staff)
+                    held = held || (member && member->seat == desk);
+            if (!held)
+            {
+                DestroyChildren(anchor);
+                continue;
+            }
+            if (anchor->get_childCount() > 0)
+            {
+                pickedBy(false, desk, anchor->GetChild(0)->get_gameObject());
+                continue;
+            }
+            // The looks go round the figures of the four levels, starting after the founder's.
+            const int32_t looks = office->figurePrefabs->Count();
+            const mrt::Ref<VE::GameObject>& prefab = (*office->figurePrefabs)[(desk + company->officeLevel - 1) % looks];
+            if (VE::Object::op_Equality(prefab, nullptr))
+                continue;
+            const mrt::Ref<VE::GameObject> figure = mrt::Cast<VE::GameObject>(VE::Object::Instantiate(prefab));
+            if (VE::Object::op_Equality(figure, nullptr))
+                continue;
+            figure->get_transform()->SetParent(anchor, false);
+            figure->get_transform()->set_localPosition(VE::Vector3(0, 0, 0));
+            pickedBy(false, desk, figure);
+        }
+    }
+
+    void ViewRegistry::Bind(mrt::ClassBuilder<ViewRegistry>& c)
+    {
+        c.Field("office", &ViewRegistry::office).Attr<injection::InjectAttribute>().NonSerialized();
+    }
+
+    bool OfficeDragPanel::IsVisible()
+    {
+        const mrt::Ref<IPanelHost> host = panels.Lock();
+        return director && director->Company && !(host && host->AnyModalShown(false));
+    }
+
+    void RegisterViewRegistryClasses(mrt::Assembly& a)
+    {
+        a.Register<ViewRegistry>("Game", "ViewRegistry");
+        a.Register<OfficeDragPanel>("Game", "OfficeDragPanel");
+    }
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+// The windowed player's office: one view per staff member, seated at its
+// desk of the office scene, the hire spot over the first free desk, the
+// office move behind the transition with its two-second minimum, the room
+// panel kept in step with the camera, and the founder's and the staff's
+// figures. The per-tick update of the views is the headless registry's. The
+// drag panel lets the office camera follow a finger while no modal panel
+// covers the office.
+
+#include <cstdint>
+
+#include "Platform/ManagedRuntime/Function.h"
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/flow/CameraHolder.h"
+#include "game/ui/headless/HeadlessViewRegistry.h"
+
+namespace Game
+{
+    class OfficeView;
+    class RoomPanel;
+
+    class ViewRegistry : public HeadlessViewRegistry
+    {
+        MRT_CLASS(ViewRegistry, HeadlessViewRegistry)
+    public:
+        // The transition of an office move shows at least this long.
+        static constexpr double kMinimumMoveMs = 2000;
+        // Desks whose figures get the two attachment objects, from level 2 on.
+        static constexpr int32_t kAttachmentDesks[3] = {2, 4, 6};
+        static constexpr int32_t kRoomActorCount = 13;
+
+        // Injected: the scene's office.
+        mrt::Ref<OfficeView> office;
+
+        // A character's first lookup makes its view and seats it.
+        mrt::Ref<CharacterView> MakeView(Character* character) override;
+        mrt::Ref<CharacterView> CreateView(Character* character);
+        // The figure at the desk's place; desks 2, 4 and 6 of the offices
+        // of levels 2 to 4 get the two attachment objects.
+        void PlaceView(CharacterView& view, int32_t level, int32_t desk);
+        // Every view's status check.
+        void RefreshAllViews();
+        // Every view made again for the company as it stands.
+        void RebuildViews();
+        // After the character has left the staff list.
+        void RemoveCharacter(Character* character);
+        void CheckFreeDesk() override;
+        // A move asked for while one runs waits for its rebuild.
+        bool moveQueued = false;
+        bool moveRunning = false;
+        // The ratio of side-room actor index (0..12) for the room's amount
+        // and capacity: -4 while the amount is 0; below 1 it empties.
+        static double RoomActorRatio(double amount, int64_t capacity, int32_t index);
+        static int64_t RoomActorThreshold(int64_t capacity, int32_t index) { return capacity / 12 * (index + 1); }
+
+        void ShowDesk(Character* character) override;
+        void RefreshOfficeViews() override;
+        void ResetOfficeView() override;
+        void StartOfficeMove() override;
+        void EnsureStaffViews() override;
+        void PlaceNewView(Character* character) override;
+        void RemoveView(Character* character) override;
+        // The room panel follows the camera's room and the side rooms' state.
+        void OnRoomChanged(mrt::Nullable<int32_t> room) override;
+        void RefreshOverlays() override;
+        void RefreshRoomPanel();
+
+        // The founder's figure where the office view puts it, and one figure
+        // at the desk of every staff member who holds one; a desk nobody
+        // holds any more loses its figure.
+        void ShowFigures();
+
+        static void Bind(mrt::ClassBuilder<ViewRegistry>& c);
+
+        // The scene's room panel, given the office's services when first found.
+        mrt::Ref<RoomPanel> FindRoomPanel();
+
+    protected:
+        // Loads the asset groups of the office level and calls done once
+        // they are in (at once where the director has no loader).
+        virtual void LoadLevelAssets(int32_t level, mrt::Function<void()> done);
+        // The game clock of the move's minimum, in milliseconds.
+        virtual double NowMs();
+        // Runs the step after the seconds, on the office's behaviour.
+        virtual void RunDelayed(mrt::Function<void()> step, float seconds);
+
+    private:
+        void RebuildAfterMove();
+        // Out of the office's list, its attachments destroyed, its figures gone.
+        void RemoveStaffView(const mrt::Ref<CharacterView>& view);
+        // Logs once per call and answers false without a company, its staff or the office.
+        bool HasScene(const char* operation);
+        mrt::Ref<RoomPanel> roomPanel;
+        bool roomPanelSought = false;
+        mrt::Ref<VezozEngine::GameObject> founderFigure;
+        int32_t founderLevel = 0;
+    };
+
+    class OfficeDragPanel final : public IOfficeDragPanel
+    {
+        MRT_CLASS(OfficeDragPanel, IOfficeDragPanel)
+    public:
+        mrt::Ref<GameDirector> director;
+        // Weakly: the panel host holds the panel.
+        mrt::WeakRef<IPanelHost> panels;
+        mrt::Ref<DragBlockChecker> checker;
+
+        // While a game runs and no modal panel is shown.
+        bool IsVisible() override;
+        mrt::Ref<DragBlockChecker> GetDragBlockChecker() override { return checker; }
+
+        static void Bind(mrt::ClassBuilder<OfficeDragPanel>&) {}
+    };
+
+    void RegisterViewRegistryClasses(mrt::Assembly& assembly);
+}
