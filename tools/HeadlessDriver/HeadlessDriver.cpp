@@ -1310,10 +1310,18 @@ namespace driver
             AnswerState(stateName, argument);
             return;
         }
-        m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0});
+        m_OpenScreens.push_back({[this, stateName, argument] { AnswerState(stateName, argument); }, 0, stateName->ToUtf8()});
     }
 
-    void HeadlessDriver::OnDialog(std::function<void()> answer) { m_OpenScreens.push_back({std::move(answer), kDialogFrames}); }
+    bool HeadlessDriver::IsShowingState(const std::string& state) const
+    {
+        for (const OpenScreen& screen : m_OpenScreens)
+            if (!state.empty() && screen.state == state)
+                return true;
+        return false;
+    }
+
+    void HeadlessDriver::OnDialog(std::function<void()> answer) { m_OpenScreens.push_back({std::move(answer), kDialogFrames, {}}); }
 
     void HeadlessDriver::AnswerState(const mrt::Ref<mrt::String>& stateName, const mrt::Ref<mrt::Object>& argument)
     {

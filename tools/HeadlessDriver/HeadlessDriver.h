@@ -189,6 +189,9 @@ namespace driver
         void Decide();
         // The career has its length or the company went bankrupt.
         bool IsFinished() const;
+        // Whether the game opened a screen of that flow state that the
+        // driver has not answered yet.
+        bool IsShowingState(const std::string& state) const;
         // Why the run's save was not stored; empty while nothing failed.
         const std::string& SaveError() const { return m_SaveError; }
         CareerSummary Summary() const;
@@ -278,6 +281,8 @@ namespace driver
         {
             std::function<void()> answer;
             int32_t framesLeft = 0;
+            // The flow state that opened it; empty for a dialog.
+            std::string state;
         };
         // Longer than the game's delayed pauses (two frames).
         static constexpr int32_t kDialogFrames = 3;

@@ -92,10 +92,10 @@ namespace driver
 
         // Once the stop moment has come: the game's own save into the slot,
         // then the end of the run.
-        bool StopAtMoment(Game::GameDirector& director, HeadlessDriver& d)
+        bool StopAtMoment(Game::GameDirector& director, HeadlessDriver& d, bool reached = false)
         {
             PlayerRun& run = Run();
-            if (!StopMomentReached(run.options, d.Week()))
+            if (!reached && !StopMomentReached(run.options, d.Week()))
                 return false;
             run.stopping = true;
             const std::string done = "stopped at " + run.options.stopAt + " (game week " + std::to_string(d.Week()) +
@@ -176,6 +176,11 @@ namespace driver
             }
             if (!director.IsClockRunning)
                 director.StartClock();
+            // The driver answers the screens the game opened in place of the
+            // screen states: a stop at one's flow state saves before the
+            // answer, with its notification still queued.
+            if (!run.options.stopAt.empty() && run.options.stopAtWeek < 0 && d.IsShowingState(run.options.stopAt) && StopAtMoment(director, d, true))
+                return;
             d.Decide();
             if (!d.SaveError().empty())
             {
