@@ -1,5 +1,7 @@
 #include "game/ui/ScreenServices.h"
 
+#include <algorithm>
+
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateHost.h"
@@ -32,6 +34,8 @@
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
+#include "game/flow/GameDirector.h"
+#include "managed/engine/Scripting/Resources.h"
 
 namespace Game
 {
@@ -129,10 +133,36 @@ namespace Game
 
     namespace
     {
+        // The scene's scripts of the type, those on objects stored hidden
+        // included: a panel that shows only in its state stays inactive
+        // until then, so that the first frames never show it.
+        template <class T> std::vector<mrt::Ref<T>> SceneScripts()
+        {
+            std::vector<mrt::Ref<T>> found;
+            if (const auto active = VezozEngine::Object::FindObjectsOfType<T>())
+                for (const mrt::Ref<T>& script : *active)
+                    found.push_back(script);
+            // The hidden ones of a loaded scene; prefabs' scripts are in none.
+            if (const auto all = VezozEngine::Resources::FindObjectsOfTypeAll<T>())
+                for (const mrt::Ref<T>& script : *all)
+                    if (script && VezozEngine::Object::op_Implicit(script) && std::find(found.begin(), found.end(), script) == found.end() &&
+                        script->get_gameObject()->get_scene().IsValid())
+                        found.push_back(script);
+            return found;
+        }
+
         template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state)
         {
-            if (const auto panel = VezozEngine::Object::FindObjectOfType<TPanel>())
-                states.BindPanel(panel, state, true);
+            const std::vector<mrt::Ref<TPanel>> panels = SceneScripts<TPanel>();
+            if (panels.empty())
+                return;
+            const mrt::Ref<TPanel>& panel = panels.front();
+            states.BindPanel(panel, state, true);
+            // The scene gives the panel its views; the game's services come
+            // from the running container, as a copied prefab gets them.
+            const auto director = AppRoot::Get() ? mrt::As<GameDirector>(AppRoot::Get()->Director) : nullptr;
+            if (director && director->Container)
+                director->Container->InjectGameObject(panel->get_gameObject());
         }
     }
 
@@ -219,12 +249,9 @@ namespace Game
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)
     {
-        const auto panels = VezozEngine::Object::FindObjectsOfType<PanelBase>();
-        if (!panels)
-            return;
         // One reporter for the screen: it reports once, whichever panel comes first.
         mrt::Ref<OneTimeLog> reporter;
-        for (const mrt::Ref<PanelBase>& panel : *panels)
+        for (const mrt::Ref<PanelBase>& panel : SceneScripts<PanelBase>())
         {
             if (!panel->reporter)
             {

@@ -10,6 +10,7 @@
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
 #include "tools/PlayerDataBuilder/Screens/Office/OfficeScene.h"
+#include "tools/PlayerDataBuilder/Screens/Development/DevelopmentScreens.h"
 #include "tools/PlayerDataBuilder/Screens/Release/ReleaseScreens.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
 
@@ -79,6 +80,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!Office::PlanOfficeScene(build, error))
         return false;
     if (!options.widgetCheck && !options.renderCheck && !Release::PlanReleaseScreens(build, error))
+        return false;
+    if (!options.widgetCheck && !options.renderCheck && !Development::PlanDevelopmentScreens(build, error))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

@@ -1,0 +1,201 @@
+#include "tools/PlayerDataBuilder/Screens/Development/DevelopmentScreens.h"
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::Development
+{
+    using namespace Screens;
+
+    namespace
+    {
+        const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
+        const VezozEngine::Color kSection(0.18f, 0.22f, 0.28f, 1.0f);
+        // The three focus areas' colours, on the sliders' handles.
+        const VezozEngine::Color kFocusColours[3] = {
+            {0.20f, 0.50f, 0.85f, 1.0f},
+            {0.30f, 0.70f, 0.45f, 1.0f},
+            {0.94f, 0.69f, 0.19f, 1.0f},
+        };
+        constexpr int kCategoryPages = 10;
+        constexpr float kEntryHeight = 48.0f;
+
+        // The first script of the class among the prefabs written so far.
+        MonoBehaviour* PrefabScriptOf(const Build& build, const char* className)
+        {
+            for (const Build::GlobalAsset& asset : build.globalAssets)
+                if (asset.object->Is<MonoBehaviour>() && static_cast<MonoBehaviour*>(asset.object)->GetScriptClassName() == className)
+                    return static_cast<MonoBehaviour*>(asset.object);
+            return nullptr;
+        }
+
+        // An entry of a section: the feature's name on a button that ticks it.
+        bool PlanTickEntry(Build& build, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kTickEntryPath, error);
+            GameObject* root = Widgets::Button(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(236.0f, kEntryHeight)),
+                                               "Tick Entry", "");
+            MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
+            prefab.fields.SetNumber(size, "m_MinHeight", kEntryHeight);
+            prefab.fields.SetNumber(size, "m_PreferredHeight", kEntryHeight);
+            MonoBehaviour* entry = prefab.Script(*root, GameScript("TickEntryView"));
+            prefab.fields.SetObject(entry, "button", ButtonWidgetOf(prefab, root));
+            prefab.fields.SetObject(entry, "label", CaptionOf(prefab, root));
+            return prefab.ok();
+        }
+
+        // A slider of 0 to 1 across its rect, its handle in the area's colour.
+        MonoBehaviour* FocusSlider(SceneAuthoring& scene, GameObject* parent, int index, MonoBehaviour** handleImageOut)
+        {
+            const std::string name = "Slider" + std::to_string(index);
+            GameObject* slider = scene.UIObject(name.c_str(), parent, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f - 56.0f * index), Vector2f(400.0f, 28.0f)));
+            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 8.0f, 0.0f, 8.0f));
+            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
+            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(14.0f, 0.0f, 14.0f, 0.0f));
+            RectLayout handleLayout;
+            handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+            handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            handleLayout.sizeDelta = Vector2f(28.0f, 0.0f);
+            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", kFocusColours[index]);
+            MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
+            scene.fields.SetObject(control, "m_TargetGraphic", handleImage);
+            scene.fields.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+            scene.fields.SetNumber(control, "m_MinValue", 0);
+            scene.fields.SetNumber(control, "m_MaxValue", 1);
+            scene.fields.SetNumber(control, "m_Value", 0);
+            *handleImageOut = handleImage;
+            return control;
+        }
+
+        void PlanStagePanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            Build& build = scene.build();
+            GameObject* object = scene.UIObject("Development Stage", canvas, RectLayout::Stretch());
+            Shade(scene, object);
+            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 1160.0f, 640.0f));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* title = nullptr;
+            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1000.0f, 52.0f)), "", 34.0f, kHeading, &title);
+
+            // The focus areas' slot: three sliders of the stage's areas.
+            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(260.0f, -170.0f), Vector2f(440.0f, 180.0f)));
+            std::vector<Object*> sliders, handles;
+            for (int i = 0; i < 3; ++i)
+            {
+                MonoBehaviour* handle = nullptr;
+                sliders.push_back(FocusSlider(scene, focus, i, &handle));
+                handles.push_back(handle);
+            }
+
+            // Who works on each area, shown for games above the smallest size.
+            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-300.0f, -170.0f), Vector2f(520.0f, 180.0f)));
+            std::vector<Object*> slots;
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "FocusSlot" + std::to_string(i);
+                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -30.0f - 56.0f * i), Vector2f(52.0f, 52.0f)));
+                Widgets::Sprite(scene, *slot, "Circle", kTrack);
+                GameObject* drop = scene.UIObject("DropHighlight", slot, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
+                Widgets::Sprite(scene, *drop, "Circle", VezozEngine::Color(kHeading.r, kHeading.g, kHeading.b, 0.5f));
+                build.storedInactive.push_back(drop);
+                MonoBehaviour* staffSlot = scene.Script(*slot, GameScript("StaffSlot"));
+                scene.fields.SetObject(staffSlot, "dropHighlight", drop);
+                slots.push_back(staffSlot);
+            }
+            GameObject* staffArea2 = scene.UIObject("StaffArea2", staffArea, RectLayout::Stretch(100.0f, 0.0f, 0.0f, 0.0f));
+            GameObject* container = scene.UIObject("StaffContainer", staffArea2, RectLayout::Stretch());
+            MonoBehaviour* row = scene.Script(*container, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(row, "m_Spacing", 8);
+            scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(row, "m_ChildControlWidth", false);
+            GameObject* staffTemplate = Widgets::StaffFace(scene, container, Box(0.0f, 0.0f, 52.0f, 52.0f), "StaffTemplate");
+            build.storedInactive.push_back(staffTemplate);
+
+            // The features the stage may buy, one section per category.
+            GameObject* features = scene.UIObject("FeatureArea", card, RectLayout::Stretch(30.0f, 120.0f, 30.0f, 270.0f));
+            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -22.0f), Vector2f(1100.0f, 44.0f)));
+            for (int i = 0; i < kCategoryPages; ++i)
+            {
+                const std::string name = "Tab" + std::to_string(i);
+                Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(55.0f + 110.0f * i, 0.0f), Vector2f(104.0f, 40.0f)), name.c_str());
+            }
+            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 52.0f, 0.0f, 0.0f));
+            GameObject* viewport = scene.UIObject("Viewport", scroll, RectLayout::Stretch());
+            scene.Script(*viewport, UIScript("RectMask2D"));
+            RectLayout contentLayout = RectLayout::Stretch();
+            contentLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            contentLayout.pivot = Vector2f(0.0f, 0.5f);
+            GameObject* content = scene.UIObject("Content", viewport, contentLayout);
+            MonoBehaviour* strip = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(strip, "m_Spacing", 16);
+            scene.fields.SetBool(strip, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(strip, "m_ChildControlWidth", false);
+            MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
+            scene.fields.SetEnum(fitter, "m_HorizontalFit", 2);
+            MonoBehaviour* scrollRect = scene.Script(*scroll, UIScript("ScrollRect"));
+            scene.fields.SetObject(scrollRect, "m_Content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
+            scene.fields.SetBool(scrollRect, "m_Horizontal", true);
+            scene.fields.SetBool(scrollRect, "m_Vertical", false);
+            // The sections' template: the header over a column of entries.
+            GameObject* section = Widgets::SectionTemplate(scene, content, Box(0.0f, 0.0f, 260.0f, 200.0f));
+            MonoBehaviour* column = scene.Script(*section, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", 6);
+            scene.fields.SetNumber(column, "m_Padding.m_Top", 52);
+            scene.fields.SetNumber(column, "m_Padding.m_Left", 12);
+            scene.fields.SetNumber(column, "m_Padding.m_Right", 12);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            // The header keeps its place above the column.
+            GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
+            MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
+            scene.fields.SetBool(headerLayout, "m_IgnoreLayout", true);
+
+            MonoBehaviour* cost = nullptr;
+            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(250.0f, 56.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
+                  Widgets::kAlignLeftMiddle);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Continue");
+
+            // After its parts, so that they have woken when it wakes.
+            MonoBehaviour* panel = Panel(scene, *object, "DevelopmentStagePanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "content", content->QueryComponent<UI::RectTransform>());
+            fields.SetObject(panel, "scrollView", scrollRect);
+            fields.SetObject(panel, "tabRoot", tabs->QueryComponent<Transform>());
+            fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, section, "ListSectionView"));
+            fields.SetObject(panel, "entryPrefab", PrefabScriptOf(build, "TickEntryView"));
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            fields.SetObject(panel, "costText", cost);
+            fields.SetObjects(panel, "focusSliders", sliders);
+            fields.SetObjects(panel, "focusSlots", slots);
+            fields.SetObject(panel, "stageTitle", title);
+            fields.SetObject(panel, "staffArea", staffArea);
+            fields.SetObject(panel, "staffArea2", staffArea2);
+            fields.SetObject(panel, "staffContainer", container->QueryComponent<Transform>());
+            fields.SetObject(panel, "staffTemplate", staffTemplate);
+            fields.SetObject(panel, "featureArea", features);
+            build.storedInactive.push_back(object);
+        }
+    }
+
+    bool PlanDevelopmentScreens(Build& build, std::string& error)
+    {
+        if (!PlanTickEntry(build, error))
+            return false;
+        SceneAuthoring scene(build, error);
+        GameObject* canvas = Canvas(scene, "Development Canvas", 2);
+        PlanStagePanel(scene, canvas);
+        return scene.ok();
+    }
+}

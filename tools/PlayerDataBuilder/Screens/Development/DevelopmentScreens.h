@@ -1,0 +1,28 @@
+#pragma once
+
+// The first scene's panels of a game in development, on the "Development
+// Canvas" (sorting order 2, below the dialogs):
+//
+// | object              | holds                                                                 |
+// |---------------------|-----------------------------------------------------------------------|
+// | "Development Stage" | "Card": "Title", "FocusSliders" ("Slider0".."Slider2", the three focus  |
+// |                     | areas' sliders), "StaffArea" ("FocusSlot0".."FocusSlot2"), "StaffArea2" |
+// |                     | ("StaffContainer" with its hidden "StaffTemplate"), "FeatureArea" (the  |
+// |                     | category tabs "Tabs/Tab0".."Tab9" and the sections' "Scroll/Viewport/   |
+// |                     | Content"), "CostText", "ConfirmButton"                                 |
+//
+// Each panel is stored hidden and shown by its UI state only, so the first
+// frames of the scene never draw it. A section's entries are copies of the
+// prefab "Rows/Tick Entry" (a button with the entry's name).
+
+#include <string>
+
+#include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+
+namespace PlayerDataBuild::Development
+{
+    inline constexpr const char* kTickEntryPath = "Rows/Tick Entry";
+
+    // After the in-game screen (its canvases' order and the root's panels).
+    bool PlanDevelopmentScreens(Build& build, std::string& error);
+}
