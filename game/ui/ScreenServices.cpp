@@ -34,7 +34,6 @@
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
-#include "game/flow/GameDirector.h"
 #include "managed/engine/Scripting/Resources.h"
 
 namespace Game
@@ -158,11 +157,6 @@ namespace Game
                 return;
             const mrt::Ref<TPanel>& panel = panels.front();
             states.BindPanel(panel, state, true);
-            // The scene gives the panel its views; the game's services come
-            // from the running container, as a copied prefab gets them.
-            const auto director = AppRoot::Get() ? mrt::As<GameDirector>(AppRoot::Get()->Director) : nullptr;
-            if (director && director->Container)
-                director->Container->InjectGameObject(panel->get_gameObject());
         }
     }
 

@@ -8,6 +8,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/PlatformAccount.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
@@ -292,6 +293,8 @@ namespace Game
             SwitchUiState(*this, UiStateNames::NewGame);
             return;
         }
+        if (const mrt::Ref<UiStateHost> host = UiStateHost::Current())
+            host->ForgetFollowedState();
         const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
         Director()->LoadGame(
             newest->slot,
@@ -318,7 +321,12 @@ namespace Game
             sound->Activate();
         if (const mrt::Ref<GameDirector> director = Director())
             director->ResumeGame(true);
-        SwitchUiState(*this, UiStateNames::InGame);
+        // A notification the loaded game showed at once (a stage waiting for
+        // its choices) keeps the panel it opened.
+        const mrt::Ref<UiStateHost> host = UiStateHost::Current();
+        const mrt::Ref<mrt::String> opened = host ? host->get_FollowedState() : nullptr;
+        if (!opened || mrt::String::Equals(opened, mrt::Str(UiStateNames::InGame)))
+            SwitchUiState(*this, UiStateNames::InGame);
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(false);
     }

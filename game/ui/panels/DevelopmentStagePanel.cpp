@@ -7,6 +7,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/staff/Character.h"
@@ -244,6 +245,12 @@ namespace Game
         if (const auto items = stageRequest ? mrt::As<GameDirector::AreaList>(stageRequest->Choices) : nullptr)
             for (const mrt::Ref<ConfigurationItem>& item : *items)
                 focusItems->Add(item);
+        // A stage notification a save brought back carries no areas (they
+        // are not saved with it): they are the stage's own, as when it came.
+        if (focusItems->Count() == 0 && director && director->ItemCatalog)
+            if (const auto areas = director->ItemCatalog->GetStageGroup(director->CurrentStage() - 1))
+                for (const mrt::Ref<ConfigurationItem>& item : *areas)
+                    focusItems->Add(item);
         GameProject* project = Project();
         const bool larger = project && project->HasLargerSize();
         for (const mrt::Ref<VE::GameObject>& area : {staffArea, staffArea2})

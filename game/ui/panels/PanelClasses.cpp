@@ -49,7 +49,7 @@ namespace Game
         RegisterResearchPanelBaseClasses(assembly);
         RegisterStaffResearchPanelClasses(assembly);
         RegisterResearchChoicePanelClasses(assembly);
-        RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView");
+        RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView").Field("label", &TickEntryView::label);
         RegisterItemListBuilder<TickEntryView, ResearchItem>(assembly);
         assembly.Register<SectionedListPanel<TickEntryView, ResearchItem>>("Game", "SectionedListPanel`2");
         assembly.Register<TickListPanel>("Game", "TickListPanel");

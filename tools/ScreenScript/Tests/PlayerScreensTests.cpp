@@ -67,16 +67,16 @@ namespace PlayerScreensTestsFile
     }
 
     // A data folder holding the save the driver makes in slot 1 when the
-    // seed-1 career reaches the week; empty (with the driver's output
-    // reported) when it fails.
-    std::string DrivenSave(int week)
+    // seed-1 career reaches the moment (a week, or a flow state the game
+    // shows); empty (with the driver's output reported) when it fails.
+    std::string DrivenSave(const std::string& moment)
     {
-        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + std::to_string(week) + "-" + std::to_string(getpid()));
+        const fs::path saved = fs::path(::testing::TempDir()) / ("player-screens-saved-" + moment + "-" + std::to_string(getpid()));
         fs::remove_all(saved);
         fs::create_directories(saved);
         const std::string log = (fs::path(::testing::TempDir()) / ("drive-" + std::to_string(getpid()) + ".log")).string();
         const std::string drive = "SDL_AUDIODRIVER=dummy '" + std::string(VZ_PLAYER_EXECUTABLE) +
-                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + std::to_string(week) +
+                                  "' -batchmode -nographics -drive -drive-seed 1 -drive-stop-at " + moment +
                                   " -drive-save-slot 1 -drive-data '" + saved.string() + "' > '" + log + "' 2>&1";
         if (std::system(drive.c_str()) != 0)
         {
@@ -323,7 +323,7 @@ namespace PlayerScreensTestsFile
     // the menu pauses it and its load list shows the slots on disk.
     TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)
     {
-        const std::string saved = DrivenSave(20);
+        const std::string saved = DrivenSave("20");
         ASSERT_FALSE(saved.empty());
         const Played played = Play("menu",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
@@ -366,12 +366,47 @@ namespace PlayerScreensTestsFile
                                    "check current-room == 1\n"
                                    "check office-camera-x == 0\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(420);
+        const std::string saved = DrivenSave("420");
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_NE(played.output.find("screen script check.txt: 7 steps held"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/office.png",
                                    std::string(VZ_TEST_DATA_DIR) + "/../../../../game/ui/office/Tests/data/office-studio.png");
+    }
+
+    // The first stage of the seed-1 career's first game on the running
+    // screen: the driver saves while the stage waits for its choices, the
+    // start screen continues that save and the stage panel comes up with
+    // its areas (the save keeps none with the notification) and the stage's
+    // fixed feature; no slider is dragged. A tap on the feature and one on
+    // ConfirmButton pay its price once under the stage's label, in the frame
+    // of the tap, start the stage's work (creation step 5) and return to the
+    // game.
+    TEST(PlayerScreens, TheStagePanelPaysTheTickedFeatureOnceAndStartsTheStage)
+    {
+        const std::string saved = DrivenSave("ChoicesState");
+        ASSERT_FALSE(saved.empty());
+        const char* const stage = "Development Canvas/Development Stage/Card";
+        const std::string script = std::string("wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active \"" + stage + "/ConfirmButton\" 300\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"DevelopmentStage\"\n"
+                                   "check paused == 1\n"
+                                   "check cash == 70000\n"
+                                   "check cash-log-entries == 1\n"
+                                   "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
+                                   "screenshot stage-panel.png 256x144\n"
+                                   "tap \"" + stage + "/ConfirmButton\"\n"
+                                   "check cash == 65000\n"
+                                   "check cash-log-entries == 2\n"
+                                   "check cash-log-amount == -5000\n"
+                                   "check cash-log-label == \"Features of stage 1\"\n"
+                                   "check creation-step == 5\n"
+                                   "check screen-state == \"InGame\"\n";
+        const Played played = Play("stage", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/stage-panel.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-panel.png");
     }
 }

@@ -305,4 +305,21 @@ namespace DevelopmentStagePanelTestsFile
             Frames(1);
         }
     }
+
+    // A stage notification a save brought back carries no areas: the panel
+    // takes the stage's own, so the confirm rates them and queues their work.
+    TEST_F(DevelopmentStagePanelTest, ARestoredStageWithoutItsAreasTakesTheStagesOwn)
+    {
+        auto args = mrt::New<Game::ChoicesArgs>();
+        args->Completion = [this] { ++done; };
+        Open(Game::UiStateNames::DevelopmentStage, args);
+        ASSERT_EQ(panel->focusItems->Count(), 3);
+        EXPECT_EQ((*panel->focusItems)[1], (*catalog->stage1Items)[1]);
+        Slide(1, 1.0f);
+        panel->Confirm();
+        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[1]->Rating, 100);
+        ASSERT_TRUE(director->CurrentDevelopmentItem) << "the stage's work is under way";
+        EXPECT_EQ(director->CreationStep, 5);
+        EXPECT_EQ(done, 1);
+    }
 }

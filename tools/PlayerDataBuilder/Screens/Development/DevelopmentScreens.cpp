@@ -88,7 +88,7 @@ namespace PlayerDataBuild::Development
             Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1000.0f, 52.0f)), "", 34.0f, kHeading, &title);
 
             // The focus areas' slot: three sliders of the stage's areas.
-            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(260.0f, -170.0f), Vector2f(440.0f, 180.0f)));
+            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -100.0f), Vector2f(440.0f, 180.0f)));
             std::vector<Object*> sliders, handles;
             for (int i = 0; i < 3; ++i)
             {
@@ -98,12 +98,12 @@ namespace PlayerDataBuild::Development
             }
 
             // Who works on each area, shown for games above the smallest size.
-            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-300.0f, -170.0f), Vector2f(520.0f, 180.0f)));
+            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -100.0f), Vector2f(520.0f, 180.0f)));
             std::vector<Object*> slots;
             for (int i = 0; i < 3; ++i)
             {
                 const std::string name = "FocusSlot" + std::to_string(i);
-                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -30.0f - 56.0f * i), Vector2f(52.0f, 52.0f)));
+                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -8.0f - 58.0f * i), Vector2f(52.0f, 52.0f)));
                 Widgets::Sprite(scene, *slot, "Circle", kTrack);
                 GameObject* drop = scene.UIObject("DropHighlight", slot, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
                 Widgets::Sprite(scene, *drop, "Circle", VezozEngine::Color(kHeading.r, kHeading.g, kHeading.b, 0.5f));
@@ -122,14 +122,20 @@ namespace PlayerDataBuild::Development
             build.storedInactive.push_back(staffTemplate);
 
             // The features the stage may buy, one section per category.
-            GameObject* features = scene.UIObject("FeatureArea", card, RectLayout::Stretch(30.0f, 120.0f, 30.0f, 270.0f));
-            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -22.0f), Vector2f(1100.0f, 44.0f)));
+            GameObject* features = scene.UIObject("FeatureArea", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 300.0f));
+            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1100.0f, 44.0f)));
             for (int i = 0; i < kCategoryPages; ++i)
             {
                 const std::string name = "Tab" + std::to_string(i);
-                Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(55.0f + 110.0f * i, 0.0f), Vector2f(104.0f, 40.0f)), name.c_str());
+                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(110.0f * i, 0.0f), Vector2f(104.0f, 40.0f)),
+                                                      name.c_str());
+                // The section's title comes when the section is made.
+                MonoBehaviour* caption = CaptionOf(scene, tab);
+                scene.fields.SetText(caption, "text", "");
+                scene.fields.SetNumber(caption, "fontSize", 16.0);
+                scene.fields.SetNumber(caption, "baseFontSize", 16.0);
             }
-            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 52.0f, 0.0f, 0.0f));
+            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 52.0f));
             GameObject* viewport = scene.UIObject("Viewport", scroll, RectLayout::Stretch());
             scene.Script(*viewport, UIScript("RectMask2D"));
             RectLayout contentLayout = RectLayout::Stretch();
@@ -150,21 +156,18 @@ namespace PlayerDataBuild::Development
             // The sections' template: the header over a column of entries.
             GameObject* section = Widgets::SectionTemplate(scene, content, Box(0.0f, 0.0f, 260.0f, 200.0f));
             MonoBehaviour* column = scene.Script(*section, UIScript("VerticalLayoutGroup"));
-            scene.fields.SetNumber(column, "m_Spacing", 6);
-            scene.fields.SetNumber(column, "m_Padding.m_Top", 52);
-            scene.fields.SetNumber(column, "m_Padding.m_Left", 12);
-            scene.fields.SetNumber(column, "m_Padding.m_Right", 12);
+            scene.fields.SetNumber(column, "m_Spacing", 8);
             scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
             scene.fields.SetBool(column, "m_ChildControlHeight", false);
-            // The header keeps its place above the column.
+            // The header heads the column, the entries follow it.
             GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
             MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
-            scene.fields.SetBool(headerLayout, "m_IgnoreLayout", true);
+            scene.fields.SetNumber(headerLayout, "m_PreferredHeight", 44.0);
 
             MonoBehaviour* cost = nullptr;
-            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(250.0f, 56.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
+            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
                   Widgets::kAlignLeftMiddle);
-            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Continue");
 
             // After its parts, so that they have woken when it wakes.
