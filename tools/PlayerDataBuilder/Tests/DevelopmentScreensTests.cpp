@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/UI/Canvas.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/ScreenComponents.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/UiStates.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/ui/widgets/ListSections.h"
+#include "managed/common-framework/Flow/AppState.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace DevelopmentScreensTestsFile
+{
+    using PlayerDataTest::ExpectReferencesSet;
+    using PlayerDataTest::FindLoaded;
+    using PlayerDataTest::ScriptOn;
+
+    class DevelopmentScreens : public PlayerDataTest::FirstSceneTest
+    {
+    };
+
+    // The stage panel waits hidden on its canvas (the first frames never
+    // draw it), yet the screen's host has it as its state's element; every
+    // part the scene can name is set, the entries' prefab with its label.
+    TEST_F(DevelopmentScreens, TheStagePanelWaitsHiddenWithItsPartsAndIsTheStagesElement)
+    {
+        GameObject* canvas = FindLoaded("Development Canvas");
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->QueryComponent<UI::Canvas>()->GetSortingOrder(), 2);
+        EXPECT_TRUE(ScriptOn<Game::CanvasScalerFit>(canvas));
+        GameObject* object = FindLoaded("Development Stage");
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsActive());
+        const auto panel = ScriptOn<Game::DevelopmentStagePanel>(object);
+        ASSERT_TRUE(panel);
+        // The services come from the running game; the rest is the scene's.
+        ExpectReferencesSet(*panel, mrt::TypeOf<Game::DevelopmentStagePanel>::Get(),
+                            {"director", "container", "categoryTitles", "featureSource", "stageRequest", "request", "notification", "selectedData",
+                             "scrollCurve", "scrollTarget", "layoutGroup", "startPanel", "closeButton", "backgroundButton", "titleKey", "reporter",
+                             "sound", "scaler", "extraWidget", "companionA", "companionB"});
+        EXPECT_EQ(panel->focusSliders->Count(), 3);
+        EXPECT_EQ(panel->focusSlots->Count(), 3);
+        EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
+        EXPECT_FALSE(panel->staffTemplate->get_activeSelf()) << "the faces' template is copied, never shown";
+        ASSERT_TRUE(panel->entryPrefab);
+        EXPECT_TRUE(panel->entryPrefab->label);
+        EXPECT_TRUE(panel->entryPrefab->button);
+        int32_t tabs = 0;
+        for (int32_t i = 0; i < panel->tabRoot->get_childCount(); ++i)
+            tabs += panel->tabRoot->GetChild(i)->get_gameObject()->GetComponent<Game::ListSectionTab>() ? 1 : 0;
+        EXPECT_EQ(tabs, 10) << "one tab per category page";
+
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
+        ASSERT_TRUE(host && host->machine);
+        bool bound = false;
+        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *host->machine->get_States())
+            if (mrt::String::Equals(state->get_Name(), mrt::Str(Game::UiStateNames::DevelopmentStage)))
+                bound = state->get_Elements()->Contains(panel);
+        EXPECT_TRUE(bound) << "a hidden panel is bound to its UI state";
+    }
+}
