@@ -8,6 +8,8 @@
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
+#include "game/foundation/ui/ToggleWidgets.h"
+#include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/widgets/ListSections.h"
 #include "managed/common-framework/Flow/AppState.h"
@@ -63,5 +65,33 @@ namespace DevelopmentScreensTestsFile
             if (mrt::String::Equals(state->get_Name(), mrt::Str(Game::UiStateNames::DevelopmentStage)))
                 bound = state->get_Elements()->Contains(panel);
         EXPECT_TRUE(bound) << "a hidden panel is bound to its UI state";
+    }
+
+    // The staff search's booking waits hidden with its three kinds of
+    // search, its budget slider of 0 to 100 and ConfirmButton, and is the
+    // element of the staff search's UI state.
+    TEST_F(DevelopmentScreens, TheBookingPanelWaitsHiddenWithItsOptionsAndBudget)
+    {
+        GameObject* object = FindLoaded("Staff Search Booking");
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsActive());
+        const auto panel = ScriptOn<Game::ActivityBookingPanel>(object);
+        ASSERT_TRUE(panel);
+        ExpectReferencesSet(*panel, mrt::TypeOf<Game::ActivityBookingPanel>::Get(),
+                            {"gameDirector", "tutorial", "selectedKey", "closeButton", "backgroundButton", "titleKey", "reporter", "sound", "scaler",
+                             "extraWidget", "companionA", "companionB"});
+        ASSERT_EQ(panel->optionToggles->Count(), 3);
+        for (const mrt::Ref<Game::SelectableButtonWidget>& toggle : *panel->optionToggles)
+            EXPECT_TRUE(toggle);
+        EXPECT_FLOAT_EQ(panel->budgetSlider->get_minValue(), 0.0f);
+        EXPECT_FLOAT_EQ(panel->budgetSlider->get_maxValue(), 100.0f);
+        EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
+        ASSERT_TRUE(host && host->machine);
+        bool bound = false;
+        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *host->machine->get_States())
+            if (mrt::String::Equals(state->get_Name(), mrt::Str(Game::UiStateNames::StaffSearch)))
+                bound = state->get_Elements()->Contains(panel);
+        EXPECT_TRUE(bound);
     }
 }

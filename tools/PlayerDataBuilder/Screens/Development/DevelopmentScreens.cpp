@@ -190,6 +190,55 @@ namespace PlayerDataBuild::Development
             fields.SetObject(panel, "featureArea", features);
             build.storedInactive.push_back(object);
         }
+
+        // The staff search's booking: three kinds of search, the budget and its price.
+        void PlanBookingPanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            Build& build = scene.build();
+            GameObject* object = scene.UIObject("Staff Search Booking", canvas, RectLayout::Stretch());
+            Shade(scene, object);
+            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 820.0f, 440.0f));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* title = nullptr;
+            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(740.0f, 52.0f)), "Find new staff", 34.0f, kHeading,
+                  &title);
+            GameObject* options = Widgets::RadioRow(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -110.0f), Vector2f(740.0f, 64.0f)), "Options");
+            std::vector<Object*> toggles;
+            Transform* row = options->QueryComponent<Transform>();
+            for (size_t i = 0; i < row->GetChildrenCount(); ++i)
+                if (MonoBehaviour* toggle = ScriptOn(scene, row->GetChild((int)i)->GetGameObjectPtr(), "SelectableButtonWidget"))
+                    toggles.push_back(toggle);
+            // The budget: 0 to 100 across the card.
+            GameObject* slider = scene.UIObject("BudgetSlider", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, -10.0f), Vector2f(680.0f, 32.0f)));
+            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 10.0f, 0.0f, 10.0f));
+            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
+            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(16.0f, 0.0f, 16.0f, 0.0f));
+            RectLayout handleLayout;
+            handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+            handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            handleLayout.sizeDelta = Vector2f(32.0f, 0.0f);
+            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", kHeading);
+            MonoBehaviour* budget = scene.Script(*slider, UIScript("Slider"));
+            scene.fields.SetObject(budget, "m_TargetGraphic", handleImage);
+            scene.fields.SetObject(budget, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+            scene.fields.SetNumber(budget, "m_MinValue", 0);
+            scene.fields.SetNumber(budget, "m_MaxValue", 100);
+            scene.fields.SetNumber(budget, "m_Value", 0);
+            MonoBehaviour* cost = nullptr;
+            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(400.0f, 48.0f)), "", 28.0f, kBody, &cost,
+                  Widgets::kAlignLeftMiddle);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Book");
+
+            MonoBehaviour* panel = Panel(scene, *object, "ActivityBookingPanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            fields.SetObjects(panel, "optionToggles", toggles);
+            fields.SetObject(panel, "budgetSlider", budget);
+            fields.SetObject(panel, "costText", cost);
+            build.storedInactive.push_back(object);
+        }
     }
 
     bool PlanDevelopmentScreens(Build& build, std::string& error)
@@ -199,6 +248,7 @@ namespace PlayerDataBuild::Development
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Development Canvas", 2);
         PlanStagePanel(scene, canvas);
+        PlanBookingPanel(scene, canvas);
         return scene.ok();
     }
 }

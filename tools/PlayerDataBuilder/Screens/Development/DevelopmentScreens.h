@@ -1,7 +1,7 @@
 #pragma once
 
-// The first scene's panels of a game in development, on the "Development
-// Canvas" (sorting order 2, below the dialogs):
+// The first scene's panels of a game in development and of the side work,
+// on the "Development Canvas" (sorting order 2, below the dialogs):
 //
 // | object              | holds                                                                 |
 // |---------------------|-----------------------------------------------------------------------|
@@ -10,6 +10,8 @@
 // |                     | ("StaffContainer" with its hidden "StaffTemplate"), "FeatureArea" (the  |
 // |                     | category tabs "Tabs/Tab0".."Tab9" and the sections' "Scroll/Viewport/   |
 // |                     | Content"), "CostText", "ConfirmButton"                                 |
+// | "Staff Search       | "Card": "Title", "Options" ("Option 1".."Option 3", the kinds of       |
+// |  Booking"           | search), "BudgetSlider" (0 to 100), "CostText", "ConfirmButton"        |
 //
 // Each panel is stored hidden and shown by its UI state only, so the first
 // frames of the scene never draw it. A section's entries are copies of the
