@@ -30,6 +30,12 @@ namespace Game
             VE::TextMesh::RtlTextSetter::SetCanvasText(label, StaticHelpers::LocaGet(item->get_Name()));
     }
 
+    void TickEntryView::OnSelectionChanged(bool selected)
+    {
+        if (IsLive(tickMark))
+            tickMark->SetActive(selected);
+    }
+
     // ---- the ticking sections ----
 
     void TickListPanel::OnEntrySelected(const mrt::Ref<TickEntryView>& view)

@@ -49,7 +49,11 @@ namespace Game
         RegisterResearchPanelBaseClasses(assembly);
         RegisterStaffResearchPanelClasses(assembly);
         RegisterResearchChoicePanelClasses(assembly);
-        RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView").Field("label", &TickEntryView::label);
+        {
+            auto tick = RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView");
+            tick.Field("label", &TickEntryView::label);
+            tick.Field("tickMark", &TickEntryView::tickMark);
+        }
         RegisterItemListBuilder<TickEntryView, ResearchItem>(assembly);
         assembly.Register<SectionedListPanel<TickEntryView, ResearchItem>>("Game", "SectionedListPanel`2");
         assembly.Register<TickListPanel>("Game", "TickListPanel");

@@ -47,9 +47,16 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
             prefab.fields.SetNumber(size, "m_MinHeight", kEntryHeight);
             prefab.fields.SetNumber(size, "m_PreferredHeight", kEntryHeight);
+            MonoBehaviour* caption = CaptionOf(prefab, root);
+            prefab.fields.SetNumber(caption, "fontSize", 22.0);
+            prefab.fields.SetNumber(caption, "baseFontSize", 22.0);
+            GameObject* tick = prefab.UIObject("Tick", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-4.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+            Widgets::Sprite(prefab, *tick, "CheckMark", kHeading);
+            build.storedInactive.push_back(tick);
             MonoBehaviour* entry = prefab.Script(*root, GameScript("TickEntryView"));
             prefab.fields.SetObject(entry, "button", ButtonWidgetOf(prefab, root));
-            prefab.fields.SetObject(entry, "label", CaptionOf(prefab, root));
+            prefab.fields.SetObject(entry, "label", caption);
+            prefab.fields.SetObject(entry, "tickMark", tick);
             return prefab.ok();
         }
 
