@@ -36,6 +36,8 @@ namespace Game
         RegisterYearlyEventResultPanelClasses(assembly);
         assembly.Register<ActivityOption>("Game", "ActivityOption");
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
+        RegisterListItemClass<CandidateRow>(assembly, "Game", "CandidateRow");
+        RegisterItemListBuilder<CandidateRow, Candidate>(assembly);
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
         assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");

@@ -11,6 +11,7 @@
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/widgets/ListSections.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -93,5 +94,23 @@ namespace DevelopmentScreensTestsFile
             if (mrt::String::Equals(state->get_Name(), mrt::Str(Game::UiStateNames::StaffSearch)))
                 bound = state->get_Elements()->Contains(panel);
         EXPECT_TRUE(bound);
+    }
+
+    // The staff search's end waits hidden with its list, the candidates'
+    // row prefab (name, level and salary, the pick's mark) and ConfirmButton.
+    TEST_F(DevelopmentScreens, TheHirePanelWaitsHiddenWithItsListAndRowPrefab)
+    {
+        GameObject* object = FindLoaded("Hire Candidate");
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsActive());
+        const auto panel = ScriptOn<Game::HireCandidatePanel>(object);
+        ASSERT_TRUE(panel);
+        ExpectReferencesSet(*panel, mrt::TypeOf<Game::HireCandidatePanel>::Get(),
+                            {"gameDirector", "resultController", "request", "candidate", "closeButton", "backgroundButton", "titleKey", "reporter", "sound",
+                             "scaler", "extraWidget", "companionA", "companionB"});
+        ASSERT_TRUE(panel->itemPrefab);
+        EXPECT_TRUE(panel->itemPrefab->nameText && panel->itemPrefab->detailText && panel->itemPrefab->button);
+        EXPECT_FALSE(panel->itemPrefab->pickMarker->get_activeSelf());
+        EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
     }
 }

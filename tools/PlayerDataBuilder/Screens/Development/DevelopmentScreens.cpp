@@ -60,6 +60,30 @@ namespace PlayerDataBuild::Development
             return prefab.ok();
         }
 
+        // A candidate of a staff search: the name, the level and salary, the pick's marker.
+        bool PlanCandidateRow(Build& build, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kCandidateRowPath, error);
+            GameObject* root = Widgets::Button(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)),
+                                               "Candidate Row", "");
+            MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
+            prefab.fields.SetNumber(size, "m_MinHeight", 64.0);
+            prefab.fields.SetNumber(size, "m_PreferredHeight", 64.0);
+            GameObject* marker = prefab.UIObject("Pick", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(28.0f, 28.0f)));
+            Widgets::Sprite(prefab, *marker, "CheckMark", kHeading);
+            build.storedInactive.push_back(marker);
+            MonoBehaviour* name = nullptr;
+            Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 380.0f, 0.0f), "", 26.0f, kBody, &name, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* detail = nullptr;
+            Label(prefab, root, "Detail", RectLayout::Stretch(380.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
+            MonoBehaviour* row = prefab.Script(*root, GameScript("CandidateRow"));
+            prefab.fields.SetObject(row, "button", ButtonWidgetOf(prefab, root));
+            prefab.fields.SetObject(row, "nameText", name);
+            prefab.fields.SetObject(row, "detailText", detail);
+            prefab.fields.SetObject(row, "pickMarker", marker);
+            return prefab.ok();
+        }
+
         // A slider of 0 to 1 across its rect, its handle in the area's colour.
         MonoBehaviour* FocusSlider(SceneAuthoring& scene, GameObject* parent, int index, MonoBehaviour** handleImageOut)
         {
@@ -246,16 +270,44 @@ namespace PlayerDataBuild::Development
             fields.SetObject(panel, "costText", cost);
             build.storedInactive.push_back(object);
         }
+
+        // The end of a staff search: its candidates, one to hire.
+        void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            Build& build = scene.build();
+            GameObject* object = scene.UIObject("Hire Candidate", canvas, RectLayout::Stretch());
+            Shade(scene, object);
+            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 880.0f, 560.0f));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* title = nullptr;
+            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(800.0f, 52.0f)), "Pick a candidate", 34.0f, kHeading,
+                  &title);
+            GameObject* list = scene.UIObject("List", card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
+            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", 10);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Hire");
+
+            MonoBehaviour* panel = Panel(scene, *object, "HireCandidatePanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            fields.SetObject(panel, "listParent", list->QueryComponent<Transform>());
+            fields.SetObject(panel, "itemPrefab", PrefabScriptOf(build, "CandidateRow"));
+            build.storedInactive.push_back(object);
+        }
     }
 
     bool PlanDevelopmentScreens(Build& build, std::string& error)
     {
-        if (!PlanTickEntry(build, error))
+        if (!PlanTickEntry(build, error) || !PlanCandidateRow(build, error))
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Development Canvas", 2);
         PlanStagePanel(scene, canvas);
         PlanBookingPanel(scene, canvas);
+        PlanHirePanel(scene, canvas);
         return scene.ok();
     }
 }
