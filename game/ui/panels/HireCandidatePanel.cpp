@@ -113,6 +113,8 @@ namespace Game
             filler->container = gameDirector->Container;
         if (!filler->container)
             return;
+        if (!filler->logger)
+            filler->logger = get_logger();
         filler->Clear(listParent);
         const mrt::WeakRef<HireCandidatePanel> self(mrt::RefTo(this));
         filler->Build(itemPrefab, listParent, candidates, ItemListBuilder<CandidateRow, Candidate>::Selected::FromCallable([self](mrt::Ref<CandidateRow> row) {
