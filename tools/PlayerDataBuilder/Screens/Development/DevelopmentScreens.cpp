@@ -84,47 +84,76 @@ namespace PlayerDataBuild::Development
             return prefab.ok();
         }
 
-        // A slider of 0 to 1 across its rect, its handle in the area's colour.
-        MonoBehaviour* FocusSlider(SceneAuthoring& scene, GameObject* parent, int index, MonoBehaviour** handleImageOut)
+        // A slider of 0 to the highest value across its rect, its round
+        // handle (as wide as the rect is high) in the colour, at 0.
+        MonoBehaviour* PlainSlider(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, double highest,
+                                   VezozEngine::Color colour, MonoBehaviour** handleImageOut = nullptr)
         {
-            const std::string name = "Slider" + std::to_string(index);
-            GameObject* slider = scene.UIObject(name.c_str(), parent, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f - 56.0f * index), Vector2f(400.0f, 28.0f)));
+            GameObject* slider = scene.UIObject(name, parent, layout);
             GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 8.0f, 0.0f, 8.0f));
             Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
-            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(14.0f, 0.0f, 14.0f, 0.0f));
+            const float handleWidth = layout.sizeDelta.y;
+            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(handleWidth / 2.0f, 0.0f, handleWidth / 2.0f, 0.0f));
             RectLayout handleLayout;
             handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
             handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
-            handleLayout.sizeDelta = Vector2f(28.0f, 0.0f);
+            handleLayout.sizeDelta = Vector2f(handleWidth, 0.0f);
             GameObject* handle = scene.UIObject("Handle", area, handleLayout);
-            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", kFocusColours[index]);
+            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", colour);
             MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
             scene.fields.SetObject(control, "m_TargetGraphic", handleImage);
             scene.fields.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
             scene.fields.SetNumber(control, "m_MinValue", 0);
-            scene.fields.SetNumber(control, "m_MaxValue", 1);
+            scene.fields.SetNumber(control, "m_MaxValue", highest);
             scene.fields.SetNumber(control, "m_Value", 0);
-            *handleImageOut = handleImage;
+            if (handleImageOut)
+                *handleImageOut = handleImage;
             return control;
+        }
+
+        // A panel over a shade: its card of the size with the title along the top.
+        GameObject* PanelCard(SceneAuthoring& scene, GameObject* canvas, const char* name, Vector2f size, const char* titleText, GameObject** objectOut,
+                              MonoBehaviour** titleOut = nullptr)
+        {
+            GameObject* object = scene.UIObject(name, canvas, RectLayout::Stretch());
+            Shade(scene, object);
+            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, size.x, size.y));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* title = nullptr;
+            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(size.x - 80.0f, 52.0f)), titleText, 34.0f, kHeading,
+                  &title);
+            *objectOut = object;
+            if (titleOut)
+                *titleOut = title;
+            return card;
+        }
+
+        // A column that stacks its rows from the top, each at its own height.
+        void RowColumn(SceneAuthoring& scene, GameObject& object, float spacing)
+        {
+            MonoBehaviour* column = scene.Script(object, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", spacing);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
         }
 
         void PlanStagePanel(SceneAuthoring& scene, GameObject* canvas)
         {
             Build& build = scene.build();
-            GameObject* object = scene.UIObject("Development Stage", canvas, RectLayout::Stretch());
-            Shade(scene, object);
-            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 1160.0f, 640.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            GameObject* object = nullptr;
             MonoBehaviour* title = nullptr;
-            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1000.0f, 52.0f)), "", 34.0f, kHeading, &title);
+            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 640.0f), "", &object, &title);
 
             // The focus areas' slot: three sliders of the stage's areas.
             GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -100.0f), Vector2f(440.0f, 180.0f)));
             std::vector<Object*> sliders, handles;
             for (int i = 0; i < 3; ++i)
             {
+                const std::string name = "Slider" + std::to_string(i);
                 MonoBehaviour* handle = nullptr;
-                sliders.push_back(FocusSlider(scene, focus, i, &handle));
+                sliders.push_back(PlainSlider(scene, focus, name.c_str(),
+                                              RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f - 56.0f * i), Vector2f(400.0f, 28.0f)), 1.0,
+                                              kFocusColours[i], &handle));
                 handles.push_back(handle);
             }
 
@@ -186,10 +215,7 @@ namespace PlayerDataBuild::Development
             scene.fields.SetBool(scrollRect, "m_Vertical", false);
             // The sections' template: the header over a column of entries.
             GameObject* section = Widgets::SectionTemplate(scene, content, Box(0.0f, 0.0f, 260.0f, 200.0f));
-            MonoBehaviour* column = scene.Script(*section, UIScript("VerticalLayoutGroup"));
-            scene.fields.SetNumber(column, "m_Spacing", 8);
-            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
-            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            RowColumn(scene, *section, 8.0f);
             // The header heads the column, the entries follow it.
             GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
             MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
@@ -226,13 +252,8 @@ namespace PlayerDataBuild::Development
         void PlanBookingPanel(SceneAuthoring& scene, GameObject* canvas)
         {
             Build& build = scene.build();
-            GameObject* object = scene.UIObject("Staff Search Booking", canvas, RectLayout::Stretch());
-            Shade(scene, object);
-            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 820.0f, 440.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
-            MonoBehaviour* title = nullptr;
-            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(740.0f, 52.0f)), "Find new staff", 34.0f, kHeading,
-                  &title);
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Staff Search Booking", Vector2f(820.0f, 440.0f), "Find new staff", &object);
             GameObject* options = Widgets::RadioRow(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -110.0f), Vector2f(740.0f, 64.0f)), "Options");
             std::vector<Object*> toggles;
             Transform* row = options->QueryComponent<Transform>();
@@ -240,22 +261,8 @@ namespace PlayerDataBuild::Development
                 if (MonoBehaviour* toggle = ScriptOn(scene, row->GetChild((int)i)->GetGameObjectPtr(), "SelectableButtonWidget"))
                     toggles.push_back(toggle);
             // The budget: 0 to 100 across the card.
-            GameObject* slider = scene.UIObject("BudgetSlider", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, -10.0f), Vector2f(680.0f, 32.0f)));
-            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 10.0f, 0.0f, 10.0f));
-            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
-            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(16.0f, 0.0f, 16.0f, 0.0f));
-            RectLayout handleLayout;
-            handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
-            handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
-            handleLayout.sizeDelta = Vector2f(32.0f, 0.0f);
-            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
-            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", kHeading);
-            MonoBehaviour* budget = scene.Script(*slider, UIScript("Slider"));
-            scene.fields.SetObject(budget, "m_TargetGraphic", handleImage);
-            scene.fields.SetObject(budget, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
-            scene.fields.SetNumber(budget, "m_MinValue", 0);
-            scene.fields.SetNumber(budget, "m_MaxValue", 100);
-            scene.fields.SetNumber(budget, "m_Value", 0);
+            MonoBehaviour* budget =
+                PlainSlider(scene, card, "BudgetSlider", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, -10.0f), Vector2f(680.0f, 32.0f)), 100.0, kHeading);
             MonoBehaviour* cost = nullptr;
             Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(400.0f, 48.0f)), "", 28.0f, kBody, &cost,
                   Widgets::kAlignLeftMiddle);
@@ -275,18 +282,10 @@ namespace PlayerDataBuild::Development
         void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas)
         {
             Build& build = scene.build();
-            GameObject* object = scene.UIObject("Hire Candidate", canvas, RectLayout::Stretch());
-            Shade(scene, object);
-            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 880.0f, 560.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
-            MonoBehaviour* title = nullptr;
-            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(800.0f, 52.0f)), "Pick a candidate", 34.0f, kHeading,
-                  &title);
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Hire Candidate", Vector2f(880.0f, 560.0f), "Pick a candidate", &object);
             GameObject* list = scene.UIObject("List", card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
-            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
-            scene.fields.SetNumber(column, "m_Spacing", 10);
-            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
-            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            RowColumn(scene, *list, 10.0f);
             GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
                                                   "Hire");
 
