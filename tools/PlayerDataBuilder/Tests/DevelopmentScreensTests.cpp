@@ -28,6 +28,18 @@ namespace DevelopmentScreensTestsFile
     {
     };
 
+    // Whether the screen's host shows the panel in that UI state.
+    bool BoundToState(const mrt::Ref<Game::PanelBase>& panel, const char16_t* stateName)
+    {
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
+        if (!host || !host->machine)
+            return false;
+        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *host->machine->get_States())
+            if (mrt::String::Equals(state->get_Name(), mrt::Str(stateName)))
+                return state->get_Elements()->Contains(panel);
+        return false;
+    }
+
     // The stage panel waits hidden on its canvas (the first frames never
     // draw it), yet the screen's host has it as its state's element; every
     // part the scene can name is set, the entries' prefab with its label.
@@ -59,13 +71,7 @@ namespace DevelopmentScreensTestsFile
             tabs += panel->tabRoot->GetChild(i)->get_gameObject()->GetComponent<Game::ListSectionTab>() ? 1 : 0;
         EXPECT_EQ(tabs, 10) << "one tab per category page";
 
-        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
-        ASSERT_TRUE(host && host->machine);
-        bool bound = false;
-        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *host->machine->get_States())
-            if (mrt::String::Equals(state->get_Name(), mrt::Str(Game::UiStateNames::DevelopmentStage)))
-                bound = state->get_Elements()->Contains(panel);
-        EXPECT_TRUE(bound) << "a hidden panel is bound to its UI state";
+        EXPECT_TRUE(BoundToState(panel, Game::UiStateNames::DevelopmentStage)) << "a hidden panel is bound to its UI state";
     }
 
     // The staff search's booking waits hidden with its three kinds of
@@ -87,13 +93,7 @@ namespace DevelopmentScreensTestsFile
         EXPECT_FLOAT_EQ(panel->budgetSlider->get_minValue(), 0.0f);
         EXPECT_FLOAT_EQ(panel->budgetSlider->get_maxValue(), 100.0f);
         EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
-        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
-        ASSERT_TRUE(host && host->machine);
-        bool bound = false;
-        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *host->machine->get_States())
-            if (mrt::String::Equals(state->get_Name(), mrt::Str(Game::UiStateNames::StaffSearch)))
-                bound = state->get_Elements()->Contains(panel);
-        EXPECT_TRUE(bound);
+        EXPECT_TRUE(BoundToState(panel, Game::UiStateNames::StaffSearch));
     }
 
     // The staff search's end waits hidden with its list, the candidates'
