@@ -1,6 +1,8 @@
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/ContinuePanel.h"
 
+#include <string>
+
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -322,10 +324,12 @@ namespace Game
         if (const mrt::Ref<GameDirector> director = Director())
             director->ResumeGame(true);
         // A notification the loaded game showed at once (a stage waiting for
-        // its choices) keeps the panel it opened.
+        // its choices) keeps the panel it opened; a state that shows none
+        // would leave an empty screen, so the game comes then.
         const mrt::Ref<UiStateHost> host = UiStateHost::Current();
         const mrt::Ref<mrt::String> opened = host ? host->get_FollowedState() : nullptr;
-        if (!opened || mrt::String::Equals(opened, mrt::Str(UiStateNames::InGame)))
+        const std::u16string openedName = opened ? std::u16string(opened->View()) : std::u16string();
+        if (!opened || mrt::String::Equals(opened, mrt::Str(UiStateNames::InGame)) || !UiStateShowsPanel(openedName.c_str()))
             SwitchUiState(*this, UiStateNames::InGame);
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(false);
