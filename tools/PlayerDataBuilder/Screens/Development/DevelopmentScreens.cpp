@@ -19,7 +19,6 @@ namespace PlayerDataBuild::Development
     namespace
     {
         const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
-        const VezozEngine::Color kSection(0.18f, 0.22f, 0.28f, 1.0f);
         // The three focus areas' colours, on the sliders' handles.
         const VezozEngine::Color kFocusColours[3] = {
             {0.20f, 0.50f, 0.85f, 1.0f},
