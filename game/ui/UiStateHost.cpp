@@ -91,7 +91,9 @@ namespace Game
 
     void UiStateHost::FollowFlowState(const mrt::Ref<mrt::String>& flowState, const mrt::Ref<mrt::Object>& argument)
     {
-        EnterUiStateFor(machine.Get(), flowState, argument, TallowinCommonCore::Logger::For<UiStateHost>().Get());
+        if (EnterUiStateFor(machine.Get(), flowState, argument, TallowinCommonCore::Logger::For<UiStateHost>().Get()))
+            if (const UiStateRow* row = FindUiStateRow(flowState))
+                followedState = mrt::Str(row->uiState);
     }
 
     mrt::Ref<mrt::String> UiStateHost::get_CurrentStateName() const { return machine ? machine->get_CurrentStateName() : nullptr; }

@@ -40,8 +40,17 @@ namespace Game
         static mrt::Ref<UiStateHost> Current();
 
         void FollowFlowState(const mrt::Ref<mrt::String>& flowState, const mrt::Ref<mrt::Object>& argument);
+        // The UI state the host last entered for a flow state, null since
+        // it was forgotten. A state change runs over frames: a screen that
+        // switches after a load asks here whether the loaded game has
+        // already opened a panel of its own.
+        const mrt::Ref<mrt::String>& get_FollowedState() const { return followedState; }
+        void ForgetFollowedState() { followedState = nullptr; }
         mrt::Ref<mrt::String> get_CurrentStateName() const;
 
         static void Bind(mrt::ClassBuilder<UiStateHost>&) {}
+
+    private:
+        mrt::Ref<mrt::String> followedState;
     };
 }

@@ -12,6 +12,7 @@
 #include "tools/PlayerDataBuilder/Screens/Career/CareerScreens.h"
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
 #include "tools/PlayerDataBuilder/Screens/Office/OfficeScene.h"
+#include "tools/PlayerDataBuilder/Screens/Development/DevelopmentScreens.h"
 #include "tools/PlayerDataBuilder/Screens/Release/ReleaseScreens.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
 
@@ -83,6 +84,8 @@ bool BuildPlayerDataFiles(const PlayerDataOptions& options, std::vector<PlayerDa
     if (!options.widgetCheck && !options.renderCheck && (!Release::PlanReleaseScreens(build, error) || !Career::PlanCareerScreens(build, error)))
         return false;
     if (!options.widgetCheck && !options.renderCheck && !GeneratedSound::Plan(build, error))
+        return false;
+    if (!options.widgetCheck && !options.renderCheck && !Development::PlanDevelopmentScreens(build, error))
         return false;
 
     files.push_back(PlayerDataFile{kBootConfig, Bytes(BootConfigText())});

@@ -21,6 +21,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/services/recording/StreamingBridge.h"
+#include "game/ui/GameUiController.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
@@ -110,6 +111,12 @@ namespace screenscript
             why = object == nullptr ? "no object at " + path : path + " has no " + what;
             return nullptr;
         }
+        double BookedSearchWeek(const Game::GameDirector& director, bool end)
+        {
+            const auto search = director.UiState ? mrt::As<Game::StaffSearch>(director.UiState->StaffSearch) : nullptr;
+            return search ? (end ? search->EndWeek : search->StartWeek) : -1.0;
+        }
+
         // A value of the running game's director; missing before the game is up.
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfDirector(F read)
         {
@@ -251,6 +258,22 @@ namespace screenscript
             {"released", false, OfCompany([](const Game::Company& c) { return c.releasedGames ? (double)c.releasedGames->Count() : 0.0; })},
             {"notifications", false,
              OfCompany([](const Game::Company& c) { return c.notificationQueue ? (double)c.notificationQueue->Count() : 0.0; })},
+            // The cash log: its entries, the last one's amount and label ("" without one).
+            {"cash-log-entries", false, OfCompany([](const Game::Company& c) { return c.cashLog ? (double)c.cashLog->Count() : 0.0; })},
+            {"cash-log-amount", false,
+             OfCompany([](const Game::Company& c) { return c.cashLog && c.cashLog->Count() > 0 ? (*c.cashLog)[c.cashLog->Count() - 1]->amount : 0.0; })},
+            {"cash-log-label", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 Game::Company* company = CurrentCompany(why);
+                 if (company == nullptr)
+                     return std::nullopt;
+                 const bool any = company->cashLog && company->cashLog->Count() > 0;
+                 const mrt::Ref<mrt::String> label = any ? (*company->cashLog)[company->cashLog->Count() - 1]->label : nullptr;
+                 return Text(label ? label->ToUtf8() : std::string());
+             }},
+            // The booked staff search's start and end weeks (-1 while none runs).
+            {"booking-start-week", false, OfDirector([](const Game::GameDirector& d) { return BookedSearchWeek(d, false); })},
+            {"booking-end-week", false, OfDirector([](const Game::GameDirector& d) { return BookedSearchWeek(d, true); })},
             // The office: the camera's room (-1 before it has one), the left
             // room's share and the office camera's x.
             {"current-room", false,

@@ -117,4 +117,24 @@ namespace UiStateTableTestsFile
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("NoSuchState"), std::string::npos);
     }
+
+    // The host keeps the UI state it last entered for the flow, until that
+    // is forgotten; a flow state without a row leaves it as it was. A
+    // screen that switches after a load reads it before the change lands.
+    TEST_F(UiStateTableTest, TheHostKeepsTheUiStateItLastFollowedTheFlowInto)
+    {
+        LocaTest::UseFrameworkScripts();
+        auto panels = mrt::New<Game::RootPanelHost>();
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Create(nullptr, panels.Get());
+        ASSERT_TRUE(host);
+        EXPECT_FALSE(host->get_FollowedState());
+        panels->EnterState(mrt::Str(Game::ReleaseState::kName), mrt::New<Game::ReleaseArgs>());
+        ASSERT_TRUE(host->get_FollowedState()) << "known at once, before the change's frame";
+        EXPECT_EQ(mrt::ToUtf8(host->get_FollowedState()), "ReleaseReport");
+        panels->EnterState(mrt::Str("NoSuchState"), nullptr);
+        EXPECT_EQ(mrt::ToUtf8(host->get_FollowedState()), "ReleaseReport");
+        host->ForgetFollowedState();
+        EXPECT_FALSE(host->get_FollowedState());
+        Frame();
+    }
 }

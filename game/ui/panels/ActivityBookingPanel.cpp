@@ -137,6 +137,16 @@ namespace Game
                 if (const mrt::Ref<ActivityBookingPanel> panel = self.Lock())
                     panel->OnConfirmClicked();
             }));
+        // The slider reports its moves to the price; the scene names no call.
+        if (IsLive(budgetSlider))
+        {
+            if (!budgetSlider->get_onValueChanged())
+                budgetSlider->set_onValueChanged(mrt::New<VE::UI::Slider::SliderEvent>());
+            budgetSlider->get_onValueChanged()->AddListener(VE::Events::EventCallback<float>::FromCallable([self](float value) {
+                if (const mrt::Ref<ActivityBookingPanel> panel = self.Lock())
+                    panel->OnBudgetChanged(value);
+            }));
+        }
         for (const mrt::Ref<ActivityOption>& option : *options)
         {
             if (!IsLive(option->toggle))
@@ -152,6 +162,11 @@ namespace Game
 
     void ActivityBookingPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // A panel of the scene takes the running game's director and tutorial from the root.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (!tutorial && gameDirector)
+            tutorial = gameDirector->Tutorial;
         PanelBase::OnShown(argument);
         if (argument)
         {

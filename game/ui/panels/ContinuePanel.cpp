@@ -1,6 +1,8 @@
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/ContinuePanel.h"
 
+#include <string>
+
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -8,6 +10,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/PlatformAccount.h"
+#include "game/ui/UiStateHost.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
@@ -292,6 +295,8 @@ namespace Game
             SwitchUiState(*this, UiStateNames::NewGame);
             return;
         }
+        if (const mrt::Ref<UiStateHost> host = UiStateHost::Current())
+            host->ForgetFollowedState();
         const mrt::WeakRef<ContinuePanel> self(mrt::RefTo(this));
         Director()->LoadGame(
             newest->slot,
@@ -318,7 +323,14 @@ namespace Game
             sound->Activate();
         if (const mrt::Ref<GameDirector> director = Director())
             director->ResumeGame(true);
-        SwitchUiState(*this, UiStateNames::InGame);
+        // A notification the loaded game showed at once (a stage waiting for
+        // its choices) keeps the panel it opened; a state that shows none
+        // would leave an empty screen, so the game comes then.
+        const mrt::Ref<UiStateHost> host = UiStateHost::Current();
+        const mrt::Ref<mrt::String> opened = host ? host->get_FollowedState() : nullptr;
+        const std::u16string openedName = opened ? std::u16string(opened->View()) : std::u16string();
+        if (!opened || mrt::String::Equals(opened, mrt::Str(UiStateNames::InGame)) || !UiStateShowsPanel(openedName.c_str()))
+            SwitchUiState(*this, UiStateNames::InGame);
         if (IsLive(overlayPanel))
             overlayPanel->SetShown(false);
     }

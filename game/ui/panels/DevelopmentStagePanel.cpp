@@ -7,6 +7,7 @@
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/staff/Character.h"
@@ -14,6 +15,7 @@
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
+#include "managed/engine/IMGUI/GUILayout.h"
 
 namespace Game
 {
@@ -194,8 +196,15 @@ namespace Game
     {
         auto offered = mrt::New<Features>();
         Company* company = director ? director->Company.Get() : nullptr;
+        // The scene cannot name the director's processor; it is the one the rules run with.
+        if (!featureSource && director)
+            featureSource = director->WeeklyProcessor;
         if (!featureSource || !company)
             return offered;
+        // The first stage always offers one feature, whether researched or not.
+        if (director->CurrentStage() == 1 && categoryTitles)
+            if (const mrt::Ref<ResearchItem> fixed = categoryTitles->FindResearchItem(mrt::Str(kStageOneFeatureId)))
+                offered->Add(fixed);
         const mrt::Ref<Features> available = featureSource->GetDevelopmentItems(company);
         for (const mrt::Ref<ResearchItem>& item : *available)
         {
@@ -236,6 +245,12 @@ namespace Game
         if (const auto items = stageRequest ? mrt::As<GameDirector::AreaList>(stageRequest->Choices) : nullptr)
             for (const mrt::Ref<ConfigurationItem>& item : *items)
                 focusItems->Add(item);
+        // A stage notification a save brought back carries no areas (they
+        // are not saved with it): they are the stage's own, as when it came.
+        if (focusItems->Count() == 0 && director && director->ItemCatalog)
+            if (const auto areas = director->ItemCatalog->GetStageGroup(director->CurrentStage() - 1))
+                for (const mrt::Ref<ConfigurationItem>& item : *areas)
+                    focusItems->Add(item);
         GameProject* project = Project();
         const bool larger = project && project->HasLargerSize();
         for (const mrt::Ref<VE::GameObject>& area : {staffArea, staffArea2})
@@ -251,7 +266,96 @@ namespace Game
             SetSliderPercentages(*defaults);
         }
         SetText(stageTitle, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(stage)}));
+        BuildStaffWidgets();
+        ShowAssignments();
         UpdateCost();
+    }
+
+    void DevelopmentStagePanel::OnElementAwake()
+    {
+        TickListPanel::OnElementAwake();
+        if (IsLive(staffTemplate))
+            staffTemplate->SetActive(false);
+    }
+
+    void DevelopmentStagePanel::ClearStaffWidgets()
+    {
+        if (IsLive(staffContainer))
+            for (int32_t i = staffContainer->get_childCount() - 1; i >= 0; --i)
+            {
+                const mrt::Ref<VE::GameObject> child = staffContainer->GetChild(i)->get_gameObject();
+                if (child != staffTemplate)
+                    VE::Object::Destroy(child);
+            }
+        for (const mrt::Ref<StaffSlot>& slot : *focusSlots)
+            if (IsLive(slot))
+            {
+                if (IsLive(slot->face))
+                    VE::Object::Destroy(slot->face->get_gameObject());
+                slot->face = nullptr;
+            }
+        staffWidgets.clear();
+    }
+
+    void DevelopmentStagePanel::BuildStaffWidgets()
+    {
+        ClearStaffWidgets();
+        GameProject* project = Project();
+        if (project && !project->HasLargerSize() && project->details && project->details->AreaAssignments)
+            project->details->AreaAssignments->Clear();
+        Company* company = director ? director->Company.Get() : nullptr;
+        if (!company || !company->staff || !IsLive(staffTemplate) || !IsLive(staffContainer))
+            return;
+        for (const mrt::Ref<Character>& member : *company->staff)
+        {
+            if (!member || !member->id)
+                continue;
+            const auto copy = mrt::As<VE::GameObject>(VE::Object::Instantiate(mrt::Ref<VE::Object>(staffTemplate), mrt::Ref<VE::Object>(staffContainer), false));
+            const mrt::Ref<DraggableFace> face = copy ? copy->GetComponent<DraggableFace>() : nullptr;
+            if (!face)
+                continue;
+            copy->SetActive(true);
+            copy->get_transform()->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
+            face->director = director;
+            // The panel's rectangle is the area the face is dragged in.
+            face->panelAnchor = get_transform();
+            face->set_CharacterId(member->id);
+            staffWidgets[std::u16string(member->id->View())] = face;
+        }
+    }
+
+    void DevelopmentStagePanel::ShowAssignments()
+    {
+        GameProject* project = Project();
+        Company* company = director ? director->Company.Get() : nullptr;
+        if (!project || !company || !project->details || !project->details->AreaAssignments)
+            return;
+        for (int32_t i = 0; i < focusItems->Count() && i < focusSlots->Count(); ++i)
+        {
+            const mrt::Ref<ConfigurationItem>& item = (*focusItems)[i];
+            mrt::Ref<mrt::String> memberId;
+            if (!item || !item->id || !project->details->AreaAssignments->TryGetValue(item->id, memberId) || !company->FindCharacterById(memberId))
+                continue;
+            const auto widget = staffWidgets.find(std::u16string(memberId->View()));
+            const mrt::Ref<StaffSlot>& slot = (*focusSlots)[i];
+            if (widget == staffWidgets.end() || !IsLive(slot))
+                continue;
+            const auto copy = mrt::As<VE::GameObject>(VE::Object::Instantiate(mrt::Ref<VE::Object>(widget->second->get_gameObject())));
+            if (const mrt::Ref<DraggableFace> face = copy ? copy->GetComponent<DraggableFace>() : nullptr)
+            {
+                face->director = director;
+                face->set_CharacterId(memberId);
+                slot->Place(face, false);
+            }
+        }
+    }
+
+    void DevelopmentStagePanel::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        if (VE::GUILayout::Button(mrt::Str(kRebuildStaffLabel)))
+            BuildStaffWidgets();
     }
 
     void DevelopmentStagePanel::OnHidden() { TickListPanel::OnHidden(); }
@@ -278,5 +382,8 @@ namespace Game
         c.Field("staffArea", &DevelopmentStagePanel::staffArea);
         c.Field("staffArea2", &DevelopmentStagePanel::staffArea2);
         c.Field("featureArea", &DevelopmentStagePanel::featureArea);
+        c.Field("staffContainer", &DevelopmentStagePanel::staffContainer);
+        c.Field("staffTemplate", &DevelopmentStagePanel::staffTemplate);
+        c.Method("OnGUI", &DevelopmentStagePanel::OnGUI);
     }
 }

@@ -9,6 +9,8 @@
 // stage's areas (a `ChoicesArgs`).
 
 #include <cstdint>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "Platform/ManagedRuntime/List.h"
@@ -40,6 +42,10 @@ namespace Game
         // Features of this kind are offered only to a game that has them.
         static constexpr const char16_t* kOwnedOnlyKind = u"design_tool";
         static constexpr const char* kSliderCountWarning = "DevelopmentStagePanel: the focus sliders take three values; these are left unset";
+        // Offered at the first stage besides the stage's areas, owned or not.
+        static constexpr const char16_t* kStageOneFeatureId = u"design_guided_tutorials";
+        static constexpr const char* kNoStaffWidgetError = "DevelopmentStagePanel: no staff widget for ";
+        static constexpr const char16_t* kRebuildStaffLabel = u"Rebuild staff widgets";
 
         DevelopmentStagePanel();
 
@@ -53,6 +59,10 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> staffArea2;
         // Shown while any feature is offered.
         mrt::Ref<VezozEngine::GameObject> featureArea;
+        // The staff's faces, copies of the hidden template, one per member.
+        mrt::Ref<VezozEngine::Transform> staffContainer;
+        mrt::Ref<VezozEngine::GameObject> staffTemplate;
+        std::map<std::u16string, mrt::Ref<DraggableFace>> staffWidgets;
         mrt::Ref<ChoicesArgs> stageRequest;
         mrt::Ref<GameDirector::AreaList> focusItems;
         // The features ticked while the panel is open.
@@ -73,6 +83,12 @@ namespace Game
         void OnItemAdded(const mrt::Ref<ResearchItem>& feature) override;
         void OnItemRemoved(const mrt::Ref<ResearchItem>& feature) override;
         void UpdateCost();
+        // One face per staff member under the container; a game of the
+        // smallest size forgets its areas' members.
+        void BuildStaffWidgets();
+        void ClearStaffWidgets();
+        // The areas' members as copies of their faces in the areas' slots.
+        void ShowAssignments();
         void OnConfirmClicked() override;
         void Confirm();
 
@@ -81,6 +97,9 @@ namespace Game
         void OnHidden() override;
         void OnBackRequested() override;
         void OnLanguageChanged() override;
+        void OnElementAwake() override;
+        // The developers' button that builds the staff's faces again.
+        void OnGUI();
 
         static void Bind(mrt::ClassBuilder<DevelopmentStagePanel>& c);
 

@@ -23,8 +23,17 @@ namespace Game
     {
         // Its own group: ticking one leaves the others as they are.
         set_GroupKey(item && item->Id ? item->Id : mrt::String::Empty());
+        // Named by its record, so that a screen check finds it.
+        if (item && item->Id)
+            get_gameObject()->set_name(item->Id);
         if (IsLive(label) && item)
             VE::TextMesh::RtlTextSetter::SetCanvasText(label, StaticHelpers::LocaGet(item->get_Name()));
+    }
+
+    void TickEntryView::OnSelectionChanged(bool selected)
+    {
+        if (IsLive(tickMark))
+            tickMark->SetActive(selected);
     }
 
     // ---- the ticking sections ----
@@ -81,6 +90,8 @@ namespace Game
     {
         c.Field("confirmButton", &TickListPanel::confirmButton);
         c.Field("costText", &TickListPanel::costText);
+        // The entries' prefab the scene names (the generic base has no binding of its own).
+        c.Field("entryPrefab", &TickListPanel::entryPrefab);
     }
 
     // ---- the engine build ----

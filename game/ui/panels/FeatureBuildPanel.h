@@ -26,9 +26,12 @@ namespace Game
         MRT_CLASS(TickEntryView, SelectableListItem<ResearchItem>)
     public:
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> label;
+        // Shown while the entry is ticked.
+        mrt::Ref<VezozEngine::GameObject> tickMark;
 
     protected:
         void OnBind(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::Object>& context) override;
+        void OnSelectionChanged(bool selected) override;
     };
 
     // The sections of research records that tick and untick one by one.

@@ -2,17 +2,47 @@
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/staff/StaffViews.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
 {
     namespace VE = VezozEngine;
 
-    HireCandidatePanel::HireCandidatePanel() : candidates(mrt::New<mrt::List<mrt::Ref<Candidate>>>()) {}
+    void CandidateRow::OnBind(const mrt::Ref<Candidate>& shown, const mrt::Ref<mrt::Object>&)
+    {
+        if (!shown)
+            return;
+        if (VE::Object::op_Implicit(nameText))
+            VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, shown->Name ? shown->Name : mrt::String::Empty());
+        if (VE::Object::op_Implicit(detailText))
+            VE::TextMesh::RtlTextSetter::SetCanvasText(
+                detailText, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)),
+                                                      {mrt::FormatArg(static_cast<int32_t>(shown->Level)), mrt::FormatArg(TextFormat::ShortNumber(shown->Salary))}));
+    }
+
+    void CandidateRow::OnSelectionChanged(bool selected)
+    {
+        if (VE::Object::op_Implicit(pickMarker))
+            pickMarker->SetActive(selected);
+    }
+
+    void CandidateRow::Bind(mrt::ClassBuilder<CandidateRow>& c)
+    {
+        c.Field("nameText", &CandidateRow::nameText);
+        c.Field("detailText", &CandidateRow::detailText);
+        c.Field("pickMarker", &CandidateRow::pickMarker);
+    }
+
+    HireCandidatePanel::HireCandidatePanel()
+        : filler(mrt::New<ItemListBuilder<CandidateRow, Candidate>>()), candidates(mrt::New<mrt::List<mrt::Ref<Candidate>>>())
+    {
+    }
 
     void HireCandidatePanel::OnCandidateClicked(const mrt::Ref<Candidate>& picked)
     {
@@ -58,14 +88,40 @@ namespace Game
 
     void HireCandidatePanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // A panel of the scene takes the running game's director and its
+        // interface controller from the root.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (!resultController && gameDirector)
+            resultController = mrt::As<GameUiController>(gameDirector->GameUiController);
         PanelBase::OnShown(argument);
         request = mrt::As<NotificationDialogRequest>(argument);
         candidate = nullptr;
         if (gameDirector)
             gameDirector->PauseGame(kDialogPause);
         candidates = resultController ? resultController->GenerateCandidates() : mrt::New<mrt::List<mrt::Ref<Candidate>>>();
+        ShowCandidates();
         if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
             bar->SetHighlight(true);
+    }
+
+    void HireCandidatePanel::ShowCandidates()
+    {
+        if (!VE::Object::op_Implicit(itemPrefab) || !VE::Object::op_Implicit(listParent))
+            return;
+        if (!filler->container && gameDirector)
+            filler->container = gameDirector->Container;
+        if (!filler->container)
+            return;
+        if (!filler->logger)
+            filler->logger = get_logger();
+        filler->Clear(listParent);
+        const mrt::WeakRef<HireCandidatePanel> self(mrt::RefTo(this));
+        filler->Build(itemPrefab, listParent, candidates, ItemListBuilder<CandidateRow, Candidate>::Selected::FromCallable([self](mrt::Ref<CandidateRow> row) {
+            if (const mrt::Ref<HireCandidatePanel> panel = self.Lock(); panel && row)
+                panel->OnCandidateClicked(row->get_Data());
+        }),
+                      mrt::New<ListBuildOptions>(false, false, nullptr, false), kFillInterval);
     }
 
     void HireCandidatePanel::OnHidden()
@@ -116,6 +172,7 @@ namespace Game
         c.Field("resultController", &HireCandidatePanel::resultController);
         c.Field("confirmButton", &HireCandidatePanel::confirmButton);
         c.Field("listParent", &HireCandidatePanel::listParent);
+        c.Field("itemPrefab", &HireCandidatePanel::itemPrefab);
         c.Method("OnCandidateClicked", &HireCandidatePanel::OnCandidateClicked, {"picked"});
         c.Method("OnConfirmClicked", &HireCandidatePanel::OnConfirmClicked);
     }

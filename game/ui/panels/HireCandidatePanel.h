@@ -7,6 +7,8 @@
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/foundation/ui/ItemListBuilder.h"
+#include "game/foundation/ui/SelectableListItem.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
@@ -14,6 +16,23 @@
 namespace Game
 {
     class GameDirector;
+
+    // A row of the candidates: the name, the level and the salary asked;
+    // its marker shows while it is the pick.
+    class CandidateRow final : public SelectableListItem<Candidate>
+    {
+        MRT_CLASS(CandidateRow, SelectableListItem<Candidate>)
+    public:
+        static constexpr const char16_t* kDetailKey = u"hire_candidate_detail";
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> nameText;
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> detailText;
+        mrt::Ref<VezozEngine::GameObject> pickMarker;
+        static void Bind(mrt::ClassBuilder<CandidateRow>& c);
+
+    protected:
+        void OnBind(const mrt::Ref<Candidate>& shown, const mrt::Ref<mrt::Object>& context) override;
+        void OnSelectionChanged(bool selected) override;
+    };
 
     class HireCandidatePanel final : public PanelBase
     {
@@ -31,12 +50,17 @@ namespace Game
         mrt::Ref<GameUiController> resultController;
         mrt::Ref<ButtonWidget> confirmButton;
         mrt::Ref<VezozEngine::Transform> listParent;
+        // One row per candidate, filled one every kFillInterval.
+        mrt::Ref<CandidateRow> itemPrefab;
+        mrt::Ref<ItemListBuilder<CandidateRow, Candidate>> filler;
         mrt::Ref<NotificationDialogRequest> request;
         // What the list shows, in the result controller's order.
         mrt::Ref<mrt::List<mrt::Ref<Candidate>>> candidates;
         mrt::Ref<Candidate> candidate;
 
         void OnCandidateClicked(const mrt::Ref<Candidate>& picked);
+        // The rows of `candidates` under the list parent.
+        void ShowCandidates();
         void OnConfirmClicked();
         void Hire();
 

@@ -36,6 +36,8 @@ namespace Game
         RegisterYearlyEventResultPanelClasses(assembly);
         assembly.Register<ActivityOption>("Game", "ActivityOption");
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
+        RegisterListItemClass<CandidateRow>(assembly, "Game", "CandidateRow");
+        RegisterItemListBuilder<CandidateRow, Candidate>(assembly);
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
         assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");
@@ -49,7 +51,11 @@ namespace Game
         RegisterResearchPanelBaseClasses(assembly);
         RegisterStaffResearchPanelClasses(assembly);
         RegisterResearchChoicePanelClasses(assembly);
-        RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView");
+        {
+            auto tick = RegisterListItemClass<TickEntryView>(assembly, "Game", "TickEntryView");
+            tick.Field("label", &TickEntryView::label);
+            tick.Field("tickMark", &TickEntryView::tickMark);
+        }
         RegisterItemListBuilder<TickEntryView, ResearchItem>(assembly);
         assembly.Register<SectionedListPanel<TickEntryView, ResearchItem>>("Game", "SectionedListPanel`2");
         assembly.Register<TickListPanel>("Game", "TickListPanel");

@@ -1,6 +1,7 @@
 #include "game/ui/widgets/SectionedListPanel.h"
 
 #include <cmath>
+#include <string>
 
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/flow/GameDirector.h"
@@ -12,6 +13,7 @@
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/SoundService.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
 #include "managed/engine/Math/Mathf.h"
@@ -64,11 +66,25 @@ namespace Game
         }
     }
 
-    void SectionedListPanelCore::OnShown(const mrt::Ref<mrt::Object>& argument)
+    void SectionedListPanelCore::SupplyServices()
     {
-        // The running game's director when the scene names none.
+        // A panel of the scene is not injected: it takes the running game's
+        // services from the root's director when it first shows.
         if (!director && appRoot)
             director = mrt::As<GameDirector>(appRoot->Director);
+        if (!director)
+            return;
+        if (!container)
+            container = director->Container;
+        if (!EntryBuilder().container)
+            EntryBuilder().container = container;
+        if (!categoryTitles && director->WeeklyProcessor)
+            categoryTitles = director->WeeklyProcessor->Registry;
+    }
+
+    void SectionedListPanelCore::OnShown(const mrt::Ref<mrt::Object>& argument)
+    {
+        SupplyServices();
         PanelBase::OnShown(argument);
         if (mrt::Ref<NotificationDialogRequest> opened = mrt::As<NotificationDialogRequest>(argument))
         {
@@ -128,6 +144,9 @@ namespace Game
         if (container)
             container->InjectGameObject(section->get_gameObject());
         section->get_gameObject()->SetActive(hasEntries);
+        // Named by its place, so that a screen check finds its entries.
+        if (index >= 0)
+            section->get_gameObject()->set_name(mrt::Str(u"Section") + mrt::String::FromUtf8(std::to_string(index)));
         mrt::Ref<VE::RectTransform> rect = section->get_Rect();
         rect->SetParent(content, false);
         rect->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
@@ -152,6 +171,9 @@ namespace Game
             const mrt::Ref<ListSectionTab>& tab = tabs[static_cast<size_t>(index)];
             tab->set_IsEnabled(hasEntries);
             mrt::Ref<ButtonWidget> button = tab->get_Button();
+            // A tab names its section.
+            if (title && IsLive(button))
+                button->SetText(title);
             if (hasEntries)
             {
                 section->set_Tab(tab);

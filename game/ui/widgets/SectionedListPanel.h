@@ -70,6 +70,8 @@ namespace Game
         mrt::Ref<Notification> notification;
 
         void OnElementAwake() override;
+        // The director, container and registry the scene could not name.
+        void SupplyServices();
         void OnShown(const mrt::Ref<mrt::Object>& argument) override;
         void OnHidden() override;
         // The background's click closes the panel.

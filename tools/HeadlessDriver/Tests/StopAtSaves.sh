@@ -1,6 +1,7 @@
 #!/bin/sh
 # The driver's stop switch makes a test's starting save: a seeded career
-# played to a game week, and in another run to a flow state, ends with
+# played to a game week, and in other runs to a flow state (also one of a
+# screen the driver answers itself, the stage's choices), ends with
 # status 0 and the game's own save in the named slot; two runs write the
 # same bytes; the save loads and plays on; a moment that never comes within
 # the run's years ends with status 1 and names it.
@@ -23,7 +24,7 @@ stop() { # <run name> <moment>
     [ -s "$scratch/$1/data/vezoz3d/start.txt" ] || fail "the run to $2 saved nothing in slot start"
 }
 
-for moment in 30 StartState; do
+for moment in 30 StartState ChoicesState; do
     stop "$moment-a" "$moment"
     stop "$moment-b" "$moment"
     for f in start.txt slot_start.txt; do

@@ -531,4 +531,39 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/office.png",
                                    std::string(VZ_TEST_DATA_DIR) + "/../../../../game/ui/office/Tests/data/office-studio.png");
     }
+
+    // The first stage of the seed-1 career's first game on the running
+    // screen: the driver saves while the stage waits for its choices, the
+    // start screen continues that save and the stage panel comes up with
+    // its areas (the save keeps none with the notification) and the stage's
+    // fixed feature; no slider is dragged. A tap on the feature and one on
+    // ConfirmButton pay its price once under the stage's label, in the frame
+    // of the tap, start the stage's work (creation step 5) and return to the
+    // game.
+    TEST(PlayerScreens, TheStagePanelPaysTheTickedFeatureOnceAndStartsTheStage)
+    {
+        const std::string saved = DrivenSave("ChoicesState");
+        ASSERT_FALSE(saved.empty());
+        const char* const stage = "Development Canvas/Development Stage/Card";
+        const std::string script = std::string("wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active \"" + stage + "/ConfirmButton\" 300\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"DevelopmentStage\"\n"
+                                   "check paused == 1\n"
+                                   "check cash == 70000\n"
+                                   "check cash-log-entries == 1\n"
+                                   "tap \"" + stage + "/FeatureArea/Scroll/Viewport/Content/Section1/design_guided_tutorials\"\n"
+                                   "screenshot stage-panel.png 256x144\n"
+                                   "tap \"" + stage + "/ConfirmButton\"\n"
+                                   "check cash == 65000\n"
+                                   "check cash-log-entries == 2\n"
+                                   "check cash-log-amount == -5000\n"
+                                   "check cash-log-label == \"Features of stage 1\"\n"
+                                   "check creation-step == 5\n"
+                                   "check screen-state == \"InGame\"\n";
+        const Played played = Play("stage", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/stage-panel.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-panel.png");
+    }
 }

@@ -255,4 +255,71 @@ namespace DevelopmentStagePanelTestsFile
         ASSERT_EQ(panel->selectedFeatures->Count(), 1) << "a tap ticks the feature";
         EXPECT_DOUBLE_EQ(panel->GetSelectedFeaturesCost(), sound->PriceForProject(project.Get()));
     }
+
+    // The first stage offers its fixed feature although nobody researched
+    // it, once, even when the rules offer it too.
+    TEST_F(DevelopmentStagePanelTest, TheFirstStageOffersItsFixedFeatureOnce)
+    {
+        const mrt::Ref<Game::GameDataRegistry> registry = world->weekly->Registry;
+        const mrt::Ref<ResearchItem> fixed = TechItem("design_guided_tutorials", "graphics", 12000);
+        if (!registry->researchItems)
+            registry->researchItems = mrt::New<DevelopmentStagePanel::Features>();
+        registry->researchItems->Add(fixed);
+        OpenStage();
+        ASSERT_EQ(director->CurrentStage(), 1);
+        EXPECT_TRUE(panel->OfferedFeatures()->Contains(fixed)) << "offered without research";
+        company->gameData = registry;
+        registry->D2 = TechItem("unlock", "graphics", 0);
+        company->researched->Add(registry->D2);
+        registry->AlwaysOfferedItems->Add(fixed);
+        int32_t count = 0;
+        for (const mrt::Ref<ResearchItem>& item : *panel->OfferedFeatures())
+            count += item == fixed ? 1 : 0;
+        EXPECT_EQ(count, 1) << "offered by the rules as well, it is listed once";
+    }
+
+    // A larger game: every member gets a face under the container, copied
+    // from the hidden template, the areas' members sit in their slots, and
+    // opening again builds the faces anew rather than adding to them.
+    TEST_F(DevelopmentStagePanelTest, TheStaffGetOneFaceEachAndTheAreasMembersSitInTheirSlots)
+    {
+        project->categoryText = mrt::Str("large");
+        project->details->AreaAssignments->Set(mrt::Str("area_story"), mrt::Str("second"));
+        const mrt::Ref<VE::GameObject> container = UiObject("StaffContainer", panel->get_gameObject());
+        panel->staffContainer = container->get_transform();
+        panel->staffTemplate = UiObject("StaffTemplate", container);
+        panel->staffTemplate->AddComponent<Game::DraggableFace>();
+        panel->staffTemplate->SetActive(false);
+        for (int pass = 0; pass < 2; ++pass)
+        {
+            OpenStage();
+            Frames(1);
+            ASSERT_EQ(panel->staffWidgets.size(), 2u);
+            EXPECT_EQ(container->get_transform()->get_childCount(), 3) << "two faces and the template, pass " << pass;
+            EXPECT_TRUE(panel->staffWidgets.at(u"founder")->get_gameObject()->get_activeSelf());
+            const mrt::Ref<Game::StaffSlot> story = (*panel->focusSlots)[1];
+            ASSERT_TRUE(story->face) << "pass " << pass;
+            EXPECT_EQ(story->face->get_CharacterId()->ToUtf8(), "second");
+            EXPECT_FALSE((*panel->focusSlots)[0]->face) << "an area without a member stays empty";
+            Open(Game::UiStateNames::InGame, nullptr);
+            Frames(1);
+        }
+    }
+
+    // A stage notification a save brought back carries no areas: the panel
+    // takes the stage's own, so the confirm rates them and queues their work.
+    TEST_F(DevelopmentStagePanelTest, ARestoredStageWithoutItsAreasTakesTheStagesOwn)
+    {
+        auto args = mrt::New<Game::ChoicesArgs>();
+        args->Completion = [this] { ++done; };
+        Open(Game::UiStateNames::DevelopmentStage, args);
+        ASSERT_EQ(panel->focusItems->Count(), 3);
+        EXPECT_EQ((*panel->focusItems)[1], (*catalog->stage1Items)[1]);
+        Slide(1, 1.0f);
+        panel->Confirm();
+        EXPECT_DOUBLE_EQ((*catalog->stage1Items)[1]->Rating, 100);
+        ASSERT_TRUE(director->CurrentDevelopmentItem) << "the stage's work is under way";
+        EXPECT_EQ(director->CreationStep, 5);
+        EXPECT_EQ(done, 1);
+    }
 }

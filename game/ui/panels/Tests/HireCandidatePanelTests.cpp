@@ -6,6 +6,8 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/Tests/DevelopmentPanelSupport.h"
+#include "managed/ui/Controls/Button.h"
+#include "managed/ui/Core/Image.h"
 
 namespace HireCandidatePanelTestsFile
 {
@@ -132,5 +134,31 @@ namespace HireCandidatePanelTestsFile
         EXPECT_EQ(CountWith(LogLevel::Error, "without the search's notification"), 1);
         EXPECT_FALSE(director->IsPausedBy(true)) << "the game runs again";
         EXPECT_TRUE(director->UiState->StaffSearch) << "nothing else is done";
+    }
+
+    // With its row prefab the panel lists one row per candidate, one every
+    // 0.1 s, and a tap on a row picks that row's candidate.
+    TEST_F(HireCandidatePanelTest, TheRowsFillOneEveryTenthOfASecondAndATapPicksTheirCandidate)
+    {
+        const mrt::Ref<VE::GameObject> prefab = UiObject("Candidate Row", nullptr);
+        prefab->AddComponent<VE::UI::Image>();
+        prefab->AddComponent<VE::UI::Button>();
+        prefab->AddComponent<Game::ButtonWidget>();
+        panel->itemPrefab = prefab->AddComponent<Game::CandidateRow>();
+        prefab->SetActive(false);
+        panel->listParent = UiObject("List", panel->get_gameObject())->get_transform();
+        panel->filler->container = mrt::New<injection::Container>();
+        OpenWithRequest();
+        const int32_t count = panel->candidates->Count();
+        ASSERT_GT(count, 1);
+        Frames(1, 0.05);
+        const auto* early = panel->filler->ItemsUnder(panel->listParent);
+        EXPECT_LT(early ? static_cast<int32_t>(early->size()) : 0, count) << "not all at once";
+        Frames(static_cast<int>(count) * 3, 0.05);
+        const auto* rows = panel->filler->ItemsUnder(panel->listParent);
+        ASSERT_TRUE(rows);
+        ASSERT_EQ(static_cast<int32_t>(rows->size()), count);
+        (*rows)[1]->OnClick();
+        EXPECT_EQ(panel->candidate, (*panel->candidates)[1]);
     }
 }

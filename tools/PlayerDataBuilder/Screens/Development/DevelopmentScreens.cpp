@@ -1,0 +1,311 @@
+#include "tools/PlayerDataBuilder/Screens/Development/DevelopmentScreens.h"
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::Development
+{
+    using namespace Screens;
+
+    namespace
+    {
+        const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
+        // The three focus areas' colours, on the sliders' handles.
+        const VezozEngine::Color kFocusColours[3] = {
+            {0.20f, 0.50f, 0.85f, 1.0f},
+            {0.30f, 0.70f, 0.45f, 1.0f},
+            {0.94f, 0.69f, 0.19f, 1.0f},
+        };
+        constexpr int kCategoryPages = 10;
+        constexpr float kEntryHeight = 48.0f;
+
+        // The first script of the class among the prefabs written so far.
+        MonoBehaviour* PrefabScriptOf(const Build& build, const char* className)
+        {
+            for (const Build::GlobalAsset& asset : build.globalAssets)
+                if (asset.object->Is<MonoBehaviour>() && static_cast<MonoBehaviour*>(asset.object)->GetScriptClassName() == className)
+                    return static_cast<MonoBehaviour*>(asset.object);
+            return nullptr;
+        }
+
+        // An entry of a section: the feature's name on a button that ticks it.
+        bool PlanTickEntry(Build& build, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kTickEntryPath, error);
+            GameObject* root = Widgets::Button(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(236.0f, kEntryHeight)),
+                                               "Tick Entry", "");
+            MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
+            prefab.fields.SetNumber(size, "m_MinHeight", kEntryHeight);
+            prefab.fields.SetNumber(size, "m_PreferredHeight", kEntryHeight);
+            MonoBehaviour* caption = CaptionOf(prefab, root);
+            prefab.fields.SetNumber(caption, "fontSize", 22.0);
+            prefab.fields.SetNumber(caption, "baseFontSize", 22.0);
+            GameObject* tick = prefab.UIObject("Tick", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-4.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+            Widgets::Sprite(prefab, *tick, "CheckMark", kHeading);
+            build.storedInactive.push_back(tick);
+            MonoBehaviour* entry = prefab.Script(*root, GameScript("TickEntryView"));
+            prefab.fields.SetObject(entry, "button", ButtonWidgetOf(prefab, root));
+            prefab.fields.SetObject(entry, "label", caption);
+            prefab.fields.SetObject(entry, "tickMark", tick);
+            return prefab.ok();
+        }
+
+        // A candidate of a staff search: the name, the level and salary, the pick's marker.
+        bool PlanCandidateRow(Build& build, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kCandidateRowPath, error);
+            GameObject* root = Widgets::Button(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)),
+                                               "Candidate Row", "");
+            MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
+            prefab.fields.SetNumber(size, "m_MinHeight", 64.0);
+            prefab.fields.SetNumber(size, "m_PreferredHeight", 64.0);
+            GameObject* marker = prefab.UIObject("Pick", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(28.0f, 28.0f)));
+            Widgets::Sprite(prefab, *marker, "CheckMark", kHeading);
+            build.storedInactive.push_back(marker);
+            MonoBehaviour* name = nullptr;
+            Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 380.0f, 0.0f), "", 26.0f, kBody, &name, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* detail = nullptr;
+            Label(prefab, root, "Detail", RectLayout::Stretch(380.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
+            MonoBehaviour* row = prefab.Script(*root, GameScript("CandidateRow"));
+            prefab.fields.SetObject(row, "button", ButtonWidgetOf(prefab, root));
+            prefab.fields.SetObject(row, "nameText", name);
+            prefab.fields.SetObject(row, "detailText", detail);
+            prefab.fields.SetObject(row, "pickMarker", marker);
+            return prefab.ok();
+        }
+
+        // A slider of 0 to the highest value across its rect, its round
+        // handle (as wide as the rect is high) in the colour, at 0.
+        MonoBehaviour* PlainSlider(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, double highest,
+                                   VezozEngine::Color colour, MonoBehaviour** handleImageOut = nullptr)
+        {
+            GameObject* slider = scene.UIObject(name, parent, layout);
+            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 8.0f, 0.0f, 8.0f));
+            Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
+            const float handleWidth = layout.sizeDelta.y;
+            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(handleWidth / 2.0f, 0.0f, handleWidth / 2.0f, 0.0f));
+            RectLayout handleLayout;
+            handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
+            handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            handleLayout.sizeDelta = Vector2f(handleWidth, 0.0f);
+            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+            MonoBehaviour* handleImage = Widgets::Sprite(scene, *handle, "Circle", colour);
+            MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
+            scene.fields.SetObject(control, "m_TargetGraphic", handleImage);
+            scene.fields.SetObject(control, "m_HandleRect", handle->QueryComponent<UI::RectTransform>());
+            scene.fields.SetNumber(control, "m_MinValue", 0);
+            scene.fields.SetNumber(control, "m_MaxValue", highest);
+            scene.fields.SetNumber(control, "m_Value", 0);
+            if (handleImageOut)
+                *handleImageOut = handleImage;
+            return control;
+        }
+
+        // A panel over a shade: its card of the size with the title along the top.
+        GameObject* PanelCard(SceneAuthoring& scene, GameObject* canvas, const char* name, Vector2f size, const char* titleText, GameObject** objectOut,
+                              MonoBehaviour** titleOut = nullptr)
+        {
+            GameObject* object = scene.UIObject(name, canvas, RectLayout::Stretch());
+            Shade(scene, object);
+            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, size.x, size.y));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* title = nullptr;
+            Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(size.x - 80.0f, 52.0f)), titleText, 34.0f, kHeading,
+                  &title);
+            *objectOut = object;
+            if (titleOut)
+                *titleOut = title;
+            return card;
+        }
+
+        // A column that stacks its rows from the top, each at its own height.
+        void RowColumn(SceneAuthoring& scene, GameObject& object, float spacing)
+        {
+            MonoBehaviour* column = scene.Script(object, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", spacing);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+        }
+
+        void PlanStagePanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            Build& build = scene.build();
+            GameObject* object = nullptr;
+            MonoBehaviour* title = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 640.0f), "", &object, &title);
+
+            // The focus areas' slot: three sliders of the stage's areas.
+            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -100.0f), Vector2f(440.0f, 180.0f)));
+            std::vector<Object*> sliders, handles;
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "Slider" + std::to_string(i);
+                MonoBehaviour* handle = nullptr;
+                sliders.push_back(PlainSlider(scene, focus, name.c_str(),
+                                              RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f - 56.0f * i), Vector2f(400.0f, 28.0f)), 1.0,
+                                              kFocusColours[i], &handle));
+                handles.push_back(handle);
+            }
+
+            // Who works on each area, shown for games above the smallest size.
+            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -100.0f), Vector2f(520.0f, 180.0f)));
+            std::vector<Object*> slots;
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "FocusSlot" + std::to_string(i);
+                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -8.0f - 58.0f * i), Vector2f(52.0f, 52.0f)));
+                Widgets::Sprite(scene, *slot, "Circle", kTrack);
+                GameObject* drop = scene.UIObject("DropHighlight", slot, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
+                Widgets::Sprite(scene, *drop, "Circle", VezozEngine::Color(kHeading.r, kHeading.g, kHeading.b, 0.5f));
+                build.storedInactive.push_back(drop);
+                MonoBehaviour* staffSlot = scene.Script(*slot, GameScript("StaffSlot"));
+                scene.fields.SetObject(staffSlot, "dropHighlight", drop);
+                slots.push_back(staffSlot);
+            }
+            GameObject* staffArea2 = scene.UIObject("StaffArea2", staffArea, RectLayout::Stretch(100.0f, 0.0f, 0.0f, 0.0f));
+            GameObject* container = scene.UIObject("StaffContainer", staffArea2, RectLayout::Stretch());
+            MonoBehaviour* row = scene.Script(*container, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(row, "m_Spacing", 8);
+            scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(row, "m_ChildControlWidth", false);
+            GameObject* staffTemplate = Widgets::StaffFace(scene, container, Box(0.0f, 0.0f, 52.0f, 52.0f), "StaffTemplate");
+            build.storedInactive.push_back(staffTemplate);
+
+            // The features the stage may buy, one section per category.
+            GameObject* features = scene.UIObject("FeatureArea", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 300.0f));
+            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1100.0f, 44.0f)));
+            for (int i = 0; i < kCategoryPages; ++i)
+            {
+                const std::string name = "Tab" + std::to_string(i);
+                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(110.0f * i, 0.0f), Vector2f(104.0f, 40.0f)),
+                                                      name.c_str());
+                // The section's title comes when the section is made.
+                MonoBehaviour* caption = CaptionOf(scene, tab);
+                scene.fields.SetText(caption, "text", "");
+                scene.fields.SetNumber(caption, "fontSize", 16.0);
+                scene.fields.SetNumber(caption, "baseFontSize", 16.0);
+            }
+            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 52.0f));
+            GameObject* viewport = scene.UIObject("Viewport", scroll, RectLayout::Stretch());
+            scene.Script(*viewport, UIScript("RectMask2D"));
+            RectLayout contentLayout = RectLayout::Stretch();
+            contentLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            contentLayout.pivot = Vector2f(0.0f, 0.5f);
+            GameObject* content = scene.UIObject("Content", viewport, contentLayout);
+            MonoBehaviour* strip = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(strip, "m_Spacing", 16);
+            scene.fields.SetBool(strip, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(strip, "m_ChildControlWidth", false);
+            MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
+            scene.fields.SetEnum(fitter, "m_HorizontalFit", 2);
+            MonoBehaviour* scrollRect = scene.Script(*scroll, UIScript("ScrollRect"));
+            scene.fields.SetObject(scrollRect, "m_Content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
+            scene.fields.SetBool(scrollRect, "m_Horizontal", true);
+            scene.fields.SetBool(scrollRect, "m_Vertical", false);
+            // The sections' template: the header over a column of entries.
+            GameObject* section = Widgets::SectionTemplate(scene, content, Box(0.0f, 0.0f, 260.0f, 200.0f));
+            RowColumn(scene, *section, 8.0f);
+            // The header heads the column, the entries follow it.
+            GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
+            MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
+            scene.fields.SetNumber(headerLayout, "m_PreferredHeight", 44.0);
+
+            MonoBehaviour* cost = nullptr;
+            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
+                  Widgets::kAlignLeftMiddle);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Continue");
+
+            // After its parts, so that they have woken when it wakes.
+            MonoBehaviour* panel = Panel(scene, *object, "DevelopmentStagePanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "content", content->QueryComponent<UI::RectTransform>());
+            fields.SetObject(panel, "scrollView", scrollRect);
+            fields.SetObject(panel, "tabRoot", tabs->QueryComponent<Transform>());
+            fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, section, "ListSectionView"));
+            fields.SetObject(panel, "entryPrefab", PrefabScriptOf(build, "TickEntryView"));
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            fields.SetObject(panel, "costText", cost);
+            fields.SetObjects(panel, "focusSliders", sliders);
+            fields.SetObjects(panel, "focusSlots", slots);
+            fields.SetObject(panel, "stageTitle", title);
+            fields.SetObject(panel, "staffArea", staffArea);
+            fields.SetObject(panel, "staffArea2", staffArea2);
+            fields.SetObject(panel, "staffContainer", container->QueryComponent<Transform>());
+            fields.SetObject(panel, "staffTemplate", staffTemplate);
+            fields.SetObject(panel, "featureArea", features);
+            build.storedInactive.push_back(object);
+        }
+
+        // The staff search's booking: three kinds of search, the budget and its price.
+        void PlanBookingPanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            Build& build = scene.build();
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Staff Search Booking", Vector2f(820.0f, 440.0f), "Find new staff", &object);
+            GameObject* options = Widgets::RadioRow(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -110.0f), Vector2f(740.0f, 64.0f)), "Options");
+            std::vector<Object*> toggles;
+            Transform* row = options->QueryComponent<Transform>();
+            for (size_t i = 0; i < row->GetChildrenCount(); ++i)
+                if (MonoBehaviour* toggle = ScriptOn(scene, row->GetChild((int)i)->GetGameObjectPtr(), "SelectableButtonWidget"))
+                    toggles.push_back(toggle);
+            // The budget: 0 to 100 across the card.
+            MonoBehaviour* budget =
+                PlainSlider(scene, card, "BudgetSlider", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, -10.0f), Vector2f(680.0f, 32.0f)), 100.0, kHeading);
+            MonoBehaviour* cost = nullptr;
+            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(400.0f, 48.0f)), "", 28.0f, kBody, &cost,
+                  Widgets::kAlignLeftMiddle);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Book");
+
+            MonoBehaviour* panel = Panel(scene, *object, "ActivityBookingPanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            fields.SetObjects(panel, "optionToggles", toggles);
+            fields.SetObject(panel, "budgetSlider", budget);
+            fields.SetObject(panel, "costText", cost);
+            build.storedInactive.push_back(object);
+        }
+
+        // The end of a staff search: its candidates, one to hire.
+        void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            Build& build = scene.build();
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Hire Candidate", Vector2f(880.0f, 560.0f), "Pick a candidate", &object);
+            GameObject* list = scene.UIObject("List", card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
+            RowColumn(scene, *list, 10.0f);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Hire");
+
+            MonoBehaviour* panel = Panel(scene, *object, "HireCandidatePanel");
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            fields.SetObject(panel, "listParent", list->QueryComponent<Transform>());
+            fields.SetObject(panel, "itemPrefab", PrefabScriptOf(build, "CandidateRow"));
+            build.storedInactive.push_back(object);
+        }
+    }
+
+    bool PlanDevelopmentScreens(Build& build, std::string& error)
+    {
+        if (!PlanTickEntry(build, error) || !PlanCandidateRow(build, error))
+            return false;
+        SceneAuthoring scene(build, error);
+        GameObject* canvas = Canvas(scene, "Development Canvas", 2);
+        PlanStagePanel(scene, canvas);
+        PlanBookingPanel(scene, canvas);
+        PlanHirePanel(scene, canvas);
+        return scene.ok();
+    }
+}

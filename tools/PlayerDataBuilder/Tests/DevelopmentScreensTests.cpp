@@ -1,0 +1,116 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/UI/Canvas.h"
+#include "game/foundation/ui/ButtonWidget.h"
+#include "game/foundation/ui/ScreenComponents.h"
+#include "game/ui/UiStateHost.h"
+#include "game/ui/UiStates.h"
+#include "game/foundation/ui/ToggleWidgets.h"
+#include "game/ui/panels/ActivityBookingPanel.h"
+#include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/widgets/ListSections.h"
+#include "managed/common-framework/Flow/AppState.h"
+#include "managed/common-framework/Flow/AppStateMachine.h"
+#include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
+#include "tools/PlayerDataBuilder/Tests/PlayerDataTestSupport.h"
+
+namespace DevelopmentScreensTestsFile
+{
+    using PlayerDataTest::ExpectReferencesSet;
+    using PlayerDataTest::FindLoaded;
+    using PlayerDataTest::ScriptOn;
+
+    class DevelopmentScreens : public PlayerDataTest::FirstSceneTest
+    {
+    };
+
+    // Whether the screen's host shows the panel in that UI state.
+    bool BoundToState(const mrt::Ref<Game::PanelBase>& panel, const char16_t* stateName)
+    {
+        const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
+        if (!host || !host->machine)
+            return false;
+        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *host->machine->get_States())
+            if (mrt::String::Equals(state->get_Name(), mrt::Str(stateName)))
+                return state->get_Elements()->Contains(panel);
+        return false;
+    }
+
+    // The stage panel waits hidden on its canvas (the first frames never
+    // draw it), yet the screen's host has it as its state's element; every
+    // part the scene can name is set, the entries' prefab with its label.
+    TEST_F(DevelopmentScreens, TheStagePanelWaitsHiddenWithItsPartsAndIsTheStagesElement)
+    {
+        GameObject* canvas = FindLoaded("Development Canvas");
+        ASSERT_NE(canvas, nullptr);
+        EXPECT_EQ(canvas->QueryComponent<UI::Canvas>()->GetSortingOrder(), 2);
+        EXPECT_TRUE(ScriptOn<Game::CanvasScalerFit>(canvas));
+        GameObject* object = FindLoaded("Development Stage");
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsActive());
+        const auto panel = ScriptOn<Game::DevelopmentStagePanel>(object);
+        ASSERT_TRUE(panel);
+        // The services come from the running game; the rest is the scene's.
+        ExpectReferencesSet(*panel, mrt::TypeOf<Game::DevelopmentStagePanel>::Get(),
+                            {"director", "container", "categoryTitles", "featureSource", "stageRequest", "request", "notification", "selectedData",
+                             "scrollCurve", "scrollTarget", "layoutGroup", "startPanel", "closeButton", "backgroundButton", "titleKey", "reporter",
+                             "sound", "scaler", "extraWidget", "companionA", "companionB"});
+        EXPECT_EQ(panel->focusSliders->Count(), 3);
+        EXPECT_EQ(panel->focusSlots->Count(), 3);
+        EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
+        EXPECT_FALSE(panel->staffTemplate->get_activeSelf()) << "the faces' template is copied, never shown";
+        ASSERT_TRUE(panel->entryPrefab);
+        EXPECT_TRUE(panel->entryPrefab->label);
+        EXPECT_TRUE(panel->entryPrefab->button);
+        int32_t tabs = 0;
+        for (int32_t i = 0; i < panel->tabRoot->get_childCount(); ++i)
+            tabs += panel->tabRoot->GetChild(i)->get_gameObject()->GetComponent<Game::ListSectionTab>() ? 1 : 0;
+        EXPECT_EQ(tabs, 10) << "one tab per category page";
+
+        EXPECT_TRUE(BoundToState(panel, Game::UiStateNames::DevelopmentStage)) << "a hidden panel is bound to its UI state";
+    }
+
+    // The staff search's booking waits hidden with its three kinds of
+    // search, its budget slider of 0 to 100 and ConfirmButton, and is the
+    // element of the staff search's UI state.
+    TEST_F(DevelopmentScreens, TheBookingPanelWaitsHiddenWithItsOptionsAndBudget)
+    {
+        GameObject* object = FindLoaded("Staff Search Booking");
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsActive());
+        const auto panel = ScriptOn<Game::ActivityBookingPanel>(object);
+        ASSERT_TRUE(panel);
+        ExpectReferencesSet(*panel, mrt::TypeOf<Game::ActivityBookingPanel>::Get(),
+                            {"gameDirector", "tutorial", "selectedKey", "closeButton", "backgroundButton", "titleKey", "reporter", "sound", "scaler",
+                             "extraWidget", "companionA", "companionB"});
+        ASSERT_EQ(panel->optionToggles->Count(), 3);
+        for (const mrt::Ref<Game::SelectableButtonWidget>& toggle : *panel->optionToggles)
+            EXPECT_TRUE(toggle);
+        EXPECT_FLOAT_EQ(panel->budgetSlider->get_minValue(), 0.0f);
+        EXPECT_FLOAT_EQ(panel->budgetSlider->get_maxValue(), 100.0f);
+        EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
+        EXPECT_TRUE(BoundToState(panel, Game::UiStateNames::StaffSearch));
+    }
+
+    // The staff search's end waits hidden with its list, the candidates'
+    // row prefab (name, level and salary, the pick's mark) and ConfirmButton.
+    TEST_F(DevelopmentScreens, TheHirePanelWaitsHiddenWithItsListAndRowPrefab)
+    {
+        GameObject* object = FindLoaded("Hire Candidate");
+        ASSERT_NE(object, nullptr);
+        EXPECT_FALSE(object->IsActive());
+        const auto panel = ScriptOn<Game::HireCandidatePanel>(object);
+        ASSERT_TRUE(panel);
+        ExpectReferencesSet(*panel, mrt::TypeOf<Game::HireCandidatePanel>::Get(),
+                            {"gameDirector", "resultController", "request", "candidate", "closeButton", "backgroundButton", "titleKey", "reporter", "sound",
+                             "scaler", "extraWidget", "companionA", "companionB"});
+        ASSERT_TRUE(panel->itemPrefab);
+        EXPECT_TRUE(panel->itemPrefab->nameText && panel->itemPrefab->detailText && panel->itemPrefab->button);
+        EXPECT_FALSE(panel->itemPrefab->pickMarker->get_activeSelf());
+        EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
+    }
+}
