@@ -56,7 +56,8 @@ namespace CareerScreensTestsFile
             if (!panel || !host || !host->machine)
                 return panel;
             bool bound = false;
-            for (const auto& candidate : *host->machine->get_States())
+            const auto states = host->machine->get_States();
+            for (const auto& candidate : *states)
                 if (mrt::ToUtf8(candidate->get_Name()) == mrt::ToUtf8(mrt::Str(state)))
                     bound = candidate->get_Elements()->Contains(panel);
             EXPECT_TRUE(bound) << object << " shows in its state";

@@ -34,7 +34,8 @@ namespace DevelopmentScreensTestsFile
         const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
         if (!host || !host->machine)
             return false;
-        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *host->machine->get_States())
+        const auto states = host->machine->get_States();
+        for (const mrt::Ref<TallowinCommonCore::AppState>& state : *states)
             if (mrt::String::Equals(state->get_Name(), mrt::Str(stateName)))
                 return state->get_Elements()->Contains(panel);
         return false;

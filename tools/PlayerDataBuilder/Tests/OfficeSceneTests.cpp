@@ -121,7 +121,15 @@ namespace OfficeSceneTestsFile
         ASSERT_TRUE(view->bubbleLayer);
         EXPECT_EQ(bubble->get_transform()->get_parent().Get(), view->bubbleLayer.Get());
         EXPECT_EQ(mrt::ToUtf8(view->bubbleLayer->get_parent()->get_gameObject()->get_name()), "Office Overlay Canvas");
-        const auto marker = ScriptOn<Game::MarkerWidget>(FindLoaded("Marker"));
+        // Other screens have parts named "Marker" too: the one with the widget.
+        mrt::Ref<Game::MarkerWidget> marker;
+        {
+            dynamic_array<Object*> objects(kMemTempAlloc);
+            Object::FindObjectsOfType(GameObject::GetTypeStatic(), objects, false);
+            for (Object* object : objects)
+                if (!marker && std::string(object->GetName()) == "Marker")
+                    marker = ScriptOn<Game::MarkerWidget>(static_cast<GameObject*>(object));
+        }
         ASSERT_TRUE(marker);
         EXPECT_TRUE(marker->countText && marker->graphic && marker->canvasGroup);
         EXPECT_FALSE(marker->get_gameObject()->get_activeSelf());

@@ -273,7 +273,8 @@ namespace DevelopmentStagePanelTestsFile
         company->researched->Add(registry->D2);
         registry->AlwaysOfferedItems->Add(fixed);
         int32_t count = 0;
-        for (const mrt::Ref<ResearchItem>& item : *panel->OfferedFeatures())
+        const auto offered = panel->OfferedFeatures();
+        for (const mrt::Ref<ResearchItem>& item : *offered)
             count += item == fixed ? 1 : 0;
         EXPECT_EQ(count, 1) << "offered by the rules as well, it is listed once";
     }
