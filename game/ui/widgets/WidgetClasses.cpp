@@ -3,6 +3,7 @@
 #include "game/ui/widgets/AnimatedText.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/BoostCalculator.h"
+#include "game/ui/widgets/CashLogRow.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/EventResultWidgets.h"
@@ -32,6 +33,7 @@ namespace Game
         RegisterAnimatedTextClasses(assembly);
         RegisterBlurControllerClasses(assembly);
         RegisterBoostCalculatorClasses(assembly);
+        RegisterCashLogRowClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterEndEventSchedulerClasses(assembly);
         RegisterEventResultWidgetClasses(assembly);
