@@ -56,6 +56,13 @@ namespace Game
         virtual void ShowSkillGains(const mrt::Ref<mrt::List<mrt::Ref<SkillGain>>>&) {}
         // A line of speech above the member, for the given seconds.
         virtual void ShowSpeech(const mrt::Ref<mrt::String>&, double) {}
+        // The speech bubble as the game's screens ask for it: the display
+        // time in milliseconds, the bubble's own 800 when none is given.
+        static constexpr double kDefaultBubbleMilliseconds = 800;
+        void ShowBubble(const mrt::Ref<mrt::String>& text, mrt::Nullable<double> milliseconds = {})
+        {
+            ShowSpeech(text, milliseconds.GetValueOrDefault(kDefaultBubbleMilliseconds) / 1000.0);
+        }
         // Shows the member's current figures again (after a specialty is taken).
         virtual void Refresh() {}
         // False once the view's scene object has been destroyed.

@@ -168,6 +168,23 @@ TEST_F(CharacterViewTest, TheEfficiencyBarShowsOnlyBelowFull)
     EXPECT_EQ(bubble->efficiencyValue, 0.99);
 }
 
+TEST_F(CharacterViewTest, ABubbleAskedForInMillisecondsShowsItsTextForThatLongOrTheDefault)
+{
+    auto* bubble = static_cast<Game::HeadlessSymbolBubble*>(view->bubble.Get());
+    const struct
+    {
+        mrt::Nullable<double> ms;
+        double seconds;
+    } cases[] = {{2000.0, 2.0}, {{}, 0.8}, {0.0, 0.0}};
+    for (const auto& c : cases)
+    {
+        view->ShowBubble(mrt::Str("Nearly there"), c.ms);
+        ASSERT_TRUE(bubble->speech);
+        EXPECT_EQ(bubble->speech->ToUtf8(), "Nearly there");
+        EXPECT_DOUBLE_EQ(bubble->speechSeconds, c.seconds);
+    }
+}
+
 TEST_F(CharacterViewTest, ABugFixedBubbleRemovesABugWhereItLands)
 {
     Pending(77, Character::kBugFixedPoint);
