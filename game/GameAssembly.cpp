@@ -17,6 +17,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/charts/ChartClasses.h"
 #include "game/ui/lists/ListClasses.h"
 #include "game/ui/panels/PanelClasses.h"
 #include "game/ui/panels/SetupPanelClasses.h"
@@ -57,6 +58,7 @@ namespace Game
         RegisterSectionedListPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
         RegisterListClasses(assembly);
+        RegisterChartClasses(assembly);
         RegisterSelectionPanelClasses(assembly);
         RegisterScreenServicesClasses(assembly);
         RegisterSetupPanelClasses(assembly);
