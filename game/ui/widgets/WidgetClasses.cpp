@@ -9,6 +9,7 @@
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/DesignEditor.h"
 #include "game/ui/widgets/FadeGroup.h"
+#include "game/ui/widgets/FocusSliders.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
@@ -39,6 +40,7 @@ namespace Game
         RegisterEventResultWidgetClasses(assembly);
         RegisterDesignEditorClasses(assembly);
         RegisterFadeGroupClasses(assembly);
+        RegisterFocusSliderClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);
         RegisterPanelHeaderClasses(assembly);

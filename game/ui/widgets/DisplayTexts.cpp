@@ -1,0 +1,15 @@
+#include "game/ui/widgets/DisplayTexts.h"
+
+namespace Game::DisplayTexts
+{
+    const char16_t* const kFocusEffectKey = u"focus_effect_caption";
+    const char16_t* const kUncertainFitSuffix = u" ?";
+    const char* const kFocusCountErrorStart = "FocusSliderGroup: found ";
+    const char* const kFocusCountErrorMiddle = " where ";
+    const char* const kFocusCountErrorEnd = " are expected; the group works with what it has.";
+    const char* const kFocusShortValuesWarning = "FocusSliderGroup: the stage keeps fewer than three focus values; the missing sliders start at a third.";
+    const char* const kFocusValuesWarning = "FocusSliderGroup: SetValues takes three percentages; the sliders are left as they are.";
+    const char16_t* const kFocusTestAreas[3] = {u"Gameplay", u"Graphics", u"Sound"};
+    const char* const kFocusTestPrefix = "Focus values: ";
+    const char* const kFocusTestSeparator = ", ";
+}

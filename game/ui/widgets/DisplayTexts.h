@@ -1,0 +1,21 @@
+#pragma once
+
+// The fixed texts of the focus sliders, the review card, the notification
+// icon, the booth and the released game's detail view: language keys, log
+// lines and the few literals they show.
+
+namespace Game::DisplayTexts
+{
+    // Focus sliders.
+    extern const char16_t* const kFocusEffectKey;
+    // After a grade the company does not know for certain.
+    extern const char16_t* const kUncertainFitSuffix;
+    extern const char* const kFocusCountErrorStart;
+    extern const char* const kFocusCountErrorMiddle;
+    extern const char* const kFocusCountErrorEnd;
+    extern const char* const kFocusShortValuesWarning;
+    extern const char* const kFocusValuesWarning;
+    extern const char16_t* const kFocusTestAreas[3];
+    extern const char* const kFocusTestPrefix;
+    extern const char* const kFocusTestSeparator;
+}
