@@ -12,4 +12,13 @@ namespace Game::DisplayTexts
     const char16_t* const kFocusTestAreas[3] = {u"Gameplay", u"Graphics", u"Sound"};
     const char* const kFocusTestPrefix = "Focus values: ";
     const char* const kFocusTestSeparator = ", ";
+
+    const char16_t* const kReviewerPlaceholder = u"Anonymous";
+    const char16_t* const kCommentPlaceholder = u"...";
+    const char16_t* const kStarSound = u"review_star";
+    const char16_t* const kRollSound = u"review_roll";
+    const char* const kStarHalfSuffix = "half";
+    const char* const kStarFullSuffix = "full";
+    const char* const kStarCountError = "ReviewCard: the card holds ";
+    const char* const kStarCountErrorEnd = " stars; expected ";
 }

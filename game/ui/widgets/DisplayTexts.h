@@ -18,4 +18,15 @@ namespace Game::DisplayTexts
     extern const char16_t* const kFocusTestAreas[3];
     extern const char* const kFocusTestPrefix;
     extern const char* const kFocusTestSeparator;
+
+    // Review card and stars.
+    extern const char16_t* const kReviewerPlaceholder;
+    extern const char16_t* const kCommentPlaceholder;
+    extern const char16_t* const kStarSound;
+    extern const char16_t* const kRollSound;
+    // Lower case: a star's children are found by these endings of their names.
+    extern const char* const kStarHalfSuffix;
+    extern const char* const kStarFullSuffix;
+    extern const char* const kStarCountError;
+    extern const char* const kStarCountErrorEnd;
 }

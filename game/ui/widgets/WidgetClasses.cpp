@@ -15,6 +15,7 @@
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/ReviewWidgets.h"
 #include "game/ui/widgets/RollingNumber.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
 #include "game/ui/widgets/SceneGroupLoader.h"
@@ -49,6 +50,7 @@ namespace Game
         RegisterReleaseWidgetClasses(assembly);
         RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
+        RegisterReviewWidgetClasses(assembly);
         RegisterRollingNumberClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);
