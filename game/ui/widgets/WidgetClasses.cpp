@@ -8,6 +8,7 @@
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/DesignEditor.h"
+#include "game/ui/widgets/DisplayRecords.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/FocusSliders.h"
 #include "game/ui/widgets/HudCounter.h"
@@ -40,6 +41,7 @@ namespace Game
         RegisterEndEventSchedulerClasses(assembly);
         RegisterEventResultWidgetClasses(assembly);
         RegisterDesignEditorClasses(assembly);
+        RegisterDisplayRecordClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterFocusSliderClasses(assembly);
         RegisterHudCounterClasses(assembly);
