@@ -3,6 +3,7 @@
 #include "game/ui/widgets/AnimatedText.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/BoostCalculator.h"
+#include "game/ui/widgets/BoothView.h"
 #include "game/ui/widgets/CashLogRow.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/EndEventScheduler.h"
@@ -36,6 +37,7 @@ namespace Game
         RegisterAnimatedTextClasses(assembly);
         RegisterBlurControllerClasses(assembly);
         RegisterBoostCalculatorClasses(assembly);
+        RegisterBoothViewClasses(assembly);
         RegisterCashLogRowClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterEndEventSchedulerClasses(assembly);
