@@ -21,4 +21,10 @@ namespace Game::DisplayTexts
     const char* const kStarFullSuffix = "full";
     const char* const kStarCountError = "ReviewCard: the card holds ";
     const char* const kStarCountErrorEnd = " stars; expected ";
+
+    const char16_t* const kNotificationOpenSound = u"notification_open";
+    const char16_t* const kTypeIconPrefix = u"notification_type_";
+    const char* const kMissingCategoryTagError = "NotificationIcon: the icon has no tag for the notification category ";
+    const char* const kNoSlotError = "NotificationIcon: there is no slot to fly to for the notification ";
+    const char* const kNoClickListenerWarning = "NotificationIcon: nobody listens to the icon's click.";
 }

@@ -29,4 +29,12 @@ namespace Game::DisplayTexts
     extern const char* const kStarFullSuffix;
     extern const char* const kStarCountError;
     extern const char* const kStarCountErrorEnd;
+
+    // Notification icon.
+    extern const char16_t* const kNotificationOpenSound;
+    // Followed by the type code: the sprite of a notification's type.
+    extern const char16_t* const kTypeIconPrefix;
+    extern const char* const kMissingCategoryTagError;
+    extern const char* const kNoSlotError;
+    extern const char* const kNoClickListenerWarning;
 }
