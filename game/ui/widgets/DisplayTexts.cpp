@@ -27,4 +27,17 @@ namespace Game::DisplayTexts
     const char* const kMissingCategoryTagError = "NotificationIcon: the icon has no tag for the notification category ";
     const char* const kNoSlotError = "NotificationIcon: there is no slot to fly to for the notification ";
     const char* const kNoClickListenerWarning = "NotificationIcon: nobody listens to the icon's click.";
+
+    const char16_t* const kDetailRowKeys[7] = {u"detail_row_bonus",   u"detail_row_cost",  u"detail_row_revenue", u"detail_row_profit",
+                                               u"detail_row_released", u"detail_row_units", u"detail_row_fans"};
+    const char16_t* const kNotReleasedKey = u"detail_not_released";
+    const char16_t* const kReleaseDateKey = u"detail_release_date";
+    const char16_t* const kLossCaptionKey = u"detail_row_loss";
+    const char16_t* const kNoCountKey = u"detail_no_fans";
+    const char16_t* const kPlatformSeparator = u", ";
+    const char16_t* const kNoSalesPlaceholder = u"-";
+    const char16_t* const kContributedPlaceholder = u"~";
+    const char16_t* const kNoScorePlaceholder = u"-";
+    const char* const kFractionFormat = ".%02.0f";
+    const char* const kNoRowTemplateError = "ReleasedGameDetailView: the rows hold no active row to copy; the figures are not shown.";
 }

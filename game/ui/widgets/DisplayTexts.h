@@ -37,4 +37,18 @@ namespace Game::DisplayTexts
     extern const char* const kMissingCategoryTagError;
     extern const char* const kNoSlotError;
     extern const char* const kNoClickListenerWarning;
+
+    // Released game detail view.
+    extern const char16_t* const kDetailRowKeys[7];
+    extern const char16_t* const kNotReleasedKey;
+    extern const char16_t* const kReleaseDateKey;
+    extern const char16_t* const kLossCaptionKey;
+    extern const char16_t* const kNoCountKey;
+    extern const char16_t* const kPlatformSeparator;
+    extern const char16_t* const kNoSalesPlaceholder;
+    extern const char16_t* const kContributedPlaceholder;
+    extern const char16_t* const kNoScorePlaceholder;
+    // The fraction in hundredths, two digits after a point.
+    extern const char* const kFractionFormat;
+    extern const char* const kNoRowTemplateError;
 }

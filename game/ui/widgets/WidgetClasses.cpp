@@ -21,6 +21,7 @@
 #include "game/ui/widgets/ReviewWidgets.h"
 #include "game/ui/widgets/RollingNumber.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
+#include "game/ui/widgets/ReleasedGameDetailView.h"
 #include "game/ui/widgets/SceneGroupLoader.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
@@ -54,6 +55,7 @@ namespace Game
         RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterReleaseWidgetClasses(assembly);
+        RegisterReleasedGameDetailViewClasses(assembly);
         RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
         RegisterReviewWidgetClasses(assembly);
