@@ -164,6 +164,24 @@ namespace PlatformChartTestsFile
         EXPECT_NEAR(chart->gauge->get_fillAmount(), record->momentum, 1e-6);
     }
 
+    // At twice the speed the same real time moves the momentum twice as far.
+    TEST_F(PlatformChartTest, TheMomentumMovesFasterAtAHigherSpeed)
+    {
+        const mrt::Ref<PlatformSalesRecord> record = Record({10, 20}, {1, 2});
+        record->momentum = 0.5;
+        record->lifecycleFigure = 10.0;
+        controller->Build(record);
+        GameFrames(1, 16);
+        record->momentum = 0.5;
+        GameFrames(50, 16);
+        const double normal = record->momentum - 0.5;
+        director().set_GameSpeed(2.0);
+        record->momentum = 0.5;
+        GameFrames(50, 16);
+        EXPECT_GT(normal, 0.0);
+        EXPECT_NEAR(record->momentum - 0.5, 2 * normal, 1e-9);
+    }
+
     TEST_F(PlatformChartTest, TheRunningWeekUpdatesTheLastGreenBar)
     {
         DirectorTest::SetText(u"chart_platform_status", "Market heat {0}");

@@ -206,6 +206,24 @@ namespace SalesChartBoardTestsFile
         EXPECT_NE(mrt::ToUtf8(card->leftText->get_Text()).find(mrt::ToUtf8(Game::TextFormat::ShortNumber(750))), std::string::npos);
     }
 
+    // The board ticks with the game: its texts follow while the game runs
+    // and stand while it is paused.
+    TEST_F(SalesChartBoardTest, TheTextsFollowTheGameTicks)
+    {
+        board->AddSingle(mrt::Str("game"), mrt::Str("Game"), {}, {}, 2, 500, 1, {});
+        const mrt::Ref<Game::GameCard> card = Card("game");
+        // Past the total's animation, which would write it back.
+        GameFrames(70, 16);
+        const std::string before = Text(mrt::Cast<MTX_CanvasText>(card->leftText));
+        director().PauseGame(true);
+        card->total = 750;
+        GameFrames(3, 16);
+        EXPECT_EQ(Text(mrt::Cast<MTX_CanvasText>(card->leftText)), before);
+        director().ResumeGame(true);
+        GameFrames(2, 16);
+        EXPECT_NE(Text(mrt::Cast<MTX_CanvasText>(card->leftText)).find(mrt::ToUtf8(Game::TextFormat::ShortNumber(750))), std::string::npos);
+    }
+
     TEST_F(SalesChartBoardTest, ASeriesDrawsItsWeeksAtOnceAndASecondListInRed)
     {
         board->AddSeries(mrt::Str("game"), mrt::Str("Game"), Values({10, 40, 20}), Values({5, 0, 20}), 1, 0, 1);
