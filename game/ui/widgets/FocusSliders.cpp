@@ -156,7 +156,7 @@ namespace Game
     void FocusSliderGroup::CheckCount(int32_t count, const char* what)
     {
         if (count != 3)
-            logger->Error(mrt::Str(std::string(DisplayTexts::kFocusCountErrorStart) + what + " " + std::to_string(count) +
+            logger->Error(mrt::Str(std::string(DisplayTexts::kFocusCountErrorStart) + std::to_string(count) + " " + what +
                                    DisplayTexts::kFocusCountErrorMiddle + "3" + DisplayTexts::kFocusCountErrorEnd));
     }
 

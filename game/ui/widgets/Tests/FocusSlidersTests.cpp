@@ -115,6 +115,14 @@ namespace FocusSlidersTestsFile
             area->nameKey = mrt::Str(id);
             return area;
         }
+        // The group's own lines of a level (a program's first test also hears the engine's start).
+        int Lines(TallowinCommonCore::LogLevel level) const
+        {
+            int n = 0;
+            for (const LogLine& l : logged)
+                n += l.level == level && l.text.rfind("FocusSliderGroup", 0) == 0 ? 1 : 0;
+            return n;
+        }
         mrt::Ref<FocusSliderGroup::Areas> Areas(std::initializer_list<const char*> ids)
         {
             const mrt::Ref<FocusSliderGroup::Areas> list = mrt::New<FocusSliderGroup::Areas>();
@@ -165,7 +173,7 @@ namespace FocusSlidersTestsFile
         const std::vector<float> two{10, 90};
         group->SetValues(&two);
         group->SetValues(nullptr);
-        EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Warning), 2);
+        EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Warning), 2);
         EXPECT_FLOAT_EQ((*group->GetValues())[0], 0.5f);
     }
 
@@ -176,7 +184,7 @@ namespace FocusSlidersTestsFile
         group->Setup(Areas({"a", "b", "c"}));
         for (const float v : *group->GetValues())
             EXPECT_FLOAT_EQ(v, 0.33333332f);
-        EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Warning), 1);
+        EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Warning), 1);
         world->director->StageDefaults[0] = {60};
         group->Setup(Areas({"a", "b", "c"}));
         EXPECT_FLOAT_EQ((*group->GetValues())[0], 0.6f);
@@ -184,7 +192,7 @@ namespace FocusSlidersTestsFile
         world->director->StageDefaults[0] = {50, 25, 25};
         group->Setup(Areas({"a", "b", "c"}));
         EXPECT_FLOAT_EQ((*group->GetValues())[1], 0.25f);
-        EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Warning), 2);
+        EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Warning), 2);
     }
 
     // Moving the sliders keeps their positions with the stage.
@@ -221,9 +229,14 @@ namespace FocusSlidersTestsFile
     TEST_F(FocusSlidersTest, ACountOtherThanThreeIsLoggedAndTheGroupGoesOn)
     {
         group->Setup(Areas({"a", "b"}));
-        EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Error), 1);
-        EXPECT_NE(logged[0].text.find("2"), std::string::npos);
-        EXPECT_NE(logged[0].text.find("3"), std::string::npos);
+        EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Error), 1);
+        for (const LogLine& l : logged)
+        {
+            if (l.level == TallowinCommonCore::LogLevel::Error && l.text.rfind("FocusSliderGroup", 0) == 0)
+            {
+                EXPECT_NE(l.text.find("2 areas where 3"), std::string::npos) << l.text;
+            }
+        }
         EXPECT_FLOAT_EQ((*group->GetValues())[2], 0.33333332f);
     }
 

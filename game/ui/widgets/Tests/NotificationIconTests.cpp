@@ -78,14 +78,16 @@ namespace NotificationIconTestsFile
 
     TEST_F(NotificationIconTest, AMissingCategoryTagIsNamed)
     {
-        ASSERT_EQ(Count(TallowinCommonCore::LogLevel::Error), 1);
+        int lines = 0;
         for (const LogLine& line : logged)
         {
-            if (line.level == TallowinCommonCore::LogLevel::Error)
+            if (line.level == TallowinCommonCore::LogLevel::Error && line.text.rfind("NotificationIcon", 0) == 0)
             {
+                ++lines;
                 EXPECT_NE(line.text.find("category 8"), std::string::npos) << line.text;
             }
         }
+        EXPECT_EQ(lines, 1);
     }
 
     // Placed at once it counts as opened: opening plays nothing, and a later
@@ -143,6 +145,17 @@ namespace NotificationIconTestsFile
         GameFrames(5, 16);
         EXPECT_LT(Y(), midway);
         GameFrames(80, 16);
+        EXPECT_FLOAT_EQ(Y(), 0.0f);
+    }
+
+    // At twice the speed the 1.2 s flight lands in 0.6 s of real time.
+    TEST_F(NotificationIconTest, AFasterGameFliesFaster)
+    {
+        director().set_GameSpeed(2.0);
+        icon->PlaceAt(anchor, slotA, false);
+        GameFrames(32, 16);
+        EXPECT_GT(Y(), 0.0f);
+        GameFrames(8, 16);
         EXPECT_FLOAT_EQ(Y(), 0.0f);
     }
 

@@ -84,7 +84,10 @@ namespace ReleasedGameDetailViewTestsFile
         view->rowsContainer->GetChild(0)->get_gameObject()->SetActive(false);
         view->Show(Project(100, 50), 0);
         EXPECT_EQ(view->rows->Count(), 0);
-        EXPECT_EQ(Count(TallowinCommonCore::LogLevel::Error), 1);
+        int lines = 0;
+        for (const LogLine& l : logged)
+            lines += l.level == TallowinCommonCore::LogLevel::Error && l.text.rfind("ReleasedGameDetailView", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(lines, 1);
     }
 
     TEST_F(ReleasedGameDetailViewTest, NoRevenueShowsPlaceholders)

@@ -179,8 +179,16 @@ namespace ReviewWidgetsTestsFile
     TEST_F(ReviewWidgetsTest, ACardWithoutFiveStarsSaysSoAndStillRuns)
     {
         const mrt::Ref<ReviewCard> card = Card(4);
-        ASSERT_EQ(Count(TallowinCommonCore::LogLevel::Error), 1);
-        EXPECT_NE(logged[0].text.find("expected 5"), std::string::npos);
+        int lines = 0;
+        for (const LogLine& l : logged)
+        {
+            if (l.level == TallowinCommonCore::LogLevel::Error && l.text.rfind("ReviewCard", 0) == 0)
+            {
+                ++lines;
+                EXPECT_NE(l.text.find("expected 5"), std::string::npos) << l.text;
+            }
+        }
+        EXPECT_EQ(lines, 1);
         RunToEnd(card->Show(Review(10), Speed(8)));
         EXPECT_EQ(States(card->stars), (std::vector<int>{2, 2, 2, 2}));
         EXPECT_TRUE(card->doneMarker->get_activeSelf());
