@@ -182,7 +182,7 @@ namespace FocusSlidersTestsFile
     TEST_F(FocusSlidersTest, SetupShowsTheStagesStoredValues)
     {
         group->Setup(Areas({"a", "b", "c"}));
-        for (const float v : *group->GetValues())
+        for (const auto values = group->GetValues(); const float v : *values)
             EXPECT_FLOAT_EQ(v, 0.33333332f);
         EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Warning), 1);
         world->director->StageDefaults[0] = {60};
