@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "game/flow/Tests/DirectorTestSupport.h"
+#include "game/model/Tests/ModelTestSupport.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/model/data/MersenneTwister.h"
+#include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/widgets/DisplayTexts.h"
@@ -248,5 +252,41 @@ namespace FocusSlidersTestsFile
         Frame();
         ASSERT_EQ(check->group.Get(), group.Get());
         EXPECT_EQ(mrt::ToUtf8(check->ValuesLine()), std::string(Game::DisplayTexts::kFocusTestPrefix) + "0.3333333, 0.3333333, 0.3333333");
+    }
+}
+
+namespace FitHintsTestsFile
+{
+    // The grade of an area comes from its genre fit for the project; a fit
+    // of 0, or a project without its topic, has none.
+    class FitHintsTest : public EngineTest::EngineFixture
+    {
+    };
+
+    TEST_F(FitHintsTest, AnAreasGradeIsItsGenreFitForTheProject)
+    {
+        ModelTest::World world;
+        const mrt::Ref<Game::Company> company = world.NewCompany();
+        company->random = mrt::New<Game::MersenneTwister>(int32_t{3});
+        const mrt::Ref<Game::GameProject> project = company->CreateGameProject();
+        project->topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
+        project->topic->GenreFit = mrt::New<Game::GenreWeightTable>(1, 1, 1, 1, 1, 1);
+        project->genre = world.genres->genre0;
+        const mrt::Ref<Game::FitHints> hints = mrt::New<Game::FitHints>();
+        hints->configuration = mrt::New<Game::DevelopmentConfig>();
+        hints->configuration->genres = world.genres;
+        const auto area = [](double weight) {
+            const mrt::Ref<Game::ConfigurationItem> a = mrt::New<Game::ConfigurationItem>();
+            a->id = mrt::Str("area");
+            a->genreWeights = mrt::New<Game::GenreWeightTable>(weight, weight, weight, weight, weight, weight);
+            return a;
+        };
+        const mrt::Ref<Game::FitGrade> grade = hints->GetGrade(area(0.8), project.Get());
+        ASSERT_TRUE(grade);
+        EXPECT_EQ(mrt::ToUtf8(grade->text), mrt::ToUtf8(Game::KnowledgeService::GetGradeLabel(true, 0.8)));
+        EXPECT_FALSE(grade->fullInformation);
+        EXPECT_FALSE(hints->GetGrade(area(0), project.Get()));
+        project->topic = nullptr;
+        EXPECT_FALSE(hints->GetGrade(area(0.8), project.Get()));
     }
 }
