@@ -85,15 +85,15 @@ namespace PlayerDataBuild::Charts
             scene.fields.SetObject(focus, "icon", scene.Script(*icon, GameScript("VectorImage")));
             scene.fields.SetObject(focus, "nameText", TextObject(scene, row, "Name", Left(48.0f, 150.0f, 40.0f), "Gameplay", 24.0f, kWhite));
 
-            GameObject* slider = scene.UIObject("Slider", row, Left(204.0f, 220.0f, 24.0f));
-            GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 6.0f, 0.0f, 6.0f));
+            GameObject* slider = scene.UIObject("Focus Slider", row, Left(204.0f, 220.0f, 24.0f));
+            GameObject* track = scene.UIObject("Track", slider, RectLayout::Stretch(0.0f, 6.0f, 0.0f, 6.0f));
             scene.fields.SetObject(focus, "tint", Sprite(scene, *track, "BarFill", kShares[index], Widgets::kImageSliced));
-            GameObject* area = scene.UIObject("Handle Slide Area", slider, RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f));
+            GameObject* area = scene.UIObject("Slide Area", slider, RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f));
             RectLayout handleLayout;
             handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
             handleLayout.anchorMax = Vector2f(0.0f, 1.0f);
             handleLayout.sizeDelta = Vector2f(24.0f, 0.0f);
-            GameObject* handle = scene.UIObject("Handle", area, handleLayout);
+            GameObject* handle = scene.UIObject("Knob", area, handleLayout);
             MonoBehaviour* handleImage = Sprite(scene, *handle, "Circle", kWhite);
             MonoBehaviour* control = scene.Script(*slider, UIScript("Slider"));
             scene.fields.SetObject(control, "m_TargetGraphic", handleImage);
@@ -257,7 +257,7 @@ namespace PlayerDataBuild::Charts
         Sprite(scene, *slide, "RoundedRect", kPanel, Widgets::kImageSliced);
         f.SetObject(row, "slideRect", slide->QueryComponent<UI::RectTransform>());
         f.SetObject(row, "amountText", TextObject(scene, slide, "Amount", Left(12.0f, 120.0f, 32.0f), "-1.2K", 22.0f, kGold, Widgets::kAlignRightMiddle));
-        f.SetObject(row, "labelText", TextObject(scene, slide, "Label", Left(144.0f, 300.0f, 32.0f), "Rent", 20.0f, kMuted));
+        f.SetObject(row, "labelText", TextObject(scene, slide, "Entry Label", Left(144.0f, 300.0f, 32.0f), "Rent", 20.0f, kMuted));
         f.SetNumber(row, "fullHeight", 40);
         f.SetNumber(row, "slideFactor", 1);
         f.SetColor(row, "positiveColour", kGreen);
