@@ -17,6 +17,7 @@
 #include "game/services/ServiceDefaults.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
+#include "game/ui/charts/ChartClasses.h"
 #include "game/ui/lists/ListClasses.h"
 #include "game/ui/pages/PageClasses.h"
 #include "game/ui/panels/PanelClasses.h"
@@ -59,6 +60,7 @@ namespace Game
         RegisterWidgetClasses(assembly);
         RegisterListClasses(assembly);
         RegisterPageClasses(assembly);
+        RegisterChartClasses(assembly);
         RegisterSelectionPanelClasses(assembly);
         RegisterScreenServicesClasses(assembly);
         RegisterSetupPanelClasses(assembly);

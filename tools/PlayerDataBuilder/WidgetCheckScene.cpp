@@ -9,6 +9,7 @@
 #include "Runtime/UI/Canvas.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
@@ -212,6 +213,42 @@ namespace PlayerDataBuild
         scene.fields.SetObject(stage, "typewriter", typewriter);
         scene.fields.SetText(stage, "typedText", "Hired: Ada");
 
+        // "GameDisplays", the game-time displays on a canvas of 640 x 360
+        // units scaled to the screen, above the shared widgets and
+        // hidden until three fingers touch the screen: a sales card open on four
+        // weeks, a platform chart, a review card and the focus sliders;
+        // "DisplaysCheck" holds the stage that shows and fills them.
+        GameObject* displays = scene.ScreenCanvas("GameDisplays", Vector2f(640.0f, 360.0f));
+        displays->QueryComponent<UI::Canvas>()->SetSortingOrder(2);
+        Widgets::Sprite(scene, *scene.UIObject("Backdrop", displays, RectLayout::Stretch(-32.0f, -32.0f, -32.0f, -32.0f)), "RoundedRect",
+                        VezozEngine::Color(0.05f, 0.06f, 0.09f, 1.0f), Widgets::kImageSliced);
+        // Centred on a point from the top left, at a scale.
+        const auto placed = [](GameObject* root, float x, float y, float scale) {
+            auto* rect = root->QueryComponent<UI::RectTransform>();
+            rect->SetAnchorMin(Vector2f(0.0f, 1.0f));
+            rect->SetAnchorMax(Vector2f(0.0f, 1.0f));
+            rect->SetAnchoredPosition(Vector2f(x, -y));
+            root->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+            return root;
+        };
+        const RectLayout sized = RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(480.0f, 120.0f));
+        // A card is as wide as its column; here its drawer hangs from the card's middle.
+        MonoBehaviour* displayCard = Charts::SalesCardWidget(scene, displays, sized, "Sales Card", false);
+        placed(displayCard->GetGameObjectPtr(), 496.0f, 76.0f, 1.0f);
+        GameObject* displayChart = placed(Charts::PlatformChart(scene, displays, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(104.0f, 96.0f))),
+                                          572.0f, 76.0f, 1.0f);
+        GameObject* displayReview = placed(Charts::ReviewCard(scene, displays, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(420.0f, 160.0f))),
+                                           163.0f, 250.0f, 0.7f);
+        GameObject* displayFocus = placed(Charts::FocusSliders(scene, displays, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(560.0f, 232.0f))),
+                                          474.0f, 250.0f, 0.55f);
+        build.storedInactive.push_back(displays);
+        MonoBehaviour* displayStage = scene.Script(*scene.Object("DisplaysCheck"), GameScript("DisplayCheckStage"));
+        scene.fields.SetObject(displayStage, "stage", displays);
+        scene.fields.SetObject(displayStage, "card", displayCard);
+        scene.fields.SetObject(displayStage, "chart", FindScript(*displayChart, "PlatformChart"));
+        scene.fields.SetObject(displayStage, "review", FindScript(*displayReview, "ReviewCard"));
+        scene.fields.SetObject(displayStage, "focus", FindScript(*displayFocus, "FocusSliderGroup"));
+
         PlanLevelManagers(build);
         if (!scene.ok())
             return false;
@@ -230,6 +267,6 @@ namespace PlayerDataBuild
         if (!prefab.ok())
             return false;
         return Widgets::PlanWidgetPrefabs(build, error) && Widgets::PlanListPrefabs(build, error) && Widgets::PlanGameWidgetPrefabs(build, error) &&
-               Rows::PlanRowPrefabs(build, error);
+               Rows::PlanRowPrefabs(build, error) && Charts::PlanChartPrefabs(build, error);
     }
 }

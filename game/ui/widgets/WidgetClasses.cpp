@@ -4,18 +4,25 @@
 #include "game/ui/widgets/AtlasUnloader.h"
 #include "game/ui/widgets/BlurController.h"
 #include "game/ui/widgets/BoostCalculator.h"
+#include "game/ui/widgets/BoothView.h"
+#include "game/ui/widgets/CashLogRow.h"
 #include "game/ui/widgets/CharacterTagView.h"
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/DesignEditor.h"
+#include "game/ui/widgets/DisplayRecords.h"
 #include "game/ui/widgets/FadeGroup.h"
+#include "game/ui/widgets/FocusSliders.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
+#include "game/ui/widgets/NotificationIcon.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
+#include "game/ui/widgets/ReviewWidgets.h"
 #include "game/ui/widgets/RollingNumber.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
+#include "game/ui/widgets/ReleasedGameDetailView.h"
 #include "game/ui/widgets/SceneGroupLoader.h"
 #include "game/ui/widgets/SmallWidgets.h"
 #include "game/ui/widgets/StaffCard.h"
@@ -34,19 +41,26 @@ namespace Game
         RegisterAtlasUnloaderClasses(assembly);
         RegisterBlurControllerClasses(assembly);
         RegisterBoostCalculatorClasses(assembly);
+        RegisterBoothViewClasses(assembly);
+        RegisterCashLogRowClasses(assembly);
         RegisterCharacterTagViewClasses(assembly);
         RegisterEndEventSchedulerClasses(assembly);
         RegisterEventResultWidgetClasses(assembly);
         RegisterDesignEditorClasses(assembly);
+        RegisterDisplayRecordClasses(assembly);
         RegisterFadeGroupClasses(assembly);
+        RegisterFocusSliderClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);
+        RegisterNotificationIconClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);
         RegisterReleaseWidgetClasses(assembly);
+        RegisterReleasedGameDetailViewClasses(assembly);
         RegisterSceneGroupLoaderClasses(assembly);
         RegisterListAndPopupWidgetClasses(assembly);
+        RegisterReviewWidgetClasses(assembly);
         RegisterRollingNumberClasses(assembly);
         RegisterStaffCardClasses(assembly);
         RegisterStaffStatsCardClasses(assembly);

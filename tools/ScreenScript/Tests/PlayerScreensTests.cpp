@@ -187,6 +187,21 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/widgets.png", std::string(VZ_SOURCE_DIR) + "/game/ui/widgets/Tests/data/widgets.png");
     }
 
+    // The game-time displays' stage: three fingers show a sales card
+    // open on four weeks, a platform chart with its guide lines and gauge,
+    // a review card of 7 (three stars and a half) and the focus sliders at
+    // 50, 25 and 25; the picture is the charts' reference (game/ui/charts).
+    TEST(PlayerScreens, ThreeFingersShowTheGameTimeDisplays)
+    {
+        const Played played = Play("displays", "wait active Canvas/Samples/Swatch\n"
+                                               "hold 3 0.1\n"
+                                               "wait active \"GameDisplays/Focus Sliders/Focus0\"\n"
+                                               "wait frames 3\n"
+                                               "screenshot displays.png 256x144\n");
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/displays.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/displays.png");
+    }
+
     // Under an X server (the window harness): in a window the engine's
     // capture gives the picture the offscreen run gives.
     TEST(PlayerScreens, WindowScreenshotMatchesTheOffscreenReference)

@@ -1,0 +1,17 @@
+#include "game/ui/charts/ChartClasses.h"
+
+#include "game/ui/charts/DisplayCheckStage.h"
+#include "game/ui/charts/GameCard.h"
+#include "game/ui/charts/PlatformChart.h"
+#include "game/ui/charts/SalesChartBoard.h"
+
+namespace Game
+{
+    void RegisterChartClasses(mrt::Assembly& assembly)
+    {
+        RegisterDisplayCheckStageClasses(assembly);
+        RegisterGameCardClasses(assembly);
+        RegisterPlatformChartClasses(assembly);
+        RegisterSalesChartBoardClasses(assembly);
+    }
+}

@@ -1,0 +1,164 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/foundation/core/TextFormat.h"
+#include "game/model/company/Company.h"
+#include "game/model/root/AppRoot.h"
+#include "game/ui/widgets/DisplayTexts.h"
+#include "game/ui/widgets/ReleasedGameDetailView.h"
+#include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
+#include "managed/engine/Scripting/RectTransform.h"
+
+namespace ReleasedGameDetailViewTestsFile
+{
+    using namespace WidgetTest;
+    using Game::DetailRowKind;
+    using Game::ReleasedGameDetailView;
+
+    class ReleasedGameDetailViewTest : public WidgetFixture
+    {
+    protected:
+        void SetUp() override
+        {
+            GameWidgetTest::RegisterTestClasses();
+            WidgetFixture::SetUp();
+            director = mrt::New<GameWidgetTest::OneCompanyDirector>();
+            sprites = mrt::New<GameWidgetTest::SpritesById>();
+            sprites->make = [] { return NewSprite(); };
+            const mrt::Ref<VE::GameObject> go = UiObject("Detail");
+            view = go->AddComponent<ReleasedGameDetailView>();
+            view->director = director;
+            view->sprites = sprites;
+            view->catalog = mrt::New<Game::PlatformCatalog>();
+            view->scoreText = UiObject("Score", go)->AddComponent<MTX_CanvasText>();
+            view->fractionText = UiObject("Fraction", go)->AddComponent<MTX_CanvasText>();
+            const mrt::Ref<VE::GameObject> bar = UiObject("Stars", go);
+            view->stars = bar->AddComponent<Game::StarBar>();
+            view->stars->bar = UiObject("Bar", bar)->AddComponent<VUI::Image>();
+            view->stars->starWidth = 10;
+            const mrt::Ref<VE::GameObject> container = UiObject("Rows", go);
+            view->rowsContainer = container->get_transform();
+            const mrt::Ref<VE::GameObject> rowObject = UiObject("Row", container);
+            const mrt::Ref<Game::KindRow> row = rowObject->AddComponent<Game::KindRow>();
+            row->sprites = sprites;
+            row->headerText = UiObject("Header", rowObject)->AddComponent<MTX_CanvasText>();
+            row->valueText = UiObject("Value", rowObject)->AddComponent<MTX_CanvasText>();
+            row->icon = UiObject("Icon", rowObject)->AddComponent<VUI::Image>();
+            director->company->week = 40;
+        }
+        mrt::Ref<Game::GameProject> Project(double revenue, double cost)
+        {
+            const mrt::Ref<Game::GameProject> p = mrt::New<Game::GameProject>();
+            p->name = mrt::Str("Pixel Quest");
+            p->totalRevenue = revenue;
+            p->totalCost = cost;
+            p->releaseWeek = 40;
+            p->details = mrt::New<Game::GameProjectDetails>();
+            return p;
+        }
+        std::string Value(int32_t kind) const { return mrt::ToUtf8(view->Row(kind)->valueText->get_Text()); }
+        std::string Header(int32_t kind) const { return mrt::ToUtf8(view->Row(kind)->headerText->get_Text()); }
+        float StarWidth() const { return view->stars->bar->get_rectTransform()->get_sizeDelta().x; }
+
+        mrt::Ref<GameWidgetTest::OneCompanyDirector> director;
+        mrt::Ref<GameWidgetTest::SpritesById> sprites;
+        mrt::Ref<ReleasedGameDetailView> view;
+    };
+
+    // The rows are built anew from the one template on every show.
+    TEST_F(ReleasedGameDetailViewTest, SevenRowsAreMadeFromTheTemplate)
+    {
+        view->Show(Project(100, 50), 0);
+        view->Show(Project(100, 50), 0);
+        // Destroyed rows go at the frame's end.
+        Frame();
+        EXPECT_EQ(view->rowsContainer->get_childCount(), DetailRowKind::kCount);
+        for (int32_t kind = 0; kind < DetailRowKind::kCount; ++kind)
+            EXPECT_TRUE(view->Row(kind)->get_gameObject()->get_activeSelf()) << kind;
+        EXPECT_EQ(Value(DetailRowKind::Cost), mrt::ToUtf8(Game::TextFormat::ShortNumber(50)));
+    }
+
+    TEST_F(ReleasedGameDetailViewTest, WithoutActiveRowsNothingIsBuilt)
+    {
+        view->rowsContainer->GetChild(0)->get_gameObject()->SetActive(false);
+        view->Show(Project(100, 50), 0);
+        EXPECT_EQ(view->rows->Count(), 0);
+        int lines = 0;
+        for (const LogLine& l : logged)
+            lines += l.level == TallowinCommonCore::LogLevel::Error && l.text.rfind("ReleasedGameDetailView", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(lines, 1);
+    }
+
+    TEST_F(ReleasedGameDetailViewTest, NoRevenueShowsPlaceholders)
+    {
+        view->Show(Project(0, 50), 0);
+        for (const int32_t kind : {DetailRowKind::Figure, DetailRowKind::Revenue, DetailRowKind::Profit, DetailRowKind::Units, DetailRowKind::Count})
+            EXPECT_EQ(Value(kind), mrt::ToUtf8(mrt::Str(std::u16string_view(Game::DisplayTexts::kNoSalesPlaceholder)))) << kind;
+        const mrt::Ref<Game::GameProject> contributed = Project(0, 50);
+        contributed->details->milestoneRecord = mrt::New<Game::MilestoneRecord>();
+        contributed->details->milestoneRecord->flag = true;
+        view->Show(contributed, 0);
+        EXPECT_EQ(Value(DetailRowKind::Revenue), mrt::ToUtf8(mrt::Str(std::u16string_view(Game::DisplayTexts::kContributedPlaceholder))));
+    }
+
+    TEST_F(ReleasedGameDetailViewTest, ALossIsRedWithItsCaption)
+    {
+        const mrt::Ref<Game::GameProject> p = Project(30, 80);
+        p->figureB = -3.5;
+        view->Show(p, 0);
+        EXPECT_EQ(Value(DetailRowKind::Profit), mrt::ToUtf8(Game::TextFormat::ShortNumber(-50)));
+        EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_color(), view->lossColor);
+        EXPECT_EQ(Header(DetailRowKind::Profit), "detail_row_loss");
+        EXPECT_EQ(Value(DetailRowKind::Units), "0");
+        view->Show(Project(90, 80), 0);
+        EXPECT_EQ(view->Row(DetailRowKind::Profit)->valueText->get_color(), view->normalColor);
+    }
+
+    TEST_F(ReleasedGameDetailViewTest, AGameReleasedThisWeekShowsItsDate)
+    {
+        view->Show(Project(1, 1), 0);
+        EXPECT_NE(Value(DetailRowKind::ReleaseDate), "detail_not_released");
+        const mrt::Ref<Game::GameProject> later = Project(1, 1);
+        later->releaseWeek = 41;
+        view->Show(later, 0);
+        EXPECT_EQ(Value(DetailRowKind::ReleaseDate), "detail_not_released");
+    }
+
+    TEST_F(ReleasedGameDetailViewTest, TheScoreSplitsAndTheStarsClampAtTen)
+    {
+        struct Case
+        {
+            double review;
+            float width;
+        };
+        for (const Case& c : {Case{10.9, 100.01f}, Case{11.0, 100.01f}, Case{7.0, 70.01f}})
+        {
+            const mrt::Ref<Game::GameProject> p = Project(1, 1);
+            p->reviewValue = c.review;
+            view->Show(p, 7.25);
+            EXPECT_FLOAT_EQ(StarWidth(), c.width) << c.review;
+            EXPECT_EQ(mrt::ToUtf8(view->scoreText->get_Text()), "7");
+            EXPECT_EQ(mrt::ToUtf8(view->fractionText->get_Text()), ".25");
+        }
+        view->Show(Project(1, 1), 7.25);
+        EXPECT_FLOAT_EQ(StarWidth(), 0.01f);
+        EXPECT_EQ(mrt::ToUtf8(view->fractionText->get_Text()), "");
+    }
+
+    TEST_F(ReleasedGameDetailViewTest, TheModelsScoreIsTheReviewsMean)
+    {
+        const mrt::Ref<Game::GameProject> p = Project(1, 1);
+        p->reviewValue = 8.0;
+        p->reviews = mrt::New<mrt::List<mrt::Ref<Game::GameReview>>>();
+        for (const double s : {7.0, 8.0, 8.0, 9.0})
+        {
+            const mrt::Ref<Game::GameReview> r = mrt::New<Game::GameReview>();
+            r->score = s;
+            p->reviews->Add(r);
+        }
+        view->SetModel(p);
+        EXPECT_EQ(mrt::ToUtf8(view->scoreText->get_Text()), "8");
+        EXPECT_EQ(mrt::ToUtf8(view->fractionText->get_Text()), ".00");
+    }
+}

@@ -1,0 +1,36 @@
+#pragma once
+
+// The prefabs of the game-time displays, one tree each: the sales board
+// with its three card templates (a drawer panel, its collapsed and expanded
+// references, the chart parent with its bar and marker, the drag handle,
+// "ActionA" and "ActionB"), the platform chart (two guide lines, the gauge,
+// the column and bar templates), the three focus sliders "Focus0" to
+// "Focus2" over their share bar, the review card with exactly five stars
+// ("Half" and "Full" children each) and the cash log row.
+
+#include <string>
+
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+
+namespace PlayerDataBuild::Charts
+{
+    inline constexpr const char* kSalesBoardPath = "Charts/Sales Board";
+    inline constexpr const char* kPlatformChartPath = "Charts/Platform Chart";
+    inline constexpr const char* kFocusSlidersPath = "Charts/Focus Sliders";
+    inline constexpr const char* kReviewCardPath = "Charts/Review Card";
+    inline constexpr const char* kCashLogRowPath = "Charts/Cash Log Row";
+
+    // Each under the parent (none for a prefab's root), laid out there.
+    GameObject* SalesBoard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Sales Board");
+    // One card template; kind 3 carries a platform chart.
+    GameObject* SalesCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, bool platform);
+    // The same tree; its card component.
+    MonoBehaviour* SalesCardWidget(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, bool platform);
+    GameObject* PlatformChart(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Platform Chart");
+    GameObject* FocusSliders(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Focus Sliders");
+    GameObject* ReviewCard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Review Card");
+    GameObject* CashLogRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Cash Log Row");
+
+    // The five prefabs, each at its path.
+    bool PlanChartPrefabs(Build& build, std::string& error);
+}
