@@ -18,6 +18,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/ScreenServices.h"
 #include "game/ui/lists/ListClasses.h"
+#include "game/ui/pages/PageClasses.h"
 #include "game/ui/panels/PanelClasses.h"
 #include "game/ui/panels/SetupPanelClasses.h"
 #include "game/ui/widgets/AssetBindingRegistry.h"
@@ -57,6 +58,7 @@ namespace Game
         RegisterSectionedListPanelClasses(assembly);
         RegisterWidgetClasses(assembly);
         RegisterListClasses(assembly);
+        RegisterPageClasses(assembly);
         RegisterSelectionPanelClasses(assembly);
         RegisterScreenServicesClasses(assembly);
         RegisterSetupPanelClasses(assembly);

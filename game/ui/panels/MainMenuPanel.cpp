@@ -69,7 +69,7 @@ namespace Game
         Bound(saveButton, &MainMenuPanel::OnSaveClicked);
         Bound(loadButton, &MainMenuPanel::OnLoadClicked);
         Bound(streamButton, &MainMenuPanel::OnStreamClicked);
-        Bound(backButton, &MainMenuPanel::Back);
+        BindBackButton();
         Bound(menuButton2, &MainMenuPanel::OnNewGameClicked);
         Bound(menuButton5, &MainMenuPanel::OnCloseClicked);
         const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
@@ -346,6 +346,8 @@ namespace Game
         else
             ShowHome();
     }
+
+    void MainMenuPanel::BindBackButton() { Bound(backButton, &MainMenuPanel::Back); }
 
     void MainMenuPanel::OnPageChanged()
     {

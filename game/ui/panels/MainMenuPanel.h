@@ -103,6 +103,8 @@ namespace Game
         void ShowHome() { ShowPage(1); }
         bool get_IsHomeShown() const { return currentPage == 0; }
         void Back();
+        // The header's back button goes to the menu's own back step again.
+        void BindBackButton();
         // The fingers on the screen this frame and the frame's time.
         void UpdateHold(int32_t fingers, float seconds);
         void RefreshButtons(bool endDialog);
