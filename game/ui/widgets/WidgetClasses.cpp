@@ -9,7 +9,9 @@
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/DesignEditor.h"
 #include "game/ui/widgets/FadeGroup.h"
+#include "game/ui/widgets/HintEntry.h"
 #include "game/ui/widgets/HudCounter.h"
+#include "game/ui/widgets/InfoPopups.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
@@ -39,7 +41,9 @@ namespace Game
         RegisterEventResultWidgetClasses(assembly);
         RegisterDesignEditorClasses(assembly);
         RegisterFadeGroupClasses(assembly);
+        RegisterHintEntryClasses(assembly);
         RegisterHudCounterClasses(assembly);
+        RegisterInfoPopupClasses(assembly);
         RegisterIconWidgetClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPresetCatalogClasses(assembly);
