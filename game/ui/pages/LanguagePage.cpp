@@ -5,7 +5,6 @@
 #include "game/flow/GameDirector.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/widgets/AtlasUnloader.h"
-#include "managed/engine/Application/SystemLanguage.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
 
@@ -29,11 +28,11 @@ namespace Game
 
     void LanguagePage::RemoveUnsupported(mrt::List<mrt::Ref<LanguageEntry>>& languages, const AppRoot& root)
     {
-        const auto& supported = root.supportedLanguages;
+        const auto& supported = root.supportedLanguageIds;
         const auto isSupported = [&](int32_t id) {
             if (supported)
-                for (const VE::SystemLanguage language : *supported)
-                    if (static_cast<int32_t>(language) == id)
+                for (const int32_t language : *supported)
+                    if (language == id)
                         return true;
             return false;
         };

@@ -78,6 +78,7 @@ namespace Game
         mrt::Ref<DialogPanel> dialog;
         // -1 before the first page; 0 is the home page.
         int32_t currentPage = -1;
+        bool pagesInitialised = false;
 
         void OnElementAwake() override;
         // A menu no state host has bound stays hidden.
@@ -110,6 +111,10 @@ namespace Game
         void RefreshButtons(bool endDialog);
         void RefreshStreamCaption();
         void RefreshSignInIndicator();
+        // The pages that are page classes: each gets the way to open
+        // another page and the header, once; the settings page's two
+        // buttons open the language page (6) and the notification page (7).
+        void InitPages();
 
         static void Bind(mrt::ClassBuilder<MainMenuPanel>& c);
 

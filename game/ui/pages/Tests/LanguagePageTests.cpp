@@ -40,10 +40,9 @@ namespace LanguagePageTestsFile
                 return true;
             }();
             (void)s_Registered;
-            savedSupported = root->supportedLanguages;
-            root->supportedLanguages = mrt::New<mrt::List<SystemLanguage>>();
+            root->supportedLanguageIds->Clear();
             for (SystemLanguage l : {SystemLanguage::English, SystemLanguage::German, SystemLanguage::ChineseSimplified, SystemLanguage::ChineseTraditional})
-                root->supportedLanguages->Add(l);
+                root->supportedLanguageIds->Add(static_cast<int32_t>(l));
             config = mrt::New<Game::GameConfig>();
             config->Languages->Clear();
             for (auto [id, name] : std::initializer_list<std::pair<int32_t, const char*>>{{10, "English"}, {14, "Francais"}, {15, "Deutsch"}, {40, "Jianti"}, {41, "Fanti"}})
@@ -64,7 +63,6 @@ namespace LanguagePageTestsFile
         void TearDown() override
         {
             root->SetLanguage(mrt::Str("en"));
-            root->supportedLanguages = savedSupported;
             page = nullptr;
             PageFixture::TearDown();
         }
@@ -88,7 +86,6 @@ namespace LanguagePageTestsFile
         mrt::Ref<Game::GameConfig> config;
         mrt::Ref<Game::AtlasUnloader> unloader;
         mrt::Ref<CountingUnloads> resources;
-        mrt::Ref<mrt::List<SystemLanguage>> savedSupported;
     };
 
     TEST_F(LanguagePageTest, UnsupportedLanguagesAreTakenOutOfTheSharedListOnce)

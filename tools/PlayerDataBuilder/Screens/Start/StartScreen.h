@@ -45,8 +45,8 @@ namespace PlayerDataBuild::Start
     // and "Slots Canvas/Save Slots" (`SaveSlotsPanel`: "Root" with "Title",
     // "ListMode/List", "ChoiceMode" with the two copies, "CloseButton"), its
     // rows the prefabs "Screens/Save Slot Row", "Screens/Autosave Row" and
-    // "Screens/New Slot Row". Pages 2 to 8 hold their title until their
-    // content comes.
+    // "Screens/New Slot Row". The pages' contents are MenuPages.h's; page 3
+    // holds its title until its content comes.
     bool PlanMainMenu(Build& build, std::string& error);
     bool PlanSaveSlots(Build& build, std::string& error);
 }
