@@ -33,6 +33,8 @@ namespace Game
         }
     }
 
+    BestRecordsPage::BestRecordsPage() { titleKey = mrt::Str(PageTexts::kRecordsTitle); }
+
     mrt::Ref<mrt::String> BestRecordsPage::get_PageId() { return PageTexts::S(PageTexts::kRecordsPageId); }
 
     mrt::Ref<SaveManager> BestRecordsPage::Saves()
@@ -95,6 +97,8 @@ namespace Game
         c.Field("emptyState", &BestRecordsPage::emptyState);
     }
 
+    AchievementsPage::AchievementsPage() { titleKey = mrt::Str(PageTexts::kAchievementsTitle); }
+
     mrt::Ref<mrt::String> AchievementsPage::get_PageId() { return PageTexts::S(PageTexts::kAchievementsPageId); }
 
     mrt::Ref<IAchievementService> AchievementsPage::Service()
@@ -129,7 +133,7 @@ namespace Game
         if (!transitionRunner)
             transitionRunner = mrt::New<Filler>();
         if (!transitionRunner->container)
-            transitionRunner->container = mrt::New<injection::Container>();
+            transitionRunner->container = AppRoot::Get()->Container ? AppRoot::Get()->Container : mrt::New<injection::Container>();
         if (!IsLive(container) || !IsLive(entryPrefab))
             return;
         // A tap on an achievement changes nothing.

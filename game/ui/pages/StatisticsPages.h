@@ -33,6 +33,8 @@ namespace Game
     public:
         static constexpr int32_t kShownRecords = 10;
 
+        BestRecordsPage();
+
         mrt::Ref<SaveManager> saveManager;
         mrt::Ref<RecordEntry> entryPrefab;
         mrt::Ref<VezozEngine::Transform> container;
@@ -55,6 +57,8 @@ namespace Game
         MRT_CLASS(AchievementsPage, PageBase)
     public:
         using Filler = ItemListBuilder<AchievementEntryView, Achievement>;
+
+        AchievementsPage();
 
         mrt::Ref<Filler> transitionRunner;
         // Unset: the running root's.

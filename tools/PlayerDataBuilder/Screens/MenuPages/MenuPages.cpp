@@ -49,7 +49,7 @@ namespace PlayerDataBuild::MenuPages
         }
 
         // A vertical list filling the page from the top.
-        GameObject* List(SceneAuthoring& scene, GameObject* page, float top = 0.0f)
+        GameObject* List(SceneAuthoring& scene, GameObject* page, float top = 12.0f)
         {
             GameObject* list = scene.UIObject("List", page, RectLayout::Stretch(0.0f, 0.0f, 0.0f, top));
             MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
@@ -82,7 +82,7 @@ namespace PlayerDataBuild::MenuPages
             MonoBehaviour* text = nullptr;
             Label(scene, page, "HintModeCaption", Box(0.0f, -12.0f, 640.0f, 40.0f), "Tutorial hints", 24.0f, kMuted, &text, Widgets::kAlignLeftMiddle);
             std::vector<Object*> modes;
-            const char* const captions[] = {"Hints once", "Hints every game", "No hints"};
+            const char* const captions[] = {"Once", "Every game", "Never"};
             for (int i = 0; i < 3; ++i)
             {
                 const std::string name = "HintMode" + std::to_string(i);

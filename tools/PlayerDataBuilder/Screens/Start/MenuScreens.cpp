@@ -92,7 +92,7 @@ namespace PlayerDataBuild::Start
         // The header over every page but the home page; its button goes back.
         GameObject* header = scene.UIObject("Header", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(680.0f, 64.0f)));
         MonoBehaviour* headerTitle = nullptr;
-        Label(scene, header, "Title", RectLayout::Stretch(96.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kHeading, &headerTitle, Widgets::kAlignLeftMiddle);
+        Label(scene, header, "Title", RectLayout::Stretch(140.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kHeading, &headerTitle, Widgets::kAlignLeftMiddle);
         GameObject* back = Widgets::Button(scene, header, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(44.0f, 0.0f), Vector2f(80.0f, 56.0f)), "BackButton", "<");
         // The pages write their titles here and hand its back button over.
         MonoBehaviour* headerWidget = scene.Script(*header, GameScript("PanelHeader"));
