@@ -5,6 +5,7 @@
 // runs the week tick and pauses and resumes the game.
 
 #include <array>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -585,7 +586,9 @@ namespace Game
         void SetStaffBubblesAnimating(bool animate);
         static bool IsCharacterAvailable(const Character* character);
         bool IsNotificationKindEnabled(Notification* notification);
-        void BeginNewGame();
+        // Behind the overlay, the first office's assets are loaded and a new
+        // company is made; `started` runs once it exists.
+        void BeginNewGame(std::function<void()> started = {});
         void ResetAndStartNewGame();
         void ScheduleReleaseNotice();
         void SchedulePersonalNoticeA();

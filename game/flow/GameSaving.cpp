@@ -1090,7 +1090,7 @@ namespace Game
         return notification && Saves->GetNotificationSwitch(notification->GetCategory());
     }
 
-    void GameDirector::BeginNewGame()
+    void GameDirector::BeginNewGame(std::function<void()> started)
     {
         if (Ui)
             Ui->StepCounter = 0;
@@ -1098,12 +1098,14 @@ namespace Game
         if (AssetGroups && AssetLoader)
             AssetLoader->Unload(GroupNames(*AssetGroups, {2, 3, 4}));
         mrt::Ref<GameDirector> self(this);
-        const auto start = [self] {
+        const auto start = [self, started] {
             if (self->Sound)
                 self->Sound->Activate();
             self->ResetAndStartNewGame();
             if (self->GameUiController)
                 self->GameUiController->HideOverlayThen({});
+            if (started)
+                started();
         };
         const auto loadThenStart = [self, start] {
             if (self->AssetGroups && self->AssetLoader)

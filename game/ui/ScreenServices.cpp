@@ -1,5 +1,8 @@
 #include "game/ui/ScreenServices.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "game/flow/AppRootStartup.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/ui/UiStateHost.h"
@@ -14,6 +17,8 @@
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
+#include "game/ui/panels/GameCreationPanel.h"
+#include "game/ui/panels/GamePickerPanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
 #include "game/ui/panels/JobOfferPanel.h"
 #include "game/ui/panels/MainScreenDebugPanel.h"
@@ -22,6 +27,7 @@
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/MainMenuPanel.h"
+#include "game/ui/panels/NewCompanyPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
@@ -29,9 +35,12 @@
 #include "game/ui/panels/PresetPickerPanel.h"
 #include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/panels/SideNotificationBar.h"
+#include "game/ui/panels/StaffDismissPanel.h"
 #include "game/ui/panels/TitlePanel.h"
 #include "game/ui/widgets/CommandButton.h"
 #include "game/ui/widgets/ScreenHelpers.h"
+#include "managed/engine/Scripting/GameObject.h"
+#include "managed/engine/Scripting/Resources.h"
 
 namespace Game
 {
@@ -129,10 +138,32 @@ namespace Game
 
     namespace
     {
+        bool InScene(const mrt::Ref<VezozEngine::Component>& component)
+        {
+            return component && VezozEngine::Object::op_Implicit(component) && component->get_gameObject()->get_scene().IsValid();
+        }
+
+        // The scene's panels of the class: the active ones, then those
+        // stored inactive (a panel shown only in its UI state is, so that the
+        // first frames show none of it); prefabs and other assets are left out.
+        template <class TPanel> std::vector<mrt::Ref<TPanel>> ScenePanels()
+        {
+            std::vector<mrt::Ref<TPanel>> found;
+            if (const auto active = VezozEngine::Object::FindObjectsOfType<TPanel>())
+                for (const mrt::Ref<TPanel>& panel : *active)
+                    found.push_back(panel);
+            if (const auto all = VezozEngine::Resources::FindObjectsOfTypeAll<TPanel>())
+                for (const mrt::Ref<TPanel>& panel : *all)
+                    if (InScene(panel) && std::find(found.begin(), found.end(), panel) == found.end())
+                        found.push_back(panel);
+            return found;
+        }
+
         template <class TPanel> void BindStatePanel(UiStateHost& states, const char16_t* state)
         {
-            if (const auto panel = VezozEngine::Object::FindObjectOfType<TPanel>())
-                states.BindPanel(panel, state, true);
+            const std::vector<mrt::Ref<TPanel>> panels = ScenePanels<TPanel>();
+            if (!panels.empty())
+                states.BindPanel(panels.front(), state, true);
         }
     }
 
@@ -143,10 +174,14 @@ namespace Game
         BindStatePanel<DesignBudgetPanel>(states, UiStateNames::DesignBudget);
         BindStatePanel<DevelopmentStagePanel>(states, UiStateNames::DevelopmentStage);
         BindStatePanel<FeatureBuildPanel>(states, UiStateNames::FeatureBuild);
+        BindStatePanel<GameCreationPanel>(states, UiStateNames::GameCreation);
+        BindStatePanel<GamePickerPanel>(states, UiStateNames::GamePicker);
         BindStatePanel<HireCandidatePanel>(states, UiStateNames::HireCandidate);
         BindStatePanel<JobOfferPanel>(states, UiStateNames::JobOffer);
+        BindStatePanel<NewCompanyPanel>(states, UiStateNames::NewGame);
         BindStatePanel<PresetPickerPanel>(states, UiStateNames::PresetPicker);
         BindStatePanel<ProjectBoostPanel>(states, UiStateNames::ProjectBoost);
+        BindStatePanel<StaffDismissPanel>(states, UiStateNames::StaffDismissal);
     }
 
     void ScreenServices::RegisterScenePanels(AppRoot& root)
@@ -219,12 +254,12 @@ namespace Game
 
     void ScreenServices::SupplyScenePanels(AppRoot& root)
     {
-        const auto panels = VezozEngine::Object::FindObjectsOfType<PanelBase>();
-        if (!panels)
-            return;
+        // The inactive ones too: they wake later, in their UI states, and
+        // need their services then.
+        const std::vector<mrt::Ref<PanelBase>> panels = ScenePanels<PanelBase>();
         // One reporter for the screen: it reports once, whichever panel comes first.
         mrt::Ref<OneTimeLog> reporter;
-        for (const mrt::Ref<PanelBase>& panel : *panels)
+        for (const mrt::Ref<PanelBase>& panel : panels)
         {
             if (!panel->reporter)
             {

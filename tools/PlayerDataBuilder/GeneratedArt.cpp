@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -344,6 +345,54 @@ namespace PlayerDataBuild::GeneratedArt
             }
         }
 
+        // The founder's portrait, five layers on one 64 x 64 square that the
+        // panel's images tint: the card, the hair behind the head, the
+        // body, the face (look A) and the hair in front (look B). A layer's
+        // index picks its proportions, so every look differs from its
+        // neighbours.
+        Inside PortraitLayer(const std::string& name)
+        {
+            const auto indexAfter = [&name](const char* prefix) {
+                const std::string p = prefix;
+                return name.compare(0, p.size(), p) == 0 ? std::atoi(name.c_str() + p.size()) : -1;
+            };
+            if (name == "portrait_base")
+                return IconBox(0.0f, 0.0f, 1.0f, 1.0f, 0.12f);
+            if (name == "portrait_body_0")
+                return Union({IconBox(0.42f, 0.3f, 0.58f, 0.44f, 0.0f), IconBox(0.08f, 0.0f, 0.92f, 0.34f, 0.18f)});
+            if (name == "portrait_body_1")
+                return Union({IconBox(0.44f, 0.3f, 0.56f, 0.44f, 0.0f), IconBox(0.18f, 0.0f, 0.82f, 0.3f, 0.16f)});
+            // Behind the head: short cuts of five lengths, none, and three long ones.
+            if (const int i = indexAfter("portrait_back_0_"); i >= 4 && i <= 8)
+                return IconBox(0.3f - 0.01f * (float)(i - 4), 0.62f - 0.03f * (float)(i - 4), 0.7f + 0.01f * (float)(i - 4), 0.86f, 0.1f);
+            if (name == "portrait_back_0_a")
+                return IconDisc(0.5f, 0.66f, 0.2f);
+            if (name == "portrait_back_1_a")
+                return IconBox(0.26f, 0.3f, 0.74f, 0.86f, 0.12f);
+            if (name == "portrait_back_1_b")
+                return IconBox(0.22f, 0.16f, 0.78f, 0.86f, 0.14f);
+            if (name == "portrait_back_1_c")
+                return Union({IconBox(0.28f, 0.4f, 0.72f, 0.86f, 0.12f), IconDisc(0.74f, 0.62f, 0.1f)});
+            // The face: an oval whose width and height step with the index.
+            if (const int i = indexAfter("look_a_"); i >= 1)
+            {
+                const float rx = 0.15f + 0.012f * (float)(i % 4), ry = 0.18f + 0.01f * (float)(i % 3);
+                return [rx, ry](float x, float y) {
+                    const float dx = x / 64.0f - 0.5f, dy = y / 64.0f - 0.6f;
+                    return (dx * dx) / (rx * rx) + (dy * dy) / (ry * ry) <= 1.0f;
+                };
+            }
+            // The hair in front: a cap over the top of the head with a fringe
+            // that slopes by the index.
+            if (const int i = indexAfter("look_b_"); i >= 1)
+            {
+                const float low = 0.66f + 0.015f * (float)(i % 4), slope = 0.02f * (float)(i % 5) - 0.04f;
+                return Minus(IconDisc(0.5f, 0.64f, 0.2f + 0.006f * (float)(i % 3)),
+                             IconPolygon({Vector2f(0.0f, 0.0f), Vector2f(1.0f, 0.0f), Vector2f(1.0f, low + slope), Vector2f(0.0f, low - slope)}));
+            }
+            return [](float, float) { return false; };
+        }
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -415,7 +464,7 @@ namespace PlayerDataBuild::GeneratedArt
             for (int category : kResearchCategories)
                 if (name == CategoryIconName(category))
                     return scaled(CategoryInside(category));
-            return [](float, float) { return false; };
+            return PortraitLayer(name);
         }
     }
 
@@ -456,6 +505,26 @@ namespace PlayerDataBuild::GeneratedArt
             return icons;
         }();
         return s_Icons;
+    }
+
+    const std::vector<Shape>& PortraitLayers()
+    {
+        static const std::vector<Shape> s_Layers = [] {
+            static std::vector<std::string> s_Names = {"portrait_base", "portrait_body_0", "portrait_body_1"};
+            for (int i = 4; i <= 8; ++i)
+                s_Names.push_back("portrait_back_0_" + std::to_string(i));
+            for (const char* name : {"portrait_back_0_a", "portrait_back_1_a", "portrait_back_1_b", "portrait_back_1_c"})
+                s_Names.push_back(name);
+            // Ascending, so that a look's name is met before the longer ones it begins.
+            for (const char* look : {"look_a_", "look_b_"})
+                for (int i = 1; i <= 12; ++i)
+                    s_Names.push_back(look + std::to_string(i));
+            std::vector<Shape> layers;
+            for (const std::string& name : s_Names)
+                layers.push_back({name.c_str(), 64, 64, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            return layers;
+        }();
+        return s_Layers;
     }
 
     std::vector<ColorRGBA32> Draw(const Shape& shape)
@@ -539,6 +608,7 @@ namespace PlayerDataBuild::GeneratedArt
     {
         PlanAtlas(build, kAtlasName, Shapes());
         PlanAtlas(build, kIconAtlasName, Icons());
+        PlanAtlas(build, kPortraitAtlasName, PortraitLayers());
     }
 
     Sprite* FindSprite(const Build& build, const char* name)

@@ -41,6 +41,14 @@
 // | "platform_alt_<id>"  | (its later stages "_2" to "_4" included): the      |
 // | and their stages     | maker's device outline with as many dots below as  |
 // |                      | its place in the maker's line                      |
+//
+// The founder portrait's layers, 64 x 64 each, go into a third atlas,
+// "Generated Portraits", under "Art/<name>": "portrait_base" (the card),
+// "portrait_body_0" and "_1", the hair behind the head "portrait_back_0_4"
+// to "_8", "portrait_back_0_a" and "portrait_back_1_a" to "_c", the faces
+// "look_a_1" to "_12" and the front hair "look_b_1" to "_12" (the names the
+// new company panel's name table gives; its sprite list holds them in
+// this order).
 
 #include <string>
 #include <vector>
@@ -58,6 +66,7 @@ namespace PlayerDataBuild
     {
         inline constexpr const char* kAtlasName = "Generated Art";
         inline constexpr const char* kIconAtlasName = "Generated Icons";
+        inline constexpr const char* kPortraitAtlasName = "Generated Portraits";
         inline constexpr const char* kResourceFolder = "Art/";
         inline constexpr int32_t kAtlasWidth = 256;
         inline constexpr int32_t kPadding = 2;
@@ -74,6 +83,8 @@ namespace PlayerDataBuild
         const std::vector<Shape>& Shapes();
         // The icons' table, packed into the second atlas.
         const std::vector<Shape>& Icons();
+        // The founder portrait's layers, packed into the third.
+        const std::vector<Shape>& PortraitLayers();
 
         // One shape's pixels, rows from the bottom (as a texture stores
         // them): white, alpha the covered share of each pixel.
@@ -92,7 +103,7 @@ namespace PlayerDataBuild
         // The same packing of any table (the icons' atlas).
         Atlas Pack(const std::vector<Shape>& shapes);
 
-        // The two atlas textures and one sprite per shape and icon, as global assets.
+        // The three atlas textures and one sprite per shape, icon and portrait layer, as global assets.
         void Plan(Build& build);
         // The build's sprite of that name, or null (before Plan, or no such shape).
         Sprite* FindSprite(const Build& build, const char* name);

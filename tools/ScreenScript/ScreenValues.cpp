@@ -18,6 +18,7 @@
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
+#include "game/model/staff/Character.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/MainScreenPanel.h"
@@ -184,6 +185,24 @@ namespace screenscript
     {
         static const std::vector<NamedValue> s_Table = {
             {"cash", false, OfCompany([](const Game::Company& c) { return c.cash; })},
+            {"company-name", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 Game::Company* company = CurrentCompany(why);
+                 if (company == nullptr)
+                     return std::nullopt;
+                 return Text(company->name ? company->name->ToUtf8() : std::string());
+             }},
+            // The founder's (the first staff member's) gender and look A; -1 without one.
+            {"founder-gender", false,
+             OfCompany([](const Game::Company& c) {
+                 const mrt::Ref<Game::Character> founder = c.GetFirstStaff();
+                 return founder ? (double)founder->gender : -1.0;
+             })},
+            {"founder-look-a", false,
+             OfCompany([](const Game::Company& c) {
+                 const mrt::Ref<Game::Character> founder = c.GetFirstStaff();
+                 return founder && founder->condition ? (double)founder->condition->appearanceA : -1.0;
+             })},
             {"week", false, OfCompany([](const Game::Company& c) { return std::floor(c.week); })},
             {"staff", false, OfCompany([](const Game::Company& c) { return c.staff ? (double)c.staff->Count() : 0.0; })},
             {"released", false, OfCompany([](const Game::Company& c) { return c.releasedGames ? (double)c.releasedGames->Count() : 0.0; })},

@@ -9,6 +9,7 @@
 #include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/lists/ProgressEntries.h"
 #include "game/ui/lists/ResearchRows.h"
+#include "game/ui/lists/ScrollEnhancer.h"
 #include "game/ui/lists/SimpleRows.h"
 #include "game/ui/lists/TopicEntryView.h"
 
@@ -25,6 +26,7 @@ namespace Game
         RegisterPlatformEntryViewClasses(assembly);
         RegisterProgressEntryClasses(assembly);
         RegisterResearchRowClasses(assembly);
+        RegisterScrollEnhancerClasses(assembly);
         RegisterSimpleRowClasses(assembly);
         RegisterTopicEntryViewClasses(assembly);
     }

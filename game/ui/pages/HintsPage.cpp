@@ -102,8 +102,11 @@ namespace Game
             tutorial = mrt::As<TutorialController>(Root()->tutorial);
         entries = BuildFixedEntries();
         if (tutorial && company)
-            for (const mrt::Ref<HintRecord>& seen : *tutorial->GetSeenHints(company.Get()))
-                entries->Add(seen);
+        {
+            const mrt::Ref<Records> seen = tutorial->GetSeenHints(company.Get());
+            for (const mrt::Ref<HintRecord>& hint : *seen)
+                entries->Add(hint);
+        }
         if (IsLive(container) && IsLive(entryPrefab))
         {
             if (!transitionRunner)

@@ -22,6 +22,11 @@ namespace Game
         extern const char16_t* const kHintsPageId;
         extern const char16_t* const kRecordsPageId;
         extern const char16_t* const kAchievementsPageId;
+        // The pick pages'.
+        extern const char16_t* const kGenrePickPageId;
+        extern const char16_t* const kPlatformSlotPickPageId;
+        extern const char16_t* const kResearchTopicPickPageId;
+        extern const char16_t* const kTopicPickPageId;
 
         // Page titles.
         extern const char16_t* const kSettingsTitle;

@@ -116,6 +116,8 @@ namespace Game
         // The running game's director when the scene names none.
         if (!gameDirector && appRoot)
             gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (!weeklyProcessor && gameDirector)
+            weeklyProcessor = gameDirector->WeeklyProcessor;
         const mrt::WeakRef<GameCreationPanel> self(mrt::RefTo(this));
         const auto bound = [self](auto method) {
             return ButtonWidget::Handler::FromCallable([self, method] {
@@ -169,6 +171,8 @@ namespace Game
         }
         if (finishButton)
             finishButton->BindClick(bound([](GameCreationPanel& p) { p.OnFinishClicked(); }));
+        if (startButton)
+            startButton->BindClick(bound([](GameCreationPanel& p) { p.OnStartClicked(); }));
         if (optionToggle)
             optionToggle->BindClick(bound([](GameCreationPanel& p) { p.OnOptionToggled(); }));
         if (topicButton)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -105,8 +106,21 @@ namespace Game
     {
         PanelBase::OnShown(argument);
         request = mrt::As<NoticeArgs>(argument);
+        // Opened by the new-game state before any company exists (the start
+        // screen without saves): the company the choices go into is made
+        // first, as the headless driver makes it, and the game stands while
+        // the panel shows.
+        if (gameDirector && !request && !gameDirector->Company)
+        {
+            const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));
+            gameDirector->BeginNewGame([self] {
+                if (const mrt::Ref<NewCompanyPanel> panel = self.Lock(); panel && panel->get_IsVisible())
+                    panel->gameDirector->PauseGame(kDialogPause);
+            });
+        }
         if (gameDirector)
             gameDirector->PauseGame(kDialogPause);
+        SetCameraFocus(true);
         SetGender(0, true);
         SetShown(lengthDialog, false);
         SetShown(tutorialDialog, false);
@@ -126,7 +140,18 @@ namespace Game
         PanelBase::OnHidden();
         if (gameDirector)
             gameDirector->ResumeGame(kDialogPause);
+        SetCameraFocus(false);
         SetCompanionPanelsVisible(true);
+    }
+
+    void NewCompanyPanel::SetCameraFocus(bool focused)
+    {
+        if (!cameraHolder)
+            cameraHolder = VE::Object::FindObjectOfType<CameraHolder>();
+        if (!VE::Object::op_Implicit(cameraHolder))
+            return;
+        cameraHolder->MoveToPreset(focused ? kFocusPreset : kRoomPreset);
+        cameraHolder->SetBlurActive(focused);
     }
 
     void NewCompanyPanel::OnLanguageChanged()
@@ -296,6 +321,9 @@ namespace Game
 
     void NewCompanyPanel::StartCompany()
     {
+        // A tap before the new company exists (its office still loading) waits for it.
+        if (!gameDirector || !gameDirector->Company)
+            return;
         const mrt::Ref<Company>& company = gameDirector->Company;
         if (request && request->Notification)
             company->get_NotificationQueue()->Remove(request->Notification);
@@ -417,6 +445,7 @@ namespace Game
         c.Field("assetLookup", &NewCompanyPanel::assetLookup);
         c.Field("portraits", &NewCompanyPanel::portraits);
         c.Field("notificationTrigger", &NewCompanyPanel::notificationTrigger);
+        c.Field("cameraHolder", &NewCompanyPanel::cameraHolder);
         c.Field("lookNames", &NewCompanyPanel::lookNames);
         c.Field("prevLookBButton", &NewCompanyPanel::prevLookBButton);
         c.Field("nextLookBButton", &NewCompanyPanel::nextLookBButton);

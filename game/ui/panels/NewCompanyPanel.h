@@ -26,6 +26,7 @@
 
 namespace Game
 {
+    class CameraHolder;
     class ITutorialHints;
     class TextKeyList;
 
@@ -34,6 +35,9 @@ namespace Game
         MRT_CLASS(NewCompanyPanel, PanelBase)
     public:
         static constexpr bool kDialogPause = true;
+        // The office camera's presets: the close-up while open, the room after.
+        static constexpr int32_t kFocusPreset = 1;
+        static constexpr int32_t kRoomPreset = 0;
         // Look indices: gender 0 uses 1 .. 8, gender 1 uses 9 .. 12.
         static constexpr int32_t kFirstRange[2] = {1, 8};
         static constexpr int32_t kSecondRange[2] = {9, 12};
@@ -86,6 +90,9 @@ namespace Game
         // The large portrait by its index.
         mrt::Ref<ISpriteLookup> portraits;
         mrt::Ref<NotificationTrigger> notificationTrigger;
+        // The office camera: its close-up preset and the blur behind while
+        // the panel shows; the scene's when not set.
+        mrt::Ref<CameraHolder> cameraHolder;
         mrt::Ref<NameTable> lookNames;
         // The root's services when not set.
         mrt::Ref<ITutorialHints> tutorial;
@@ -153,6 +160,8 @@ namespace Game
         void ToggleTutorial();
         void RefreshTutorialCaption();
         void ToggleExtraSection();
+        // The office camera in close-up with the background blurred, or back.
+        void SetCameraFocus(bool focused);
 
         void StartCompany();
         void EnterTheGame();

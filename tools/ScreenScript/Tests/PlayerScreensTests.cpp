@@ -319,6 +319,41 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/start-screen.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/start-screen.png");
     }
 
+    // From an empty data folder the start screen's button opens the new
+    // company panel over the first office; two steps of look A and the
+    // second gender give look 9 (the second gender's own first look), and
+    // the start writes the default company name into a new save in slot 1.
+    TEST(PlayerScreens, ANewCompanyStartsFromTheNewCompanyPanel)
+    {
+        const std::string card = "\"Dialog Canvas/New Company/Card/";
+        const Played played = Play("new-company",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active " + card + "StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"NewGame\"\n"
+                                   "check paused == 1\n"
+                                   "screenshot new-company.png 256x144\n"
+                                   // Each tap after the buttons' lock of half a second.
+                                   "tap " + card + "NextLookA\"\nwait frames 20\n"
+                                   "tap " + card + "NextLookA\"\nwait frames 20\n"
+                                   "tap " + card + "GenderToggle1\"\nwait frames 20\n"
+                                   "tap " + card + "StartButton\"\n"
+                                   "wait frames 60\n"
+                                   "check company-name == \"Garage Games\"\n"
+                                   "check founder-gender == 1\n"
+                                   "check founder-look-a == 9\n"
+                                   "check save-file(1) == 1\n"
+                                   "check screen-state != \"NewGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        // Stored inactive, the panel still got the screen's services before it woke.
+        EXPECT_EQ(played.output.find("has no reporter"), std::string::npos) << played.output;
+        EXPECT_EQ(played.output.find("has no sound"), std::string::npos) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
+    }
+
     // A driven career saved in slot 1 is continued from the start screen;
     // the menu pauses it and its load list shows the slots on disk.
     TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)
@@ -400,6 +435,33 @@ namespace PlayerScreensTestsFile
                                    "check notify-switch(5) == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, kept);
         EXPECT_EQ(second.status, 0) << second.output;
+    }
+
+    // A driven career with released games, continued from the start screen:
+    // the released-games command wakes the game picker (stored inactive) over
+    // the paused game, and its button closes it again.
+    TEST(PlayerScreens, TheReleasedGamesCommandOpensTheGamePicker)
+    {
+        const std::string saved = DrivenSave(400);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("picker",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command08\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"GamePicker\"\n"
+                                   "check paused == 1\n"
+                                   "screenshot game-picker.png 256x144\n"
+                                   "tap \"Dialog Canvas/Game Picker/Card/ConfirmButton\"\n"
+                                   "wait frames 30\n"
+                                   "check screen-state == \"InGame\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
     }
 
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)

@@ -6,7 +6,7 @@
 #include "game/model/company/Company.h"
 #include "game/ui/pages/HintsPage.h"
 #include "game/ui/pages/PageTexts.h"
-#include "game/ui/pages/Tests/PageTestSupport.h"
+#include "game/ui/pages/Tests/MenuPageTestSupport.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "managed/text-mesh/components/TextBase.h"
 

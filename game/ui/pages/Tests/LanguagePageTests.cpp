@@ -8,7 +8,7 @@
 #include "game/rules/ResourceAssetLoader.h"
 #include "game/ui/pages/LanguagePage.h"
 #include "game/ui/pages/SettingsPage.h"
-#include "game/ui/pages/Tests/PageTestSupport.h"
+#include "game/ui/pages/Tests/MenuPageTestSupport.h"
 #include "game/ui/widgets/AtlasUnloader.h"
 #include "managed/engine/Application/SystemLanguage.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/ui/pages/NotificationSettingsPage.h"
 #include "game/ui/pages/PageTexts.h"
-#include "game/ui/pages/Tests/PageTestSupport.h"
+#include "game/ui/pages/Tests/MenuPageTestSupport.h"
 #include "managed/text-mesh/components/TextBase.h"
 
 namespace NotificationSettingsPageTestsFile

@@ -9,7 +9,7 @@
 #include "game/model/root/ScreenRecordingService.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/pages/SettingsPage.h"
-#include "game/ui/pages/Tests/PageTestSupport.h"
+#include "game/ui/pages/Tests/MenuPageTestSupport.h"
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/common-framework/Localization/Localization.h"
 

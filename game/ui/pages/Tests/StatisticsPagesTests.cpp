@@ -7,7 +7,7 @@
 #include "game/foundation/core/AchievementIdTable.h"
 #include "game/model/root/AchievementService.h"
 #include "game/ui/pages/StatisticsPages.h"
-#include "game/ui/pages/Tests/PageTestSupport.h"
+#include "game/ui/pages/Tests/MenuPageTestSupport.h"
 #include "game/ui/widgets/TextWidgets.h"
 #include "managed/text-mesh/components/TextBase.h"
 
@@ -130,7 +130,8 @@ namespace StatisticsPagesTestsFile
         page->achievementManager = table;
         const auto ids = [&] {
             std::vector<std::string> out;
-            for (const mrt::Ref<Achievement>& a : *page->BuildShownList())
+            const auto list = page->BuildShownList();
+            for (const mrt::Ref<Achievement>& a : *list)
                 out.push_back(mrt::ToUtf8(a->id));
             return out;
         };

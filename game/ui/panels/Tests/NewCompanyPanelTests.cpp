@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "game/flow/CameraHolder.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/staff/Character.h"
@@ -173,6 +174,27 @@ namespace NewCompanyPanelTestsFile
         EXPECT_EQ(founder->condition->appearanceA, 10);
         EXPECT_EQ(director->RunInfo->TimeScale, 1.2f) << "the default factor";
         EXPECT_EQ(director->CreationStep, 1);
+    }
+
+    // Open, the office camera sits at its close-up preset with the room
+    // blurred behind; closed, it is back at the room's preset, unblurred.
+    TEST_F(NewCompanyPanelTest, TheCameraFocusesWhileThePanelShows)
+    {
+        mrt::Ref<VE::GameObject> cameraObject = UiObject("Camera Holder");
+        cameraObject->SetActive(false);
+        const mrt::Ref<Game::CameraHolder> holder = cameraObject->AddComponent<Game::CameraHolder>();
+        holder->Presets->Add(VE::Vector2(0, 0));
+        holder->Presets->Add(VE::Vector2(2, 3));
+        std::vector<bool> blur;
+        holder->add_BlurChanged(Game::CameraHolder::BlurHandler::FromCallable([&blur](bool on) { blur.push_back(on); }));
+        panel->cameraHolder = holder;
+        panel->OnShown(nullptr);
+        EXPECT_EQ(holder->get_transform()->get_position().x, 2.0f);
+        EXPECT_EQ(holder->get_transform()->get_position().y, 3.0f);
+        panel->OnHidden();
+        EXPECT_EQ(holder->get_transform()->get_position().x, 0.0f);
+        EXPECT_EQ(holder->get_transform()->get_position().y, 0.0f);
+        EXPECT_EQ(blur, (std::vector<bool>{true, false}));
     }
 
     TEST_F(NewCompanyPanelTest, EmptyNamesAreStoredAsTheyAreAndAnOwnNameIsACustomName)

@@ -1,4 +1,5 @@
 #include "tools/PlayerDataBuilder/Screens/InGame/InGameScreen.h"
+#include "tools/PlayerDataBuilder/Screens/InGame/SetupScreens.h"
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Graphics/Sprite.h"
@@ -400,6 +401,10 @@ namespace PlayerDataBuild::InGame
         PlanSideBar(scene, main);
         PlanNotificationDialog(scene, dialogs, icons);
         PlanNotificationPages(scene, dialogs);
+        PlanNewCompany(scene, dialogs);
+        PlanGameCreation(scene, dialogs);
+        PlanStaffDismissal(scene, dialogs);
+        PlanGamePicker(scene, dialogs);
         PlanDialog(scene, dialogs, icons);
         PlanOverlay(scene, overlay);
         return scene.ok();

@@ -1,4 +1,4 @@
-#include "game/ui/pages/Tests/PageTestSupport.h"
+#include "game/ui/pages/Tests/MenuPageTestSupport.h"
 
 #include <cstdlib>
 

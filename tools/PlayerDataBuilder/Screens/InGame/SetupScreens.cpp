@@ -1,0 +1,350 @@
+#include "tools/PlayerDataBuilder/Screens/InGame/SetupScreens.h"
+
+#include <string>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::InGame
+{
+    using namespace Screens;
+    using VezozEngine::Color;
+
+    namespace
+    {
+        const Color kPortraitCard(0.24f, 0.30f, 0.40f, 1.0f);
+        const Color kHair(0.36f, 0.23f, 0.13f, 1.0f);
+        const Color kSkin(0.96f, 0.80f, 0.66f, 1.0f);
+        const Color kShirt(0.20f, 0.50f, 0.85f, 1.0f);
+
+        // From the parent's top left corner, y downwards.
+        RectLayout TopLeft(float x, float y, float width, float height)
+        {
+            return RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(x, -y), Vector2f(width, height));
+        }
+
+        // A dialog's root over the whole canvas: the shade and a card of the
+        // size in the middle (the root is written inactive by the caller).
+        GameObject* ShadedCard(SceneAuthoring& scene, GameObject* canvas, const char* name, float width, float height, GameObject** root)
+        {
+            *root = scene.UIObject(name, canvas, RectLayout::Stretch());
+            Shade(scene, *root);
+            GameObject* card = scene.UIObject("Card", *root, Box(0.0f, 0.0f, width, height));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            return card;
+        }
+
+        // A list whose rows stack from the top at their own heights.
+        GameObject* Column(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, double spacing)
+        {
+            GameObject* list = scene.UIObject("List", parent, layout);
+            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", spacing);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            return list;
+        }
+
+        // A button whose script marks it selected (the gender choices).
+        GameObject* ChoiceButton(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* caption)
+        {
+            GameObject* root = scene.UIObject(name, parent, layout);
+            MonoBehaviour* face = Widgets::Sprite(scene, *root, "RoundedRect", Color(0.16f, 0.19f, 0.25f, 1.0f), Widgets::kImageSliced);
+            MonoBehaviour* button = scene.Script(*root, UIScript("Button"));
+            scene.fields.SetObject(button, "m_TargetGraphic", face);
+            GameObject* marker = scene.UIObject("Marker", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(28.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+            Widgets::Sprite(scene, *marker, "Circle", kHeading);
+            GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(56.0f, 0.0f, 8.0f, 0.0f));
+            Widgets::Text(scene, *label, caption, 28.0f, kBody);
+            MonoBehaviour* selectable = scene.Script(*root, GameScript("SelectableButtonWidget"));
+            scene.fields.SetObject(selectable, "selectionMarker", marker);
+            return root;
+        }
+
+        // A small dialog over the card with its buttons in a column, opened
+        // by its button.
+        GameObject* ChoiceDialog(SceneAuthoring& scene, GameObject* card, const char* name, const std::vector<std::pair<const char*, const char*>>& buttons)
+        {
+            const float height = 40.0f + 84.0f * (float)buttons.size();
+            GameObject* dialog = scene.UIObject(name, card, Box(0.0f, 0.0f, 420.0f, height));
+            Widgets::Sprite(scene, *dialog, "RoundedRect", Color(0.09f, 0.11f, 0.15f, 1.0f), Widgets::kImageSliced);
+            for (size_t i = 0; i < buttons.size(); ++i)
+                Widgets::Button(scene, dialog, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -62.0f - 84.0f * (float)i), Vector2f(360.0f, 68.0f)),
+                                buttons[i].first, buttons[i].second);
+            // Stored shown, so that its buttons wake with the panel; the
+            // panel hides it when it opens.
+            return dialog;
+        }
+    }
+
+    void PlanNewCompany(SceneAuthoring& scene, GameObject* canvas)
+    {
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "New Company", 1120.0f, 640.0f, &object);
+        MonoBehaviour* title = nullptr;
+        Label(scene, card, "Title", TopLeft(40.0f, 24.0f, 1040.0f, 56.0f), "Your new company", 34.0f, kHeading, &title);
+
+        // The portrait: five layers on one square, the look steps below it.
+        GameObject* portrait = scene.UIObject("Portrait", card, TopLeft(60.0f, 100.0f, 320.0f, 320.0f));
+        struct Layer
+        {
+            const char* name;
+            const char* sprite;
+            Color color;
+        };
+        const Layer layers[] = {
+            {"Base", "portrait_base", kPortraitCard}, {"Back", "portrait_back_0_a", kHair}, {"Body", "portrait_body_0", kShirt},
+            {"LookA", "look_a_1", kSkin},             {"LookB", "look_b_1", kHair},
+        };
+        MonoBehaviour* images[5] = {};
+        for (size_t i = 0; i < 5; ++i)
+        {
+            GameObject* layer = scene.UIObject(layers[i].name, portrait, RectLayout::Stretch());
+            images[i] = Widgets::Sprite(scene, *layer, layers[i].sprite, layers[i].color);
+        }
+        const auto step = [&](const char* name, float x, float y, bool back) {
+            GameObject* button = Widgets::Button(scene, card, TopLeft(x, y, 72.0f, 64.0f), name, back ? "<" : ">");
+            return ButtonWidgetOf(scene, button);
+        };
+        MonoBehaviour* faceLabel = nullptr;
+        Label(scene, card, "Face", TopLeft(140.0f, 436.0f, 160.0f, 64.0f), "Face", 26.0f, kBody, &faceLabel);
+        MonoBehaviour* prevA = step("PrevLookA", 60.0f, 436.0f, true);
+        MonoBehaviour* nextA = step("NextLookA", 308.0f, 436.0f, false);
+        MonoBehaviour* hairLabel = nullptr;
+        Label(scene, card, "Hair", TopLeft(140.0f, 508.0f, 160.0f, 64.0f), "Hair", 26.0f, kBody, &hairLabel);
+        MonoBehaviour* prevB = step("PrevLookB", 60.0f, 508.0f, true);
+        MonoBehaviour* nextB = step("NextLookB", 308.0f, 508.0f, false);
+        GameObject* random = Widgets::Button(scene, card, TopLeft(420.0f, 508.0f, 220.0f, 64.0f), "RandomLook", "Surprise me");
+
+        // The names, the founder's gender, the career's length and the tutorial.
+        MonoBehaviour* caption = nullptr;
+        Label(scene, card, "Company Label", TopLeft(420.0f, 100.0f, 240.0f, 60.0f), "Company", 26.0f, kMuted, &caption, Widgets::kAlignLeftMiddle);
+        GameObject* company = Widgets::TextInput(scene, card, TopLeft(660.0f, 100.0f, 420.0f, 60.0f), "CompanyName");
+        Label(scene, card, "Founder Label", TopLeft(420.0f, 176.0f, 240.0f, 60.0f), "Founder", 26.0f, kMuted, &caption, Widgets::kAlignLeftMiddle);
+        GameObject* founder = Widgets::TextInput(scene, card, TopLeft(660.0f, 176.0f, 420.0f, 60.0f), "FounderName");
+        GameObject* first = ChoiceButton(scene, card, TopLeft(420.0f, 260.0f, 320.0f, 64.0f), "GenderToggle0", "He");
+        GameObject* second = ChoiceButton(scene, card, TopLeft(760.0f, 260.0f, 320.0f, 64.0f), "GenderToggle1", "She");
+        GameObject* length = Widgets::Button(scene, card, TopLeft(420.0f, 348.0f, 660.0f, 64.0f), "LengthButton", "");
+        GameObject* tutorial = Widgets::Button(scene, card, TopLeft(420.0f, 428.0f, 660.0f, 64.0f), "TutorialButton", "");
+        GameObject* start = Widgets::Button(scene, card, TopLeft(760.0f, 556.0f, 320.0f, 64.0f), "StartButton", "Start");
+        GameObject* lengthDialog = ChoiceDialog(scene, card, "Length Choices",
+                                                {{"ShortChoice", "Short career"}, {"NormalChoice", "Normal career"}, {"LongChoice", "Long career"}});
+        GameObject* tutorialDialog = ChoiceDialog(scene, card, "Tutorial Choice", {{"TutorialToggle", "Switch the tutorial"}});
+
+        // The look names the panel asks for, in the atlas's names.
+        GameObject* names = scene.UIObject("Look Names", object, RectLayout::Stretch());
+        MonoBehaviour* table = scene.Script(*names, GameScript("NameTable"));
+        std::vector<std::string> keys, texts;
+        for (const char* look : {"look_a_", "look_b_"})
+            for (int i = 1; i <= 12; ++i)
+            {
+                keys.push_back(look + std::to_string(i));
+                texts.push_back(std::string("portrait/") + look + std::to_string(i) + ".png");
+            }
+        scene.fields.SetTexts(table, "keys", keys);
+        scene.fields.SetTexts(table, "texts", texts);
+        std::vector<Object*> sprites;
+        for (const GeneratedArt::Shape& layer : GeneratedArt::PortraitLayers())
+            sprites.push_back(GeneratedArt::FindSprite(scene.build(), layer.name));
+
+        // After its parts, so that they have woken when it binds them.
+        MonoBehaviour* panel = Panel(scene, *object, "NewCompanyPanel");
+        SceneFields& fields = scene.fields;
+        fields.SetObject(panel, "assetLookup", FindSceneScript(scene.build(), "GameConfig"));
+        fields.SetObject(panel, "lookNames", table);
+        fields.SetObject(panel, "prevLookAButton", prevA);
+        fields.SetObject(panel, "nextLookAButton", nextA);
+        fields.SetObject(panel, "prevLookBButton", prevB);
+        fields.SetObject(panel, "nextLookBButton", nextB);
+        fields.SetObject(panel, "randomButton", ButtonWidgetOf(scene, random));
+        fields.SetObject(panel, "firstGenderToggle", ScriptOn(scene, first, "SelectableButtonWidget"));
+        fields.SetObject(panel, "secondGenderToggle", ScriptOn(scene, second, "SelectableButtonWidget"));
+        fields.SetObject(panel, "baseLayerImage", images[0]);
+        fields.SetObject(panel, "backLayerImage", images[1]);
+        fields.SetObject(panel, "bodyLayerImage", images[2]);
+        fields.SetObject(panel, "lookALayerImage", images[3]);
+        fields.SetObject(panel, "lookBLayerImage", images[4]);
+        fields.SetObject(panel, "founderNameInput", ScriptOn(scene, founder, "TextInputWidget"));
+        fields.SetObject(panel, "companyNameInput", ScriptOn(scene, company, "TextInputWidget"));
+        fields.SetObjects(panel, "spriteList", sprites);
+        fields.SetObject(panel, "lengthButton", ButtonWidgetOf(scene, length));
+        fields.SetObject(panel, "tutorialButton", ButtonWidgetOf(scene, tutorial));
+        fields.SetObject(panel, "lengthDialog", lengthDialog);
+        fields.SetObject(panel, "tutorialDialog", tutorialDialog);
+        fields.SetObject(panel, "startButton", ButtonWidgetOf(scene, start));
+        (void)title;
+        (void)faceLabel;
+        (void)hairLabel;
+        scene.build().storedInactive.push_back(object);
+    }
+
+    void PlanStaffDismissal(SceneAuthoring& scene, GameObject* canvas)
+    {
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Staff Dismissal", 640.0f, 320.0f, &object);
+        MonoBehaviour* question = nullptr;
+        Label(scene, card, "Question", RectLayout::Stretch(32.0f, 40.0f, 32.0f, 120.0f), "", 28.0f, kBody, &question);
+        scene.fields.SetBool(question, "wrap", true);
+        GameObject* confirm =
+            Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(-150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "ConfirmButton", "Let go");
+        GameObject* cancel =
+            Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(150.0f, 60.0f), Vector2f(260.0f, 72.0f)), "CancelButton", "Keep");
+
+        MonoBehaviour* panel = Panel(scene, *object, "StaffDismissPanel");
+        SceneFields& fields = scene.fields;
+        fields.SetObject(panel, "questionText", question);
+        fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+        fields.SetObject(panel, "cancelButton", ButtonWidgetOf(scene, cancel));
+        scene.build().storedInactive.push_back(object);
+    }
+
+    void PlanGamePicker(SceneAuthoring& scene, GameObject* canvas)
+    {
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Game Picker", 840.0f, 640.0f, &object);
+        MonoBehaviour* title = nullptr;
+        Label(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 56.0f)), "", 30.0f, kHeading, &title);
+        GameObject* list = Column(scene, card, RectLayout::Stretch(40.0f, 110.0f, 40.0f, 100.0f), 4);
+
+        // The templates the picker copies: a game's row and a page button.
+        GameObject* item = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 28.0f)), "GameRow", "");
+        MonoBehaviour* name = nullptr;
+        Label(scene, item, "Name", RectLayout::Stretch(12.0f, 0.0f, 120.0f, 0.0f), "", 20.0f, kBody, &name, Widgets::kAlignLeftMiddle);
+        MonoBehaviour* score = nullptr;
+        Label(scene, item, "Score", RectLayout::Stretch(640.0f, 0.0f, 12.0f, 0.0f), "", 20.0f, kHeading, &score);
+        MonoBehaviour* row = scene.Script(*item, GameScript("GamePickerItem"));
+        scene.fields.SetObject(row, "button", ButtonWidgetOf(scene, item));
+        scene.fields.SetObject(row, "nameText", name);
+        scene.fields.SetObject(row, "scoreText", score);
+        scene.build().storedInactive.push_back(item);
+        GameObject* page = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 28.0f)), "PageButton", "...");
+        scene.build().storedInactive.push_back(page);
+        GameObject* confirm =
+            Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 48.0f), Vector2f(360.0f, 64.0f)), "ConfirmButton", "Back");
+
+        MonoBehaviour* panel = Panel(scene, *object, "GamePickerPanel");
+        SceneFields& fields = scene.fields;
+        fields.SetObject(panel, "listParent", list->QueryComponent<Transform>());
+        fields.SetObject(panel, "itemPrefab", row);
+        fields.SetObject(panel, "pageButtonPrefab", ButtonWidgetOf(scene, page));
+        fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+        (void)title;
+        scene.build().storedInactive.push_back(object);
+    }
+
+    void PlanGameCreation(SceneAuthoring& scene, GameObject* canvas)
+    {
+        GameObject* object = nullptr;
+        GameObject* card = ShadedCard(scene, canvas, "Game Creation", 1120.0f, 640.0f, &object);
+        MonoBehaviour* title = nullptr;
+        Label(scene, card, "Title", TopLeft(40.0f, 20.0f, 1040.0f, 56.0f), "", 34.0f, kHeading, &title);
+        SceneFields& fields = scene.fields;
+
+        // The choices (the confirm pages' first): the home page and the pick
+        // pages the home page's buttons open.
+        GameObject* choices = scene.UIObject("Choices", card, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f));
+        MonoBehaviour* choicesView = scene.Script(*choices, GameScript("SwitchableView"));
+        fields.SetBool(choicesView, "isDefault", true);
+        GameObject* home = scene.UIObject("Home", choices, RectLayout::Stretch());
+        MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
+        fields.SetBool(homeView, "isDefault", true);
+
+        const auto caption = [&](const char* name, float y, const char* text) {
+            MonoBehaviour* mesh = nullptr;
+            Label(scene, home, name, TopLeft(40.0f, y, 200.0f, 60.0f), text, 26.0f, kMuted, &mesh, Widgets::kAlignLeftMiddle);
+        };
+        // A row of buttons from x 240 to 1080.
+        const auto row = [&](const char* name, float y, int count, const char* prefix, const char* const* captions, bool choice) {
+            GameObject* line = scene.UIObject(name, home, TopLeft(240.0f, y, 840.0f, 60.0f));
+            const float width = (840.0f - 16.0f * (float)(count - 1)) / (float)count;
+            for (int i = 0; i < count; ++i)
+            {
+                const std::string button = prefix + std::to_string(i);
+                const RectLayout at = TopLeft((width + 16.0f) * (float)i, 0.0f, width, 60.0f);
+                if (choice)
+                    ChoiceButton(scene, line, at, button.c_str(), captions[i]);
+                else
+                    Widgets::Button(scene, line, at, button.c_str(), "");
+            }
+            return line;
+        };
+        const char* const sizes[] = {"Casual", "Medium", "Large", "HUGE"};
+        const char* const audiences[] = {"Young", "Everyone", "Mature"};
+        caption("Size Label", 0.0f, "Size");
+        GameObject* sizeRow = row("Sizes", 0.0f, 4, "Size", sizes, true);
+        caption("Genre Label", 76.0f, "Genre");
+        GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
+        caption("Topic Label", 152.0f, "Topic");
+        GameObject* topic = Widgets::Button(scene, home, TopLeft(240.0f, 152.0f, 412.0f, 60.0f), "TopicButton", "");
+        GameObject* engine = Widgets::Button(scene, home, TopLeft(668.0f, 152.0f, 412.0f, 60.0f), "EngineButton", "");
+        caption("Platform Label", 228.0f, "Platforms");
+        GameObject* platformRow = row("Platforms", 228.0f, 3, "Platform", nullptr, false);
+        caption("Audience Label", 304.0f, "Audience");
+        GameObject* audienceRow = row("Audiences", 304.0f, 3, "Audience", audiences, true);
+        GameObject* option = ChoiceButton(scene, home, TopLeft(240.0f, 380.0f, 412.0f, 60.0f), "OptionToggle", "Online services");
+        MonoBehaviour* cost = nullptr;
+        Label(scene, home, "Cost", TopLeft(668.0f, 380.0f, 412.0f, 60.0f), "", 28.0f, kBody, &cost, Widgets::kAlignRightMiddle);
+
+        // The pick pages, each with its title; their lists fill them.
+        std::vector<Object*> mainPages = {homeView};
+        MonoBehaviour* pages[4] = {};
+        const char* const pageNames[4] = {"Genre Page", "Topic Page", "Platform Page", "Engine Page"};
+        const char* const pageTitles[4] = {"Pick a genre", "Pick a topic", "Pick a platform", "Pick an engine"};
+        for (int i = 0; i < 4; ++i)
+        {
+            GameObject* page = scene.UIObject(pageNames[i], choices, RectLayout::Stretch());
+            MonoBehaviour* heading = nullptr;
+            Label(scene, page, "Heading", TopLeft(40.0f, 0.0f, 1040.0f, 56.0f), pageTitles[i], 28.0f, kBody, &heading);
+            Column(scene, page, RectLayout::Stretch(40.0f, 40.0f, 40.0f, 72.0f), 8);
+            pages[i] = scene.Script(*page, GameScript("SwitchableView"));
+            mainPages.push_back(pages[i]);
+        }
+
+        // The confirm page: the game's name and the finish.
+        GameObject* confirm = scene.UIObject("Confirm", card, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f));
+        MonoBehaviour* confirmView = scene.Script(*confirm, GameScript("SwitchableView"));
+        MonoBehaviour* nameCaption = nullptr;
+        Label(scene, confirm, "Name Label", TopLeft(40.0f, 0.0f, 200.0f, 60.0f), "Name", 26.0f, kMuted, &nameCaption, Widgets::kAlignLeftMiddle);
+        GameObject* name = Widgets::TextInput(scene, confirm, TopLeft(240.0f, 0.0f, 840.0f, 60.0f), "GameName");
+        GameObject* finish = Widgets::Button(scene, confirm, TopLeft(760.0f, 472.0f, 320.0f, 64.0f), "FinishButton", "");
+
+        GameObject* start = Widgets::Button(scene, card, TopLeft(760.0f, 556.0f, 320.0f, 64.0f), "StartButton", "Next");
+        MonoBehaviour* hint = nullptr;
+        Label(scene, card, "Hint", TopLeft(40.0f, 556.0f, 700.0f, 64.0f), "", 24.0f, kHeading, &hint, Widgets::kAlignLeftMiddle);
+        scene.fields.SetBool(hint, "wrap", true);
+
+        MonoBehaviour* timer = scene.Script(*object, GameScript("ElapsedTimeReporter"));
+        MonoBehaviour* changes = scene.Script(*object, GameScript("CreationChangeSource"));
+        MonoBehaviour* panel = Panel(scene, *object, "GameCreationPanel");
+        fields.SetObjects(panel, "mainPageList", mainPages);
+        fields.SetObjects(panel, "confirmPageList", {choicesView, confirmView});
+        fields.SetObject(panel, "sizeRow", sizeRow);
+        fields.SetObject(panel, "genreRow", genreRow);
+        fields.SetObject(panel, "platformRow", platformRow);
+        fields.SetObject(panel, "audienceRow", audienceRow);
+        fields.SetObject(panel, "engineButton", ButtonWidgetOf(scene, engine));
+        fields.SetObject(panel, "topicButton", ButtonWidgetOf(scene, topic));
+        fields.SetObject(panel, "genrePage", pages[0]);
+        fields.SetObject(panel, "topicPage", pages[1]);
+        fields.SetObject(panel, "platformPage", pages[2]);
+        fields.SetObject(panel, "enginePage", pages[3]);
+        fields.SetObject(panel, "finishButton", ButtonWidgetOf(scene, finish));
+        fields.SetObject(panel, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
+        fields.SetObject(panel, "timerSource", timer);
+        fields.SetObject(panel, "optionToggle", ScriptOn(scene, option, "SelectableButtonWidget"));
+        fields.SetObject(panel, "costText", cost);
+        fields.SetObject(panel, "homeOnlyObject", start);
+        fields.SetObject(panel, "startButton", ButtonWidgetOf(scene, start));
+        fields.SetObject(panel, "changeSource", changes);
+        fields.SetObject(panel, "titleText", title);
+        fields.SetObject(panel, "hintText", hint);
+        scene.build().storedInactive.push_back(object);
+    }
+}
