@@ -10,6 +10,7 @@
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/IconWidget.h"
+#include "game/ui/widgets/LinkText.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
@@ -39,6 +40,7 @@ namespace Game
         RegisterFadeGroupClasses(assembly);
         RegisterHudCounterClasses(assembly);
         RegisterIconWidgetClasses(assembly);
+        RegisterLinkTextClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);
