@@ -13,6 +13,8 @@
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
 #include "game/services/sound/GameSound.h"
+#include "game/services/web/ScriptedWebTransport.h"
+#include "game/services/web/TransferServiceStandIn.h"
 #include "managed/common-framework/Core/AnalyticsService.h"
 #include "managed/engine/Application/Application.h"
 
@@ -102,6 +104,8 @@ namespace Game
         RegisterAchievementManagerClasses(assembly);
         RegisterRecordingClasses(assembly);
         RegisterSoundClasses(assembly);
+        RegisterScriptedWebTransportClasses(assembly);
+        RegisterTransferServiceClasses(assembly);
         assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");
     }
 }

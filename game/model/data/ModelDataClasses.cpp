@@ -11,6 +11,7 @@
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/data/WebTransport.h"
 
 namespace Game
 {
@@ -28,5 +29,6 @@ namespace Game
         RegisterResearchCategory(a);
         RegisterMessageCatalogClasses(a);
         RegisterDatedNewsClasses(a);
+        RegisterWebTransportClasses(a);
     }
 }
