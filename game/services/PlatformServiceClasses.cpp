@@ -9,6 +9,7 @@
 #include "game/services/PlatformServices.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/services/save/CloudSaveAdapter.h"
+#include "game/services/save/WebRequests.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
@@ -100,6 +101,7 @@ namespace Game
     void RegisterPlatformServiceClasses(mrt::Assembly& assembly)
     {
         RegisterCloudSaveClasses(assembly);
+        RegisterWebRequestClasses(assembly);
         RegisterSocialServiceClasses(assembly);
         RegisterAchievementManagerClasses(assembly);
         RegisterRecordingClasses(assembly);
