@@ -22,6 +22,7 @@
 #include "game/ui/panels/NotificationPagesPanel.h"
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/MainMenuPanel.h"
+#include "game/ui/panels/NewsletterPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
@@ -262,6 +263,7 @@ namespace Game
         assembly.Register<MessageLogAnswer>("Game", "MessageLogAnswer");
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterMainMenuPanelClasses(assembly);
+        RegisterNewsletterPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         RegisterAchievementToastClasses(assembly);

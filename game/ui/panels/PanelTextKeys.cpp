@@ -4,6 +4,7 @@
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/MainMenuPanel.h"
+#include "game/ui/panels/NewsletterPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 
 namespace Game
@@ -25,5 +26,7 @@ namespace Game
         list.Add(MainMenuPanel::kStopBroadcastKey);
         list.Add(MainMenuPanel::kSignOutTitleKey, 1);
         list.Add(MainMenuPanel::kSignOutTextKey, 1);
+        list.Add(NewsletterPanel::kDefaultEmailKey);
+        list.Add(NewsletterPanel::kSendCaptionKey);
     }
 }
