@@ -23,6 +23,7 @@
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/NewsletterPanel.h"
+#include "game/ui/saves/SaveSlotEntry.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
@@ -265,6 +266,7 @@ namespace Game
         RegisterMainMenuPanelClasses(assembly);
         RegisterNewsletterPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
+        RegisterSaveSlotEntryClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         RegisterAchievementToastClasses(assembly);
         assembly.Register<UiStateHost>("Game", "UiStateHost");

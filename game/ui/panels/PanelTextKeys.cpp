@@ -6,6 +6,7 @@
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/NewsletterPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/ui/saves/SaveSlotEntry.h"
 
 namespace Game
 {
@@ -28,5 +29,10 @@ namespace Game
         list.Add(MainMenuPanel::kSignOutTextKey, 1);
         list.Add(NewsletterPanel::kDefaultEmailKey);
         list.Add(NewsletterPanel::kSendCaptionKey);
+        list.Add(SaveSlotEntry::kSpecialSlotNameKey);
+        list.Add(SaveSlotEntry::kAudiencePatternKey, 1);
+        list.Add(SaveSlotEntry::kDatePatternKey, 3);
+        for (const char16_t* k : {SlotActionsPopup::kExportKey, SlotActionsPopup::kImportKey, SlotActionsPopup::kDeleteKey})
+            list.Add(k);
     }
 }
