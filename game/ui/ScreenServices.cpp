@@ -23,7 +23,9 @@
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/NewsletterPanel.h"
+#include "game/ui/saves/SaveSlotController.h"
 #include "game/ui/saves/SaveSlotEntry.h"
+#include "game/ui/saves/SaveTransferDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
@@ -267,6 +269,8 @@ namespace Game
         RegisterNewsletterPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
         RegisterSaveSlotEntryClasses(assembly);
+        RegisterSaveTransferDialogClasses(assembly);
+        RegisterSaveSlotControllerClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         RegisterAchievementToastClasses(assembly);
         assembly.Register<UiStateHost>("Game", "UiStateHost");

@@ -11,6 +11,7 @@
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/data/SaveTransfer.h"
 #include "game/model/data/WebTransport.h"
 
 namespace Game
@@ -30,5 +31,6 @@ namespace Game
         RegisterMessageCatalogClasses(a);
         RegisterDatedNewsClasses(a);
         RegisterWebTransportClasses(a);
+        RegisterSaveTransferClasses(a);
     }
 }

@@ -12,7 +12,6 @@ namespace Game::TransferTexts
     const char* const kMainEntry = "main.txt";
     const char* const kPlatformEntry = "platform.txt";
     const char* const kPlatformPrefix = "Exported on ";
-    const char* const kCodePrefix = "VZ-";
 
     const char* const kNoPackage = "There is no save to send.";
     const char* const kNoArchiveBytes = "The save could not be packed for sending.";

@@ -18,9 +18,6 @@ namespace Game::TransferTexts
     extern const char* const kMainEntry;
     extern const char* const kPlatformEntry;
     extern const char* const kPlatformPrefix;
-    // What every transfer code starts with; prefix and code are 12 characters.
-    extern const char* const kCodePrefix;
-    constexpr int kCodeLength = 12;
 
     extern const char* const kNoPackage;
     extern const char* const kNoArchiveBytes;

@@ -11,17 +11,16 @@
 #include "Platform/ManagedRuntime/Delegate.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/data/SaveTransfer.h"
 #include "game/model/data/WebTransport.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace Game
 {
-    class WebRequests final : public TallowinCommonCore::CommonBehaviour
+    class WebRequests final : public SaveTransferRequests
     {
-        MRT_CLASS(WebRequests, TallowinCommonCore::CommonBehaviour)
+        MRT_CLASS(WebRequests, SaveTransferRequests)
     public:
-        using TextCallback = mrt::Ref<mrt::Action<mrt::Ref<mrt::String>>>;
-        using PackageCallback = mrt::Ref<mrt::Action<mrt::Ref<SaveSlotPackage>>>;
 
         // The service's address pattern: a setting, the built-in value by default.
         static std::string addressPattern;
@@ -36,8 +35,8 @@ namespace Game
         // Null: the game's current transport.
         mrt::Ref<IWebTransport> transport;
 
-        void Post(const mrt::Ref<SaveSlotPackage>& package, const TextCallback& onCode, const TextCallback& failed);
-        void Get(const mrt::Ref<mrt::String>& code, const PackageCallback& onPackage, const TextCallback& failed);
+        void Post(const mrt::Ref<SaveSlotPackage>& package, const TextCallback& onCode, const TextCallback& failed) override;
+        void Get(const mrt::Ref<mrt::String>& code, const PackageCallback& onPackage, const TextCallback& failed) override;
 
         static bool HasError(const WebResponse& response);
         static std::string GetErrorText(const WebResponse& response);

@@ -6,7 +6,9 @@
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/NewsletterPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/ui/saves/SaveSlotController.h"
 #include "game/ui/saves/SaveSlotEntry.h"
+#include "game/ui/saves/SaveTransferDialog.h"
 
 namespace Game
 {
@@ -34,5 +36,11 @@ namespace Game
         list.Add(SaveSlotEntry::kDatePatternKey, 3);
         for (const char16_t* k : {SlotActionsPopup::kExportKey, SlotActionsPopup::kImportKey, SlotActionsPopup::kDeleteKey})
             list.Add(k);
+        list.Add(SaveSlotController::kDeleteQuestionKey);
+        for (const char16_t* k : {SaveTransferDialog::kExportExplanationKey, SaveTransferDialog::kCodeExplanationKey, SaveTransferDialog::kImportExplanationKey,
+                                  SaveTransferDialog::kImportOptionKey, SaveTransferDialog::kReplaceKey, SaveTransferDialog::kCloseKey,
+                                  SaveTransferDialog::kWaitingKey})
+            list.Add(k);
+        list.Add(SaveTransferDialog::kTermsSentenceKey, 1);
     }
 }
