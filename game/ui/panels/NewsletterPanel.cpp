@@ -40,8 +40,10 @@ namespace Game
 
     void NewsletterPanel::PlayClick()
     {
-        if (sound)
-            sound->PlayClick();
+        // The root's sound unless the scene gave one.
+        const mrt::Ref<ISoundService> s = sound ? sound : (appRoot ? appRoot->sound : nullptr);
+        if (s)
+            s->PlayClick();
     }
 
     void NewsletterPanel::OnEnable()
