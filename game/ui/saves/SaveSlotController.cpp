@@ -98,7 +98,7 @@ namespace Game
                         mrt::ToUtf8(when));
     }
 
-    void SaveSlotController::OpenExport()
+    void SaveSlotController::OpenDialog(int32_t mode)
     {
         if (slotMenu)
             slotMenu->get_gameObject()->SetActive(false);
@@ -106,19 +106,12 @@ namespace Game
             return;
         dialog->get_gameObject()->SetActive(true);
         dialog->SetSlot(selected);
-        dialog->SetMode(SaveTransferDialog::ConfirmExport);
+        dialog->SetMode(mode);
     }
 
-    void SaveSlotController::OpenImport()
-    {
-        if (slotMenu)
-            slotMenu->get_gameObject()->SetActive(false);
-        if (!dialog)
-            return;
-        dialog->get_gameObject()->SetActive(true);
-        dialog->SetSlot(selected);
-        dialog->SetMode(SaveTransferDialog::EnterCode);
-    }
+    void SaveSlotController::OpenExport() { OpenDialog(SaveTransferDialog::ConfirmExport); }
+
+    void SaveSlotController::OpenImport() { OpenDialog(SaveTransferDialog::EnterCode); }
 
     void SaveSlotController::ConfirmDelete()
     {

@@ -85,6 +85,8 @@ namespace Game
         void WriteParts(const mrt::Ref<mrt::String>& key, std::shared_ptr<std::array<mrt::Ref<mrt::String>, 4>> parts, int32_t k,
                         mrt::Function<void()> done, mrt::Function<void(mrt::Ref<mrt::String>)> failed);
         void Refresh();
+        // The menu hidden, the dialog shown on the selected slot in the mode.
+        void OpenDialog(int32_t mode);
     };
 
     void RegisterSaveSlotControllerClasses(mrt::Assembly& assembly);
