@@ -135,9 +135,17 @@ namespace Game
             refreshSlots();
     }
 
+    bool SaveSlotController::Ready()
+    {
+        if (saveManager && dialog)
+            return true;
+        VezozEngine::Debug::LogError(mrt::Str(kNotWired));
+        return false;
+    }
+
     void SaveSlotController::DeleteSelected()
     {
-        if (!selected)
+        if (!selected || !Ready())
             return;
         const mrt::WeakRef<SaveSlotController> weak(mrt::Ref<SaveSlotController>(this));
         DeleteSlot(
@@ -201,6 +209,8 @@ namespace Game
 
     void SaveSlotController::Export()
     {
+        if (!Ready())
+            return;
         dialog->SetMode(SaveTransferDialog::Exporting);
         const mrt::WeakRef<SaveSlotController> weak(mrt::Ref<SaveSlotController>(this));
         LoadPackage(
@@ -374,6 +384,8 @@ namespace Game
     void SaveSlotController::ShowDownload(const mrt::Ref<SaveSlotPackage>& package)
     {
         // A downloaded metadata text that does not parse writes nothing.
+        if (!Ready())
+            return;
         const mrt::Ref<SaveSlotMetadata> incoming = package ? ParseMetadata(package->metadata) : nullptr;
         if (!incoming)
             return ShowImportError(mrt::Str(kUnreadableDownload));
@@ -396,6 +408,8 @@ namespace Game
 
     void SaveSlotController::Import(const mrt::Ref<mrt::String>& key, const mrt::Ref<SaveSlotPackage>& package, bool option)
     {
+        if (!Ready())
+            return;
         VezozEngine::Debug::Log(mrt::Str(kImportLine));
         const mrt::WeakRef<SaveSlotController> weak(mrt::Ref<SaveSlotController>(this));
         WritePackage(

@@ -31,6 +31,7 @@ namespace Game
         static constexpr const char* kImportLine = "Save transfer: importing a downloaded save";
         static constexpr const char* kImportFailedPrefix = "Save transfer: import failed: ";
         static constexpr const char* kDeleteFailedPrefix = "Save transfer: delete failed: ";
+        static constexpr const char* kNotWired = "SaveSlotController: no save store or transfer dialog is set; nothing is done.";
 
         mrt::Ref<ISaveStore> saveManager;
         mrt::Ref<SlotActionsPopup> slotMenu;
@@ -87,6 +88,8 @@ namespace Game
         void Refresh();
         // The menu hidden, the dialog shown on the selected slot in the mode.
         void OpenDialog(int32_t mode);
+        // The save store and the dialog are there; else one error line.
+        bool Ready();
     };
 
     void RegisterSaveSlotControllerClasses(mrt::Assembly& assembly);

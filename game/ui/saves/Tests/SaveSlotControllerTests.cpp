@@ -349,6 +349,19 @@ namespace SaveSlotControllerTestsFile
         EXPECT_EQ(T(SaveSlotController::RetargetSave(mrt::Str("[1]"), mrt::Str("3"), true)), "[1]");
     }
 
+    TEST_F(SaveSlotControllerTest, AControllerWithoutItsStoreSaysSoAndTouchesNothing)
+    {
+        controller->saveManager = nullptr;
+        controller->OpenMenu(Slot("2"), false);
+        controller->Export();
+        controller->DeleteSelected();
+        controller->Import(mrt::Str("2"), mrt::New<SaveSlotPackage>(), true);
+        EXPECT_TRUE(fake->sent.empty());
+        EXPECT_TRUE(loaded.empty());
+        EXPECT_EQ(refreshes, 0);
+        EXPECT_EQ(dialog->mode, SaveTransferDialog::ConfirmExport) << "no mode was entered";
+    }
+
     TEST_F(SaveSlotControllerTest, TheDialogFollowsItsModes)
     {
         dialog->get_gameObject()->SetActive(true);
