@@ -20,10 +20,10 @@ namespace Game
 #include "game/foundation/core/RelativeTimeData.inc"
             ;
 
-        constexpr int64_t kTicksPerSecond = mrt::DateTime::kTicksPerSecond;
-        constexpr int64_t kTicksPerMinute = 60 * kTicksPerSecond;
-        constexpr int64_t kTicksPerHour = 60 * kTicksPerMinute;
-        constexpr int64_t kTicksPerDay = 24 * kTicksPerHour;
+        constexpr int64_t kRelativeTicksPerSecond = mrt::DateTime::kTicksPerSecond;
+        constexpr int64_t kRelativeTicksPerMinute = 60 * kRelativeTicksPerSecond;
+        constexpr int64_t kRelativeTicksPerHour = 60 * kRelativeTicksPerMinute;
+        constexpr int64_t kRelativeTicksPerDay = 24 * kRelativeTicksPerHour;
 
         // The table as the data file holds it, read once.
         struct RelativeTimeTable
@@ -34,7 +34,7 @@ namespace Game
             std::vector<std::array<std::string, 12>> records;
         };
 
-        const RelativeTimeTable& Table()
+        const RelativeTimeTable& RelativeTimeTableData()
         {
             static const RelativeTimeTable s_Table = [] {
                 static constexpr const char* kFields[12] = {"SecondOne", "Seconds", "MinuteOne", "Minutes", "HourOne", "Hours",
@@ -55,7 +55,7 @@ namespace Game
             return s_Table;
         }
 
-        mrt::Ref<RelativeTimePhrases> MakeRecord(const std::array<std::string, 12>& t)
+        mrt::Ref<RelativeTimePhrases> MakeRelativeTimeRecord(const std::array<std::string, 12>& t)
         {
             auto p = mrt::New<RelativeTimePhrases>();
             mrt::Ref<mrt::String>* fields[12] = {&p->SecondOne, &p->Seconds, &p->MinuteOne, &p->Minutes, &p->HourOne, &p->Hours,
@@ -65,7 +65,7 @@ namespace Game
             return p;
         }
 
-        bool Equals(const mrt::Ref<mrt::String>& s, const std::string& text) { return s && mrt::ToUtf8(s) == text; }
+        bool EqualsCultureName(const mrt::Ref<mrt::String>& s, const std::string& text) { return s && mrt::ToUtf8(s) == text; }
     }
 
     mrt::Ref<RelativeTimeCulture> RelativeTimeCulture::FromName(const mrt::Ref<mrt::String>& cultureName)
@@ -99,7 +99,7 @@ namespace Game
             record = kDefaultIndex + 1;
         mrt::Ref<RelativeTimePhrases>& slot = s_Records[static_cast<size_t>(record)];
         if (!slot)
-            slot = MakeRecord(Table().records.at(static_cast<size_t>(record)));
+            slot = MakeRelativeTimeRecord(RelativeTimeTableData().records.at(static_cast<size_t>(record)));
         return slot;
     }
 
@@ -108,7 +108,7 @@ namespace Game
         if (!code)
             return -1;
         const std::string text = mrt::ToUtf8(code);
-        const std::vector<std::string>& codes = Table().codes;
+        const std::vector<std::string>& codes = RelativeTimeTableData().codes;
         for (size_t i = 0; i < codes.size(); ++i)
             if (codes[i] == text)
                 return static_cast<int>(i);
@@ -117,15 +117,15 @@ namespace Game
 
     bool RelativeTimeLocales::TakesFirstVariant(const mrt::Ref<mrt::String>& cultureName)
     {
-        for (const std::string& n : Table().firstVariantCultures)
-            if (Equals(cultureName, n))
+        for (const std::string& n : RelativeTimeTableData().firstVariantCultures)
+            if (EqualsCultureName(cultureName, n))
                 return true;
         return false;
     }
 
     const mrt::Ref<mrt::String>& RelativeTimeLocales::FutureText()
     {
-        static const mrt::Ref<mrt::String> s_Future = mrt::Str(Table().future);
+        static const mrt::Ref<mrt::String> s_Future = mrt::Str(RelativeTimeTableData().future);
         return s_Future;
     }
 
@@ -163,13 +163,13 @@ namespace Game
         const RelativeTimePhrases& p = *GetPhrases(culture);
         const int64_t span = now.get_Ticks() - moment.get_Ticks();
         // A time span's components, each truncated toward zero.
-        const int64_t days = span / kTicksPerDay;
-        const int64_t hours = span / kTicksPerHour % 24;
-        const int64_t minutes = span / kTicksPerMinute % 60;
-        const int64_t seconds = span / kTicksPerSecond % 60;
+        const int64_t days = span / kRelativeTicksPerDay;
+        const int64_t hours = span / kRelativeTicksPerHour % 24;
+        const int64_t minutes = span / kRelativeTicksPerMinute % 60;
+        const int64_t seconds = span / kRelativeTicksPerSecond % 60;
         // A moment a second or more ahead is in the future, whatever its
         // components (a day ahead is not "0 seconds ago").
-        if (span <= -kTicksPerSecond)
+        if (span <= -kRelativeTicksPerSecond)
             return RelativeTimeLocales::FutureText();
 
         mrt::Ref<mrt::String> text;

@@ -4,7 +4,7 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<IWebTransport>& CurrentSlot()
+        mrt::Ref<IWebTransport>& CurrentWebTransportSlot()
         {
             static mrt::Ref<IWebTransport> s_Current;
             return s_Current;
@@ -56,13 +56,13 @@ namespace Game
 
     mrt::Ref<IWebTransport> WebTransports::Current()
     {
-        mrt::Ref<IWebTransport>& slot = CurrentSlot();
+        mrt::Ref<IWebTransport>& slot = CurrentWebTransportSlot();
         if (!slot)
             slot = mrt::New<OfflineWebTransport>();
         return slot;
     }
 
-    void WebTransports::SetCurrent(const mrt::Ref<IWebTransport>& transport) { CurrentSlot() = transport; }
+    void WebTransports::SetCurrent(const mrt::Ref<IWebTransport>& transport) { CurrentWebTransportSlot() = transport; }
 
     void RegisterWebTransportClasses(mrt::Assembly& a)
     {

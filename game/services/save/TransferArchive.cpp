@@ -8,21 +8,21 @@ namespace Game
 {
     namespace
     {
-        struct ArchiveCloser
+        struct TransferArchiveCloser
         {
             void operator()(zip_t* z) const { zip_discard(z); }
         };
-        struct EntryCloser
+        struct TransferEntryCloser
         {
             void operator()(zip_file_t* f) const { zip_fclose(f); }
         };
-        struct SourceCloser
+        struct TransferSourceCloser
         {
             void operator()(zip_source_t* s) const { zip_source_free(s); }
         };
 
         // The whole of a source's bytes.
-        bool ReadSource(zip_source_t* source, std::string& out)
+        bool ReadTransferSource(zip_source_t* source, std::string& out)
         {
             zip_stat_t stat;
             zip_stat_init(&stat);
@@ -39,7 +39,7 @@ namespace Game
     {
         zip_error_t error;
         zip_error_init(&error);
-        std::unique_ptr<zip_source_t, SourceCloser> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
+        std::unique_ptr<zip_source_t, TransferSourceCloser> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
         zip_error_fini(&error);
         if (!buffer)
             return {};
@@ -68,7 +68,7 @@ namespace Game
             return {};
         }
         std::string bytes;
-        if (!ReadSource(buffer.get(), bytes))
+        if (!ReadTransferSource(buffer.get(), bytes))
             return {};
         return bytes;
     }
@@ -96,7 +96,7 @@ namespace Game
             error = "the archive could not be read";
             return false;
         }
-        std::unique_ptr<zip_t, ArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror));
+        std::unique_ptr<zip_t, TransferArchiveCloser> archive(zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &zerror));
         if (!archive)
         {
             error = std::string("the archive could not be read: ") + zip_error_strerror(&zerror);
@@ -127,7 +127,7 @@ namespace Game
                 error = "an entry of the archive is larger than 16 MB";
                 return false;
             }
-            std::unique_ptr<zip_file_t, EntryCloser> file(zip_fopen_index(archive.get(), index, 0));
+            std::unique_ptr<zip_file_t, TransferEntryCloser> file(zip_fopen_index(archive.get(), index, 0));
             if (!file)
             {
                 error = "an entry of the archive could not be opened";

@@ -13,12 +13,12 @@ namespace Game
     namespace
     {
         using TallowinCommonCore::CommonUtils;
-        constexpr const char* kBom = "\xEF\xBB\xBF";
+        constexpr const char* kTransferBom = "\xEF\xBB\xBF";
 
-        std::string TextOf(const mrt::Ref<mrt::String>& s) { return s ? mrt::ToUtf8(s) : std::string(); }
-        bool IsEmpty(const mrt::Ref<mrt::String>& s) { return !s || s->Length() == 0; }
+        std::string TransferTextOf(const mrt::Ref<mrt::String>& s) { return s ? mrt::ToUtf8(s) : std::string(); }
+        bool IsEmptyTransferText(const mrt::Ref<mrt::String>& s) { return !s || s->Length() == 0; }
 
-        std::string PlatformName(int32_t platform)
+        std::string TransferPlatformName(int32_t platform)
         {
             // The player reports itself as the phone player.
             return platform == 8 ? "IPhonePlayer" : std::to_string(platform);
@@ -56,7 +56,7 @@ namespace Game
 
     mrt::Ref<mrt::String> WebRequests::ReadEntryText(const std::string& bytes)
     {
-        if (bytes.compare(0, 3, kBom) == 0)
+        if (bytes.compare(0, 3, kTransferBom) == 0)
             return mrt::Str(std::string_view(bytes).substr(3));
         return mrt::Str(bytes);
     }
@@ -66,13 +66,13 @@ namespace Game
         std::vector<TransferArchive::Entry> entries;
         if (withPlatform)
             entries.emplace_back(TransferTexts::kPlatformEntry,
-                                 kBom + std::string(TransferTexts::kPlatformPrefix) + PlatformName(VezozEngine::Application::get_platform()));
-        entries.emplace_back(TransferTexts::kMetadataEntry, TextOf(package.metadata));
-        entries.emplace_back(TransferTexts::kMainEntry, TextOf(package.mainText));
+                                 kTransferBom + std::string(TransferTexts::kPlatformPrefix) + TransferPlatformName(VezozEngine::Application::get_platform()));
+        entries.emplace_back(TransferTexts::kMetadataEntry, TransferTextOf(package.metadata));
+        entries.emplace_back(TransferTexts::kMainEntry, TransferTextOf(package.mainText));
         const mrt::Ref<mrt::String>* parts[] = {&package.part1, &package.part2, &package.part3, &package.part4};
         for (int k = 0; k < 4; ++k)
-            if (!IsEmpty(*parts[k]))
-                entries.emplace_back(std::string("L") + std::to_string(k + 1), TextOf(*parts[k]));
+            if (!IsEmptyTransferText(*parts[k]))
+                entries.emplace_back(std::string("L") + std::to_string(k + 1), TransferTextOf(*parts[k]));
         return TransferArchive::Write(entries);
     }
 
@@ -116,7 +116,7 @@ namespace Game
     void WebRequests::Get(const mrt::Ref<mrt::String>& code, const PackageCallback& onPackage, const TextCallback& failed)
     {
         lookupBusy = true;
-        if (IsEmpty(code))
+        if (IsEmptyTransferText(code))
         {
             // No request: the empty answer's path.
             WebResponse none = WebResponse::Ok(std::string());

@@ -11,11 +11,11 @@ namespace Game
 
     namespace
     {
-        constexpr const char* kFileScheme = "file://";
+        constexpr const char* kTransferFileScheme = "file://";
         // No letters or digits that read alike (O and 0, I and 1).
-        constexpr std::string_view kCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
+        constexpr std::string_view kTransferCodeAlphabet = "ABCDEFGHJKLMNPQRSTUVWXYZ23456789";
 
-        bool IsCodeUnit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
+        bool IsTransferCodeUnit(char c) { return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'); }
     }
 
     std::string TransferServiceStandIn::AddressOf(const std::string& endpoint) const
@@ -32,7 +32,7 @@ namespace Game
         if (code.size() != shape.codeLength || code.compare(0, shape.codePrefix.size(), shape.codePrefix) != 0)
             return false;
         for (size_t i = shape.codePrefix.size(); i < code.size(); ++i)
-            if (!IsCodeUnit(code[i]))
+            if (!IsTransferCodeUnit(code[i]))
                 return false;
         return code.size() > shape.codePrefix.size();
     }
@@ -65,9 +65,9 @@ namespace Game
         else
         {
             static std::random_device s_Device;
-            std::uniform_int_distribution<size_t> pick(0, kCodeAlphabet.size() - 1);
+            std::uniform_int_distribution<size_t> pick(0, kTransferCodeAlphabet.size() - 1);
             for (size_t i = 0; i < length; ++i)
-                code += kCodeAlphabet[pick(s_Device)];
+                code += kTransferCodeAlphabet[pick(s_Device)];
         }
         return shape.codePrefix + code;
     }
@@ -117,12 +117,12 @@ namespace Game
         const fs::path archive = fs::absolute(fs::path(folder) / (field->value + kArchiveSuffix), ec);
         if (ec || !fs::is_regular_file(archive, ec))
             return WebResponse::HttpError(404, kUnknownCode);
-        return WebResponse::Ok(kFileScheme + archive.lexically_normal().string());
+        return WebResponse::Ok(kTransferFileScheme + archive.lexically_normal().string());
     }
 
     WebResponse TransferServiceStandIn::Download(const std::string& url) const
     {
-        const std::string scheme = kFileScheme;
+        const std::string scheme = kTransferFileScheme;
         if (url.compare(0, scheme.size(), scheme) != 0)
             return WebResponse::NetworkError(kRefused);
         std::error_code ec;

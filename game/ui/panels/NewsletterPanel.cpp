@@ -12,7 +12,7 @@ namespace Game
 {
     namespace
     {
-        std::string StripAll(std::string text, const std::string& sequence)
+        std::string StripNewsletterSequence(std::string text, const std::string& sequence)
         {
             if (sequence.empty())
                 return text;
@@ -21,7 +21,7 @@ namespace Game
             return text;
         }
 
-        void ShowObject(const mrt::Ref<VezozEngine::Component>& c, bool on)
+        void ShowNewsletterPart(const mrt::Ref<VezozEngine::Component>& c, bool on)
         {
             if (VezozEngine::Object::op_Implicit(c))
                 c->get_gameObject()->SetActive(on);
@@ -89,8 +89,8 @@ namespace Game
     {
         if (errorText)
             errorText->get_gameObject()->SetActive(false);
-        ShowObject(sendingIndicator, false);
-        ShowObject(thankYou, false);
+        ShowNewsletterPart(sendingIndicator, false);
+        ShowNewsletterPart(thankYou, false);
         if (sendButton)
             sendButton->get_gameObject()->SetActive(true);
         SetAgreed(false);
@@ -135,7 +135,7 @@ namespace Game
 
     void NewsletterPanel::SendRoutine()
     {
-        ShowObject(sendingIndicator, true);
+        ShowNewsletterPart(sendingIndicator, true);
         if (errorText)
             errorText->get_gameObject()->SetActive(false);
         sendButton->SetInteractable(false);
@@ -159,7 +159,7 @@ namespace Game
 
     void NewsletterPanel::Answered(const WebResponse& response)
     {
-        const std::string cleaned = StripAll(response.body, kStrippedSequence);
+        const std::string cleaned = StripNewsletterSequence(response.body, kStrippedSequence);
         if (response.hasBody && cleaned != kAcknowledgement)
         {
             if (errorText)
@@ -167,12 +167,12 @@ namespace Game
                 errorText->set_Text(mrt::Str(response.body));
                 errorText->get_gameObject()->SetActive(true);
             }
-            ShowObject(sendingIndicator, false);
+            ShowNewsletterPart(sendingIndicator, false);
             if (sendButton)
                 sendButton->SetInteractable(true);
             return;
         }
-        ShowObject(thankYou, true);
+        ShowNewsletterPart(thankYou, true);
         if (sendButton)
             sendButton->get_gameObject()->SetActive(false);
     }

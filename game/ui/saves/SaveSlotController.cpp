@@ -19,15 +19,15 @@ namespace Game
 {
     namespace
     {
-        using Failed = mrt::Function<void(mrt::Ref<mrt::String>)>;
+        using SlotFailedCallback = mrt::Function<void(mrt::Ref<mrt::String>)>;
 
-        bool IsEmptyText(const mrt::Ref<mrt::String>& s) { return !s || s->Length() == 0; }
-        bool SameText(const mrt::Ref<mrt::String>& a, const char16_t* b) { return a && a->View() == std::u16string_view(b); }
-        mrt::Ref<mrt::String> PartKey(const mrt::Ref<mrt::String>& key, int32_t k)
+        bool IsBlankSlotText(const mrt::Ref<mrt::String>& s) { return !s || s->Length() == 0; }
+        bool IsSlotKey(const mrt::Ref<mrt::String>& a, const char16_t* b) { return a && a->View() == std::u16string_view(b); }
+        mrt::Ref<mrt::String> SlotPartKey(const mrt::Ref<mrt::String>& key, int32_t k)
         {
             return mrt::Str(mrt::ToUtf8(key) + mrt::ToUtf8(mrt::Str(SaveManager::kPartKeyLetter)) + std::to_string(k));
         }
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> ControllerText(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
     }
 
     struct SaveSlotController::PartsLoad
@@ -36,7 +36,7 @@ namespace Game
         mrt::Ref<mrt::String> key;
         int32_t source = 0;
         mrt::Function<void()> done;
-        Failed failed;
+        SlotFailedCallback failed;
     };
 
     void SaveSlotController::Awake()
@@ -77,8 +77,8 @@ namespace Game
         if (!slotMenu || !metadata)
             return;
         slotMenu->get_gameObject()->SetActive(true);
-        slotMenu->SetTitle(isEmpty ? Loc(SlotActionsPopup::kImportKey) : DisplayTitle());
-        const bool special = SameText(metadata->slotKey, SaveManager::kRedirectSlotKey);
+        slotMenu->SetTitle(isEmpty ? ControllerText(SlotActionsPopup::kImportKey) : DisplayTitle());
+        const bool special = IsSlotKey(metadata->slotKey, SaveManager::kRedirectSlotKey);
         if (slotMenu->exportButton)
             slotMenu->exportButton->get_gameObject()->SetActive(!isEmpty);
         if (slotMenu->importButton)
@@ -123,10 +123,10 @@ namespace Game
                 c->DeleteSelected();
         };
         if (confirm)
-            return confirm(DisplayTitle(), Loc(kDeleteQuestionKey), yes);
+            return confirm(DisplayTitle(), ControllerText(kDeleteQuestionKey), yes);
         if (const mrt::Ref<IPanelHost> panels = AppRoot::Get()->Panels)
             if (const mrt::Ref<IDialogPanel> ask = panels->GetPanel<IDialogPanel>())
-                ask->ShowWithDefaultButtons(DisplayTitle(), Loc(kDeleteQuestionKey), nullptr, yes, nullptr, true);
+                ask->ShowWithDefaultButtons(DisplayTitle(), ControllerText(kDeleteQuestionKey), nullptr, yes, nullptr, true);
     }
 
     void SaveSlotController::Refresh()
@@ -175,7 +175,7 @@ namespace Game
             });
     }
 
-    void SaveSlotController::DeleteSlot(const mrt::Ref<mrt::String>& key, mrt::Function<void()> done, Failed failed)
+    void SaveSlotController::DeleteSlot(const mrt::Ref<mrt::String>& key, mrt::Function<void()> done, SlotFailedCallback failed)
     {
         saveManager->Write(key, mrt::Str(""), true);
         auto next = std::make_shared<mrt::Function<void(int32_t)>>();
@@ -188,7 +188,7 @@ namespace Game
                     done();
                 return;
             }
-            const mrt::Ref<mrt::String> target = k == 0 ? key : PartKey(key, k);
+            const mrt::Ref<mrt::String> target = k == 0 ? key : SlotPartKey(key, k);
             const std::shared_ptr<mrt::Function<void(int32_t)>> self = weakNext.lock();
             store->SaveSlot(
                 target, mrt::Str(""),
@@ -225,7 +225,7 @@ namespace Game
             });
     }
 
-    void SaveSlotController::LoadPackage(const mrt::Ref<mrt::String>& key, mrt::Function<void(mrt::Ref<SaveSlotPackage>)> onPackage, Failed failed)
+    void SaveSlotController::LoadPackage(const mrt::Ref<mrt::String>& key, mrt::Function<void(mrt::Ref<SaveSlotPackage>)> onPackage, SlotFailedCallback failed)
     {
         const mrt::WeakRef<SaveSlotController> weak(mrt::Ref<SaveSlotController>(this));
         saveManager->LoadSlot(
@@ -259,7 +259,7 @@ namespace Game
 
     void SaveSlotController::LoadParts(const mrt::Ref<mrt::String>& key, const std::shared_ptr<PartsLoad>& load, int32_t source)
     {
-        if (!SameText(key, SaveManager::kRedirectSlotKey))
+        if (!IsSlotKey(key, SaveManager::kRedirectSlotKey))
         {
             load->key = key;
             load->source = source;
@@ -275,7 +275,7 @@ namespace Game
                 if (!c)
                     return;
                 const mrt::Ref<SaveSlotMetadata> named = ParseMetadata(text);
-                if (!named || IsEmptyText(named->slotKey) || SameText(named->slotKey, SaveManager::kRedirectSlotKey))
+                if (!named || IsBlankSlotText(named->slotKey) || IsSlotKey(named->slotKey, SaveManager::kRedirectSlotKey))
                 {
                     if (load->failed)
                         load->failed(mrt::Str(kSelfRedirect));
@@ -300,9 +300,9 @@ namespace Game
                 c->LoadPart(load, k + 1);
         };
         saveManager->LoadSlot(
-            PartKey(load->key, k),
+            SlotPartKey(load->key, k),
             [load, k, next](mrt::Ref<mrt::String> text, int32_t) {
-                if (!IsEmptyText(text))
+                if (!IsBlankSlotText(text))
                     load->parts[static_cast<size_t>(k - 1)] = text;
                 next();
             },
@@ -369,7 +369,7 @@ namespace Game
 
     mrt::Ref<SaveSlotMetadata> SaveSlotController::ParseMetadata(const mrt::Ref<mrt::String>& text)
     {
-        if (IsEmptyText(text))
+        if (IsBlankSlotText(text))
             return nullptr;
         try
         {
@@ -427,7 +427,7 @@ namespace Game
     }
 
     void SaveSlotController::WritePackage(const mrt::Ref<mrt::String>& key, const mrt::Ref<SaveSlotPackage>& package, bool flag,
-                                          mrt::Function<void()> done, Failed failed)
+                                          mrt::Function<void()> done, SlotFailedCallback failed)
     {
         const mrt::Ref<SaveSlotMetadata> metadata = package ? ParseMetadata(package->metadata) : nullptr;
         if (!metadata)
@@ -457,7 +457,7 @@ namespace Game
     }
 
     void SaveSlotController::WriteParts(const mrt::Ref<mrt::String>& key, std::shared_ptr<std::array<mrt::Ref<mrt::String>, 4>> parts, int32_t k,
-                                        mrt::Function<void()> done, Failed failed)
+                                        mrt::Function<void()> done, SlotFailedCallback failed)
     {
         if (k == 5)
         {
@@ -468,7 +468,7 @@ namespace Game
         const mrt::Ref<mrt::String> text = (*parts)[static_cast<size_t>(k - 1)];
         const mrt::WeakRef<SaveSlotController> weak(mrt::Ref<SaveSlotController>(this));
         saveManager->SaveSlot(
-            PartKey(key, k), text ? text : mrt::Str(""),
+            SlotPartKey(key, k), text ? text : mrt::Str(""),
             [weak, key, parts, k, done, failed] {
                 if (mrt::Ref<SaveSlotController> c = weak.Lock())
                     c->WriteParts(key, parts, k + 1, done, failed);
@@ -481,7 +481,7 @@ namespace Game
 
     mrt::Ref<mrt::String> SaveSlotController::RetargetSave(const mrt::Ref<mrt::String>& text, const mrt::Ref<mrt::String>& key, bool flag)
     {
-        if (IsEmptyText(text))
+        if (IsBlankSlotText(text))
             return text;
         nlohmann::ordered_json record = nlohmann::ordered_json::parse(mrt::ToUtf8(text), nullptr, false);
         // A part that is no record stays as it came.

@@ -22,9 +22,9 @@ namespace Game
     {
         using VezozEngine::TextMesh::RtlTextSetter;
 
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> EntryText(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
-        void SetPlain(const mrt::Ref<VezozEngine::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
+        void SetEntryText(const mrt::Ref<VezozEngine::TextMesh::MTX_TextBase>& text, const mrt::Ref<mrt::String>& value)
         {
             if (text)
                 text->set_Text(value);
@@ -57,7 +57,7 @@ namespace Game
 
     void SaveSlotEntry::SetAudience(int64_t audience)
     {
-        SetPlain(audienceText, mrt::Format(Loc(kAudiencePatternKey), TextFormat::ShortNumber(static_cast<double>(audience))));
+        SetEntryText(audienceText, mrt::Format(EntryText(kAudiencePatternKey), TextFormat::ShortNumber(static_cast<double>(audience))));
     }
 
     void SaveSlotEntry::SetMoney(double money)
@@ -73,7 +73,7 @@ namespace Game
         if (!date)
             return;
         const mrt::Ref<mrt::String> pattern = StaticHelpers::LocaGetWithNote(mrt::Str(kDatePatternKey), mrt::Str(kDateNote));
-        SetPlain(dateText, mrt::Format(pattern, date->year, date->month, date->week));
+        SetEntryText(dateText, mrt::Format(pattern, date->year, date->month, date->week));
     }
 
     void SaveSlotEntry::SetLevelIcon(int32_t level)
@@ -100,7 +100,7 @@ namespace Game
         if (!metadata)
             return;
         const bool special = metadata->slotKey && mrt::ToUtf8(metadata->slotKey) == mrt::ToUtf8(mrt::Str(SaveManager::kRedirectSlotKey));
-        SetName(special ? Loc(kSpecialSlotNameKey) : mrt::Str(""));
+        SetName(special ? EntryText(kSpecialSlotNameKey) : mrt::Str(""));
         SetSaveTime(RelativeTimeText::ToRelativeText(mrt::DateTime(metadata->savedAt, mrt::DateTimeKind::Local)));
         SetCompanyName(metadata->companyName);
         SetAudience(metadata->fans);
@@ -160,11 +160,11 @@ namespace Game
     void SlotActionsPopup::Localize()
     {
         if (exportButton)
-            exportButton->SetText(Loc(kExportKey));
+            exportButton->SetText(EntryText(kExportKey));
         if (importButton)
-            importButton->SetText(Loc(kImportKey));
+            importButton->SetText(EntryText(kImportKey));
         if (deleteButton)
-            deleteButton->SetText(Loc(kDeleteKey));
+            deleteButton->SetText(EntryText(kDeleteKey));
     }
 
     void SlotActionsPopup::SetTitle(const mrt::Ref<mrt::String>& text)

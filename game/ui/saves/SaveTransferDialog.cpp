@@ -12,24 +12,24 @@ namespace Game
 {
     namespace
     {
-        mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+        mrt::Ref<mrt::String> TransferDialogText(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
-        void Show(const mrt::Ref<VezozEngine::GameObject>& go, bool on)
+        void ShowDialogPart(const mrt::Ref<VezozEngine::GameObject>& go, bool on)
         {
             if (VezozEngine::Object::op_Implicit(go))
                 go->SetActive(on);
         }
-        void Show(const mrt::Ref<VezozEngine::Component>& c, bool on)
+        void ShowDialogPart(const mrt::Ref<VezozEngine::Component>& c, bool on)
         {
             if (VezozEngine::Object::op_Implicit(c))
                 c->get_gameObject()->SetActive(on);
         }
-        void SetText(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& t, const mrt::Ref<mrt::String>& text)
+        void SetDialogText(const mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText>& t, const mrt::Ref<mrt::String>& text)
         {
             if (t)
                 t->set_Text(text);
         }
-        mrt::Ref<mrt::String> WithoutPrefix(const mrt::Ref<mrt::String>& code)
+        mrt::Ref<mrt::String> CodeWithoutPrefix(const mrt::Ref<mrt::String>& code)
         {
             return code ? code->Replace(SaveTransferRequests::kCodePrefix, u"") : mrt::Str("");
         }
@@ -88,7 +88,7 @@ namespace Game
             checkbox->SetSelected(value);
     }
 
-    void SaveTransferDialog::SetTitle(const mrt::Ref<mrt::String>& text) { SetText(titleText, text); }
+    void SaveTransferDialog::SetTitle(const mrt::Ref<mrt::String>& text) { SetDialogText(titleText, text); }
 
     mrt::Ref<mrt::String> SaveTransferDialog::InputText() { return codeInput ? codeInput->GetText() : nullptr; }
 
@@ -133,8 +133,8 @@ namespace Game
 
         const bool single = mode == ConfirmExport || (mode == ConfirmImport && !otherSlot);
         const bool pair = mode == ConfirmImport && otherSlot;
-        Show(mrt::Ref<VezozEngine::Component>(singleEntry), single);
-        Show(pairContainer, pair);
+        ShowDialogPart(mrt::Ref<VezozEngine::Component>(singleEntry), single);
+        ShowDialogPart(pairContainer, pair);
         if (singleEntry && singleEntry->get_isActiveAndEnabled())
             ShowEntry(singleEntry, slot);
         if (VezozEngine::Object::op_Implicit(pairContainer) && pairContainer->get_activeInHierarchy())
@@ -145,51 +145,51 @@ namespace Game
                 ShowEntry(incomingEntry, slot);
         }
 
-        Show(codeFrame, mode == ShowCode || mode == EnterCode);
-        Show(mrt::Ref<VezozEngine::Component>(messageText), mode == ExportFailed || mode == ImportFailed);
-        SetText(messageText, message);
-        Show(mrt::Ref<VezozEngine::Component>(codeCaption), mode == ShowCode);
-        SetText(codeText, WithoutPrefix(code));
-        Show(mrt::Ref<VezozEngine::Component>(codeText), mode == ShowCode);
-        Show(mrt::Ref<VezozEngine::Component>(codeInput), mode == EnterCode);
-        Show(busyIndicator, mode == Exporting || mode == Importing);
-        Show(mrt::Ref<VezozEngine::Component>(checkbox), mode == ConfirmExport || mode == EnterCode || mode == ConfirmImport);
-        Show(warningObject, mode == ConfirmImport && slot && slot->get_HasExtraContent());
+        ShowDialogPart(codeFrame, mode == ShowCode || mode == EnterCode);
+        ShowDialogPart(mrt::Ref<VezozEngine::Component>(messageText), mode == ExportFailed || mode == ImportFailed);
+        SetDialogText(messageText, message);
+        ShowDialogPart(mrt::Ref<VezozEngine::Component>(codeCaption), mode == ShowCode);
+        SetDialogText(codeText, CodeWithoutPrefix(code));
+        ShowDialogPart(mrt::Ref<VezozEngine::Component>(codeText), mode == ShowCode);
+        ShowDialogPart(mrt::Ref<VezozEngine::Component>(codeInput), mode == EnterCode);
+        ShowDialogPart(busyIndicator, mode == Exporting || mode == Importing);
+        ShowDialogPart(mrt::Ref<VezozEngine::Component>(checkbox), mode == ConfirmExport || mode == EnterCode || mode == ConfirmImport);
+        ShowDialogPart(warningObject, mode == ConfirmImport && slot && slot->get_HasExtraContent());
 
-        const mrt::Ref<mrt::String> terms = StaticHelpers::FormatArgs(Loc(kTermsSentenceKey), {mrt::Str(kTermsName)});
+        const mrt::Ref<mrt::String> terms = StaticHelpers::FormatArgs(TransferDialogText(kTermsSentenceKey), {mrt::Str(kTermsName)});
         mrt::Ref<mrt::String> title, subtitle = mrt::Str(""), label, caption;
         switch (mode)
         {
         case ConfirmExport:
-            title = Loc(kExportKey), subtitle = Loc(kExportExplanationKey), label = terms, caption = Loc(kExportKey);
+            title = TransferDialogText(kExportKey), subtitle = TransferDialogText(kExportExplanationKey), label = terms, caption = TransferDialogText(kExportKey);
             break;
         case ShowCode:
-            title = Loc(kExportKey), subtitle = Loc(kCodeExplanationKey), caption = Loc(kCloseKey);
+            title = TransferDialogText(kExportKey), subtitle = TransferDialogText(kCodeExplanationKey), caption = TransferDialogText(kCloseKey);
             break;
         case ExportFailed:
-            title = Loc(kExportKey), caption = Loc(kCloseKey);
+            title = TransferDialogText(kExportKey), caption = TransferDialogText(kCloseKey);
             break;
         case EnterCode:
-            title = Loc(kImportKey), subtitle = Loc(kImportExplanationKey), label = terms, caption = Loc(kImportKey);
+            title = TransferDialogText(kImportKey), subtitle = TransferDialogText(kImportExplanationKey), label = terms, caption = TransferDialogText(kImportKey);
             break;
         case ConfirmImport:
-            title = Loc(kImportKey), label = Loc(kImportOptionKey), caption = otherSlot ? Loc(kReplaceKey) : Loc(kImportKey);
+            title = TransferDialogText(kImportKey), label = TransferDialogText(kImportOptionKey), caption = otherSlot ? TransferDialogText(kReplaceKey) : TransferDialogText(kImportKey);
             break;
         case ImportFailed:
-            title = Loc(kImportKey), caption = Loc(kCloseKey);
+            title = TransferDialogText(kImportKey), caption = TransferDialogText(kCloseKey);
             break;
         default:
-            caption = Loc(kWaitingKey);
+            caption = TransferDialogText(kWaitingKey);
             break;
         }
         if (title)
             SetTitle(title);
-        SetText(subtitleText, subtitle);
+        SetDialogText(subtitleText, subtitle);
         if (label)
-            SetText(checkboxLabel, label);
+            SetDialogText(checkboxLabel, label);
         if (confirmButton && caption)
             confirmButton->SetText(caption);
-        Show(mrt::Ref<VezozEngine::Component>(subtitleText), subtitle && subtitle->Length() > 0);
+        ShowDialogPart(mrt::Ref<VezozEngine::Component>(subtitleText), subtitle && subtitle->Length() > 0);
 
         if (mode == ShowCode && code)
         {
@@ -282,7 +282,7 @@ namespace Game
         {
             const mrt::Ref<mrt::String> text = InputText();
             if (text && text->StartsWith(SaveTransferRequests::kCodePrefix))
-                codeInput->SetText(WithoutPrefix(text));
+                codeInput->SetText(CodeWithoutPrefix(text));
         }
     }
 
