@@ -489,10 +489,9 @@ namespace Game
             return text;
         const std::string slot = key ? mrt::ToUtf8(key) : std::string();
         record["slotKey"] = slot;
-        nlohmann::ordered_json& nested = record["progress"];
-        if (!nested.is_object())
-            nested = nlohmann::ordered_json::object();
-        nested["slotKey"] = slot;
+        // The nested record is retargeted where there is one; none is made up.
+        if (const auto nested = record.find("progress"); nested != record.end() && nested->is_object())
+            (*nested)["slotKey"] = slot;
         nlohmann::ordered_json& options = record["options"];
         if (!options.is_object())
             options = nlohmann::ordered_json::object();

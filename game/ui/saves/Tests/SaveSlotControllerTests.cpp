@@ -347,6 +347,9 @@ namespace SaveSlotControllerTestsFile
         EXPECT_TRUE(store->journal.empty());
         EXPECT_EQ(T(SaveSlotController::RetargetSave(mrt::Str(""), mrt::Str("3"), true)), "");
         EXPECT_EQ(T(SaveSlotController::RetargetSave(mrt::Str("[1]"), mrt::Str("3"), true)), "[1]");
+        EXPECT_EQ(T(SaveSlotController::RetargetSave(mrt::Str("{\"progress\":null,\"options\":{\"other\":2}}"), mrt::Str("3"), true)),
+                  "{\"progress\":null,\"options\":{\"other\":2,\"imported\":true},\"slotKey\":\"3\"}")
+            << "a missing nested record stays missing; the options record keeps its members";
     }
 
     TEST_F(SaveSlotControllerTest, AControllerWithoutItsStoreSaysSoAndTouchesNothing)
