@@ -22,6 +22,8 @@
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/saves/SaveSlotController.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
@@ -116,6 +118,20 @@ namespace screenscript
 
     namespace
     {
+        // The slot's metadata in the running game's save store: null for a
+        // slot listed as empty; why is set when there is no store to ask.
+        mrt::Ref<Game::SaveSlotMetadata> SlotMetadata(const std::string& slot, std::string& why)
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (!director || !director->Saves)
+            {
+                why = "no save store";
+                return nullptr;
+            }
+            return Game::SaveSlotController::ParseMetadata(director->Saves->Read(mrt::String::FromUtf8(slot)));
+        }
+
         // A flag of the recording bridge as 1 or 0, once the bridge woke.
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfBridge(F read)
         {
@@ -349,6 +365,38 @@ namespace screenscript
                      return std::nullopt;
                  }
                  return Number(slots->listContent->get_childCount());
+             }},
+            // The save transfer's: the clipboard, the running company's name,
+            // a slot's metadata as the save store holds it.
+            {"clipboard", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<mrt::String> text = VezozEngine::GUIUtility::get_systemCopyBuffer();
+                 return Text(text ? text->ToUtf8() : std::string());
+             }},
+            {"company-name", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 Game::Company* company = CurrentCompany(why);
+                 if (company == nullptr)
+                     return std::nullopt;
+                 return Text(company->name ? company->name->ToUtf8() : std::string());
+             }},
+            {"slot-key", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::SaveSlotMetadata> metadata = SlotMetadata(slot, why);
+                 if (!metadata)
+                 {
+                     if (why.empty())
+                         why = "slot " + slot + " holds no save";
+                     return std::nullopt;
+                 }
+                 return Text(metadata->slotKey ? metadata->slotKey->ToUtf8() : std::string());
+             }},
+            {"slot-empty", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::SaveSlotMetadata> metadata = SlotMetadata(slot, why);
+                 if (!why.empty())
+                     return std::nullopt;
+                 return Number(metadata ? 0.0 : 1.0);
              }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {

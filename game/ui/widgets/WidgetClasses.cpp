@@ -13,6 +13,7 @@
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/InfoPopups.h"
 #include "game/ui/widgets/IconWidget.h"
+#include "game/ui/widgets/LinkText.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
@@ -45,6 +46,7 @@ namespace Game
         RegisterHudCounterClasses(assembly);
         RegisterInfoPopupClasses(assembly);
         RegisterIconWidgetClasses(assembly);
+        RegisterLinkTextClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);

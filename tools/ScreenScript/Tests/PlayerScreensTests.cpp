@@ -464,6 +464,26 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
     }
 
+    // The save transfer's values on a continued game: the running company,
+    // slot 1 saved and slot 3 empty, nothing on the clipboard. (The game's
+    // own saves write their metadata without the slot key, so slot-key is
+    // read only after an import has written one.)
+    TEST(PlayerScreens, TheTransferValuesReadTheRunningCompanyAndTheSlotsMetadata)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("transfer-values",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check company-name != \"\"\n"
+                                   "check slot-empty(1) == 0\n"
+                                   "check slot-empty(3) == 1\n"
+                                   "check clipboard == \"\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");

@@ -143,6 +143,8 @@ namespace PlayerDataBuild::Start
         MonoBehaviour* popupText = nullptr;
         Label(scene, popup, "Text", RectLayout::Stretch(20.0f, 20.0f, 20.0f, 20.0f), "Made with care by a small studio.", 24.0f, kBody, &popupText);
 
+        PlanNewsletter(scene, object);
+
         panel = Panel(scene, *object, "MainMenuPanel");
         SceneFields& fields = scene.fields;
         fields.SetObjects(panel, "pages", pages);
