@@ -24,6 +24,7 @@ namespace Game
         RegisterPanelServicesClasses(a);
         RegisterDirectorSeamClasses(a);
         a.Register<GameConfig>("Game", "GameConfig");
+        a.Register<LanguageEntry>("Game", "LanguageEntry");
         RegisterWeeklyProcessorClasses(a);
         RegisterGameCreationClasses(a);
         RegisterCommandRecordClasses(a);

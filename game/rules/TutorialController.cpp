@@ -59,6 +59,34 @@ namespace Game
 
     TutorialController::TutorialController() : log(Logger::For<TutorialController>()) {}
 
+    mrt::Ref<mrt::List<mrt::Ref<HintRecord>>> TutorialController::GetAllHints() const
+    {
+        return Hints ? Hints->GetAll() : mrt::New<mrt::List<mrt::Ref<HintRecord>>>();
+    }
+
+    mrt::Ref<mrt::List<mrt::Ref<HintRecord>>> TutorialController::GetSeenHints(Company* company) const
+    {
+        auto seen = mrt::New<mrt::List<mrt::Ref<HintRecord>>>();
+        if (!company || !company->seenHints)
+            return seen;
+        const auto all = GetAllHints();
+        for (const mrt::Ref<mrt::String>& id : *company->seenHints)
+        {
+            mrt::Ref<HintRecord> found;
+            for (const mrt::Ref<HintRecord>& record : *all)
+                if (record && mrt::String::Equals(record->Id, id))
+                {
+                    found = record;
+                    break;
+                }
+            if (found)
+                seen->Add(found);
+            else if (log)
+                log->ErrorMessage(TallowinCommonCore::LogCategory::General, mrt::Str(kUnknownSeenHint) + (id ? id : mrt::String::Empty()));
+        }
+        return seen;
+    }
+
     mrt::Ref<mrt::String> TutorialController::HintId(int32_t n) { return mrt::Str("hint" + std::to_string(n)); }
 
     mrt::Ref<mrt::String> TutorialController::GetSharedTerm() { return ITutorialHints::GetSharedTerm(); }

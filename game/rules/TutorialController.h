@@ -20,6 +20,7 @@
 
 namespace Game
 {
+    class Company;
     class GameConfig;
     class ISaveStore;
     class ITutorialModeStore;
@@ -82,6 +83,12 @@ namespace Game
         void ShowHint(const mrt::Ref<HintRecord>& hint, mrt::Nullable<double> delay, const mrt::Ref<mrt::String>& iconName);
         // By id, for the model's callers.
         void ShowHint(const mrt::Ref<mrt::String>& hintId, double delayWeeks) override;
+        static constexpr const char* kUnknownSeenHint = "TutorialController: a seen hint has no record: ";
+        // The hint table (every record but hint 15).
+        mrt::Ref<mrt::List<mrt::Ref<HintRecord>>> GetAllHints() const;
+        // The records of the company's seen hints in the order they were
+        // seen; an id the table lacks is logged and skipped. None without a company.
+        mrt::Ref<mrt::List<mrt::Ref<HintRecord>>> GetSeenHints(Company* company) const;
         static mrt::Ref<mrt::String> GetSharedTerm();
         static mrt::Ref<mrt::String> HintId(int32_t n);
 

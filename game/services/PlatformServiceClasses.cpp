@@ -9,10 +9,13 @@
 #include "game/services/PlatformServices.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/services/save/CloudSaveAdapter.h"
+#include "game/services/save/WebRequests.h"
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
 #include "game/services/sound/GameSound.h"
+#include "game/services/web/ScriptedWebTransport.h"
+#include "game/services/web/TransferServiceStandIn.h"
 #include "managed/common-framework/Core/AnalyticsService.h"
 #include "managed/engine/Application/Application.h"
 
@@ -98,10 +101,13 @@ namespace Game
     void RegisterPlatformServiceClasses(mrt::Assembly& assembly)
     {
         RegisterCloudSaveClasses(assembly);
+        RegisterWebRequestClasses(assembly);
         RegisterSocialServiceClasses(assembly);
         RegisterAchievementManagerClasses(assembly);
         RegisterRecordingClasses(assembly);
         RegisterSoundClasses(assembly);
+        RegisterScriptedWebTransportClasses(assembly);
+        RegisterTransferServiceClasses(assembly);
         assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");
     }
 }

@@ -4,6 +4,10 @@
 #include "Platform/NativeServices/NativeEntryPoints.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/engine/Debug.h"
+#include "game/model/data/SaveTransfer.h"
+#include "game/services/save/TransferTexts.h"
+#include "game/services/save/WebRequests.h"
+#include "game/services/web/TransferServiceStandIn.h"
 
 namespace Game::PlatformServices
 {
@@ -75,6 +79,7 @@ namespace Game::PlatformServices
         Get().social.reset();
         Get().wanted = false;
         Get().achievements = false;
+        WebTransports::SetCurrent(nullptr);
     }
 
     void UseLocalStandIns(int argc, const char* const* argv)
@@ -102,6 +107,24 @@ namespace Game::PlatformServices
         if (!s.savedGames)
             SetSavedGames(std::make_shared<nativeservices::LocalCloudFolder>(
                 nativeservices::LocalCloudFolder::FolderFromArguments(static_cast<int>(argv.size()), argv.data(), dataFolder)));
+        // The save transfer only where a transfer folder is named: saves
+        // leave the data folder for nowhere else.
+        std::string transferFolder;
+        bool countedCodes = false;
+        for (size_t i = 0; i + 1 < s.arguments.size(); ++i)
+            if (s.arguments[i] == kTransferFolderSwitch)
+                transferFolder = s.arguments[i + 1];
+        for (const std::string& a : s.arguments)
+            countedCodes = countedCodes || a == kCountedCodesSwitch;
+        if (!transferFolder.empty())
+        {
+            auto service = mrt::New<TransferServiceStandIn>();
+            service->shape = {WebRequests::addressPattern, TransferTexts::kUploadEndpoint, TransferTexts::kLookupEndpoint, TransferTexts::kCodeField,
+                              mrt::ToUtf8(mrt::Str(SaveTransferRequests::kCodePrefix)), static_cast<size_t>(SaveTransferRequests::kCodeLength)};
+            service->folder = transferFolder;
+            service->countedCodes = countedCodes;
+            WebTransports::SetCurrent(service);
+        }
         if (!s.social)
             SetSocial(std::make_shared<nativeservices::LocalSocialPlatform>(
                 dataFolder, knownAchievementIds, true,

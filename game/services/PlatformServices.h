@@ -21,13 +21,17 @@ namespace Game::PlatformServices
     nativeservices::SocialPlatform* Social();
     void SetSavedGames(std::shared_ptr<nativeservices::SavedGames> service);
     void SetSocial(std::shared_ptr<nativeservices::SocialPlatform> platform);
-    // Drops both (tests end with it).
+    // Drops both and the transfer service (tests end with it).
     void Clear();
 
     // The player's arguments, kept for the stand-ins made when the game's
     // scene installs its services: the saved games over the cloud folder
     // ("-cloud-folder <dir>", "none" for no cloud), the local social
-    // platform that signs its player in.
+    // platform that signs its player in, and the save transfer's service
+    // over a folder that several data folders share ("-transfer-folder <dir>";
+    // "-transfer-counted-codes" issues codes from a counter, for screen checks).
+    inline constexpr const char* kTransferFolderSwitch = "-transfer-folder";
+    inline constexpr const char* kCountedCodesSwitch = "-transfer-counted-codes";
     void UseLocalStandIns(int argc, const char* const* argv);
     bool LocalStandInsWanted();
     // The achievement manager without the other services (a driven career

@@ -96,6 +96,9 @@ namespace Game
     {
         uiRootName = mrt::Str("AppRoot");
         ExtraItems = mrt::New<mrt::List<mrt::Ref<ResearchItem>>>();
+        // English (system language 10): the one language table the game ships.
+        supportedLanguageIds = mrt::New<mrt::List<int32_t>>();
+        supportedLanguageIds->Add(10);
     }
 
     AppRoot::~AppRoot() = default;

@@ -29,6 +29,10 @@
 #include "game/ui/panels/NotificationTray.h"
 #include "game/ui/panels/MainMenuPanel.h"
 #include "game/ui/panels/NewCompanyPanel.h"
+#include "game/ui/panels/NewsletterPanel.h"
+#include "game/ui/saves/SaveSlotController.h"
+#include "game/ui/saves/SaveSlotEntry.h"
+#include "game/ui/saves/SaveTransferDialog.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/panels/ReviewRevealPanel.h"
@@ -315,7 +319,11 @@ namespace Game
         assembly.Register<ContinuePanel>("Game", "ContinuePanel");
         RegisterDevelopmentProgressHudClasses(assembly);
         RegisterMainMenuPanelClasses(assembly);
+        RegisterNewsletterPanelClasses(assembly);
         RegisterSaveSlotsPanelClasses(assembly);
+        RegisterSaveSlotEntryClasses(assembly);
+        RegisterSaveTransferDialogClasses(assembly);
+        RegisterSaveSlotControllerClasses(assembly);
         RegisterUiStateTableClasses(assembly);
         RegisterAchievementToastClasses(assembly);
         assembly.Register<UiStateHost>("Game", "UiStateHost");

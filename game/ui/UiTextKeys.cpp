@@ -3,6 +3,7 @@
 
 #include "game/foundation/core/TextKeys.h"
 #include "game/ui/NoticeBuilder.h"
+#include "game/ui/pages/PageTexts.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/panels/SetupPanelClasses.h"
@@ -14,6 +15,7 @@ namespace Game
     void AddUiTextKeys(TextKeyList& list)
     {
         AddSetupPanelTextKeys(list);
+        AddPageTextKeys(list);
         // The result of a game analysis.
         for (const char16_t* k : {u"analysis_header", u"analysis_nothing_learned", u"analysis_group_divider", u"analysis_note",
                                   u"analysis_names_closing", u"analysis_team", u"analysis_guard_behind", u"analysis_guard_matching",

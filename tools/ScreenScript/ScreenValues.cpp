@@ -1,6 +1,7 @@
 #include "tools/ScreenScript/ScreenValues.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <algorithm>
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/saves/SaveSlotController.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
@@ -145,6 +148,20 @@ namespace screenscript
 
     namespace
     {
+        // The slot's metadata in the running game's save store: null for a
+        // slot listed as empty; why is set when there is no store to ask.
+        mrt::Ref<Game::SaveSlotMetadata> SlotMetadata(const std::string& slot, std::string& why)
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (!director || !director->Saves)
+            {
+                why = "no save store";
+                return nullptr;
+            }
+            return Game::SaveSlotController::ParseMetadata(director->Saves->Read(mrt::String::FromUtf8(slot)));
+        }
+
         // A flag of the recording bridge as 1 or 0, once the bridge woke.
         template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfBridge(F read)
         {
@@ -354,6 +371,57 @@ namespace screenscript
              }},
             // The game stands while a panel or the command menu holds it.
             {"paused", false, OfDirector([](const Game::GameDirector& d) { return d.IsPausedBy(true) ? 1.0 : 0.0; })},
+            // The settings the main menu's settings pages change: a key of
+            // the settings store ("" when never written), the sound switch,
+            // the hint mode "off", a notification category's flag and the
+            // interface language's code.
+            {"setting", true,
+             [](const std::string& key, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                 if (!director || !director->Saves)
+                 {
+                     why = "no settings store";
+                     return std::nullopt;
+                 }
+                 const mrt::Ref<mrt::String> text = director->Saves->Read(mrt::String::FromUtf8(key));
+                 return Text(text ? text->ToUtf8() : std::string());
+             }},
+            {"sound-on", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 if (!root || !root->sound)
+                 {
+                     why = "no sound";
+                     return std::nullopt;
+                 }
+                 return Number(root->sound->IsSoundOn() ? 1.0 : 0.0);
+             }},
+            {"hints-off", false,
+             OfDirector([](const Game::GameDirector& d) {
+                 auto settings = mrt::New<Game::PersistentSettings>();
+                 settings->saveManager = mrt::As<Game::SaveManager>(d.Saves);
+                 return settings->saveManager && settings->IsHintsOff() ? 1.0 : 0.0;
+             })},
+            {"notify-switch", true,
+             [](const std::string& category, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                 char* end = nullptr;
+                 const long n = std::strtol(category.c_str(), &end, 10);
+                 if (!director || !director->Saves || end == category.c_str() || *end != '\0')
+                 {
+                     why = "no store, or \"" + category + "\" is no category";
+                     return std::nullopt;
+                 }
+                 return Number(director->Saves->GetNotificationSwitch(static_cast<int32_t>(n)) ? 1.0 : 0.0);
+             }},
+            {"language", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<mrt::String> code = root ? root->get_LanguageCode() : nullptr;
+                 return Text(code ? code->ToUtf8() : std::string());
+             }},
             {"creation-step", false, OfDirector([](const Game::GameDirector& d) { return (double)d.CreationStep; })},
             {"command-menu", true,
              OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
@@ -392,6 +460,31 @@ namespace screenscript
                  if (!saved)
                      return std::nullopt;
                  return Number((Game::GameDate::NowMilliseconds() - *saved) / 1000.0);
+             }},
+            // The save transfer's: the clipboard and a slot's metadata as the
+            // save store holds it.
+            {"clipboard", false,
+             [](const std::string&, std::string&) -> std::optional<Value> {
+                 const mrt::Ref<mrt::String> text = VezozEngine::GUIUtility::get_systemCopyBuffer();
+                 return Text(text ? text->ToUtf8() : std::string());
+             }},
+            {"slot-key", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::SaveSlotMetadata> metadata = SlotMetadata(slot, why);
+                 if (!metadata)
+                 {
+                     if (why.empty())
+                         why = "slot " + slot + " holds no save";
+                     return std::nullopt;
+                 }
+                 return Text(metadata->slotKey ? metadata->slotKey->ToUtf8() : std::string());
+             }},
+            {"slot-empty", true,
+             [](const std::string& slot, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::SaveSlotMetadata> metadata = SlotMetadata(slot, why);
+                 if (!why.empty())
+                     return std::nullopt;
+                 return Number(metadata ? 0.0 : 1.0);
              }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {

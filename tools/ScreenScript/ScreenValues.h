@@ -24,6 +24,10 @@
 // | "paused"         |          | 1 while a panel or the command menu holds the game, else 0 |
 // | "creation-step"  |          | the director's step of creating a game (1 idle, 2 the creation panel) |
 // | "command-menu"   | path     | 1 while the main screen at the path has its command menu open, else 0 |
+// | "clipboard"      |          | the text on the clipboard (the transfer dialog puts a code there) |
+// | "company-name"   |          | the running company's name                              |
+// | "slot-key"       | slot     | the slot key named in the slot's metadata; missing for an empty slot |
+// | "slot-empty"     | slot     | 1 when the slot holds no metadata (it is listed as empty), else 0 |
 //
 // Company values are missing (the check fails, saying so) while no game is
 // up, the recording values until the recording bridge woke.

@@ -9,6 +9,7 @@
 #include "game/foundation/core/FlagTable.h"
 #include "game/foundation/core/GenreWeights.h"
 #include "game/foundation/core/MainThreadDispatcher.h"
+#include "game/foundation/core/RelativeTimeText.h"
 #include "game/foundation/core/SmallRecords.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextCompression.h"
@@ -37,5 +38,6 @@ namespace Game
         RegisterDeferredLogClasses(assembly);
         RegisterTextCompressionClasses(assembly);
         RegisterAchievementIdTableClasses(assembly);
+        RegisterRelativeTimeClasses(assembly);
     }
 }

@@ -6,10 +6,18 @@ namespace Game
 {
     GameConfig::GameConfig()
         : PreloadListA(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()), PreloadListB(mrt::New<mrt::List<mrt::Ref<mrt::String>>>()),
-          TextInputLimits(mrt::New<mrt::List<int32_t>>())
+          TextInputLimits(mrt::New<mrt::List<int32_t>>()), Languages(mrt::New<mrt::List<mrt::Ref<LanguageEntry>>>())
     {
+        // English (system language 10) is the one table the game ships.
+        Languages->Add(mrt::New<LanguageEntry>(10, mrt::Str("English")));
         for (int32_t limit : {64, 20, 20, 35, 20, 20})
             TextInputLimits->Add(limit);
+    }
+
+    void LanguageEntry::Bind(mrt::ClassBuilder<LanguageEntry>& c)
+    {
+        c.Field("languageId", &LanguageEntry::languageId);
+        c.Field("nativeName", &LanguageEntry::nativeName);
     }
 
     int32_t GameConfig::GetTextInputLimit(int32_t kind) const

@@ -4,15 +4,30 @@
 // are edited in the scene; the defaults are those of a new component.
 
 #include <climits>
+#include <utility>
 
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "Platform/ManagedRuntime/String.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Math/Color.h"
 #include "managed/engine/Scripting/TextAsset.h"
 
 namespace Game
 {
+    // A language the player may choose, by its system language id, with its
+    // name in that language.
+    class LanguageEntry final : public mrt::Object
+    {
+        MRT_CLASS(LanguageEntry, mrt::Object)
+    public:
+        LanguageEntry() = default;
+        LanguageEntry(int32_t id, mrt::Ref<mrt::String> name) : languageId(id), nativeName(std::move(name)) {}
+        int32_t languageId = 0;
+        mrt::Ref<mrt::String> nativeName;
+        static void Bind(mrt::ClassBuilder<LanguageEntry>& c);
+    };
+
     class GameConfig final : public TallowinCommonCore::CommonBehaviour
     {
         MRT_CLASS(GameConfig, TallowinCommonCore::CommonBehaviour)
@@ -119,6 +134,10 @@ namespace Game
         int32_t GetTextInputLimit(int32_t kind) const;
         // The sprite name a file path is looked up under.
         static mrt::Ref<mrt::String> FileSpriteKey(const mrt::Ref<mrt::String>& path);
+
+        // The languages the language page offers (the languages of the
+        // shipped tables); its start-up removes those the root does not support.
+        mrt::Ref<mrt::List<mrt::Ref<LanguageEntry>>> Languages;
 
         static void Bind(mrt::ClassBuilder<GameConfig>& c);
     };

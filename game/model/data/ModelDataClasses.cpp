@@ -11,6 +11,8 @@
 #include "game/model/data/SmallModelRecords.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/data/SaveTransfer.h"
+#include "game/model/data/WebTransport.h"
 
 namespace Game
 {
@@ -28,5 +30,7 @@ namespace Game
         RegisterResearchCategory(a);
         RegisterMessageCatalogClasses(a);
         RegisterDatedNewsClasses(a);
+        RegisterWebTransportClasses(a);
+        RegisterSaveTransferClasses(a);
     }
 }

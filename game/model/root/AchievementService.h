@@ -2,8 +2,10 @@
 
 // Achievements reported by id, as the model reaches them through the root.
 
+#include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/foundation/core/AchievementIdTable.h"
 
 namespace Game
 {
@@ -15,5 +17,7 @@ namespace Game
         virtual bool Report(const mrt::Ref<mrt::String>& achievementId) = 0;
         // Whether the saved record holds an unlock of the id.
         virtual bool IsUnlocked(const mrt::Ref<mrt::String>&) { return false; }
+        // Every definition, as the achievements page lists them; none without a manager.
+        virtual mrt::Ref<mrt::List<mrt::Ref<Achievement>>> GetDefinitions() { return mrt::New<mrt::List<mrt::Ref<Achievement>>>(); }
     };
 }

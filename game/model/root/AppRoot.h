@@ -169,6 +169,8 @@ namespace Game
         // The items ticked on the design budget panel, a new list each time it fills its pages.
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> designSelection;
         mrt::Ref<LoadingSplash> SplashObject;
+        // The language ids the language page offers (system language ids).
+        mrt::Ref<mrt::List<int32_t>> supportedLanguageIds;
 
         // ---- start-up and the per-frame clock ----
         mrt::Ref<NativeSignIn> SignInService;

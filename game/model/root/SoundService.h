@@ -29,6 +29,8 @@ namespace Game
         virtual void SetSoundOn(bool) {}
         virtual void SetMusicOn(bool) {}
         virtual void SetMusicMuted(bool) {}
+        // The audio kit's global mute, while the system's recording preview is in front.
+        virtual void SetAllMuted(bool) {}
         // Every button's click.
         virtual void PlayClick() { Play(mrt::Str(kClickSound), 0.5, 0); }
     };

@@ -23,6 +23,7 @@
 #include "game/services/social/AchievementManager.h"
 #include "game/services/social/SocialService.h"
 #include "game/services/sound/GameSound.h"
+#include "game/services/web/TransferServiceStandIn.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/ui/office/ViewRegistry.h"
@@ -264,6 +265,32 @@ TEST_F(WindowedServicesTest, TheSlotSourceQuestionPausesTheGameReachesTheSlotPan
         EXPECT_EQ(loaded, (std::vector<std::pair<std::string, int32_t>>{{"local text", 1}}));
     }
     world.TearDown();
+}
+
+TEST_F(WindowedServicesTest, ANamedTransferFolderIsTheOnlyWayASaveLeavesTheDataFolder)
+{
+    const std::string transfer = folder + "/shared-transfer";
+    const char* argv[] = {"vezoz-player", "-transfer-folder", transfer.c_str(), "-transfer-counted-codes"};
+    Game::PlatformServices::UseLocalStandIns(4, argv);
+    GameTest::GameWorld world;
+    world.Substitute<Game::ISaveStore>(mrt::New<Game::SaveManager>());
+    world.Build();
+    const auto service = mrt::As<Game::TransferServiceStandIn>(Game::WebTransports::Current());
+    ASSERT_TRUE(service);
+    EXPECT_EQ(service->folder, transfer);
+    EXPECT_TRUE(service->countedCodes);
+    EXPECT_EQ(service->shape.codePrefix, "VZ-");
+    world.TearDown();
+
+    // Without the switch every request stays offline.
+    Game::PlatformServices::Clear();
+    const char* plain[] = {"vezoz-player"};
+    Game::PlatformServices::UseLocalStandIns(1, plain);
+    GameTest::GameWorld second;
+    second.Substitute<Game::ISaveStore>(mrt::New<Game::SaveManager>());
+    second.Build();
+    EXPECT_TRUE(mrt::As<Game::OfflineWebTransport>(Game::WebTransports::Current()));
+    second.TearDown();
 }
 
 }

@@ -124,6 +124,14 @@ namespace Game
         return definition && IsUnlocked(definition->id);
     }
 
+    mrt::Ref<mrt::List<mrt::Ref<Achievement>>> AchievementManager::GetDefinitions()
+    {
+        auto list = mrt::New<mrt::List<mrt::Ref<Achievement>>>();
+        if (definitions)
+            definitions->ForEach([&](const mrt::Ref<mrt::String>&, const mrt::Ref<Achievement>& d) { list->Add(d); });
+        return list;
+    }
+
     bool AchievementManager::IsUnlocked(const mrt::Ref<mrt::String>& id)
     {
         if (!id)

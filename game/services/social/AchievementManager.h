@@ -116,6 +116,7 @@ namespace Game
         // The model's and the screens' seam: by id.
         bool Report(const mrt::Ref<mrt::String>& achievementId) override;
         bool IsUnlocked(const mrt::Ref<mrt::String>& achievementId) override;
+        mrt::Ref<mrt::List<mrt::Ref<Achievement>>> GetDefinitions() override;
 
         // The facts of a company as the model holds them.
         AchievementFacts ReadFacts(Company* company);

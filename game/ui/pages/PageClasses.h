@@ -1,6 +1,7 @@
 #pragma once
 
-// Registers the pick pages' classes; what the pages share.
+// The pages (the main menu's and the pick pages) and their rows, registered
+// in the game's assembly; what the pick pages share.
 
 #include "Platform/ManagedRuntime/Reflection.h"
 

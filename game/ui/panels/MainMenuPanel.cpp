@@ -13,6 +13,8 @@
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
+#include "game/ui/pages/PageBase.h"
+#include "game/ui/pages/SettingsPage.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Application/Application.h"
@@ -69,7 +71,7 @@ namespace Game
         Bound(saveButton, &MainMenuPanel::OnSaveClicked);
         Bound(loadButton, &MainMenuPanel::OnLoadClicked);
         Bound(streamButton, &MainMenuPanel::OnStreamClicked);
-        Bound(backButton, &MainMenuPanel::Back);
+        BindBackButton();
         Bound(menuButton2, &MainMenuPanel::OnNewGameClicked);
         Bound(menuButton5, &MainMenuPanel::OnCloseClicked);
         const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
@@ -116,9 +118,46 @@ namespace Game
         dialog = mrt::As<DialogPanel>(FindPanel(mrt::TypeOf<DialogPanel>::Get()));
     }
 
+    void MainMenuPanel::InitPages()
+    {
+        if (pagesInitialised || !pages)
+            return;
+        pagesInitialised = true;
+        const mrt::Ref<PanelHeader> panelHeader = IsLive(header) ? header->GetComponent<PanelHeader>() : nullptr;
+        const mrt::WeakRef<MainMenuPanel> self(mrt::RefTo(this));
+        const auto opener = [self](PageBase* target, int32_t) {
+            const mrt::Ref<MainMenuPanel> panel = self.Lock();
+            if (!panel || !target)
+                return;
+            for (int32_t i = 0; i < panel->pages->Count(); ++i)
+                if (const mrt::Ref<VE::GameObject>& page = (*panel->pages)[i]; IsLive(page) && page.Get() == target->get_gameObject().Get())
+                    panel->ShowPage(i + 1);
+        };
+        const auto showPage = [self](int32_t number) {
+            return mrt::Action<>::FromCallable([self, number] {
+                if (const mrt::Ref<MainMenuPanel> panel = self.Lock())
+                    panel->ShowPage(number);
+            });
+        };
+        for (const mrt::Ref<VE::GameObject>& page : *pages)
+        {
+            const mrt::Ref<PageBase> content = IsLive(page) ? page->GetComponent<PageBase>() : nullptr;
+            if (!IsLive(content))
+                continue;
+            if (const mrt::Ref<SettingsPage> settings = mrt::As<SettingsPage>(content))
+            {
+                settings->set_LanguageRequested(showPage(6));
+                settings->set_NotificationsRequested(showPage(7));
+            }
+            content->Init(opener, panelHeader);
+        }
+    }
+
     void MainMenuPanel::OnElementStart()
     {
         PanelBase::OnElementStart();
+        // After every page's parts have woken.
+        InitPages();
         if (!get_StateMachine())
             SetVisible(false);
     }
@@ -329,10 +368,19 @@ namespace Game
         const int32_t index = number - 1;
         if (!pages || index < 0 || index >= pages->Count())
             return;
+        const int32_t previous = currentPage;
         currentPage = index;
         for (int32_t i = 0; i < pages->Count(); ++i)
             if (const mrt::Ref<VE::GameObject>& page = (*pages)[i]; IsLive(page))
-                page->SetActive(i == index);
+            {
+                const mrt::Ref<PageBase> content = pagesInitialised ? page->GetComponent<PageBase>() : nullptr;
+                if (!IsLive(content))
+                    page->SetActive(i == index);
+                else if (i == index)
+                    content->Show(0);
+                else if (i == previous || page->get_activeSelf())
+                    content->Hide();
+            }
         OnPageChanged();
     }
 
@@ -346,6 +394,8 @@ namespace Game
         else
             ShowHome();
     }
+
+    void MainMenuPanel::BindBackButton() { Bound(backButton, &MainMenuPanel::Back); }
 
     void MainMenuPanel::OnPageChanged()
     {

@@ -81,6 +81,7 @@ namespace Game
         mrt::Ref<DialogPanel> dialog;
         // -1 before the first page; 0 is the home page.
         int32_t currentPage = -1;
+        bool pagesInitialised = false;
 
         void OnElementAwake() override;
         // A menu no state host has bound stays hidden.
@@ -106,6 +107,8 @@ namespace Game
         void ShowHome() { ShowPage(1); }
         bool get_IsHomeShown() const { return currentPage == 0; }
         void Back();
+        // The header's back button goes to the menu's own back step again.
+        void BindBackButton();
         // The fingers on the screen this frame and the frame's time.
         void UpdateHold(int32_t fingers, float seconds);
         void RefreshButtons(bool endDialog);
@@ -113,6 +116,10 @@ namespace Game
         // The home page's captions in the current language, then the stream button's.
         void OnLanguageChanged() override;
         void RefreshSignInIndicator();
+        // The pages that are page classes: each gets the way to open
+        // another page and the header, once; the settings page's two
+        // buttons open the language page (6) and the notification page (7).
+        void InitPages();
 
         static void Bind(mrt::ClassBuilder<MainMenuPanel>& c);
 

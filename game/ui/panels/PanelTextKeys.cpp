@@ -6,7 +6,11 @@
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
 #include "game/ui/panels/MainMenuPanel.h"
+#include "game/ui/panels/NewsletterPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
+#include "game/ui/saves/SaveSlotController.h"
+#include "game/ui/saves/SaveSlotEntry.h"
+#include "game/ui/saves/SaveTransferDialog.h"
 
 namespace Game
 {
@@ -36,5 +40,18 @@ namespace Game
         list.Add(MainMenuPanel::kStopBroadcastKey);
         list.Add(MainMenuPanel::kSignOutTitleKey, 1);
         list.Add(MainMenuPanel::kSignOutTextKey, 1);
+        list.Add(NewsletterPanel::kDefaultEmailKey);
+        list.Add(NewsletterPanel::kSendCaptionKey);
+        list.Add(SaveSlotEntry::kSpecialSlotNameKey);
+        list.Add(SaveSlotEntry::kAudiencePatternKey, 1);
+        list.Add(SaveSlotEntry::kDatePatternKey, 3);
+        for (const char16_t* k : {SlotActionsPopup::kExportKey, SlotActionsPopup::kImportKey, SlotActionsPopup::kDeleteKey})
+            list.Add(k);
+        list.Add(SaveSlotController::kDeleteQuestionKey);
+        for (const char16_t* k : {SaveTransferDialog::kExportExplanationKey, SaveTransferDialog::kCodeExplanationKey, SaveTransferDialog::kImportExplanationKey,
+                                  SaveTransferDialog::kImportOptionKey, SaveTransferDialog::kReplaceKey, SaveTransferDialog::kCloseKey,
+                                  SaveTransferDialog::kWaitingKey})
+            list.Add(k);
+        list.Add(SaveTransferDialog::kTermsSentenceKey, 1);
     }
 }

@@ -13,9 +13,12 @@
 #include "game/ui/widgets/DisplayRecords.h"
 #include "game/ui/widgets/FadeGroup.h"
 #include "game/ui/widgets/FocusSliders.h"
+#include "game/ui/widgets/HintEntry.h"
 #include "game/ui/widgets/HudCounter.h"
+#include "game/ui/widgets/InfoPopups.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/NotificationIcon.h"
+#include "game/ui/widgets/LinkText.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "game/ui/widgets/PresetCatalog.h"
 #include "game/ui/widgets/PriceTag.h"
@@ -50,9 +53,12 @@ namespace Game
         RegisterDisplayRecordClasses(assembly);
         RegisterFadeGroupClasses(assembly);
         RegisterFocusSliderClasses(assembly);
+        RegisterHintEntryClasses(assembly);
         RegisterHudCounterClasses(assembly);
+        RegisterInfoPopupClasses(assembly);
         RegisterIconWidgetClasses(assembly);
         RegisterNotificationIconClasses(assembly);
+        RegisterLinkTextClasses(assembly);
         RegisterPanelHeaderClasses(assembly);
         RegisterPresetCatalogClasses(assembly);
         RegisterPriceTagClasses(assembly);

@@ -465,6 +465,64 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The settings pages over a continued game: the sound switch, the hint
+    // mode and a notification switch are stored at once, leaving the
+    // settings page flushes them, and a second run on the same data folder reads them
+    // back. The settings page equals game/ui/pages/Tests/data/settings-page.png.
+    TEST(PlayerScreens, TheSettingsPagesStoreTheirSwitchesAcrossARestart)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Menu Canvas/Main Menu/Card/";
+        const Played first = Play("settings",
+                                  "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                  "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                  "wait frames 60\n"
+                                  "check screen-state == \"InGame\"\n"
+                                  "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                  "wait frames 10\n"
+                                  "tap \"" + card + "Page1/MenuRoot/MenuButton6\"\n"
+                                  "wait frames 5\n"
+                                  "check \"active(" + card + "Page2)\" == 1\n"
+                                  "check \"active(" + card + "Page2/Recording)\" == 0\n"
+                                  "screenshot settings-page.png 256x144\n"
+                                  "tap \"" + card + "Page2/SoundToggle\"\n"
+                                  "check sound-on == 0\n"
+                                  "check setting(sound_on) == \"False\"\n"
+                                  "tap \"" + card + "Page2/HintMode2\"\n"
+                                  "check hints-off == 1\n"
+                                  "check notify-switch(5) == 0\n"
+                                  "tap \"" + card + "Page2/NotificationsButton\"\n"
+                                  "wait frames 2\n"
+                                  "check \"active(" + card + "Page7)\" == 1\n"
+                                  "tap \"" + card + "Page7/Switch5/Button\"\n"
+                                  "check notify-switch(5) == 1\n"
+                                  "tap \"" + card + "Header/BackButton\"\n"
+                                  "wait frames 2\n"
+                                  "check \"active(" + card + "Page2)\" == 1\n"
+                                  "tap \"" + card + "Header/BackButton\"\n"
+                                  "wait frames 20\n"
+                                  "check \"active(" + card + "Page1/MenuRoot)\" == 1\n"
+                                  "tap \"" + card + "Page1/MenuRoot/ContinueButton\"\n"
+                                  "wait frames 10\n"
+                                  "check screen-state == \"InGame\"\n",
+                                  "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(first.status, 0) << first.output;
+        ExpectShotMatchesReference(first.documents + "/settings-page.png", std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/settings-page.png");
+
+        const std::string kept = fs::path(first.documents).parent_path().parent_path().string();
+        const Played second = Play("settings-again",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check sound-on == 0\n"
+                                   "check setting(sound_on) == \"False\"\n"
+                                   "check hints-off == 1\n"
+                                   "check notify-switch(5) == 1\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, kept);
+        EXPECT_EQ(second.status, 0) << second.output;
+    }
+
     // A driven career with released games, continued from the start screen:
     // the released-games command wakes the game picker (stored inactive) over
     // the paused game, and its button closes it again.
@@ -490,6 +548,26 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/game-picker.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-picker.png");
+    }
+
+    // The save transfer's values on a continued game: the running company,
+    // slot 1 saved and slot 3 empty, nothing on the clipboard. (The game's
+    // own saves write their metadata without the slot key, so slot-key is
+    // read only after an import has written one.)
+    TEST(PlayerScreens, TheTransferValuesReadTheRunningCompanyAndTheSlotsMetadata)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const Played played = Play("transfer-values",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait frames 60\n"
+                                   "check company-name != \"\"\n"
+                                   "check slot-empty(1) == 0\n"
+                                   "check slot-empty(3) == 1\n"
+                                   "check clipboard == \"\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
     }
 
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)

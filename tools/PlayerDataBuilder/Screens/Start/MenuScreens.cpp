@@ -5,6 +5,7 @@
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/MenuPages/MenuPages.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
@@ -79,6 +80,8 @@ namespace PlayerDataBuild::Start
 
     bool PlanMainMenu(Build& build, std::string& error)
     {
+        if (!MenuPages::PlanPagePrefabs(build, error))
+            return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Menu Canvas", 2);
         GameObject* object = scene.UIObject("Main Menu", canvas, RectLayout::Stretch());
@@ -89,10 +92,15 @@ namespace PlayerDataBuild::Start
         // The header over every page but the home page; its button goes back.
         GameObject* header = scene.UIObject("Header", card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(680.0f, 64.0f)));
         MonoBehaviour* headerTitle = nullptr;
-        Label(scene, header, "Title", RectLayout::Stretch(96.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kHeading, &headerTitle, Widgets::kAlignLeftMiddle);
+        Label(scene, header, "Title", RectLayout::Stretch(140.0f, 0.0f, 0.0f, 0.0f), "", 30.0f, kHeading, &headerTitle, Widgets::kAlignLeftMiddle);
         GameObject* back = Widgets::Button(scene, header, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(44.0f, 0.0f), Vector2f(80.0f, 56.0f)), "BackButton", "<");
+        // The pages write their titles here and hand its back button over.
+        MonoBehaviour* headerWidget = scene.Script(*header, GameScript("PanelHeader"));
+        scene.fields.SetObject(headerWidget, "titleText", headerTitle);
+        scene.fields.SetObject(headerWidget, "backButton", ButtonWidgetOf(scene, back));
 
         std::vector<Object*> pages;
+        std::vector<GameObject*> pageObjects;
         GameObject* home = nullptr;
         for (int i = 0; i < 8; ++i)
         {
@@ -100,15 +108,17 @@ namespace PlayerDataBuild::Start
             GameObject* page = scene.UIObject(name.c_str(), card, RectLayout::Stretch(20.0f, 20.0f, 20.0f, 84.0f));
             if (i == 0)
                 home = page;
-            else
+            else if (!MenuPages::HasContent(i + 1))
             {
                 MonoBehaviour* title = nullptr;
                 Label(scene, page, "Title", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(640.0f, 60.0f)), kPageTitles[i], 34.0f,
                       kHeading, &title);
             }
             pages.push_back(page);
+            pageObjects.push_back(page);
         }
 
+        MenuPages::PlanPages(scene, pageObjects);
         GameObject* menuRoot = scene.UIObject("MenuRoot", home, RectLayout::Stretch());
         MonoBehaviour* panel = nullptr;
         std::vector<std::pair<const char*, GameObject*>> buttons;
@@ -132,6 +142,8 @@ namespace PlayerDataBuild::Start
         Widgets::Sprite(scene, *popup, "RoundedRect", kCard, Widgets::kImageSliced);
         MonoBehaviour* popupText = nullptr;
         Label(scene, popup, "Text", RectLayout::Stretch(20.0f, 20.0f, 20.0f, 20.0f), "Made with care by a small studio.", 24.0f, kBody, &popupText);
+
+        PlanNewsletter(scene, object);
 
         panel = Panel(scene, *object, "MainMenuPanel");
         SceneFields& fields = scene.fields;

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "tools/PlayerDataBuilder/PlayerDataBuild.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
 
 // The title (TitleScreen.cpp) and the company status bar (StatusBar.cpp):
 //
@@ -50,8 +51,13 @@ namespace PlayerDataBuild::Start
     // and "Slots Canvas/Save Slots" (`SaveSlotsPanel`: "Root" with "Title",
     // "ListMode/List", "ChoiceMode" with the two copies, "CloseButton"), its
     // rows the prefabs "Screens/Save Slot Row", "Screens/Autosave Row" and
-    // "Screens/New Slot Row". Pages 2 to 8 hold their title until their
-    // content comes.
+    // "Screens/New Slot Row". The pages' contents are MenuPages.h's; page 3
+    // holds its title until its content comes.
     bool PlanMainMenu(Build& build, std::string& error);
+    // NewsletterScreen.cpp: "Main Menu/Newsletter" (`NewsletterPanel`, stored
+    // hidden: "Card" with "EmailInput", "ConsentCheckbox" (its "Check"),
+    // "PrivacyLink" (`LinkText`), "SendButton", "CloseButton", "Error",
+    // "Sending", "ThankYou").
+    void PlanNewsletter(SceneAuthoring& scene, GameObject* parent);
     bool PlanSaveSlots(Build& build, std::string& error);
 }

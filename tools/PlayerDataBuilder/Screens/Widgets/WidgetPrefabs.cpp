@@ -29,17 +29,6 @@ namespace PlayerDataBuild::Widgets
             return root;
         }
 
-        GameObject* Option(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* text)
-        {
-            GameObject* root = Face(scene, parent, layout, name, kTrack);
-            GameObject* marker = scene.UIObject("Marker", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(24.0f, 24.0f)));
-            Sprite(scene, *marker, "Circle", kAccent);
-            GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(44.0f, 0.0f, 8.0f, 0.0f));
-            Text(scene, *label, text, 24.0f, kText, kAlignLeftMiddle);
-            MonoBehaviour* widget = scene.Script(*root, GameScript("SelectableButtonWidget"));
-            scene.fields.SetObject(widget, "selectionMarker", marker);
-            return root;
-        }
     }
 
     MonoBehaviour* Sprite(SceneAuthoring& scene, GameObject& object, const char* shape, VezozEngine::Color color, int64_t type)
@@ -85,6 +74,18 @@ namespace PlayerDataBuild::Widgets
         Text(scene, *label, "Sound", 24.0f, kText, kAlignLeftMiddle);
         MonoBehaviour* widget = scene.Script(*root, GameScript("SwitchButtonWidget"));
         scene.fields.SetObject(widget, "checkMark", mark);
+        return root;
+    }
+
+    GameObject* Option(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* text)
+    {
+        GameObject* root = Face(scene, parent, layout, name, kTrack);
+        GameObject* marker = scene.UIObject("Marker", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(24.0f, 24.0f)));
+        Sprite(scene, *marker, "Circle", kAccent);
+        GameObject* label = scene.UIObject("Text", root, RectLayout::Stretch(44.0f, 0.0f, 8.0f, 0.0f));
+        Text(scene, *label, text, 24.0f, kText, kAlignLeftMiddle);
+        MonoBehaviour* widget = scene.Script(*root, GameScript("SelectableButtonWidget"));
+        scene.fields.SetObject(widget, "selectionMarker", marker);
         return root;
     }
 

@@ -41,6 +41,8 @@ namespace PlayerDataBuild::Widgets
                        const char* caption = "Hire");
     GameObject* Switch(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Switch");
     GameObject* RadioRow(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Radio Row");
+    // One option of a radio row: a selectable button with its marker and caption.
+    GameObject* Option(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* text);
     GameObject* TextInput(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Text Input");
     GameObject* FillBar(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Fill Bar");
     GameObject* Label(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Info Label");

@@ -1,0 +1,218 @@
+#include "tools/PlayerDataBuilder/Screens/MenuPages/MenuPages.h"
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::MenuPages
+{
+    using namespace Screens;
+
+    namespace
+    {
+        constexpr const char* kRecordEntryPath = "Screens/Record Entry";
+        constexpr const char* kAchievementEntryPath = "Screens/Achievement Entry";
+        constexpr const char* kLanguageEntryPath = "Screens/Language Entry";
+        constexpr const char* kHintEntryPath = "Screens/Hint Entry";
+        constexpr float kRowWidth = 640.0f;
+
+        // The prefab's component of that class on its root.
+        MonoBehaviour* PrefabHost(Build& build, const char* path, const char* className)
+        {
+            for (const Build::GlobalAsset& asset : build.globalAssets)
+                if (asset.path == path && asset.object->Is<GameObject>())
+                {
+                    GameObject* root = static_cast<GameObject*>(asset.object);
+                    for (const Build::GlobalAsset& other : build.globalAssets)
+                        if (other.object->Is<MonoBehaviour>() && static_cast<MonoBehaviour*>(other.object)->GetGameObjectPtr() == root &&
+                            static_cast<MonoBehaviour*>(other.object)->GetScriptClassName() == className)
+                            return static_cast<MonoBehaviour*>(other.object);
+                }
+            return nullptr;
+        }
+
+        // A row's root with the button over it and its caption.
+        GameObject* TextRow(SceneAuthoring& prefab, const char* name, const char* className, const char* captionField, const char* caption)
+        {
+            GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(kRowWidth, 56.0f)));
+            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
+            GameObject* button = Widgets::Button(prefab, root, RectLayout::Stretch(), "RowButton", "");
+            MonoBehaviour* text = nullptr;
+            Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 4.0f, 24.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* row = prefab.Script(*root, GameScript(className));
+            prefab.fields.SetObject(row, "button", ButtonWidgetOf(prefab, button));
+            prefab.fields.SetObject(row, captionField, text);
+            return root;
+        }
+
+        // A vertical list filling the page from the top.
+        GameObject* List(SceneAuthoring& scene, GameObject* page, float top = 12.0f)
+        {
+            GameObject* list = scene.UIObject("List", page, RectLayout::Stretch(0.0f, 0.0f, 0.0f, top));
+            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
+            scene.fields.SetNumber(column, "m_Spacing", 8);
+            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+            scene.fields.SetBool(column, "m_ChildControlHeight", false);
+            return list;
+        }
+
+        // A caption on the left of a row, its switch on the right.
+        MonoBehaviour* SettingRow(SceneAuthoring& scene, GameObject* parent, float y, const char* caption, const char* name)
+        {
+            MonoBehaviour* text = nullptr;
+            Label(scene, parent, (std::string(name) + "Caption").c_str(), Box(-150.0f, y, 340.0f, 52.0f), caption, 26.0f, kBody, &text,
+                  Widgets::kAlignLeftMiddle);
+            GameObject* toggle = Widgets::Option(scene, parent, Box(190.0f, y, 260.0f, 52.0f), name, "On");
+            return ScriptOn(scene, toggle, "SelectableButtonWidget");
+        }
+
+        void PlanSettings(SceneAuthoring& scene, GameObject* page)
+        {
+            MonoBehaviour* host = scene.Script(*page, GameScript("SettingsPage"));
+            SceneFields& f = scene.fields;
+            f.SetObject(host, "languageButton", ButtonWidgetOf(scene, Widgets::Button(scene, page, Box(-165.0f, 236.0f, 310.0f, 56.0f), "LanguageButton", "English")));
+            f.SetObject(host, "notificationsButton",
+                        ButtonWidgetOf(scene, Widgets::Button(scene, page, Box(165.0f, 236.0f, 310.0f, 56.0f), "NotificationsButton", "Notifications")));
+            f.SetObject(host, "soundToggle", SettingRow(scene, page, 164.0f, "Sound effects", "SoundToggle"));
+            f.SetObject(host, "musicToggle", SettingRow(scene, page, 104.0f, "Music", "MusicToggle"));
+            f.SetObject(host, "fitHintsToggle", SettingRow(scene, page, 44.0f, "Fit hints", "FitHintsToggle"));
+            MonoBehaviour* text = nullptr;
+            Label(scene, page, "HintModeCaption", Box(0.0f, -12.0f, 640.0f, 40.0f), "Tutorial hints", 24.0f, kMuted, &text, Widgets::kAlignLeftMiddle);
+            std::vector<Object*> modes;
+            const char* const captions[] = {"Once", "Every game", "Never"};
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "HintMode" + std::to_string(i);
+                GameObject* option = Widgets::Option(scene, page, Box(-216.0f + 216.0f * static_cast<float>(i), -64.0f, 208.0f, 52.0f), name.c_str(), captions[i]);
+                modes.push_back(ScriptOn(scene, option, "SelectableButtonWidget"));
+            }
+            f.SetObjects(host, "hintModeButtons", modes);
+            GameObject* recording = scene.UIObject("Recording", page, Box(0.0f, -134.0f, 640.0f, 60.0f));
+            f.SetObject(host, "recordingSection", recording);
+            f.SetObject(host, "overlayToggle", SettingRow(scene, recording, 0.0f, "Record button", "OverlayToggle"));
+            f.SetObject(host, "privacyButton", ButtonWidgetOf(scene, Widgets::Button(scene, page, Box(0.0f, -220.0f, 310.0f, 56.0f), "PrivacyButton", "Privacy")));
+        }
+
+        void PlanRecords(SceneAuthoring& scene, GameObject* page)
+        {
+            MonoBehaviour* host = scene.Script(*page, GameScript("BestRecordsPage"));
+            scene.fields.SetObject(host, "container", List(scene, page)->QueryComponent<Transform>());
+            MonoBehaviour* text = nullptr;
+            GameObject* empty = Label(scene, page, "Empty", Box(0.0f, 0.0f, 640.0f, 120.0f),
+                                      "No records yet. Finish a game to set your first one.", 26.0f, kMuted, &text);
+            scene.fields.SetObject(host, "emptyState", text);
+            (void)empty;
+            scene.fields.SetObject(host, "entryPrefab", PrefabHost(scene.build(), kRecordEntryPath, "RecordEntry"));
+        }
+
+        void PlanAchievements(SceneAuthoring& scene, GameObject* page)
+        {
+            MonoBehaviour* host = scene.Script(*page, GameScript("AchievementsPage"));
+            scene.fields.SetObject(host, "container", List(scene, page)->QueryComponent<Transform>());
+            scene.fields.SetObject(host, "entryPrefab", PrefabHost(scene.build(), kAchievementEntryPath, "AchievementEntryView"));
+        }
+
+        void PlanLanguage(SceneAuthoring& scene, GameObject* page, GameObject* settings)
+        {
+            MonoBehaviour* host = scene.Script(*page, GameScript("LanguagePage"));
+            scene.fields.SetObject(host, "container", List(scene, page)->QueryComponent<Transform>());
+            scene.fields.SetObject(host, "entryPrefab", PrefabHost(scene.build(), kLanguageEntryPath, "LanguageEntryView"));
+            scene.fields.SetObject(host, "returnPage", ScriptOn(scene, settings, "SettingsPage"));
+        }
+
+        void PlanNotifications(SceneAuthoring& scene, GameObject* page)
+        {
+            MonoBehaviour* host = scene.Script(*page, GameScript("NotificationSettingsPage"));
+            const char* const captions[] = {"Staff news", "Market news", "Game reviews", "Company milestones",
+                                            "Fan mail", "Staff searches", "Decisions", "Everything else"};
+            std::vector<Object*> entries;
+            for (int i = 0; i < 8; ++i)
+            {
+                const std::string name = "Switch" + std::to_string(i + 1);
+                const float x = i < 4 ? -166.0f : 166.0f;
+                const float y = 180.0f - 110.0f * static_cast<float>(i % 4);
+                GameObject* entry = scene.UIObject(name.c_str(), page, Box(x, y, 320.0f, 100.0f));
+                MonoBehaviour* text = nullptr;
+                Label(scene, entry, "Caption", RectLayout::Stretch(8.0f, 52.0f, 8.0f, 0.0f), captions[i], 24.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+                GameObject* toggle = Widgets::Option(scene, entry, RectLayout::Stretch(8.0f, 0.0f, 8.0f, 50.0f), "Button", "Shown");
+                MonoBehaviour* widget = scene.Script(*entry, GameScript("NotificationSwitchEntry"));
+                scene.fields.SetObject(widget, "caption", text);
+                scene.fields.SetObject(widget, "button", ScriptOn(scene, toggle, "SelectableButtonWidget"));
+                entries.push_back(widget);
+            }
+            scene.fields.SetObjects(host, "switchEntries", entries);
+        }
+
+        void PlanHints(SceneAuthoring& scene, GameObject* page)
+        {
+            MonoBehaviour* host = scene.Script(*page, GameScript("HintsPage"));
+            SceneFields& f = scene.fields;
+            f.SetObject(host, "container", List(scene, page)->QueryComponent<Transform>());
+            f.SetObject(host, "entryPrefab", PrefabHost(scene.build(), kHintEntryPath, "HintListEntry"));
+            MonoBehaviour* text = nullptr;
+            Label(scene, page, "NoGame", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(640.0f, 48.0f)),
+                  "Start a game to read the hints you have seen again.", 22.0f, kMuted, &text);
+            f.SetObject(host, "noGameNotice", text);
+            GameObject* detail = scene.UIObject("Detail", page, RectLayout::Stretch());
+            Widgets::Sprite(scene, *detail, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* body = nullptr;
+            Label(scene, detail, "Body", RectLayout::Stretch(16.0f, 80.0f, 16.0f, 8.0f), "", 24.0f, kBody, &body, Widgets::kAlignLeftMiddle);
+            f.SetObject(host, "detailView", detail);
+            f.SetObject(host, "bodyText", body);
+            f.SetObject(host, "previousButton",
+                        ButtonWidgetOf(scene, Widgets::Button(scene, detail, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(90.0f, 36.0f), Vector2f(160.0f, 56.0f)), "PreviousButton", "<")));
+            f.SetObject(host, "nextButton",
+                        ButtonWidgetOf(scene, Widgets::Button(scene, detail, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-90.0f, 36.0f), Vector2f(160.0f, 56.0f)), "NextButton", ">")));
+        }
+    }
+
+    bool HasContent(int page) { return page == 2 || page >= 4; }
+
+    bool PlanPagePrefabs(Build& build, std::string& error)
+    {
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kRecordEntryPath, error);
+            GameObject* root = prefab.UIObject("Record Entry", nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(kRowWidth, 48.0f)));
+            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
+            MonoBehaviour* label = nullptr;
+            MonoBehaviour* value = nullptr;
+            Label(prefab, root, "Label", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 4.0f), "", 24.0f, kBody, &label, Widgets::kAlignLeftMiddle);
+            Label(prefab, root, "Value", RectLayout::Stretch(440.0f, 4.0f, 24.0f, 4.0f), "", 24.0f, kHeading, &value);
+            MonoBehaviour* entry = prefab.Script(*root, GameScript("RecordEntry"));
+            prefab.fields.SetObject(entry, "labelText", label);
+            prefab.fields.SetObject(entry, "valueText", value);
+            if (!prefab.ok())
+                return false;
+        }
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kAchievementEntryPath, error);
+            Rows::AchievementRow(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(kRowWidth, 72.0f)), "Achievement Entry");
+            if (!prefab.ok())
+                return false;
+        }
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kLanguageEntryPath, error);
+            TextRow(prefab, "Language Entry", "LanguageEntryView", "nameText", "English");
+            if (!prefab.ok())
+                return false;
+        }
+        SceneAuthoring prefab = SceneAuthoring::Prefab(build, kHintEntryPath, error);
+        TextRow(prefab, "Hint Entry", "HintListEntry", "titleText", "");
+        return prefab.ok();
+    }
+
+    void PlanPages(SceneAuthoring& scene, const std::vector<GameObject*>& pages)
+    {
+        if (pages.size() < 8)
+            return;
+        PlanSettings(scene, pages[1]);
+        PlanRecords(scene, pages[3]);
+        PlanAchievements(scene, pages[4]);
+        PlanLanguage(scene, pages[5], pages[1]);
+        PlanNotifications(scene, pages[6]);
+        PlanHints(scene, pages[7]);
+    }
+}
