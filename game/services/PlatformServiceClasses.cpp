@@ -14,6 +14,7 @@
 #include "game/services/social/SocialService.h"
 #include "game/services/social/SocialTexts.h"
 #include "game/services/sound/GameSound.h"
+#include "game/services/testing/TestCompanyInstaller.h"
 #include "game/services/web/ScriptedWebTransport.h"
 #include "game/services/web/TransferServiceStandIn.h"
 #include "managed/common-framework/Core/AnalyticsService.h"
@@ -108,6 +109,7 @@ namespace Game
         RegisterSoundClasses(assembly);
         RegisterScriptedWebTransportClasses(assembly);
         RegisterTransferServiceClasses(assembly);
+        RegisterTestCompanyInstallerClasses(assembly);
         assembly.Register<PlatformServiceLinks>("Game", "PlatformServiceLinks");
     }
 }

@@ -22,4 +22,11 @@ namespace Game::TransferTexts
     const char* const kDownloaded = "Downloaded entries:\n";
     const char* const kUnexpectedEntry = "Unexpected entry in the transfer archive: ";
     const char* const kUnreadableArchive = "The downloaded save is damaged and could not be read.";
+
+    const char* const kWindowImportTitle = "Import a save by its transfer code";
+    const char* const kWindowPaste = "Paste";
+    const char* const kWindowFetch = "Fetch the save";
+    const char* const kWindowExportTitle = "Export an empty save";
+    const char* const kWindowUpload = "Upload";
+    const char* const kWindowCopy = "Copy";
 }

@@ -28,4 +28,12 @@ namespace Game::TransferTexts
     extern const char* const kDownloaded;
     extern const char* const kUnexpectedEntry;
     extern const char* const kUnreadableArchive;
+
+    // The developers' test window.
+    extern const char* const kWindowImportTitle;
+    extern const char* const kWindowPaste;
+    extern const char* const kWindowFetch;
+    extern const char* const kWindowExportTitle;
+    extern const char* const kWindowUpload;
+    extern const char* const kWindowCopy;
 }

@@ -7,6 +7,9 @@
 #include "managed/common-framework/Core/CommonUtils.h"
 #include "managed/engine/Application/Application.h"
 #include "managed/engine/Debug.h"
+#include "managed/engine/IMGUI/GUI.h"
+#include "managed/engine/IMGUI/GUILayout.h"
+#include "managed/engine/IMGUI/GUIUtility.h"
 
 namespace Game
 {
@@ -17,6 +20,19 @@ namespace Game
 
         std::string TransferTextOf(const mrt::Ref<mrt::String>& s) { return s ? mrt::ToUtf8(s) : std::string(); }
         bool IsEmptyTransferText(const mrt::Ref<mrt::String>& s) { return !s || s->Length() == 0; }
+
+        mrt::Ref<mrt::String> WindowText(const mrt::Ref<mrt::String>& s) { return s ? s : mrt::Str(""); }
+
+        VezozEngine::GUILayoutOptions WindowRow() { return VezozEngine::GUILayout::Options({VezozEngine::GUILayout::Height(60.0f)}); }
+        VezozEngine::GUILayoutOptions WindowField()
+        {
+            return VezozEngine::GUILayout::Options({VezozEngine::GUILayout::Height(60.0f), VezozEngine::GUILayout::Width(300.0f)});
+        }
+
+        WebRequests::TextCallback LogWindowResult()
+        {
+            return mrt::Action<mrt::Ref<mrt::String>>::FromCallable([](mrt::Ref<mrt::String> text) { VezozEngine::Debug::Log(WindowText(text)); });
+        }
 
         std::string TransferPlatformName(int32_t platform)
         {
@@ -202,6 +218,45 @@ namespace Game
         CommonUtils::SafeInvokeWithArg(onPackage, package);
     }
 
+    void WebRequests::OnGUI()
+    {
+        if (!visible)
+            return;
+        namespace VE = VezozEngine;
+        VE::GUILayout::Space(150.0f);
+        VE::GUILayout::Label(mrt::Str(TransferTexts::kWindowImportTitle));
+
+        VE::GUI::set_enabled(!lookupBusy);
+        VE::GUILayout::BeginHorizontal();
+        codeInput = VE::GUILayout::TextField(WindowText(codeInput), WindowField());
+        VE::GUILayout::FlexibleSpace();
+        if (VE::GUILayout::Button(mrt::Str(TransferTexts::kWindowPaste), WindowRow()))
+            codeInput = VE::GUIUtility::get_systemCopyBuffer();
+        VE::GUILayout::EndHorizontal();
+        // The code goes out as typed: only the save-slot screen adds the prefix.
+        if (VE::GUILayout::Button(mrt::Str(TransferTexts::kWindowFetch), WindowRow()))
+            Get(codeInput, mrt::Action<mrt::Ref<SaveSlotPackage>>::FromCallable([](mrt::Ref<SaveSlotPackage> package) {
+                    VE::Debug::Log(WindowText(package ? package->mainText : nullptr));
+                }),
+                LogWindowResult());
+        VE::GUILayout::Label(WindowText(downloadStatus));
+        VE::GUILayout::Space(10.0f);
+        VE::GUILayout::Label(mrt::Str(TransferTexts::kWindowExportTitle));
+
+        VE::GUI::set_enabled(!uploadBusy);
+        if (VE::GUILayout::Button(mrt::Str(TransferTexts::kWindowUpload), WindowRow()))
+            Post(mrt::New<SaveSlotPackage>(), LogWindowResult(), LogWindowResult());
+        VE::GUILayout::BeginHorizontal();
+        // Shown to be selected and copied by hand; what is typed there is not kept.
+        VE::GUILayout::TextField(WindowText(lastCode), WindowField());
+        VE::GUILayout::FlexibleSpace();
+        if (VE::GUILayout::Button(mrt::Str(TransferTexts::kWindowCopy), WindowRow()) && !IsEmptyTransferText(lastCode))
+            VE::GUIUtility::set_systemCopyBuffer(lastCode);
+        VE::GUILayout::EndHorizontal();
+        VE::GUILayout::Label(WindowText(uploadStatus));
+        VE::GUI::set_enabled(true);
+    }
+
     void WebRequests::Bind(mrt::ClassBuilder<WebRequests>& c)
     {
         c.Field("visible", &WebRequests::visible);
@@ -211,6 +266,7 @@ namespace Game
         c.Field("uploadBusy", &WebRequests::uploadBusy);
         c.Field("downloadStatus", &WebRequests::downloadStatus);
         c.Field("uploadStatus", &WebRequests::uploadStatus);
+        c.Method("OnGUI", &WebRequests::OnGUI);
     }
 
     void RegisterWebRequestClasses(mrt::Assembly& a) { a.Register<WebRequests>("Game", "WebRequests"); }

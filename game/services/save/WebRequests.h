@@ -50,6 +50,10 @@ namespace Game
         // target's way in): exactly one of onPackage and failed.
         void ReadArchive(const std::string& bytes, const PackageCallback& onPackage, const TextCallback& failed);
 
+        // The developers' test window of both requests, drawn only while
+        // visible is set; results go to the engine log.
+        void OnGUI();
+
         static void Bind(mrt::ClassBuilder<WebRequests>& c);
 
     private:

@@ -1,0 +1,1 @@
+include("${CMAKE_SOURCE_DIR}/game/foundation/core/Tests/GameTests.cmake")
