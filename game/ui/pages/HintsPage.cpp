@@ -5,6 +5,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
 #include "game/model/root/SoundService.h"
 #include "game/ui/pages/PageTexts.h"
@@ -21,11 +22,6 @@ namespace Game
     using TallowinCommonCore::LogCategory;
     using namespace PageTexts;
 
-    namespace
-    {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
-    }
 
     void HintListEntry::OnBind(const mrt::Ref<HintRecord>& record, const mrt::Ref<mrt::Object>&)
     {
@@ -75,7 +71,7 @@ namespace Game
         {
             auto record = mrt::New<HintRecord>();
             record->Id = mrt::String::Empty();
-            record->Header = Loca(kHelpTitles[i]);
+            record->Header = Localized(kHelpTitles[i]);
             record->Kind = 0;
             if (i < kHelpParagraphs.size())
             {
@@ -84,12 +80,12 @@ namespace Game
                 {
                     if (p > 0)
                         body = body + mrt::Str(kParagraphSeparator);
-                    body = body + Loca(kHelpParagraphs[i][p]);
+                    body = body + Localized(kHelpParagraphs[i][p]);
                 }
                 record->Text = body;
             }
             else
-                record->Text = Loca(kHelpText);
+                record->Text = Localized(kHelpText);
             fixed->Add(record);
         }
         return fixed;

@@ -2,6 +2,7 @@
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/SaveStore.h"
 #include "game/model/root/AppRoot.h"
@@ -15,10 +16,6 @@ namespace Game
     namespace VE = VezozEngine;
     using namespace PageTexts;
 
-    namespace
-    {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-    }
 
     void NotificationSwitchEntry::SetCaption(const mrt::Ref<mrt::String>& text)
     {

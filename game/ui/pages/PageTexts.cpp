@@ -1,9 +1,12 @@
 #include "game/ui/pages/PageTexts.h"
 
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextKeys.h"
 
 namespace Game::PageTexts
 {
+    mrt::Ref<mrt::String> Localized(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
+
     const char16_t* const kSettingsPageId = u"settings";
     const char16_t* const kLanguagePageId = u"language";
     const char16_t* const kNotificationsPageId = u"notifications";

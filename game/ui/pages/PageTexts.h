@@ -78,6 +78,8 @@ namespace Game
         extern const char16_t* const kOptionInfoOff;
 
         inline mrt::Ref<mrt::String> S(const char16_t* text) { return mrt::Str(text); }
+        // The text of a localization key in the current language.
+        mrt::Ref<mrt::String> Localized(const char16_t* key);
     }
 
     void AddPageTextKeys(TextKeyList& list);

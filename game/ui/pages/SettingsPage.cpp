@@ -4,6 +4,7 @@
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/GameConfig.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AnalyticsService.h"
@@ -27,8 +28,6 @@ namespace Game
 
     namespace
     {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-        mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
 
         template <class T> mrt::Ref<T> FromContainer()
         {
@@ -119,7 +118,7 @@ namespace Game
         Bound(overlayToggle, &SettingsPage::OnOverlayClicked);
         Bound(privacyButton, &SettingsPage::OnPrivacyClicked);
         if (IsLive(privacyButton))
-            privacyButton->SetTextOnly(Loca(kPrivacyButton));
+            privacyButton->SetTextOnly(Localized(kPrivacyButton));
         const mrt::Ref<IScreenRecording> rec = Recording();
         rec->set_OverlayRequested(true);
         const mrt::WeakRef<SettingsPage> self(mrt::RefTo(this));
@@ -153,7 +152,7 @@ namespace Game
             for (const mrt::Ref<LanguageEntry>& entry : *settings->Languages)
                 if (entry && entry->languageId == current)
                     return entry->nativeName;
-        return Loca(kDefaultLanguage);
+        return Localized(kDefaultLanguage);
     }
 
     void SettingsPage::SetToggle(const mrt::Ref<SelectableButtonWidget>& toggle, bool on)
@@ -161,7 +160,7 @@ namespace Game
         if (!IsLive(toggle))
             return;
         toggle->SetSelected(on);
-        toggle->SetText(Loca(on ? kToggleOn : kToggleOff));
+        toggle->SetText(Localized(on ? kToggleOn : kToggleOff));
     }
 
     void SettingsPage::OnPageShow()
@@ -192,7 +191,7 @@ namespace Game
     {
         for (int32_t i = 0; i < BoundHintModes(); ++i)
             if (IsLive((*hintModeButtons)[i]))
-                (*hintModeButtons)[i]->SetText(Loca(kHintModeCaptions[static_cast<size_t>(i)]));
+                (*hintModeButtons)[i]->SetText(Localized(kHintModeCaptions[static_cast<size_t>(i)]));
     }
 
     void SettingsPage::OnLanguageClicked()
@@ -264,7 +263,7 @@ namespace Game
         if (!IsLive(dialog))
             return;
         const mrt::WeakRef<SettingsPage> self(mrt::RefTo(this));
-        dialog->ShowWithDefaultButtons(Loca(kPrivacyTitle), Loca(kPrivacyText), mrt::String::Empty(),
+        dialog->ShowWithDefaultButtons(Localized(kPrivacyTitle), Localized(kPrivacyText), mrt::String::Empty(),
                                        [self] {
                                            if (const mrt::Ref<SettingsPage> page = self.Lock())
                                                page->RequestPrivacyUrl();

@@ -6,6 +6,7 @@
 #include "game/foundation/core/AchievementIdTable.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/TextFormat.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AchievementService.h"
@@ -22,7 +23,6 @@ namespace Game
 
     namespace
     {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
 
         // The company's name the record was stored with.
         mrt::Ref<mrt::String> LabelOf(const BestRecord& record)

@@ -9,6 +9,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextFormat.h"
 #include "game/foundation/core/TextKeys.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
@@ -75,7 +76,6 @@ namespace Game
         constexpr float kReferenceWidth = 1280.0f;
         constexpr float kReferenceHeight = 720.0f;
 
-        bool IsLiveObject(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
 
         bool Holds(const mrt::Ref<Company::ResearchItems>& items, const mrt::Ref<ResearchItem>& item)
         {
@@ -103,7 +103,7 @@ namespace Game
                     m_Done = true;
                     return false;
                 }
-                if (const mrt::Ref<CommandButton>& button = (*m_List)[m_Index]; button && IsLiveObject(button))
+                if (const mrt::Ref<CommandButton>& button = (*m_List)[m_Index]; button && IsLive(button))
                     button->FadeBetween(m_Show ? 0.0f : 1.0f, m_Show ? 1.0f : 0.0f);
                 ++m_Index;
                 m_Current = corokit::CoroutineScheduler::WaitForSeconds(m_Stagger);
@@ -343,7 +343,7 @@ namespace Game
         savedNotice->SetActive(true);
         const mrt::WeakRef<VE::GameObject> notice(savedNotice);
         TimedRoutines::RunWithDelay(nullptr, DoneAction::FromCallable([notice] {
-                                        if (const auto shown = notice.Lock(); shown && IsLiveObject(shown))
+                                        if (const auto shown = notice.Lock(); shown && IsLive(shown))
                                             shown->SetActive(false);
                                     }),
                                     savedNoticeTime);
@@ -422,7 +422,7 @@ namespace Game
     mrt::Ref<Character> MainScreenPanel::PickCharacterAtPointer()
     {
         const mrt::Ref<Company> company = get_Company();
-        if (!officeScene || !IsLiveObject(officeScene) || !company || !company->staff || !viewRegistry)
+        if (!officeScene || !IsLive(officeScene) || !company || !company->staff || !viewRegistry)
             return nullptr;
         const VE::Vector3 pointer = VE::Input::get_mousePosition();
         const mrt::Ref<ICharacterView> view = officeScene->StaffViewAt(pointer.x, pointer.y, 0.0f);
@@ -593,7 +593,7 @@ namespace Game
             const mrt::WeakRef<VE::RectTransform> rect(commandMenuRect);
             AppRoot::RunAfterFramesCount(
                 [rect] {
-                    if (const auto target = rect.Lock(); target && IsLiveObject(target))
+                    if (const auto target = rect.Lock(); target && IsLive(target))
                         StaticHelpers::ClampIntoScreen(target, kReferenceWidth, kReferenceHeight);
                 },
                 2);

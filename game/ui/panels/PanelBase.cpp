@@ -3,6 +3,7 @@
 #include "game/flow/PanelServices.h"
 #include "game/foundation/ui/ButtonWidget.h"
 #include "game/foundation/ui/GameInputModule.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/ScreenComponents.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/foundation/ui/UiHelpers.h"
@@ -25,7 +26,6 @@ namespace Game
 
     namespace
     {
-        bool IsLiveObject(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
 
         float RealTimeNow() { return VE::Time::get_realtimeSinceStartup(); }
 
@@ -56,14 +56,14 @@ namespace Game
 
     float PanelBase::get_TimeSinceHidden() { return RealTimeNow() - hiddenAt; }
 
-    bool PanelBase::get_HasBackgroundButton() { return IsLiveObject(backgroundButton); }
+    bool PanelBase::get_HasBackgroundButton() { return IsLive(backgroundButton); }
 
     mrt::Ref<VUI::CanvasScaler> PanelBase::get_scaler()
     {
-        if (!IsLiveObject(scaler))
+        if (!IsLive(scaler))
         {
             const mrt::Ref<VE::RectTransform> rect = get_RectTransform();
-            scaler = IsLiveObject(rect) ? rect->GetComponent<VUI::CanvasScaler>() : nullptr;
+            scaler = IsLive(rect) ? rect->GetComponent<VUI::CanvasScaler>() : nullptr;
         }
         return scaler;
     }
@@ -130,7 +130,7 @@ namespace Game
             ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &PanelBase::LanguageChanged);
         hiddenAt = RealTimeNow();
         extraWidget = FindFixedWidget(*this, types.extraWidget);
-        if (IsLiveObject(extraWidget))
+        if (IsLive(extraWidget))
         {
             // A header keeps its title; only its back button waits for a
             // panel that offers a way back.
@@ -139,11 +139,11 @@ namespace Game
             else
                 UiHelpers::SetVisible(extraWidget, false);
         }
-        if (!IsLiveObject(backgroundButton))
+        if (!IsLive(backgroundButton))
             backgroundButton = FindFixedWidget(*this, types.backgroundButton);
-        if (IsLiveObject(backgroundButton))
+        if (IsLive(backgroundButton))
         {
-            if (const mrt::Ref<VUI::Button> button = backgroundButton->GetComponent<VUI::Button>(); IsLiveObject(button))
+            if (const mrt::Ref<VUI::Button> button = backgroundButton->GetComponent<VUI::Button>(); IsLive(button))
             {
                 // The prefab's own listeners go: the panel decides what the background does.
                 button->set_onClick(mrt::New<VUI::Button::ButtonClickedEvent>());
@@ -155,10 +155,10 @@ namespace Game
             }
         }
         // A panel inside a scaled canvas has no scaler of its own.
-        if (const mrt::Ref<VUI::CanvasScaler> own = get_scaler(); IsLiveObject(own))
+        if (const mrt::Ref<VUI::CanvasScaler> own = get_scaler(); IsLive(own))
             CanvasScalerFit::Fit(own);
         OnLanguageChanged();
-        if (IsLiveObject(closeButton))
+        if (IsLive(closeButton))
         {
             mrt::WeakRef<PanelBase> self{mrt::Ref<PanelBase>(this)};
             closeButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
@@ -170,7 +170,7 @@ namespace Game
 
     void PanelBase::LanguageChanged()
     {
-        if (IsLiveObject(mrt::Ref<VE::Object>(this)))
+        if (IsLive(mrt::Ref<VE::Object>(this)))
             OnLanguageChanged();
     }
 
@@ -195,20 +195,20 @@ namespace Game
         if (!AppRoot::IsPresentationSuppressed())
         {
             const mrt::Ref<PanelBase> blocking = FindPanel(Types().blockingPanel);
-            if (IsLiveObject(blocking) && (blocking->get_IsVisible() || blocking->get_TimeSinceHidden() <= kBlockingPanelGraceSeconds))
+            if (IsLive(blocking) && (blocking->get_IsVisible() || blocking->get_TimeSinceHidden() <= kBlockingPanelGraceSeconds))
                 return false;
         }
         const mrt::Ref<VUI::EventSystem> system = VUI::EventSystem::get_current();
-        if (!IsLiveObject(system))
+        if (!IsLive(system))
             mrt::ThrowNullReference();
         const mrt::Ref<VUI::BaseInputModule> module = system->get_currentInputModule();
-        if (!IsLiveObject(module))
+        if (!IsLive(module))
             mrt::ThrowNullReference();
         const mrt::Ref<VUI::PointerEventData> pointer = mrt::Cast<GameInputModule>(module)->GetPointerData();
         if (!pointer)
             return false;
         const mrt::Ref<VE::GameObject> over = pointer->pointerCurrentRaycast.get_gameObject();
-        const bool overButton = IsLiveObject(over) && IsLiveObject(over->GetComponent<VUI::Button>());
+        const bool overButton = IsLive(over) && IsLive(over->GetComponent<VUI::Button>());
         if (!overButton && get_TimeSinceShown() > kOutsideTapDelaySeconds)
             return true;
         return AppRoot::IsPresentationSuppressed();

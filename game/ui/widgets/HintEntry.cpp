@@ -4,6 +4,7 @@
 
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TimedRoutines.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -20,7 +21,6 @@ namespace Game
 
     namespace
     {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
         bool Is(const mrt::Ref<mrt::String>& text, const char16_t* literal) { return text && text->View() == literal; }
 
         // The three categories' tints, in the order of kHintCategories.

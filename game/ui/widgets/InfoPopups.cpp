@@ -2,6 +2,7 @@
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/root/LanguageChanges.h"
@@ -16,7 +17,6 @@ namespace Game
 
     namespace
     {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
 
         // Both close buttons run the popup's close.
         template <class T> void BindClose(T* popup, const mrt::Ref<ButtonWidget>& first, const mrt::Ref<ButtonWidget>& second)
