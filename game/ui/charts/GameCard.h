@@ -169,7 +169,6 @@ namespace Game
         void ShowNoFreeStaffHint();
         mrt::Ref<VezozEngine::RectTransform> ownRect;
         corokit::CoroutineHandle expandTween;
-        bool actionAHidden = false;
         bool actionBHidden = false;
     };
 
