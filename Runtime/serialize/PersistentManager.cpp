@@ -749,7 +749,7 @@ Object* PersistentManager::ProduceObject(SerializedFile& file, const PersistentO
 }
 
 Object* PersistentManager::FindOrProduceLoadedObject(SerializedFile& file, const PersistentObjectKey& key, InstanceID id,
-                                                     bool requested)
+                                                     bool requested, bool* live)
 {
     {
         ScopedMutexLock lock(m_Lock2);
@@ -759,6 +759,19 @@ Object* PersistentManager::FindOrProduceLoadedObject(SerializedFile& file, const
             if (requested)
                 found->second.requested = true;
             return found->second.object;
+        }
+        // The main thread takes ready objects out of the table into the
+        // registry while this thread reads: one integrated since the caller
+        // looked is the object, and a second one of its id would be refused
+        // by the registry and belong to nobody. Under the table's lock no
+        // integration runs, and only readers holding the manager's lock put
+        // objects into the table.
+        ScopedMutexLock registry(GetObjectRegistryMutex());
+        if (Object* integrated = FindObjectInRegistry(id))
+        {
+            if (live)
+                *live = true;
+            return integrated;
         }
     }
     Object* object = ProduceObject(file, key, id);
@@ -800,9 +813,10 @@ Object* PersistentManager::ReadAndRecordObject(InstanceID id, const PersistentOb
         file = GetSerializedFileHoldingObject(key);
     if (!file)
         return nullptr;
-    Object* object = FindOrProduceLoadedObject(*file, key, id, true);
-    if (!object)
-        return nullptr;
+    bool live = false;
+    Object* object = FindOrProduceLoadedObject(*file, key, id, true, &live);
+    if (!object || live)
+        return object;
     {
         ScopedMutexLock check(m_Lock2);
         auto found = m_LoadedObjects.find(id);

@@ -261,7 +261,10 @@ private:
     };
 
     SerializedFile* GetSerializedFileHoldingObject(const PersistentObjectKey& key);
-    Object* FindOrProduceLoadedObject(SerializedFile& file, const PersistentObjectKey& key, InstanceID id, bool requested);
+    // The object of the id in the read table, else the live one (`live` set),
+    // else a new one recorded in the table.
+    Object* FindOrProduceLoadedObject(SerializedFile& file, const PersistentObjectKey& key, InstanceID id, bool requested,
+                                      bool* live = nullptr);
     Object* ProduceObject(SerializedFile& file, const PersistentObjectKey& key, InstanceID id);
     Object* ReadAndRecordObject(InstanceID id, const PersistentObjectKey& key, SerializedFile* file, bool persistent,
                                 int lockFlags);

@@ -220,6 +220,32 @@ TEST_F(PersistentManagerTest, WholeFileLoadAwakensInQueueOrder)
     EXPECT_EQ(manager.LoadFileCompletely(Path("absent.assets")), 1) << "a file that cannot be opened";
 }
 
+// The main thread integrates a read object after the loading thread
+// looked for it in the registry and before it asks the manager: the manager
+// hands out the live object and makes no second one (whose id the registry
+// would refuse, leaving it to nobody), nor reads over the live one.
+TEST_F(PersistentManagerTest, AnObjectIntegratedWhileTheLoaderLooksIsNotMadeAgain)
+{
+    PersistentManager& manager = GetPersistentManager();
+    const core::string path = WriteScene("again.assets");
+    const InstanceID id = Track(manager.InstanceIDForPathAndLocalID(path, 3));
+    std::thread loader([&] { manager.LoadObjectsByInstanceIDs(&id, 1, nullptr, true, 0); });
+    loader.join();
+    ASSERT_TRUE(manager.TryLockLoadedObjects());
+    manager.IntegrateLoadedObject(id);
+    SFTestAsset* live = static_cast<SFTestAsset*>(FindObjectInRegistry(id));
+    ASSERT_NE(live, nullptr);
+    live->value = -5;
+    SFLogCapture log;
+    Object* asked = nullptr;
+    std::thread late([&] { asked = manager.LoadPersistentObject(id); });
+    late.join();
+    EXPECT_EQ(asked, live);
+    EXPECT_FALSE(log.Has("is already registered")) << "no second object for a live id";
+    EXPECT_EQ(manager.GetLoadedObjectCount(), 0u);
+    EXPECT_EQ(live->value, -5) << "the live object is not read over";
+}
+
 TEST_F(PersistentManagerTest, BatchOfTheLoadingThreadStaysInvisibleUntilIntegrated)
 {
     PersistentManager& manager = GetPersistentManager();
