@@ -147,10 +147,16 @@ namespace
         return Answer(result);
     }
 
+    // At most size - 1 bytes and the terminator (a copy that compilers can
+    // see is bounded, unlike strncpy's).
     void CopyText(char* to, size_t size, const char* from)
     {
-        std::strncpy(to, from, size - 1);
-        to[size - 1] = 0;
+        if (size == 0)
+            return;
+        const size_t length = from ? strnlen(from, size - 1) : 0;
+        if (length != 0)
+            std::memcpy(to, from, length);
+        to[length] = 0;
     }
 }
 
