@@ -259,6 +259,7 @@ namespace DevelopmentProgressHudTestsFile
         ASSERT_EQ(statusHud->markerParent->get_childCount(), 1);
         const mrt::Ref<Game::MarkerWidget> shown = statusHud->markerParent->GetChild(0)->get_gameObject()->GetComponent<Game::MarkerWidget>();
         ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->get_gameObject()->get_activeSelf()) << "the copy of the hidden template shows";
         EXPECT_FLOAT_EQ(shown->rectTransform->get_anchoredPosition().x, 40.0f);
         EXPECT_EQ(U(shown->countText->get_Text()), "3");
         const mrt::Ref<Game::TweenState> fade = mrt::New<Game::TweenState>();
