@@ -9,6 +9,7 @@
 #include "game/foundation/office/FoundationOffice.h"
 #include "game/model/staff/FigureFactory.h"
 #include "game/ui/headless/HeadlessOffice.h"
+#include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/foundation/ui/FoundationUi.h"
 #include "game/events/EventDefinitions.h"
@@ -62,6 +63,9 @@ namespace Game
         RegisterPageClasses(assembly);
         RegisterChartClasses(assembly);
         RegisterSelectionPanelClasses(assembly);
+        // The office's floating markers come before the screen, whose
+        // development display answers their overlay.
+        RegisterMarkerClasses(assembly);
         RegisterScreenServicesClasses(assembly);
         RegisterSetupPanelClasses(assembly);
         RegisterOfficeSceneClasses(assembly);

@@ -259,6 +259,7 @@ namespace Game
         AnswerSeam<SaveSlotsPanel, SaveSlotsAnswer, ISaveSlotPanel>(*host);
         AnswerSeam<CompanyStatusHud, MessageLogAnswer, IMessageLogPanel>(*host);
         AnswerSeam<DevelopmentProgressHud, DevelopmentHudAnswer, IDevelopmentProgressHud>(*host);
+        AnswerSeam<DevelopmentProgressHud, MarkerOverlayAnswer, IMarkerOverlay>(*host);
         if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
         {
             auto holder = mrt::New<SideNotificationStateAnswer>();

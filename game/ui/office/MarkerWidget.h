@@ -30,8 +30,8 @@ namespace Game
 {
     class MarkerState;
 
-    // The overlay that keeps the markers' widgets (the status display's
-    // marker pool answers it).
+    // The overlay that keeps the markers' widgets: the development display
+    // answers it, with widgets from the company status HUD's marker pool.
     class IMarkerOverlay : public mrt::Object
     {
         MRT_CLASS(IMarkerOverlay, mrt::Object)

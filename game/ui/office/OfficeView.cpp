@@ -13,7 +13,6 @@
 #include "game/model/staff/StaffViews.h"
 #include "game/ui/office/DirectorHook.h"
 #include "game/ui/office/LayeredSpriteFigure.h"
-#include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/ViewRegistry.h"
@@ -431,7 +430,6 @@ namespace Game
         RegisterDirectorHookClasses(a);
         RegisterLayeredSpriteFigureClasses(a);
         RegisterViewRegistryClasses(a);
-        RegisterMarkerClasses(a);
         RegisterRoomPanelClasses(a);
         RegisterSpeechBubbleClasses(a);
                 a.Register<OfficeLayout>("Game", "OfficeLayout");

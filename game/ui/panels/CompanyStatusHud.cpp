@@ -441,6 +441,8 @@ namespace Game
             if (!marker)
                 return nullptr;
             marker->get_transform()->SetParent(markerParent, false);
+            // The scene keeps its template hidden; the copies show (the pool hides them by scale).
+            marker->get_gameObject()->SetActive(true);
         }
         else
         {

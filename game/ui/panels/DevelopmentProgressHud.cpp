@@ -422,21 +422,21 @@ namespace Game
 
     // ---- markers ----
 
-    void DevelopmentProgressHud::SyncMarker(const mrt::Ref<IFloatingMarker>& model)
+    void DevelopmentProgressHud::SyncMarker(MarkerState* model)
     {
         if (!model)
             return;
-        auto found = markerRows.find(model.Get());
+        auto found = markerRows.find(model);
         if (found == markerRows.end())
         {
-            if (model->IsRemoved())
+            if (model->removed)
                 return;
             const mrt::Ref<CompanyStatusHud> hud = companyHud ? companyHud : ViewLookup::Find<CompanyStatusHud>();
             if (!hud)
                 return;
-            found = markerRows.emplace(model.Get(), std::make_pair(model, hud->TakeMarker())).first;
+            found = markerRows.emplace(model, std::make_pair(mrt::RefTo(model), hud->TakeMarker())).first;
         }
-        else if (model->IsRemoved())
+        else if (model->removed)
         {
             const mrt::Ref<CompanyStatusHud> hud = companyHud ? companyHud : ViewLookup::Find<CompanyStatusHud>();
             if (hud)
@@ -444,8 +444,8 @@ namespace Game
             markerRows.erase(found);
             return;
         }
-        if (found->second.second)
-            model->ApplyTo(found->second.second);
+        if (const mrt::Ref<MarkerWidget> widget = mrt::As<MarkerWidget>(found->second.second))
+            widget->Apply(*model);
     }
 
     // ---- lifecycle ----
@@ -561,6 +561,12 @@ namespace Game
                 badge->Shake();
     }
 
+    void MarkerOverlayAnswer::Synchronise(MarkerState* state)
+    {
+        if (panel)
+            panel->SyncMarker(state);
+    }
+
     void DevelopmentProgressHud::Bind(mrt::ClassBuilder<DevelopmentProgressHud>& c)
     {
         c.Field("settings", &DevelopmentProgressHud::settings);
@@ -592,8 +598,8 @@ namespace Game
     void RegisterDevelopmentProgressHudClasses(mrt::Assembly& a)
     {
         a.Register<BadgeStyle>("Game", "BadgeStyle");
-        a.Register<IFloatingMarker>("Game", "IFloatingMarker").Abstract();
         a.Register<DevelopmentProgressHud>("Game", "DevelopmentProgressHud");
         a.Register<DevelopmentHudAnswer>("Game", "DevelopmentHudAnswer");
+        a.Register<MarkerOverlayAnswer>("Game", "MarkerOverlayAnswer");
     }
 }

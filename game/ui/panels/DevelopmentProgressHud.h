@@ -16,6 +16,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
 #include "game/flow/PanelServices.h"
+#include "game/ui/office/MarkerWidget.h"
 #include "game/ui/panels/PanelBase.h"
 #include "managed/engine/Math/Color.h"
 
@@ -51,18 +52,6 @@ namespace Game
         VezozEngine::Color colour{1.0f, 1.0f, 1.0f, 1.0f};
         mrt::Ref<VezozEngine::Sprite> icon;
         static void Bind(mrt::ClassBuilder<BadgeStyle>& c);
-    };
-
-    // A floating marker of the office as the display mirrors it: the office
-    // keeps the state, the display one UI marker per live state.
-    class IFloatingMarker : public mrt::Object
-    {
-        MRT_CLASS(IFloatingMarker, mrt::Object)
-    public:
-        // Ended: its UI marker goes back to the pool.
-        virtual bool IsRemoved() = 0;
-        // Position, scale, colour, alpha and count onto the UI marker.
-        virtual void ApplyTo(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& marker) = 0;
     };
 
     class DevelopmentProgressHud final : public PanelBase
@@ -137,7 +126,9 @@ namespace Game
         void PulseBadge(const mrt::Ref<mrt::String>& kindText, mrt::Function<void()> onDone = {});
         PanelPoint GetBadgePosition(const mrt::Ref<mrt::String>& kindText);
         void HighlightBadge3();
-        void SyncMarker(const mrt::Ref<IFloatingMarker>& model);
+        // A live state gets a UI marker from the status HUD's pool and shows
+        // it there; a removed one gives its marker back.
+        void SyncMarker(MarkerState* model);
         // How many floating markers the display mirrors.
         int32_t get_MarkerCount() const { return static_cast<int32_t>(markerRows.size()); }
 
@@ -165,7 +156,7 @@ namespace Game
         mrt::Ref<GameDirector> Director();
 
         int32_t counts[kKindCount] = {};
-        std::unordered_map<IFloatingMarker*, std::pair<mrt::Ref<IFloatingMarker>, mrt::Ref<TallowinCommonCore::CommonBehaviour>>> markerRows;
+        std::unordered_map<MarkerState*, std::pair<mrt::Ref<MarkerState>, mrt::Ref<TallowinCommonCore::CommonBehaviour>>> markerRows;
         mrt::Ref<CompanyStatusHud> companyHud;
         int32_t mode = 0;
         float progressValue = 0;
@@ -188,6 +179,15 @@ namespace Game
         void Close() override;
         void Reset() override;
         void SignalPoints() override;
+    };
+
+    // The office's marker overlay: the display mirrors the floating markers.
+    class MarkerOverlayAnswer final : public IMarkerOverlay
+    {
+        MRT_CLASS(MarkerOverlayAnswer, IMarkerOverlay)
+    public:
+        mrt::Ref<DevelopmentProgressHud> panel;
+        void Synchronise(MarkerState* state) override;
     };
 
     void RegisterDevelopmentProgressHudClasses(mrt::Assembly& assembly);

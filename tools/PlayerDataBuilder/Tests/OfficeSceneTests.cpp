@@ -14,6 +14,7 @@
 #include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/RoomPanel.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
+#include "game/ui/panels/CompanyStatusHud.h"
 #include "managed/engine/Graphics/Camera.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -42,7 +43,8 @@ namespace OfficeSceneTestsFile
     // desks 0..6, its rooms with seats and closed covers, its prop anchors
     // and camera sizes; the camera stops, the figures with their colliders,
     // the camera holder with its presets, the installer's references, and
-    // the bubble and marker templates on the office's overlay.
+    // the bubble and marker templates on the office's overlay (the marker's
+    // the status HUD's pool template).
     TEST_F(OfficeScene, TheViewItsFourLayoutsTheCameraAndTheInstallersReferences)
     {
         GameObject* sceneObject = FindLoaded("Office Scene");
@@ -133,6 +135,12 @@ namespace OfficeSceneTestsFile
         ASSERT_TRUE(marker);
         EXPECT_TRUE(marker->countText && marker->graphic && marker->canvasGroup);
         EXPECT_FALSE(marker->get_gameObject()->get_activeSelf());
+        // The status HUD's marker pool copies it into the marker layer.
+        const auto statusHud = ScriptOn<Game::CompanyStatusHud>(FindLoaded("Company HUD"));
+        ASSERT_TRUE(statusHud);
+        EXPECT_EQ(statusHud->markerPrefab.Get(), marker.Get());
+        ASSERT_TRUE(statusHud->markerParent);
+        EXPECT_EQ(statusHud->markerParent.Get(), marker->get_transform()->get_parent().Get());
 
         // This run is no windowed player: the office sleeps and the headless office serves.
         EXPECT_FALSE(sceneObject->IsActive());

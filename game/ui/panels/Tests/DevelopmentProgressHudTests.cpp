@@ -10,6 +10,8 @@
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/panels/DevelopmentProgressHud.h"
+#include "game/ui/ScreenServices.h"
+#include "game/ui/office/MarkerWidget.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/widgets/HudCounter.h"
 #include "game/ui/widgets/SmallWidgets.h"
@@ -23,38 +25,21 @@ namespace DevelopmentProgressHudTestsFile
 
     std::string U(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string("<null>"); }
 
-    // A marker state as the office keeps it: applying writes its count into
-    // the UI marker's name, so a test sees which state a marker shows.
-    class MarkerModel final : public Game::IFloatingMarker
-    {
-        MRT_CLASS(MarkerModel, Game::IFloatingMarker)
-    public:
-        bool removed = false;
-        int count = 0;
-        bool IsRemoved() override { return removed; }
-        void ApplyTo(const mrt::Ref<TallowinCommonCore::CommonBehaviour>& marker) override
-        {
-            marker->get_gameObject()->set_name(mrt::Str(("marker " + std::to_string(count)).c_str()));
-        }
-    };
-
     class DevelopmentProgressHudTest : public WorldPanelFixture
     {
     protected:
         void SetUp() override
         {
             WorldPanelFixture::SetUp();
-            static const bool registered = [] {
-                mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<MarkerModel>("DevelopmentProgressHudTests", "MarkerModel");
-                return true;
-            }();
-            (void)registered;
             statusHud = NewPanel<Game::CompanyStatusHud>("Company HUD", false);
             statusHud->gameDirector = director;
             statusHud->counterText = UiObject("Counter", statusHud->get_gameObject())->AddComponent<MTX_CanvasText>();
             const mrt::Ref<VE::GameObject> marker = UiObject("Marker prefab");
             marker->SetActive(false);
-            statusHud->markerPrefab = marker->AddComponent<Game::MarkerBehaviour>();
+            const mrt::Ref<Game::MarkerWidget> widget = marker->AddComponent<Game::MarkerWidget>();
+            widget->canvasGroup = marker->AddComponent<VE::CanvasGroup>();
+            widget->countText = UiObject("Count", marker)->AddComponent<MTX_CanvasText>();
+            statusHud->markerPrefab = widget;
             statusHud->markerParent = UiObject("Markers", statusHud->get_gameObject())->get_transform();
             statusHud->get_gameObject()->SetActive(true);
             host->Register(statusHud, mrt::TypeOf<Game::CompanyStatusHud>::Get());
@@ -251,34 +236,53 @@ namespace DevelopmentProgressHudTestsFile
         EXPECT_EQ(done, 1) << "the callback runs even without the badge";
     }
 
-    TEST_F(DevelopmentProgressHudTest, MarkersComeFromTheStatusHudsPoolAndGoBackWhenRemoved)
+    TEST_F(DevelopmentProgressHudTest, OfficeMarkersBorrowUiMarkersFromTheStatusHudsPoolAndGiveThemBack)
     {
-        auto gone = mrt::New<MarkerModel>();
-        gone->removed = true;
-        hud->SyncMarker(gone);
+        // The office's states reach the display through the root's overlay seam.
+        Game::ScreenServices::RegisterAnswers(*root);
+        ASSERT_NE(mrt::As<Game::MarkerOverlayAnswer>(Game::MarkerState::GetOverlayPanel()), nullptr);
+
+        const mrt::Ref<Game::MarkerState> unseen = mrt::New<Game::MarkerState>();
+        unseen->ApplyTween(nullptr);
         EXPECT_EQ(hud->get_MarkerCount(), 0) << "a removed marker never shown makes nothing";
         EXPECT_EQ(statusHud->markerParent->get_childCount(), 0);
 
-        auto first = mrt::New<MarkerModel>();
+        const mrt::Ref<Game::TweenState> grow = mrt::New<Game::TweenState>();
+        grow->X = 40;
+        grow->ScaleX = 1;
+        grow->ScaleY = 1;
+        grow->Alpha = 1;
+        const mrt::Ref<Game::MarkerState> first = mrt::New<Game::MarkerState>();
         first->count = 3;
-        hud->SyncMarker(first);
+        first->ApplyTween(grow.Get());
+        EXPECT_EQ(hud->get_MarkerCount(), 1);
         ASSERT_EQ(statusHud->markerParent->get_childCount(), 1);
-        const mrt::Ref<VE::Transform> made = statusHud->markerParent->GetChild(0);
-        EXPECT_EQ(U(made->get_gameObject()->get_name()), "marker 3");
-        first->count = 4;
-        hud->SyncMarker(first);
-        EXPECT_EQ(U(made->get_gameObject()->get_name()), "marker 4") << "a synced marker copies its state";
-        first->removed = true;
-        hud->SyncMarker(first);
-        EXPECT_EQ(hud->get_MarkerCount(), 0);
-        EXPECT_EQ(made->get_localScale().x, 0.0f) << "back in the pool, hidden";
+        const mrt::Ref<Game::MarkerWidget> shown = statusHud->markerParent->GetChild(0)->get_gameObject()->GetComponent<Game::MarkerWidget>();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_TRUE(shown->get_gameObject()->get_activeSelf()) << "the copy of the hidden template shows";
+        EXPECT_FLOAT_EQ(shown->rectTransform->get_anchoredPosition().x, 40.0f);
+        EXPECT_EQ(U(shown->countText->get_Text()), "3");
+        const mrt::Ref<Game::TweenState> fade = mrt::New<Game::TweenState>();
+        fade->Alpha = 0.5;
+        first->ApplyTween(fade.Get());
+        EXPECT_FLOAT_EQ(shown->canvasGroup->get_alpha(), 0.5f) << "a live state's marker follows it";
+        EXPECT_FLOAT_EQ(shown->rectTransform->get_anchoredPosition().x, 40.0f);
 
-        auto second = mrt::New<MarkerModel>();
-        second->count = 9;
-        hud->SyncMarker(second);
+        first->ApplyTween(nullptr);
+        EXPECT_EQ(hud->get_MarkerCount(), 0);
+        EXPECT_EQ(shown->get_transform()->get_localScale().x, 0.0f) << "back in the pool, hidden";
+        first->ApplyTween(nullptr);
+        EXPECT_EQ(hud->get_MarkerCount(), 0) << "ending twice takes nothing";
+
+        const mrt::Ref<Game::MarkerState> next = mrt::New<Game::MarkerState>();
+        next->count = 9;
+        grow->X = -15;
+        next->ApplyTween(grow.Get());
         EXPECT_EQ(statusHud->markerParent->get_childCount(), 1) << "the pooled marker is reused";
-        EXPECT_EQ(made->get_localScale().x, 1.0f);
-        EXPECT_EQ(U(made->get_gameObject()->get_name()), "marker 9");
+        EXPECT_EQ(statusHud->markerParent->GetChild(0)->get_gameObject()->GetComponent<Game::MarkerWidget>(), shown);
+        EXPECT_EQ(shown->get_transform()->get_localScale().x, 1.0f);
+        EXPECT_FLOAT_EQ(shown->rectTransform->get_anchoredPosition().x, -15.0f);
+        EXPECT_EQ(U(shown->countText->get_Text()), "9");
     }
 
     TEST_F(DevelopmentProgressHudTest, DockingTheStatusBarMovesTheDisplayToItsSecondPlace)

@@ -646,6 +646,13 @@ namespace PlayerDataBuild::Office
             f.SetObject(marker, "graphic", markerFace);
             f.SetObject(marker, "canvasGroup", group);
             build.storedInactive.push_back(markerObject);
+            // The status HUD's marker pool copies this template into this
+            // layer: the markers' places are points of this canvas.
+            if (MonoBehaviour* hud = FindSceneScript(build, "CompanyStatusHud"))
+            {
+                f.SetObject(hud, "markerPrefab", marker);
+                f.SetObject(hud, "markerParent", markers->QueryTransform());
+            }
 
             f.SetObject(view, "bubbleTemplate", widget);
             f.SetObject(view, "bubbleLayer", bubbles->QueryTransform());

@@ -23,7 +23,8 @@
 // the speech with its text, the task, status and level bars, the level
 // button, the symbol image, the skill popup template; five level colours;
 // a pop clip of 0.8 s) and the "Marker Layer" with the hidden "Marker"
-// (`MarkerWidget`); the office view holds the template and the layer.
+// (`MarkerWidget`), which the status HUD's marker pool copies into that
+// layer; the office view holds the bubble template and its layer.
 // "Main Camera" gets the `CameraHolder` with its two presets, (0, 0) where
 // it starts and (0, 1.2) over the desks. Levels 1 to 3
 // have one room (room 0, always open); level 4 has the left lab, the main

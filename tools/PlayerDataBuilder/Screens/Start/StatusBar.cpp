@@ -106,7 +106,8 @@ namespace PlayerDataBuild::Start
         scene.fields.SetBool(log, "wrap", true);
 
         // The value counter, the hire marker and the recruiting bar wait
-        // hidden; markers and floating items gather in their layers.
+        // hidden; floating items gather in their layer (the office's overlay
+        // gives the marker pool its template and layer).
         MonoBehaviour* counter = nullptr;
         GameObject* counterObject =
             Label(scene, object, "Value Counter", RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(170.0f, -290.0f), Vector2f(300.0f, 36.0f)), "", 26.0f, kHeading, &counter);
@@ -116,7 +117,6 @@ namespace PlayerDataBuild::Start
         GameObject* recruiting = PlainBar(scene, object, "Recruiting Bar", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(0.0f, 0.0f), Vector2f(120.0f, 14.0f)));
         MonoBehaviour* recruitingBar = scene.Script(*recruiting, GameScript("FillBar"));
         scene.build().storedInactive.push_back(recruiting);
-        GameObject* markers = scene.UIObject("Markers", object, RectLayout::Stretch());
         GameObject* items = scene.UIObject("Items", object, RectLayout::Stretch());
 
         MonoBehaviour* hud = Panel(scene, *object, "CompanyStatusHud");
@@ -124,7 +124,6 @@ namespace PlayerDataBuild::Start
         scene.fields.SetObject(hud, "counterText", counter);
         scene.fields.SetObject(hud, "hireButton", ButtonWidgetOf(scene, hire));
         scene.fields.SetObject(hud, "recruitingBar", recruitingBar);
-        scene.fields.SetObject(hud, "markerParent", markers->QueryComponent<Transform>());
         scene.fields.SetObject(hud, "itemParent", items->QueryComponent<Transform>());
         scene.fields.SetObject(hud, "rowParent", summary->QueryComponent<Transform>());
         scene.fields.SetObject(hud, "incomeBar", ScriptOn(scene, income, "FillBar"));
