@@ -276,7 +276,7 @@ namespace PlayerDataBuild::Charts
         const PrefabRow rows[] = {
             {kSalesBoardPath, board, "Sales Board", Vector2f(480.0f, 400.0f)},
             {kPlatformChartPath, chart, "Platform Chart", Vector2f(140.0f, 56.0f)},
-            {kFocusSlidersPath, focus, "Focus Sliders", Vector2f(560.0f, 232.0f)},
+            {kFocusSlidersPath, focus, "Focus Sliders", Vector2f(kFocusSlidersWidth, kFocusSlidersHeight)},
             {kReviewCardPath, review, "Review Card", Vector2f(420.0f, 160.0f)},
             {kCashLogRowPath, cash, "Cash Log Row", Vector2f(480.0f, 40.0f)},
         };

@@ -19,6 +19,9 @@ namespace PlayerDataBuild::Charts
     inline constexpr const char* kFocusSlidersPath = "Charts/Focus Sliders";
     inline constexpr const char* kReviewCardPath = "Charts/Review Card";
     inline constexpr const char* kCashLogRowPath = "Charts/Cash Log Row";
+    // The focus sliders' own size; their rows do not stretch.
+    inline constexpr float kFocusSlidersWidth = 560.0f;
+    inline constexpr float kFocusSlidersHeight = 232.0f;
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* SalesBoard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Sales Board");
