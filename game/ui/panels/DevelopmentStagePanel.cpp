@@ -31,7 +31,7 @@ namespace Game
     }
 
     DevelopmentStagePanel::DevelopmentStagePanel()
-        : focusSlots(mrt::New<mrt::List<mrt::Ref<StaffSlot>>>()),
+: sliderColours(mrt::New<mrt::List<VE::Color>>()), focusSlots(mrt::New<mrt::List<mrt::Ref<StaffSlot>>>()),
           focusItems(mrt::New<GameDirector::AreaList>()), selectedFeatures(mrt::New<Features>())
     {
     }
@@ -282,6 +282,14 @@ namespace Game
         TickListPanel::OnElementAwake();
         if (IsLive(staffTemplate))
             staffTemplate->SetActive(false);
+        if (!sliderColours)
+            sliderColours = mrt::New<mrt::List<VE::Color>>();
+        while (sliderColours->Count() < 3)
+            sliderColours->Add(VE::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        if (IsLive(focusSliders))
+            for (int32_t i = 0; i < 3 && i < focusSliders->sliders->Count(); ++i)
+                if (IsLive((*focusSliders->sliders)[i]))
+                    (*focusSliders->sliders)[i]->SetColour((*sliderColours)[i]);
     }
 
     void DevelopmentStagePanel::ClearStaffWidgets()
@@ -383,6 +391,7 @@ namespace Game
     {
         c.Field("featureSource", &DevelopmentStagePanel::featureSource);
         c.Field("focusSliders", &DevelopmentStagePanel::focusSliders);
+        c.Field("sliderColours", &DevelopmentStagePanel::sliderColours);
         c.Field("focusSlots", &DevelopmentStagePanel::focusSlots);
         c.Field("stageTitle", &DevelopmentStagePanel::stageTitle);
         c.Field("staffArea", &DevelopmentStagePanel::staffArea);

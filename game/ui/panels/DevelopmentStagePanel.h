@@ -54,6 +54,8 @@ namespace Game
         // The three focus areas' sliders over their share bar; it takes and
         // gives percentages.
         mrt::Ref<FocusSliderGroup> focusSliders;
+        // Each focus area's colour, on its slider; white where the list is short.
+        mrt::Ref<mrt::List<VezozEngine::Color>> sliderColours;
         // One slot per focus area, holding at most one staff face.
         mrt::Ref<mrt::List<mrt::Ref<StaffSlot>>> focusSlots;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> stageTitle;

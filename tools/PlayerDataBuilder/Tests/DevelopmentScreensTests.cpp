@@ -61,6 +61,7 @@ namespace DevelopmentScreensTestsFile
                              "scrollCurve", "scrollTarget", "layoutGroup", "startPanel", "closeButton", "backgroundButton", "titleKey", "reporter",
                              "sound", "scaler", "extraWidget", "companionA", "companionB"});
         EXPECT_EQ(panel->focusSliders->sliders->Count(), 3);
+        EXPECT_EQ(panel->sliderColours->Count(), 3) << "one colour per focus area";
         EXPECT_EQ(panel->focusSlots->Count(), 3);
         EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
         EXPECT_FALSE(panel->staffTemplate->get_activeSelf()) << "the faces' template is copied, never shown";

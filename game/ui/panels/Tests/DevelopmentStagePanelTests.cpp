@@ -86,10 +86,14 @@ namespace DevelopmentStagePanelTestsFile
                 slider->effectText = UiObject("Effect", row)->AddComponent<MTX_CanvasText>();
                 slider->hintObject = UiObject("Hint", row);
                 slider->hintText = slider->hintObject->AddComponent<MTX_CanvasText>();
+                slider->tint = UiObject("Track", row)->AddComponent<VE::UI::Image>();
                 panel->focusSliders->bars->Add(UiObject(("Bar" + std::to_string(i)).c_str(), sliders)->AddComponent<VE::UI::Image>());
                 const mrt::Ref<VE::GameObject> slot = UiObject(("Slot" + std::to_string(i)).c_str(), go);
                 panel->focusSlots->Add(slot->AddComponent<Game::StaffSlot>());
             }
+            // Two colours for three areas: the third slider is white.
+            panel->sliderColours->Add(VE::Color(1.0f, 0.0f, 0.0f, 1.0f));
+            panel->sliderColours->Add(VE::Color(0.0f, 0.0f, 1.0f, 1.0f));
             go->SetActive(true);
             Machine(panel, Game::UiStateNames::DevelopmentStage);
         }
@@ -226,9 +230,9 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_TRUE(panel->selectedFeatures->Count() == 0);
     }
 
-    // The sliders name the stage's areas and start from its stored values;
-    // every move is kept with the stage at once, and the share bar shows
-    // the shares the stage will get.
+    // The sliders, in the panel's colours, name the stage's areas and start
+    // from its stored values; every move is kept with the stage at once, and
+    // the share bar shows the shares the stage will get.
     TEST_F(DevelopmentStagePanelTest, TheFocusSlidersShowTheStagesAreasAndKeepEveryMoveWithTheStage)
     {
         director->StageDefaults[0] = {50, 25, 25};
@@ -238,6 +242,8 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_FLOAT_EQ(SliderValue(0), 0.5f);
         EXPECT_FLOAT_EQ(SliderValue(1), 0.25f);
         EXPECT_NEAR((*group.bars)[2]->get_fillAmount(), 0.45f, 1e-6);
+        EXPECT_EQ((*group.sliders)[1]->tint->get_color(), VE::Color(0.0f, 0.0f, 1.0f, 1.0f)) << "the panel's colour of the area";
+        EXPECT_EQ((*group.sliders)[2]->tint->get_color(), VE::Color(1.0f, 1.0f, 1.0f, 1.0f));
 
         Slide(0, 1.0f);
         Slide(1, 0.0f);

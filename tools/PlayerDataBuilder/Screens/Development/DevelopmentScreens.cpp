@@ -1,5 +1,6 @@
 #include "tools/PlayerDataBuilder/Screens/Development/DevelopmentScreens.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -225,6 +226,7 @@ namespace PlayerDataBuild::Development
             fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
             fields.SetObject(panel, "costText", cost);
             fields.SetObject(panel, "focusSliders", ScriptOn(scene, group, "FocusSliderGroup"));
+            fields.SetColors(panel, "sliderColours", std::vector<VezozEngine::Color>(std::begin(Charts::kFocusColours), std::end(Charts::kFocusColours)));
             fields.SetObjects(panel, "focusSlots", slots);
             fields.SetObject(panel, "stageTitle", title);
             fields.SetObject(panel, "staffArea", staffArea);
