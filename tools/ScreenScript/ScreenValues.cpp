@@ -423,6 +423,26 @@ namespace screenscript
                  return Text(code ? code->ToUtf8() : std::string());
              }},
             {"creation-step", false, OfDirector([](const Game::GameDirector& d) { return (double)d.CreationStep; })},
+            // The current stage's share of focus area 0 to 2, from the
+            // slider values the stage keeps.
+            {"focus-share", true,
+             [](const std::string& area, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                 if (!director || !director->Company || !director->Company->currentProject)
+                 {
+                     why = "no game in development";
+                     return std::nullopt;
+                 }
+                 if (area.size() != 1 || area[0] < '0' || area[0] > '2')
+                 {
+                     why = "\"" + area + "\" is no focus area (0 to 2)";
+                     return std::nullopt;
+                 }
+                 std::vector<double> values = director->StageDefaults[static_cast<size_t>(director->CurrentStage() - 1)];
+                 values.resize(3, 0.0);
+                 return Number(Game::GameDirector::NormalizeShares(values)[static_cast<size_t>(area[0] - '0')]);
+             }},
             {"command-menu", true,
              OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
             // The start screen's button caption, "" before it is up.

@@ -23,6 +23,7 @@
 // | "screen-state"   |          | the screen's own UI state ("InGame" under the main screen), "" before it has one |
 // | "paused"         |          | 1 while a panel or the command menu holds the game, else 0 |
 // | "creation-step"  |          | the director's step of creating a game (1 idle, 2 the creation panel) |
+// | "focus-share"    | area     | the current stage's share (10 to 80) of focus area 0 to 2, from its kept slider values |
 // | "command-menu"   | path     | 1 while the main screen at the path has its command menu open, else 0 |
 // | "clipboard"      |          | the text on the clipboard (the transfer dialog puts a code there) |
 // | "company-name"   |          | the running company's name                              |

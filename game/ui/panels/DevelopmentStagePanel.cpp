@@ -31,7 +31,7 @@ namespace Game
     }
 
     DevelopmentStagePanel::DevelopmentStagePanel()
-        : focusSliders(mrt::New<mrt::List<mrt::Ref<VE::UI::Slider>>>()), focusSlots(mrt::New<mrt::List<mrt::Ref<StaffSlot>>>()),
+: sliderColours(mrt::New<mrt::List<VE::Color>>()), focusSlots(mrt::New<mrt::List<mrt::Ref<StaffSlot>>>()),
           focusItems(mrt::New<GameDirector::AreaList>()), selectedFeatures(mrt::New<Features>())
     {
     }
@@ -76,21 +76,22 @@ namespace Game
     std::vector<double> DevelopmentStagePanel::GetSliderPercentages() const
     {
         std::vector<double> out;
-        for (const mrt::Ref<VE::UI::Slider>& slider : *focusSliders)
-            out.push_back(IsLive(slider) ? slider->get_value() * 100.0 : 0.0);
+        if (IsLive(focusSliders))
+            for (const float value : *focusSliders->GetValues())
+                out.push_back(value * 100.0);
         return out;
     }
 
     void DevelopmentStagePanel::SetSliderPercentages(const std::vector<double>& percentages)
     {
-        if (percentages.size() != 3 || focusSliders->Count() != 3)
+        if (!IsLive(focusSliders))
         {
             get_logger()->Warning(mrt::Str(kSliderCountWarning));
             return;
         }
-        for (int32_t i = 0; i < 3; ++i)
-            if (IsLive((*focusSliders)[i]))
-                (*focusSliders)[i]->set_value(static_cast<float>(percentages[static_cast<size_t>(i)] / 100.0));
+        // A copy: each slider's change stores all three as the stage's defaults.
+        const std::vector<float> values(percentages.begin(), percentages.end());
+        focusSliders->SetValues(&values);
     }
 
     double DevelopmentStagePanel::GetSelectedFeaturesCost() const
@@ -260,7 +261,8 @@ namespace Game
         if (project && !larger && project->details && project->details->AreaAssignments)
             project->details->AreaAssignments->Clear();
         const int32_t stage = director ? director->CurrentStage() : 0;
-        if (std::vector<double>* defaults = GetStageDefaults(stage))
+        std::vector<double>* defaults = GetStageDefaults(stage);
+        if (defaults)
         {
             defaults->resize(3, 0.0);
             SetSliderPercentages(*defaults);
@@ -268,6 +270,10 @@ namespace Game
         SetText(stageTitle, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(stage)}));
         BuildStaffWidgets();
         ShowAssignments();
+        // The sliders name the stage's areas and show its values again; a
+        // stage without defaults leaves them as they are.
+        if (defaults && IsLive(focusSliders))
+            focusSliders->Setup(focusItems);
         UpdateCost();
     }
 
@@ -276,6 +282,14 @@ namespace Game
         TickListPanel::OnElementAwake();
         if (IsLive(staffTemplate))
             staffTemplate->SetActive(false);
+        if (!sliderColours)
+            sliderColours = mrt::New<mrt::List<VE::Color>>();
+        while (sliderColours->Count() < 3)
+            sliderColours->Add(VE::Color(1.0f, 1.0f, 1.0f, 1.0f));
+        if (IsLive(focusSliders))
+            for (int32_t i = 0; i < 3 && i < focusSliders->sliders->Count(); ++i)
+                if (IsLive((*focusSliders->sliders)[i]))
+                    (*focusSliders->sliders)[i]->SetColour((*sliderColours)[i]);
     }
 
     void DevelopmentStagePanel::ClearStaffWidgets()
@@ -377,6 +391,7 @@ namespace Game
     {
         c.Field("featureSource", &DevelopmentStagePanel::featureSource);
         c.Field("focusSliders", &DevelopmentStagePanel::focusSliders);
+        c.Field("sliderColours", &DevelopmentStagePanel::sliderColours);
         c.Field("focusSlots", &DevelopmentStagePanel::focusSlots);
         c.Field("stageTitle", &DevelopmentStagePanel::stageTitle);
         c.Field("staffArea", &DevelopmentStagePanel::staffArea);

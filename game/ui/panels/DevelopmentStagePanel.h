@@ -21,6 +21,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/widgets/DraggableFace.h"
+#include "game/ui/widgets/FocusSliders.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "managed/ui/Controls/Slider.h"
 
@@ -50,8 +51,11 @@ namespace Game
         DevelopmentStagePanel();
 
         mrt::Ref<WeeklyProcessor> featureSource;
-        // One slider per focus area, values 0 to 1.
-        mrt::Ref<mrt::List<mrt::Ref<VezozEngine::UI::Slider>>> focusSliders;
+        // The three focus areas' sliders over their share bar; it takes and
+        // gives percentages.
+        mrt::Ref<FocusSliderGroup> focusSliders;
+        // Each focus area's colour, on its slider; white where the list is short.
+        mrt::Ref<mrt::List<VezozEngine::Color>> sliderColours;
         // One slot per focus area, holding at most one staff face.
         mrt::Ref<mrt::List<mrt::Ref<StaffSlot>>> focusSlots;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> stageTitle;
@@ -73,7 +77,7 @@ namespace Game
         std::vector<double>* GetStageDefaults(int32_t stage);
         void StoreStageDefaults();
         std::vector<double> GetSliderPercentages() const;
-        // Sets the sliders from three percentages; another count is refused.
+        // Sets the sliders from three percentages; the sliders refuse another count.
         void SetSliderPercentages(const std::vector<double>& percentages);
         // The price of the ticked features the game does not have yet.
         double GetSelectedFeaturesCost() const;

@@ -34,11 +34,15 @@ namespace Game
 
         mrt::Ref<IGameDirector> DirectorOr(const mrt::Ref<IGameDirector>& director) { return director ? director : AppRoot::Get()->Director; }
 
-        mrt::Ref<DevelopmentStagePanel> StagePanel()
+        // The root's stage panel, else the one the group sits in: the
+        // stage panel waits inactive, out of the host's reach.
+        mrt::Ref<DevelopmentStagePanel> StagePanel(VE::Component& group)
         {
             const mrt::Ref<IPanelHost> panels = AppRoot::Get()->Panels;
-            // Only the screens' host has the panel; the defaults know of none.
-            return panels ? mrt::As<DevelopmentStagePanel>(panels->FindPanel(mrt::TypeOf<DevelopmentStagePanel>::Get())) : nullptr;
+            // Only the screens' host has panels; the defaults know of none.
+            if (const auto found = panels ? mrt::As<DevelopmentStagePanel>(panels->FindPanel(mrt::TypeOf<DevelopmentStagePanel>::Get())) : nullptr)
+                return found;
+            return group.GetComponentInParent<DevelopmentStagePanel>();
         }
     }
 
@@ -176,7 +180,7 @@ namespace Game
         const mrt::Ref<IGameDirector> d = DirectorOr(director);
         GameDirector* flow = dynamic_cast<GameDirector*>(d.Get());
         const int32_t stage = flow ? flow->CurrentStage() : 0;
-        const mrt::Ref<DevelopmentStagePanel> panel = StagePanel();
+        const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this);
         const std::vector<double>* stored = panel && stage >= 1 && stage <= 3 ? panel->GetStageDefaults(stage) : nullptr;
         // A stage without its three values shows even shares where they lack.
         if (!stored || stored->size() < 3)
@@ -231,7 +235,7 @@ namespace Game
         UpdateShareBar();
         if (settingUp)
             return;
-        if (const mrt::Ref<DevelopmentStagePanel> panel = StagePanel())
+        if (const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this))
             panel->StoreStageDefaults();
     }
 

@@ -60,7 +60,8 @@ namespace DevelopmentScreensTestsFile
                             {"director", "container", "categoryTitles", "featureSource", "stageRequest", "request", "notification", "selectedData",
                              "scrollCurve", "scrollTarget", "layoutGroup", "startPanel", "closeButton", "backgroundButton", "titleKey", "reporter",
                              "sound", "scaler", "extraWidget", "companionA", "companionB"});
-        EXPECT_EQ(panel->focusSliders->Count(), 3);
+        EXPECT_EQ(panel->focusSliders->sliders->Count(), 3);
+        EXPECT_EQ(panel->sliderColours->Count(), 3) << "one colour per focus area";
         EXPECT_EQ(panel->focusSlots->Count(), 3);
         EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
         EXPECT_FALSE(panel->staffTemplate->get_activeSelf()) << "the faces' template is copied, never shown";

@@ -659,4 +659,33 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/stage-panel.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/stage-panel.png");
     }
+
+    // The same stage's focus sliders on the running screen: Focus0 dragged
+    // past its right end and the other two to their left ends keep shares of
+    // 80, 10 and 10 with the stage, and the confirm leaves them so.
+    TEST(PlayerScreens, TheStagesFocusSlidersKeepTheDraggedSharesWithTheStage)
+    {
+        const std::string saved = DrivenSave("ChoicesState");
+        ASSERT_FALSE(saved.empty());
+        const std::string focus = "Development Canvas/Development Stage/Card/FocusSliders/Focus Sliders/Focus";
+        const auto knob = [&](int i) { return "\"" + focus + std::to_string(i) + "/Focus Slider/Slide Area/Knob\""; };
+        const auto beside = [&](int i, const char* part) { return "\"" + focus + std::to_string(i) + "/" + part + "\""; };
+        const std::string script = std::string("wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                               "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 300\n"
+                                               "wait frames 10\n") +
+                                   "drag " + knob(0) + " " + beside(0, "Effect") + " 0.3\n" +
+                                   "drag " + knob(1) + " " + beside(1, "Name") + " 0.3\n" +
+                                   "drag " + knob(2) + " " + beside(2, "Name") + " 0.3\n" +
+                                   "wait frames 5\n"
+                                   "check focus-share(0) == 80\n"
+                                   "check focus-share(1) == 10\n"
+                                   "check focus-share(2) == 10\n"
+                                   "tap \"Development Canvas/Development Stage/Card/ConfirmButton\"\n"
+                                   "check creation-step == 5\n"
+                                   "check focus-share(0) == 80\n";
+        const Played played = Play("focus", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_NE(played.output.find("steps held"), std::string::npos) << played.output;
+    }
 }

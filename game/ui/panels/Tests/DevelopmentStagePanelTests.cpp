@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "game/foundation/core/StaticHelpers.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/ModelRecords.h"
@@ -73,12 +74,26 @@ namespace DevelopmentStagePanelTestsFile
             GiveTickListParts(*panel);
             panel->staffArea = UiObject("StaffArea", go);
             panel->featureArea = UiObject("FeatureArea", go);
+            // The focus sliders as the scene has them: three rows under the group.
+            const mrt::Ref<VE::GameObject> sliders = UiObject("FocusSliders", go);
+            panel->focusSliders = sliders->AddComponent<Game::FocusSliderGroup>();
             for (int i = 0; i < 3; ++i)
             {
-                panel->focusSliders->Add(UiObject(("Slider" + std::to_string(i)).c_str(), go)->AddComponent<VE::UI::Slider>());
+                const mrt::Ref<VE::GameObject> row = UiObject(("Focus" + std::to_string(i)).c_str(), sliders);
+                const mrt::Ref<Game::FocusSlider> slider = row->AddComponent<Game::FocusSlider>();
+                slider->slider = UiObject("Slider", row)->AddComponent<VE::UI::Slider>();
+                slider->nameText = UiObject("Name", row)->AddComponent<MTX_CanvasText>();
+                slider->effectText = UiObject("Effect", row)->AddComponent<MTX_CanvasText>();
+                slider->hintObject = UiObject("Hint", row);
+                slider->hintText = slider->hintObject->AddComponent<MTX_CanvasText>();
+                slider->tint = UiObject("Track", row)->AddComponent<VE::UI::Image>();
+                panel->focusSliders->bars->Add(UiObject(("Bar" + std::to_string(i)).c_str(), sliders)->AddComponent<VE::UI::Image>());
                 const mrt::Ref<VE::GameObject> slot = UiObject(("Slot" + std::to_string(i)).c_str(), go);
                 panel->focusSlots->Add(slot->AddComponent<Game::StaffSlot>());
             }
+            // Two colours for three areas: the third slider is white.
+            panel->sliderColours->Add(VE::Color(1.0f, 0.0f, 0.0f, 1.0f));
+            panel->sliderColours->Add(VE::Color(0.0f, 0.0f, 1.0f, 1.0f));
             go->SetActive(true);
             Machine(panel, Game::UiStateNames::DevelopmentStage);
         }
@@ -92,6 +107,7 @@ namespace DevelopmentStagePanelTestsFile
         {
             auto area = mrt::New<ConfigurationItem>();
             area->id = mrt::Str(id);
+            area->nameKey = mrt::Str(id);
             return area;
         }
         void OpenStage()
@@ -104,7 +120,8 @@ namespace DevelopmentStagePanelTestsFile
             args->Completion = [this] { ++done; };
             Open(Game::UiStateNames::DevelopmentStage, args);
         }
-        void Slide(int i, float v) { (*panel->focusSliders)[i]->set_value(v); }
+        void Slide(int i, float v) { (*panel->focusSliders->sliders)[i]->set_Value(v); }
+        float SliderValue(int i) const { return (*panel->focusSliders->sliders)[i]->get_Value(); }
         // A face of the member in focus slot i.
         void Seat(int i, const char* id)
         {
@@ -209,8 +226,48 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_EQ(director->CreationStep, 4);
         Slide(2, 0);
         OpenStage();
-        EXPECT_FLOAT_EQ((*panel->focusSliders)[2]->get_value(), 0.5f) << "the next opening starts where the player left";
+        EXPECT_FLOAT_EQ(SliderValue(2), 0.5f) << "the next opening starts where the player left";
         EXPECT_TRUE(panel->selectedFeatures->Count() == 0);
+    }
+
+    // The sliders, in the panel's colours, name the stage's areas and start
+    // from its stored values; every move is kept with the stage at once, and
+    // the share bar shows the shares the stage will get.
+    TEST_F(DevelopmentStagePanelTest, TheFocusSlidersShowTheStagesAreasAndKeepEveryMoveWithTheStage)
+    {
+        director->StageDefaults[0] = {50, 25, 25};
+        OpenStage();
+        const Game::FocusSliderGroup& group = *panel->focusSliders;
+        EXPECT_EQ(mrt::ToUtf8((*group.sliders)[1]->nameText->get_Text()), mrt::ToUtf8(Game::StaticHelpers::LocaGet(mrt::Str("area_story"))));
+        EXPECT_FLOAT_EQ(SliderValue(0), 0.5f);
+        EXPECT_FLOAT_EQ(SliderValue(1), 0.25f);
+        EXPECT_NEAR((*group.bars)[2]->get_fillAmount(), 0.45f, 1e-6);
+        EXPECT_EQ((*group.sliders)[1]->tint->get_color(), VE::Color(0.0f, 0.0f, 1.0f, 1.0f)) << "the panel's colour of the area";
+        EXPECT_EQ((*group.sliders)[2]->tint->get_color(), VE::Color(1.0f, 1.0f, 1.0f, 1.0f));
+
+        Slide(0, 1.0f);
+        Slide(1, 0.0f);
+        Slide(2, 0.0f);
+        EXPECT_EQ(director->StageDefaults[0], (std::vector<double>{100, 0, 0})) << "kept before any confirm";
+        EXPECT_EQ(DevelopmentStagePanel::NormalizeShares(director->StageDefaults[0]), (std::vector<double>{80, 10, 10}));
+        EXPECT_NEAR((*group.bars)[2]->get_fillAmount(), 0.8f, 1e-6);
+        EXPECT_NEAR((*group.bars)[1]->get_fillAmount(), 0.9f, 1e-6);
+        EXPECT_EQ(director->StageDefaults[1], std::vector<double>()) << "another stage's values stay as they were";
+
+        // Stage 2 shows its own values.
+        director->StageDefaults[1] = {10, 20, 70};
+        for (int i = 0; i < 3; ++i)
+        {
+            auto done = mrt::New<ResearchItem>();
+            done->Assignee = mrt::Str(Game::GameDirector::kStageItemText);
+            project->features->Add(done);
+        }
+        ASSERT_EQ(director->CurrentStage(), 2);
+        Open(Game::UiStateNames::InGame, nullptr);
+        Frames(1);
+        OpenStage();
+        EXPECT_FLOAT_EQ(SliderValue(2), 0.7f);
+        EXPECT_EQ(director->StageDefaults[0], (std::vector<double>{100, 0, 0}));
     }
 
     TEST_F(DevelopmentStagePanelTest, AStageOutsideOneToThreeIsLoggedAndLeavesTheSlidersUnset)
@@ -221,8 +278,8 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_EQ(CountWith(LogLevel::Error, "no slider defaults for stage"), 2);
         Slide(0, 0.25f);
         panel->SetSliderPercentages({10, 20});
-        EXPECT_FLOAT_EQ((*panel->focusSliders)[0]->get_value(), 0.25f);
-        EXPECT_EQ(CountWith(LogLevel::Warning, "three values"), 1);
+        EXPECT_FLOAT_EQ(SliderValue(0), 0.25f);
+        EXPECT_EQ(CountWith(LogLevel::Warning, "three percentages"), 1);
     }
 
     TEST_F(DevelopmentStagePanelTest, TheFeaturesArePagedByCategoryAndTheOwnedOnlyKindOnlyForAGameThatHasIt)

@@ -92,9 +92,9 @@ namespace FocusSlidersTestsFile
                 s->hintObject = UiObject("Hint", row);
                 s->hintText = s->hintObject->AddComponent<MTX_CanvasText>();
                 s->fitHints = hints;
-                panel->focusSliders->Add(s->slider);
                 g->bars->Add(UiObject(("Bar" + std::to_string(i)).c_str(), go)->AddComponent<VUI::Image>());
             }
+            panel->focusSliders = g;
             go->SetActive(true);
             Frame();
             return g;

@@ -26,7 +26,6 @@ namespace PlayerDataBuild::Charts
         const VezozEngine::Color kGold(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
         const VezozEngine::Color kGreen(86.0f / 255.0f, 216.0f / 255.0f, 86.0f / 255.0f, 1.0f);
         const VezozEngine::Color kGuide(1.0f, 1.0f, 1.0f, 0.35f);
-        const VezozEngine::Color kShares[3] = {{0.93f, 0.45f, 0.30f, 1.0f}, {0.35f, 0.70f, 0.95f, 1.0f}, {0.55f, 0.85f, 0.45f, 1.0f}};
         constexpr int64_t kFillHorizontal = 0;
         constexpr int64_t kFillVertical = 1;
 
@@ -81,13 +80,13 @@ namespace PlayerDataBuild::Charts
             GameObject* row = scene.UIObject(name.c_str(), parent, Top(0.0f, 64.0f + 56.0f * index, 560.0f, 48.0f));
             MonoBehaviour* focus = scene.Script(*row, GameScript("FocusSlider"));
             GameObject* icon = scene.UIObject("Icon", row, Left(0.0f, 40.0f, 40.0f));
-            Sprite(scene, *icon, "Circle", kShares[index]);
+            Sprite(scene, *icon, "Circle", kFocusColours[index]);
             scene.fields.SetObject(focus, "icon", scene.Script(*icon, GameScript("VectorImage")));
             scene.fields.SetObject(focus, "nameText", TextObject(scene, row, "Name", Left(48.0f, 150.0f, 40.0f), "Gameplay", 24.0f, kWhite));
 
             GameObject* slider = scene.UIObject("Focus Slider", row, Left(204.0f, 220.0f, 24.0f));
             GameObject* track = scene.UIObject("Track", slider, RectLayout::Stretch(0.0f, 6.0f, 0.0f, 6.0f));
-            scene.fields.SetObject(focus, "tint", Sprite(scene, *track, "BarFill", kShares[index], Widgets::kImageSliced));
+            scene.fields.SetObject(focus, "tint", Sprite(scene, *track, "BarFill", kFocusColours[index], Widgets::kImageSliced));
             GameObject* area = scene.UIObject("Slide Area", slider, RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f));
             RectLayout handleLayout;
             handleLayout.anchorMin = Vector2f(0.0f, 0.0f);
@@ -212,7 +211,7 @@ namespace PlayerDataBuild::Charts
         {
             const std::string barName = "Share " + std::to_string(i);
             GameObject* bar = scene.UIObject(barName.c_str(), share, RectLayout::Stretch());
-            bars.push_back(FilledImage(scene, *bar, kShares[2 - i], kFillHorizontal, 1.0 - i / 3.0));
+            bars.push_back(FilledImage(scene, *bar, kFocusColours[2 - i], kFillHorizontal, 1.0 - i / 3.0));
         }
         scene.fields.SetObjects(group, "bars", bars);
         std::vector<Object*> rows;
@@ -276,7 +275,7 @@ namespace PlayerDataBuild::Charts
         const PrefabRow rows[] = {
             {kSalesBoardPath, board, "Sales Board", Vector2f(480.0f, 400.0f)},
             {kPlatformChartPath, chart, "Platform Chart", Vector2f(140.0f, 56.0f)},
-            {kFocusSlidersPath, focus, "Focus Sliders", Vector2f(560.0f, 232.0f)},
+            {kFocusSlidersPath, focus, "Focus Sliders", Vector2f(kFocusSlidersWidth, kFocusSlidersHeight)},
             {kReviewCardPath, review, "Review Card", Vector2f(420.0f, 160.0f)},
             {kCashLogRowPath, cash, "Cash Log Row", Vector2f(480.0f, 40.0f)},
         };

@@ -19,6 +19,11 @@ namespace PlayerDataBuild::Charts
     inline constexpr const char* kFocusSlidersPath = "Charts/Focus Sliders";
     inline constexpr const char* kReviewCardPath = "Charts/Review Card";
     inline constexpr const char* kCashLogRowPath = "Charts/Cash Log Row";
+    // The focus sliders' own size; their rows do not stretch.
+    inline constexpr float kFocusSlidersWidth = 560.0f;
+    inline constexpr float kFocusSlidersHeight = 232.0f;
+    // The three focus areas' colours: their icons, tracks and share segments.
+    inline const VezozEngine::Color kFocusColours[3] = {{0.93f, 0.45f, 0.30f, 1.0f}, {0.35f, 0.70f, 0.95f, 1.0f}, {0.55f, 0.85f, 0.45f, 1.0f}};
 
     // Each under the parent (none for a prefab's root), laid out there.
     GameObject* SalesBoard(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name = "Sales Board");

@@ -1,5 +1,6 @@
 #include "tools/PlayerDataBuilder/Screens/Development/DevelopmentScreens.h"
 
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
@@ -19,12 +21,6 @@ namespace PlayerDataBuild::Development
     namespace
     {
         const VezozEngine::Color kTrack(0.25f, 0.29f, 0.36f, 1.0f);
-        // The three focus areas' colours, on the sliders' handles.
-        const VezozEngine::Color kFocusColours[3] = {
-            {0.20f, 0.50f, 0.85f, 1.0f},
-            {0.30f, 0.70f, 0.45f, 1.0f},
-            {0.94f, 0.69f, 0.19f, 1.0f},
-        };
         constexpr int kCategoryPages = 10;
         constexpr float kEntryHeight = 48.0f;
 
@@ -86,7 +82,7 @@ namespace PlayerDataBuild::Development
         // A slider of 0 to the highest value across its rect, its round
         // handle (as wide as the rect is high) in the colour, at 0.
         MonoBehaviour* PlainSlider(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, double highest,
-                                   VezozEngine::Color colour, MonoBehaviour** handleImageOut = nullptr)
+                                   VezozEngine::Color colour)
         {
             GameObject* slider = scene.UIObject(name, parent, layout);
             GameObject* track = scene.UIObject("Background", slider, RectLayout::Stretch(0.0f, 8.0f, 0.0f, 8.0f));
@@ -105,8 +101,6 @@ namespace PlayerDataBuild::Development
             scene.fields.SetNumber(control, "m_MinValue", 0);
             scene.fields.SetNumber(control, "m_MaxValue", highest);
             scene.fields.SetNumber(control, "m_Value", 0);
-            if (handleImageOut)
-                *handleImageOut = handleImage;
             return control;
         }
 
@@ -143,18 +137,13 @@ namespace PlayerDataBuild::Development
             MonoBehaviour* title = nullptr;
             GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 640.0f), "", &object, &title);
 
-            // The focus areas' slot: three sliders of the stage's areas.
+            // The focus areas' slot: the three focus sliders over their share
+            // bar, scaled from their own width to the slot's.
             GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -100.0f), Vector2f(440.0f, 180.0f)));
-            std::vector<Object*> sliders, handles;
-            for (int i = 0; i < 3; ++i)
-            {
-                const std::string name = "Slider" + std::to_string(i);
-                MonoBehaviour* handle = nullptr;
-                sliders.push_back(PlainSlider(scene, focus, name.c_str(),
-                                              RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f - 56.0f * i), Vector2f(400.0f, 28.0f)), 1.0,
-                                              kFocusColours[i], &handle));
-                handles.push_back(handle);
-            }
+            GameObject* group = Charts::FocusSliders(scene, focus, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(0.0f, 0.0f),
+                                                                                 Vector2f(Charts::kFocusSlidersWidth, Charts::kFocusSlidersHeight)));
+            const float scale = 440.0f / Charts::kFocusSlidersWidth;
+            group->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
 
             // Who works on each area, shown for games above the smallest size.
             GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -100.0f), Vector2f(520.0f, 180.0f)));
@@ -236,7 +225,8 @@ namespace PlayerDataBuild::Development
             fields.SetObject(panel, "entryPrefab", PrefabScriptOf(build, "TickEntryView"));
             fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
             fields.SetObject(panel, "costText", cost);
-            fields.SetObjects(panel, "focusSliders", sliders);
+            fields.SetObject(panel, "focusSliders", ScriptOn(scene, group, "FocusSliderGroup"));
+            fields.SetColors(panel, "sliderColours", std::vector<VezozEngine::Color>(std::begin(Charts::kFocusColours), std::end(Charts::kFocusColours)));
             fields.SetObjects(panel, "focusSlots", slots);
             fields.SetObject(panel, "stageTitle", title);
             fields.SetObject(panel, "staffArea", staffArea);

@@ -5,8 +5,9 @@
 //
 // | object              | holds                                                                 |
 // |---------------------|-----------------------------------------------------------------------|
-// | "Development Stage" | "Card": "Title", "FocusSliders" ("Slider0".."Slider2", the three focus  |
-// |                     | areas' sliders), "StaffArea" ("FocusSlot0".."FocusSlot2"), "StaffArea2" |
+// | "Development Stage" | "Card": "Title", "FocusSliders" ("Focus Sliders", the focus sliders'   |
+// |                     | tree with "Focus0".."Focus2"), "StaffArea" ("FocusSlot0".."FocusSlot2"),|
+// |                     | "StaffArea2"                                                          |
 // |                     | ("StaffContainer" with its hidden "StaffTemplate"), "FeatureArea" (the  |
 // |                     | category tabs "Tabs/Tab0".."Tab9" and the sections' "Scroll/Viewport/   |
 // |                     | Content"), "CostText", "ConfirmButton"                                 |
