@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/MenuPages/MenuPages.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
@@ -79,10 +81,10 @@ namespace PlayerDataBuild::Start
             const Part parts[] = {
                 {"companyNameText", "CompanyName", RectLayout::Stretch(72.0f, 30.0f, 400.0f, 4.0f), 24.0f, kBody, Widgets::kAlignLeftMiddle},
                 {"nameText", "Name", RectLayout::Stretch(72.0f, 4.0f, 560.0f, 36.0f), 18.0f, kHeading, Widgets::kAlignLeftMiddle},
-                {"saveTimeText", "SaveTime", RectLayout::Stretch(200.0f, 4.0f, 400.0f, 36.0f), 18.0f, kMuted, Widgets::kAlignLeftMiddle},
+                {"saveTimeText", "SaveTime", RectLayout::Stretch(200.0f, 4.0f, 400.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
                 {"moneyText", "Money", RectLayout::Stretch(370.0f, 30.0f, 260.0f, 4.0f), 22.0f, kBody, Widgets::kAlignLeftMiddle},
-                {"audienceText", "Audience", RectLayout::Stretch(500.0f, 30.0f, 130.0f, 4.0f), 18.0f, kMuted, Widgets::kAlignLeftMiddle},
-                {"dateText", "Date", RectLayout::Stretch(370.0f, 4.0f, 130.0f, 36.0f), 18.0f, kMuted, Widgets::kAlignLeftMiddle},
+                {"audienceText", "Audience", RectLayout::Stretch(500.0f, 30.0f, 130.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"dateText", "Date", RectLayout::Stretch(370.0f, 4.0f, 130.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
             };
             MonoBehaviour* entry = prefab.Script(*root, GameScript("SaveSlotEntry"));
             for (const Part& part : parts)
