@@ -1,6 +1,7 @@
 #include "game/ui/panels/SaveSlotsPanel.h"
 
 #include "Platform/Injection/Container.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -13,6 +14,7 @@
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
+#include "game/ui/saves/SaveSlotEntry.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Time.h"
@@ -43,7 +45,10 @@ namespace Game
             summary->cash = metadata->cash;
             summary->audience = metadata->fans;
             summary->week = metadata->weekCounter;
+            summary->saveTime = static_cast<double>(metadata->savedAt - mrt::DateTime::kUnixEpochTicks) / 10000.0;
             summary->saveTimeText = metadata->savedAtText;
+            summary->officeLevel = metadata->officeLevel;
+            summary->revenueShareActive = metadata->progressFlag;
             return summary;
         }
     }
@@ -136,7 +141,7 @@ namespace Game
 
     // ---- the panel ----
 
-    SaveSlotsPanel::SaveSlotsPanel() : slotEntries(mrt::New<mrt::List<mrt::Ref<SlotListRow>>>()), lastSlotClickTime(kLowestTime) {}
+    SaveSlotsPanel::SaveSlotsPanel() : slotEntries(mrt::New<mrt::List<mrt::Ref<SaveSlotEntry>>>()), lastSlotClickTime(kLowestTime) {}
 
     mrt::Ref<GameDirector> SaveSlotsPanel::Director()
     {
@@ -197,21 +202,68 @@ namespace Game
         return nullptr;
     }
 
-    mrt::Ref<SlotListRow> SaveSlotsPanel::CreateEntry(const mrt::Ref<SlotListRow>& prefab)
+    namespace
     {
-        if (!IsLive(prefab))
-            return nullptr;
-        const mrt::Ref<SlotListRow> row = mrt::As<SlotListRow>(VE::Object::Instantiate(prefab));
-        if (!row)
-            return nullptr;
-        if (appRoot && appRoot->Container)
-            appRoot->Container->Inject(row);
-        if (IsLive(listContent))
-            row->get_transform()->SetParent(listContent, false);
-        row->get_transform()->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
-        row->get_gameObject()->SetActive(true);
-        return row;
+        // A copy of a row prefab, injected and shown at the list's end.
+        template <class Row> mrt::Ref<Row> PlaceRow(SaveSlotsPanel& panel, const mrt::Ref<Row>& prefab)
+        {
+            if (!IsLive(prefab))
+                return nullptr;
+            const mrt::Ref<Row> row = mrt::As<Row>(VE::Object::Instantiate(prefab));
+            if (!row)
+                return nullptr;
+            if (panel.appRoot && panel.appRoot->Container)
+                panel.appRoot->Container->Inject(row);
+            if (IsLive(panel.listContent))
+                row->get_transform()->SetParent(panel.listContent, false);
+            row->get_transform()->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
+            row->get_gameObject()->SetActive(true);
+            return row;
+        }
     }
+
+    mrt::Ref<SaveSlotMetadata> SaveSlotsPanel::MetadataOf(const mrt::Ref<SlotSummary>& slot)
+    {
+        auto metadata = mrt::New<SaveSlotMetadata>();
+        if (!slot)
+            return metadata;
+        metadata->slotKey = slot->slot;
+        metadata->companyName = slot->companyName;
+        metadata->cash = slot->cash;
+        metadata->fans = slot->audience;
+        metadata->weekCounter = slot->week;
+        metadata->savedAt = mrt::DateTime::kUnixEpochTicks + static_cast<int64_t>(slot->saveTime * 10000.0);
+        metadata->savedAtText = slot->saveTimeText;
+        metadata->officeLevel = slot->officeLevel;
+        metadata->progressFlag = slot->revenueShareActive;
+        return metadata;
+    }
+
+    void SaveSlotsPanel::ShowSlot(const mrt::Ref<SaveSlotEntry>& entry, const mrt::Ref<SlotSummary>& slot)
+    {
+        if (!IsLive(entry) || !slot)
+            return;
+        entry->SetSlot(MetadataOf(slot));
+        // The entry names only the special slot; the list names its autosave too.
+        if (IsAutosave(slot))
+            entry->SetName(Loca(SlotListRow::kAutosaveTitleKey));
+    }
+
+    void SaveSlotsPanel::BindMain(const mrt::Ref<SaveSlotEntry>& entry, mrt::Function<void()> action)
+    {
+        if (!IsLive(entry) || !IsLive(entry->get_MainButton()))
+            return;
+        entry->get_MainButton()->BindClick(ButtonWidget::Handler::FromCallable(std::move(action)));
+    }
+
+    mrt::Ref<SaveSlotEntry> SaveSlotsPanel::CreateEntry(const mrt::Ref<SlotSummary>& slot)
+    {
+        const mrt::Ref<SaveSlotEntry> entry = PlaceRow(*this, slotEntryPrefab);
+        ShowSlot(entry, slot);
+        return entry;
+    }
+
+    mrt::Ref<SlotListRow> SaveSlotsPanel::CreateRow(const mrt::Ref<SlotListRow>& prefab) { return PlaceRow(*this, prefab); }
 
     void SaveSlotsPanel::ClearEntries()
     {
@@ -250,30 +302,31 @@ namespace Game
             for (const mrt::Ref<SlotSummary>& slot : *slots)
                 if (slot && !IsAutosave(slot))
                     numbered->Add(slot);
-        CreateEntry(autosaveRowPrefab);
-        for (int32_t i = 0; i < 5; ++i)
+        if (numbered->Count() < 5)
         {
-            if (numbered->Count() <= i)
-            {
-                // A free slot: the game goes there without a question.
-                SaveNewGame(FirstFreeSlotName(numbered), done);
-                return;
-            }
-            const mrt::Ref<SlotSummary> slot = (*numbered)[i];
-            if (const mrt::Ref<SlotListRow> row = CreateEntry(slotEntryPrefab))
-            {
-                row->Setup(slot);
-                row->SetSecondaryVisible(false);
-                const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
-                const mrt::Ref<mrt::String> name = slot->slot;
-                row->OnClick([self, name, done] {
-                    if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
-                        panel->AskOverwrite(name, done);
-                });
-            }
+            // A free slot: the game goes there without a question.
+            SaveNewGame(FirstFreeSlotName(numbered), done);
+            return;
         }
+        // Shown first, so that the rows wake as they are made and their
+        // buttons can be bound.
         SetShown(true);
         SetModeObjects(0);
+        CreateRow(autosaveRowPrefab);
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            const mrt::Ref<SlotSummary> slot = (*numbered)[i];
+            const mrt::Ref<SaveSlotEntry> entry = CreateEntry(slot);
+            if (!entry)
+                continue;
+            CommonBehaviour::SetActiveIfChanged(entry->get_MenuButton(), false);
+            const mrt::Ref<mrt::String> name = slot->slot;
+            BindMain(entry, [self, name, done] {
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                    panel->AskOverwrite(name, done);
+            });
+        }
     }
 
     void SaveSlotsPanel::AskOverwrite(const mrt::Ref<mrt::String>& slotName, const Callback& done)
@@ -397,27 +450,26 @@ namespace Game
                 hasAutosave = hasAutosave || IsAutosave(slot);
         const int32_t placeholders = hasAutosave ? 0 : 1;
         if (!hasAutosave)
-            CreateEntry(autosaveRowPrefab);
+            CreateRow(autosaveRowPrefab);
         if (slots)
             for (const mrt::Ref<SlotSummary>& slot : *slots)
             {
                 if (!slot)
                     continue;
                 ++listed;
-                const mrt::Ref<SlotListRow> row = CreateEntry(slotEntryPrefab);
-                if (!row)
+                const mrt::Ref<SaveSlotEntry> entry = CreateEntry(slot);
+                if (!entry)
                     continue;
-                row->Setup(slot);
-                row->SetSecondaryVisible(true);
+                CommonBehaviour::SetActiveIfChanged(entry->get_MenuButton(), true);
                 const mrt::Ref<mrt::String> name = slot->slot;
-                row->OnClick([self, name] {
+                BindMain(entry, [self, name] {
                     if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                         panel->OnSlotClicked(name);
                 });
-                slotEntries->Add(row);
+                slotEntries->Add(entry);
             }
         if (placeholders + listed <= 5 && IsLive(newSlotRowPrefab))
-            if (const mrt::Ref<SlotListRow> row = CreateEntry(newSlotRowPrefab))
+            if (const mrt::Ref<SlotListRow> row = CreateRow(newSlotRowPrefab))
             {
                 const mrt::Ref<mrt::String> free = FirstFreeSlotName(slots);
                 row->onNewGame = [self](mrt::Ref<mrt::String>) {
@@ -486,11 +538,13 @@ namespace Game
         ClearEntries();
         SetTitle(kChoiceTitleKey);
         const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
-        const auto wire = [&](const mrt::Ref<SlotListRow>& row, const mrt::Ref<SlotSummary>& info, const Callback& choice) {
-            if (!IsLive(row))
+        const auto wire = [&](const mrt::Ref<SaveSlotEntry>& entry, const mrt::Ref<SlotSummary>& info, const Callback& choice) {
+            if (!IsLive(entry))
                 return;
-            row->Setup(info);
-            row->OnClick([self, choice, reopen] {
+            ShowSlot(entry, info);
+            // A copy is chosen, not handled: no slot menu here.
+            CommonBehaviour::SetActiveIfChanged(entry->get_MenuButton(), false);
+            BindMain(entry, [self, choice, reopen] {
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                     panel->OnCopyChosen(choice, reopen);
             });

@@ -34,10 +34,12 @@ namespace Game
     class DialogPanel;
     class GameDirector;
     class OverlayPanel;
+    class SaveSlotEntry;
     class SlotSummary;
 
-    // One row of the slot list: its caption, its button and a secondary
-    // button; the save-slot views plug their rows in here. A copy made
+    // The list's own rows around the slots: the autosave placeholder and the
+    // new-game row, each a caption, a button and a secondary button (a saved
+    // slot is a SaveSlotEntry). A copy made
     // from a prefab finds its parts by name when it wakes ("Button",
     // "Secondary", "Caption", "Detail"); a row made under the hidden list
     // wakes when the list shows, so its click and secondary button are kept
@@ -101,22 +103,22 @@ namespace Game
         mrt::Ref<GameDirector> gameDirector;
         mrt::Ref<BackgroundBlur> cameraHolder;
         mrt::Ref<VezozEngine::Transform> listContent;
-        mrt::Ref<SlotListRow> slotEntryPrefab;
+        mrt::Ref<SaveSlotEntry> slotEntryPrefab;
         mrt::Ref<SlotListRow> autosaveRowPrefab;
         mrt::Ref<SlotListRow> newSlotRowPrefab;
         mrt::Ref<VezozEngine::GameObject> backdrop;
         mrt::Ref<VezozEngine::GameObject> root;
         mrt::Ref<VezozEngine::GameObject> listModeObjects;
         mrt::Ref<VezozEngine::GameObject> choiceModeObjects;
-        mrt::Ref<SlotListRow> choiceEntryFirst;
-        mrt::Ref<SlotListRow> choiceEntrySecond;
+        mrt::Ref<SaveSlotEntry> choiceEntryFirst;
+        mrt::Ref<SaveSlotEntry> choiceEntrySecond;
         mrt::Ref<VezozEngine::TextMesh::MTX_CanvasText> titleText;
 
         int32_t mode = 0;
         bool statusBarWasDocked = false;
         mrt::Ref<OverlayPanel> overlayPanel;
         mrt::Ref<DialogPanel> dialogPanel;
-        mrt::Ref<mrt::List<mrt::Ref<SlotListRow>>> slotEntries;
+        mrt::Ref<mrt::List<mrt::Ref<SaveSlotEntry>>> slotEntries;
         float lastSlotClickTime;
 
         void ShowNewGameSlots(const mrt::Ref<Slots>& slots, Callback done);
@@ -132,7 +134,10 @@ namespace Game
         void Finish(const Callback& done, bool resume);
         void OnCopyChosen(const Callback& choice, bool reopen);
         void SetModeObjects(int32_t value);
-        mrt::Ref<SlotListRow> CreateEntry(const mrt::Ref<SlotListRow>& prefab);
+        // A saved slot's row, filled from its summary.
+        mrt::Ref<SaveSlotEntry> CreateEntry(const mrt::Ref<SlotSummary>& slot);
+        // The autosave placeholder or the new-game row.
+        mrt::Ref<SlotListRow> CreateRow(const mrt::Ref<SlotListRow>& prefab);
         void ClearEntries();
         // The panel's own close: hidden and emptied.
         void Close();
@@ -145,6 +150,14 @@ namespace Game
 
         bool IsModalShown() override { return get_IsShown(); }
         bool IsSaveSlotList() override { return true; }
+
+        // What a slot entry shows of a summary: the summary's save time (the
+        // game's clock in milliseconds since 1970) as the entry's local ticks.
+        static mrt::Ref<SaveSlotMetadata> MetadataOf(const mrt::Ref<SlotSummary>& slot);
+        // Fills an entry with a slot; the autosave's entry names it.
+        static void ShowSlot(const mrt::Ref<SaveSlotEntry>& entry, const mrt::Ref<SlotSummary>& slot);
+        // The entry's main button runs the action (its menu button is the entry's own).
+        static void BindMain(const mrt::Ref<SaveSlotEntry>& entry, mrt::Function<void()> action);
 
         static void Bind(mrt::ClassBuilder<SaveSlotsPanel>& c);
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Platform/JsonSerializer/JsonSerializer.h"
+#include "Platform/ManagedRuntime/DateTime.h"
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/Tests/DirectorTestSupport.h"
@@ -17,6 +18,7 @@
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
+#include "game/ui/saves/SaveSlotEntry.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
@@ -24,6 +26,7 @@
 namespace SaveSlotsPanelTestsFile
 {
     using namespace ScreenPanelTest;
+    using Game::SaveSlotEntry;
     using Game::SaveSlotsPanel;
     using Game::SlotListRow;
     using TallowinCommonCore::LogLevel;
@@ -70,14 +73,16 @@ namespace SaveSlotsPanelTestsFile
         using ISaveStore::LoadSlot;
         using ISaveStore::SaveSlot;
 
-        void AddSlot(const char* key, double saveTime)
+        mrt::Ref<Game::SlotSummary> AddSlot(const char* key, double saveTime)
         {
             auto summary = mrt::New<Game::SlotSummary>();
             summary->slot = mrt::Str(key);
             summary->companyName = mrt::Str(("Studio " + std::string(key)).c_str());
             summary->saveTime = saveTime;
-            values[key] = U(jsonser::JsonConvert::SerializeObject(summary));
+            Put(summary);
+            return summary;
         }
+        void Put(const mrt::Ref<Game::SlotSummary>& summary) { values[U(summary->slot)] = U(jsonser::JsonConvert::SerializeObject(summary)); }
     };
 
     class SaveSlotsPanelTest : public PanelFixture
@@ -113,7 +118,9 @@ namespace SaveSlotsPanelTestsFile
             host->Register(overlay, mrt::TypeOf<Game::OverlayPanel>::Get());
             overlay->HideNow();
 
-            rowPrefab = NewRow("Slot Row");
+            for (int i = 0; i < 4; ++i)
+                levelSprites.push_back(NewSprite());
+            entryPrefab = NewEntry("Slot Entry");
             panel = NewPanel<SaveSlotsPanel>("Save Slots", false);
             const mrt::Ref<VE::GameObject> go = panel->get_gameObject();
             panel->root = UiObject("Root", go);
@@ -121,11 +128,11 @@ namespace SaveSlotsPanelTestsFile
             panel->listContent = UiObject("List", panel->root)->get_transform();
             panel->listModeObjects = UiObject("ListMode", panel->root);
             panel->choiceModeObjects = UiObject("ChoiceMode", panel->root);
-            panel->slotEntryPrefab = rowPrefab;
+            panel->slotEntryPrefab = entryPrefab;
             panel->autosaveRowPrefab = NewRow("Autosave Row");
             panel->newSlotRowPrefab = NewRow("New Slot Row");
-            panel->choiceEntryFirst = NewRow("Cloud");
-            panel->choiceEntrySecond = NewRow("Local");
+            panel->choiceEntryFirst = NewEntry("Cloud");
+            panel->choiceEntrySecond = NewEntry("Local");
             panel->choiceEntryFirst->get_gameObject()->SetActive(true);
             panel->choiceEntrySecond->get_gameObject()->SetActive(true);
             go->SetActive(true);
@@ -156,13 +163,40 @@ namespace SaveSlotsPanelTestsFile
             // Its parts are found when a copy wakes.
             return go->AddComponent<SlotListRow>();
         }
-        // The rows wake and start once the list shows.
-        std::vector<mrt::Ref<SlotListRow>> Rows()
+        // A slot entry template with its parts set as the builder sets
+        // them; its copies point at their own parts.
+        mrt::Ref<SaveSlotEntry> NewEntry(const char* name)
+        {
+            const mrt::Ref<VE::GameObject> go = UiObject(name);
+            go->SetActive(false);
+            const mrt::Ref<SaveSlotEntry> entry = go->AddComponent<SaveSlotEntry>();
+            entry->mainButton = ButtonIn(go, "MainButton");
+            entry->menuButton = ButtonIn(go, "MenuButton");
+            entry->nameText = UiObject("Name", go)->AddComponent<MTX_CanvasText>();
+            entry->companyNameText = UiObject("CompanyName", go)->AddComponent<MTX_CanvasText>();
+            entry->moneyText = UiObject("Money", go)->AddComponent<MTX_CanvasText>();
+            entry->levelIcon = UiObject("LevelIcon", go)->AddComponent<VUI::Image>();
+            entry->marker = UiObject("Marker", go)->get_transform();
+            for (int i = 0; i < 4; ++i)
+                entry->levelSprites->Add(levelSprites[i]);
+            return entry;
+        }
+        // The list's rows, top to bottom, once they woke and started: the
+        // slot entries and the list's own rows.
+        struct ListedRow
+        {
+            mrt::Ref<SaveSlotEntry> entry;
+            mrt::Ref<SlotListRow> row;
+        };
+        std::vector<ListedRow> Rows()
         {
             Frame();
-            std::vector<mrt::Ref<SlotListRow>> rows;
+            std::vector<ListedRow> rows;
             for (int32_t i = 0; i < panel->listContent->get_childCount(); ++i)
-                rows.push_back(panel->listContent->GetChild(i)->get_gameObject()->GetComponent<SlotListRow>());
+            {
+                const mrt::Ref<VE::GameObject> go = panel->listContent->GetChild(i)->get_gameObject();
+                rows.push_back({go->GetComponent<SaveSlotEntry>(), go->GetComponent<SlotListRow>()});
+            }
             return rows;
         }
         void Click(const mrt::Ref<Game::ButtonWidget>& button)
@@ -183,7 +217,8 @@ namespace SaveSlotsPanelTestsFile
         mrt::Ref<Game::IGameDirector> savedDirector;
         mrt::Ref<Game::DialogPanel> dialog;
         mrt::Ref<Game::OverlayPanel> overlay;
-        mrt::Ref<SlotListRow> rowPrefab;
+        std::vector<mrt::Ref<VE::Sprite>> levelSprites;
+        mrt::Ref<SaveSlotEntry> entryPrefab;
         mrt::Ref<SaveSlotsPanel> panel;
     };
 
@@ -226,14 +261,14 @@ namespace SaveSlotsPanelTestsFile
         ASSERT_TRUE(panel->get_IsShown());
         const auto rows = Rows();
         ASSERT_EQ(rows.size(), 6u) << "the autosave row, then five";
-        EXPECT_FALSE(rows[1]->secondaryButton->get_gameObject()->get_activeSelf());
-        Click(rows[2]->button);
+        EXPECT_FALSE(rows[1].entry->menuButton->get_gameObject()->get_activeSelf()) << "a slot to overwrite has no menu";
+        Click(rows[2].entry->mainButton);
         ASSERT_TRUE(dialog->get_IsShown()) << "the overwrite question";
         Click(dialog->secondButton);
         EXPECT_TRUE(store->saves.empty());
         EXPECT_TRUE(mrt::String::IsNullOrEmpty(director().Company->label));
         EXPECT_TRUE(panel->get_IsShown());
-        Click(rows[2]->button);
+        Click(rows[2].entry->mainButton);
         Click(dialog->firstButton);
         EXPECT_EQ(store->saves.size(), 2u);
         EXPECT_FALSE(panel->get_IsShown());
@@ -293,22 +328,79 @@ namespace SaveSlotsPanelTestsFile
             const auto rows = Rows();
             EXPECT_EQ(rows.size(), c.rows);
             EXPECT_EQ(panel->slotEntries->Count(), static_cast<int32_t>(c.slots.size()));
-            EXPECT_EQ(U(rows.back()->caption->get_Text()) == U(Game::StaticHelpers::LocaGet(mrt::Str(SlotListRow::kNewGameRowKey))), c.newGameRow);
+            const mrt::Ref<SlotListRow> last = rows.back().row;
+            EXPECT_EQ(last && U(last->caption->get_Text()) == U(Game::StaticHelpers::LocaGet(mrt::Str(SlotListRow::kNewGameRowKey))), c.newGameRow);
             panel->Close();
         }
+    }
+
+    // Each listed slot is an entry filled from its summary: the autosave
+    // named, a numbered slot unnamed, its office level's icon, its marker
+    // and its money in the colour of its sign; the main button loads it.
+    TEST_F(SaveSlotsPanelTest, EachListedSlotIsAnEntryFilledFromItsSummary)
+    {
+        const mrt::Ref<Game::SlotSummary> autosave = store->AddSlot("autosave", 200);
+        autosave->cash = 1500;
+        autosave->officeLevel = 4;
+        store->Put(autosave);
+        const mrt::Ref<Game::SlotSummary> second = store->AddSlot("2", 1.8e12);
+        second->cash = -0.5;
+        second->audience = 12500;
+        second->week = 48;
+        second->officeLevel = 2;
+        second->revenueShareActive = true;
+        store->Put(second);
+        panel->ShowLoadSlots(director().GetSaveSlots());
+        const auto rows = Rows();
+        ASSERT_EQ(rows.size(), 3u) << "the autosave, slot 2 and the new-game row";
+        ASSERT_TRUE(rows[0].entry && rows[1].entry && rows[2].row);
+        EXPECT_EQ(panel->slotEntries->Count(), 2);
+
+        const struct
+        {
+            const char* slot;
+            std::string name;
+            bool negative;
+            size_t sprite;
+            bool marker;
+        } cases[] = {{"autosave", U(Game::StaticHelpers::LocaGet(mrt::Str(SlotListRow::kAutosaveTitleKey))), false, 3, false}, {"2", "", true, 1, true}};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const auto& c = cases[i];
+            SCOPED_TRACE(c.slot);
+            const mrt::Ref<SaveSlotEntry> entry = rows[i].entry;
+            ASSERT_TRUE(entry->slot);
+            EXPECT_EQ(U(entry->slot->slotKey), c.slot);
+            EXPECT_EQ(U(entry->nameText->get_Text()), c.name);
+            EXPECT_EQ(U(entry->companyNameText->get_Text()), std::string("Studio ") + c.slot);
+            const VE::Color money = entry->moneyText->get_Color();
+            const VE::Color expected = c.negative ? entry->negativeColor : entry->positiveColor;
+            EXPECT_TRUE(money.r == expected.r && money.g == expected.g && money.b == expected.b);
+            EXPECT_EQ(entry->levelIcon->get_sprite(), levelSprites[c.sprite]) << "the copy's icon, from the copy's own sprite list";
+            EXPECT_EQ(entry->marker->get_gameObject()->get_activeSelf(), c.marker);
+            EXPECT_TRUE(entry->menuButton->get_gameObject()->get_activeSelf()) << "a listed slot has its menu";
+            EXPECT_NE(entry->get_transform()->GetParent(), nullptr);
+        }
+        // The summary's milliseconds since 1970 on the game's clock are the entry's local ticks.
+        EXPECT_EQ(rows[1].entry->slot->savedAt, mrt::DateTime::kUnixEpochTicks + static_cast<int64_t>(1.8e12) * 10000);
+        EXPECT_EQ(rows[1].entry->slot->fans, 12500);
+        EXPECT_EQ(rows[1].entry->slot->weekCounter, 48);
+
+        Click(rows[1].entry->mainButton);
+        EXPECT_EQ(store->loads, (std::vector<std::string>{"2"}));
     }
 
     TEST_F(SaveSlotsPanelTest, TwoTapsOnARowWithinATenthOfASecondLoadOnce)
     {
         panel->ShowLoadSlots(Slots({"1", "2"}));
         const auto rows = Rows();
-        Click(rows[1]->button);
+        Click(rows[1].entry->mainButton);
         TimedFrame(0.05);
-        Click(rows[1]->button);
+        Click(rows[1].entry->mainButton);
         EXPECT_EQ(store->loads.size(), 1u);
         EXPECT_EQ(CountWith(LogLevel::Warning, "within 0.1 s"), 1);
         TimedFrame(0.1);
-        Click(rows[2]->button);
+        Click(rows[2].entry->mainButton);
         EXPECT_EQ(store->loads.size(), 2u);
     }
 
@@ -320,7 +412,8 @@ namespace SaveSlotsPanelTestsFile
         EXPECT_EQ(panel->mode, 2);
         EXPECT_TRUE(panel->choiceModeObjects->get_activeSelf());
         EXPECT_FALSE(panel->listModeObjects->get_activeSelf());
-        Click(panel->choiceEntryFirst->button);
+        EXPECT_FALSE(panel->choiceEntryFirst->menuButton->get_gameObject()->get_activeSelf()) << "a copy is chosen, not handled";
+        Click(panel->choiceEntryFirst->mainButton);
         EXPECT_EQ(cloud, 1);
         EXPECT_EQ(panel->mode, 1);
         EXPECT_TRUE(panel->get_IsShown());

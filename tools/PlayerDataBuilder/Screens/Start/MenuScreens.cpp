@@ -2,8 +2,10 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/MenuPages/MenuPages.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
@@ -34,9 +36,9 @@ namespace PlayerDataBuild::Start
         // page1 is the home page (the menu's column); the others wait for their content.
         constexpr const char* kPageTitles[] = {"", "Settings", "Credits", "Records", "Statistics", "Language", "Broadcast", "Achievements"};
 
-        // A save-slot row: its button over the whole row, the caption and
-        // the detail, a secondary button at its end.
-        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, bool secondary, std::string& error)
+        // One of the list's own rows (the autosave placeholder, the new-game
+        // row): its button over the whole row, the caption and the detail.
+        bool PlanSlotRow(Build& build, const char* path, const char* name, const char* caption, std::string& error)
         {
             SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)));
@@ -45,36 +47,80 @@ namespace PlayerDataBuild::Start
             MonoBehaviour* text = nullptr;
             Label(prefab, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 200.0f, 4.0f), caption, 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
             Label(prefab, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 200.0f, 36.0f), "", 18.0f, kBody, &text, Widgets::kAlignLeftMiddle);
-            // The saved slots' copy button; the placeholder and new-game rows have none.
-            if (secondary)
-                Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-80.0f, 0.0f), Vector2f(140.0f, 48.0f)), "Secondary", "Cloud");
             prefab.Script(*root, GameScript("SlotListRow"));
             return prefab.ok();
         }
 
-        MonoBehaviour* PrefabScript(const Build& build, const char* rootName)
+        // The office levels a slot's icon stands for; every level shows the
+        // office house until the levels have art of their own.
+        constexpr int kOfficeLevels = 4;
+        constexpr const char* kOfficeIcon = "genre_icon_simulation";
+
+        // A saved slot in the list: the company over its name and save time,
+        // its money, audience and date, the office level's icon with the
+        // slot's marker, the main button over the whole entry and the menu
+        // button at its end.
+        MonoBehaviour* SlotEntryTree(SceneAuthoring& prefab, GameObject* parent, const char* name, float y)
+        {
+            GameObject* root = prefab.UIObject(name, parent, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, y), Vector2f(760.0f, 64.0f)));
+            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
+            GameObject* main = Widgets::Button(prefab, root, RectLayout::Stretch(), "MainButton", "");
+            GameObject* icon = prefab.UIObject("LevelIcon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(36.0f, 0.0f), Vector2f(44.0f, 44.0f)));
+            MonoBehaviour* iconImage = Widgets::Sprite(prefab, *icon, kOfficeIcon, kBody);
+            GameObject* marker = prefab.UIObject("Marker", icon, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-2.0f, -2.0f), Vector2f(14.0f, 14.0f)));
+            Widgets::Sprite(prefab, *marker, "Circle", kHeading);
+            struct Part
+            {
+                const char* field;
+                const char* name;
+                RectLayout layout;
+                float size;
+                VezozEngine::Color color;
+                int64_t alignment;
+            };
+            const Part parts[] = {
+                {"companyNameText", "CompanyName", RectLayout::Stretch(72.0f, 30.0f, 400.0f, 4.0f), 24.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"nameText", "Name", RectLayout::Stretch(72.0f, 4.0f, 560.0f, 36.0f), 18.0f, kHeading, Widgets::kAlignLeftMiddle},
+                {"saveTimeText", "SaveTime", RectLayout::Stretch(200.0f, 4.0f, 400.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"moneyText", "Money", RectLayout::Stretch(370.0f, 30.0f, 260.0f, 4.0f), 22.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"audienceText", "Audience", RectLayout::Stretch(500.0f, 30.0f, 130.0f, 4.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+                {"dateText", "Date", RectLayout::Stretch(370.0f, 4.0f, 130.0f, 36.0f), 18.0f, kBody, Widgets::kAlignLeftMiddle},
+            };
+            MonoBehaviour* entry = prefab.Script(*root, GameScript("SaveSlotEntry"));
+            for (const Part& part : parts)
+            {
+                MonoBehaviour* text = nullptr;
+                Label(prefab, root, part.name, part.layout, "", part.size, part.color, &text, part.alignment);
+                prefab.fields.SetObject(entry, part.field, text);
+            }
+            GameObject* menu = Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-60.0f, 0.0f), Vector2f(100.0f, 48.0f)), "MenuButton", "...");
+            prefab.fields.SetObject(entry, "levelIcon", iconImage);
+            prefab.fields.SetObject(entry, "mainButton", ButtonWidgetOf(prefab, main));
+            prefab.fields.SetObject(entry, "menuButton", ButtonWidgetOf(prefab, menu));
+            prefab.fields.SetObject(entry, "marker", marker->QueryComponent<Transform>());
+            std::vector<Object*> sprites(kOfficeLevels, GeneratedArt::FindSprite(prefab.build(), kOfficeIcon));
+            prefab.fields.SetObjects(entry, "levelSprites", sprites);
+            return entry;
+        }
+
+        bool PlanSlotEntry(Build& build, const char* path, const char* name, std::string& error)
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
+            SlotEntryTree(prefab, nullptr, name, 0.0f);
+            return prefab.ok();
+        }
+
+        MonoBehaviour* PrefabScript(const Build& build, const char* rootName, const char* className = "SlotListRow")
         {
             for (const Build::GlobalAsset& asset : build.globalAssets)
                 if (asset.object->Is<MonoBehaviour>())
                 {
                     MonoBehaviour* host = static_cast<MonoBehaviour*>(asset.object);
-                    if (host->GetScriptClassName() == "SlotListRow" && host->GetGameObjectPtr() != nullptr &&
+                    if (host->GetScriptClassName() == className && host->GetGameObjectPtr() != nullptr &&
                         host->GetGameObjectPtr()->GetName() == std::string(rootName))
                         return host;
                 }
             return nullptr;
-        }
-
-        // A row in the scene (the copy choice's two), made as the prefab's are.
-        MonoBehaviour* SceneSlotRow(SceneAuthoring& scene, GameObject* parent, const char* name, float y)
-        {
-            GameObject* root = scene.UIObject(name, parent, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, y), Vector2f(760.0f, 64.0f)));
-            Widgets::Sprite(scene, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
-            Widgets::Button(scene, root, RectLayout::Stretch(), "Button", "");
-            MonoBehaviour* text = nullptr;
-            Label(scene, root, "Caption", RectLayout::Stretch(24.0f, 24.0f, 24.0f, 4.0f), "", 26.0f, kBody, &text, Widgets::kAlignLeftMiddle);
-            Label(scene, root, "Detail", RectLayout::Stretch(24.0f, 4.0f, 24.0f, 36.0f), "", 18.0f, kMuted, &text, Widgets::kAlignLeftMiddle);
-            return scene.Script(*root, GameScript("SlotListRow"));
         }
     }
 
@@ -161,9 +207,9 @@ namespace PlayerDataBuild::Start
 
     bool PlanSaveSlots(Build& build, std::string& error)
     {
-        if (!PlanSlotRow(build, "Screens/Save Slot Row", "Save Slot Row", "", true, error) ||
-            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", false, error) ||
-            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", false, error))
+        if (!PlanSlotEntry(build, "Screens/Save Slot Entry", "Save Slot Entry", error) ||
+            !PlanSlotRow(build, "Screens/Autosave Row", "Autosave Row", "Autosave: none yet", error) ||
+            !PlanSlotRow(build, "Screens/New Slot Row", "New Slot Row", "", error))
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Slots Canvas", 2);
@@ -181,8 +227,8 @@ namespace PlayerDataBuild::Start
         scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
         scene.fields.SetBool(column, "m_ChildControlHeight", false);
         GameObject* choiceMode = scene.UIObject("ChoiceMode", root, RectLayout::Stretch(40.0f, 30.0f, 40.0f, 80.0f));
-        MonoBehaviour* cloud = SceneSlotRow(scene, choiceMode, "CloudCopy", 60.0f);
-        MonoBehaviour* local = SceneSlotRow(scene, choiceMode, "LocalCopy", -30.0f);
+        MonoBehaviour* cloud = SlotEntryTree(scene, choiceMode, "CloudCopy", 60.0f);
+        MonoBehaviour* local = SlotEntryTree(scene, choiceMode, "LocalCopy", -30.0f);
         GameObject* close = Widgets::Button(scene, root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-48.0f, -40.0f), Vector2f(64.0f, 56.0f)), "CloseButton", "X");
         GameObject* blurObject = scene.UIObject("Blur", object, RectLayout::Stretch());
         MonoBehaviour* blur = scene.Script(*blurObject, GameScript("BackgroundBlur"));
@@ -191,7 +237,7 @@ namespace PlayerDataBuild::Start
         SceneFields& fields = scene.fields;
         fields.SetObject(panel, "cameraHolder", blur);
         fields.SetObject(panel, "listContent", list->QueryComponent<Transform>());
-        fields.SetObject(panel, "slotEntryPrefab", PrefabScript(build, "Save Slot Row"));
+        fields.SetObject(panel, "slotEntryPrefab", PrefabScript(build, "Save Slot Entry", "SaveSlotEntry"));
         fields.SetObject(panel, "autosaveRowPrefab", PrefabScript(build, "Autosave Row"));
         fields.SetObject(panel, "newSlotRowPrefab", PrefabScript(build, "New Slot Row"));
         fields.SetObject(panel, "backdrop", backdrop);

@@ -49,9 +49,12 @@ namespace PlayerDataBuild::Start
     // "LoadButton", "MenuButton2", "MenuButton5" .. "MenuButton9",
     // "SignInButton", "ExtraButton", "StreamButton", "IconButton"; "Popup")
     // and "Slots Canvas/Save Slots" (`SaveSlotsPanel`: "Root" with "Title",
-    // "ListMode/List", "ChoiceMode" with the two copies, "CloseButton"), its
-    // rows the prefabs "Screens/Save Slot Row", "Screens/Autosave Row" and
-    // "Screens/New Slot Row". The pages' contents are MenuPages.h's; page 3
+    // "ListMode/List", "ChoiceMode" with the two copies "CloudCopy" and
+    // "LocalCopy", "CloseButton"), its rows the prefabs "Screens/Save Slot
+    // Entry" (`SaveSlotEntry`: "MainButton", "LevelIcon" with "Marker",
+    // "CompanyName", "Name", "SaveTime", "Money", "Audience", "Date",
+    // "MenuButton"; the copies are the same tree), "Screens/Autosave Row"
+    // and "Screens/New Slot Row". The pages' contents are MenuPages.h's; page 3
     // holds its title until its content comes.
     bool PlanMainMenu(Build& build, std::string& error);
     // NewsletterScreen.cpp: "Main Menu/Newsletter" (`NewsletterPanel`, stored
