@@ -77,8 +77,11 @@ namespace Game
     {
         std::vector<double> out;
         if (IsLive(focusSliders))
-            for (const float value : *focusSliders->GetValues())
+        {
+            const auto values = focusSliders->GetValues();
+            for (const float value : *values)
                 out.push_back(value * 100.0);
+        }
         return out;
     }
 
