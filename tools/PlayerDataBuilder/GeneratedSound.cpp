@@ -83,13 +83,13 @@ namespace PlayerDataBuild::GeneratedSound
                 });
             }
 
-            // Scaled to kPeak, with the end fades, as 16-bit samples.
-            std::vector<int16_t> Finish() const
+            // Scaled to `level`, with the end fades, as 16-bit samples.
+            std::vector<int16_t> Finish(double level = kPeak) const
             {
                 double peak = 0;
                 for (double s : m_Samples)
                     peak = std::max(peak, std::fabs(s));
-                const double gain = peak > 0 ? kPeak / peak : 0;
+                const double gain = peak > 0 ? level / peak : 0;
                 const double edge = kEdgeSeconds * kRate;
                 std::vector<int16_t> out(m_Samples.size());
                 for (size_t i = 0; i < m_Samples.size(); ++i)
@@ -157,11 +157,8 @@ namespace PlayerDataBuild::GeneratedSound
             const bool soft = id == "click_soft";
             mix.Tone(0, all, soft ? 1200 : 2000, soft ? 0.5 : 1.0, soft ? 70 : 90, soft ? 900 : 1500);
             mix.Noise(0, 0.02, soft ? 0.2 : 0.35, 200, 0.5);
-            std::vector<int16_t> out = mix.Finish();
-            if (soft)
-                for (int16_t& s : out)
-                    s = (int16_t)(s * 3 / 5);
-            return out;
+            // The soft click is quieter than every other effect.
+            return mix.Finish(soft ? kPeak * 0.6 : kPeak);
         }
         if (id == "panel_open")
             mix.Tone(0, all, 420, 1.0, 6, 880);

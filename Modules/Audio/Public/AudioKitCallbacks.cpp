@@ -43,7 +43,7 @@ namespace
         const core::string dataPath = GetApplicationDataPath();
         const bool inData = !fs->IsAbsolutePath(name) && !IsAbsoluteFilePath(name) && !dataPath.empty();
         core::string path = fs->ToAbsolutePath(inData ? AppendPathName(dataPath, name).c_str() : name);
-        if (fs->HandlerFor(path.c_str()) != fs->GetRoot() || StartsWithFolder(path, GetApplicationDataPath()))
+        if (fs->HandlerFor(path.c_str()) != fs->GetRoot() || StartsWithFolder(path, dataPath))
             return path;
         return core::string(kMemAudio);
     }
