@@ -199,11 +199,17 @@ void RectTransform::UpdateIfTransformChanged(bool sendFlag)
     const TransformAccess access = GetTransformAccess();
     TransformHierarchy& h = *access.hierarchy;
     const uint64_t bit = GetChangeBit();
-    if (bit != 0)
+    // The hierarchy's summary of raised bits says when no node can have moved,
+    // so the layout calls of a still canvas do not walk its whole tree.
+    if (bit != 0 && (h.combinedChanged & bit) != 0)
     {
         int32_t start = (int32_t)access.index;
         while (h.parentIndices[start] >= 0 && (h.changedSystems[h.parentIndices[start]] & bit))
             start = h.parentIndices[start];
+        // A walk from the root clears every node's bit; a move made while it
+        // runs raises the summary again.
+        if (h.parentIndices[start] < 0)
+            h.combinedChanged &= ~bit;
         int32_t i = start;
         for (uint32_t n = h.deepChildCounts[start]; n > 0 && i >= 0; --n, i = h.next[i])
         {

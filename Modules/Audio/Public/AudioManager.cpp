@@ -154,7 +154,9 @@ void AudioManager::AwakeAfterLoad(int mode)
         return;
     if (m_FMODSystem == nullptr)
     {
-        InitFMOD(audiokit::kOutputAutoDetect);
+        // A player without graphics has nobody listening: it mixes on the
+        // no-sound output and opens no audio device.
+        InitFMOD(IsHeadless() ? audiokit::kOutputNoSound : audiokit::kOutputAutoDetect);
         m_IsPaused = false;
         if (m_FMODSystem == nullptr)
             return;

@@ -257,6 +257,23 @@ TEST_F(AudioStartup, OnlyTheNoSoundOutputRunsSilentlyAndNoOutputDisablesAudio)
     EXPECT_EQ(manager->GetFMODSystem(), nullptr);
 }
 
+// A run without graphics has nobody listening: its start mixes on the
+// no-sound output and opens no audio device.
+TEST_F(AudioStartup, TheStartWithoutGraphicsTakesTheNoSoundOutput)
+{
+    const int previousArgc = GetArgc();
+    const std::vector<const char*> previous(GetArgv(), GetArgv() + previousArgc);
+    static const char* const kHeadless[] = {"player", "-batchmode", "-nographics"};
+    ParseCommandLine(3, kHeadless);
+    manager->AwakeAfterLoad(0);
+    ParseCommandLine(previousArgc, previous.data());
+    ASSERT_NE(manager->GetFMODSystem(), nullptr);
+    int output = -1;
+    manager->GetFMODSystem()->getOutput(&output);
+    EXPECT_EQ(output, audiokit::kOutputNoSound);
+    EXPECT_FALSE(manager->IsRunningOnEmulatedOutput());
+}
+
 TEST_F(AudioStartup, RequestedBufferSizeZeroUsesTheKitsOwnLength)
 {
     ASSERT_TRUE(manager->InitFMOD(audiokit::kOutputManual));
