@@ -8,6 +8,7 @@
 #include "game/rules/GameDataSnapshot.h"
 #include "game/foundation/office/FoundationOffice.h"
 #include "game/model/staff/FigureFactory.h"
+#include "game/plugin-helpers/PluginHelperClasses.h"
 #include "game/ui/headless/HeadlessOffice.h"
 #include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/OfficeView.h"
@@ -36,6 +37,7 @@ namespace Game
     // One line per area; each area keeps its own list of classes.
     void RegisterGameClasses(mrt::Assembly& assembly)
     {
+        PluginHelpers::RegisterPluginHelperClasses(assembly);
         RegisterFoundationCoreClasses(assembly);
         RegisterModelClasses(assembly);
         RegisterModelDataClasses(assembly);

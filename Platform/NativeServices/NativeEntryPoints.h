@@ -28,6 +28,18 @@ namespace nativeservices
     // The stand-ins of every entry point of EntryPoints.inc.
     void RegisterStandInEntryPoints();
 
+    // The screen rectangle of an object: its renderer's bounds projected
+    // through the main camera, in pixels (x, y, width, height); an object
+    // without a renderer gives an empty one. The object is the managed game
+    // object; the stand-in needs the engine, so the game's plug-in helpers
+    // register it under this name.
+    struct ScreenRect
+    {
+        float x = 0, y = 0, width = 0, height = 0;
+    };
+    using ScreenRectFunction = ScreenRect(void* gameObject);
+    inline constexpr std::string_view kScreenRectEntryPoint = "NativeScreen_GetScreenRect";
+
     // The review request's stand-in: the system decides nothing here, it
     // only counts.
     int32_t ReviewRequestCount();

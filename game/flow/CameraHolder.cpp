@@ -224,7 +224,7 @@ namespace Game
         if (BlurChanged)
             BlurChanged->Invoke(on);
         if (IsBlurSupported() && VE::Object::op_Inequality(Blur, nullptr))
-            Blur->set_enabled(on);
+            Blur->SetActive(on);
     }
 
     bool CameraHolder::IsBlurSupported()

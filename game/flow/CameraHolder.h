@@ -16,6 +16,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "managed/engine/Math/Vector.h"
+#include "game/plugin-helpers/BlurBehind.h"
 #include "game/rules/DragBlockers.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 
@@ -77,8 +78,9 @@ namespace Game
         // The office view; it answers IOfficeScene.
         mrt::Ref<VezozEngine::MonoBehaviour> OfficeScene;
         mrt::Ref<GameDirector> Director;
-        // The blur-behind effect; none in this build, so only BlurChanged is raised.
-        mrt::Ref<VezozEngine::Behaviour> Blur;
+        // The blur-behind effect on the UI camera; without one only
+        // BlurChanged is raised.
+        mrt::Ref<PluginHelpers::BlurBehind> Blur;
         mrt::Ref<mrt::List<VezozEngine::Vector2>> Presets;
         float FollowSpeed = 20.0f;
         float FlingThreshold = 10.0f;

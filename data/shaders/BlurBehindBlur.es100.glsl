@@ -1,0 +1,26 @@
+// The blur behind the panels, pass 0: four taps along the offset pair
+// _BlurParameter (.xy and .zw) and the same pair at a third of its length.
+#ifdef VERTEX
+uniform highp mat4 vezoz_ObjectToWorld;
+uniform highp mat4 vezoz_MatrixVP;
+attribute highp vec4 in_POSITION0;
+attribute highp vec2 in_TEXCOORD0;
+varying highp vec2 vs_TEXCOORD0;
+void main()
+{
+    vs_TEXCOORD0 = in_TEXCOORD0;
+    gl_Position = vezoz_MatrixVP * (vezoz_ObjectToWorld * in_POSITION0);
+}
+#endif
+#ifdef FRAGMENT
+precision highp float;
+uniform lowp sampler2D _MainTex;
+uniform highp vec4 _BlurParameter;
+varying highp vec2 vs_TEXCOORD0;
+void main()
+{
+    highp vec2 uv = vs_TEXCOORD0;
+    gl_FragColor = 0.25 * (texture2D(_MainTex, uv + _BlurParameter.xy) + texture2D(_MainTex, uv + _BlurParameter.zw) +
+                           texture2D(_MainTex, uv + _BlurParameter.xy / 3.0) + texture2D(_MainTex, uv + _BlurParameter.zw / 3.0));
+}
+#endif
