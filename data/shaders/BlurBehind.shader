@@ -14,16 +14,19 @@ name "Blur"
 ztest always
 zwrite off
 cull off
-program BlurBehindBlur
+variant BLUR_BEHIND_BLUR
+program BlurBehind
 pass
 name "Shrink"
 ztest always
 zwrite off
 cull off
-program BlurBehindShrink
+variant BLUR_BEHIND_SHRINK
+program BlurBehind
 pass
 name "Crop"
 ztest always
 zwrite off
 cull off
-program BlurBehindCrop
+variant BLUR_BEHIND_CROP
+program BlurBehind

@@ -1,5 +1,8 @@
-// The blur behind the panels, pass 0: four taps along the offset pair
-// _BlurParameter (.xy and .zw) and the same pair at a third of its length.
+// The three passes of the blur behind the panels, one variant each: the
+// blur (four taps along the offset pair _BlurParameter .xy and .zw, and the
+// same pair at a third of its length), the shrink by four (four bilinear
+// taps a texel from the centre) and the crop (the sub-rectangle
+// _BlurParameter, x, y, width, height in texture coordinates).
 #ifdef VERTEX
 uniform highp mat4 vezoz_ObjectToWorld;
 uniform highp mat4 vezoz_MatrixVP;
@@ -20,7 +23,14 @@ varying highp vec2 vs_TEXCOORD0;
 void main()
 {
     highp vec2 uv = vs_TEXCOORD0;
+#if defined(BLUR_BEHIND_CROP)
+    gl_FragColor = texture2D(_MainTex, _BlurParameter.xy + uv * _BlurParameter.zw);
+#elif defined(BLUR_BEHIND_SHRINK)
+    gl_FragColor = 0.25 * (texture2D(_MainTex, uv + _BlurParameter.xy) + texture2D(_MainTex, uv + _BlurParameter.zw) +
+                           texture2D(_MainTex, uv + _BlurParameter.xw) + texture2D(_MainTex, uv + _BlurParameter.zy));
+#else
     gl_FragColor = 0.25 * (texture2D(_MainTex, uv + _BlurParameter.xy) + texture2D(_MainTex, uv + _BlurParameter.zw) +
                            texture2D(_MainTex, uv + _BlurParameter.xy / 3.0) + texture2D(_MainTex, uv + _BlurParameter.zw / 3.0));
+#endif
 }
 #endif
