@@ -1,8 +1,9 @@
-// Arbitrary bytes through the project tool's binary property-list reader;
-// whatever it reads is written back and read again. A damaged list is
-// refused by one of the errors the reader documents (out of range, an
-// unsupported object, a key that is no text, an integer beyond 32 bits, a
-// duplicate key); anything else is a finding.
+// Arbitrary bytes through the project tool's property-list readers (the
+// binary one for bytes with its signature, the XML one for the rest);
+// whatever they read is written back in both forms and read again. A damaged
+// list is refused by one of the errors the readers document (out of range,
+// malformed XML or texts, an unsupported object, a key that is no text, an
+// integer beyond 32 bits, a duplicate key); anything else is a finding.
 
 #include <cstring>
 
@@ -17,13 +18,17 @@ namespace
     {
         try
         {
-            mrt::Ref<mrt::Object> value = PlistCodec::ReadBinary(bytes);
-            // A top-level null, or texts with characters above 255 (read
-            // from the two-byte form), have no binary form to write.
+            mrt::Ref<mrt::Object> value = PlistCodec::Read(bytes);
+            PlistCodec::ReadText(PlistCodec::WriteXml(value));
+            // A top-level null, or texts with characters above 255, have no
+            // binary form to write.
             if (value)
                 PlistCodec::ReadBinary(PlistCodec::WriteBinary(value));
         }
         catch (const mrt::ArgumentException::Throwable&)
+        {
+        }
+        catch (const mrt::FormatException::Throwable&)
         {
         }
         catch (const mrt::NotSupportedException::Throwable&)

@@ -13,6 +13,7 @@
 #include "Platform/ManagedRuntime/DateTime.h"
 #include "Platform/ManagedRuntime/Dictionary.h"
 #include "Platform/ManagedRuntime/List.h"
+#include "Platform/ManagedRuntime/Stream.h"
 #include "Platform/ManagedRuntime/String.h"
 
 namespace Game::ProjectTool
@@ -59,5 +60,27 @@ namespace Game::ProjectTool
         // above 127 are written as UTF-16), as is a value of a type the
         // format has no object for.
         static mrt::Ref<PlistBytes> WriteBinary(const mrt::Ref<mrt::Object>& value);
+        // Into a file, created or truncated; a value that cannot be written
+        // leaves an existing file as it was.
+        static void WriteBinary(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::String>& path);
+
+        // Either form, told apart by the signature: from a file, bytes, a
+        // text (its UTF-8 bytes) or a stream. An explicit format reads from
+        // the stream's position; the automatic one reads from its start. A
+        // damaged list raises an exception (FormatException for the XML
+        // form's texts and elements); no partial value comes back. The XML
+        // form fetches nothing a document names (no document type, no
+        // external entity).
+        static mrt::Ref<mrt::Object> Read(const mrt::Ref<mrt::String>& path);
+        static mrt::Ref<mrt::Object> Read(const mrt::Ref<PlistBytes>& bytes);
+        static mrt::Ref<mrt::Object> ReadText(const mrt::Ref<mrt::String>& text);
+        static mrt::Ref<mrt::Object> Read(const mrt::Ref<mrt::Stream>& stream, PlistFormat format);
+        static mrt::Ref<mrt::Object> ReadXml(const uint8_t* bytes, size_t size);
+
+        // The XML form: UTF-8 without a byte-order mark, two spaces of
+        // indentation per level. A value of a type the format has no element
+        // for raises NotSupportedException naming it.
+        static mrt::Ref<mrt::String> WriteXml(const mrt::Ref<mrt::Object>& value);
+        static void WriteXml(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::String>& path);
     };
 }
