@@ -3,6 +3,7 @@
 #include "game/plugin-helpers/BlurBehind.h"
 #include "game/plugin-helpers/SceneComponents.h"
 #include "game/plugin-helpers/VectorJsonConverters.h"
+#include "game/plugin-helpers/project-tool/ProjectObjects.h"
 
 namespace Game::PluginHelpers
 {
@@ -18,6 +19,7 @@ namespace Game::PluginHelpers
         assembly.Register<Vector2JsonConverter>("Game", "Vector2JsonConverter");
         assembly.Register<Vector3JsonConverter>("Game", "Vector3JsonConverter");
         assembly.Register<Vector4JsonConverter>("Game", "Vector4JsonConverter");
+        ProjectTool::RegisterProjectToolClasses(assembly);
         nativeservices::RegisterTypedEntryPoint<nativeservices::ScreenRectFunction>(nativeservices::kScreenRectEntryPoint, &ScreenRectOfObject);
     }
 }
