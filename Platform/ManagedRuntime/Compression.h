@@ -38,19 +38,19 @@ public:
     ~GZipStream() override;
 
     bool get_CanRead() override;
-    bool get_CanWrite();
+    bool get_CanWrite() override;
     bool get_CanSeek() override { return false; }
     // Up to count unpacked bytes; 0 at the end of the data. A damaged or
     // truncated stream raises InvalidDataException; several GZip members in
     // a row read as one stream.
     int32_t Read(const Ref<Array<uint8_t>>& buffer, int32_t offset, int32_t count) override;
-    void Write(const Ref<Array<uint8_t>>& buffer, int32_t offset, int32_t count);
+    void Write(const Ref<Array<uint8_t>>& buffer, int32_t offset, int32_t count) override;
     // NotSupportedException, as for any compression stream.
     int64_t Seek(int64_t offset, SeekOrigin origin) override;
     int64_t get_Length() override;
     // Finishes the GZip data of a compressing stream; reading or writing
     // afterwards raises ObjectDisposedException.
-    void Close();
+    void Close() override;
     // The GZip bytes written so far (all of them once closed).
     Ref<Array<uint8_t>> ToArray() const;
 

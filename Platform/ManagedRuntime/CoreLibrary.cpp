@@ -25,6 +25,8 @@
 
 namespace mrt {
 
+void Stream::Write(const Ref<Array<uint8_t>>&, int32_t, int32_t) { Throw<NotSupportedException>("Stream does not support writing."); }
+
 namespace {
 
 thread_local bool t_Registering = false;

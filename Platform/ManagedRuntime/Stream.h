@@ -19,6 +19,11 @@ public:
     virtual int32_t Read(const Ref<Array<uint8_t>>& buffer, int32_t offset, int32_t count) = 0;
     virtual int64_t Seek(int64_t offset, SeekOrigin origin) = 0;
     virtual int64_t get_Length() = 0;
+    // Streams that only read (the default) raise NotSupportedException.
+    virtual bool get_CanWrite() { return false; }
+    virtual void Write(const Ref<Array<uint8_t>>& buffer, int32_t offset, int32_t count);
+    // Releases what the stream holds; a closed stream is not used again.
+    virtual void Close() {}
 };
 
 } // namespace mrt

@@ -82,5 +82,8 @@ namespace Game::ProjectTool
         // for raises NotSupportedException naming it.
         static mrt::Ref<mrt::String> WriteXml(const mrt::Ref<mrt::Object>& value);
         static void WriteXml(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::String>& path);
+        // Into a writable stream, which is closed afterwards.
+        static void WriteXml(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::Stream>& stream);
+        static void WriteBinary(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::Stream>& stream);
     };
 }

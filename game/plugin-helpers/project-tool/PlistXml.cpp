@@ -391,7 +391,10 @@ namespace Game::ProjectTool
         }
         const uint8_t* data = reinterpret_cast<const uint8_t*>(all.data());
         if (format == PlistFormat::Binary || (format == PlistFormat::Auto && HasBinarySignature(data, all.size())))
+        {
+            stream->Close();
             return ReadBinary(Utf8Bytes(all));
+        }
         return ReadXml(data, all.size());
     }
 
@@ -410,4 +413,27 @@ namespace Game::ProjectTool
     }
 
     void PlistCodec::WriteBinary(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::String>& path) { WriteFile(path, WriteBinary(value)); }
+
+    namespace
+    {
+        void WriteStream(const mrt::Ref<mrt::Stream>& stream, const mrt::Ref<PlistBytes>& bytes)
+        {
+            stream->Write(bytes, 0, bytes->Length());
+            stream->Close();
+        }
+    }
+
+    void PlistCodec::WriteXml(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::Stream>& stream)
+    {
+        if (!stream)
+            mrt::Throw<mrt::ArgumentNullException>("stream");
+        WriteStream(stream, Utf8Bytes(WriteXml(value)->ToUtf8()));
+    }
+
+    void PlistCodec::WriteBinary(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::Stream>& stream)
+    {
+        if (!stream)
+            mrt::Throw<mrt::ArgumentNullException>("stream");
+        WriteStream(stream, WriteBinary(value));
+    }
 }

@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <algorithm>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/IO.h"
+#include "Platform/ManagedRuntime/Reflection.h"
 #include "game/plugin-helpers/project-tool/PlistCodec.h"
 
 namespace PlistXmlTestsFile
@@ -99,6 +101,58 @@ namespace PlistXmlTestsFile
         table->Add(mrt::Str("k"), mrt::New<PlistArray>());
         EXPECT_EQ(Written(table), "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<plist version=\"1.0\">\n  <dict>\n    <key>k</key>\n    <array>\n"
                                   "    </array>\n  </dict>\n</plist>");
+    }
+
+    // A stream over bytes in memory that can be written, read and closed.
+    class BytesStream final : public mrt::Stream
+    {
+        MRT_CLASS(BytesStream, mrt::Stream)
+    public:
+        std::string bytes;
+        int64_t position = 0;
+        bool closed = false;
+        bool get_CanRead() override { return true; }
+        bool get_CanSeek() override { return true; }
+        bool get_CanWrite() override { return true; }
+        int64_t get_Length() override { return static_cast<int64_t>(bytes.size()); }
+        int64_t Seek(int64_t offset, mrt::SeekOrigin) override { return position = offset; }
+        int32_t Read(const mrt::Ref<PlistBytes>& buffer, int32_t offset, int32_t count) override
+        {
+            const int32_t n = std::min<int32_t>(count, static_cast<int32_t>(bytes.size() - static_cast<size_t>(position)));
+            for (int32_t i = 0; i < n; ++i)
+                (*buffer)[offset + i] = static_cast<uint8_t>(bytes[static_cast<size_t>(position++)]);
+            return n;
+        }
+        void Write(const mrt::Ref<PlistBytes>& buffer, int32_t offset, int32_t count) override
+        {
+            bytes.append(reinterpret_cast<const char*>(&(*buffer)[offset]), static_cast<size_t>(count));
+        }
+        void Close() override { closed = true; }
+    };
+
+    TEST(PlistXml, StreamsAreWrittenAndReadInEitherForm)
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().AddAssembly("PlistStreamTests.dll").Register<BytesStream>("Tests", "BytesStream");
+            return true;
+        }();
+        (void)s_Registered;
+        mrt::Ref<PlistDictionary> table = mrt::New<PlistDictionary>();
+        table->Add(mrt::Str("k"), mrt::BoxValue(int32_t(3)));
+        for (const bool binary : {false, true})
+        {
+            mrt::Ref<BytesStream> stream = mrt::New<BytesStream>();
+            if (binary)
+                PlistCodec::WriteBinary(table, stream);
+            else
+                PlistCodec::WriteXml(table, stream);
+            EXPECT_TRUE(stream->closed);
+            stream->closed = false;
+            stream->position = 5;
+            mrt::Ref<PlistDictionary> back = mrt::Cast<PlistDictionary>(PlistCodec::Read(stream, PlistFormat::Auto));
+            EXPECT_EQ(mrt::Unbox<int32_t>(back->Get(mrt::Str("k"))), 3) << "the automatic form reads from the start";
+            EXPECT_EQ(stream->closed, binary) << "a binary read closes the stream, an XML one does not";
+        }
     }
 
     TEST(PlistXml, XmlAndBinaryRoundTripAndTheFormIsToldBySignature)
