@@ -82,32 +82,36 @@ void CleanupAudioModule()
 
 void AudioModule::SetPause(bool paused)
 {
-    (void)paused;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPause(paused);
 }
 
 void AudioModule::SetPausedByApplication(bool paused)
 {
-    (void)paused;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPausedByApplication(paused);
 }
 
-void AudioModule::FixedUpdate() {}
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
 
 void AudioModule::Update()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return;
+    manager->Update();
     if (SoundManager* sounds = manager->GetSoundManager())
         sounds->Update();
 }
 
 uint64_t AudioModule::GetDSPClock()
 {
-    audiokit::System* kit = RunningKit();
-    unsigned high = 0, low = 0;
-    if (kit == nullptr || kit->getDSPClock(&high, &low) != audiokit::kOk)
-        return 0;
-    return (uint64_t(high) << 32) | low;
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetDSPClock() : 0;
 }
 
 int32_t AudioModule::GetOutputSampleRate()
@@ -143,8 +147,8 @@ void AudioModule::AwakeManagerFromLoad(int32_t mode)
 
 bool AudioModule::SelectOutputDevice(const GUID& device)
 {
-    (void)device;
-    return false;
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->SelectOutputDevice(&device);
 }
 
 void AudioModule::SetRequestedDevice(const GUID& device)
