@@ -85,7 +85,7 @@ void AudioListener::DoUpdate()
     const Matrix4x4f worldToLocal = transform->GetWorldToLocalMatrix();
     for (int i = 0; i < 16; ++i)
         m_WorldToLocal[i] = worldToLocal.GetPtr()[i];
-    m_Velocity = (position - m_LastPosition) * GetTimeManager().GetInvDeltaTime();
+    m_Velocity = (position - m_LastPosition) * InverseDeltaTime();
     const audiokit::Vector forward = Unit(transform->TransformDirection(Vector3f(0.0f, 0.0f, 1.0f)));
     const audiokit::Vector up = Unit(transform->TransformDirection(Vector3f(0.0f, 1.0f, 0.0f)));
     const audiokit::Vector kitPosition = {position.x, position.y, position.z};

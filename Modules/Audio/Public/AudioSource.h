@@ -296,4 +296,7 @@ void InvokeAudioSettingsSourcePlay(AudioSource& source);
 // 1 (fixed step) when the object or an ancestor has a rigid body, else 2
 // (every frame); sources and listeners alike.
 int ResolveVelocityUpdateMode(GameObject* gameObject);
+// The time manager's inverse delta of the current step (the fixed step's
+// inside it); 0 without a time manager.
+float InverseDeltaTime();
 void RegisterAudioSourceTypes();

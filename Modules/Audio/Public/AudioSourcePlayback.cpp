@@ -12,6 +12,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -410,6 +411,12 @@ void AudioSource::RemoveFromManager()
         m_PendingPlayNode.RemoveFromList();
         m_SourceNode.RemoveFromList();
     }
+}
+
+float InverseDeltaTime()
+{
+    const TimeManager* time = GetTimeManagerPtr();
+    return time != nullptr ? time->GetInvDeltaTime() : 0.0f;
 }
 
 int ResolveVelocityUpdateMode(GameObject* gameObject)

@@ -99,7 +99,7 @@ void AudioSource::UpdateParameterCache()
     // 1. Position and velocity. No physics module gives a body's velocity
     // here, so the transform's motion over the step is used.
     const Vector3f position = transform->GetPosition();
-    const Vector3f velocity = (position - m_Cache.position) * GetTimeManager().GetInvDeltaTime();
+    const Vector3f velocity = (position - m_Cache.position) * InverseDeltaTime();
     AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
     if (listener != nullptr)
     {
