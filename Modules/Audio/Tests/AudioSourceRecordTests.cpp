@@ -1,17 +1,24 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Tests/SoundKitTest.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 #include "Runtime/serialize/SerializeUtility.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/FuzzSeedFile.h"
+#include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 namespace AudioSourceRecordTestsFile
 {
@@ -19,11 +26,27 @@ namespace
 {
 using namespace audiotest;
 
-// An older stored source record: the behaviour's flag, then the fields of
-// the version.
+// A reference as a serialized file stores it.
+struct StoredReference
+{
+    int32_t fileID = 0;
+    int64_t pathID = 0;
+    static const char* GetTypeString() { return "PPtr<GameObject>"; }
+    template<class T>
+    void Transfer(T& transfer)
+    {
+        transfer.Transfer(fileID, "m_FileID");
+        transfer.Transfer(pathID, "m_PathID");
+    }
+};
+
+// An older stored source record: the component's game object (in scene
+// files), the behaviour's flag, then the fields of the version.
 struct StoredSource
 {
     int version = 4;
+    bool inScene = false;
+    StoredReference gameObject;
     uint8_t enabled = 1;
     PPtr<AudioClip> clip;
     bool playOnAwake = false;
@@ -38,6 +61,8 @@ struct StoredSource
     void Transfer(T& transfer)
     {
         transfer.SetVersion(version);
+        if (inScene)
+            transfer.Transfer(gameObject, "m_GameObject");
         transfer.Transfer(enabled, "m_Enabled");
         transfer.Align();
         if (version == 1)
@@ -342,6 +367,59 @@ TEST_F(AudioSourceRecord, AVersionOneRecordRebuildsTheCustomRolloffAtTheNormalis
     for (int i = 1; i < curve.GetKeyCount(); ++i)
         EXPECT_LT(curve.GetKey(i - 1).time, curve.GetKey(i).time);
     EXPECT_NEAR(source->ComputeRolloffAttenuation(3.2f), 1.0f / 2.1f, 1e-5f);
+}
+
+// The scene-load fuzz target's seeds with sources of every record version
+// and a listener: VZ_WRITE_AUDIO_SCENE_SEEDS=<dir> writes them
+// (fuzz/corpus/SceneLoadSync/level-audio-source-v* are made this way).
+TEST_F(AudioSourceRecord, SceneLoadFuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_AUDIO_SCENE_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    for (int version = 1; version <= 4; ++version)
+    {
+        GameObject* go = CreateGameObjectWithComponents("Speaker", "Transform", "AudioSource", "AudioListener", nullptr);
+        AudioSource* source = go->QueryComponent<AudioSource>();
+        AudioListener* listener = go->QueryComponent<AudioListener>();
+        SerializedFileWriter writer;
+        writer.AddExternal("sharedassets0.assets");
+        writer.MapReference(go->GetInstanceID(), 0, 10);
+        writer.MapReference(go->QueryTransform()->GetInstanceID(), 0, 11);
+        writer.MapReference(source->GetInstanceID(), 0, 12);
+        writer.MapReference(listener->GetInstanceID(), 0, 13);
+        writer.AddObject(10, *go);
+        writer.AddObject(11, *go->QueryTransform());
+        if (version == 4)
+        {
+            source->SetMaxDistance(50.0f);
+            source->GetCustomCurve(0).AddKey(Keyframe(0.5f, 0.25f));
+            writer.AddObject(12, *source);
+        }
+        else
+        {
+            StoredSource stored;
+            stored.version = version;
+            stored.inScene = true;
+            stored.gameObject.pathID = 10;
+            stored.rolloff.AddKey(Keyframe(0.0f, 1.0f));
+            stored.rolloff.AddKey(Keyframe(50.0f, 0.0f));
+            stored.panLevel.AddKey(Keyframe(0.0f, 1.0f));
+            stored.spread.AddKey(Keyframe(0.0f, 0.0f));
+            stored.reverbMix.AddKey(Keyframe(0.0f, 1.0f));
+            TypeTree tree;
+            BuildTypeTreeForValue(stored, "AudioSource", tree);
+            dynamic_array<uint8_t> data(kMemTempAlloc);
+            WriteObjectToVector(stored, data);
+            const int type = writer.AddType(82, &tree);
+            writer.AddObject(12, type, data.data(), data.size());
+        }
+        writer.AddObject(13, *listener);
+        const std::vector<uint8_t> bytes = writer.Write();
+        DestroyObjectHighLevel(go, true);
+        const std::string name = "level-audio-source-v" + std::to_string(version);
+        EXPECT_TRUE(WriteFuzzSeed(dir, name, 0, bytes.data(), bytes.size())) << name;
+    }
 }
 }
 }
