@@ -62,9 +62,9 @@ void InvokeAudioSettingsSourcePlay(AudioSource& source)
 {
     if (FindAudioSettingsMethod("InvokeOnAudioSourcePlay") == nullptr)
         return;
+    // A reference argument is passed as the object itself.
     ScriptingObjectPtr managed = ScriptingWrapperForObject(&source);
-    void* object = managed.Get();
-    void* args[] = {&object};
+    void* args[] = {managed.Get()};
     InvokeAudioSettings("InvokeOnAudioSourcePlay", args, 1);
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "Modules/Audio/Tests/AudioSettingsRecorder.h"
 #include "Modules/Audio/Tests/AudioSourceTestSupport.h"
+#include "Runtime/Scripting/ScriptingLoadedAssemblies.h"
 
 namespace AudioSourcePlaybackTestsFile
 {
@@ -193,6 +195,60 @@ TEST_F(AudioSourcePlayback, AReloadStopsPlayingSources)
     source->Play();
     EXPECT_NE(source->GetDryGroup(), nullptr);
     kit = manager->GetFMODSystem();
+}
+}
+}
+
+namespace AudioSourcePlaybackTestsFile
+{
+namespace
+{
+using AudioTest::AudioSettings;
+
+// The program has no core module, so it publishes no assembly list: the
+// test lists the stand-in module assembly itself.
+struct ListedAudioModule
+{
+    ListedAudioModule() : previous(GetScriptingLoadedAssemblies())
+    {
+        list.Add("VezozEngine.AudioModule.dll", 4, mrt::Registry::Get().FindAssembly("VezozEngine.AudioModule.dll"));
+        SetScriptingLoadedAssemblies(&list);
+    }
+    ~ListedAudioModule() { SetScriptingLoadedAssemblies(previous); }
+    ScriptingLoadedAssemblies* previous;
+    ScriptingLoadedAssemblies list;
+};
+
+TEST_F(AudioSourcePlayback, ManagedCallbacksFollowPlaysUpdatesAndConfigurationChanges)
+{
+    ListedAudioModule listed;
+    AudioClip* clip = Clip();
+    AudioSource* source = Source(clip);
+    AudioSettings::Clear();
+    source->Play(-0.5);
+    source->Play(-1.0);
+    EXPECT_EQ(AudioSettings::s_SourcePlays, 1) << "the second play resumes";
+    manager->Update();
+    EXPECT_EQ(AudioSettings::s_Updates, 1);
+    source->Pause();
+    source->Play();
+    EXPECT_EQ(AudioSettings::s_SourcePlays, 1) << "a resume makes no call";
+    source->PlayOneShot(*clip, 1.0f);
+    EXPECT_EQ(AudioSettings::s_SourcePlays, 2);
+    AudioSource* silent = Source();
+    silent->Play();
+    EXPECT_EQ(AudioSettings::s_SourcePlays, 3) << "a play without clip or filter still calls";
+
+    const char* const drivers[] = {"Speakers", "Headphones"};
+    audiokit::testing::SetManualDrivers(kit, drivers, 2);
+    manager->Update();
+    ASSERT_EQ(AudioSettings::s_ConfigurationChanges.size(), 1u);
+    EXPECT_TRUE(AudioSettings::s_ConfigurationChanges[0]) << "the device changed";
+    manager->ReloadFMODSoundSystem();
+    kit = manager->GetFMODSystem();
+    ASSERT_EQ(AudioSettings::s_ConfigurationChanges.size(), 2u);
+    EXPECT_FALSE(AudioSettings::s_ConfigurationChanges[1]) << "a reload alone";
+    EXPECT_EQ(AudioSettings::s_Updates, 2);
 }
 }
 }
