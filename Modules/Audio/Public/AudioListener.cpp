@@ -1,10 +1,14 @@
 #include "Modules/Audio/Public/AudioListener.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
@@ -13,6 +17,10 @@ IMPLEMENT_OBJECT_SERIALIZE(AudioListener)
 
 namespace
 {
+    const char* const kListenerFile = "./Modules/Audio/Public/AudioListener";
+
+    AudioManager& GetAudioManager() { return *GetAudioManagerPtr(); }
+
     audiokit::Vector Unit(const Vector3f& v)
     {
         const float length = Magnitude(v);
@@ -96,11 +104,48 @@ void AudioListener::DoUpdate()
 
 void AudioListener::ApplyFilters()
 {
-    // Script filter units move to the manager's "FX_IgnoreVol" group here
-    // once script filters exist.
+    GameObject* gameObject = GetGameObjectPtr();
+    AudioManager* manager = GetAudioManagerPtr();
+    if (gameObject == nullptr || manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<MonoBehaviour>())
+            continue;
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
+        audiokit::DSP* dsp = GetOrCreateBehaviourFilterDSP(behaviour);
+        AudioCustomFilter* filter = dsp != nullptr ? GetBehaviourFilter(behaviour) : nullptr;
+        if (filter == nullptr)
+            continue;
+        if (filter->m_PlayingSource != nullptr)
+        {
+            WarningStringWithInstanceID("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
+                                        "lowpass are instantiated separately, the custom script DSP filter components may only be used by "
+                                        "either the AudioSource or AudioListener at a time. In this case it was attached to the "
+                                        "AudioSource firstly, so it remains connected to that.",
+                                        GetInstanceID());
+            continue;
+        }
+        filter->m_Listener = this;
+        VZ_AUDIOKIT_CHECKED(kListenerFile, 160, dsp->remove());
+        VZ_AUDIOKIT_CHECKED(kListenerFile, 161, GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0));
+    }
 }
 
-void AudioListener::CleanupFilters() {}
+void AudioListener::CleanupFilters()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
+        if (component != nullptr && component->Is<MonoBehaviour>())
+            if (AudioCustomFilter* filter = GetBehaviourFilter(*static_cast<MonoBehaviour*>(component)))
+                filter->Cleanup();
+    }
+}
 
 void AudioListener::SetVolume(float volume)
 {

@@ -6,6 +6,7 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSource.h"
@@ -185,6 +186,8 @@ void AudioManager::CleanupBeforeDestroy()
     for (EffectPluginHandle* handle : m_PluginEffects)
         handle->Release();
     m_PluginEffects.clear();
+    delete m_ScriptFilterBuffers;
+    m_ScriptFilterBuffers = nullptr;
     SetSharedSpatializerListenerData(nullptr);
     Super::CleanupBeforeDestroy();
 }
@@ -469,6 +472,7 @@ void AudioManager::CloseFMOD()
         for (Object* source : sources)
             static_cast<AudioSource*>(source)->Cleanup();
         m_Listeners.ForEach([](AudioListener& listener) { listener.CleanupFilters(); });
+        AudioCustomFilter::SaveBypassAndReleaseAll();
     }
     if (m_OutputRecorderCreated)
         VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose, m_FMODSystem->releaseOutputInstance(m_OutputRecorderHandle));

@@ -4,11 +4,13 @@
 // slot 3, and the owner of the audio kit's system object.
 
 #include <cstdint>
+#include <mutex>
 
 #include "Modules/Audio/Public/AudioListNode.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/ManagedRuntime/Array.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -16,6 +18,24 @@
 
 class AudioListener;
 class AudioSource;
+// The managed sample arrays handed to scripts: the filter array of the
+// script filters (its lock first, then the PCM lock of script clips).
+struct AudioScriptBuffers
+{
+    AudioScriptBuffers();
+    ~AudioScriptBuffers();
+    AudioScriptBuffers(const AudioScriptBuffers&) = delete;
+    AudioScriptBuffers& operator=(const AudioScriptBuffers&) = delete;
+    // The filter array with `count` elements, under the filter lock; a new
+    // array only when the count changes (the kit's block length is fixed).
+    mrt::Array<float>* FilterArray(int count);
+
+    std::mutex filterLock;
+    std::mutex pcmLock;
+
+private:
+    mrt::Ref<mrt::Array<float>> m_FilterArray;
+};
 class EffectPluginHandle;
 class SampleClip;
 class SoundManager;
@@ -163,6 +183,8 @@ public:
     void RaiseConfigurationChanged();
     bool IsConfigurationChangedPending() const { return m_ConfigurationChangedPending; }
     bool IsResetRequested() const { return m_ResetRequested; }
+    // Made on first use; the script filters and script clips share it.
+    AudioScriptBuffers& GetScriptFilterBuffers();
     // The kit's system callback: the driver list changed (type 0).
     static audiokit::Result DeviceCallback(audiokit::System* system, int type, void* data1, void* data2);
 
@@ -229,6 +251,7 @@ private:
     bool m_DeviceWasChanged = false;
     bool m_ResetRequested = false;
     int m_ConfigurationChangedDepth = 0;
+    AudioScriptBuffers* m_ScriptFilterBuffers = nullptr;
 };
 
 AudioManager* GetAudioManagerPtr();

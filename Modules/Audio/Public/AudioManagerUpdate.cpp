@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
@@ -13,6 +14,7 @@
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Platform/ManagedRuntime/Array.h"
 #include "Platform/ManagedRuntime/Invoke.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Scripting/ScriptingExceptionReport.h"
@@ -88,6 +90,7 @@ void AudioManager::Update()
         flags |= 2u;
     state.flags = flags;
 
+    AudioCustomFilter::RefreshAllOwnerEnabled();
     VZ_AUDIOKIT_CHECKED(kUpdateFile, 1012, m_FMODSystem->update());
     if (m_ResetRequested)
     {
@@ -335,7 +338,8 @@ void AudioManager::ReloadFMODSoundSystem()
     ForEachObject<AudioClip>([](AudioClip& clip) { clip.LoadSound(); });
     ForEachObject<AudioSource>([](AudioSource& source) { source.AwakeAfterLoad(0); });
     m_Listeners.ForEach([](AudioListener& listener) { listener.ApplyFilters(); });
-    // Script filters and reverb zones come back with their own classes.
+    AudioCustomFilter::RestoreAllAfterReload();
+    // Reverb zones come back with their own class.
     m_ConfigurationChangedPending = true;
     RaiseConfigurationChanged();
 }
@@ -359,4 +363,24 @@ void AudioManager::RaiseConfigurationChanged()
                     "after two recursions. Use the deviceWasChanged argument to only call AudioSettings.SetConfiguration in response to "
                     "device changes.");
     --m_ConfigurationChangedDepth;
+}
+
+AudioScriptBuffers::AudioScriptBuffers() = default;
+
+AudioScriptBuffers::~AudioScriptBuffers() = default;
+
+mrt::Array<float>* AudioScriptBuffers::FilterArray(int count)
+{
+    if (count <= 0)
+        return nullptr;
+    if (!m_FilterArray || m_FilterArray->Length() != count)
+        m_FilterArray = mrt::Array<float>::New(count);
+    return m_FilterArray.Get();
+}
+
+AudioScriptBuffers& AudioManager::GetScriptFilterBuffers()
+{
+    if (m_ScriptFilterBuffers == nullptr)
+        m_ScriptFilterBuffers = new AudioScriptBuffers();
+    return *m_ScriptFilterBuffers;
 }

@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
@@ -131,6 +132,27 @@ int32_t AudioModule::GetDSPBufferSize()
     if (kit == nullptr || kit->getDSPBufferSize(&length, &count) != audiokit::kOk)
         return 0;
     return int32_t(length);
+}
+
+// A script filter's handle is its record.
+uint64_t AudioModule::CreateScriptFilter(MonoBehaviour& behaviour)
+{
+    return reinterpret_cast<uint64_t>(new AudioCustomFilter(&behaviour));
+}
+
+void* AudioModule::GetFilterUnit(uint64_t handle)
+{
+    return handle != 0 ? reinterpret_cast<AudioCustomFilter*>(handle)->GetOrCreateDSP() : nullptr;
+}
+
+void* AudioModule::PeekFilterUnit(uint64_t handle)
+{
+    return handle != 0 ? reinterpret_cast<AudioCustomFilter*>(handle)->GetDSP() : nullptr;
+}
+
+void AudioModule::ReleaseScriptFilter(uint64_t handle)
+{
+    delete reinterpret_cast<AudioCustomFilter*>(handle);
 }
 
 void AudioModule::SetFilterBypass(void* unit, bool bypass)

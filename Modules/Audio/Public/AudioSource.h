@@ -18,6 +18,7 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class AudioClip;
+class AudioCustomFilter;
 class GameObject;
 
 // No mixer class is registered: the reference is kept and written, and
@@ -212,6 +213,10 @@ public:
     void ApplyOutputRouting();
     void ApplyFilters();
     void SetSpatializerActive(bool active);
+    // The script filter units of the game object's behaviours, in component
+    // order; made when asked to.
+    void CollectFilterDSPs(bool create, dynamic_array<audiokit::DSP*>& out);
+    AudioCustomFilter* GetCustomFilterPlaying() const { return m_CustomFilterPlaying; }
     audiokit::ChannelGroup* GetDryGroup() const { return m_DryGroup; }
     audiokit::ChannelGroup* GetWetGroup() const { return m_WetGroup; }
     audiokit::ChannelGroup* GetOutputGroup() const;
@@ -241,6 +246,9 @@ private:
     void SetDefaults();
     void CollectLiveChannels();
     void StopOneShots();
+    // Without a clip: the first behaviour's script filter plays as the
+    // source; false when the kit refused to play it.
+    bool PlayCustomFilter();
     void ScaleCurvesForVersion2();
     void InitializeCurves();
 
@@ -286,6 +294,7 @@ private:
     uint32_t m_SamplePosition = 0;
     bool m_Paused;
     bool m_SpatializerInactive = false;
+    AudioCustomFilter* m_CustomFilterPlaying = nullptr;
     dynamic_array<SoundChannel> m_ExtraChannels{kMemAudio};
     bool m_ConvertedFromOlderVersion = false;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -14,6 +15,8 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -77,8 +80,8 @@ void AudioSource::Play(double delay)
             return;
         }
     }
-    // Without a clip the source plays its script filter chain; that comes
-    // with the script filters.
+    else if (!PlayCustomFilter())
+        return;
 
     if (SoundChannelInstance* channel = m_Channel.Get())
     {
@@ -92,6 +95,50 @@ void AudioSource::Play(double delay)
         GetAudioManagerPtr()->ScheduleSourceToPlay(*this, delay);
     }
     InvokeAudioSettingsSourcePlay(*this);
+}
+
+bool AudioSource::PlayCustomFilter()
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return true;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<MonoBehaviour>())
+            continue;
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
+        audiokit::DSP* dsp = GetOrCreateBehaviourFilterDSP(behaviour);
+        AudioCustomFilter* filter = dsp != nullptr ? GetBehaviourFilter(behaviour) : nullptr;
+        if (filter == nullptr)
+            continue;
+        m_CustomFilterPlaying = filter;
+        filter->m_PlayingSource = this;
+        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2120, dsp->remove());
+        audiokit::System* kit = GetAudioManagerPtr()->GetFMODSystem();
+        audiokit::Channel* fmodChannel = nullptr;
+        const audiokit::Result result = kit->playDSP(-1, dsp, true, &fmodChannel);
+        if (result == audiokit::kErrChannelAlloc)
+        {
+            WarningStringWithInstanceID("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+            return false;
+        }
+        if (result != audiokit::kOk)
+        {
+            ErrorStringWithInstanceID(FormatString("Sound could not be played. FMOD Error: %s", audiokit::ResultText(result)), GetInstanceID());
+            return false;
+        }
+        const unsigned mode = 0x52;
+        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2137, fmodChannel->setMode(mode));
+        int samplerate = 0;
+        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2139, GetAudioManagerPtr()->GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL));
+        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2140, fmodChannel->setFrequency(float(samplerate)));
+        m_Channel = SoundChannel::Create(SoundHandle(), true);
+        if (SoundChannelInstance* channel = m_Channel.Get())
+            channel->SetFMODChannel(fmodChannel);
+        return true;
+    }
+    return true;
 }
 
 void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
@@ -165,6 +212,13 @@ void AudioSource::Stop(bool stopOneShots)
     }
     if (stopOneShots)
         StopOneShots();
+    if (AudioCustomFilter* filter = m_CustomFilterPlaying)
+    {
+        if (audiokit::DSP* dsp = filter->GetDSP())
+            VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2180, dsp->remove());
+        filter->m_PlayingSource = nullptr;
+        m_CustomFilterPlaying = nullptr;
+    }
     RemoveFiltersIfIdle(false);
 }
 
@@ -295,13 +349,24 @@ void AudioSource::RemoveFiltersIfIdle(bool force)
 {
     if (m_Channel.Get() != nullptr || m_OneShots.back() != nullptr || !(force || m_ExtraChannels.empty()))
         return;
-    // Script filter units leave the graph here once they exist.
+    dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
+    CollectFilterDSPs(false, dsps);
+    for (audiokit::DSP* dsp : dsps)
+        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2260, dsp->remove());
     m_PendingPlayNode.RemoveFromList();
 }
 
 void AudioSource::Cleanup()
 {
     Stop(true);
+    if (GameObject* gameObject = GetGameObjectPtr())
+        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+        {
+            Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
+            if (component != nullptr && component->Is<MonoBehaviour>())
+                if (AudioCustomFilter* filter = GetBehaviourFilter(*static_cast<MonoBehaviour*>(component)))
+                    filter->Cleanup();
+        }
     if (m_DryGroup)
         VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2300, m_DryGroup->release());
     if (m_WetGroup)

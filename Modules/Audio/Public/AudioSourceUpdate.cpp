@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -14,6 +15,7 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -300,12 +302,37 @@ void AudioSource::ApplyOutputRouting()
     ApplyFilters();
 }
 
+void AudioSource::CollectFilterDSPs(bool create, dynamic_array<audiokit::DSP*>& out)
+{
+    GameObject* gameObject = GetGameObjectPtr();
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
+        if (component == nullptr || !component->Is<MonoBehaviour>())
+            continue;
+        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
+        if (audiokit::DSP* dsp = create ? GetOrCreateBehaviourFilterDSP(behaviour) : PeekBehaviourFilterDSP(behaviour))
+            out.push_back(dsp);
+    }
+}
+
 void AudioSource::ApplyFilters()
 {
     if (m_WetGroup == nullptr)
         return;
-    // Script filter units join the wet group here once they exist; no
-    // spatializer unit is made without a plug-in.
+    dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
+    CollectFilterDSPs(true, dsps);
+    audiokit::DSP* own = m_CustomFilterPlaying != nullptr ? m_CustomFilterPlaying->GetDSP() : nullptr;
+    for (audiokit::DSP* dsp : dsps)
+    {
+        if (dsp == own)
+            continue;
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2901, dsp->remove());
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2902, m_WetGroup->addDSP(dsp, 0));
+    }
+    // No spatializer unit is made without a plug-in.
     SetSpatializerActive(!m_SpatializerInactive);
 }
 
