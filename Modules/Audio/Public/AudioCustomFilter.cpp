@@ -28,6 +28,16 @@ namespace
     {
         delete static_cast<AudioCustomFilter::Record*>(record);
     }
+
+    // The unit's record: the kit's error, or 0 with the record (null when
+    // the unit has none).
+    audiokit::Result RecordOf(audiokit::DSP* dsp, AudioCustomFilter::Record*& record)
+    {
+        void* data = nullptr;
+        const audiokit::Result result = dsp->getUserData(&data);
+        record = result == audiokit::kOk ? static_cast<AudioCustomFilter::Record*>(data) : nullptr;
+        return result;
+    }
 }
 
 AudioCustomFilter::AudioCustomFilter(MonoBehaviour* owner) : m_Owner(owner)
@@ -93,10 +103,9 @@ void AudioCustomFilter::Cleanup()
         m_PlayingSource = nullptr;
         source->Stop(true);
     }
-    void* data = nullptr;
-    if (m_DSP->getUserData(&data) == audiokit::kOk && data != nullptr)
+    Record* record = nullptr;
+    if (RecordOf(m_DSP, record) == audiokit::kOk && record != nullptr)
     {
-        Record* record = static_cast<Record*>(data);
         std::lock_guard<std::recursive_mutex> lock(record->lock);
         record->filter.store(nullptr);
     }
@@ -106,13 +115,10 @@ void AudioCustomFilter::Cleanup()
 
 audiokit::Result AudioCustomFilter::ReadCallback(audiokit::DSPState* state, float* in, float* out, unsigned length, int inChannels, int)
 {
-    void* data = nullptr;
-    const audiokit::Result result = state->instance->getUserData(&data);
-    if (result != audiokit::kOk)
+    Record* record = nullptr;
+    const audiokit::Result result = RecordOf(state->instance, record);
+    if (result != audiokit::kOk || record == nullptr)
         return result;
-    if (data == nullptr)
-        return audiokit::kOk;
-    Record* record = static_cast<Record*>(data);
     std::lock_guard<std::recursive_mutex> lock(record->lock);
     AudioCustomFilter* filter = record->filter.load();
     if (filter == nullptr || !filter->m_OwnerEnabled.load(std::memory_order_acquire))
@@ -149,17 +155,15 @@ audiokit::Result AudioCustomFilter::ReadCallback(audiokit::DSPState* state, floa
 
 audiokit::Result AudioCustomFilter::ReleaseCallback(audiokit::DSPState* state)
 {
-    void* data = nullptr;
-    const audiokit::Result result = state->instance->getUserData(&data);
-    if (result != audiokit::kOk)
+    Record* record = nullptr;
+    const audiokit::Result result = RecordOf(state->instance, record);
+    if (result != audiokit::kOk || record == nullptr)
         return result;
-    if (data == nullptr)
-        return audiokit::kOk;
     // The record goes on a background job, never inside the kit's call.
     if (BackgroundJobQueue* queue = GetBackgroundJobQueue())
-        queue->ScheduleJobDepends(&FreeRecord, data, JobFence());
+        queue->ScheduleJobDepends(&FreeRecord, record, JobFence());
     else
-        FreeRecord(data);
+        FreeRecord(record);
     return audiokit::kOk;
 }
 
@@ -176,10 +180,18 @@ audiokit::DSP* PeekBehaviourFilterDSP(MonoBehaviour& behaviour)
 AudioCustomFilter* GetBehaviourFilter(MonoBehaviour& behaviour)
 {
     audiokit::DSP* dsp = PeekBehaviourFilterDSP(behaviour);
-    void* data = nullptr;
-    if (dsp == nullptr || dsp->getUserData(&data) != audiokit::kOk || data == nullptr)
+    AudioCustomFilter::Record* record = nullptr;
+    if (dsp == nullptr || RecordOf(dsp, record) != audiokit::kOk || record == nullptr)
         return nullptr;
-    return static_cast<AudioCustomFilter::Record*>(data)->filter.load();
+    return record->filter.load();
+}
+
+void ReleaseBehaviourFilters(GameObject* gameObject)
+{
+    ForEachScriptBehaviour(gameObject, [](MonoBehaviour& behaviour) {
+        if (AudioCustomFilter* filter = GetBehaviourFilter(behaviour))
+            filter->Cleanup();
+    });
 }
 
 void AudioCustomFilter::SaveBypassAndReleaseAll()

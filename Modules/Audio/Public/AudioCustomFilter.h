@@ -10,10 +10,11 @@
 #include <mutex>
 
 #include "Platform/AudioKit/AudioKit.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
 
 class AudioListener;
 class AudioSource;
-class MonoBehaviour;
 
 class AudioCustomFilter
 {
@@ -61,6 +62,21 @@ private:
     std::atomic<bool> m_OwnerEnabled{false};
 };
 
+// Calls f(behaviour) for each script behaviour of the game object, in
+// component order.
+template<class F>
+void ForEachScriptBehaviour(GameObject* gameObject, F&& f)
+{
+    if (gameObject == nullptr)
+        return;
+    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    {
+        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
+        if (component != nullptr && component->Is<MonoBehaviour>())
+            f(*static_cast<MonoBehaviour*>(component));
+    }
+}
+
 // The filter's unit of a script behaviour, created when its script has the
 // filter message (null otherwise, or while audio does not run).
 audiokit::DSP* GetOrCreateBehaviourFilterDSP(MonoBehaviour& behaviour);
@@ -68,3 +84,5 @@ audiokit::DSP* GetOrCreateBehaviourFilterDSP(MonoBehaviour& behaviour);
 audiokit::DSP* PeekBehaviourFilterDSP(MonoBehaviour& behaviour);
 // The behaviour's filter record, or null.
 AudioCustomFilter* GetBehaviourFilter(MonoBehaviour& behaviour);
+// Every script behaviour's filter on the game object lets its unit go.
+void ReleaseBehaviourFilters(GameObject* gameObject);

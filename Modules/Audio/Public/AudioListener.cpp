@@ -104,20 +104,14 @@ void AudioListener::DoUpdate()
 
 void AudioListener::ApplyFilters()
 {
-    GameObject* gameObject = GetGameObjectPtr();
     AudioManager* manager = GetAudioManagerPtr();
-    if (gameObject == nullptr || manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr)
+    if (manager == nullptr || manager->GetChannelGroup_FX_IgnoreVolume() == nullptr)
         return;
-    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-    {
-        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
-        if (component == nullptr || !component->Is<MonoBehaviour>())
-            continue;
-        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
+    ForEachScriptBehaviour(GetGameObjectPtr(), [&](MonoBehaviour& behaviour) {
         audiokit::DSP* dsp = GetOrCreateBehaviourFilterDSP(behaviour);
         AudioCustomFilter* filter = dsp != nullptr ? GetBehaviourFilter(behaviour) : nullptr;
         if (filter == nullptr)
-            continue;
+            return;
         if (filter->m_PlayingSource != nullptr)
         {
             WarningStringWithInstanceID("GameObject has both an AudioSource and an AudioListener attached. While built-in filters like "
@@ -125,26 +119,17 @@ void AudioListener::ApplyFilters()
                                         "either the AudioSource or AudioListener at a time. In this case it was attached to the "
                                         "AudioSource firstly, so it remains connected to that.",
                                         GetInstanceID());
-            continue;
+            return;
         }
         filter->m_Listener = this;
         VZ_AUDIOKIT_CHECKED(kListenerFile, 160, dsp->remove());
         VZ_AUDIOKIT_CHECKED(kListenerFile, 161, GetAudioManager().GetChannelGroup_FX_IgnoreVolume()->addDSP(dsp, 0));
-    }
+    });
 }
 
 void AudioListener::CleanupFilters()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return;
-    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-    {
-        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
-        if (component != nullptr && component->Is<MonoBehaviour>())
-            if (AudioCustomFilter* filter = GetBehaviourFilter(*static_cast<MonoBehaviour*>(component)))
-                filter->Cleanup();
-    }
+    ReleaseBehaviourFilters(GetGameObjectPtr());
 }
 
 void AudioListener::SetVolume(float volume)

@@ -99,45 +99,41 @@ void AudioSource::Play(double delay)
 
 bool AudioSource::PlayCustomFilter()
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr)
+    // The first behaviour with a filter plays; those before it are skipped.
+    AudioCustomFilter* filter = nullptr;
+    audiokit::DSP* dsp = nullptr;
+    ForEachScriptBehaviour(GetGameObjectPtr(), [&](MonoBehaviour& behaviour) {
+        if (filter != nullptr)
+            return;
+        dsp = GetOrCreateBehaviourFilterDSP(behaviour);
+        filter = dsp != nullptr ? GetBehaviourFilter(behaviour) : nullptr;
+    });
+    if (filter == nullptr)
         return true;
-    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
+    m_CustomFilterPlaying = filter;
+    filter->m_PlayingSource = this;
+    VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2120, dsp->remove());
+    audiokit::System* kit = GetAudioManagerPtr()->GetFMODSystem();
+    audiokit::Channel* fmodChannel = nullptr;
+    const audiokit::Result result = kit->playDSP(-1, dsp, true, &fmodChannel);
+    if (result == audiokit::kErrChannelAlloc)
     {
-        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
-        if (component == nullptr || !component->Is<MonoBehaviour>())
-            continue;
-        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
-        audiokit::DSP* dsp = GetOrCreateBehaviourFilterDSP(behaviour);
-        AudioCustomFilter* filter = dsp != nullptr ? GetBehaviourFilter(behaviour) : nullptr;
-        if (filter == nullptr)
-            continue;
-        m_CustomFilterPlaying = filter;
-        filter->m_PlayingSource = this;
-        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2120, dsp->remove());
-        audiokit::System* kit = GetAudioManagerPtr()->GetFMODSystem();
-        audiokit::Channel* fmodChannel = nullptr;
-        const audiokit::Result result = kit->playDSP(-1, dsp, true, &fmodChannel);
-        if (result == audiokit::kErrChannelAlloc)
-        {
-            WarningStringWithInstanceID("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
-            return false;
-        }
-        if (result != audiokit::kOk)
-        {
-            ErrorStringWithInstanceID(FormatString("Sound could not be played. FMOD Error: %s", audiokit::ResultText(result)), GetInstanceID());
-            return false;
-        }
-        const unsigned mode = 0x52;
-        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2137, fmodChannel->setMode(mode));
-        int samplerate = 0;
-        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2139, GetAudioManagerPtr()->GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL));
-        VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2140, fmodChannel->setFrequency(float(samplerate)));
-        m_Channel = SoundChannel::Create(SoundHandle(), true);
-        if (SoundChannelInstance* channel = m_Channel.Get())
-            channel->SetFMODChannel(fmodChannel);
-        return true;
+        WarningStringWithInstanceID("Ran out of virtual channels. Sound will not be played.", GetInstanceID());
+        return false;
     }
+    if (result != audiokit::kOk)
+    {
+        ErrorStringWithInstanceID(FormatString("Sound could not be played. FMOD Error: %s", audiokit::ResultText(result)), GetInstanceID());
+        return false;
+    }
+    const unsigned mode = 0x52;
+    VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2137, fmodChannel->setMode(mode));
+    int samplerate = 0;
+    VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2139, GetAudioManagerPtr()->GetFMODSystem()->getSoftwareFormat(&samplerate, NULL, NULL, NULL, NULL, NULL));
+    VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2140, fmodChannel->setFrequency(float(samplerate)));
+    m_Channel = SoundChannel::Create(SoundHandle(), true);
+    if (SoundChannelInstance* channel = m_Channel.Get())
+        channel->SetFMODChannel(fmodChannel);
     return true;
 }
 
@@ -359,14 +355,7 @@ void AudioSource::RemoveFiltersIfIdle(bool force)
 void AudioSource::Cleanup()
 {
     Stop(true);
-    if (GameObject* gameObject = GetGameObjectPtr())
-        for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-        {
-            Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
-            if (component != nullptr && component->Is<MonoBehaviour>())
-                if (AudioCustomFilter* filter = GetBehaviourFilter(*static_cast<MonoBehaviour*>(component)))
-                    filter->Cleanup();
-        }
+    ReleaseBehaviourFilters(GetGameObjectPtr());
     if (m_DryGroup)
         VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2300, m_DryGroup->release());
     if (m_WetGroup)

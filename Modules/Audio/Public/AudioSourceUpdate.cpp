@@ -304,18 +304,10 @@ void AudioSource::ApplyOutputRouting()
 
 void AudioSource::CollectFilterDSPs(bool create, dynamic_array<audiokit::DSP*>& out)
 {
-    GameObject* gameObject = GetGameObjectPtr();
-    if (gameObject == nullptr)
-        return;
-    for (size_t i = 0; i < gameObject->GetComponentCount(); ++i)
-    {
-        Vezoz::Component* component = gameObject->GetComponentAtIndex(i);
-        if (component == nullptr || !component->Is<MonoBehaviour>())
-            continue;
-        MonoBehaviour& behaviour = *static_cast<MonoBehaviour*>(component);
+    ForEachScriptBehaviour(GetGameObjectPtr(), [&](MonoBehaviour& behaviour) {
         if (audiokit::DSP* dsp = create ? GetOrCreateBehaviourFilterDSP(behaviour) : PeekBehaviourFilterDSP(behaviour))
             out.push_back(dsp);
-    }
+    });
 }
 
 void AudioSource::ApplyFilters()
