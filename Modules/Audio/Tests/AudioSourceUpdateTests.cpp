@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Modules/Audio/Tests/AudioSourceTestSupport.h"
@@ -196,6 +197,35 @@ TEST_F(AudioSourceUpdate, TheListenerGivesTheKitUnitOrientationAndItsVelocity)
     EXPECT_EQ(manager->GetActiveListener(), second) << "the last one linked";
     second->SetEnabled(false);
     EXPECT_EQ(manager->GetActiveListener(), listener);
+}
+}
+}
+
+namespace AudioSourceUpdateTestsFile
+{
+namespace
+{
+TEST_F(AudioSourceUpdate, ACallOnAChannelWhoseKitChannelIsGoneIsLoggedAndTheUpdateGoesOn)
+{
+    AudioSource* source = Source(Clip());
+    source->SetSpatialBlend(1.0f);
+    source->Play();
+    manager->Update();
+    SoundChannelInstance* channel = source->GetMainChannel().Get();
+    ASSERT_NE(channel, nullptr);
+    ASSERT_NE(channel->GetFMODChannel(), nullptr);
+    // The kit's channel ends behind the instance's back: without its end
+    // callback the instance does not hear of it.
+    channel->GetFMODChannel()->setCallback(nullptr);
+    channel->GetFMODChannel()->stop();
+    log.Clear();
+    TransformOf(*source).SetPosition(Vector3f(0, 0, 4));
+    source->UpdateChannels();
+    const std::string expected = "./Modules/Audio/Public/AudioSource.cpp(2603) : Error executing channel.set3DAttributes(&position, "
+                                 "&velocity) (An invalid object handle was used.)";
+    EXPECT_NE(std::find(log.errors.begin(), log.errors.end(), expected), log.errors.end());
+    EXPECT_EQ(source->GetParameterCache().position, Vector3f(0, 0, 4)) << "the cache was still computed";
+    log.Clear();
 }
 }
 }
