@@ -229,3 +229,32 @@ TEST_F(AudioSourceUpdate, ACallOnAChannelWhoseKitChannelIsGoneIsLoggedAndTheUpda
 }
 }
 }
+
+namespace AudioSourceUpdateTestsFile
+{
+namespace
+{
+TEST_F(AudioSourceUpdate, UnderARigidBodySourcesAndListenersUpdateInTheFixedStep)
+{
+    GameObject* body = CreateGameObjectWithComponents("Body", "Transform", "Rigidbody", nullptr);
+    gameObjects.push_back(body);
+    AudioListener* listener = Listener();
+    AudioSource* source = Source(Clip());
+    TransformOf(*listener).SetParent(body->QueryTransform());
+    source->SetVelocityUpdateMode(AudioSource::kVelocityAuto);
+    source->Play();
+    manager->Update();
+    EXPECT_EQ(listener->GetVelocityUpdateMode(), AudioSource::kVelocityFixed) << "its parent has the body";
+    EXPECT_EQ(source->GetVelocityUpdateMode(), AudioSource::kVelocityDynamic);
+
+    body->QueryTransform()->SetPosition(Vector3f(0, 1, 0));
+    manager->Update();
+    EXPECT_EQ(listener->GetPosition(), Vector3f(0, 0, 0)) << "no frame update";
+    time->SetInFixedPhase(true);
+    manager->FixedUpdate();
+    time->SetInFixedPhase(false);
+    EXPECT_EQ(listener->GetPosition(), Vector3f(0, 1, 0));
+    EXPECT_FLOAT_EQ(listener->GetVelocity().y, 50.0f);
+}
+}
+}

@@ -1,5 +1,8 @@
 #include "Modules/Audio/Tests/AudioSettingsRecorder.h"
+#include "Modules/Audio/Tests/AudioTestSupport.h"
 #include "testing/EngineTestEnvironment.h"
+
+RUNTIME_TYPE_RECORD(RigidbodyStandIn, &Vezoz::Component::s_TypeRecord, "Rigidbody", "", 54, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
 
 namespace
 {
@@ -8,10 +11,17 @@ namespace
         assembly.Register<AudioTest::AudioSettings>("VezozEngine", "AudioSettings");
     }
 
-    // The manager's tests need the engine's types and its module lists, and
-    // a stand-in audio module assembly to hear the managed callbacks.
+    void RegisterAudioTestTypes()
+    {
+        RegisterTypeWithModule(RigidbodyStandIn::s_TypeRecord, "Audio", ProduceHelper<RigidbodyStandIn>);
+    }
+
+    // The manager's tests need the engine's types and its module lists, a
+    // rigid body class (none exists before physics) and a stand-in audio
+    // module assembly to hear the managed callbacks.
     void FillOptions(EngineStartOptions& options)
     {
+        options.registerNativeTypes.push_back(&RegisterAudioTestTypes);
         options.managedAssemblies.push_back(EngineManagedAssembly{"VezozEngine.AudioModule.dll", &RegisterAudioModuleAssembly});
     }
 
