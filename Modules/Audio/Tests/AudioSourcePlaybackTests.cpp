@@ -185,12 +185,16 @@ TEST_F(AudioSourcePlayback, AListenerPausePushesAScheduledStartByItsSpan)
 TEST_F(AudioSourcePlayback, AReloadStopsPlayingSources)
 {
     AudioSource* source = Source(Clip());
+    AudioSource* spatialized = Source(Clip(), "Spatialized");
+    spatialized->SetSpatialize(true);
     source->Play();
     manager->Update();
     ASSERT_NE(source->GetDryGroup(), nullptr);
     manager->ReloadFMODSoundSystem();
     EXPECT_FALSE(source->GetMainChannel().IsValid());
     EXPECT_EQ(source->GetDryGroup(), nullptr) << "the groups come back on the next play";
+    EXPECT_NE(spatialized->GetDryGroup(), nullptr) << "an active spatialized source has its groups again";
+    EXPECT_NE(spatialized->GetWetGroup(), nullptr);
     EXPECT_FALSE(source->IsPlaying());
     source->Play();
     EXPECT_NE(source->GetDryGroup(), nullptr);
