@@ -111,7 +111,7 @@ public:
 
     struct OneShot
     {
-        explicit OneShot(AudioSource* owner) : node(this) { (void)owner; }
+        OneShot() : node(this) {}
         AudioListNode<OneShot> node;
         SoundChannel channel;
     };

@@ -153,7 +153,7 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     EnsureChannelGroups();
     if (clip.GetLoadState() == SoundHandle::kLoadStateNone)
         clip.LoadAudioData();
-    OneShot* shot = new OneShot(this);
+    OneShot* shot = new OneShot();
     shot->channel = clip.CreateChannel(true);
     SoundChannelInstance* channel = shot->channel.Get();
     if (channel == nullptr)
