@@ -3,8 +3,10 @@
 #include "Modules/AssetBundle/AssetBundle.h"
 #include "Modules/AssetBundle/AssetBundleManager.h"
 #include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/AudioModule.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/IMGUI/GUIManager.h"
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
@@ -27,6 +29,8 @@ void RegisterAudioModuleTypes()
 {
     RegisterAudioClipTypes();
     RegisterAudioManagerType();
+    RegisterAudioSourceTypes();
+    RegisterAudioListenerType();
 }
 
 void RegisterTextRenderingModuleTypes()

@@ -48,6 +48,8 @@ enum GlobalCallbackPosition
     kGlobalCallbackPauseStateChanged = 31,
     kGlobalCallbackLowMemory = 32,
     kGlobalCallbackGraphicsDeviceEvent = 33,
+    // The audio kit was reloaded or its output device changed.
+    kGlobalCallbackAudioConfigurationChanged = 34,
     kGlobalCallbackExitPlayMode = 43,
     // One list per renderer type: first + the renderer's type number.
     kGlobalCallbackFirstRendererType = 48,

@@ -6,7 +6,10 @@
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitCallbacks.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -62,11 +65,6 @@ namespace
         return 0;
     }
 
-    // The device callback (device changes) comes with the update side.
-    audiokit::Result SystemCallback(audiokit::System*, int, void*, void*)
-    {
-        return audiokit::kOk;
-    }
 }
 
 AudioManager::AudioManager(MemLabelId label) : GlobalGameManager(label)
@@ -76,7 +74,12 @@ AudioManager::AudioManager(MemLabelId label) : GlobalGameManager(label)
     SetSharedSpatializerListenerData(&m_SpatializerListenerData);
 }
 
-AudioManager::~AudioManager() {}
+AudioManager::~AudioManager()
+{
+    m_PendingPlays.clear();
+    m_Sources.clear();
+    m_Listeners.clear();
+}
 
 template<class TransferFunction>
 void AudioManager::Transfer(TransferFunction& transfer)
@@ -145,6 +148,8 @@ void AudioManager::Reset()
     m_RequestedDSPBufferSize = 0;
     m_RequestedDeviceGUID = GUID();
     m_CurrentDeviceGUID = GUID();
+    m_PausedDSPClock = 0;
+    m_TotalPausedDSPTicks = 0;
 }
 
 void AudioManager::AwakeAfterLoad(int mode)
@@ -183,6 +188,8 @@ void AudioManager::CleanupBeforeDestroy()
     for (EffectPluginHandle* handle : m_PluginEffects)
         handle->Release();
     m_PluginEffects.clear();
+    delete m_ScriptFilterBuffers;
+    m_ScriptFilterBuffers = nullptr;
     SetSharedSpatializerListenerData(nullptr);
     Super::CleanupBeforeDestroy();
 }
@@ -230,7 +237,7 @@ bool AudioManager::InitFMOD(int outputType)
     m_OutputRecorderCreated = true;
     if (!VZ_AUDIO_REPORT(m_FMODSystem->setStreamBufferSize(64000, 8), kLineInit + 17, "FMOD failed to set stream buffer size ... "))
         return false;
-    if (!VZ_AUDIO_REPORT(m_FMODSystem->setCallback(&SystemCallback), kLineInit + 19, "FMOD failed to setup system callbacks ... "))
+    if (!VZ_AUDIO_REPORT(m_FMODSystem->setCallback(&AudioManager::DeviceCallback), kLineInit + 19, "FMOD failed to setup system callbacks ... "))
         return false;
     if (!VZ_AUDIO_REPORT(m_FMODSystem->set3DRolloffCallback(&NeutralRolloff), kLineInit + 21, "FMOD failed to setup 3D rolloffs ... "))
         return false;
@@ -459,6 +466,16 @@ void AudioManager::CloseFMOD()
 {
     if (m_FMODSystem == nullptr)
         return;
+    // What plays on the kit stops with it; the channel groups come back on
+    // the next play (or at once for a spatialized source after a reload).
+    {
+        dynamic_array<Object*> sources(kMemTempAlloc);
+        Object::FindObjectsOfType(&AudioSource::s_TypeRecord, sources, false);
+        for (Object* source : sources)
+            static_cast<AudioSource*>(source)->Cleanup();
+        m_Listeners.ForEach([](AudioListener& listener) { listener.CleanupFilters(); });
+        AudioCustomFilter::SaveBypassAndReleaseAll();
+    }
     if (m_OutputRecorderCreated)
         VZ_AUDIOKIT_CHECKED(kManagerFile, kLineClose, m_FMODSystem->releaseOutputInstance(m_OutputRecorderHandle));
     m_OutputRecorderCreated = false;

@@ -4,15 +4,38 @@
 // slot 3, and the owner of the audio kit's system object.
 
 #include <cstdint>
+#include <mutex>
 
+#include "Modules/Audio/Public/AudioListNode.h"
 #include "Modules/Audio/Public/AudioPluginInterface.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
+#include "Platform/ManagedRuntime/Array.h"
 #include "Runtime/BaseClasses/GameManager.h"
 #include "Runtime/Utilities/CoreString.h"
 #include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/GUID.h"
 
+class AudioListener;
+class AudioSource;
+// The managed sample arrays handed to scripts: the filter array of the
+// script filters (its lock first, then the PCM lock of script clips).
+struct AudioScriptBuffers
+{
+    AudioScriptBuffers();
+    ~AudioScriptBuffers();
+    AudioScriptBuffers(const AudioScriptBuffers&) = delete;
+    AudioScriptBuffers& operator=(const AudioScriptBuffers&) = delete;
+    // The filter array with `count` elements, under the filter lock; a new
+    // array only when the count changes (the kit's block length is fixed).
+    mrt::Array<float>* FilterArray(int count);
+
+    std::mutex filterLock;
+    std::mutex pcmLock;
+
+private:
+    mrt::Ref<mrt::Array<float>> m_FilterArray;
+};
 class EffectPluginHandle;
 class SampleClip;
 class SoundManager;
@@ -105,6 +128,65 @@ public:
     bool IsAudioDisabled() const { return m_DisableAudio; }
     void SetRequestedDevice(const GUID& device) { m_RequestedDeviceGUID = device; }
     const GUID& GetRequestedDevice() const { return m_RequestedDeviceGUID; }
+    const GUID& GetCurrentDevice() const { return m_CurrentDeviceGUID; }
+
+    // The frame's audio update: pending plays start, listeners, sources and
+    // zones update, the kit updates, a requested reload and the
+    // configuration notification run, then the managed per-frame callback.
+    void Update();
+    // The fixed-step update of every listener, then of every source.
+    void FixedUpdate();
+    void SetPause(bool paused);
+    void SetPausedByApplication(bool paused);
+    // Records or closes the current pause span and tells every source.
+    void UpdatePause();
+    bool IsPaused() const { return m_IsPaused; }
+    bool IsPausedByApplication() const { return m_IsPausedByApplication; }
+    // The listener volume of the two groups that use it; nothing without a kit.
+    void SetVolume(float volume);
+
+    uint64_t GetDSPClock() const;
+    // Seconds of output, paused spans left out; it stands still in a pause.
+    double GetDSPTime() const;
+    int GetOutputSampleRate() const;
+    int GetDSPBufferSize() const;
+    int GetNumOutputDrivers() const;
+    uint64_t GetPausedDSPClock() const { return m_PausedDSPClock; }
+    uint64_t GetTotalPausedDSPTicks() const { return m_TotalPausedDSPTicks; }
+
+    void SetListenerAttributes(const audiokit::Vector& position, const audiokit::Vector& velocity, const audiokit::Vector& up,
+                               const audiokit::Vector& forward, const float* listenerMatrix);
+    // The last listener linked, or null.
+    AudioListener* GetActiveListener() const { return m_Listeners.back(); }
+    void AddAudioListener(AudioListNode<AudioListener>& node) { m_Listeners.push_back(node); }
+    void RemoveAudioListener(AudioListNode<AudioListener>& node) { node.RemoveFromList(); }
+    // Appends (or moves) the source to the end of the source list.
+    void AddSource(AudioListNode<AudioSource>& node) { m_Sources.push_back(node); }
+    // The source leaves the queue (if queued), stores its delay and joins
+    // the queue's end.
+    void ScheduleSourceToPlay(AudioSource& source, double delay);
+    void RemoveSource(AudioSource& source);
+    // Every queued source with a main channel starts, on the DSP clock when
+    // it has a delay; the queue ends empty.
+    void StartPendingSources();
+    AudioList<AudioSource>& GetSources() { return m_Sources; }
+    AudioList<AudioListener>& GetListeners() { return m_Listeners; }
+    AudioList<AudioSource>& GetPendingPlays() { return m_PendingPlays; }
+
+    // A null or zero GUID selects driver 0; otherwise the driver with that
+    // GUID. True when the device is (or already was) in use.
+    bool SelectOutputDevice(const GUID* device);
+    // Closes and restarts the kit, then brings clips, sources, listeners and
+    // filters back onto it and raises the configuration change.
+    void ReloadFMODSoundSystem();
+    // At most two nested notifications; a third logs the recursion error.
+    void RaiseConfigurationChanged();
+    bool IsConfigurationChangedPending() const { return m_ConfigurationChangedPending; }
+    bool IsResetRequested() const { return m_ResetRequested; }
+    // Made on first use; the script filters and script clips share it.
+    AudioScriptBuffers& GetScriptFilterBuffers();
+    // The kit's system callback: the driver list changed (type 0).
+    static audiokit::Result DeviceCallback(audiokit::System* system, int type, void* data1, void* data2);
 
     float m_Volume = 1.0f;
     float m_RolloffScale = 1.0f;
@@ -129,6 +211,7 @@ public:
     int32_t m_ActiveRequestedDSPBufferSize = 0;
     float m_CurrentVolume = 1.0f;
     bool m_IsPaused = false;
+    bool m_IsPausedByApplication = false;
 
 private:
     audiokit::System* m_FMODSystem = nullptr;
@@ -157,6 +240,18 @@ private:
     core::string CurrentPluginName(const core::string& setting, core::string& cache, uint64_t mask);
     GUID m_RequestedDeviceGUID{};
     GUID m_CurrentDeviceGUID{};
+
+    AudioList<AudioSource> m_Sources;
+    AudioList<AudioListener> m_Listeners;
+    AudioList<AudioSource> m_PendingPlays;
+    uint64_t m_PausedDSPClock = 0;
+    uint64_t m_TotalPausedDSPTicks = 0;
+    // Set together by a device change; a reload sets only the first.
+    bool m_ConfigurationChangedPending = false;
+    bool m_DeviceWasChanged = false;
+    bool m_ResetRequested = false;
+    int m_ConfigurationChangedDepth = 0;
+    AudioScriptBuffers* m_ScriptFilterBuffers = nullptr;
 };
 
 AudioManager* GetAudioManagerPtr();

@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Platform/AudioKit/AudioKit.h"
@@ -82,32 +83,36 @@ void CleanupAudioModule()
 
 void AudioModule::SetPause(bool paused)
 {
-    (void)paused;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPause(paused);
 }
 
 void AudioModule::SetPausedByApplication(bool paused)
 {
-    (void)paused;
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->SetPausedByApplication(paused);
 }
 
-void AudioModule::FixedUpdate() {}
+void AudioModule::FixedUpdate()
+{
+    if (AudioManager* manager = GetAudioManagerPtr())
+        manager->FixedUpdate();
+}
 
 void AudioModule::Update()
 {
     AudioManager* manager = GetAudioManagerPtr();
     if (manager == nullptr)
         return;
+    manager->Update();
     if (SoundManager* sounds = manager->GetSoundManager())
         sounds->Update();
 }
 
 uint64_t AudioModule::GetDSPClock()
 {
-    audiokit::System* kit = RunningKit();
-    unsigned high = 0, low = 0;
-    if (kit == nullptr || kit->getDSPClock(&high, &low) != audiokit::kOk)
-        return 0;
-    return (uint64_t(high) << 32) | low;
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr ? manager->GetDSPClock() : 0;
 }
 
 int32_t AudioModule::GetOutputSampleRate()
@@ -129,6 +134,27 @@ int32_t AudioModule::GetDSPBufferSize()
     return int32_t(length);
 }
 
+// A script filter's handle is its record.
+uint64_t AudioModule::CreateScriptFilter(MonoBehaviour& behaviour)
+{
+    return reinterpret_cast<uint64_t>(new AudioCustomFilter(&behaviour));
+}
+
+void* AudioModule::GetFilterUnit(uint64_t handle)
+{
+    return handle != 0 ? reinterpret_cast<AudioCustomFilter*>(handle)->GetOrCreateDSP() : nullptr;
+}
+
+void* AudioModule::PeekFilterUnit(uint64_t handle)
+{
+    return handle != 0 ? reinterpret_cast<AudioCustomFilter*>(handle)->GetDSP() : nullptr;
+}
+
+void AudioModule::ReleaseScriptFilter(uint64_t handle)
+{
+    delete reinterpret_cast<AudioCustomFilter*>(handle);
+}
+
 void AudioModule::SetFilterBypass(void* unit, bool bypass)
 {
     if (unit != nullptr)
@@ -143,8 +169,8 @@ void AudioModule::AwakeManagerFromLoad(int32_t mode)
 
 bool AudioModule::SelectOutputDevice(const GUID& device)
 {
-    (void)device;
-    return false;
+    AudioManager* manager = GetAudioManagerPtr();
+    return manager != nullptr && manager->SelectOutputDevice(&device);
 }
 
 void AudioModule::SetRequestedDevice(const GUID& device)

@@ -16,6 +16,10 @@ public:
     uint64_t GetDSPClock() override;
     int32_t GetOutputSampleRate() override;
     int32_t GetDSPBufferSize() override;
+    uint64_t CreateScriptFilter(MonoBehaviour& behaviour) override;
+    void* GetFilterUnit(uint64_t handle) override;
+    void* PeekFilterUnit(uint64_t handle) override;
+    void ReleaseScriptFilter(uint64_t handle) override;
     void SetFilterBypass(void* unit, bool bypass) override;
     void AwakeManagerFromLoad(int32_t mode) override;
     bool SelectOutputDevice(const GUID& device) override;

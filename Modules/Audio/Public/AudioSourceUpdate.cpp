@@ -1,0 +1,334 @@
+// The per-update work of a source: its parameter cache (distance gain,
+// spatial blend, spread, reverb send, doppler) computed once and pushed into
+// every live channel, and the routing of its dry and wet groups.
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "Modules/Audio/Public/AudioClip.h"
+#include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioKitErrors.h"
+#include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioSource.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+    const char* const kUpdateFile = "./Modules/Audio/Public/AudioSource.cpp";
+
+    float Clamp(float value, float low, float high)
+    {
+        if (!(value >= low))
+            return low;
+        return value > high ? high : value;
+    }
+
+    float ReadCurve(const AnimationCurve& curve, float distance, float maxDistance)
+    {
+        if (maxDistance > 0.0f && curve.GetKeyCount() != 1)
+            return curve.Evaluate(distance / maxDistance);
+        return curve.GetKeyCount() > 0 ? curve.GetKey(0).value : 0.0f;
+    }
+
+    int SpeakerCount(const AudioManager* manager)
+    {
+        if (manager == nullptr || manager->GetFMODSystem() == nullptr)
+            return 2;
+        static const int kCounts[] = {1, 2, 4, 5, 6, 8};
+        const int mode = manager->m_ActiveSpeakerMode;
+        return mode >= 1 && mode <= 6 ? kCounts[mode - 1] : 2;
+    }
+}
+
+void AudioSource::ApplyParameters()
+{
+    ApplyOutputRouting();
+    m_DopplerLevel = m_DopplerLevel < 0.0f ? 0.0f : std::min(m_DopplerLevel, 5.0f);
+    SetPitch(m_Pitch);
+    m_Priority = std::clamp(m_Priority, 0, 256);
+    m_MinDistance = m_MinDistance < 0.0f ? 0.0f : std::min(m_MinDistance, m_MaxDistance);
+    m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
+    m_Pan = Clamp(m_Pan, -1.0f, 1.0f);
+    m_Volume = m_Volume < 0.0f ? 0.0f : std::min(m_Volume, 1.0f);
+    SetLoop(m_Loop);
+    SetSpatialize(m_Spatialize);
+    UpdateParameterCache();
+}
+
+float AudioSource::ComputeRolloffAttenuation(float distance) const
+{
+    const float minDistance = m_MinDistance;
+    const float maxDistance = m_MaxDistance;
+    float gain = 1.0f;
+    switch (m_RolloffMode)
+    {
+        case kRolloffLogarithmic:
+        {
+            const AudioManager* manager = GetAudioManagerPtr();
+            const float scale = manager != nullptr ? manager->m_RolloffScale : 1.0f;
+            const float d = (scale != 1.0f && minDistance < distance) ? minDistance + scale * (distance - minDistance) : distance;
+            gain = minDistance / std::max(d, 0.000001f);
+            break;
+        }
+        case kRolloffLinear:
+            if (maxDistance - minDistance > 0.0f)
+                gain = (maxDistance - distance) / (maxDistance - minDistance);
+            break;
+        case kRolloffCustom:
+            if (maxDistance > 0.0f)
+                gain = m_RolloffCustomCurve.Evaluate(distance / maxDistance);
+            break;
+        default:
+            break;
+    }
+    return Clamp(gain, 0.0f, 1.0f);
+}
+
+void AudioSource::UpdateParameterCache()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    GameObject* gameObject = GetGameObjectPtr();
+    Transform* transform = gameObject != nullptr ? gameObject->QueryTransform() : nullptr;
+    if (transform == nullptr)
+        return;
+
+    // 1. Position and velocity. No physics module gives a body's velocity
+    // here, so the transform's motion over the step is used.
+    const Vector3f position = transform->GetPosition();
+    const Vector3f velocity = (position - m_Cache.position) * InverseDeltaTime();
+    AudioListener* listener = manager != nullptr ? manager->GetActiveListener() : nullptr;
+    if (listener != nullptr)
+    {
+        m_Cache.relativePosition = position - listener->GetPosition();
+        m_Cache.relativeVelocity = velocity - listener->GetVelocity();
+        m_Cache.distance = Magnitude(m_Cache.relativePosition);
+    }
+    else
+    {
+        m_Cache.relativeVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+        m_Cache.relativePosition = Vector3f(0.0f, 0.0f, 1.0f);
+        m_Cache.distance = 0.0f;
+    }
+    m_Cache.position = position;
+    m_Cache.velocity = velocity;
+
+    // 2. Pan levels.
+    const float distance = m_Cache.distance;
+    m_Cache.spatialBlendLevel = Clamp(ReadCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    const float spread = ReadCurve(m_SpreadCustomCurve, distance, m_MaxDistance);
+    m_Cache.spread = spread < 0.0f ? 0.0f : std::min(spread, 1.0f) * 360.0f;
+    m_Cache.stereoPan = Clamp(m_Pan, -1.0f, 1.0f);
+
+    // 3, 4. Distances and the reverb send.
+    m_Cache.minDistance = m_MinDistance;
+    m_Cache.maxDistance = m_MaxDistance;
+    m_Cache.reverbZoneMix = m_BypassReverbZones ? 0.0f : Clamp(ReadCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
+    const float mix = m_Cache.reverbZoneMix;
+    const float room = mix > 1.0f ? (mix - 1.0f) * 10000.0f : mix > 0.0f ? 2000.0f * std::log10(mix) : -10000.0f;
+    m_Cache.reverbRoomLevel = int32_t(room);
+
+    // 5, 6. Doppler, from this update's level.
+    m_Cache.dopplerLevel = m_DopplerLevel;
+    const float blend = m_Cache.spatialBlendLevel;
+    if (m_DopplerLevel <= 0.0f || blend <= 0.0f)
+        m_Cache.dopplerPitch = 1.0f;
+    else
+    {
+        const float k = (manager != nullptr ? manager->m_DopplerFactor : 1.0f) * m_Cache.dopplerLevel;
+        const float r = Magnitude(m_Cache.relativePosition);
+        const float v = r > 0.0f ? Dot(m_Cache.relativePosition, m_Cache.relativeVelocity) / r : 0.0f;
+        const float f = std::max((340.0f - k * v) / 340.0f, 0.000001f);
+        m_Cache.dopplerPitch = 1.0f - blend + blend * f;
+    }
+
+    // 7, 8. Matrices and speakers.
+    const Matrix4x4f sourceMatrix = transform->GetLocalToWorldMatrix();
+    std::memcpy(m_Cache.sourceMatrix, sourceMatrix.GetPtr(), sizeof(m_Cache.sourceMatrix));
+    if (listener != nullptr)
+        std::memcpy(m_Cache.listenerMatrix, listener->GetWorldToLocalMatrix(), sizeof(m_Cache.listenerMatrix));
+    else
+        std::memcpy(m_Cache.listenerMatrix, m_Cache.sourceMatrix, sizeof(m_Cache.listenerMatrix));
+    m_Cache.speakerCount = SpeakerCount(manager);
+
+    // 9-11. Attenuation, volume, mute and priority. Without a spatializer
+    // unit the distance gain goes through the channels.
+    m_Cache.distanceAttenuation = ComputeRolloffAttenuation(distance);
+    if (m_DryGroup)
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2510, m_DryGroup->setAudibilityFactor(1.0f));
+    m_Cache.volume = m_Volume;
+    m_Cache.mute = m_Mute;
+    m_Cache.priority = m_Priority;
+}
+
+bool AudioSource::ApplyCacheToChannel(SoundChannelInstance& channel)
+{
+    const float blend = m_Cache.spatialBlendLevel;
+    channel.m_DistanceGain = m_Cache.distanceAttenuation * blend + (1.0f - blend);
+    channel.UpdateVolume();
+    const audiokit::Vector position = {m_Cache.position.x, m_Cache.position.y, m_Cache.position.z};
+    const audiokit::Vector velocity = {m_Cache.velocity.x, m_Cache.velocity.y, m_Cache.velocity.z};
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2603, channel.set3DAttributes(&position, &velocity));
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2604, channel.set3DPanLevel(m_Cache.spatialBlendLevel));
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2605, channel.set3DSpread(m_Cache.spread));
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2606, channel.setPan(m_Cache.stereoPan));
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2607, channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance));
+    audiokit::ReverbChannelProperties props = {};
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2609, channel.getReverbProperties(&props));
+    props.room = m_Cache.reverbRoomLevel;
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2611, channel.setReverbProperties(&props));
+    channel.m_DopplerPitch = m_Cache.dopplerPitch;
+    channel.UpdatePitch();
+    channel.m_SourceVolume = m_Cache.volume;
+    channel.UpdateVolume();
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2617, channel.setMute(m_Cache.mute));
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2618, channel.setPriority(m_Cache.priority));
+    bool isVirtual = true;
+    if (channel.isVirtual(&isVirtual) != audiokit::kOk)
+        isVirtual = true;
+    return isVirtual;
+}
+
+void AudioSource::CollectLiveChannels()
+{
+    if (SoundChannelInstance* channel = m_Channel.Get())
+        m_ChannelWorkList.push_back(channel);
+    else
+    {
+        m_HasScheduledStartDelay = false;
+        m_HasScheduledEndDelay = false;
+        m_PendingPlayNode.RemoveFromList();
+    }
+    m_OneShots.ForEach([&](OneShot& shot) {
+        if (SoundChannelInstance* channel = shot.channel.Get())
+        {
+            m_ChannelWorkList.push_back(channel);
+            return;
+        }
+        shot.node.RemoveFromList();
+        delete &shot;
+    });
+    for (SoundChannel& extra : m_ExtraChannels)
+        if (SoundChannelInstance* channel = extra.Get())
+            m_ChannelWorkList.push_back(channel);
+}
+
+void AudioSource::UpdateChannels()
+{
+    if (!IsActiveAndEnabled())
+        return;
+    CollectLiveChannels();
+    if (m_ChannelWorkList.empty())
+        return;
+    UpdateParameterCache();
+    bool allVirtual = true;
+    for (SoundChannelInstance* channel : m_ChannelWorkList)
+        allVirtual = ApplyCacheToChannel(*channel) && allVirtual;
+    m_ChannelWorkList.clear();
+    const AudioManager* manager = GetAudioManagerPtr();
+    allVirtual = allVirtual && manager != nullptr && manager->m_VirtualizeEffects;
+    if (allVirtual != m_SpatializerInactive)
+    {
+        SetSpatializerActive(!allVirtual);
+        m_SpatializerInactive = allVirtual;
+    }
+}
+
+// Routing -------------------------------------------------------------------
+
+audiokit::ChannelGroup* AudioSource::GetOutputGroup() const
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr)
+        return nullptr;
+    // An output mixer group never resolves: no mixer class is registered.
+    if (m_BypassListenerEffects)
+        return m_IgnoreListenerVolume ? manager->GetChannelGroup_NoFX_IgnoreVolume() : manager->GetChannelGroup_NoFX_UseVolume();
+    return m_IgnoreListenerVolume ? manager->GetChannelGroup_FX_IgnoreVolume() : manager->GetChannelGroup_FX_UseVolume();
+}
+
+void AudioSource::EnsureChannelGroups()
+{
+    AudioManager* manager = GetAudioManagerPtr();
+    if (manager == nullptr || manager->GetFMODSystem() == nullptr)
+        return;
+    audiokit::System* kit = manager->GetFMODSystem();
+    if (m_DryGroup == nullptr)
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2801, kit->createChannelGroup("ASrcDryGroup", &m_DryGroup));
+    if (m_WetGroup == nullptr)
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2803, kit->createChannelGroup("ASrcWetGroup", &m_WetGroup));
+    if (m_Spatialize && !manager->m_SpatializerPlugin.empty() && manager->GetSpatializerPlugin() == nullptr)
+        WarningStringWithInstanceID("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
+                                    "project settings, but the associated plugin was not found or initialized properly. Please make sure "
+                                    "that the selected spatializer is compatible with the target.",
+                                    GetInstanceID());
+    ApplyOutputRouting();
+}
+
+void AudioSource::ApplyOutputRouting()
+{
+    if (m_DryGroup == nullptr || m_WetGroup == nullptr)
+        return;
+    audiokit::ChannelGroup* output = GetOutputGroup();
+    if (output == nullptr)
+        return;
+    audiokit::ChannelGroup* parentGroup = nullptr;
+    if (m_BypassEffects)
+    {
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2851, m_DryGroup->getParentGroup(&parentGroup));
+        if (parentGroup != output)
+        {
+            audiokit::ChannelGroup* newParentGroup = output;
+            VZ_AUDIOKIT_CHECKED(kUpdateFile, 2855, newParentGroup->addGroup(m_DryGroup));
+        }
+    }
+    else
+    {
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2859, m_DryGroup->getParentGroup(&parentGroup));
+        if (parentGroup != m_WetGroup)
+            VZ_AUDIOKIT_CHECKED(kUpdateFile, 2861, m_WetGroup->addGroup(m_DryGroup));
+    }
+    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2864, m_WetGroup->getParentGroup(&parentGroup));
+    if (parentGroup != output)
+    {
+        audiokit::ChannelGroup* newParentGroup = output;
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2868, newParentGroup->addGroup(m_WetGroup));
+    }
+    ApplyFilters();
+}
+
+void AudioSource::CollectFilterDSPs(bool create, dynamic_array<audiokit::DSP*>& out)
+{
+    ForEachScriptBehaviour(GetGameObjectPtr(), [&](MonoBehaviour& behaviour) {
+        if (audiokit::DSP* dsp = create ? GetOrCreateBehaviourFilterDSP(behaviour) : PeekBehaviourFilterDSP(behaviour))
+            out.push_back(dsp);
+    });
+}
+
+void AudioSource::ApplyFilters()
+{
+    if (m_WetGroup == nullptr)
+        return;
+    dynamic_array<audiokit::DSP*> dsps(kMemTempAlloc);
+    CollectFilterDSPs(true, dsps);
+    audiokit::DSP* own = m_CustomFilterPlaying != nullptr ? m_CustomFilterPlaying->GetDSP() : nullptr;
+    for (audiokit::DSP* dsp : dsps)
+    {
+        if (dsp == own)
+            continue;
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2901, dsp->remove());
+        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2902, m_WetGroup->addDSP(dsp, 0));
+    }
+    // No spatializer unit is made without a plug-in.
+    SetSpatializerActive(!m_SpatializerInactive);
+}
+
+void AudioSource::SetSpatializerActive(bool)
+{
+    // Only a spatializer unit has an active state; none exists here.
+}
