@@ -1,0 +1,650 @@
+// Where each new particle of a batch starts and where it heads: the shape
+// matrix, one generator per shape and arc (or radius) mode, and the
+// placement that moves shape-local points into the simulation space. Four
+// particles at a time, each slot drawing from its own generator, so the
+// draw order per slot is what the shapes are tuned to.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <numbers>
+
+#include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+
+namespace
+{
+constexpr float kTwoPi = 6.2831855f;
+constexpr float kEpsilonSq = 1e-30f;
+// The float one step above 2^-23: the largest draw is exactly 1.0.
+const float kDrawScale = std::bit_cast<float>(0x34000001u);
+
+float SafeSqrt(float v)
+{
+    return v > 0.0f ? std::sqrt(v) : 0.0f;
+}
+
+// How the angle (or the edge's place) of a particle is chosen.
+struct ModeRule
+{
+    std::int32_t mode;
+    // The range [0, range): the arc in radians or the edge's half length.
+    float range;
+    float spreadStep;
+    // Loop and ping-pong sweep from the current phase back to the previous.
+    float phase;
+    float previousPhase;
+    // Turns to radians for the arc; 1 for the edge.
+    float phaseScale;
+    // Burst spread's divisor.
+    float burstStep;
+};
+
+ModeRule MakeArcRule(const ShapeModule& m, std::uint32_t n)
+{
+    ModeRule r;
+    r.mode = m.arc.mode;
+    r.range = m.arc.value * (std::numbers::pi_v<float> / 180.0f);
+    r.spreadStep = r.range * m.arc.spread;
+    r.phase = m.arcPhase[0];
+    r.previousPhase = m.arcPhase[1];
+    r.phaseScale = kTwoPi;
+    // A full turn spreads n particles n ways; anything less puts one on
+    // each end.
+    const float h = m.arc.value == 360.0f ? float(n) : (n == 1 ? 1.0f : float(n) - 1.0f);
+    r.burstStep = h > 0.0f ? 1.0f / h : 0.0f;
+    return r;
+}
+
+ModeRule MakeEdgeRule(const ShapeModule& m, std::uint32_t n)
+{
+    ModeRule r;
+    r.mode = m.radius.mode;
+    r.range = m.radius.value;
+    r.spreadStep = r.range * m.radius.spread;
+    r.phase = m.radiusPhase[0];
+    r.previousPhase = m.radiusPhase[1];
+    r.phaseScale = 1.0f;
+    const float h = n <= 1 ? 1.0f : float(n) - 1.0f;
+    r.burstStep = 1.0f / h;
+    return r;
+}
+
+float Quantize(float v, float step)
+{
+    return step > 0.0f ? step * std::floor(v / step) : v;
+}
+
+// The angle or edge value of each slot; random mode draws once.
+void ChooseModeValues(ShapeModule& m, const ModeRule& r, const ShapeEmission& e, size_t index, float out[4])
+{
+    const float a = r.range;
+    const float s = r.spreadStep;
+    if (r.mode == 0)
+    {
+        float u[4];
+        m.Draw(u);
+        for (int i = 0; i < 4; ++i)
+        {
+            if (s > 0.0f)
+            {
+                const float steps = std::ceil(a / s);
+                out[i] = s * std::floor((s * steps * u[i]) / s);
+            }
+            else
+                out[i] = a * u[i];
+        }
+        return;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        const float k = float(index + size_t(i) - e.first);
+        if (r.mode == 1 || r.mode == 2)
+        {
+            const float t = std::clamp(e.step * (e.offset + k), 0.0f, 1.0f);
+            const float phi = Quantize(r.phaseScale * (r.phase + t * (r.previousPhase - r.phase)), s);
+            // An empty range has only the one place.
+            if (!(a > 0.0f))
+                out[i] = 0.0f;
+            else if (r.mode == 1)
+            {
+                float v = phi - a * std::trunc(phi / a);
+                if (v < 0.0f)
+                    v += a;
+                out[i] = v;
+            }
+            else
+            {
+                const float x = phi * (1.0f / a);
+                float y = std::fabs(x - 2.0f * std::trunc(x / 2.0f));
+                if (y >= 1.0f)
+                    y = 2.0f - y - 0.000001f;
+                out[i] = a * (y - std::floor(y));
+            }
+        }
+        else
+            out[i] = Quantize(a * (k * r.burstStep), s);
+    }
+}
+
+struct ShapeConstants
+{
+    float R, T, D, L;
+    float k;
+    float sinAngle, cosAngle;
+    float thicknessCubed;
+    float circleInner;
+    Vector3f box;
+};
+
+ShapeConstants MakeConstants(const ShapeModule& m)
+{
+    ShapeConstants c;
+    c.R = m.radius.value;
+    c.T = m.radiusThickness;
+    c.D = m.donutRadius;
+    c.L = m.length;
+    c.k = std::max(1.0f - c.T, 0.001f);
+    const float alpha = m.angle * (std::numbers::pi_v<float> / 180.0f);
+    c.sinAngle = std::sin(alpha);
+    c.cosAngle = std::cos(alpha);
+    const float inner = 1.0f - c.T;
+    c.thicknessCubed = inner * inner * inner;
+    c.circleInner = inner * inner;
+    c.box = m.boxThickness;
+    return c;
+}
+
+// A sphere's or hemisphere's group; z in [zLow, 1].
+void SphereGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], bool hemisphere, ShapeLanes& p,
+                 ShapeLanes& d, float s[4], float t[4])
+{
+    float u1[4], u2[4];
+    m.Draw(u1);
+    m.Draw(u2);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float v = hemisphere ? 0.5f * u1[i] + 0.5f : u1[i];
+        const float z = 2.0f * v - 1.0f;
+        const float rho = SafeSqrt(1.0f - z * z);
+        d.x[i] = rho * std::cos(theta[i]);
+        d.y[i] = rho * std::sin(theta[i]);
+        d.z[i] = z;
+        const float r = c.R * std::cbrt(u2[i] * c.thicknessCubed + (1.0f - u2[i]));
+        p.x[i] = d.x[i] * r;
+        p.y[i] = d.y[i] * r;
+        p.z[i] = d.z[i] * r;
+        s[i] = theta[i] / kTwoPi;
+        t[i] = v;
+    }
+}
+
+void ConeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], float& amount, ShapeLanes& p,
+               ShapeLanes& d, float s[4], float t[4])
+{
+    float u1[4];
+    m.Draw(u1);
+    float bx[4], by[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        const float q = c.k * u1[i] + (1.0f - u1[i]);
+        const float rho = SafeSqrt(q);
+        bx[i] = rho * std::cos(theta[i]);
+        by[i] = rho * std::sin(theta[i]);
+        p.x[i] = c.R * bx[i];
+        p.y[i] = c.R * by[i];
+        p.z[i] = 0.0f;
+        s[i] = q * std::cos(theta[i]) * 0.5f + 0.5f;
+        t[i] = q * std::sin(theta[i]) * 0.5f + 0.5f;
+    }
+    // The cone bends its own direction towards a random one of its base
+    // disc and leaves the placement nothing to do.
+    if (amount > 0.0f)
+    {
+        float u2[4], u3[4];
+        m.Draw(u2);
+        m.Draw(u3);
+        for (int i = 0; i < 4; ++i)
+        {
+            const float phi = kTwoPi * u2[i];
+            const float rho = SafeSqrt(0.001f * u3[i] + (1.0f - u3[i]));
+            bx[i] += amount * (rho * std::cos(phi) - bx[i]);
+            by[i] += amount * (rho * std::sin(phi) - by[i]);
+        }
+        amount = 0.0f;
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        d.x[i] = c.sinAngle * bx[i];
+        d.y[i] = c.sinAngle * by[i];
+        d.z[i] = c.cosAngle;
+    }
+}
+
+void ConeVolumeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
+                     float s[4], float t[4])
+{
+    float u1[4], u2[4];
+    m.Draw(u1);
+    m.Draw(u2);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float q = c.k * u1[i] + (1.0f - u1[i]);
+        const float rho = SafeSqrt(q);
+        const float ct = std::cos(theta[i]), st = std::sin(theta[i]);
+        d.x[i] = c.sinAngle * rho * ct;
+        d.y[i] = c.sinAngle * rho * st;
+        d.z[i] = c.cosAngle;
+        const float lenSq = d.x[i] * d.x[i] + d.y[i] * d.y[i] + d.z[i] * d.z[i];
+        const float along = lenSq > kEpsilonSq ? c.L * u2[i] / std::sqrt(lenSq) : 0.0f;
+        p.x[i] = c.R * rho * ct + d.x[i] * along;
+        p.y[i] = c.R * rho * st + d.y[i] * along;
+        p.z[i] = d.z[i] * along;
+        s[i] = q * ct * 0.5f + 0.5f;
+        t[i] = q * st * 0.5f + 0.5f;
+    }
+}
+
+void CircleGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
+                 float s[4], float t[4])
+{
+    float u1[4];
+    m.Draw(u1);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float rho = SafeSqrt(c.circleInner + (1.0f - c.circleInner) * u1[i]);
+        const float ct = std::cos(theta[i]), st = std::sin(theta[i]);
+        p.x[i] = c.R * rho * ct;
+        p.y[i] = c.R * rho * st;
+        p.z[i] = 0.0f;
+        d.x[i] = ct;
+        d.y[i] = st;
+        d.z[i] = 0.0f;
+        s[i] = rho * ct * 0.5f + 0.5f;
+        t[i] = rho * st * 0.5f + 0.5f;
+    }
+}
+
+void DonutGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
+                float s[4], float t[4])
+{
+    float u1[4], u2[4];
+    m.Draw(u1);
+    m.Draw(u2);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float phi = kTwoPi * u1[i];
+        const float f = c.k + (1.0f - c.k) * u2[i];
+        const float rho = c.D * f;
+        const float ct = std::cos(theta[i]), st = std::sin(theta[i]);
+        const float cp = std::cos(phi), sp = std::sin(phi);
+        p.x[i] = (c.R + rho * cp) * ct;
+        p.y[i] = (c.R + rho * cp) * st;
+        p.z[i] = rho * sp;
+        d.x[i] = ct * cp;
+        d.y[i] = st * cp;
+        d.z[i] = sp;
+        s[i] = f * cp * 0.5f + 0.5f;
+        t[i] = f * sp * 0.5f + 0.5f;
+    }
+}
+
+void EdgeGroup(const ShapeConstants& c, const float x[4], ShapeLanes& p, ShapeLanes& d, float s[4], float t[4])
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        p.x[i] = 2.0f * x[i] - c.R;
+        p.y[i] = 0.0f;
+        p.z[i] = 0.0f;
+        d.x[i] = 0.0f;
+        d.y[i] = 1.0f;
+        d.z[i] = 0.0f;
+        s[i] = x[i] / c.R;
+        t[i] = 0.0f;
+    }
+}
+
+void ForwardDirections(ShapeLanes& d)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        d.x[i] = 0.0f;
+        d.y[i] = 0.0f;
+        d.z[i] = 1.0f;
+    }
+}
+
+void RectangleGroup(ShapeModule& m, ShapeLanes& p, ShapeLanes& d, float s[4], float t[4])
+{
+    float u1[4], u2[4];
+    m.Draw(u1);
+    m.Draw(u2);
+    for (int i = 0; i < 4; ++i)
+    {
+        p.x[i] = u1[i] - 0.5f;
+        p.y[i] = u2[i] - 0.5f;
+        p.z[i] = 0.0f;
+        s[i] = u1[i];
+        t[i] = u2[i];
+    }
+    ForwardDirections(d);
+}
+
+// The unit box, its faces (shell) or its edges.
+void BoxGroup(ShapeModule& m, const ShapeConstants& c, std::int32_t type, ShapeLanes& p, ShapeLanes& d, float s[4],
+              float t[4])
+{
+    float u[3][4];
+    m.Draw(u[0]);
+    m.Draw(u[1]);
+    m.Draw(u[2]);
+    float* axes[3] = {p.x, p.y, p.z};
+    if (type == kShapeBox)
+    {
+        for (int a = 0; a < 3; ++a)
+            for (int i = 0; i < 4; ++i)
+                axes[a][i] = u[a][i] - 0.5f;
+    }
+    else
+    {
+        std::uint32_t w[4];
+        m.DrawRaw(w);
+        float inward[3][4];
+        m.Draw(inward[0]);
+        m.Draw(inward[1]);
+        m.Draw(inward[2]);
+        const float thickness[3] = {c.box.x, c.box.y, c.box.z};
+        for (int i = 0; i < 4; ++i)
+        {
+            const std::uint32_t face = w[i] % 3u;
+            for (int a = 0; a < 3; ++a)
+            {
+                const float side = u[a][i] >= 0.5f ? 1.0f : 0.0f;
+                const bool chosen = std::uint32_t(a) == face;
+                float v = type == kShapeBoxShell ? (chosen ? side : u[a][i]) : (chosen ? u[a][i] : side);
+                // A thickness moves only the far sides inwards.
+                v *= inward[a][i] * (1.0f - thickness[a]) + (1.0f - inward[a][i]);
+                axes[a][i] = v - 0.5f;
+            }
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+    {
+        s[i] = u[0][i];
+        t[i] = u[1][i];
+    }
+    ForwardDirections(d);
+}
+
+bool IsMeshSource(std::int32_t type)
+{
+    return type == kShapeMesh || type == kShapeMeshRenderer || type == kShapeSkinnedMeshRenderer ||
+           type == kShapeSprite || type == kShapeSpriteRenderer;
+}
+}
+
+void ShapeModule::DrawRaw(std::uint32_t out[4])
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        RandomState& r = shapeRandom[i];
+        const std::uint32_t e = r.x ^ (r.x << 11);
+        r.x = r.y;
+        r.y = r.z;
+        r.z = r.w;
+        r.w = r.w ^ (r.w >> 19) ^ e ^ (e >> 8);
+        out[i] = r.w;
+    }
+}
+
+void ShapeModule::Draw(float out[4])
+{
+    std::uint32_t w[4];
+    DrawRaw(w);
+    for (int i = 0; i < 4; ++i)
+        out[i] = float(w[i] & 0x7FFFFFu) * kDrawScale;
+}
+
+void ShapeModule::GetRotationColumns(Vector3f out[3], bool normalise) const
+{
+    // Euler angles in degrees, about z first, then x, then y.
+    const float toHalf = std::numbers::pi_v<float> / 360.0f;
+    const float sx = std::sin(m_Rotation.x * toHalf), cx = std::cos(m_Rotation.x * toHalf);
+    const float sy = std::sin(m_Rotation.y * toHalf), cy = std::cos(m_Rotation.y * toHalf);
+    const float sz = std::sin(m_Rotation.z * toHalf), cz = std::cos(m_Rotation.z * toHalf);
+    float qx = cy * cz * sx + sy * cx * sz;
+    float qy = sy * cx * cz - cy * sx * sz;
+    float qz = cy * cx * sz - sy * cz * sx;
+    float qw = cy * cx * cz + sy * sx * sz;
+    if (normalise)
+    {
+        const float lenSq = qx * qx + qy * qy + qz * qz + qw * qw;
+        if (lenSq > kEpsilonSq)
+        {
+            const float len = std::sqrt(lenSq);
+            qx /= len;
+            qy /= len;
+            qz /= len;
+            qw /= len;
+        }
+        else
+            qx = qy = qz = 0.0f, qw = 1.0f;
+    }
+    out[0] = Vector3f(1.0f - 2.0f * (qy * qy + qz * qz), 2.0f * (qx * qy + qw * qz), 2.0f * (qx * qz - qw * qy));
+    out[1] = Vector3f(2.0f * (qx * qy - qw * qz), 1.0f - 2.0f * (qx * qx + qz * qz), 2.0f * (qy * qz + qw * qx));
+    out[2] = Vector3f(2.0f * (qx * qz + qw * qy), 2.0f * (qy * qz - qw * qx), 1.0f - 2.0f * (qx * qx + qy * qy));
+}
+
+ShapeMatrix ShapeModule::BuildShapeMatrix(const Vector3f& e) const
+{
+    Vector3f r[3];
+    GetRotationColumns(r, false);
+    ShapeMatrix m;
+    m.c[0] = Scale(e, r[0] * m_Scale.x);
+    m.c[1] = Scale(e, r[1] * m_Scale.y);
+    m.c[2] = Scale(e, r[2] * m_Scale.z);
+    m.c[3] = Scale(e, m_Position);
+    return m;
+}
+
+void ShapeModule::GenerateParticles(const ShapeEmission& e)
+{
+    if (e.particles == nullptr || e.first >= e.count)
+        return;
+    if (IsMeshSource(type))
+    {
+        if (preparedMeshData != nullptr && !primitiveTable.empty())
+        {
+            GenerateMeshParticles(e);
+            emittedCount += e.n;
+        }
+        return;
+    }
+    switch (type)
+    {
+        case kShapeSphere: case kShapeHemisphere: case kShapeCone: case kShapeConeVolume: case kShapeCircle:
+        case kShapeDonut: case kShapeSingleSidedEdge: case kShapeBox: case kShapeBoxShell: case kShapeBoxEdge:
+        case kShapeRectangle:
+            break;
+        default:
+            // The legacy shell types are converted when older data is read.
+            return;
+    }
+
+    ParticleStorage& ps = *e.particles;
+    const ShapeMatrix matrix = BuildShapeMatrix(e.emitterScale);
+    const ShapeConstants c = MakeConstants(*this);
+    const ModeRule rule = type == kShapeSingleSidedEdge ? MakeEdgeRule(*this, e.n) : MakeArcRule(*this, e.n);
+    const ShapeTextureSampling sampling = PrepareTextureSampling();
+    const std::uint32_t axisBit = type == kShapeRectangle ? 0u : (e.setAxis ? 0x100u : 0u);
+    const std::uint32_t flags = (alignToDirection ? 1u : 0u) | axisBit;
+
+    for (size_t index = e.first; index < e.count; index += 4)
+    {
+        ShapeLanes p, d;
+        float s[4], t[4], theta[4];
+        float directionAmount = randomDirectionAmount;
+        const bool angular = type == kShapeSphere || type == kShapeHemisphere || type == kShapeCone ||
+                             type == kShapeConeVolume || type == kShapeCircle || type == kShapeDonut ||
+                             type == kShapeSingleSidedEdge;
+        if (angular)
+            ChooseModeValues(*this, rule, e, index, theta);
+        switch (type)
+        {
+            case kShapeSphere: SphereGroup(*this, c, theta, false, p, d, s, t); break;
+            case kShapeHemisphere: SphereGroup(*this, c, theta, true, p, d, s, t); break;
+            case kShapeCone: ConeGroup(*this, c, theta, directionAmount, p, d, s, t); break;
+            case kShapeConeVolume: ConeVolumeGroup(*this, c, theta, p, d, s, t); break;
+            case kShapeCircle: CircleGroup(*this, c, theta, p, d, s, t); break;
+            case kShapeDonut: DonutGroup(*this, c, theta, p, d, s, t); break;
+            case kShapeSingleSidedEdge: EdgeGroup(c, theta, p, d, s, t); break;
+            case kShapeRectangle: RectangleGroup(*this, p, d, s, t); break;
+            default: BoxGroup(*this, c, type, p, d, s, t); break;
+        }
+        PlaceParticles(matrix, e.emitterRotation, ps, index, e.count, p, d, directionAmount, sphericalDirectionAmount,
+                       randomPositionAmount, flags);
+        if (sampling.texels != nullptr)
+            TintParticles(sampling, ps, index, e.count, s, t);
+    }
+}
+
+namespace
+{
+// Two draws as a uniformly random unit vector.
+void RandomUnitVectors(ShapeModule& m, ShapeLanes& r)
+{
+    float ua[4], ub[4];
+    m.Draw(ua);
+    m.Draw(ub);
+    for (int i = 0; i < 4; ++i)
+    {
+        const float z = 2.0f * ub[i] - 1.0f;
+        const float rho = SafeSqrt(1.0f - z * z);
+        const float phi = ua[i] * kTwoPi;
+        r.x[i] = rho * std::cos(phi);
+        r.y[i] = rho * std::sin(phi);
+        r.z[i] = z;
+    }
+}
+}
+
+void ShapeModule::PlaceParticles(const ShapeMatrix& m, const Vector3f er[3], ParticleStorage& ps, size_t index,
+                                 size_t count, ShapeLanes& p, ShapeLanes& d, float ar, float as, float ap,
+                                 std::uint32_t flags)
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const float lenSq = d.x[i] * d.x[i] + d.y[i] * d.y[i] + d.z[i] * d.z[i];
+        if (lenSq > kEpsilonSq)
+        {
+            const float len = std::sqrt(lenSq);
+            d.x[i] /= len;
+            d.y[i] /= len;
+            d.z[i] /= len;
+        }
+        else
+        {
+            d.x[i] = 0.0f;
+            d.y[i] = 0.0f;
+            d.z[i] = 1.0f;
+        }
+    }
+    if (ar > 0.0f)
+    {
+        ShapeLanes r;
+        RandomUnitVectors(*this, r);
+        for (int i = 0; i < 4; ++i)
+        {
+            d.x[i] += (r.x[i] - d.x[i]) * ar;
+            d.y[i] += (r.y[i] - d.y[i]) * ar;
+            d.z[i] += (r.z[i] - d.z[i]) * ar;
+        }
+    }
+    if (as > 0.0f)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            const float lenSq = p.x[i] * p.x[i] + p.y[i] * p.y[i] + p.z[i] * p.z[i];
+            float nx = 0.0f, ny = 0.0f, nz = 1.0f;
+            if (lenSq > kEpsilonSq)
+            {
+                const float len = std::sqrt(lenSq);
+                nx = p.x[i] / len;
+                ny = p.y[i] / len;
+                nz = p.z[i] / len;
+            }
+            d.x[i] += (nx - d.x[i]) * as;
+            d.y[i] += (ny - d.y[i]) * as;
+            d.z[i] += (nz - d.z[i]) * as;
+        }
+    }
+    if (ap > 0.0f)
+    {
+        ShapeLanes r;
+        RandomUnitVectors(*this, r);
+        for (int i = 0; i < 4; ++i)
+        {
+            p.x[i] += r.x[i] * ap;
+            p.y[i] += r.y[i] * ap;
+            p.z[i] += r.z[i] * ap;
+        }
+    }
+
+    const bool align = (flags & 1u) != 0 && ps.Has(ParticleStorage::kHas3DRotation);
+    const bool axis = (flags & 0x100u) != 0 && ps.Has(ParticleStorage::kHasAxis);
+    float* position[3] = {ps.Get(ParticleStorage::kPositionX), ps.Get(ParticleStorage::kPositionY),
+                          ps.Get(ParticleStorage::kPositionZ)};
+    float* velocity[3] = {ps.Get(ParticleStorage::kVelocityX), ps.Get(ParticleStorage::kVelocityY),
+                          ps.Get(ParticleStorage::kVelocityZ)};
+    for (int i = 0; i < 4; ++i)
+    {
+        const size_t at = index + size_t(i);
+        const Vector3f local = m.c[0] * p.x[i] + m.c[1] * p.y[i] + m.c[2] * p.z[i] + m.c[3];
+        const Vector3f placed = er[0] * local.x + er[1] * local.y + er[2] * local.z;
+        p.x[i] = placed.x;
+        p.y[i] = placed.y;
+        p.z[i] = placed.z;
+        Vector3f v = m.c[0] * d.x[i] + m.c[1] * d.y[i] + m.c[2] * d.z[i];
+        const float vSq = v.x * v.x + v.y * v.y + v.z * v.z;
+        v = vSq > kEpsilonSq ? v / std::sqrt(vSq) : Vector3f(0.0f, 0.0f, 1.0f);
+        const Vector3f heading = er[0] * v.x + er[1] * v.y + er[2] * v.z;
+        if (at >= count)
+            continue;
+        position[0][at] += placed.x;
+        position[1][at] += placed.y;
+        position[2][at] += placed.z;
+        velocity[0][at] = heading.x;
+        velocity[1][at] = heading.y;
+        velocity[2][at] = heading.z;
+        if (align)
+        {
+            const float hSq = d.x[i] * d.x[i] + d.z[i] * d.z[i];
+            float rx = 0.0f, rz = d.y[i];
+            if (hSq > kEpsilonSq)
+            {
+                const float h = std::sqrt(hSq);
+                rx = d.z[i] / h;
+                rz = -d.x[i] / h;
+            }
+            ps.Get(ParticleStorage::kRotationX)[at] += std::atan2(-d.y[i], d.z[i] * rx - d.x[i] * rz);
+            ps.Get(ParticleStorage::kRotationY)[at] += std::atan2(-rz, -rx);
+        }
+        if (axis)
+        {
+            // Across the direction, else across the position, else up.
+            float ax = -d.y[i], ay = d.x[i];
+            if (ax * ax + ay * ay <= 0.01f)
+            {
+                ax = -placed.y;
+                ay = placed.x;
+            }
+            const float aSq = ax * ax + ay * ay;
+            Vector3f a(0.0f, 1.0f, 0.0f);
+            if (aSq > 0.01f)
+                a = Vector3f(ax, ay, 0.0f) / std::sqrt(aSq);
+            ps.Get(ParticleStorage::kAxisX)[at] = a.x;
+            ps.Get(ParticleStorage::kAxisY)[at] = a.y;
+            ps.Get(ParticleStorage::kAxisZ)[at] = a.z;
+        }
+    }
+}
