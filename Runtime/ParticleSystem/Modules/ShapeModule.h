@@ -22,6 +22,7 @@ class Object;
 class ParticleStorage;
 class ParticleSystemReadOnlyState;
 struct MeshGeometryData;
+struct SkinMeshInfo;
 struct ParticleSystemState;
 class MeshRenderer;
 class SkinnedMeshRenderer;
@@ -153,18 +154,10 @@ struct ShapeVertexChannel
     std::uint32_t stride = 0;
 };
 
-// What the samplers read of a skinned source, taken at the prepare.
-struct ShapeSkinData
-{
-    std::int32_t bonesPerVertex = 0;
-    // Per vertex: bonesPerVertex indices and weights.
-    dynamic_array<std::int32_t> boneIndices;
-    dynamic_array<float> boneWeights;
-    // Column-major 4x4 skinning matrices.
-    dynamic_array<float> matrices;
-    std::int32_t boneCount = 0;
-    explicit ShapeSkinData(MemLabelId label) : boneIndices(label), boneWeights(label), matrices(label) {}
-};
+// The record holding the fraction f of the total weight, and the place g
+// within it; the lookup's entry nearest to f starts the scan.
+void FindPrimitiveByWeight(const ShapePrimitive* records, size_t count, const ShapePrimitiveLookup* lookup,
+                           size_t lookupCount, float totalWeight, float f, std::uint32_t& record, float& g);
 
 class ShapeModule : public ParticleSystemModule
 {
@@ -262,8 +255,8 @@ public:
     // Results of the last source resolution and primitive table build.
     float totalWeight;
     std::int32_t verticesPerPrimitive;
-    const Mesh* cachedMesh;
-    const Sprite* cachedSprite;
+    Mesh* cachedMesh;
+    Sprite* cachedSprite;
     const Texture2D* cachedTexture;
     Vector3f meshBoundsCenter;
     Vector3f meshBoundsExtents;
@@ -283,7 +276,7 @@ public:
     ListNode<Object> meshUsersNode;
     // Held only between PrepareMeshSource and ReleaseMeshSource.
     MeshGeometryData* preparedMeshData;
-    ShapeSkinData* skinData;
+    SkinMeshInfo* skinData;
     dynamic_array<ShapePrimitive> primitiveTable;
     dynamic_array<ShapePrimitiveLookup> primitiveLookup;
     // One RGBA colour per used sub-mesh.
