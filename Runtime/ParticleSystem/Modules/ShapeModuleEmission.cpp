@@ -10,6 +10,7 @@
 #include <numbers>
 
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModuleMath.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 
 namespace
@@ -22,6 +23,14 @@ const float kDrawScale = std::bit_cast<float>(0x34000001u);
 float SafeSqrt(float v)
 {
     return v > 0.0f ? std::sqrt(v) : 0.0f;
+}
+
+// Cosine and sine of four angles in radians.
+void SinCos4(const float radians[4], float c[4], float s[4])
+{
+    const ShapeF4 turns = ShapeLoad4(radians) * 0.15915494f;
+    ShapeStore4(c, ShapeCosTurns4(turns));
+    ShapeStore4(s, ShapeSinTurns4(turns));
 }
 
 // How the angle (or the edge's place) of a particle is chosen.
@@ -80,10 +89,15 @@ void ChooseModeValues(ShapeModule& m, const ModeRule& r, const ShapeEmission& e,
 {
     const float a = r.range;
     const float s = r.spreadStep;
+    if (r.mode == 0 && !(s > 0.0f))
+    {
+        ShapeStore4(out, a * ShapeDraw4(m.shapeRandom));
+        return;
+    }
     if (r.mode == 0)
     {
         float u[4];
-        m.Draw(u);
+        ShapeDraw(m.shapeRandom, u);
         for (int i = 0; i < 4; ++i)
         {
             if (s > 0.0f)
@@ -159,16 +173,17 @@ ShapeConstants MakeConstants(const ShapeModule& m)
 void SphereGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], bool hemisphere, ShapeLanes& p,
                  ShapeLanes& d, float s[4], float t[4])
 {
-    float u1[4], u2[4];
-    m.Draw(u1);
-    m.Draw(u2);
+    float u1[4], u2[4], ct[4], st[4];
+    ShapeDraw(m.shapeRandom, u1);
+    ShapeDraw(m.shapeRandom, u2);
+    SinCos4(theta, ct, st);
     for (int i = 0; i < 4; ++i)
     {
         const float v = hemisphere ? 0.5f * u1[i] + 0.5f : u1[i];
         const float z = 2.0f * v - 1.0f;
         const float rho = SafeSqrt(1.0f - z * z);
-        d.x[i] = rho * std::cos(theta[i]);
-        d.y[i] = rho * std::sin(theta[i]);
+        d.x[i] = rho * ct[i];
+        d.y[i] = rho * st[i];
         d.z[i] = z;
         const float r = c.R * std::cbrt(u2[i] * c.thicknessCubed + (1.0f - u2[i]));
         p.x[i] = d.x[i] * r;
@@ -182,56 +197,45 @@ void SphereGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], 
 void ConeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], float& amount, ShapeLanes& p,
                ShapeLanes& d, float s[4], float t[4])
 {
-    float u1[4];
-    m.Draw(u1);
-    float bx[4], by[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        const float q = c.k * u1[i] + (1.0f - u1[i]);
-        const float rho = SafeSqrt(q);
-        bx[i] = rho * std::cos(theta[i]);
-        by[i] = rho * std::sin(theta[i]);
-        p.x[i] = c.R * bx[i];
-        p.y[i] = c.R * by[i];
-        p.z[i] = 0.0f;
-        s[i] = q * std::cos(theta[i]) * 0.5f + 0.5f;
-        t[i] = q * std::sin(theta[i]) * 0.5f + 0.5f;
-    }
+    const ShapeF4 u = ShapeDraw4(m.shapeRandom);
+    const ShapeF4 turns = ShapeLoad4(theta) * 0.15915494f;
+    const ShapeF4 cosT = ShapeCosTurns4(turns), sinT = ShapeSinTurns4(turns);
+    const ShapeF4 q = c.k * u + (1.0f - u);
+    const ShapeF4 rho = ShapeSafeSqrt4(q);
+    ShapeF4 bx = rho * cosT, by = rho * sinT;
+    ShapeStore4(p.x, c.R * bx);
+    ShapeStore4(p.y, c.R * by);
+    ShapeStore4(p.z, ShapeSplat4(0.0f));
+    ShapeStore4(s, q * cosT * 0.5f + 0.5f);
+    ShapeStore4(t, q * sinT * 0.5f + 0.5f);
     // The cone bends its own direction towards a random one of its base
     // disc and leaves the placement nothing to do.
     if (amount > 0.0f)
     {
-        float u2[4], u3[4];
-        m.Draw(u2);
-        m.Draw(u3);
-        for (int i = 0; i < 4; ++i)
-        {
-            const float phi = kTwoPi * u2[i];
-            const float rho = SafeSqrt(0.001f * u3[i] + (1.0f - u3[i]));
-            bx[i] += amount * (rho * std::cos(phi) - bx[i]);
-            by[i] += amount * (rho * std::sin(phi) - by[i]);
-        }
+        const ShapeF4 bend = ShapeDraw4(m.shapeRandom) * (kTwoPi * 0.15915494f);
+        const ShapeF4 w = ShapeDraw4(m.shapeRandom);
+        const ShapeF4 r = ShapeSafeSqrt4(0.001f * w + (1.0f - w));
+        bx += amount * (r * ShapeCosTurns4(bend) - bx);
+        by += amount * (r * ShapeSinTurns4(bend) - by);
         amount = 0.0f;
     }
-    for (int i = 0; i < 4; ++i)
-    {
-        d.x[i] = c.sinAngle * bx[i];
-        d.y[i] = c.sinAngle * by[i];
-        d.z[i] = c.cosAngle;
-    }
+    ShapeStore4(d.x, c.sinAngle * bx);
+    ShapeStore4(d.y, c.sinAngle * by);
+    ShapeStore4(d.z, ShapeSplat4(c.cosAngle));
 }
 
 void ConeVolumeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
                      float s[4], float t[4])
 {
-    float u1[4], u2[4];
-    m.Draw(u1);
-    m.Draw(u2);
+    float u1[4], u2[4], cts[4], sts[4];
+    ShapeDraw(m.shapeRandom, u1);
+    ShapeDraw(m.shapeRandom, u2);
+    SinCos4(theta, cts, sts);
     for (int i = 0; i < 4; ++i)
     {
         const float q = c.k * u1[i] + (1.0f - u1[i]);
         const float rho = SafeSqrt(q);
-        const float ct = std::cos(theta[i]), st = std::sin(theta[i]);
+        const float ct = cts[i], st = sts[i];
         d.x[i] = c.sinAngle * rho * ct;
         d.y[i] = c.sinAngle * rho * st;
         d.z[i] = c.cosAngle;
@@ -248,12 +252,13 @@ void ConeVolumeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[
 void CircleGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
                  float s[4], float t[4])
 {
-    float u1[4];
-    m.Draw(u1);
+    float u1[4], cts[4], sts[4];
+    ShapeDraw(m.shapeRandom, u1);
+    SinCos4(theta, cts, sts);
     for (int i = 0; i < 4; ++i)
     {
         const float rho = SafeSqrt(c.circleInner + (1.0f - c.circleInner) * u1[i]);
-        const float ct = std::cos(theta[i]), st = std::sin(theta[i]);
+        const float ct = cts[i], st = sts[i];
         p.x[i] = c.R * rho * ct;
         p.y[i] = c.R * rho * st;
         p.z[i] = 0.0f;
@@ -268,16 +273,19 @@ void CircleGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], 
 void DonutGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
                 float s[4], float t[4])
 {
-    float u1[4], u2[4];
-    m.Draw(u1);
-    m.Draw(u2);
+    float u1[4], u2[4], cts[4], sts[4], phi[4], cps[4], sps[4];
+    ShapeDraw(m.shapeRandom, u1);
+    ShapeDraw(m.shapeRandom, u2);
+    SinCos4(theta, cts, sts);
+    for (int i = 0; i < 4; ++i)
+        phi[i] = kTwoPi * u1[i];
+    SinCos4(phi, cps, sps);
     for (int i = 0; i < 4; ++i)
     {
-        const float phi = kTwoPi * u1[i];
         const float f = c.k + (1.0f - c.k) * u2[i];
         const float rho = c.D * f;
-        const float ct = std::cos(theta[i]), st = std::sin(theta[i]);
-        const float cp = std::cos(phi), sp = std::sin(phi);
+        const float ct = cts[i], st = sts[i];
+        const float cp = cps[i], sp = sps[i];
         p.x[i] = (c.R + rho * cp) * ct;
         p.y[i] = (c.R + rho * cp) * st;
         p.z[i] = rho * sp;
@@ -317,8 +325,8 @@ void ForwardDirections(ShapeLanes& d)
 void RectangleGroup(ShapeModule& m, ShapeLanes& p, ShapeLanes& d, float s[4], float t[4])
 {
     float u1[4], u2[4];
-    m.Draw(u1);
-    m.Draw(u2);
+    ShapeDraw(m.shapeRandom, u1);
+    ShapeDraw(m.shapeRandom, u2);
     for (int i = 0; i < 4; ++i)
     {
         p.x[i] = u1[i] - 0.5f;
@@ -335,9 +343,9 @@ void BoxGroup(ShapeModule& m, const ShapeConstants& c, std::int32_t type, ShapeL
               float t[4])
 {
     float u[3][4];
-    m.Draw(u[0]);
-    m.Draw(u[1]);
-    m.Draw(u[2]);
+    ShapeDraw(m.shapeRandom, u[0]);
+    ShapeDraw(m.shapeRandom, u[1]);
+    ShapeDraw(m.shapeRandom, u[2]);
     float* axes[3] = {p.x, p.y, p.z};
     if (type == kShapeBox)
     {
@@ -348,11 +356,11 @@ void BoxGroup(ShapeModule& m, const ShapeConstants& c, std::int32_t type, ShapeL
     else
     {
         std::uint32_t w[4];
-        m.DrawRaw(w);
+        ShapeDrawRaw(m.shapeRandom, w);
         float inward[3][4];
-        m.Draw(inward[0]);
-        m.Draw(inward[1]);
-        m.Draw(inward[2]);
+        ShapeDraw(m.shapeRandom, inward[0]);
+        ShapeDraw(m.shapeRandom, inward[1]);
+        ShapeDraw(m.shapeRandom, inward[2]);
         const float thickness[3] = {c.box.x, c.box.y, c.box.z};
         for (int i = 0; i < 4; ++i)
         {
@@ -385,24 +393,12 @@ bool IsMeshSource(std::int32_t type)
 
 void ShapeModule::DrawRaw(std::uint32_t out[4])
 {
-    for (int i = 0; i < 4; ++i)
-    {
-        RandomState& r = shapeRandom[i];
-        const std::uint32_t e = r.x ^ (r.x << 11);
-        r.x = r.y;
-        r.y = r.z;
-        r.z = r.w;
-        r.w = r.w ^ (r.w >> 19) ^ e ^ (e >> 8);
-        out[i] = r.w;
-    }
+    ShapeDrawRaw(shapeRandom, out);
 }
 
 void ShapeModule::Draw(float out[4])
 {
-    std::uint32_t w[4];
-    DrawRaw(w);
-    for (int i = 0; i < 4; ++i)
-        out[i] = float(w[i] & 0x7FFFFFu) * kDrawScale;
+    ShapeDraw(shapeRandom, out);
 }
 
 void ShapeModule::GetRotationColumns(Vector3f out[3], bool normalise) const
@@ -447,6 +443,167 @@ ShapeMatrix ShapeModule::BuildShapeMatrix(const Vector3f& e) const
     return m;
 }
 
+namespace
+{
+// Two draws as a uniformly random unit vector.
+void RandomUnitVectors(ShapeModule& m, ShapeF4& x, ShapeF4& y, ShapeF4& z)
+{
+    const ShapeF4 ua = ShapeDraw4(m.shapeRandom);
+    z = 2.0f * ShapeDraw4(m.shapeRandom) - 1.0f;
+    const ShapeF4 rho = ShapeSafeSqrt4(1.0f - z * z);
+    const ShapeF4 turns = ua * (kTwoPi * 0.15915494f);
+    x = rho * ShapeCosTurns4(turns);
+    y = rho * ShapeSinTurns4(turns);
+}
+
+// The shape matrix and the emitter rotation, each entry in all four lanes,
+// made once per call.
+struct PlaceMatrices
+{
+    ShapeF4 shape[3][3];
+    ShapeF4 translation[3];
+    ShapeF4 emitter[3][3];
+
+    PlaceMatrices(const ShapeMatrix& m, const Vector3f er[3])
+    {
+        for (int column = 0; column < 3; ++column)
+            for (int axis = 0; axis < 3; ++axis)
+            {
+                shape[column][axis] = ShapeSplat4(m.c[column][axis]);
+                emitter[column][axis] = ShapeSplat4(er[column][axis]);
+            }
+        for (int axis = 0; axis < 3; ++axis)
+            translation[axis] = ShapeSplat4(m.c[3][axis]);
+    }
+};
+
+// c0 * x + c1 * y + c2 * z, one axis of the result.
+inline ShapeF4 Map(const ShapeF4 c[3][3], int axis, ShapeF4 x, ShapeF4 y, ShapeF4 z)
+{
+    return c[0][axis] * x + c[1][axis] * y + c[2][axis] * z;
+}
+
+// Adds to or sets the particles of one group; past the count nothing.
+[[gnu::always_inline]] inline void WriteLanes(float* channel, size_t index, size_t count, ShapeF4 v, bool add)
+{
+    float lanes[4];
+    ShapeStore4(lanes, v);
+    if (index + 4 <= count)
+    {
+        if (add)
+            ShapeStore4(channel + index, ShapeLoad4(channel + index) + v);
+        else
+            ShapeStore4(channel + index, v);
+        return;
+    }
+    for (size_t i = 0; index + i < count; ++i)
+        channel[index + i] = add ? channel[index + i] + lanes[i] : lanes[i];
+}
+}
+
+namespace
+{
+[[gnu::always_inline]] inline void PlaceGroup(ShapeModule& shape, const PlaceMatrices& m, ParticleStorage& ps,
+                       size_t index, size_t count, ShapeLanes& p, ShapeLanes& d, float ar, float as, float ap,
+                       std::uint32_t flags)
+{
+    ShapeF4 dx = ShapeLoad4(d.x), dy = ShapeLoad4(d.y), dz = ShapeLoad4(d.z);
+    ShapeF4 px = ShapeLoad4(p.x), py = ShapeLoad4(p.y), pz = ShapeLoad4(p.z);
+    ShapeNormalize4(dx, dy, dz, 0.0f, 0.0f, 1.0f);
+    if (ar > 0.0f)
+    {
+        ShapeF4 rx, ry, rz;
+        RandomUnitVectors(shape, rx, ry, rz);
+        dx += (rx - dx) * ar;
+        dy += (ry - dy) * ar;
+        dz += (rz - dz) * ar;
+    }
+    if (as > 0.0f)
+    {
+        // Away from the shape's centre; along z at the centre.
+        ShapeF4 nx = px, ny = py, nz = pz;
+        ShapeNormalize4(nx, ny, nz, 0.0f, 0.0f, 1.0f);
+        dx += (nx - dx) * as;
+        dy += (ny - dy) * as;
+        dz += (nz - dz) * as;
+    }
+    if (ap > 0.0f)
+    {
+        ShapeF4 rx, ry, rz;
+        RandomUnitVectors(shape, rx, ry, rz);
+        px += rx * ap;
+        py += ry * ap;
+        pz += rz * ap;
+    }
+
+    const ShapeF4 lx = Map(m.shape, 0, px, py, pz) + m.translation[0];
+    const ShapeF4 ly = Map(m.shape, 1, px, py, pz) + m.translation[1];
+    const ShapeF4 lz = Map(m.shape, 2, px, py, pz) + m.translation[2];
+    const ShapeF4 placedX = Map(m.emitter, 0, lx, ly, lz), placedY = Map(m.emitter, 1, lx, ly, lz),
+                  placedZ = Map(m.emitter, 2, lx, ly, lz);
+    ShapeF4 vx = Map(m.shape, 0, dx, dy, dz), vy = Map(m.shape, 1, dx, dy, dz), vz = Map(m.shape, 2, dx, dy, dz);
+    ShapeNormalize4(vx, vy, vz, 0.0f, 0.0f, 1.0f);
+    WriteLanes(ps.Get(ParticleStorage::kPositionX), index, count, placedX, true);
+    WriteLanes(ps.Get(ParticleStorage::kPositionY), index, count, placedY, true);
+    WriteLanes(ps.Get(ParticleStorage::kPositionZ), index, count, placedZ, true);
+    WriteLanes(ps.Get(ParticleStorage::kVelocityX), index, count, Map(m.emitter, 0, vx, vy, vz), false);
+    WriteLanes(ps.Get(ParticleStorage::kVelocityY), index, count, Map(m.emitter, 1, vx, vy, vz), false);
+    WriteLanes(ps.Get(ParticleStorage::kVelocityZ), index, count, Map(m.emitter, 2, vx, vy, vz), false);
+    ShapeStore4(p.x, placedX);
+    ShapeStore4(p.y, placedY);
+    ShapeStore4(p.z, placedZ);
+    ShapeStore4(d.x, dx);
+    ShapeStore4(d.y, dy);
+    ShapeStore4(d.z, dz);
+
+    const bool align = (flags & 1u) != 0 && ps.Has(ParticleStorage::kHas3DRotation);
+    const bool axis = (flags & 0x100u) != 0 && ps.Has(ParticleStorage::kHasAxis);
+    if (!align && !axis)
+        return;
+    for (int i = 0; i < 4 && index + size_t(i) < count; ++i)
+    {
+        const size_t at = index + size_t(i);
+        if (align)
+        {
+            const float hSq = d.x[i] * d.x[i] + d.z[i] * d.z[i];
+            float rx = 0.0f, rz = d.y[i];
+            if (hSq > kEpsilonSq)
+            {
+                const float h = std::sqrt(hSq);
+                rx = d.z[i] / h;
+                rz = -d.x[i] / h;
+            }
+            ps.Get(ParticleStorage::kRotationX)[at] += std::atan2(-d.y[i], d.z[i] * rx - d.x[i] * rz);
+            ps.Get(ParticleStorage::kRotationY)[at] += std::atan2(-rz, -rx);
+        }
+        if (axis)
+        {
+            // Across the direction, else across the position, else up.
+            float ax = -d.y[i], ay = d.x[i];
+            if (ax * ax + ay * ay <= 0.01f)
+            {
+                ax = -p.y[i];
+                ay = p.x[i];
+            }
+            const float aSq = ax * ax + ay * ay;
+            Vector3f a(0.0f, 1.0f, 0.0f);
+            if (aSq > 0.01f)
+                a = Vector3f(ax, ay, 0.0f) / std::sqrt(aSq);
+            ps.Get(ParticleStorage::kAxisX)[at] = a.x;
+            ps.Get(ParticleStorage::kAxisY)[at] = a.y;
+            ps.Get(ParticleStorage::kAxisZ)[at] = a.z;
+        }
+    }
+}
+}
+
+void ShapeModule::PlaceParticles(const ShapeMatrix& m, const Vector3f er[3], ParticleStorage& ps, size_t index,
+                                 size_t count, ShapeLanes& p, ShapeLanes& d, float ar, float as, float ap,
+                                 std::uint32_t flags)
+{
+    PlaceGroup(*this, PlaceMatrices(m, er), ps, index, count, p, d, ar, as, ap, flags);
+}
+
 void ShapeModule::GenerateParticles(const ShapeEmission& e)
 {
     if (e.particles == nullptr || e.first >= e.count)
@@ -472,7 +629,7 @@ void ShapeModule::GenerateParticles(const ShapeEmission& e)
     }
 
     ParticleStorage& ps = *e.particles;
-    const ShapeMatrix matrix = BuildShapeMatrix(e.emitterScale);
+    const PlaceMatrices placing(BuildShapeMatrix(e.emitterScale), e.emitterRotation);
     const ShapeConstants c = MakeConstants(*this);
     const ModeRule rule = type == kShapeSingleSidedEdge ? MakeEdgeRule(*this, e.n) : MakeArcRule(*this, e.n);
     const ShapeTextureSampling sampling = PrepareTextureSampling();
@@ -501,150 +658,10 @@ void ShapeModule::GenerateParticles(const ShapeEmission& e)
             case kShapeRectangle: RectangleGroup(*this, p, d, s, t); break;
             default: BoxGroup(*this, c, type, p, d, s, t); break;
         }
-        PlaceParticles(matrix, e.emitterRotation, ps, index, e.count, p, d, directionAmount, sphericalDirectionAmount,
+        PlaceGroup(*this, placing, ps, index, e.count, p, d, directionAmount, sphericalDirectionAmount,
                        randomPositionAmount, flags);
         if (sampling.texels != nullptr)
             TintParticles(sampling, ps, index, e.count, s, t);
     }
 }
 
-namespace
-{
-// Two draws as a uniformly random unit vector.
-void RandomUnitVectors(ShapeModule& m, ShapeLanes& r)
-{
-    float ua[4], ub[4];
-    m.Draw(ua);
-    m.Draw(ub);
-    for (int i = 0; i < 4; ++i)
-    {
-        const float z = 2.0f * ub[i] - 1.0f;
-        const float rho = SafeSqrt(1.0f - z * z);
-        const float phi = ua[i] * kTwoPi;
-        r.x[i] = rho * std::cos(phi);
-        r.y[i] = rho * std::sin(phi);
-        r.z[i] = z;
-    }
-}
-}
-
-void ShapeModule::PlaceParticles(const ShapeMatrix& m, const Vector3f er[3], ParticleStorage& ps, size_t index,
-                                 size_t count, ShapeLanes& p, ShapeLanes& d, float ar, float as, float ap,
-                                 std::uint32_t flags)
-{
-    for (int i = 0; i < 4; ++i)
-    {
-        const float lenSq = d.x[i] * d.x[i] + d.y[i] * d.y[i] + d.z[i] * d.z[i];
-        if (lenSq > kEpsilonSq)
-        {
-            const float len = std::sqrt(lenSq);
-            d.x[i] /= len;
-            d.y[i] /= len;
-            d.z[i] /= len;
-        }
-        else
-        {
-            d.x[i] = 0.0f;
-            d.y[i] = 0.0f;
-            d.z[i] = 1.0f;
-        }
-    }
-    if (ar > 0.0f)
-    {
-        ShapeLanes r;
-        RandomUnitVectors(*this, r);
-        for (int i = 0; i < 4; ++i)
-        {
-            d.x[i] += (r.x[i] - d.x[i]) * ar;
-            d.y[i] += (r.y[i] - d.y[i]) * ar;
-            d.z[i] += (r.z[i] - d.z[i]) * ar;
-        }
-    }
-    if (as > 0.0f)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            const float lenSq = p.x[i] * p.x[i] + p.y[i] * p.y[i] + p.z[i] * p.z[i];
-            float nx = 0.0f, ny = 0.0f, nz = 1.0f;
-            if (lenSq > kEpsilonSq)
-            {
-                const float len = std::sqrt(lenSq);
-                nx = p.x[i] / len;
-                ny = p.y[i] / len;
-                nz = p.z[i] / len;
-            }
-            d.x[i] += (nx - d.x[i]) * as;
-            d.y[i] += (ny - d.y[i]) * as;
-            d.z[i] += (nz - d.z[i]) * as;
-        }
-    }
-    if (ap > 0.0f)
-    {
-        ShapeLanes r;
-        RandomUnitVectors(*this, r);
-        for (int i = 0; i < 4; ++i)
-        {
-            p.x[i] += r.x[i] * ap;
-            p.y[i] += r.y[i] * ap;
-            p.z[i] += r.z[i] * ap;
-        }
-    }
-
-    const bool align = (flags & 1u) != 0 && ps.Has(ParticleStorage::kHas3DRotation);
-    const bool axis = (flags & 0x100u) != 0 && ps.Has(ParticleStorage::kHasAxis);
-    float* position[3] = {ps.Get(ParticleStorage::kPositionX), ps.Get(ParticleStorage::kPositionY),
-                          ps.Get(ParticleStorage::kPositionZ)};
-    float* velocity[3] = {ps.Get(ParticleStorage::kVelocityX), ps.Get(ParticleStorage::kVelocityY),
-                          ps.Get(ParticleStorage::kVelocityZ)};
-    for (int i = 0; i < 4; ++i)
-    {
-        const size_t at = index + size_t(i);
-        const Vector3f local = m.c[0] * p.x[i] + m.c[1] * p.y[i] + m.c[2] * p.z[i] + m.c[3];
-        const Vector3f placed = er[0] * local.x + er[1] * local.y + er[2] * local.z;
-        p.x[i] = placed.x;
-        p.y[i] = placed.y;
-        p.z[i] = placed.z;
-        Vector3f v = m.c[0] * d.x[i] + m.c[1] * d.y[i] + m.c[2] * d.z[i];
-        const float vSq = v.x * v.x + v.y * v.y + v.z * v.z;
-        v = vSq > kEpsilonSq ? v / std::sqrt(vSq) : Vector3f(0.0f, 0.0f, 1.0f);
-        const Vector3f heading = er[0] * v.x + er[1] * v.y + er[2] * v.z;
-        if (at >= count)
-            continue;
-        position[0][at] += placed.x;
-        position[1][at] += placed.y;
-        position[2][at] += placed.z;
-        velocity[0][at] = heading.x;
-        velocity[1][at] = heading.y;
-        velocity[2][at] = heading.z;
-        if (align)
-        {
-            const float hSq = d.x[i] * d.x[i] + d.z[i] * d.z[i];
-            float rx = 0.0f, rz = d.y[i];
-            if (hSq > kEpsilonSq)
-            {
-                const float h = std::sqrt(hSq);
-                rx = d.z[i] / h;
-                rz = -d.x[i] / h;
-            }
-            ps.Get(ParticleStorage::kRotationX)[at] += std::atan2(-d.y[i], d.z[i] * rx - d.x[i] * rz);
-            ps.Get(ParticleStorage::kRotationY)[at] += std::atan2(-rz, -rx);
-        }
-        if (axis)
-        {
-            // Across the direction, else across the position, else up.
-            float ax = -d.y[i], ay = d.x[i];
-            if (ax * ax + ay * ay <= 0.01f)
-            {
-                ax = -placed.y;
-                ay = placed.x;
-            }
-            const float aSq = ax * ax + ay * ay;
-            Vector3f a(0.0f, 1.0f, 0.0f);
-            if (aSq > 0.01f)
-                a = Vector3f(ax, ay, 0.0f) / std::sqrt(aSq);
-            ps.Get(ParticleStorage::kAxisX)[at] = a.x;
-            ps.Get(ParticleStorage::kAxisY)[at] = a.y;
-            ps.Get(ParticleStorage::kAxisZ)[at] = a.z;
-        }
-    }
-}

@@ -32,6 +32,9 @@ std::uint32_t MixTexels(std::uint32_t a, std::uint32_t b, std::uint32_t f)
 
 std::uint32_t MultiplyColorBytes(std::uint32_t c, std::uint32_t s)
 {
+    // White keeps every byte: the common case of an untextured source.
+    if (s == 0xFFFFFFFFu)
+        return c;
     std::uint32_t out = 0;
     for (int shift = 0; shift < 32; shift += 8)
     {

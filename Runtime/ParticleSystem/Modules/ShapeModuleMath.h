@@ -1,0 +1,179 @@
+#pragma once
+
+// The sine and cosine the shapes are tuned to: an odd polynomial over a
+// quarter turn, with no call and no branch, so the four-lane loops of the
+// generators stay in vector registers.
+
+#include <cmath>
+
+// To the nearest integer, halves away from zero, for |x| below 2^23.
+inline float ShapeRoundNearest(float x)
+{
+    const float big = std::copysign(8388608.0f, x);
+    return (x + big) - big;
+}
+
+// sin(2 pi q) for q in [-0.25, 0.25].
+inline float ShapeQuarterTurnSine(float q)
+{
+    const float q2 = q * q;
+    const float q4 = q2 * q2;
+    return q * (6.283185f - 41.34166f * q2 + q4 * (81.60182f - 76.56862f * q2) + 39.657032f * (q4 * q4));
+}
+
+// Cosine and sine of an angle given in turns.
+inline float ShapeCosTurns(float x)
+{
+    return ShapeQuarterTurnSine(0.25f - std::fabs(x - ShapeRoundNearest(x)));
+}
+
+inline float ShapeSinTurns(float x)
+{
+    return ShapeCosTurns(x - 0.25f);
+}
+
+// The same of an angle in radians.
+inline float ShapeCos(float radians)
+{
+    return ShapeCosTurns(radians * 0.15915494f);
+}
+
+inline float ShapeSin(float radians)
+{
+    return ShapeSinTurns(radians * 0.15915494f);
+}
+
+// Four lanes at once, for the placement and the generators' hot steps.
+#include <cstdint>
+#include <cstring>
+#include <emmintrin.h>
+
+typedef float ShapeF4 __attribute__((vector_size(16)));
+typedef std::int32_t ShapeI4 __attribute__((vector_size(16)));
+
+inline ShapeF4 ShapeLoad4(const float* p)
+{
+    ShapeF4 v;
+    std::memcpy(&v, p, sizeof(v));
+    return v;
+}
+
+inline void ShapeStore4(float* p, ShapeF4 v)
+{
+    std::memcpy(p, &v, sizeof(v));
+}
+
+inline ShapeF4 ShapeSplat4(float f)
+{
+    return ShapeF4{f, f, f, f};
+}
+
+inline ShapeF4 ShapeSqrt4(ShapeF4 v)
+{
+    return (ShapeF4)_mm_sqrt_ps((__m128)v);
+}
+
+inline ShapeF4 ShapeMax4(ShapeF4 a, ShapeF4 b)
+{
+    return (ShapeF4)_mm_max_ps((__m128)a, (__m128)b);
+}
+
+// a where the mask is set, else b.
+inline ShapeF4 ShapeSelect4(ShapeI4 mask, ShapeF4 a, ShapeF4 b)
+{
+    return (ShapeF4)(((ShapeI4)a & mask) | ((ShapeI4)b & ~mask));
+}
+
+inline ShapeF4 ShapeAbs4(ShapeF4 x)
+{
+    return (ShapeF4)((ShapeI4)x & 0x7FFFFFFF);
+}
+
+inline ShapeF4 ShapeRoundNearest4(ShapeF4 x)
+{
+    const ShapeF4 big = (ShapeF4)(((ShapeI4)x & (std::int32_t)0x80000000u) | 0x4B000000);
+    return (x + big) - big;
+}
+
+inline ShapeF4 ShapeQuarterTurnSine4(ShapeF4 q)
+{
+    const ShapeF4 q2 = q * q;
+    const ShapeF4 q4 = q2 * q2;
+    return q * (6.283185f - 41.34166f * q2 + q4 * (81.60182f - 76.56862f * q2) + 39.657032f * (q4 * q4));
+}
+
+inline ShapeF4 ShapeCosTurns4(ShapeF4 x)
+{
+    return ShapeQuarterTurnSine4(0.25f - ShapeAbs4(x - ShapeRoundNearest4(x)));
+}
+
+inline ShapeF4 ShapeSinTurns4(ShapeF4 x)
+{
+    return ShapeCosTurns4(x - 0.25f);
+}
+
+// sqrt of the non-negative part: 0 for 0 and below.
+inline ShapeF4 ShapeSafeSqrt4(ShapeF4 v)
+{
+    return ShapeSqrt4(ShapeMax4(v, ShapeSplat4(0.0f)));
+}
+
+// 1 / sqrt(v): the estimate refined by two Newton steps.
+inline ShapeF4 ShapeRsqrt4(ShapeF4 v)
+{
+    ShapeF4 y = (ShapeF4)_mm_rsqrt_ps((__m128)v);
+    y = y * (3.0f - v * y * y) * 0.5f;
+    return y * (3.0f - v * y * y) * 0.5f;
+}
+
+// v / |v| where |v|^2 > 1e-30, else the fallback; three lanes of axes.
+inline void ShapeNormalize4(ShapeF4& x, ShapeF4& y, ShapeF4& z, float fx, float fy, float fz)
+{
+    const ShapeF4 lenSq = x * x + y * y + z * z;
+    const ShapeI4 ok = lenSq > 1e-30f;
+    const ShapeF4 inv = ShapeRsqrt4(ShapeSelect4(ok, lenSq, ShapeSplat4(1.0f)));
+    x = ShapeSelect4(ok, x * inv, ShapeSplat4(fx));
+    y = ShapeSelect4(ok, y * inv, ShapeSplat4(fy));
+    z = ShapeSelect4(ok, z * inv, ShapeSplat4(fz));
+}
+
+// One xorshift128 step of each of the four generators: the new w words.
+#include "Runtime/Utilities/Random.h"
+
+inline void ShapeDrawRaw(RandomState r[4], std::uint32_t out[4])
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        const std::uint32_t e = r[i].x ^ (r[i].x << 11);
+        r[i].x = r[i].y;
+        r[i].y = r[i].z;
+        r[i].z = r[i].w;
+        r[i].w = r[i].w ^ (r[i].w >> 19) ^ e ^ (e >> 8);
+        out[i] = r[i].w;
+    }
+}
+
+// The same as floats from 0 to 1; the float one step above 2^-23 makes the
+// largest draw exactly 1.0.
+inline void ShapeDraw(RandomState r[4], float out[4])
+{
+    std::uint32_t w[4];
+    ShapeDrawRaw(r, w);
+    for (int i = 0; i < 4; ++i)
+        out[i] = float(w[i] & 0x7FFFFFu) * 1.19209304e-7f;
+}
+
+// The draws as vectors, built from the four words without a round trip
+// through memory.
+inline ShapeI4 ShapeDrawRaw4(RandomState r[4])
+{
+    std::uint32_t w[4];
+    ShapeDrawRaw(r, w);
+    return ShapeI4{std::int32_t(w[0]), std::int32_t(w[1]), std::int32_t(w[2]), std::int32_t(w[3])};
+}
+
+inline ShapeF4 ShapeDraw4(RandomState r[4])
+{
+    const ShapeI4 bits = ShapeDrawRaw4(r) & 0x7FFFFF;
+    return __builtin_convertvector(bits, ShapeF4) * 1.19209304e-7f;
+}
