@@ -12,6 +12,8 @@
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Mesh/VertexChannelAccess.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModuleMath.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModulePlacement.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 
 namespace
@@ -250,9 +252,9 @@ void SampleVerticesRandom(ShapeModule& m, const SamplerContext& ctx)
     const std::uint32_t corners = std::uint32_t(std::max(m.verticesPerPrimitive, 0));
     std::uint32_t r1[4] = {0, 0, 0, 0}, r2[4] = {0, 0, 0, 0};
     if (count > 0)
-        m.DrawRaw(r1);
+        ShapeDrawRaw(m.shapeRandom, r1);
     if (corners > 0)
-        m.DrawRaw(r2);
+        ShapeDrawRaw(m.shapeRandom, r2);
     std::uint32_t vertices[4];
     const ShapePrimitive* records[4];
     for (int i = 0; i < 4; ++i)
@@ -314,8 +316,8 @@ void SampleTriangles(ShapeModule& m, const SamplerContext& ctx, const float frac
         tableColors[i] = TableColor(m, *records[i]);
     }
     float a[4], b[4];
-    m.Draw(a);
-    m.Draw(b);
+    ShapeDraw(m.shapeRandom, a);
+    ShapeDraw(m.shapeRandom, b);
     float weights[4][3];
     for (int i = 0; i < 4; ++i)
     {
@@ -458,7 +460,7 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
             return;
 
     ParticleStorage& ps = *e.particles;
-    const ShapeMatrix matrix = BuildShapeMatrix(e.emitterScale);
+    const ShapePlacementDetail::PlaceMatrices placing(BuildShapeMatrix(e.emitterScale), e.emitterRotation);
     const ShapeTextureSampling sampling = PrepareTextureSampling();
     const std::uint32_t flags = (alignToDirection ? 1u : 0u) | (e.setAxis ? 0x100u : 0u);
     std::uint32_t* colors = ps.Get(ParticleStorage::kColor);
@@ -491,7 +493,7 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
                     }
                 }
                 float unused[4];
-                Draw(unused);
+                ShapeDraw(shapeRandom, unused);
                 SampleVerticesSequential(ctx, vertices);
             }
         }
@@ -505,7 +507,7 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
             }
             else
             {
-                Draw(fractions);
+                ShapeDraw(shapeRandom, fractions);
                 if (placementMode == 1 && spread > 0.0f)
                     for (float& f : fractions)
                         f = spread * std::floor(f / spread);
@@ -515,8 +517,8 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
             else
                 SampleTriangles(*this, ctx, fractions);
         }
-        PlaceParticles(matrix, e.emitterRotation, ps, index, e.count, p, d, randomDirectionAmount,
-                       sphericalDirectionAmount, randomPositionAmount, flags);
+        ShapePlacementDetail::PlaceGroup(*this, placing, ps, index, e.count, p, d, randomDirectionAmount,
+                                         sphericalDirectionAmount, randomPositionAmount, flags);
         for (int i = 0; i < 4; ++i)
         {
             const size_t at = index + size_t(i);
