@@ -86,19 +86,19 @@ float Quantize(float v, float step)
 }
 
 // The angle or edge value of each slot; random mode draws once.
-void ChooseModeValues(ShapeModule& m, const ModeRule& r, const ShapeEmission& e, size_t index, float out[4])
+void ChooseModeValues(ShapeRandom4& random, const ModeRule& r, const ShapeEmission& e, size_t index, float out[4])
 {
     const float a = r.range;
     const float s = r.spreadStep;
     if (r.mode == 0 && !(s > 0.0f))
     {
-        ShapeStore4(out, a * ShapeDraw4(m.shapeRandom));
+        ShapeStore4(out, a * ShapeDraw4(random));
         return;
     }
     if (r.mode == 0)
     {
         float u[4];
-        ShapeDraw(m.shapeRandom, u);
+        ShapeDraw(random, u);
         for (int i = 0; i < 4; ++i)
         {
             if (s > 0.0f)
@@ -171,12 +171,12 @@ ShapeConstants MakeConstants(const ShapeModule& m)
 }
 
 // A sphere's or hemisphere's group; z in [zLow, 1].
-void SphereGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], bool hemisphere, ShapeLanes& p,
+void SphereGroup(ShapeRandom4& random, const ShapeConstants& c, const float theta[4], bool hemisphere, ShapeLanes& p,
                  ShapeLanes& d, float s[4], float t[4])
 {
     float u1[4], u2[4], ct[4], st[4];
-    ShapeDraw(m.shapeRandom, u1);
-    ShapeDraw(m.shapeRandom, u2);
+    ShapeDraw(random, u1);
+    ShapeDraw(random, u2);
     SinCos4(theta, ct, st);
     for (int i = 0; i < 4; ++i)
     {
@@ -195,10 +195,10 @@ void SphereGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], 
     }
 }
 
-void ConeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], float& amount, ShapeLanes& p,
+void ConeGroup(ShapeRandom4& random, const ShapeConstants& c, const float theta[4], float& amount, ShapeLanes& p,
                ShapeLanes& d, float s[4], float t[4])
 {
-    const ShapeF4 u = ShapeDraw4(m.shapeRandom);
+    const ShapeF4 u = ShapeDraw4(random);
     const ShapeF4 turns = ShapeLoad4(theta) * 0.15915494f;
     const ShapeF4 cosT = ShapeCosTurns4(turns), sinT = ShapeSinTurns4(turns);
     const ShapeF4 q = c.k * u + (1.0f - u);
@@ -213,8 +213,8 @@ void ConeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], fl
     // disc and leaves the placement nothing to do.
     if (amount > 0.0f)
     {
-        const ShapeF4 bend = ShapeDraw4(m.shapeRandom) * (kTwoPi * 0.15915494f);
-        const ShapeF4 w = ShapeDraw4(m.shapeRandom);
+        const ShapeF4 bend = ShapeDraw4(random) * (kTwoPi * 0.15915494f);
+        const ShapeF4 w = ShapeDraw4(random);
         const ShapeF4 r = ShapeSafeSqrt4(0.001f * w + (1.0f - w));
         bx += amount * (r * ShapeCosTurns4(bend) - bx);
         by += amount * (r * ShapeSinTurns4(bend) - by);
@@ -225,12 +225,12 @@ void ConeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], fl
     ShapeStore4(d.z, ShapeSplat4(c.cosAngle));
 }
 
-void ConeVolumeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
+void ConeVolumeGroup(ShapeRandom4& random, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
                      float s[4], float t[4])
 {
     float u1[4], u2[4], cts[4], sts[4];
-    ShapeDraw(m.shapeRandom, u1);
-    ShapeDraw(m.shapeRandom, u2);
+    ShapeDraw(random, u1);
+    ShapeDraw(random, u2);
     SinCos4(theta, cts, sts);
     for (int i = 0; i < 4; ++i)
     {
@@ -250,11 +250,11 @@ void ConeVolumeGroup(ShapeModule& m, const ShapeConstants& c, const float theta[
     }
 }
 
-void CircleGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
+void CircleGroup(ShapeRandom4& random, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
                  float s[4], float t[4])
 {
     float u1[4], cts[4], sts[4];
-    ShapeDraw(m.shapeRandom, u1);
+    ShapeDraw(random, u1);
     SinCos4(theta, cts, sts);
     for (int i = 0; i < 4; ++i)
     {
@@ -271,12 +271,12 @@ void CircleGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], 
     }
 }
 
-void DonutGroup(ShapeModule& m, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
+void DonutGroup(ShapeRandom4& random, const ShapeConstants& c, const float theta[4], ShapeLanes& p, ShapeLanes& d,
                 float s[4], float t[4])
 {
     float u1[4], u2[4], cts[4], sts[4], phi[4], cps[4], sps[4];
-    ShapeDraw(m.shapeRandom, u1);
-    ShapeDraw(m.shapeRandom, u2);
+    ShapeDraw(random, u1);
+    ShapeDraw(random, u2);
     SinCos4(theta, cts, sts);
     for (int i = 0; i < 4; ++i)
         phi[i] = kTwoPi * u1[i];
@@ -323,11 +323,11 @@ void ForwardDirections(ShapeLanes& d)
     }
 }
 
-void RectangleGroup(ShapeModule& m, ShapeLanes& p, ShapeLanes& d, float s[4], float t[4])
+void RectangleGroup(ShapeRandom4& random, ShapeLanes& p, ShapeLanes& d, float s[4], float t[4])
 {
     float u1[4], u2[4];
-    ShapeDraw(m.shapeRandom, u1);
-    ShapeDraw(m.shapeRandom, u2);
+    ShapeDraw(random, u1);
+    ShapeDraw(random, u2);
     for (int i = 0; i < 4; ++i)
     {
         p.x[i] = u1[i] - 0.5f;
@@ -340,13 +340,13 @@ void RectangleGroup(ShapeModule& m, ShapeLanes& p, ShapeLanes& d, float s[4], fl
 }
 
 // The unit box, its faces (shell) or its edges.
-void BoxGroup(ShapeModule& m, const ShapeConstants& c, std::int32_t type, ShapeLanes& p, ShapeLanes& d, float s[4],
+void BoxGroup(ShapeRandom4& random, const ShapeConstants& c, std::int32_t type, ShapeLanes& p, ShapeLanes& d, float s[4],
               float t[4])
 {
     float u[3][4];
-    ShapeDraw(m.shapeRandom, u[0]);
-    ShapeDraw(m.shapeRandom, u[1]);
-    ShapeDraw(m.shapeRandom, u[2]);
+    ShapeDraw(random, u[0]);
+    ShapeDraw(random, u[1]);
+    ShapeDraw(random, u[2]);
     float* axes[3] = {p.x, p.y, p.z};
     if (type == kShapeBox)
     {
@@ -357,11 +357,11 @@ void BoxGroup(ShapeModule& m, const ShapeConstants& c, std::int32_t type, ShapeL
     else
     {
         std::uint32_t w[4];
-        ShapeDrawRaw(m.shapeRandom, w);
+        ShapeDrawRaw(random, w);
         float inward[3][4];
-        ShapeDraw(m.shapeRandom, inward[0]);
-        ShapeDraw(m.shapeRandom, inward[1]);
-        ShapeDraw(m.shapeRandom, inward[2]);
+        ShapeDraw(random, inward[0]);
+        ShapeDraw(random, inward[1]);
+        ShapeDraw(random, inward[2]);
         const float thickness[3] = {c.box.x, c.box.y, c.box.z};
         for (int i = 0; i < 4; ++i)
         {
@@ -448,7 +448,8 @@ void ShapeModule::PlaceParticles(const ShapeMatrix& m, const Vector3f er[3], Par
                                  size_t count, ShapeLanes& p, ShapeLanes& d, float ar, float as, float ap,
                                  std::uint32_t flags)
 {
-    PlaceGroup(*this, PlaceMatrices(m, er), ps, index, count, p, d, ar, as, ap, flags);
+    ShapeRandom4 random(shapeRandom);
+    PlaceGroup(random, PlaceMatrices(m, er), ps, index, count, p, d, ar, as, ap, flags);
 }
 
 void ShapeModule::GenerateParticles(const ShapeEmission& e)
@@ -482,6 +483,7 @@ void ShapeModule::GenerateParticles(const ShapeEmission& e)
     const ShapeTextureSampling sampling = PrepareTextureSampling();
     const std::uint32_t axisBit = type == kShapeRectangle ? 0u : (e.setAxis ? 0x100u : 0u);
     const std::uint32_t flags = (alignToDirection ? 1u : 0u) | axisBit;
+    ShapeRandom4 random(shapeRandom);
 
     for (size_t index = e.first; index < e.count; index += 4)
     {
@@ -492,20 +494,20 @@ void ShapeModule::GenerateParticles(const ShapeEmission& e)
                              type == kShapeConeVolume || type == kShapeCircle || type == kShapeDonut ||
                              type == kShapeSingleSidedEdge;
         if (angular)
-            ChooseModeValues(*this, rule, e, index, theta);
+            ChooseModeValues(random, rule, e, index, theta);
         switch (type)
         {
-            case kShapeSphere: SphereGroup(*this, c, theta, false, p, d, s, t); break;
-            case kShapeHemisphere: SphereGroup(*this, c, theta, true, p, d, s, t); break;
-            case kShapeCone: ConeGroup(*this, c, theta, directionAmount, p, d, s, t); break;
-            case kShapeConeVolume: ConeVolumeGroup(*this, c, theta, p, d, s, t); break;
-            case kShapeCircle: CircleGroup(*this, c, theta, p, d, s, t); break;
-            case kShapeDonut: DonutGroup(*this, c, theta, p, d, s, t); break;
+            case kShapeSphere: SphereGroup(random, c, theta, false, p, d, s, t); break;
+            case kShapeHemisphere: SphereGroup(random, c, theta, true, p, d, s, t); break;
+            case kShapeCone: ConeGroup(random, c, theta, directionAmount, p, d, s, t); break;
+            case kShapeConeVolume: ConeVolumeGroup(random, c, theta, p, d, s, t); break;
+            case kShapeCircle: CircleGroup(random, c, theta, p, d, s, t); break;
+            case kShapeDonut: DonutGroup(random, c, theta, p, d, s, t); break;
             case kShapeSingleSidedEdge: EdgeGroup(c, theta, p, d, s, t); break;
-            case kShapeRectangle: RectangleGroup(*this, p, d, s, t); break;
-            default: BoxGroup(*this, c, type, p, d, s, t); break;
+            case kShapeRectangle: RectangleGroup(random, p, d, s, t); break;
+            default: BoxGroup(random, c, type, p, d, s, t); break;
         }
-        PlaceGroup(*this, placing, ps, index, e.count, p, d, directionAmount, sphericalDirectionAmount,
+        PlaceGroup(random, placing, ps, index, e.count, p, d, directionAmount, sphericalDirectionAmount,
                        randomPositionAmount, flags);
         if (sampling.texels != nullptr)
             TintParticles(sampling, ps, index, e.count, s, t);

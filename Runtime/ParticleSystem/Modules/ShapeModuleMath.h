@@ -177,3 +177,55 @@ inline ShapeF4 ShapeDraw4(RandomState r[4])
     const ShapeI4 bits = ShapeDrawRaw4(r) & 0x7FFFFF;
     return __builtin_convertvector(bits, ShapeF4) * 1.19209304e-7f;
 }
+
+// The four generators held in vector registers for one emission call,
+// written back to the module's slots when the call ends.
+typedef std::uint32_t ShapeU4 __attribute__((vector_size(16)));
+
+struct ShapeRandom4
+{
+    ShapeU4 x, y, z, w;
+    RandomState* home;
+
+    explicit ShapeRandom4(RandomState r[4]) : home(r)
+    {
+        x = ShapeU4{r[0].x, r[1].x, r[2].x, r[3].x};
+        y = ShapeU4{r[0].y, r[1].y, r[2].y, r[3].y};
+        z = ShapeU4{r[0].z, r[1].z, r[2].z, r[3].z};
+        w = ShapeU4{r[0].w, r[1].w, r[2].w, r[3].w};
+    }
+    ~ShapeRandom4()
+    {
+        for (int i = 0; i < 4; ++i)
+            home[i] = RandomState{x[i], y[i], z[i], w[i]};
+    }
+    ShapeRandom4(const ShapeRandom4&) = delete;
+    ShapeRandom4& operator=(const ShapeRandom4&) = delete;
+};
+
+inline ShapeU4 ShapeDrawRawLanes(ShapeRandom4& r)
+{
+    const ShapeU4 e = r.x ^ (r.x << 11);
+    r.x = r.y;
+    r.y = r.z;
+    r.z = r.w;
+    r.w = r.w ^ (r.w >> 19) ^ e ^ (e >> 8);
+    return r.w;
+}
+
+inline ShapeF4 ShapeDraw4(ShapeRandom4& r)
+{
+    const ShapeI4 bits = (ShapeI4)(ShapeDrawRawLanes(r) & 0x7FFFFFu);
+    return __builtin_convertvector(bits, ShapeF4) * 1.19209304e-7f;
+}
+
+inline void ShapeDraw(ShapeRandom4& r, float out[4])
+{
+    ShapeStore4(out, ShapeDraw4(r));
+}
+
+inline void ShapeDrawRaw(ShapeRandom4& r, std::uint32_t out[4])
+{
+    const ShapeU4 w = ShapeDrawRawLanes(r);
+    std::memcpy(out, &w, sizeof(w));
+}

@@ -15,10 +15,10 @@ constexpr float kTwoPi = 6.2831855f;
 constexpr float kEpsilonSq = 1e-30f;
 
 // Two draws as a uniformly random unit vector.
-inline void RandomUnitVectors(ShapeModule& m, ShapeF4& x, ShapeF4& y, ShapeF4& z)
+inline void RandomUnitVectors(ShapeRandom4& random, ShapeF4& x, ShapeF4& y, ShapeF4& z)
 {
-    const ShapeF4 ua = ShapeDraw4(m.shapeRandom);
-    z = 2.0f * ShapeDraw4(m.shapeRandom) - 1.0f;
+    const ShapeF4 ua = ShapeDraw4(random);
+    z = 2.0f * ShapeDraw4(random) - 1.0f;
     const ShapeF4 rho = ShapeSafeSqrt4(1.0f - z * z);
     const ShapeF4 turns = ua * (kTwoPi * 0.15915494f);
     x = rho * ShapeCosTurns4(turns);
@@ -78,7 +78,7 @@ inline ShapeF4 Map(const ShapeF4 c[3][3], int axis, ShapeF4 x, ShapeF4 y, ShapeF
 
 // Shape-local p and d of one group into the particles at index; p keeps
 // the placed positions and d the directions before the maps.
-[[gnu::always_inline]] inline void PlaceGroup(ShapeModule& shape, const PlaceMatrices& m, ParticleStorage& ps,
+[[gnu::always_inline]] inline void PlaceGroup(ShapeRandom4& random, const PlaceMatrices& m, ParticleStorage& ps,
                                               size_t index, size_t count, ShapeLanes& p, ShapeLanes& d, float ar,
                                               float as, float ap, std::uint32_t flags)
 {
@@ -88,7 +88,7 @@ inline ShapeF4 Map(const ShapeF4 c[3][3], int axis, ShapeF4 x, ShapeF4 y, ShapeF
     if (ar > 0.0f)
     {
         ShapeF4 rx, ry, rz;
-        RandomUnitVectors(shape, rx, ry, rz);
+        RandomUnitVectors(random, rx, ry, rz);
         dx += (rx - dx) * ar;
         dy += (ry - dy) * ar;
         dz += (rz - dz) * ar;
@@ -105,7 +105,7 @@ inline ShapeF4 Map(const ShapeF4 c[3][3], int axis, ShapeF4 x, ShapeF4 y, ShapeF
     if (ap > 0.0f)
     {
         ShapeF4 rx, ry, rz;
-        RandomUnitVectors(shape, rx, ry, rz);
+        RandomUnitVectors(random, rx, ry, rz);
         px += rx * ap;
         py += ry * ap;
         pz += rz * ap;

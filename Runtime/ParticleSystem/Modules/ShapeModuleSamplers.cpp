@@ -93,10 +93,20 @@ void FetchMeshVertices(const Channels& c, const std::uint32_t vertices[4], bool 
     for (int i = 0; i < 4; ++i)
     {
         const Vector3f p = ReadVector3(c.position, vertices[i]);
-        const Vector3f n = ReadVector3(c.normal, vertices[i]);
         out.position.x[i] = p.x, out.position.y[i] = p.y, out.position.z[i] = p.z;
+    }
+    // A missing channel is one constant: read once.
+    const bool constantNormal = c.normal.stride == 0;
+    const Vector3f n0 = ReadVector3(c.normal, 0);
+    for (int i = 0; i < 4; ++i)
+    {
+        const Vector3f n = constantNormal ? n0 : ReadVector3(c.normal, vertices[i]);
         out.normal.x[i] = n.x, out.normal.y[i] = n.y, out.normal.z[i] = n.z;
-        out.color[i] = ReadColor(c, vertices[i]);
+    }
+    const std::uint32_t color0 = c.color.stride == 0 ? ReadColor(c, 0) : 0u;
+    for (int i = 0; i < 4; ++i)
+    {
+        out.color[i] = c.color.stride == 0 ? color0 : ReadColor(c, vertices[i]);
         out.u[i] = out.v[i] = 0.0f;
         if (readUVs)
         {
@@ -141,6 +151,7 @@ struct SamplerContext
 {
     const Channels& channels;
     const ShapeModule& module;
+    ShapeRandom4& random;
     const ShapeTextureSampling& sampling;
     const SkinMeshInfo* skin;
     ShapeLanes& position;
@@ -252,9 +263,9 @@ void SampleVerticesRandom(ShapeModule& m, const SamplerContext& ctx)
     const std::uint32_t corners = std::uint32_t(std::max(m.verticesPerPrimitive, 0));
     std::uint32_t r1[4] = {0, 0, 0, 0}, r2[4] = {0, 0, 0, 0};
     if (count > 0)
-        ShapeDrawRaw(m.shapeRandom, r1);
+        ShapeDrawRaw(ctx.random, r1);
     if (corners > 0)
-        ShapeDrawRaw(m.shapeRandom, r2);
+        ShapeDrawRaw(ctx.random, r2);
     std::uint32_t vertices[4];
     const ShapePrimitive* records[4];
     for (int i = 0; i < 4; ++i)
@@ -316,8 +327,8 @@ void SampleTriangles(ShapeModule& m, const SamplerContext& ctx, const float frac
         tableColors[i] = TableColor(m, *records[i]);
     }
     float a[4], b[4];
-    ShapeDraw(m.shapeRandom, a);
-    ShapeDraw(m.shapeRandom, b);
+    ShapeDraw(ctx.random, a);
+    ShapeDraw(ctx.random, b);
     float weights[4][3];
     for (int i = 0; i < 4; ++i)
     {
@@ -409,7 +420,9 @@ void FindPrimitiveByWeight(const ShapePrimitive* records, size_t count, const Sh
     float c = 0.0f;
     if (lookupCount > 0)
     {
-        const float nearest = std::nearbyint(f * float(lookupCount));
+        // Ties to even: for values from 0 to 2^23 adding 2^23 rounds so.
+        const float scaled = f * float(lookupCount);
+        const float nearest = scaled < 8388608.0f ? (scaled + 8388608.0f) - 8388608.0f : scaled;
         const size_t entry = nearest > 0.0f ? std::min(size_t(nearest), lookupCount - 1) : 0;
         start = std::min<size_t>(lookup[entry].record, count);
         c = lookup[entry].cumulative;
@@ -466,12 +479,13 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
     std::uint32_t* colors = ps.Get(ParticleStorage::kColor);
     float* ages = ps.Get(ParticleStorage::kAgePercent);
     const float spread = m_MeshSpawn.spread;
+    ShapeRandom4 random(shapeRandom);
 
     for (size_t index = e.first; index < e.count; index += 4)
     {
         ShapeLanes p, d;
         std::uint32_t sampled[4];
-        const SamplerContext ctx{channels, *this, sampling, skinData, p, d, sampled};
+        const SamplerContext ctx{channels, *this, random, sampling, skinData, p, d, sampled};
         if (placementMode == 0)
         {
             if (!sequential)
@@ -493,7 +507,7 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
                     }
                 }
                 float unused[4];
-                ShapeDraw(shapeRandom, unused);
+                ShapeDraw(random, unused);
                 SampleVerticesSequential(ctx, vertices);
             }
         }
@@ -507,7 +521,7 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
             }
             else
             {
-                ShapeDraw(shapeRandom, fractions);
+                ShapeDraw(random, fractions);
                 if (placementMode == 1 && spread > 0.0f)
                     for (float& f : fractions)
                         f = spread * std::floor(f / spread);
@@ -517,7 +531,7 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
             else
                 SampleTriangles(*this, ctx, fractions);
         }
-        ShapePlacementDetail::PlaceGroup(*this, placing, ps, index, e.count, p, d, randomDirectionAmount,
+        ShapePlacementDetail::PlaceGroup(random, placing, ps, index, e.count, p, d, randomDirectionAmount,
                                          sphericalDirectionAmount, randomPositionAmount, flags);
         for (int i = 0; i < 4; ++i)
         {
