@@ -156,7 +156,7 @@ void BM_ShapeMesh(benchmark::State& state)
     shape.type = kShapeMesh;
     shape.placementMode = 2;
     shape.m_Mesh = PPtr<Mesh>(mesh);
-    shape.PrepareMeshSource(nullptr);
+    shape.PrepareMeshSource(nullptr, Matrix4x4f::identity);
     if (shape.primitiveTable.size() != size_t(kTriangles))
         state.SkipWithError("the mesh did not give its triangles");
     for (auto _ : state)

@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     emission.setAxis = true;
     for (int pass = 0; pass < 2; ++pass)
     {
-        shape.PrepareMeshSource(nullptr);
+        shape.PrepareMeshSource(nullptr, Matrix4x4f::identity);
         shape.GenerateParticles(emission);
         shape.ReleaseMeshSource();
     }

@@ -11,6 +11,7 @@
 
 #include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
@@ -202,7 +203,9 @@ public:
 
     // Texture and mesh sources, made ready on the main thread before an
     // emission and released after it.
-    void PrepareMeshSource(Object* system);
+    // systemTransform: the system's matrix that a skinned source is skinned
+    // for.
+    void PrepareMeshSource(Object* system, const Matrix4x4f& systemTransform);
     void ReleaseMeshSource();
     void ResolveMeshSource();
     void BuildPrimitiveTable();

@@ -130,7 +130,7 @@ std::int64_t CountPrimitives(const SubMeshIndices& idx)
 }
 }
 
-void ShapeModule::PrepareMeshSource(Object* system)
+void ShapeModule::PrepareMeshSource(Object* system, const Matrix4x4f& systemTransform)
 {
     if (IsMeshSourceType(type) && preparedMeshData == nullptr)
     {
@@ -183,7 +183,7 @@ void ShapeModule::PrepareMeshSource(Object* system)
         if (type == kShapeSkinnedMeshRenderer && preparedMeshData != nullptr)
         {
             if (SkinnedMeshRenderer* r = m_SkinnedMeshRenderer)
-                skinData = SkinnedMeshRenderer::PrepareSkinForCaller(*r, Matrix4x4f::identity);
+                skinData = SkinnedMeshRenderer::PrepareSkinForCaller(*r, systemTransform);
         }
         if (totalWeight == 0.0f && placementMode != 0)
             WarningStringWithInstanceID("Particle System is trying to spawn on a mesh with zero surface area",

@@ -8,10 +8,15 @@
 #include "Runtime/BaseClasses/BaseObject.h"
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
 #include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
 #include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
 #include "testing/EngineTestEnvironment.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -92,7 +97,7 @@ ShapeModule& FromMesh(ShapeModule& m, Mesh* mesh, std::int32_t placement = 0)
 // One prepared emission of n particles.
 void Emit(ShapeModule& m, Batch& b)
 {
-    m.PrepareMeshSource(nullptr);
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
     m.GenerateParticles(b.emission);
     m.ReleaseMeshSource();
 }
@@ -357,7 +362,7 @@ TEST(ShapeMeshSamplers, VertexOffsetAlongNormalAndSkinnedPlaces)
         ShapeModule s;
         FromMesh(s, mesh.mesh);
         s.m_MeshSpawn.mode = 1;
-        s.PrepareMeshSource(nullptr);
+        s.PrepareMeshSource(nullptr, Matrix4x4f::identity);
         s.skinData = skin;
         Batch sb(3);
         s.GenerateParticles(sb.emission);
@@ -386,7 +391,7 @@ TEST(ShapeMeshSamplers, WithoutVertexColoursTheSubMeshColourServesSomeSamplers)
         ShapeModule m;
         FromMesh(m, mesh.mesh, c.placement);
         m.m_MeshSpawn.mode = c.mode;
-        m.PrepareMeshSource(nullptr);
+        m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
         ASSERT_EQ(1u, m.subMeshColors.size());
         m.subMeshColors[0] = red;
         Batch b(4);
@@ -464,7 +469,7 @@ TEST(ShapeMeshSource, TheTexelCacheFollowsTheTextureObject)
     ShapeModule m;
     m.type = kShapeRectangle;
     m.m_Texture = PPtr<Texture2D>(texture);
-    m.PrepareMeshSource(nullptr);
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
     ASSERT_EQ(4u, m.texelCache.size());
     EXPECT_EQ(0xFF0080FFu, m.texelCache[0]);
 
@@ -473,7 +478,7 @@ TEST(ShapeMeshSource, TheTexelCacheFollowsTheTextureObject)
     const ColorRGBA32 black[16] = {};
     ASSERT_TRUE(texture->InitTexture(4, 4, 4, 0, 1, 1));
     texture->SetPixels32(0, black, 16);
-    m.PrepareMeshSource(nullptr);
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
     EXPECT_EQ(0xFF0080FFu, m.texelCache[0]);
     EXPECT_EQ(2, m.PrepareTextureSampling().width);
     Batch b(8);
@@ -487,10 +492,52 @@ TEST(ShapeMeshSource, TheTexelCacheFollowsTheTextureObject)
     locked->SetIsReadable(false);
     GfxLogCapture log;
     m.m_Texture = PPtr<Texture2D>(locked);
-    m.PrepareMeshSource(nullptr);
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
     EXPECT_EQ(1, Count(log, "Ensure Read/Write is enabled on the Particle System's Texture."));
     EXPECT_TRUE(m.texelCache.empty());
     DestroySingleObject(texture);
     DestroySingleObject(locked);
+}
+
+TEST(ShapeMeshSource, RendererMaterialsColourTheirSubMeshes)
+{
+    TestMesh mesh(kUnitTriangle, {{{0, 1, 2}, kMeshTopologyTriangles}, {{0, 1, 2}, kMeshTopologyTriangles},
+                                  {{0, 1, 2}, kMeshTopologyTriangles}, {{0, 1, 2}, kMeshTopologyTriangles}});
+    GameObject* go = CreateGameObject("Emitter source", true, 0, "Transform", nullptr);
+    AddComponent(*go, MeshFilter::GetTypeStatic(), nullptr, nullptr);
+    AddComponent(*go, MeshRenderer::GetTypeStatic(), nullptr, nullptr);
+    go->QueryComponent<MeshFilter>()->SetSharedMesh(mesh.mesh);
+    MeshRenderer* renderer = go->QueryComponent<MeshRenderer>();
+    renderer->SetSharedMesh(mesh.mesh->GetInstanceID());
+    // _Color, _TintColor, neither; the fourth sub-mesh has no material.
+    Material* colored = CreateObjectOfType<Material>();
+    colored->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(1.0f, 0.5f, 0.0f, 1.0f));
+    Material* tinted = CreateObjectOfType<Material>();
+    tinted->SetColor(GetPropertyNameId("_TintColor"), ColorRGBAf(0.0f, 0.0f, 2.0f, 0.2f));
+    Material* plain = CreateObjectOfType<Material>();
+    renderer->SetMaterialCount(3);
+    renderer->SetMaterial(colored->GetInstanceID(), 0);
+    renderer->SetMaterial(tinted->GetInstanceID(), 1);
+    renderer->SetMaterial(plain->GetInstanceID(), 2);
+
+    ShapeModule m;
+    m.type = kShapeMeshRenderer;
+    m.m_MeshRenderer = PPtr<MeshRenderer>(renderer);
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
+    m.ReleaseMeshSource();
+    ASSERT_EQ(4u, m.subMeshColors.size());
+    EXPECT_EQ(0xFF0080FFu, m.subMeshColors[0]);
+    EXPECT_EQ(0x33FF0000u, m.subMeshColors[1]);
+    EXPECT_EQ(0xFFFFFFFFu, m.subMeshColors[2]);
+    EXPECT_EQ(0xFFFFFFFFu, m.subMeshColors[3]);
+
+    // Without mesh colours every sub-mesh is white.
+    m.m_UseMeshColors = false;
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
+    m.ReleaseMeshSource();
+    EXPECT_EQ(0xFFFFFFFFu, m.subMeshColors[0]);
+    DestroyObjectHighLevel(go, true);
+    for (Material* material : {colored, tinted, plain})
+        DestroySingleObject(material);
 }
 }
