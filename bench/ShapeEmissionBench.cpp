@@ -62,6 +62,18 @@ struct Particles
     }
 };
 
+// The channels the plain loops write.
+struct Outputs
+{
+    float *px, *py, *pz, *vx, *vy, *vz;
+    explicit Outputs(Particles& p)
+        : px(p.storage.Get(ParticleStorage::kPositionX)), py(p.storage.Get(ParticleStorage::kPositionY)),
+          pz(p.storage.Get(ParticleStorage::kPositionZ)), vx(p.storage.Get(ParticleStorage::kVelocityX)),
+          vy(p.storage.Get(ParticleStorage::kVelocityY)), vz(p.storage.Get(ParticleStorage::kVelocityZ))
+    {
+    }
+};
+
 // A grid of triangles of growing size, so the areas differ.
 struct Grid
 {
@@ -113,12 +125,10 @@ BENCHMARK(BM_ShapeCone)->Unit(benchmark::kMicrosecond);
 void BM_PlainCone(benchmark::State& state)
 {
     Particles p;
-    float* px = p.storage.Get(ParticleStorage::kPositionX);
-    float* py = p.storage.Get(ParticleStorage::kPositionY);
-    float* pz = p.storage.Get(ParticleStorage::kPositionZ);
-    float* vx = p.storage.Get(ParticleStorage::kVelocityX);
-    float* vy = p.storage.Get(ParticleStorage::kVelocityY);
-    float* vz = p.storage.Get(ParticleStorage::kVelocityZ);
+    const Outputs out(p);
+    float* const px = out.px;
+    float* const py = out.py;
+    float* const pz = out.pz;
     Xorshift random;
     const float radius = 1.0f, angle = 25.0f * 3.14159265f / 180.0f;
     for (auto _ : state)
@@ -135,9 +145,9 @@ void BM_PlainCone(benchmark::State& state)
             pz[i] += 0.0f;
             Vector3f d(std::sin(angle) * bx, std::sin(angle) * by, std::cos(angle));
             d = Normalize(d);
-            vx[i] = d.x;
-            vy[i] = d.y;
-            vz[i] = d.z;
+            out.vx[i] = d.x;
+            out.vy[i] = d.y;
+            out.vz[i] = d.z;
         }
         benchmark::ClobberMemory();
     }
@@ -174,12 +184,10 @@ void BM_PlainMesh(benchmark::State& state)
 {
     Grid& grid = GetGrid();
     Particles p;
-    float* px = p.storage.Get(ParticleStorage::kPositionX);
-    float* py = p.storage.Get(ParticleStorage::kPositionY);
-    float* pz = p.storage.Get(ParticleStorage::kPositionZ);
-    float* vx = p.storage.Get(ParticleStorage::kVelocityX);
-    float* vy = p.storage.Get(ParticleStorage::kVelocityY);
-    float* vz = p.storage.Get(ParticleStorage::kVelocityZ);
+    const Outputs out(p);
+    float* const px = out.px;
+    float* const py = out.py;
+    float* const pz = out.pz;
     Xorshift random;
     const float total = grid.cumulative.back();
     for (auto _ : state)
@@ -202,9 +210,9 @@ void BM_PlainMesh(benchmark::State& state)
             py[i] += at.y;
             pz[i] += at.z;
             // The mesh has no normals: the shape's forward.
-            vx[i] = 0.0f;
-            vy[i] = 0.0f;
-            vz[i] = 1.0f;
+            out.vx[i] = 0.0f;
+            out.vy[i] = 0.0f;
+            out.vz[i] = 1.0f;
         }
         benchmark::ClobberMemory();
     }

@@ -1,49 +1,10 @@
 #pragma once
 
-// The sine and cosine the shapes are tuned to: an odd polynomial over a
-// quarter turn, with no call and no branch, so the four-lane loops of the
-// generators stay in vector registers.
+// The four-lane arithmetic of the shapes: the sine and cosine they are
+// tuned to (an odd polynomial over a quarter turn, no call, no branch), the
+// refined reciprocal square root and the draws of the four random slots,
+// so that the generators' groups stay in vector registers.
 
-#include <cmath>
-
-// To the nearest integer, halves away from zero, for |x| below 2^23.
-inline float ShapeRoundNearest(float x)
-{
-    const float big = std::copysign(8388608.0f, x);
-    return (x + big) - big;
-}
-
-// sin(2 pi q) for q in [-0.25, 0.25].
-inline float ShapeQuarterTurnSine(float q)
-{
-    const float q2 = q * q;
-    const float q4 = q2 * q2;
-    return q * (6.283185f - 41.34166f * q2 + q4 * (81.60182f - 76.56862f * q2) + 39.657032f * (q4 * q4));
-}
-
-// Cosine and sine of an angle given in turns.
-inline float ShapeCosTurns(float x)
-{
-    return ShapeQuarterTurnSine(0.25f - std::fabs(x - ShapeRoundNearest(x)));
-}
-
-inline float ShapeSinTurns(float x)
-{
-    return ShapeCosTurns(x - 0.25f);
-}
-
-// The same of an angle in radians.
-inline float ShapeCos(float radians)
-{
-    return ShapeCosTurns(radians * 0.15915494f);
-}
-
-inline float ShapeSin(float radians)
-{
-    return ShapeSinTurns(radians * 0.15915494f);
-}
-
-// Four lanes at once, for the placement and the generators' hot steps.
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
@@ -89,12 +50,14 @@ inline ShapeF4 ShapeAbs4(ShapeF4 x)
     return (ShapeF4)((ShapeI4)x & 0x7FFFFFFF);
 }
 
+// To the nearest integer, halves away from zero, for |x| below 2^23.
 inline ShapeF4 ShapeRoundNearest4(ShapeF4 x)
 {
     const ShapeF4 big = (ShapeF4)(((ShapeI4)x & (std::int32_t)0x80000000u) | 0x4B000000);
     return (x + big) - big;
 }
 
+// sin(2 pi q) for q in [-0.25, 0.25].
 inline ShapeF4 ShapeQuarterTurnSine4(ShapeF4 q)
 {
     const ShapeF4 q2 = q * q;
@@ -102,6 +65,7 @@ inline ShapeF4 ShapeQuarterTurnSine4(ShapeF4 q)
     return q * (6.283185f - 41.34166f * q2 + q4 * (81.60182f - 76.56862f * q2) + 39.657032f * (q4 * q4));
 }
 
+// Cosine and sine of angles given in turns.
 inline ShapeF4 ShapeCosTurns4(ShapeF4 x)
 {
     return ShapeQuarterTurnSine4(0.25f - ShapeAbs4(x - ShapeRoundNearest4(x)));

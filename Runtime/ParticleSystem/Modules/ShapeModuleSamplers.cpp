@@ -291,41 +291,44 @@ void SampleVerticesSequential(const SamplerContext& ctx, const std::uint32_t ver
     TintAndOffset(ctx, f.u, f.v);
 }
 
-void SampleEdges(const ShapeModule& m, const SamplerContext& ctx, const float fractions[4])
+// Each slot's record for its fraction of the total weight, the place
+// within it and the record's sub-mesh colour.
+void FindRecords(const ShapeModule& m, const float fractions[4], const ShapePrimitive* records[4], float g[4],
+                 std::uint32_t tableColors[4])
 {
-    const ShapePrimitive* records[4];
-    float weights[4][3];
-    std::uint32_t tableColors[4];
     for (int i = 0; i < 4; ++i)
     {
         std::uint32_t record;
-        float g;
         FindPrimitiveByWeight(m.primitiveTable.data(), m.primitiveTable.size(), m.primitiveLookup.data(),
-                              m.primitiveLookup.size(), m.totalWeight, fractions[i], record, g);
+                              m.primitiveLookup.size(), m.totalWeight, fractions[i], record, g[i]);
         records[i] = &m.primitiveTable[record];
+        tableColors[i] = TableColor(m, *records[i]);
+    }
+}
+
+void SampleEdges(const ShapeModule& m, const SamplerContext& ctx, const float fractions[4])
+{
+    const ShapePrimitive* records[4];
+    float g[4], weights[4][3];
+    std::uint32_t tableColors[4];
+    FindRecords(m, fractions, records, g, tableColors);
+    for (int i = 0; i < 4; ++i)
+    {
         // A triangle is walked around its perimeter, a third of g per edge.
-        const float s = m.verticesPerPrimitive == 3 ? 3.0f * g : g;
+        const float s = m.verticesPerPrimitive == 3 ? 3.0f * g[i] : g[i];
         weights[i][0] = Saturate(s - 2.0f) + Saturate(1.0f - s);
         weights[i][1] = Saturate(s) - Saturate(s - 1.0f);
         weights[i][2] = Saturate(s - 1.0f) - Saturate(s - 2.0f);
-        tableColors[i] = TableColor(m, *records[i]);
     }
     MixCorners(ctx, records, weights, tableColors);
 }
 
-void SampleTriangles(ShapeModule& m, const SamplerContext& ctx, const float fractions[4])
+void SampleTriangles(const ShapeModule& m, const SamplerContext& ctx, const float fractions[4])
 {
     const ShapePrimitive* records[4];
+    float g[4];
     std::uint32_t tableColors[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        std::uint32_t record;
-        float g;
-        FindPrimitiveByWeight(m.primitiveTable.data(), m.primitiveTable.size(), m.primitiveLookup.data(),
-                              m.primitiveLookup.size(), m.totalWeight, fractions[i], record, g);
-        records[i] = &m.primitiveTable[record];
-        tableColors[i] = TableColor(m, *records[i]);
-    }
+    FindRecords(m, fractions, records, g, tableColors);
     float a[4], b[4];
     ShapeDraw(ctx.random, a);
     ShapeDraw(ctx.random, b);

@@ -7,6 +7,7 @@
 
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/Tests/ShapeTestBatch.h"
 #include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/serialize/SerializeUtility.h"
 
@@ -16,44 +17,7 @@ namespace ShapeEmissionTestsFile
 typedef ParticleStorage S;
 constexpr float kPi = std::numbers::pi_v<float>;
 
-// n new particles at the origin heading nowhere, white; the arrays padded
-// to whole groups.
-struct Batch
-{
-    S ps{kMemParticles};
-    ShapeEmission emission;
-
-    explicit Batch(size_t n, size_t first = 0)
-    {
-        ps.SetSize((n + 3) & ~size_t(3));
-        for (size_t i = 0; i < ps.GetCount(); ++i)
-        {
-            for (S::FloatChannel c : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityX, S::kVelocityY,
-                                      S::kVelocityZ, S::kAgePercent})
-                ps.Get(c)[i] = 0.0f;
-            ps.Get(S::kColor)[i] = 0xFFFFFFFFu;
-        }
-        emission.particles = &ps;
-        emission.count = n;
-        emission.first = first;
-        emission.n = std::uint32_t(n - first);
-    }
-    Vector3f Position(size_t i) const
-    {
-        return Vector3f(ps.Get(S::kPositionX)[i], ps.Get(S::kPositionY)[i], ps.Get(S::kPositionZ)[i]);
-    }
-    Vector3f Velocity(size_t i) const
-    {
-        return Vector3f(ps.Get(S::kVelocityX)[i], ps.Get(S::kVelocityY)[i], ps.Get(S::kVelocityZ)[i]);
-    }
-    // The heading's angle in the xy plane, in degrees from 0 to 360.
-    float AngleDegrees(size_t i) const
-    {
-        const Vector3f v = Velocity(i);
-        float a = std::atan2(v.y, v.x) * 180.0f / kPi;
-        return a < -0.01f ? a + 360.0f : a;
-    }
-};
+using ShapeTestSupport::Batch;
 
 ShapeModule& Circle(ShapeModule& m, float arc, int mode, float spread = 0.0f)
 {

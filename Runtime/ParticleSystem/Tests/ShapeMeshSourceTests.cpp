@@ -15,6 +15,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/Tests/ShapeTestBatch.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
 #include "testing/EngineTestEnvironment.h"
@@ -58,33 +59,7 @@ struct TestMesh
 
 const std::vector<Vector3f> kUnitTriangle{Vector3f(0, 0, 0), Vector3f(1, 0, 0), Vector3f(0, 1, 0)};
 
-// n white particles at the origin.
-struct Batch
-{
-    S ps{kMemParticles};
-    ShapeEmission emission;
-
-    explicit Batch(size_t n)
-    {
-        ps.SetSize((n + 3) & ~size_t(3));
-        for (size_t i = 0; i < ps.GetCount(); ++i)
-        {
-            for (S::FloatChannel c : {S::kPositionX, S::kPositionY, S::kPositionZ, S::kVelocityX, S::kVelocityY,
-                                      S::kVelocityZ, S::kAgePercent})
-                ps.Get(c)[i] = 0.0f;
-            ps.Get(S::kColor)[i] = 0xFFFFFFFFu;
-        }
-        emission.particles = &ps;
-        emission.count = n;
-        emission.n = std::uint32_t(n);
-    }
-    Vector3f Position(size_t i) const
-    {
-        return Vector3f(ps.Get(S::kPositionX)[i], ps.Get(S::kPositionY)[i], ps.Get(S::kPositionZ)[i]);
-    }
-    std::uint32_t Color(size_t i) const { return ps.Get(S::kColor)[i]; }
-    bool Killed(size_t i) const { return ps.Get(S::kAgePercent)[i] > 100.0f; }
-};
+using ShapeTestSupport::Batch;
 
 ShapeModule& FromMesh(ShapeModule& m, Mesh* mesh, std::int32_t placement = 0)
 {
