@@ -11,6 +11,7 @@
 #include "Runtime/Graphics/Mesh/MeshFilter.h"
 #include "Runtime/Graphics/Mesh/MeshRenderer.h"
 #include "Runtime/Graphics/Mesh/MeshSkinning.h"
+#include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Graphics/Texture2D.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
@@ -417,20 +418,27 @@ TEST(ShapeMeshDriver, SequentialVerticesLoopAndPingPong)
 
 TEST(ShapeMeshDriver, VertexColoursTintAndAlphaZeroKills)
 {
-    TestMesh mesh(kUnitTriangle, {{{0, 1, 2}, kMeshTopologyTriangles}});
+    // The same colours as bytes and as floats.
+    TestMesh bytes(kUnitTriangle, {{{0, 1, 2}, kMeshTopologyTriangles}});
     const std::uint8_t colors[12] = {255, 0, 0, 255, 0, 255, 0, 0, 0, 0, 255, 255};
-    mesh.mesh->SetColors32(colors, 3);
-    for (bool useColors : {true, false})
+    bytes.mesh->SetColors32(colors, 3);
+    TestMesh floats(kUnitTriangle, {{{0, 1, 2}, kMeshTopologyTriangles}});
+    const float floatColors[12] = {1.2f, 0, 0, 1, 0, 1, 0, 0, 0, 0, 1, 1};
+    floats.mesh->SetColors(floatColors, 3);
+    for (Mesh* mesh : {bytes.mesh, floats.mesh})
     {
-        ShapeModule m;
-        FromMesh(m, mesh.mesh);
-        m.m_MeshSpawn.mode = 1;
-        m.m_UseMeshColors = useColors;
-        Batch b(3);
-        Emit(m, b);
-        EXPECT_EQ(useColors ? 0xFF0000FFu : 0xFFFFFFFFu, b.Color(0)) << useColors;
-        EXPECT_EQ(useColors, b.Killed(1)) << useColors;
-        EXPECT_FALSE(b.Killed(2)) << useColors;
+        for (bool useColors : {true, false})
+        {
+            ShapeModule m;
+            FromMesh(m, mesh);
+            m.m_MeshSpawn.mode = 1;
+            m.m_UseMeshColors = useColors;
+            Batch b(3);
+            Emit(m, b);
+            EXPECT_EQ(useColors ? 0xFF0000FFu : 0xFFFFFFFFu, b.Color(0)) << useColors;
+            EXPECT_EQ(useColors, b.Killed(1)) << useColors;
+            EXPECT_FALSE(b.Killed(2)) << useColors;
+        }
     }
 }
 
@@ -514,5 +522,37 @@ TEST(ShapeMeshSource, RendererMaterialsColourTheirSubMeshes)
     DestroyObjectHighLevel(go, true);
     for (Material* material : {colored, tinted, plain})
         DestroySingleObject(material);
+}
+
+TEST(ShapeMeshSource, ASpriteEmitsFromItsQuadInWhite)
+{
+    Texture2D* texture = CreateObjectOfType<Texture2D>(kMemTexture);
+    ASSERT_TRUE(texture->InitTexture(100, 100, 4, 0, 1, 1));
+    Sprite* sprite = Sprite::Create(texture, Rectf(0, 0, 100, 100), Vector2f(0.5f, 0.5f), 100.0f, 0,
+                                    kSpriteMeshTypeFullRect, Vector4f(0, 0, 0, 0), false);
+    ASSERT_NE(nullptr, sprite);
+    ShapeModule m;
+    m.type = kShapeSprite;
+    m.m_Sprite = PPtr<Sprite>(sprite);
+    m.placementMode = 2;
+    Batch b(400);
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
+    m.GenerateParticles(b.emission);
+    m.ReleaseMeshSource();
+    EXPECT_EQ(sprite, m.cachedSprite);
+    ASSERT_EQ(2u, m.primitiveTable.size());
+    EXPECT_FLOAT_EQ(1.0f, m.totalWeight);
+    ASSERT_EQ(1u, m.subMeshColors.size());
+    EXPECT_EQ(0xFFFFFFFFu, m.subMeshColors[0]);
+    for (size_t i = 0; i < 400; ++i)
+    {
+        const Vector3f p = b.Position(i);
+        EXPECT_LE(std::fabs(p.x), 0.5f + 1e-5f) << i;
+        EXPECT_LE(std::fabs(p.y), 0.5f + 1e-5f) << i;
+        EXPECT_EQ(0xFFFFFFFFu, b.Color(i)) << i;
+    }
+    EXPECT_EQ(400u, m.emittedCount);
+    DestroySingleObject(sprite);
+    DestroySingleObject(texture);
 }
 }
