@@ -16,6 +16,7 @@
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/Tests/ShapeTestBatch.h"
 #include "Runtime/Shaders/FastPropertyName.h"
 #include "Runtime/Shaders/Material.h"
@@ -554,5 +555,34 @@ TEST(ShapeMeshSource, ASpriteEmitsFromItsQuadInWhite)
     EXPECT_EQ(400u, m.emittedCount);
     DestroySingleObject(sprite);
     DestroySingleObject(texture);
+}
+
+TEST(ShapeMeshSource, AnAwakeSystemJoinsTheMeshUsersOnce)
+{
+    TestMesh mesh(kUnitTriangle, {{{0, 1, 2}, kMeshTopologyTriangles}});
+    // Any object stands for the system: the list holds its node.
+    Texture2D* system = CreateObjectOfType<Texture2D>(kMemTexture);
+    ParticleSystemReadOnlyState settings;
+    {
+        ShapeModule m;
+        FromMesh(m, mesh.mesh);
+        m.AwakeAfterLoad(system, settings);
+        EXPECT_EQ(system, m.ownerSystem);
+        EXPECT_EQ(1u, mesh.mesh->GetUsers().size());
+        EXPECT_EQ(system, mesh.mesh->GetUsers().first()->owner);
+        // Awake again: unlinked first, linked once.
+        m.AwakeAfterLoad(system, settings);
+        EXPECT_EQ(1u, mesh.mesh->GetUsers().size());
+    }
+    // The module leaves the list when it goes.
+    EXPECT_EQ(0u, mesh.mesh->GetUsers().size());
+
+    // Without a system nobody would hear the mesh: no node joins.
+    ShapeModule alone;
+    FromMesh(alone, mesh.mesh);
+    alone.AwakeAfterLoad(nullptr, settings);
+    EXPECT_EQ(0u, mesh.mesh->GetUsers().size());
+    EXPECT_EQ(1u, alone.primitiveTable.size());
+    DestroySingleObject(system);
 }
 }
