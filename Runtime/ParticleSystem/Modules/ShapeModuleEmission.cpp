@@ -14,10 +14,10 @@
 #include "Runtime/ParticleSystem/Modules/ShapeModulePlacement.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 
-using namespace ShapePlacementDetail;
-
 namespace
 {
+constexpr float kTwoPi = ShapePlacementDetail::kTwoPi;
+constexpr float kEpsilonSq = ShapePlacementDetail::kEpsilonSq;
 // The float one step above 2^-23: the largest draw is exactly 1.0.
 const float kDrawScale = std::bit_cast<float>(0x34000001u);
 
@@ -449,7 +449,8 @@ void ShapeModule::PlaceParticles(const ShapeMatrix& m, const Vector3f er[3], Par
                                  std::uint32_t flags)
 {
     ShapeRandom4 random(shapeRandom);
-    PlaceGroup(random, PlaceMatrices(m, er), ps, index, count, p, d, ar, as, ap, flags);
+    ShapePlacementDetail::PlaceGroup(random, ShapePlacementDetail::PlaceMatrices(m, er), ps, index, count, p, d, ar,
+                                     as, ap, flags);
 }
 
 void ShapeModule::GenerateParticles(const ShapeEmission& e)
@@ -477,7 +478,7 @@ void ShapeModule::GenerateParticles(const ShapeEmission& e)
     }
 
     ParticleStorage& ps = *e.particles;
-    const PlaceMatrices placing(BuildShapeMatrix(e.emitterScale), e.emitterRotation);
+    const ShapePlacementDetail::PlaceMatrices placing(BuildShapeMatrix(e.emitterScale), e.emitterRotation);
     const ShapeConstants c = MakeConstants(*this);
     const ModeRule rule = type == kShapeSingleSidedEdge ? MakeEdgeRule(*this, e.n) : MakeArcRule(*this, e.n);
     const ShapeTextureSampling sampling = PrepareTextureSampling();
@@ -507,8 +508,8 @@ void ShapeModule::GenerateParticles(const ShapeEmission& e)
             case kShapeRectangle: RectangleGroup(random, p, d, s, t); break;
             default: BoxGroup(random, c, type, p, d, s, t); break;
         }
-        PlaceGroup(random, placing, ps, index, e.count, p, d, directionAmount, sphericalDirectionAmount,
-                       randomPositionAmount, flags);
+        ShapePlacementDetail::PlaceGroup(random, placing, ps, index, e.count, p, d, directionAmount,
+                                         sphericalDirectionAmount, randomPositionAmount, flags);
         if (sampling.texels != nullptr)
             TintParticles(sampling, ps, index, e.count, s, t);
     }

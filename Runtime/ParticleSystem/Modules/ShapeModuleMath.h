@@ -9,6 +9,11 @@
 #include <cstring>
 #include <emmintrin.h>
 
+// The age percent that has the core remove a particle at the end of the
+// update it was born in, and the white of missing colours.
+constexpr float kShapeDiscardedAge = 100.00001f;
+constexpr std::uint32_t kShapeWhite = 0xFFFFFFFFu;
+
 typedef float ShapeF4 __attribute__((vector_size(16)));
 typedef std::int32_t ShapeI4 __attribute__((vector_size(16)));
 

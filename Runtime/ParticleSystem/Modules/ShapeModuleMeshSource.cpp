@@ -18,12 +18,12 @@
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/Color.h"
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModuleMath.h"
 #include "Runtime/Shaders/Material.h"
 #include "Runtime/Utilities/StringFormat.h"
 
 namespace
 {
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 constexpr size_t kMaxLookupEntries = 50;
 const char* const kInvalidMesh = "Mesh used in Particle System Shape Module is not valid, possibly due to missing read/write flag";
 
@@ -418,9 +418,9 @@ void ShapeModule::BuildPrimitiveTable()
         }
 
         const bool white = !m_UseMeshColors || cachedMesh == nullptr;
-        subMeshColors.resize_initialized(usedCount, kWhite);
+        subMeshColors.resize_initialized(usedCount, kShapeWhite);
         if (white)
-            std::fill(subMeshColors.begin(), subMeshColors.end(), kWhite);
+            std::fill(subMeshColors.begin(), subMeshColors.end(), kShapeWhite);
 
         if (placementMode != 0)
         {
@@ -467,7 +467,7 @@ void ShapeModule::UpdateSubMeshColors()
     {
         if (m_UseMeshMaterialIndex && std::int32_t(j) != m_MeshMaterialIndex)
             continue;
-        std::uint32_t color = kWhite;
+        std::uint32_t color = kShapeWhite;
         Material* material = nullptr;
         if (renderer != nullptr && std::int32_t(j) < renderer->GetMaterialCount())
             material = PPtr<Material>(renderer->GetMaterial(std::int32_t(j)));

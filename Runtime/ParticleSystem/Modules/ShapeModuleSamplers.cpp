@@ -18,8 +18,6 @@
 
 namespace
 {
-constexpr float kDiscardedAge = 100.00001f;
-constexpr std::uint32_t kWhite = 0xFFFFFFFFu;
 
 struct Channels
 {
@@ -254,7 +252,7 @@ float Saturate(float x)
 
 std::uint32_t TableColor(const ShapeModule& m, const ShapePrimitive& record)
 {
-    return record.subMesh < m.subMeshColors.size() ? m.subMeshColors[record.subMesh] : kWhite;
+    return record.subMesh < m.subMeshColors.size() ? m.subMeshColors[record.subMesh] : kShapeWhite;
 }
 
 void SampleVerticesRandom(ShapeModule& m, const SamplerContext& ctx)
@@ -351,7 +349,7 @@ void SampleTriangles(const ShapeModule& m, const SamplerContext& ctx, const floa
 // A constant for a missing channel: a step of 0 repeats it.
 const float kForward[3] = {0.0f, 0.0f, 1.0f};
 const float kNoUV[2] = {0.0f, 0.0f};
-const std::uint32_t kWhiteBytes = kWhite;
+const std::uint32_t kWhiteBytes = kShapeWhite;
 
 Channels OpenChannels(MeshGeometryData& geometry, const ShapeModule& m)
 {
@@ -543,7 +541,7 @@ void ShapeModule::GenerateMeshParticles(const ShapeEmission& e)
                 break;
             colors[at] = MultiplyColorBytes(colors[at], sampled[i]);
             if ((colors[at] >> 24) == 0)
-                ages[at] = kDiscardedAge;
+                ages[at] = kShapeDiscardedAge;
         }
     }
 }

@@ -6,11 +6,11 @@
 #include <cmath>
 
 #include "Runtime/ParticleSystem/Modules/ShapeModule.h"
+#include "Runtime/ParticleSystem/Modules/ShapeModuleMath.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 
 namespace
 {
-constexpr float kDiscardedAge = 100.00001f;
 constexpr std::uint32_t kEvenBytes = 0x00FF00FFu;
 
 // Into [0, 0.9999] of the size; a NaN reads the first texel.
@@ -114,6 +114,6 @@ void ShapeModule::TintParticles(const ShapeTextureSampling& sampling, ParticleSt
             break;
         colors[at] = MultiplyColorBytes(colors[at], texels[i]);
         if (sampling.threshold > 0 && (colors[at] >> 24) == 0)
-            ages[at] = kDiscardedAge;
+            ages[at] = kShapeDiscardedAge;
     }
 }
