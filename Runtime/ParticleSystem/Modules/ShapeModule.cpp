@@ -123,7 +123,9 @@ ShapeModule::ShapeModule(MemLabelId label)
 ShapeModule::~ShapeModule()
 {
     ReleaseMeshSource();
-    meshUsersNode.RemoveFromList();
+    // The system detaches first; a module that goes on its own must not
+    // leave its node in the mesh's list.
+    DetachFromMesh();
 }
 
 void ShapeModule::ResetToDefaults()

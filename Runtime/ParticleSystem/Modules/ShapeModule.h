@@ -210,6 +210,8 @@ public:
     void ResolveMeshSource();
     void BuildPrimitiveTable();
     void ClearCachedMesh() { cachedMesh = nullptr; }
+    // Leaves the cached mesh's users list; the system calls it on clean-up.
+    void DetachFromMesh() { meshUsersNode.RemoveFromList(); }
     void UpdateSubMeshColors();
     ShapeTextureSampling PrepareTextureSampling() const;
     void TintParticles(const ShapeTextureSampling& sampling, ParticleStorage& ps, size_t index, size_t count,

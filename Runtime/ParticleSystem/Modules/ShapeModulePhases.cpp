@@ -168,7 +168,7 @@ void ShapeModule::CheckConsistency()
 
 void ShapeModule::AwakeAfterLoad(Object* system, const ParticleSystemReadOnlyState& settings)
 {
-    meshUsersNode.RemoveFromList();
+    DetachFromMesh();
     ownerSystem = system;
     meshUsersNode.owner = system;
     ResolveMeshSource();
