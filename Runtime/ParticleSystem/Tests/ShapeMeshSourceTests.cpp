@@ -354,6 +354,46 @@ TEST(ShapeMeshSamplers, VertexOffsetAlongNormalAndSkinnedPlaces)
     }
 }
 
+TEST(ShapeMeshSamplers, BlendShapesMoveTheSampledVerticesBeforeTheBones)
+{
+    TestMesh mesh(kUnitTriangle, {{{0, 1, 2}, kMeshTopologyTriangles}});
+    // One shape lifting vertex 1 by 2 along z at full weight 100.
+    BlendShapeData shapes;
+    BlendShapeVertex lift;
+    lift.index = 1;
+    lift.vertex = Vector3f(0.0f, 0.0f, 2.0f);
+    shapes.vertices.push_back(lift);
+    MeshBlendShape frame;
+    frame.vertexCount = 1;
+    shapes.shapes.push_back(frame);
+    MeshBlendShapeChannel channel;
+    channel.frameCount = 1;
+    shapes.channels.push_back(channel);
+    shapes.fullWeights.push_back(100.0f);
+
+    SkinMeshInfo* skin = SkinMeshInfo::Create(1, 1);
+    skin->blendShapeCount = 1;
+    skin->blendShapeData = &shapes;
+    skin->blendShapeWeights[0] = 50.0f;
+    // One bone moving everything by +x.
+    skin->boneCount = 1;
+    skin->bonesPerVertex = 1;
+    skin->cachedPose[0].Get(0, 3) = 1.0f;
+    const std::int32_t bone[3] = {0, 0, 0};
+    skin->influences = bone;
+    ShapeModule m;
+    FromMesh(m, mesh.mesh);
+    m.m_MeshSpawn.mode = 1;
+    m.PrepareMeshSource(nullptr, Matrix4x4f::identity);
+    m.skinData = skin;
+    Batch b(3);
+    m.GenerateParticles(b.emission);
+    m.ReleaseMeshSource();
+    ExpectNear(Vector3f(1, 0, 0), b.Position(0), "vertex 0");
+    ExpectNear(Vector3f(2, 0, 1), b.Position(1), "vertex 1 half lifted");
+    ExpectNear(Vector3f(1, 1, 0), b.Position(2), "vertex 2");
+}
+
 TEST(ShapeMeshSamplers, WithoutVertexColoursTheSubMeshColourServesSomeSamplers)
 {
     TestMesh mesh(kUnitTriangle, {{{0, 1, 2}, kMeshTopologyTriangles}});
