@@ -5,7 +5,6 @@
 // draw order per slot is what the shapes are tuned to.
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -18,8 +17,6 @@ namespace
 {
 constexpr float kTwoPi = ShapePlacementDetail::kTwoPi;
 constexpr float kEpsilonSq = ShapePlacementDetail::kEpsilonSq;
-// The float one step above 2^-23: the largest draw is exactly 1.0.
-const float kDrawScale = std::bit_cast<float>(0x34000001u);
 
 float SafeSqrt(float v)
 {

@@ -5,14 +5,19 @@
 // refined reciprocal square root and the draws of the four random slots,
 // so that the generators' groups stay in vector registers.
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <emmintrin.h>
+
+#include "Runtime/Utilities/Random.h"
 
 // The age percent that has the core remove a particle at the end of the
 // update it was born in, and the white of missing colours.
 constexpr float kShapeDiscardedAge = 100.00001f;
 constexpr std::uint32_t kShapeWhite = 0xFFFFFFFFu;
+// The float one step above 2^-23: the largest draw is exactly 1.0.
+constexpr float kShapeDrawScale = std::bit_cast<float>(0x34000001u);
 
 typedef float ShapeF4 __attribute__((vector_size(16)));
 typedef std::int32_t ShapeI4 __attribute__((vector_size(16)));
@@ -107,8 +112,6 @@ inline void ShapeNormalize4(ShapeF4& x, ShapeF4& y, ShapeF4& z, float fx, float 
 }
 
 // One xorshift128 step of each of the four generators: the new w words.
-#include "Runtime/Utilities/Random.h"
-
 inline void ShapeDrawRaw(RandomState r[4], std::uint32_t out[4])
 {
     for (int i = 0; i < 4; ++i)
@@ -122,29 +125,13 @@ inline void ShapeDrawRaw(RandomState r[4], std::uint32_t out[4])
     }
 }
 
-// The same as floats from 0 to 1; the float one step above 2^-23 makes the
-// largest draw exactly 1.0.
+// The same as floats from 0 to 1.
 inline void ShapeDraw(RandomState r[4], float out[4])
 {
     std::uint32_t w[4];
     ShapeDrawRaw(r, w);
     for (int i = 0; i < 4; ++i)
-        out[i] = float(w[i] & 0x7FFFFFu) * 1.19209304e-7f;
-}
-
-// The draws as vectors, built from the four words without a round trip
-// through memory.
-inline ShapeI4 ShapeDrawRaw4(RandomState r[4])
-{
-    std::uint32_t w[4];
-    ShapeDrawRaw(r, w);
-    return ShapeI4{std::int32_t(w[0]), std::int32_t(w[1]), std::int32_t(w[2]), std::int32_t(w[3])};
-}
-
-inline ShapeF4 ShapeDraw4(RandomState r[4])
-{
-    const ShapeI4 bits = ShapeDrawRaw4(r) & 0x7FFFFF;
-    return __builtin_convertvector(bits, ShapeF4) * 1.19209304e-7f;
+        out[i] = float(w[i] & 0x7FFFFFu) * kShapeDrawScale;
 }
 
 // The four generators held in vector registers for one emission call,
@@ -185,7 +172,7 @@ inline ShapeU4 ShapeDrawRawLanes(ShapeRandom4& r)
 inline ShapeF4 ShapeDraw4(ShapeRandom4& r)
 {
     const ShapeI4 bits = (ShapeI4)(ShapeDrawRawLanes(r) & 0x7FFFFFu);
-    return __builtin_convertvector(bits, ShapeF4) * 1.19209304e-7f;
+    return __builtin_convertvector(bits, ShapeF4) * kShapeDrawScale;
 }
 
 inline void ShapeDraw(ShapeRandom4& r, float out[4])

@@ -4,7 +4,6 @@
 // source is), and the placement takes the points and normals.
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 
