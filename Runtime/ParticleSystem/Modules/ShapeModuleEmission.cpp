@@ -204,8 +204,11 @@ void ConeGroup(ShapeRandom4& random, const ShapeConstants& c, const float theta[
     ShapeStore4(p.x, c.R * bx);
     ShapeStore4(p.y, c.R * by);
     ShapeStore4(p.z, ShapeSplat4(0.0f));
-    ShapeStore4(s, q * cosT * 0.5f + 0.5f);
-    ShapeStore4(t, q * sinT * 0.5f + 0.5f);
+    if (s != nullptr)
+    {
+        ShapeStore4(s, q * cosT * 0.5f + 0.5f);
+        ShapeStore4(t, q * sinT * 0.5f + 0.5f);
+    }
     // The cone bends its own direction towards a random one of its base
     // disc and leaves the placement nothing to do.
     if (amount > 0.0f)
@@ -497,7 +500,10 @@ void ShapeModule::GenerateParticles(const ShapeEmission& e)
         {
             case kShapeSphere: SphereGroup(random, c, theta, false, p, d, s, t); break;
             case kShapeHemisphere: SphereGroup(random, c, theta, true, p, d, s, t); break;
-            case kShapeCone: ConeGroup(random, c, theta, directionAmount, p, d, s, t); break;
+            case kShapeCone:
+                // Texture coordinates only for a tint.
+                ConeGroup(random, c, theta, directionAmount, p, d, sampling.texels != nullptr ? s : nullptr, t);
+                break;
             case kShapeConeVolume: ConeVolumeGroup(random, c, theta, p, d, s, t); break;
             case kShapeCircle: CircleGroup(random, c, theta, p, d, s, t); break;
             case kShapeDonut: DonutGroup(random, c, theta, p, d, s, t); break;

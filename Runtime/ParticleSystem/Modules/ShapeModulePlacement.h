@@ -76,8 +76,9 @@ inline ShapeF4 Map(const ShapeF4 c[3][3], int axis, ShapeF4 x, ShapeF4 y, ShapeF
         channel[index + i] = add ? channel[index + i] + lanes[i] : lanes[i];
 }
 
-// Shape-local p and d of one group into the particles at index; p keeps
-// the placed positions and d the directions before the maps.
+// Shape-local p and d of one group into the particles at index; for the
+// rotation and axis steps p then holds the placed positions and d the
+// directions before the maps.
 [[gnu::always_inline]] inline void PlaceGroup(ShapeRandom4& random, const PlaceMatrices& m, ParticleStorage& ps,
                                               size_t index, size_t count, ShapeLanes& p, ShapeLanes& d, float ar,
                                               float as, float ap, std::uint32_t flags)
@@ -144,17 +145,16 @@ inline ShapeF4 Map(const ShapeF4 c[3][3], int axis, ShapeF4 x, ShapeF4 y, ShapeF
     WriteLanes(ps.Get(ParticleStorage::kVelocityX), index, count, vx, false);
     WriteLanes(ps.Get(ParticleStorage::kVelocityY), index, count, vy, false);
     WriteLanes(ps.Get(ParticleStorage::kVelocityZ), index, count, vz, false);
+    const bool align = (flags & 1u) != 0 && ps.Has(ParticleStorage::kHas3DRotation);
+    const bool axis = (flags & 0x100u) != 0 && ps.Has(ParticleStorage::kHasAxis);
+    if (!align && !axis)
+        return;
     ShapeStore4(p.x, placedX);
     ShapeStore4(p.y, placedY);
     ShapeStore4(p.z, placedZ);
     ShapeStore4(d.x, dx);
     ShapeStore4(d.y, dy);
     ShapeStore4(d.z, dz);
-
-    const bool align = (flags & 1u) != 0 && ps.Has(ParticleStorage::kHas3DRotation);
-    const bool axis = (flags & 0x100u) != 0 && ps.Has(ParticleStorage::kHasAxis);
-    if (!align && !axis)
-        return;
     for (int i = 0; i < 4 && index + size_t(i) < count; ++i)
     {
         const size_t at = index + size_t(i);
