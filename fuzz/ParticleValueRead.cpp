@@ -12,7 +12,7 @@
 // system with its 22 modules instead (with bit 2 an older one of version 1,
 // 2 or 5 by bits 4 and 5, its emission module of version 1, 2 or 3). Bit 7:
 // the shape module instead (with bit 2 an older one of version 2 to 5 by
-// bits 4 and 5).
+// bits 4 and 5), which then emits a batch and gives its bounds.
 #include <cstdarg>
 #include <cstddef>
 #include <algorithm>
@@ -25,6 +25,7 @@
 #include "Runtime/ParticleSystem/Modules/InitialModule.h"
 #include "Runtime/ParticleSystem/ParticleStorage.h"
 #include "Runtime/ParticleSystem/ParticleCurveVariants.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
 #include "Runtime/ParticleSystem/Tests/OldValueLayouts.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/serialize/SerializeUtility.h"
@@ -168,6 +169,26 @@ void Exercise(ShapeModule& shape)
     Exercise(shape.radius.speed);
     Exercise(shape.arc.speed);
     Exercise(shape.m_MeshSpawn.speed);
+    // Whatever was read emits a batch, sweeps and bounds without reading
+    // outside the particles; a legacy type kept by a current read too.
+    ParticleSystemReadOnlyState settings;
+    ParticleSystemState state;
+    shape.AdvancePhases(settings, state, 0.1f);
+    ParticleStorage particles(kMemTempAlloc);
+    particles.SetSize(8);
+    particles.Enable3DRotation();
+    particles.EnsureAxis();
+    ShapeEmission emission;
+    emission.particles = &particles;
+    emission.count = 7;
+    emission.first = 1;
+    emission.n = 6;
+    emission.step = 0.2f;
+    emission.setAxis = true;
+    shape.GenerateParticles(emission);
+    Vector3f lo(0.0f, 0.0f, 0.0f), hi(0.0f, 0.0f, 0.0f);
+    const float distances[2] = {1.0f, 4.0f};
+    shape.CalculateBounds(lo, hi, Vector3f(1.0f, 1.0f, 1.0f), distances);
     shape.ResetToDefaults();
 }
 

@@ -400,6 +400,7 @@ public:
     void SetMeshCompression(uint8_t level) { m_MeshCompression = level; }
     bool GetIsReadable() const { return m_IsReadable; }
     void SetIsReadable(bool readable) { m_IsReadable = readable; }
+    bool GetKeepVertices() const { return m_KeepVertices; }
     void SetKeepVertices(bool keep) { m_KeepVertices = keep; }
     void SetKeepIndices(bool keep) { m_KeepIndices = keep; }
     StreamingInfo& GetStreamData() { return m_StreamData; }

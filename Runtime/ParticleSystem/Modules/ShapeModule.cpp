@@ -111,12 +111,21 @@ void MultiModeParameter::Transfer(TransferFunction& transfer)
 
 ShapeModule::ShapeModule(MemLabelId label)
     : m_MeshSpawn(false, label), radius(true, label), arc(true, label), cachedMesh(nullptr), cachedSprite(nullptr),
-      cachedTexture(nullptr)
+      cachedTexture(nullptr), ownerSystem(nullptr), preparedMeshData(nullptr), skinData(nullptr), primitiveTable(label),
+      primitiveLookup(label), subMeshColors(label), texelCache(label), texelCacheWidth(0), texelCacheHeight(0)
 {
     enabled = false;
     for (RandomState& slot : shapeRandom)
         slot = RandomState{0u, 1u, 0x6C078966u, 0x714ACB3Fu};
     ShapeModule::ResetToDefaults();
+}
+
+ShapeModule::~ShapeModule()
+{
+    ReleaseMeshSource();
+    // The system detaches first; a module that goes on its own must not
+    // leave its node in the mesh's list.
+    DetachFromMesh();
 }
 
 void ShapeModule::ResetToDefaults()
@@ -166,6 +175,11 @@ void ShapeModule::ResetToDefaults()
     arcPhase[0] = arcPhase[1] = 0.0f;
     meshSpawnPhase[0] = meshSpawnPhase[1] = 0.0f;
     emittedCount = 0;
+    primitiveTable.clear();
+    primitiveLookup.clear();
+    subMeshColors.clear();
+    texelCache.clear();
+    texelCacheWidth = texelCacheHeight = 0;
 }
 
 template<class TransferFunction>

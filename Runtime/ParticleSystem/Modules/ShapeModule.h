@@ -6,15 +6,25 @@
 // settings; the stored types of older versions are converted on a read by
 // name.
 
+#include <cstddef>
 #include <cstdint>
 
+#include "Runtime/BaseClasses/GameObjectListNode.h"
 #include "Runtime/BaseClasses/PPtr.h"
+#include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+#include "Runtime/Utilities/DynamicArray.h"
 #include "Runtime/Utilities/Random.h"
 
 class Mesh;
+class Object;
+class ParticleStorage;
+class ParticleSystemReadOnlyState;
+struct MeshGeometryData;
+struct SkinMeshInfo;
+struct ParticleSystemState;
 class MeshRenderer;
 class SkinnedMeshRenderer;
 class Sprite;
@@ -68,10 +78,95 @@ enum ShapeModuleType : std::int32_t
     kShapeSpriteRenderer = 20,
 };
 
+// One birth batch as the core hands it over.
+struct ShapeEmission
+{
+    ParticleStorage* particles = nullptr;
+    // Live particles; the new ones run from first up to it.
+    size_t count = 0;
+    size_t first = 0;
+    // Particles emitted by this call.
+    std::uint32_t n = 0;
+    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+    // Particle k of the batch is born at fraction clamp(step * (offset + k), 0, 1).
+    float step = 0.0f;
+    float offset = 0.0f;
+    // Columns of the emitter rotation (identity in local space).
+    Vector3f emitterRotation[3] = {Vector3f(1.0f, 0.0f, 0.0f), Vector3f(0.0f, 1.0f, 0.0f), Vector3f(0.0f, 0.0f, 1.0f)};
+    // The shape sets each particle's axis of rotation.
+    bool setAxis = false;
+};
+
+// Shape space to emitter space: three scaled rotation columns and the
+// translation.
+struct ShapeMatrix
+{
+    Vector3f c[4];
+};
+
+// Four particles' values, one lane each.
+struct ShapeLanes
+{
+    float x[4], y[4], z[4];
+};
+
+// A triangle or segment of a mesh source; a segment repeats index 1.
+struct ShapePrimitive
+{
+    float weight;
+    std::uint32_t index[3];
+    std::uint32_t subMesh;
+};
+static_assert(sizeof(ShapePrimitive) == 20, "a primitive record is 20 bytes");
+
+// A start point of the weighted search: the weight of every record before
+// record.
+struct ShapePrimitiveLookup
+{
+    float cumulative;
+    std::uint32_t record;
+};
+
+// What the tint of one emission call reads.
+struct ShapeTextureSampling
+{
+    const std::uint32_t* texels = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    std::int32_t clipChannel = 3;
+    // The clip threshold in 0..256.
+    std::int32_t threshold = 0;
+    bool colorAffects = true;
+    bool alphaAffects = true;
+    bool bilinear = false;
+};
+
+// Four texels of the texture at (s, t), the channel rules applied.
+void SampleShapeTexture(const ShapeTextureSampling& sampling, const float s[4], const float t[4], std::uint32_t out[4]);
+std::uint32_t ApplyTextureChannelRules(const ShapeTextureSampling& sampling, std::uint32_t texel);
+// c * s / 255 rounded to nearest, per byte of the packed colours.
+std::uint32_t MultiplyColorBytes(std::uint32_t c, std::uint32_t s);
+
+// One read channel of a mesh source: the first vertex's value and the byte
+// step; a step of 0 repeats one constant.
+struct ShapeVertexChannel
+{
+    const std::uint8_t* data = nullptr;
+    std::uint32_t stride = 0;
+};
+
+// The record holding the fraction f of the total weight, and the place g
+// within it; the lookup's entry nearest to f starts the scan.
+void FindPrimitiveByWeight(const ShapePrimitive* records, size_t count, const ShapePrimitiveLookup* lookup,
+                           size_t lookupCount, float totalWeight, float f, std::uint32_t& record, float& g);
+
 class ShapeModule : public ParticleSystemModule
 {
 public:
     explicit ShapeModule(MemLabelId label = kMemParticles);
+    ShapeModule(const ShapeModule&) = delete;
+    ShapeModule& operator=(const ShapeModule&) = delete;
+    ~ShapeModule() override;
 
     static const char* GetTypeString() { return "ShapeModule"; }
 
@@ -81,6 +176,50 @@ public:
     void ResetToDefaults();
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // Positions and directions of a new batch by the shape type; the mesh
+    // sources need PrepareMeshSource first.
+    void GenerateParticles(const ShapeEmission& emission);
+    // The vertex, edge or triangle loop of the mesh sources.
+    void GenerateMeshParticles(const ShapeEmission& emission);
+    // Shape-local p and d of one group into the particles at index.
+    void PlaceParticles(const ShapeMatrix& m, const Vector3f emitterRotation[3], ParticleStorage& ps, size_t index,
+                        size_t count, ShapeLanes& p, ShapeLanes& d, float ar, float as, float ap, std::uint32_t flags);
+    ShapeMatrix BuildShapeMatrix(const Vector3f& emitterScale) const;
+    // The columns of m_Rotation's rotation; normalised, a degenerate one is
+    // the identity.
+    void GetRotationColumns(Vector3f out[3], bool normalise) const;
+
+    // Once per update step: the swept phases move by their speeds.
+    void AdvancePhases(const ParticleSystemReadOnlyState& settings, const ParticleSystemState& state, float dt);
+    // Grows the system's box by the shape and by where the particles head
+    // within distances {near, far}.
+    void CalculateBounds(Vector3f& boxMin, Vector3f& boxMax, const Vector3f& emitterScale, const float distances[2]) const;
+    void CheckConsistency();
+    void AwakeAfterLoad(Object* system, const ParticleSystemReadOnlyState& settings);
+    // The random state from the system's seed; the phases and the emitted
+    // count start again.
+    void ReseedRandom(const ParticleSystemReadOnlyState& settings);
+
+    // Texture and mesh sources, made ready on the main thread before an
+    // emission and released after it.
+    // systemTransform: the system's matrix that a skinned source is skinned
+    // for.
+    void PrepareMeshSource(Object* system, const Matrix4x4f& systemTransform);
+    void ReleaseMeshSource();
+    void ResolveMeshSource();
+    void BuildPrimitiveTable();
+    void ClearCachedMesh() { cachedMesh = nullptr; }
+    // Leaves the cached mesh's users list; the system calls it on clean-up.
+    void DetachFromMesh() { meshUsersNode.RemoveFromList(); }
+    void UpdateSubMeshColors();
+    ShapeTextureSampling PrepareTextureSampling() const;
+    void TintParticles(const ShapeTextureSampling& sampling, ParticleStorage& ps, size_t index, size_t count,
+                       const float s[4], const float t[4]) const;
+
+    // The draws of all four slots: raw words, and floats in [0, 1].
+    void DrawRaw(std::uint32_t out[4]);
+    void Draw(float out[4]);
 
     std::int32_t type;
     float angle;
@@ -121,8 +260,8 @@ public:
     // Results of the last source resolution and primitive table build.
     float totalWeight;
     std::int32_t verticesPerPrimitive;
-    const Mesh* cachedMesh;
-    const Sprite* cachedSprite;
+    Mesh* cachedMesh;
+    Sprite* cachedSprite;
     const Texture2D* cachedTexture;
     Vector3f meshBoundsCenter;
     Vector3f meshBoundsExtents;
@@ -136,6 +275,21 @@ public:
     float arcPhase[2];
     float meshSpawnPhase[2];
     std::uint32_t emittedCount;
+    // The system recorded at awake; the node links it into the cached
+    // mesh's users, who hear when it changes or goes.
+    Object* ownerSystem;
+    ListNode<Object> meshUsersNode;
+    // Held only between PrepareMeshSource and ReleaseMeshSource.
+    MeshGeometryData* preparedMeshData;
+    SkinMeshInfo* skinData;
+    dynamic_array<ShapePrimitive> primitiveTable;
+    dynamic_array<ShapePrimitiveLookup> primitiveLookup;
+    // One RGBA colour per used sub-mesh.
+    dynamic_array<std::uint32_t> subMeshColors;
+    // m_Texture's texels with the size they were read at.
+    dynamic_array<std::uint32_t> texelCache;
+    std::int32_t texelCacheWidth;
+    std::int32_t texelCacheHeight;
 
 private:
     template<class TransferFunction>
