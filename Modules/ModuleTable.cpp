@@ -9,6 +9,7 @@
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/Physics2D/ColliderPointTest.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
@@ -27,6 +28,11 @@ void RegisterAudioModuleTypes()
 {
     RegisterAudioClipTypes();
     RegisterAudioManagerType();
+}
+
+void RegisterPhysics2DModuleTypes()
+{
+    RegisterPhysics2DSettingsType();
 }
 
 void RegisterTextRenderingModuleTypes()

@@ -113,6 +113,15 @@ class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() {}
+    // The fixed step of the default scene, and the poses between steps.
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    // Bodies follow moved transforms when automatic synchronisation is on.
+    virtual void SyncTransforms() {}
+    virtual void SetAutoSyncTransforms(bool on) { (void)on; }
+    virtual bool GetAutoSyncTransforms() { return false; }
+    virtual bool IsDefaultPhysicsScene(int handle) { return handle == GetDefaultPhysicsSceneHandle(); }
+    virtual IPhysics2D* GetInterface() { return this; }
     // The managed Collision2D for a native 2D collision.
     virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own 2D physics scene; handles other than the default one are destroyed with the scene.
     virtual int CreatePhysicsScene() { return 0; }
