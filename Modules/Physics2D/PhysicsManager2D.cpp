@@ -342,24 +342,31 @@ bool PhysicsManager2D::Simulate(PhysicsSceneData2D* scene, float timeStep)
                      settings != nullptr ? settings->m_PositionIterations : 3, timeStep);
     SyncFence(fence);
 
-    if (scene->m_InterpolationDirty)
-    {
-        scene->m_InterpolationPoses.clear();
-        scene->m_InterpolationPoses.reserve(static_cast<size_t>(std::max(scene->GetWorld()->GetBodyCount() - 1, 0)));
-    }
-    for (int depth = 0; depth < PhysicsSceneData2D::kDepthBucketCount; ++depth)
-    {
-        List<Rigidbody2DLink>& bucket = scene->GetDepthBucket(depth);
-        for (ListNode<Rigidbody2DLink>* node = bucket.first(); node != nullptr; node = bucket.nextOf(node))
-            WriteBack(*scene, *node->owner, depth);
-    }
-    scene->m_InterpolationDirty = false;
+    WriteBackPoses(*scene);
     ClearTransformChanges();
 
     scene->UpdateJointsAfterStep(timeStep);
     scene->CheckJointBreaks(timeStep);
     scene->m_Simulating = false;
     return true;
+}
+
+void PhysicsManager2D::WriteBackPoses(PhysicsSceneData2D& scene)
+{
+    if (scene.GetWorld() == nullptr)
+        return;
+    if (scene.m_InterpolationDirty)
+    {
+        scene.m_InterpolationPoses.clear();
+        scene.m_InterpolationPoses.reserve(static_cast<size_t>(std::max(scene.GetWorld()->GetBodyCount() - 1, 0)));
+    }
+    for (int depth = 0; depth < PhysicsSceneData2D::kDepthBucketCount; ++depth)
+    {
+        List<Rigidbody2DLink>& bucket = scene.GetDepthBucket(depth);
+        for (ListNode<Rigidbody2DLink>* node = bucket.first(); node != nullptr; node = bucket.nextOf(node))
+            WriteBack(scene, *node->owner, depth);
+    }
+    scene.m_InterpolationDirty = false;
 }
 
 void PhysicsManager2D::WriteBack(PhysicsSceneData2D& scene, Rigidbody2DLink& body, int depth)

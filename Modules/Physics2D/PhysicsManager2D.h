@@ -41,6 +41,9 @@ public:
     // One step; false when refused (a negative or non-finite step, or a call
     // from inside a step), true when it ran or had nothing to do.
     bool Simulate(PhysicsSceneData2D* scene, float timeStep);
+    // The step's write-back: every body's pose into its transform, bucket by
+    // bucket (parents first), the interpolation list rebuilt when asked.
+    void WriteBackPoses(PhysicsSceneData2D& scene);
     // Bodies follow the transforms game code moved since the last step.
     void SyncTransformChanges();
     void ClearTransformChanges();
