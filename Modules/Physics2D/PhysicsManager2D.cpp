@@ -14,6 +14,7 @@
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Logging/LogAssert.h"
+#include "Runtime/SceneManager/SceneManager.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -287,6 +288,13 @@ void PhysicsManager2D::DestroyPhysicsScene(int handle)
     m_Scenes.Erase(handle);
     scene->~PhysicsSceneData2D();
     FreeWithLabel(scene, m_Label);
+}
+
+int PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& gameObject)
+{
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    const RuntimeScene* scene = transform != nullptr ? transform->GetScene() : nullptr;
+    return scene != nullptr ? scene->GetPhysicsScene2D() : 0;
 }
 
 PhysicsSceneData2D* PhysicsManager2D::GetPhysicsScene(PhysicsSceneHandle2D handle) const

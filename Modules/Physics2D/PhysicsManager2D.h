@@ -31,11 +31,13 @@ public:
     void DestroyPhysicsScene(int handle) override;
     bool IsDefaultPhysicsScene(int handle) override { return handle == m_DefaultSceneHandle; }
     int GetDefaultPhysicsSceneHandle() override { return m_DefaultSceneHandle; }
+    int GetPhysicsSceneHandle(const GameObject& gameObject) override;
     IPhysics2D* GetInterface() override { return this; }
 
     // Null for a handle that names no scene.
     PhysicsSceneData2D* GetPhysicsScene(PhysicsSceneHandle2D handle) const;
     PhysicsSceneData2D* GetDefaultPhysicsScene() const { return GetPhysicsScene(m_DefaultSceneHandle); }
+    PhysicsSceneData2D* GetGameObjectPhysicsScene(const GameObject& gameObject) { return GetPhysicsScene(GetPhysicsSceneHandle(gameObject)); }
     size_t GetPhysicsSceneCount() const { return m_Scenes.size(); }
 
     // One step; false when refused (a negative or non-finite step, or a call

@@ -121,6 +121,9 @@ public:
     virtual void SetAutoSyncTransforms(bool on) { (void)on; }
     virtual bool GetAutoSyncTransforms() { return false; }
     virtual bool IsDefaultPhysicsScene(int handle) { return handle == GetDefaultPhysicsSceneHandle(); }
+    // The handle stored on the engine scene of the game object's root; 0
+    // without a scene.
+    virtual int GetPhysicsSceneHandle(const GameObject& gameObject) { (void)gameObject; return 0; }
     virtual IPhysics2D* GetInterface() { return this; }
     // The managed Collision2D for a native 2D collision.
     virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own 2D physics scene; handles other than the default one are destroyed with the scene.

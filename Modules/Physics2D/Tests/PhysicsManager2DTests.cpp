@@ -321,3 +321,59 @@ TEST_F(PhysicsStepTest, CollidersAreCountedPerGameObject)
     manager->RemoveColliderTransform(transform);
 }
 }
+
+namespace PhysicsManager2DTestsFile
+{
+TEST_F(PhysicsStepTest, AutomaticSyncMovesBodiesOnlyWhenSwitchedOn)
+{
+    GameObject* go = MakeObject("queried");
+    TestRigidbody* body = AddBody(go);
+    EXPECT_FALSE(manager->GetAutoSyncTransforms());
+    TransformOf(go).SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    manager->SyncTransforms();
+    EXPECT_EQ(body->m_Body->GetPosition().x, 0.0f);
+
+    manager->SetAutoSyncTransforms(true);
+    EXPECT_TRUE(settings->m_AutoSyncTransforms);
+    EXPECT_TRUE(manager->GetInterface()->GetAutoSyncTransforms());
+    manager->SyncTransforms();
+    EXPECT_EQ(body->m_Body->GetPosition().x, 1.0f);
+}
+
+TEST_F(PhysicsStepTest, AGameObjectWithoutAnEngineSceneNamesHandleZero)
+{
+    GameObject* go = MakeObject("sceneless");
+    EXPECT_EQ(manager->GetPhysicsSceneHandle(*go), 0);
+    EXPECT_EQ(manager->GetGameObjectPhysicsScene(*go), manager->GetPhysicsScene(0));
+}
+
+TEST_F(PhysicsStepTest, TheCallbacksComeAndGoWithTheSettingsType)
+{
+    TransformChangeDispatch& dispatch = *GetTransformChangeDispatch();
+    EXPECT_STREQ(dispatch.GetSystemName(manager->GetRigidbodyPositionSystem()), "m_RigidbodyTransformChangeSystemHandle_T");
+    EXPECT_STREQ(dispatch.GetSystemName(manager->GetRigidbodyAnimSystem()), "m_RigidbodyTransformChangeSystemHandle_Anim");
+    EXPECT_STREQ(dispatch.GetSystemName(manager->GetColliderSystem()), "m_ColliderTransformChangeSystemHandle_TRS");
+    const int32_t fixed = FindPlayerLoopSystemIndex("FixedUpdate/Physics2DFixedUpdate");
+    const int32_t perFrame = FindPlayerLoopSystemIndex("PreUpdate/Physics2DUpdate");
+    const PhysicsSceneHandle2D before = manager->GetDefaultPhysicsSceneHandle();
+
+    manager->UnregisterCallbacks();
+    EXPECT_EQ(GetPlayerLoopSystemCallback(fixed), nullptr);
+    EXPECT_EQ(GetPlayerLoopSystemCallback(perFrame), nullptr);
+    EXPECT_EQ(manager->GetDefaultPhysicsSceneHandle(), kInvalidPhysicsSceneHandle2D);
+    EXPECT_EQ(manager->GetDefaultPhysicsScene(), nullptr);
+    EXPECT_EQ(manager->GetPhysicsScene(before), nullptr);
+    EXPECT_EQ(manager->GetColliderSystem(), -1);
+    manager->SyncTransformChanges();
+    manager->FixedUpdate();
+
+    // Back as the type's initialisation left them; the default scene is new.
+    manager->RegisterCallbacks();
+    EXPECT_NE(GetPlayerLoopSystemCallback(fixed), nullptr);
+    EXPECT_NE(GetPlayerLoopSystemCallback(perFrame), nullptr);
+    EXPECT_GT(manager->GetDefaultPhysicsSceneHandle(), before);
+    ASSERT_NE(manager->GetDefaultPhysicsScene(), nullptr);
+    EXPECT_TRUE(manager->GetDefaultPhysicsScene()->IsEmpty());
+    scene = manager->GetDefaultPhysicsScene();
+}
+}
