@@ -77,6 +77,7 @@ public:
     TransformChangeSystemHandle GetRigidbodyAnimSystem() const { return m_RigidbodyTransformChangeSystemHandle_Anim; }
     TransformChangeSystemHandle GetColliderSystem() const { return m_ColliderTransformChangeSystemHandle_TRS; }
     bool CallbacksRegistered() const { return m_CallbacksRegistered; }
+    bool ReportedNonFiniteStep() const { return m_ReportedNonFiniteStep; }
 
 private:
     void SyncRigidbody(Rigidbody2DLink& body, uint64_t mask);

@@ -53,31 +53,34 @@ TEST_F(PhysicsStepTest, NegativeAndNonFiniteStepsAreRefusedAndChangeNothing)
     GameObject* go = MakeObject("body", nullptr, Vector3f(1.0f, 2.0f, 3.0f));
     TestRigidbody* body = AddBody(go);
     ASSERT_TRUE(manager->Simulate(scene, 0.02f));
-    const uint32_t steps = scene->GetStepCount();
+    const uint32_t stepCount = scene->GetStepCount();
     MoveSolverBody(body, 5.0f, 5.0f);
 
-    struct Case
-    {
-        float step;
-        size_t messages;
-    };
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    // Non-finite steps are said once per run, negative ones every time.
-    const Case cases[] = {{-0.02f, 1}, {nan, 1}, {inf, 0}, {-inf, 0}, {-nan, 0}, {-1e-9f, 1}};
-    for (const Case& c : cases)
+    // Negative steps are said every time; non-finite ones once per run (a
+    // test run may have said it already), with the same text.
+    const float steps[] = {-0.02f, nan, inf, -inf, -nan, -1e-9f, nan, inf};
+    const size_t expectedNonFinite = manager->ReportedNonFiniteStep() ? 0u : 1u;
+    size_t nonFiniteMessages = 0;
+    for (const float step : steps)
     {
         Physics2DLog log;
-        EXPECT_FALSE(manager->Simulate(scene, c.step)) << c.step;
-        ASSERT_EQ(log.errors.size(), c.messages) << c.step;
+        EXPECT_FALSE(manager->Simulate(scene, step)) << step;
+        if (std::isfinite(step))
+            EXPECT_EQ(log.errors.size(), 1u) << step;
+        else
+            nonFiniteMessages += log.errors.size();
         for (const std::string& message : log.errors)
             EXPECT_EQ(message, kNegative);
-        EXPECT_EQ(scene->GetStepCount(), steps);
+        EXPECT_EQ(scene->GetStepCount(), stepCount);
         EXPECT_EQ(scene->m_LastStepLength, 0.02f);
         EXPECT_FALSE(scene->m_Simulating);
         ExpectNear(PositionOf(go), Vector3f(1.0f, 2.0f, 3.0f));
         EXPECT_EQ(body->m_Body->GetPosition().x, 5.0f);
     }
+    EXPECT_EQ(nonFiniteMessages, expectedNonFinite);
+    EXPECT_TRUE(manager->ReportedNonFiniteStep());
     // A step of 0 is a step.
     EXPECT_TRUE(manager->Simulate(scene, 0.0f));
     ExpectNear(PositionOf(go), Vector3f(5.0f, 5.0f, 3.0f));
