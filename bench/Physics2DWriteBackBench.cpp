@@ -61,7 +61,15 @@ namespace
                 sorted.insert(sorted.end(), level.begin(), level.end());
         }
 
-        // The solver's poses of this pass: one of two sets.
+        // Untimed: the solver's poses of this pass (one of two sets), and no
+        // change bits left from the last.
+        void PreparePass(benchmark::State& state)
+        {
+            state.PauseTiming();
+            MoveSolverBodies();
+            manager->ClearTransformChanges();
+            state.ResumeTiming();
+        }
         void MoveSolverBodies()
         {
             const float shift = (++pass & 1) != 0 ? 1.0f : 0.0f;
@@ -82,10 +90,7 @@ namespace
         Setup& setup = GetSetup();
         for (auto _ : state)
         {
-            state.PauseTiming();
-            setup.MoveSolverBodies();
-            setup.manager->ClearTransformChanges();
-            state.ResumeTiming();
+            setup.PreparePass(state);
             setup.manager->WriteBackPoses(*setup.scene);
         }
     }
@@ -96,10 +101,7 @@ namespace
         Setup& setup = GetSetup();
         for (auto _ : state)
         {
-            state.PauseTiming();
-            setup.MoveSolverBodies();
-            setup.manager->ClearTransformChanges();
-            state.ResumeTiming();
+            setup.PreparePass(state);
             for (Rigidbody2DLink* body : setup.sorted)
             {
                 Transform& transform = *body->m_Transform;

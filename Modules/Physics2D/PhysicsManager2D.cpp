@@ -428,16 +428,18 @@ Rigidbody2DLink* PhysicsManager2D::FindRigidbody(const Transform* transform) con
     return it != m_Rigidbodies.end() ? it->second : nullptr;
 }
 
+uint64_t PhysicsManager2D::RigidbodySystems() const
+{
+    return (1ull << m_RigidbodyTransformChangeSystemHandle_T) | (1ull << m_RigidbodyTransformChangeSystemHandle_R) |
+           (1ull << m_RigidbodyTransformChangeSystemHandle_S) | (1ull << m_RigidbodyTransformChangeSystemHandle_Anim);
+}
+
 void PhysicsManager2D::SyncTransformChanges()
 {
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
     if (dispatch == nullptr || m_RigidbodyTransformChangeSystemHandle_T < 0)
         return;
-    const uint64_t systems = (1ull << m_RigidbodyTransformChangeSystemHandle_T) |
-                             (1ull << m_RigidbodyTransformChangeSystemHandle_R) |
-                             (1ull << m_RigidbodyTransformChangeSystemHandle_S) |
-                             (1ull << m_RigidbodyTransformChangeSystemHandle_Anim);
-    dispatch->GetAndClearChangedTransformsPair(systems, m_ChangedTransforms, m_ChangedMasks);
+    dispatch->GetAndClearChangedTransformsPair(RigidbodySystems(), m_ChangedTransforms, m_ChangedMasks);
     for (size_t i = 0; i < m_ChangedTransforms.size(); ++i)
     {
         const TransformAccess& access = m_ChangedTransforms[i];
@@ -507,12 +509,8 @@ void PhysicsManager2D::ClearTransformChanges()
     TransformChangeDispatch* dispatch = GetTransformChangeDispatch();
     if (dispatch == nullptr || m_RigidbodyTransformChangeSystemHandle_T < 0)
         return;
-    const uint64_t systems = (1ull << m_RigidbodyTransformChangeSystemHandle_T) |
-                             (1ull << m_RigidbodyTransformChangeSystemHandle_R) |
-                             (1ull << m_RigidbodyTransformChangeSystemHandle_S) |
-                             (1ull << m_RigidbodyTransformChangeSystemHandle_Anim) |
-                             (1ull << m_ColliderTransformChangeSystemHandle_TRS);
-    dispatch->GetAndClearChangedTransformsPair(systems, m_ChangedTransforms, m_ChangedMasks);
+    dispatch->GetAndClearChangedTransformsPair(RigidbodySystems() | (1ull << m_ColliderTransformChangeSystemHandle_TRS),
+                                               m_ChangedTransforms, m_ChangedMasks);
 }
 
 void PhysicsManager2D::RegisterRigidbody(Rigidbody2DLink& body, PhysicsSceneData2D& scene, bool on)
@@ -544,39 +542,34 @@ void PhysicsManager2D::RegisterRigidbody(Rigidbody2DLink& body, PhysicsSceneData
         hierarchy->SetSystemInterested(*access.hierarchy, access.index, m_RigidbodyTransformChangeParentHierarchy, on);
 }
 
-void PhysicsManager2D::AddColliderTransform(Transform& transform)
+void PhysicsManager2D::SetColliderInterest(Transform& transform, bool on)
 {
-    const int32_t id = transform.GetGameObjectPtr() != nullptr ? transform.GetGameObject().GetInstanceID() : 0;
-    int32_t& count = m_ColliderCounts[id];
-    if (++count != 1)
-        return;
     const TransformAccess access = transform.GetTransformAccess();
     if (access.hierarchy == nullptr)
         return;
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch(); dispatch != nullptr && m_ColliderTransformChangeSystemHandle_TRS >= 0)
-        dispatch->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeSystemHandle_TRS, true);
+        dispatch->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeSystemHandle_TRS, on);
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch();
         hierarchy != nullptr && m_ColliderTransformChangeParentHierarchy >= 0)
-        hierarchy->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeParentHierarchy, true);
+        hierarchy->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeParentHierarchy, on);
+}
+
+void PhysicsManager2D::AddColliderTransform(Transform& transform)
+{
+    const int32_t id = transform.GetGameObjectPtr() != nullptr ? transform.GetGameObject().GetInstanceID() : 0;
+    int32_t& count = m_ColliderCounts[id];
+    if (++count == 1)
+        SetColliderInterest(transform, true);
 }
 
 void PhysicsManager2D::RemoveColliderTransform(Transform& transform)
 {
     const int32_t id = transform.GetGameObjectPtr() != nullptr ? transform.GetGameObject().GetInstanceID() : 0;
     auto it = m_ColliderCounts.Find(id);
-    if (it == m_ColliderCounts.end())
-        return;
-    if (--it->second > 0)
+    if (it == m_ColliderCounts.end() || --it->second > 0)
         return;
     m_ColliderCounts.Erase(id);
-    const TransformAccess access = transform.GetTransformAccess();
-    if (access.hierarchy == nullptr)
-        return;
-    if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch(); dispatch != nullptr && m_ColliderTransformChangeSystemHandle_TRS >= 0)
-        dispatch->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeSystemHandle_TRS, false);
-    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch();
-        hierarchy != nullptr && m_ColliderTransformChangeParentHierarchy >= 0)
-        hierarchy->SetSystemInterested(*access.hierarchy, access.index, m_ColliderTransformChangeParentHierarchy, false);
+    SetColliderInterest(transform, false);
 }
 
 void PhysicsManager2D::SetGravity(const Vector2f& gravity)

@@ -85,6 +85,9 @@ private:
     static void OnRigidbodyParentChanged(const TransformAccess* accesses, uint32_t count);
     static void OnColliderParentChanged(const TransformAccess* accesses, uint32_t count);
     Rigidbody2DLink* FindRigidbody(const Transform* transform) const;
+    // The bits of the four rigid-body change systems.
+    uint64_t RigidbodySystems() const;
+    void SetColliderInterest(Transform& transform, bool on);
 
     MemLabelId m_Label;
     TransformChangeSystemHandle m_RigidbodyTransformChangeSystemHandle_T = -1;
