@@ -130,9 +130,11 @@ namespace
         }
     }
 
-    // Blocks of at least minPerJob entries, at most 16 jobs, run on the job
-    // queue (or here without one) and waited for.
-    void RunPoseJobs(JobForEachFunc* function, PoseJobData& data, int count, int minPerJob, int workerCount)
+    // Blocks of at least minPerJob entries, at most 16 jobs, scheduled on
+    // the job queue (or run here without one or for a single block); the
+    // caller waits for the fence.
+    void SchedulePoseJobs(JobFence& fence, JobForEachFunc* function, PoseJobData& data, int count, int minPerJob,
+                          int workerCount)
     {
         if (count <= 0)
             return;
@@ -144,9 +146,7 @@ namespace
                 function(&data, static_cast<unsigned>(i));
             return;
         }
-        JobFence fence;
         ScheduleJobForEach(fence, function, &data, ranges);
-        SyncFence(fence);
     }
 
     int MinPosesPerJob()
@@ -227,22 +227,16 @@ void PhysicsManager2D::Update()
     ClearTransformChanges();
 }
 
-void PhysicsManager2D::StorePreviousPoses(PhysicsSceneData2D& scene, int workerCount)
-{
-    PoseJobData data{};
-    data.poses = scene.m_InterpolationPoses.data();
-    RunPoseJobs(&StorePreviousPoseJob, data, static_cast<int>(scene.m_InterpolationPoses.size()), MinPosesPerJob(),
-                workerCount);
-}
-
 void PhysicsManager2D::InterpolatePoses(PhysicsSceneData2D& scene, float t, float elapsed, int workerCount)
 {
     PoseJobData data{};
     data.poses = scene.m_InterpolationPoses.data();
     data.t = t;
     data.elapsed = elapsed;
-    RunPoseJobs(&InterpolatePoseJob, data, static_cast<int>(scene.m_InterpolationPoses.size()), MinPosesPerJob(),
-                workerCount);
+    JobFence fence;
+    SchedulePoseJobs(fence, &InterpolatePoseJob, data, static_cast<int>(scene.m_InterpolationPoses.size()), MinPosesPerJob(),
+                     workerCount);
+    SyncFence(fence);
 }
 
 void PhysicsManager2D::SyncTransforms()
@@ -335,15 +329,9 @@ bool PhysicsManager2D::Simulate(PhysicsSceneData2D* scene, float timeStep)
     // the pose records, the step only the solver bodies.
     PoseJobData previous{};
     previous.poses = scene->m_InterpolationPoses.data();
-    const int listed = static_cast<int>(scene->m_InterpolationPoses.size());
-    const int jobs = listed > 0 ? std::clamp(CalculateJobCountWithMinIndicesPerJob(listed, std::max(MinPosesPerJob(), 1)), 1, 16) : 0;
-    const int ranges = jobs > 0 ? ConfigureBlockRanges(previous.ranges, listed, jobs) : 0;
     JobFence fence;
-    if (ranges > 0 && GetJobQueue() != nullptr)
-        ScheduleJobForEach(fence, &StorePreviousPoseJob, &previous, ranges);
-    else
-        for (int i = 0; i < ranges; ++i)
-            StorePreviousPoseJob(&previous, static_cast<unsigned>(i));
+    SchedulePoseJobs(fence, &StorePreviousPoseJob, previous, static_cast<int>(scene->m_InterpolationPoses.size()),
+                     MinPosesPerJob(), JobWorkerCount());
 
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     scene->StepWorld(settings != nullptr ? settings->m_VelocityIterations : 8,
@@ -520,16 +508,13 @@ void PhysicsManager2D::RegisterRigidbody(Rigidbody2DLink& body, PhysicsSceneData
     Transform& transform = *body.m_Transform;
     if (on)
     {
-        m_Rigidbodies.Insert(transform.GetInstanceID(), &body);
+        body.m_TransformID = transform.GetInstanceID();
+        m_Rigidbodies.Insert(body.m_TransformID, &body);
         body.m_Scene = &scene;
         scene.AddToDepthBucket(body);
     }
     else
-    {
-        m_Rigidbodies.Erase(transform.GetInstanceID());
-        scene.RemoveFromDepthBucket(body);
-        body.m_Scene = nullptr;
-    }
+        ForgetRigidbody(body);
     const TransformAccess access = transform.GetTransformAccess();
     if (access.hierarchy == nullptr)
         return;
@@ -540,6 +525,16 @@ void PhysicsManager2D::RegisterRigidbody(Rigidbody2DLink& body, PhysicsSceneData
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch();
         hierarchy != nullptr && m_RigidbodyTransformChangeParentHierarchy >= 0)
         hierarchy->SetSystemInterested(*access.hierarchy, access.index, m_RigidbodyTransformChangeParentHierarchy, on);
+}
+
+void PhysicsManager2D::ForgetRigidbody(Rigidbody2DLink& body)
+{
+    auto it = m_Rigidbodies.Find(body.m_TransformID);
+    if (it != m_Rigidbodies.end() && it->second == &body)
+        m_Rigidbodies.Erase(body.m_TransformID);
+    if (body.m_Scene != nullptr)
+        body.m_Scene->RemoveFromDepthBucket(body);
+    body.m_Scene = nullptr;
 }
 
 void PhysicsManager2D::SetColliderInterest(Transform& transform, bool on)

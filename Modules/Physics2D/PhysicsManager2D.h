@@ -49,15 +49,17 @@ public:
     // Bodies follow the transforms game code moved since the last step.
     void SyncTransformChanges();
     void ClearTransformChanges();
-    // The previous-pose pass over one scene's interpolation list, and the
-    // in-between poses for the fraction t and the elapsed time; the job
-    // count follows the worker count given.
-    static void StorePreviousPoses(PhysicsSceneData2D& scene, int workerCount);
+    // The in-between poses of one scene's interpolation list for the
+    // fraction t and the elapsed time; the job count follows the worker
+    // count given.
     static void InterpolatePoses(PhysicsSceneData2D& scene, float t, float elapsed, int workerCount);
 
     // A rigid body joins (on) or leaves the simulation of a scene: its depth
     // bucket and its transform's interest in the change systems.
     void RegisterRigidbody(Rigidbody2DLink& body, PhysicsSceneData2D& scene, bool on);
+    // The body leaves its scene and the manager without touching its
+    // transform (which may be gone); its transform's interest stays.
+    void ForgetRigidbody(Rigidbody2DLink& body);
     // Counts colliders per game object; the first and the last change the
     // transform's interest in the collider systems.
     void AddColliderTransform(Transform& transform);

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -35,6 +36,8 @@ Rigidbody2DLink::Rigidbody2DLink(Transform* transform) : m_Transform(transform)
 
 Rigidbody2DLink::~Rigidbody2DLink()
 {
+    if (m_Scene != nullptr && GetPhysicsManager2D() != nullptr)
+        GetPhysicsManager2D()->ForgetRigidbody(*this);
     m_DepthNode.RemoveFromList();
 }
 

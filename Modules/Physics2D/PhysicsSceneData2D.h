@@ -64,6 +64,7 @@ class Rigidbody2DLink
 {
 public:
     explicit Rigidbody2DLink(Transform* transform);
+    // Leaves the scene and the manager when still registered.
     virtual ~Rigidbody2DLink();
     Rigidbody2DLink(const Rigidbody2DLink&) = delete;
     Rigidbody2DLink& operator=(const Rigidbody2DLink&) = delete;
@@ -87,6 +88,8 @@ public:
     virtual void UpdateAncestorRigidbody() {}
 
     Transform* m_Transform;
+    // The transform's instance id while the body is registered.
+    int32_t m_TransformID = 0;
     // The scene it simulates in, null while it simulates in none.
     PhysicsSceneData2D* m_Scene = nullptr;
     b2::b2Body* m_Body = nullptr;

@@ -30,10 +30,9 @@ TestRigidbody::TestRigidbody(PhysicsSceneData2D& scene, Transform& transform, Ri
 
 TestRigidbody::~TestRigidbody()
 {
+    // The base leaves the scene and the manager.
     if (m_Scene != nullptr && m_Scene->GetWorld() != nullptr && m_Body != nullptr)
         m_Scene->GetWorld()->DestroyBody(m_Body);
-    if (m_Scene != nullptr)
-        GetPhysicsManager2D()->RegisterRigidbody(*this, *m_Scene, false);
 }
 
 void Physics2DTest::SetUp()

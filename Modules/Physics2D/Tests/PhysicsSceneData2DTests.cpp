@@ -106,6 +106,21 @@ TEST_F(PhysicsSceneTest, DepthBucketsClampTheDepthAndRemovalOnlyClearsAListedSlo
     scene->m_InterpolationPoses.clear();
 }
 
+TEST_F(PhysicsSceneTest, ABodyDestroyedWhileRegisteredLeavesItsBucketTheListAndTheManager)
+{
+    GameObject* go = MakeObject("short-lived");
+    TestRigidbody* body = AddBody(go, kRigidbodyDynamic, true, kInterpolateInterpolate);
+    ASSERT_TRUE(manager->Simulate(scene, 0.02f));
+    ASSERT_EQ(scene->m_InterpolationPoses.size(), 1u);
+    bodies.clear();
+    delete body;
+    EXPECT_TRUE(scene->GetDepthBucket(0).empty());
+    EXPECT_EQ(scene->m_InterpolationPoses[0], nullptr);
+    // Its transform's moves find no body any more.
+    TransformOf(go).SetPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    manager->SyncTransformChanges();
+}
+
 TEST_F(PhysicsSceneTest, AParentChangeMovesTheBodyToItsNewDepthAndRestartsItsInterpolation)
 {
     GameObject* root = MakeObject("root");
