@@ -16,12 +16,12 @@ IMPLEMENT_OBJECT_SERIALIZE(Physics2DSettings)
 
 namespace
 {
-    constexpr float kDegreesToRadians = 0.017453292f;
-    constexpr float kTuningMin = 0.0001f;
-    constexpr float kTuningMax = 1000000.0f;
+    constexpr float kPhysics2DDegreesToRadians = 0.017453292f;
+    constexpr float kPhysics2DTuningMin = 0.0001f;
+    constexpr float kPhysics2DTuningMax = 1000000.0f;
 
     // A stored NaN lands on the lower bound.
-    float ClampFloat(float value, float low, float high)
+    float ClampPhysics2DTuning(float value, float low, float high)
     {
         if (!(value >= low))
             return low;
@@ -157,8 +157,8 @@ void Physics2DSettings::CheckConsistency()
         &m_TimeToSleep,         &m_LinearSleepTolerance,       &m_AngularSleepTolerance,
     };
     for (float* value : tuning)
-        *value = ClampFloat(*value, kTuningMin, kTuningMax);
-    m_DefaultContactOffset = ClampFloat(m_DefaultContactOffset, kTuningMin, 1.0f);
+        *value = ClampPhysics2DTuning(*value, kPhysics2DTuningMin, kPhysics2DTuningMax);
+    m_DefaultContactOffset = ClampPhysics2DTuning(m_DefaultContactOffset, kPhysics2DTuningMin, 1.0f);
 }
 
 void Physics2DSettings::AwakeAfterLoad(int mode)
@@ -189,14 +189,14 @@ void Physics2DSettings::PublishSolverTuning() const
     solver.contactOffset = m_DefaultContactOffset;
     solver.velocityThreshold = m_VelocityThreshold;
     solver.maxLinearCorrection = m_MaxLinearCorrection;
-    solver.maxAngularCorrection = m_MaxAngularCorrection * kDegreesToRadians;
+    solver.maxAngularCorrection = m_MaxAngularCorrection * kPhysics2DDegreesToRadians;
     solver.SetMaxTranslation(m_MaxTranslationSpeed);
     solver.SetMaxRotationDegrees(m_MaxRotationSpeed);
     solver.baumgarte = m_BaumgarteScale;
     solver.toiBaumgarte = m_BaumgarteTimeOfImpactScale;
     solver.timeToSleep = m_TimeToSleep;
     solver.linearSleepTolerance = m_LinearSleepTolerance;
-    solver.angularSleepTolerance = m_AngularSleepTolerance * kDegreesToRadians;
+    solver.angularSleepTolerance = m_AngularSleepTolerance * kPhysics2DDegreesToRadians;
 
     const PhysicsJobOptions2D& from = m_JobOptions;
     b2::b2JobOptions& to = solver.jobOptions;

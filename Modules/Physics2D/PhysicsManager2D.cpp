@@ -19,40 +19,40 @@
 
 namespace
 {
-    PhysicsManager2D* s_Manager = nullptr;
+    PhysicsManager2D* s_PhysicsManager2D = nullptr;
 
-    const char* const kNegativeTimeMessage =
+    const char* const kSimulateNegativeTimeMessage =
         "2D Physics Simulate(...) was called with a negative time.  This is not supported therefore the simulation "
         "was not run.";
-    const char* const kInsideCallbackMessage =
+    const char* const kSimulateInsideCallbackMessage =
         "2D Physics Simulate(...) was called from a physics callback.  This is not supported as it can cause many "
         "side effects therefore the simulation was not run.";
 
-    bool IsFinite(float value) { return std::isfinite(value); }
+    bool IsFinite2D(float value) { return std::isfinite(value); }
 
     void Physics2DFixedUpdateCallback()
     {
-        if (s_Manager == nullptr)
+        if (s_PhysicsManager2D == nullptr)
             return;
         if (PlayerLoopUpdatesEnabled())
-            s_Manager->FixedUpdate();
+            s_PhysicsManager2D->FixedUpdate();
         else
-            s_Manager->SyncTransformChanges();
+            s_PhysicsManager2D->SyncTransformChanges();
     }
 
     void Physics2DUpdateCallback()
     {
-        if (s_Manager != nullptr && PlayerLoopUpdatesEnabled())
-            s_Manager->Update();
+        if (s_PhysicsManager2D != nullptr && PlayerLoopUpdatesEnabled())
+            s_PhysicsManager2D->Update();
     }
 
-    void ResetAllScenesCallback()
+    void ResetAllPhysicsScenes2D()
     {
-        if (s_Manager != nullptr)
-            s_Manager->ResetAllScenes();
+        if (s_PhysicsManager2D != nullptr)
+            s_PhysicsManager2D->ResetAllScenes();
     }
 
-    Pose2D TransformPose(const Transform& transform)
+    Pose2D TransformPose2D(const Transform& transform)
     {
         Pose2D pose;
         transform.GetPositionAndRotation(pose.position, pose.rotation);
@@ -87,7 +87,7 @@ namespace
         }
     }
 
-    Quaternionf TurnAboutZ(const Quaternionf& rotation, float angle)
+    Quaternionf TurnPoseAboutZ(const Quaternionf& rotation, float angle)
     {
         Quaternionf turn(0.0f, 0.0f, std::sin(angle * 0.5f), std::cos(angle * 0.5f));
         const float length = Magnitude(turn);
@@ -125,7 +125,7 @@ namespace
                 out.position.y = pose->current.position.y + e * v.y;
                 out.position.z = pose->previous.position.z;
                 const float w = body.GetAngularVelocity();
-                out.rotation = std::fabs(w) > 1e-6f ? TurnAboutZ(pose->current.rotation, e * w) : pose->current.rotation;
+                out.rotation = std::fabs(w) > 1e-6f ? TurnPoseAboutZ(pose->current.rotation, e * w) : pose->current.rotation;
             }
         }
     }
@@ -155,7 +155,7 @@ namespace
         return settings != nullptr ? settings->m_JobOptions.m_InterpolationPosesPerJob : 100;
     }
 
-    int JobWorkerCount()
+    int PoseJobWorkerCount()
     {
         return JobQueue::GetWorkerThreadCount();
     }
@@ -213,7 +213,7 @@ void PhysicsManager2D::Update()
     const double now = time != nullptr ? time->GetCurTime() : scene->m_LastStepTime;
     const float elapsed = static_cast<float>(now - scene->m_LastStepTime);
     const float t = std::clamp(elapsed / scene->m_LastStepLength, 0.0f, 1.0f);
-    InterpolatePoses(*scene, t, elapsed, JobWorkerCount());
+    InterpolatePoses(*scene, t, elapsed, PoseJobWorkerCount());
     for (Rigidbody2DPose* pose : scene->m_InterpolationPoses)
     {
         if (pose == nullptr)
@@ -301,22 +301,22 @@ bool PhysicsManager2D::Simulate(PhysicsSceneData2D* scene, float timeStep)
 {
     if (scene == nullptr || scene->IsEmpty())
         return true;
-    if (!IsFinite(timeStep))
+    if (!IsFinite2D(timeStep))
     {
         // A step the solver would spread into every pose; said once per run.
         if (!m_ReportedNonFiniteStep)
-            ErrorString(kNegativeTimeMessage);
+            ErrorString(kSimulateNegativeTimeMessage);
         m_ReportedNonFiniteStep = true;
         return false;
     }
     if (timeStep < 0.0f)
     {
-        ErrorString(kNegativeTimeMessage);
+        ErrorString(kSimulateNegativeTimeMessage);
         return false;
     }
     if (scene->m_Simulating)
     {
-        ErrorString(kInsideCallbackMessage);
+        ErrorString(kSimulateInsideCallbackMessage);
         return false;
     }
     scene->m_Simulating = true;
@@ -331,7 +331,7 @@ bool PhysicsManager2D::Simulate(PhysicsSceneData2D* scene, float timeStep)
     previous.poses = scene->m_InterpolationPoses.data();
     JobFence fence;
     SchedulePoseJobs(fence, &StorePreviousPoseJob, previous, static_cast<int>(scene->m_InterpolationPoses.size()),
-                     MinPosesPerJob(), JobWorkerCount());
+                     MinPosesPerJob(), PoseJobWorkerCount());
 
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     scene->StepWorld(settings != nullptr ? settings->m_VelocityIterations : 8,
@@ -380,7 +380,7 @@ void PhysicsManager2D::WriteBack(PhysicsSceneData2D& scene, Rigidbody2DLink& bod
         if (body.m_BodyType == kRigidbodyKinematic && ancestor != nullptr && ancestor->m_Body != nullptr &&
             ancestor->m_Body->IsAwake())
         {
-            const Pose2D followed = TransformPose(transform);
+            const Pose2D followed = TransformPose2D(transform);
             solver->SetTransform(b2::b2Vec2(followed.position.x, followed.position.y), GetZAngle(followed.rotation));
             solver->SetAwake();
             pose.current = followed;
@@ -388,9 +388,9 @@ void PhysicsManager2D::WriteBack(PhysicsSceneData2D& scene, Rigidbody2DLink& bod
         }
         else
         {
-            if (!IsFinite(solver->GetPosition().x) || !IsFinite(solver->GetPosition().y) || !IsFinite(solver->GetAngle()))
+            if (!IsFinite2D(solver->GetPosition().x) || !IsFinite2D(solver->GetPosition().y) || !IsFinite2D(solver->GetAngle()))
                 body.ResetNonFiniteBody();
-            Pose2D written = TransformPose(transform);
+            Pose2D written = TransformPose2D(transform);
             written.position.x = solver->GetPosition().x;
             written.position.y = solver->GetPosition().y;
             written.rotation = RotateAboutZToAngle(written.rotation, solver->GetAngle());
@@ -449,7 +449,7 @@ void PhysicsManager2D::SyncRigidbody(Rigidbody2DLink& body, uint64_t mask)
                           body.m_BodyType != kRigidbodyStatic;
     b2::b2Body& solver = *body.m_Body;
     Rigidbody2DPose& pose = body.m_Pose;
-    const Pose2D seen = TransformPose(*body.m_Transform);
+    const Pose2D seen = TransformPose2D(*body.m_Transform);
 
     bool positionMoved = positionBit;
     if (positionBit && body.m_Interpolate == kInterpolateInterpolate && pose.previousValid)
@@ -586,11 +586,11 @@ void PhysicsManager2D::SetGravity(const Vector2f& gravity)
 
 void PhysicsManager2D::OnRigidbodyParentChanged(const TransformAccess* accesses, uint32_t count)
 {
-    if (s_Manager == nullptr)
+    if (s_PhysicsManager2D == nullptr)
         return;
     for (uint32_t i = 0; i < count; ++i)
     {
-        Rigidbody2DLink* body = s_Manager->FindRigidbody(accesses[i].hierarchy->transforms[accesses[i].index]);
+        Rigidbody2DLink* body = s_PhysicsManager2D->FindRigidbody(accesses[i].hierarchy->transforms[accesses[i].index]);
         if (body != nullptr && body->m_Scene != nullptr)
             body->m_Scene->RebucketAfterParentChange(*body);
     }
@@ -608,7 +608,7 @@ void PhysicsManager2D::RegisterCallbacks()
     m_CallbacksRegistered = true;
     SetPlayerLoopSystemCallback("FixedUpdate/Physics2DFixedUpdate", &Physics2DFixedUpdateCallback);
     SetPlayerLoopSystemCallback("PreUpdate/Physics2DUpdate", &Physics2DUpdateCallback);
-    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Register(&ResetAllScenesCallback);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Register(&ResetAllPhysicsScenes2D);
     if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
     {
         m_RigidbodyTransformChangeSystemHandle_T = dispatch->RegisterSystem("m_RigidbodyTransformChangeSystemHandle_T", kTransformChangePosition);
@@ -648,7 +648,7 @@ void PhysicsManager2D::UnregisterCallbacks()
     m_RigidbodyTransformChangeSystemHandle_S = m_RigidbodyTransformChangeSystemHandle_Anim = -1;
     m_ColliderTransformChangeSystemHandle_TRS = -1;
     m_RigidbodyTransformChangeParentHierarchy = m_ColliderTransformChangeParentHierarchy = -1;
-    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Unregister(&ResetAllScenesCallback);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Unregister(&ResetAllPhysicsScenes2D);
     SetPlayerLoopSystemCallback("FixedUpdate/Physics2DFixedUpdate", nullptr);
     SetPlayerLoopSystemCallback("PreUpdate/Physics2DUpdate", nullptr);
     DestroyPhysicsScene(m_DefaultSceneHandle);
@@ -669,24 +669,24 @@ void PhysicsManager2D::ResetAllScenes()
 
 PhysicsManager2D* GetPhysicsManager2D()
 {
-    return s_Manager;
+    return s_PhysicsManager2D;
 }
 
 void CreatePhysicsManager2D()
 {
-    if (s_Manager != nullptr)
+    if (s_PhysicsManager2D != nullptr)
         return;
     void* memory = AllocateWithLabel(sizeof(PhysicsManager2D), kMemPhysics2D);
-    s_Manager = new (memory) PhysicsManager2D(kMemPhysics2D);
-    SetIPhysics2D(s_Manager);
+    s_PhysicsManager2D = new (memory) PhysicsManager2D(kMemPhysics2D);
+    SetIPhysics2D(s_PhysicsManager2D);
 }
 
 void DestroyPhysicsManager2D()
 {
-    if (s_Manager == nullptr)
+    if (s_PhysicsManager2D == nullptr)
         return;
-    PhysicsManager2D* manager = s_Manager;
-    s_Manager = nullptr;
+    PhysicsManager2D* manager = s_PhysicsManager2D;
+    s_PhysicsManager2D = nullptr;
     SetIPhysics2D(nullptr);
     manager->~PhysicsManager2D();
     FreeWithLabel(manager, kMemPhysics2D);

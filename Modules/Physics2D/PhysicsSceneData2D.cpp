@@ -13,14 +13,14 @@
 namespace
 {
     template<class T, class... Args>
-    T* NewLabelled(MemLabelId label, Args&&... args)
+    T* NewPhysics2DObject(MemLabelId label, Args&&... args)
     {
         void* memory = AllocateWithLabel(sizeof(T), label, alignof(T) > 16 ? alignof(T) : 16);
         return new (memory) T(std::forward<Args>(args)...);
     }
 
     template<class T>
-    void DeleteLabelled(T* object, MemLabelId label)
+    void DeletePhysics2DObject(T* object, MemLabelId label)
     {
         if (object == nullptr)
             return;
@@ -118,7 +118,7 @@ void PhysicsSceneData2D::CreateWorld()
     const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
     const b2::b2Vec2 gravity = settings != nullptr ? b2::b2Vec2(settings->m_Gravity.x, settings->m_Gravity.y)
                                                    : b2::b2Vec2(0.0f, 0.0f);
-    m_World = NewLabelled<b2::b2World>(m_Label, gravity);
+    m_World = NewPhysics2DObject<b2::b2World>(m_Label, gravity);
     b2::b2BodyDef ground;
     ground.type = b2::b2_staticBody;
     ground.awake = false;
@@ -134,7 +134,7 @@ void PhysicsSceneData2D::DestroyWorld()
     m_World->SetContactFilter(nullptr);
     m_World->DestroyBody(m_GroundBody);
     m_GroundBody = nullptr;
-    DeleteLabelled(m_World, m_Label);
+    DeletePhysics2DObject(m_World, m_Label);
     m_World = nullptr;
 }
 
