@@ -291,6 +291,14 @@ int PhysicsManager2D::GetPhysicsSceneHandle(const GameObject& gameObject)
     return scene != nullptr ? scene->GetPhysicsScene2D() : 0;
 }
 
+void PhysicsManager2D::GetRigidbodyVelocity(const Rigidbody2DLink& rigidbody, float velocity[2])
+{
+    SyncTransforms();
+    const b2::b2Vec2 v = rigidbody.GetVelocity();
+    velocity[0] = v.x;
+    velocity[1] = v.y;
+}
+
 PhysicsSceneData2D* PhysicsManager2D::GetPhysicsScene(PhysicsSceneHandle2D handle) const
 {
     auto it = m_Scenes.Find(handle);

@@ -32,6 +32,9 @@ public:
     bool IsDefaultPhysicsScene(int handle) override { return handle == m_DefaultSceneHandle; }
     int GetDefaultPhysicsSceneHandle() override { return m_DefaultSceneHandle; }
     int GetPhysicsSceneHandle(const GameObject& gameObject) override;
+    // Transforms reach the bodies first when automatic sync is on.
+    void GetRigidbodyVelocity(const Rigidbody2DLink& rigidbody, float velocity[2]) override;
+    bool IsRigidbodyKinematic(const Rigidbody2DLink& rigidbody) override { return rigidbody.m_BodyType == kRigidbodyKinematic; }
     IPhysics2D* GetInterface() override { return this; }
 
     // Null for a handle that names no scene.

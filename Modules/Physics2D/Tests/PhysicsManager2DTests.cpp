@@ -343,6 +343,30 @@ TEST_F(PhysicsStepTest, AutomaticSyncMovesBodiesOnlyWhenSwitchedOn)
     EXPECT_EQ(body->m_Body->GetPosition().x, 1.0f);
 }
 
+TEST_F(PhysicsStepTest, TheInterfaceAnswersARigidBodysVelocityAndKind)
+{
+    GameObject* go = MakeObject("moving");
+    TestRigidbody* body = AddBody(go);
+    body->m_Body->SetLinearVelocity(b2::b2Vec2(2.0f, -1.0f));
+    IPhysics2D& physics = *GetIPhysics2D();
+    float velocity[2] = {};
+    physics.GetRigidbodyVelocity(*body, velocity);
+    EXPECT_EQ(velocity[0], 2.0f);
+    EXPECT_EQ(velocity[1], -1.0f);
+    // A pending velocity is what game code set last; a static body has none.
+    body->m_Pose.pendingLinearSet = true;
+    body->m_Pose.pendingLinearVelocity = Vector2f(0.5f, 0.25f);
+    physics.GetRigidbodyVelocity(*body, velocity);
+    EXPECT_EQ(velocity[0], 0.5f);
+    EXPECT_FALSE(physics.IsRigidbodyKinematic(*body));
+    body->m_BodyType = kRigidbodyKinematic;
+    EXPECT_TRUE(physics.IsRigidbodyKinematic(*body));
+    body->m_BodyType = kRigidbodyStatic;
+    physics.GetRigidbodyVelocity(*body, velocity);
+    EXPECT_EQ(velocity[0], 0.0f);
+    EXPECT_EQ(velocity[1], 0.0f);
+}
+
 TEST_F(PhysicsStepTest, AGameObjectWithoutAnEngineSceneNamesHandleZero)
 {
     GameObject* go = MakeObject("sceneless");
