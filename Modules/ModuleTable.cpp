@@ -11,6 +11,7 @@
 #include "Modules/ImageConversion/ImageConversionModule.h"
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/Physics2D/ColliderPointTest.h"
+#include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
@@ -31,6 +32,11 @@ void RegisterAudioModuleTypes()
     RegisterAudioManagerType();
     RegisterAudioSourceTypes();
     RegisterAudioListenerType();
+}
+
+void RegisterPhysics2DModuleTypes()
+{
+    RegisterPhysics2DSettingsType();
 }
 
 void RegisterTextRenderingModuleTypes()

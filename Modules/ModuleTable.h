@@ -8,6 +8,7 @@
 // list (the order gives the types their runtime ids).
 void RegisterAssetBundleModuleTypes();
 void RegisterAudioModuleTypes();
+void RegisterPhysics2DModuleTypes();
 void RegisterTextRenderingModuleTypes();
 
 // The statically linked modules, in the module table's order.

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cmath>
 
+#include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Runtime/BaseClasses/ModuleComponentRequirements.h"
 #include "Runtime/Utilities/RuntimeInitializeModules.h"
 
@@ -24,8 +25,13 @@ namespace
             return;
 #define MRT_ICALL_LIST "managed/engine/InternalCalls/Collider2D.icalls.inc"
 #include "Runtime/Scripting/InternalCallRegistration.h"
+        CreatePhysicsManager2D();
     }
-    void Cleanup() { s_Initialized = false; }
+    void Cleanup()
+    {
+        DestroyPhysicsManager2D();
+        s_Initialized = false;
+    }
 }
 
 bool BoxOverlapsPoint(const Matrix4x4f& localToWorld, const BoxShape2D& box, const Vector2f& worldPoint)

@@ -164,6 +164,7 @@ void RegisterAllClasses()
     RegisterRuntimeInitializeOnLoadManagerType();
     RegisterAssetBundleModuleTypes();
     RegisterAudioModuleTypes();
+    RegisterPhysics2DModuleTypes();
     RegisterTextureType();
     RegisterTexture2DType();
     RegisterCubemapType();

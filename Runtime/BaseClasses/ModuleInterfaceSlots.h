@@ -109,10 +109,31 @@ public:
 };
 class IWind { public: virtual ~IWind() {} };
 class IParticleSystem { public: virtual ~IParticleSystem() {} };
+// What the 2D physics module needs of a rigid body (Modules/Physics2D).
+class Rigidbody2DLink;
 class IPhysics2D
 {
 public:
     virtual ~IPhysics2D() {}
+    // The fixed step of the default scene, and the poses between steps.
+    virtual void FixedUpdate() {}
+    virtual void Update() {}
+    // Bodies follow moved transforms when automatic synchronisation is on.
+    virtual void SyncTransforms() {}
+    virtual void SetAutoSyncTransforms(bool on) { (void)on; }
+    virtual bool GetAutoSyncTransforms() { return false; }
+    virtual bool IsDefaultPhysicsScene(int handle) { return handle == GetDefaultPhysicsSceneHandle(); }
+    // The handle stored on the engine scene of the game object's root; 0
+    // without a scene.
+    virtual int GetPhysicsSceneHandle(const GameObject& gameObject) { (void)gameObject; return 0; }
+    // A rigid body's linear velocity (x, y) and whether it is kinematic.
+    virtual void GetRigidbodyVelocity(const Rigidbody2DLink& rigidbody, float velocity[2])
+    {
+        (void)rigidbody;
+        velocity[0] = velocity[1] = 0.0f;
+    }
+    virtual bool IsRigidbodyKinematic(const Rigidbody2DLink& rigidbody) { (void)rigidbody; return false; }
+    virtual IPhysics2D* GetInterface() { return this; }
     // The managed Collision2D for a native 2D collision.
     virtual ScriptingObjectPtr ConvertCollisionToManaged(void* collision) { (void)collision; return nullptr; }    // A scene's own 2D physics scene; handles other than the default one are destroyed with the scene.
     virtual int CreatePhysicsScene() { return 0; }

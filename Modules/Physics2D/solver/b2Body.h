@@ -182,6 +182,7 @@ public:
     const b2Vec2& GetLinearVelocity() const { return m_linearVelocity; }
     void SetLinearVelocity(const b2Vec2& v) { m_linearVelocity = v; }
     float GetAngularVelocity() const { return m_angularVelocity; }
+    float GetGravityScale() const { return m_gravityScale; }
     void SetAngularVelocity(float w) { m_angularVelocity = w; }
     const b2Vec2& GetForce() const { return m_force; }
     float GetTorque() const { return m_torque; }

@@ -38,7 +38,9 @@ namespace
             m_PreviousScreen = GetScreenManagerPtr();
             SetScreenManager(&m_Screen);
             ASSERT_NE(GetFlareManager(), nullptr);
-            ASSERT_EQ(GetIPhysics2D(), nullptr);
+            // The flares here fade without a 2D module asking for occluders.
+            m_Previous2D = GetIPhysics2D();
+            SetIPhysics2D(nullptr);
             cameraObject = CreateGameObjectWithComponents("Flare camera", "Transform", "Camera", "FlareLayer", nullptr);
             camera = cameraObject->QueryComponent<Camera>();
             camera->SetFar(100.0f);
@@ -54,6 +56,7 @@ namespace
             for (Object* object : objects)
                 DestroySingleObject(object);
             SetScreenManager(m_PreviousScreen);
+            SetIPhysics2D(m_Previous2D);
         }
         int32_t NewFlare(float fadeSpeed, int32_t asset = 0)
         {
@@ -75,6 +78,7 @@ namespace
     private:
         FlareScreen m_Screen;
         ScreenManager* m_PreviousScreen = nullptr;
+        IPhysics2D* m_Previous2D = nullptr;
     };
 }
 

@@ -123,11 +123,13 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
                            i == Index("PostLateUpdate/UpdateVideoTextures");
         // The web request module's update is installed when the module initialises.
         const bool webRequests = i == Index("EarlyUpdate/VezozWebRequestUpdate");
+        // The 2D physics settings' class fills the fixed step and the poses between steps.
+        const bool physics2D = i == Index("FixedUpdate/Physics2DFixedUpdate") || i == Index("PreUpdate/Physics2DUpdate");
         const std::string name = GetPlayerLoopSystemTypeName(i);
         const bool director = name.find("/Director") != std::string::npos;
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio || webRequests || director)
+                      guiEvents || skinning || audio || webRequests || physics2D || director)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
