@@ -942,7 +942,11 @@ namespace Game
 
         if (CreationStep == 6 && Company)
         {
-            if (HasHeader(Company->scheduledNotifications, kFinishHeader))
+            // A save made while the release report was open holds its finish
+            // notice in the queue: showing the queue opens the report again.
+            // Scheduling another would release the game twice, and leaving
+            // the step would strand the queued one with the game idle.
+            if (HasHeader(Company->scheduledNotifications, kFinishHeader) || HasHeader(Company->notificationQueue, kFinishHeader))
             {
                 ShowDueNotifications();
                 finish();

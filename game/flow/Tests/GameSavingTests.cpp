@@ -628,14 +628,18 @@ TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStil
     {
         const char* name;
         bool finishScheduled;
+        bool finishQueued;
         bool memberBusy;
         int32_t stepAfter;
         int finishNotices;
     };
     const Case cases[] = {
-        {"the finish notice is still scheduled", true, false, 6, 1},
-        {"the notice left the schedule, nobody is busy", false, false, 1, 1},
-        {"the notice left the schedule, a member still works on the game", false, true, 1, 0},
+        {"the finish notice is still scheduled", true, false, false, 6, 1},
+        {"the notice left the schedule, nobody is busy", false, false, false, 1, 1},
+        {"the notice left the schedule, a member still works on the game", false, false, true, 1, 0},
+        // Saved with the release report open: the report comes back with
+        // its one notice, and no second notice would release the game again.
+        {"the notice waits in the queue", false, true, false, 6, 0},
     };
     for (const Case& c : cases)
     {
@@ -655,11 +659,14 @@ TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStil
         director().CreationStep = 6;
         if (c.finishScheduled)
             company.scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kFinishHeader), S(""), S(""), 3.0));
+        if (c.finishQueued)
+            company.notificationQueue->Add(mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kFinishHeader), S(""), S(""), 0.0));
         bool loaded = false;
         EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "") << c.name;
         EXPECT_TRUE(loaded) << c.name;
         EXPECT_EQ(director().CreationStep, c.stepAfter) << c.name;
         EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kFinishHeader), c.finishNotices) << c.name;
+        EXPECT_EQ(CountHeader(director().Company->notificationQueue, Game::GameDirector::kFinishHeader), c.finishQueued ? 1 : 0) << c.name;
         EXPECT_FALSE(director().IsRestoring) << c.name;
     }
 }
