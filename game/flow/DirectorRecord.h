@@ -11,6 +11,7 @@
 namespace Game
 {
     class CompanySaveRecord;
+    class DecisionState;
     class EngineProject;
     class GameRunInfo;
     class ResearchItem;
@@ -81,6 +82,12 @@ namespace Game
         mrt::Ref<CompanySaveRecord> company;
         mrt::Ref<mrt::List<mrt::Ref<ItemCounterRecord>>> itemCounters;
         mrt::Ref<mrt::List<mrt::Ref<PendingItemRecord>>> pendingItems;
+        // The command menu's running work and the decision on offer; none in
+        // records written before they were kept.
+        mrt::Ref<mrt::Object> firstJob;
+        mrt::Ref<mrt::Object> secondJob;
+        mrt::Ref<mrt::Object> runningActivity;
+        mrt::Ref<DecisionState> decisionState;
 
         static void Bind(mrt::ClassBuilder<DirectorRecord>& c);
     };

@@ -579,7 +579,13 @@ namespace Game
         void SaveCurrentGame();
         // Set once the start screen has loaded the game data and offers to go on.
         bool StartScreenReady = false;
-        void MarkStartScreenReady() { StartScreenReady = true; }
+        // The start screen is the game's first menu: once it is ready the
+        // clock runs, for the rest of the run (the driver starts it itself).
+        void MarkStartScreenReady()
+        {
+            StartScreenReady = true;
+            StartClock();
+        }
         // Loads the scenes the title screen stands on; set by the scene's
         // group loader (none: the title has nothing to load).
         mrt::Function<void()> LoadTitleScenes;

@@ -168,7 +168,8 @@ namespace Game
             mrt::Ref<EngineProject> engine;
             mrt::Ref<ResearchItem> labA, labB, current;
             mrt::Ref<GameDirector::ResearchItems> research, pending;
-            mrt::Ref<mrt::Object> contract;
+            mrt::Ref<mrt::Object> contract, firstJob, secondJob, activity;
+            mrt::Ref<DecisionState> decision;
             mrt::Ref<UiState> ui;
             mrt::Ref<GameRunInfo> runInfo;
             double elapsed = 0, speed = 1, savedSpeed = 1;
@@ -177,7 +178,8 @@ namespace Game
 
             explicit DirectorSnapshot(const GameDirector& d)
                 : company(d.Company), engine(d.EngineInDevelopment), labA(d.LabProjectA), labB(d.LabProjectB), current(d.CurrentDevelopmentItem),
-                  research(d.ActiveResearch), pending(d.PendingDevelopmentItems), contract(d.ActiveContract), ui(d.UiState), runInfo(d.RunInfo),
+                  research(d.ActiveResearch), pending(d.PendingDevelopmentItems), contract(d.ActiveContract), firstJob(d.firstJob),
+                  secondJob(d.secondJob), activity(d.runningActivity), decision(d.DecisionState), ui(d.UiState), runInfo(d.RunInfo),
                   elapsed(d.ElapsedGameMs), speed(d.GameSpeed), savedSpeed(d.SavedGameSpeed), pausedByGame(d.IsPausedByGame),
                   pausedByInterface(d.IsPausedByInterface), step(d.CreationStep), staffActions(d.RunningStaffActions)
             {
@@ -193,6 +195,10 @@ namespace Game
                 d.ActiveResearch = research;
                 d.PendingDevelopmentItems = pending;
                 d.ActiveContract = contract;
+                d.firstJob = firstJob;
+                d.secondJob = secondJob;
+                d.runningActivity = activity;
+                d.DecisionState = decision;
                 d.UiState = ui;
                 d.RunInfo = runInfo;
                 d.ElapsedGameMs = elapsed;
@@ -254,6 +260,10 @@ namespace Game
         c.Field("company", &DirectorRecord::company);
         c.Field("itemCounters", &DirectorRecord::itemCounters);
         c.Field("pendingItems", &DirectorRecord::pendingItems);
+        c.Field("firstJob", &DirectorRecord::firstJob);
+        c.Field("secondJob", &DirectorRecord::secondJob);
+        c.Field("runningActivity", &DirectorRecord::runningActivity);
+        c.Field("decisionState", &DirectorRecord::decisionState);
     }
 
     void SlotSummary::Bind(mrt::ClassBuilder<SlotSummary>& c)
@@ -354,6 +364,11 @@ namespace Game
         LabProjectA = nullptr;
         LabProjectB = nullptr;
         ActiveContract = nullptr;
+        // The work and the decision of an earlier game end with it.
+        firstJob = nullptr;
+        secondJob = nullptr;
+        runningActivity = nullptr;
+        DecisionState = nullptr;
         CurrentDevelopmentItem = nullptr;
         ActiveResearch = mrt::New<ResearchItems>();
         PendingDevelopmentItems = mrt::New<ResearchItems>();
@@ -456,6 +471,10 @@ namespace Game
                 if (item)
                     r->pendingItems->Add(ToPendingRecord(*item));
         }
+        r->firstJob = firstJob;
+        r->secondJob = secondJob;
+        r->runningActivity = runningActivity;
+        r->decisionState = DecisionState;
         return r;
     }
 
@@ -822,6 +841,10 @@ namespace Game
             }
             else
                 PendingDevelopmentItems = nullptr;
+            firstJob = r->firstJob;
+            secondJob = r->secondJob;
+            runningActivity = r->runningActivity;
+            DecisionState = r->decisionState;
 
             GameRandomValue = Rng ? Rng->NextDouble() : company->NextRandom();
             if (OneTimeLog)
@@ -919,7 +942,11 @@ namespace Game
 
         if (CreationStep == 6 && Company)
         {
-            if (HasHeader(Company->scheduledNotifications, kFinishHeader))
+            // A save made while the release report was open holds its finish
+            // notice in the queue: showing the queue opens the report again.
+            // Scheduling another would release the game twice, and leaving
+            // the step would strand the queued one with the game idle.
+            if (HasHeader(Company->scheduledNotifications, kFinishHeader) || HasHeader(Company->notificationQueue, kFinishHeader))
             {
                 ShowDueNotifications();
                 finish();

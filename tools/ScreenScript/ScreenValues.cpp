@@ -526,6 +526,9 @@ namespace screenscript
         for (const NamedValue& value : ValueTable())
             if (name == value.name)
                 return &value;
+        for (const NamedValue& value : ReleaseValueTable())
+            if (name == value.name)
+                return &value;
         return nullptr;
     }
 }

@@ -59,6 +59,11 @@ namespace screenscript
     };
 
     const std::vector<NamedValue>& ValueTable();
+    // The release report's values (ReleaseValues.cpp): "founder-experience"
+    // (-1 without a founder), "last-released" (the last released game's
+    // name, "" before the first), "queued" (header: the notifications of
+    // that header in the queue). FindValue looks in both tables.
+    const std::vector<NamedValue>& ReleaseValueTable();
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

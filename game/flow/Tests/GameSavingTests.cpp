@@ -378,6 +378,92 @@ TEST_F(GameSavingTest, ALoadedGameIsUnpausedByTheInterfaceButKeepsTheGamePause)
     EXPECT_FALSE(director().IsRestoring);
 }
 
+// What the screens set on the running game comes back with a load: the
+// command menu's work, the decision, the staff commands, the start record
+// of the new company panel and the creation panel's record of a game.
+TEST_F(GameSavingTest, TheMenusWorkTheDecisionAndTheStartAndCreationRecordsComeBackWithALoad)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    Game::Company& company = *director().Company;
+    company.staffCommandsOn = true;
+    company.progress->customName = true;
+    company.progress->tutorialOn = false;
+    auto choices = mrt::New<Game::StartChoices>();
+    choices->extraFans = true;
+    company.startChoices = choices;
+    company.CreateFounder(S("founder"));
+    company.get_Founder()->gender = 1;
+    auto released = mrt::New<Game::GameProject>(director().Company);
+    released->name = S("Moon Garden");
+    released->creation->nameChanged = true;
+    released->creation->featureValueSum = 1250;
+    released->creation->locks = mrt::New<Game::CreationLocks>();
+    released->creation->locks->topic = true;
+    company.releasedGames->Add(released);
+    director().firstJob = mrt::New<Game::GameRunInfo>();
+    director().DecisionState = mrt::New<Game::DecisionState>();
+    director().DecisionState->progress = 0.75;
+
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    const Game::Company& back = *director().Company;
+    EXPECT_NE(&back, &company);
+    EXPECT_TRUE(back.staffCommandsOn);
+    EXPECT_TRUE(back.progress->customName);
+    EXPECT_FALSE(back.progress->tutorialOn);
+    ASSERT_TRUE(back.startChoices);
+    EXPECT_TRUE(back.startChoices->extraFans);
+    EXPECT_FALSE(back.startChoices->extraCash);
+    ASSERT_TRUE(back.get_Founder());
+    EXPECT_EQ(back.get_Founder()->gender, 1);
+    ASSERT_EQ(back.releasedGames->Count(), 1);
+    const mrt::Ref<Game::GameCreationRecord>& creation = (*back.releasedGames)[0]->creation;
+    ASSERT_TRUE(creation);
+    EXPECT_TRUE(creation->nameChanged);
+    EXPECT_EQ(creation->featureValueSum, 1250);
+    ASSERT_TRUE(creation->locks);
+    EXPECT_TRUE(creation->locks->topic);
+    EXPECT_FALSE(creation->locks->size);
+    EXPECT_TRUE(director().firstJob) << "a job in the first slot stays a running job";
+    EXPECT_FALSE(director().secondJob);
+    EXPECT_FALSE(director().runningActivity);
+    ASSERT_TRUE(director().DecisionState);
+    EXPECT_EQ(director().DecisionState->progress, 0.75);
+
+    // A record written before these were kept: the defaults, and a new
+    // game does not take the work or the decision over from the last one.
+    director().NewGame();
+    EXPECT_FALSE(director().firstJob);
+    EXPECT_FALSE(director().DecisionState);
+    const std::string text = U(director().SerializeState(director().ToSaveData()));
+    std::string old = text;
+    for (const char* member : {"staffCommandsOn", "startChoices", "creation", "gender", "customName", "tutorialOn", "firstJob", "decisionState"})
+    {
+        const std::string key = std::string("\"") + member + "\":";
+        for (size_t at = old.find(key); at != std::string::npos; at = old.find(key))
+        {
+            // Drops the member and its plain value (true, false, null or a number).
+            const size_t end = old.find_first_of(",}", at + key.size());
+            if (old[end] == ',')
+                old.erase(at, end - at + 1);
+            else if (old[at - 1] == ',')
+                old.erase(at - 1, end - at + 1);
+            else
+                old.erase(at, end - at);
+        }
+    }
+    std::string error;
+    loaded = false;
+    director().LoadFromText(mrt::Str(old.c_str()), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); });
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_FALSE(director().Company->staffCommandsOn);
+    EXPECT_TRUE(director().Company->progress->tutorialOn);
+    EXPECT_FALSE(director().Company->startChoices);
+    EXPECT_FALSE(director().DecisionState);
+}
+
 TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothing)
 {
     director().NewGame();
@@ -542,14 +628,18 @@ TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStil
     {
         const char* name;
         bool finishScheduled;
+        bool finishQueued;
         bool memberBusy;
         int32_t stepAfter;
         int finishNotices;
     };
     const Case cases[] = {
-        {"the finish notice is still scheduled", true, false, 6, 1},
-        {"the notice left the schedule, nobody is busy", false, false, 1, 1},
-        {"the notice left the schedule, a member still works on the game", false, true, 1, 0},
+        {"the finish notice is still scheduled", true, false, false, 6, 1},
+        {"the notice left the schedule, nobody is busy", false, false, false, 1, 1},
+        {"the notice left the schedule, a member still works on the game", false, false, true, 1, 0},
+        // Saved with the release report open: the report comes back with
+        // its one notice, and no second notice would release the game again.
+        {"the notice waits in the queue", false, true, false, 6, 0},
     };
     for (const Case& c : cases)
     {
@@ -569,11 +659,14 @@ TEST_F(GameSavingTest, ASaveInTheFinishStepResumesByWhetherItsFinishNoticeIsStil
         director().CreationStep = 6;
         if (c.finishScheduled)
             company.scheduledNotifications->Add(mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kFinishHeader), S(""), S(""), 3.0));
+        if (c.finishQueued)
+            company.notificationQueue->Add(mrt::New<Game::Notification>(mrt::String::New(Game::GameDirector::kFinishHeader), S(""), S(""), 0.0));
         bool loaded = false;
         EXPECT_EQ(SaveAndLoad(director(), *store, loaded), "") << c.name;
         EXPECT_TRUE(loaded) << c.name;
         EXPECT_EQ(director().CreationStep, c.stepAfter) << c.name;
         EXPECT_EQ(CountHeader(director().Company->scheduledNotifications, Game::GameDirector::kFinishHeader), c.finishNotices) << c.name;
+        EXPECT_EQ(CountHeader(director().Company->notificationQueue, Game::GameDirector::kFinishHeader), c.finishQueued ? 1 : 0) << c.name;
         EXPECT_FALSE(director().IsRestoring) << c.name;
     }
 }

@@ -47,6 +47,15 @@ namespace Game
         c.Field("textC", &OfficeLevel::textC);
     }
 
+    void StartChoices::Bind(mrt::ClassBuilder<StartChoices>& c)
+    {
+        c.Serializable();
+        c.Field("extraCash", &StartChoices::extraCash);
+        c.Field("extraStaff", &StartChoices::extraStaff);
+        c.Field("extraResearch", &StartChoices::extraResearch);
+        c.Field("extraFans", &StartChoices::extraFans);
+    }
+
     void EventOption::Bind(mrt::ClassBuilder<EventOption>& c)
     {
         c.Field("Kind", &EventOption::Kind);
@@ -550,6 +559,7 @@ namespace Game
         a.Register<OfficeLevel>("Game", "OfficeLevel");
         RegisterOfficeTableClasses(a);
         a.Register<EventOption>("Game", "EventOption");
+        a.Register<StartChoices>("Game", "StartChoices");
         a.Register<Company>("Game", "Company");
         a.Register<Company::Factory>("Game", "Company/Factory");
         RegisterMilestoneConditionClasses(a);

@@ -60,6 +60,19 @@ namespace Game
         static void Bind(mrt::ClassBuilder<EventOption>& c);
     };
 
+    // The four start choices a player may bring to a new company.
+    class StartChoices final : public mrt::Object
+    {
+        MRT_CLASS(StartChoices, mrt::Object)
+    public:
+        bool extraCash = false;
+        bool extraStaff = false;
+        bool extraResearch = false;
+        bool extraFans = false;
+        bool HasAny() const { return extraCash || extraStaff || extraResearch || extraFans; }
+        static void Bind(mrt::ClassBuilder<StartChoices>& c);
+    };
+
     class OfficeLevel final : public mrt::Object
     {
         MRT_CLASS(OfficeLevel, mrt::Object)
@@ -203,12 +216,10 @@ namespace Game
         static constexpr const char16_t* kMorePlatformsItemId = u"multi_platform";
         static constexpr const char16_t* kProjectOptionItemId = u"platform_online_services";
         bool HasResearchedId(const char16_t* itemId) const;
-        // Set when the company starts (not in the save record yet): the start
-        // choices it took over (a StartChoices), whether its name is the
-        // player's own, and the tutorial switch of the new company panel.
-        mrt::Ref<mrt::Object> startChoices;
-        bool customName = false;
-        bool tutorialOn = true;
+        // The start choices the company took over when it started (its
+        // progress record keeps whether the name is the player's own and
+        // the tutorial switch).
+        mrt::Ref<StartChoices> startChoices;
         bool IsSizeChoiceUnlocked() const { return HasResearchedId(kSizeChoiceItemId); }
         bool IsThirdSizeUnlocked() const { return HasResearchedId(kThirdSizeItemId); }
         bool IsFourthSizeUnlocked() const { return HasResearchedId(kFourthSizeItemId); }

@@ -164,6 +164,8 @@ namespace Game
         c.Field("extraCommandShown", &CompanyProgress::extraCommandShown);
         c.Field("extensionAOpen", &CompanyProgress::extensionAOpen);
         c.Field("extensionBOpen", &CompanyProgress::extensionBOpen);
+        c.Field("customName", &CompanyProgress::customName);
+        c.Field("tutorialOn", &CompanyProgress::tutorialOn);
     }
 
     namespace

@@ -224,6 +224,10 @@ namespace Game
         bool extraCommandShown = false;
         bool extensionAOpen = false;
         bool extensionBOpen = false;
+        // ---- the new company panel ----
+        // The company's name is the player's own, not the default.
+        bool customName = false;
+        bool tutorialOn = true;
 
         static void Bind(mrt::ClassBuilder<CompanyProgress>& c);
     };

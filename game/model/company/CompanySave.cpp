@@ -81,6 +81,8 @@ namespace Game
         c.Field("activityListB", &R::activityListB);
         c.Field("experienceMarker", &R::experienceMarker);
         c.Field("uiState", &R::uiState);
+        c.Field("staffCommandsOn", &R::staffCommandsOn);
+        c.Field("startChoices", &R::startChoices);
     }
 
     namespace
@@ -227,6 +229,8 @@ namespace Game
         r->experienceMarker = experienceMarker;
         if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
             r->uiState = holder->CaptureState();
+        r->staffCommandsOn = staffCommandsOn;
+        r->startChoices = startChoices;
         return r;
     }
 
@@ -391,6 +395,8 @@ namespace Game
         // A save without the bar's state clears what the bar shows.
         if (const mrt::Ref<ISideNotificationStateHolder>& holder = AppRoot::Get()->uiStateHolder)
             holder->RestoreState(r.uiState);
+        staffCommandsOn = r.staffCommandsOn;
+        startChoices = r.startChoices;
     }
 
     void RegisterCompanySaveClasses(mrt::Assembly& a)

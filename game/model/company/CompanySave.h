@@ -35,6 +35,7 @@ namespace Game
     class ResearchBundleSaveRecord;
     class SavedResearchValue;
     class SideNotificationState;
+    class StartChoices;
 
     class CompanySaveRecord final : public mrt::Object
     {
@@ -98,6 +99,10 @@ namespace Game
         // What the side-notification bar showed and held back; none in a
         // save made without the screen.
         mrt::Ref<SideNotificationState> uiState;
+        // Both missing in records written before the new company panel and
+        // the staff commands kept them: no start choices, commands off.
+        bool staffCommandsOn = false;
+        mrt::Ref<StartChoices> startChoices;
 
         static void Bind(mrt::ClassBuilder<CompanySaveRecord>& c);
     };

@@ -160,6 +160,7 @@ namespace Game
         c.Field("salesScoreUnit", &R::salesScoreUnit);
         c.Field("flagC", &R::flagC);
         c.Field("counterE", &R::counterE);
+        c.Field("creation", &R::creation);
     }
 
     GameProject::GameProject(const mrt::Ref<Company>& company)
@@ -383,6 +384,7 @@ namespace Game
         r->unitsLimit = unitsLimit;
         r->flagC = flagC;
         r->counterE = counterE;
+        r->creation = creation;
         return r;
     }
 
@@ -520,6 +522,7 @@ namespace Game
         if (r->flagD)
             flagD = true;
         details = r->details ? r->details : mrt::New<GameProjectDetails>();
+        creation = r->creation ? r->creation : mrt::New<GameCreationRecord>();
         currentFigure = r->currentFigure;
         weekExtra = r->weekExtra;
         weekRevenue = r->weekRevenue;

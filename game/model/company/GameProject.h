@@ -151,6 +151,8 @@ namespace Game
         static void Bind(mrt::ClassBuilder<GameProjectDetails>& c);
     };
 
+    class GameCreationRecord;
+
     class GameProjectSaveRecord final : public mrt::Object
     {
         MRT_CLASS(GameProjectSaveRecord, mrt::Object)
@@ -202,6 +204,8 @@ namespace Game
         double salesScoreUnit = 0;
         bool flagC = false;
         int32_t counterE = 0;
+        // None in records written before the creation panel kept it.
+        mrt::Ref<GameCreationRecord> creation;
         static void Bind(mrt::ClassBuilder<GameProjectSaveRecord>& c);
     };
 
@@ -221,8 +225,8 @@ namespace Game
         static void Bind(mrt::ClassBuilder<CreationLocks>& c);
     };
 
-    // What the creation panel sets on the game it creates. Kept with the
-    // running game only: the company's save record does not carry it yet.
+    // What the creation panel sets on the game it creates; saved with the
+    // game, since the release report and the reviews read it.
     class GameCreationRecord final : public mrt::Object
     {
         MRT_CLASS(GameCreationRecord, mrt::Object)

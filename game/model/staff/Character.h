@@ -256,7 +256,7 @@ namespace Game
         void Remove();
 
         bool IsFounder() const;
-        // 0 or 1, chosen for the founder on the new company panel (not saved yet).
+        // 0 or 1, chosen for the founder on the new company panel.
         int32_t gender = 0;
 
         // The per-tick update, efficiency, boost and vacation.

@@ -46,6 +46,7 @@ namespace Game
         c.Field("viewState", &R::viewState);
         c.Field("isWorking", &R::isWorking);
         c.Field("pendingPoints", &R::pendingPoints);
+        c.Field("gender", &R::gender);
     }
 
     mrt::Ref<PendingPoint> CopyPendingPoint(const mrt::Ref<PendingPoint>& point)
@@ -104,6 +105,7 @@ namespace Game
         r->techSkill = techSkill;
         r->outstandingTech = outstandingTech;
         r->isWorking = isWorking;
+        r->gender = gender;
         r->pendingPoints = mrt::New<mrt::List<mrt::Ref<PendingPoint>>>();
         if (pendingPoints)
             for (const mrt::Ref<PendingPoint>& p : *pendingPoints)
@@ -146,6 +148,7 @@ namespace Game
         c->techSkill = r->techSkill;
         c->outstandingTech = r->outstandingTech;
         c->isWorking = r->isWorking;
+        c->gender = r->gender;
         c->workActivities = mrt::List<mrt::Ref<mrt::String>>::From(
             {mrt::Str(std::u16string_view(kWork)), mrt::Str(std::u16string_view(kBreak)), mrt::Str(std::u16string_view(kWorkAlt))});
         c->idleActivities = mrt::List<mrt::Ref<mrt::String>>::From({mrt::Str(std::u16string_view(kIdle))});

@@ -56,6 +56,7 @@ namespace Game
         mrt::Ref<CharacterViewState> viewState;
         bool isWorking = false;
         mrt::Ref<mrt::List<mrt::Ref<PendingPoint>>> pendingPoints;
+        int32_t gender = 0;
 
         static void Bind(mrt::ClassBuilder<CharacterSaveRecord>& c);
     };

@@ -8,6 +8,7 @@
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/foundation/core/TextKeys.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
@@ -298,14 +299,14 @@ namespace Game
     {
         Click();
         if (gameDirector && gameDirector->Company)
-            gameDirector->Company->tutorialOn = !gameDirector->Company->tutorialOn;
+            gameDirector->Company->progress->tutorialOn = !gameDirector->Company->progress->tutorialOn;
         SetShown(tutorialDialog, false);
         RefreshTutorialCaption();
     }
 
     void NewCompanyPanel::RefreshTutorialCaption()
     {
-        const bool on = !gameDirector || !gameDirector->Company || gameDirector->Company->tutorialOn;
+        const bool on = !gameDirector || !gameDirector->Company || gameDirector->Company->progress->tutorialOn;
         if (tutorialButton)
             tutorialButton->SetText(LocKey(on ? kTutorialOnKey : kTutorialOffKey));
     }
@@ -330,7 +331,7 @@ namespace Game
         Click();
         gameDirector->SetCreationStep(1);
         company->name = companyName;
-        company->customName = !mrt::String::Equals(companyName, defaultCompanyName);
+        company->progress->customName = !mrt::String::Equals(companyName, defaultCompanyName);
         if (const mrt::Ref<Character> founder = company->GetFirstStaff())
         {
             founder->name = founderName;
@@ -386,7 +387,7 @@ namespace Game
         if (events)
         {
             auto parameters = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::Object>>>();
-            parameters->Set(mrt::Str(kTutorialParameter), mrt::BoxValue(company->tutorialOn));
+            parameters->Set(mrt::Str(kTutorialParameter), mrt::BoxValue(company->progress->tutorialOn));
             events->Send(mrt::Str(kStartedEvent), parameters);
         }
         const mrt::WeakRef<NewCompanyPanel> self(mrt::RefTo(this));

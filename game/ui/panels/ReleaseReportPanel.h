@@ -56,7 +56,7 @@ namespace Game
         static constexpr double kBonusVolume = 0.3;
         static constexpr double kAwardVolume = 0.2;
         // The header with which the game controller schedules the report.
-        static constexpr const char16_t* kReportKind = u"5";
+        static constexpr const char16_t* kReportKind = GameDirector::kFinishHeader;
         static constexpr int32_t kRaiseType = 3;
         static constexpr int32_t kTopLevelType = 6;
         static constexpr const char16_t* kTitleSeparator = u" - ";

@@ -32,15 +32,6 @@ namespace Game
         c.Field("texts", &NameTable::texts);
     }
 
-    void StartChoices::Bind(mrt::ClassBuilder<StartChoices>& c)
-    {
-        c.Serializable();
-        c.Field("extraCash", &StartChoices::extraCash);
-        c.Field("extraStaff", &StartChoices::extraStaff);
-        c.Field("extraResearch", &StartChoices::extraResearch);
-        c.Field("extraFans", &StartChoices::extraFans);
-    }
-
     StartOptions::StartOptions() : choices(mrt::New<StartChoices>()) {}
 
     void StartOptions::ApplyTo(Company& company) const
@@ -77,7 +68,6 @@ namespace Game
     void RegisterStartServiceClasses(mrt::Assembly& a)
     {
         a.Register<NameTable>("Game", "NameTable");
-        a.Register<StartChoices>("Game", "StartChoices");
         a.Register<StartOptions>("Game", "StartOptions");
         a.Register<NotificationTrigger>("Game", "NotificationTrigger");
     }

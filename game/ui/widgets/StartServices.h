@@ -8,6 +8,7 @@
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "Platform/ManagedRuntime/String.h"
+#include "game/model/company/Company.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 
 namespace Game
@@ -28,19 +29,6 @@ namespace Game
         // The text paired with the key; an unknown key is logged and gives none.
         mrt::Ref<mrt::String> Lookup(const mrt::Ref<mrt::String>& key);
         static void Bind(mrt::ClassBuilder<NameTable>& c);
-    };
-
-    // The four start choices a player may bring to a new company.
-    class StartChoices final : public mrt::Object
-    {
-        MRT_CLASS(StartChoices, mrt::Object)
-    public:
-        bool extraCash = false;
-        bool extraStaff = false;
-        bool extraResearch = false;
-        bool extraFans = false;
-        bool HasAny() const { return extraCash || extraStaff || extraResearch || extraFans; }
-        static void Bind(mrt::ClassBuilder<StartChoices>& c);
     };
 
     class StartOptions : public TallowinCommonCore::CommonBehaviour

@@ -137,6 +137,11 @@ namespace TallowinCommonCore
         else if (useTransition && mrt::String::IsNullOrEmpty(transition))
         {
             transition = m_DefaultTransition;
+            // A machine without a default transition changes at once: there
+            // is no effect to play (the player would refuse the empty name
+            // and the change would be lost).
+            if (mrt::String::IsNullOrEmpty(transition))
+                useTransition = false;
         }
         if (!FindState(name))
         {

@@ -3,7 +3,8 @@
 # played to a game week, and in other runs to a flow state (also one of a
 # screen the driver answers itself, the stage's choices), ends with
 # status 0 and the game's own save in the named slot; two runs write the
-# same bytes; the save loads and plays on; a moment that never comes within
+# same bytes; the save loads and plays on (also one made at the release
+# report); a moment that never comes within
 # the run's years ends with status 1 and names it.
 # Usage: StopAtSaves.sh <vezoz-player> <scratch folder>
 set -u
@@ -36,6 +37,17 @@ grep -q '"week":30\.0' "$scratch/30-a/data/vezoz3d/slot_start.txt" || fail "the 
 
 "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 1 -drive-load start -drive-data "$scratch/30-a" \
     > "$scratch/loaded.log" 2>&1 || fail "the save made at week 30 does not load and play on (log: $scratch/loaded.log)"
+
+# Saved with the release report open, the game comes back to that report,
+# releases its game once and goes on to the next ones.
+stop release ReleaseState
+"$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 1 -drive-load start -drive-data "$scratch/release" \
+    > "$scratch/release-loaded.log" 2>&1 || fail "the save made at the release report does not load (log: $scratch/release-loaded.log)"
+releases=$(grep -c '^  week [0-9]*: "' "$scratch/release-loaded.log")
+[ "$releases" -ge 2 ] || fail "the save made at the release report does not play on past its release (log: $scratch/release-loaded.log)"
+[ -z "$(grep '^  week [0-9]*: "' "$scratch/release-loaded.log" | cut -d: -f1 | uniq -d)" ] ||
+    fail "the save made at the release report releases two games in one week (log: $scratch/release-loaded.log)"
+echo "ReleaseState: $releases games released after the load"
 
 "$player" -batchmode -nographics -drive -drive-seed 4 -drive-years 1 -drive-stop-at ScreenState28 -drive-data "$scratch/never" \
     > "$scratch/never.log" 2>&1

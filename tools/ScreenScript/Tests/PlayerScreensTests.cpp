@@ -411,7 +411,7 @@ namespace PlayerScreensTestsFile
     // founder's commands; the back key closes the menu and lets the game run.
     TEST(PlayerScreens, AnOfficeTapOpensTheCommandMenuAndTheBackKeyClosesIt)
     {
-        const std::string saved = DrivenSave(30);
+        const std::string saved = DrivenSave(28);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("commands",
                                    std::string(kContinueSaved) +
@@ -440,7 +440,7 @@ namespace PlayerScreensTestsFile
     // notice for half a second; the load list then shows the slots on disk.
     TEST(PlayerScreens, SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly)
     {
-        const std::string saved = DrivenSave(30);
+        const std::string saved = DrivenSave(28);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("save",
                                    std::string(kContinueSaved) +
@@ -450,7 +450,9 @@ namespace PlayerScreensTestsFile
                                    "check paused == 1\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/SaveButton\"\n"
                                    "wait frames 1\n"
-                                   "check \"slot-weeks-behind(1)\" == 0\n"
+                                   // The clock runs on for the frames since the save.
+                                   "check \"slot-weeks-behind(1)\" >= 0\n"
+                                   "check \"slot-weeks-behind(1)\" < 0.1\n"
                                    "check \"slot-age(1)\" >= 0\n"
                                    "check \"slot-age(1)\" < 1\n"
                                    "check \"active(Main Canvas/Main Screen/SavedNotice)\" == 1\n"
@@ -595,6 +597,45 @@ namespace PlayerScreensTestsFile
                                    "check notifications == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         EXPECT_EQ(played.status, 0) << played.output;
+    }
+
+    // The finished game's report on the running screen, from the seed-1
+    // career saved with it open: the continued save comes back to the
+    // report; a tap outside the card fast-forwards it to its buttons, and
+    // the release files the game under the report's name, gives the founder
+    // the award's experience, writes the autosave two frames later and
+    // returns to the game, whose clock runs on past the release week.
+    TEST(PlayerScreens, TheReleaseReportOfAContinuedSaveReleasesTheGameAndThePlayGoesOn)
+    {
+        const std::string saved = DrivenSave("ReleaseState");
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "\"Release Canvas/Release Report/Card/";
+        const Played played = Play("release-report",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
+                                   "wait active " + card + "Slide\" 600\n"
+                                   "check ui-state == \"ReleaseState\"\n"
+                                   "check released == 0\n"
+                                   "check founder-experience == 0\n"
+                                   "wait frames 30\n"
+                                   "tap @40,40\n"
+                                   "wait active " + card + "ReleaseButton\" 900\n"
+                                   "wait frames 10\n"
+                                   "check week == 21\n"
+                                   "tap " + card + "ReleaseButton\"\n"
+                                   "check released == 1\n"
+                                   "check last-released == \"Pixel Studios Game 1\"\n"
+                                   "check founder-experience == 163.90291443318128\n"
+                                   "check save-file(autosave) == 0\n"
+                                   "wait frames 2\n"
+                                   "check save-file(autosave) == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check \"queued(notification_game_finished_header)\" == 0\n"
+                                   "wait frames 150\n"
+                                   "check week > 21\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
     // The office of a driven career on the running screen: the seeded run

@@ -139,4 +139,24 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(why, "\"../x\" is no slot name");
         StopEngine();
     }
+
+    // The release report's values are found beside the common ones, none
+    // of them under a name the common table has, and each needs a game.
+    TEST(ScreenValues, TheReleaseValuesAreFoundAndNeedAGame)
+    {
+        ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+        for (const NamedValue& value : ReleaseValueTable())
+        {
+            EXPECT_EQ(FindValue(value.name), &value) << value.name;
+            for (const NamedValue& common : ValueTable())
+                EXPECT_STRNE(common.name, value.name);
+            std::string why;
+            EXPECT_FALSE(value.read("notification_game_finished_header", why)) << value.name;
+            EXPECT_EQ(why, "no game is up") << value.name;
+        }
+        EXPECT_TRUE(FindValue("queued")->takesArgument);
+        EXPECT_FALSE(FindValue("founder-experience")->takesArgument);
+        EXPECT_FALSE(FindValue("last-released")->takesArgument);
+        StopEngine();
+    }
 }

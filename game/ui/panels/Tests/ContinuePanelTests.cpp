@@ -168,6 +168,7 @@ namespace ContinuePanelTestsFile
         EXPECT_EQ(setUps, 1);
         EXPECT_TRUE(panel->ready);
         EXPECT_TRUE(director->StartScreenReady);
+        EXPECT_TRUE(director->IsClockRunning) << "the game's clock runs from the ready start screen on";
         EXPECT_FALSE(dialog->get_IsShown());
         EXPECT_EQ(CountWith(LogLevel::Warning, "sign-in"), 0);
     }

@@ -169,7 +169,7 @@ namespace NewCompanyPanelTestsFile
         panel->set_LookA(10);
         panel->StartCompany();
         EXPECT_EQ(mrt::ToUtf8(company->name), "New Studio");
-        EXPECT_FALSE(company->customName);
+        EXPECT_FALSE(company->progress->customName);
         EXPECT_EQ(founder->gender, 1);
         EXPECT_EQ(founder->condition->appearanceA, 10);
         EXPECT_EQ(director->RunInfo->TimeScale, 1.2f) << "the default factor";
@@ -205,7 +205,7 @@ namespace NewCompanyPanelTestsFile
         panel->StartCompany();
         EXPECT_EQ(mrt::ToUtf8(company->name), "");
         EXPECT_EQ(mrt::ToUtf8(founder->name), "");
-        EXPECT_TRUE(company->customName) << "the empty name is not the default";
+        EXPECT_TRUE(company->progress->customName) << "the empty name is not the default";
     }
 
     TEST_F(NewCompanyPanelTest, AMissingPortraitSpriteIsLoggedWithTheImageAndTheLayerKeepsItsSprite)

@@ -371,8 +371,9 @@ namespace
 
     TEST_F(ReleaseReportTest, ClosingTakesEveryReportNoticeOffBothListsAndRunsTheRequestsAction)
     {
-        auto report = [] { return mrt::New<Game::Notification>(mrt::Str(ReleaseReportPanel::kReportKind)); };
-        auto other = mrt::New<Game::Notification>(mrt::Str("7"));
+        // The notice the director schedules when a game is finished.
+        auto report = [] { return mrt::New<Game::Notification>(mrt::Str(Game::GameDirector::kFinishHeader)); };
+        auto other = mrt::New<Game::Notification>(mrt::Str("5"));
         world->company->notificationQueue->Add(report());
         world->company->notificationQueue->Add(other);
         world->company->scheduledNotifications->Add(report());

@@ -240,6 +240,20 @@ TEST_F(Machine, ATransitionSwitchesHalfWayThroughTheEffectInRealTimeEvenAtTimeSc
     EXPECT_EQ(changed, (Strings{"Office", "Report"}));
 }
 
+// Panels close through the default transition; a machine that has an
+// effect player but no default transition still changes, at once.
+TEST_F(Machine, ATransitionWithoutADefaultEffectChangesAtOnce)
+{
+    AddEffectPlayer(2.0f);
+    Start();
+    TakeLines();
+    machine->ChangeStateWithTransition(S("Office"));
+    Tick();
+    EXPECT_EQ(changed, (Strings{"Office"}));
+    EXPECT_FALSE(machine->IsTransitionPlaying());
+    EXPECT_EQ(Errors(), 0) << Dump();
+}
+
 TEST_F(Machine, TimeInStateFollowsTheScaledClockAndRealTimeTheRealOne)
 {
     Start();

@@ -1,0 +1,86 @@
+// The named values of the release report: a table of their own beside the
+// common one.
+
+#include "game/flow/GameDirector.h"
+#include "game/model/company/Company.h"
+#include "game/model/messages/Notification.h"
+#include "game/model/root/AppRoot.h"
+#include "game/model/staff/Character.h"
+#include "tools/ScreenScript/ScreenValues.h"
+
+namespace screenscript
+{
+    namespace
+    {
+        Value Number(double number)
+        {
+            Value v;
+            v.number = number;
+            return v;
+        }
+
+        Value Text(std::string text)
+        {
+            Value v;
+            v.isText = true;
+            v.text = std::move(text);
+            return v;
+        }
+
+        mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (!director || !director->Company)
+            {
+                why = "no game is up";
+                return nullptr;
+            }
+            return director;
+        }
+
+        int CountHeader(const mrt::Ref<Game::Company::Notifications>& list, const std::string& header)
+        {
+            int n = 0;
+            if (list)
+                for (const mrt::Ref<Game::Notification>& notification : *list)
+                    n += notification && notification->header && notification->header->ToUtf8() == header ? 1 : 0;
+            return n;
+        }
+    }
+
+    const std::vector<NamedValue>& ReleaseValueTable()
+    {
+        static const std::vector<NamedValue> s_Table = {
+            // The founder's experience points (-1 without a founder).
+            {"founder-experience", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 const mrt::Ref<Game::Character> founder = director->Company->GetFirstStaff();
+                 return Number(founder && founder->experience.HasValue() ? founder->experience.Value() : -1.0);
+             }},
+            // The last released game's name ("" before the first release).
+            {"last-released", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 const auto& games = director->Company->releasedGames;
+                 const bool any = games && games->Count() > 0;
+                 const mrt::Ref<mrt::String> name = any ? (*games)[games->Count() - 1]->name : nullptr;
+                 return Text(name ? name->ToUtf8() : std::string());
+             }},
+            // The notifications of that header waiting in the queue.
+            {"queued", true,
+             [](const std::string& header, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
+                 if (!director)
+                     return std::nullopt;
+                 return Number(CountHeader(director->Company->notificationQueue, header));
+             }},
+        };
+        return s_Table;
+    }
+}
