@@ -374,6 +374,34 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
     }
 
+    // From an empty data folder the new company's welcome command opens the
+    // boost offers over the office, with the game standing (the new company
+    // panel's close resumes the game it leaves); its three rows fill in, and
+    // the back key closes it without a purchase and lets the game run again.
+    TEST(PlayerScreens, TheWelcomeCommandsBoostOffersListTheirRowsAndTheBackKeyClosesThem)
+    {
+        const std::string card = "\"Development Canvas/Project Boost/Card/";
+        const Played played = Play("boost",
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                   "wait frames 20\n"
+                                   "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                   "wait state NoticeState04 600\n"
+                                   "wait active " + card + "List/ListItem2\" 30\n"
+                                   "check screen-state == \"ProjectBoost\"\n"
+                                   "check paused == 1\n"
+                                   "check cash == 70000\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n"
+                                   "check cash == 70000\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
     // A driven career saved in slot 1 is continued from the start screen;
     // the menu pauses it and its load list shows the slots on disk.
     TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)

@@ -55,29 +55,40 @@ namespace PlayerDataBuild::Development
             return prefab.ok();
         }
 
-        // A candidate of a staff search: the name, the level and salary, the pick's marker.
-        bool PlanCandidateRow(Build& build, std::string& error)
+        // A row of a pick list: the name, a line of detail (level and salary,
+        // pay and weeks, price and points, a sum), the pick's marker.
+        MonoBehaviour* PlanPickRow(Build& build, const char* path, const char* name, const char* className, std::string& error)
         {
-            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kCandidateRowPath, error);
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = Widgets::Button(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)),
-                                               "Candidate Row", "");
+                                               name, "");
             MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
             prefab.fields.SetNumber(size, "m_MinHeight", 64.0);
             prefab.fields.SetNumber(size, "m_PreferredHeight", 64.0);
             GameObject* marker = prefab.UIObject("Pick", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(28.0f, 28.0f)));
             Widgets::Sprite(prefab, *marker, "CheckMark", kHeading);
             build.storedInactive.push_back(marker);
-            MonoBehaviour* name = nullptr;
-            Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 380.0f, 0.0f), "", 26.0f, kBody, &name, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* nameText = nullptr;
+            Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 360.0f, 0.0f), "", 26.0f, kBody, &nameText, Widgets::kAlignLeftMiddle);
             MonoBehaviour* detail = nullptr;
-            Label(prefab, root, "Detail", RectLayout::Stretch(380.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
-            MonoBehaviour* row = prefab.Script(*root, GameScript("CandidateRow"));
+            Label(prefab, root, "Detail", RectLayout::Stretch(410.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
+            MonoBehaviour* row = prefab.Script(*root, GameScript(className));
             prefab.fields.SetObject(row, "button", ButtonWidgetOf(prefab, root));
-            prefab.fields.SetObject(row, "nameText", name);
+            prefab.fields.SetObject(row, "nameText", nameText);
             prefab.fields.SetObject(row, "detailText", detail);
             prefab.fields.SetObject(row, "pickMarker", marker);
-            return prefab.ok();
+            return prefab.ok() ? row : nullptr;
         }
+
+        // The pick lists' row prefabs' scripts.
+        struct PickRows
+        {
+            MonoBehaviour* candidate = nullptr;
+            MonoBehaviour* job = nullptr;
+            MonoBehaviour* boost = nullptr;
+            MonoBehaviour* sponsored = nullptr;
+            MonoBehaviour* plan = nullptr;
+        };
 
         // A slider of 0 to the highest value across its rect, its round
         // handle (as wide as the rect is high) in the colour, at 0.
@@ -267,35 +278,109 @@ namespace PlayerDataBuild::Development
             build.storedInactive.push_back(object);
         }
 
+        // A pick list's card: the title, the list of rows, the confirm button.
+        struct PickListParts
+        {
+            GameObject* object = nullptr;
+            GameObject* card = nullptr;
+            GameObject* list = nullptr;
+            GameObject* confirm = nullptr;
+            MonoBehaviour* title = nullptr;
+        };
+
+        PickListParts PickListCard(SceneAuthoring& scene, GameObject* canvas, const char* name, const char* titleText, const char* confirmName,
+                                   const char* confirmText)
+        {
+            PickListParts parts;
+            parts.card = PanelCard(scene, canvas, name, Vector2f(880.0f, 560.0f), titleText, &parts.object, &parts.title);
+            parts.list = scene.UIObject("List", parts.card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
+            RowColumn(scene, *parts.list, 10.0f);
+            parts.confirm = Widgets::Button(scene, parts.card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)),
+                                            confirmName, confirmText);
+            return parts;
+        }
+
         // The end of a staff search: its candidates, one to hire.
-        void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas)
+        void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
+        {
+            const PickListParts parts = PickListCard(scene, canvas, "Hire Candidate", "Pick a candidate", "ConfirmButton", "Hire");
+            MonoBehaviour* panel = Panel(scene, *parts.object, "HireCandidatePanel");
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, parts.confirm));
+            scene.fields.SetObject(panel, "listParent", parts.list->QueryComponent<Transform>());
+            scene.fields.SetObject(panel, "itemPrefab", rows.candidate);
+            scene.build().storedInactive.push_back(parts.object);
+        }
+
+        // The jobs of a work mode, one to take.
+        void PlanJobOfferPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
             Build& build = scene.build();
-            GameObject* object = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Hire Candidate", Vector2f(880.0f, 560.0f), "Pick a candidate", &object);
-            GameObject* list = scene.UIObject("List", card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
-            RowColumn(scene, *list, 10.0f);
-            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
-                                                  "Hire");
+            const PickListParts parts = PickListCard(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job");
+            MonoBehaviour* panel = Panel(scene, *parts.object, "JobOfferPanel");
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, parts.confirm));
+            scene.fields.SetObject(panel, "listParent", parts.list->QueryComponent<Transform>());
+            scene.fields.SetObject(panel, "itemPrefab", rows.job);
+            build.storedInactive.push_back(parts.object);
+        }
 
-            MonoBehaviour* panel = Panel(scene, *object, "HireCandidatePanel");
-            SceneFields& fields = scene.fields;
-            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
-            fields.SetObject(panel, "listParent", list->QueryComponent<Transform>());
-            fields.SetObject(panel, "itemPrefab", PrefabScriptOf(build, "CandidateRow"));
-            build.storedInactive.push_back(object);
+        // The paid boosts of the game in development, one to buy.
+        void PlanBoostPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
+        {
+            Build& build = scene.build();
+            const PickListParts parts = PickListCard(scene, canvas, "Project Boost", "", "ConfirmButton", "Buy");
+            MonoBehaviour* panel = Panel(scene, *parts.object, "ProjectBoostPanel");
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, parts.confirm));
+            scene.fields.SetObject(panel, "contentRoot", parts.list->QueryComponent<Transform>());
+            scene.fields.SetObject(panel, "titleText", parts.title);
+            scene.fields.SetObject(panel, "itemPrefab", rows.boost);
+            build.storedInactive.push_back(parts.object);
+        }
+
+        // The presets of the director's current kind: the sponsored games'
+        // heading or the plans', the rows, the empty marker and the start.
+        void PlanPresetPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
+        {
+            Build& build = scene.build();
+            const PickListParts parts = PickListCard(scene, canvas, "Preset Picker", "", "StartButton", "Start");
+            GameObject* card = parts.card;
+            const RectLayout heading = RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(800.0f, 52.0f));
+            MonoBehaviour* text = nullptr;
+            GameObject* first = Label(scene, card, "FirstList", heading, "Sponsored games", 34.0f, kHeading, &text);
+            GameObject* second = Label(scene, card, "SecondList", heading, "Plans for the game", 34.0f, kHeading, &text);
+            GameObject* empty = Label(scene, card, "EmptyMarker", RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f), "Nothing on offer yet", 26.0f, kMuted, &text);
+            build.storedInactive.push_back(empty);
+            MonoBehaviour* panel = Panel(scene, *parts.object, "PresetPickerPanel");
+            scene.fields.SetObject(panel, "startButton", ButtonWidgetOf(scene, parts.confirm));
+            scene.fields.SetObject(panel, "firstList", first);
+            scene.fields.SetObject(panel, "secondList", second);
+            scene.fields.SetObject(panel, "listContent", parts.list->QueryComponent<Transform>());
+            scene.fields.SetObject(panel, "emptyMarker", empty);
+            scene.fields.SetObject(panel, "firstItemPrefab", rows.sponsored);
+            scene.fields.SetObject(panel, "secondItemPrefab", rows.plan);
+            build.storedInactive.push_back(parts.object);
         }
     }
 
     bool PlanDevelopmentScreens(Build& build, std::string& error)
     {
-        if (!PlanTickEntry(build, error) || !PlanCandidateRow(build, error))
+        if (!PlanTickEntry(build, error))
+            return false;
+        PickRows rows;
+        rows.candidate = PlanPickRow(build, kCandidateRowPath, "Candidate Row", "CandidateRow", error);
+        rows.job = rows.candidate ? PlanPickRow(build, kJobRowPath, "Job Row", "JobOfferRow", error) : nullptr;
+        rows.boost = rows.job ? PlanPickRow(build, kBoostRowPath, "Boost Row", "BoostOfferRow", error) : nullptr;
+        rows.sponsored = rows.boost ? PlanPickRow(build, kSponsoredRowPath, "Sponsored Row", "PresetRow", error) : nullptr;
+        rows.plan = rows.sponsored ? PlanPickRow(build, kPlanRowPath, "Plan Row", "PresetRow", error) : nullptr;
+        if (!rows.plan)
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Development Canvas", 2);
         PlanStagePanel(scene, canvas);
         PlanBookingPanel(scene, canvas);
-        PlanHirePanel(scene, canvas);
+        PlanHirePanel(scene, canvas, rows);
+        PlanJobOfferPanel(scene, canvas, rows);
+        PlanBoostPanel(scene, canvas, rows);
+        PlanPresetPanel(scene, canvas, rows);
         return scene.ok();
     }
 }
