@@ -112,9 +112,12 @@ namespace Game
         const bool first = UsesFirstLayout();
         ShowIfChanged(firstList, first);
         ShowIfChanged(secondList, !first);
+        // The other layout's rows go first.
+        if (mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>>& other = first ? secondFiller : firstFiller; other && Live(listContent))
+            other->Clear(listContent);
         const mrt::WeakRef<PresetPickerPanel> self(mrt::RefTo(this));
         FillPickList<PresetRow>(
-            filler, first ? firstItemPrefab : secondItemPrefab, listContent, entries,
+            first ? firstFiller : secondFiller, first ? firstItemPrefab : secondItemPrefab, listContent, entries,
             [self](const mrt::Ref<PresetEntry>& entry) {
                 if (const mrt::Ref<PresetPickerPanel> panel = self.Lock())
                     panel->OnItemClicked(entry);

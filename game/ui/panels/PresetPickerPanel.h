@@ -43,10 +43,12 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> firstList;
         mrt::Ref<VezozEngine::GameObject> secondList;
         mrt::Ref<VezozEngine::Transform> listContent;
-        // The rows of the two layouts.
+        // The rows of the two layouts, each filled by a builder of its own
+        // (a builder hands its released rows out again, whatever the prefab).
         mrt::Ref<PresetRow> firstItemPrefab;
         mrt::Ref<PresetRow> secondItemPrefab;
-        mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>> filler;
+        mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>> firstFiller;
+        mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>> secondFiller;
         float fillInterval = 0.02f;
         mrt::Ref<VezozEngine::GameObject> emptyMarker;
         mrt::Ref<PresetCatalog::Entries> entries;
