@@ -11,6 +11,7 @@
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -141,6 +142,78 @@ namespace PlayerDataBuild::Development
             scene.fields.SetBool(column, "m_ChildControlHeight", false);
         }
 
+        // A sectioned list: the tabs of its pages along the top, the
+        // sections side by side in a scrolling strip, each a header over a
+        // column of entries.
+        struct SectionParts
+        {
+            GameObject* area = nullptr;
+            GameObject* tabs = nullptr;
+            GameObject* content = nullptr;
+            MonoBehaviour* scrollRect = nullptr;
+            GameObject* section = nullptr;
+        };
+
+        SectionParts SectionArea(SceneAuthoring& scene, GameObject* parent, const char* areaName, const RectLayout& layout)
+        {
+            SectionParts parts;
+            GameObject* features = scene.UIObject(areaName, parent, layout);
+            parts.area = features;
+            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1100.0f, 44.0f)));
+            for (int i = 0; i < kCategoryPages; ++i)
+            {
+                const std::string name = "Tab" + std::to_string(i);
+                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(110.0f * i, 0.0f), Vector2f(104.0f, 40.0f)),
+                                                      name.c_str());
+                // The section's title comes when the section is made.
+                MonoBehaviour* caption = CaptionOf(scene, tab);
+                scene.fields.SetText(caption, "text", "");
+                scene.fields.SetNumber(caption, "fontSize", 16.0);
+                scene.fields.SetNumber(caption, "baseFontSize", 16.0);
+            }
+            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 52.0f));
+            GameObject* viewport = scene.UIObject("Viewport", scroll, RectLayout::Stretch());
+            scene.Script(*viewport, UIScript("RectMask2D"));
+            RectLayout contentLayout = RectLayout::Stretch();
+            contentLayout.anchorMax = Vector2f(0.0f, 1.0f);
+            contentLayout.pivot = Vector2f(0.0f, 0.5f);
+            GameObject* content = scene.UIObject("Content", viewport, contentLayout);
+            MonoBehaviour* strip = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(strip, "m_Spacing", 16);
+            scene.fields.SetBool(strip, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(strip, "m_ChildControlWidth", false);
+            MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
+            scene.fields.SetEnum(fitter, "m_HorizontalFit", 2);
+            MonoBehaviour* scrollRect = scene.Script(*scroll, UIScript("ScrollRect"));
+            scene.fields.SetObject(scrollRect, "m_Content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
+            scene.fields.SetBool(scrollRect, "m_Horizontal", true);
+            scene.fields.SetBool(scrollRect, "m_Vertical", false);
+            // The sections' template: the header over a column of entries.
+            GameObject* section = Widgets::SectionTemplate(scene, content, Box(0.0f, 0.0f, 260.0f, 200.0f));
+            RowColumn(scene, *section, 8.0f);
+            // The header heads the column, the entries follow it.
+            GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
+            MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
+            scene.fields.SetNumber(headerLayout, "m_PreferredHeight", 44.0);
+            parts.tabs = tabs;
+            parts.content = content;
+            parts.scrollRect = scrollRect;
+            parts.section = section;
+            return parts;
+        }
+
+        // The sectioned panel's parts and its entry prefab on the panel.
+        void SetSectionFields(SceneAuthoring& scene, MonoBehaviour* panel, const SectionParts& parts)
+        {
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "content", parts.content->QueryComponent<UI::RectTransform>());
+            fields.SetObject(panel, "scrollView", parts.scrollRect);
+            fields.SetObject(panel, "tabRoot", parts.tabs->QueryComponent<Transform>());
+            fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, parts.section, "ListSectionView"));
+            fields.SetObject(panel, "entryPrefab", PrefabScriptOf(scene.build(), "TickEntryView"));
+        }
+
         void PlanStagePanel(SceneAuthoring& scene, GameObject* canvas)
         {
             Build& build = scene.build();
@@ -181,44 +254,8 @@ namespace PlayerDataBuild::Development
             build.storedInactive.push_back(staffTemplate);
 
             // The features the stage may buy, one section per category.
-            GameObject* features = scene.UIObject("FeatureArea", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 300.0f));
-            GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1100.0f, 44.0f)));
-            for (int i = 0; i < kCategoryPages; ++i)
-            {
-                const std::string name = "Tab" + std::to_string(i);
-                GameObject* tab = Widgets::SectionTab(scene, tabs, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(110.0f * i, 0.0f), Vector2f(104.0f, 40.0f)),
-                                                      name.c_str());
-                // The section's title comes when the section is made.
-                MonoBehaviour* caption = CaptionOf(scene, tab);
-                scene.fields.SetText(caption, "text", "");
-                scene.fields.SetNumber(caption, "fontSize", 16.0);
-                scene.fields.SetNumber(caption, "baseFontSize", 16.0);
-            }
-            GameObject* scroll = scene.UIObject("Scroll", features, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 52.0f));
-            GameObject* viewport = scene.UIObject("Viewport", scroll, RectLayout::Stretch());
-            scene.Script(*viewport, UIScript("RectMask2D"));
-            RectLayout contentLayout = RectLayout::Stretch();
-            contentLayout.anchorMax = Vector2f(0.0f, 1.0f);
-            contentLayout.pivot = Vector2f(0.0f, 0.5f);
-            GameObject* content = scene.UIObject("Content", viewport, contentLayout);
-            MonoBehaviour* strip = scene.Script(*content, UIScript("HorizontalLayoutGroup"));
-            scene.fields.SetNumber(strip, "m_Spacing", 16);
-            scene.fields.SetBool(strip, "m_ChildForceExpandWidth", false);
-            scene.fields.SetBool(strip, "m_ChildControlWidth", false);
-            MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
-            scene.fields.SetEnum(fitter, "m_HorizontalFit", 2);
-            MonoBehaviour* scrollRect = scene.Script(*scroll, UIScript("ScrollRect"));
-            scene.fields.SetObject(scrollRect, "m_Content", content->QueryComponent<UI::RectTransform>());
-            scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
-            scene.fields.SetBool(scrollRect, "m_Horizontal", true);
-            scene.fields.SetBool(scrollRect, "m_Vertical", false);
-            // The sections' template: the header over a column of entries.
-            GameObject* section = Widgets::SectionTemplate(scene, content, Box(0.0f, 0.0f, 260.0f, 200.0f));
-            RowColumn(scene, *section, 8.0f);
-            // The header heads the column, the entries follow it.
-            GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
-            MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
-            scene.fields.SetNumber(headerLayout, "m_PreferredHeight", 44.0);
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 300.0f));
+            GameObject* features = sections.area;
 
             MonoBehaviour* cost = nullptr;
             Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
@@ -229,11 +266,7 @@ namespace PlayerDataBuild::Development
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "DevelopmentStagePanel");
             SceneFields& fields = scene.fields;
-            fields.SetObject(panel, "content", content->QueryComponent<UI::RectTransform>());
-            fields.SetObject(panel, "scrollView", scrollRect);
-            fields.SetObject(panel, "tabRoot", tabs->QueryComponent<Transform>());
-            fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, section, "ListSectionView"));
-            fields.SetObject(panel, "entryPrefab", PrefabScriptOf(build, "TickEntryView"));
+            SetSectionFields(scene, panel, sections);
             fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
             fields.SetObject(panel, "costText", cost);
             fields.SetObject(panel, "focusSliders", ScriptOn(scene, group, "FocusSliderGroup"));
@@ -246,6 +279,80 @@ namespace PlayerDataBuild::Development
             fields.SetObject(panel, "staffTemplate", staffTemplate);
             fields.SetObject(panel, "featureArea", features);
             build.storedInactive.push_back(object);
+        }
+
+        // The price line and the confirm button along a card's foot.
+        MonoBehaviour* CostLine(SceneAuthoring& scene, GameObject* card)
+        {
+            MonoBehaviour* cost = nullptr;
+            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
+                  Widgets::kAlignLeftMiddle);
+            return cost;
+        }
+
+        // An engine from the researched technologies: its name, the
+        // technologies to tick by category, the price and the build.
+        void PlanFeatureBuildPanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Feature Build", Vector2f(1160.0f, 640.0f), "Build an engine", &object);
+            GameObject* name = Widgets::TextInput(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -96.0f), Vector2f(520.0f, 56.0f)), "NameInput");
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
+            MonoBehaviour* cost = CostLine(scene, card);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Build the engine");
+            MonoBehaviour* panel = Panel(scene, *object, "FeatureBuildPanel");
+            SetSectionFields(scene, panel, sections);
+            scene.fields.SetObject(panel, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
+            scene.fields.SetObject(panel, "costText", cost);
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            scene.build().storedInactive.push_back(object);
+        }
+
+        // A design's budget: the home page with its name and scale, the
+        // page of design items to tick, the price and the approval.
+        void PlanDesignBudgetPanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Design Budget", Vector2f(1160.0f, 640.0f), "Design budget", &object);
+            SceneFields& fields = scene.fields;
+            // Over the item page: the way back home.
+            MonoBehaviour* backBar = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -30.0f), Vector2f(200.0f, 52.0f)),
+                                                                "BackBar");
+            if (MonoBehaviour* heading = ScriptOn(scene, backBar->GetGameObjectPtr()->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr(), "MTX_CanvasText"))
+                fields.SetText(heading, "text", "Design");
+            GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
+            MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
+            fields.SetBool(homeView, "isDefault", true);
+            MonoBehaviour* text = nullptr;
+            Label(scene, home, "NameCaption", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-300.0f, -40.0f), Vector2f(240.0f, 56.0f)), "Name", 26.0f, kMuted, &text,
+                  Widgets::kAlignLeftMiddle);
+            GameObject* name = Widgets::TextInput(scene, home, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(80.0f, -40.0f), Vector2f(520.0f, 56.0f)), "NameInput");
+            Label(scene, home, "ScaleCaption", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 50.0f), Vector2f(680.0f, 44.0f)), "Scale of the design", 26.0f,
+                  kMuted, &text);
+            MonoBehaviour* scale = PlainSlider(scene, home, "ScaleSlider", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(680.0f, 32.0f)), 1.0,
+                                               kHeading);
+            GameObject* next = Widgets::Button(scene, home, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 20.0f), Vector2f(360.0f, 64.0f)), "NextStep",
+                                               "Choose the design items");
+            MonoBehaviour* editor = scene.Script(*home, GameScript("DesignEditor"));
+            fields.SetObject(editor, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
+            fields.SetObject(editor, "slider", scale);
+            // The item page, shown by the home page's next step.
+            GameObject* items = scene.UIObject("ItemPage", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
+            MonoBehaviour* itemView = scene.Script(*items, GameScript("SwitchableView"));
+            const SectionParts sections = SectionArea(scene, items, "ItemArea", RectLayout::Stretch());
+            MonoBehaviour* cost = CostLine(scene, card);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Approve the design");
+            MonoBehaviour* panel = Panel(scene, *object, "DesignBudgetPanel");
+            SetSectionFields(scene, panel, sections);
+            fields.SetObjects(panel, "stepPages", {homeView, itemView});
+            fields.SetObject(panel, "backBar", backBar);
+            fields.SetObject(panel, "editor", editor);
+            fields.SetObjects(panel, "nextStepButtons", {ButtonWidgetOf(scene, next)});
+            fields.SetObject(panel, "costText", cost);
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            scene.build().storedInactive.push_back(object);
         }
 
         // The staff search's booking: three kinds of search, the budget and its price.
@@ -381,6 +488,8 @@ namespace PlayerDataBuild::Development
         PlanJobOfferPanel(scene, canvas, rows);
         PlanBoostPanel(scene, canvas, rows);
         PlanPresetPanel(scene, canvas, rows);
+        PlanFeatureBuildPanel(scene, canvas);
+        PlanDesignBudgetPanel(scene, canvas);
         return scene.ok();
     }
 }

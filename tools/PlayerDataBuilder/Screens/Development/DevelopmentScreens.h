@@ -18,6 +18,11 @@
 // | "Project Boost"     | "Card": "Title" (the game's name), "List" (the offers), "ConfirmButton"|
 // | "Preset Picker"     | "Card": "FirstList" or "SecondList" (the two layouts' headings),       |
 // |                     | "List", "EmptyMarker", "StartButton"                                   |
+// | "Feature Build"     | "Card": "Title", "NameInput", "FeatureArea" (tabs and sections as the   |
+// |                     | stage's), "CostText", "ConfirmButton"                                  |
+// | "Design Budget"     | "Card": "Title", "BackBar", "HomePage" ("NameInput", "ScaleSlider",    |
+// |                     | "NextStep"), "ItemPage" ("ItemArea": tabs and sections), "CostText",   |
+// |                     | "ConfirmButton"                                                        |
 //
 // Each panel is stored hidden and shown by its UI state only, so the first
 // frames of the scene never draw it. A section's entries are copies of the
