@@ -142,6 +142,27 @@ namespace PlayerDataBuild::Development
             scene.fields.SetBool(column, "m_ChildControlHeight", false);
         }
 
+        // The child of the name under the object, none when it has none.
+        Transform* FindChild(GameObject* object, const char* name)
+        {
+            Transform* parent = object->QueryComponent<Transform>();
+            for (size_t i = 0; i < parent->GetChildrenCount(); ++i)
+                if (Transform* child = parent->GetChild((int)i); std::string(child->GetGameObjectPtr()->GetName()) == name)
+                    return child;
+            return nullptr;
+        }
+
+        // A row's part moved along the row to x, at the width given.
+        void Place(Transform* row, const char* name, float x, float width)
+        {
+            if (Transform* part = FindChild(row->GetGameObjectPtr(), name))
+                if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(part))
+                {
+                    rect->SetAnchoredPosition(Vector2f(x, rect->GetAnchoredPosition().y));
+                    rect->SetSizeDelta(Vector2f(width, rect->GetSizeDelta().y));
+                }
+        }
+
         // A sectioned list: the tabs of its pages along the top, the
         // sections side by side in a scrolling strip, each a header over a
         // column of entries.
@@ -228,6 +249,15 @@ namespace PlayerDataBuild::Development
                                                                                  Vector2f(Charts::kFocusSlidersWidth, Charts::kFocusSlidersHeight)));
             const float scale = 440.0f / Charts::kFocusSlidersWidth;
             group->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+            // Scaled down, a row's effect and fit grade need more of its width
+            // than the slider leaves them: the slider gives some up.
+            for (int i = 0; i < 3; ++i)
+                if (Transform* row = FindChild(group, ("Focus" + std::to_string(i)).c_str()))
+                {
+                    Place(row, "Focus Slider", 204.0f, 168.0f);
+                    Place(row, "Effect", 378.0f, 88.0f);
+                    Place(row, "Hint", 470.0f, 90.0f);
+                }
 
             // Who works on each area, shown for games above the smallest size.
             GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -100.0f), Vector2f(520.0f, 180.0f)));
