@@ -78,6 +78,7 @@ namespace Game
         for (const char16_t* k : {u"stage_title", u"stage_cost", u"stage_cash_label"})
             list.Add(k, 1);
         list.Add(u"stage_confirm");
+        list.Add(u"stage_area_share", 2);
         // The engine build.
         list.Add(u"engine_default_name", 1);
         list.Add(u"engine_cost", 1);

@@ -264,7 +264,10 @@ namespace Game
         if (settingUp)
             return;
         if (const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this))
+        {
             panel->StoreStageDefaults();
+            panel->UpdateShares();
+        }
     }
 
     void FocusSliderGroup::BindSlider(const mrt::Ref<FocusSlider>& slider)
