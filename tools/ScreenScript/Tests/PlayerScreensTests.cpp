@@ -374,6 +374,15 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
     }
 
+    // From an empty data folder: the start screen's button, the new company
+    // panel's start with its defaults, and the welcome command's boost offers.
+    const char* const kNewCompanyToTheWelcomeBoost = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                                     "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                                     "wait frames 20\n"
+                                                     "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                                     "wait state NoticeState04 600\n";
+
     // From an empty data folder the new company's welcome command opens the
     // boost offers over the office, with the game standing (the new company
     // panel's close resumes the game it leaves); its three rows fill in, and
@@ -382,12 +391,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string card = "\"Development Canvas/Project Boost/Card/";
         const Played played = Play("boost",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
-                                   "wait frames 20\n"
-                                   "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
-                                   "wait state NoticeState04 600\n"
+                                   std::string(kNewCompanyToTheWelcomeBoost) +
                                    "wait active " + card + "List/ListItem2\" 30\n"
                                    "check screen-state == \"ProjectBoost\"\n"
                                    "check paused == 1\n"
@@ -411,12 +415,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string creation = "Dialog Canvas/Game Creation/Card/Choices/";
         const Played played = Play("creation",
-                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
-                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
-                                   "wait frames 20\n"
-                                   "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
-                                   "wait state NoticeState04 600\n"
+                                   std::string(kNewCompanyToTheWelcomeBoost) +
                                    "wait frames 10\n"
                                    "back\n"
                                    "wait frames 10\n"

@@ -437,40 +437,51 @@ namespace PlayerDataBuild::Development
             return parts;
         }
 
+        // The fields a pick list's panel names its parts by.
+        struct PickListFields
+        {
+            const char* confirm = "confirmButton";
+            const char* list = "listParent";
+            const char* row = "itemPrefab";
+        };
+
+        // A pick list's panel of the class on its card, stored hidden: its
+        // confirm button, list parent and row prefab under its fields.
+        PickListParts PickListPanel(SceneAuthoring& scene, GameObject* canvas, const char* name, const char* titleText, const char* confirmName,
+                                    const char* confirmText, const char* className, const PickListFields& names, MonoBehaviour* row,
+                                    MonoBehaviour** panelOut = nullptr)
+        {
+            const PickListParts parts = PickListCard(scene, canvas, name, titleText, confirmName, confirmText);
+            MonoBehaviour* panel = Panel(scene, *parts.object, className);
+            scene.fields.SetObject(panel, names.confirm, ButtonWidgetOf(scene, parts.confirm));
+            scene.fields.SetObject(panel, names.list, parts.list->QueryComponent<Transform>());
+            scene.fields.SetObject(panel, names.row, row);
+            scene.build().storedInactive.push_back(parts.object);
+            if (panelOut)
+                *panelOut = panel;
+            return parts;
+        }
+
         // The end of a staff search: its candidates, one to hire.
         void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
-            const PickListParts parts = PickListCard(scene, canvas, "Hire Candidate", "Pick a candidate", "ConfirmButton", "Hire");
-            MonoBehaviour* panel = Panel(scene, *parts.object, "HireCandidatePanel");
-            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, parts.confirm));
-            scene.fields.SetObject(panel, "listParent", parts.list->QueryComponent<Transform>());
-            scene.fields.SetObject(panel, "itemPrefab", rows.candidate);
-            scene.build().storedInactive.push_back(parts.object);
+            PickListPanel(scene, canvas, "Hire Candidate", "Pick a candidate", "ConfirmButton", "Hire", "HireCandidatePanel", PickListFields(), rows.candidate);
         }
 
         // The jobs of a work mode, one to take.
         void PlanJobOfferPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
-            Build& build = scene.build();
-            const PickListParts parts = PickListCard(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job");
-            MonoBehaviour* panel = Panel(scene, *parts.object, "JobOfferPanel");
-            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, parts.confirm));
-            scene.fields.SetObject(panel, "listParent", parts.list->QueryComponent<Transform>());
-            scene.fields.SetObject(panel, "itemPrefab", rows.job);
-            build.storedInactive.push_back(parts.object);
+            PickListPanel(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job", "JobOfferPanel", PickListFields(), rows.job);
         }
 
         // The paid boosts of the game in development, one to buy.
         void PlanBoostPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
-            Build& build = scene.build();
-            const PickListParts parts = PickListCard(scene, canvas, "Project Boost", "", "ConfirmButton", "Buy");
-            MonoBehaviour* panel = Panel(scene, *parts.object, "ProjectBoostPanel");
-            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, parts.confirm));
-            scene.fields.SetObject(panel, "contentRoot", parts.list->QueryComponent<Transform>());
+            MonoBehaviour* panel = nullptr;
+            const PickListParts parts =
+                PickListPanel(scene, canvas, "Project Boost", "", "ConfirmButton", "Buy", "ProjectBoostPanel", {"confirmButton", "contentRoot", "itemPrefab"},
+                              rows.boost, &panel);
             scene.fields.SetObject(panel, "titleText", parts.title);
-            scene.fields.SetObject(panel, "itemPrefab", rows.boost);
-            build.storedInactive.push_back(parts.object);
         }
 
         // The presets of the director's current kind: the sponsored games'
@@ -478,7 +489,10 @@ namespace PlayerDataBuild::Development
         void PlanPresetPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
             Build& build = scene.build();
-            const PickListParts parts = PickListCard(scene, canvas, "Preset Picker", "", "StartButton", "Start");
+            MonoBehaviour* panel = nullptr;
+            const PickListParts parts =
+                PickListPanel(scene, canvas, "Preset Picker", "", "StartButton", "Start", "PresetPickerPanel", {"startButton", "listContent", "firstItemPrefab"},
+                              rows.sponsored, &panel);
             GameObject* card = parts.card;
             const RectLayout heading = RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(800.0f, 52.0f));
             MonoBehaviour* text = nullptr;
@@ -486,15 +500,10 @@ namespace PlayerDataBuild::Development
             GameObject* second = Label(scene, card, "SecondList", heading, "Plans for the game", 34.0f, kHeading, &text);
             GameObject* empty = Label(scene, card, "EmptyMarker", RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f), "Nothing on offer yet", 26.0f, kMuted, &text);
             build.storedInactive.push_back(empty);
-            MonoBehaviour* panel = Panel(scene, *parts.object, "PresetPickerPanel");
-            scene.fields.SetObject(panel, "startButton", ButtonWidgetOf(scene, parts.confirm));
             scene.fields.SetObject(panel, "firstList", first);
             scene.fields.SetObject(panel, "secondList", second);
-            scene.fields.SetObject(panel, "listContent", parts.list->QueryComponent<Transform>());
             scene.fields.SetObject(panel, "emptyMarker", empty);
-            scene.fields.SetObject(panel, "firstItemPrefab", rows.sponsored);
             scene.fields.SetObject(panel, "secondItemPrefab", rows.plan);
-            build.storedInactive.push_back(parts.object);
         }
     }
 
