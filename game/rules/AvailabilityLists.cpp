@@ -70,6 +70,15 @@ namespace Game
         return items;
     }
 
+    double WeeklyProcessor::GetFocusShare(GameProject*, const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& features, double share) const
+    {
+        int32_t count = 0;
+        if (features)
+            for (const mrt::Ref<ResearchItem>& feature : *features)
+                count += feature ? 1 : 0;
+        return count == 0 ? 100.0 : 100.0 * share / (kFeatureWorkShare * count);
+    }
+
     mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> WeeklyProcessor::GetOptionalDevelopmentItems()
     {
         auto optional = mrt::New<Items>();

@@ -145,6 +145,11 @@ namespace Game
         mrt::Ref<mrt::List<mrt::Ref<GameGenreType>>> GetAvailableGenres(Company* company);
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetDevelopmentItems(Company* company);
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetOptionalDevelopmentItems();
+        // The percentage of its features' work a focus area's share of the
+        // stage covers: each feature asks for an even third of the stage, so
+        // one feature at an even share is served in full; 100 without features.
+        static constexpr double kFeatureWorkShare = 100.0 / 3.0;
+        double GetFocusShare(GameProject* project, const mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>>& features, double share) const;
         mrt::Ref<mrt::List<mrt::Ref<ResearchItem>>> GetLabProjectTemplates(Company* company, int32_t labKind);
         static bool IsBeingResearched(IGameDirector* director, ResearchItem* item);
         // Every topic once; in the company's seeded order while topics are shuffled.

@@ -78,6 +78,7 @@ namespace Game
         for (const char16_t* k : {u"stage_title", u"stage_cost", u"stage_cash_label"})
             list.Add(k, 1);
         list.Add(u"stage_confirm");
+        list.Add(u"stage_area_share", 2);
         // The engine build.
         list.Add(u"engine_default_name", 1);
         list.Add(u"engine_cost", 1);
@@ -90,12 +91,16 @@ namespace Game
         for (const char16_t* k : {u"preset_start", u"preset_cash_label", u"preset_sponsored_casual", u"preset_sponsored_family",
                                   u"preset_sponsored_blockbuster", u"preset_plan_polish", u"preset_plan_marketing"})
             list.Add(k);
+        list.Add(u"preset_sum", 1);
+        list.Add(u"preset_locked");
         // The paid boosts.
         list.Add(u"boost_title", 1);
+        list.Add(u"boost_offer_detail", 3);
         for (const char16_t* k : {u"boost_buy", u"boost_overtime_label", u"boost_freelancers_label", u"boost_experts_label"})
             list.Add(k);
         for (const char16_t* k : {u"booking_confirm", u"hire_confirm", u"job_confirm", u"search_option_design", u"search_option_technology", u"search_option_talent"})
             list.Add(k);
+        list.Add(u"job_offer_detail", 2);
         // The count beside a progress fill's done marker.
         list.Add(ProgressFillWidget::kCountKey);
 

@@ -10,6 +10,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/ui/panels/PriceLine.h"
 #include "managed/engine/Scripting/GameObject.h"
+#include "managed/ui/Controls/Slider.h"
 
 namespace Game
 {
@@ -147,6 +148,9 @@ namespace Game
     {
         TickListPanel::OnElementAwake();
         const mrt::WeakRef<DesignBudgetPanel> self(mrt::RefTo(this));
+        // A scene gives the pages only; their switcher is the panel's own.
+        if (!steps && stepPages && stepPages->Count() > 0)
+            steps = mrt::New<SequentialViewSwitcher>();
         if (steps)
         {
             steps->Init(stepPages, mrt::Ref<VE::Component>(this));
@@ -161,14 +165,37 @@ namespace Game
                     panel->BackToHome();
             }));
         if (IsLive(editor))
+        {
             editor->priceRequest = [self] {
                 if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())
                     panel->UpdatePrice();
             };
+            // The scene names no call for the scale's moves.
+            const mrt::WeakRef<DesignEditor> scale(editor);
+            if (IsLive(editor->slider))
+            {
+                if (!editor->slider->get_onValueChanged())
+                    editor->slider->set_onValueChanged(mrt::New<VE::UI::Slider::SliderEvent>());
+                editor->slider->get_onValueChanged()->AddListener(VE::Events::EventCallback<float>::FromCallable([scale](float value) {
+                    if (const mrt::Ref<DesignEditor> e = scale.Lock())
+                        e->OnSliderChanged(value);
+                }));
+            }
+        }
+        if (nextStepButtons)
+            for (const mrt::Ref<ButtonWidget>& next : *nextStepButtons)
+                if (IsLive(next))
+                    next->BindClick(ButtonWidget::Handler::FromCallable([self] {
+                        if (const mrt::Ref<DesignBudgetPanel> panel = self.Lock())
+                            panel->NextStep();
+                    }));
     }
 
     void DesignBudgetPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The scene cannot name the director's processor; it is the one the rules run with.
+        if (!featureSource && director)
+            featureSource = director->WeeklyProcessor;
         TickListPanel::OnShown(argument);
         if (steps)
             steps->SelectDefault();
@@ -205,6 +232,7 @@ namespace Game
         c.Field("featureSource", &DesignBudgetPanel::featureSource);
         c.Field("backBar", &DesignBudgetPanel::backBar);
         c.Field("editor", &DesignBudgetPanel::editor);
+        c.Field("nextStepButtons", &DesignBudgetPanel::nextStepButtons);
         c.Method("NextStep", &DesignBudgetPanel::NextStep);
         c.Method("BackToHome", &DesignBudgetPanel::BackToHome);
     }

@@ -37,6 +37,8 @@ namespace Game
         mrt::Ref<WeeklyProcessor> featureSource;
         mrt::Ref<PanelHeader> backBar;
         mrt::Ref<DesignEditor> editor;
+        // The buttons that go on to the next page.
+        mrt::Ref<mrt::List<mrt::Ref<ButtonWidget>>> nextStepButtons;
 
         // Floor of the eased scale 1 .. 20 at t (0 to 1), in millions.
         static double ScalePrice(double t);

@@ -1,6 +1,7 @@
 #include "game/foundation/ui/LiveObjects.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 
+#include <cmath>
 #include <string>
 
 #include "game/foundation/core/StaticHelpers.h"
@@ -114,6 +115,7 @@ namespace Game
         if (director && feature->Id)
             director->ChosenFeatureIds.emplace_back(feature->Id->View());
         UpdateCost();
+        UpdateShares();
     }
 
     void DevelopmentStagePanel::OnItemRemoved(const mrt::Ref<ResearchItem>& feature)
@@ -122,6 +124,42 @@ namespace Game
         if (director && feature && feature->Id)
             std::erase(director->ChosenFeatureIds, std::u16string(feature->Id->View()));
         UpdateCost();
+        UpdateShares();
+    }
+
+    void DevelopmentStagePanel::UpdateShares()
+    {
+        const std::vector<double> shares = NormalizeShares(GetSliderPercentages());
+        GameProject* project = Project();
+        if (!featureSource && director)
+            featureSource = director->WeeklyProcessor;
+        for (int32_t i = 0; i < focusItems->Count() && i < static_cast<int32_t>(shares.size()); ++i)
+        {
+            const mrt::Ref<ConfigurationItem>& item = (*focusItems)[i];
+            if (!item || !item->id)
+                continue;
+            // An area is the experience of one category: its features are that category's.
+            auto features = mrt::New<Features>();
+            for (const mrt::Ref<ResearchItem>& feature : *selectedFeatures)
+                if (feature && categoryTitles &&
+                    mrt::String::Equals(GameDataRegistry::ExperienceKey(categoryTitles->GetCategoryOfItem(feature)), item->id))
+                    features->Add(feature);
+            const double p = featureSource ? std::nearbyint(featureSource->GetFocusShare(project, features, shares[static_cast<size_t>(i)])) : 100.0;
+            mrt::Ref<mrt::String> label = StaticHelpers::LocaGet(item->nameKey ? item->nameKey : mrt::String::Empty());
+            if (p != 100.0 && features->Count() > 0)
+                label = StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kShareLabelKey)), {mrt::FormatArg(label), mrt::FormatArg(static_cast<int32_t>(p))});
+            // The tab of the area's category page, rewritten only when it changes.
+            for (size_t page = 0; page < std::size(kCategoryOrder) && page < tabs.size(); ++page)
+            {
+                const auto category = static_cast<ResearchCategory>(kCategoryOrder[page]);
+                if (!mrt::String::Equals(GameDataRegistry::ExperienceKey(category), item->id))
+                    continue;
+                const mrt::Ref<ButtonWidget> button = tabs[page] ? tabs[page]->get_Button() : nullptr;
+                const mrt::Ref<VE::TextMesh::MTX_TextBase> caption = IsLive(button) ? button->get_label() : nullptr;
+                if (IsLive(caption) && !mrt::String::Equals(caption->get_Text(), label))
+                    button->SetText(label);
+            }
+        }
     }
 
     void DevelopmentStagePanel::UpdateCost()
@@ -278,6 +316,7 @@ namespace Game
         if (defaults && IsLive(focusSliders))
             focusSliders->Setup(focusItems);
         UpdateCost();
+        UpdateShares();
     }
 
     void DevelopmentStagePanel::OnElementAwake()

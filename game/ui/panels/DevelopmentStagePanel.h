@@ -47,6 +47,7 @@ namespace Game
         static constexpr const char16_t* kStageOneFeatureId = u"design_guided_tutorials";
         static constexpr const char* kNoStaffWidgetError = "DevelopmentStagePanel: no staff widget for ";
         static constexpr const char16_t* kRebuildStaffLabel = u"Rebuild staff widgets";
+        static constexpr const char16_t* kShareLabelKey = u"stage_area_share";
 
         DevelopmentStagePanel();
 
@@ -87,6 +88,10 @@ namespace Game
         void OnItemAdded(const mrt::Ref<ResearchItem>& feature) override;
         void OnItemRemoved(const mrt::Ref<ResearchItem>& feature) override;
         void UpdateCost();
+        // The pages' tabs of the stage's areas: each names its area and,
+        // while ticked features of the area ask for more or less than its
+        // share covers, the percentage it covers.
+        void UpdateShares();
         // One face per staff member under the container; a game of the
         // smallest size forgets its areas' members.
         void BuildStaffWidgets();

@@ -208,6 +208,9 @@ namespace Game
 
     void FeatureBuildPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The scene cannot name the director's processor; it is the one the rules run with.
+        if (!featureSource && director)
+            featureSource = director->WeeklyProcessor;
         TickListPanel::OnShown(argument);
         if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
             bar->SetHighlight(true);

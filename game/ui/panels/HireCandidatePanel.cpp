@@ -18,25 +18,8 @@ namespace Game
     {
         if (!shown)
             return;
-        if (VE::Object::op_Implicit(nameText))
-            VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, shown->Name ? shown->Name : mrt::String::Empty());
-        if (VE::Object::op_Implicit(detailText))
-            VE::TextMesh::RtlTextSetter::SetCanvasText(
-                detailText, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)),
-                                                      {mrt::FormatArg(static_cast<int32_t>(shown->Level)), mrt::FormatArg(TextFormat::ShortNumber(shown->Salary))}));
-    }
-
-    void CandidateRow::OnSelectionChanged(bool selected)
-    {
-        if (VE::Object::op_Implicit(pickMarker))
-            pickMarker->SetActive(selected);
-    }
-
-    void CandidateRow::Bind(mrt::ClassBuilder<CandidateRow>& c)
-    {
-        c.Field("nameText", &CandidateRow::nameText);
-        c.Field("detailText", &CandidateRow::detailText);
-        c.Field("pickMarker", &CandidateRow::pickMarker);
+        ShowTexts(shown->Name, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)), {mrt::FormatArg(static_cast<int32_t>(shown->Level)),
+                                                                                                    mrt::FormatArg(TextFormat::ShortNumber(shown->Salary))}));
     }
 
     HireCandidatePanel::HireCandidatePanel()
@@ -107,21 +90,18 @@ namespace Game
 
     void HireCandidatePanel::ShowCandidates()
     {
-        if (!VE::Object::op_Implicit(itemPrefab) || !VE::Object::op_Implicit(listParent))
+        // The rows are made through the running game's container.
+        const mrt::Ref<injection::Container> container = filler->container ? filler->container : gameDirector ? gameDirector->Container : nullptr;
+        if (!container)
             return;
-        if (!filler->container && gameDirector)
-            filler->container = gameDirector->Container;
-        if (!filler->container)
-            return;
-        if (!filler->logger)
-            filler->logger = get_logger();
-        filler->Clear(listParent);
         const mrt::WeakRef<HireCandidatePanel> self(mrt::RefTo(this));
-        filler->Build(itemPrefab, listParent, candidates, ItemListBuilder<CandidateRow, Candidate>::Selected::FromCallable([self](mrt::Ref<CandidateRow> row) {
-            if (const mrt::Ref<HireCandidatePanel> panel = self.Lock(); panel && row)
-                panel->OnCandidateClicked(row->get_Data());
-        }),
-                      mrt::New<ListBuildOptions>(false, false, nullptr, false), kFillInterval);
+        FillPickList<CandidateRow>(
+            filler, itemPrefab, listParent, candidates,
+            [self](const mrt::Ref<Candidate>& picked) {
+                if (const mrt::Ref<HireCandidatePanel> panel = self.Lock())
+                    panel->OnCandidateClicked(picked);
+            },
+            kFillInterval, get_logger(), container);
     }
 
     void HireCandidatePanel::OnHidden()

@@ -12,6 +12,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/PickRow.h"
 
 namespace Game
 {
@@ -19,19 +20,14 @@ namespace Game
 
     // A row of the candidates: the name, the level and the salary asked;
     // its marker shows while it is the pick.
-    class CandidateRow final : public SelectableListItem<Candidate>
+    class CandidateRow final : public PickRow<Candidate>
     {
-        MRT_CLASS(CandidateRow, SelectableListItem<Candidate>)
+        MRT_CLASS(CandidateRow, PickRow<Candidate>)
     public:
         static constexpr const char16_t* kDetailKey = u"hire_candidate_detail";
-        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> nameText;
-        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> detailText;
-        mrt::Ref<VezozEngine::GameObject> pickMarker;
-        static void Bind(mrt::ClassBuilder<CandidateRow>& c);
 
     protected:
         void OnBind(const mrt::Ref<Candidate>& shown, const mrt::Ref<mrt::Object>& context) override;
-        void OnSelectionChanged(bool selected) override;
     };
 
     class HireCandidatePanel final : public PanelBase

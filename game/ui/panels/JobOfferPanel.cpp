@@ -3,12 +3,21 @@
 #include "Platform/ManagedRuntime/Box.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
 {
     namespace VE = VezozEngine;
+
+    void JobOfferRow::OnBind(const mrt::Ref<Contract>& offer, const mrt::Ref<mrt::Object>&)
+    {
+        if (!offer)
+            return;
+        ShowTexts(offer->Title, StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)),
+                                                          {mrt::FormatArg(TextFormat::ShortNumber(offer->Payment)), mrt::FormatArg(offer->TimeLimitWeeks)}));
+    }
 
     void JobOfferPanel::OnOfferClicked(const mrt::Ref<Contract>& offer)
     {
@@ -50,11 +59,22 @@ namespace Game
 
     void JobOfferPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
         PanelBase::OnShown(argument);
         selectedOffer = nullptr;
         const auto* boxed = dynamic_cast<const mrt::Box<int32_t>*>(argument.Get());
         mode = boxed ? boxed->value : kDefaultMode;
         offers = gameDirector ? gameDirector->GetJobOffers(mode) : mrt::New<ContractList>();
+        const mrt::WeakRef<JobOfferPanel> self(mrt::RefTo(this));
+        FillPickList<JobOfferRow>(
+            filler, itemPrefab, listParent, offers,
+            [self](const mrt::Ref<Contract>& offer) {
+                if (const mrt::Ref<JobOfferPanel> panel = self.Lock())
+                    panel->OnOfferClicked(offer);
+            },
+            0.0f, get_logger(), gameDirector ? gameDirector->Container : nullptr);
         UpdateConfirmButton();
     }
 
@@ -87,6 +107,7 @@ namespace Game
         c.Field("gameDirector", &JobOfferPanel::gameDirector);
         c.Field("confirmButton", &JobOfferPanel::confirmButton);
         c.Field("listParent", &JobOfferPanel::listParent);
+        c.Field("itemPrefab", &JobOfferPanel::itemPrefab);
         c.Method("OnOfferClicked", &JobOfferPanel::OnOfferClicked, {"offer"});
         c.Method("Confirm", &JobOfferPanel::Confirm);
     }

@@ -13,10 +13,22 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/rules/Contracts.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/PickRow.h"
 
 namespace Game
 {
     class GameDirector;
+
+    // A job of the list: its title, and what it pays in how many weeks.
+    class JobOfferRow final : public PickRow<Contract>
+    {
+        MRT_CLASS(JobOfferRow, PickRow<Contract>)
+    public:
+        static constexpr const char16_t* kDetailKey = u"job_offer_detail";
+
+    protected:
+        void OnBind(const mrt::Ref<Contract>& offer, const mrt::Ref<mrt::Object>& context) override;
+    };
 
     class JobOfferPanel final : public PanelBase
     {
@@ -29,6 +41,8 @@ namespace Game
         mrt::Ref<GameDirector> gameDirector;
         mrt::Ref<ButtonWidget> confirmButton;
         mrt::Ref<VezozEngine::Transform> listParent;
+        mrt::Ref<JobOfferRow> itemPrefab;
+        mrt::Ref<ItemListBuilder<JobOfferRow, Contract>> filler;
         int32_t mode = kDefaultMode;
         // What the list shows.
         mrt::Ref<ContractList> offers;

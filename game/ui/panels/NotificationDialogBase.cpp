@@ -40,6 +40,11 @@ namespace Game
             request = mrt::New<NotificationDialogRequest>();
             return;
         }
+        // The game stands while the dialog shows. The dispatcher paused it
+        // before the switch, but the panel it replaces may have resumed it
+        // on its way out.
+        if (director && !director->IsPausedBy(kDialogPause))
+            director->PauseGame(kDialogPause);
         if (const mrt::Ref<PanelBase> highlighted = FindPanel(Types().highlightPanel))
             highlighted->SetHighlight(true);
     }

@@ -36,11 +36,13 @@ namespace Game
         RegisterYearlyEventResultPanelClasses(assembly);
         assembly.Register<ActivityOption>("Game", "ActivityOption");
         assembly.Register<ActivityBookingPanel>("Game", "ActivityBookingPanel");
-        RegisterListItemClass<CandidateRow>(assembly, "Game", "CandidateRow");
-        RegisterItemListBuilder<CandidateRow, Candidate>(assembly);
+        RegisterPickRowClass<CandidateRow>(assembly, "CandidateRow");
         assembly.Register<HireCandidatePanel>("Game", "HireCandidatePanel");
+        RegisterPickRowClass<JobOfferRow>(assembly, "JobOfferRow");
         assembly.Register<JobOfferPanel>("Game", "JobOfferPanel");
+        RegisterPickRowClass<PresetRow>(assembly, "PresetRow");
         assembly.Register<PresetPickerPanel>("Game", "PresetPickerPanel");
+        RegisterPickRowClass<BoostOfferRow>(assembly, "BoostOfferRow");
         assembly.Register<ProjectBoostPanel>("Game", "ProjectBoostPanel");
         RegisterReleaseAwardClasses(assembly);
     }

@@ -1,6 +1,7 @@
 #include "game/ui/panels/PresetPickerPanel.h"
 
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/data/ModelUtilityRecords.h"
@@ -20,6 +21,17 @@ namespace Game
             if (Live(go) && go->get_activeSelf() != shown)
                 go->SetActive(shown);
         }
+    }
+
+    void PresetRow::OnBind(const mrt::Ref<PresetEntry>& entry, const mrt::Ref<mrt::Object>&)
+    {
+        if (!entry)
+            return;
+        const mrt::Ref<mrt::String> detail = entry->locked ? StaticHelpers::LocaGet(mrt::Str(kLockedKey))
+                                             : entry->sum > 0 ? StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kSumKey)),
+                                                                                          {mrt::FormatArg(TextFormat::ShortNumber(entry->sum))})
+                                                              : mrt::String::Empty();
+        ShowTexts(entry->labelKey ? StaticHelpers::LocaGet(entry->labelKey) : nullptr, detail);
     }
 
     bool PresetPickerPanel::UsesFirstLayout() const
@@ -85,6 +97,11 @@ namespace Game
 
     void PresetPickerPanel::OnShown(const mrt::Ref<mrt::Object>& argument)
     {
+        // The running game's director and the game's catalog when the scene names none.
+        if (!gameDirector && appRoot)
+            gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (!presetCatalog)
+            presetCatalog = mrt::New<PresetCatalog>();
         PanelBase::OnShown(argument);
         request = mrt::As<NotificationDialogRequest>(argument);
         const Company* company = gameDirector ? gameDirector->Company.Get() : nullptr;
@@ -95,6 +112,17 @@ namespace Game
         const bool first = UsesFirstLayout();
         ShowIfChanged(firstList, first);
         ShowIfChanged(secondList, !first);
+        // The other layout's rows go first.
+        if (mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>>& other = first ? secondFiller : firstFiller; other && Live(listContent))
+            other->Clear(listContent);
+        const mrt::WeakRef<PresetPickerPanel> self(mrt::RefTo(this));
+        FillPickList<PresetRow>(
+            first ? firstFiller : secondFiller, first ? firstItemPrefab : secondItemPrefab, listContent, entries,
+            [self](const mrt::Ref<PresetEntry>& entry) {
+                if (const mrt::Ref<PresetPickerPanel> panel = self.Lock())
+                    panel->OnItemClicked(entry);
+            },
+            fillInterval, get_logger(), gameDirector ? gameDirector->Container : nullptr);
         const bool any = entries->Count() > 0;
         ShowIfChanged(emptyMarker, !any);
         if (Live(startButton))
@@ -140,6 +168,8 @@ namespace Game
         c.Field("firstList", &PresetPickerPanel::firstList);
         c.Field("secondList", &PresetPickerPanel::secondList);
         c.Field("listContent", &PresetPickerPanel::listContent);
+        c.Field("firstItemPrefab", &PresetPickerPanel::firstItemPrefab);
+        c.Field("secondItemPrefab", &PresetPickerPanel::secondItemPrefab);
         c.Field("fillInterval", &PresetPickerPanel::fillInterval);
         c.Field("emptyMarker", &PresetPickerPanel::emptyMarker);
         c.Method("OnItemClicked", &PresetPickerPanel::OnItemClicked, {"entry"});

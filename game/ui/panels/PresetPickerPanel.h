@@ -10,10 +10,24 @@
 #include "game/flow/GameDirector.h"
 #include "game/ui/panels/NotificationDialogBase.h"
 #include "game/ui/panels/PanelBase.h"
+#include "game/ui/panels/PickRow.h"
 #include "game/ui/widgets/PresetCatalog.h"
 
 namespace Game
 {
+    // An entry of the list: its label, and the sum it pays or that it waits
+    // for a larger office.
+    class PresetRow final : public PickRow<PresetEntry>
+    {
+        MRT_CLASS(PresetRow, PickRow<PresetEntry>)
+    public:
+        static constexpr const char16_t* kSumKey = u"preset_sum";
+        static constexpr const char16_t* kLockedKey = u"preset_locked";
+
+    protected:
+        void OnBind(const mrt::Ref<PresetEntry>& entry, const mrt::Ref<mrt::Object>& context) override;
+    };
+
     class PresetPickerPanel final : public PanelBase
     {
         MRT_CLASS(PresetPickerPanel, PanelBase)
@@ -29,6 +43,12 @@ namespace Game
         mrt::Ref<VezozEngine::GameObject> firstList;
         mrt::Ref<VezozEngine::GameObject> secondList;
         mrt::Ref<VezozEngine::Transform> listContent;
+        // The rows of the two layouts, each filled by a builder of its own
+        // (a builder hands its released rows out again, whatever the prefab).
+        mrt::Ref<PresetRow> firstItemPrefab;
+        mrt::Ref<PresetRow> secondItemPrefab;
+        mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>> firstFiller;
+        mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>> secondFiller;
         float fillInterval = 0.02f;
         mrt::Ref<VezozEngine::GameObject> emptyMarker;
         mrt::Ref<PresetCatalog::Entries> entries;

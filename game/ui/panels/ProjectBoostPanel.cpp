@@ -2,6 +2,7 @@
 
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelUtilityRecords.h"
@@ -11,6 +12,15 @@
 namespace Game
 {
     namespace VE = VezozEngine;
+
+    void BoostOfferRow::OnBind(const mrt::Ref<BoostOffer>& offer, const mrt::Ref<mrt::Object>&)
+    {
+        if (!offer)
+            return;
+        ShowTexts(offer->get_Label(),
+                  StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kDetailKey)), {mrt::FormatArg(TextFormat::ShortNumber(offer->price)),
+                                                                                          mrt::FormatArg(offer->designPoints), mrt::FormatArg(offer->techPoints)}));
+    }
 
     void ProjectBoostPanel::OnOfferClicked(const mrt::Ref<BoostOffer>& offer) { selectedOffer = offer; }
 
@@ -48,7 +58,17 @@ namespace Game
         if (VE::Object::op_Implicit(titleText))
             VE::TextMesh::RtlTextSetter::SetCanvasText(titleText,
                                                        StaticHelpers::FormatArgs(StaticHelpers::LocaGet(mrt::Str(kTitleKey)), {mrt::FormatArg(name)}));
-        offers = boostCalculator ? boostCalculator->offers : mrt::New<BoostCalculator::Offers>();
+        if (!boostCalculator)
+            boostCalculator = mrt::New<BoostCalculator>();
+        offers = boostCalculator->offers ? boostCalculator->offers : mrt::New<BoostCalculator::Offers>();
+        const mrt::WeakRef<ProjectBoostPanel> self(mrt::RefTo(this));
+        FillPickList<BoostOfferRow>(
+            filler, itemPrefab, contentRoot, offers,
+            [self](const mrt::Ref<BoostOffer>& offer) {
+                if (const mrt::Ref<ProjectBoostPanel> panel = self.Lock())
+                    panel->OnOfferClicked(offer);
+            },
+            fillInterval, get_logger(), director ? director->Container : nullptr);
     }
 
     void ProjectBoostPanel::OnLanguageChanged()
@@ -69,6 +89,8 @@ namespace Game
     {
         c.Field("boostCalculator", &ProjectBoostPanel::boostCalculator);
         c.Field("titleText", &ProjectBoostPanel::titleText);
+        c.Field("itemPrefab", &ProjectBoostPanel::itemPrefab);
+        c.Field("fillInterval", &ProjectBoostPanel::fillInterval);
         c.Method("OnOfferClicked", &ProjectBoostPanel::OnOfferClicked, {"offer"});
     }
 }

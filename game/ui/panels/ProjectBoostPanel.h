@@ -7,11 +7,23 @@
 
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/ui/panels/NotificationDialogBase.h"
+#include "game/ui/panels/PickRow.h"
 #include "game/ui/widgets/BoostCalculator.h"
 #include "managed/text-mesh/components/TextBase.h"
 
 namespace Game
 {
+    // An offer of the list: its label, and its price with the points it adds.
+    class BoostOfferRow final : public PickRow<BoostOffer>
+    {
+        MRT_CLASS(BoostOfferRow, PickRow<BoostOffer>)
+    public:
+        static constexpr const char16_t* kDetailKey = u"boost_offer_detail";
+
+    protected:
+        void OnBind(const mrt::Ref<BoostOffer>& offer, const mrt::Ref<mrt::Object>& context) override;
+    };
+
     class ProjectBoostPanel final : public NotificationDialogBase
     {
         MRT_CLASS(ProjectBoostPanel, NotificationDialogBase)
@@ -19,7 +31,12 @@ namespace Game
         static constexpr const char16_t* kTitleKey = u"boost_title";
         static constexpr const char16_t* kBuyKey = u"boost_buy";
 
+        // Without one the panel makes its own at the first opening.
         mrt::Ref<BoostCalculator> boostCalculator;
+        // One row per offer under the content root, one every fillInterval.
+        mrt::Ref<BoostOfferRow> itemPrefab;
+        mrt::Ref<ItemListBuilder<BoostOfferRow, BoostOffer>> filler;
+        float fillInterval = 0.02f;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> titleText;
         mrt::Ref<BoostOffer> selectedOffer;
         // What the list shows.

@@ -11,6 +11,7 @@
 #include "game/model/data/KnowledgeService.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/data/DevelopmentConfig.h"
+#include "game/model/data/GameDataRegistry.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
 #include "game/ui/widgets/IconRegistry.h"
@@ -33,6 +34,28 @@ namespace Game
         mrt::Ref<mrt::String> Loc(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(std::u16string_view(key))); }
 
         mrt::Ref<IGameDirector> DirectorOr(const mrt::Ref<IGameDirector>& director) { return director ? director : AppRoot::Get()->Director; }
+
+        // The running game's experience levels, for a slider the scene gives none.
+        mrt::Ref<ExperienceLevels> RootLevels()
+        {
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            return root && root->DataRegistry ? root->DataRegistry->experience : nullptr;
+        }
+
+        // The running game's fit hints: its catalog's genre fits and what the
+        // company knows; none before the interface controller has a catalog.
+        mrt::Ref<FitHints> RootFitHints()
+        {
+            const mrt::Ref<AppRoot>& root = AppRoot::Get();
+            const mrt::Ref<GameDirector> director = root ? mrt::As<GameDirector>(root->Director) : nullptr;
+            const mrt::Ref<GameUiController> ui = director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
+            if (!ui || !ui->Catalog)
+                return nullptr;
+            const mrt::Ref<FitHints> hints = mrt::New<FitHints>();
+            hints->configuration = ui->Catalog;
+            hints->knowledge = ui->Knowledge;
+            return hints;
+        }
 
         // The root's stage panel, else the one the group sits in: the
         // stage panel waits inactive, out of the host's reach.
@@ -97,6 +120,11 @@ namespace Game
     void FocusSlider::Setup(const mrt::Ref<ConfigurationItem>& area, float percent)
     {
         set_Value(percent / 100.0f);
+        // A slider of the scene names neither service: the running game's.
+        if (!levels)
+            levels = RootLevels();
+        if (!fitHints)
+            fitHints = RootFitHints();
         SetEffectText(levels && area ? levels->GetLevel(area->experience) : 0.0);
         const mrt::Ref<ISpriteLookup> lookup = sprites ? sprites : IconRegistry::GameAssets();
         if (const mrt::Ref<VectorImage> vector = mrt::As<VectorImage>(icon); vector && lookup && area)
@@ -236,7 +264,10 @@ namespace Game
         if (settingUp)
             return;
         if (const mrt::Ref<DevelopmentStagePanel> panel = StagePanel(*this))
+        {
             panel->StoreStageDefaults();
+            panel->UpdateShares();
+        }
     }
 
     void FocusSliderGroup::BindSlider(const mrt::Ref<FocusSlider>& slider)

@@ -1,5 +1,6 @@
 #include "game/ui/widgets/ViewSwitcher.h"
 
+#include "game/model/root/AppRoot.h"
 #include "game/model/root/LanguageChanges.h"
 #include "game/ui/widgets/PanelHeader.h"
 #include "managed/common-framework/Core/CommonUtils.h"
@@ -17,6 +18,9 @@ namespace Game
         get_CachedGameObject()->SetActive(false);
         OnInit();
         OnLanguageChanged();
+        // A view of the scene is given no root: the running game's.
+        if (!appRoot)
+            appRoot = AppRoot::Get();
         if (!appRoot)
             mrt::ThrowNullReference();
         ListenToLanguageChanges(*appRoot, languageHandler, this, &SwitchableView::LanguageChanged);

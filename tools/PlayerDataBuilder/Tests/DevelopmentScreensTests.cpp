@@ -11,7 +11,12 @@
 #include "game/foundation/ui/ToggleWidgets.h"
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/DevelopmentStagePanel.h"
+#include "game/ui/panels/DesignBudgetPanel.h"
+#include "game/ui/panels/FeatureBuildPanel.h"
 #include "game/ui/panels/HireCandidatePanel.h"
+#include "game/ui/panels/JobOfferPanel.h"
+#include "game/ui/panels/PresetPickerPanel.h"
+#include "game/ui/panels/ProjectBoostPanel.h"
 #include "game/ui/widgets/ListSections.h"
 #include "managed/common-framework/Flow/AppState.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
@@ -114,5 +119,55 @@ namespace DevelopmentScreensTestsFile
         EXPECT_TRUE(panel->itemPrefab->nameText && panel->itemPrefab->detailText && panel->itemPrefab->button);
         EXPECT_FALSE(panel->itemPrefab->pickMarker->get_activeSelf());
         EXPECT_EQ(panel->confirmButton->get_gameObject()->get_name()->ToUtf8(), "ConfirmButton");
+    }
+
+    // The pick lists and the two selection panels wait hidden, each bound
+    // to its UI state, with the parts their openings fill: the list and its
+    // row prefab, or the sections with the entries' prefab.
+    TEST_F(DevelopmentScreens, TheSideWorkAndSelectionPanelsWaitHiddenWithTheirParts)
+    {
+        struct Case
+        {
+            const char* object;
+            const char16_t* state;
+            bool (*partsSet)(GameObject*);
+        };
+        const Case cases[] = {
+            {"Job Offers", Game::UiStateNames::JobOffer,
+             [](GameObject* o) {
+                 const auto p = ScriptOn<Game::JobOfferPanel>(o);
+                 return p && p->confirmButton && p->listParent && p->itemPrefab && p->itemPrefab->nameText && p->itemPrefab->detailText;
+             }},
+            {"Project Boost", Game::UiStateNames::ProjectBoost,
+             [](GameObject* o) {
+                 const auto p = ScriptOn<Game::ProjectBoostPanel>(o);
+                 return p && p->confirmButton && p->contentRoot && p->titleText && p->itemPrefab && p->itemPrefab->pickMarker;
+             }},
+            {"Preset Picker", Game::UiStateNames::PresetPicker,
+             [](GameObject* o) {
+                 const auto p = ScriptOn<Game::PresetPickerPanel>(o);
+                 return p && p->startButton && p->listContent && p->firstList && p->secondList && p->emptyMarker && p->firstItemPrefab &&
+                        p->secondItemPrefab && p->firstItemPrefab != p->secondItemPrefab;
+             }},
+            {"Feature Build", Game::UiStateNames::FeatureBuild,
+             [](GameObject* o) {
+                 const auto p = ScriptOn<Game::FeatureBuildPanel>(o);
+                 return p && p->nameInput && p->costText && p->confirmButton && p->entryPrefab && p->sectionTemplate && p->tabRoot;
+             }},
+            {"Design Budget", Game::UiStateNames::DesignBudget,
+             [](GameObject* o) {
+                 const auto p = ScriptOn<Game::DesignBudgetPanel>(o);
+                 return p && p->editor && p->editor->slider && p->editor->nameInput && p->backBar && p->stepPages && p->stepPages->Count() == 2 &&
+                        p->nextStepButtons && p->nextStepButtons->Count() == 1 && p->entryPrefab && p->costText && p->confirmButton;
+             }},
+        };
+        for (const Case& c : cases)
+        {
+            GameObject* object = FindLoaded(c.object);
+            ASSERT_NE(object, nullptr) << c.object;
+            EXPECT_FALSE(object->IsActive()) << c.object;
+            EXPECT_TRUE(c.partsSet(object)) << c.object;
+            EXPECT_TRUE(BoundToState(ScriptOn<Game::PanelBase>(object), c.state)) << c.object;
+        }
     }
 }

@@ -374,6 +374,75 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/new-company.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/new-company.png");
     }
 
+    // From an empty data folder: the start screen's button, the new company
+    // panel's start with its defaults, and the welcome command's boost offers.
+    const char* const kNewCompanyToTheWelcomeBoost = "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                                     "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                                     "wait active \"Dialog Canvas/New Company/Card/StartButton\" 120\n"
+                                                     "wait frames 20\n"
+                                                     "tap \"Dialog Canvas/New Company/Card/StartButton\"\n"
+                                                     "wait state NoticeState04 600\n";
+
+    // From an empty data folder the new company's welcome command opens the
+    // boost offers over the office, with the game standing (the new company
+    // panel's close resumes the game it leaves); its three rows fill in, and
+    // the back key closes it without a purchase and lets the game run again.
+    TEST(PlayerScreens, TheWelcomeCommandsBoostOffersListTheirRowsAndTheBackKeyClosesThem)
+    {
+        const std::string card = "\"Development Canvas/Project Boost/Card/";
+        const Played played = Play("boost",
+                                   std::string(kNewCompanyToTheWelcomeBoost) +
+                                   "wait active " + card + "List/ListItem2\" 30\n"
+                                   "check screen-state == \"ProjectBoost\"\n"
+                                   "check paused == 1\n"
+                                   "check cash == 70000\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n"
+                                   "check cash == 70000\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+    }
+
+    // From an empty data folder, past the welcome's boost offers, the
+    // office's new-game command opens the creation panel on its home page
+    // with the game standing; a tap on the first genre opens the genre page
+    // and the back key goes home again. The home page equals
+    // game/ui/Tests/data/game-creation.png.
+    TEST(PlayerScreens, TheNewGameCommandOpensTheCreationPanelsHomeAndItsGenrePage)
+    {
+        const std::string creation = "Dialog Canvas/Game Creation/Card/Choices/";
+        const Played played = Play("creation",
+                                   std::string(kNewCompanyToTheWelcomeBoost) +
+                                   "wait frames 10\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+                                   "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
+                                   "wait frames 20\n"
+                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
+                                   "wait active \"Dialog Canvas/Game Creation/Card/StartButton\" 60\n"
+                                   "wait frames 20\n"
+                                   "check screen-state == \"GameCreation\"\n"
+                                   "check paused == 1\n"
+                                   "check \"active(" + creation + "Home)\" == 1\n"
+                                   "screenshot game-creation.png 256x144\n"
+                                   "tap \"" + creation + "Home/Genres/Genre0\"\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + creation + "Genre Page)\" == 1\n"
+                                   "check \"active(" + creation + "Home)\" == 0\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + creation + "Home)\" == 1\n"
+                                   "check screen-state == \"GameCreation\"\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/game-creation.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-creation.png");
+    }
+
     // A driven career saved in slot 1 is continued from the start screen;
     // the menu pauses it and its load list shows the slots on disk.
     TEST(PlayerScreens, TheMainMenuOverAContinuedGameListsTheSlotsOnDisk)

@@ -80,6 +80,23 @@ namespace ScreenPanelTest
             company->notificationQueue->Add(notice);
             return mrt::New<Game::NotificationDialogRequest>(notice, [this] { ++done; });
         }
+        // A pick list's row prefab (stored inactive) with its two texts.
+        template <class TRow> mrt::Ref<TRow> PickRowPrefab(const char* name)
+        {
+            const mrt::Ref<VE::GameObject> prefab = ButtonObject(name);
+            prefab->AddComponent<Game::ButtonWidget>();
+            const mrt::Ref<TRow> row = prefab->AddComponent<TRow>();
+            row->nameText = UiObject("Name", prefab)->AddComponent<MTX_CanvasText>();
+            row->detailText = UiObject("Detail", prefab)->AddComponent<MTX_CanvasText>();
+            prefab->SetActive(false);
+            return row;
+        }
+        // The rows a list builder made under the parent, none when it made none.
+        template <class TBuilder> int32_t RowsUnder(const mrt::Ref<TBuilder>& filler, const mrt::Ref<VE::Transform>& parent)
+        {
+            const auto* rows = filler ? filler->ItemsUnder(parent) : nullptr;
+            return rows ? static_cast<int32_t>(rows->size()) : 0;
+        }
         int Clicks() const
         {
             int n = 0;

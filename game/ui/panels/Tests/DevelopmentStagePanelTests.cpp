@@ -380,4 +380,72 @@ namespace DevelopmentStagePanelTestsFile
         EXPECT_EQ(director->CreationStep, 5);
         EXPECT_EQ(done, 1);
     }
+
+    // An area's page tab names the area; while features of the area are
+    // ticked it adds the share of their work the area's slider covers (each
+    // feature asks for a third of the stage): a slider change or another
+    // tick rewrites it, and an untick brings the plain name back.
+    TEST_F(DevelopmentStagePanelTest, AnAreasTabShowsWhatItsShareCoversOfItsTickedFeatures)
+    {
+        DirectorTest::SetText(DevelopmentStagePanel::kShareLabelKey, "{0}: {1}%");
+        DirectorTest::SetText(u"area_sound_name", "Sound");
+        // The pages' tabs, one per category page (the panel woke without any).
+        std::vector<mrt::Ref<VE::TextMesh::MTX_TextBase>> captions;
+        const mrt::Ref<VE::GameObject> tabRoot = UiObject("Tabs", panel->get_gameObject());
+        for (size_t i = 0; i < std::size(DevelopmentStagePanel::kCategoryOrder); ++i)
+        {
+            const mrt::Ref<VE::GameObject> tab = ButtonObject(("Tab" + std::to_string(i)).c_str());
+            tab->get_transform()->SetParent(tabRoot->get_transform(), false);
+            UiObject("Label", tab)->AddComponent<MTX_CanvasText>();
+            const mrt::Ref<Game::ButtonWidget> button = tab->AddComponent<Game::ButtonWidget>();
+            const mrt::Ref<Game::ListSectionTab> sectionTab = tab->AddComponent<Game::ListSectionTab>();
+            sectionTab->button = button;
+            panel->tabs.push_back(sectionTab);
+            captions.push_back(button->get_label());
+        }
+        auto args = mrt::New<Game::ChoicesArgs>();
+        const auto areas = mrt::New<Game::GameDirector::AreaList>();
+        args->Choices = areas;
+        const mrt::Ref<ConfigurationItem> sound = Area(mrt::ToUtf8(Game::GameDataRegistry::ExperienceKey(Game::ResearchCategory::Sound)).c_str());
+        sound->nameKey = mrt::Str("area_sound_name");
+        areas->Add(sound);
+        areas->Add(Area("area_engine"));
+        areas->Add(Area("area_story"));
+        Open(Game::UiStateNames::DevelopmentStage, args);
+        // Sound (category 2) is the fifth page.
+        const mrt::Ref<VE::TextMesh::MTX_TextBase>& soundTab = captions[4];
+        ASSERT_TRUE(soundTab);
+        EXPECT_EQ(mrt::ToUtf8(soundTab->get_Text()), "Sound") << "no feature: the area's name";
+
+        const mrt::Ref<ResearchItem> chip = TechItem("sound_chip", "graphics", 1000);
+        chip->Category = mrt::Str("Sound");
+        const mrt::Ref<ResearchItem> synth = TechItem("sound_synth", "graphics", 1000);
+        synth->Category = mrt::Str("Sound");
+        panel->OnItemAdded(chip);
+        EXPECT_EQ(mrt::ToUtf8(soundTab->get_Text()), "Sound") << "an even share covers one feature in full";
+        Slide(0, 1.0f);
+        Slide(1, 0.0f);
+        Slide(2, 0.0f);
+        EXPECT_EQ(mrt::ToUtf8(soundTab->get_Text()), "Sound: 240%") << "80 of the stage for a third's work";
+        panel->OnItemAdded(synth);
+        EXPECT_EQ(mrt::ToUtf8(soundTab->get_Text()), "Sound: 120%");
+        panel->OnItemRemoved(chip);
+        panel->OnItemRemoved(synth);
+        EXPECT_EQ(mrt::ToUtf8(soundTab->get_Text()), "Sound");
+    }
+
+    // The covered share: 100 without features, else the area's share over a
+    // third of the stage per feature.
+    TEST(DevelopmentStageFocusShare, EachFeatureAsksForAThirdOfTheStage)
+    {
+        const mrt::Ref<Game::WeeklyProcessor> rules = mrt::New<Game::WeeklyProcessor>();
+        auto features = mrt::New<DevelopmentStagePanel::Features>();
+        EXPECT_DOUBLE_EQ(rules->GetFocusShare(nullptr, features, 80), 100);
+        EXPECT_DOUBLE_EQ(rules->GetFocusShare(nullptr, nullptr, 10), 100);
+        features->Add(mrt::New<ResearchItem>());
+        features->Add(nullptr);
+        EXPECT_DOUBLE_EQ(rules->GetFocusShare(nullptr, features, 10), 30);
+        features->Add(mrt::New<ResearchItem>());
+        EXPECT_DOUBLE_EQ(rules->GetFocusShare(nullptr, features, 80), 120);
+    }
 }

@@ -134,4 +134,25 @@ namespace JobOfferPanelTestsFile
         EXPECT_FALSE(panel->selectedOffer);
         EXPECT_FALSE(panel->confirmButton->IsInteractable());
     }
+
+    // The offers' rows come at once, each with the job's title; a tap on the
+    // second row picks its job and enables confirm, and a reopening of
+    // another mode lists only that mode's rows.
+    TEST_F(JobOfferPanelTest, TheRowsComeAtOnceAndATapOnARowPicksItsJob)
+    {
+        panel->itemPrefab = PickRowPrefab<Game::JobOfferRow>("Job Row");
+        panel->listParent = UiObject("List", panel->get_gameObject())->get_transform();
+        Open(Game::UiStateNames::JobOffer, mrt::BoxValue<int32_t>(0));
+        ASSERT_EQ(RowsUnder(panel->filler, panel->listParent), 2);
+        const mrt::Ref<Game::JobOfferRow> row = mrt::As<Game::JobOfferRow>((*panel->filler->ItemsUnder(panel->listParent))[1]);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(mrt::ToUtf8(row->nameText->get_Text()), "work1");
+        row->OnClick();
+        EXPECT_EQ(panel->selectedOffer, (*panel->offers)[1]);
+        EXPECT_TRUE(panel->confirmButton->IsInteractable());
+        PressBack(*panel);
+        Frames(1);
+        Open(Game::UiStateNames::JobOffer, mrt::BoxValue<int32_t>(1));
+        EXPECT_EQ(RowsUnder(panel->filler, panel->listParent), 1);
+    }
 }

@@ -110,4 +110,35 @@ namespace PresetPickerPanelTestsFile
         EXPECT_TRUE(panel->emptyMarker->get_activeSelf());
         EXPECT_FALSE(panel->startButton->get_gameObject()->get_activeSelf());
     }
+
+    // Each layout fills with its own row prefab; a row says what its entry
+    // pays, or that it waits for a larger office.
+    TEST_F(PresetPickerPanelTest, EachLayoutFillsWithItsOwnRowsAndTheirDetailSaysSumOrLock)
+    {
+        DirectorTest::SetText(Game::PresetRow::kSumKey, "Pays {0}");
+        DirectorTest::SetText(u"TextFormat.Thousands", "{0}K");
+        DirectorTest::SetText(Game::PresetRow::kLockedKey, "Locked");
+        panel->firstItemPrefab = PickRowPrefab<Game::PresetRow>("Sponsored Row");
+        panel->secondItemPrefab = PickRowPrefab<Game::PresetRow>("Plan Row");
+        // The plans' rows tell themselves apart by a third part.
+        UiObject("Plan Mark", panel->secondItemPrefab->get_gameObject());
+        const auto details = [&] {
+            std::string out;
+            const auto& filler = director->Pending->kind->View() == Game::PresetEntry::kPaidKind ? panel->firstFiller : panel->secondFiller;
+            for (const auto& view : *filler->ItemsUnder(panel->listContent))
+                out += (out.empty() ? "" : "|") + mrt::ToUtf8(mrt::As<Game::PresetRow>(view)->detailText->get_Text()) + ";" +
+                       std::to_string(view->get_transform()->get_childCount());
+            return out;
+        };
+        Open(Game::UiStateNames::PresetPicker, QueuedRequest());
+        Frames(20, 0.02);
+        EXPECT_EQ(details(), "Pays 40K;3|Pays 120K;3|Locked;3") << "office level 2 opens the first two";
+        PressBack(*panel);
+        Frames(1);
+        director->Pending->kind = mrt::Str(Game::PresetCatalog::kPlanKind);
+        Open(Game::UiStateNames::PresetPicker, QueuedRequest());
+        Frames(20, 0.02);
+        EXPECT_EQ(details(), ";4|;4") << "the plans pay nothing";
+        EXPECT_EQ(RowsUnder(panel->firstFiller, panel->listContent), 0) << "the sponsored games' rows are gone";
+    }
 }

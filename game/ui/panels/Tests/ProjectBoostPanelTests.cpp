@@ -130,4 +130,22 @@ namespace ProjectBoostPanelTestsFile
         EXPECT_EQ(mrt::ToUtf8(panel->titleText->get_Text()), "A push for ");
         EXPECT_FALSE(calculator->ApplyBoost(company.Get(), Offer(0)));
     }
+
+    // The offers' rows fill in one every 0.02 s under the content root; a
+    // tap on a row picks its offer, and its detail names price and points.
+    TEST_F(ProjectBoostPanelTest, TheOffersRowsFillOneByOneAndATapPicksTheirOffer)
+    {
+        DirectorTest::SetText(Game::BoostOfferRow::kDetailKey, "{0}: +{1} design, +{2} tech");
+        DirectorTest::SetText(u"TextFormat.Thousands", "{0}K");
+        panel->itemPrefab = PickRowPrefab<Game::BoostOfferRow>("Boost Row");
+        Open(Game::UiStateNames::ProjectBoost, QueuedRequest("boost offer"));
+        EXPECT_LT(RowsUnder(panel->filler, panel->contentRoot), 3) << "not all at once";
+        Frames(10, 0.02);
+        ASSERT_EQ(RowsUnder(panel->filler, panel->contentRoot), 3);
+        const mrt::Ref<Game::BoostOfferRow> row = mrt::As<Game::BoostOfferRow>((*panel->filler->ItemsUnder(panel->contentRoot))[2]);
+        ASSERT_TRUE(row);
+        EXPECT_EQ(mrt::ToUtf8(row->detailText->get_Text()), "400K: +60 design, +60 tech");
+        row->OnClick();
+        EXPECT_EQ(panel->selectedOffer, Offer(2));
+    }
 }

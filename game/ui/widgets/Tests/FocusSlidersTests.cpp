@@ -6,6 +6,9 @@
 
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/Tests/ModelTestSupport.h"
+#include "game/foundation/core/StaticHelpers.h"
+#include "game/model/data/ExperienceLevels.h"
+#include "game/model/data/GameDataRegistry.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/model/data/MersenneTwister.h"
 #include "game/model/data/Topic.h"
@@ -197,6 +200,30 @@ namespace FocusSlidersTestsFile
         group->Setup(Areas({"a", "b", "c"}));
         EXPECT_FLOAT_EQ((*group->GetValues())[1], 0.25f);
         EXPECT_EQ(Lines(TallowinCommonCore::LogLevel::Warning), 2);
+    }
+
+    // A slider the scene gives no level scale reads the running game's, so
+    // its row shows the area's level, not 0; without a catalog of the
+    // interface controller it shows no fit grade.
+    TEST_F(FocusSlidersTest, WithoutServicesOfItsOwnASliderReadsTheRunningGamesLevels)
+    {
+        root->DataRegistry = mrt::New<Game::GameDataRegistry>();
+        const mrt::Ref<Game::ExperienceLevels> levels = mrt::New<Game::ExperienceLevels>();
+        levels->thresholds = mrt::New<mrt::List<double>>();
+        for (const double t : {0.0, 100.0, 200.0, 400.0})
+            levels->thresholds->Add(t);
+        root->DataRegistry->experience = levels;
+        const mrt::Ref<Game::ConfigurationItem> area = Area("graphics");
+        area->experience = 250.0;
+        const mrt::Ref<FocusSlider> slider = (*group->sliders)[0];
+        slider->Setup(area, 40.0f);
+        EXPECT_EQ(slider->levels, levels);
+        const double level = levels->GetLevel(250.0);
+        ASSERT_GT(level, 0.0) << "the scale gives the area a level";
+        EXPECT_EQ(mrt::ToUtf8(slider->effectText->get_Text()),
+                  mrt::ToUtf8(Game::StaticHelpers::LocaGet(mrt::Str(Game::DisplayTexts::kFocusEffectKey))) + std::to_string(static_cast<int>(level)));
+        EXPECT_FALSE(slider->fitHints) << "the test world's controller has no catalog";
+        EXPECT_FALSE(slider->hintObject->get_activeSelf());
     }
 
     // Moving the sliders keeps their positions with the stage.

@@ -11,6 +11,7 @@
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -55,29 +56,40 @@ namespace PlayerDataBuild::Development
             return prefab.ok();
         }
 
-        // A candidate of a staff search: the name, the level and salary, the pick's marker.
-        bool PlanCandidateRow(Build& build, std::string& error)
+        // A row of a pick list: the name, a line of detail (level and salary,
+        // pay and weeks, price and points, a sum), the pick's marker.
+        MonoBehaviour* PlanPickRow(Build& build, const char* path, const char* name, const char* className, std::string& error)
         {
-            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kCandidateRowPath, error);
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
             GameObject* root = Widgets::Button(prefab, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(760.0f, 64.0f)),
-                                               "Candidate Row", "");
+                                               name, "");
             MonoBehaviour* size = prefab.Script(*root, UIScript("LayoutElement"));
             prefab.fields.SetNumber(size, "m_MinHeight", 64.0);
             prefab.fields.SetNumber(size, "m_PreferredHeight", 64.0);
             GameObject* marker = prefab.UIObject("Pick", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(28.0f, 28.0f)));
             Widgets::Sprite(prefab, *marker, "CheckMark", kHeading);
             build.storedInactive.push_back(marker);
-            MonoBehaviour* name = nullptr;
-            Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 380.0f, 0.0f), "", 26.0f, kBody, &name, Widgets::kAlignLeftMiddle);
+            MonoBehaviour* nameText = nullptr;
+            Label(prefab, root, "Name", RectLayout::Stretch(60.0f, 0.0f, 360.0f, 0.0f), "", 26.0f, kBody, &nameText, Widgets::kAlignLeftMiddle);
             MonoBehaviour* detail = nullptr;
-            Label(prefab, root, "Detail", RectLayout::Stretch(380.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
-            MonoBehaviour* row = prefab.Script(*root, GameScript("CandidateRow"));
+            Label(prefab, root, "Detail", RectLayout::Stretch(410.0f, 0.0f, 16.0f, 0.0f), "", 22.0f, kBody, &detail, Widgets::kAlignRightMiddle);
+            MonoBehaviour* row = prefab.Script(*root, GameScript(className));
             prefab.fields.SetObject(row, "button", ButtonWidgetOf(prefab, root));
-            prefab.fields.SetObject(row, "nameText", name);
+            prefab.fields.SetObject(row, "nameText", nameText);
             prefab.fields.SetObject(row, "detailText", detail);
             prefab.fields.SetObject(row, "pickMarker", marker);
-            return prefab.ok();
+            return prefab.ok() ? row : nullptr;
         }
+
+        // The pick lists' row prefabs' scripts.
+        struct PickRows
+        {
+            MonoBehaviour* candidate = nullptr;
+            MonoBehaviour* job = nullptr;
+            MonoBehaviour* boost = nullptr;
+            MonoBehaviour* sponsored = nullptr;
+            MonoBehaviour* plan = nullptr;
+        };
 
         // A slider of 0 to the highest value across its rect, its round
         // handle (as wide as the rect is high) in the colour, at 0.
@@ -130,47 +142,44 @@ namespace PlayerDataBuild::Development
             scene.fields.SetBool(column, "m_ChildControlHeight", false);
         }
 
-        void PlanStagePanel(SceneAuthoring& scene, GameObject* canvas)
+        // The child of the name under the object, none when it has none.
+        Transform* FindChild(GameObject* object, const char* name)
         {
-            Build& build = scene.build();
-            GameObject* object = nullptr;
-            MonoBehaviour* title = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 640.0f), "", &object, &title);
+            Transform* parent = object->QueryComponent<Transform>();
+            for (size_t i = 0; i < parent->GetChildrenCount(); ++i)
+                if (Transform* child = parent->GetChild((int)i); std::string(child->GetGameObjectPtr()->GetName()) == name)
+                    return child;
+            return nullptr;
+        }
 
-            // The focus areas' slot: the three focus sliders over their share
-            // bar, scaled from their own width to the slot's.
-            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -100.0f), Vector2f(440.0f, 180.0f)));
-            GameObject* group = Charts::FocusSliders(scene, focus, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(0.0f, 0.0f),
-                                                                                 Vector2f(Charts::kFocusSlidersWidth, Charts::kFocusSlidersHeight)));
-            const float scale = 440.0f / Charts::kFocusSlidersWidth;
-            group->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+        // A row's part moved along the row to x, at the width given.
+        void Place(Transform* row, const char* name, float x, float width)
+        {
+            if (Transform* part = FindChild(row->GetGameObjectPtr(), name))
+                if (UI::RectTransform* rect = dynamic_cast<UI::RectTransform*>(part))
+                {
+                    rect->SetAnchoredPosition(Vector2f(x, rect->GetAnchoredPosition().y));
+                    rect->SetSizeDelta(Vector2f(width, rect->GetSizeDelta().y));
+                }
+        }
 
-            // Who works on each area, shown for games above the smallest size.
-            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -100.0f), Vector2f(520.0f, 180.0f)));
-            std::vector<Object*> slots;
-            for (int i = 0; i < 3; ++i)
-            {
-                const std::string name = "FocusSlot" + std::to_string(i);
-                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -8.0f - 58.0f * i), Vector2f(52.0f, 52.0f)));
-                Widgets::Sprite(scene, *slot, "Circle", kTrack);
-                GameObject* drop = scene.UIObject("DropHighlight", slot, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
-                Widgets::Sprite(scene, *drop, "Circle", VezozEngine::Color(kHeading.r, kHeading.g, kHeading.b, 0.5f));
-                build.storedInactive.push_back(drop);
-                MonoBehaviour* staffSlot = scene.Script(*slot, GameScript("StaffSlot"));
-                scene.fields.SetObject(staffSlot, "dropHighlight", drop);
-                slots.push_back(staffSlot);
-            }
-            GameObject* staffArea2 = scene.UIObject("StaffArea2", staffArea, RectLayout::Stretch(100.0f, 0.0f, 0.0f, 0.0f));
-            GameObject* container = scene.UIObject("StaffContainer", staffArea2, RectLayout::Stretch());
-            MonoBehaviour* row = scene.Script(*container, UIScript("HorizontalLayoutGroup"));
-            scene.fields.SetNumber(row, "m_Spacing", 8);
-            scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
-            scene.fields.SetBool(row, "m_ChildControlWidth", false);
-            GameObject* staffTemplate = Widgets::StaffFace(scene, container, Box(0.0f, 0.0f, 52.0f, 52.0f), "StaffTemplate");
-            build.storedInactive.push_back(staffTemplate);
+        // A sectioned list: the tabs of its pages along the top, the
+        // sections side by side in a scrolling strip, each a header over a
+        // column of entries.
+        struct SectionParts
+        {
+            GameObject* area = nullptr;
+            GameObject* tabs = nullptr;
+            GameObject* content = nullptr;
+            MonoBehaviour* scrollRect = nullptr;
+            GameObject* section = nullptr;
+        };
 
-            // The features the stage may buy, one section per category.
-            GameObject* features = scene.UIObject("FeatureArea", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 300.0f));
+        SectionParts SectionArea(SceneAuthoring& scene, GameObject* parent, const char* areaName, const RectLayout& layout)
+        {
+            SectionParts parts;
+            GameObject* features = scene.UIObject(areaName, parent, layout);
+            parts.area = features;
             GameObject* tabs = scene.UIObject("Tabs", features, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 0.0f), Vector2f(1100.0f, 44.0f)));
             for (int i = 0; i < kCategoryPages; ++i)
             {
@@ -208,6 +217,75 @@ namespace PlayerDataBuild::Development
             GameObject* header = section->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr();
             MonoBehaviour* headerLayout = scene.Script(*header, UIScript("LayoutElement"));
             scene.fields.SetNumber(headerLayout, "m_PreferredHeight", 44.0);
+            parts.tabs = tabs;
+            parts.content = content;
+            parts.scrollRect = scrollRect;
+            parts.section = section;
+            return parts;
+        }
+
+        // The sectioned panel's parts and its entry prefab on the panel.
+        void SetSectionFields(SceneAuthoring& scene, MonoBehaviour* panel, const SectionParts& parts)
+        {
+            SceneFields& fields = scene.fields;
+            fields.SetObject(panel, "content", parts.content->QueryComponent<UI::RectTransform>());
+            fields.SetObject(panel, "scrollView", parts.scrollRect);
+            fields.SetObject(panel, "tabRoot", parts.tabs->QueryComponent<Transform>());
+            fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, parts.section, "ListSectionView"));
+            fields.SetObject(panel, "entryPrefab", PrefabScriptOf(scene.build(), "TickEntryView"));
+        }
+
+        void PlanStagePanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            Build& build = scene.build();
+            GameObject* object = nullptr;
+            MonoBehaviour* title = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Development Stage", Vector2f(1160.0f, 640.0f), "", &object, &title);
+
+            // The focus areas' slot: the three focus sliders over their share
+            // bar, scaled from their own width to the slot's.
+            GameObject* focus = scene.UIObject("FocusSliders", card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(60.0f, -100.0f), Vector2f(440.0f, 180.0f)));
+            GameObject* group = Charts::FocusSliders(scene, focus, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(0.0f, 0.0f),
+                                                                                 Vector2f(Charts::kFocusSlidersWidth, Charts::kFocusSlidersHeight)));
+            const float scale = 440.0f / Charts::kFocusSlidersWidth;
+            group->QueryTransform()->SetLocalScale(Vector3f(scale, scale, 1.0f));
+            // Scaled down, a row's effect and fit grade need more of its width
+            // than the slider leaves them: the slider gives some up.
+            for (int i = 0; i < 3; ++i)
+                if (Transform* row = FindChild(group, ("Focus" + std::to_string(i)).c_str()))
+                {
+                    Place(row, "Focus Slider", 204.0f, 168.0f);
+                    Place(row, "Effect", 378.0f, 88.0f);
+                    Place(row, "Hint", 470.0f, 90.0f);
+                }
+
+            // Who works on each area, shown for games above the smallest size.
+            GameObject* staffArea = scene.UIObject("StaffArea", card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-60.0f, -100.0f), Vector2f(520.0f, 180.0f)));
+            std::vector<Object*> slots;
+            for (int i = 0; i < 3; ++i)
+            {
+                const std::string name = "FocusSlot" + std::to_string(i);
+                GameObject* slot = scene.UIObject(name.c_str(), staffArea, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(20.0f, -8.0f - 58.0f * i), Vector2f(52.0f, 52.0f)));
+                Widgets::Sprite(scene, *slot, "Circle", kTrack);
+                GameObject* drop = scene.UIObject("DropHighlight", slot, RectLayout::Stretch(-4.0f, -4.0f, -4.0f, -4.0f));
+                Widgets::Sprite(scene, *drop, "Circle", VezozEngine::Color(kHeading.r, kHeading.g, kHeading.b, 0.5f));
+                build.storedInactive.push_back(drop);
+                MonoBehaviour* staffSlot = scene.Script(*slot, GameScript("StaffSlot"));
+                scene.fields.SetObject(staffSlot, "dropHighlight", drop);
+                slots.push_back(staffSlot);
+            }
+            GameObject* staffArea2 = scene.UIObject("StaffArea2", staffArea, RectLayout::Stretch(100.0f, 0.0f, 0.0f, 0.0f));
+            GameObject* container = scene.UIObject("StaffContainer", staffArea2, RectLayout::Stretch());
+            MonoBehaviour* row = scene.Script(*container, UIScript("HorizontalLayoutGroup"));
+            scene.fields.SetNumber(row, "m_Spacing", 8);
+            scene.fields.SetBool(row, "m_ChildForceExpandWidth", false);
+            scene.fields.SetBool(row, "m_ChildControlWidth", false);
+            GameObject* staffTemplate = Widgets::StaffFace(scene, container, Box(0.0f, 0.0f, 52.0f, 52.0f), "StaffTemplate");
+            build.storedInactive.push_back(staffTemplate);
+
+            // The features the stage may buy, one section per category.
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 300.0f));
+            GameObject* features = sections.area;
 
             MonoBehaviour* cost = nullptr;
             Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
@@ -218,11 +296,7 @@ namespace PlayerDataBuild::Development
             // After its parts, so that they have woken when it wakes.
             MonoBehaviour* panel = Panel(scene, *object, "DevelopmentStagePanel");
             SceneFields& fields = scene.fields;
-            fields.SetObject(panel, "content", content->QueryComponent<UI::RectTransform>());
-            fields.SetObject(panel, "scrollView", scrollRect);
-            fields.SetObject(panel, "tabRoot", tabs->QueryComponent<Transform>());
-            fields.SetObject(panel, "sectionTemplate", ScriptOn(scene, section, "ListSectionView"));
-            fields.SetObject(panel, "entryPrefab", PrefabScriptOf(build, "TickEntryView"));
+            SetSectionFields(scene, panel, sections);
             fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
             fields.SetObject(panel, "costText", cost);
             fields.SetObject(panel, "focusSliders", ScriptOn(scene, group, "FocusSliderGroup"));
@@ -235,6 +309,80 @@ namespace PlayerDataBuild::Development
             fields.SetObject(panel, "staffTemplate", staffTemplate);
             fields.SetObject(panel, "featureArea", features);
             build.storedInactive.push_back(object);
+        }
+
+        // The price line and the confirm button along a card's foot.
+        MonoBehaviour* CostLine(SceneAuthoring& scene, GameObject* card)
+        {
+            MonoBehaviour* cost = nullptr;
+            Label(scene, card, "CostText", RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(40.0f, 40.0f), Vector2f(420.0f, 48.0f)), "", 28.0f, kBody, &cost,
+                  Widgets::kAlignLeftMiddle);
+            return cost;
+        }
+
+        // An engine from the researched technologies: its name, the
+        // technologies to tick by category, the price and the build.
+        void PlanFeatureBuildPanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Feature Build", Vector2f(1160.0f, 640.0f), "Build an engine", &object);
+            GameObject* name = Widgets::TextInput(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -96.0f), Vector2f(520.0f, 56.0f)), "NameInput");
+            const SectionParts sections = SectionArea(scene, card, "FeatureArea", RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
+            MonoBehaviour* cost = CostLine(scene, card);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Build the engine");
+            MonoBehaviour* panel = Panel(scene, *object, "FeatureBuildPanel");
+            SetSectionFields(scene, panel, sections);
+            scene.fields.SetObject(panel, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
+            scene.fields.SetObject(panel, "costText", cost);
+            scene.fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            scene.build().storedInactive.push_back(object);
+        }
+
+        // A design's budget: the home page with its name and scale, the
+        // page of design items to tick, the price and the approval.
+        void PlanDesignBudgetPanel(SceneAuthoring& scene, GameObject* canvas)
+        {
+            GameObject* object = nullptr;
+            GameObject* card = PanelCard(scene, canvas, "Design Budget", Vector2f(1160.0f, 640.0f), "Design budget", &object);
+            SceneFields& fields = scene.fields;
+            // Over the item page: the way back home.
+            MonoBehaviour* backBar = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(40.0f, -30.0f), Vector2f(200.0f, 52.0f)),
+                                                                "BackBar");
+            if (MonoBehaviour* heading = ScriptOn(scene, backBar->GetGameObjectPtr()->QueryComponent<Transform>()->GetChild(0)->GetGameObjectPtr(), "MTX_CanvasText"))
+                fields.SetText(heading, "text", "Design");
+            GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
+            MonoBehaviour* homeView = scene.Script(*home, GameScript("SwitchableView"));
+            fields.SetBool(homeView, "isDefault", true);
+            MonoBehaviour* text = nullptr;
+            Label(scene, home, "NameCaption", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(-300.0f, -40.0f), Vector2f(240.0f, 56.0f)), "Name", 26.0f, kMuted, &text,
+                  Widgets::kAlignLeftMiddle);
+            GameObject* name = Widgets::TextInput(scene, home, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(80.0f, -40.0f), Vector2f(520.0f, 56.0f)), "NameInput");
+            Label(scene, home, "ScaleCaption", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 50.0f), Vector2f(680.0f, 44.0f)), "Scale of the design", 26.0f,
+                  kMuted, &text);
+            MonoBehaviour* scale = PlainSlider(scene, home, "ScaleSlider", RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(680.0f, 32.0f)), 1.0,
+                                               kHeading);
+            GameObject* next = Widgets::Button(scene, home, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 20.0f), Vector2f(360.0f, 64.0f)), "NextStep",
+                                               "Choose the design items");
+            MonoBehaviour* editor = scene.Script(*home, GameScript("DesignEditor"));
+            fields.SetObject(editor, "nameInput", ScriptOn(scene, name, "TextInputWidget"));
+            fields.SetObject(editor, "slider", scale);
+            // The item page, shown by the home page's next step.
+            GameObject* items = scene.UIObject("ItemPage", card, RectLayout::Stretch(30.0f, 110.0f, 30.0f, 140.0f));
+            MonoBehaviour* itemView = scene.Script(*items, GameScript("SwitchableView"));
+            const SectionParts sections = SectionArea(scene, items, "ItemArea", RectLayout::Stretch());
+            MonoBehaviour* cost = CostLine(scene, card);
+            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-40.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
+                                                  "Approve the design");
+            MonoBehaviour* panel = Panel(scene, *object, "DesignBudgetPanel");
+            SetSectionFields(scene, panel, sections);
+            fields.SetObjects(panel, "stepPages", {homeView, itemView});
+            fields.SetObject(panel, "backBar", backBar);
+            fields.SetObject(panel, "editor", editor);
+            fields.SetObjects(panel, "nextStepButtons", {ButtonWidgetOf(scene, next)});
+            fields.SetObject(panel, "costText", cost);
+            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
+            scene.build().storedInactive.push_back(object);
         }
 
         // The staff search's booking: three kinds of search, the budget and its price.
@@ -267,35 +415,120 @@ namespace PlayerDataBuild::Development
             build.storedInactive.push_back(object);
         }
 
+        // A pick list's card: the title, the list of rows, the confirm button.
+        struct PickListParts
+        {
+            GameObject* object = nullptr;
+            GameObject* card = nullptr;
+            GameObject* list = nullptr;
+            GameObject* confirm = nullptr;
+            MonoBehaviour* title = nullptr;
+        };
+
+        PickListParts PickListCard(SceneAuthoring& scene, GameObject* canvas, const char* name, const char* titleText, const char* confirmName,
+                                   const char* confirmText)
+        {
+            PickListParts parts;
+            parts.card = PanelCard(scene, canvas, name, Vector2f(880.0f, 560.0f), titleText, &parts.object, &parts.title);
+            parts.list = scene.UIObject("List", parts.card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
+            RowColumn(scene, *parts.list, 10.0f);
+            parts.confirm = Widgets::Button(scene, parts.card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)),
+                                            confirmName, confirmText);
+            return parts;
+        }
+
+        // The fields a pick list's panel names its parts by.
+        struct PickListFields
+        {
+            const char* confirm = "confirmButton";
+            const char* list = "listParent";
+            const char* row = "itemPrefab";
+        };
+
+        // A pick list's panel of the class on its card, stored hidden: its
+        // confirm button, list parent and row prefab under its fields.
+        PickListParts PickListPanel(SceneAuthoring& scene, GameObject* canvas, const char* name, const char* titleText, const char* confirmName,
+                                    const char* confirmText, const char* className, const PickListFields& names, MonoBehaviour* row,
+                                    MonoBehaviour** panelOut = nullptr)
+        {
+            const PickListParts parts = PickListCard(scene, canvas, name, titleText, confirmName, confirmText);
+            MonoBehaviour* panel = Panel(scene, *parts.object, className);
+            scene.fields.SetObject(panel, names.confirm, ButtonWidgetOf(scene, parts.confirm));
+            scene.fields.SetObject(panel, names.list, parts.list->QueryComponent<Transform>());
+            scene.fields.SetObject(panel, names.row, row);
+            scene.build().storedInactive.push_back(parts.object);
+            if (panelOut)
+                *panelOut = panel;
+            return parts;
+        }
+
         // The end of a staff search: its candidates, one to hire.
-        void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas)
+        void PlanHirePanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
+        {
+            PickListPanel(scene, canvas, "Hire Candidate", "Pick a candidate", "ConfirmButton", "Hire", "HireCandidatePanel", PickListFields(), rows.candidate);
+        }
+
+        // The jobs of a work mode, one to take.
+        void PlanJobOfferPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
+        {
+            PickListPanel(scene, canvas, "Job Offers", "Jobs on offer", "ConfirmButton", "Take the job", "JobOfferPanel", PickListFields(), rows.job);
+        }
+
+        // The paid boosts of the game in development, one to buy.
+        void PlanBoostPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
+        {
+            MonoBehaviour* panel = nullptr;
+            const PickListParts parts =
+                PickListPanel(scene, canvas, "Project Boost", "", "ConfirmButton", "Buy", "ProjectBoostPanel", {"confirmButton", "contentRoot", "itemPrefab"},
+                              rows.boost, &panel);
+            scene.fields.SetObject(panel, "titleText", parts.title);
+        }
+
+        // The presets of the director's current kind: the sponsored games'
+        // heading or the plans', the rows, the empty marker and the start.
+        void PlanPresetPanel(SceneAuthoring& scene, GameObject* canvas, const PickRows& rows)
         {
             Build& build = scene.build();
-            GameObject* object = nullptr;
-            GameObject* card = PanelCard(scene, canvas, "Hire Candidate", Vector2f(880.0f, 560.0f), "Pick a candidate", &object);
-            GameObject* list = scene.UIObject("List", card, RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f));
-            RowColumn(scene, *list, 10.0f);
-            GameObject* confirm = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 30.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton",
-                                                  "Hire");
-
-            MonoBehaviour* panel = Panel(scene, *object, "HireCandidatePanel");
-            SceneFields& fields = scene.fields;
-            fields.SetObject(panel, "confirmButton", ButtonWidgetOf(scene, confirm));
-            fields.SetObject(panel, "listParent", list->QueryComponent<Transform>());
-            fields.SetObject(panel, "itemPrefab", PrefabScriptOf(build, "CandidateRow"));
-            build.storedInactive.push_back(object);
+            MonoBehaviour* panel = nullptr;
+            const PickListParts parts =
+                PickListPanel(scene, canvas, "Preset Picker", "", "StartButton", "Start", "PresetPickerPanel", {"startButton", "listContent", "firstItemPrefab"},
+                              rows.sponsored, &panel);
+            GameObject* card = parts.card;
+            const RectLayout heading = RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -30.0f), Vector2f(800.0f, 52.0f));
+            MonoBehaviour* text = nullptr;
+            GameObject* first = Label(scene, card, "FirstList", heading, "Sponsored games", 34.0f, kHeading, &text);
+            GameObject* second = Label(scene, card, "SecondList", heading, "Plans for the game", 34.0f, kHeading, &text);
+            GameObject* empty = Label(scene, card, "EmptyMarker", RectLayout::Stretch(60.0f, 120.0f, 60.0f, 100.0f), "Nothing on offer yet", 26.0f, kMuted, &text);
+            build.storedInactive.push_back(empty);
+            scene.fields.SetObject(panel, "firstList", first);
+            scene.fields.SetObject(panel, "secondList", second);
+            scene.fields.SetObject(panel, "emptyMarker", empty);
+            scene.fields.SetObject(panel, "secondItemPrefab", rows.plan);
         }
     }
 
     bool PlanDevelopmentScreens(Build& build, std::string& error)
     {
-        if (!PlanTickEntry(build, error) || !PlanCandidateRow(build, error))
+        if (!PlanTickEntry(build, error))
+            return false;
+        PickRows rows;
+        rows.candidate = PlanPickRow(build, kCandidateRowPath, "Candidate Row", "CandidateRow", error);
+        rows.job = rows.candidate ? PlanPickRow(build, kJobRowPath, "Job Row", "JobOfferRow", error) : nullptr;
+        rows.boost = rows.job ? PlanPickRow(build, kBoostRowPath, "Boost Row", "BoostOfferRow", error) : nullptr;
+        rows.sponsored = rows.boost ? PlanPickRow(build, kSponsoredRowPath, "Sponsored Row", "PresetRow", error) : nullptr;
+        rows.plan = rows.sponsored ? PlanPickRow(build, kPlanRowPath, "Plan Row", "PresetRow", error) : nullptr;
+        if (!rows.plan)
             return false;
         SceneAuthoring scene(build, error);
         GameObject* canvas = Canvas(scene, "Development Canvas", 2);
         PlanStagePanel(scene, canvas);
         PlanBookingPanel(scene, canvas);
-        PlanHirePanel(scene, canvas);
+        PlanHirePanel(scene, canvas, rows);
+        PlanJobOfferPanel(scene, canvas, rows);
+        PlanBoostPanel(scene, canvas, rows);
+        PlanPresetPanel(scene, canvas, rows);
+        PlanFeatureBuildPanel(scene, canvas);
+        PlanDesignBudgetPanel(scene, canvas);
         return scene.ok();
     }
 }

@@ -271,7 +271,12 @@ namespace PlayerDataBuild::InGame
                 if (choice)
                     ChoiceButton(scene, line, at, button.c_str(), captions[i]);
                 else
-                    Widgets::Button(scene, line, at, button.c_str(), "");
+                {
+                    // The genre's or platform's icon before its name; the panel hides it while none is picked.
+                    GameObject* pick = Widgets::Button(scene, line, at, button.c_str(), "");
+                    GameObject* icon = scene.UIObject("Icon", pick, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
+                    Widgets::Sprite(scene, *icon, "Circle", kBody);
+                }
             }
             return line;
         };
@@ -283,6 +288,8 @@ namespace PlayerDataBuild::InGame
         GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
         caption("Topic Label", 152.0f, "Topic");
         GameObject* topic = Widgets::Button(scene, home, TopLeft(240.0f, 152.0f, 412.0f, 60.0f), "TopicButton", "");
+        GameObject* topicIcon = scene.UIObject("Icon", topic, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
+        Widgets::Sprite(scene, *topicIcon, "Circle", kBody);
         GameObject* engine = Widgets::Button(scene, home, TopLeft(668.0f, 152.0f, 412.0f, 60.0f), "EngineButton", "");
         caption("Platform Label", 228.0f, "Platforms");
         GameObject* platformRow = row("Platforms", 228.0f, 3, "Platform", nullptr, false);
