@@ -5,13 +5,12 @@
 // with the engine's instantiate and parenting them. The headline is the
 // refill against the direct instantiation (goal: at most 0.3).
 //
-// What the refill costs: each released view is hidden and detached and each
-// reused one re-parented and shown, as the pool's contract says; a re-parent
-// of a UI object runs the engine's gather of changed transforms, which walks
-// a single changed hierarchy on the calling thread (a job dispatch per
-// re-parent made the refill six times the direct instantiation). What is
-// left is the hiding and showing: each view's graphics leave and rejoin
-// their canvas and mark their layout for a rebuild.
+// What the refill costs: the builder parks the parent's views in its pool
+// rather than hiding and detaching them, and takes them back in place (a
+// move to the end of the parent's children), so the refill runs the
+// engine's activation and layout passes only for the views it does not take
+// back. Before that, each view was hidden, detached, re-parented and shown
+// again, which cost about as much as instantiating it.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>

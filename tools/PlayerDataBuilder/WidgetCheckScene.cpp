@@ -10,6 +10,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/ListCheck.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/ListPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
@@ -248,6 +249,9 @@ namespace PlayerDataBuild
         scene.fields.SetObject(displayStage, "chart", FindScript(*displayChart, "PlatformChart"));
         scene.fields.SetObject(displayStage, "review", FindScript(*displayReview, "ReviewCard"));
         scene.fields.SetObject(displayStage, "focus", FindScript(*displayFocus, "FocusSliderGroup"));
+
+        // "GameLists", the sectioned list above the displays, hidden until a tap in the top right corner.
+        Widgets::ListCheck(scene);
 
         PlanLevelManagers(build);
         if (!scene.ok())

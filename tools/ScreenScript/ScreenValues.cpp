@@ -11,6 +11,7 @@
 #include "Platform/AudioToolkit/AudioController.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "game/flow/CameraHolder.h"
 #include "game/flow/GameDirector.h"
@@ -346,6 +347,18 @@ namespace screenscript
                      return std::nullopt;
                  }
                  return Number(object->IsActiveInHierarchy() ? 1.0 : 0.0);
+             }},
+            // A list's content as it scrolls.
+            {"anchored-x", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 GameObject* object = FindObjectByPath(path);
+                 UI::RectTransform* rect = object != nullptr ? object->QueryComponent<UI::RectTransform>() : nullptr;
+                 if (rect == nullptr)
+                 {
+                     why = "no rect transform at " + path;
+                     return std::nullopt;
+                 }
+                 return Number(rect->GetAnchoredPosition().x);
              }},
             // Screen recording as the settings page reads it: available, and the record button shown.
             {"recording-available", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_IsAvailable(); })},

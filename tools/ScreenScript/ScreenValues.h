@@ -13,6 +13,7 @@
 // | "slider-value"   | path     | the value of the slider on the object at the path       |
 // | "clicks"         | path     | the clicks the widget-check board at the path counted   |
 // | "active"         | path     | 1 when the object at the path is active in the scene, else 0 |
+// | "anchored-x"     | path     | the anchored x position of the rect transform at the path |
 // | "recording-available" |     | 1 when the recording bridge found screen recording, else 0 |
 // | "recording-overlay" |       | 1 while the bridge shows the floating record button, else 0 |
 // | "music"          |          | the music item the sound's toolkit plays, "" for none     |

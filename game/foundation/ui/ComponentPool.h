@@ -4,6 +4,14 @@
 // most recently released one, else a new copy of the prefab made by the
 // injection container; either way the item's Init prepares it. One pool
 // serves one builder and so one item prefab: it keeps no per-prefab stacks.
+//
+// A list shown again releases its views and takes most of them straight
+// back for the same parent. Hiding, detaching, re-parenting and showing each
+// of those runs the engine's activation and layout passes twice for nothing,
+// so the builder may park them: ReleaseParked stacks an item but leaves it
+// shown where it is, and Settle hides and detaches every parked item that
+// nobody took back. A parked item taken back comes out of Get still shown
+// under its old parent.
 
 #include <unordered_set>
 #include <vector>
@@ -34,7 +42,9 @@ namespace Game
             // passed over.
             while (!item && !released.empty())
             {
-                item = std::move(released.back());
+                item = std::move(released.back().item);
+                if (released.back().parked)
+                    --parkedCount;
                 released.pop_back();
                 stacked.erase(item.Get());
                 if (!VezozEngine::Object::op_Implicit(item))
@@ -55,24 +65,54 @@ namespace Game
 
         void Release(const mrt::Ref<T>& item)
         {
-            if (!item)
+            if (!CanStack(item))
                 return;
-            if (stacked.count(item.Get()) != 0)
-            {
-                ReportDoubleRelease(item);
-                return;
-            }
             item->Show(false);
             item->get_transform()->SetParent(nullptr);
-            released.push_back(item);
-            stacked.insert(item.Get());
+            Push(item, false);
+        }
+
+        // Stacks the item with its hiding and detaching left to Settle.
+        void ReleaseParked(const mrt::Ref<T>& item)
+        {
+            if (!CanStack(item))
+                return;
+            Push(item, true);
+            ++parkedCount;
+        }
+
+        // Hides and detaches the parked items still stacked, as Release
+        // would have done.
+        void Settle()
+        {
+            if (parkedCount == 0)
+                return;
+            parkedCount = 0;
+            // A hidden item's hook may release or take items: settle a copy.
+            std::vector<mrt::Ref<T>> pending;
+            for (Entry& entry : released)
+            {
+                if (entry.parked)
+                {
+                    entry.parked = false;
+                    pending.push_back(entry.item);
+                }
+            }
+            for (const mrt::Ref<T>& item : pending)
+            {
+                if (!VezozEngine::Object::op_Implicit(item))
+                    continue;
+                item->Show(false);
+                item->get_transform()->SetParent(nullptr);
+            }
         }
 
         void Clear()
         {
+            Settle();
             while (!released.empty())
             {
-                mrt::Ref<T> item = std::move(released.back());
+                mrt::Ref<T> item = std::move(released.back().item);
                 released.pop_back();
                 if (VezozEngine::Object::op_Implicit(item))
                     VezozEngine::Object::Destroy(item->get_gameObject());
@@ -83,7 +123,31 @@ namespace Game
         int32_t get_Count() const { return static_cast<int32_t>(released.size()); }
 
     private:
-        std::vector<mrt::Ref<T>> released;
+        struct Entry
+        {
+            mrt::Ref<T> item;
+            bool parked = false;
+        };
+
+        bool CanStack(const mrt::Ref<T>& item) const
+        {
+            if (!item)
+                return false;
+            if (stacked.count(item.Get()) != 0)
+            {
+                ReportDoubleRelease(item);
+                return false;
+            }
+            return true;
+        }
+        void Push(const mrt::Ref<T>& item, bool parked)
+        {
+            released.push_back(Entry{item, parked});
+            stacked.insert(item.Get());
+        }
+
+        std::vector<Entry> released;
+        int32_t parkedCount = 0;
         std::unordered_set<const T*> stacked;
         mrt::Ref<injection::Container> container;
     };

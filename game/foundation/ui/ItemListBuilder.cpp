@@ -194,8 +194,20 @@ namespace Game
             logger->Error(mrt::Str(kNoParentError));
             return;
         }
+        // The parent's views are parked rather than released: the fill's
+        // first step takes them back in place, and the guard settles the
+        // rest however that step ends.
+        struct SettleGuard
+        {
+            ItemListBuilderCore* builder;
+            ~SettleGuard()
+            {
+                if (builder->pool)
+                    builder->pool->Settle();
+            }
+        } settle{this};
         if (options->ClearFirst)
-            ClearParent(parent);
+            ReleaseParent(parent, true);
         if (options->StopRunning)
             StopAll();
         auto fill = std::make_shared<ItemListFill>();
@@ -244,7 +256,12 @@ namespace Game
         }
         entry->second.push_back(view);
         mrt::Ref<VE::Transform> transform = view->get_transform();
-        transform->SetParent(parent, true);
+        // A view parked by this fill's clear is still under the parent:
+        // moving it to the end orders the children as a re-parent would.
+        if (transform->get_parent().Get() == parent.Get())
+            transform->SetAsLastSibling();
+        else
+            transform->SetParent(parent, true);
         transform->set_localScale(VE::Vector3(1.0f, 1.0f, 1.0f));
         return view;
     }
@@ -273,7 +290,9 @@ namespace Game
         }, kScrollDelayFrames);
     }
 
-    void ItemListBuilderCore::ClearParent(const mrt::Ref<VE::Transform>& parent)
+    void ItemListBuilderCore::ClearParent(const mrt::Ref<VE::Transform>& parent) { ReleaseParent(parent, false); }
+
+    void ItemListBuilderCore::ReleaseParent(const mrt::Ref<VE::Transform>& parent, bool park)
     {
         auto entry = std::find_if(itemsByParent.begin(), itemsByParent.end(), [&](const auto& e) { return e.first.Get() == parent.Get(); });
         if (entry != itemsByParent.end())
@@ -284,7 +303,11 @@ namespace Game
                 pool = std::make_unique<ComponentPool<Item>>(container);
             for (const auto& view : views)
             {
-                if (IsLive(view))
+                if (!IsLive(view))
+                    continue;
+                if (park)
+                    pool->ReleaseParked(view);
+                else
                     pool->Release(view);
             }
         }

@@ -109,6 +109,9 @@ namespace Game
         mrt::Ref<Item> PlaceView(const mrt::Ref<Item>& prefab, const mrt::Ref<VezozEngine::Transform>& parent, int32_t& counter);
         void PrepareView(const mrt::Ref<Item>& view, mrt::Object* element, const mrt::Ref<ListBuildOptions>& options);
         void ScrollLater(const mrt::Ref<ListBuildOptions>& options, float position);
+        // Clear's release; parked views stay shown under the parent until
+        // the pool settles them.
+        void ReleaseParent(const mrt::Ref<VezozEngine::Transform>& parent, bool park);
 
         mrt::Ref<SelectableListItemBase::ClickCallback> clickHandler;
         mrt::Ref<Item> currentItem;

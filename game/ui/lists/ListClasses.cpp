@@ -4,6 +4,7 @@
 #include "game/ui/lists/EventOfferView.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/lists/InteractionWidgets.h"
+#include "game/ui/lists/ListCheckStage.h"
 #include "game/ui/lists/ListItemParts.h"
 #include "game/ui/lists/OfferEntryView.h"
 #include "game/ui/lists/PlatformEntryView.h"
@@ -29,5 +30,7 @@ namespace Game
         RegisterScrollEnhancerClasses(assembly);
         RegisterSimpleRowClasses(assembly);
         RegisterTopicEntryViewClasses(assembly);
+        // After the rows it shows.
+        RegisterListCheckStageClasses(assembly);
     }
 }

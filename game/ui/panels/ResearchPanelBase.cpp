@@ -49,6 +49,9 @@ namespace Game
     void ResearchPanelBase::Bind(mrt::ClassBuilder<ResearchPanelBase>& c)
     {
         c.Field("confirmButton", &ResearchPanelBase::confirmButton);
+        // The entries' prefab the scene names (the generic base has no binding
+        // of its own): without it no section of either research panel fills.
+        c.Field("entryPrefab", &ResearchPanelBase::entryPrefab);
         c.Method("OnConfirmClicked", &ResearchPanelBase::OnConfirmClicked);
     }
 

@@ -270,7 +270,9 @@ namespace Game
     void SectionedListPanelCore::ScrollStep(float t)
     {
         VE::Canvas::ForceUpdateCanvases();
-        const float shaped = scrollCurve ? scrollCurve->Evaluate(t) : t;
+        // A curve without keys (what a scene stores when it sets none)
+        // eases nothing: evaluated it would hold the content at its start.
+        const float shaped = scrollCurve && scrollCurve->get_length() > 0 ? scrollCurve->Evaluate(t) : t;
         content->set_anchoredPosition(VE::Vector2::Lerp(scrollStart, scrollEnd, VE::Mathf::Clamp01(shaped)));
     }
 

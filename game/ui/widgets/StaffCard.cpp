@@ -76,13 +76,22 @@ namespace Game
         SetValues(character->get_Name(), {}, character->experienceRating, character->researchSkill, character->designSkill,
                   character->techSkill, character->speedSkill);
         SetPortraitMode(true, 0);
-        Required(portraitImage).set_sprite(FaceCatalogue::FaceOf(Sprites(), character));
         Required(fireButton).get_gameObject()->SetActive(onFire != nullptr);
         const mrt::WeakRef<StaffCard> self(mrt::Ref<StaffCard>(this));
         fireButton->BindClick(ButtonWidget::Handler::FromCallable([self] {
             if (const mrt::Ref<StaffCard> card = self.Lock())
                 card->OnFireClicked();
         }));
+        // Without the game's sprite lookup, or without a face for this look,
+        // the portrait shows the card's own generic face.
+        if (!genericFaceKept)
+        {
+            genericFace = Required(portraitImage).get_sprite();
+            genericFaceKept = true;
+        }
+        const mrt::Ref<ISpriteLookup> lookup = Sprites();
+        const mrt::Ref<VE::Sprite> face = lookup ? FaceCatalogue::FaceOf(lookup, character) : nullptr;
+        Required(portraitImage).set_sprite(face ? face : genericFace);
     }
 
     void StaffCard::OnFireClicked()
@@ -104,9 +113,9 @@ namespace Game
     {
         Required(portraitImage).get_gameObject()->SetActive(portrait);
         Required(silhouetteImage).get_gameObject()->SetActive(!portrait);
-        if (!portrait)
-            silhouetteImage->set_sprite(
-                mrt::As<VE::Sprite>(Required(Sprites()).FindById(CardTextKey(silhouetteKind == 1 ? kFirstSilhouette : kSecondSilhouette))));
+        // Without the game's sprite lookup the silhouette keeps its own art.
+        if (const mrt::Ref<ISpriteLookup> lookup = Sprites(); !portrait && lookup)
+            silhouetteImage->set_sprite(mrt::As<VE::Sprite>(lookup->FindById(CardTextKey(silhouetteKind == 1 ? kFirstSilhouette : kSecondSilhouette))));
     }
 
     void StaffCard::SetValues(const mrt::Ref<mrt::String>& name, mrt::Nullable<ProjectLevelPair> projectLevel, double levelValue,

@@ -118,6 +118,9 @@ namespace Game
         VezozEngine::Color skillTwoColour;
         mrt::Ref<Character> shownCharacter;
         mrt::Ref<FireAction> fireCallback;
+        // The portrait's sprite as the card came, shown when no face is found.
+        mrt::Ref<VezozEngine::Sprite> genericFace;
+        bool genericFaceKept = false;
     };
 
     void RegisterStaffCardClasses(mrt::Assembly& assembly);

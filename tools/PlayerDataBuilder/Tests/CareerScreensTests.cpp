@@ -129,6 +129,8 @@ namespace CareerScreensTestsFile
         EXPECT_EQ(choice->topicPage->get_name()->ToUtf8(), "TopicPage") << "the topic page's container";
         EXPECT_FALSE(choice->topicPage->get_activeSelf());
         EXPECT_EQ(choice->tabRoot->get_childCount(), 10) << "a tab per category";
+        ASSERT_TRUE(choice->entryPrefab) << "the sections' rows";
+        EXPECT_TRUE(choice->entryPrefab->nameText);
 
         const auto staff = BoundPanel<Game::StaffResearchPanel>("Staff Research", nullptr);
         ASSERT_TRUE(staff);
@@ -137,5 +139,6 @@ namespace CareerScreensTestsFile
         ExpectReferencesSet(*staff, mrt::TypeOf<Game::StaffResearchPanel>::Get(), staffRuntime);
         EXPECT_EQ(staff->tabRoot->get_childCount(), 5) << "a tab per kind of work";
         EXPECT_TRUE(staff->characterCard && staff->characterCard->nameText);
+        EXPECT_TRUE(staff->entryPrefab) << "the pages' rows";
     }
 }

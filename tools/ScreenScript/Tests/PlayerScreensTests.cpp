@@ -202,6 +202,38 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/displays.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/displays.png");
     }
 
+    // The sectioned list's stage: a tap in the top right corner shows three
+    // sections over twenty entries (twelve, eight and none), 540 wide and 30
+    // apart on a strip 480 wide, snapped to the first. The second section's
+    // tab scrolls the content to that section's scroll end: the snap
+    // position bringing its left edge (x 570) to the strip's origin, plus
+    // the strip's width: -90, within 0.5 x 90 / 1110 s and a frame. There
+    // that section begins within the strip's width and 10, so its tab is
+    // marked; the empty section stays off. A tap on an entry shows the start
+    // control.
+    TEST(PlayerScreens, ASectionTabScrollsToItsSectionAndAnEntryTapShowsTheStartControl)
+    {
+        const std::string content = "GameLists/Panel/Strip/Viewport/Content";
+        const Played played = Play("sections", "wait active Canvas/Samples/Swatch\n"
+                                               "tap @250,138\n"
+                                               "wait active " + content + "/Section1/ListItem7\n"
+                                               "wait frames 3\n"
+                                               "check anchored-x(" + content + ") == 0\n"
+                                               "check active(" + content + "/Section2) == 0\n"
+                                               "check active(GameLists/Panel/StartButton) == 0\n"
+                                               "check active(GameLists/Panel/Tabs/Tab0/Selected) == 1\n"
+                                               "tap GameLists/Panel/Tabs/Tab1\n"
+                                               "wait frames 8\n"
+                                               "check anchored-x(" + content + ") == -90\n"
+                                               "check active(GameLists/Panel/Tabs/Tab1/Selected) == 1\n"
+                                               "check active(GameLists/Panel/Tabs/Tab0/Selected) == 0\n"
+                                               "tap " + content + "/Section0/ListItem4\n"
+                                               "check active(GameLists/Panel/StartButton) == 1\n"
+                                               "screenshot sections.png 256x144\n");
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/sections.png", std::string(VZ_SOURCE_DIR) + "/game/foundation/ui/Tests/data/sections.png");
+    }
+
     // Under an X server (the window harness): in a window the engine's
     // capture gives the picture the offscreen run gives.
     TEST(PlayerScreens, WindowScreenshotMatchesTheOffscreenReference)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ namespace ItemListBuilderTestsFile
         mrt::Ref<mrt::Object> boundContext;
         bool dataSetWhenBound = false;
         int inits = 0;
+        // An entry of this name makes the bind throw.
+        std::string throwOn;
 
         void SetMode(int32_t mode) { set_ToggleMode(mode); }
         bool CanSelect() override { return selectable; }
@@ -50,6 +53,8 @@ namespace ItemListBuilderTestsFile
         void OnInit() override { ++inits; }
         void OnBind(const mrt::Ref<Entry>& entry, const mrt::Ref<mrt::Object>& context) override
         {
+            if (entry && !throwOn.empty() && entry->name == throwOn)
+                throw std::runtime_error("the entry cannot be shown");
             dataSetWhenBound = get_Data().Get() == entry.Get();
             boundContext = context;
             Journal().push_back("bind " + (entry ? entry->name : std::string("null")));
@@ -257,6 +262,65 @@ namespace ItemListBuilderTestsFile
         for (int i = 0; i < 5; ++i)
             TimedFrame(0.11);
         EXPECT_EQ(Placed().size(), 3u);
+    }
+
+    // A list built again on its parent takes its views back where they are;
+    // the ones it does not take are hidden and detached before Build returns,
+    // and the children end in the order a release and re-parent gives.
+    TEST_F(ItemListBuilderTest, ARefillTakesItsViewsBackInPlaceAndSettlesTheRestBeforeBuildReturns)
+    {
+        struct Case
+        {
+            const char* what;
+            int count;
+            float delay;
+            const char* throwOn;
+            size_t placedAtOnce;
+            size_t placedAtEnd;
+        };
+        const Case cases[] = {
+            {"a shorter list at once", 2, 0.0f, "", 2, 2},
+            {"one element per step", 3, 0.1f, "", 1, 3},
+            {"a bind that throws", 3, 0.0f, "e1", 2, 2},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            builder = NewBuilder();
+            parent = UiObject("List")->get_transform();
+            prefab->get_transform()->SetParent(parent, false);
+            builder->Build(prefab, parent, Data(4), nullptr, nullptr, 0.0f);
+            const Views before = Placed();
+            ASSERT_EQ(before.size(), 4u);
+            for (const auto& v : before)
+                v->throwOn = c.throwOn;
+            logged.clear();
+            builder->Build(prefab, parent, Data(c.count), nullptr, nullptr, c.delay);
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                const size_t expected = pass == 0 ? c.placedAtOnce : c.placedAtEnd;
+                const Views after = Placed();
+                ASSERT_EQ(after.size(), expected) << "pass " << pass;
+                EXPECT_EQ(parent->get_childCount(), static_cast<int32_t>(expected) + 1);
+                EXPECT_EQ(builder->PooledCount(), 4 - static_cast<int32_t>(expected));
+                for (size_t i = 0; i < after.size(); ++i)
+                {
+                    EXPECT_EQ(after[i].Get(), before[3 - i].Get()) << "the last released first";
+                    EXPECT_TRUE(after[i]->get_gameObject()->get_activeSelf());
+                    EXPECT_EQ(after[i]->get_transform()->get_parent().Get(), parent.Get());
+                    EXPECT_EQ(after[i]->get_transform()->GetSiblingIndex(), static_cast<int32_t>(i) + 1) << "after the template";
+                    EXPECT_EQ(mrt::ToUtf8(after[i]->get_gameObject()->get_name()), "ListItem" + std::to_string(i));
+                }
+                for (size_t i = 0; i + expected < before.size(); ++i)
+                {
+                    EXPECT_FALSE(before[i]->get_gameObject()->get_activeSelf()) << "view " << i;
+                    EXPECT_EQ(before[i]->get_transform()->get_parent().Get(), nullptr) << "view " << i;
+                }
+                for (int f = 0; f < 4; ++f)
+                    TimedFrame(0.11);
+            }
+            ItemListBuilderCore::StopAll();
+        }
     }
 
     TEST_F(ItemListBuilderTest, StopRunningOnOneBuilderStopsAnotherBuildersFill)

@@ -167,6 +167,24 @@ namespace StaffListPanelTestsFile
         EXPECT_EQ(done, 1) << "switching away closes the list";
     }
 
+    // The running game has no face sprites for the cards yet: every member
+    // still gets a card, and the founder's card shows no action even though
+    // the card's prefab shows its fire button.
+    TEST_F(StaffListPanelTest, WithoutFaceSpritesEveryMemberGetsACardAndTheFounderNoAction)
+    {
+        mrt::As<Game::GameUiController>(world->director->GameUiController)->Assets = nullptr;
+        panel->itemPrefab->card->fireButton->get_gameObject()->SetActive(true);
+        Hire("Bo Lind");
+        Hire("Cy Moss");
+        OpenInMachine(panel, Request());
+        Wait(0.35);
+        const std::vector<mrt::Ref<StaffEntryView>> cards = Cards();
+        ASSERT_EQ(cards.size(), 3u);
+        EXPECT_FALSE(HasAction(cards[0]));
+        EXPECT_TRUE(HasAction(cards[1]));
+        EXPECT_TRUE(HasAction(cards[2]));
+    }
+
     TEST_F(StaffListPanelTest, TheFounderAloneGivesOneCardAndReopeningStartsOver)
     {
         OpenInMachine(panel, Request());

@@ -330,6 +330,34 @@ namespace SectionedListPanelTestsFile
         }
     }
 
+    // A scene that sets no easing stores a curve without keys: the scroll
+    // then runs straight; a curve with keys shapes each step.
+    TEST_F(SectionedListPanelTest, AScrollCurveWithoutKeysScrollsStraightAndOneWithKeysShapesTheSteps)
+    {
+        struct Case
+        {
+            const char* what;
+            mrt::Ref<VE::AnimationCurve> curve;
+            float xAtHalf;
+        };
+        const Case cases[] = {
+            {"no curve", nullptr, -50.0f},
+            {"a curve without keys", mrt::New<VE::AnimationCurve>(), -50.0f},
+            {"a curve at twice the time", VE::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 2.0f), -100.0f},
+        };
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(c.what);
+            panel->scrollCurve = c.curve;
+            panel->scrollStart = VE::Vector2(0, 0);
+            panel->scrollEnd = VE::Vector2(-100, 0);
+            panel->ScrollStep(0.5f);
+            EXPECT_FLOAT_EQ(panel->content->get_anchoredPosition().x, c.xAtHalf) << "the factor is clamped to 1";
+            panel->ScrollStep(1.0f);
+            EXPECT_FLOAT_EQ(panel->content->get_anchoredPosition().x, -100.0f);
+        }
+    }
+
     TEST_F(SectionedListPanelTest, SelectingAnEntryShowsTheStartAndASecondClickHidesItAndStartSelectedStartsTheResearch)
     {
         Show();

@@ -99,6 +99,40 @@ namespace StaffCardTestsFile
         EXPECT_EQ(fired, std::vector<std::string>{"b:second"});
     }
 
+    // A card copied into the running game finds no sprite lookup (or no face
+    // of the member's look): it still shows the member, with the fire button
+    // as the callback says, on the generic face it came with.
+    TEST_F(StaffCardTest, WithoutAFaceThePortraitKeepsTheCardsGenericFaceAndTheFireButtonFollowsTheCallback)
+    {
+        const mrt::Ref<VE::Sprite> generic = NewSprite();
+        card->portraitImage->set_sprite(generic);
+        struct Case
+        {
+            const char* what;
+            bool lookup;
+            bool withCallback;
+        };
+        for (const Case c : {Case{"no lookup", false, true}, Case{"no lookup, no callback", false, false}, Case{"a lookup without faces", true, true}})
+        {
+            SCOPED_TRACE(c.what);
+            sprites->make = [] { return mrt::Ref<VE::Sprite>(); };
+            card->sprites = c.lookup ? mrt::Ref<Game::ISpriteLookup>(sprites) : nullptr;
+            const auto onFire = c.withCallback ? StaffCard::FireAction::FromCallable([](mrt::Ref<Game::Character>) {}) : nullptr;
+            card->ShowCharacter(Member(), onFire);
+            EXPECT_EQ(card->portraitImage->get_sprite().Get(), generic.Get());
+            EXPECT_EQ(card->fireButton->get_gameObject()->get_activeSelf(), c.withCallback);
+            EXPECT_EQ(S(card->nameText), "Ada Quill");
+        }
+        // A face found later replaces it; a member without one gets the generic face back.
+        sprites->make = [] { return NewSprite(); };
+        card->sprites = sprites;
+        card->ShowCharacter(Member(), nullptr);
+        EXPECT_NE(card->portraitImage->get_sprite().Get(), generic.Get());
+        card->sprites = nullptr;
+        card->ShowCharacter(Member(), nullptr);
+        EXPECT_EQ(card->portraitImage->get_sprite().Get(), generic.Get());
+    }
+
     TEST_F(StaffCardTest, AnApplicantShowsTheSilhouetteOfItsKindAndNoFireButton)
     {
         auto applicant = mrt::New<Game::ApplicantRecord>();

@@ -22,6 +22,16 @@ namespace PlayerDataBuild::Rows
         const VezozEngine::Color kChipFace(0.16f, 0.30f, 0.52f, 1.0f);
         const VezozEngine::Color kChipMarker(0.45f, 0.85f, 0.55f, 1.0f);
 
+        // A row's text takes no taps: a tap on it goes to the row's button
+        // under it, not to the text (which would keep it from the button).
+        MonoBehaviour* RowText(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* text, float size,
+                               VezozEngine::Color color, int64_t alignment = kAlignLeftMiddle)
+        {
+            MonoBehaviour* mesh = TextObject(scene, parent, name, layout, text, size, color, alignment);
+            scene.fields.SetBool(mesh, "m_RaycastTarget", false);
+            return mesh;
+        }
+
 
         // The three-part grade indicator, one text per audience.
         MonoBehaviour* GradeIndicatorObject(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout)
@@ -32,7 +42,7 @@ namespace PlayerDataBuild::Rows
             const char* const gradeNames[] = {"Young", "Everyone", "Mature"};
             for (int i = 0; i < 3; ++i)
                 scene.fields.SetObject(indicator, gradeFields[i],
-                                       TextObject(scene, fit, gradeNames[i], Left(80.0f * i, 76.0f, 24.0f), "Good", 16.0f, kRowText, kAlignCentreMiddle));
+                                       RowText(scene, fit, gradeNames[i], Left(80.0f * i, 76.0f, 24.0f), "Good", 16.0f, kRowText, kAlignCentreMiddle));
             return indicator;
         }
 
@@ -68,7 +78,7 @@ namespace PlayerDataBuild::Rows
         {
             GameObject* root = nullptr;
             MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
-            scene.fields.SetObject(row, "text", TextObject(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), sample, 20.0f, kRowText));
+            scene.fields.SetObject(row, "text", RowText(scene, root, "Text", RectLayout::Stretch(12.0f, 0.0f, 12.0f, 0.0f), sample, 20.0f, kRowText));
             return root;
         }
 
@@ -107,7 +117,7 @@ namespace PlayerDataBuild::Rows
             MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
             scene.fields.SetObject(row, "icon", VectorIcon(scene, root, Left(10.0f, 40.0f, 40.0f), glyph));
             // The name ends before the price tag on the right.
-            scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(60.0f, 8.0f, 210.0f, 30.0f), caption, 20.0f, kRowText));
+            scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(60.0f, 8.0f, 210.0f, 30.0f), caption, 20.0f, kRowText));
             scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
             scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
             return row;
@@ -129,7 +139,7 @@ namespace PlayerDataBuild::Rows
         GameObject* root = nullptr;
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "GenreEntryView", root);
         scene.fields.SetObject(row, "icon", IconObject(scene, root, Left(12.0f, 40.0f, 40.0f), "genre_icon_action"));
-        scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", RectLayout::Stretch(64.0f, 0.0f, 12.0f, 0.0f), "Action", 22.0f, kRowText));
+        scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", RectLayout::Stretch(64.0f, 0.0f, 12.0f, 0.0f), "Action", 22.0f, kRowText));
         return root;
     }
 
@@ -142,7 +152,7 @@ namespace PlayerDataBuild::Rows
         scene.fields.SetObject(chip, "group", group);
         GameObject* icon = scene.UIObject("Icon", root, Left(4.0f, 32.0f, 32.0f));
         scene.fields.SetObject(chip, "icon", Sprite(scene, *icon, "genre_icon_puzzle", kRowGlyph));
-        scene.fields.SetObject(chip, "gradeText", TextObject(scene, root, "Grade", Left(38.0f, 30.0f, 32.0f), "A", 20.0f, kRowText, kAlignCentreMiddle));
+        scene.fields.SetObject(chip, "gradeText", RowText(scene, root, "Grade", Left(38.0f, 30.0f, 32.0f), "A", 20.0f, kRowText, kAlignCentreMiddle));
         GameObject* marker = scene.UIObject("Marker", root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-6.0f, -6.0f), Vector2f(10.0f, 10.0f)));
         Sprite(scene, *marker, "Circle", kChipMarker);
         scene.fields.SetObject(chip, "marker", marker);
@@ -160,7 +170,7 @@ namespace PlayerDataBuild::Rows
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "PlatformEntryView", root);
         GameObject* icon = scene.UIObject("Icon", root, Top(12.0f, 12.0f, 64.0f, 64.0f));
         scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
-        scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(88.0f, 8.0f, 260.0f, 32.0f), "Desktop computer", 24.0f, kRowText));
+        scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(88.0f, 8.0f, 260.0f, 32.0f), "Desktop computer", 24.0f, kRowText));
         // Three caption-and-figure columns: units, market share, price.
         const char* const captionFields[] = {"label1Text", "label2Text", "label3Text"};
         const char* const captions[] = {"Units sold", "Market share", "Licence"};
@@ -170,8 +180,8 @@ namespace PlayerDataBuild::Rows
         for (int i = 0; i < 3; ++i)
         {
             GameObject* column = i == 2 ? priceBlock : scene.UIObject(i == 0 ? "Units" : "Share", root, Top(88.0f + 136.0f * i, 44.0f, 130.0f, 48.0f));
-            scene.fields.SetObject(row, captionFields[i], TextObject(scene, column, "Column Caption", RowBand(0, 2), captions[i], 16.0f, kRowMuted));
-            scene.fields.SetObject(row, figureFields[i], TextObject(scene, column, "Column Figure", RowBand(1, 2), figures[i], 20.0f, kRowText));
+            scene.fields.SetObject(row, captionFields[i], RowText(scene, column, "Column Caption", RowBand(0, 2), captions[i], 16.0f, kRowMuted));
+            scene.fields.SetObject(row, figureFields[i], RowText(scene, column, "Column Figure", RowBand(1, 2), figures[i], 20.0f, kRowText));
         }
         scene.fields.SetObject(row, "priceBlock", priceBlock);
         scene.fields.SetObject(row, "buyButton", ButtonObject(scene, root, "BuyButton", Top(500.0f, 48.0f, 100.0f, 40.0f), nullptr, "Buy"));
@@ -195,7 +205,7 @@ namespace PlayerDataBuild::Rows
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "TopicEntryView", root);
         GameObject* icon = scene.UIObject("Icon", root, Left(12.0f, 48.0f, 48.0f));
         scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "topic_icon_topic_pirates", kRowGlyph));
-        scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(72.0f, 6.0f, 280.0f, 32.0f), "Pirates", 22.0f, kRowText));
+        scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(72.0f, 6.0f, 280.0f, 32.0f), "Pirates", 22.0f, kRowText));
         scene.fields.SetObject(row, "gradeIndicator", GradeIndicatorObject(scene, root, Top(72.0f, 40.0f, 240.0f, 24.0f)));
         GameObject* lock = scene.UIObject("Lock", root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-28.0f, 0.0f), Vector2f(32.0f, 32.0f)));
         Sprite(scene, *lock, "RoundedRect", kRowMuted, kImageSliced);
@@ -243,9 +253,9 @@ namespace PlayerDataBuild::Rows
         // Coloured while unlocked, grey while locked.
         scene.fields.SetObject(view, "unlockedMaterial", TintMaterial(scene.build(), "Achievement Unlocked", ColorRGBAf(1.0f, 1.0f, 1.0f, 1.0f)));
         scene.fields.SetObject(view, "lockedMaterial", TintMaterial(scene.build(), "Achievement Locked", ColorRGBAf(0.45f, 0.45f, 0.45f, 1.0f)));
-        scene.fields.SetObject(view, "nameText", TextObject(scene, root, "Name", Top(72.0f, 6.0f, 300.0f, 30.0f), "First release", 22.0f, kRowText));
+        scene.fields.SetObject(view, "nameText", RowText(scene, root, "Name", Top(72.0f, 6.0f, 300.0f, 30.0f), "First release", 22.0f, kRowText));
         scene.fields.SetObject(view, "descriptionText",
-                               TextObject(scene, root, "Description", Top(72.0f, 36.0f, 300.0f, 28.0f), "Release your first game.", 16.0f, kRowMuted));
+                               RowText(scene, root, "Description", Top(72.0f, 36.0f, 300.0f, 28.0f), "Release your first game.", 16.0f, kRowMuted));
         return view;
     }
 
@@ -257,7 +267,7 @@ namespace PlayerDataBuild::Rows
             GameObject* root = nullptr;
             MonoBehaviour* row = RowRoot(scene, parent, layout, name, view, root);
             const auto text = [&](const char* field, const char* object, const RectLayout& at, const char* sample, float size, VezozEngine::Color colour) {
-                scene.fields.SetObject(row, field, TextObject(scene, root, object, at, sample, size, colour));
+                scene.fields.SetObject(row, field, RowText(scene, root, object, at, sample, size, colour));
             };
             text("nameText", "Name", Top(12.0f, 6.0f, 300.0f, 30.0f), detailed ? "Space racer for Orbit Games" : "Port a driving game", 22.0f, kRowText);
             text("descriptionText", "Description", Top(12.0f, 36.0f, 300.0f, 24.0f), "A client needs a game by spring.", 16.0f, kRowMuted);
@@ -273,7 +283,7 @@ namespace PlayerDataBuild::Rows
             scene.fields.SetObject(row, "platformBlock", block);
             GameObject* icon = scene.UIObject("Platform Icon", block, Left(0.0f, 48.0f, 48.0f));
             scene.fields.SetObject(row, "platformIcon", Sprite(scene, *icon, "platform_alt_pc", kRowGlyph));
-            scene.fields.SetObject(row, "platformLineText", TextObject(scene, block, "Platform Line", Top(56.0f, 0.0f, 120.0f, 28.0f), "Desktop", 18.0f, kRowText));
+            scene.fields.SetObject(row, "platformLineText", RowText(scene, block, "Platform Line", Top(56.0f, 0.0f, 120.0f, 28.0f), "Desktop", 18.0f, kRowText));
             scene.fields.SetObject(row, "buyButton", ButtonObject(scene, block, "BuyButton", Top(180.0f, 4.0f, 96.0f, 40.0f), nullptr, "Buy"));
             return root;
         }
@@ -290,8 +300,8 @@ namespace PlayerDataBuild::Rows
                 GameObject* lineObject = scene.UIObject(labels[i], root, Top(60.0f + 54.0f * i, 40.0f, 52.0f, 40.0f));
                 MonoBehaviour* line = scene.Script(*lineObject, GameScript("RequirementRow"));
                 scene.fields.SetText(line, "key", keys[i]);
-                scene.fields.SetObject(line, "labelText", TextObject(scene, lineObject, "Requirement Label", RowBand(0, 2), labels[i], 11.0f, kRowMuted));
-                scene.fields.SetObject(line, "gradeText", TextObject(scene, lineObject, "Requirement Grade", RowBand(1, 2), "Helpful", 12.0f, kRowText));
+                scene.fields.SetObject(line, "labelText", RowText(scene, lineObject, "Requirement Label", RowBand(0, 2), labels[i], 11.0f, kRowMuted));
+                scene.fields.SetObject(line, "gradeText", RowText(scene, lineObject, "Requirement Grade", RowBand(1, 2), "Helpful", 12.0f, kRowText));
                 lines.push_back(line);
             }
             scene.fields.SetObjects(row, "requirementRows", lines);
@@ -336,7 +346,7 @@ namespace PlayerDataBuild::Rows
     {
         GameObject* root = nullptr;
         MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "FeatureTypeEntryView", "category_icon_3", "Level design", root);
-        scene.fields.SetObject(row, "priceText", TextObject(scene, root, "Feature Price", Top(60.0f, 38.0f, 120.0f, 24.0f), "6K", 18.0f, kRowGlyph));
+        scene.fields.SetObject(row, "priceText", RowText(scene, root, "Feature Price", Top(60.0f, 38.0f, 120.0f, 24.0f), "6K", 18.0f, kRowGlyph));
         return root;
     }
 
@@ -344,8 +354,8 @@ namespace PlayerDataBuild::Rows
     {
         GameObject* root = nullptr;
         MonoBehaviour* row = ResearchRowRoot(scene, parent, layout, name, "ResearchCostEntryView", "category_icon_11", "Topic research", root);
-        scene.fields.SetObject(row, "descriptionText", TextObject(scene, root, "Description", Top(60.0f, 38.0f, 240.0f, 22.0f), "Find a new topic.", 14.0f, kRowMuted));
-        scene.fields.SetObject(row, "detailsText", TextObject(scene, root, "Details", Top(60.0f, 60.0f, 240.0f, 22.0f), "Weeks: 4", 14.0f, kRowMuted));
+        scene.fields.SetObject(row, "descriptionText", RowText(scene, root, "Description", Top(60.0f, 38.0f, 240.0f, 22.0f), "Find a new topic.", 14.0f, kRowMuted));
+        scene.fields.SetObject(row, "detailsText", RowText(scene, root, "Details", Top(60.0f, 60.0f, 240.0f, 22.0f), "Weeks: 4", 14.0f, kRowMuted));
         scene.fields.SetObject(row, "picture", VectorIcon(scene, root, Left(10.0f, 40.0f, 40.0f), "category_icon_11", "Picture"));
         return root;
     }
@@ -363,9 +373,9 @@ namespace PlayerDataBuild::Rows
         GameObject* root = scene.UIObject(name, parent, layout);
         MonoBehaviour* entry = scene.Script(*root, GameScript("ItemProgressEntry"));
         scene.fields.SetObject(entry, "icon", VectorIcon(scene, root, Left(8.0f, 40.0f, 40.0f), "category_icon_6"));
-        scene.fields.SetObject(entry, "titleText", TextObject(scene, root, "Title", Top(56.0f, 4.0f, 220.0f, 24.0f), "Engine level 2", 18.0f, kRowText));
+        scene.fields.SetObject(entry, "titleText", RowText(scene, root, "Title", Top(56.0f, 4.0f, 220.0f, 24.0f), "Engine level 2", 18.0f, kRowText));
         scene.fields.SetObject(entry, "fill", ProgressFill(scene, root, Top(56.0f, 30.0f, 220.0f, 14.0f)));
-        scene.fields.SetObject(entry, "valueText", TextObject(scene, root, "Value", Top(284.0f, 4.0f, 90.0f, 24.0f), "Points: 12", 16.0f, kRowMuted));
+        scene.fields.SetObject(entry, "valueText", RowText(scene, root, "Value", Top(284.0f, 4.0f, 90.0f, 24.0f), "Points: 12", 16.0f, kRowMuted));
         GameObject* done = scene.UIObject("Done", root, Top(284.0f, 26.0f, 24.0f, 24.0f));
         Sprite(scene, *done, "CheckMark", kChipMarker);
         scene.fields.SetObject(entry, "doneObject", done);
@@ -384,9 +394,9 @@ namespace PlayerDataBuild::Rows
         scene.fields.SetObject(face, "specialtyBadge", badge);
         scene.fields.SetObject(face, "specialtyIcon", VectorIcon(scene, badge, RectLayout::Stretch(), "category_icon_5"));
         scene.fields.SetObject(entry, "face", face);
-        scene.fields.SetObject(entry, "titleText", TextObject(scene, root, "Title", Top(56.0f, 4.0f, 220.0f, 24.0f), "Ada Quill", 18.0f, kRowText));
+        scene.fields.SetObject(entry, "titleText", RowText(scene, root, "Title", Top(56.0f, 4.0f, 220.0f, 24.0f), "Ada Quill", 18.0f, kRowText));
         scene.fields.SetObject(entry, "fill", ProgressFill(scene, root, Top(56.0f, 30.0f, 220.0f, 14.0f)));
-        scene.fields.SetObject(entry, "valueText", TextObject(scene, root, "Value", Top(284.0f, 4.0f, 90.0f, 24.0f), "Points: 40", 16.0f, kRowMuted));
+        scene.fields.SetObject(entry, "valueText", RowText(scene, root, "Value", Top(284.0f, 4.0f, 90.0f, 24.0f), "Points: 40", 16.0f, kRowMuted));
         GameObject* done = scene.UIObject("Done", root, Top(284.0f, 26.0f, 24.0f, 24.0f));
         Sprite(scene, *done, "CheckMark", kChipMarker);
         scene.fields.SetObject(entry, "doneObject", done);
@@ -407,7 +417,7 @@ namespace PlayerDataBuild::Rows
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "IconCountEntryView", root);
         GameObject* icon = scene.UIObject("Icon", root, Left(10.0f, 40.0f, 40.0f));
         scene.fields.SetObject(row, "icon", Sprite(scene, *icon, "icon_points", kRowGlyph));
-        scene.fields.SetObject(row, "countText", TextObject(scene, root, "Count", RectLayout::Stretch(60.0f, 0.0f, 12.0f, 0.0f), "x 3", 20.0f, kRowText));
+        scene.fields.SetObject(row, "countText", RowText(scene, root, "Count", RectLayout::Stretch(60.0f, 0.0f, 12.0f, 0.0f), "x 3", 20.0f, kRowText));
         scene.fields.SetObject(row, "marker", MarkerObject(scene, root));
         return root;
     }
@@ -426,8 +436,8 @@ namespace PlayerDataBuild::Rows
     {
         GameObject* root = nullptr;
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "PricedItemEntryView", root);
-        scene.fields.SetObject(row, "firstText", TextObject(scene, root, "First", Top(12.0f, 6.0f, 220.0f, 28.0f), "Sound studio", 20.0f, kRowText));
-        scene.fields.SetObject(row, "secondText", TextObject(scene, root, "Second", Top(12.0f, 34.0f, 220.0f, 24.0f), "Better music", 16.0f, kRowMuted));
+        scene.fields.SetObject(row, "firstText", RowText(scene, root, "First", Top(12.0f, 6.0f, 220.0f, 28.0f), "Sound studio", 20.0f, kRowText));
+        scene.fields.SetObject(row, "secondText", RowText(scene, root, "Second", Top(12.0f, 34.0f, 220.0f, 24.0f), "Better music", 16.0f, kRowMuted));
         scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
         return root;
     }
@@ -436,8 +446,8 @@ namespace PlayerDataBuild::Rows
     {
         GameObject* root = nullptr;
         MonoBehaviour* row = RowRoot(scene, parent, layout, name, "LocalizedPricedEntryView", root);
-        scene.fields.SetObject(row, "nameText", TextObject(scene, root, "Name", Top(12.0f, 6.0f, 220.0f, 28.0f), "Team outing", 20.0f, kRowText));
-        scene.fields.SetObject(row, "descriptionText", TextObject(scene, root, "Description", Top(12.0f, 34.0f, 220.0f, 24.0f), "Everyone rests.", 16.0f, kRowMuted));
+        scene.fields.SetObject(row, "nameText", RowText(scene, root, "Name", Top(12.0f, 6.0f, 220.0f, 28.0f), "Team outing", 20.0f, kRowText));
+        scene.fields.SetObject(row, "descriptionText", RowText(scene, root, "Description", Top(12.0f, 34.0f, 220.0f, 24.0f), "Everyone rests.", 16.0f, kRowMuted));
         scene.fields.SetObject(row, "price", PriceTagWidget(scene, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-92.0f, 0.0f), Vector2f(160.0f, 56.0f))));
         return root;
     }
