@@ -10,24 +10,11 @@
 #include "Runtime/Animation/constants/ConstantMath.h"
 #include "Runtime/Animation/constants/StateMachineConstant.h"
 #include "Runtime/Animation/humanoid/HumanData.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Allocator/RuntimeBaseAllocator.h"
 #include "Runtime/serialize/BlobArray.h"
 #include "Runtime/serialize/OffsetPtr.h"
 #include "Runtime/serialize/TransferFunctions/SerializeTransfer.h"
-
-struct SkeletonMaskElement
-{
-    uint32_t m_PathHash = 0;
-    float m_Weight = 0;
-
-    static const char* GetTypeString() { return "SkeletonMaskElement"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(m_PathHash);
-        TRANSFER(m_Weight);
-    }
-};
 
 struct SkeletonMask
 {
