@@ -413,6 +413,77 @@ TEST(AnimatorController, AFilledControllerRoundTripsThroughABuiltFile)
     entry.handler->Delete(entry, true);
 }
 
+// The node at a path of child names ("" the root); null when missing.
+TypeTreeIterator NodeAt(const TypeTree& tree, const std::string& path)
+{
+    TypeTreeIterator node = tree.Root();
+    size_t at = 0;
+    while (at < path.size() && !node.IsNull())
+    {
+        const size_t end = std::min(path.find('/', at), path.size());
+        const std::string name = path.substr(at, end - at);
+        TypeTreeIterator child = node.FirstChild();
+        while (!child.IsNull() && name != child.Name())
+            child = child.NextSibling();
+        node = child;
+        at = end + 1;
+    }
+    return node;
+}
+
+TEST(AnimatorController, TheTypeTreeDeclaresTheStoredForm)
+{
+    ControllerOwner controller;
+    TypeTree tree;
+    GenerateTypeTree(*controller.controller, tree);
+    std::vector<std::string> fields;
+    for (TypeTreeIterator child = tree.Root().FirstChild(); !child.IsNull(); child = child.NextSibling())
+        fields.push_back(child.Name());
+    EXPECT_EQ(fields, (std::vector<std::string>{"m_Name", "m_ControllerSize", "m_Controller", "m_TOS", "m_AnimationClips",
+                                                "m_StateMachineBehaviourVectorDescription", "m_StateMachineBehaviours",
+                                                "m_MultiThreadedStateMachine"}));
+    const std::string layer = "m_Controller/m_LayerArray/Array/data/data/";
+    const std::string state = "m_Controller/m_StateMachineArray/Array/data/data/m_StateConstantArray/Array/data/data";
+    const struct
+    {
+        std::string path;
+        const char* type;
+        int version;
+        uint32_t metaFlags;
+    } cases[] = {
+        {"", "AnimatorController", 5, 0},
+        {"m_ControllerSize", "unsigned int", 1, 0},
+        {"m_Controller/m_Values", "OffsetPtr", 1, 0},
+        {"m_Controller/m_Values/data", "ValueArrayConstant", 1, 0},
+        {layer + "m_BodyMask/word2", "unsigned int", 1, 0},
+        {layer + "m_SkeletonMask/data/m_Data/Array/data", "SkeletonMaskElement", 1, 0},
+        {layer + "(int&)m_LayerBlendingMode", "int", 1, 0},
+        {layer + "m_SyncedLayerAffectsTiming", "bool", 1, kFieldMetaAlignBytes},
+        {state, "StateConstant", 3, 0},
+        {state + "/m_Mirror", "bool", 1, kFieldMetaAlignBytes},
+        {state + "/m_BlendTreeConstantArray/Array/data/data/m_NodeArray/Array/data/data", "BlendTreeNodeConstant", 2, 0},
+        {state + "/m_BlendTreeConstantArray/Array/data/data/m_NodeArray/Array/data/data/m_Blend2dData/data/"
+                 "m_ChildPairVectorArray/Array/data", "Vector2f", 1, kFieldMetaFlowStyle},
+        {"m_Controller/m_DefaultValues/data/m_PositionValues/Array/data", "float3", 1, kFieldMetaFlowStyle},
+        {"m_Controller/m_DefaultValues/data/m_BoolValues", "vector", 1, kFieldMetaAlignBytes},
+        {"m_TOS", "map", 1, 0},
+        {"m_TOS/Array/data/second", "string", 1, 0},
+        {"m_AnimationClips/Array/data", "PPtr<AnimationClip>", 1, 0},
+        {"m_StateMachineBehaviourVectorDescription/m_StateMachineBehaviourRanges/Array/data/first", "StateKey", 1, 0},
+        {"m_StateMachineBehaviourVectorDescription/m_StateMachineBehaviourIndices", "vector", 1, kFieldMetaAlignBytes},
+        {"m_StateMachineBehaviours/Array/data", "PPtr<MonoBehaviour>", 1, 0},
+        {"m_MultiThreadedStateMachine", "bool", 1, kFieldMetaRecorded | kFieldMetaAlignBytes},
+    };
+    for (const auto& c : cases)
+    {
+        const TypeTreeIterator node = NodeAt(tree, c.path);
+        ASSERT_FALSE(node.IsNull()) << c.path;
+        EXPECT_STREQ(node.Type(), c.type) << c.path;
+        EXPECT_EQ(node.GetNode().m_Version, c.version) << c.path;
+        EXPECT_EQ(node.GetNode().m_MetaFlag & c.metaFlags, c.metaFlags) << c.path;
+    }
+}
+
 // ---------------------------------------------------------------- damaged data
 
 TEST(AnimatorController, IndicesOutsideTheirArraysMarkTheControllerCorrupt)
