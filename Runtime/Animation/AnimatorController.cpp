@@ -17,13 +17,6 @@ void OnMotionMessage(void* receiver, int, MessageData&)
     static_cast<AnimatorController*>(static_cast<Object*>(receiver))->OnMotionChanged();
 }
 
-void RegisterMessages()
-{
-    MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(AnimatorController::GetTypeStatic(), kMsgOnDidModifyMotion, OnMotionMessage, nullptr);
-    handler.RegisterMessageCallback(AnimatorController::GetTypeStatic(), kMsgOnDidDeleteMotion, OnMotionMessage, nullptr);
-}
-
 // Every behaviour a range selects is in the behaviour list.
 bool BehaviourRangesHold(const StateMachineBehaviourVectorDescription& description, uint64_t behaviourCount)
 {
@@ -142,9 +135,25 @@ void AnimatorController::CleanupBeforeDestroy()
     Super::CleanupBeforeDestroy();
 }
 
+void AnimatorController::RegisterMessages()
+{
+    MessageHandler& handler = GetMessageHandler();
+    handler.RegisterMessageCallback(GetTypeStatic(), kMsgOnDidModifyMotion, animator_controller::OnMotionMessage, nullptr);
+    handler.RegisterMessageCallback(GetTypeStatic(), kMsgOnDidDeleteMotion, animator_controller::OnMotionMessage, nullptr);
+}
+
+Object* ProduceAnimatorController(MemLabelId label, ObjectCreationMode mode)
+{
+    return ProduceHelper<AnimatorController>(label, mode);
+}
+
+void AnimatorController::RegisterType()
+{
+    RegisterTypeWithModule(s_TypeRecord, "Animation", &ProduceAnimatorController, &AnimatorController::RegisterMessages);
+}
+
 void RegisterAnimatorControllerTypes()
 {
     RegisterRuntimeAnimatorControllerType();
-    RegisterTypeWithModule(AnimatorController::s_TypeRecord, "Animation", ProduceHelper<AnimatorController>,
-                           &animator_controller::RegisterMessages);
+    AnimatorController::RegisterType();
 }

@@ -6,6 +6,7 @@
 // data, never built here; the constant and the clip bindings live in the
 // asset's chained allocator and go together.
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 
@@ -63,6 +64,11 @@ public:
 
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
+
+    // Fills the type record's factory, module and message hook and registers it.
+    static void RegisterType();
+    // Clip changes and deletions reach OnMotionChanged.
+    static void RegisterMessages();
 
 private:
     template<class TransferFunction>
@@ -196,4 +202,8 @@ void AnimatorController::Transfer(TransferFunction& transfer)
     }
 }
 
+// The factory of the type record: the object in memory of the label, aligned 8.
+Object* ProduceAnimatorController(MemLabelId label, ObjectCreationMode mode);
+
+// The controller base and the controller asset.
 void RegisterAnimatorControllerTypes();
