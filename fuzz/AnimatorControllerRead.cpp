@@ -83,6 +83,8 @@ void Use(AnimatorController& controller, bool failed)
         {
             for (const OffsetPtr<TransitionConstant>& transition : state->m_TransitionConstantArray)
             {
+                for (const OffsetPtr<ConditionConstant>& condition : transition->m_ConditionConstantArray)
+                    Touch((uint64_t)condition->m_ConditionMode);
                 const uint32_t destination = transition->m_DestinationState;
                 if (IsSelectorDestination(destination))
                     Touch((uint64_t)machine.m_SelectorStateConstantArray[SelectorIndexOfDestination(destination)]->m_FullPathID);

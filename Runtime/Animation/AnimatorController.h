@@ -110,6 +110,9 @@ void AnimatorController::TransferConstant(TransferFunction& transfer)
         uint64_t reserve = m_ControllerSize;
         if constexpr (requires { transfer.BytesLeft(); })
             reserve = std::min<uint64_t>(reserve, sizeof(ControllerConstant) + 8 * transfer.BytesLeft());
+        else
+            // A writer makes the empty constant only, whatever size was stored.
+            reserve = std::min<uint64_t>(reserve, sizeof(ControllerConstant));
         m_Controller = MakeEmptyConstant(reserve);
         if (m_Controller == nullptr)
             return;

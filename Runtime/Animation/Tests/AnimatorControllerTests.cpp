@@ -561,6 +561,29 @@ TEST(AnimatorController, CountsBeyondTheBytesLeftFailTheRead)
     }
 }
 
+TEST(AnimatorController, AStoredSizeReservesNoMoreThanTheDataCanHold)
+{
+    FilledConstant filled;
+    StoredController stored;
+    stored.Fill(filled.constant);
+    stored.m_ControllerSize = 0xFFFFFFFFu;
+    ControllerOwner controller;
+    ASSERT_TRUE(ReadInto(Reader::kBinary, stored, *controller.controller));
+    EXPECT_FALSE(controller->IsControllerDataCorrupt()) << "the size only sizes the reserve";
+    const uint64_t streamSize = WriteController(*controller.controller).size();
+    ASSERT_NE(controller->GetAllocator().GetFirstBlock(), nullptr);
+    EXPECT_LE(controller->GetAllocator().GetFirstBlock()->dataSize, sizeof(ControllerConstant) + 8 * streamSize);
+
+    // Cleaned, the asset keeps the size; writing it makes an empty constant only.
+    controller->CleanupBeforeDestroy();
+    const dynamic_array<uint8_t> written = WriteController(*controller.controller);
+    uint32_t size = 0;
+    std::memcpy(&size, &written[4 + 12], 4);
+    EXPECT_EQ(size, 0xFFFFFFFFu);
+    ASSERT_NE(controller->GetAllocator().GetFirstBlock(), nullptr);
+    EXPECT_LE(controller->GetAllocator().GetFirstBlock()->dataSize, controller->GetAllocator().GetBlockSize());
+}
+
 // ---------------------------------------------------------------- bindings and clean-up
 
 // Counts the builds and allocates each set in the controller's allocator.

@@ -58,10 +58,21 @@ bool DestinationHolds(uint32_t destination, const StateMachineConstant& machine)
     return destination < machine.m_StateConstantArray.size();
 }
 
+// A reader guided by a type tree leaves a slot empty when its record is
+// missing from the data.
+bool ConditionsHold(const BlobArray<OffsetPtr<ConditionConstant>>& conditions)
+{
+    for (const OffsetPtr<ConditionConstant>& condition : conditions)
+        if (condition.IsNull())
+            return false;
+    return true;
+}
+
 bool TransitionsHold(const BlobArray<OffsetPtr<TransitionConstant>>& transitions, const StateMachineConstant& machine)
 {
     for (const OffsetPtr<TransitionConstant>& transition : transitions)
-        if (transition.IsNull() || !DestinationHolds(transition->m_DestinationState, machine))
+        if (transition.IsNull() || !DestinationHolds(transition->m_DestinationState, machine) ||
+            !ConditionsHold(transition->m_ConditionConstantArray))
             return false;
     return true;
 }
@@ -80,7 +91,8 @@ bool ValidateStateMachine(const StateMachineConstant& machine, uint32_t clipCoun
         if (selector.IsNull())
             return false;
         for (const OffsetPtr<SelectorTransitionConstant>& transition : selector->m_TransitionConstantArray)
-            if (transition.IsNull() || !DestinationHolds(transition->m_Destination, machine))
+            if (transition.IsNull() || !DestinationHolds(transition->m_Destination, machine) ||
+                !ConditionsHold(transition->m_ConditionConstantArray))
                 return false;
     }
     for (const OffsetPtr<StateConstant>& state : machine.m_StateConstantArray)

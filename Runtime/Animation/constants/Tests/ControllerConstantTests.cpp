@@ -550,6 +550,8 @@ struct Machine
 {
     TransitionConstant transitions[2];
     OffsetPtr<TransitionConstant> transitionSlots[2];
+    // A slot a type-tree read leaves empty when the data lacks its record.
+    OffsetPtr<ConditionConstant> missingCondition[1];
     SelectorTransitionConstant selectorTransition;
     OffsetPtr<SelectorTransitionConstant> selectorTransitionSlots[1];
     SelectorStateConstant selector;
@@ -594,6 +596,8 @@ TEST(StateMachineConstant, DestinationsNameStatesBelowTheSelectorBase)
         {"state 29999", [](Machine& m) { m.transitions[1].m_DestinationState = 29999; }, false},
         {"selector 1 of 1", [](Machine& m) { m.transitions[1].m_DestinationState = 30001; }, false},
         {"selector heading past the states", [](Machine& m) { m.selectorTransition.m_Destination = 5; }, false},
+        {"condition record missing", [](Machine& m) { m.transitions[0].m_ConditionConstantArray.Assign(m.missingCondition, 1); }, false},
+        {"selector condition missing", [](Machine& m) { m.selectorTransition.m_ConditionConstantArray.Assign(m.missingCondition, 1); }, false},
         {"default state past the states", [](Machine& m) { m.machine.m_DefaultState = 2; }, false},
         {"blend tree the state lacks", [](Machine& m) { m.treeIndices[0] = 0; }, false},
         {"blend tree index below -1", [](Machine& m) { m.treeIndices[0] = -2; }, false},
