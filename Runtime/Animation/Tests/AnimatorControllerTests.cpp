@@ -305,6 +305,19 @@ TEST(AnimatorController, ANeverReadAssetWritesAnEmptyConstant)
     EXPECT_EQ(std::vector<uint8_t>(data.begin(), data.end()), want);
     ASSERT_NE(controller->GetControllerConstant(), nullptr) << "the writer made the constant it wrote";
     EXPECT_EQ(controller->GetControllerConstant()->m_LayerArray.size(), 0u);
+
+    // Read back, the empty constant has its value records.
+    ControllerOwner copy;
+    MemoryCacheReader source(data);
+    BinaryReadVisitor reader;
+    reader.Begin(&source, 0, data.size());
+    reader.Transfer(*copy.controller, "Base");
+    reader.End();
+    const ControllerConstant* constant = copy->GetControllerConstant();
+    ASSERT_NE(constant, nullptr);
+    EXPECT_EQ(constant->m_LayerArray.size() + constant->m_StateMachineArray.size(), 0u);
+    EXPECT_FALSE(constant->m_Values.IsNull());
+    EXPECT_FALSE(constant->m_DefaultValues.IsNull());
 }
 
 // ---------------------------------------------------------------- every visitor
