@@ -650,6 +650,41 @@ TEST(ControllerConstant, ValidationRefusesLayersAndValuesOutsideTheirArrays)
     }
 }
 
+// A stored count of records is taken only when the bytes left could hold that
+// many records of the fewest bytes each; a count refused leaves its array empty.
+template<class T, class Element>
+void ExpectCountBounded(BlobArray<Element> T::*array, uint32_t recordBytes, const char* name)
+{
+    const uint32_t count = 50;
+    for (const bool fits : {false, true})
+    {
+        Bytes stored;
+        stored.U(count);
+        // One byte short of the records, or all of them (zeros read as records).
+        stored.b.resize(stored.b.size() + (size_t)count * recordBytes - (fits ? 0 : 1), 0);
+        dynamic_array<uint8_t> data;
+        data.assign(stored.b.data(), stored.b.data() + stored.b.size());
+        ChainedAllocator chain(4096, kMemAnimation);
+        T read;
+        bool failed = false;
+        BinaryRead(data, read, chain, &failed);
+        EXPECT_EQ((read.*array).size(), fits ? count : 0u) << name << (fits ? " fit" : " short");
+        if (!fits)
+        {
+            EXPECT_TRUE(failed) << name;
+        }
+    }
+}
+
+TEST(ControllerConstant, RecordCountsAreBoundedByTheirFewestStreamBytes)
+{
+    ExpectCountBounded(&ControllerConstant::m_LayerArray, 40, "layers");
+    ExpectCountBounded(&StateMachineConstant::m_StateConstantArray, 56, "states");
+    ExpectCountBounded(&StateConstant::m_TransitionConstantArray, 44, "transitions");
+    ExpectCountBounded(&TransitionConstant::m_ConditionConstantArray, 16, "conditions");
+    ExpectCountBounded(&BlendTreeConstant::m_NodeArray, 64, "nodes");
+}
+
 // A machine read back lays out as the blob of the one written, byte for byte.
 TEST(StateMachineConstant, AReadMachineHasTheBlobOfTheWrittenOne)
 {
