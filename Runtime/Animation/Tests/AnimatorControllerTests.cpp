@@ -9,6 +9,8 @@
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
 #include "Runtime/File/FileEntryData.h"
 #include "Runtime/Logging/LogSystem.h"
 #include "Runtime/serialize/BinaryReadVisitor.h"
@@ -20,11 +22,51 @@
 #include "Runtime/serialize/PersistentManager.h"
 #include "Runtime/serialize/TypeTreeBuildVisitor.h"
 #include "Runtime/serialize/TypeTreeReadVisitor.h"
+#include "testing/EngineTestEnvironment.h"
 #include "tools/SerializedFileWriter/SerializedFileWriter.h"
 
 // Named, not anonymous: the test program is built as one unit.
 namespace animator_controller_tests
 {
+// A user of a controller (as an animator is): it links its node into the
+// controller's user list and records the messages it gets.
+class ControllerUserProbe : public EditorExtension
+{
+    DECLARE_RUNTIME_TYPE(ControllerUserProbe, EditorExtension)
+public:
+    explicit ControllerUserProbe(MemLabelId label) : EditorExtension(label), node(this) {}
+    ~ControllerUserProbe() override { node.RemoveFromList(); }
+
+    ListNode<Object> node;
+    std::vector<const void*> modifiedBy;
+};
+} // namespace animator_controller_tests
+
+RUNTIME_TYPE_RECORD(animator_controller_tests::ControllerUserProbe, &EditorExtension::s_TypeRecord, "ControllerUserProbe",
+                    "", 932101, kRuntimeTypeConcrete, kRuntimeTypeNotSealed);
+
+namespace animator_controller_tests
+{
+void RecordModified(void* receiver, int, MessageData& data)
+{
+    static_cast<ControllerUserProbe*>(static_cast<Object*>(receiver))->modifiedBy.push_back(data.value.pointerValue);
+}
+void RegisterProbeType()
+{
+    RegisterTypeWithModule(ControllerUserProbe::s_TypeRecord, "Core", ProduceHelper<ControllerUserProbe>);
+}
+void RegisterProbeMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(ControllerUserProbe::GetTypeStatic(), kMsgOnDidModifyAnimatorController,
+                                                &RecordModified, nullptr);
+}
+void AddProbe(EngineStartOptions& options)
+{
+    options.registerNativeTypes.push_back(&RegisterProbeType);
+    options.registerMessageCallbacks.push_back(&RegisterProbeMessages);
+}
+const EngineTestSetup s_ProbeSetup(&AddProbe);
+
 // ---------------------------------------------------------------- a filled controller
 
 // Two layers over one machine of three states; state 0 plays a
@@ -679,6 +721,30 @@ TEST(AnimatorController, BindingsAreBuiltOnceAndGoWithTheConstant)
     EXPECT_TRUE(clip.users.empty());
     controller->AwakeAfterLoad(0);
     EXPECT_EQ(CountingBuilder::s_Builds, 3);
+}
+
+TEST(AnimatorController, UsersAreToldOfClipChangesAndOfTheCleanUp)
+{
+    CountingBuilder builder;
+    FilledConstant filled;
+    StoredController stored;
+    stored.Fill(filled.constant);
+    ControllerOwner controller;
+    ASSERT_TRUE(ReadInto(Reader::kBinary, stored, *controller.controller));
+    controller->AwakeAfterLoad(0);
+    ControllerUserProbe* user = CreateObjectOfType<ControllerUserProbe>();
+    controller->GetUsers().push_back(user->node);
+
+    MessageData data;
+    SendMessageToSelf(*controller.controller, kMsgOnDidModifyMotion, data);
+    ASSERT_EQ(user->modifiedBy.size(), 1u);
+    EXPECT_EQ(user->modifiedBy[0], static_cast<const void*>(controller.controller));
+    EXPECT_EQ(CountingBuilder::s_Builds, 2) << "the bindings were built again before the users heard";
+
+    controller->CleanupBeforeDestroy();
+    EXPECT_EQ(user->modifiedBy.size(), 2u);
+    EXPECT_FALSE(user->node.IsInList()) << "the clean-up unlinks every user";
+    DestroySingleObject(user);
 }
 
 TEST(AnimatorController, ChangeCallbacksHearTheDataGoAndThenTheController)
