@@ -1,6 +1,6 @@
 #include "Runtime/Animation/RuntimeAnimatorController.h"
 
-#include <algorithm>
+#include <new>
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -87,19 +87,9 @@ void RuntimeAnimatorController::AddChangeCallback(ControllerChangeCallback callb
     m_ChangeCallbacks.push_back(ChangeCallback{callback, userData});
 }
 
-void RuntimeAnimatorController::RemoveChangeCallback(ControllerChangeCallback callback, void* userData)
-{
-    for (size_t i = 0; i < m_ChangeCallbacks.size(); ++i)
-        if (m_ChangeCallbacks[i].callback == callback && m_ChangeCallbacks[i].userData == userData)
-        {
-            m_ChangeCallbacks.erase(m_ChangeCallbacks.begin() + i);
-            return;
-        }
-}
-
 void RuntimeAnimatorController::InvokeChangeCallbacks(int reason)
 {
-    // A callback may remove itself: call a copy.
+    // A callback may register another: call a copy.
     dynamic_array<ChangeCallback> callbacks(m_ChangeCallbacks);
     for (const ChangeCallback& c : callbacks)
         c.callback(c.userData, reason);

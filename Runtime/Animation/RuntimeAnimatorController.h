@@ -119,7 +119,6 @@ public:
     size_t GetClipDependencyCount() const { return m_ClipDependencies.size(); }
 
     void AddChangeCallback(ControllerChangeCallback callback, void* userData);
-    void RemoveChangeCallback(ControllerChangeCallback callback, void* userData);
     void InvokeChangeCallbacks(int reason);
 
     template<class TransferFunction>
