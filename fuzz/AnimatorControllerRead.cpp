@@ -91,6 +91,8 @@ void Use(AnimatorController& controller, bool failed)
                 else if (destination != kNoDestination)
                     Touch((uint64_t)machine.m_StateConstantArray[destination]->m_NameID);
             }
+            if (state->m_BlendTreeConstantIndexArray.size() > machine.m_SynchronizedLayerCount)
+                std::abort();
             for (int32_t tree : state->m_BlendTreeConstantIndexArray)
                 if (tree >= 0)
                     WalkTree(*state->m_BlendTreeConstantArray[tree], clipCount);

@@ -99,6 +99,9 @@ bool ValidateStateMachine(const StateMachineConstant& machine, uint32_t clipCoun
     {
         if (state.IsNull() || !TransitionsHold(state->m_TransitionConstantArray, machine))
             return false;
+        // Entry i drives synchronized layer i of the machine.
+        if (state->m_BlendTreeConstantIndexArray.size() > machine.m_SynchronizedLayerCount)
+            return false;
         const uint32_t treeCount = state->m_BlendTreeConstantArray.size();
         for (int32_t tree : state->m_BlendTreeConstantIndexArray)
             if (tree < -1 || (tree >= 0 && (uint32_t)tree >= treeCount))

@@ -251,6 +251,6 @@ bool ConditionHolds(uint32_t mode, uint32_t valueKind, float floatValue, int32_t
                     float threshold);
 
 // Checks a machine: default state, destinations of every transition and
-// selector transition, each state's blend-tree indices, the trees
-// themselves (ValidateBlendTree).
+// selector transition, each state's blend-tree indices (one at most per
+// synchronized layer), the trees themselves (ValidateBlendTree).
 bool ValidateStateMachine(const StateMachineConstant& machine, uint32_t clipCount);

@@ -601,6 +601,7 @@ TEST(StateMachineConstant, DestinationsNameStatesBelowTheSelectorBase)
         {"default state past the states", [](Machine& m) { m.machine.m_DefaultState = 2; }, false},
         {"blend tree the state lacks", [](Machine& m) { m.treeIndices[0] = 0; }, false},
         {"blend tree index below -1", [](Machine& m) { m.treeIndices[0] = -2; }, false},
+        {"more tree entries than synchronized layers", [](Machine& m) { m.machine.m_SynchronizedLayerCount = 0; }, false},
     };
     for (const auto& c : cases)
     {
