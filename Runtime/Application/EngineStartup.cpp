@@ -8,6 +8,7 @@
 
 #include "Modules/ModuleTable.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/EngineModules.h"
 #include "Runtime/Allocator/SanitizerBuild.h"
@@ -195,6 +196,7 @@ void RegisterAllClasses()
     RegisterCanvasType();
     RegisterCanvasRendererType();
     RegisterCanvasGroupType();
+    RegisterAnimatorControllerTypes();
 }
 
 namespace

@@ -46,6 +46,9 @@ public:
         AddSlot();
         return true;
     }
+    // The elements of arrays of pointers.
+    template<class T>
+    void TransferOffsetPtrTarget(OffsetPtr<T>&) { AddSlot(); }
     template<class T>
     void TransferBlobArray(uint32_t& count, OffsetPtr<T>&, const char* /*name*/)
     {

@@ -55,6 +55,13 @@ public:
     template<class T>
     bool Transfer(OffsetPtr<T>& pointer, const char* /*name*/, uint32_t /*metaFlags*/ = 0)
     {
+        TransferOffsetPtrTarget(pointer);
+        return true;
+    }
+    // Also the elements of arrays of pointers, which reach it unnamed.
+    template<class T>
+    void TransferOffsetPtrTarget(OffsetPtr<T>& pointer)
+    {
         // The target region starts where the offset says, also for targets
         // aligned above the slot.
         constexpr uint64_t targetAlignment = alignof(T) > 8 ? alignof(T) : 8;
@@ -67,7 +74,6 @@ public:
         ReduceCopy(record, targetAlignment);
         if (pushed)
             Pop();
-        return true;
     }
     template<class T>
     void TransferBlobArray(uint32_t& count, OffsetPtr<T>& data, const char* /*name*/)

@@ -212,6 +212,15 @@ struct HumanPoseMask
             m_Words[bit / 32] &= ~(1u << (bit % 32));
     }
     friend bool operator==(const HumanPoseMask&, const HumanPoseMask&) = default;
+
+    static const char* GetTypeString() { return "HumanPoseMask"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_Words[0], "word0");
+        transfer.Transfer(m_Words[1], "word1");
+        transfer.Transfer(m_Words[2], "word2");
+    }
 };
 
 HumanPoseMask GetFullHumanPoseMask();

@@ -52,6 +52,14 @@ struct SkeletonMaskElement
 {
     uint32_t m_PathHash = 0;
     float m_Weight = 0;
+
+    static const char* GetTypeString() { return "SkeletonMaskElement"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(m_PathHash, "m_PathHash");
+        transfer.Transfer(m_Weight, "m_Weight");
+    }
 };
 
 // A copy of a skeleton mask's elements in the caller's allocator.

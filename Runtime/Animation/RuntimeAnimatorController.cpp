@@ -1,0 +1,112 @@
+#include "Runtime/Animation/RuntimeAnimatorController.h"
+
+#include <new>
+
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
+
+RUNTIME_TYPE_RECORD(RuntimeAnimatorController, &NamedObject::s_TypeRecord, "RuntimeAnimatorController", "", 93,
+                    kRuntimeTypeAbstract, kRuntimeTypeNotSealed);
+IMPLEMENT_OBJECT_SERIALIZE(RuntimeAnimatorController)
+
+namespace runtime_animator_controller
+{
+MotionUserListAccess s_MotionUsers = nullptr;
+} // namespace runtime_animator_controller
+
+void SetMotionUserListAccess(MotionUserListAccess access)
+{
+    runtime_animator_controller::s_MotionUsers = access;
+}
+
+RuntimeAnimatorController::RuntimeAnimatorController(MemLabelId label)
+    : NamedObject(label), m_ClipDependencies(label), m_ChangeCallbacks(label)
+{
+}
+
+RuntimeAnimatorController::~RuntimeAnimatorController()
+{
+    m_ChangeCallbacks.clear_dealloc();
+    UnlinkClipDependencies();
+    m_ClipDependencies.clear_dealloc();
+    while (ListNode<Object>* node = m_Users.first())
+        node->RemoveFromList();
+}
+
+void RuntimeAnimatorController::NotifyUsers(const MessageIdentifier& message)
+{
+    for (ListNode<Object>* node = m_Users.first(); node != nullptr;)
+    {
+        // A user may unlink its own node.
+        ListNode<Object>* next = m_Users.nextOf(node);
+        if (node->owner != nullptr)
+        {
+            MessageData data;
+            data.type = RuntimeAnimatorController::GetTypeStatic();
+            data.value.pointerValue = this;
+            SendMessageToSelf(*node->owner, message, data);
+        }
+        node = next;
+    }
+}
+
+void RuntimeAnimatorController::UnlinkClipDependencies()
+{
+    for (ListNode<Object>* node : m_ClipDependencies)
+    {
+        node->RemoveFromList();
+        node->~ListNode<Object>();
+        FreeWithLabel(node, GetMemoryLabel());
+    }
+    m_ClipDependencies.clear();
+}
+
+void RuntimeAnimatorController::RegisterClipUsers()
+{
+    const AnimationClipVector clips = CopyAnimationClips();
+    UnlinkClipDependencies();
+    if (runtime_animator_controller::s_MotionUsers == nullptr)
+        return;
+    for (const AnimationClipPPtr& clip : clips)
+    {
+        Object* object = clip.Resolve();
+        List<Object>* users = object != nullptr ? runtime_animator_controller::s_MotionUsers(*object) : nullptr;
+        if (users == nullptr)
+            continue;
+        void* memory = AllocateWithLabel(sizeof(ListNode<Object>), GetMemoryLabel(), alignof(ListNode<Object>));
+        ListNode<Object>* node = new (memory) ListNode<Object>(this);
+        users->push_back(*node);
+        m_ClipDependencies.push_back(node);
+    }
+}
+
+void RuntimeAnimatorController::AddChangeCallback(ControllerChangeCallback callback, void* userData)
+{
+    m_ChangeCallbacks.push_back(ChangeCallback{callback, userData});
+}
+
+void RuntimeAnimatorController::InvokeChangeCallbacks(int reason)
+{
+    // A callback may register another: call a copy.
+    dynamic_array<ChangeCallback> callbacks(m_ChangeCallbacks);
+    for (const ChangeCallback& c : callbacks)
+        c.callback(c.userData, reason);
+}
+
+void RuntimeAnimatorController::CleanupBeforeDestroy()
+{
+    NotifyUsers(kMsgOnDidModifyAnimatorController);
+    UnlinkClipDependencies();
+    while (ListNode<Object>* node = m_Users.first())
+        node->RemoveFromList();
+    InvokeChangeCallbacks(1);
+    m_ChangeCallbacks.clear();
+    Super::CleanupBeforeDestroy();
+}
+
+void RegisterRuntimeAnimatorControllerType()
+{
+    RegisterTypeWithModule(RuntimeAnimatorController::s_TypeRecord, "Animation", nullptr);
+}
