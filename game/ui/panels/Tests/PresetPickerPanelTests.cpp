@@ -125,7 +125,8 @@ namespace PresetPickerPanelTestsFile
         const auto details = [&] {
             std::string out;
             const auto& filler = director->Pending->kind->View() == Game::PresetEntry::kPaidKind ? panel->firstFiller : panel->secondFiller;
-            for (const auto& view : *filler->ItemsUnder(panel->listContent))
+            const auto views = filler->ItemsUnder(panel->listContent);
+            for (const auto& view : *views)
                 out += (out.empty() ? "" : "|") + mrt::ToUtf8(mrt::As<Game::PresetRow>(view)->detailText->get_Text()) + ";" +
                        std::to_string(view->get_transform()->get_childCount());
             return out;
