@@ -29,7 +29,7 @@ namespace
         return {0.0f, 0.0f, 0.0f};
     }
 
-    void HandleDidAddComponent(void* receiver, int, MessageData&)
+    void HandleListenerDidAddComponent(void* receiver, int, MessageData&)
     {
         static_cast<AudioListener*>(receiver)->ApplyFilters();
     }
@@ -140,7 +140,7 @@ void AudioListener::SetVolume(float volume)
 
 void AudioListener::PostInitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(AudioListener::GetTypeStatic(), kMsgOnDidAddComponent, HandleDidAddComponent, nullptr);
+    GetMessageHandler().RegisterMessageCallback(AudioListener::GetTypeStatic(), kMsgOnDidAddComponent, HandleListenerDidAddComponent, nullptr);
 }
 
 void RegisterAudioListenerType()

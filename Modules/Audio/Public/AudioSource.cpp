@@ -25,13 +25,6 @@ AudioBehaviour::~AudioBehaviour() = default;
 
 namespace
 {
-    // A stored NaN lands on the lower bound.
-    float Clamp(float value, float low, float high)
-    {
-        if (!(value >= low))
-            return low;
-        return value > high ? high : value;
-    }
 
     void SetOneKey(AnimationCurve& curve, float value)
     {
@@ -58,7 +51,7 @@ namespace
         curve.InvalidateCache();
     }
 
-    void HandleDidAddComponent(void* receiver, int, MessageData&)
+    void HandleSourceDidAddComponent(void* receiver, int, MessageData&)
     {
         static_cast<AudioSource*>(receiver)->ApplyFilters();
     }
@@ -141,7 +134,7 @@ void AudioSource::CheckConsistency()
         m_RolloffCustomCurve.AddKey(Keyframe(1.0f, 0.0f));
     }
     else if (m_RolloffCustomCurve.GetKeyCount() == 1)
-        m_RolloffCustomCurve.GetKey(0).value = Clamp(m_RolloffCustomCurve.GetKey(0).value, 0.0f, 1.0f);
+        m_RolloffCustomCurve.GetKey(0).value = ClampAudioValue(m_RolloffCustomCurve.GetKey(0).value, 0.0f, 1.0f);
     struct
     {
         AnimationCurve* curve;
@@ -153,7 +146,7 @@ void AudioSource::CheckConsistency()
         if (c.curve->GetKeyCount() == 0)
             SetOneKey(*c.curve, c.empty);
         else if (c.curve->GetKeyCount() == 1)
-            c.curve->GetKey(0).value = Clamp(c.curve->GetKey(0).value, 0.0f, c.high);
+            c.curve->GetKey(0).value = ClampAudioValue(c.curve->GetKey(0).value, 0.0f, c.high);
         c.curve->InvalidateCache();
     }
     m_RolloffCustomCurve.InvalidateCache();
@@ -362,7 +355,7 @@ void AudioSource::SetIgnoreListenerPause(bool ignore)
 
 void AudioSource::SetPanStereo(float pan)
 {
-    m_Pan = Clamp(pan, -1.0f, 1.0f);
+    m_Pan = ClampAudioValue(pan, -1.0f, 1.0f);
 }
 
 float AudioSource::GetSpatialBlend() const
@@ -372,7 +365,7 @@ float AudioSource::GetSpatialBlend() const
 
 void AudioSource::SetSpatialBlend(float blend)
 {
-    SetOneKey(m_PanLevelCustomCurve, Clamp(blend, 0.0f, 1.0f));
+    SetOneKey(m_PanLevelCustomCurve, ClampAudioValue(blend, 0.0f, 1.0f));
 }
 
 float AudioSource::GetReverbZoneMix() const
@@ -382,7 +375,7 @@ float AudioSource::GetReverbZoneMix() const
 
 void AudioSource::SetReverbZoneMix(float mix)
 {
-    SetOneKey(m_ReverbZoneMixCustomCurve, Clamp(mix, 0.0f, 1.1f));
+    SetOneKey(m_ReverbZoneMixCustomCurve, ClampAudioValue(mix, 0.0f, 1.1f));
 }
 
 void AudioSource::SetBypassEffects(bool bypass)
@@ -415,7 +408,7 @@ float AudioSource::GetSpread() const
 
 void AudioSource::SetSpread(float spread)
 {
-    SetOneKey(m_SpreadCustomCurve, Clamp(spread, 0.0f, 360.0f) / 360.0f);
+    SetOneKey(m_SpreadCustomCurve, ClampAudioValue(spread, 0.0f, 360.0f) / 360.0f);
 }
 
 void AudioSource::SetPriority(int priority)
@@ -464,7 +457,7 @@ void AudioSource::InitializeClass() {}
 
 void AudioSource::PostInitializeClass()
 {
-    GetMessageHandler().RegisterMessageCallback(AudioSource::GetTypeStatic(), kMsgOnDidAddComponent, HandleDidAddComponent, nullptr);
+    GetMessageHandler().RegisterMessageCallback(AudioSource::GetTypeStatic(), kMsgOnDidAddComponent, HandleSourceDidAddComponent, nullptr);
 }
 
 void RegisterAudioSourceTypes()

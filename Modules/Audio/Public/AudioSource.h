@@ -64,6 +64,15 @@ private:
     dynamic_array<AudioExtensionProperty> m_Records{kMemAudio};
 };
 
+// The source's values limited to their range; a stored NaN lands on the
+// lower bound.
+inline float ClampAudioValue(float value, float low, float high)
+{
+    if (!(value >= low))
+        return low;
+    return value > high ? high : value;
+}
+
 class AudioSource : public AudioBehaviour
 {
     DECLARE_RUNTIME_TYPE(AudioSource, AudioBehaviour)

@@ -20,14 +20,8 @@
 
 namespace
 {
-    const char* const kUpdateFile = "./Modules/Audio/Public/AudioSource.cpp";
+    const char* const kSourceUpdateFile = "./Modules/Audio/Public/AudioSource.cpp";
 
-    float Clamp(float value, float low, float high)
-    {
-        if (!(value >= low))
-            return low;
-        return value > high ? high : value;
-    }
 
     float ReadCurve(const AnimationCurve& curve, float distance, float maxDistance)
     {
@@ -54,7 +48,7 @@ void AudioSource::ApplyParameters()
     m_Priority = std::clamp(m_Priority, 0, 256);
     m_MinDistance = m_MinDistance < 0.0f ? 0.0f : std::min(m_MinDistance, m_MaxDistance);
     m_MaxDistance = std::max(m_MaxDistance, m_MinDistance);
-    m_Pan = Clamp(m_Pan, -1.0f, 1.0f);
+    m_Pan = ClampAudioValue(m_Pan, -1.0f, 1.0f);
     m_Volume = m_Volume < 0.0f ? 0.0f : std::min(m_Volume, 1.0f);
     SetLoop(m_Loop);
     SetSpatialize(m_Spatialize);
@@ -87,7 +81,7 @@ float AudioSource::ComputeRolloffAttenuation(float distance) const
         default:
             break;
     }
-    return Clamp(gain, 0.0f, 1.0f);
+    return ClampAudioValue(gain, 0.0f, 1.0f);
 }
 
 void AudioSource::UpdateParameterCache()
@@ -120,15 +114,15 @@ void AudioSource::UpdateParameterCache()
 
     // 2. Pan levels.
     const float distance = m_Cache.distance;
-    m_Cache.spatialBlendLevel = Clamp(ReadCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
+    m_Cache.spatialBlendLevel = ClampAudioValue(ReadCurve(m_PanLevelCustomCurve, distance, m_MaxDistance), 0.0f, 1.0f);
     const float spread = ReadCurve(m_SpreadCustomCurve, distance, m_MaxDistance);
     m_Cache.spread = spread < 0.0f ? 0.0f : std::min(spread, 1.0f) * 360.0f;
-    m_Cache.stereoPan = Clamp(m_Pan, -1.0f, 1.0f);
+    m_Cache.stereoPan = ClampAudioValue(m_Pan, -1.0f, 1.0f);
 
     // 3, 4. Distances and the reverb send.
     m_Cache.minDistance = m_MinDistance;
     m_Cache.maxDistance = m_MaxDistance;
-    m_Cache.reverbZoneMix = m_BypassReverbZones ? 0.0f : Clamp(ReadCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
+    m_Cache.reverbZoneMix = m_BypassReverbZones ? 0.0f : ClampAudioValue(ReadCurve(m_ReverbZoneMixCustomCurve, distance, m_MaxDistance), 0.0f, 1.1f);
     const float mix = m_Cache.reverbZoneMix;
     const float room = mix > 1.0f ? (mix - 1.0f) * 10000.0f : mix > 0.0f ? 2000.0f * std::log10(mix) : -10000.0f;
     m_Cache.reverbRoomLevel = int32_t(room);
@@ -160,7 +154,7 @@ void AudioSource::UpdateParameterCache()
     // unit the distance gain goes through the channels.
     m_Cache.distanceAttenuation = ComputeRolloffAttenuation(distance);
     if (m_DryGroup)
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2510, m_DryGroup->setAudibilityFactor(1.0f));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2510, m_DryGroup->setAudibilityFactor(1.0f));
     m_Cache.volume = m_Volume;
     m_Cache.mute = m_Mute;
     m_Cache.priority = m_Priority;
@@ -173,21 +167,21 @@ bool AudioSource::ApplyCacheToChannel(SoundChannelInstance& channel)
     channel.UpdateVolume();
     const audiokit::Vector position = {m_Cache.position.x, m_Cache.position.y, m_Cache.position.z};
     const audiokit::Vector velocity = {m_Cache.velocity.x, m_Cache.velocity.y, m_Cache.velocity.z};
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2603, channel.set3DAttributes(&position, &velocity));
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2604, channel.set3DPanLevel(m_Cache.spatialBlendLevel));
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2605, channel.set3DSpread(m_Cache.spread));
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2606, channel.setPan(m_Cache.stereoPan));
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2607, channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2603, channel.set3DAttributes(&position, &velocity));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2604, channel.set3DPanLevel(m_Cache.spatialBlendLevel));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2605, channel.set3DSpread(m_Cache.spread));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2606, channel.setPan(m_Cache.stereoPan));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2607, channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance));
     audiokit::ReverbChannelProperties props = {};
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2609, channel.getReverbProperties(&props));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2609, channel.getReverbProperties(&props));
     props.room = m_Cache.reverbRoomLevel;
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2611, channel.setReverbProperties(&props));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2611, channel.setReverbProperties(&props));
     channel.m_DopplerPitch = m_Cache.dopplerPitch;
     channel.UpdatePitch();
     channel.m_SourceVolume = m_Cache.volume;
     channel.UpdateVolume();
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2617, channel.setMute(m_Cache.mute));
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2618, channel.setPriority(m_Cache.priority));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2617, channel.setMute(m_Cache.mute));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2618, channel.setPriority(m_Cache.priority));
     bool isVirtual = true;
     if (channel.isVirtual(&isVirtual) != audiokit::kOk)
         isVirtual = true;
@@ -259,9 +253,9 @@ void AudioSource::EnsureChannelGroups()
         return;
     audiokit::System* kit = manager->GetFMODSystem();
     if (m_DryGroup == nullptr)
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2801, kit->createChannelGroup("ASrcDryGroup", &m_DryGroup));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2801, kit->createChannelGroup("ASrcDryGroup", &m_DryGroup));
     if (m_WetGroup == nullptr)
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2803, kit->createChannelGroup("ASrcWetGroup", &m_WetGroup));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2803, kit->createChannelGroup("ASrcWetGroup", &m_WetGroup));
     if (m_Spatialize && !manager->m_SpatializerPlugin.empty() && manager->GetSpatializerPlugin() == nullptr)
         WarningStringWithInstanceID("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
                                     "project settings, but the associated plugin was not found or initialized properly. Please make sure "
@@ -280,24 +274,24 @@ void AudioSource::ApplyOutputRouting()
     audiokit::ChannelGroup* parentGroup = nullptr;
     if (m_BypassEffects)
     {
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2851, m_DryGroup->getParentGroup(&parentGroup));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2851, m_DryGroup->getParentGroup(&parentGroup));
         if (parentGroup != output)
         {
             audiokit::ChannelGroup* newParentGroup = output;
-            VZ_AUDIOKIT_CHECKED(kUpdateFile, 2855, newParentGroup->addGroup(m_DryGroup));
+            VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2855, newParentGroup->addGroup(m_DryGroup));
         }
     }
     else
     {
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2859, m_DryGroup->getParentGroup(&parentGroup));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2859, m_DryGroup->getParentGroup(&parentGroup));
         if (parentGroup != m_WetGroup)
-            VZ_AUDIOKIT_CHECKED(kUpdateFile, 2861, m_WetGroup->addGroup(m_DryGroup));
+            VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2861, m_WetGroup->addGroup(m_DryGroup));
     }
-    VZ_AUDIOKIT_CHECKED(kUpdateFile, 2864, m_WetGroup->getParentGroup(&parentGroup));
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2864, m_WetGroup->getParentGroup(&parentGroup));
     if (parentGroup != output)
     {
         audiokit::ChannelGroup* newParentGroup = output;
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2868, newParentGroup->addGroup(m_WetGroup));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2868, newParentGroup->addGroup(m_WetGroup));
     }
     ApplyFilters();
 }
@@ -321,8 +315,8 @@ void AudioSource::ApplyFilters()
     {
         if (dsp == own)
             continue;
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2901, dsp->remove());
-        VZ_AUDIOKIT_CHECKED(kUpdateFile, 2902, m_WetGroup->addDSP(dsp, 0));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2901, dsp->remove());
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2902, m_WetGroup->addDSP(dsp, 0));
     }
     // No spatializer unit is made without a plug-in.
     SetSpatializerActive(!m_SpatializerInactive);
