@@ -3,18 +3,19 @@
 #include "game/flow/DirectorRecord.h"
 #include "game/flow/GameDirector.h"
 #include "game/foundation/core/StaticHelpers.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/foundation/ui/TouchInput.h"
 #include "game/model/company/Company.h"
-#include "game/model/messages/Notification.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveStore.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/root/ScreenRecordingService.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/pages/PageBase.h"
+#include "game/ui/pages/SettingsPage.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/MainScreenPanel.h"
-#include "game/ui/pages/PageBase.h"
-#include "game/ui/pages/SettingsPage.h"
 #include "game/ui/panels/UiStateSwitch.h"
 #include "managed/common-framework/Core/CommonBehaviour.h"
 #include "managed/engine/Application/Application.h"
@@ -30,7 +31,6 @@ namespace Game
 
     namespace
     {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
         mrt::Ref<mrt::String> Loca(const char16_t* key) { return StaticHelpers::LocaGet(mrt::Str(key)); }
         bool IsEnabled(const mrt::Ref<ButtonWidget>& button) { return IsLive(button) && button->IsInteractable(); }
         void SetEnabled(const mrt::Ref<ButtonWidget>& button, bool enabled)

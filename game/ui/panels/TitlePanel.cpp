@@ -1,6 +1,7 @@
 #include "game/ui/panels/TitlePanel.h"
 
 #include "game/flow/GameDirector.h"
+#include "game/foundation/ui/LiveObjects.h"
 #include "game/model/data/SaveManager.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/OverlayPanel.h"
@@ -12,11 +13,6 @@
 namespace Game
 {
     namespace VE = VezozEngine;
-
-    namespace
-    {
-        bool IsLive(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-    }
 
     TitlePanel::TitlePanel() = default;
 
