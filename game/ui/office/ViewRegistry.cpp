@@ -10,6 +10,7 @@
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffState.h"
 #include "game/rules/ResourceAssetLoader.h"
+#include "game/ui/charts/SalesCards.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/widgets/SmallWidgets.h"
@@ -48,6 +49,9 @@ namespace Game
             office->Refresh();
         ShowFigures();
         RefreshRoomPanel();
+        // A game started or loaded shows what it has on the market.
+        if (office && office->director)
+            SalesCardsAnswer::ShowCompanyOnScreen(office->director->Company);
     }
 
     mrt::Ref<RoomPanel> ViewRegistry::FindRoomPanel()

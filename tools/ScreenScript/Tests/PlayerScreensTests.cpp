@@ -570,6 +570,31 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
     }
 
+    // The main screen's sales board over a continued career whose first
+    // game went on sale the week before (the seed-1 career's week 23): the
+    // load shows its card with its one week, collapsed along the right edge,
+    // and a tap on the card's handle opens its drawer. The picture equals
+    // game/ui/charts/Tests/data/sales-board.png.
+    TEST(PlayerScreens, AContinuedCareerShowsItsGameOnSaleOnTheSalesBoard)
+    {
+        const std::string saved = DrivenSave(23);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
+        const Played played = Play("sales-board",
+                                   std::string(kContinueSaved) +
+                                   "check released == 1\n"
+                                   "check sales-cards == 1\n"
+                                   "check card-weeks(1) == 1\n"
+                                   "check card-expanded(1) == 0\n"
+                                   "tap \"" + card + "/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n"
+                                   "screenshot sales-board.png 256x144\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/sales-board.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-board.png");
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");
