@@ -558,6 +558,8 @@ namespace screenscript
              }},
             {"card-weeks", true, OfSalesCard([](const Game::GameCard& card) { return card.markers ? (double)card.markers->Count() : 0.0; })},
             {"card-expanded", true, OfSalesCard([](const Game::GameCard& card) { return card.get_IsExpanded() ? 1.0 : 0.0; })},
+            {"game-speed", false, OfDirector([](const Game::GameDirector& d) { return d.GameSpeed; })},
+            {"game-ms", false, OfDirector([](const Game::GameDirector& d) { return d.ElapsedGameMs; })},
         };
         return s_Table;
     }

@@ -572,19 +572,32 @@ namespace PlayerScreensTestsFile
 
     // The main screen's sales board over a continued career whose first
     // game went on sale the week before (the seed-1 career's week 23): the
-    // load shows its card with its one week, collapsed along the right edge,
-    // and a tap on the card's handle opens its drawer. The picture equals
-    // game/ui/charts/Tests/data/sales-board.png.
-    TEST(PlayerScreens, AContinuedCareerShowsItsGameOnSaleOnTheSalesBoard)
+    // load shows its card with its one week, collapsed along the right edge.
+    // The menu's first showing starts the game's clock; three game weeks
+    // later (the next game's first two stages confirmed on the way) the
+    // card has four week columns, and a tap on its handle opens its drawer.
+    // The picture equals game/ui/charts/Tests/data/sales-board.png.
+    TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
     {
         const std::string saved = DrivenSave(23);
         ASSERT_FALSE(saved.empty());
         const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
+        const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
+        const std::string confirmStage = "wait active " + confirm + " 400\nwait frames 20\ntap " + confirm + "\n";
         const Played played = Play("sales-board",
                                    std::string(kContinueSaved) +
                                    "check released == 1\n"
                                    "check sales-cards == 1\n"
                                    "check card-weeks(1) == 1\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
+                                   "wait frames 10\n" +
+                                   confirmStage + "wait frames 560\n" + confirmStage +
+                                   "wait frames 10\n"
+                                   "check week == 26\n"
+                                   "check sales-cards == 1\n"
+                                   "check card-weeks(1) == 4\n"
                                    "check card-expanded(1) == 0\n"
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
