@@ -435,8 +435,9 @@ namespace PlayerScreensTestsFile
     }
 
     // Saving from the menu writes the running game into the company's slot
-    // (its record now holds the running week and the save is new on this
-    // run's clock, which stands behind the driver's) and shows the saved
+    // (its record now holds the running week, which the game, running again
+    // under the notice, has passed by at most a frame, and the save is new on
+    // this run's clock, which stands behind the driver's) and shows the saved
     // notice for half a second; the load list then shows the slots on disk.
     TEST(PlayerScreens, SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly)
     {
@@ -450,12 +451,18 @@ namespace PlayerScreensTestsFile
                                    "check paused == 1\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/SaveButton\"\n"
                                    "wait frames 1\n"
-                                   "check \"slot-weeks-behind(1)\" == 0\n"
+                                   "check \"slot-weeks-behind(1)\" >= 0\n"
+                                   "check \"slot-weeks-behind(1)\" < 0.05\n"
                                    "check \"slot-age(1)\" >= 0\n"
                                    "check \"slot-age(1)\" < 1\n"
                                    "check \"active(Main Canvas/Main Screen/SavedNotice)\" == 1\n"
                                    "wait frames 20\n"
                                    "check \"active(Main Canvas/Main Screen/SavedNotice)\" == 0\n"
+                                   // The game runs on into its next stage's choices: confirmed as they come.
+                                   "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 300\n"
+                                   "wait frames 20\n"
+                                   "tap \"Development Canvas/Development Stage/Card/ConfirmButton\"\n"
+                                   "wait frames 10\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
