@@ -227,7 +227,18 @@ namespace Game
         office->HideDesk(character);
         RefreshAllViews();
         CheckFreeDesk();
+        RefreshStaffButtons();
         ShowFigures();
+    }
+
+    void ViewRegistry::RefreshStaffButtons()
+    {
+        const std::vector<mrt::Ref<CharacterView>> shown(views->begin(), views->end());
+        for (const mrt::Ref<CharacterView>& view : shown)
+            if (view && view->model)
+                if (const mrt::Ref<SpeechBubbleView> bubble = mrt::As<SpeechBubbleView>(GetSymbolBubble(view->model.Get())))
+                    if (VE::Object::op_Implicit(bubble->widget))
+                        bubble->widget->SetupButton();
     }
 
     void ViewRegistry::CheckFreeDesk()
@@ -340,6 +351,7 @@ namespace Game
                 if (member && member->state == StaffState::Researching)
                     if (const mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(member.Get(), false)))
                         view->ShowItemProgress();
+            RefreshStaffButtons();
             RefreshRoomPanel();
         }
         moveRunning = false;
