@@ -32,6 +32,8 @@
 // | "sales-cards"    |          | the cards the main screen's sales board shows           |
 // | "card-weeks"     | place    | the week columns of the board's card at the place ("1" the first) |
 // | "card-expanded"  | place    | 1 while that card's drawer is open, else 0               |
+// | "game-speed"     |          | the director's game speed (0 while the game stands)     |
+// | "game-ms"        |          | the director's elapsed game time in milliseconds (4000 a week) |
 //
 // Company values are missing (the check fails, saying so) while no game is
 // up, the recording values until the recording bridge woke.
