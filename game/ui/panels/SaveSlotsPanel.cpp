@@ -487,6 +487,9 @@ namespace Game
                     continue;
                 CommonBehaviour::SetActiveIfChanged(entry->get_MenuButton(), true);
                 const mrt::Ref<mrt::String> name = slot->slot;
+                // Named by its slot, so that a screen script finds the slot's entry.
+                if (name)
+                    entry->get_gameObject()->set_name(name);
                 BindMain(entry, [self, name] {
                     if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                         panel->OnSlotClicked(name);
