@@ -615,6 +615,43 @@ namespace PlayerScreensTestsFile
         ExpectShotMatchesReference(played.documents + "/sales-board.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-board.png");
     }
 
+    // A slot moved away through the transfer folder: the load list's slot 1
+    // opens its menu, the export's terms are ticked and confirmed, and the
+    // dialog shows the stand-in's first counted code while the clipboard
+    // holds it with its prefix. The picture is the dialog in that mode,
+    // game/ui/saves/Tests/data/transfer-code.png.
+    TEST(PlayerScreens, ASlotsExportShowsItsTransferCodeAndCopiesIt)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string slots = "Slots Canvas/Save Slots/";
+        const Played played = Play("transfer",
+                                   std::string(kContinueSaved) +
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + slots + "Root/ListMode/List/1/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + slots + "Slot Actions)\" == 1\n"
+                                   "tap \"" + slots + "Slot Actions/Card/ExportButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + slots + "Transfer Dialog)\" == 1\n"
+                                   "tap \"" + slots + "Transfer Dialog/Card/Checkbox\"\n"
+                                   "tap \"" + slots + "Transfer Dialog/Card/ConfirmButton\"\n"
+                                   "wait frames 30\n"
+                                   "check clipboard == \"VZ-000000001\"\n"
+                                   "screenshot transfer-code.png 256x144\n",
+                                   "-offscreen -transfer-folder '" + folder.string() + "' -transfer-counted-codes", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/transfer-code.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/transfer-code.png");
+        fs::remove_all(folder);
+    }
+
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
     {
         const Played played = Play("unread", "wait frames 1\nhold 0 1\n");

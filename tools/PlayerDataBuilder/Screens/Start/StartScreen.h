@@ -63,10 +63,8 @@ namespace PlayerDataBuild::Start
     // "Sending", "ThankYou").
     void PlanNewsletter(SceneAuthoring& scene, GameObject* parent);
     bool PlanSaveSlots(Build& build, std::string& error);
-    // TransferScreens.cpp: under "Save Slots", "Slot Actions" (`SlotActionsPopup`,
-    // stored hidden: "ExportButton", "ImportButton", "DeleteButton",
-    // "CancelButton", "CloseButton"), "Transfer Dialog" (`SaveTransferDialog`,
-    // stored hidden: "ConfirmButton", "CancelButton", "CloseButton",
+    // TransferScreens.cpp: under "Save Slots", "Slot Actions" (`SlotActionsPopup`: "ExportButton", "ImportButton", "DeleteButton",
+    // "CancelButton", "CloseButton"), "Transfer Dialog" (`SaveTransferDialog`: "ConfirmButton", "CancelButton", "CloseButton",
     // "Checkbox", "CodeInput", the code's frame, the busy indicator, the single
     // entry and the pair of entries) and "Slot Controller"
     // (`SaveSlotController`, its "Web Requests" child with `WebRequests`, not

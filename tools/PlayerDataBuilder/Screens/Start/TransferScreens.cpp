@@ -43,7 +43,6 @@ namespace PlayerDataBuild::Start
             f.SetObject(popup, "cancelButton", ButtonAt(scene, card, Box(0.0f, -160.0f, 260.0f, 60.0f), "CancelButton", "Cancel"));
             f.SetObject(popup, "closeButton",
                         ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -40.0f), Vector2f(56.0f, 56.0f)), "CloseButton", "X"));
-            scene.build().storedInactive.push_back(object);
             return popup;
         }
 
@@ -105,11 +104,12 @@ namespace PlayerDataBuild::Start
             f.SetObject(dialog, "cancelButton", ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "CancelButton", "Cancel"));
             f.SetObject(dialog, "closeButton",
                         ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -40.0f), Vector2f(56.0f, 56.0f)), "CloseButton", "X"));
-            scene.build().storedInactive.push_back(object);
             return dialog;
         }
     }
 
+    // The menu and the dialog are stored shown: their buttons wake with the
+    // controller, which binds them and then hides both.
     void PlanSaveTransfer(SceneAuthoring& scene, GameObject* parent, SlotEntryMaker entryTree)
     {
         MonoBehaviour* popup = SlotActions(scene, parent);
