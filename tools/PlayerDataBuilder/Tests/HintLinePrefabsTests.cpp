@@ -12,12 +12,7 @@ namespace HintLinePrefabsTestsFile
     using PlayerDataTest::LoadPrefab;
     using PlayerDataTest::ScriptOn;
 
-    template <class T> mrt::Ref<T> Loaded(const char* path)
-    {
-        GameObject* root = LoadPrefab(path);
-        EXPECT_NE(root, nullptr) << path;
-        return root ? ScriptOn<T>(root) : nullptr;
-    }
+    template <class T> mrt::Ref<T> Loaded(const char* path) { return PlayerDataTest::LoadedPrefabScript<T>(path); }
 
     // The hint line and the two info popups load by their paths with every
     // part their code reaches: the hint's four looks, its info button and

@@ -26,15 +26,24 @@ namespace PlayerDataBuild::Start
             return text;
         }
 
+        // A modal card of its own over a shade, with its script on the
+        // object the controller shows and hides.
+        MonoBehaviour* ModalCard(SceneAuthoring& scene, GameObject* parent, const char* name, float width, float height, const char* className,
+                                 GameObject*& card)
+        {
+            GameObject* object = scene.UIObject(name, parent, RectLayout::Stretch());
+            Shade(scene, object);
+            card = scene.UIObject("Card", object, Box(0.0f, 0.0f, width, height));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            return scene.Script(*object, GameScript(className));
+        }
+
         // A slot's menu: its title over export, import and delete, with
         // cancel and the cross to leave it.
         MonoBehaviour* SlotActions(SceneAuthoring& scene, GameObject* parent)
         {
-            GameObject* object = scene.UIObject("Slot Actions", parent, RectLayout::Stretch());
-            Shade(scene, object);
-            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 520.0f, 440.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
-            MonoBehaviour* popup = scene.Script(*object, GameScript("SlotActionsPopup"));
+            GameObject* card = nullptr;
+            MonoBehaviour* popup = ModalCard(scene, parent, "Slot Actions", 520.0f, 440.0f, "SlotActionsPopup", card);
             SceneFields& f = scene.fields;
             f.SetObject(popup, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(440.0f, 52.0f)), 28.0f, kHeading));
             f.SetObject(popup, "exportButton", ButtonAt(scene, card, Box(0.0f, 90.0f, 380.0f, 64.0f), "ExportButton", "Move to another device"));
@@ -52,11 +61,8 @@ namespace PlayerDataBuild::Start
         // the terms' box, and the busy indicator while a request runs.
         MonoBehaviour* TransferDialog(SceneAuthoring& scene, GameObject* parent, SlotEntryMaker entryTree)
         {
-            GameObject* object = scene.UIObject("Transfer Dialog", parent, RectLayout::Stretch());
-            Shade(scene, object);
-            GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 880.0f, 620.0f));
-            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
-            MonoBehaviour* dialog = scene.Script(*object, GameScript("SaveTransferDialog"));
+            GameObject* card = nullptr;
+            MonoBehaviour* dialog = ModalCard(scene, parent, "Transfer Dialog", 880.0f, 620.0f, "SaveTransferDialog", card);
             SceneFields& f = scene.fields;
             f.SetObject(dialog, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 52.0f)), 30.0f, kHeading));
             f.SetObject(dialog, "subtitleText", Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -90.0f), Vector2f(760.0f, 40.0f)), 22.0f, kMuted));
