@@ -4,6 +4,7 @@
 #include "game/model/ModelClasses.h"
 #include "game/model/data/ModelDataClasses.h"
 #include "game/flow/FlowClasses.h"
+#include "game/flow/SalesDisplayForwarder.h"
 #include "game/rules/TutorialController.h"
 #include "game/rules/GameDataSnapshot.h"
 #include "game/foundation/office/FoundationOffice.h"
@@ -46,6 +47,8 @@ namespace Game
         RegisterServiceDefaultsClasses(assembly);
         RegisterPlatformServiceClasses(assembly);
         RegisterGameRulesClasses(assembly);
+        // After the rules, whose sales display it forwards.
+        RegisterSalesDisplayForwarderClasses(assembly);
         RegisterGameUiControllerClasses(assembly);
         RegisterFoundationOfficeClasses(assembly);
         RegisterStaffFigureClasses(assembly);

@@ -91,16 +91,7 @@ namespace Game
             platform->UnitCount = platform->SalesTotal / 50;
         }
 
-        auto values = mrt::New<SalesDisplayValues>();
-        values->id = platform->id;
-        values->name = platform->name;
-        values->cumulativeSales = platform->SalesTotal;
-        values->salesPotential = cap;
-        values->unitsSold = platform->UnitCount;
-        values->chartPosition = -1;
-        values->unitPrice = 50;
-        values->revenueHistory = platform->SalesHistoryA;
-        values->weeklyRevenue = platform->WeeklyRevenue;
+        const mrt::Ref<SalesDisplayValues> values = SalesDisplayValues::OfPlatform(*platform, cap);
         if (before == 0)
         {
             platform->IsFirstSalesWeek = true;

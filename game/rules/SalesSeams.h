@@ -32,6 +32,10 @@ namespace Game
         mrt::Nullable<double> weeklyRunningCost;
         mrt::Ref<mrt::List<double>> runningCostHistory;
         mrt::Nullable<double> projectTermValue;
+        // A released game's figures as the weekly step hands them on.
+        static mrt::Ref<SalesDisplayValues> OfGame(const GameProject& game);
+        // A platform's figures; its units sell at the platform divisor.
+        static mrt::Ref<SalesDisplayValues> OfPlatform(const Platform& platform, double potential);
         static void Bind(mrt::ClassBuilder<SalesDisplayValues>& c);
     };
 

@@ -250,19 +250,7 @@ namespace Game
     void SalesSimulator::ShowWeekFigures(const mrt::Ref<GameProject>& game, double cumul)
     {
         const mrt::Ref<GameProjectDetails>& rec = game->details;
-        auto values = mrt::New<SalesDisplayValues>();
-        values->id = game->id;
-        values->name = game->name;
-        values->cumulativeSales = game->unitsSold;
-        values->salesPotential = game->unitsLimit;
-        values->unitsSold = game->salesScore;
-        values->chartPosition = static_cast<double>(game->previousFigure);
-        values->unitPrice = game->salesScoreUnit;
-        values->revenueHistory = game->salesHistory;
-        values->weeklyRevenue = game->weekRevenue;
-        values->weeklyRunningCost = game->weekCost;
-        values->runningCostHistory = rec->RunningCostHistory;
-        values->projectTermValue = rec->ProjectTermValue;
+        const mrt::Ref<SalesDisplayValues> values = SalesDisplayValues::OfGame(*game);
         if (cumul == 0)
         {
             rec->IsFirstSalesWeek = true;

@@ -162,7 +162,7 @@ namespace Game
         mrt::Ref<mrt::String> GetLocalizedTextFor(const mrt::Ref<mrt::String>& audience);
         // A size text's name or, for any other text, its audience's, in lower case.
         mrt::Ref<mrt::String> GetLocalizedLowerText(const mrt::Ref<mrt::String>& text);
-        mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
+        static mrt::Ref<mrt::String> GetAudienceLabel(const mrt::Ref<mrt::String>& audience);
         // The size's localized name in lower case (its key: the prefix and the size text).
         static constexpr const char16_t* kSizeNameKeyPrefix = u"creation_size_";
         static mrt::Ref<mrt::String> GetSizeDisplayName(const mrt::Ref<mrt::String>& size);

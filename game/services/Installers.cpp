@@ -9,6 +9,7 @@
 #include "game/foundation/core/GameConfig.h"
 #include "game/flow/GameDirector.h"
 #include "game/flow/PanelServices.h"
+#include "game/flow/SalesDisplayForwarder.h"
 #include "game/flow/GameFlowStates.h"
 #include "game/model/data/GenreWeightTable.h"
 #include "game/rules/MarketTrend.h"
@@ -379,7 +380,11 @@ namespace Game
         b.InterfaceToClass<IScreenRecording, BridgeScreenRecording>();
         b.InterfaceToClass<IReleaseProcessor, WeeklyStageShares>();
         b.InterfaceToClass<IReviewMail, CatalogReviewMail>();
-        b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
+        // With the office on screen the weekly sales reach the main screen's board.
+        if (realOffice)
+            b.InterfaceToClass<ISalesDisplay, PanelSalesDisplay>();
+        else
+            b.InterfaceToClass<ISalesDisplay, NoSalesDisplay>();
         b.InterfaceToClass<IProjectItemFit, NoItemFit>();
         b.InterfaceToClass<IFitNotifier, NoFitNotices>();
         b.InterfaceToClass<IGameResultController, NoGameResultController>();

@@ -11,6 +11,7 @@
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "game/ui/UiStates.h"
+#include "game/ui/charts/SalesCards.h"
 #include "game/ui/panels/ActivityBookingPanel.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/DesignBudgetPanel.h"
@@ -260,6 +261,7 @@ namespace Game
         AnswerSeam<CompanyStatusHud, MessageLogAnswer, IMessageLogPanel>(*host);
         AnswerSeam<DevelopmentProgressHud, DevelopmentHudAnswer, IDevelopmentProgressHud>(*host);
         AnswerSeam<DevelopmentProgressHud, MarkerOverlayAnswer, IMarkerOverlay>(*host);
+        SalesCardsAnswer::Register(*host);
         if (const auto bar = mrt::As<SideNotificationBar>(host->FindPanel(mrt::TypeOf<SideNotificationBar>::Get())))
         {
             auto holder = mrt::New<SideNotificationStateAnswer>();

@@ -25,6 +25,7 @@
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStateHost.h"
+#include "game/ui/charts/SalesChartBoard.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/MainScreenPanel.h"
@@ -208,6 +209,37 @@ namespace screenscript
                 return std::nullopt;
             }
             return record[name].get<double>();
+        }
+    }
+
+    namespace
+    {
+        // The main screen's sales board, once the scene has it.
+        mrt::Ref<Game::SalesChartBoard> SalesBoard(std::string& why)
+        {
+            const mrt::Ref<Game::SalesChartBoard> board = VezozEngine::Object::FindObjectOfType<Game::SalesChartBoard>();
+            if (!board)
+                why = "no sales board";
+            return board;
+        }
+
+        // A figure of the board's card at a place ("1" the first), missing
+        // without that card.
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfSalesCard(F read)
+        {
+            return [read](const std::string& place, std::string& why) -> std::optional<Value> {
+                const mrt::Ref<Game::SalesChartBoard> board = SalesBoard(why);
+                char* end = nullptr;
+                const long n = std::strtol(place.c_str(), &end, 10);
+                if (!board)
+                    return std::nullopt;
+                if (end == place.c_str() || *end != '\0' || n < 1 || n > board->GetActiveCount())
+                {
+                    why = "the board has no card " + place;
+                    return std::nullopt;
+                }
+                return Number(read(*(*board->active)[static_cast<int32_t>(n - 1)]));
+            };
         }
     }
 
@@ -530,6 +562,17 @@ namespace screenscript
                  std::error_code ec;
                  return Number(std::filesystem::is_regular_file(Game::FileStore::GetPath(key)->ToUtf8(), ec) ? 1.0 : 0.0);
              }},
+            // The main screen's sales board: its cards, and a card's week
+            // columns and whether its drawer is open.
+            {"sales-cards", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::SalesChartBoard> board = SalesBoard(why);
+                 return board ? std::optional<Value>(Number(board->GetActiveCount())) : std::nullopt;
+             }},
+            {"card-weeks", true, OfSalesCard([](const Game::GameCard& card) { return card.markers ? (double)card.markers->Count() : 0.0; })},
+            {"card-expanded", true, OfSalesCard([](const Game::GameCard& card) { return card.get_IsExpanded() ? 1.0 : 0.0; })},
+            {"game-speed", false, OfDirector([](const Game::GameDirector& d) { return d.GameSpeed; })},
+            {"game-ms", false, OfDirector([](const Game::GameDirector& d) { return d.ElapsedGameMs; })},
         };
         return s_Table;
     }

@@ -30,6 +30,11 @@
 // | "company-name"   |          | the running company's name                              |
 // | "slot-key"       | slot     | the slot key named in the slot's metadata; missing for an empty slot |
 // | "slot-empty"     | slot     | 1 when the slot holds no metadata (it is listed as empty), else 0 |
+// | "sales-cards"    |          | the cards the main screen's sales board shows           |
+// | "card-weeks"     | place    | the week columns of the board's card at the place ("1" the first) |
+// | "card-expanded"  | place    | 1 while that card's drawer is open, else 0               |
+// | "game-speed"     |          | the director's game speed (0 while the game stands)     |
+// | "game-ms"        |          | the director's elapsed game time in milliseconds (4000 a week) |
 //
 // Company values are missing (the check fails, saying so) while no game is
 // up, the recording values until the recording bridge woke.

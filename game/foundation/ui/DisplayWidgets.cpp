@@ -190,11 +190,25 @@ namespace Game
         c.Method("Start", &PressScaleEffect::Start);
     }
 
+    void TagBadge::SetText(const mrt::Ref<mrt::String>& text)
+    {
+        if (!label)
+            label = WidgetParts::InSelfOrChildren<MTX_TextBase>(this);
+        RtlTextSetter::SetCanvasText(label, text);
+    }
+
+    void TagBadge::Bind(mrt::ClassBuilder<TagBadge>& c)
+    {
+        c.Field("label", &TagBadge::label);
+        c.Field("graphic", &TagBadge::graphic);
+    }
+
     void RegisterDisplayWidgetClasses(mrt::Assembly& a)
     {
         a.Register<FillBar>("Game", "FillBar");
         a.Register<TextIconWidget>("Game", "TextIconWidget");
         a.Register<LabelWidget>("Game", "LabelWidget");
+        a.Register<TagBadge>("Game", "TagBadge");
         // The event system finds its press and release handlers by type.
         a.Register<PressScaleEffect>("Game", "PressScaleEffect");
         a.Register<VectorImage>("Game", "VectorImage");

@@ -99,6 +99,20 @@ namespace Game
         mrt::Ref<VezozEngine::RectTransform> rect;
     };
 
+    // A small label badge: it writes its text; its caller colours its graphic.
+    class TagBadge : public TallowinCommonCore::CommonBehaviour
+    {
+        MRT_CLASS(TagBadge, TallowinCommonCore::CommonBehaviour)
+    public:
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> label;
+        mrt::Ref<VezozEngine::UI::Image> graphic;
+
+        void SetText(const mrt::Ref<mrt::String>& text);
+        mrt::Ref<VezozEngine::UI::Image> get_Graphic() const { return graphic; }
+
+        static void Bind(mrt::ClassBuilder<TagBadge>& c);
+    };
+
     // Shrinks its object while a pointer holds it down: the scale at the
     // press is kept and given back at the release.
     class PressScaleEffect : public VezozEngine::MonoBehaviour, public VezozEngine::UI::IPointerDownHandler,

@@ -3,6 +3,7 @@
 #include "game/ui/charts/DisplayCheckStage.h"
 #include "game/ui/charts/GameCard.h"
 #include "game/ui/charts/PlatformChart.h"
+#include "game/ui/charts/SalesCards.h"
 #include "game/ui/charts/SalesChartBoard.h"
 
 namespace Game
@@ -12,6 +13,7 @@ namespace Game
         RegisterDisplayCheckStageClasses(assembly);
         RegisterGameCardClasses(assembly);
         RegisterPlatformChartClasses(assembly);
+        RegisterSalesCardsClasses(assembly);
         RegisterSalesChartBoardClasses(assembly);
     }
 }

@@ -397,8 +397,25 @@ namespace Game
 
     void SalesChartBoard::Relayout()
     {
+        // The cards take their place's name ("Card 1" the first), so that a
+        // copy of a template is found by where it shows.
+        int32_t place = 0;
         for (const mrt::Ref<GameCard>& card : *active)
+        {
             card->ShrinkToCollapsed();
+            const mrt::Ref<mrt::String> name = mrt::Str("Card " + std::to_string(++place));
+            if (!mrt::String::Equals(card->get_gameObject()->get_name(), name))
+                card->get_gameObject()->set_name(name);
+        }
+    }
+
+    void SalesChartBoard::Update()
+    {
+        if (!whenShown)
+            return;
+        const mrt::Function<void()> run = std::move(whenShown);
+        whenShown = nullptr;
+        run();
     }
 
     void SalesChartBoard::Bind(mrt::ClassBuilder<SalesChartBoard>& c)
@@ -411,6 +428,7 @@ namespace Game
         c.Field("cardTweenDuration", &SalesChartBoard::cardTweenDuration);
         c.Method("Start", &SalesChartBoard::Start);
         c.Method("OnEnable", &SalesChartBoard::OnEnable);
+        c.Method("Update", &SalesChartBoard::Update);
         c.Method("OnDestroy", &SalesChartBoard::OnDestroy);
         c.Method("Clear", &SalesChartBoard::Clear);
         c.Method("Relayout", &SalesChartBoard::Relayout);

@@ -12,6 +12,7 @@
 
 #include "Platform/Coroutines/Coroutine.h"
 #include "Platform/ManagedRuntime/Delegate.h"
+#include "Platform/ManagedRuntime/Function.h"
 #include "Platform/ManagedRuntime/List.h"
 #include "Platform/ManagedRuntime/Nullable.h"
 #include "Platform/ManagedRuntime/Reflection.h"
@@ -91,6 +92,11 @@ namespace Game
         void ShowIntroCard();
         void CollapseOthers(GameCard* card);
         void Relayout();
+        // Runs what waits for the board to show, once.
+        void Update();
+        // Set while something waits for the board to show in a frame of its
+        // own (cards are made from templates only under an awake board).
+        mrt::Function<void()> whenShown;
         mrt::Ref<GameCard> FindCard(const std::function<bool(GameCard&)>& predicate) const;
         mrt::Ref<GameCard> FindCard(const mrt::Ref<mrt::String>& id) const;
         float GetTime();

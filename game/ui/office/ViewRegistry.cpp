@@ -10,6 +10,7 @@
 #include "game/model/staff/CharacterView.h"
 #include "game/model/staff/StaffState.h"
 #include "game/rules/ResourceAssetLoader.h"
+#include "game/ui/charts/SalesCards.h"
 #include "game/ui/office/OfficeTexts.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/widgets/SmallWidgets.h"
@@ -48,6 +49,9 @@ namespace Game
             office->Refresh();
         ShowFigures();
         RefreshRoomPanel();
+        // A game started or loaded shows what it has on the market.
+        if (office && office->director)
+            SalesCardsAnswer::ShowCompanyOnScreen(office->director->Company);
     }
 
     mrt::Ref<RoomPanel> ViewRegistry::FindRoomPanel()
@@ -223,7 +227,18 @@ namespace Game
         office->HideDesk(character);
         RefreshAllViews();
         CheckFreeDesk();
+        RefreshStaffButtons();
         ShowFigures();
+    }
+
+    void ViewRegistry::RefreshStaffButtons()
+    {
+        const std::vector<mrt::Ref<CharacterView>> shown(views->begin(), views->end());
+        for (const mrt::Ref<CharacterView>& view : shown)
+            if (view && view->model)
+                if (const mrt::Ref<SpeechBubbleView> bubble = mrt::As<SpeechBubbleView>(GetSymbolBubble(view->model.Get())))
+                    if (VE::Object::op_Implicit(bubble->widget))
+                        bubble->widget->SetupButton();
     }
 
     void ViewRegistry::CheckFreeDesk()
@@ -336,6 +351,7 @@ namespace Game
                 if (member && member->state == StaffState::Researching)
                     if (const mrt::Ref<CharacterView> view = mrt::As<CharacterView>(FindOrCreateView(member.Get(), false)))
                         view->ShowItemProgress();
+            RefreshStaffButtons();
             RefreshRoomPanel();
         }
         moveRunning = false;

@@ -65,6 +65,9 @@ namespace Game
         void OnRoomChanged(mrt::Nullable<int32_t> room) override;
         void RefreshOverlays() override;
         void RefreshRoomPanel();
+        // Every staff view's bubble sets its level button up again (after a
+        // member left or the office moved).
+        void RefreshStaffButtons();
 
         // The founder's figure where the office view puts it, and one figure
         // at the desk of every staff member who holds one; a desk nobody

@@ -171,7 +171,12 @@ namespace Game
         if (!hideExtraButton)
             CommonBehaviour::SetActiveIfChanged(extraButton, true);
         if (const mrt::Ref<GameDirector> director = Director())
+        {
+            // The game's clock runs from the menu's first showing on.
+            if (!director->IsClockRunning)
+                director->StartClock();
             director->PauseGame(true);
+        }
         RefreshStreamCaption();
         if (IsLive(menuRoot))
             menuRoot->SetActive(true);

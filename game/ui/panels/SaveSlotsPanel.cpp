@@ -14,6 +14,7 @@
 #include "game/ui/panels/DialogPanel.h"
 #include "game/ui/panels/OverlayPanel.h"
 #include "game/ui/panels/UiStateSwitch.h"
+#include "game/ui/saves/SaveSlotController.h"
 #include "game/ui/saves/SaveSlotEntry.h"
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -157,6 +158,30 @@ namespace Game
         overlayPanel = mrt::As<OverlayPanel>(FindPanel(mrt::TypeOf<OverlayPanel>::Get()));
         dialogPanel = mrt::As<DialogPanel>(FindPanel(mrt::TypeOf<DialogPanel>::Get()));
         lastSlotClickTime = Now();
+        WireSlotController();
+    }
+
+    void SaveSlotsPanel::WireSlotController()
+    {
+        const mrt::Ref<SaveSlotController> controller = get_gameObject()->GetComponentInChildren<SaveSlotController>(true);
+        if (!controller)
+            return;
+        const mrt::Ref<GameDirector> director = Director();
+        if (!controller->saveManager && director)
+            controller->saveManager = director->Saves;
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        if (!controller->loadSlot)
+            controller->loadSlot = [self](mrt::Ref<mrt::String> key) {
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
+                    panel->OnSlotClicked(key);
+            };
+        if (!controller->refreshSlots)
+            controller->refreshSlots = [self] {
+                // The list is read again from the store, as the load list opens.
+                if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock(); panel && panel->get_IsShown())
+                    if (const mrt::Ref<GameDirector> d = panel->Director())
+                        d->OpenLoadSlots();
+            };
     }
 
     bool SaveSlotsPanel::get_IsShown() { return IsLive(root) && root->get_activeInHierarchy(); }
@@ -462,6 +487,9 @@ namespace Game
                     continue;
                 CommonBehaviour::SetActiveIfChanged(entry->get_MenuButton(), true);
                 const mrt::Ref<mrt::String> name = slot->slot;
+                // Named by its slot, so that a screen script finds the slot's entry.
+                if (name)
+                    entry->get_gameObject()->set_name(name);
                 BindMain(entry, [self, name] {
                     if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
                         panel->OnSlotClicked(name);

@@ -163,6 +163,9 @@ namespace Game
 
     private:
         mrt::Ref<GameDirector> Director();
+        // The slot controller among the panel's children gets the game's
+        // save store, the load of a slot and the list's refresh.
+        void WireSlotController();
         void SetTitle(const char16_t* key);
         // Saves the new game into the slot: the slot, then its record with the ratings.
         void SaveNewGame(const mrt::Ref<mrt::String>& slotName, const Callback& done);

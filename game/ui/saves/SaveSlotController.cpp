@@ -143,14 +143,27 @@ namespace Game
         return false;
     }
 
+    namespace
+    {
+        // The busy overlay over the slots while a delete runs.
+        void ShowBusy(bool shown)
+        {
+            if (const mrt::Ref<IPanelHost> panels = AppRoot::Get() ? AppRoot::Get()->Panels : nullptr)
+                if (const mrt::Ref<IOverlayPanel> overlay = panels->GetPanel<IOverlayPanel>())
+                    overlay->SetShown(shown, !shown);
+        }
+    }
+
     void SaveSlotController::DeleteSelected()
     {
         if (!selected || !Ready())
             return;
         const mrt::WeakRef<SaveSlotController> weak(mrt::Ref<SaveSlotController>(this));
+        ShowBusy(true);
         DeleteSlot(
             selected->slotKey,
             [weak] {
+                ShowBusy(false);
                 mrt::Ref<SaveSlotController> c = weak.Lock();
                 if (!c)
                     return;
@@ -167,6 +180,7 @@ namespace Game
                 }
             },
             [weak](mrt::Ref<mrt::String> message) {
+                ShowBusy(false);
                 mrt::Ref<SaveSlotController> c = weak.Lock();
                 if (!c)
                     return;

@@ -143,8 +143,19 @@ namespace Game
         c.Field("positiveColor", &SaveSlotEntry::positiveColor);
     }
 
+    void SlotActionsPopup::Start()
+    {
+        m_Started = true;
+        OnEnable();
+    }
+
     void SlotActionsPopup::OnEnable()
     {
+        // Shown with the scene, the popup wakes before its buttons have found their parts.
+        if (!m_Started)
+            for (const mrt::Ref<ButtonWidget>& b : {exportButton, importButton, deleteButton, cancelButton, closeButton})
+                if (b && !b->get_button())
+                    return;
         if (appRoot)
             ListenToLanguageChanges(*appRoot, m_LanguageHandler, this, &SlotActionsPopup::Localize);
         Localize();
@@ -190,6 +201,7 @@ namespace Game
         c.Field("deleteButton", &SlotActionsPopup::deleteButton);
         c.Field("cancelButton", &SlotActionsPopup::cancelButton);
         c.Field("closeButton", &SlotActionsPopup::closeButton);
+        c.Method("Start", &SlotActionsPopup::Start);
         c.Method("OnEnable", &SlotActionsPopup::OnEnable);
     }
 

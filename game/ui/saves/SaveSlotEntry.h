@@ -114,6 +114,8 @@ namespace Game
         mrt::Ref<ButtonWidget> cancelButton;
         mrt::Ref<ButtonWidget> closeButton;
 
+        // A showing before its buttons woke waits for Start.
+        void Start();
         void OnEnable();
         void Localize();
         void SetTitle(const mrt::Ref<mrt::String>& text);
@@ -123,6 +125,7 @@ namespace Game
 
     private:
         mrt::Ref<mrt::Action<>> m_LanguageHandler;
+        bool m_Started = false;
     };
 
     void RegisterSaveSlotEntryClasses(mrt::Assembly& assembly);

@@ -36,6 +36,7 @@ namespace Game::DisplayTexts
     const char16_t* const kNoCountKey = u"detail_no_fans";
     const char16_t* const kPlatformSeparator = u", ";
     const char16_t* const kNoSalesPlaceholder = u"-";
+    const char* const kUnknownAudienceWarning = "ReleasedGameDetailView: no colour for the audience ";
     const char16_t* const kContributedPlaceholder = u"~";
     const char16_t* const kNoScorePlaceholder = u"-";
     const char* const kFractionFormat = ".%02.0f";

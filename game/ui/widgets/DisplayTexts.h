@@ -46,6 +46,7 @@ namespace Game::DisplayTexts
     extern const char16_t* const kNoCountKey;
     extern const char16_t* const kPlatformSeparator;
     extern const char16_t* const kNoSalesPlaceholder;
+    extern const char* const kUnknownAudienceWarning;
     extern const char16_t* const kContributedPlaceholder;
     extern const char16_t* const kNoScorePlaceholder;
     // The fraction in hundredths, two digits after a point.

@@ -12,6 +12,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/IconRegistry.h"
@@ -147,6 +148,17 @@ namespace Game
                     platforms += p->name->View();
             }
         SetText(platformsText, mrt::Str(platforms));
+        if (badge)
+        {
+            const bool shown = company && company->HasResearchedItemB();
+            badge->get_gameObject()->SetActive(shown);
+            if (shown)
+            {
+                badge->SetText(WeeklyProcessor::GetAudienceLabel(project->audienceText));
+                if (const mrt::Ref<VE::UI::Image> graphic = badge->get_Graphic())
+                    graphic->set_color(GetEnumColor(project->audienceText));
+            }
+        }
         const mrt::Ref<Platform> first = project->platforms && project->platforms->Count() > 0 ? (*project->platforms)[0] : nullptr;
         const mrt::Ref<mrt::String> iconName = c && first ? c->GetIconName(first.Get(), project->releaseWeek) : nullptr;
         SetIcon(platformIcon, lookup && !mrt::String::IsNullOrEmpty(iconName) ? mrt::As<VE::Sprite>(lookup->FindByFileName(iconName)) : nullptr);
@@ -203,6 +215,17 @@ namespace Game
         }
     }
 
+    VE::Color ReleasedGameDetailView::GetEnumColor(const mrt::Ref<mrt::String>& audience)
+    {
+        static const VE::Color kColours[3] = {VE::Color(1, 1, 1, 1), VE::Color(1, 0.92f, 0.016f, 1), VE::Color(1, 0, 0, 1)};
+        const int32_t index = WeeklyProcessor::GetAudienceIndex(audience);
+        if (index >= 0)
+            return kColours[index];
+        TallowinCommonCore::Logger::For<ReleasedGameDetailView>()->Warning(mrt::Str(DisplayTexts::kUnknownAudienceWarning) +
+                                                                            (audience ? audience : mrt::String::Empty()));
+        return kColours[0];
+    }
+
     void ReleasedGameDetailView::Bind(mrt::ClassBuilder<ReleasedGameDetailView>& c)
     {
         c.Field("director", &ReleasedGameDetailView::director);
@@ -215,6 +238,7 @@ namespace Game
         c.Field("secondGenreIcon", &ReleasedGameDetailView::secondGenreIcon);
         c.Field("secondGenreObject", &ReleasedGameDetailView::secondGenreObject);
         c.Field("topicIcon", &ReleasedGameDetailView::topicIcon);
+        c.Field("badge", &ReleasedGameDetailView::badge);
         c.Field("stars", &ReleasedGameDetailView::stars);
         c.Field("scoreText", &ReleasedGameDetailView::scoreText);
         c.Field("fractionText", &ReleasedGameDetailView::fractionText);

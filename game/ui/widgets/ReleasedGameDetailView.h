@@ -11,6 +11,7 @@
 #include "Platform/ManagedRuntime/Reflection.h"
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/GameProject.h"
+#include "game/foundation/ui/DisplayWidgets.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/SmallWidgets.h"
@@ -66,6 +67,8 @@ namespace Game
         mrt::Ref<VezozEngine::UI::Image> secondGenreIcon;
         mrt::Ref<VezozEngine::GameObject> secondGenreObject;
         mrt::Ref<VezozEngine::UI::Image> topicIcon;
+        // Shown once the company can aim its games at an audience: the game's audience in its colour.
+        mrt::Ref<TagBadge> badge;
         mrt::Ref<StarBar> stars;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> scoreText;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> fractionText;
@@ -77,6 +80,9 @@ namespace Game
         void Show(const mrt::Ref<GameProject>& project, double score);
         void BuildRows();
         static mrt::Ref<mrt::String> RowKey(int32_t kind);
+        // An audience's colour: white, yellow, red for the young, everyone
+        // and mature; white, with a warning, for any other text.
+        static VezozEngine::Color GetEnumColor(const mrt::Ref<mrt::String>& audience);
         mrt::Ref<KindRow> Row(int32_t kind) const;
 
         static void Bind(mrt::ClassBuilder<ReleasedGameDetailView>& c);

@@ -19,12 +19,7 @@ namespace ChartPrefabsTestsFile
     using PlayerDataTest::LoadPrefab;
     using PlayerDataTest::ScriptOn;
 
-    template <class T> mrt::Ref<T> Loaded(const char* path)
-    {
-        GameObject* root = LoadPrefab(path);
-        EXPECT_NE(root, nullptr) << path;
-        return root ? ScriptOn<T>(root) : nullptr;
-    }
+    template <class T> mrt::Ref<T> Loaded(const char* path) { return PlayerDataTest::LoadedPrefabScript<T>(path); }
 
     std::string NameOf(const mrt::Ref<VezozEngine::Object>& object) { return object ? object->get_name()->ToUtf8() : ""; }
 

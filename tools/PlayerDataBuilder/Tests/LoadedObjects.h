@@ -94,4 +94,13 @@ namespace PlayerDataTest
         }
         return nullptr;
     }
+
+    // The script of class T on the root of the prefab at the path (a failure
+    // when the prefab is missing).
+    template <class T> mrt::Ref<T> LoadedPrefabScript(const char* path)
+    {
+        GameObject* root = LoadPrefab(path);
+        EXPECT_NE(root, nullptr) << path;
+        return root ? ScriptOn<T>(root) : nullptr;
+    }
 }

@@ -536,8 +536,9 @@ namespace PlayerScreensTestsFile
     }
 
     // Saving from the menu writes the running game into the company's slot
-    // (its record now holds the running week and the save is new on this
-    // run's clock, which stands behind the driver's) and shows the saved
+    // (its record now holds the running week, which the game, running again
+    // under the notice, has passed by at most a frame, and the save is new on
+    // this run's clock, which stands behind the driver's) and shows the saved
     // notice for half a second; the load list then shows the slots on disk.
     TEST(PlayerScreens, SavingFromTheMenuRewritesTheSlotAndShowsTheNoticeBriefly)
     {
@@ -559,6 +560,11 @@ namespace PlayerScreensTestsFile
                                    "check \"active(Main Canvas/Main Screen/SavedNotice)\" == 1\n"
                                    "wait frames 20\n"
                                    "check \"active(Main Canvas/Main Screen/SavedNotice)\" == 0\n"
+                                   // The game runs on into its next stage's choices: confirmed as they come.
+                                   "wait active \"Development Canvas/Development Stage/Card/ConfirmButton\" 300\n"
+                                   "wait frames 20\n"
+                                   "tap \"Development Canvas/Development Stage/Card/ConfirmButton\"\n"
+                                   "wait frames 10\n"
                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
                                    "wait frames 10\n"
                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
@@ -671,6 +677,81 @@ namespace PlayerScreensTestsFile
                                    "check clipboard == \"\"\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
+    }
+
+    // The main screen's sales board over a continued career whose first
+    // game went on sale the week before (the seed-1 career's week 23): the
+    // load shows its card with its one week, collapsed along the right edge.
+    // The menu's first showing starts the game's clock; three game weeks
+    // later (the next game's first two stages confirmed on the way) the
+    // card has four week columns, and a tap on its handle opens its drawer.
+    // The picture equals game/ui/charts/Tests/data/sales-board.png.
+    TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
+    {
+        const std::string saved = DrivenSave(23);
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
+        const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
+        const std::string confirmStage = "wait active " + confirm + " 400\nwait frames 20\ntap " + confirm + "\n";
+        const Played played = Play("sales-board",
+                                   std::string(kContinueSaved) +
+                                   "check released == 1\n"
+                                   "check sales-cards == 1\n"
+                                   "check card-weeks(1) == 1\n"
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/ContinueButton\"\n"
+                                   "wait frames 10\n" +
+                                   confirmStage + "wait frames 560\n" + confirmStage +
+                                   "wait frames 10\n"
+                                   "check week == 26\n"
+                                   "check sales-cards == 1\n"
+                                   "check card-weeks(1) == 4\n"
+                                   "check card-expanded(1) == 0\n"
+                                   "tap \"" + card + "/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n"
+                                   "screenshot sales-board.png 256x144\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        ExpectShotMatchesReference(played.documents + "/sales-board.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-board.png");
+    }
+
+    // A slot moved away through the transfer folder: the load list's slot 1
+    // opens its menu, the export's terms are ticked and confirmed, and the
+    // dialog shows the stand-in's first counted code while the clipboard
+    // holds it with its prefix. The picture is the dialog in that mode,
+    // game/ui/saves/Tests/data/transfer-code.png.
+    TEST(PlayerScreens, ASlotsExportShowsItsTransferCodeAndCopiesIt)
+    {
+        const std::string saved = DrivenSave(20);
+        ASSERT_FALSE(saved.empty());
+        const fs::path folder = fs::path(::testing::TempDir()) / ("player-screens-transfer-" + std::to_string(getpid()));
+        fs::remove_all(folder);
+        fs::create_directories(folder);
+        const std::string slots = "Slots Canvas/Save Slots/";
+        const Played played = Play("transfer",
+                                   std::string(kContinueSaved) +
+                                   "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + slots + "Root/ListMode/List/1/MenuButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + slots + "Slot Actions)\" == 1\n"
+                                   "tap \"" + slots + "Slot Actions/Card/ExportButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + slots + "Transfer Dialog)\" == 1\n"
+                                   "tap \"" + slots + "Transfer Dialog/Card/Checkbox\"\n"
+                                   "tap \"" + slots + "Transfer Dialog/Card/ConfirmButton\"\n"
+                                   "wait frames 30\n"
+                                   "check clipboard == \"VZ-000000001\"\n"
+                                   "screenshot transfer-code.png 256x144\n",
+                                   "-offscreen -transfer-folder '" + folder.string() + "' -transfer-counted-codes", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/transfer-code.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/transfer-code.png");
+        fs::remove_all(folder);
     }
 
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)

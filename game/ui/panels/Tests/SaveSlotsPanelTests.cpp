@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -328,6 +329,10 @@ namespace SaveSlotsPanelTestsFile
             const auto rows = Rows();
             EXPECT_EQ(rows.size(), c.rows);
             EXPECT_EQ(panel->slotEntries->Count(), static_cast<int32_t>(c.slots.size()));
+            // Each entry is named by its slot (screen scripts find it so).
+            for (const mrt::Ref<Game::SaveSlotEntry>& entry : *panel->slotEntries)
+                EXPECT_NE(std::find(c.slots.begin(), c.slots.end(), U(entry->get_gameObject()->get_name())), c.slots.end())
+                    << U(entry->get_gameObject()->get_name());
             const mrt::Ref<SlotListRow> last = rows.back().row;
             EXPECT_EQ(last && U(last->caption->get_Text()) == U(Game::StaticHelpers::LocaGet(mrt::Str(SlotListRow::kNewGameRowKey))), c.newGameRow);
             panel->Close();

@@ -9,6 +9,8 @@
 
 #include "Runtime/Logging/LogSystem.h"
 #include "game/GameAssembly.h"
+#include "game/flow/AppRootStartup.h"
+#include "game/model/root/AppRoot.h"
 #include "game/foundation/core/Tests/LanguageTableSupport.h"
 #include "game/foundation/ui/Tests/WidgetTestSupport.h"
 #include "game/model/data/SaveStore.h"
@@ -474,5 +476,44 @@ namespace SaveSlotControllerTestsFile
         EXPECT_NE(b->slots.at("3").find("\"slotKey\":\"3\""), std::string::npos);
         std::error_code ec;
         std::filesystem::remove_all(folder, ec);
+    }
+}
+
+namespace SaveSlotControllerTestsFile
+{
+    // The overlay as the screen shows and hides it.
+    class RecordingOverlay final : public Game::IOverlayPanel
+    {
+        MRT_CLASS(RecordingOverlay, Game::IOverlayPanel)
+    public:
+        std::vector<bool> changes;
+        bool IsShown() override { return !changes.empty() && changes.back(); }
+        void SetShown(bool shown, bool) override { changes.push_back(shown); }
+    };
+
+    // A delete runs under the busy overlay: shown before the first write,
+    // gone once it ended, whether it ended well or not.
+    TEST_F(SaveSlotControllerTest, ADeleteRunsUnderTheBusyOverlay)
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<RecordingOverlay>("GameTests", "SlotsRecordingOverlay");
+            return true;
+        }();
+        (void)s_Registered;
+        const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+        ASSERT_TRUE(root);
+        const mrt::Ref<Game::IPanelHost> before = root->Panels;
+        auto host = mrt::New<Game::RootPanelHost>();
+        auto overlay = mrt::New<RecordingOverlay>();
+        host->Register(overlay, mrt::TypeOf<Game::IOverlayPanel>::Get());
+        root->Panels = host;
+
+        controller->OpenMenu(Slot("2"), false);
+        controller->DeleteSelected();
+        EXPECT_EQ(overlay->changes, (std::vector<bool>{true, false}));
+        store->failingSlot = "2L1";
+        controller->DeleteSelected();
+        EXPECT_EQ(overlay->changes, (std::vector<bool>{true, false, true, false}));
+        root->Panels = before;
     }
 }

@@ -4,6 +4,9 @@
 
 #include "game/foundation/core/TextFormat.h"
 #include "game/model/company/Company.h"
+#include "game/model/data/GameDataRegistry.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/ReleasedGameDetailView.h"
@@ -160,5 +163,43 @@ namespace ReleasedGameDetailViewTestsFile
         view->SetModel(p);
         EXPECT_EQ(mrt::ToUtf8(view->scoreText->get_Text()), "8");
         EXPECT_EQ(mrt::ToUtf8(view->fractionText->get_Text()), ".00");
+    }
+}
+
+namespace ReleasedGameDetailViewTestsFile
+{
+    // The badge shows once the company has researched the audience item:
+    // the game's audience in its colour (white for an unknown audience);
+    // before that it stays hidden.
+    TEST_F(ReleasedGameDetailViewTest, TheBadgeShowsTheAudienceOnceItIsResearched)
+    {
+        const mrt::Ref<VE::GameObject> badgeObject = UiObject("Badge", view->get_gameObject());
+        view->badge = badgeObject->AddComponent<Game::TagBadge>();
+        view->badge->label = UiObject("Label", badgeObject)->AddComponent<MTX_CanvasText>();
+        view->badge->graphic = badgeObject->AddComponent<VUI::Image>();
+        const mrt::Ref<Game::Company>& company = director->company;
+        company->gameData = mrt::New<Game::GameDataRegistry>();
+        company->gameData->D74 = mrt::New<Game::ResearchItem>();
+        const mrt::Ref<Game::GameProject> project = Project(100, 50);
+
+        project->audienceText = mrt::Str("mature");
+        view->Show(project, 0);
+        EXPECT_FALSE(badgeObject->get_activeSelf());
+
+        company->researched->Add(company->gameData->D74);
+        struct Case
+        {
+            const char16_t* audience;
+            VE::Color colour;
+        };
+        for (const Case& c : {Case{u"young", VE::Color(1, 1, 1, 1)}, Case{u"everyone", VE::Color(1, 0.92f, 0.016f, 1)},
+                              Case{u"mature", VE::Color(1, 0, 0, 1)}, Case{u"robots", VE::Color(1, 1, 1, 1)}})
+        {
+            project->audienceText = mrt::Str(c.audience);
+            view->Show(project, 0);
+            EXPECT_TRUE(badgeObject->get_activeSelf());
+            EXPECT_EQ(view->badge->graphic->get_color(), c.colour) << mrt::ToUtf8(mrt::Str(c.audience));
+            EXPECT_EQ(mrt::ToUtf8(view->badge->label->get_Text()), mrt::ToUtf8(Game::WeeklyProcessor::GetAudienceLabel(project->audienceText)));
+        }
     }
 }

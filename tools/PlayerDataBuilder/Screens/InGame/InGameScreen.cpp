@@ -11,6 +11,7 @@
 #include "game/ui/panels/NotificationDialog.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Charts/ChartPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -276,6 +277,11 @@ namespace PlayerDataBuild::InGame
             MonoBehaviour* debugText = nullptr;
             Label(scene, object, "DebugText", RectLayout::At(Vector2f(0.0f, 1.0f), Vector2f(220.0f, -90.0f), Vector2f(400.0f, 40.0f)), "", 20.0f, kMuted, &debugText,
                   Widgets::kAlignLeftMiddle);
+
+            // The sales cards down the right edge, under the menu button: the
+            // column is a line along that edge (a card is as wide as nothing)
+            // and each card's drawer hangs to its left, opening towards the office.
+            Charts::SalesBoard(scene, object, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-16.0f, -300.0f), Vector2f(0.0f, 400.0f)));
 
             // The menu: fifteen buttons in a grid of three columns; hidden
             // buttons leave no gap.

@@ -2,6 +2,8 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
+#include "Runtime/UI/CanvasGroup.h"
 #include "Runtime/Transform/Transform.h"
 #include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
@@ -17,6 +19,9 @@ namespace PlayerDataBuild::MenuPages
         constexpr const char* kAchievementEntryPath = "Screens/Achievement Entry";
         constexpr const char* kLanguageEntryPath = "Screens/Language Entry";
         constexpr const char* kHintEntryPath = "Screens/Hint Entry";
+        constexpr const char* kHintLinePath = "Screens/Hint Line";
+        constexpr const char* kInfoPopupPath = "Screens/Info Popup";
+        constexpr const char* kOptionInfoPopupPath = "Screens/Option Info Popup";
         constexpr float kRowWidth = 640.0f;
 
         // The prefab's component of that class on its root.
@@ -48,15 +53,31 @@ namespace PlayerDataBuild::MenuPages
             return root;
         }
 
-        // A vertical list filling the page from the top.
+        // A page's list: a column of rows that scrolls up and down under its
+        // viewport, flicked and with its bars shown as the game's lists are
+        // (the scroll enhancer); the rows go into the returned content.
         GameObject* List(SceneAuthoring& scene, GameObject* page, float top = 12.0f)
         {
             GameObject* list = scene.UIObject("List", page, RectLayout::Stretch(0.0f, 0.0f, 0.0f, top));
-            MonoBehaviour* column = scene.Script(*list, UIScript("VerticalLayoutGroup"));
+            GameObject* viewport = scene.UIObject("Viewport", list, RectLayout::Stretch());
+            scene.Script(*viewport, UIScript("RectMask2D"));
+            RectLayout contentLayout = RectLayout::Stretch();
+            contentLayout.anchorMin = Vector2f(0.0f, 1.0f);
+            contentLayout.pivot = Vector2f(0.5f, 1.0f);
+            GameObject* content = scene.UIObject("Content", viewport, contentLayout);
+            MonoBehaviour* column = scene.Script(*content, UIScript("VerticalLayoutGroup"));
             scene.fields.SetNumber(column, "m_Spacing", 8);
             scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
             scene.fields.SetBool(column, "m_ChildControlHeight", false);
-            return list;
+            MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
+            scene.fields.SetEnum(fitter, "m_VerticalFit", 2);
+            MonoBehaviour* scrollRect = scene.Script(*list, UIScript("ScrollRect"));
+            scene.fields.SetObject(scrollRect, "m_Content", content->QueryComponent<UI::RectTransform>());
+            scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
+            scene.fields.SetBool(scrollRect, "m_Horizontal", false);
+            scene.fields.SetBool(scrollRect, "m_Vertical", true);
+            scene.Script(*list, GameScript("ScrollEnhancer"));
+            return content;
         }
 
         // A caption on the left of a row, its switch on the right.
@@ -169,6 +190,98 @@ namespace PlayerDataBuild::MenuPages
         }
     }
 
+    namespace
+    {
+        // A label the widget's text child carries.
+        MonoBehaviour* LabelObject(SceneAuthoring& prefab, GameObject* parent, const char* name, const RectLayout& layout, const char* text, float size,
+                                   const VezozEngine::Color& colour)
+        {
+            GameObject* object = prefab.UIObject(name, parent, layout);
+            MonoBehaviour* mesh = nullptr;
+            Label(prefab, object, "Text", RectLayout::Stretch(), text, size, colour, &mesh, Widgets::kAlignLeftMiddle);
+            return prefab.Script(*object, GameScript("LabelWidget"));
+        }
+
+        // The company's current hint: its text beside one of four looks (a
+        // picture, two badges, the category's tag) and the info button whose
+        // bubble stays up for three seconds of game time.
+        void HintLine(SceneAuthoring& prefab)
+        {
+            GameObject* root = prefab.UIObject("Hint Line", nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(kRowWidth, 72.0f)));
+            Widgets::Sprite(prefab, *root, "RoundedRect", kEntry, Widgets::kImageSliced);
+            MonoBehaviour* entry = prefab.Script(*root, GameScript("HintEntry"));
+            SceneFields& f = prefab.fields;
+            MonoBehaviour* text = nullptr;
+            Label(prefab, root, "Text", RectLayout::Stretch(96.0f, 4.0f, 72.0f, 4.0f), "", 22.0f, kBody, &text, Widgets::kAlignLeftMiddle);
+            f.SetObject(entry, "text", text);
+            const RectLayout look = RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(44.0f, 0.0f), Vector2f(64.0f, 56.0f));
+            f.SetObject(entry, "iconVariant", ButtonWidgetOf(prefab, Widgets::Button(prefab, root, look, "Picture", "")));
+            GameObject* badgeA = prefab.UIObject("Badge", root, look);
+            f.SetObject(entry, "badgeVariantA", Widgets::Sprite(prefab, *badgeA, "Circle", kHeading));
+            GameObject* badgeB = prefab.UIObject("Badge Alt", root, look);
+            f.SetObject(entry, "badgeVariantB", Widgets::Sprite(prefab, *badgeB, "RoundedRect", kHeading, Widgets::kImageSliced));
+            f.SetObject(entry, "categoryVariant", ButtonWidgetOf(prefab, Widgets::Button(prefab, root, look, "Category", "")));
+            f.SetObject(entry, "infoButton",
+                        ButtonWidgetOf(prefab, Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-36.0f, 0.0f), Vector2f(56.0f, 56.0f)),
+                                                               "InfoButton", "?")));
+            GameObject* bubble = prefab.UIObject("Info Bubble", root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-160.0f, 44.0f), Vector2f(300.0f, 64.0f)));
+            Widgets::Sprite(prefab, *bubble, "RoundedRect", kCard, Widgets::kImageSliced);
+            MonoBehaviour* note = nullptr;
+            Label(prefab, bubble, "Text", RectLayout::Stretch(12.0f, 4.0f, 12.0f, 4.0f), "Tap a hint in the hints page to read it again.", 18.0f, kBody, &note,
+                  Widgets::kAlignLeftMiddle);
+            MonoBehaviour* fade = prefab.Script(*bubble, GameScript("FadingWidget"));
+            f.SetObject(fade, "canvasGroup", prefab.Native<UI::CanvasGroup>(*bubble));
+            f.SetObject(fade, "rectTransform", bubble->QueryComponent<UI::RectTransform>());
+            f.SetObject(entry, "infoBubble", fade);
+            f.SetObject(entry, "coroutineHost", entry);
+            f.SetNumber(entry, "infoSeconds", 3.0);
+        }
+
+        // A popup card with its two ways out: the cross and the button under its text.
+        GameObject* PopupCard(SceneAuthoring& prefab, const char* name, MonoBehaviour*& close, MonoBehaviour*& close2)
+        {
+            GameObject* root = prefab.UIObject(name, nullptr, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(0.0f, 0.0f), Vector2f(720.0f, 420.0f)));
+            Widgets::Sprite(prefab, *root, "RoundedRect", kCard, Widgets::kImageSliced);
+            close = ButtonWidgetOf(prefab, Widgets::Button(prefab, root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -40.0f), Vector2f(56.0f, 56.0f)),
+                                                           "CloseButton", "X"));
+            close2 = ButtonWidgetOf(prefab, Widgets::Button(prefab, root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 56.0f), Vector2f(260.0f, 68.0f)),
+                                                            "OkButton", "OK"));
+            return root;
+        }
+
+        // The shared three texts, and the option's one text (which of two by whether a game is up).
+        void Popups(Build& build, std::string& error, bool& ok)
+        {
+            {
+                SceneAuthoring prefab = SceneAuthoring::Prefab(build, kInfoPopupPath, error);
+                MonoBehaviour* close = nullptr;
+                MonoBehaviour* close2 = nullptr;
+                GameObject* root = PopupCard(prefab, "Info Popup", close, close2);
+                MonoBehaviour* popup = prefab.Script(*root, GameScript("InfoPopup"));
+                for (int i = 0; i < 3; ++i)
+                {
+                    const std::string name = "Caption" + std::to_string(i);
+                    const std::string field = "caption" + std::to_string(i);
+                    prefab.fields.SetObject(popup, field.c_str(),
+                                            LabelObject(prefab, root, name.c_str(), Box(0.0f, 120.0f - 80.0f * static_cast<float>(i), 640.0f, 72.0f), "",
+                                                        i == 0 ? 30.0f : 24.0f, i == 0 ? kHeading : kBody));
+                }
+                prefab.fields.SetObject(popup, "closeButton", close);
+                prefab.fields.SetObject(popup, "closeButton2", close2);
+                ok = ok && prefab.ok();
+            }
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kOptionInfoPopupPath, error);
+            MonoBehaviour* close = nullptr;
+            MonoBehaviour* close2 = nullptr;
+            GameObject* root = PopupCard(prefab, "Option Info Popup", close, close2);
+            MonoBehaviour* popup = prefab.Script(*root, GameScript("OptionInfoPopup"));
+            prefab.fields.SetObject(popup, "message", LabelObject(prefab, root, "Message", Box(0.0f, 40.0f, 640.0f, 240.0f), "", 24.0f, kBody));
+            prefab.fields.SetObject(popup, "closeButton", close);
+            prefab.fields.SetObject(popup, "closeButton2", close2);
+            ok = ok && prefab.ok();
+        }
+    }
+
     bool HasContent(int page) { return page == 2 || page >= 4; }
 
     bool PlanPagePrefabs(Build& build, std::string& error)
@@ -199,6 +312,16 @@ namespace PlayerDataBuild::MenuPages
             if (!prefab.ok())
                 return false;
         }
+        {
+            SceneAuthoring prefab = SceneAuthoring::Prefab(build, kHintLinePath, error);
+            HintLine(prefab);
+            if (!prefab.ok())
+                return false;
+        }
+        bool ok = true;
+        Popups(build, error, ok);
+        if (!ok)
+            return false;
         SceneAuthoring prefab = SceneAuthoring::Prefab(build, kHintEntryPath, error);
         TextRow(prefab, "Hint Entry", "HintListEntry", "titleText", "");
         return prefab.ok();

@@ -232,6 +232,7 @@ namespace PlayerDataBuild::Start
         GameObject* close = Widgets::Button(scene, root, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-48.0f, -40.0f), Vector2f(64.0f, 56.0f)), "CloseButton", "X");
         GameObject* blurObject = scene.UIObject("Blur", object, RectLayout::Stretch());
         MonoBehaviour* blur = scene.Script(*blurObject, GameScript("BackgroundBlur"));
+        PlanSaveTransfer(scene, object, &SlotEntryTree);
 
         MonoBehaviour* panel = Panel(scene, *object, "SaveSlotsPanel");
         SceneFields& fields = scene.fields;

@@ -63,4 +63,12 @@ namespace PlayerDataBuild::Start
     // "Sending", "ThankYou").
     void PlanNewsletter(SceneAuthoring& scene, GameObject* parent);
     bool PlanSaveSlots(Build& build, std::string& error);
+    // TransferScreens.cpp: under "Save Slots", "Slot Actions" (`SlotActionsPopup`: "ExportButton", "ImportButton", "DeleteButton",
+    // "CancelButton", "CloseButton"), "Transfer Dialog" (`SaveTransferDialog`: "ConfirmButton", "CancelButton", "CloseButton",
+    // "Checkbox", "CodeInput", the code's frame, the busy indicator, the single
+    // entry and the pair of entries) and "Slot Controller"
+    // (`SaveSlotController`, its "Web Requests" child with `WebRequests`, not
+    // visible). The slot entries are the slot entry's tree (`entryTree`).
+    using SlotEntryMaker = MonoBehaviour* (*)(SceneAuthoring& scene, GameObject* parent, const char* name, float y);
+    void PlanSaveTransfer(SceneAuthoring& scene, GameObject* parent, SlotEntryMaker entryTree);
 }

@@ -1,0 +1,53 @@
+#pragma once
+
+// The weekly sales on the main screen's board: the first week of a game or
+// platform makes its card (one week, or the whole history when it has
+// more), every later week adds a column, the end of its sales takes the
+// card away. A game started or loaded shows every entry still on the market.
+// While the board is hidden (the title, a screen over the main screen) it
+// hears nothing: when it shows again it shows what the company has then.
+// The model's lists are never changed here: the board works on copies of the
+// last weeks.
+
+#include "Platform/ManagedRuntime/Reflection.h"
+#include "game/rules/SalesSeams.h"
+
+namespace Game
+{
+    class Company;
+    class RootPanelHost;
+    class SalesChartBoard;
+
+    class SalesCardsAnswer final : public ISalesDisplay
+    {
+        MRT_CLASS(SalesCardsAnswer, ISalesDisplay)
+    public:
+        mrt::Ref<SalesChartBoard> board;
+
+        void ShowValueEffect(const mrt::Ref<SalesDisplayValues>& values) override;
+        void ShowTextEffect(const mrt::Ref<SalesDisplayValues>& values) override;
+        void ShowEffectFor(const mrt::Ref<mrt::String>& id, bool animated) override;
+        // The board empties, then shows each of the company's own platforms
+        // on sale and each released game still selling, with its history.
+        void ShowCompany(const Company& company);
+
+        // The last weeks of a list the board may change: at most one more
+        // than its window, a copy; null stays null.
+        static mrt::Ref<mrt::List<double>> LastWeeks(const mrt::Ref<mrt::List<double>>& values);
+        // The scene's board and its answer with the root's host.
+        static void Register(RootPanelHost& host);
+        // The registered answer shows the company, when the screen has one
+        // and it is not the company shown last (a game started or loaded).
+        static void ShowCompanyOnScreen(const mrt::Ref<Company>& company);
+
+    private:
+        // The board shows and its cards are the company's.
+        bool ShowsCurrent();
+        // The board shows the company when it shows next.
+        void RefreshWhenShown();
+        mrt::WeakRef<Company> shown;
+        bool stale = true;
+    };
+
+    void RegisterSalesCardsClasses(mrt::Assembly& assembly);
+}

@@ -1,0 +1,133 @@
+#include <string>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/Transform.h"
+#include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Start/StartScreen.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
+
+namespace PlayerDataBuild::Start
+{
+    using namespace Screens;
+
+    namespace
+    {
+        MonoBehaviour* ButtonAt(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, const char* name, const char* caption)
+        {
+            return ButtonWidgetOf(scene, Widgets::Button(scene, parent, layout, name, caption));
+        }
+
+        MonoBehaviour* Text(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, float size, const VezozEngine::Color& colour)
+        {
+            MonoBehaviour* text = nullptr;
+            Label(scene, parent, name, layout, "", size, colour, &text);
+            return text;
+        }
+
+        // A modal card of its own over a shade, with its script on the
+        // object the controller shows and hides.
+        MonoBehaviour* ModalCard(SceneAuthoring& scene, GameObject* parent, const char* name, float width, float height, const char* className,
+                                 GameObject*& card)
+        {
+            GameObject* object = scene.UIObject(name, parent, RectLayout::Stretch());
+            Shade(scene, object);
+            card = scene.UIObject("Card", object, Box(0.0f, 0.0f, width, height));
+            Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
+            return scene.Script(*object, GameScript(className));
+        }
+
+        // A slot's menu: its title over export, import and delete, with
+        // cancel and the cross to leave it.
+        MonoBehaviour* SlotActions(SceneAuthoring& scene, GameObject* parent)
+        {
+            GameObject* card = nullptr;
+            MonoBehaviour* popup = ModalCard(scene, parent, "Slot Actions", 520.0f, 440.0f, "SlotActionsPopup", card);
+            SceneFields& f = scene.fields;
+            f.SetObject(popup, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -44.0f), Vector2f(440.0f, 52.0f)), 28.0f, kHeading));
+            f.SetObject(popup, "exportButton", ButtonAt(scene, card, Box(0.0f, 90.0f, 380.0f, 64.0f), "ExportButton", "Move to another device"));
+            f.SetObject(popup, "importButton", ButtonAt(scene, card, Box(0.0f, 10.0f, 380.0f, 64.0f), "ImportButton", "Bring a game here"));
+            f.SetObject(popup, "deleteButton", ButtonAt(scene, card, Box(0.0f, -70.0f, 380.0f, 64.0f), "DeleteButton", "Delete"));
+            f.SetObject(popup, "cancelButton", ButtonAt(scene, card, Box(0.0f, -160.0f, 260.0f, 60.0f), "CancelButton", "Cancel"));
+            f.SetObject(popup, "closeButton",
+                        ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -40.0f), Vector2f(56.0f, 56.0f)), "CloseButton", "X"));
+            return popup;
+        }
+
+        // The transfer's dialog in every mode: title, subtitle and message,
+        // the code's caption and frame (shown) or its input (typed), the
+        // slot's entry or the existing and incoming pair with the warning,
+        // the terms' box, and the busy indicator while a request runs.
+        MonoBehaviour* TransferDialog(SceneAuthoring& scene, GameObject* parent, SlotEntryMaker entryTree)
+        {
+            GameObject* card = nullptr;
+            MonoBehaviour* dialog = ModalCard(scene, parent, "Transfer Dialog", 880.0f, 620.0f, "SaveTransferDialog", card);
+            SceneFields& f = scene.fields;
+            f.SetObject(dialog, "titleText", Text(scene, card, "Title", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(760.0f, 52.0f)), 30.0f, kHeading));
+            f.SetObject(dialog, "subtitleText", Text(scene, card, "Subtitle", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -90.0f), Vector2f(760.0f, 40.0f)), 22.0f, kMuted));
+            f.SetObject(dialog, "messageText", Text(scene, card, "Message", Box(0.0f, 150.0f, 780.0f, 60.0f), 22.0f, kBody));
+
+            f.SetObject(dialog, "singleEntry", entryTree(scene, card, "SingleEntry", 60.0f));
+            GameObject* pair = scene.UIObject("Pair", card, RectLayout::Stretch());
+            f.SetObject(dialog, "pairContainer", pair);
+            f.SetObject(dialog, "existingEntry", entryTree(scene, pair, "ExistingEntry", 90.0f));
+            f.SetObject(dialog, "incomingEntry", entryTree(scene, pair, "IncomingEntry", 10.0f));
+            GameObject* warning = scene.UIObject("Warning", pair, Box(0.0f, -56.0f, 760.0f, 40.0f));
+            MonoBehaviour* warningText = nullptr;
+            Label(scene, warning, "Text", RectLayout::Stretch(), "The game in this slot is replaced.", 22.0f, kHeading, &warningText);
+            f.SetObject(dialog, "warningObject", warning);
+
+            f.SetObject(dialog, "codeCaption", Text(scene, card, "CodeCaption", Box(0.0f, 10.0f, 760.0f, 36.0f), 22.0f, kMuted));
+            GameObject* frame = scene.UIObject("CodeFrame", card, Box(0.0f, -44.0f, 460.0f, 72.0f));
+            Widgets::Sprite(scene, *frame, "RoundedRect", kEntry, Widgets::kImageSliced);
+            f.SetObject(dialog, "codeFrame", frame);
+            f.SetObject(dialog, "codeText", Text(scene, frame, "Code", RectLayout::Stretch(), 36.0f, kHeading));
+            GameObject* input = Widgets::TextInput(scene, card, Box(0.0f, -44.0f, 460.0f, 72.0f), "CodeInput");
+            f.SetObject(dialog, "codeInput", ScriptOn(scene, input, "TextInputWidget"));
+
+            GameObject* box = scene.UIObject("Checkbox", card, Box(-300.0f, -136.0f, 48.0f, 48.0f));
+            MonoBehaviour* face = Widgets::Sprite(scene, *box, "RoundedRect", kMuted, Widgets::kImageSliced);
+            MonoBehaviour* button = scene.Script(*box, UIScript("Button"));
+            f.SetObject(button, "m_TargetGraphic", face);
+            GameObject* check = scene.UIObject("Check", box, RectLayout::Stretch(8.0f, 8.0f, 8.0f, 8.0f));
+            Widgets::Sprite(scene, *check, "CheckMark", kHeading);
+            scene.build().storedInactive.push_back(check);
+            MonoBehaviour* checkbox = scene.Script(*box, GameScript("SelectableButtonWidget"));
+            f.SetObject(checkbox, "selectionMarker", check);
+            f.SetObject(dialog, "checkbox", checkbox);
+            MonoBehaviour* boxLabel = nullptr;
+            GameObject* labelObject = Label(scene, card, "CheckboxLabel", Box(60.0f, -136.0f, 640.0f, 48.0f), "", 22.0f, kBody, &boxLabel, Widgets::kAlignLeftMiddle);
+            f.SetObject(dialog, "checkboxLabel", boxLabel);
+            f.SetObject(dialog, "termsLink", scene.Script(*labelObject, GameScript("LinkText")));
+
+            GameObject* busy = scene.UIObject("Busy", card, Box(0.0f, -44.0f, 72.0f, 72.0f));
+            Widgets::Sprite(scene, *busy, "Circle", kHeading);
+            scene.build().storedInactive.push_back(busy);
+            f.SetObject(dialog, "busyIndicator", busy);
+
+            f.SetObject(dialog, "confirmButton", ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 0.0f), Vector2f(-180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "ConfirmButton", "OK"));
+            f.SetObject(dialog, "cancelButton", ButtonAt(scene, card, RectLayout::At(Vector2f(0.0f, 0.0f), Vector2f(180.0f, 56.0f), Vector2f(300.0f, 68.0f)), "CancelButton", "Cancel"));
+            f.SetObject(dialog, "closeButton",
+                        ButtonAt(scene, card, RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-40.0f, -40.0f), Vector2f(56.0f, 56.0f)), "CloseButton", "X"));
+            return dialog;
+        }
+    }
+
+    // The menu and the dialog are stored shown: their buttons wake with the
+    // controller, which binds them and then hides both.
+    void PlanSaveTransfer(SceneAuthoring& scene, GameObject* parent, SlotEntryMaker entryTree)
+    {
+        MonoBehaviour* popup = SlotActions(scene, parent);
+        MonoBehaviour* dialog = TransferDialog(scene, parent, entryTree);
+        GameObject* object = scene.UIObject("Slot Controller", parent, RectLayout::Stretch());
+        MonoBehaviour* controller = scene.Script(*object, GameScript("SaveSlotController"));
+        GameObject* requestsObject = scene.UIObject("Web Requests", object, RectLayout::Stretch());
+        MonoBehaviour* requests = scene.Script(*requestsObject, GameScript("WebRequests"));
+        // The test window shows only when asked for.
+        scene.fields.SetBool(requests, "visible", false);
+        scene.fields.SetObject(controller, "slotMenu", popup);
+        scene.fields.SetObject(controller, "dialog", dialog);
+        scene.fields.SetObject(controller, "webRequests", requests);
+    }
+}
