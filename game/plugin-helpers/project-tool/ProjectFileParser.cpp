@@ -7,6 +7,7 @@
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/Reflection.h"
+#include "game/plugin-helpers/project-tool/ProjectText.h"
 #include "managed/engine/Debug.h"
 
 namespace Game::ProjectTool
@@ -29,13 +30,11 @@ namespace Game::ProjectTool
         const char* const kNotAnObject = "Project file: this is no object: ";
         const char* const kUntypedName = "Project file: an untyped object is named ";
 
-        mrt::Ref<mrt::String> Text(const char16_t* text) { return mrt::Str(std::u16string_view(text)); }
         std::string Utf8(const mrt::Ref<mrt::String>& text) { return text ? text->ToUtf8() : std::string(); }
 
-        bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
         bool IsWordEnd(char16_t c)
         {
-            return IsBlank(c) || c == u';' || c == u',' || c == u'=' || c == u')' || c == u'(' || c == u'{' || c == u'}' || c == u'"';
+            return IsBlankChar(c) || c == u';' || c == u',' || c == u'=' || c == u')' || c == u'(' || c == u'{' || c == u'}' || c == u'"';
         }
         bool IsNumberWord(std::u16string_view w)
         {
@@ -74,8 +73,8 @@ namespace Game::ProjectTool
     }
 
     CommentResolver::CommentResolver(const ProjectDictionary& top)
-        : m_Objects(mrt::Cast<ProjectDictionary>(top.Get(Text(ProjectFileParser::kObjectsKey)))),
-          m_RootId(mrt::Cast<mrt::String>(top.Get(Text(ProjectFileParser::kRootObjectKey)))),
+        : m_Objects(mrt::Cast<ProjectDictionary>(top.Get(ProjectText(ProjectFileParser::kObjectsKey)))),
+          m_RootId(mrt::Cast<mrt::String>(top.Get(ProjectText(ProjectFileParser::kRootObjectKey)))),
           m_ParentIndex(mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, mrt::Ref<mrt::String>>>())
     {
         m_Objects->ForEach([this](const mrt::Ref<mrt::String>& key, const mrt::Ref<mrt::Object>& value) {
@@ -106,17 +105,17 @@ namespace Game::ProjectTool
         if (auto group = mrt::As<GroupObject>(value))
             return group->Name() ? group->Name() : group->Path();
         if (mrt::As<ProjectRootObject>(value) || (m_RootId && mrt::String::Equals(id, m_RootId)))
-            return Text(kProjectObjectName);
+            return ProjectText(kProjectObjectName);
         if (const char16_t* phase = PhaseDisplayText(value))
-            return Text(phase);
+            return ProjectText(phase);
         auto object = mrt::As<ProjectObject>(value);
         if (mrt::As<ConfigurationListObject>(value))
-            return mrt::As<mrt::String>(object->Data()->Find(Text(kConfigurationNameKey)));
+            return mrt::As<mrt::String>(object->Data()->Find(ProjectText(kConfigurationNameKey)));
         if (mrt::As<NativeTargetObject>(value))
-            return mrt::As<mrt::String>(object->Data()->Find(Text(u"name")));
+            return mrt::As<mrt::String>(object->Data()->Find(ProjectText(u"name")));
         if (object)
         {
-            mrt::Ref<mrt::String> name = mrt::As<mrt::String>(object->Data()->Find(Text(u"name")));
+            mrt::Ref<mrt::String> name = mrt::As<mrt::String>(object->Data()->Find(ProjectText(u"name")));
             if (name)
                 VezozEngine::Debug::Log(mrt::Str(std::string(kUntypedName) + Utf8(name) + " " + Utf8(id) + " " + Utf8(object->ToString())));
             return name;
@@ -164,7 +163,7 @@ namespace Game::ProjectTool
         bool skipped = false;
         for (;;)
         {
-            while (IsBlank(StepForward()))
+            while (IsBlankChar(StepForward()))
                 skipped = true;
             StepBack();
             const std::u16string_view next = PeekText(2);
@@ -428,7 +427,7 @@ namespace Game::ProjectTool
             if (readable && indent == 1)
             {
                 auto object = mrt::As<ProjectObject>(value);
-                MarkSection(object ? Text(object->KindName()) : mrt::Str(value ? value->GetClass()->Name() : std::string("null")));
+                MarkSection(object ? ProjectText(object->KindName()) : mrt::Str(value ? value->GetClass()->Name() : std::string("null")));
             }
             if (readable)
                 m_Out.append(static_cast<size_t>(indent + 1), u'\t');

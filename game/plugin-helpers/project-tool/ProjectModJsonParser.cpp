@@ -9,6 +9,7 @@
 #include "Platform/ManagedRuntime/Array.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/plugin-helpers/project-tool/ProjectText.h"
 
 namespace Game::ProjectTool
 {
@@ -42,7 +43,6 @@ namespace Game::ProjectTool
             return s_Last;
         }
 
-        bool IsBlank(char16_t c) { return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r'; }
         bool IsNumberChar(char16_t c) { return (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'.' || c == u'e' || c == u'E'; }
 
         class Reader
@@ -87,7 +87,7 @@ namespace Game::ProjectTool
         private:
             void SkipBlanks()
             {
-                while (m_Index < m_Text.size() && IsBlank(m_Text[m_Index]))
+                while (m_Index < m_Text.size() && IsBlankChar(m_Text[m_Index]))
                     ++m_Index;
             }
 

@@ -6,13 +6,13 @@
 
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
+#include "game/plugin-helpers/project-tool/ProjectText.h"
 #include "managed/engine/Debug.h"
 
 namespace Game::ProjectTool
 {
     namespace
     {
-        mrt::Ref<mrt::String> Text(const char16_t* text) { return mrt::Str(std::u16string_view(text)); }
 
         // The format's keys and fixed texts.
         constexpr const char16_t* kFileRef = u"fileRef";
@@ -182,7 +182,7 @@ namespace Game::ProjectTool
     void ProjectObject::Init(const mrt::Ref<mrt::String>& givenId, const mrt::Ref<ProjectDictionary>* givenData)
     {
         data = mrt::New<ProjectDictionary>();
-        data->Add(Text(ProjectKeys::kKind), Text(KindName()));
+        data->Add(ProjectText(ProjectKeys::kKind), ProjectText(KindName()));
         id = NewObjectId();
         if (givenData == nullptr)
             return;
@@ -190,8 +190,8 @@ namespace Game::ProjectTool
             mrt::Throw<mrt::ArgumentNullException>("data");
         if (givenId && IsObjectId(givenId))
             id = givenId;
-        const mrt::Ref<mrt::Object> kind = (*givenData)->Find(Text(ProjectKeys::kKind));
-        if (!kind || !kind->Equals(Text(KindName()).Get()))
+        const mrt::Ref<mrt::Object> kind = (*givenData)->Find(ProjectText(ProjectKeys::kKind));
+        if (!kind || !kind->Equals(ProjectText(KindName()).Get()))
         {
             const std::string kindName = mrt::String::New(KindName())->ToUtf8();
             char line[256];
@@ -259,13 +259,13 @@ namespace Game::ProjectTool
 
     mrt::Ref<mrt::String> ProjectObject::TextEntry(const char16_t* key)
     {
-        const mrt::Ref<mrt::Object> v = Data()->Find(Text(key));
+        const mrt::Ref<mrt::Object> v = Data()->Find(ProjectText(key));
         return v ? mrt::Cast<mrt::String>(v) : nullptr;
     }
 
     template <class T> mrt::Ref<T> ProjectObject::EntryOrNew(const char16_t* key)
     {
-        const mrt::Ref<mrt::String> k = Text(key);
+        const mrt::Ref<mrt::String> k = ProjectText(key);
         if (const mrt::Ref<mrt::Object> v = Data()->Find(k))
             return mrt::Cast<T>(v);
         mrt::Ref<T> made = mrt::New<T>();
@@ -278,7 +278,7 @@ namespace Game::ProjectTool
         Init(nullptr, nullptr);
         if (!fileReference)
             mrt::Throw<mrt::ArgumentNullException>("fileRef");
-        Add(Text(kFileRef), fileReference->GetObjectId());
+        Add(ProjectText(kFileRef), fileReference->GetObjectId());
         SetWeakLink(weak);
         const std::u16string_view flags = mrt::ViewOf(fileReference->compilerFlags);
         if (flags.empty())
@@ -294,44 +294,44 @@ namespace Game::ProjectTool
         }
     }
 
-    mrt::Ref<mrt::String> BuildFileObject::FileRefId() { return mrt::Cast<mrt::String>(Data()->Get(Text(kFileRef))); }
+    mrt::Ref<mrt::String> BuildFileObject::FileRefId() { return mrt::Cast<mrt::String>(Data()->Get(ProjectText(kFileRef))); }
 
     bool BuildFileObject::SetWeakLink(bool weak)
     {
-        const mrt::Ref<mrt::Object> settingsEntry = Data()->Find(Text(kSettings));
+        const mrt::Ref<mrt::Object> settingsEntry = Data()->Find(ProjectText(kSettings));
         if (!settingsEntry)
         {
             if (!weak)
                 return true;
             mrt::Ref<ProjectDictionary> settings = mrt::New<ProjectDictionary>();
-            settings->Add(Text(kAttributes), mrt::New<ProjectList>(Text(kWeak)));
-            Add(Text(kSettings), settings);
+            settings->Add(ProjectText(kAttributes), mrt::New<ProjectList>(ProjectText(kWeak)));
+            Add(ProjectText(kSettings), settings);
             return true;
         }
         const mrt::Ref<ProjectDictionary> settings = mrt::Cast<ProjectDictionary>(settingsEntry);
-        const mrt::Ref<mrt::Object> attributes = settings->Find(Text(kAttributes));
+        const mrt::Ref<mrt::Object> attributes = settings->Find(ProjectText(kAttributes));
         if (!attributes)
         {
             if (!weak)
                 return false;
-            settings->Add(Text(kAttributes), mrt::New<ProjectList>(Text(kWeak)));
+            settings->Add(ProjectText(kAttributes), mrt::New<ProjectList>(ProjectText(kWeak)));
             return true;
         }
         const mrt::Ref<ProjectList> list = mrt::Cast<ProjectList>(attributes);
         if (weak)
-            list->Add(Text(kWeak));
+            list->Add(ProjectText(kWeak));
         else
-            list->Remove(Text(kWeak));
+            list->Remove(ProjectText(kWeak));
         return true;
     }
 
     bool BuildFileObject::AddCompilerFlag(const mrt::Ref<mrt::String>& flag)
     {
         const mrt::Ref<ProjectDictionary> settings = EntryOrNew<ProjectDictionary>(kSettings);
-        const mrt::Ref<mrt::Object> current = settings->Find(Text(kCompilerFlags));
+        const mrt::Ref<mrt::Object> current = settings->Find(ProjectText(kCompilerFlags));
         if (!current)
         {
-            settings->Add(Text(kCompilerFlags), flag);
+            settings->Add(ProjectText(kCompilerFlags), flag);
             return true;
         }
         const std::u16string_view text = mrt::Cast<mrt::String>(current)->View();
@@ -345,7 +345,7 @@ namespace Game::ProjectTool
                 break;
             start = space + 1;
         }
-        settings->Set(Text(kCompilerFlags), mrt::String::New(std::u16string(text) + u" " + std::u16string(wanted)));
+        settings->Set(ProjectText(kCompilerFlags), mrt::String::New(std::u16string(text) + u" " + std::u16string(wanted)));
         return true;
     }
 
@@ -353,15 +353,15 @@ namespace Game::ProjectTool
     {
         const mrt::Ref<ProjectDictionary> settings = EntryOrNew<ProjectDictionary>(kSettings);
         mrt::Ref<ProjectList> attributes;
-        if (const mrt::Ref<mrt::Object> v = settings->Find(Text(kAttributes)))
+        if (const mrt::Ref<mrt::Object> v = settings->Find(ProjectText(kAttributes)))
             attributes = mrt::Cast<ProjectList>(v);
         else
         {
             attributes = mrt::New<ProjectList>();
-            settings->Add(Text(kAttributes), attributes);
+            settings->Add(ProjectText(kAttributes), attributes);
         }
         for (const char16_t* attribute : kCopyAttributes)
-            attributes->Add(Text(attribute));
+            attributes->Add(ProjectText(attribute));
         return true;
     }
 
@@ -391,11 +391,11 @@ namespace Game::ProjectTool
     CopyFilesPhaseObject::CopyFilesPhaseObject(int32_t actionMask)
     {
         Init(nullptr, nullptr);
-        Add(Text(u"buildActionMask"), mrt::BoxValue(actionMask));
-        Add(Text(u"dstPath"), Text(u""));
-        Add(Text(u"dstSubfolderSpec"), mrt::BoxValue(int32_t(10)));
-        Add(Text(kName), Text(kEmbedPhaseName));
-        Add(Text(u"runOnlyForDeploymentPostprocessing"), mrt::BoxValue(int32_t(0)));
+        Add(ProjectText(u"buildActionMask"), mrt::BoxValue(actionMask));
+        Add(ProjectText(u"dstPath"), ProjectText(u""));
+        Add(ProjectText(u"dstSubfolderSpec"), mrt::BoxValue(int32_t(10)));
+        Add(ProjectText(kName), ProjectText(kEmbedPhaseName));
+        Add(ProjectText(u"runOnlyForDeploymentPostprocessing"), mrt::BoxValue(int32_t(0)));
     }
 
     mrt::Ref<mrt::String> FileReferenceObject::TreeText(TreeKind tree)
@@ -403,7 +403,7 @@ namespace Game::ProjectTool
         const int32_t i = static_cast<int32_t>(tree);
         if (i < 0 || i > 5)
             mrt::Throw<mrt::ArgumentOutOfRangeException>("tree");
-        return Text(kTrees[i]);
+        return ProjectText(kTrees[i]);
     }
 
     FileReferenceObject::FileReferenceObject(const mrt::Ref<mrt::String>& path, TreeKind tree)
@@ -414,19 +414,19 @@ namespace Game::ProjectTool
         for (int32_t t = 0; t < 6; ++t)
             trees.push_back(TreeText(static_cast<TreeKind>(t)));
         const std::u16string_view p = path->View();
-        Add(Text(kPath), path);
+        Add(ProjectText(kPath), path);
         const size_t slash = p.find_last_of(u'/');
-        Add(Text(kName), mrt::String::New(slash == std::u16string_view::npos ? p : p.substr(slash + 1)));
+        Add(ProjectText(kName), mrt::String::New(slash == std::u16string_view::npos ? p : p.substr(slash + 1)));
         const bool rooted = !p.empty() && p.front() == u'/';
-        Add(Text(kSourceTree), TreeText(rooted ? TreeKind::Absolute : tree));
+        Add(ProjectText(kSourceTree), TreeText(rooted ? TreeKind::Absolute : tree));
         GuessFileType();
     }
 
     void FileReferenceObject::GuessFileType()
     {
-        Remove(Text(kExplicitFileType));
-        Remove(Text(kLastKnownFileType));
-        const std::u16string_view path = mrt::Cast<mrt::String>(Data()->Get(Text(kPath)))->View();
+        Remove(ProjectText(kExplicitFileType));
+        Remove(ProjectText(kLastKnownFileType));
+        const std::u16string_view path = mrt::Cast<mrt::String>(Data()->Get(ProjectText(kPath)))->View();
         const size_t dot = path.find_last_of(u'.');
         const std::u16string_view extension = dot == std::u16string_view::npos ? std::u16string_view() : path.substr(dot);
         const FileKind* kind = FindFileKind(extension);
@@ -435,15 +435,15 @@ namespace Game::ProjectTool
             VezozEngine::Debug::LogWarning(mrt::Str(std::string(kUnknownExtension) + mrt::String::New(extension)->ToUtf8() + kUnknownExtensionEnd));
             return;
         }
-        Add(Text(kLastKnownFileType), Text(kind->type));
-        buildPhase = kind->phase ? Text(kind->phase) : nullptr;
+        Add(ProjectText(kLastKnownFileType), ProjectText(kind->type));
+        buildPhase = kind->phase ? ProjectText(kind->phase) : nullptr;
     }
 
     void FileReferenceObject::SetFileType(const mrt::Ref<mrt::String>& type)
     {
-        Remove(Text(kExplicitFileType));
-        Remove(Text(kLastKnownFileType));
-        Add(Text(kExplicitFileType), type);
+        Remove(ProjectText(kExplicitFileType));
+        Remove(ProjectText(kLastKnownFileType));
+        Add(ProjectText(kExplicitFileType), type);
     }
 
     GroupObject::GroupObject(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& path, const mrt::Ref<mrt::String>& tree)
@@ -454,18 +454,18 @@ namespace Game::ProjectTool
     void GroupObject::InitGroup(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& path, const mrt::Ref<mrt::String>& tree)
     {
         Init(nullptr, nullptr);
-        Add(Text(kChildren), mrt::New<ProjectList>());
-        Add(Text(kName), name);
+        Add(ProjectText(kChildren), mrt::New<ProjectList>());
+        Add(ProjectText(kName), name);
         if (path)
         {
-            Add(Text(kPath), path);
-            Add(Text(kSourceTree), tree);
+            Add(ProjectText(kPath), path);
+            Add(ProjectText(kSourceTree), tree);
         }
         else
-            Add(Text(kSourceTree), Text(kGroupTree));
+            Add(ProjectText(kSourceTree), ProjectText(kGroupTree));
     }
 
-    mrt::Ref<mrt::String> GroupObject::SourceTree() { return mrt::Cast<mrt::String>(Data()->Get(Text(kSourceTree))); }
+    mrt::Ref<mrt::String> GroupObject::SourceTree() { return mrt::Cast<mrt::String>(Data()->Get(ProjectText(kSourceTree))); }
 
     mrt::Ref<mrt::String> GroupObject::AddChild(const mrt::Ref<ProjectObject>& child)
     {
@@ -493,8 +493,8 @@ namespace Game::ProjectTool
         InitGroup(name, path, tree);
     }
 
-    mrt::Ref<mrt::String> ProjectRootObject::MainGroupId() { return mrt::Cast<mrt::String>(Data()->Get(Text(kMainGroup))); }
-    mrt::Ref<ProjectList> ProjectRootObject::KnownRegions() { return mrt::Cast<ProjectList>(Data()->Get(Text(kKnownRegions))); }
+    mrt::Ref<mrt::String> ProjectRootObject::MainGroupId() { return mrt::Cast<mrt::String>(Data()->Get(ProjectText(kMainGroup))); }
+    mrt::Ref<ProjectList> ProjectRootObject::KnownRegions() { return mrt::Cast<ProjectList>(Data()->Get(ProjectText(kKnownRegions))); }
 
     void ProjectRootObject::AddRegion(const mrt::Ref<mrt::String>& region)
     {
