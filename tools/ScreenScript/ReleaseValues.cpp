@@ -12,20 +12,7 @@ namespace screenscript
 {
     namespace
     {
-        Value Number(double number)
-        {
-            Value v;
-            v.number = number;
-            return v;
-        }
 
-        Value Text(std::string text)
-        {
-            Value v;
-            v.isText = true;
-            v.text = std::move(text);
-            return v;
-        }
 
         mrt::Ref<Game::GameDirector> RunningDirector(std::string& why)
         {
@@ -59,7 +46,7 @@ namespace screenscript
                  if (!director)
                      return std::nullopt;
                  const mrt::Ref<Game::Character> founder = director->Company->GetFirstStaff();
-                 return Number(founder && founder->experience.HasValue() ? founder->experience.Value() : -1.0);
+                 return NumberValue(founder && founder->experience.HasValue() ? founder->experience.Value() : -1.0);
              }},
             // The last released game's name ("" before the first release).
             {"last-released", false,
@@ -70,7 +57,7 @@ namespace screenscript
                  const auto& games = director->Company->releasedGames;
                  const bool any = games && games->Count() > 0;
                  const mrt::Ref<mrt::String> name = any ? (*games)[games->Count() - 1]->name : nullptr;
-                 return Text(name ? name->ToUtf8() : std::string());
+                 return TextValue(name ? name->ToUtf8() : std::string());
              }},
             // The notifications of that header waiting in the queue.
             {"queued", true,
@@ -78,7 +65,7 @@ namespace screenscript
                  const mrt::Ref<Game::GameDirector> director = RunningDirector(why);
                  if (!director)
                      return std::nullopt;
-                 return Number(CountHeader(director->Company->notificationQueue, header));
+                 return NumberValue(CountHeader(director->Company->notificationQueue, header));
              }},
         };
         return s_Table;

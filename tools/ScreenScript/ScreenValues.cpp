@@ -45,12 +45,6 @@ namespace screenscript
 {
     namespace
     {
-        Value Number(double number)
-        {
-            Value v;
-            v.number = number;
-            return v;
-        }
 
         // The staff's live bubble widgets (templates, which are inactive, left
         // out); with speaking, only those whose speech shows.
@@ -70,13 +64,6 @@ namespace screenscript
             return n;
         }
 
-        Value Text(std::string text)
-        {
-            Value v;
-            v.isText = true;
-            v.text = std::move(text);
-            return v;
-        }
 
         // The company of the game that is up, else null with the reason.
         Game::Company* CurrentCompany(std::string& why)
@@ -133,7 +120,7 @@ namespace screenscript
                     why = "no game director";
                     return std::nullopt;
                 }
-                return Number(read(*director));
+                return NumberValue(read(*director));
             };
         }
 
@@ -143,7 +130,7 @@ namespace screenscript
                 Game::Company* company = CurrentCompany(why);
                 if (company == nullptr)
                     return std::nullopt;
-                return Number(read(*company));
+                return NumberValue(read(*company));
             };
         }
     }
@@ -174,7 +161,7 @@ namespace screenscript
                     why = "no recording bridge woke";
                     return std::nullopt;
                 }
-                return Number(read(*bridge) ? 1 : 0);
+                return NumberValue(read(*bridge) ? 1 : 0);
             };
         }
 
@@ -185,7 +172,7 @@ namespace screenscript
         {
             return [what, read](const std::string& path, std::string& why) -> std::optional<Value> {
                 if (const mrt::Ref<T> script = ScriptAt<T>(path, what, why))
-                    return Number(read(*script));
+                    return NumberValue(read(*script));
                 return std::nullopt;
             };
         }
@@ -238,7 +225,7 @@ namespace screenscript
                     why = "the board has no card " + place;
                     return std::nullopt;
                 }
-                return Number(read(*(*board->active)[static_cast<int32_t>(n - 1)]));
+                return NumberValue(read(*(*board->active)[static_cast<int32_t>(n - 1)]));
             };
         }
     }
@@ -290,7 +277,7 @@ namespace screenscript
                  Game::Company* company = CurrentCompany(why);
                  if (company == nullptr)
                      return std::nullopt;
-                 return Text(company->name ? company->name->ToUtf8() : std::string());
+                 return TextValue(company->name ? company->name->ToUtf8() : std::string());
              }},
             // The founder's (the first staff member's) gender and look A; -1 without one.
             {"founder-gender", false,
@@ -319,7 +306,7 @@ namespace screenscript
                      return std::nullopt;
                  const bool any = company->cashLog && company->cashLog->Count() > 0;
                  const mrt::Ref<mrt::String> label = any ? (*company->cashLog)[company->cashLog->Count() - 1]->label : nullptr;
-                 return Text(label ? label->ToUtf8() : std::string());
+                 return TextValue(label ? label->ToUtf8() : std::string());
              }},
             // The booked staff search's start and end weeks (-1 while none runs).
             {"booking-start-week", false, OfDirector([](const Game::GameDirector& d) { return BookedSearchWeek(d, false); })},
@@ -337,7 +324,7 @@ namespace screenscript
                  Object::FindObjectsOfType(MonoBehaviour::GetTypeStatic(), behaviours, false);
                  for (Object* object : behaviours)
                      if (const auto holder = mrt::As<Game::CameraHolder>(static_cast<MonoBehaviour*>(object)->GetInstance()))
-                         return Number(holder->GetCameraPosition().x);
+                         return NumberValue(holder->GetCameraPosition().x);
                  why = "no office camera";
                  return std::nullopt;
              }},
@@ -349,8 +336,8 @@ namespace screenscript
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);
                  return views && views->hireSpotShown ? (double)views->hireSpotDesk : -1.0;
              })},
-            {"bubbles", false, [](const std::string&, std::string&) -> std::optional<Value> { return Number(CountBubbles(false)); }},
-            {"bubbles-speaking", false, [](const std::string&, std::string&) -> std::optional<Value> { return Number(CountBubbles(true)); }},
+            {"bubbles", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(false)); }},
+            {"bubbles-speaking", false, [](const std::string&, std::string&) -> std::optional<Value> { return NumberValue(CountBubbles(true)); }},
             // The yearly show: the booked stand's value (-1 while none is
             // booked) and the current game's bonus points (0 without one).
             {"booked-offer", false, OfCompany([](const Game::Company& c) { return c.officeOffer.HasValue() ? c.officeOffer.Value() : -1.0; })},
@@ -363,7 +350,7 @@ namespace screenscript
                  for (Object* object : behaviours)
                      if (const auto panel = mrt::As<Game::FinalScorePanel>(static_cast<MonoBehaviour*>(object)->GetInstance()))
                          if (panel->get_RecordedTotal().HasValue())
-                             return Number(panel->get_RecordedTotal().Value());
+                             return NumberValue(panel->get_RecordedTotal().Value());
                  why = "no final score has recorded its total";
                  return std::nullopt;
              }},
@@ -378,7 +365,7 @@ namespace screenscript
                      why = "no object at " + path;
                      return std::nullopt;
                  }
-                 return Number(object->IsActiveInHierarchy() ? 1.0 : 0.0);
+                 return NumberValue(object->IsActiveInHierarchy() ? 1.0 : 0.0);
              }},
             // A list's content as it scrolls.
             {"anchored-x", true,
@@ -390,7 +377,7 @@ namespace screenscript
                      why = "no rect transform at " + path;
                      return std::nullopt;
                  }
-                 return Number(rect->GetAnchoredPosition().x);
+                 return NumberValue(rect->GetAnchoredPosition().x);
              }},
             // Screen recording as the settings page reads it: available, and the record button shown.
             {"recording-available", false, OfBridge([](const Game::StreamingBridge& b) { return b.get_IsAvailable(); })},
@@ -399,20 +386,20 @@ namespace screenscript
             {"music", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
                  const auto playing = audiotoolkit::AudioController::Get().CurrentMusic();
-                 return Text(playing ? playing->item : std::string());
+                 return TextValue(playing ? playing->item : std::string());
              }},
             {"click-count", true,
              OfScript<Game::WidgetCheckStage>("widget-check stage", [](Game::WidgetCheckStage& stage) { return (double)stage.get_Clicks(); })},
             {"visible-characters", true,
              OfScript<VezozEngine::TextMesh::MTX_TextBase>("mesh text",
                                                          [](VezozEngine::TextMesh::MTX_TextBase& text) { return (double)text.get_VisibleCharacterCount(); })},
-            {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return Text(driver::CurrentFlowStateName()); }},
+            {"ui-state", false, [](const std::string&, std::string&) -> std::optional<Value> { return TextValue(driver::CurrentFlowStateName()); }},
             // The screen's own UI state (the main screen's "InGame"), "" before the screen has its states.
             {"screen-state", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
                  const mrt::Ref<Game::UiStateHost> host = Game::UiStateHost::Current();
                  const mrt::Ref<mrt::String> name = host ? host->get_CurrentStateName() : nullptr;
-                 return Text(name ? name->ToUtf8() : std::string());
+                 return TextValue(name ? name->ToUtf8() : std::string());
              }},
             // The game stands while a panel or the command menu holds it.
             {"paused", false, OfDirector([](const Game::GameDirector& d) { return d.IsPausedBy(true) ? 1.0 : 0.0; })},
@@ -430,7 +417,7 @@ namespace screenscript
                      return std::nullopt;
                  }
                  const mrt::Ref<mrt::String> text = director->Saves->Read(mrt::String::FromUtf8(key));
-                 return Text(text ? text->ToUtf8() : std::string());
+                 return TextValue(text ? text->ToUtf8() : std::string());
              }},
             {"sound-on", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
@@ -440,7 +427,7 @@ namespace screenscript
                      why = "no sound";
                      return std::nullopt;
                  }
-                 return Number(root->sound->IsSoundOn() ? 1.0 : 0.0);
+                 return NumberValue(root->sound->IsSoundOn() ? 1.0 : 0.0);
              }},
             {"hints-off", false,
              OfDirector([](const Game::GameDirector& d) {
@@ -459,13 +446,13 @@ namespace screenscript
                      why = "no store, or \"" + category + "\" is no category";
                      return std::nullopt;
                  }
-                 return Number(director->Saves->GetNotificationSwitch(static_cast<int32_t>(n)) ? 1.0 : 0.0);
+                 return NumberValue(director->Saves->GetNotificationSwitch(static_cast<int32_t>(n)) ? 1.0 : 0.0);
              }},
             {"language", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
                  const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
                  const mrt::Ref<mrt::String> code = root ? root->get_LanguageCode() : nullptr;
-                 return Text(code ? code->ToUtf8() : std::string());
+                 return TextValue(code ? code->ToUtf8() : std::string());
              }},
             {"creation-step", false, OfDirector([](const Game::GameDirector& d) { return (double)d.CreationStep; })},
             // The current stage's share of focus area 0 to 2, from the
@@ -486,7 +473,7 @@ namespace screenscript
                  }
                  std::vector<double> values = director->StageDefaults[static_cast<size_t>(director->CurrentStage() - 1)];
                  values.resize(3, 0.0);
-                 return Number(Game::GameDirector::NormalizeShares(values)[static_cast<size_t>(area[0] - '0')]);
+                 return NumberValue(Game::GameDirector::NormalizeShares(values)[static_cast<size_t>(area[0] - '0')]);
              }},
             {"command-menu", true,
              OfScript<Game::MainScreenPanel>("main screen", [](Game::MainScreenPanel& screen) { return screen.get_IsCommandMenuOpen() ? 1.0 : 0.0; })},
@@ -495,7 +482,7 @@ namespace screenscript
              [](const std::string&, std::string&) -> std::optional<Value> {
                  const mrt::Ref<Game::ContinuePanel> start = VezozEngine::Object::FindObjectOfType<Game::ContinuePanel>();
                  const bool up = start && VezozEngine::Object::op_Implicit(start->continueLabel);
-                 return Text(up && start->continueLabel->get_Text() ? start->continueLabel->get_Text()->ToUtf8() : std::string());
+                 return TextValue(up && start->continueLabel->get_Text() ? start->continueLabel->get_Text()->ToUtf8() : std::string());
              }},
             // The rows of the save-slot list (the autosave and new-game rows included).
             {"slot-rows", false,
@@ -506,7 +493,7 @@ namespace screenscript
                      why = "no save-slot list";
                      return std::nullopt;
                  }
-                 return Number(slots->listContent->get_childCount());
+                 return NumberValue(slots->listContent->get_childCount());
              }},
             // A slot's record: how far the company has played past the week it
             // holds, and the seconds since it was saved on the game's clock
@@ -517,21 +504,21 @@ namespace screenscript
                  const std::optional<double> week = company ? SlotRecordNumber(slot, "week", why) : std::nullopt;
                  if (!week)
                      return std::nullopt;
-                 return Number(company->week - *week);
+                 return NumberValue(company->week - *week);
              }},
             {"slot-age", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
                  const std::optional<double> saved = SlotRecordNumber(slot, "saveTime", why);
                  if (!saved)
                      return std::nullopt;
-                 return Number((Game::GameDate::NowMilliseconds() - *saved) / 1000.0);
+                 return NumberValue((Game::GameDate::NowMilliseconds() - *saved) / 1000.0);
              }},
             // The save transfer's: the clipboard and a slot's metadata as the
             // save store holds it.
             {"clipboard", false,
              [](const std::string&, std::string&) -> std::optional<Value> {
                  const mrt::Ref<mrt::String> text = VezozEngine::GUIUtility::get_systemCopyBuffer();
-                 return Text(text ? text->ToUtf8() : std::string());
+                 return TextValue(text ? text->ToUtf8() : std::string());
              }},
             {"slot-key", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
@@ -542,14 +529,14 @@ namespace screenscript
                          why = "slot " + slot + " holds no save";
                      return std::nullopt;
                  }
-                 return Text(metadata->slotKey ? metadata->slotKey->ToUtf8() : std::string());
+                 return TextValue(metadata->slotKey ? metadata->slotKey->ToUtf8() : std::string());
              }},
             {"slot-empty", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<Game::SaveSlotMetadata> metadata = SlotMetadata(slot, why);
                  if (!why.empty())
                      return std::nullopt;
-                 return Number(metadata ? 0.0 : 1.0);
+                 return NumberValue(metadata ? 0.0 : 1.0);
              }},
             {"save-file", true,
              [](const std::string& slot, std::string& why) -> std::optional<Value> {
@@ -560,14 +547,14 @@ namespace screenscript
                      return std::nullopt;
                  }
                  std::error_code ec;
-                 return Number(std::filesystem::is_regular_file(Game::FileStore::GetPath(key)->ToUtf8(), ec) ? 1.0 : 0.0);
+                 return NumberValue(std::filesystem::is_regular_file(Game::FileStore::GetPath(key)->ToUtf8(), ec) ? 1.0 : 0.0);
              }},
             // The main screen's sales board: its cards, and a card's week
             // columns and whether its drawer is open.
             {"sales-cards", false,
              [](const std::string&, std::string& why) -> std::optional<Value> {
                  const mrt::Ref<Game::SalesChartBoard> board = SalesBoard(why);
-                 return board ? std::optional<Value>(Number(board->GetActiveCount())) : std::nullopt;
+                 return board ? std::optional<Value>(NumberValue(board->GetActiveCount())) : std::nullopt;
              }},
             {"card-weeks", true, OfSalesCard([](const Game::GameCard& card) { return card.markers ? (double)card.markers->Count() : 0.0; })},
             {"card-expanded", true, OfSalesCard([](const Game::GameCard& card) { return card.get_IsExpanded() ? 1.0 : 0.0; })},

@@ -56,6 +56,21 @@ namespace screenscript
         std::string Describe() const;
     };
 
+    inline Value NumberValue(double number)
+    {
+        Value v;
+        v.number = number;
+        return v;
+    }
+
+    inline Value TextValue(std::string text)
+    {
+        Value v;
+        v.isText = true;
+        v.text = std::move(text);
+        return v;
+    }
+
     struct NamedValue
     {
         const char* name;
