@@ -152,28 +152,37 @@ namespace Game::ProjectTool
                 return t;
             }
 
+            enum class Step
+            {
+                Member,
+                Closed,
+                Failed,
+            };
+            // Before a container's member: commas are skipped (they are
+            // optional and may repeat); the closing token ends the container.
+            Step BeforeMember(Token close)
+            {
+                for (;;)
+                {
+                    const Token t = Peek();
+                    if (t == kNone)
+                        return Step::Failed;
+                    if (t != kComma && t != close)
+                        return Step::Member;
+                    Next();
+                    if (t == close)
+                        return Step::Closed;
+                }
+            }
+
             mrt::Ref<mrt::Object> Object(bool& ok, int32_t depth)
             {
                 mrt::Ref<JsonTable> table = mrt::New<JsonTable>();
                 Next();
-                for (;;)
+                for (Step step = BeforeMember(kCloseBrace); step != Step::Closed; step = BeforeMember(kCloseBrace))
                 {
-                    switch (Peek())
-                    {
-                    case kNone:
-                        ok = false;
-                        return nullptr;
-                    case kComma:
-                        Next();
-                        continue;
-                    case kCloseBrace:
-                        Next();
-                        return table;
-                    default:
-                        break;
-                    }
-                    mrt::Ref<mrt::String> key = String(ok);
-                    if (!ok || Next() != kColon)
+                    mrt::Ref<mrt::String> key = step == Step::Member ? String(ok) : nullptr;
+                    if (step == Step::Failed || !ok || Next() != kColon)
                     {
                         ok = false;
                         return nullptr;
@@ -183,33 +192,24 @@ namespace Game::ProjectTool
                         return nullptr;
                     table->Set(key, value);
                 }
+                return table;
             }
 
             mrt::Ref<mrt::Object> Array(bool& ok, int32_t depth)
             {
                 mrt::Ref<JsonList> list = mrt::New<JsonList>();
                 Next();
-                for (;;)
+                for (Step step = BeforeMember(kCloseBracket); step != Step::Closed; step = BeforeMember(kCloseBracket))
                 {
-                    switch (Peek())
+                    mrt::Ref<mrt::Object> value = step == Step::Member ? Value(ok, depth + 1) : nullptr;
+                    if (step == Step::Failed || !ok)
                     {
-                    case kNone:
                         ok = false;
                         return nullptr;
-                    case kComma:
-                        Next();
-                        continue;
-                    case kCloseBracket:
-                        Next();
-                        return list;
-                    default:
-                        break;
                     }
-                    mrt::Ref<mrt::Object> value = Value(ok, depth + 1);
-                    if (!ok)
-                        return nullptr;
                     list->Add(value);
                 }
+                return list;
             }
 
             // The opening quote is consumed whatever it is.
