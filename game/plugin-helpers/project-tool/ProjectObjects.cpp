@@ -527,5 +527,146 @@ namespace Game::ProjectTool
         a.Register<ProjectRootObject>("Game.ProjectTool", "ProjectRootObject");
         a.Register<NativeTargetObject>("Game.ProjectTool", "NativeTargetObject");
         a.Register<ConfigurationListObject>("Game.ProjectTool", "ConfigurationListObject");
+        a.Register<BuildConfigurationObject>("Game.ProjectTool", "BuildConfigurationObject");
+    }
+
+    // ---- build configurations ----
+
+    namespace
+    {
+        // The quoting trigger (also the log lines' separator), the recursive
+        // suffix with its quoted form, and the quote.
+        constexpr std::u16string_view kQuoteTrigger = u" ";
+        constexpr std::u16string_view kRecursiveSuffix = u"/**";
+        constexpr std::u16string_view kQuotedRecursiveSuffix = u"\"/**";
+        constexpr std::u16string_view kQuote = u"\"";
+
+        std::string Utf8(const mrt::Ref<mrt::Object>& v) { return v ? std::string(mrt::ViewOf(v->ToString()).begin(), mrt::ViewOf(v->ToString()).end()) : std::string(); }
+        mrt::Ref<mrt::String> Plain(const char* text) { return mrt::Str(text); }
+    }
+
+    mrt::Ref<SortedProjectDictionary> BuildConfigurationObject::GetConfigurationSettings()
+    {
+        const mrt::Ref<mrt::Object> stored = Data()->Find(ProjectText(kBuildSettings));
+        if (!stored)
+            return nullptr;
+        if (auto dictionary = mrt::As<ProjectDictionary>(stored))
+        {
+            mrt::Ref<SortedProjectDictionary> copy = mrt::New<SortedProjectDictionary>();
+            copy->Append(*dictionary);
+            return copy;
+        }
+        return mrt::Cast<SortedProjectDictionary>(stored);
+    }
+
+    mrt::Ref<ProjectList> BuildConfigurationObject::ListSetting(const mrt::Ref<mrt::String>& setting, OldText old)
+    {
+        const mrt::Ref<ProjectDictionary> settings = EntryOrNew<ProjectDictionary>(kBuildSettings);
+        const mrt::Ref<mrt::Object> entry = settings->Find(setting);
+        if (!entry)
+        {
+            mrt::Ref<ProjectList> list = mrt::New<ProjectList>();
+            settings->Add(setting, list);
+            return list;
+        }
+        if (auto text = mrt::As<mrt::String>(entry))
+        {
+            mrt::Ref<ProjectList> list = mrt::New<ProjectList>();
+            if (old == OldText::Keep || (old == OldText::KeepUnlessEmpty && text->Length() > 0))
+                list->Add(text);
+            settings->Set(setting, list);
+            return list;
+        }
+        return mrt::Cast<ProjectList>(entry);
+    }
+
+    bool BuildConfigurationObject::AppendSearchPaths(const mrt::Ref<ProjectList>& paths, const mrt::Ref<mrt::String>& setting, bool quoted)
+    {
+        bool added = false;
+        for (const mrt::Ref<mrt::Object>& item : paths->Items())
+        {
+            const std::u16string_view path = mrt::Cast<mrt::String>(item)->View();
+            const mrt::Ref<ProjectList> list = ListSetting(setting, OldText::Keep);
+            quoted = quoted || path.find(kQuoteTrigger) != std::u16string_view::npos;
+            std::u16string text(path);
+            if (quoted)
+            {
+                if (text.size() >= kRecursiveSuffix.size() && std::u16string_view(text).substr(text.size() - kRecursiveSuffix.size()) == kRecursiveSuffix)
+                {
+                    for (size_t at = text.find(kRecursiveSuffix); at != std::u16string::npos; at = text.find(kRecursiveSuffix, at + kQuotedRecursiveSuffix.size()))
+                        text.replace(at, kRecursiveSuffix.size(), kQuotedRecursiveSuffix);
+                    text = std::u16string(kQuote) + text;
+                }
+                else
+                    text = std::u16string(kQuote) + text + std::u16string(kQuote);
+            }
+            const mrt::Ref<mrt::String> value = mrt::String::New(text);
+            if (!list->Contains(value))
+            {
+                list->Add(value);
+                added = true;
+            }
+        }
+        return added;
+    }
+
+    bool BuildConfigurationObject::AppendSearchPaths(const mrt::Ref<mrt::String>& path, const mrt::Ref<mrt::String>& setting)
+    {
+        return AppendSearchPaths(mrt::New<ProjectList>(path), setting, false);
+    }
+
+    bool BuildConfigurationObject::AppendHeaderSearchPaths(const mrt::Ref<ProjectList>& paths)
+    {
+        return AppendSearchPaths(paths, ProjectText(kHeaderSearchPaths), false);
+    }
+
+    bool BuildConfigurationObject::AppendLibrarySearchPaths(const mrt::Ref<ProjectList>& paths)
+    {
+        VezozEngine::Debug::Log(mrt::Str("Project build configuration: library search paths " + Utf8(paths)));
+        return AppendSearchPaths(paths, ProjectText(kLibrarySearchPaths), false);
+    }
+
+    bool BuildConfigurationObject::AppendFrameworkSearchPaths(const mrt::Ref<ProjectList>& paths)
+    {
+        return AppendSearchPaths(paths, ProjectText(kFrameworkSearchPaths), false);
+    }
+
+    bool BuildConfigurationObject::AppendFlags(const mrt::Ref<ProjectList>& flags, const char16_t* setting, OldText old)
+    {
+        bool added = false;
+        for (const mrt::Ref<mrt::Object>& item : flags->Items())
+        {
+            const mrt::Ref<mrt::String> flag = mrt::Cast<mrt::String>(item);
+            const mrt::Ref<ProjectList> list = ListSetting(ProjectText(setting), old);
+            if (!list->Contains(flag))
+            {
+                list->Add(flag);
+                added = true;
+            }
+        }
+        return added;
+    }
+
+    bool BuildConfigurationObject::AppendCompilerFlags(const mrt::Ref<ProjectList>& flags) { return AppendFlags(flags, kCompilerFlags, OldText::Keep); }
+
+    bool BuildConfigurationObject::AppendLinkerFlags(const mrt::Ref<ProjectList>& flags)
+    {
+        return AppendFlags(flags, kLinkerFlags, OldText::KeepUnlessEmpty);
+    }
+
+    bool BuildConfigurationObject::AddBuildSettingValue(const mrt::Ref<mrt::String>& setting, const mrt::Ref<mrt::String>& value)
+    {
+        VezozEngine::Debug::Log(mrt::Str("Project build configuration: setting " + Utf8(setting) + " " + Utf8(value)));
+        if (!Data()->ContainsKey(ProjectText(kBuildSettings)))
+            VezozEngine::Debug::Log(Plain("Project build configuration: the configuration had no build settings."));
+        const mrt::Ref<ProjectDictionary> settings = EntryOrNew<ProjectDictionary>(kBuildSettings);
+        if (!settings->ContainsKey(setting))
+            VezozEngine::Debug::Log(mrt::Str("Project build configuration: a new setting " + Utf8(setting)));
+        const mrt::Ref<ProjectList> list = ListSetting(setting, OldText::Drop);
+        if (list->Contains(value))
+            return false;
+        VezozEngine::Debug::Log(mrt::Str("Project build configuration: added to " + Utf8(setting) + " = " + Utf8(value)));
+        list->Add(value);
+        return true;
     }
 }

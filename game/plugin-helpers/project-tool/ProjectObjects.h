@@ -254,6 +254,42 @@ public:                                                                         
         VZ_PROJECT_KIND(ConfigurationListObject, ProjectObject, u"XCConfigurationList")
     };
 
+    // One build configuration: its settings are a dictionary of texts and
+    // lists of texts under the build-settings entry.
+    class BuildConfigurationObject final : public ProjectObject
+    {
+        VZ_PROJECT_KIND(BuildConfigurationObject, ProjectObject, u"XCBuildConfiguration")
+        static constexpr const char16_t* kBuildSettings = u"buildSettings";
+        static constexpr const char16_t* kHeaderSearchPaths = u"HEADER_SEARCH_PATHS";
+        static constexpr const char16_t* kLibrarySearchPaths = u"LIBRARY_SEARCH_PATHS";
+        static constexpr const char16_t* kFrameworkSearchPaths = u"FRAMEWORK_SEARCH_PATHS";
+        static constexpr const char16_t* kCompilerFlags = u"OTHER_CFLAGS";
+        static constexpr const char16_t* kLinkerFlags = u"OTHER_LDFLAGS";
+
+        // A copy in key order (nested lists shared); nothing without settings.
+        mrt::Ref<SortedProjectDictionary> GetConfigurationSettings();
+        // True when something was added. A path holding a space (the quoting
+        // trigger) quotes itself and every later path of the call.
+        bool AppendSearchPaths(const mrt::Ref<ProjectList>& paths, const mrt::Ref<mrt::String>& setting, bool quoted);
+        bool AppendSearchPaths(const mrt::Ref<mrt::String>& path, const mrt::Ref<mrt::String>& setting);
+        bool AppendHeaderSearchPaths(const mrt::Ref<ProjectList>& paths);
+        bool AppendLibrarySearchPaths(const mrt::Ref<ProjectList>& paths);
+        bool AppendFrameworkSearchPaths(const mrt::Ref<ProjectList>& paths);
+        bool AppendCompilerFlags(const mrt::Ref<ProjectList>& flags);
+        bool AppendLinkerFlags(const mrt::Ref<ProjectList>& flags);
+        bool AddBuildSettingValue(const mrt::Ref<mrt::String>& setting, const mrt::Ref<mrt::String>& value);
+
+    private:
+        enum class OldText
+        {
+            Keep,
+            KeepUnlessEmpty,
+            Drop,
+        };
+        mrt::Ref<ProjectList> ListSetting(const mrt::Ref<mrt::String>& setting, OldText old);
+        bool AppendFlags(const mrt::Ref<ProjectList>& flags, const char16_t* setting, OldText old);
+    };
+
 #undef VZ_PROJECT_KIND
 
     // The model's classes, in the game's assembly.

@@ -1,0 +1,177 @@
+#pragma once
+
+// The project tool's centre: a platform build project opened from its
+// bundle folder (or the folder holding it), its objects handed out in typed
+// tables by kind, its build settings edited, and the file written back.
+// Single-threaded: one caller drives one document.
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Platform/ManagedRuntime/Exception.h"
+#include "game/plugin-helpers/project-tool/ProjectObjects.h"
+
+namespace Game::ProjectTool
+{
+    // The objects of one kind by identifier: in the order they were added,
+    // or (sorted) in ascending identifier order. Built from an objects
+    // dictionary, a table takes exactly the entries tagged with its kind's
+    // name, each as its own object over the entry's data (values shared).
+    template <class T> class ObjectTable
+    {
+    public:
+        explicit ObjectTable(bool sorted) : m_Sorted(sorted) {}
+        // A value that is no dictionary, or one without a text kind entry,
+        // stops the building with its error.
+        ObjectTable(bool sorted, const ProjectDictionary& objects) : m_Sorted(sorted)
+        {
+            const mrt::Ref<mrt::String> kindKey = mrt::Str(std::u16string_view(ProjectKeys::kKind));
+            const mrt::Ref<T> probe = mrt::New<T>();
+            const std::u16string_view kind = probe->KindName();
+            objects.ForEach([&](const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::Object>& value) {
+                const mrt::Ref<ProjectDictionary> data = mrt::Cast<ProjectDictionary>(value);
+                if (mrt::Cast<mrt::String>(data->Get(kindKey))->View() == kind)
+                    Add(id, mrt::New<T>(id, data));
+            });
+        }
+
+        // Under its own identifier (made when it has none).
+        void Add(const mrt::Ref<T>& item) { Add(item->GetObjectId(), item); }
+        // A present identifier raises ArgumentException.
+        void Add(const mrt::Ref<mrt::String>& id, const mrt::Ref<T>& item)
+        {
+            const std::u16string key(id->View());
+            if (m_Index.count(key) != 0)
+                mrt::Throw<mrt::ArgumentException>("An item with the same key has already been added.");
+            m_Index.emplace(key, m_Items.size());
+            m_Items.emplace_back(id, item);
+        }
+        int32_t Count() const { return static_cast<int32_t>(m_Items.size()); }
+        // The pairs in the table's order.
+        template <class F> void ForEach(F&& f) const
+        {
+            if (!m_Sorted)
+            {
+                for (const auto& [id, item] : m_Items)
+                    f(id, item);
+                return;
+            }
+            for (const auto& [key, at] : m_Index)
+                f(m_Items[at].first, m_Items[at].second);
+        }
+        // Every pair into an untyped dictionary; the first present id stops
+        // the walk with its error, keeping what was added.
+        void AppendTo(ProjectDictionary& target) const
+        {
+            ForEach([&target](const mrt::Ref<mrt::String>& id, const mrt::Ref<T>& item) { target.Add(id, item); });
+        }
+
+    private:
+        bool m_Sorted;
+        std::vector<std::pair<mrt::Ref<mrt::String>, mrt::Ref<T>>> m_Items;
+        std::map<std::u16string, size_t> m_Index;
+    };
+
+    class ProjectDocument
+    {
+    public:
+        static constexpr std::u16string_view kBundleSuffix = u".xcodeproj";
+        static constexpr std::u16string_view kProjectFileName = u"project.pbxproj";
+        static constexpr std::u16string_view kBackupFileName = u"project.pbxproj.backup";
+        // Taken out of the engine's data path before a relative folder is
+        // joined to it.
+        static constexpr std::u16string_view kDataPathMarker = u"Data";
+        static constexpr const char16_t* kAllConfigurations = u"All";
+
+        // Opens the bundle folder, or the first bundle in a folder; a
+        // missing folder or none inside logs a warning and leaves the
+        // document unopened. A project file that does not decode raises
+        // InvalidOperationException naming the path.
+        explicit ProjectDocument(const mrt::Ref<mrt::String>& path);
+
+        bool IsOpen() const { return static_cast<bool>(m_Objects); }
+        const mrt::Ref<mrt::String>& ProjectRootPath() const { return m_ProjectRootPath; }
+        const mrt::Ref<mrt::String>& BundlePath() const { return m_BundlePath; }
+        void SetProjectRootPath(const mrt::Ref<mrt::String>& path) { m_ProjectRootPath = path; }
+        void SetBundlePath(const mrt::Ref<mrt::String>& path) { m_BundlePath = path; }
+        const mrt::Ref<GroupObject>& RootGroup() const { return m_RootGroup; }
+        const mrt::Ref<ProjectRootObject>& RootObject() const { return m_RootObject; }
+        const mrt::Ref<ProjectDictionary>& Objects() const { return m_Objects; }
+        bool Modified() const { return m_Modified; }
+
+        ObjectTable<BuildFileObject>& BuildFiles() { return Table(m_BuildFiles, true); }
+        ObjectTable<GroupObject>& Groups() { return Table(m_Groups, true); }
+        ObjectTable<FileReferenceObject>& FileReferences() { return Table(m_FileReferences, true); }
+        ObjectTable<NativeTargetObject>& NativeTargets() { return Table(m_NativeTargets, false); }
+        ObjectTable<FrameworksPhaseObject>& FrameworksPhases() { return Table(m_FrameworksPhases, false); }
+        ObjectTable<ResourcesPhaseObject>& ResourcesPhases() { return Table(m_ResourcesPhases, false); }
+        ObjectTable<ShellScriptPhaseObject>& ShellScriptPhases() { return Table(m_ShellScriptPhases, false); }
+        ObjectTable<SourcesPhaseObject>& SourcesPhases() { return Table(m_SourcesPhases, false); }
+        ObjectTable<CopyFilesPhaseObject>& CopyFilesPhases() { return Table(m_CopyFilesPhases, false); }
+        ObjectTable<VariantGroupObject>& VariantGroups() { return Table(m_VariantGroups, false); }
+        ObjectTable<BuildConfigurationObject>& BuildConfigurations() { return Table(m_BuildConfigurations, false); }
+        ObjectTable<ConfigurationListObject>& ConfigurationLists() { return Table(m_ConfigurationLists, true); }
+
+        // KeyNotFoundException for an identifier that is not there.
+        mrt::Ref<mrt::Object> GetObject(const mrt::Ref<mrt::String>& id) const;
+        mrt::Ref<FileReferenceObject> FindFileReference(const mrt::Ref<mrt::String>& name);
+        mrt::Ref<NativeTargetObject> FindNativeTarget(const mrt::Ref<mrt::String>& name);
+        int32_t CopyPhaseActionMask();
+
+        void RebuildObjectTable();
+        void BackupProjectFile();
+        // Archive version 1, object version 46, whatever the file held.
+        void Save();
+        static void DeleteFileIfPresent(const mrt::Ref<mrt::String>& path);
+        static void WriteProjectFile(const mrt::Ref<ProjectDictionary>& top, const mrt::Ref<mrt::String>& path);
+
+        // Build settings of every configuration; each returns true.
+        bool AppendHeaderSearchPaths(const mrt::Ref<ProjectList>& paths);
+        bool AppendLibrarySearchPaths(const mrt::Ref<ProjectList>& paths);
+        bool AppendFrameworkSearchPaths(const mrt::Ref<ProjectList>& paths);
+        bool AppendCompilerFlags(const mrt::Ref<ProjectList>& flags);
+        bool AppendLinkerFlags(const mrt::Ref<ProjectList>& flags);
+        // The configurations of that name, or every one for "All"; returns
+        // the document's modified flag.
+        bool SetBuildSettingValue(const mrt::Ref<mrt::String>& setting, const mrt::Ref<mrt::String>& value,
+                                  const mrt::Ref<mrt::String>& configuration);
+
+    private:
+        template <class T> ObjectTable<T>& Table(std::unique_ptr<ObjectTable<T>>& table, bool sorted)
+        {
+            if (!table)
+            {
+                if (!m_Objects)
+                    mrt::Throw<mrt::InvalidOperationException>("The project document is not open.");
+                table = std::make_unique<ObjectTable<T>>(sorted, *m_Objects);
+            }
+            return *table;
+        }
+        template <class F> bool ForEachConfiguration(F&& f);
+        mrt::Ref<mrt::String> ProjectFilePath() const;
+
+        mrt::Ref<ProjectDictionary> m_Top;
+        mrt::Ref<ProjectDictionary> m_Objects;
+        mrt::Ref<GroupObject> m_RootGroup;
+        mrt::Ref<mrt::String> m_RootObjectKey;
+        mrt::Ref<mrt::String> m_ProjectRootPath;
+        mrt::Ref<mrt::String> m_BundlePath;
+        bool m_Modified = false;
+        std::unique_ptr<ObjectTable<BuildFileObject>> m_BuildFiles;
+        std::unique_ptr<ObjectTable<GroupObject>> m_Groups;
+        std::unique_ptr<ObjectTable<FileReferenceObject>> m_FileReferences;
+        std::unique_ptr<ObjectTable<NativeTargetObject>> m_NativeTargets;
+        std::unique_ptr<ObjectTable<FrameworksPhaseObject>> m_FrameworksPhases;
+        std::unique_ptr<ObjectTable<ResourcesPhaseObject>> m_ResourcesPhases;
+        std::unique_ptr<ObjectTable<ShellScriptPhaseObject>> m_ShellScriptPhases;
+        std::unique_ptr<ObjectTable<SourcesPhaseObject>> m_SourcesPhases;
+        std::unique_ptr<ObjectTable<CopyFilesPhaseObject>> m_CopyFilesPhases;
+        std::unique_ptr<ObjectTable<VariantGroupObject>> m_VariantGroups;
+        std::unique_ptr<ObjectTable<BuildConfigurationObject>> m_BuildConfigurations;
+        std::unique_ptr<ObjectTable<ConfigurationListObject>> m_ConfigurationLists;
+        mrt::Ref<ProjectRootObject> m_RootObject;
+    };
+}

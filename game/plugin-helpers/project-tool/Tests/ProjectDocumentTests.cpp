@@ -1,0 +1,225 @@
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Platform/ManagedRuntime/Box.h"
+#include "Platform/ManagedRuntime/Exception.h"
+#include "Platform/ManagedRuntime/IO.h"
+#include "game/plugin-helpers/project-tool/ProjectDocument.h"
+#include "game/plugin-helpers/project-tool/ProjectFileParser.h"
+#include "managed/engine/Application/Application.h"
+
+namespace ProjectDocumentTestsFile
+{
+    using namespace Game::ProjectTool;
+    namespace fs = std::filesystem;
+
+    mrt::Ref<mrt::String> S(const std::string& text) { return mrt::Str(text); }
+    std::string Utf8(const mrt::Ref<mrt::Object>& v) { return mrt::Cast<mrt::String>(v)->ToUtf8(); }
+
+    mrt::Ref<ProjectList> List(std::initializer_list<const char*> items)
+    {
+        mrt::Ref<ProjectList> list = mrt::New<ProjectList>();
+        for (const char* item : items)
+            list->Add(S(item));
+        return list;
+    }
+
+    // A small project made in code and written by the encoder: a main group
+    // with a file, a sources phase, a target and two configurations.
+    class ProjectDocumentTest : public ::testing::Test
+    {
+    protected:
+        void SetUp() override
+        {
+            folder = fs::temp_directory_path() / ("project-document-" + std::to_string(::getpid()));
+            fs::remove_all(folder);
+            fs::create_directories(folder);
+        }
+        void TearDown() override { fs::remove_all(folder); }
+
+        fs::path WriteBundle(const std::string& name, bool withCopyPhase = false)
+        {
+            mrt::Ref<ProjectDictionary> objects = mrt::New<ProjectDictionary>();
+            auto add = [&objects](const mrt::Ref<ProjectObject>& o) { objects->Add(o->GetObjectId(), o); };
+            mrt::Ref<FileReferenceObject> file = mrt::New<FileReferenceObject>(S("main.mm"), TreeKind::Group);
+            mrt::Ref<GroupObject> group = mrt::New<GroupObject>(S("Main"), nullptr, nullptr);
+            group->AddChild(file);
+            mrt::Ref<BuildFileObject> build = mrt::New<BuildFileObject>(file, false);
+            mrt::Ref<SourcesPhaseObject> sources = mrt::New<SourcesPhaseObject>();
+            sources->AddBuildFile(build);
+            mrt::Ref<NativeTargetObject> target = mrt::New<NativeTargetObject>();
+            target->Add(S("name"), S("Tallow"));
+            mrt::Ref<ProjectRootObject> root = mrt::New<ProjectRootObject>();
+            root->Add(S("mainGroup"), group->GetObjectId());
+            root->AddRegion(S("en"));
+            for (const char* config : {"Debug", "Release"})
+            {
+                mrt::Ref<BuildConfigurationObject> c = mrt::New<BuildConfigurationObject>();
+                c->Add(S("name"), S(config));
+                add(c);
+            }
+            add(root);
+            add(target);
+            add(sources);
+            add(build);
+            add(group);
+            add(file);
+            if (withCopyPhase)
+                add(mrt::New<CopyFilesPhaseObject>(12));
+            mrt::Ref<ProjectDictionary> top = mrt::New<ProjectDictionary>();
+            top->Add(S("archiveVersion"), mrt::BoxValue(int32_t(1)));
+            top->Add(S("objectVersion"), mrt::BoxValue(int32_t(50)));
+            top->Add(S("objects"), objects);
+            top->Add(S("rootObject"), root->GetObjectId());
+            const fs::path bundle = folder / name;
+            fs::create_directories(bundle);
+            ProjectDocument::WriteProjectFile(top, S((bundle / "project.pbxproj").string()));
+            return bundle;
+        }
+
+        fs::path folder;
+    };
+
+    TEST_F(ProjectDocumentTest, TheBundleAndItsFolderOpenTheSameProject)
+    {
+        const fs::path bundle = WriteBundle("Game.xcodeproj");
+        ProjectDocument direct(S(bundle.string()));
+        ProjectDocument around(S(folder.string()));
+        ASSERT_TRUE(direct.IsOpen());
+        ASSERT_TRUE(around.IsOpen());
+        EXPECT_EQ(direct.BundlePath()->ToUtf8(), around.BundlePath()->ToUtf8());
+        EXPECT_EQ(direct.ProjectRootPath()->ToUtf8(), around.ProjectRootPath()->ToUtf8());
+        EXPECT_EQ(direct.ProjectRootPath()->ToUtf8(), folder.string());
+        EXPECT_EQ(Utf8(direct.RootGroup()->Name()), "Main");
+        EXPECT_EQ(direct.RootObject()->KnownRegions()->Count(), 1);
+        EXPECT_FALSE(direct.Modified());
+
+        EXPECT_EQ(direct.BuildFiles().Count(), 1);
+        EXPECT_EQ(direct.Groups().Count(), 1);
+        EXPECT_EQ(direct.SourcesPhases().Count(), 1);
+        EXPECT_EQ(direct.BuildConfigurations().Count(), 2);
+        EXPECT_EQ(direct.CopyPhaseActionMask(), 0) << "no copy-files phase";
+        EXPECT_EQ(Utf8(direct.FindFileReference(S("main.mm"))->Path()), "main.mm");
+        EXPECT_FALSE(direct.FindFileReference(S("")));
+        EXPECT_FALSE(direct.FindFileReference(S("other.mm")));
+        EXPECT_TRUE(direct.FindNativeTarget(S("Tallow")));
+        EXPECT_FALSE(direct.FindNativeTarget(S("tallow")));
+        EXPECT_THROW(direct.GetObject(S("000000000000000000000000")), mrt::KeyNotFoundException::Throwable);
+
+        EXPECT_EQ(ProjectDocument(S(WriteBundle("Second.xcodeproj", true).string())).CopyPhaseActionMask(), 12);
+    }
+
+    TEST_F(ProjectDocumentTest, FoldersWithoutABundleOrAFileThatDoesNotDecode)
+    {
+        EXPECT_FALSE(ProjectDocument(S((folder / "missing").string())).IsOpen());
+        EXPECT_FALSE(ProjectDocument(S(folder.string())).IsOpen()) << "no bundle inside";
+        fs::create_directories(folder / "Broken.xcodeproj");
+        std::ofstream(folder / "Broken.xcodeproj" / "project.pbxproj") << "not a project";
+        EXPECT_THROW(ProjectDocument(S((folder / "Broken.xcodeproj").string())), mrt::InvalidOperationException::Throwable);
+        fs::remove_all(folder / "Broken.xcodeproj");
+
+        // Two bundles: the first the listing gives.
+        WriteBundle("A.xcodeproj");
+        WriteBundle("B.xcodeproj");
+        std::string first;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            if (first.empty() && e.path().extension() == ".xcodeproj")
+                first = e.path().string();
+        EXPECT_EQ(ProjectDocument(S(folder.string())).BundlePath()->ToUtf8(), first);
+
+        // A relative folder (found from the working folder) is taken from
+        // the data path without its marker, the given path put directly
+        // after it.
+        std::u16string data(mrt::ViewOf(VezozEngine::Application::get_dataPath()));
+        for (size_t at = data.find(ProjectDocument::kDataPathMarker); at != std::u16string::npos; at = data.find(ProjectDocument::kDataPathMarker, at))
+            data.erase(at, ProjectDocument::kDataPathMarker.size());
+        const std::string base = mrt::String::New(data)->ToUtf8();
+        if (base.empty() || base.front() != '/' || base.back() != '/')
+            GTEST_SKIP() << "the data path gives no folder: " << base;
+        const fs::path relative = fs::path(base + "project-document-relative");
+        fs::remove_all(relative);
+        fs::create_directories(relative);
+        fs::copy(folder / "A.xcodeproj", relative / "A.xcodeproj", fs::copy_options::recursive);
+        const fs::path working = fs::current_path();
+        fs::current_path(base);
+        ProjectDocument fromRelative(S("project-document-relative"));
+        fs::current_path(working);
+        ASSERT_TRUE(fromRelative.IsOpen());
+        EXPECT_EQ(fromRelative.ProjectRootPath()->ToUtf8(), relative.string());
+        fs::remove_all(relative);
+    }
+
+    TEST_F(ProjectDocumentTest, SavingWritesTheFormatsVersionsAndTheTablesInTheirOrder)
+    {
+        const fs::path bundle = WriteBundle("Game.xcodeproj");
+        ProjectDocument document(S(bundle.string()));
+        document.BackupProjectFile();
+        EXPECT_TRUE(fs::exists(bundle / "project.pbxproj.backup"));
+        document.Save();
+        ProjectFileParser parser;
+        mrt::Ref<ProjectDictionary> top = parser.Decode(mrt::IO::File::ReadAllText(S((bundle / "project.pbxproj").string())));
+        const std::vector<mrt::Ref<mrt::String>> keys = top->Keys();
+        ASSERT_EQ(keys.size(), 5u);
+        const char* order[] = {"archiveVersion", "classes", "objectVersion", "objects", "rootObject"};
+        for (size_t i = 0; i < 5; ++i)
+            EXPECT_EQ(keys[i]->ToUtf8(), order[i]);
+        EXPECT_EQ(mrt::Unbox<int32_t>(top->Get(S("objectVersion"))), 46) << "whatever the file held";
+        // Build files, then the file references, the group, the target, the
+        // root, the sources phase and the configurations.
+        std::string kinds;
+        mrt::Cast<ProjectDictionary>(top->Get(S("objects")))->ForEach([&kinds](const mrt::Ref<mrt::String>&, const mrt::Ref<mrt::Object>& v) {
+            kinds += Utf8(mrt::Cast<ProjectDictionary>(v)->Get(S("isa"))) + " ";
+        });
+        EXPECT_EQ(kinds, "PBXBuildFile PBXFileReference PBXGroup PBXNativeTarget PBXProject PBXSourcesBuildPhase XCBuildConfiguration "
+                         "XCBuildConfiguration ");
+    }
+
+    TEST_F(ProjectDocumentTest, BuildSettingsAppendQuoteAndSetByConfiguration)
+    {
+        ProjectDocument document(S(WriteBundle("Game.xcodeproj").string()));
+        EXPECT_TRUE(document.AppendHeaderSearchPaths(List({"Plain/Path", "With Space/Headers", "After/**"})));
+        EXPECT_TRUE(document.Modified());
+        mrt::Ref<BuildConfigurationObject> debug;
+        document.BuildConfigurations().ForEach([&debug](const mrt::Ref<mrt::String>&, const mrt::Ref<BuildConfigurationObject>& c) {
+            if (!debug)
+                debug = c;
+        });
+        mrt::Ref<ProjectDictionary> settings = mrt::Cast<ProjectDictionary>(debug->Data()->Get(S("buildSettings")));
+        mrt::Ref<ProjectList> headers = mrt::Cast<ProjectList>(settings->Get(S("HEADER_SEARCH_PATHS")));
+        ASSERT_EQ(headers->Count(), 3);
+        EXPECT_EQ(Utf8((*headers)[0]), "Plain/Path") << "earlier paths are not quoted";
+        EXPECT_EQ(Utf8((*headers)[1]), "\"With Space/Headers\"");
+        EXPECT_EQ(Utf8((*headers)[2]), "\"After\"/**") << "the recursive suffix stays outside the quotes";
+
+        EXPECT_TRUE(debug->AppendLinkerFlags(List({"-ObjC"})));
+        EXPECT_FALSE(debug->AppendLinkerFlags(List({"-ObjC"}))) << "a flag once";
+        settings->Set(S("OTHER_CFLAGS"), S("-old"));
+        settings->Set(S("OTHER_LDFLAGS"), S(""));
+        debug->AppendCompilerFlags(List({"-new"}));
+        debug->AppendLinkerFlags(List({"-new"}));
+        EXPECT_EQ(mrt::Cast<ProjectList>(settings->Get(S("OTHER_CFLAGS")))->Count(), 2) << "the old text first";
+        EXPECT_EQ(mrt::Cast<ProjectList>(settings->Get(S("OTHER_LDFLAGS")))->Count(), 1) << "an empty old text is dropped";
+        settings->Set(S("SWIFT_VERSION"), S("4.0"));
+        EXPECT_TRUE(debug->AddBuildSettingValue(S("SWIFT_VERSION"), S("5.0")));
+        EXPECT_EQ(mrt::Cast<ProjectList>(settings->Get(S("SWIFT_VERSION")))->Count(), 1) << "a single text is replaced";
+        EXPECT_FALSE(debug->AddBuildSettingValue(S("SWIFT_VERSION"), S("5.0")));
+        EXPECT_EQ(debug->GetConfigurationSettings()->Count(), settings->Count());
+
+        document.SetBuildSettingValue(S("ENABLE_BITCODE"), S("NO"), S("Release"));
+        int withBitcode = 0;
+        document.BuildConfigurations().ForEach([&withBitcode](const mrt::Ref<mrt::String>&, const mrt::Ref<BuildConfigurationObject>& c) {
+            const mrt::Ref<mrt::Object> s = c->Data()->Find(S("buildSettings"));
+            withBitcode += s && mrt::Cast<ProjectDictionary>(s)->ContainsKey(S("ENABLE_BITCODE")) ? 1 : 0;
+        });
+        EXPECT_EQ(withBitcode, 1) << "only the configuration of that name";
+        EXPECT_TRUE(document.SetBuildSettingValue(S("ENABLE_BITCODE"), S("NO"), S("All")));
+        withBitcode = 0;
+        document.BuildConfigurations().ForEach([&withBitcode](const mrt::Ref<mrt::String>&, const mrt::Ref<BuildConfigurationObject>& c) {
+            withBitcode += mrt::Cast<ProjectDictionary>(c->Data()->Get(S("buildSettings")))->ContainsKey(S("ENABLE_BITCODE")) ? 1 : 0;
+        });
+        EXPECT_EQ(withBitcode, 2);
+    }
+}
