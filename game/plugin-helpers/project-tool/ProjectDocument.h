@@ -139,6 +139,38 @@ namespace Game::ProjectTool
         bool SetBuildSettingValue(const mrt::Ref<mrt::String>& setting, const mrt::Ref<mrt::String>& value,
                                   const mrt::Ref<mrt::String>& configuration);
 
+        // ---- files, folders, groups and embedded frameworks ----
+        static constexpr std::u16string_view kLocalizedSuffix = u".lproj";
+        static constexpr std::u16string_view kResourceBundleSuffix = u".bundle";
+        static constexpr const char16_t* kMainTargetName = u"VezozPlayer";
+        static constexpr std::u16string_view kProjectRootVariable = u"$(SRCROOT)";
+        // The tree texts, member names of TreeKind.
+        static constexpr const char16_t* kSdkTree = u"Sdk";
+        static constexpr const char16_t* kSourceRootTree = u"SourceRoot";
+        static constexpr const char16_t* kGroupTree = u"Group";
+
+        // The objects added by identifier; nothing when the file is referenced
+        // already or its kind joins no known phase. A tree text that names no
+        // tree raises ArgumentException.
+        mrt::Ref<ProjectDictionary> AddFileReference(const mrt::Ref<mrt::String>& filePath, const mrt::Ref<GroupObject>& parent,
+                                                     const mrt::Ref<mrt::String>& tree, bool createBuildFiles, bool weak);
+        template <class Phase> bool AddBuildFileToPhase(const mrt::Ref<FileReferenceObject>& file, const mrt::Ref<Phase>& phase, bool weak)
+        {
+            mrt::Ref<BuildFileObject> build = mrt::New<BuildFileObject>(file, weak);
+            BuildFiles().Add(build);
+            return phase->AddBuildFile(build);
+        }
+        mrt::Ref<GroupObject> FindOrCreateGroup(const mrt::Ref<mrt::String>& name, const mrt::Ref<mrt::String>& path,
+                                                const mrt::Ref<GroupObject>& parent);
+        // Exclusion patterns are regular expressions matched against a file's
+        // full path; none excludes nothing.
+        bool AddFolderTree(const mrt::Ref<mrt::String>& folder, const mrt::Ref<GroupObject>& parent, const mrt::Ref<ProjectList>& exclude,
+                           bool recursive, bool createBuildFiles);
+        bool AddLocalizedFolder(const mrt::Ref<mrt::String>& folder, const mrt::Ref<GroupObject>& parent, const mrt::Ref<ProjectList>& exclude,
+                                bool createBuildFiles);
+        mrt::Ref<CopyFilesPhaseObject> FindOrCreateEmbedPhase();
+        void AddEmbeddedFramework(const mrt::Ref<mrt::String>& path);
+
     private:
         template <class T> ObjectTable<T>& Table(std::unique_ptr<ObjectTable<T>>& table, bool sorted)
         {

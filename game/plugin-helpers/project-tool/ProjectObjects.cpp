@@ -541,7 +541,11 @@ namespace Game::ProjectTool
         constexpr std::u16string_view kQuotedRecursiveSuffix = u"\"/**";
         constexpr std::u16string_view kQuote = u"\"";
 
-        std::string Utf8(const mrt::Ref<mrt::Object>& v) { return v ? std::string(mrt::ViewOf(v->ToString()).begin(), mrt::ViewOf(v->ToString()).end()) : std::string(); }
+        std::string Utf8(const mrt::Ref<mrt::Object>& v)
+        {
+            const mrt::Ref<mrt::String> text = v ? v->ToString() : nullptr;
+            return text ? text->ToUtf8() : std::string();
+        }
         mrt::Ref<mrt::String> Plain(const char* text) { return mrt::Str(text); }
     }
 

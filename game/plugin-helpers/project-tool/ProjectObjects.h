@@ -138,6 +138,7 @@ namespace Game::ProjectTool
 #define VZ_PROJECT_KIND(Class, Base, Name)                                                                                                 \
     MRT_CLASS(Class, Base)                                                                                                                 \
 public:                                                                                                                                    \
+    static constexpr const char16_t* kKindName = Name;                                                                                     \
     const char16_t* KindName() const override { return Name; }                                                                             \
     Class() { Init(nullptr, nullptr); }                                                                                                    \
     Class(const mrt::Ref<mrt::String>& givenId, const mrt::Ref<ProjectDictionary>& givenData) { Init(givenId, &givenData); }

@@ -223,3 +223,81 @@ namespace ProjectDocumentTestsFile
         EXPECT_EQ(withBitcode, 2);
     }
 }
+
+namespace ProjectDocumentTestsFile
+{
+    TEST_F(ProjectDocumentTest, FilesFoldersGroupsAndEmbeddedFrameworks)
+    {
+        const fs::path bundle = WriteBundle("Game.xcodeproj");
+        // The target the embedding looks for, and a frameworks phase.
+        {
+            ProjectDocument setup(S(bundle.string()));
+            setup.NativeTargets().ForEach([](const mrt::Ref<mrt::String>&, const mrt::Ref<NativeTargetObject>& t) {
+                t->Data()->Set(S("name"), mrt::String::New(ProjectDocument::kMainTargetName));
+            });
+            mrt::Ref<FrameworksPhaseObject> frameworks = mrt::New<FrameworksPhaseObject>();
+            setup.FrameworksPhases().Add(frameworks);
+            setup.Save();
+        }
+        ProjectDocument document(S(bundle.string()));
+        const fs::path plugins = folder / "Plugins";
+        fs::create_directories(plugins / "Nested");
+        fs::create_directories(plugins / "Art.bundle");
+        fs::create_directories(plugins / "Kit.framework");
+        std::ofstream(plugins / "Bridge.mm") << "";
+        std::ofstream(plugins / "Bridge.mm.meta") << "";
+        std::ofstream(plugins / "Nested" / "Deep.m") << "";
+        std::ofstream(plugins / "libkit.a") << "";
+
+        mrt::Ref<ProjectList> exclude = mrt::New<ProjectList>(S("\\.meta$"));
+        EXPECT_TRUE(document.AddFolderTree(S(plugins.string()), nullptr, exclude, false, true));
+        EXPECT_TRUE(document.FindFileReference(S("Bridge.mm")));
+        EXPECT_FALSE(document.FindFileReference(S("Bridge.mm.meta"))) << "excluded by its pattern";
+        EXPECT_FALSE(document.FindFileReference(S("Deep.m"))) << "not recursive";
+        EXPECT_TRUE(document.FindFileReference(S("Art.bundle"))) << "a resource bundle whole, even not recursive";
+        EXPECT_EQ(Utf8(document.FindFileReference(S("Bridge.mm"))->Path()), "Plugins/Bridge.mm") << "relative to the project's folder";
+        // A second add of the same file adds nothing.
+        const int32_t buildFiles = document.BuildFiles().Count();
+        EXPECT_FALSE(document.AddFileReference(S((plugins / "Bridge.mm").string()), nullptr, S("SourceRoot"), true, false));
+        EXPECT_EQ(document.BuildFiles().Count(), buildFiles);
+        // A library joins the frameworks phase and every configuration's library search paths.
+        EXPECT_TRUE(document.FindFileReference(S("libkit.a")));
+        mrt::Ref<BuildConfigurationObject> any;
+        document.BuildConfigurations().ForEach([&any](const mrt::Ref<mrt::String>&, const mrt::Ref<BuildConfigurationObject>& c) { any = c; });
+        mrt::Ref<ProjectList> libraries =
+            mrt::Cast<ProjectList>(mrt::Cast<ProjectDictionary>(any->Data()->Get(S("buildSettings")))->Get(S("LIBRARY_SEARCH_PATHS")));
+        EXPECT_EQ(Utf8((*libraries)[0]), "$(SRCROOT)/Plugins");
+        // An SDK file need not exist.
+        EXPECT_TRUE(document.AddFileReference(S("System/Library/Frameworks/Store.framework"), nullptr, S("Sdk"), true, true));
+        EXPECT_THROW(document.AddFileReference(S((plugins / "Nested" / "Deep.m").string()), nullptr, S("Nowhere"), true, false),
+                     mrt::ArgumentException::Throwable);
+
+        // Groups are found under their parent only.
+        mrt::Ref<GroupObject> a = document.FindOrCreateGroup(S("Shared"), nullptr, nullptr);
+        mrt::Ref<GroupObject> b = document.FindOrCreateGroup(S("Shared"), nullptr, a);
+        EXPECT_NE(a.Get(), b.Get());
+        EXPECT_EQ(document.FindOrCreateGroup(S("Shared"), nullptr, nullptr).Get(), a.Get());
+        EXPECT_FALSE(document.FindOrCreateGroup(S(""), nullptr, nullptr));
+
+        // A localized folder: one variant group per file and its region.
+        const fs::path german = folder / "de.lproj";
+        fs::create_directories(german);
+        std::ofstream(german / "InfoPlist.strings") << "";
+        std::ofstream(german / "Main.strings") << "";
+        EXPECT_TRUE(document.AddFolderTree(S(german.string()), nullptr, nullptr, true, true));
+        EXPECT_EQ(document.VariantGroups().Count(), 2);
+        EXPECT_EQ(Utf8((*document.RootObject()->KnownRegions())[document.RootObject()->KnownRegions()->Count() - 1]), "de");
+
+        // Embedding: one embed phase for the main target, reused.
+        document.AddEmbeddedFramework(S("Kit.framework"));
+        EXPECT_EQ(document.CopyFilesPhases().Count(), 0) << "no reference named so yet";
+        EXPECT_TRUE(document.AddFileReference(S((plugins / "Kit.framework").string()), nullptr, S("SourceRoot"), true, false));
+        document.AddEmbeddedFramework(S("Kit.framework"));
+        document.AddEmbeddedFramework(S("libkit.a"));
+        ASSERT_EQ(document.CopyFilesPhases().Count(), 1);
+        mrt::Ref<NativeTargetObject> target = document.FindNativeTarget(mrt::String::New(ProjectDocument::kMainTargetName));
+        EXPECT_EQ(mrt::Cast<ProjectList>(target->Data()->Get(S("buildPhases")))->Count(), 1);
+        document.Save();
+        EXPECT_TRUE(ProjectDocument(S(bundle.string())).FindFileReference(S("Kit.framework")));
+    }
+}
