@@ -201,9 +201,14 @@ namespace Game::ProjectTool
         RebuildObjectTable();
         top->Add(ProjectText(ProjectFileParser::kObjectsKey), m_Objects);
         top->Add(ProjectText(ProjectFileParser::kRootObjectKey), m_RootObjectKey);
+        // Written beside the project file and moved over it, so a write that
+        // fails leaves the old file in place.
         const mrt::Ref<mrt::String> target = ProjectFilePath();
+        const mrt::Ref<mrt::String> partial = mrt::String::Concat(target, mrt::Str(".partial"));
+        DeleteFileIfPresent(partial);
+        WriteProjectFile(top, partial);
         DeleteFileIfPresent(target);
-        WriteProjectFile(top, target);
+        mrt::IO::File::Move(partial, target);
     }
 
     void ProjectDocument::BackupProjectFile()

@@ -16,6 +16,8 @@
 
 namespace Game::ProjectTool
 {
+    class ProjectModFile;
+
     // The objects of one kind by identifier: in the order they were added,
     // or (sorted) in ascending identifier order. Built from an objects
     // dictionary, a table takes exactly the entries tagged with its kind's
@@ -26,17 +28,8 @@ namespace Game::ProjectTool
         explicit ObjectTable(bool sorted) : m_Sorted(sorted) {}
         // A value that is no dictionary, or one without a text kind entry,
         // stops the building with its error.
-        ObjectTable(bool sorted, const ProjectDictionary& objects) : m_Sorted(sorted)
-        {
-            const mrt::Ref<mrt::String> kindKey = mrt::Str(std::u16string_view(ProjectKeys::kKind));
-            const mrt::Ref<T> probe = mrt::New<T>();
-            const std::u16string_view kind = probe->KindName();
-            objects.ForEach([&](const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::Object>& value) {
-                const mrt::Ref<ProjectDictionary> data = mrt::Cast<ProjectDictionary>(value);
-                if (mrt::Cast<mrt::String>(data->Get(kindKey))->View() == kind)
-                    Add(id, mrt::New<T>(id, data));
-            });
-        }
+        ObjectTable(bool sorted, const ProjectDictionary& objects) : m_Sorted(sorted) { TakeFrom(objects); }
+        ObjectTable(bool sorted, const SortedProjectDictionary& objects) : m_Sorted(sorted) { TakeFrom(objects); }
 
         // Under its own identifier (made when it has none).
         void Add(const mrt::Ref<T>& item) { Add(item->GetObjectId(), item); }
@@ -62,14 +55,36 @@ namespace Game::ProjectTool
             for (const auto& [key, at] : m_Index)
                 f(m_Items[at].first, m_Items[at].second);
         }
-        // Every pair into an untyped dictionary; the first present id stops
-        // the walk with its error, keeping what was added.
-        void AppendTo(ProjectDictionary& target) const
+        // Every pair into another table or an untyped dictionary; the first
+        // present id stops the walk with its error, keeping what was added.
+        template <class Target> void AppendTo(Target& target) const
         {
-            ForEach([&target](const mrt::Ref<mrt::String>& id, const mrt::Ref<T>& item) { target.Add(id, item); });
+            // A copy of the pairs first, so a table appended to itself fails
+            // at its first pair and changes nothing.
+            std::vector<std::pair<mrt::Ref<mrt::String>, mrt::Ref<T>>> pairs;
+            ForEach([&pairs](const mrt::Ref<mrt::String>& id, const mrt::Ref<T>& item) { pairs.emplace_back(id, item); });
+            for (const auto& [id, item] : pairs)
+                target.Add(id, item);
         }
+        void Append(const ObjectTable& other) { other.AppendTo(*this); }
 
     private:
+        template <class Objects> void TakeFrom(const Objects& objects)
+        {
+            const mrt::Ref<mrt::String> kindKey = mrt::Str(std::u16string_view(ProjectKeys::kKind));
+            const std::u16string_view kind = T::kKindName;
+            objects.ForEach([&](const mrt::Ref<mrt::String>& id, const mrt::Ref<mrt::Object>& value) {
+                const mrt::Ref<ProjectDictionary> data = mrt::Cast<ProjectDictionary>(value);
+                if (!data)
+                    mrt::Throw<mrt::InvalidCastException>("An object's entry is no dictionary.");
+                const mrt::Ref<mrt::String> tag = mrt::Cast<mrt::String>(data->Get(kindKey));
+                if (!tag)
+                    mrt::Throw<mrt::InvalidCastException>("An object's kind is no text.");
+                if (tag->View() == kind)
+                    Add(id, mrt::New<T>(id, data));
+            });
+        }
+
         bool m_Sorted;
         std::vector<std::pair<mrt::Ref<mrt::String>, mrt::Ref<T>>> m_Items;
         std::map<std::u16string, size_t> m_Index;
@@ -170,6 +185,15 @@ namespace Game::ProjectTool
                                 bool createBuildFiles);
         mrt::Ref<CopyFilesPhaseObject> FindOrCreateEmbedPhase();
         void AddEmbeddedFramework(const mrt::Ref<mrt::String>& path);
+
+        // ---- mods ----
+        // Reads the mod file and applies it; nothing is saved.
+        void ApplyModFile(const mrt::Ref<mrt::String>& path);
+        // The mod's sections in their order: libraries, frameworks, files,
+        // embedded binaries, folders, header paths, compiler and linker
+        // flags, the property list; then the objects rebuilt. A section that
+        // is required and absent stops it there with its error.
+        void ApplyMod(ProjectModFile& mod);
 
     private:
         template <class T> ObjectTable<T>& Table(std::unique_ptr<ObjectTable<T>>& table, bool sorted)

@@ -7,9 +7,12 @@
 #include "Platform/ManagedRuntime/Box.h"
 #include "Platform/ManagedRuntime/Exception.h"
 #include "Platform/ManagedRuntime/IO.h"
+#include "game/plugin-helpers/project-tool/PlistCodec.h"
 #include "game/plugin-helpers/project-tool/ProjectDocument.h"
 #include "game/plugin-helpers/project-tool/ProjectFileParser.h"
+#include "game/plugin-helpers/project-tool/ProjectModFile.h"
 #include "managed/engine/Application/Application.h"
+#include "managed/engine/Object.h"
 
 namespace ProjectDocumentTestsFile
 {
@@ -299,5 +302,138 @@ namespace ProjectDocumentTestsFile
         EXPECT_EQ(mrt::Cast<ProjectList>(target->Data()->Get(S("buildPhases")))->Count(), 1);
         document.Save();
         EXPECT_TRUE(ProjectDocument(S(bundle.string())).FindFileReference(S("Kit.framework")));
+    }
+}
+
+
+namespace ProjectDocumentTestsFile
+{
+    bool IsWeak(ProjectDocument& document, const char* name)
+    {
+        bool weak = false;
+        const mrt::Ref<mrt::String> fileId = document.FindFileReference(S(name))->GetObjectId();
+        document.BuildFiles().ForEach([&](const mrt::Ref<mrt::String>&, const mrt::Ref<BuildFileObject>& b) {
+            if (mrt::String::Equals(b->FileRefId(), fileId))
+                if (mrt::Ref<mrt::Object> settings = b->Data()->Find(S("settings")))
+                    weak = mrt::Cast<ProjectList>(mrt::Cast<ProjectDictionary>(settings)->Get(S("ATTRIBUTES")))->Contains(S("Weak"));
+        });
+        return weak;
+    }
+
+    TEST_F(ProjectDocumentTest, AModIsAppliedSectionBySection)
+    {
+        const fs::path bundle = WriteBundle("Game.xcodeproj");
+        {
+            ProjectDocument setup(S(bundle.string()));
+            setup.FrameworksPhases().Add(mrt::New<FrameworksPhaseObject>());
+            setup.Save();
+        }
+        mrt::Ref<PlistDictionary> info = mrt::New<PlistDictionary>();
+        info->Add(S("CFBundleName"), S("Tallow"));
+        PlistCodec::WriteXml(info, S((folder / "Info.plist").string()));
+        const fs::path plugin = folder / "Plugin";
+        fs::create_directories(plugin);
+        std::ofstream(plugin / "Bridge.mm") << "";
+        const std::string modPath = (plugin / "Share.projmods").string();
+        std::ofstream(modPath) << R"({
+            "libs": ["libz.tbd", "libsqlite3.tbd:weak", "libc++.tbd:strong"],
+            "frameworks": ["Social.framework:weak", "Security.framework"],
+            "files": ["Bridge.mm"],
+            "folders": [],
+            "headerpaths": ["$(SRCROOT)/Include", "Headers"],
+            "compiler_flags": ["-fobjc-arc"],
+            "linker_flags": ["-ObjC"],
+            "embed_binaries": [],
+            "Info.plist": {"CFBundleURLTypes": [{"name": "share", "schemes": ["tallow"]}]}
+        })";
+        ProjectDocument document(S(bundle.string()));
+        document.ApplyModFile(S(modPath));
+        EXPECT_TRUE(IsWeak(document, "libsqlite3.tbd"));
+        EXPECT_FALSE(IsWeak(document, "libc++.tbd")) << "only the weak marker links weakly";
+        EXPECT_TRUE(IsWeak(document, "Social.framework")) << "any text after a framework's colon";
+        EXPECT_FALSE(IsWeak(document, "Security.framework"));
+        EXPECT_EQ(Utf8(document.FindFileReference(S("libz.tbd"))->Path()), "usr/lib/libz.tbd");
+        EXPECT_TRUE(document.RootGroup()->HasChild(document.FindFileReference(S("Bridge.mm"))->GetObjectId())) << "no group name: the root group";
+        mrt::Ref<GroupObject> frameworks = document.FindOrCreateGroup(S("Frameworks"), nullptr, nullptr);
+        EXPECT_TRUE(frameworks->HasChild(document.FindFileReference(S("Security.framework"))->GetObjectId()));
+
+        mrt::Ref<BuildConfigurationObject> release;
+        document.BuildConfigurations().ForEach([&release](const mrt::Ref<mrt::String>&, const mrt::Ref<BuildConfigurationObject>& c) {
+            if (Utf8(c->Data()->Get(S("name"))) == "Release")
+                release = c;
+        });
+        mrt::Ref<ProjectDictionary> settings = mrt::Cast<ProjectDictionary>(release->Data()->Get(S("buildSettings")));
+        mrt::Ref<ProjectList> headers = mrt::Cast<ProjectList>(settings->Get(S("HEADER_SEARCH_PATHS")));
+        EXPECT_EQ(Utf8((*headers)[0]), "$(SRCROOT)/Include") << "a build variable stays as it is";
+        EXPECT_EQ(Utf8((*headers)[1]), (plugin / "Headers").string()) << "others from the mod file's folder";
+        EXPECT_TRUE(settings->ContainsKey(S("LD_RUNPATH_SEARCH_PATHS"))) << "an empty embed section still sets the run path";
+        EXPECT_TRUE(mrt::Cast<ProjectList>(settings->Get(S("OTHER_LDFLAGS")))->Contains(S("-ObjC")));
+        mrt::Ref<PlistDictionary> written = mrt::Cast<PlistDictionary>(PlistCodec::Read(S((folder / "Info.plist").string())));
+        EXPECT_EQ(mrt::Cast<PlistArray>(written->Get(S("CFBundleURLTypes")))->Count(), 1);
+
+        std::ofstream(folder / "Empty.projmods") << "{}";
+        EXPECT_THROW(document.ApplyModFile(S((folder / "Empty.projmods").string())), VezozEngine::VezozException::Throwable);
+        std::ofstream(folder / "NoLibs.projmods") << R"({"frameworks": []})";
+        EXPECT_THROW(document.ApplyModFile(S((folder / "NoLibs.projmods").string())), mrt::ArgumentException::Throwable);
+
+        const ModLibraryEntry plain(S("libz.tbd")), weak(S("libz.tbd:weak:extra")), other(S("libz.tbd:other"));
+        EXPECT_FALSE(plain.weak);
+        EXPECT_TRUE(weak.weak);
+        EXPECT_EQ(weak.path->ToUtf8(), "libz.tbd");
+        EXPECT_FALSE(other.weak);
+    }
+}
+
+namespace ProjectDocumentTestsFile
+{
+    mrt::Ref<ProjectDictionary> Data(const char* kind)
+    {
+        mrt::Ref<ProjectDictionary> d = mrt::New<ProjectDictionary>();
+        d->Add(S("isa"), S(kind));
+        return d;
+    }
+
+    TEST(ProjectTypedTables, TablesTakeTheirKindInTheirOrderAndAppendsStopAtTheFirstClash)
+    {
+        mrt::Ref<ProjectDictionary> objects = mrt::New<ProjectDictionary>();
+        const mrt::Ref<mrt::String> b = S("BBBBBBBBBBBBBBBBBBBBBBBB"), a = S("AAAAAAAAAAAAAAAAAAAAAAAA");
+        objects->Add(b, Data("PBXGroup"));
+        objects->Add(a, Data("PBXGroup"));
+        objects->Add(S("CCCCCCCCCCCCCCCCCCCCCCCC"), Data("pbxgroup"));
+        objects->Add(S("DDDDDDDDDDDDDDDDDDDDDDDD"), Data("PBXVariantGroup"));
+        auto order = [](const auto& table) {
+            std::string out;
+            table.ForEach([&out](const mrt::Ref<mrt::String>& id, const auto&) { out += id->ToUtf8().substr(0, 1); });
+            return out;
+        };
+        ObjectTable<GroupObject> hash(false, *objects), sorted(true, *objects);
+        EXPECT_EQ(order(hash), "BA") << "the kind exactly, letter case and derived kinds apart";
+        EXPECT_EQ(order(sorted), "AB");
+        EXPECT_EQ(ObjectTable<SourcesPhaseObject>(false, *objects).Count(), 0);
+        mrt::Ref<GroupObject> later = mrt::New<GroupObject>();
+        later->id = S("");
+        hash.Add(later);
+        EXPECT_TRUE(ProjectObject::IsObjectId(later->GetObjectId())) << "a new id for an object without one";
+        EXPECT_THROW(hash.Add(later), mrt::ArgumentException::Throwable);
+        EXPECT_EQ(hash.Count(), 3);
+
+        EXPECT_THROW(hash.Append(hash), mrt::ArgumentException::Throwable);
+        EXPECT_EQ(hash.Count(), 3) << "appending to itself changes nothing";
+        mrt::Ref<ProjectDictionary> target = mrt::New<ProjectDictionary>();
+        target->Add(a, S("taken"));
+        EXPECT_THROW(hash.AppendTo(*target), mrt::ArgumentException::Throwable);
+        EXPECT_EQ(target->Count(), 2) << "the pair before the clash stays";
+        mrt::Ref<ProjectDictionary> rebuilt = mrt::New<ProjectDictionary>();
+        sorted.AppendTo(*rebuilt);
+        mrt::Ref<GroupObject> first;
+        sorted.ForEach([&first](const mrt::Ref<mrt::String>&, const mrt::Ref<GroupObject>& g) {
+            if (!first)
+                first = g;
+        });
+        EXPECT_EQ(rebuilt->Get(a).Get(), first.Get()) << "the same element in the rebuilt table";
+
+        objects->Add(S("EEEEEEEEEEEEEEEEEEEEEEEE"), mrt::New<ProjectDictionary>());
+        EXPECT_THROW(ObjectTable<SourcesPhaseObject>(false, *objects), mrt::KeyNotFoundException::Throwable)
+            << "an entry without a kind stops every table";
     }
 }
