@@ -22,10 +22,9 @@ namespace Game::ProjectTool
         constexpr const char16_t* kArchiveVersion = u"archiveVersion";
         constexpr const char16_t* kClasses = u"classes";
         constexpr const char16_t* kObjectVersion = u"objectVersion";
-        constexpr const char16_t* kName = u"name";
+        constexpr const char16_t* kNameEntry = u"name";
         constexpr const char16_t* kActionMask = u"buildActionMask";
 
-        std::string Utf8(const mrt::Ref<mrt::String>& s) { return s ? s->ToUtf8() : std::string(); }
         bool EndsWith(std::u16string_view text, std::u16string_view end)
         {
             return text.size() >= end.size() && text.substr(text.size() - end.size()) == end;
@@ -132,7 +131,7 @@ namespace Game::ProjectTool
     {
         mrt::Ref<NativeTargetObject> found;
         NativeTargets().ForEach([&](const mrt::Ref<mrt::String>&, const mrt::Ref<NativeTargetObject>& target) {
-            if (!found && mrt::String::Equals(mrt::Cast<mrt::String>(target->Data()->Get(ProjectText(kName))), name))
+            if (!found && mrt::String::Equals(mrt::Cast<mrt::String>(target->Data()->Get(ProjectText(kNameEntry))), name))
                 found = target;
         });
         return found;
@@ -227,13 +226,13 @@ namespace Game::ProjectTool
 
     bool ProjectDocument::AppendHeaderSearchPaths(const mrt::Ref<ProjectList>& paths)
     {
-        VE::Debug::Log(mrt::Str("Project document: header search paths " + Utf8(paths->ToString())));
+        VE::Debug::Log(mrt::Str("Project document: header search paths " + TextUtf8(paths->ToString())));
         return ForEachConfiguration([&paths](BuildConfigurationObject& c) { c.AppendHeaderSearchPaths(paths); });
     }
 
     bool ProjectDocument::AppendLibrarySearchPaths(const mrt::Ref<ProjectList>& paths)
     {
-        VE::Debug::Log(mrt::Str("Project document: library search paths " + Utf8(paths->ToString())));
+        VE::Debug::Log(mrt::Str("Project document: library search paths " + TextUtf8(paths->ToString())));
         return ForEachConfiguration([&paths](BuildConfigurationObject& c) { c.AppendLibrarySearchPaths(paths); });
     }
 
@@ -255,10 +254,10 @@ namespace Game::ProjectTool
     bool ProjectDocument::SetBuildSettingValue(const mrt::Ref<mrt::String>& setting, const mrt::Ref<mrt::String>& value,
                                                const mrt::Ref<mrt::String>& configuration)
     {
-        VE::Debug::Log(mrt::Str("Project document: set " + Utf8(setting) + " " + Utf8(value) + " " + Utf8(configuration)));
+        VE::Debug::Log(mrt::Str("Project document: set " + TextUtf8(setting) + " " + TextUtf8(value) + " " + TextUtf8(configuration)));
         const bool all = mrt::String::Equals(configuration, ProjectText(kAllConfigurations));
         BuildConfigurations().ForEach([&](const mrt::Ref<mrt::String>&, const mrt::Ref<BuildConfigurationObject>& c) {
-            const mrt::Ref<mrt::String> name = mrt::Cast<mrt::String>(c->Data()->Get(ProjectText(kName)));
+            const mrt::Ref<mrt::String> name = mrt::Cast<mrt::String>(c->Data()->Get(ProjectText(kNameEntry)));
             if (all || mrt::String::Equals(name, configuration))
             {
                 c->AddBuildSettingValue(setting, value);
@@ -364,7 +363,7 @@ namespace Game::ProjectTool
         }
         std::string stored = given;
         if (SameText(tree, kSourceRootTree))
-            stored = RelativeReference(Utf8(m_ProjectRootPath) + "/", absolute);
+            stored = RelativeReference(TextUtf8(m_ProjectRootPath) + "/", absolute);
         else if (SameText(tree, kGroupTree))
             stored = fs::path(given).filename().string();
         const mrt::Ref<GroupObject> into = parent ? parent : m_RootGroup;
@@ -412,7 +411,7 @@ namespace Game::ProjectTool
             addTo(CopyFilesPhases());
         else
         {
-            VE::Debug::LogWarning(mrt::Str("Project document: no phase of kind " + Utf8(file->buildPhase)));
+            VE::Debug::LogWarning(mrt::Str("Project document: no phase of kind " + TextUtf8(file->buildPhase)));
             return nullptr;
         }
         return results;
@@ -445,7 +444,7 @@ namespace Game::ProjectTool
     bool ProjectDocument::AddFolderTree(const mrt::Ref<mrt::String>& folder, const mrt::Ref<GroupObject>& parent,
                                         const mrt::Ref<ProjectList>& exclude, bool recursive, bool createBuildFiles)
     {
-        const std::string path = Utf8(folder);
+        const std::string path = TextUtf8(folder);
         VE::Debug::Log(mrt::Str("Project document: adding the folder " + path));
         std::error_code ec;
         if (!fs::is_directory(path, ec))
@@ -481,11 +480,11 @@ namespace Game::ProjectTool
     {
         const mrt::Ref<ProjectList> patterns = exclude ? exclude : mrt::New<ProjectList>();
         const mrt::Ref<GroupObject> under = parent ? parent : m_RootGroup;
-        const std::string path = Utf8(folder);
+        const std::string path = TextUtf8(folder);
         const std::string name = fs::path(path).filename().string();
         // Relative to the project file's folder taken as a file (no
         // trailing separator), so the reference resolves against its parent.
-        const std::string relative = RelativeReference(fs::path(Utf8(m_BundlePath)).parent_path().string() + "/", path);
+        const std::string relative = RelativeReference(fs::path(TextUtf8(m_BundlePath)).parent_path().string() + "/", path);
         const mrt::Ref<GroupObject> group = FindOrCreateGroup(mrt::Str(name), mrt::Str(relative), under);
         m_RootObject->AddRegion(mrt::Str(name.substr(0, name.size() - kLocalizedSuffix.size())));
         const mrt::Ref<mrt::Text::RegularExpressions::Regex> excluded = Exclusion(patterns);
@@ -533,11 +532,11 @@ namespace Game::ProjectTool
 
     void ProjectDocument::AddEmbeddedFramework(const mrt::Ref<mrt::String>& path)
     {
-        VE::Debug::Log(mrt::Str("Project document: embedding " + Utf8(path)));
-        const mrt::Ref<FileReferenceObject> file = FindFileReference(mrt::Str(fs::path(Utf8(path)).filename().string()));
+        VE::Debug::Log(mrt::Str("Project document: embedding " + TextUtf8(path)));
+        const mrt::Ref<FileReferenceObject> file = FindFileReference(mrt::Str(fs::path(TextUtf8(path)).filename().string()));
         if (!file)
         {
-            VE::Debug::Log(mrt::Str("Project document: no reference to embed for " + Utf8(path)));
+            VE::Debug::Log(mrt::Str("Project document: no reference to embed for " + TextUtf8(path)));
             return;
         }
         const mrt::Ref<CopyFilesPhaseObject> phase = FindOrCreateEmbedPhase();

@@ -30,7 +30,6 @@ namespace Game::ProjectTool
         const char* const kNotAnObject = "Project file: this is no object: ";
         const char* const kUntypedName = "Project file: an untyped object is named ";
 
-        std::string Utf8(const mrt::Ref<mrt::String>& text) { return text ? text->ToUtf8() : std::string(); }
 
         bool IsWordEnd(char16_t c)
         {
@@ -94,7 +93,7 @@ namespace Game::ProjectTool
         mrt::Ref<mrt::Object> value;
         if (!m_Objects->ContainsKey(id))
         {
-            VezozEngine::Debug::LogWarning(mrt::Str("Project file: the comment resolver" + std::string(kUnknownObject) + Utf8(id)));
+            VezozEngine::Debug::LogWarning(mrt::Str("Project file: the comment resolver" + std::string(kUnknownObject) + TextUtf8(id)));
             return mrt::Str(u"");
         }
         value = m_Objects->Get(id);
@@ -117,10 +116,10 @@ namespace Game::ProjectTool
         {
             mrt::Ref<mrt::String> name = mrt::As<mrt::String>(object->Data()->Find(ProjectText(u"name")));
             if (name)
-                VezozEngine::Debug::Log(mrt::Str(std::string(kUntypedName) + Utf8(name) + " " + Utf8(id) + " " + Utf8(object->ToString())));
+                VezozEngine::Debug::Log(mrt::Str(std::string(kUntypedName) + TextUtf8(name) + " " + TextUtf8(id) + " " + TextUtf8(object->ToString())));
             return name;
         }
-        VezozEngine::Debug::LogWarning(mrt::Str(std::string(kNotAnObject) + Utf8(id)));
+        VezozEngine::Debug::LogWarning(mrt::Str(std::string(kNotAnObject) + TextUtf8(id)));
         return nullptr;
     }
 
@@ -260,7 +259,7 @@ namespace Game::ProjectTool
             case u')':
                 return list;
             case kEndOfFile:
-                VezozEngine::Debug::Log(mrt::Str(std::string(kEndInList) + Utf8(list->ToString())));
+                VezozEngine::Debug::Log(mrt::Str(std::string(kEndInList) + TextUtf8(list->ToString())));
                 return list;
             default:
                 StepBack();
@@ -510,7 +509,7 @@ namespace Game::ProjectTool
         const mrt::Ref<mrt::String> name = m_Resolver->ResolveName(id);
         if (!name)
         {
-            VezozEngine::Debug::Log(mrt::Str(std::string(kNoName) + Utf8(id) + kNoNameEnd));
+            VezozEngine::Debug::Log(mrt::Str(std::string(kNoName) + TextUtf8(id) + kNoNameEnd));
             return;
         }
         if (const mrt::Ref<mrt::String> phase = m_Resolver->ResolvePhaseName(id))

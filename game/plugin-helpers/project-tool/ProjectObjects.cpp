@@ -541,11 +541,6 @@ namespace Game::ProjectTool
         constexpr std::u16string_view kQuotedRecursiveSuffix = u"\"/**";
         constexpr std::u16string_view kQuote = u"\"";
 
-        std::string Utf8(const mrt::Ref<mrt::Object>& v)
-        {
-            const mrt::Ref<mrt::String> text = v ? v->ToString() : nullptr;
-            return text ? text->ToUtf8() : std::string();
-        }
         mrt::Ref<mrt::String> Plain(const char* text) { return mrt::Str(text); }
     }
 
@@ -626,7 +621,7 @@ namespace Game::ProjectTool
 
     bool BuildConfigurationObject::AppendLibrarySearchPaths(const mrt::Ref<ProjectList>& paths)
     {
-        VezozEngine::Debug::Log(mrt::Str("Project build configuration: library search paths " + Utf8(paths)));
+        VezozEngine::Debug::Log(mrt::Str("Project build configuration: library search paths " + TextUtf8(paths)));
         return AppendSearchPaths(paths, ProjectText(kLibrarySearchPaths), false);
     }
 
@@ -660,16 +655,16 @@ namespace Game::ProjectTool
 
     bool BuildConfigurationObject::AddBuildSettingValue(const mrt::Ref<mrt::String>& setting, const mrt::Ref<mrt::String>& value)
     {
-        VezozEngine::Debug::Log(mrt::Str("Project build configuration: setting " + Utf8(setting) + " " + Utf8(value)));
+        VezozEngine::Debug::Log(mrt::Str("Project build configuration: setting " + TextUtf8(setting) + " " + TextUtf8(value)));
         if (!Data()->ContainsKey(ProjectText(kBuildSettings)))
             VezozEngine::Debug::Log(Plain("Project build configuration: the configuration had no build settings."));
         const mrt::Ref<ProjectDictionary> settings = EntryOrNew<ProjectDictionary>(kBuildSettings);
         if (!settings->ContainsKey(setting))
-            VezozEngine::Debug::Log(mrt::Str("Project build configuration: a new setting " + Utf8(setting)));
+            VezozEngine::Debug::Log(mrt::Str("Project build configuration: a new setting " + TextUtf8(setting)));
         const mrt::Ref<ProjectList> list = ListSetting(setting, OldText::Drop);
         if (list->Contains(value))
             return false;
-        VezozEngine::Debug::Log(mrt::Str("Project build configuration: added to " + Utf8(setting) + " = " + Utf8(value)));
+        VezozEngine::Debug::Log(mrt::Str("Project build configuration: added to " + TextUtf8(setting) + " = " + TextUtf8(value)));
         list->Add(value);
         return true;
     }
