@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 
+#include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioStaticPlugins.h"
 #include "Modules/Audio/Tests/AudioSourceTestSupport.h"
@@ -194,6 +195,72 @@ TEST_F(AudioSpatializer, TheUnitSitsOnTheDryGroupOrAfterTheFiltersOnTheWetGroup)
     EXPECT_EQ(source->GetSpatializerDSP(), nullptr);
     EXPECT_EQ(source->GetSpatializerData(), nullptr);
     EXPECT_NE(Head(source->GetDryGroup()), nullptr);
+}
+
+TEST_F(AudioSpatializer, AfterAReloadAnActiveSpatializedSourceHasItsUnitAgain)
+{
+    manager->m_SpatializerPlugin = "Test Spatializer";
+    AudioSource* source = Source(Clip());
+    source->SetSpatialize(true);
+    ASSERT_NE(source->GetSpatializerDSP(), nullptr);
+    manager->ReloadFMODSoundSystem();
+    kit = manager->GetFMODSystem();
+    audiokit::DSP* unit = source->GetSpatializerDSP();
+    ASSERT_NE(unit, nullptr);
+    EXPECT_EQ(Head(source->GetDryGroup()), unit);
+    source->Play();
+    EXPECT_EQ(source->GetSpatializerDSP(), unit) << "a play keeps the unit it has";
+    EXPECT_TRUE(log.warnings.empty());
+}
+
+TEST_F(AudioSpatializer, AfterEffectsTheUnitFollowsTheWetGroupsFilters)
+{
+    manager->m_SpatializerPlugin = "Test Spatializer";
+    AudioSource* source = Source(Clip());
+    source->SetSpatializePostEffects(true);
+    source->SetSpatialize(true);
+    source->Play();
+    AudioCustomFilter filter(nullptr);
+    audiokit::DSP* dsp = filter.GetOrCreateDSP();
+    ASSERT_NE(dsp, nullptr);
+    ASSERT_EQ(source->GetWetGroup()->addDSP(dsp, nullptr), audiokit::kOk);
+    ASSERT_EQ(Head(source->GetWetGroup()), dsp);
+    source->ApplyFilters();
+    audiokit::DSP* unit = source->GetSpatializerDSP();
+    ASSERT_EQ(Head(source->GetWetGroup()), unit);
+    audiokit::DSP* below = nullptr;
+    ASSERT_EQ(unit->getInput(0, &below, nullptr), audiokit::kOk);
+    EXPECT_EQ(below, dsp) << "the filter feeds the spatializer";
+    filter.Cleanup();
+}
+
+TEST_F(AudioSpatializer, TheUnitRestsWhileEveryChannelIsVirtual)
+{
+    manager->m_SpatializerPlugin = "Test Spatializer";
+    manager->m_VirtualizeEffects = true;
+    AudioSource* source = Source(Clip());
+    source->SetSpatialize(true);
+    source->Play();
+    manager->Update();
+    audiokit::DSP* unit = source->GetSpatializerDSP();
+    ASSERT_NE(unit, nullptr);
+    // A channel the kit no longer knows reads as virtual.
+    SoundChannelInstance* channel = source->GetMainChannel().Get();
+    ASSERT_NE(channel, nullptr);
+    channel->GetFMODChannel()->setCallback(nullptr);
+    channel->GetFMODChannel()->stop();
+    source->UpdateChannels();
+    bool active = true;
+    unit->getActive(&active);
+    EXPECT_FALSE(active);
+    log.Clear();
+
+    source->Play();
+    manager->Update();
+    source->UpdateChannels();
+    unit->getActive(&active);
+    EXPECT_TRUE(active) << "one real channel wakes it";
+    log.Clear();
 }
 
 TEST_F(AudioSpatializer, ASpatializedSourcePlaysThroughTheUnitWhichGetsTheSourcesValues)
