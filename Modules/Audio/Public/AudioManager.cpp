@@ -10,6 +10,7 @@
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioSource.h"
+#include "Modules/Audio/Public/AudioStaticPlugins.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
@@ -560,8 +561,24 @@ EffectPluginHandle** AudioManager::GetAudioPluginEffects(int& count)
         m_PluginEffects.reserve(1024);
     for (EffectPluginHandle* handle : m_PluginEffects)
         handle->m_Listed = handle->m_KitPluginHandle != 0;
-    // No native plugin is linked statically on this platform, so no
-    // definition is added here and the unlisted ones go.
+    for (int plugin = 0; plugin < GetStaticPluginCount(); ++plugin)
+    {
+        AudioEffectDefinition** definitions = nullptr;
+        const int count = GetStaticPluginAudioEffectDefinitions(plugin, &definitions);
+        for (int d = 0; d < count; ++d)
+        {
+            const AudioEffectDefinition* definition = definitions[d];
+            if (definition == nullptr)
+                continue;
+            auto same = std::find_if(m_PluginEffects.begin(), m_PluginEffects.end(), [&](EffectPluginHandle* handle) {
+                return std::strncmp(handle->GetDefinition().name, definition->name, sizeof(definition->name) - 1) == 0;
+            });
+            if (same != m_PluginEffects.end())
+                (*same)->m_Listed = true;
+            else
+                m_PluginEffects.push_back(EffectPluginHandle::Create(*definition));
+        }
+    }
     for (size_t i = 0; i < m_PluginEffects.size();)
     {
         if (m_PluginEffects[i]->m_Listed)

@@ -71,9 +71,26 @@ struct AudioSpatializerData
     float spread;
     float stereoPan;
     void* distanceAttenuationCallback;
-    uint8_t reserved[8];
+    float minDistance;
+    float maxDistance;
 };
 static_assert(sizeof(AudioSpatializerData) == 160, "the spatializer data has 160 bytes");
+
+// The data an ambisonic decoder reads for each source that plays an
+// ambisonic clip: the spatializer's first fields, then the speaker count and
+// the source's volume.
+struct AudioAmbisonicData
+{
+    float listenerMatrix[16];
+    float sourceMatrix[16];
+    float spatialBlend;
+    float reverbZoneMix;
+    float spread;
+    float stereoPan;
+    void* distanceAttenuationCallback;
+    int32_t outputSpeakerCount;
+    float volume;
+};
 
 // The process-wide audio state every effect instance reads.
 struct AudioState

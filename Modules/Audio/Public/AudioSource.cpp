@@ -440,9 +440,7 @@ AnimationCurve& AudioSource::GetCustomCurve(int which)
 void AudioSource::SetSpatialize(bool spatialize)
 {
     m_Spatialize = spatialize;
-    // No spatializer unit is made here (no plug-in is linked), so a set
-    // flag always disagrees with the missing unit.
-    if (spatialize)
+    if (spatialize != (m_SpatializerDSP != nullptr))
         EnsureChannelGroups();
 }
 

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Modules/Audio/Public/AudioListNode.h"
+#include "Modules/Audio/Public/AudioPluginInterface.h"
 #include "Modules/Audio/Public/sound/SoundChannel.h"
 #include "Runtime/BaseClasses/Behaviour.h"
 #include "Runtime/BaseClasses/PPtr.h"
@@ -222,6 +223,16 @@ public:
     void ApplyOutputRouting();
     void ApplyFilters();
     void SetSpatializerActive(bool active);
+    // The decoder unit on a channel of an ambisonic clip, with the source's
+    // stored decoder parameters written to it or read from it.
+    void SetupAmbisonicDecoder(SoundChannelInstance& channel);
+    void UpdateSpatializerData();
+    void UpdateAmbisonicData();
+    audiokit::DSP* GetSpatializerDSP() const { return m_SpatializerDSP; }
+    const AudioSpatializerData* GetSpatializerData() const { return m_SpatializerData; }
+    const AudioAmbisonicData* GetAmbisonicData() const { return m_AmbisonicData ? &m_AmbisonicData->data : nullptr; }
+    // +infinity: not read from the decoder yet.
+    const dynamic_array<float>* GetAmbisonicParameters() const { return m_AmbisonicData ? &m_AmbisonicData->parameters : nullptr; }
     // The script filter units of the game object's behaviours, in component
     // order; made when asked to.
     void CollectFilterDSPs(bool create, dynamic_array<audiokit::DSP*>& out);
@@ -304,6 +315,15 @@ private:
     bool m_Paused;
     bool m_SpatializerInactive = false;
     AudioCustomFilter* m_CustomFilterPlaying = nullptr;
+    struct AmbisonicBlock
+    {
+        AudioAmbisonicData data;
+        dynamic_array<float> parameters{kMemAudio};
+    };
+    audiokit::DSP* m_SpatializerDSP = nullptr;
+    AudioSpatializerData* m_SpatializerData = nullptr; // the plug-in's
+    AmbisonicBlock* m_AmbisonicData = nullptr;
+    void ReleaseSpatializer();
     dynamic_array<SoundChannel> m_ExtraChannels{kMemAudio};
     bool m_ConvertedFromOlderVersion = false;
 };

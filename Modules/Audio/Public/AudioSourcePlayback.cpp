@@ -64,6 +64,8 @@ void AudioSource::Play(double delay)
             // A resume: the queued start (if any) and its delay stay as they were.
             ApplyParameters();
             ApplyCacheToChannel(*channel);
+            UpdateSpatializerData();
+            UpdateAmbisonicData();
             m_Paused = false;
             UpdatePauseState();
             return;
@@ -86,9 +88,13 @@ void AudioSource::Play(double delay)
     if (SoundChannelInstance* channel = m_Channel.Get())
     {
         channel->setChannelGroup(m_DryGroup);
+        if (clip != nullptr && clip->m_Ambisonic)
+            SetupAmbisonicDecoder(*channel);
         ApplyFilters();
         ApplyParameters();
         ApplyCacheToChannel(*channel);
+        UpdateSpatializerData();
+        UpdateAmbisonicData();
         m_Paused = false;
         if (m_SamplePosition != 0)
             channel->SetPositionPCM(m_SamplePosition);
@@ -165,6 +171,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     channel->m_OneShotVolumeScale = volumeScale;
     channel->UpdateVolume();
     channel->SetLoop(false);
+    if (clip.m_Ambisonic)
+        SetupAmbisonicDecoder(*channel);
     ApplyFilters();
     if (m_DryGroup)
         channel->setChannelGroup(m_DryGroup);
@@ -177,6 +185,8 @@ void AudioSource::PlayOneShot(AudioClip& clip, float volumeScale)
     m_OneShots.push_back(shot->node);
     ApplyParameters();
     ApplyCacheToChannel(*channel);
+    UpdateSpatializerData();
+    UpdateAmbisonicData();
     GetAudioManagerPtr()->AddSource(m_SourceNode);
     m_Paused = false;
     UpdatePauseState();
@@ -356,6 +366,9 @@ void AudioSource::Cleanup()
 {
     Stop(true);
     ReleaseBehaviourFilters(GetGameObjectPtr());
+    ReleaseSpatializer();
+    delete m_AmbisonicData;
+    m_AmbisonicData = nullptr;
     if (m_DryGroup)
         VZ_AUDIOKIT_CHECKED(kPlaybackFile, 2300, m_DryGroup->release());
     if (m_WetGroup)
@@ -377,6 +390,8 @@ void AudioSource::AddExtraChannel(const SoundChannel& handle)
     ApplyFilters();
     ApplyParameters();
     ApplyCacheToChannel(*channel);
+    UpdateSpatializerData();
+    UpdateAmbisonicData();
     GetAudioManagerPtr()->AddSource(m_SourceNode);
     m_ExtraChannels.push_back(handle);
 }

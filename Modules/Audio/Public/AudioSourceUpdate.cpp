@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 #include "Modules/Audio/Public/AudioClip.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
+#include "Modules/Audio/Public/AudioEffectPlugin.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
@@ -162,23 +164,67 @@ void AudioSource::UpdateParameterCache()
 
 bool AudioSource::ApplyCacheToChannel(SoundChannelInstance& channel)
 {
+    // A spatializer or a decoder applies the distance gain and the panning
+    // itself; the channel then plays flat and the data blocks carry the values.
+    const bool spatializer = m_SpatializerDSP != nullptr && m_SpatializerData != nullptr;
+    AudioAmbisonicData* ambisonic = channel.m_AmbisonicDecoderDSP != nullptr && m_AmbisonicData != nullptr ? &m_AmbisonicData->data : nullptr;
     const float blend = m_Cache.spatialBlendLevel;
-    channel.m_DistanceGain = m_Cache.distanceAttenuation * blend + (1.0f - blend);
+    channel.m_DistanceGain = spatializer || ambisonic ? 1.0f : m_Cache.distanceAttenuation * blend + (1.0f - blend);
     channel.UpdateVolume();
+    if (ambisonic)
+        channel.m_AmbisonicAttenuation = (m_Cache.distanceAttenuation - 1.0f) * ambisonic->spatialBlend + 1.0f;
     const audiokit::Vector position = {m_Cache.position.x, m_Cache.position.y, m_Cache.position.z};
     const audiokit::Vector velocity = {m_Cache.velocity.x, m_Cache.velocity.y, m_Cache.velocity.z};
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2603, channel.set3DAttributes(&position, &velocity));
-    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2604, channel.set3DPanLevel(m_Cache.spatialBlendLevel));
-    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2605, channel.set3DSpread(m_Cache.spread));
-    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2606, channel.setPan(m_Cache.stereoPan));
+    if (m_SpatializerDSP != nullptr || channel.m_AmbisonicDecoderDSP != nullptr)
+    {
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2604, channel.set3DPanLevel(0.0f));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2606, channel.setPan(0.0f));
+    }
+    else
+    {
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2604, channel.set3DPanLevel(m_Cache.spatialBlendLevel));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2605, channel.set3DSpread(m_Cache.spread));
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2606, channel.setPan(m_Cache.stereoPan));
+    }
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->spatialBlend = m_Cache.spatialBlendLevel;
+        m_SpatializerData->spread = m_Cache.spread;
+        m_SpatializerData->stereoPan = m_Cache.stereoPan;
+        m_SpatializerData->minDistance = m_Cache.minDistance;
+        m_SpatializerData->maxDistance = m_Cache.maxDistance;
+    }
+    if (m_AmbisonicData != nullptr)
+    {
+        m_AmbisonicData->data.spatialBlend = m_Cache.spatialBlendLevel;
+        m_AmbisonicData->data.spread = m_Cache.spread;
+        m_AmbisonicData->data.stereoPan = m_Cache.stereoPan;
+    }
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2607, channel.set3DMinMaxDistance(m_Cache.minDistance, m_Cache.maxDistance));
     audiokit::ReverbChannelProperties props = {};
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2609, channel.getReverbProperties(&props));
+    // The plug-ins send to the reverb themselves.
     props.room = m_Cache.reverbRoomLevel;
+    if (m_SpatializerData != nullptr)
+    {
+        m_SpatializerData->reverbZoneMix = m_Cache.reverbZoneMix;
+        props.room = -10000;
+    }
+    if (m_AmbisonicData != nullptr)
+    {
+        m_AmbisonicData->data.reverbZoneMix = m_Cache.reverbZoneMix;
+        props.room = -10000;
+    }
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2611, channel.setReverbProperties(&props));
     channel.m_DopplerPitch = m_Cache.dopplerPitch;
     channel.UpdatePitch();
     channel.m_SourceVolume = m_Cache.volume;
+    if (ambisonic)
+    {
+        channel.m_SourceVolume = m_Cache.volume * channel.m_AmbisonicAttenuation;
+        ambisonic->volume = m_Cache.mute ? 0.0f : m_Cache.volume;
+    }
     channel.UpdateVolume();
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2617, channel.setMute(m_Cache.mute));
     VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2618, channel.setPriority(m_Cache.priority));
@@ -231,6 +277,8 @@ void AudioSource::UpdateChannels()
         SetSpatializerActive(!allVirtual);
         m_SpatializerInactive = allVirtual;
     }
+    UpdateSpatializerData();
+    UpdateAmbisonicData();
 }
 
 // Routing -------------------------------------------------------------------
@@ -256,11 +304,26 @@ void AudioSource::EnsureChannelGroups()
         VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2801, kit->createChannelGroup("ASrcDryGroup", &m_DryGroup));
     if (m_WetGroup == nullptr)
         VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2803, kit->createChannelGroup("ASrcWetGroup", &m_WetGroup));
-    if (m_Spatialize && !manager->m_SpatializerPlugin.empty() && manager->GetSpatializerPlugin() == nullptr)
-        WarningStringWithInstanceID("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
-                                    "project settings, but the associated plugin was not found or initialized properly. Please make sure "
-                                    "that the selected spatializer is compatible with the target.",
-                                    GetInstanceID());
+    if (!m_Spatialize)
+        ReleaseSpatializer();
+    else if (m_SpatializerDSP == nullptr && !manager->m_SpatializerPlugin.empty())
+    {
+        if (EffectPluginHandle* plugin = manager->GetSpatializerPlugin())
+        {
+            m_SpatializerDSP = plugin->CreateDSP(kit, nullptr, nullptr, nullptr, &m_SpatializerData);
+            if (m_SpatializerDSP != nullptr)
+                ApplyFilters();
+            else
+                WarningStringWithInstanceID("Audio source failed to initialize audio spatializer. Please check that the project audio settings "
+                                            "and make sure that the selected spatializer is compatible with the target.",
+                                            GetInstanceID());
+        }
+        else
+            WarningStringWithInstanceID("Audio source failed to initialize audio spatializer. An audio spatializer is specified in the audio "
+                                        "project settings, but the associated plugin was not found or initialized properly. Please make sure "
+                                        "that the selected spatializer is compatible with the target.",
+                                        GetInstanceID());
+    }
     ApplyOutputRouting();
 }
 
@@ -318,11 +381,94 @@ void AudioSource::ApplyFilters()
         VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2901, dsp->remove());
         VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2902, m_WetGroup->addDSP(dsp, 0));
     }
-    // No spatializer unit is made without a plug-in.
+    if (m_SpatializerDSP != nullptr)
+    {
+        // After the filters on the wet group, or ahead of them all on the dry one.
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2908, m_SpatializerDSP->remove());
+        if (m_BypassEffects || !m_SpatializePostEffects)
+            VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2910, m_DryGroup->addDSP(m_SpatializerDSP, nullptr));
+        else
+            VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2912, m_WetGroup->addDSP(m_SpatializerDSP, nullptr));
+    }
     SetSpatializerActive(!m_SpatializerInactive);
 }
 
-void AudioSource::SetSpatializerActive(bool)
+void AudioSource::SetSpatializerActive(bool active)
 {
-    // Only a spatializer unit has an active state; none exists here.
+    if (m_SpatializerDSP != nullptr)
+        VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2920, m_SpatializerDSP->setActive(active));
+}
+
+void AudioSource::ReleaseSpatializer()
+{
+    // The plug-in's data block goes with its unit.
+    m_SpatializerData = nullptr;
+    if (m_SpatializerDSP == nullptr)
+        return;
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2929, m_SpatializerDSP->remove());
+    VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2930, m_SpatializerDSP->release());
+    m_SpatializerDSP = nullptr;
+}
+
+void AudioSource::UpdateSpatializerData()
+{
+    if (m_SpatializerData == nullptr)
+        return;
+    std::memcpy(m_SpatializerData->sourceMatrix, m_Cache.sourceMatrix, sizeof(m_Cache.sourceMatrix));
+    std::memcpy(m_SpatializerData->listenerMatrix, m_Cache.listenerMatrix, sizeof(m_Cache.listenerMatrix));
+}
+
+void AudioSource::UpdateAmbisonicData()
+{
+    if (m_AmbisonicData == nullptr)
+        return;
+    AudioAmbisonicData& data = m_AmbisonicData->data;
+    std::memcpy(data.sourceMatrix, m_Cache.sourceMatrix, sizeof(m_Cache.sourceMatrix));
+    std::memcpy(data.listenerMatrix, m_Cache.listenerMatrix, sizeof(m_Cache.listenerMatrix));
+    data.outputSpeakerCount = m_Cache.speakerCount;
+}
+
+void AudioSource::SetupAmbisonicDecoder(SoundChannelInstance& channel)
+{
+    if (m_AmbisonicData == nullptr)
+    {
+        m_AmbisonicData = new AmbisonicBlock();
+        AudioAmbisonicData& data = m_AmbisonicData->data;
+        std::memset(&data, 0, sizeof(data));
+        for (int i = 0; i < 16; i += 5)
+            data.listenerMatrix[i] = data.sourceMatrix[i] = 1.0f;
+        data.volume = 1.0f;
+    }
+    dynamic_array<float>& parameters = m_AmbisonicData->parameters;
+    AudioManager* manager = GetAudioManagerPtr();
+    if (EffectPluginHandle* plugin = manager ? manager->GetAmbisonicDecoderPlugin(kAudioEffectIsAmbisonicDecoder) : nullptr)
+    {
+        const size_t count = plugin->GetDescription().parameters.size();
+        if (parameters.size() != count)
+        {
+            parameters.clear();
+            parameters.resize_initialized(count, std::numeric_limits<float>::infinity());
+        }
+    }
+    if (channel.m_AmbisonicDecoderDSP != nullptr)
+        return;
+    audiokit::DSP* dsp = channel.AttachAmbisonicDecoder(kAudioEffectIsAmbisonicDecoder, &m_AmbisonicData->data);
+    if (dsp == nullptr)
+    {
+        WarningStringWithInstanceID("Audio source is playing an ambisonic audio clip, but an ambisonic decoder could not be created successfully. "
+                                    "Make sure an ambisonic decoder is selected in the audio settings.",
+                                    GetInstanceID());
+        return;
+    }
+    for (size_t i = 0; i < parameters.size(); ++i)
+    {
+        if (std::isfinite(parameters[i]))
+            VZ_AUDIOKIT_CHECKED(kSourceUpdateFile, 2980, dsp->setParameter(int(i), parameters[i]));
+        else
+        {
+            float value = 0.0f;
+            if (dsp->getParameter(int(i), &value, nullptr, 0) == audiokit::kOk)
+                parameters[i] = value;
+        }
+    }
 }

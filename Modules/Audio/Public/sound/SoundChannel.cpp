@@ -418,7 +418,9 @@ audiokit::DSP* SoundChannelInstance::AttachAmbisonicDecoder(uint64_t pluginKind,
         if (plugin)
             m_AmbisonicDecoderDSP = plugin->CreateDSP(manager->GetFMODSystem(), nullptr, nullptr, decoderData, nullptr);
     }
-    else if (m_FMODChannel)
+    // A unit made just now goes on the live channel too, not only on the
+    // next one the instance gets.
+    if (m_AmbisonicDecoderDSP && m_FMODChannel)
         m_FMODChannel->addDSP(m_AmbisonicDecoderDSP, nullptr);
     return m_AmbisonicDecoderDSP;
 }
