@@ -1,5 +1,8 @@
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -260,6 +263,126 @@ namespace BlurBehindTestsFile
         EXPECT_GT(row[8 * 4], row[7 * 4] - 1);
         EXPECT_GT(row[7 * 4], 0) << "the blur reaches across the edge";
         EXPECT_LT(row[8 * 4], 255);
+    }
+
+    // The blur's passes redone on the CPU: bilinear taps on clamped texture
+    // coordinates, each pass stored as 8 bits as the render textures hold it.
+    struct CpuImage
+    {
+        int width = 0;
+        int height = 0;
+        std::vector<float> rgba;  // 0..255, rows bottom-up
+        float At(int x, int y, int c) const
+        {
+            x = std::clamp(x, 0, width - 1);
+            y = std::clamp(y, 0, height - 1);
+            return rgba[(size_t(y) * width + x) * 4 + c];
+        }
+        float Bilinear(float u, float v, int c) const
+        {
+            const float px = u * width - 0.5f, py = v * height - 0.5f;
+            const int x0 = int(std::floor(px)), y0 = int(std::floor(py));
+            const float fx = px - x0, fy = py - y0;
+            const float bottom = At(x0, y0, c) * (1 - fx) + At(x0 + 1, y0, c) * fx;
+            const float top = At(x0, y0 + 1, c) * (1 - fx) + At(x0 + 1, y0 + 1, c) * fx;
+            return bottom * (1 - fy) + top * fy;
+        }
+    };
+
+    // The mean of the taps (offsets in texture coordinates) at each target
+    // texel's centre.
+    CpuImage CpuPass(const CpuImage& from, int width, int height, const std::vector<VE::Vector2>& taps)
+    {
+        CpuImage to{width, height, std::vector<float>(size_t(width) * height * 4)};
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 4; ++c)
+                {
+                    const float u = (x + 0.5f) / width, v = (y + 0.5f) / height;
+                    float sum = 0;
+                    for (const VE::Vector2& t : taps)
+                        sum += from.Bilinear(u + t.x, v + t.y, c);
+                    to.rgba[(size_t(y) * width + x) * 4 + c] = std::nearbyint(std::clamp(sum / float(taps.size()), 0.0f, 255.0f));
+                }
+        return to;
+    }
+
+    CpuImage CpuShrink(const CpuImage& from, int width, int height)
+    {
+        const float tx = 1.0f / from.width, ty = 1.0f / from.height;
+        return CpuPass(from, width, height, {{tx, ty}, {-tx, -ty}, {tx, -ty}, {-tx, ty}});
+    }
+
+    CpuImage CpuBlur(const CpuImage& from, const VE::Vector4& d)
+    {
+        return CpuPass(from, from.width, from.height, {{d.x, d.y}, {d.z, d.w}, {d.x / 3, d.y / 3}, {d.z / 3, d.w / 3}});
+    }
+
+    TEST_F(BlurOnMesa, AnEdgeBlursAsTheSamePassesDoOnTheCpu)
+    {
+        constexpr int kSide = 64;
+        struct Case
+        {
+            int quality;
+            float radius, downsample;
+            int iterations;
+            int edge;  // the first white column
+        };
+        // One shrink and one iteration; then two shrinks (64 -> 16 -> 6)
+        // and two iterations, the edge between shrunk texels.
+        const Case cases[] = {{2, 30, 4, 1, 32}, {0, 100, 1, 0, 30}};
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << "quality " << c.quality << ", radius " << c.radius);
+            RenderTexture* source = NewTarget(kSide, kSide);
+            source->SetFilterMode(1);
+            RenderTexture* destination = NewTarget(kSide, kSide);
+            mrt::Ref<VE::Texture2D> edge = NewManagedTexture(kSide, kSide, [&](int x, int, unsigned char* t) {
+                const unsigned char v = x < c.edge ? 0 : 255;
+                t[0] = t[1] = t[2] = v;
+                t[3] = 255;
+            });
+            VE::Graphics::Blit(edge, Managed(source));
+            blur = NewBlur();
+            blur->quality = c.quality;
+            blur->radius = c.radius;
+            blur->downsample = c.downsample;
+            blur->iterations = c.iterations;
+            blur->SetActive(true);
+            blur->RenderImage(Managed(source), Managed(destination));
+            const Pixels blurred = ReadBlurred();
+            const BlurBehind::Size size = blur->ComputeBlurSize(kSide, kSide, kSide, kSide);
+            ASSERT_EQ(blurred.size(), size_t(size.width) * size.height * 4);
+
+            CpuImage cpu{kSide, kSide, {}};
+            for (int y = 0; y < kSide; ++y)
+                for (int x = 0; x < kSide; ++x)
+                    for (int k = 0; k < 4; ++k)
+                        cpu.rgba.push_back(k == 3 ? 255.0f : x < c.edge ? 0.0f : 255.0f);
+            for (int halvings = Math::Halvings(kSide, kSide, size.width, size.height); halvings > 2; halvings -= 2)
+                cpu = CpuShrink(cpu, cpu.width / 4, cpu.height / 4);
+            cpu = CpuShrink(cpu, size.width, size.height);
+            for (int i = 0; i < blur->iterations; ++i)
+            {
+                const Math::Offsets d = Math::IterationOffsets(i, blur->iterations, blur->radius, false, false, kSide, kSide, size.width, size.height);
+                cpu = CpuBlur(CpuBlur(cpu, d.first), d.second);
+            }
+
+            int worst = 0;
+            const int y = size.height / 2;
+            for (int x = 0; x < size.width; ++x)
+                for (int k = 0; k < 4; ++k)
+                {
+                    const int got = blurred[(size_t(y) * size.width + x) * 4 + k];
+                    const int want = int(cpu.rgba[(size_t(y) * size.width + x) * 4 + k]);
+                    worst = std::max(worst, std::abs(got - want));
+                    EXPECT_NEAR(got, want, 1) << "texel " << x << ", channel " << k;
+                }
+            // The measured worst difference, for the record (llvmpipe: 1).
+            RecordProperty("worst difference, quality " + std::to_string(c.quality), worst);
+            EXPECT_LT(blurred[size_t(y) * size.width * 4], blurred[(size_t(y) * size.width + size.width - 1) * 4]) << "black to white";
+            blur->SetActive(false);
+        }
     }
 
     // Made on the device, as every texture is.
