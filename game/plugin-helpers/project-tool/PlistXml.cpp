@@ -323,7 +323,7 @@ namespace Game::ProjectTool
             mrt::IO::File::Move(temporary, path);
         }
 
-        mrt::Ref<PlistBytes> Utf8Bytes(const std::string& text)
+        mrt::Ref<PlistBytes> BytesOf(const std::string& text)
         {
             mrt::Ref<PlistBytes> bytes = PlistBytes::New(static_cast<int32_t>(text.size()));
             for (size_t i = 0; i < text.size(); ++i)
@@ -370,7 +370,7 @@ namespace Game::ProjectTool
     {
         if (!text)
             mrt::Throw<mrt::ArgumentNullException>("text");
-        return Read(Utf8Bytes(text->ToUtf8()));
+        return Read(BytesOf(text->ToUtf8()));
     }
 
     mrt::Ref<mrt::Object> PlistCodec::Read(const mrt::Ref<mrt::Stream>& stream, PlistFormat format)
@@ -393,7 +393,7 @@ namespace Game::ProjectTool
         if (format == PlistFormat::Binary || (format == PlistFormat::Auto && HasBinarySignature(data, all.size())))
         {
             stream->Close();
-            return ReadBinary(Utf8Bytes(all));
+            return ReadBinary(BytesOf(all));
         }
         return ReadXml(data, all.size());
     }
@@ -409,7 +409,7 @@ namespace Game::ProjectTool
 
     void PlistCodec::WriteXml(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::String>& path)
     {
-        WriteFile(path, Utf8Bytes(WriteXml(value)->ToUtf8()));
+        WriteFile(path, BytesOf(WriteXml(value)->ToUtf8()));
     }
 
     void PlistCodec::WriteBinary(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::String>& path) { WriteFile(path, WriteBinary(value)); }
@@ -427,7 +427,7 @@ namespace Game::ProjectTool
     {
         if (!stream)
             mrt::Throw<mrt::ArgumentNullException>("stream");
-        WriteStream(stream, Utf8Bytes(WriteXml(value)->ToUtf8()));
+        WriteStream(stream, BytesOf(WriteXml(value)->ToUtf8()));
     }
 
     void PlistCodec::WriteBinary(const mrt::Ref<mrt::Object>& value, const mrt::Ref<mrt::Stream>& stream)

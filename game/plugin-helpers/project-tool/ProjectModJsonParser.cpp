@@ -293,18 +293,7 @@ namespace Game::ProjectTool
                 if (depth > ProjectModJsonParser::kMaxDepth)
                     return false;
                 if (auto array = mrt::As<mrt::Array<mrt::Ref<mrt::Object>>>(value))
-                {
-                    m_Out += u'[';
-                    for (int32_t i = 0; i < array->Length(); ++i)
-                    {
-                        if (i > 0)
-                            m_Out += u',';
-                        if (!Value((*array)[i], depth + 1))
-                            return false;
-                    }
-                    m_Out += u']';
-                    return true;
-                }
+                    return Sequence(array->Length(), [&array](int32_t i) { return (*array)[i]; }, depth);
                 if (auto text = mrt::As<mrt::String>(value))
                 {
                     String(text->View());
@@ -326,18 +315,7 @@ namespace Game::ProjectTool
                     return Table(*copy, depth);
                 }
                 if (auto list = mrt::As<JsonList>(value))
-                {
-                    m_Out += u'[';
-                    for (int32_t i = 0; i < list->Count(); ++i)
-                    {
-                        if (i > 0)
-                            m_Out += u',';
-                        if (!Value((*list)[i], depth + 1))
-                            return false;
-                    }
-                    m_Out += u']';
-                    return true;
-                }
+                    return Sequence(list->Count(), [&list](int32_t i) { return (*list)[i]; }, depth);
                 if (type == mrt::TypeOf<bool>::Get())
                 {
                     m_Out += mrt::Unbox<bool>(value) ? u"true" : u"false";
@@ -374,6 +352,21 @@ namespace Game::ProjectTool
                 VZ_JSON_NUMBER(uint8_t)
 #undef VZ_JSON_NUMBER
                 return false;
+            }
+
+            // An array of count items, each read by index.
+            template <class Item> bool Sequence(int32_t count, Item item, int32_t depth)
+            {
+                m_Out += u'[';
+                for (int32_t i = 0; i < count; ++i)
+                {
+                    if (i > 0)
+                        m_Out += u',';
+                    if (!Value(item(i), depth + 1))
+                        return false;
+                }
+                m_Out += u']';
+                return true;
             }
 
             bool Table(const JsonTable& table, int32_t depth)

@@ -224,7 +224,9 @@ namespace Game::ProjectTool
     {
         // A version-4 GUID's 32 digits from the system's random source,
         // the first 8 dropped.
-        std::random_device source;
+        // Opened once: the tool is single-threaded, and a device per
+        // identifier would open the system's source for every object.
+        static thread_local std::random_device source;
         uint8_t bytes[16];
         for (int i = 0; i < 16; i += 4)
         {
