@@ -233,7 +233,9 @@ namespace PlayerDataBuild::MenuPages
             f.SetObject(fade, "canvasGroup", prefab.Native<UI::CanvasGroup>(*bubble));
             f.SetObject(fade, "rectTransform", bubble->QueryComponent<UI::RectTransform>());
             f.SetObject(entry, "infoBubble", fade);
-            f.SetObject(entry, "coroutineHost", entry);
+            // The entry's own label runs its timer: the entry naming itself
+            // would hold itself, and so never be freed.
+            f.SetObject(entry, "coroutineHost", text);
             f.SetNumber(entry, "infoSeconds", 3.0);
         }
 
