@@ -163,6 +163,7 @@ sanitize: deps
 	ASAN_OPTIONS="$(ASAN_OPTIONS_ALL) $(ASAN_OPTIONS)" \
 	LSAN_OPTIONS="suppressions=$(CURDIR)/cmake/lsan.supp print_suppressions=0 $(LSAN_OPTIONS)" \
 	UBSAN_OPTIONS="$(UBSAN_OPTIONS_ALL) $(UBSAN_OPTIONS)" \
+	SDL_AUDIODRIVER=$${SDL_AUDIODRIVER:-dummy} \
 		ctest --test-dir $(ASAN_BUILD_DIR) --output-on-failure -j $(JOBS) $(if $(SANITIZE_TESTS),-R '$(SANITIZE_TESTS)')
 
 # Only the libraries: the test programs are one batch each already.
