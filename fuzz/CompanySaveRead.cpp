@@ -22,22 +22,20 @@
 namespace
 {
 
-    ModelTest::World& TheWorld()
+    // A world per input: its end empties what the container injected, which
+    // frees the company the input loaded with the cycles it forms (a company
+    // and its staff hold each other). A world kept across inputs kept them.
+    void AddItems(ModelTest::World& w)
     {
-        static ModelTest::World* s_World = [] {
-            auto* w = new ModelTest::World();
-            for (const char* id : {"r1", "r2", "r3"})
-            {
-                auto item = mrt::New<Game::ResearchItem>();
-                item->Id = mrt::Str(id);
-                w->data->researchItems->Add(item);
-            }
-            auto feature = mrt::New<Game::ResearchItem>();
-            feature->Id = mrt::Str("f1");
-            w->data->FeatureItems->Add(feature);
-            return w;
-        }();
-        return *s_World;
+        for (const char* id : {"r1", "r2", "r3"})
+        {
+            auto item = mrt::New<Game::ResearchItem>();
+            item->Id = mrt::Str(id);
+            w.data->researchItems->Add(item);
+        }
+        auto feature = mrt::New<Game::ResearchItem>();
+        feature->Id = mrt::Str("f1");
+        w.data->FeatureItems->Add(feature);
     }
 
     mrt::Ref<Game::Company> LoadInto(ModelTest::World& world, const mrt::Ref<Game::CompanySaveRecord>& record)
@@ -52,7 +50,8 @@ namespace
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GameProgram::StartQuietEngineWithGame();
-    ModelTest::World& world = TheWorld();
+    ModelTest::World world;
+    AddItems(world);
     jsonser::JsonSerializer json;
     mrt::Ref<Game::CompanySaveRecord> record;
     try

@@ -16,20 +16,13 @@
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "testing/GameProgramEngine.h"
 
-namespace
-{
-
-    ModelTest::World& TheWorld()
-    {
-        static ModelTest::World* s_World = new ModelTest::World();
-        return *s_World;
-    }
-}
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     GameProgram::StartQuietEngineWithGame();
-    ModelTest::World& world = TheWorld();
+    // A world per input: its end empties what the container injected, which
+    // frees the company the record made with the cycles it forms (a company
+    // and its staff hold each other). A world kept across inputs kept them.
+    ModelTest::World world;
     auto director = mrt::New<Game::GameDirector>();
     director->Log = TallowinCommonCore::Logger::For<Game::GameDirector>();
     director->Saves = mrt::New<Game::MemorySaveStore>();

@@ -9,7 +9,6 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "Runtime/GameCode/DelayedCallManager.h"
 #include "fuzz/ManagedFieldsFuzz.h"
 #include "managed/engine/UI/UIModule.h"
 #include "managed/ui/Controls/Dropdown.h"
@@ -41,12 +40,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     dropdown->set_itemText(itemText);
     dropdown->RefreshShownValue();
     dropdown->Show();
+    // A frame's canvas update lays out and fills what the bytes left.
+    VE::Canvas::SendWillRenderCanvases();
     dropdown->Hide();
     VE::Object::DestroyImmediate(canvasRect->get_gameObject());
-    // The hidden list and its blocker go at a frame's end, which never comes
-    // here: cleared, the pending destructions run now, so no input leaves its
-    // objects to the next one (nor to the leak check after every input).
-    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
-        delayed->ClearAll();
+    EndManagedUiInput();
     return 0;
 }

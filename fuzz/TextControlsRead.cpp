@@ -54,6 +54,8 @@ namespace FuzzTextControls
         dropdown->RefreshCaption();
         dropdown->set_value(dropdown->get_value() + 1);
         dropdown->Show();
+        // A frame's canvas update lays out and fills what the bytes left.
+        VE::Canvas::SendWillRenderCanvases();
         dropdown->Hide();
     }
 
@@ -68,6 +70,7 @@ namespace FuzzTextControls
         container->set_anchorPreset(TM::TextContainer::AnchorFromPivot(container->get_pivot()));
         container->set_containerWidth(container->get_containerWidth());
         (void)container->get_localCorners();
+        VE::Canvas::SendWillRenderCanvases();
     }
 }
 
@@ -94,5 +97,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // A managed exception is a clean refusal.
     }
     VE::Object::DestroyImmediate(canvasRect->get_gameObject());
+    EndManagedUiInput();
     return 0;
 }

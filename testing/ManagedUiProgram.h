@@ -10,11 +10,13 @@
 #include <vector>
 
 #include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/GameCode/DelayedCallManager.h"
 #include "Runtime/Input/TimeManager.h"
 #include "Runtime/Misc/ScriptingResourceIndex.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/engine/Scripting/RectTransform.h"
+#include "managed/engine/UI/UIModule.h"
 #include "managed/ui/UiRegistration.h"
 #include "testing/EngineAssemblies.h"
 #include "testing/ProgramEngine.h"
@@ -40,6 +42,19 @@ inline void StartManagedUiProgram(std::initializer_list<EngineManagedAssembly> p
     for (const EngineManagedAssembly& package : packages)
         manager->GetAssemblyNames().push_back(core::string(package.fileName));
     manager->AwakeAfterLoad(0);
+}
+
+// Ends one input of a program that builds a UI scene per input, after its
+// root was destroyed: the destructions waiting for a frame's end (hidden
+// lists, blockers) run now, and a canvas update drops the destroyed elements
+// from the rebuild queues. Kept, they would carry this input's objects into
+// the next one, and every input would look like a leak to the fuzzer, which
+// then scans the whole heap after it.
+inline void EndManagedUiInput()
+{
+    if (DelayedCallManager* delayed = GetDelayedCallManagerPtr())
+        delayed->ClearAll();
+    VezozEngine::Canvas::SendWillRenderCanvases();
 }
 
 // A new game object with a rect transform of the given size under parent.
