@@ -65,7 +65,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         device = new FuzzFontDevice();
         SetGfxDevice(device);
-        GetGraphicsCaps().maxTextureSize = 4096;
+        // A small cap: the font texture grows and overflows as it would at
+        // 4096, without clearing 16 MiB of texels for every input that asks for it.
+        GetGraphicsCaps().maxTextureSize = 512;
         // The machine's own fonts stay out of the run.
         machine = new FakeSystemFontSource();
         SetSystemFontSource(machine);
