@@ -38,7 +38,7 @@ void GLAPIENTRY OnCombine(GLdouble coords[3], void*[4], GLfloat[4], void** out, 
 void GLAPIENTRY OnError(GLenum, void* data) { static_cast<TessellationState*>(data)->failed = true; }
 }
 
-PolygonTessellator::PolygonTessellator() : m_Contours(kMemTempAlloc) {}
+PolygonTessellator::PolygonTessellator(WindingRule rule) : m_Rule(rule), m_Contours(kMemTempAlloc) {}
 PolygonTessellator::~PolygonTessellator() {}
 
 void PolygonTessellator::AddContour(const Vector2f* points, size_t count)
@@ -62,7 +62,7 @@ bool PolygonTessellator::Tessellate(dynamic_array<Vector2f>& triangles)
     gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnVertex));
     gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnCombine));
     gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<void(GLAPIENTRY*)()>(&OnError));
-    gluTessProperty(tess, GLU_TESS_WINDING_RULE, GLU_TESS_WINDING_NONZERO);
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE, m_Rule == WindingRule::kOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
     gluTessNormal(tess, 0.0, 0.0, 1.0);
     // The tessellator keeps pointers to the coordinates until it is done.
     std::vector<GLdouble> coords;

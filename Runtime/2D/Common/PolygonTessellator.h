@@ -1,9 +1,11 @@
 #pragma once
 
-// Triangulation of polygon contours under the non-zero winding rule: holes
-// wound against their outer contour stay empty, overlapping outer contours
-// merge. Contours in, a triangle list (three points per triangle) or failure
-// out; needs no graphics context.
+// Triangulation of polygon contours. Under the non-zero winding rule (the
+// sprite outlines') holes wound against their outer contour stay empty and
+// overlapping outer contours merge; under the odd rule (the polygon
+// colliders') overlapping contours cancel by parity, so a contour inside
+// another is a hole whichever way it winds. Contours in, a triangle list
+// (three points per triangle) or failure out; needs no graphics context.
 
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -11,7 +13,13 @@
 class PolygonTessellator
 {
 public:
-    PolygonTessellator();
+    enum class WindingRule
+    {
+        kNonZero,
+        kOdd,
+    };
+
+    explicit PolygonTessellator(WindingRule rule = WindingRule::kNonZero);
     ~PolygonTessellator();
     PolygonTessellator(const PolygonTessellator&) = delete;
     PolygonTessellator& operator=(const PolygonTessellator&) = delete;
@@ -22,5 +30,6 @@ public:
     bool Tessellate(dynamic_array<Vector2f>& triangles);
 
 private:
+    WindingRule m_Rule;
     dynamic_array<dynamic_array<Vector2f>> m_Contours;
 };

@@ -1,0 +1,179 @@
+#include "Modules/Physics2D/ColliderShapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Modules/Physics2D/PolygonPieces.h"
+#include "Runtime/2D/Common/PolygonTessellator.h"
+
+namespace Physics2D
+{
+    namespace
+    {
+        constexpr float kMinRadius = 0.0001f;
+        constexpr float kMaxRadius = 1000000.0f;
+        // Points closer than 0.0025 are one point.
+        constexpr float kWeldDistanceSquared = 0.00000625f;
+        constexpr float kMaxDistanceSquared = 1e12f;
+        constexpr float kSnapToZero = 0.0000011920929f;
+        constexpr float kMinEdgeSquared = 1.4210855e-14f;
+        constexpr float kMinArea = 0.00000011920929f;
+        constexpr size_t kMaxPieceVertices = static_cast<size_t>(b2::b2_maxPolygonVertices);
+
+        float Snap(float v) { return std::fabs(v) < kSnapToZero ? 0.0f : v; }
+
+        // One path in body space, or empty when it has to go.
+        dynamic_array<Vector2f> MapPath(const Polygon2D::Path& path, const Vector2f& offset, const Matrix4x4f& localToBody)
+        {
+            dynamic_array<Vector2f> kept(kMemTempAlloc);
+            kept.reserve(path.size());
+            for (const Vector2f& local : path)
+            {
+                const Vector3f p = localToBody.MultiplyPoint3(Vector3f(local.x + offset.x, local.y + offset.y, 0.0f));
+                if (!std::isfinite(p.x) || !std::isfinite(p.y) || p.x * p.x + p.y * p.y > kMaxDistanceSquared)
+                {
+                    kept.clear();
+                    return kept;
+                }
+                const Vector2f point(Snap(p.x), Snap(p.y));
+                if (!kept.empty())
+                {
+                    const Vector2f d = point - kept.back();
+                    if (d.x * d.x + d.y * d.y <= kWeldDistanceSquared)
+                        continue;
+                }
+                kept.push_back(point);
+            }
+            if (kept.size() < 3)
+                kept.clear();
+            return kept;
+        }
+    }
+
+    b2::b2CircleShape BuildCircleShape(const Vector2f& offset, float radius, const Matrix4x4f& localToBody, const Vector3f& lossyScale)
+    {
+        b2::b2CircleShape shape;
+        const Vector3f centre = localToBody.MultiplyPoint3(Vector3f(offset.x, offset.y, 0.0f));
+        shape.m_p = b2::b2Vec2(centre.x, centre.y);
+        const float scale = std::max(std::fabs(lossyScale.x), std::fabs(lossyScale.y));
+        float r = std::max(radius * scale, kMinRadius);
+        // A NaN scale must not leave a NaN radius.
+        if (!(r <= kMaxRadius))
+            r = std::isnan(r) ? kMinRadius : kMaxRadius;
+        shape.m_radius = r;
+        return shape;
+    }
+
+    bool PassesSolverPolygonTest(const b2::b2Vec2* points, int count)
+    {
+        if (count < 3 || count > b2::b2_maxPolygonVertices)
+            return false;
+        b2::b2Vec2 ps[b2::b2_maxPolygonVertices];
+        int kept = 0;
+        for (int i = 0; i < count; ++i)
+        {
+            bool unique = true;
+            for (int j = 0; j < kept && unique; ++j)
+                unique = b2::b2DistanceSquared(points[i], ps[j]) >= kWeldDistanceSquared;
+            if (unique)
+                ps[kept++] = points[i];
+        }
+        if (kept < 3)
+            return false;
+        // Gift wrapping from the point with the largest x (ties: smaller y).
+        int i0 = 0;
+        for (int i = 1; i < kept; ++i)
+            if (ps[i].x > ps[i0].x || (ps[i].x == ps[i0].x && ps[i].y < ps[i0].y))
+                i0 = i;
+        int hull[b2::b2_maxPolygonVertices];
+        int m = 0;
+        int ih = i0;
+        for (;;)
+        {
+            if (m == kept)
+                return false;
+            hull[m] = ih;
+            int ie = 0;
+            for (int j = 1; j < kept; ++j)
+            {
+                if (ie == ih)
+                {
+                    ie = j;
+                    continue;
+                }
+                const b2::b2Vec2 r = ps[ie] - ps[hull[m]];
+                const b2::b2Vec2 v = ps[j] - ps[hull[m]];
+                const float c = b2::b2Cross(r, v);
+                if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
+                    ie = j;
+            }
+            ++m;
+            ih = ie;
+            if (ie == i0)
+                break;
+        }
+        if (m < 3)
+            return false;
+        float twiceArea = 0.0f;
+        for (int i = 0; i < m; ++i)
+        {
+            const b2::b2Vec2& a = ps[hull[i]];
+            const b2::b2Vec2& b = ps[hull[(i + 1) % m]];
+            if (b2::b2DistanceSquared(a, b) <= kMinEdgeSquared)
+                return false;
+            twiceArea += b2::b2Cross(a, b);
+        }
+        const float area = 0.5f * twiceArea;
+        return std::isfinite(area) && area > kMinArea;
+    }
+
+    bool BuildPolygonShapes(const Polygon2D& outline, const Vector2f& offset, const Matrix4x4f& localToBody, float skinRadius,
+                            std::vector<b2::b2PolygonShape>& shapes)
+    {
+        if (outline.GetPathCount() == 0 || outline.GetPath(0).size() < 3)
+            return false;
+        PolygonTessellator tessellator(PolygonTessellator::WindingRule::kOdd);
+        bool anyPath = false;
+        for (const Polygon2D::Path& path : outline.GetPaths())
+        {
+            if (path.size() < 3)
+                continue;
+            const dynamic_array<Vector2f> mapped = MapPath(path, offset, localToBody);
+            if (mapped.empty())
+                continue;
+            tessellator.AddContour(mapped.data(), mapped.size());
+            anyPath = true;
+        }
+        if (!anyPath)
+            return false;
+        dynamic_array<Vector2f> triangles(kMemTempAlloc);
+        if (!tessellator.Tessellate(triangles))
+            return false;
+        bool added = false;
+        for (const std::vector<Vector2f>& piece : MergeIntoConvexPieces(triangles, kMaxPieceVertices))
+        {
+            b2::b2Vec2 points[b2::b2_maxPolygonVertices];
+            int count = 0;
+            for (const Vector2f& p : piece)
+            {
+                const b2::b2Vec2 v(p.x, p.y);
+                if (count > 0 && b2::b2DistanceSquared(v, points[count - 1]) <= kWeldDistanceSquared)
+                    continue;
+                if (count == b2::b2_maxPolygonVertices)
+                {
+                    count = 0;
+                    break;
+                }
+                points[count++] = v;
+            }
+            if (!PassesSolverPolygonTest(points, count))
+                continue;
+            b2::b2PolygonShape shape;
+            shape.Set(points, count);
+            shape.m_radius = skinRadius;
+            shapes.push_back(shape);
+            added = true;
+        }
+        return added;
+    }
+}
