@@ -12,6 +12,7 @@
 #include "Modules/JSONSerialize/JsonManagedFields.h"
 #include "Modules/Physics2D/ColliderPointTest.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
@@ -36,6 +37,7 @@ void RegisterAudioModuleTypes()
 
 void RegisterPhysics2DModuleTypes()
 {
+    RegisterCollider2DTypes();
     RegisterPhysics2DSettingsType();
 }
 

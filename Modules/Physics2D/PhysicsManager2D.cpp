@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/Public/Collider2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
@@ -443,9 +444,18 @@ void PhysicsManager2D::SyncTransformChanges()
         if (body != nullptr && body->m_Body != nullptr)
             SyncRigidbody(*body, m_ChangedMasks[i]);
     }
-    // The colliders rebuild their shapes from these once they exist; until
-    // then the changes are only taken off the queue.
+    // Every active collider of a moved object, in component order, rebuilds
+    // when its place on its body changed.
     dispatch->GetAndClearChangedTransforms(m_ColliderTransformChangeSystemHandle_TRS, m_ChangedTransforms);
+    for (const TransformAccess& access : m_ChangedTransforms)
+    {
+        GameObject* go = access.hierarchy->transforms[access.index]->GetGameObjectPtr();
+        if (go == nullptr)
+            continue;
+        for (size_t c = 0; c < go->GetComponentCount(); ++c)
+            if (Vezoz::Component* component = go->GetComponentAtIndex(c); component != nullptr && component->Is<Collider2D>())
+                static_cast<Collider2D*>(component)->SyncAfterTransformChange();
+    }
 }
 
 void PhysicsManager2D::SyncRigidbody(Rigidbody2DLink& body, uint64_t mask)
@@ -604,9 +614,26 @@ void PhysicsManager2D::OnRigidbodyParentChanged(const TransformAccess* accesses,
     }
 }
 
-void PhysicsManager2D::OnColliderParentChanged(const TransformAccess*, uint32_t)
+void PhysicsManager2D::OnColliderParentChanged(const TransformAccess* accesses, uint32_t count)
 {
-    // Colliders re-evaluate the rigid body they belong to once they exist.
+    // Only the first active collider of each object re-evaluates its rigid body.
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        GameObject* go = accesses[i].hierarchy->transforms[accesses[i].index]->GetGameObjectPtr();
+        if (go == nullptr)
+            continue;
+        for (size_t c = 0; c < go->GetComponentCount(); ++c)
+        {
+            Vezoz::Component* component = go->GetComponentAtIndex(c);
+            if (component == nullptr || !component->Is<Collider2D>())
+                continue;
+            auto* collider = static_cast<Collider2D*>(component);
+            if (!collider->IsActiveAndEnabled() || collider->GetScene() == nullptr)
+                continue;
+            collider->SyncAfterParentChange();
+            break;
+        }
+    }
 }
 
 void PhysicsManager2D::RegisterCallbacks()

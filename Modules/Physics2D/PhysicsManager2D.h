@@ -57,6 +57,8 @@ public:
     // count given.
     static void InterpolatePoses(PhysicsSceneData2D& scene, float t, float elapsed, int workerCount);
 
+    // The rigid body registered for the transform, if any.
+    Rigidbody2DLink* GetRigidbodyOf(const Transform* transform) const { return FindRigidbody(transform); }
     // A rigid body joins (on) or leaves the simulation of a scene: its depth
     // bucket and its transform's interest in the change systems.
     void RegisterRigidbody(Rigidbody2DLink& body, PhysicsSceneData2D& scene, bool on);

@@ -3,7 +3,11 @@
 #include <cmath>
 #include <cstring>
 
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Geometry/AABB.h"
+#include "Runtime/Graphics/Renderer.h"
 #include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Transform/Transform.h"
 #include "Runtime/Logging/LogAssert.h"
 
 namespace
@@ -118,4 +122,21 @@ void Polygon2D::ReplaceNonFinitePoints()
         for (Vector2f& p : path)
             if (IsNonFinite(p.x) || IsNonFinite(p.y))
                 p = Vector2f(0.0f, 0.0f);
+}
+
+bool GetRendererLocalBounds(GameObject& gameObject, AABB& box)
+{
+    box = AABB(Vector3f(0, 0, 0), Vector3f(0, 0, 0));
+    Renderer* renderer = gameObject.QueryComponent<Renderer>();
+    if (renderer == nullptr)
+        return false;
+    const Matrix4x4f world = renderer->GetLocalToWorldMatrix();
+    const AABB local = renderer->GetLocalAABB();
+    if (local.m_Extent.x == 0.0f && local.m_Extent.y == 0.0f && local.m_Extent.z == 0.0f)
+        return false;
+    const Transform* transform = gameObject.QueryComponent<Transform>();
+    if (transform == nullptr)
+        return false;
+    box = TransformAABB(local, transform->GetWorldToLocalMatrix() * world);
+    return true;
 }

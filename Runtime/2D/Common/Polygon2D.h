@@ -45,6 +45,7 @@ public:
     // Every point with an infinite or NaN coordinate becomes (0, 0).
     void ReplaceNonFinitePoints();
 
+    static const char* GetTypeString() { return "Polygon2D"; }
     template <class TransferFunction> void Transfer(TransferFunction& transfer)
     {
         transfer.Transfer(m_Paths, "m_Paths");
@@ -55,3 +56,11 @@ private:
     MemLabelId m_Label;
     Paths m_Paths;
 };
+
+class GameObject;
+struct AABB;
+
+// The bounds of the object's first renderer in the space of the renderer's
+// own transform; false with a zero box when there is no renderer or its
+// bounds have no extent. Colliders size their default shapes by it.
+bool GetRendererLocalBounds(GameObject& gameObject, AABB& box);
