@@ -2,16 +2,19 @@
 // byte: bit 0 the type tree, bit 1 with it the other byte order, bit 2 the
 // polygon), runs the consistency check a load runs, and builds the solver
 // shapes from what was read under a plain, a scaled and a degenerate
-// transform. Damaged radii, offsets and points must be repaired or dropped,
-// never handed to the solver as shapes it cannot hold.
+// transform (a polygon with automatic tiling through its tiled outline).
+// Damaged radii, offsets, points and tiling states must be repaired or
+// dropped, never handed to the solver as shapes it cannot hold.
 
 #include <cmath>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
 #include "Modules/Physics2D/ColliderShapes.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Runtime/2D/Common/ColliderTiling.h"
 #include "fuzz/StoredObjectRead.h"
 #include "testing/ProgramEngine.h"
 
@@ -56,12 +59,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Very large outlines are refused by the reader's limits; a few
         // thousand points are as far as a shape build goes here.
         if (polygon->GetPoints().GetTotalPointCount() <= 4096)
+        {
+            // With automatic tiling on and a tiled or sliced state read, the
+            // outline is the tiled one, as the collider builds it.
+            // The tiled outline as the collider builds it, on this thread
+            // (the job queue's own bookkeeping is tested elsewhere). Tile
+            // counts stay small here: a state asking for thousands of tiles
+            // is only slow, and the tiling's own limit covers it.
+            const SpriteTilingProperty& tiling = polygon->GetSpriteTilingProperty();
+            const float ratio = std::fabs(tiling.newSize.x * tiling.newSize.y) /
+                                std::max(std::fabs(tiling.oldSize.x * tiling.oldSize.y), 1e-3f);
+            Polygon2D outline(kMemTempAlloc);
+            if (!polygon->IsTilingActive())
+                outline = polygon->GetPoints();
+            else if (ratio <= 64.0f)
+            {
+                Polygon2D tiled(kMemTempAlloc);
+                BuildColliderTiledPaths(tiling, 3, polygon->GetPoints().GetPaths(), tiled, 0.0025f);
+                Physics2D::MergeTiledOutline(tiled, outline);
+            }
             for (const Matrix4x4f& m : transforms)
             {
                 std::vector<b2::b2PolygonShape> pieces;
-                Physics2D::BuildPolygonShapes(polygon->GetPoints(), polygon->GetOffset(), m, 0.01f, pieces);
+                Physics2D::BuildPolygonShapes(outline, polygon->GetOffset(), m, 0.01f, pieces);
                 CheckPieces(pieces);
             }
+        }
         DestroySingleObject(polygon);
         return 0;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <polyclipping/clipper.hpp>
+
 #include "Modules/Physics2D/PolygonPieces.h"
 #include "Runtime/2D/Common/PolygonTessellator.h"
 
@@ -176,4 +178,48 @@ namespace Physics2D
         }
         return added;
     }
+
+    // The tiled pieces overlap along the slice lines: their union in fixed
+    // point (1e-7 units), cleaned of points closer than 1.415 units, is the
+    // outline. Points too far out for the fixed point go with their path.
+    void MergeTiledOutline(const Polygon2D& tiled, Polygon2D& merged)
+    {
+        constexpr double kScale = 10000000.0;
+        constexpr float kLimit = 1e11f;
+        ClipperLib::Paths subject;
+        for (const Polygon2D::Path& path : tiled.GetPaths())
+        {
+            ClipperLib::Path fixed;
+            bool usable = true;
+            for (const Vector2f& p : path)
+            {
+                if (!(std::fabs(p.x) <= kLimit && std::fabs(p.y) <= kLimit))
+                {
+                    usable = false;
+                    break;
+                }
+                fixed.emplace_back(static_cast<ClipperLib::cInt>(double(p.x) * kScale), static_cast<ClipperLib::cInt>(double(p.y) * kScale));
+            }
+            if (usable && !fixed.empty())
+                subject.push_back(std::move(fixed));
+        }
+        ClipperLib::Clipper clipper;
+        clipper.AddPaths(subject, ClipperLib::ptSubject, true);
+        ClipperLib::Paths united;
+        clipper.Execute(ClipperLib::ctUnion, united, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+        ClipperLib::CleanPolygons(united, 1.415);
+        merged.Clear();
+        for (const ClipperLib::Path& path : united)
+        {
+            if (path.empty())
+                continue;
+            Polygon2D::Path points(kMemTempAlloc);
+            for (const ClipperLib::IntPoint& p : path)
+                points.push_back(Vector2f(float(double(p.X) / kScale), float(double(p.Y) / kScale)));
+            const size_t index = merged.GetPathCount();
+            merged.SetPathCount(index + 1);
+            merged.SetPath(static_cast<int>(index), points.data(), points.size());
+        }
+    }
+
 }

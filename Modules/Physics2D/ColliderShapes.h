@@ -35,4 +35,10 @@ namespace Physics2D
     // polygon with the skin radius. True when at least one shape was added.
     bool BuildPolygonShapes(const Polygon2D& outline, const Vector2f& offset, const Matrix4x4f& localToBody, float skinRadius,
                             std::vector<b2::b2PolygonShape>& shapes);
+
+    // The tiled outline's pieces overlap along the slice lines: their union
+    // (non-zero rule, in fixed point of 1e-7 units, cleaned of points closer
+    // than 1.415 units) is the outline. A path with a point beyond the fixed
+    // point's reach is left out.
+    void MergeTiledOutline(const Polygon2D& tiled, Polygon2D& merged);
 }

@@ -8,6 +8,7 @@
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/solver/b2Body.h"
 #include "Modules/Physics2D/solver/b2World.h"
+#include "Runtime/2D/Common/ColliderTiling.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
@@ -69,6 +70,11 @@ namespace
             return false;
         GameObject* go = body->m_Transform->GetGameObjectPtr();
         return go != nullptr && go->IsActiveInHierarchy();
+    }
+
+    void OnTilingPropertyChange(void* receiver, int, MessageData& data)
+    {
+        static_cast<PolygonCollider2D*>(receiver)->SetTilingProperty(static_cast<const SpriteTilingProperty*>(data.value.pointerValue));
     }
 
     void OnLayersChanged(void* receiver, int, MessageData&) { static_cast<Collider2D*>(receiver)->RefreshContacts(); }
@@ -426,6 +432,7 @@ void PolygonCollider2D::Reset()
 {
     Super::Reset();
     m_AutoTiling = false;
+    m_SpriteTilingProperty = SpriteTilingProperty{};
     m_Points.Clear();
 }
 
@@ -447,7 +454,10 @@ void PolygonCollider2D::ResetFromContext()
         {
             m_Points.GenerateFromSprite(*static_cast<Sprite*>(object), Vector2f(0.0f, 0.0f), 200, true, 0.25f);
             if (m_Points.GetPathCount() > 0)
+            {
+                UpdateTilingFromSpriteRenderer();
                 return;
+            }
         }
     }
     float radius = 1.0f;
@@ -460,21 +470,76 @@ void PolygonCollider2D::ResetFromContext()
         centre = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
     }
     m_Points.GenerateRegularPolygon(5, Vector2f(radius, radius), centre);
+    UpdateTilingFromSpriteRenderer();
+}
+
+void PolygonCollider2D::GetShapeOutline(Polygon2D& outline) const
+{
+    if (!IsTilingActive())
+    {
+        outline = m_Points;
+        return;
+    }
+    Polygon2D tiled(kMemTempAlloc);
+    JobFence fence;
+    ScheduleColliderTilingJob(fence, m_SpriteTilingProperty, 3, m_Points.GetPaths(), tiled, 0.0025f);
+    SyncFence(fence);
+    Physics2D::MergeTiledOutline(tiled, outline);
 }
 
 bool PolygonCollider2D::BuildShapes(ShapeList& shapes, const Matrix4x4f& localToBody)
 {
     if (!IsActiveInHierarchy())
         return false;
-    // The tiled outline of a sliced or tiled sprite is not built yet: the
-    // stored paths are used as they are.
+    if (m_Points.GetPathCount() == 0 || m_Points.GetPath(0).size() < 3)
+        return false;
+    Polygon2D outline(kMemTempAlloc);
+    GetShapeOutline(outline);
+    if (outline.GetPathCount() == 0)
+        return false;
     std::vector<b2::b2PolygonShape> pieces;
     const float skin = GetPhysics2DSettingsPtr() != nullptr ? GetPhysics2DSettings().m_DefaultContactOffset : 0.01f;
-    if (!Physics2D::BuildPolygonShapes(m_Points, m_Offset, localToBody, skin, pieces))
+    if (!Physics2D::BuildPolygonShapes(outline, m_Offset, localToBody, skin, pieces))
         return false;
     for (const b2::b2PolygonShape& piece : pieces)
         shapes.push_back(std::make_unique<b2::b2PolygonShape>(piece));
     return true;
+}
+
+void PolygonCollider2D::SetTilingProperty(const SpriteTilingProperty* property)
+{
+    if (property != nullptr && *property == m_SpriteTilingProperty)
+        return;
+    if (property != nullptr)
+        m_SpriteTilingProperty = *property;
+    else
+        m_SpriteTilingProperty.drawMode = 0;
+    if (m_AutoTiling)
+        RecreateShapes(nullptr);
+}
+
+bool PolygonCollider2D::UpdateTilingFromSpriteRenderer()
+{
+    GameObject* go = GetGameObjectPtr();
+    SpriteRenderer* renderer = go != nullptr ? go->QueryComponent<SpriteRenderer>() : nullptr;
+    SpriteTilingProperty property{};
+    if (renderer == nullptr || !renderer->GetSpriteTilingProperty(property) || property == m_SpriteTilingProperty)
+        return false;
+    m_SpriteTilingProperty = property;
+    return true;
+}
+
+void PolygonCollider2D::SetAutoTiling(bool on)
+{
+    if (on == m_AutoTiling)
+        return;
+    m_AutoTiling = on;
+    RecreateShapes(nullptr);
+}
+
+void PolygonCollider2D::InitializeClass()
+{
+    GetMessageHandler().RegisterMessageCallback(GetTypeStatic(), kMsgOnSpriteTilingPropertyChange, OnTilingPropertyChange, nullptr);
 }
 
 bool PolygonCollider2D::SetPoints(const Vector2f* points, size_t count)
@@ -509,5 +574,5 @@ void RegisterCollider2DTypes()
 {
     RegisterTypeWithModule(Collider2D::s_TypeRecord, "Physics2D", nullptr, &Collider2D::InitializeClass);
     RegisterTypeWithModule(CircleCollider2D::s_TypeRecord, "Physics2D", ProduceHelper<CircleCollider2D>);
-    RegisterTypeWithModule(PolygonCollider2D::s_TypeRecord, "Physics2D", ProduceHelper<PolygonCollider2D>);
+    RegisterTypeWithModule(PolygonCollider2D::s_TypeRecord, "Physics2D", ProduceHelper<PolygonCollider2D>, &PolygonCollider2D::InitializeClass);
 }

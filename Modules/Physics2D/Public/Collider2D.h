@@ -14,6 +14,7 @@
 #include "Modules/Physics2D/solver/b2Shapes.h"
 #include "Runtime/2D/Common/Polygon2D.h"
 #include "Runtime/BaseClasses/Behaviour.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Math/Matrix4x4.h"
 #include "Runtime/Math/Vector3.h"
 
@@ -196,10 +197,26 @@ public:
     void Transfer(TransferFunction& transfer)
     {
         Super::Transfer(transfer);
+        transfer.Transfer(m_SpriteTilingProperty, "m_SpriteTilingProperty", kFieldMetaNotBindable | kFieldMetaRecordedSize | kFieldMetaRecorded);
         transfer.Transfer(m_AutoTiling, "m_AutoTiling", kFieldMetaTruthValue | kFieldMetaNotBindable);
         transfer.Align();
         transfer.Transfer(m_Points, "m_Points");
     }
+
+    // "OnSpriteTilingPropertyChange": a changed state is kept (none: only the
+    // draw mode goes to plain) and, with automatic tiling, the shapes follow.
+    void SetTilingProperty(const SpriteTilingProperty* property);
+    // Takes the sprite renderer's tiling state; true when it changed.
+    bool UpdateTilingFromSpriteRenderer();
+    bool IsTilingActive() const { return m_AutoTiling && m_SpriteTilingProperty.drawMode != 0; }
+    bool GetAutoTiling() const { return m_AutoTiling; }
+    void SetAutoTiling(bool on);
+    const SpriteTilingProperty& GetSpriteTilingProperty() const { return m_SpriteTilingProperty; }
+    // The outline the shapes are built from: the tiled and merged outline
+    // while tiling is active, else the stored paths.
+    void GetShapeOutline(Polygon2D& outline) const;
+
+    static void InitializeClass();
 
     const Polygon2D& GetPoints() const { return m_Points; }
     // The script edits: each sanitises the points and rebuilds the shapes.
@@ -210,6 +227,7 @@ public:
     void SetPath(int index, const Vector2f* points, size_t count);
 
 private:
+    SpriteTilingProperty m_SpriteTilingProperty{};
     bool m_AutoTiling;
     Polygon2D m_Points;
 };

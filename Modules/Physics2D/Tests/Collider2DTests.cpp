@@ -9,6 +9,7 @@
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/Tests/Physics2DTestSupport.h"
 #include "Modules/Physics2D/solver/b2Body.h"
+#include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/serialize/ObjectSerialize.h"
 
 namespace
@@ -243,6 +244,62 @@ TEST_F(Collider2DTest, StoredFormsRoundTripAndOldCentresLoadAsOffsets)
         polygon->SetPathCount(1);
         polygon->SetPath(0, ring, 10);
         write("polygon_ring_binary", 4, *polygon);
+        SpriteTilingProperty tiled{};
+        tiled.border = Vector4f(0.2f, 0.2f, 0.2f, 0.2f);
+        tiled.pivot = Vector2f(0.5f, 0.5f);
+        tiled.oldSize = Vector2f(2, 2);
+        tiled.newSize = Vector2f(5, 3);
+        tiled.drawMode = 2;
+        tiled.adaptiveTilingThreshold = 0.5f;
+        polygon->SetTilingProperty(&tiled);
+        polygon->SetAutoTiling(true);
+        write("polygon_tiled_binary", 4, *polygon);
+        write("polygon_tiled_tree", 5, *polygon);
     }
     DestroySingleObject(outline);
+}
+
+TEST_F(Collider2DTest, AutoTilingBuildsTheTiledOutlineAndFollowsTheRenderersState)
+{
+    GameObject* go = MakeObject("panel");
+    PolygonCollider2D* polygon = Add<PolygonCollider2D>(go);
+    const Vector2f square[4] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
+    polygon->SetPoints(square, 4);
+    auto area = [&] {
+        float total = 0;
+        for (b2::b2Fixture* f : polygon->GetFixtures())
+        {
+            b2::b2MassData mass;
+            f->GetShape()->ComputeMass(&mass, 1.0f);
+            total += mass.area;
+        }
+        return total;
+    };
+    EXPECT_NEAR(area(), 4.0f, 1e-3f);
+
+    // Sliced to twice the size: the outline follows the drawn panel.
+    SpriteTilingProperty sliced{};
+    sliced.border = Vector4f(0.5f, 0.5f, 0.5f, 0.5f);
+    sliced.pivot = Vector2f(0.5f, 0.5f);
+    sliced.oldSize = Vector2f(2, 2);
+    sliced.newSize = Vector2f(4, 4);
+    sliced.drawMode = 1;
+    sliced.adaptiveTilingThreshold = 0.5f;
+    MessageData message;
+    message.value.pointerValue = &sliced;
+    go->SendMessageAny(kMsgOnSpriteTilingPropertyChange, message);
+    EXPECT_EQ(polygon->GetSpriteTilingProperty().drawMode, 1);
+    EXPECT_NEAR(area(), 4.0f, 1e-3f); // automatic tiling is off
+    polygon->SetAutoTiling(true);
+    EXPECT_TRUE(polygon->IsTilingActive());
+    EXPECT_NEAR(area(), 16.0f, 1e-2f);
+    Polygon2D outline(kMemTempAlloc);
+    polygon->GetShapeOutline(outline);
+    EXPECT_EQ(outline.GetPathCount(), 1u);
+
+    // No data: back to the plain draw mode and the stored outline.
+    message.value.pointerValue = nullptr;
+    go->SendMessageAny(kMsgOnSpriteTilingPropertyChange, message);
+    EXPECT_FALSE(polygon->IsTilingActive());
+    EXPECT_NEAR(area(), 4.0f, 1e-3f);
 }

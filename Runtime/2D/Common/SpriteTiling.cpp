@@ -241,6 +241,39 @@ bool ScheduleSpriteTilingJob(JobFence& fence, int32_t drawMode, SpriteTilingJobD
     return true;
 }
 
+float SpriteSliceTiles::RowFraction(int32_t r, int32_t drawMode, bool adaptive) const
+{
+    return (countY - double(r) > 1.0 || adaptive || drawMode != 2) ? 1.0f : float(countY - double(r));
+}
+
+float SpriteSliceTiles::ColumnFraction(int32_t c, int32_t drawMode, bool adaptive) const
+{
+    return (countX - double(c) > 1.0 || adaptive || drawMode != 2) ? 1.0f : float(countX - double(c));
+}
+
+SpriteSliceTiles LayOutSpriteSliceTiles(const SpriteSlice& slice, int32_t drawMode, bool adaptive, float threshold)
+{
+    SpriteSliceTiles t;
+    t.tileWidth = slice.dstSize.x;
+    t.tileHeight = slice.dstSize.y;
+    if (drawMode != 2)
+        return t;
+    if (adaptive)
+    {
+        TileCounts(slice, threshold, 2, true, t.countX, t.countY);
+        t.tileWidth = float(double(slice.dstSize.x) / t.countX);
+        t.tileHeight = float(double(slice.dstSize.y) / t.countY);
+    }
+    else
+    {
+        t.countX = double(slice.dstSize.x) / double(slice.srcSize.x);
+        t.countY = double(slice.dstSize.y) / double(slice.srcSize.y);
+        t.tileWidth = slice.srcSize.x;
+        t.tileHeight = slice.srcSize.y;
+    }
+    return t;
+}
+
 void GenerateSpriteTilingGeometry(const SpriteTilingJobData& data)
 {
     if (data.mesh == nullptr)
@@ -256,24 +289,9 @@ void GenerateSpriteTilingGeometry(const SpriteTilingJobData& data)
     for (int32_t s = 0; s < data.sliceCount; ++s)
     {
         const SpriteSlice& slice = data.slices[s];
-        double cx = 1.0, cy = 1.0;
-        float tileX = slice.dstSize.x, tileY = slice.dstSize.y;
-        if (data.drawMode == 2)
-        {
-            if (data.adaptive)
-            {
-                TileCounts(slice, data.threshold, 2, true, cx, cy);
-                tileX = float(double(slice.dstSize.x) / cx);
-                tileY = float(double(slice.dstSize.y) / cy);
-            }
-            else
-            {
-                cx = double(slice.dstSize.x) / double(slice.srcSize.x);
-                cy = double(slice.dstSize.y) / double(slice.srcSize.y);
-                tileX = slice.srcSize.x;
-                tileY = slice.srcSize.y;
-            }
-        }
+        const SpriteSliceTiles layout = LayOutSpriteSliceTiles(slice, data.drawMode, data.adaptive, data.threshold);
+        const double cx = layout.countX, cy = layout.countY;
+        const float tileX = layout.tileWidth, tileY = layout.tileHeight;
         const double tiles = (cx > 0.0 ? std::ceil(cx) : 0.0) * (cy > 0.0 ? std::ceil(cy) : 0.0);
         if (double(b) + 4.0 * tiles > double(vertexCapacity) || double(i) + 6.0 * tiles > double(indexCapacity))
         {
@@ -287,11 +305,11 @@ void GenerateSpriteTilingGeometry(const SpriteTilingJobData& data)
         const float svMax = vMin + vExtent * (slice.srcPos.y + slice.srcSize.y) / data.rectSize.y;
         for (int32_t r = 0; cy > double(r); ++r)
         {
-            const float fr = (cy - double(r) > 1.0 || data.adaptive || data.drawMode != 2) ? 1.0f : float(cy - double(r));
+            const float fr = layout.RowFraction(r, data.drawMode, data.adaptive);
             const float vTop = svMin + (svMax - svMin) * fr;
             for (int32_t c = 0; cx > double(c); ++c)
             {
-                const float fc = (cx - double(c) > 1.0 || data.adaptive || data.drawMode != 2) ? 1.0f : float(cx - double(c));
+                const float fc = layout.ColumnFraction(c, data.drawMode, data.adaptive);
                 const float uRight = suMin + (suMax - suMin) * fc;
                 const float x0 = slice.dstPos.x + tileX * float(c), y0 = slice.dstPos.y + tileY * float(r);
                 const float x1 = slice.dstPos.x + tileX * (float(c) + fc), y1 = slice.dstPos.y + tileY * (float(r) + fr);

@@ -40,6 +40,24 @@ struct SpriteTilingJobData
 inline constexpr uint64_t kSpriteTilingMaxVertices = 65534;
 inline constexpr uint64_t kSpriteTilingMaxIndices = 196604;
 
+// How a slice is covered at its target size: the tile counts (sliced: one
+// tile; adaptive tiling: whole counts, each tile stretched to fill; plain
+// tiling: the unrounded count of cell-sized tiles, the last row and column
+// partial) and the tile size.
+struct SpriteSliceTiles
+{
+    double countX = 1.0;
+    double countY = 1.0;
+    float tileWidth = 0.0f;
+    float tileHeight = 0.0f;
+
+    // The covered fraction of row r (column c): 1 but for the last, partial
+    // row (column) of plain tiling.
+    float RowFraction(int32_t r, int32_t drawMode, bool adaptive) const;
+    float ColumnFraction(int32_t c, int32_t drawMode, bool adaptive) const;
+};
+SpriteSliceTiles LayOutSpriteSliceTiles(const SpriteSlice& slice, int32_t drawMode, bool adaptive, float threshold);
+
 int32_t ComputeSpriteSlices(const Vector4f& border, const Vector2f& origin, const Vector2f& targetSize, const Vector2f& rectSize,
                             SpriteSlice out[9]);
 // Counts in double, so huge counts compare with the limits before any

@@ -41,11 +41,14 @@ struct SpriteTilingResult
 
 bool operator==(const SpriteTilingProperty& a, const SpriteTilingProperty& b)
 {
+    // Thresholds within 1e-6 are the same: a threshold that went through a
+    // float round trip does not make a collider rebuild its outline.
     return a.border.x == b.border.x && a.border.y == b.border.y && a.border.z == b.border.z && a.border.w == b.border.w &&
            a.pivot.x == b.pivot.x && a.pivot.y == b.pivot.y && a.oldSize.x == b.oldSize.x && a.oldSize.y == b.oldSize.y &&
            a.newSize.x == b.newSize.x && a.newSize.y == b.newSize.y && a.drawMode == b.drawMode &&
-           a.adaptiveTiling == b.adaptiveTiling && a.adaptiveTilingThreshold == b.adaptiveTilingThreshold;
+           a.adaptiveTiling == b.adaptiveTiling && std::fabs(a.adaptiveTilingThreshold - b.adaptiveTilingThreshold) <= 0.000001f;
 }
+
 
 namespace
 {
@@ -823,6 +826,23 @@ void SpriteRenderer::PreserveScaleOnDrawModeChange()
     transform->SetLocalScaleNotify(updated);
 }
 
+bool SpriteRenderer::GetSpriteTilingProperty(SpriteTilingProperty& property) const
+{
+    const Sprite* sprite = m_CachedSprite != nullptr ? m_CachedSprite : ResolveSprite(m_Sprite.GetInstanceID());
+    if (sprite == nullptr)
+        return false;
+    const float k = 1.0f / sprite->GetPixelsToUnits();
+    const Vector4f& b = sprite->GetBorder();
+    property.border = Vector4f(b.x * k, b.y * k, b.z * k, b.w * k);
+    property.pivot = sprite->GetPivot();
+    property.oldSize = Vector2f(sprite->GetRect().width * k, sprite->GetRect().height * k);
+    property.newSize = m_Size;
+    property.drawMode = m_DrawMode;
+    property.adaptiveTiling = m_SpriteTileMode == kSpriteTileModeAdaptive;
+    property.adaptiveTilingThreshold = m_AdaptiveModeThreshold;
+    return true;
+}
+
 void SpriteRenderer::UpdateRenderData()
 {
     Sprite* sprite = m_CachedSprite;
@@ -854,16 +874,8 @@ void SpriteRenderer::UpdateRenderData()
         BoundsChanged();
         if (GetGameObjectPtr() != nullptr)
         {
-            const float k = 1.0f / sprite->GetPixelsToUnits();
             SpriteTilingProperty property;
-            const Vector4f& b = sprite->GetBorder();
-            property.border = Vector4f(b.x * k, b.y * k, b.z * k, b.w * k);
-            property.pivot = sprite->GetPivot();
-            property.oldSize = Vector2f(sprite->GetRect().width * k, sprite->GetRect().height * k);
-            property.newSize = m_Size;
-            property.drawMode = m_DrawMode;
-            property.adaptiveTiling = m_SpriteTileMode == kSpriteTileModeAdaptive;
-            property.adaptiveTilingThreshold = m_AdaptiveModeThreshold;
+            GetSpriteTilingProperty(property);
             MessageData message;
             message.type = &kMessageParameterTagSpriteTiling;
             message.value.pointerValue = &property;

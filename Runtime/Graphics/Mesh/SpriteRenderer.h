@@ -56,6 +56,21 @@ struct SpriteTilingProperty
 
     friend bool operator==(const SpriteTilingProperty& a, const SpriteTilingProperty& b);
     friend bool operator!=(const SpriteTilingProperty& a, const SpriteTilingProperty& b) { return !(a == b); }
+
+    // The stored form a collider keeps of it.
+    static const char* GetTypeString() { return "SpriteTilingProperty"; }
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer)
+    {
+        transfer.Transfer(border, "border");
+        transfer.Transfer(pivot, "pivot");
+        transfer.Transfer(oldSize, "oldSize");
+        transfer.Transfer(newSize, "newSize");
+        transfer.Transfer(adaptiveTilingThreshold, "adaptiveTilingThreshold");
+        transfer.Transfer(drawMode, "drawMode");
+        transfer.Transfer(adaptiveTiling, "adaptiveTiling");
+        transfer.Align();
+    }
 };
 
 // The per-node record of a sprite draw (48 bytes of node scratch): one
@@ -102,6 +117,8 @@ public:
 
     void SetSprite(InstanceID sprite);
     InstanceID GetSpriteID() const { return m_Sprite.GetInstanceID(); }
+    // The tiling state the renderer tells its colliders about; false without a sprite.
+    bool GetSpriteTilingProperty(SpriteTilingProperty& property) const;
     Sprite* GetCachedSprite() const { return m_CachedSprite; }
     void SetDrawMode(int32_t mode);
     int32_t GetDrawMode() const { return m_DrawMode; }
