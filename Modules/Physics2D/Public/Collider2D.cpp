@@ -424,15 +424,14 @@ bool CircleCollider2D::BuildShapes(ShapeList& shapes, const Matrix4x4f& localToB
 // ---------------------------------------------------------------------------
 // PolygonCollider2D
 
-PolygonCollider2D::PolygonCollider2D(MemLabelId label) : Collider2D(label), m_AutoTiling(false), m_Points(kMemPhysics2D) {}
+PolygonCollider2D::PolygonCollider2D(MemLabelId label) : Collider2D(label), m_Points(kMemPhysics2D) {}
 
 PolygonCollider2D::~PolygonCollider2D() { m_Points.Clear(); }
 
 void PolygonCollider2D::Reset()
 {
     Super::Reset();
-    m_AutoTiling = false;
-    m_SpriteTilingProperty = SpriteTilingProperty{};
+    ResetTiling();
     m_Points.Clear();
 }
 
@@ -455,7 +454,7 @@ void PolygonCollider2D::ResetFromContext()
             m_Points.GenerateFromSprite(*static_cast<Sprite*>(object), Vector2f(0.0f, 0.0f), 200, true, 0.25f);
             if (m_Points.GetPathCount() > 0)
             {
-                UpdateTilingFromSpriteRenderer();
+                UpdateTilingFromSpriteRenderer(go);
                 return;
             }
         }
@@ -470,7 +469,7 @@ void PolygonCollider2D::ResetFromContext()
         centre = Vector2f(bounds.m_Center.x, bounds.m_Center.y);
     }
     m_Points.GenerateRegularPolygon(5, Vector2f(radius, radius), centre);
-    UpdateTilingFromSpriteRenderer();
+    UpdateTilingFromSpriteRenderer(go);
 }
 
 void PolygonCollider2D::GetShapeOutline(Polygon2D& outline) const
@@ -506,7 +505,13 @@ bool PolygonCollider2D::BuildShapes(ShapeList& shapes, const Matrix4x4f& localTo
     return true;
 }
 
-void PolygonCollider2D::SetTilingProperty(const SpriteTilingProperty* property)
+void ColliderTilingExtension::ResetTiling()
+{
+    m_AutoTiling = false;
+    m_SpriteTilingProperty = SpriteTilingProperty{};
+}
+
+void ColliderTilingExtension::SetTilingProperty(const SpriteTilingProperty* property)
 {
     if (property != nullptr && *property == m_SpriteTilingProperty)
         return;
@@ -515,13 +520,12 @@ void PolygonCollider2D::SetTilingProperty(const SpriteTilingProperty* property)
     else
         m_SpriteTilingProperty.drawMode = 0;
     if (m_AutoTiling)
-        RecreateShapes(nullptr);
+        RegenerateTiledShapes();
 }
 
-bool PolygonCollider2D::UpdateTilingFromSpriteRenderer()
+bool ColliderTilingExtension::UpdateTilingFromSpriteRenderer(GameObject* gameObject)
 {
-    GameObject* go = GetGameObjectPtr();
-    SpriteRenderer* renderer = go != nullptr ? go->QueryComponent<SpriteRenderer>() : nullptr;
+    SpriteRenderer* renderer = gameObject != nullptr ? gameObject->QueryComponent<SpriteRenderer>() : nullptr;
     SpriteTilingProperty property{};
     if (renderer == nullptr || !renderer->GetSpriteTilingProperty(property) || property == m_SpriteTilingProperty)
         return false;

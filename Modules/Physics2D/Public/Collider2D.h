@@ -176,7 +176,32 @@ protected:
     float m_Radius;
 };
 
-class PolygonCollider2D : public Collider2D
+// The part of a collider through which it follows the tiling of its game
+// object's sprite renderer.
+class ColliderTilingExtension
+{
+public:
+    virtual ~ColliderTilingExtension() = default;
+    // Clears automatic tiling and the stored state.
+    virtual void ResetTiling();
+    // Rebuilds the owner's shapes.
+    virtual void RegenerateTiledShapes() = 0;
+
+    // A changed state is kept (none: only the draw mode goes to plain) and,
+    // with automatic tiling, the owner's shapes follow.
+    void SetTilingProperty(const SpriteTilingProperty* property);
+    // Takes the sprite renderer's tiling state; true when it changed.
+    bool UpdateTilingFromSpriteRenderer(GameObject* gameObject);
+    bool IsTilingActive() const { return m_AutoTiling && m_SpriteTilingProperty.drawMode != 0; }
+    bool GetAutoTiling() const { return m_AutoTiling; }
+    const SpriteTilingProperty& GetSpriteTilingProperty() const { return m_SpriteTilingProperty; }
+
+protected:
+    bool m_AutoTiling = false;
+    SpriteTilingProperty m_SpriteTilingProperty{};
+};
+
+class PolygonCollider2D : public Collider2D, public ColliderTilingExtension
 {
     DECLARE_RUNTIME_TYPE(PolygonCollider2D, Collider2D)
     DECLARE_OBJECT_SERIALIZE()
@@ -203,15 +228,8 @@ public:
         transfer.Transfer(m_Points, "m_Points");
     }
 
-    // "OnSpriteTilingPropertyChange": a changed state is kept (none: only the
-    // draw mode goes to plain) and, with automatic tiling, the shapes follow.
-    void SetTilingProperty(const SpriteTilingProperty* property);
-    // Takes the sprite renderer's tiling state; true when it changed.
-    bool UpdateTilingFromSpriteRenderer();
-    bool IsTilingActive() const { return m_AutoTiling && m_SpriteTilingProperty.drawMode != 0; }
-    bool GetAutoTiling() const { return m_AutoTiling; }
+    void RegenerateTiledShapes() override { RecreateShapes(nullptr); }
     void SetAutoTiling(bool on);
-    const SpriteTilingProperty& GetSpriteTilingProperty() const { return m_SpriteTilingProperty; }
     // The outline the shapes are built from: the tiled and merged outline
     // while tiling is active, else the stored paths.
     void GetShapeOutline(Polygon2D& outline) const;
@@ -227,8 +245,6 @@ public:
     void SetPath(int index, const Vector2f* points, size_t count);
 
 private:
-    SpriteTilingProperty m_SpriteTilingProperty{};
-    bool m_AutoTiling;
     Polygon2D m_Points;
 };
 
