@@ -70,57 +70,15 @@ namespace Physics2D
     {
         if (count < 3 || count > b2::b2_maxPolygonVertices)
             return false;
-        b2::b2Vec2 ps[b2::b2_maxPolygonVertices];
-        int kept = 0;
-        for (int i = 0; i < count; ++i)
-        {
-            bool unique = true;
-            for (int j = 0; j < kept && unique; ++j)
-                unique = b2::b2DistanceSquared(points[i], ps[j]) >= kWeldDistanceSquared;
-            if (unique)
-                ps[kept++] = points[i];
-        }
-        if (kept < 3)
-            return false;
-        // Gift wrapping from the point with the largest x (ties: smaller y).
-        int i0 = 0;
-        for (int i = 1; i < kept; ++i)
-            if (ps[i].x > ps[i0].x || (ps[i].x == ps[i0].x && ps[i].y < ps[i0].y))
-                i0 = i;
-        int hull[b2::b2_maxPolygonVertices];
-        int m = 0;
-        int ih = i0;
-        for (;;)
-        {
-            if (m == kept)
-                return false;
-            hull[m] = ih;
-            int ie = 0;
-            for (int j = 1; j < kept; ++j)
-            {
-                if (ie == ih)
-                {
-                    ie = j;
-                    continue;
-                }
-                const b2::b2Vec2 r = ps[ie] - ps[hull[m]];
-                const b2::b2Vec2 v = ps[j] - ps[hull[m]];
-                const float c = b2::b2Cross(r, v);
-                if (c < 0.0f || (c == 0.0f && v.LengthSquared() > r.LengthSquared()))
-                    ie = j;
-            }
-            ++m;
-            ih = ie;
-            if (ie == i0)
-                break;
-        }
+        b2::b2Vec2 hull[b2::b2_maxPolygonVertices];
+        const int m = b2::b2ComputePolygonHull(points, count, hull);
         if (m < 3)
             return false;
         float twiceArea = 0.0f;
         for (int i = 0; i < m; ++i)
         {
-            const b2::b2Vec2& a = ps[hull[i]];
-            const b2::b2Vec2& b = ps[hull[(i + 1) % m]];
+            const b2::b2Vec2& a = hull[i];
+            const b2::b2Vec2& b = hull[(i + 1) % m];
             if (b2::b2DistanceSquared(a, b) <= kMinEdgeSquared)
                 return false;
             twiceArea += b2::b2Cross(a, b);

@@ -329,13 +329,10 @@ void b2PolygonShape::SetAsSegment(const b2Vec2& a, const b2Vec2& b)
     m_normals[1] = -m_normals[0];
 }
 
-void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
+int32_t b2ComputePolygonHull(const b2Vec2* points, int32_t count, b2Vec2 out[b2_maxPolygonVertices])
 {
     if (count < 3)
-    {
-        SetAsBox();
-        return;
-    }
+        return 0;
     const int32_t n = count < b2_maxPolygonVertices ? count : b2_maxPolygonVertices;
 
     b2Vec2 ps[b2_maxPolygonVertices];
@@ -355,10 +352,7 @@ void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
             ps[kept++] = points[i];
     }
     if (kept < 3)
-    {
-        SetAsBox();
-        return;
-    }
+        return 0;
 
     int32_t i0 = 0;
     for (int32_t i = 1; i < kept; ++i)
@@ -375,10 +369,7 @@ void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
     for (;;)
     {
         if (m == kept)
-        {
-            SetAsBox();
-            return;
-        }
+            return 0;
         hull[m] = ih;
         int32_t ie = 0;
         for (int32_t j = 1; j < kept; ++j)
@@ -399,10 +390,15 @@ void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
         if (ie == i0)
             break;
     }
-
-    b2Vec2 vs[b2_maxPolygonVertices];
     for (int32_t i = 0; i < m; ++i)
-        vs[i] = ps[hull[i]];
+        out[i] = ps[hull[i]];
+    return m;
+}
+
+void b2PolygonShape::Set(const b2Vec2* points, int32_t count)
+{
+    b2Vec2 vs[b2_maxPolygonVertices];
+    const int32_t m = b2ComputePolygonHull(points, count, vs);
     // All points on one line wrap to fewer than three vertices or to no
     // area at all: the centroid would divide by zero.
     const PolygonFan fan = m >= 3 ? ComputeFan(vs, m) : PolygonFan();

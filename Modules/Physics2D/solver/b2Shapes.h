@@ -96,6 +96,12 @@ public:
     bool m_hasVertex3 = false;
 };
 
+// The points of a polygon as the solver keeps them: of the first eight,
+// those within 0.0025 of an earlier one dropped, wrapped into their convex
+// hull (gift wrapping from the largest x, ties to the smaller y). The hull's
+// vertex count, 0 when fewer than three points remain or the wrap cannot close.
+int32_t b2ComputePolygonHull(const b2Vec2* points, int32_t count, b2Vec2 hull[b2_maxPolygonVertices]);
+
 class b2PolygonShape : public b2Shape
 {
 public:
