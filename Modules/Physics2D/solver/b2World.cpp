@@ -1,5 +1,7 @@
 #include "Modules/Physics2D/solver/b2World.h"
 
+#include "Modules/Physics2D/solver/b2Contact.h"
+#include "Modules/Physics2D/solver/b2Island.h"
 #include "Modules/Physics2D/solver/b2Settings.h"
 #include "Modules/Physics2D/solver/b2Task.h"
 
@@ -402,24 +404,119 @@ void b2World::SynchronizeFixtures(bool jobForm)
     task.Apply(&m_contactManager.m_broadPhase);
 }
 
-void b2World::SolveDiscrete(const b2TimeStep&, bool jobForm)
+void b2World::ClearIslandFlags()
+{
+    for (b2Body* b = m_bodyList; b; b = b->m_next)
+        b->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
+    for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
+        c->m_flags &= ~b2Contact::e_islandFlag;
+    for (b2Joint* j = m_jointList; j; j = j->m_next)
+        j->m_islandFlag = false;
+}
+
+void b2World::Propagate(b2Body* body, b2Island* island, b2Body** stack, int32_t* stackCount)
+{
+    // Only touching, enabled, non-sensor contacts with a dynamic body link
+    // bodies; kinematic and static pairs never do.
+    for (b2ContactEdge* ce = body->m_contactList; ce; ce = ce->next)
+    {
+        b2Contact* contact = ce->contact;
+        if (contact->m_flags & b2Contact::e_islandFlag)
+            continue;
+        if (!contact->IsEnabled() || !contact->IsTouching())
+            continue;
+        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+            continue;
+        if (contact->GetFixtureA()->GetBody()->m_type != b2_dynamicBody &&
+            contact->GetFixtureB()->GetBody()->m_type != b2_dynamicBody)
+            continue;
+        island->Add(contact);
+        contact->m_flags |= b2Contact::e_islandFlag;
+        b2Body* other = ce->other;
+        if (other->m_flags & b2Body::e_islandFlag)
+            continue;
+        stack[(*stackCount)++] = other;
+        other->m_flags |= b2Body::e_islandFlag;
+    }
+    for (b2JointEdge* je = body->m_jointList; je; je = je->next)
+    {
+        if (je->joint->m_islandFlag)
+            continue;
+        b2Body* other = je->other;
+        if (!other->IsActive())
+            continue;
+        island->Add(je->joint);
+        je->joint->m_islandFlag = true;
+        if (other->m_flags & b2Body::e_islandFlag)
+            continue;
+        stack[(*stackCount)++] = other;
+        other->m_flags |= b2Body::e_islandFlag;
+    }
+}
+
+void b2World::Solve(const b2TimeStep& step)
+{
+    const int32_t contactCapacity =
+        static_cast<int32_t>(m_contactManager.m_regularContacts.size() + m_contactManager.m_continuousContacts.size());
+    b2Island island(m_bodyCount, contactCapacity, m_jointCount, &m_stackAllocator, m_contactManager.m_contactListener,
+                    this);
+    m_discreteIslandCount = 0;
+    ClearIslandFlags();
+
+    b2Body** stack =
+        static_cast<b2Body**>(m_stackAllocator.Allocate(std::max(m_bodyCount, 1) * static_cast<int32_t>(sizeof(b2Body*))));
+    for (b2Body* seed : m_nonStaticBodies)
+    {
+        if ((seed->m_flags & b2Body::e_islandFlag) || !seed->IsAwake() || !seed->IsActive())
+            continue;
+        island.Clear();
+        int32_t stackCount = 0;
+        stack[stackCount++] = seed;
+        seed->m_flags |= b2Body::e_islandFlag;
+        while (stackCount > 0)
+        {
+            b2Body* b = stack[--stackCount];
+            island.Add(b);
+            if (b->m_type == b2_staticBody)
+                continue;
+            if (!b->IsAwake())
+                b->SetAwake();
+            Propagate(b, &island, stack, &stackCount);
+        }
+
+        island.PrepareIndices();
+        island.Solve(step, m_gravity, m_allowSleep);
+        ++m_discreteIslandCount;
+        m_lastIslandBodyCounts.push_back(island.m_bodyCount);
+
+        // Static bodies may join the next island as well.
+        for (int32_t i = 0; i < island.m_bodyCount; ++i)
+        {
+            b2Body* b = island.m_bodies[i];
+            b->m_islandIndex = -1;
+            if (b->m_type == b2_staticBody)
+                b->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
+        }
+    }
+    m_stackAllocator.Free(stack);
+}
+
+void b2World::SolveJob(const b2TimeStep& step) { Solve(step); }
+
+void b2World::SolveDiscrete(const b2TimeStep& step, bool jobForm)
 {
     m_stepRecord.ran[b2StepRecord::e_solveDiscrete] = true;
     m_stepRecord.jobForm[b2StepRecord::e_solveDiscrete] = jobForm;
-    // Until the island solver is in place every awake non-static body counts
-    // as solved: it gets the island flag (and loses the stay-asleep flag as
-    // a solve clears it), its proxies follow it and new pairs are sought.
-    m_discreteIslandCount = 0;
-    for (b2Body* body : m_staticBodies)
-        body->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
-    for (b2Body* body : m_nonStaticBodies)
-    {
-        body->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
-        if (body->IsAwake() && body->IsActive())
-            body->m_flags |= b2Body::e_islandFlag;
-    }
+    m_lastIslandBodyCounts.clear();
+    if (jobForm)
+        SolveJob(step);
+    else
+        Solve(step);
     SynchronizeFixtures(jobForm);
-    m_contactManager.FindNewContacts();
+    if (jobForm)
+        m_contactManager.FindNewContactsJob();
+    else
+        m_contactManager.FindNewContacts();
 }
 
 void b2World::ClearForces(bool jobForm)
@@ -447,9 +544,9 @@ void b2World::ClearForces(bool jobForm)
 
 void b2World::UpdateTriggerContacts(bool jobForm)
 {
-    // Sensor contacts are re-evaluated here once the pair classes exist.
     m_stepRecord.ran[b2StepRecord::e_updateTriggers] = true;
     m_stepRecord.jobForm[b2StepRecord::e_updateTriggers] = jobForm;
+    m_contactManager.UpdateTriggerContacts(jobForm);
 }
 
 void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterations)
@@ -461,7 +558,10 @@ void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterati
     {
         m_stepRecord.ran[b2StepRecord::e_findNewContacts] = true;
         m_stepRecord.jobForm[b2StepRecord::e_findNewContacts] = options.useMultithreading;
-        m_contactManager.FindNewContacts();
+        if (options.useMultithreading)
+            m_contactManager.FindNewContactsJob();
+        else
+            m_contactManager.FindNewContacts();
         m_flags &= ~e_newFixture;
     }
 
@@ -479,6 +579,7 @@ void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterati
     // Each phase picks its form when it starts.
     m_stepRecord.ran[b2StepRecord::e_collide] = true;
     m_stepRecord.jobForm[b2StepRecord::e_collide] = b2GetSolverSettings().jobOptions.useMultithreading;
+    m_contactManager.Collide(b2GetSolverSettings().jobOptions.useMultithreading);
 
     if (step.dt > 0.0f)
         SolveDiscrete(step, b2GetSolverSettings().jobOptions.useMultithreading);

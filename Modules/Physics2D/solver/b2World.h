@@ -13,6 +13,8 @@
 
 namespace b2
 {
+class b2Island;
+
 struct b2TimeStep
 {
     float dt = 0.0f;
@@ -121,6 +123,15 @@ public:
     // applied here.
     void SynchronizeFixtures(bool jobForm);
 
+    void SetAllowSleeping(bool allow) { m_allowSleep = allow; }
+    void SetWarmStarting(bool warmStarting) { m_warmStarting = warmStarting; }
+    int32_t GetDiscreteIslandCount() const { return m_discreteIslandCount; }
+    // Bodies of each island (serial form) or batch (job form) of the last
+    // solve, in solve order.
+    const dynamic_array<int32_t>& GetLastIslandBodyCounts() const { return m_lastIslandBodyCounts; }
+    // The cost of each job-form batch when it was closed.
+    const dynamic_array<int32_t>& GetLastBatchCosts() const { return m_lastBatchCosts; }
+
 private:
     friend class b2Body;
     friend class b2Fixture;
@@ -129,6 +140,12 @@ private:
     void RemoveFromBodyArray(b2Body* body, bool isStatic);
     void FlagContactsBetween(b2Body* bodyA, b2Body* bodyB);
     void SolveDiscrete(const b2TimeStep& step, bool jobForm);
+    void Solve(const b2TimeStep& step);
+    void SolveJob(const b2TimeStep& step);
+    void ClearIslandFlags();
+    // Adds the body's links that may join an island, pushing the bodies at
+    // their far ends.
+    void Propagate(b2Body* body, b2Island* island, b2Body** stack, int32_t* stackCount);
     void ClearForces(bool jobForm);
     void UpdateTriggerContacts(bool jobForm);
 
@@ -150,5 +167,7 @@ private:
     int32_t m_discreteIslandCount = 0;
     int32_t m_toiIslandCount = 0;
     b2StepRecord m_stepRecord;
+    dynamic_array<int32_t> m_lastIslandBodyCounts;
+    dynamic_array<int32_t> m_lastBatchCosts;
 };
 }

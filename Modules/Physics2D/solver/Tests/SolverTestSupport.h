@@ -74,15 +74,13 @@ struct TestOwner : b2::b2BodyOwner
     }
 };
 
-// A contact record standing in for a pair class.
-struct TestContact : b2::b2Contact
+// A contact of the pair's class, linked into the world as the pair search
+// would but waking nobody; touching set as given.
+struct TestContact
 {
-    TestContact(b2::b2Fixture* a, b2::b2Fixture* b) : b2::b2Contact(a, b, static_cast<int32_t>(sizeof(TestContact))) {}
-
-    static TestContact* Make(b2::b2World& world, b2::b2Fixture* a, b2::b2Fixture* b, bool touching)
+    static b2::b2Contact* Make(b2::b2World& world, b2::b2Fixture* a, b2::b2Fixture* b, bool touching)
     {
-        void* memory = world.GetBlockAllocator().Allocate(static_cast<int32_t>(sizeof(TestContact)));
-        TestContact* contact = new (memory) TestContact(a, b);
+        b2::b2Contact* contact = b2::b2Contact::Create(a, 0, b, 0, &world.GetBlockAllocator());
         contact->SetTouching(touching);
         world.GetContactManager().Link(contact);
         return contact;
