@@ -27,6 +27,7 @@ struct AssertCapture
 #include "Modules/Physics2D/solver/b2World.h"
 
 #include <new>
+#include <vector>
 
 namespace b2
 {
@@ -92,3 +93,55 @@ struct CountingListener : b2::b2ContactListener
     int endContacts = 0;
     void EndContact(b2::b2Contact*) override { ++endContacts; }
 };
+
+// Scenes the solver tests and benchmarks share.
+namespace b2
+{
+inline b2PolygonShape b2TestBox(float halfWidth, float halfHeight)
+{
+    const b2Vec2 points[] = {{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight},
+                             {-halfWidth, halfHeight}};
+    b2PolygonShape box;
+    box.Set(points, 4);
+    return box;
+}
+
+inline b2Body* b2AddTestBody(b2World& world, b2BodyType type, const b2Vec2& position, const b2Shape& shape,
+                             float friction = 0.6f)
+{
+    b2BodyDef def;
+    def.type = type;
+    def.position = position;
+    b2Body* body = world.CreateBody(&def);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = 1.0f;
+    fixture.friction = friction;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
+// A static ground whose top is at y = 0.
+inline b2Body* b2AddTestGround(b2World& world, float halfWidth = 40.0f)
+{
+    return b2AddTestBody(world, b2_staticBody, b2Vec2(0.0f, -0.5f), b2TestBox(halfWidth, 0.5f));
+}
+
+// Unit boxes in rows on the ground: rows at the bottom, one at the top.
+inline std::vector<b2Body*> b2AddTestPyramid(b2World& world, int rows)
+{
+    std::vector<b2Body*> boxes;
+    const b2PolygonShape box = b2TestBox(0.5f, 0.5f);
+    for (int row = 0; row < rows; ++row)
+    {
+        const int count = rows - row;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(count - 1)) * 1.0f;
+            const float y = 0.5f + static_cast<float>(row) * 1.0f;
+            boxes.push_back(b2AddTestBody(world, b2_dynamicBody, b2Vec2(x, y), box));
+        }
+    }
+    return boxes;
+}
+}
