@@ -43,6 +43,11 @@ struct b2BodyTestAccess
         body->m_sweep.a = angle;
     }
     static void MarkSolved(b2Body* body) { body->m_flags |= b2Body::e_islandFlag; }
+    static void PutToSleep(b2Body* body)
+    {
+        body->m_flags &= static_cast<uint16_t>(~b2Body::e_awakeFlag);
+        body->m_sleepTime = 0.0f;
+    }
 };
 }
 
