@@ -47,14 +47,49 @@ void b2Island::Add(b2Body* body)
     m_bodies[m_bodyCount++] = body;
 }
 
+void b2Island::StoreIslandIndices(b2Contact* contact)
+{
+    contact->m_islandIndexA = contact->GetFixtureA()->GetBody()->m_islandIndex;
+    contact->m_islandIndexB = contact->GetFixtureB()->GetBody()->m_islandIndex;
+}
+
+void b2Island::ReleaseIslandIndex(b2Body* body) { body->m_islandIndex = -1; }
+
+void b2Island::ClearAwake(b2Body* body) { body->m_flags &= static_cast<uint16_t>(~b2Body::e_awakeFlag); }
+
+void b2Island::StartSweep(b2Body* body)
+{
+    body->m_sweep.c0 = body->m_sweep.c;
+    body->m_sweep.a0 = body->m_sweep.a;
+}
+
+void b2Island::WriteBack(b2Body* body, const b2Position& position, const b2Velocity& velocity)
+{
+    if (body->m_type == b2_staticBody)
+        return;
+    body->m_sweep.c = position.c;
+    body->m_sweep.a = position.a;
+    body->m_linearVelocity = velocity.v;
+    body->m_angularVelocity = velocity.w;
+    body->m_xf.q.Set(body->m_sweep.a);
+    body->m_xf.p = body->m_sweep.c - b2Mul(body->m_xf.q, body->m_sweep.localCenter);
+}
+
+void b2Island::FillImpulse(const b2ContactVelocityConstraint& constraint, b2ContactImpulse* impulse)
+{
+    *impulse = b2ContactImpulse();
+    impulse->count = constraint.pointCount;
+    for (int32_t j = 0; j < constraint.pointCount; ++j)
+    {
+        impulse->normalImpulses[j] = constraint.points[j].normalImpulse;
+        impulse->tangentImpulses[j] = constraint.points[j].tangentImpulse;
+    }
+}
+
 void b2Island::PrepareIndices()
 {
     for (int32_t i = 0; i < m_contactCount; ++i)
-    {
-        b2Contact* contact = m_contacts[i];
-        contact->m_islandIndexA = contact->GetFixtureA()->GetBody()->m_islandIndex;
-        contact->m_islandIndexB = contact->GetFixtureB()->GetBody()->m_islandIndex;
-    }
+        StoreIslandIndices(m_contacts[i]);
     for (int32_t i = 0; i < m_jointCount; ++i)
     {
         b2Joint* joint = m_joints[i];
@@ -88,7 +123,7 @@ void b2Island::IntegratePosition(float h, b2Position* position, b2Velocity* velo
     position->a += h * velocity->w;
 }
 
-bool b2Island::UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved)
+bool b2Island::UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved, bool clearAwake)
 {
     const b2SolverSettings& settings = b2GetSolverSettings();
     const float linTolSqr = settings.linearSleepTolerance * settings.linearSleepTolerance;
@@ -111,14 +146,16 @@ bool b2Island::UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool p
             minSleepTime = std::min(minSleepTime, b->m_sleepTime);
         }
     }
-    if (count == 0 || minSleepTime < settings.timeToSleep || !positionSolved)
+    // A range of static bodies alone keeps the largest float and sleeps.
+    if (minSleepTime < settings.timeToSleep || !positionSolved)
         return false;
     for (int32_t i = 0; i < count; ++i)
     {
         b2Body* b = bodies[i];
         if (b->m_type == b2_staticBody)
             continue;
-        b->m_flags &= static_cast<uint16_t>(~b2Body::e_awakeFlag);
+        if (clearAwake)
+            ClearAwake(b);
         b->m_sleepTime = 0.0f;
         b->m_linearVelocity.SetZero();
         b->m_angularVelocity = 0.0f;
@@ -134,8 +171,7 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
     for (int32_t i = 0; i < m_bodyCount; ++i)
     {
         b2Body* b = m_bodies[i];
-        b->m_sweep.c0 = b->m_sweep.c;
-        b->m_sweep.a0 = b->m_sweep.a;
+        StartSweep(b);
         m_positions[i] = b2Position{b->m_sweep.c, b->m_sweep.a};
         m_velocities[i] = b2Velocity{b->m_linearVelocity, b->m_angularVelocity};
         IntegrateVelocity(b, gravity, h, &m_velocities[i]);
@@ -189,21 +225,11 @@ void b2Island::Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSl
     }
 
     for (int32_t i = 0; i < m_bodyCount; ++i)
-    {
-        b2Body* body = m_bodies[i];
-        if (body->m_type == b2_staticBody)
-            continue;
-        body->m_sweep.c = m_positions[i].c;
-        body->m_sweep.a = m_positions[i].a;
-        body->m_linearVelocity = m_velocities[i].v;
-        body->m_angularVelocity = m_velocities[i].w;
-        body->m_xf.q.Set(body->m_sweep.a);
-        body->m_xf.p = body->m_sweep.c - b2Mul(body->m_xf.q, body->m_sweep.localCenter);
-    }
+        WriteBack(m_bodies[i], m_positions[i], m_velocities[i]);
 
     Report(contactSolver.m_velocityConstraints);
 
-    if (allowSleep)
+    if (allowSleep && m_bodyCount > 0)
         UpdateSleep(m_bodies, m_bodyCount, h, m_positionSolved);
 }
 
@@ -213,14 +239,8 @@ void b2Island::Report(const b2ContactVelocityConstraint* constraints)
         return;
     for (int32_t i = 0; i < m_contactCount; ++i)
     {
-        const b2ContactVelocityConstraint& vc = constraints[i];
         b2ContactImpulse impulse;
-        impulse.count = vc.pointCount;
-        for (int32_t j = 0; j < vc.pointCount; ++j)
-        {
-            impulse.normalImpulses[j] = vc.points[j].normalImpulse;
-            impulse.tangentImpulses[j] = vc.points[j].tangentImpulse;
-        }
+        FillImpulse(constraints[i], &impulse);
         m_listener->PostSolve(m_contacts[i], &impulse);
     }
 }

@@ -45,8 +45,18 @@ public:
     // Moves a position by its velocity over h, with the translation and
     // rotation caps applied to the velocity.
     static void IntegratePosition(float h, b2Position* position, b2Velocity* velocity);
-    // The sleep rule over bodies; true when they went to sleep.
-    static bool UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved);
+    // The sleep rule over bodies: true when they rest long enough to sleep,
+    // which puts them at rest and, when asked, clears their awake flags.
+    static bool UpdateSleep(b2Body* const* bodies, int32_t count, float h, bool positionSolved,
+                            bool clearAwake = true);
+    static void ClearAwake(b2Body* body);
+    // The sweep starts where the body is.
+    static void StartSweep(b2Body* body);
+    // A non-static body takes the solved position and velocity.
+    static void WriteBack(b2Body* body, const b2Position& position, const b2Velocity& velocity);
+    static void FillImpulse(const b2ContactVelocityConstraint& constraint, b2ContactImpulse* impulse);
+    static void StoreIslandIndices(b2Contact* contact);
+    static void ReleaseIslandIndex(b2Body* body);
 
     b2StackAllocator* m_allocator;
     b2ContactListener* m_listener;

@@ -1,6 +1,7 @@
 #include "Modules/Physics2D/solver/b2World.h"
 
 #include "Modules/Physics2D/solver/b2Contact.h"
+#include "Modules/Physics2D/solver/b2DiscreteIsland.h"
 #include "Modules/Physics2D/solver/b2Island.h"
 #include "Modules/Physics2D/solver/b2Settings.h"
 #include "Modules/Physics2D/solver/b2Task.h"
@@ -414,7 +415,8 @@ void b2World::ClearIslandFlags()
         j->m_islandFlag = false;
 }
 
-void b2World::Propagate(b2Body* body, b2Island* island, b2Body** stack, int32_t* stackCount)
+template <class Island>
+void b2World::Propagate(b2Body* body, Island* island, b2Body** stack, int32_t* stackCount)
 {
     // Only touching, enabled, non-sensor contacts with a dynamic body link
     // bodies; kinematic and static pairs never do.
@@ -501,7 +503,202 @@ void b2World::Solve(const b2TimeStep& step)
     m_stackAllocator.Free(stack);
 }
 
-void b2World::SolveJob(const b2TimeStep& step) { Solve(step); }
+namespace
+{
+// The search's current batch: its part of each shared slice.
+struct b2BatchBuilder
+{
+    b2Body** bodies;
+    b2Contact** contacts;
+    b2Joint** joints;
+    int32_t bodyCount = 0;
+    int32_t contactCount = 0;
+    int32_t jointCount = 0;
+    void Add(b2Contact* contact) { contacts[contactCount++] = contact; }
+    void Add(b2Joint* joint) { joints[jointCount++] = joint; }
+};
+
+class b2ClearBodyIslandFlagsTask final : public b2RangedTask
+{
+public:
+    b2ClearBodyIslandFlagsTask(b2World* world, b2Body* const* bodies, int32_t count)
+        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_bodies(bodies),
+          m_count(count)
+    {
+    }
+    int32_t GetItemCount() const override { return m_count; }
+
+private:
+    void RunRange(int32_t, int32_t start, int32_t count) override
+    {
+        for (int32_t i = start; i < start + count; ++i)
+            b2World::ClearIslandFlag(m_bodies[i]);
+    }
+    b2Body* const* m_bodies;
+    int32_t m_count;
+};
+
+class b2ClearContactIslandFlagsTask final : public b2RangedTask
+{
+public:
+    b2ClearContactIslandFlagsTask(b2World* world, b2Contact* const* contacts, int32_t count)
+        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_contacts(contacts),
+          m_count(count)
+    {
+    }
+    int32_t GetItemCount() const override { return m_count; }
+
+private:
+    void RunRange(int32_t, int32_t start, int32_t count) override
+    {
+        for (int32_t i = start; i < start + count; ++i)
+            b2World::ClearIslandFlag(m_contacts[i]);
+    }
+    b2Contact* const* m_contacts;
+    int32_t m_count;
+};
+
+template <class T>
+T* TakeSlice(b2StackAllocator* allocator, int32_t count)
+{
+    const int32_t n = count > 0 ? count : 1;
+    return static_cast<T*>(allocator->Allocate(n * static_cast<int32_t>(sizeof(T))));
+}
+}
+
+void b2World::ClearIslandFlag(b2Body* body)
+{
+    body->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
+}
+
+void b2World::ClearIslandFlag(b2Contact* contact) { contact->m_flags &= ~b2Contact::e_islandFlag; }
+
+void b2World::SolveJob(const b2TimeStep& step)
+{
+    b2ContactManager& manager = m_contactManager;
+    {
+        b2ClearBodyIslandFlagsTask nonStatic(this, m_nonStaticBodies.data(), static_cast<int32_t>(m_nonStaticBodies.size()));
+        b2ClearBodyIslandFlagsTask statics(this, m_staticBodies.data(), static_cast<int32_t>(m_staticBodies.size()));
+        b2ClearContactIslandFlagsTask regular(this, manager.m_regularContacts.data(),
+                                              static_cast<int32_t>(manager.m_regularContacts.size()));
+        b2ClearContactIslandFlagsTask continuous(this, manager.m_continuousContacts.data(),
+                                                 static_cast<int32_t>(manager.m_continuousContacts.size()));
+        nonStatic.Run();
+        statics.Run();
+        regular.Run();
+        continuous.Run();
+        for (b2Joint* j = m_jointList; j; j = j->m_next)
+            j->m_islandFlag = false;
+        SyncFence(nonStatic.m_fence);
+        SyncFence(statics.m_fence);
+        SyncFence(regular.m_fence);
+        SyncFence(continuous.m_fence);
+    }
+
+    // The stack allocator is large; it lives on the heap for the solve.
+    b2StackAllocator* stackAllocator =
+        new (b2Alloc(static_cast<int32_t>(sizeof(b2StackAllocator)), kMemTempJobAlloc)) b2StackAllocator(kMemTempJobAlloc);
+    dynamic_array<b2DiscreteIsland*> batches(kMemTempJobAlloc);
+    m_discreteIslandCount = 0;
+    m_lastBatchCosts.clear();
+
+    const int32_t contactSlots =
+        static_cast<int32_t>(manager.m_regularContacts.size() + manager.m_continuousContacts.size());
+    const int32_t bodySlots = m_bodyCount + m_jointCount + contactSlots;
+    b2Body** bodies = TakeSlice<b2Body*>(stackAllocator, bodySlots);
+    b2Contact** contacts = TakeSlice<b2Contact*>(stackAllocator, contactSlots);
+    b2Joint** joints = TakeSlice<b2Joint*>(stackAllocator, m_jointCount);
+    b2Position* positions = TakeSlice<b2Position>(stackAllocator, bodySlots);
+    b2Velocity* velocities = TakeSlice<b2Velocity>(stackAllocator, bodySlots);
+    b2Body** stack = TakeSlice<b2Body*>(stackAllocator, m_bodyCount);
+
+    const b2JobOptions& options = b2GetSolverSettings().jobOptions;
+    int32_t bodyStart = 0, contactStart = 0, jointStart = 0;
+    b2BatchBuilder batch{bodies, contacts, joints};
+
+    auto batchCost = [&options](const b2BatchBuilder& b) {
+        return b.bodyCount * options.islandSolverBodyCostScale + b.contactCount * options.islandSolverContactCostScale +
+               b.jointCount * options.islandSolverJointCostScale;
+    };
+    auto closeBatch = [&]() {
+        void* memory = b2Alloc(static_cast<int32_t>(sizeof(b2DiscreteIsland)), kMemTempJobAlloc);
+        b2DiscreteIsland* island =
+            new (memory) b2DiscreteIsland(batch.bodyCount, batch.contactCount, batch.jointCount, batch.bodies,
+                                          batch.contacts, batch.joints, positions + bodyStart,
+                                          velocities + bodyStart, step, this);
+        m_lastBatchCosts.push_back(batchCost(batch));
+        m_lastIslandBodyCounts.push_back(batch.bodyCount);
+        island->Kick();
+        batches.push_back(island);
+        ++m_discreteIslandCount;
+        bodyStart += batch.bodyCount;
+        contactStart += batch.contactCount;
+        jointStart += batch.jointCount;
+        batch = b2BatchBuilder{bodies + bodyStart, contacts + contactStart, joints + jointStart};
+    };
+
+    for (b2Body* seed : m_nonStaticBodies)
+    {
+        if ((seed->m_flags & b2Body::e_islandFlag) || !seed->IsAwake() || !seed->IsActive())
+            continue;
+        int32_t stackCount = 0;
+        stack[stackCount++] = seed;
+        seed->m_flags |= b2Body::e_islandFlag;
+        while (stackCount > 0)
+        {
+            b2Body* b = stack[--stackCount];
+            if (b->m_type == b2_staticBody)
+            {
+                // Once per batch, however many of its groups reach it.
+                if (b->m_islandIndex == -1)
+                {
+                    b->m_islandIndex = batch.bodyCount;
+                    batch.bodies[batch.bodyCount++] = b;
+                }
+                continue;
+            }
+            b->m_islandIndex = batch.bodyCount;
+            batch.bodies[batch.bodyCount++] = b;
+            if (!b->IsAwake())
+                b->SetAwake();
+            Propagate(b, &batch, stack, &stackCount);
+        }
+        // Another group of this batch may reach the same static bodies.
+        for (int32_t i = 0; i < batch.bodyCount; ++i)
+        {
+            if (batch.bodies[i]->m_type == b2_staticBody)
+                batch.bodies[i]->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
+        }
+        if (batchCost(batch) >= options.islandSolverCostThreshold)
+            closeBatch();
+    }
+    if (batch.bodyCount > 0)
+        closeBatch();
+
+    stackAllocator->Free(stack);
+    for (b2DiscreteIsland* island : batches)
+        SyncFence(island->m_fence);
+    stackAllocator->Free(velocities);
+    stackAllocator->Free(positions);
+    stackAllocator->Free(joints);
+    stackAllocator->Free(contacts);
+    stackAllocator->Free(bodies);
+
+    b2ContactListener* listener = manager.m_contactListener;
+    for (b2DiscreteIsland* island : batches)
+    {
+        island->ApplySleep();
+        if (listener)
+        {
+            for (int32_t i = 0; i < island->m_contactCount; ++i)
+                listener->PostSolve(island->m_impulses[i].contact, &island->m_impulses[i].impulse);
+        }
+        island->~b2DiscreteIsland();
+        b2Free(island, kMemTempJobAlloc);
+    }
+    stackAllocator->~b2StackAllocator();
+    b2Free(stackAllocator, kMemTempJobAlloc);
+}
 
 void b2World::SolveDiscrete(const b2TimeStep& step, bool jobForm)
 {

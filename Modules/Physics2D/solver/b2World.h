@@ -122,8 +122,12 @@ public:
     // that carry the island flag: serially, or collected by jobs and then
     // applied here.
     void SynchronizeFixtures(bool jobForm);
+    // What the flag-clearing jobs of the job-form solve do per item.
+    static void ClearIslandFlag(b2Body* body);
+    static void ClearIslandFlag(b2Contact* contact);
 
     void SetAllowSleeping(bool allow) { m_allowSleep = allow; }
+    bool GetAllowSleeping() const { return m_allowSleep; }
     void SetWarmStarting(bool warmStarting) { m_warmStarting = warmStarting; }
     int32_t GetDiscreteIslandCount() const { return m_discreteIslandCount; }
     // Bodies of each island (serial form) or batch (job form) of the last
@@ -145,7 +149,8 @@ private:
     void ClearIslandFlags();
     // Adds the body's links that may join an island, pushing the bodies at
     // their far ends.
-    void Propagate(b2Body* body, b2Island* island, b2Body** stack, int32_t* stackCount);
+    template <class Island>
+    void Propagate(b2Body* body, Island* island, b2Body** stack, int32_t* stackCount);
     void ClearForces(bool jobForm);
     void UpdateTriggerContacts(bool jobForm);
 
