@@ -56,7 +56,6 @@ b2Vec2 RelativeVelocity(const b2Velocity& a, const b2Velocity& b, const b2Veloci
 bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t count, b2Position* positions,
                     float baumgarte, float tolerance, bool toi, int32_t toiIndexA, int32_t toiIndexB)
 {
-    const float maxCorrection = b2GetSolverSettings().maxLinearCorrection;
     float minSeparation = 0.0f;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -87,7 +86,7 @@ bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t coun
             const b2Vec2 rA = psm.point - cA;
             const b2Vec2 rB = psm.point - cB;
             minSeparation = std::min(minSeparation, psm.separation);
-            const float C = std::clamp(baumgarte * (psm.separation + b2_linearSlop), -maxCorrection, 0.0f);
+            const float C = b2ContactSolver::PositionCorrection(psm.separation, baumgarte);
             const float rnA = b2Cross(rA, normal);
             const float rnB = b2Cross(rB, normal);
             const float K = mA + mB + iA * rnA * rnA + iB * rnB * rnB;
@@ -105,6 +104,11 @@ bool SolvePositions(const b2ContactPositionConstraint* constraints, int32_t coun
     }
     return minSeparation >= tolerance;
 }
+}
+
+float b2ContactSolver::PositionCorrection(float separation, float baumgarte)
+{
+    return std::clamp(baumgarte * (separation + b2_linearSlop), -b2GetSolverSettings().maxLinearCorrection, 0.0f);
 }
 
 void b2PositionSolverManifold::Initialize(const b2ContactPositionConstraint* pc, const b2Transform& xfA,

@@ -111,6 +111,10 @@ public:
     // Moves only the bodies at the two island indices.
     bool SolveTOIPositionConstraints(int32_t toiIndexA, int32_t toiIndexB);
 
+    // The position correction of one point: the Baumgarte share of the
+    // penetration beyond the slop, capped at the largest correction.
+    static float PositionCorrection(float separation, float baumgarte);
+
     // The ranged pieces of the batch tasks: contacts [start, start + count).
     static void InitializeConstraints(const b2TimeStep& step, b2Contact* const* contacts, int32_t start, int32_t count,
                                       b2ContactPositionConstraint* positionConstraints,
