@@ -666,32 +666,26 @@ void b2WorldManifold::Initialize(const b2Manifold* manifold, const b2Transform& 
         break;
     }
     case b2Manifold::e_faceA:
-    {
-        normal = b2Mul(xfA.q, manifold->localNormal);
-        const b2Vec2 planePoint = b2Mul(xfA, manifold->localPoint);
-        for (int32_t i = 0; i < manifold->pointCount; ++i)
-        {
-            const b2Vec2 clipPoint = b2Mul(xfB, manifold->points[i].localPoint);
-            const b2Vec2 cA = clipPoint + (radiusA - b2Dot(clipPoint - planePoint, normal)) * normal;
-            const b2Vec2 cB = clipPoint - radiusB * normal;
-            points[i] = 0.5f * (cA + cB);
-            separations[i] = b2Dot(cB - cA, normal);
-        }
-        break;
-    }
     case b2Manifold::e_faceB:
     {
-        normal = b2Mul(xfB.q, manifold->localNormal);
-        const b2Vec2 planePoint = b2Mul(xfB, manifold->localPoint);
+        // The reference face's shape, then the one the points lie on.
+        const bool faceA = manifold->type == b2Manifold::e_faceA;
+        const b2Transform& xfRef = faceA ? xfA : xfB;
+        const b2Transform& xfInc = faceA ? xfB : xfA;
+        const float radiusRef = faceA ? radiusA : radiusB;
+        const float radiusInc = faceA ? radiusB : radiusA;
+        normal = b2Mul(xfRef.q, manifold->localNormal);
+        const b2Vec2 planePoint = b2Mul(xfRef, manifold->localPoint);
         for (int32_t i = 0; i < manifold->pointCount; ++i)
         {
-            const b2Vec2 clipPoint = b2Mul(xfA, manifold->points[i].localPoint);
-            const b2Vec2 cB = clipPoint + (radiusB - b2Dot(clipPoint - planePoint, normal)) * normal;
-            const b2Vec2 cA = clipPoint - radiusA * normal;
-            points[i] = 0.5f * (cA + cB);
-            separations[i] = b2Dot(cA - cB, normal);
+            const b2Vec2 clipPoint = b2Mul(xfInc, manifold->points[i].localPoint);
+            const b2Vec2 cRef = clipPoint + (radiusRef - b2Dot(clipPoint - planePoint, normal)) * normal;
+            const b2Vec2 cInc = clipPoint - radiusInc * normal;
+            points[i] = 0.5f * (cRef + cInc);
+            separations[i] = b2Dot(cInc - cRef, normal);
         }
-        normal = -normal;
+        if (!faceA)
+            normal = -normal; // from A to B
         break;
     }
     }

@@ -144,36 +144,40 @@ bool b2Contact::Reevaluate(const b2Manifold& old)
     return m_manifold.pointCount > 0;
 }
 
-void b2Contact::Update(b2ContactListener* listener)
+b2Contact::Evaluation b2Contact::Refresh(const b2Manifold& old)
 {
-    const b2Manifold oldManifold = m_manifold;
-    const bool wasTouching = IsTouching();
+    Evaluation e;
+    e.wasTouching = IsTouching();
     if ((m_flags & e_heldDisabledFlag) == 0)
         m_flags |= e_enabledFlag;
-
-    const bool sensor = m_fixtureA->IsSensor() || m_fixtureB->IsSensor();
-    bool touching;
-    if (sensor)
+    e.sensor = m_fixtureA->IsSensor() || m_fixtureB->IsSensor();
+    if (e.sensor)
     {
-        touching = b2TestOverlap(m_fixtureA->GetShape(), m_indexA, m_fixtureB->GetShape(), m_indexB,
-                                 m_fixtureA->GetBody()->GetTransform(), m_fixtureB->GetBody()->GetTransform());
+        e.touching = b2TestOverlap(m_fixtureA->GetShape(), m_indexA, m_fixtureB->GetShape(), m_indexB,
+                                   m_fixtureA->GetBody()->GetTransform(), m_fixtureB->GetBody()->GetTransform());
         m_manifold.pointCount = 0;
     }
     else
     {
-        touching = Reevaluate(oldManifold);
-        if (touching != wasTouching)
-            WakeBoth(this);
+        e.touching = Reevaluate(old);
     }
-    SetTouching(touching);
+    SetTouching(e.touching);
+    return e;
+}
 
+void b2Contact::Update(b2ContactListener* listener)
+{
+    const b2Manifold oldManifold = m_manifold;
+    const Evaluation e = Refresh(oldManifold);
+    if (!e.sensor && e.touching != e.wasTouching)
+        WakeBoth(this);
     if (listener == nullptr)
         return;
-    if (!wasTouching && touching)
+    if (!e.wasTouching && e.touching)
         listener->BeginContact(this);
-    if (wasTouching && !touching)
+    if (e.wasTouching && !e.touching)
         listener->EndContact(this);
-    if (!sensor && touching)
+    if (!e.sensor && e.touching)
         listener->PreSolve(this, &oldManifold);
 }
 
@@ -182,36 +186,19 @@ void b2Contact::UpdateDeferred(bool hasListener)
     m_previousManifold = m_manifold;
     m_previousRadiusA = m_radiusA;
     m_previousRadiusB = m_radiusB;
-    if ((m_flags & e_heldDisabledFlag) == 0)
-        m_flags |= e_enabledFlag;
-    const bool wasTouching = IsTouching();
-
-    const bool sensor = m_fixtureA->IsSensor() || m_fixtureB->IsSensor();
-    bool touching;
-    if (sensor)
-    {
-        touching = b2TestOverlap(m_fixtureA->GetShape(), m_indexA, m_fixtureB->GetShape(), m_indexB,
-                                 m_fixtureA->GetBody()->GetTransform(), m_fixtureB->GetBody()->GetTransform());
-        m_manifold.pointCount = 0;
-    }
-    else
-    {
-        touching = Reevaluate(m_previousManifold);
-        if (touching != wasTouching)
-            m_flags |= e_deferredWakeFlag;
-    }
-    SetTouching(touching);
-
+    const Evaluation e = Refresh(m_previousManifold);
+    if (!e.sensor && e.touching != e.wasTouching)
+        m_flags |= e_deferredWakeFlag;
     if (!hasListener)
         return;
-    if (touching)
+    if (e.touching)
     {
-        if (!wasTouching)
+        if (!e.wasTouching)
             m_flags |= e_deferredBeginFlag;
-        if (!sensor)
+        if (!e.sensor)
             m_flags |= e_deferredPreSolveFlag;
     }
-    else if (wasTouching)
+    else if (e.wasTouching)
     {
         m_flags |= e_deferredEndFlag;
     }

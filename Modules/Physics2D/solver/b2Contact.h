@@ -150,6 +150,15 @@ private:
     // Evaluates into the manifold, carrying impulses by feature id; true
     // when touching. old is the manifold before.
     bool Reevaluate(const b2Manifold& old);
+    struct Evaluation
+    {
+        bool sensor = false;
+        bool wasTouching = false;
+        bool touching = false;
+    };
+    // What both update forms share: enabling, evaluation or the sensors'
+    // overlap test, and the touching flag.
+    Evaluation Refresh(const b2Manifold& old);
 
     uint32_t m_flags = e_enabledFlag;
     b2Contact* m_prev = nullptr;

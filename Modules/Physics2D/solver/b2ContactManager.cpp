@@ -530,10 +530,7 @@ void b2ContactManager::Collide(bool jobForm)
     // once no job reads it.
     b2ContactsCollideTask regular(m_world, this, m_regularContacts);
     b2ContactsCollideTask continuous(m_world, this, m_continuousContacts);
-    regular.Run();
-    continuous.Run();
-    SyncFence(regular.m_fence);
-    SyncFence(continuous.m_fence);
+    b2RunTogether(regular, continuous);
     regular.Apply();
     continuous.Apply();
 }
@@ -553,10 +550,7 @@ void b2ContactManager::UpdateTriggerContacts(bool jobForm)
         return;
     b2UpdateTriggerContactsTask regular(m_world, m_regularContacts);
     b2UpdateTriggerContactsTask continuous(m_world, m_continuousContacts);
-    regular.Run();
-    continuous.Run();
-    SyncFence(regular.m_fence);
-    SyncFence(continuous.m_fence);
+    b2RunTogether(regular, continuous);
     regular.Apply(m_contactListener);
     continuous.Apply(m_contactListener);
 }

@@ -257,57 +257,37 @@ public:
 // The index preparation runs before the chain, on the calling thread's
 // schedule: contacts and joints store their bodies' island indices, then
 // the bodies' own indices are released for the next batch.
-class b2PrepareDiscreteIslandContactIndexTask final : public b2RangedTask
+class b2PrepareDiscreteIslandIndexTask final : public b2RangedTask
 {
 public:
-    b2PrepareDiscreteIslandContactIndexTask(b2World* world, b2DiscreteIsland* island)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_island(island)
+    using Prepare = void (*)(b2DiscreteIsland* island, int32_t index);
+    b2PrepareDiscreteIslandIndexTask(b2World* world, b2DiscreteIsland* island, int32_t count, bool waits,
+                                     Prepare prepare)
+        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, waits), m_island(island),
+          m_count(count), m_prepare(prepare)
     {
     }
-    int32_t GetItemCount() const override { return m_island->m_contactCount; }
+    int32_t GetItemCount() const override { return m_count; }
     void RunRange(int32_t, int32_t start, int32_t count) override
     {
         for (int32_t i = start; i < start + count; ++i)
-            b2Island::StoreIslandIndices(m_island->m_contacts[i]);
+            m_prepare(m_island, i);
     }
     b2DiscreteIsland* m_island;
+    int32_t m_count;
+    Prepare m_prepare;
 };
 
-class b2PrepareDiscreteIslandJointIndexTask final : public b2RangedTask
-{
-public:
-    b2PrepareDiscreteIslandJointIndexTask(b2World* world, b2DiscreteIsland* island)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_island(island)
-    {
-    }
-    int32_t GetItemCount() const override { return m_island->m_jointCount; }
-    void RunRange(int32_t, int32_t start, int32_t count) override
-    {
-        for (int32_t i = start; i < start + count; ++i)
-        {
-            b2Joint* joint = m_island->m_joints[i];
-            joint->m_indexA = joint->GetBodyA()->GetIslandIndex();
-            joint->m_indexB = joint->GetBodyB()->GetIslandIndex();
-        }
-    }
-    b2DiscreteIsland* m_island;
-};
+void PrepareContactIndex(b2DiscreteIsland* island, int32_t i) { b2Island::StoreIslandIndices(island->m_contacts[i]); }
 
-class b2PrepareDiscreteIslandBodyIndexTask final : public b2RangedTask
+void PrepareJointIndex(b2DiscreteIsland* island, int32_t i)
 {
-public:
-    b2PrepareDiscreteIslandBodyIndexTask(b2World* world, b2DiscreteIsland* island)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, true), m_island(island)
-    {
-    }
-    int32_t GetItemCount() const override { return m_island->m_bodyCount; }
-    void RunRange(int32_t, int32_t start, int32_t count) override
-    {
-        for (int32_t i = start; i < start + count; ++i)
-            b2Island::ReleaseIslandIndex(m_island->m_bodies[i]);
-    }
-    b2DiscreteIsland* m_island;
-};
+    b2Joint* joint = island->m_joints[i];
+    joint->m_indexA = joint->GetBodyA()->GetIslandIndex();
+    joint->m_indexB = joint->GetBodyB()->GetIslandIndex();
+}
+
+void PrepareBodyIndex(b2DiscreteIsland* island, int32_t i) { b2Island::ReleaseIslandIndex(island->m_bodies[i]); }
 
 template <class T>
 b2BatchTask* MakeTask(b2DiscreteIsland* island, b2World* world)
@@ -364,13 +344,10 @@ b2DiscreteIsland::~b2DiscreteIsland()
 
 void b2DiscreteIsland::Kick()
 {
-    b2PrepareDiscreteIslandContactIndexTask contactIndices(m_world, this);
-    b2PrepareDiscreteIslandJointIndexTask jointIndices(m_world, this);
-    contactIndices.Run();
-    jointIndices.Run();
-    SyncFence(contactIndices.m_fence);
-    SyncFence(jointIndices.m_fence);
-    b2PrepareDiscreteIslandBodyIndexTask bodyIndices(m_world, this);
+    b2PrepareDiscreteIslandIndexTask contactIndices(m_world, this, m_contactCount, false, &PrepareContactIndex);
+    b2PrepareDiscreteIslandIndexTask jointIndices(m_world, this, m_jointCount, false, &PrepareJointIndex);
+    b2RunTogether(contactIndices, jointIndices);
+    b2PrepareDiscreteIslandIndexTask bodyIndices(m_world, this, m_bodyCount, true, &PrepareBodyIndex);
     bodyIndices.Run();
 
     JobFence fence;

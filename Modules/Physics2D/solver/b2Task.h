@@ -90,6 +90,14 @@ private:
     bool m_waits;
 };
 
+// Starts every task, then waits for all of them.
+template <class... Tasks>
+void b2RunTogether(Tasks&... tasks)
+{
+    (tasks.Run(), ...);
+    (SyncFence(tasks.m_fence), ...);
+}
+
 class b2BatchTask
 {
 public:

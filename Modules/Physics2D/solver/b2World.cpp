@@ -518,11 +518,13 @@ struct b2BatchBuilder
     void Add(b2Joint* joint) { joints[jointCount++] = joint; }
 };
 
-class b2ClearBodyIslandFlagsTask final : public b2RangedTask
+// Clears the island flags of a body or contact array.
+template <class T>
+class b2ClearIslandFlagsTask final : public b2RangedTask
 {
 public:
-    b2ClearBodyIslandFlagsTask(b2World* world, b2Body* const* bodies, int32_t count)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_bodies(bodies),
+    b2ClearIslandFlagsTask(b2World* world, T* const* items, int32_t count)
+        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_items(items),
           m_count(count)
     {
     }
@@ -532,31 +534,13 @@ private:
     void RunRange(int32_t, int32_t start, int32_t count) override
     {
         for (int32_t i = start; i < start + count; ++i)
-            b2World::ClearIslandFlag(m_bodies[i]);
+            b2World::ClearIslandFlag(m_items[i]);
     }
-    b2Body* const* m_bodies;
+    T* const* m_items;
     int32_t m_count;
 };
-
-class b2ClearContactIslandFlagsTask final : public b2RangedTask
-{
-public:
-    b2ClearContactIslandFlagsTask(b2World* world, b2Contact* const* contacts, int32_t count)
-        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_contacts(contacts),
-          m_count(count)
-    {
-    }
-    int32_t GetItemCount() const override { return m_count; }
-
-private:
-    void RunRange(int32_t, int32_t start, int32_t count) override
-    {
-        for (int32_t i = start; i < start + count; ++i)
-            b2World::ClearIslandFlag(m_contacts[i]);
-    }
-    b2Contact* const* m_contacts;
-    int32_t m_count;
-};
+using b2ClearBodyIslandFlagsTask = b2ClearIslandFlagsTask<b2Body>;
+using b2ClearContactIslandFlagsTask = b2ClearIslandFlagsTask<b2Contact>;
 
 template <class T>
 T* TakeSlice(b2StackAllocator* allocator, int32_t count)
@@ -587,6 +571,7 @@ void b2World::SolveJob(const b2TimeStep& step)
         statics.Run();
         regular.Run();
         continuous.Run();
+        // The joints meanwhile, here.
         for (b2Joint* j = m_jointList; j; j = j->m_next)
             j->m_islandFlag = false;
         SyncFence(nonStatic.m_fence);
@@ -732,10 +717,7 @@ void b2World::ClearForces(bool jobForm)
     }
     b2ClearBodyForcesTask nonStatic(this, m_nonStaticBodies.data(), static_cast<int32_t>(m_nonStaticBodies.size()));
     b2ClearBodyForcesTask statics(this, m_staticBodies.data(), static_cast<int32_t>(m_staticBodies.size()));
-    nonStatic.Run();
-    statics.Run();
-    SyncFence(nonStatic.m_fence);
-    SyncFence(statics.m_fence);
+    b2RunTogether(nonStatic, statics);
     m_stepRecord.jobCount[phase] = nonStatic.m_jobCount + statics.m_jobCount;
 }
 

@@ -3,7 +3,6 @@
 #include "Modules/Physics2D/solver/Tests/SolverTestSupport.h"
 #include "Modules/Physics2D/solver/b2ContactClasses.h"
 #include "Modules/Physics2D/solver/b2Settings.h"
-#include "Runtime/Jobs/JobQueue.h"
 
 #include <algorithm>
 #include <memory>
@@ -351,9 +350,7 @@ TEST_F(SolverContacts, PartedFatBoxesEndTheContact)
 
 TEST_F(SolverContacts, JobFormReportsBeginThenPreSolveOnTheCallingThread)
 {
-    const bool ownsJobs = GetJobQueue() == nullptr;
-    if (ownsJobs)
-        CreateJobSystem();
+    b2TestJobSystem jobSystem;
     b2GetSolverSettings().jobOptions.useMultithreading = true;
     b2GetSolverSettings().jobOptions.collideContactsPerJob = 1;
     RecordingListener listener;
@@ -378,15 +375,11 @@ TEST_F(SolverContacts, JobFormReportsBeginThenPreSolveOnTheCallingThread)
     }
     world->SetContactListener(nullptr);
     world.reset();
-    if (ownsJobs)
-        DestroyJobSystem();
 }
 
 TEST_F(SolverContacts, ConsistencySortingCreatesContactsInProxyOrder)
 {
-    const bool ownsJobs = GetJobQueue() == nullptr;
-    if (ownsJobs)
-        CreateJobSystem();
+    b2TestJobSystem jobSystem;
     b2GetSolverSettings().jobOptions.useMultithreading = true;
     b2GetSolverSettings().jobOptions.useConsistencySorting = true;
     for (const int jobs : {1, 2, 8})
@@ -410,8 +403,6 @@ TEST_F(SolverContacts, ConsistencySortingCreatesContactsInProxyOrder)
         EXPECT_TRUE(std::is_sorted(created.begin(), created.end())) << jobs;
     }
     world.reset();
-    if (ownsJobs)
-        DestroyJobSystem();
 }
 
 TEST_F(SolverContacts, FilterReadingALayerMatrixRunsOnWorkers)
@@ -433,9 +424,7 @@ TEST_F(SolverContacts, FilterReadingALayerMatrixRunsOnWorkers)
             return ((layers[la] >> lb) & 1u) != 0;
         }
     } filter;
-    const bool ownsJobs = GetJobQueue() == nullptr;
-    if (ownsJobs)
-        CreateJobSystem();
+    b2TestJobSystem jobSystem;
     b2GetSolverSettings().jobOptions.useMultithreading = true;
     b2GetSolverSettings().jobOptions.collideContactsPerJob = 10;
     world->SetContactFilter(&filter);
@@ -451,6 +440,4 @@ TEST_F(SolverContacts, FilterReadingALayerMatrixRunsOnWorkers)
     EXPECT_EQ(Manager().m_contactCount, 0);
     world->SetContactFilter(nullptr);
     world.reset();
-    if (ownsJobs)
-        DestroyJobSystem();
 }

@@ -3,7 +3,6 @@
 #include "Modules/Physics2D/solver/Tests/SolverTestSupport.h"
 #include "Modules/Physics2D/solver/b2Island.h"
 #include "Modules/Physics2D/solver/b2Settings.h"
-#include "Runtime/Jobs/JobQueue.h"
 
 #include <memory>
 #include <vector>
@@ -17,18 +16,10 @@ constexpr float kSixtieth = 1.0f / 60.0f;
 class SolverIslands : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_ownsJobs = GetJobQueue() == nullptr;
-        if (m_ownsJobs)
-            CreateJobSystem();
-    }
     void TearDown() override
     {
         world.reset();
         b2GetSolverSettings() = b2SolverSettings();
-        if (m_ownsJobs)
-            DestroyJobSystem();
     }
     static void UseJobs(bool jobs) { b2GetSolverSettings().jobOptions.useMultithreading = jobs; }
     b2Body* Box(b2BodyType type, float x, float y, float halfWidth = 0.5f)
@@ -44,7 +35,7 @@ protected:
     std::unique_ptr<b2World> world = std::make_unique<b2World>(b2Vec2(0.0f, -10.0f));
 
 private:
-    bool m_ownsJobs = false;
+    b2TestJobSystem m_jobs;
 };
 
 struct PostSolveRecorder : b2ContactListener

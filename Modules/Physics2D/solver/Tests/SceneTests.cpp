@@ -2,7 +2,6 @@
 
 #include "Modules/Physics2D/solver/Tests/SolverTestSupport.h"
 #include "Modules/Physics2D/solver/b2Settings.h"
-#include "Runtime/Jobs/JobQueue.h"
 
 #include <cstring>
 #include <memory>
@@ -16,17 +15,9 @@ constexpr float kHz = 1.0f / 60.0f;
 class SolverScene : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_ownsJobs = GetJobQueue() == nullptr;
-        if (m_ownsJobs)
-            CreateJobSystem();
-    }
     void TearDown() override
     {
         b2GetSolverSettings() = b2SolverSettings();
-        if (m_ownsJobs)
-            DestroyJobSystem();
     }
     static void UseJobs(bool jobs, bool sorting = true)
     {
@@ -35,7 +26,7 @@ protected:
     }
 
 private:
-    bool m_ownsJobs = false;
+    b2TestJobSystem m_jobs;
 };
 
 struct BodyPose

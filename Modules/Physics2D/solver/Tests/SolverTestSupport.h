@@ -25,6 +25,7 @@ struct AssertCapture
 };
 
 #include "Modules/Physics2D/solver/b2World.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 #include <new>
 #include <vector>
@@ -97,6 +98,24 @@ struct CountingListener : b2::b2ContactListener
 {
     int endContacts = 0;
     void EndContact(b2::b2Contact*) override { ++endContacts; }
+};
+
+// A job system while it lives, unless one runs already.
+struct b2TestJobSystem
+{
+    bool owns = GetJobQueue() == nullptr;
+    b2TestJobSystem()
+    {
+        if (owns)
+            CreateJobSystem();
+    }
+    ~b2TestJobSystem()
+    {
+        if (owns)
+            DestroyJobSystem();
+    }
+    b2TestJobSystem(const b2TestJobSystem&) = delete;
+    b2TestJobSystem& operator=(const b2TestJobSystem&) = delete;
 };
 
 // Scenes the solver tests and benchmarks share.
