@@ -441,3 +441,54 @@ TEST_F(SolverContacts, FilterReadingALayerMatrixRunsOnWorkers)
     world->SetContactFilter(nullptr);
     world.reset();
 }
+
+TEST_F(SolverContacts, TriggersUpdateAtTheEndOfEveryStepInBothForms)
+{
+    b2TestJobSystem jobSystem;
+    for (const bool jobs : {false, true})
+    {
+        b2GetSolverSettings().jobOptions.useMultithreading = jobs;
+        world = std::make_unique<b2World>(b2Vec2(0, 0));
+        RecordingListener listener;
+        world->SetContactListener(&listener);
+        FixtureSpec zone = Spec(b2_staticBody, b2Vec2(), false, true);
+        Add(zone);
+        b2Fixture* visitor = Add(Spec(b2_dynamicBody, b2Vec2(3.0f, 0)));
+        world->Step(kStep, 8, 3);
+        EXPECT_EQ(Manager().m_contactCount, 0);
+
+        // Moved in between steps: the step's pair search makes the contact
+        // and its trigger phase reports it; a step of length zero adds none.
+        visitor->GetBody()->SetTransform(b2Vec2(0.5f, 0), 0.0f);
+        world->Step(kStep, 8, 3);
+        world->Step(0.0f, 8, 3);
+        EXPECT_EQ(listener.calls, (std::vector<std::string>{"begin"})) << jobs;
+
+        // The trigger phase runs whatever the step's length.
+        visitor->GetBody()->SetTransform(b2Vec2(1.2f, 0), 0.0f); // fat boxes still overlap
+        world->Step(0.0f, 8, 3);
+        EXPECT_EQ(listener.Count("end"), 1) << jobs;
+        EXPECT_EQ(listener.Count("presolve"), 0) << jobs;
+        world->SetContactListener(nullptr);
+    }
+    world.reset();
+}
+
+TEST_F(SolverContacts, DestroyAllContactsEndsTheTouchingOnes)
+{
+    RecordingListener listener;
+    world->SetContactListener(&listener);
+    Add(Spec(b2_staticBody, b2Vec2()));
+    Add(Spec(b2_dynamicBody, b2Vec2(0, 0.95f)));
+    Add(Spec(b2_dynamicBody, b2Vec2(5, 0)));
+    Add(Spec(b2_dynamicBody, b2Vec2(5, 1.05f))); // fat boxes overlap, shapes apart
+    world->Step(kStep, 8, 3);
+    ASSERT_EQ(Manager().m_contactCount, 2);
+    Manager().DestroyAllContacts();
+    EXPECT_EQ(Manager().m_contactCount, 0);
+    EXPECT_EQ(Manager().m_contactList, nullptr);
+    EXPECT_EQ(Manager().m_regularContacts.size(), 0u);
+    EXPECT_EQ(listener.Count("end"), 1);
+    EXPECT_EQ(Manager().m_broadPhase.GetMoveBuffer().size(), 0u);
+    world->SetContactListener(nullptr);
+}

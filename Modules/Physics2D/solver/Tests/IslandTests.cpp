@@ -333,3 +333,27 @@ TEST_F(SolverIslands, WarmStartingOffOrTheFirstStepStartsFromZero)
     world->Step(kSixtieth, 8, 3);
     EXPECT_FLOAT_EQ(world->GetLastStepRecord().step.dtRatio, 1.0f);
 }
+
+TEST_F(SolverIslands, TimeOfImpactCorrectionMovesOnlyTheImpactBodies)
+{
+    world->SetGravity(b2Vec2(0, 0));
+    b2Body* lower = Box(b2_dynamicBody, 0.0f, 0.0f);
+    b2Body* upper = Box(b2_dynamicBody, 0.0f, 0.8f);
+    b2Contact* contact = TestContact::Make(*world, lower->GetFixtureList(), upper->GetFixtureList(), false);
+    contact->Update(nullptr);
+    ASSERT_GT(contact->GetManifold()->pointCount, 0);
+    const struct
+    {
+        int32_t toiA, toiB;
+        bool lowerMoves, upperMoves;
+    } cases[] = {{0, 1, true, true}, {1, 7, false, true}, {5, 7, false, false}};
+    for (const auto& c : cases)
+    {
+        SolverRig rig;
+        std::unique_ptr<b2ContactSolver> solver = rig.Build(contact, Step60());
+        const b2Position before[2] = {rig.positions[0], rig.positions[1]};
+        solver->SolveTOIPositionConstraints(c.toiA, c.toiB);
+        EXPECT_EQ(!(rig.positions[0].c == before[0].c), c.lowerMoves) << c.toiA << "," << c.toiB;
+        EXPECT_EQ(!(rig.positions[1].c == before[1].c), c.upperMoves) << c.toiA << "," << c.toiB;
+    }
+}
