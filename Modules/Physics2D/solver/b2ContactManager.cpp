@@ -128,6 +128,8 @@ public:
     }
     int32_t GetItemCount() const override { return static_cast<int32_t>(m_moves.size()); }
     b2JobLists<b2NewContact>& GetCandidates() { return m_candidates; }
+    // Distinct pairs each job found, before the filters.
+    int32_t m_pairCounts[b2_maxJobsPerTask] = {};
 
 private:
     void RunRange(int32_t jobIndex, int32_t start, int32_t count) override;
@@ -158,6 +160,7 @@ void b2FindNewContactsTask::RunRange(int32_t jobIndex, int32_t start, int32_t co
     {
         if (i > 0 && pairs[i].proxyIdA == pairs[i - 1].proxyIdA && pairs[i].proxyIdB == pairs[i - 1].proxyIdB)
             continue;
+        ++m_pairCounts[jobIndex];
         b2FixtureProxy* proxyA = static_cast<b2FixtureProxy*>(broadPhase.GetUserData(pairs[i].proxyIdA));
         b2FixtureProxy* proxyB = static_cast<b2FixtureProxy*>(broadPhase.GetUserData(pairs[i].proxyIdB));
         if (m_manager->MayCollide(proxyA, proxyB))
@@ -337,9 +340,12 @@ void b2ContactManager::FindNewContactsJob()
 
     b2JobLists<b2NewContact>& lists = task.GetCandidates();
     int32_t candidates = 0;
+    m_lastPairCount = 0;
     for (int32_t j = 0; j < task.m_jobCount; ++j)
+    {
         candidates += static_cast<int32_t>(lists[static_cast<size_t>(j)].size());
-    m_lastPairCount = candidates;
+        m_lastPairCount += task.m_pairCounts[j];
+    }
 
     if (b2GetSolverSettings().jobOptions.useConsistencySorting)
     {

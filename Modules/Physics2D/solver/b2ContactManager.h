@@ -55,7 +55,8 @@ public:
     b2World* m_world = nullptr;
     dynamic_array<b2Contact*> m_regularContacts;
     dynamic_array<b2Contact*> m_continuousContacts;
-    // Pairs found by the last search (before the filters).
+    // Pairs found by the last search (before the filters; in the job form
+    // summed over the jobs, so a pair two jobs found counts twice).
     int32_t m_lastPairCount = 0;
     // Jobs of the last job-form pair search.
     int32_t m_lastFindJobCount = 0;

@@ -365,7 +365,10 @@ void b2DiscreteIsland::ApplySleep()
         if (!range.sleeps)
             continue;
         for (int32_t i = range.start; i < range.start + range.count; ++i)
-            b2Island::ClearAwake(m_bodies[i]);
+        {
+            if (m_bodies[i]->GetType() != b2_staticBody)
+                b2Island::ClearAwake(m_bodies[i]);
+        }
     }
 }
 }
