@@ -66,6 +66,50 @@ TEST_F(SolverScene, DroppedBoxComesToRestOnTheGroundAndSleeps)
     }
 }
 
+TEST_F(SolverScene, ContactsDisabledInPreSolveAreLeftOutOfTheSolve)
+{
+    struct Disabler : b2ContactListener
+    {
+        bool disable = false;
+        void PreSolve(b2Contact* contact, const b2Manifold*) override
+        {
+            if (disable)
+                contact->SetEnabled(false);
+        }
+    };
+    const struct
+    {
+        bool jobs;
+        bool bullet;
+        bool disable;
+        bool rests;
+    } cases[] = {{false, false, false, true}, {false, true, false, true}, {true, true, false, true},
+                 {false, false, true, false}, {true, false, true, false}};
+    for (const auto& c : cases)
+    {
+        UseJobs(c.jobs);
+        b2World world(b2Vec2(0.0f, -10.0f));
+        Disabler listener;
+        listener.disable = c.disable;
+        world.SetContactListener(&listener);
+        b2AddTestGround(world);
+        b2BodyDef def;
+        def.type = b2_dynamicBody;
+        def.position = b2Vec2(0.0f, 0.5f);
+        def.bullet = c.bullet; // its ground contact lives in the continuous array
+        b2Body* box = world.CreateBody(&def);
+        const b2PolygonShape shape = b2TestBox(0.5f, 0.5f);
+        b2FixtureDef fixture;
+        fixture.shape = &shape;
+        fixture.density = 1.0f;
+        box->CreateFixture(&fixture);
+        for (int i = 0; i < 30; ++i)
+            world.Step(kHz, 8, 3);
+        EXPECT_EQ(box->GetPosition().y > 0.4f, c.rests) << c.jobs << c.bullet << c.disable;
+        world.SetContactListener(nullptr);
+    }
+}
+
 TEST_F(SolverScene, PyramidOfTenRowsStands)
 {
     b2World world(b2Vec2(0.0f, -10.0f));
