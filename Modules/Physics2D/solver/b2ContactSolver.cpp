@@ -209,11 +209,8 @@ b2ContactSolver::b2ContactSolver(const b2ContactSolverDef* def)
     : m_step(def->step), m_positions(def->positions), m_velocities(def->velocities), m_allocator(def->allocator),
       m_contacts(def->contacts), m_count(def->count)
 {
-    const int32_t count = m_count > 0 ? m_count : 1;
-    m_positionConstraints = static_cast<b2ContactPositionConstraint*>(
-        m_allocator->Allocate(count * static_cast<int32_t>(sizeof(b2ContactPositionConstraint))));
-    m_velocityConstraints = static_cast<b2ContactVelocityConstraint*>(
-        m_allocator->Allocate(count * static_cast<int32_t>(sizeof(b2ContactVelocityConstraint))));
+    m_positionConstraints = b2StackAllocate<b2ContactPositionConstraint>(m_allocator, m_count);
+    m_velocityConstraints = b2StackAllocate<b2ContactVelocityConstraint>(m_allocator, m_count);
     InitializeConstraints(m_step, m_contacts, 0, m_count, m_positionConstraints, m_velocityConstraints);
 }
 

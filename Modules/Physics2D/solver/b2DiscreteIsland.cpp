@@ -304,13 +304,9 @@ b2DiscreteIsland::b2DiscreteIsland(int32_t bodyCount, int32_t contactCount, int3
       m_contactCount(contactCount), m_allocator(kMemTempJobAlloc), m_world(world),
       m_dispatcher(0, JobBatchDispatcher::kNoLimit), m_allowSleep(world->GetAllowSleeping())
 {
-    const int32_t slots = contactCount > 0 ? contactCount : 1;
-    m_positionConstraints = static_cast<b2ContactPositionConstraint*>(
-        m_allocator.Allocate(slots * static_cast<int32_t>(sizeof(b2ContactPositionConstraint))));
-    m_velocityConstraints = static_cast<b2ContactVelocityConstraint*>(
-        m_allocator.Allocate(slots * static_cast<int32_t>(sizeof(b2ContactVelocityConstraint))));
-    m_impulses = static_cast<b2ContactImpulseRecord*>(
-        m_allocator.Allocate(slots * static_cast<int32_t>(sizeof(b2ContactImpulseRecord))));
+    m_positionConstraints = b2StackAllocate<b2ContactPositionConstraint>(&m_allocator, contactCount);
+    m_velocityConstraints = b2StackAllocate<b2ContactVelocityConstraint>(&m_allocator, contactCount);
+    m_impulses = b2StackAllocate<b2ContactImpulseRecord>(&m_allocator, contactCount);
 
     // In the order of the chain.
     m_tasks[0] = MakeTask<b2SolveDiscreteIslandVelocitiesTask>(this, world);

@@ -10,26 +10,16 @@
 
 namespace b2
 {
-namespace
-{
-template <class T>
-T* Take(b2StackAllocator* allocator, int32_t count)
-{
-    const int32_t n = count > 0 ? count : 1;
-    return static_cast<T*>(allocator->Allocate(n * static_cast<int32_t>(sizeof(T))));
-}
-}
-
 b2Island::b2Island(int32_t bodyCapacity, int32_t contactCapacity, int32_t jointCapacity, b2StackAllocator* allocator,
                    b2ContactListener* listener, b2World* world)
     : m_allocator(allocator), m_listener(listener), m_world(world), m_bodyCapacity(bodyCapacity),
       m_contactCapacity(contactCapacity), m_jointCapacity(jointCapacity)
 {
-    m_bodies = Take<b2Body*>(allocator, bodyCapacity);
-    m_contacts = Take<b2Contact*>(allocator, contactCapacity);
-    m_joints = Take<b2Joint*>(allocator, jointCapacity);
-    m_velocities = Take<b2Velocity>(allocator, bodyCapacity);
-    m_positions = Take<b2Position>(allocator, bodyCapacity);
+    m_bodies = b2StackAllocate<b2Body*>(allocator, bodyCapacity);
+    m_contacts = b2StackAllocate<b2Contact*>(allocator, contactCapacity);
+    m_joints = b2StackAllocate<b2Joint*>(allocator, jointCapacity);
+    m_velocities = b2StackAllocate<b2Velocity>(allocator, bodyCapacity);
+    m_positions = b2StackAllocate<b2Position>(allocator, bodyCapacity);
 }
 
 b2Island::~b2Island()

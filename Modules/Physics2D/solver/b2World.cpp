@@ -465,8 +465,7 @@ void b2World::Solve(const b2TimeStep& step)
     m_discreteIslandCount = 0;
     ClearIslandFlags();
 
-    b2Body** stack =
-        static_cast<b2Body**>(m_stackAllocator.Allocate(std::max(m_bodyCount, 1) * static_cast<int32_t>(sizeof(b2Body*))));
+    b2Body** stack = b2StackAllocate<b2Body*>(&m_stackAllocator, m_bodyCount);
     for (b2Body* seed : m_nonStaticBodies)
     {
         if ((seed->m_flags & b2Body::e_islandFlag) || !seed->IsAwake() || !seed->IsActive())
@@ -542,12 +541,6 @@ private:
 using b2ClearBodyIslandFlagsTask = b2ClearIslandFlagsTask<b2Body>;
 using b2ClearContactIslandFlagsTask = b2ClearIslandFlagsTask<b2Contact>;
 
-template <class T>
-T* TakeSlice(b2StackAllocator* allocator, int32_t count)
-{
-    const int32_t n = count > 0 ? count : 1;
-    return static_cast<T*>(allocator->Allocate(n * static_cast<int32_t>(sizeof(T))));
-}
 }
 
 void b2World::ClearIslandFlag(b2Body* body)
@@ -590,12 +583,12 @@ void b2World::SolveJob(const b2TimeStep& step)
     const int32_t contactSlots =
         static_cast<int32_t>(manager.m_regularContacts.size() + manager.m_continuousContacts.size());
     const int32_t bodySlots = m_bodyCount + m_jointCount + contactSlots;
-    b2Body** bodies = TakeSlice<b2Body*>(stackAllocator, bodySlots);
-    b2Contact** contacts = TakeSlice<b2Contact*>(stackAllocator, contactSlots);
-    b2Joint** joints = TakeSlice<b2Joint*>(stackAllocator, m_jointCount);
-    b2Position* positions = TakeSlice<b2Position>(stackAllocator, bodySlots);
-    b2Velocity* velocities = TakeSlice<b2Velocity>(stackAllocator, bodySlots);
-    b2Body** stack = TakeSlice<b2Body*>(stackAllocator, m_bodyCount);
+    b2Body** bodies = b2StackAllocate<b2Body*>(stackAllocator, bodySlots);
+    b2Contact** contacts = b2StackAllocate<b2Contact*>(stackAllocator, contactSlots);
+    b2Joint** joints = b2StackAllocate<b2Joint*>(stackAllocator, m_jointCount);
+    b2Position* positions = b2StackAllocate<b2Position>(stackAllocator, bodySlots);
+    b2Velocity* velocities = b2StackAllocate<b2Velocity>(stackAllocator, bodySlots);
+    b2Body** stack = b2StackAllocate<b2Body*>(stackAllocator, m_bodyCount);
 
     const b2JobOptions& options = b2GetSolverSettings().jobOptions;
     int32_t bodyStart = 0, contactStart = 0, jointStart = 0;
