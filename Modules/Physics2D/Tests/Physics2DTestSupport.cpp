@@ -24,6 +24,8 @@ TestRigidbody::TestRigidbody(PhysicsSceneData2D& scene, Transform& transform, Ri
     def.position = b2::b2Vec2(position.x, position.y);
     def.angle = GetZAngle(rotation);
     def.awake = awake;
+    // The manager's tests move bodies by their velocities alone.
+    def.gravityScale = 0.0f;
     m_Body = scene.GetWorld()->CreateBody(&def);
     m_Pose.current = m_Pose.previous = m_Pose.interpolated = Pose2D{position, rotation};
 }

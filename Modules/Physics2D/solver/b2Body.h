@@ -100,6 +100,8 @@ public:
     b2Fixture* GetNext() const { return m_next; }
     bool IsSensor() const { return m_isSensor; }
     float GetDensity() const { return m_density; }
+    float GetFriction() const { return m_friction; }
+    float GetRestitution() const { return m_restitution; }
     const b2Filter& GetFilterData() const { return m_filter; }
     void* GetUserData() const { return m_userData; }
     const b2MassData& GetMassData() const { return m_massData; }
@@ -189,6 +191,8 @@ public:
     void ApplyForceToCenter(const b2Vec2& force) { m_force += force; }
     void ApplyTorque(float torque) { m_torque += torque; }
     uint16_t GetFlags() const { return m_flags; }
+    int32_t GetIslandIndex() const { return m_islandIndex; }
+    float GetSleepTime() const { return m_sleepTime; }
     int32_t GetArrayPosition() const { return m_arrayPosition; }
     b2Fixture* GetFixtureList() const { return m_fixtureList; }
     int32_t GetFixtureCount() const { return m_fixtureCount; }
@@ -205,6 +209,8 @@ private:
     friend class b2World;
     friend class b2ContactManager;
     friend class b2Fixture;
+    friend class b2Island;
+    friend class b2DiscreteIsland;
     // Lets tests place a body's pose and sweep as a solve would.
     friend struct b2BodyTestAccess;
 

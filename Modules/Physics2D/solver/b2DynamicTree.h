@@ -188,6 +188,9 @@ public:
     int32_t GetProxyCount() const { return m_proxyCount; }
     const b2DynamicTree& GetTree() const { return m_tree; }
     const dynamic_array<int32_t>& GetMoveBuffer() const { return m_moveBuffer; }
+    // The job form of the pair search reads the buffer itself and empties it
+    // after its serial pass.
+    void ClearMoveBuffer() { m_moveBuffer.clear(); }
 
     // The candidate pairs of every moved proxy, sorted and without
     // duplicates; empties the move buffer.

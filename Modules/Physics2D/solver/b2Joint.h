@@ -10,6 +10,7 @@ namespace b2
 class b2BlockAllocator;
 class b2Body;
 class b2Joint;
+struct b2SolverData;
 
 struct b2JointEdge
 {
@@ -40,6 +41,19 @@ public:
     b2Joint* GetNext() const { return m_next; }
     bool GetCollideConnected() const { return m_collideConnected; }
     void* GetUserData() const { return m_userData; }
+
+    // What the island solve asks of every joint; the joint types override
+    // them. The base holds its bodies with no constraint.
+    virtual void InitVelocityConstraints(const b2SolverData&) {}
+    virtual void SolveVelocityConstraints(const b2SolverData&) {}
+    // True when within tolerance.
+    virtual bool SolvePositionConstraints(const b2SolverData&) { return true; }
+
+    // Island membership, valid inside one solve: the flag and the island
+    // indices of both bodies.
+    bool m_islandFlag = false;
+    int32_t m_indexA = -1;
+    int32_t m_indexB = -1;
 
     using CreateFunction = b2Joint* (*)(const b2JointDef* def, b2BlockAllocator* allocator);
     using DestroyFunction = void (*)(b2Joint* joint, b2BlockAllocator* allocator);

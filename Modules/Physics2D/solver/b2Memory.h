@@ -97,6 +97,16 @@ private:
     MemLabelId m_label;
 };
 
+// count items of T (at least one) from a stack allocator, the block rounded
+// up to 16 bytes so that the next block is aligned for any solver type.
+template <class T>
+T* b2StackAllocate(b2StackAllocator* allocator, int32_t count)
+{
+    const int32_t n = count > 0 ? count : 1;
+    const int32_t bytes = (n * static_cast<int32_t>(sizeof(T)) + 15) & ~15;
+    return static_cast<T*>(allocator->Allocate(bytes));
+}
+
 // An int32 stack with 256 inline entries; beyond them it moves to heap
 // blocks of twice the size under its label, freed when it goes.
 class b2GrowableStack

@@ -55,6 +55,12 @@ void b2BatchTask::SingleJobFunction(void* task) { static_cast<b2BatchTask*>(task
 
 JobFence b2BatchTask::ScheduleSingle(const JobFence& dependency)
 {
+    if (GetJobQueue() == nullptr)
+    {
+        // Without a job system the chain runs here, in order.
+        Execute();
+        return dependency;
+    }
     m_dispatcher->ScheduleJobDepends(m_fence, &SingleJobFunction, this, dependency);
     return m_fence;
 }
@@ -75,6 +81,12 @@ JobFence b2BatchRangedTask::Schedule(const JobFence& dependency)
     if (count <= 0)
         return dependency;
     PlanJobs(count, WorkerCount());
+    if (GetJobQueue() == nullptr)
+    {
+        for (int32_t i = 0; i < m_jobCount; ++i)
+            JobFunction(this, static_cast<unsigned>(i));
+        return dependency;
+    }
     m_dispatcher->ScheduleJobForEachDepends(m_fence, &JobFunction, this, m_jobCount, nullptr, dependency);
     return m_fence;
 }

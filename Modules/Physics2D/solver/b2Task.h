@@ -11,7 +11,11 @@
 #include "Runtime/Jobs/BlockRangeJob.h"
 #include "Runtime/Jobs/JobQueue.h"
 
+#include "Runtime/Utilities/DynamicArray.h"
+
+#include <array>
 #include <cstdint>
+#include <utility>
 
 class JobBatchDispatcher;
 
@@ -21,6 +25,22 @@ class b2World;
 class b2DiscreteIsland;
 
 inline constexpr int32_t b2_maxJobsPerTask = 16;
+
+// One list per job of a task, under the jobs' label.
+template <class T>
+using b2JobLists = std::array<dynamic_array<T>, b2_maxJobsPerTask>;
+
+template <class T, size_t... I>
+b2JobLists<T> b2MakeJobListsOf(std::index_sequence<I...>)
+{
+    return {((void)I, dynamic_array<T>(kMemTempJobAlloc))...};
+}
+
+template <class T>
+b2JobLists<T> b2MakeJobLists()
+{
+    return b2MakeJobListsOf<T>(std::make_index_sequence<b2_maxJobsPerTask>());
+}
 
 // How a task's items are cut into jobs.
 struct b2JobRanges
@@ -69,6 +89,14 @@ private:
     static void JobFunction(void* task, unsigned jobIndex);
     bool m_waits;
 };
+
+// Starts every task, then waits for all of them.
+template <class... Tasks>
+void b2RunTogether(Tasks&... tasks)
+{
+    (tasks.Run(), ...);
+    (SyncFence(tasks.m_fence), ...);
+}
 
 class b2BatchTask
 {

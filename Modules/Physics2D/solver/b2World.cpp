@@ -1,5 +1,8 @@
 #include "Modules/Physics2D/solver/b2World.h"
 
+#include "Modules/Physics2D/solver/b2Contact.h"
+#include "Modules/Physics2D/solver/b2DiscreteIsland.h"
+#include "Modules/Physics2D/solver/b2Island.h"
 #include "Modules/Physics2D/solver/b2Settings.h"
 #include "Modules/Physics2D/solver/b2Task.h"
 
@@ -402,24 +405,293 @@ void b2World::SynchronizeFixtures(bool jobForm)
     task.Apply(&m_contactManager.m_broadPhase);
 }
 
-void b2World::SolveDiscrete(const b2TimeStep&, bool jobForm)
+void b2World::ClearIslandFlags()
+{
+    for (b2Body* b = m_bodyList; b; b = b->m_next)
+        b->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
+    for (b2Contact* c = m_contactManager.m_contactList; c; c = c->m_next)
+        c->m_flags &= ~b2Contact::e_islandFlag;
+    for (b2Joint* j = m_jointList; j; j = j->m_next)
+        j->m_islandFlag = false;
+}
+
+template <class Island>
+void b2World::Propagate(b2Body* body, Island* island, b2Body** stack, int32_t* stackCount)
+{
+    // Only touching, enabled, non-sensor contacts with a dynamic body link
+    // bodies; kinematic and static pairs never do.
+    for (b2ContactEdge* ce = body->m_contactList; ce; ce = ce->next)
+    {
+        b2Contact* contact = ce->contact;
+        if (contact->m_flags & b2Contact::e_islandFlag)
+            continue;
+        if (!contact->IsEnabled() || !contact->IsTouching())
+            continue;
+        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor())
+            continue;
+        if (contact->GetFixtureA()->GetBody()->m_type != b2_dynamicBody &&
+            contact->GetFixtureB()->GetBody()->m_type != b2_dynamicBody)
+            continue;
+        island->Add(contact);
+        contact->m_flags |= b2Contact::e_islandFlag;
+        b2Body* other = ce->other;
+        if (other->m_flags & b2Body::e_islandFlag)
+            continue;
+        stack[(*stackCount)++] = other;
+        other->m_flags |= b2Body::e_islandFlag;
+    }
+    for (b2JointEdge* je = body->m_jointList; je; je = je->next)
+    {
+        if (je->joint->m_islandFlag)
+            continue;
+        b2Body* other = je->other;
+        if (!other->IsActive())
+            continue;
+        island->Add(je->joint);
+        je->joint->m_islandFlag = true;
+        if (other->m_flags & b2Body::e_islandFlag)
+            continue;
+        stack[(*stackCount)++] = other;
+        other->m_flags |= b2Body::e_islandFlag;
+    }
+}
+
+void b2World::Solve(const b2TimeStep& step)
+{
+    const int32_t contactCapacity =
+        static_cast<int32_t>(m_contactManager.m_regularContacts.size() + m_contactManager.m_continuousContacts.size());
+    b2Island island(m_bodyCount, contactCapacity, m_jointCount, &m_stackAllocator, m_contactManager.m_contactListener,
+                    this);
+    m_discreteIslandCount = 0;
+    ClearIslandFlags();
+
+    b2Body** stack = b2StackAllocate<b2Body*>(&m_stackAllocator, m_bodyCount);
+    for (b2Body* seed : m_nonStaticBodies)
+    {
+        if ((seed->m_flags & b2Body::e_islandFlag) || !seed->IsAwake() || !seed->IsActive())
+            continue;
+        island.Clear();
+        int32_t stackCount = 0;
+        stack[stackCount++] = seed;
+        seed->m_flags |= b2Body::e_islandFlag;
+        while (stackCount > 0)
+        {
+            b2Body* b = stack[--stackCount];
+            island.Add(b);
+            if (b->m_type == b2_staticBody)
+                continue;
+            if (!b->IsAwake())
+                b->SetAwake();
+            Propagate(b, &island, stack, &stackCount);
+        }
+
+        island.PrepareIndices();
+        island.Solve(step, m_gravity, m_allowSleep);
+        ++m_discreteIslandCount;
+        m_lastIslandBodyCounts.push_back(island.m_bodyCount);
+
+        // Static bodies may join the next island as well.
+        for (int32_t i = 0; i < island.m_bodyCount; ++i)
+        {
+            b2Body* b = island.m_bodies[i];
+            b->m_islandIndex = -1;
+            if (b->m_type == b2_staticBody)
+                b->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
+        }
+    }
+    m_stackAllocator.Free(stack);
+}
+
+namespace
+{
+// The search's current batch: its part of each shared slice.
+struct b2BatchBuilder
+{
+    b2Body** bodies;
+    b2Contact** contacts;
+    b2Joint** joints;
+    int32_t bodyCount = 0;
+    int32_t contactCount = 0;
+    int32_t jointCount = 0;
+    void Add(b2Contact* contact) { contacts[contactCount++] = contact; }
+    void Add(b2Joint* joint) { joints[jointCount++] = joint; }
+};
+
+// Clears the island flags of a body or contact array.
+template <class T>
+class b2ClearIslandFlagsTask final : public b2RangedTask
+{
+public:
+    b2ClearIslandFlagsTask(b2World* world, T* const* items, int32_t count)
+        : b2RangedTask(world, b2GetSolverSettings().jobOptions.clearFlagsPerJob, false), m_items(items),
+          m_count(count)
+    {
+    }
+    int32_t GetItemCount() const override { return m_count; }
+
+private:
+    void RunRange(int32_t, int32_t start, int32_t count) override
+    {
+        for (int32_t i = start; i < start + count; ++i)
+            b2World::ClearIslandFlag(m_items[i]);
+    }
+    T* const* m_items;
+    int32_t m_count;
+};
+using b2ClearBodyIslandFlagsTask = b2ClearIslandFlagsTask<b2Body>;
+using b2ClearContactIslandFlagsTask = b2ClearIslandFlagsTask<b2Contact>;
+
+}
+
+void b2World::ClearIslandFlag(b2Body* body)
+{
+    body->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
+}
+
+void b2World::ClearIslandFlag(b2Contact* contact) { contact->m_flags &= ~b2Contact::e_islandFlag; }
+
+void b2World::SolveJob(const b2TimeStep& step)
+{
+    b2ContactManager& manager = m_contactManager;
+    {
+        b2ClearBodyIslandFlagsTask nonStatic(this, m_nonStaticBodies.data(), static_cast<int32_t>(m_nonStaticBodies.size()));
+        b2ClearBodyIslandFlagsTask statics(this, m_staticBodies.data(), static_cast<int32_t>(m_staticBodies.size()));
+        b2ClearContactIslandFlagsTask regular(this, manager.m_regularContacts.data(),
+                                              static_cast<int32_t>(manager.m_regularContacts.size()));
+        b2ClearContactIslandFlagsTask continuous(this, manager.m_continuousContacts.data(),
+                                                 static_cast<int32_t>(manager.m_continuousContacts.size()));
+        nonStatic.Run();
+        statics.Run();
+        regular.Run();
+        continuous.Run();
+        // The joints meanwhile, here.
+        for (b2Joint* j = m_jointList; j; j = j->m_next)
+            j->m_islandFlag = false;
+        SyncFence(nonStatic.m_fence);
+        SyncFence(statics.m_fence);
+        SyncFence(regular.m_fence);
+        SyncFence(continuous.m_fence);
+    }
+
+    // The stack allocator is large; it lives on the heap for the solve.
+    b2StackAllocator* stackAllocator =
+        new (b2Alloc(static_cast<int32_t>(sizeof(b2StackAllocator)), kMemTempJobAlloc)) b2StackAllocator(kMemTempJobAlloc);
+    dynamic_array<b2DiscreteIsland*> batches(kMemTempJobAlloc);
+    m_discreteIslandCount = 0;
+    m_lastBatchCosts.clear();
+
+    const int32_t contactSlots =
+        static_cast<int32_t>(manager.m_regularContacts.size() + manager.m_continuousContacts.size());
+    const int32_t bodySlots = m_bodyCount + m_jointCount + contactSlots;
+    b2Body** bodies = b2StackAllocate<b2Body*>(stackAllocator, bodySlots);
+    b2Contact** contacts = b2StackAllocate<b2Contact*>(stackAllocator, contactSlots);
+    b2Joint** joints = b2StackAllocate<b2Joint*>(stackAllocator, m_jointCount);
+    b2Position* positions = b2StackAllocate<b2Position>(stackAllocator, bodySlots);
+    b2Velocity* velocities = b2StackAllocate<b2Velocity>(stackAllocator, bodySlots);
+    b2Body** stack = b2StackAllocate<b2Body*>(stackAllocator, m_bodyCount);
+
+    const b2JobOptions& options = b2GetSolverSettings().jobOptions;
+    int32_t bodyStart = 0, contactStart = 0, jointStart = 0;
+    b2BatchBuilder batch{bodies, contacts, joints};
+
+    auto batchCost = [&options](const b2BatchBuilder& b) {
+        return b.bodyCount * options.islandSolverBodyCostScale + b.contactCount * options.islandSolverContactCostScale +
+               b.jointCount * options.islandSolverJointCostScale;
+    };
+    auto closeBatch = [&]() {
+        void* memory = b2Alloc(static_cast<int32_t>(sizeof(b2DiscreteIsland)), kMemTempJobAlloc);
+        b2DiscreteIsland* island =
+            new (memory) b2DiscreteIsland(batch.bodyCount, batch.contactCount, batch.jointCount, batch.bodies,
+                                          batch.contacts, batch.joints, positions + bodyStart,
+                                          velocities + bodyStart, step, this);
+        m_lastBatchCosts.push_back(batchCost(batch));
+        m_lastIslandBodyCounts.push_back(batch.bodyCount);
+        island->Kick();
+        batches.push_back(island);
+        ++m_discreteIslandCount;
+        bodyStart += batch.bodyCount;
+        contactStart += batch.contactCount;
+        jointStart += batch.jointCount;
+        batch = b2BatchBuilder{bodies + bodyStart, contacts + contactStart, joints + jointStart};
+    };
+
+    for (b2Body* seed : m_nonStaticBodies)
+    {
+        if ((seed->m_flags & b2Body::e_islandFlag) || !seed->IsAwake() || !seed->IsActive())
+            continue;
+        int32_t stackCount = 0;
+        stack[stackCount++] = seed;
+        seed->m_flags |= b2Body::e_islandFlag;
+        while (stackCount > 0)
+        {
+            b2Body* b = stack[--stackCount];
+            if (b->m_type == b2_staticBody)
+            {
+                // Once per batch, however many of its groups reach it.
+                if (b->m_islandIndex == -1)
+                {
+                    b->m_islandIndex = batch.bodyCount;
+                    batch.bodies[batch.bodyCount++] = b;
+                }
+                continue;
+            }
+            b->m_islandIndex = batch.bodyCount;
+            batch.bodies[batch.bodyCount++] = b;
+            if (!b->IsAwake())
+                b->SetAwake();
+            Propagate(b, &batch, stack, &stackCount);
+        }
+        // Another group of this batch may reach the same static bodies.
+        for (int32_t i = 0; i < batch.bodyCount; ++i)
+        {
+            if (batch.bodies[i]->m_type == b2_staticBody)
+                batch.bodies[i]->m_flags &= static_cast<uint16_t>(~b2Body::e_islandFlag);
+        }
+        if (batchCost(batch) >= options.islandSolverCostThreshold)
+            closeBatch();
+    }
+    if (batch.bodyCount > 0)
+        closeBatch();
+
+    stackAllocator->Free(stack);
+    for (b2DiscreteIsland* island : batches)
+        SyncFence(island->m_fence);
+    stackAllocator->Free(velocities);
+    stackAllocator->Free(positions);
+    stackAllocator->Free(joints);
+    stackAllocator->Free(contacts);
+    stackAllocator->Free(bodies);
+
+    b2ContactListener* listener = manager.m_contactListener;
+    for (b2DiscreteIsland* island : batches)
+    {
+        island->ApplySleep();
+        if (listener)
+        {
+            for (int32_t i = 0; i < island->m_contactCount; ++i)
+                listener->PostSolve(island->m_impulses[i].contact, &island->m_impulses[i].impulse);
+        }
+        island->~b2DiscreteIsland();
+        b2Free(island, kMemTempJobAlloc);
+    }
+    stackAllocator->~b2StackAllocator();
+    b2Free(stackAllocator, kMemTempJobAlloc);
+}
+
+void b2World::SolveDiscrete(const b2TimeStep& step, bool jobForm)
 {
     m_stepRecord.ran[b2StepRecord::e_solveDiscrete] = true;
     m_stepRecord.jobForm[b2StepRecord::e_solveDiscrete] = jobForm;
-    // Until the island solver is in place every awake non-static body counts
-    // as solved: it gets the island flag (and loses the stay-asleep flag as
-    // a solve clears it), its proxies follow it and new pairs are sought.
-    m_discreteIslandCount = 0;
-    for (b2Body* body : m_staticBodies)
-        body->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
-    for (b2Body* body : m_nonStaticBodies)
-    {
-        body->m_flags &= static_cast<uint16_t>(~(b2Body::e_islandFlag | b2Body::e_stayAsleepFlag));
-        if (body->IsAwake() && body->IsActive())
-            body->m_flags |= b2Body::e_islandFlag;
-    }
+    m_lastIslandBodyCounts.clear();
+    if (jobForm)
+        SolveJob(step);
+    else
+        Solve(step);
     SynchronizeFixtures(jobForm);
-    m_contactManager.FindNewContacts();
+    if (jobForm)
+        m_contactManager.FindNewContactsJob();
+    else
+        m_contactManager.FindNewContacts();
 }
 
 void b2World::ClearForces(bool jobForm)
@@ -438,18 +710,15 @@ void b2World::ClearForces(bool jobForm)
     }
     b2ClearBodyForcesTask nonStatic(this, m_nonStaticBodies.data(), static_cast<int32_t>(m_nonStaticBodies.size()));
     b2ClearBodyForcesTask statics(this, m_staticBodies.data(), static_cast<int32_t>(m_staticBodies.size()));
-    nonStatic.Run();
-    statics.Run();
-    SyncFence(nonStatic.m_fence);
-    SyncFence(statics.m_fence);
+    b2RunTogether(nonStatic, statics);
     m_stepRecord.jobCount[phase] = nonStatic.m_jobCount + statics.m_jobCount;
 }
 
 void b2World::UpdateTriggerContacts(bool jobForm)
 {
-    // Sensor contacts are re-evaluated here once the pair classes exist.
     m_stepRecord.ran[b2StepRecord::e_updateTriggers] = true;
     m_stepRecord.jobForm[b2StepRecord::e_updateTriggers] = jobForm;
+    m_contactManager.UpdateTriggerContacts(jobForm);
 }
 
 void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterations)
@@ -461,7 +730,10 @@ void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterati
     {
         m_stepRecord.ran[b2StepRecord::e_findNewContacts] = true;
         m_stepRecord.jobForm[b2StepRecord::e_findNewContacts] = options.useMultithreading;
-        m_contactManager.FindNewContacts();
+        if (options.useMultithreading)
+            m_contactManager.FindNewContactsJob();
+        else
+            m_contactManager.FindNewContacts();
         m_flags &= ~e_newFixture;
     }
 
@@ -479,6 +751,7 @@ void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterati
     // Each phase picks its form when it starts.
     m_stepRecord.ran[b2StepRecord::e_collide] = true;
     m_stepRecord.jobForm[b2StepRecord::e_collide] = b2GetSolverSettings().jobOptions.useMultithreading;
+    m_contactManager.Collide(b2GetSolverSettings().jobOptions.useMultithreading);
 
     if (step.dt > 0.0f)
         SolveDiscrete(step, b2GetSolverSettings().jobOptions.useMultithreading);

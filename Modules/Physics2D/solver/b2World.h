@@ -13,6 +13,8 @@
 
 namespace b2
 {
+class b2Island;
+
 struct b2TimeStep
 {
     float dt = 0.0f;
@@ -120,6 +122,19 @@ public:
     // that carry the island flag: serially, or collected by jobs and then
     // applied here.
     void SynchronizeFixtures(bool jobForm);
+    // What the flag-clearing jobs of the job-form solve do per item.
+    static void ClearIslandFlag(b2Body* body);
+    static void ClearIslandFlag(b2Contact* contact);
+
+    void SetAllowSleeping(bool allow) { m_allowSleep = allow; }
+    bool GetAllowSleeping() const { return m_allowSleep; }
+    void SetWarmStarting(bool warmStarting) { m_warmStarting = warmStarting; }
+    int32_t GetDiscreteIslandCount() const { return m_discreteIslandCount; }
+    // Bodies of each island (serial form) or batch (job form) of the last
+    // solve, in solve order.
+    const dynamic_array<int32_t>& GetLastIslandBodyCounts() const { return m_lastIslandBodyCounts; }
+    // The cost of each job-form batch when it was closed.
+    const dynamic_array<int32_t>& GetLastBatchCosts() const { return m_lastBatchCosts; }
 
 private:
     friend class b2Body;
@@ -129,6 +144,13 @@ private:
     void RemoveFromBodyArray(b2Body* body, bool isStatic);
     void FlagContactsBetween(b2Body* bodyA, b2Body* bodyB);
     void SolveDiscrete(const b2TimeStep& step, bool jobForm);
+    void Solve(const b2TimeStep& step);
+    void SolveJob(const b2TimeStep& step);
+    void ClearIslandFlags();
+    // Adds the body's links that may join an island, pushing the bodies at
+    // their far ends.
+    template <class Island>
+    void Propagate(b2Body* body, Island* island, b2Body** stack, int32_t* stackCount);
     void ClearForces(bool jobForm);
     void UpdateTriggerContacts(bool jobForm);
 
@@ -150,5 +172,7 @@ private:
     int32_t m_discreteIslandCount = 0;
     int32_t m_toiIslandCount = 0;
     b2StepRecord m_stepRecord;
+    dynamic_array<int32_t> m_lastIslandBodyCounts;
+    dynamic_array<int32_t> m_lastBatchCosts;
 };
 }

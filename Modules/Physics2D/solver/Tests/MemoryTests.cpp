@@ -165,3 +165,19 @@ TEST(SolverSweep, AnglesAreReducedByFullTurns)
     EXPECT_NEAR(sweep.a0, 7.0f - 2.0f * b2_pi, 1e-5);
     EXPECT_NEAR(sweep.a, 8.0f - 2.0f * b2_pi, 1e-5);
 }
+
+TEST(SolverStackAllocate, BlocksAfterOddSizedOnesStayAligned)
+{
+    auto allocator = std::make_unique<b2StackAllocator>(kMemTempAlloc);
+    struct Twelve
+    {
+        float a, b, c;
+    };
+    Twelve* odd = b2StackAllocate<Twelve>(allocator.get(), 3); // 36 bytes
+    void** pointers = b2StackAllocate<void*>(allocator.get(), 0); // still one slot
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(pointers) % 16, 0u);
+    EXPECT_EQ(allocator->GetIndex(), 48 + 16);
+    allocator->Free(pointers);
+    allocator->Free(odd);
+    EXPECT_EQ(allocator->GetIndex(), 0);
+}

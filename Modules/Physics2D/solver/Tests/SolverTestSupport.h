@@ -25,8 +25,10 @@ struct AssertCapture
 };
 
 #include "Modules/Physics2D/solver/b2World.h"
+#include "Runtime/Jobs/JobQueue.h"
 
 #include <new>
+#include <vector>
 
 namespace b2
 {
@@ -42,6 +44,11 @@ struct b2BodyTestAccess
         body->m_sweep.a = angle;
     }
     static void MarkSolved(b2Body* body) { body->m_flags |= b2Body::e_islandFlag; }
+    static void PutToSleep(b2Body* body)
+    {
+        body->m_flags &= static_cast<uint16_t>(~b2Body::e_awakeFlag);
+        body->m_sleepTime = 0.0f;
+    }
 };
 }
 
@@ -74,15 +81,13 @@ struct TestOwner : b2::b2BodyOwner
     }
 };
 
-// A contact record standing in for a pair class.
-struct TestContact : b2::b2Contact
+// A contact of the pair's class, linked into the world as the pair search
+// would but waking nobody; touching set as given.
+struct TestContact
 {
-    TestContact(b2::b2Fixture* a, b2::b2Fixture* b) : b2::b2Contact(a, b, static_cast<int32_t>(sizeof(TestContact))) {}
-
-    static TestContact* Make(b2::b2World& world, b2::b2Fixture* a, b2::b2Fixture* b, bool touching)
+    static b2::b2Contact* Make(b2::b2World& world, b2::b2Fixture* a, b2::b2Fixture* b, bool touching)
     {
-        void* memory = world.GetBlockAllocator().Allocate(static_cast<int32_t>(sizeof(TestContact)));
-        TestContact* contact = new (memory) TestContact(a, b);
+        b2::b2Contact* contact = b2::b2Contact::Create(a, 0, b, 0, &world.GetBlockAllocator());
         contact->SetTouching(touching);
         world.GetContactManager().Link(contact);
         return contact;
@@ -94,3 +99,73 @@ struct CountingListener : b2::b2ContactListener
     int endContacts = 0;
     void EndContact(b2::b2Contact*) override { ++endContacts; }
 };
+
+// A job system while it lives, unless one runs already.
+struct b2TestJobSystem
+{
+    bool owns = GetJobQueue() == nullptr;
+    b2TestJobSystem()
+    {
+        if (owns)
+            CreateJobSystem();
+    }
+    ~b2TestJobSystem()
+    {
+        if (owns)
+            DestroyJobSystem();
+    }
+    b2TestJobSystem(const b2TestJobSystem&) = delete;
+    b2TestJobSystem& operator=(const b2TestJobSystem&) = delete;
+};
+
+// Scenes the solver tests and benchmarks share.
+namespace b2
+{
+inline b2PolygonShape b2TestBox(float halfWidth, float halfHeight)
+{
+    const b2Vec2 points[] = {{-halfWidth, -halfHeight}, {halfWidth, -halfHeight}, {halfWidth, halfHeight},
+                             {-halfWidth, halfHeight}};
+    b2PolygonShape box;
+    box.Set(points, 4);
+    return box;
+}
+
+inline b2Body* b2AddTestBody(b2World& world, b2BodyType type, const b2Vec2& position, const b2Shape& shape,
+                             float friction = 0.6f)
+{
+    b2BodyDef def;
+    def.type = type;
+    def.position = position;
+    b2Body* body = world.CreateBody(&def);
+    b2FixtureDef fixture;
+    fixture.shape = &shape;
+    fixture.density = 1.0f;
+    fixture.friction = friction;
+    body->CreateFixture(&fixture);
+    return body;
+}
+
+// A static ground whose top is at y = 0.
+inline b2Body* b2AddTestGround(b2World& world, float halfWidth = 40.0f)
+{
+    return b2AddTestBody(world, b2_staticBody, b2Vec2(0.0f, -0.5f), b2TestBox(halfWidth, 0.5f));
+}
+
+// Unit boxes in rows on the ground: rows at the bottom, one at the top.
+inline std::vector<b2Body*> b2AddTestPyramid(b2World& world, int rows)
+{
+    std::vector<b2Body*> boxes;
+    const b2PolygonShape box = b2TestBox(0.5f, 0.5f);
+    for (int row = 0; row < rows; ++row)
+    {
+        const int count = rows - row;
+        for (int i = 0; i < count; ++i)
+        {
+            const float x = (static_cast<float>(i) - 0.5f * static_cast<float>(count - 1)) * 1.0f;
+            const float y = 0.5f + static_cast<float>(row) * 1.0f;
+            boxes.push_back(b2AddTestBody(world, b2_dynamicBody, b2Vec2(x, y), box));
+        }
+    }
+    return boxes;
+}
+}

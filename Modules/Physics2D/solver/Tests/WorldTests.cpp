@@ -144,22 +144,28 @@ TEST_F(SolverWorld, JointsRefilterTheirContactsAndWakeTheirBodies)
 
 TEST_F(SolverWorld, NothingIsCreatedOrDestroyedDuringAStep)
 {
+    world->SetGravity(b2Vec2(0, 0)); // the bodies stay where they are put
     b2Body* mover = AddBody(*world, b2_dynamicBody);
     b2Body* other = AddBody(*world, b2_dynamicBody, b2Vec2(1, 0));
     AddCircle(mover, 1.0f);
     b2Fixture* otherFixture = AddCircle(other, 1.0f);
-    world->Step(0.02f, 8, 3); // the first pair search runs before the lock
 
-    struct Attempt
+    // The filter is asked during the locked pair search; it rejects the pair
+    // so that nothing pushes the bodies apart.
+    struct Attempt : b2ContactFilter
     {
         b2World* world;
         b2Body* other;
         b2Fixture* fixture;
+        bool armed = false;
         int calls = 0;
         bool anyCreated = false;
-        static void Run(void* self, b2FixtureProxy*, b2FixtureProxy*)
+        Attempt(b2World* w, b2Body* o, b2Fixture* f) : world(w), other(o), fixture(f) {}
+        bool ShouldCollide(b2Fixture*, b2Fixture*) override
         {
-            Attempt* a = static_cast<Attempt*>(self);
+            if (!armed)
+                return false;
+            Attempt* a = this;
             ++a->calls;
             EXPECT_TRUE(a->world->IsLocked());
             b2BodyDef def;
@@ -177,9 +183,12 @@ TEST_F(SolverWorld, NothingIsCreatedOrDestroyedDuringAStep)
             a->world->DestroyBody(a->other);
             a->other->SetTransform(b2Vec2(40, 40), 1.0f);
             a->other->SetType(b2_staticBody);
+            return false;
         }
-    } attempt{world.get(), other, otherFixture};
-    world->GetContactManager().SetPairFunction(&Attempt::Run, &attempt);
+    } attempt(world.get(), other, otherFixture);
+    world->SetContactFilter(&attempt);
+    world->Step(0.02f, 8, 3); // the first pair search runs before the lock
+    attempt.armed = true;
 
     mover->SetTransform(b2Vec2(0.5f, 0), 0.0f); // buffered for the locked pair search
     world->Step(0.02f, 8, 3);
