@@ -18,6 +18,7 @@
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
+#include "Modules/VezozWebRequest/Tls/TlsInterface.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
@@ -60,6 +61,7 @@ void RegisterStaticModules()
     RegisterPhysics2DModule();
     RegisterCrashReportingModule();
     RegisterVezozWebRequestModule();
+    RegisterTlsModule();
 }
 
 void InstallTextRenderingModuleHooks()
