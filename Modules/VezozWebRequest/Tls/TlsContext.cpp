@@ -89,18 +89,26 @@ namespace
         return static_cast<T*>(AllocateWithLabel(sizeof(T) * count, kMemSecure, 16));
     }
 
+    // A callback's count as the library's I/O answer: would-block becomes the
+    // library's want-read or want-write, any other error (or a spoiled
+    // state) a failure.
+    int IoResult(const TlsErrorState& state, size_t count, int wouldBlock)
+    {
+        if (state.magic != kTlsErrorStateMagic)
+            return -1;
+        if (state.code == kTlsErrorWouldBlock)
+            return wouldBlock;
+        if (state.code != 0)
+            return -1;
+        return count > INT_MAX ? INT_MAX : (int)count;
+    }
+
     int SendHook(void* user, const unsigned char* data, size_t length)
     {
         TlsContext* context = static_cast<TlsContext*>(user);
         context->writeState = TlsErrorStateCreate();
         const size_t n = context->callbacks.write(context->callbacks.userData, data, length > INT_MAX ? INT_MAX : length, &context->writeState);
-        if (context->writeState.magic != kTlsErrorStateMagic)
-            return -1;
-        if (context->writeState.code == kTlsErrorWouldBlock)
-            return MBEDTLS_ERR_SSL_WANT_WRITE;
-        if (context->writeState.code != 0)
-            return -1;
-        return n > INT_MAX ? INT_MAX : (int)n;
+        return IoResult(context->writeState, n, MBEDTLS_ERR_SSL_WANT_WRITE);
     }
 
     int ReceiveHook(void* user, unsigned char* buffer, size_t length)
@@ -108,13 +116,7 @@ namespace
         TlsContext* context = static_cast<TlsContext*>(user);
         context->readState = TlsErrorStateCreate();
         const size_t n = context->callbacks.read(context->callbacks.userData, buffer, length > INT_MAX ? INT_MAX : length, &context->readState);
-        if (context->readState.magic != kTlsErrorStateMagic)
-            return -1;
-        if (context->readState.code == kTlsErrorWouldBlock)
-            return MBEDTLS_ERR_SSL_WANT_READ;
-        if (context->readState.code != 0)
-            return -1;
-        return n > INT_MAX ? INT_MAX : (int)n;
+        return IoResult(context->readState, n, MBEDTLS_ERR_SSL_WANT_READ);
     }
 
     // The peer's chain is checked once, at the leaf, as a whole: by the
@@ -503,44 +505,43 @@ uint32_t TlsContextHandshake(TlsContext* context, TlsErrorState* state)
     return context->verifyResult;
 }
 
-size_t TlsContextRead(TlsContext* context, uint8_t* buffer, size_t size, TlsErrorState* state)
+namespace
 {
-    if (!CheckContext(context, state))
-        return 0;
-    if (buffer == nullptr)
+    // A read or a write: the library's call with the context's callback
+    // state fresh, that state's error passed on, then the call's own result.
+    template <typename Call>
+    size_t RunStreamCall(TlsContext* context, const void* buffer, size_t size, TlsErrorState TlsContext::*callbackState,
+                         TlsErrorState* state, Call call)
     {
-        TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
+        if (!CheckContext(context, state))
+            return 0;
+        if (buffer == nullptr)
+        {
+            TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
+            return 0;
+        }
+        if (size == 0 || !IsReady(context, state))
+            return 0;
+        context->*callbackState = TlsErrorStateCreate();
+        const int ret = call();
+        CopyStateError(context->*callbackState, state);
+        if (ret >= 0)
+            return (size_t)ret;
+        RaiseStreamError(context, ret, state);
         return 0;
     }
-    if (size == 0 || !IsReady(context, state))
-        return 0;
-    context->readState = TlsErrorStateCreate();
-    const int ret = mbedtls_ssl_read(&context->ssl, buffer, size);
-    CopyStateError(context->readState, state);
-    if (ret >= 0)
-        return (size_t)ret;
-    RaiseStreamError(context, ret, state);
-    return 0;
+}
+
+size_t TlsContextRead(TlsContext* context, uint8_t* buffer, size_t size, TlsErrorState* state)
+{
+    return RunStreamCall(context, buffer, size, &TlsContext::readState, state,
+                         [&] { return mbedtls_ssl_read(&context->ssl, buffer, size); });
 }
 
 size_t TlsContextWrite(TlsContext* context, const uint8_t* data, size_t size, TlsErrorState* state)
 {
-    if (!CheckContext(context, state))
-        return 0;
-    if (data == nullptr)
-    {
-        TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
-        return 0;
-    }
-    if (size == 0 || !IsReady(context, state))
-        return 0;
-    context->writeState = TlsErrorStateCreate();
-    const int ret = mbedtls_ssl_write(&context->ssl, data, size);
-    CopyStateError(context->writeState, state);
-    if (ret >= 0)
-        return (size_t)ret;
-    RaiseStreamError(context, ret, state);
-    return 0;
+    return RunStreamCall(context, data, size, &TlsContext::writeState, state,
+                         [&] { return mbedtls_ssl_write(&context->ssl, data, size); });
 }
 
 void TlsContextNotifyClose(TlsContext* context, TlsErrorState* state)
