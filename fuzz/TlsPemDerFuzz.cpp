@@ -54,7 +54,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     TlsCertListFree(list);
 
     const size_t half = bytes.size() / 2;
-    const void* nul = memchr(bytes.data() + half, 0, bytes.size() - half);
+    const void* nul = bytes.empty() ? nullptr : memchr(bytes.data() + half, 0, bytes.size() - half);
     const char* password = nul != nullptr ? text + half : nullptr;
     const size_t passwordLength = nul != nullptr ? (size_t)(static_cast<const char*>(nul) - password) : 0;
     for (const bool pem : {true, false})

@@ -55,6 +55,7 @@ TEST(TlsErrorState, AStateNotOkStopsEveryOperation)
         uint8_t buffer[16] = {0xAB};
         TlsIoCallbacks io{[](void*, uint8_t*, size_t, TlsErrorState*) -> size_t { return 0; },
                           [](void*, const uint8_t*, size_t, TlsErrorState*) -> size_t { return 0; }, nullptr};
+        t.errorStateRaise(&s, kTlsErrorInternal);
         EXPECT_EQ(t.keyGetRef(key, &s), TlsInvalidHandle<TlsKey>());
         EXPECT_EQ(t.keyParseDer(pki.leaf.keyDer.data(), pki.leaf.keyDer.size(), nullptr, 0, &s), nullptr);
         EXPECT_EQ(t.keyParsePem(Data(pki.leaf.keyPem), pki.leaf.keyPem.size(), nullptr, 0, &s), nullptr);
