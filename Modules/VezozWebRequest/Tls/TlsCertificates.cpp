@@ -37,8 +37,6 @@ namespace
         2048,
     };
 
-    bool IsHandle(const void* handle) { return handle != nullptr && reinterpret_cast<uintptr_t>(handle) != kTlsInvalidHandleValue; }
-
     bool IsWhiteSpace(char c) { return c == ' ' || (c >= 9 && c <= 13); }
 
     size_t LengthToNul(const char* text, size_t length)
@@ -69,7 +67,7 @@ namespace
         uint32_t result;
     };
 
-    int VerifyHook(void* user, mbedtls_x509_crt* certificate, int, uint32_t* flags)
+    int ChainVerifyHook(void* user, mbedtls_x509_crt* certificate, int, uint32_t* flags)
     {
         VerifyHookData& hook = *static_cast<VerifyHookData*>(user);
         hook.result = hook.callback(hook.data, certificate, TlsConvertVerifyFlags(*flags), hook.state);
@@ -131,7 +129,7 @@ TlsKey TlsKeyGetRef(TlsKey key, TlsErrorState* state)
 {
     if (!TlsErrorStateIsOk(state))
         return TlsInvalidHandle<TlsKey>();
-    if (!IsHandle(key))
+    if (!TlsIsHandle(key))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return TlsInvalidHandle<TlsKey>();
@@ -241,7 +239,7 @@ TlsKey TlsKeyParsePem(const char* text, size_t length, const char* password, siz
 
 void TlsKeyFree(TlsKey key)
 {
-    if (!IsHandle(key))
+    if (!TlsIsHandle(key))
         return;
     mbedtls_pk_free(key);
     FreeWithLabel(key, kMemSecure);
@@ -251,7 +249,7 @@ size_t TlsKeyExportDer(TlsKey key, uint8_t* buffer, size_t bufferSize, TlsErrorS
 {
     if (!TlsErrorStateIsOk(state))
         return 0;
-    if (!IsHandle(key))
+    if (!TlsIsHandle(key))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return 0;
@@ -285,7 +283,7 @@ size_t TlsCertExportDer(TlsCert certificate, uint8_t* buffer, size_t bufferSize,
 {
     if (!TlsErrorStateIsOk(state))
         return 0;
-    if (!IsHandle(certificate))
+    if (!TlsIsHandle(certificate))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return 0;
@@ -307,7 +305,7 @@ TlsCertList TlsCertListGetRef(TlsCertList list, TlsErrorState* state)
 {
     if (!TlsErrorStateIsOk(state))
         return TlsInvalidHandle<TlsCertList>();
-    if (!IsHandle(list))
+    if (!TlsIsHandle(list))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return TlsInvalidHandle<TlsCertList>();
@@ -319,7 +317,7 @@ TlsCert TlsCertListGetCert(TlsCertList list, size_t index, TlsErrorState* state)
 {
     if (!TlsErrorStateIsOk(state))
         return TlsInvalidHandle<TlsCert>();
-    if (!IsHandle(list))
+    if (!TlsIsHandle(list))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return TlsInvalidHandle<TlsCert>();
@@ -345,7 +343,7 @@ void TlsCertListAppendDer(TlsCertList list, const uint8_t* bytes, size_t length,
 {
     if (!TlsErrorStateIsOk(state))
         return;
-    if (!IsHandle(list) || bytes == nullptr || length == 0)
+    if (!TlsIsHandle(list) || bytes == nullptr || length == 0)
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return;
@@ -359,7 +357,7 @@ void TlsCertListAppend(TlsCertList list, TlsCert certificate, TlsErrorState* sta
 {
     if (!TlsErrorStateIsOk(state))
         return;
-    if (!IsHandle(certificate))
+    if (!TlsIsHandle(certificate))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return;
@@ -371,7 +369,7 @@ size_t TlsCertListAppendPem(TlsCertList list, const char* text, size_t length, T
 {
     if (!TlsErrorStateIsOk(state))
         return 0;
-    if (!IsHandle(list) || (text == nullptr && length != 0))
+    if (!TlsIsHandle(list) || (text == nullptr && length != 0))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return 0;
@@ -405,7 +403,7 @@ size_t TlsCertListAppendPem(TlsCertList list, const char* text, size_t length, T
 
 void TlsCertListFree(TlsCertList list)
 {
-    if (!IsHandle(list))
+    if (!TlsIsHandle(list))
         return;
     mbedtls_x509_crt_free(list);
     FreeWithLabel(list, kMemSecure);
@@ -425,7 +423,7 @@ TlsCertList TlsCertListParseDer(const uint8_t* bytes, size_t length, TlsErrorSta
 
 size_t TlsCertListCount(TlsCertList list)
 {
-    if (!IsHandle(list))
+    if (!TlsIsHandle(list))
         return 0;
     size_t count = 0;
     for (const mbedtls_x509_crt* node = list; node != nullptr; node = node->next)
@@ -439,7 +437,7 @@ uint32_t TlsVerifyWithCaList(TlsCertList chain, TlsCertList caList, const char* 
 {
     if (!TlsErrorStateIsOk(state))
         return kTlsVerifyFatal;
-    if (!IsHandle(chain) || !IsHandle(caList) || (commonName == nullptr && nameLength != kTlsNoNameCheck && nameLength != 0))
+    if (!TlsIsHandle(chain) || !TlsIsHandle(caList) || (commonName == nullptr && nameLength != kTlsNoNameCheck && nameLength != 0))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return kTlsVerifyFatal;
@@ -459,7 +457,7 @@ uint32_t TlsVerifyWithCaList(TlsCertList chain, TlsCertList caList, const char* 
     mbedtls_x509_crt* trusted = caList->raw.p != nullptr ? caList : nullptr;
     const int ret = mbedtls_x509_crt_verify_with_profile(chain, trusted, nullptr, &kVerifyProfile,
                                                          checkName ? reinterpret_cast<const char*>(name.data()) : nullptr, &flags,
-                                                         callback != nullptr ? &VerifyHook : nullptr, &hook);
+                                                         callback != nullptr ? &ChainVerifyHook : nullptr, &hook);
     const uint32_t result = callback != nullptr ? hook.result : TlsConvertVerifyFlags(flags);
     if (ret != 0 && ret != MBEDTLS_ERR_X509_CERT_VERIFY_FAILED)
         TlsErrorStateRaiseWithDetail(state, kTlsErrorInternal, ret);
@@ -478,7 +476,7 @@ uint32_t TlsVerifyWithSystemRoots(TlsCertList chain, const char* commonName, siz
 {
     if (!TlsErrorStateIsOk(state))
         return kTlsVerifyFatal;
-    if (!IsHandle(chain))
+    if (!TlsIsHandle(chain))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return kTlsVerifyFatal;

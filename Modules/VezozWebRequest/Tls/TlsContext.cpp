@@ -80,8 +80,6 @@ namespace
         return *s_Shared;
     }
 
-    bool IsHandle(const void* handle) { return handle != nullptr && reinterpret_cast<uintptr_t>(handle) != kTlsInvalidHandleValue; }
-
     bool IsServer(const TlsContext* context) { return context->config.endpoint == MBEDTLS_SSL_IS_SERVER; }
 
     template <typename T> T* AllocateSecureArray(size_t count)
@@ -121,7 +119,7 @@ namespace
 
     // The peer's chain is checked once, at the leaf, as a whole: by the
     // context's verify callback, else against the system's roots.
-    int VerifyHook(void* user, mbedtls_x509_crt* certificate, int depth, uint32_t* flags)
+    int PeerVerifyHook(void* user, mbedtls_x509_crt* certificate, int depth, uint32_t* flags)
     {
         if (depth != 0)
         {
@@ -152,7 +150,7 @@ namespace
         TlsErrorState state = TlsErrorStateCreate();
         context->certificateCallback(context->certificateData, context, reinterpret_cast<const char*>(name), length, nullptr, 0,
                                      &certificate, &key, &state);
-        if (!IsHandle(certificate) || !IsHandle(key) || !TlsErrorStateIsOk(&state))
+        if (!TlsIsHandle(certificate) || !TlsIsHandle(key) || !TlsErrorStateIsOk(&state))
             return -1;
         return mbedtls_ssl_set_hs_own_cert(ssl, certificate, key);
     }
@@ -239,7 +237,7 @@ namespace
         else
             mbedtls_ssl_conf_max_version(&context->config, MBEDTLS_SSL_MAJOR_VERSION_3, LibraryVersion(range.max));
         mbedtls_ssl_conf_ca_chain(&context->config, &shared.emptyChain, nullptr);
-        mbedtls_ssl_conf_verify(&context->config, &VerifyHook, context);
+        mbedtls_ssl_conf_verify(&context->config, &PeerVerifyHook, context);
         mbedtls_ssl_set_bio(&context->ssl, context, &SendHook, &ReceiveHook, nullptr);
         ret = mbedtls_ssl_setup(&context->ssl, &context->config);
         if (ret != 0)
@@ -283,8 +281,8 @@ namespace
                                      &certificate, &key, state);
         if (!TlsErrorStateIsOk(state))
             return;
-        const bool hasCertificate = IsHandle(certificate);
-        const bool hasKey = IsHandle(key);
+        const bool hasCertificate = TlsIsHandle(certificate);
+        const bool hasKey = TlsIsHandle(key);
         if (!hasCertificate && !hasKey)
             return;
         if (hasCertificate != hasKey)
@@ -304,7 +302,7 @@ TlsContext* TlsContextCreateServer(TlsProtocolRange range, TlsIoCallbacks callba
 {
     if (!TlsErrorStateIsOk(state))
         return nullptr;
-    if (!IsHandle(certificate) || !IsHandle(key))
+    if (!TlsIsHandle(certificate) || !TlsIsHandle(key))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return nullptr;
@@ -372,7 +370,7 @@ void TlsContextRequireClientAuth(TlsContext* context, TlsCertList caChain, TlsEr
 {
     if (!CheckContext(context, state))
         return;
-    if (!IsServer(context) || !IsHandle(caChain))
+    if (!IsServer(context) || !TlsIsHandle(caChain))
     {
         TlsErrorStateRaise(state, kTlsErrorInvalidArgument);
         return;

@@ -47,6 +47,8 @@ using TlsCertList = mbedtls_x509_crt*;
 
 inline constexpr uintptr_t kTlsInvalidHandleValue = 1;
 template <typename T> inline T TlsInvalidHandle() { return reinterpret_cast<T>(kTlsInvalidHandleValue); }
+// Neither null nor the invalid handle.
+inline bool TlsIsHandle(const void* handle) { return handle != nullptr && reinterpret_cast<uintptr_t>(handle) != kTlsInvalidHandleValue; }
 
 // Verification results.
 inline constexpr uint32_t kTlsVerifySuccess = 0;
