@@ -219,6 +219,13 @@ namespace
         context->writeState = TlsErrorStateCreate();
 
         SharedTlsState& shared = GetShared();
+        // An unseeded generator would be called without an entropy source.
+        if (shared.seedResult != 0)
+        {
+            TlsErrorStateRaiseWithDetail(state, kTlsErrorRandomGenerator, shared.seedResult);
+            TlsContextFree(context);
+            return nullptr;
+        }
         int ret = mbedtls_ssl_config_defaults(&context->config, endpoint, MBEDTLS_SSL_TRANSPORT_STREAM, MBEDTLS_SSL_PRESET_DEFAULT);
         if (ret != 0)
         {
@@ -583,6 +590,11 @@ void TlsRandomBytes(uint8_t* buffer, size_t size, TlsErrorState* state)
     SharedTlsState& shared = GetShared();
     TlsRandomGenerator generator = s_TestGenerator;
     void* data = s_TestGeneratorData;
+    if (generator == nullptr && shared.seedResult != 0)
+    {
+        TlsErrorStateRaiseWithDetail(state, kTlsErrorRandomGenerator, shared.seedResult);
+        return;
+    }
     for (size_t done = 0; done < size;)
     {
         const size_t piece = size - done < (size_t)kRandomPiece ? size - done : (size_t)kRandomPiece;
