@@ -19,6 +19,7 @@
 #include "Modules/TextRendering/TextRenderingModule.h"
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
+#include "Modules/VezozWebRequest/Tls/TlsInterface.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
@@ -62,6 +63,7 @@ void RegisterStaticModules()
     RegisterPhysics2DModule();
     RegisterCrashReportingModule();
     RegisterVezozWebRequestModule();
+    RegisterTlsModule();
 }
 
 void InstallTextRenderingModuleHooks()

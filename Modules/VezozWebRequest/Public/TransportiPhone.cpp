@@ -9,6 +9,7 @@
 #include "Modules/VezozWebRequest/Public/UploadHandler/UploadHandler.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Public/WebRequestResults.h"
+#include "Modules/VezozWebRequest/Tls/TlsInterface.h"
 #include "Runtime/Utilities/EngineVersion.h"
 
 namespace
@@ -230,11 +231,17 @@ void TransportiPhone::AdvanceBody(uint64_t count)
         m_Upload->Advance(count);
 }
 
-int32_t TransportiPhone::ValidateServerCertificate(const void*, size_t)
+int32_t TransportiPhone::ValidateServerCertificate(const void* der, size_t length)
 {
-    // Parsing the leaf needs the TLS layer; until it is there every check
-    // rejects, which is also the answer without a certificate handler.
-    return 0;
+    if (m_Certificate == nullptr)
+        return 0;
+    TlsErrorState state = TlsErrorStateCreate();
+    TlsCertList list = TlsCertListParseDer(static_cast<const uint8_t*>(der), length, &state);
+    if (list == nullptr)
+        return 0;
+    const int32_t accepted = m_Certificate->ValidateCertificate(list);
+    TlsCertListFree(list);
+    return accepted;
 }
 
 int32_t TransportiPhone::MapPlatformError(int64_t platformCode)
