@@ -15,6 +15,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/ui/pages/EntryPickPage.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -184,6 +185,17 @@ namespace Game
                 if (const mrt::Ref<GameCreationPanel> panel = self.Lock())
                     panel->Refresh();
             }));
+        // A feature picked on a confirm page changes the cost shown.
+        if (confirmPageList)
+            for (const mrt::Ref<SwitchableView>& view : *confirmPageList)
+                if (const mrt::Ref<EntryPickPage> features = mrt::As<EntryPickPage>(view))
+                    features->add_changed(mrt::Action<>::FromCallable([self] {
+                        const mrt::Ref<GameCreationPanel> panel = self.Lock();
+                        if (panel && panel->changeSource)
+                            panel->changeSource->RaiseChanged();
+                        else if (panel)
+                            panel->Refresh();
+                    }));
     }
 
     // ---- opening and closing ----
