@@ -144,6 +144,7 @@ namespace Game
             }
         }
 
+        listed = entries;
         if (VE::Object::op_Implicit(confirmButton))
             confirmButton->SetInteractable(false);
         if (!itemPrefab)

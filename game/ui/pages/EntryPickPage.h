@@ -72,6 +72,8 @@ namespace Game
         // The chosen entries: the root's selected features when not set.
         mrt::Ref<Entries> chosen;
         mrt::Ref<ResearchItem> specialEntry;
+        // What the list shows since the page was last shown.
+        mrt::Ref<Entries> listed;
         mrt::Event<void()> changed;
 
         void add_changed(const mrt::Ref<mrt::Action<>>& handler) { changed.Add(handler); }

@@ -442,7 +442,8 @@ namespace PlayerScreensTestsFile
     // office's new-game command opens the creation panel on its home page
     // with the game standing; a tap on the first genre opens the genre page
     // and the back key goes home again. The home page equals
-    // game/ui/Tests/data/game-creation.png.
+    // game/ui/Tests/data/game-creation.png. A second back key at home
+    // cancels the creation and lets the game run again.
     TEST(PlayerScreens, TheNewGameCommandOpensTheCreationPanelsHomeAndItsGenrePage)
     {
         const std::string creation = "Dialog Canvas/Game Creation/Card/Choices/";
@@ -468,7 +469,15 @@ namespace PlayerScreensTestsFile
                                    "back\n"
                                    "wait frames 10\n"
                                    "check \"active(" + creation + "Home)\" == 1\n"
-                                   "check screen-state == \"GameCreation\"\n",
+                                   "check screen-state == \"GameCreation\"\n"
+                                   // A second back key at home drops the project (a key counts
+                                   // as held for half a second after its press).
+                                   "wait frames 20\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check creation-step == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
@@ -516,7 +525,6 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + choices + "Home/TopicButton\"\n"
                                    "wait frames 20\n" +
                                    tapFirstRow(topicPage) +
-                                   "screenshot topic-page.png 256x144\n"
                                    "check \"row-model(" + topicPage + "/List/Viewport/Content/ListItem0)\" == \"topic_monster_taming\"\n"
                                    "check project-topic == \"topic_monster_taming\"\n"
                                    "back\n"
@@ -531,7 +539,6 @@ namespace PlayerScreensTestsFile
                                    "tap " + firstRow(platformPage) + "/BuyButton\"\n"
                                    "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
                                    "wait frames 20\n"
-                                   "screenshot platform-page.png 256x144\n"
                                    "tap \"Dialog Canvas/Dialog/Root/Card/FirstButton\"\n"
                                    "wait frames 20\n"
                                    "check cash == 50000\n"
@@ -545,7 +552,6 @@ namespace PlayerScreensTestsFile
                                    "wait frames 20\n"
                                    "check \"active(" + card + "Confirm)\" == 1\n" +
                                    tapFirstRow(card + "Confirm") +
-                                   "screenshot features-page.png 256x144\n"
                                    "check \"shown-cost(Dialog Canvas/Game Creation)\" == 25000\n"
                                    "check creation-step == 3\n"
                                    "tap \"" + card + "Confirm/FinishButton\"\n"
@@ -561,6 +567,7 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/genre-page.png", std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/genre-page.png");
     }
 
     // A driven career saved in slot 1 is continued from the start screen;
