@@ -131,6 +131,7 @@ namespace Game
     {
         RunningGame::Fill(director, RunningGame::Director());
         RunningGame::Fill(catalog, RunningGame::Platforms());
+        RunningGame::Fill(fitHints, RunningGame::Knowledge());
         if (!purchase)
             if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
             {

@@ -1,6 +1,7 @@
 #include "game/ui/lists/RunningGame.h"
 
 #include "game/flow/GameDirector.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
@@ -30,5 +31,11 @@ namespace Game::RunningGame
     {
         const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
         return director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
+    }
+
+    mrt::Ref<KnowledgeService> Knowledge()
+    {
+        const mrt::Ref<GameUiController> ui = Ui();
+        return ui ? ui->Knowledge : nullptr;
     }
 }

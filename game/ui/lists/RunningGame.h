@@ -10,6 +10,7 @@ namespace Game
 {
     class GameUiController;
     class IGameDirector;
+    class KnowledgeService;
     class PlatformCatalog;
     class WeeklyProcessor;
 
@@ -19,6 +20,8 @@ namespace Game
         mrt::Ref<WeeklyProcessor> Rules();
         mrt::Ref<PlatformCatalog> Platforms();
         mrt::Ref<GameUiController> Ui();
+        // What the company has learned of fits (the fit hints).
+        mrt::Ref<KnowledgeService> Knowledge();
 
         // The field keeps what it holds; an empty one takes the answer.
         template <class T, class U> void Fill(mrt::Ref<T>& field, const mrt::Ref<U>& answer)

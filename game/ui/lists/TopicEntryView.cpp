@@ -42,8 +42,9 @@ namespace Game
     void TopicEntryView::SetModel(const mrt::Ref<Topic>& topic, const mrt::Ref<mrt::Object>& context)
     {
         set_Data(topic);
-        // A copy of the prefab has no director of its own: the running game's.
+        // A copy of the prefab has no director or fit hints of its own: the running game's.
         RunningGame::Fill(director, RunningGame::Director());
+        RunningGame::Fill(fitHints, RunningGame::Knowledge());
         const TopicEntryContext& c = Required(mrt::As<TopicEntryContext>(context));
         allowedTopics = c.allowedTopics;
         const Topic& t = Required(topic);

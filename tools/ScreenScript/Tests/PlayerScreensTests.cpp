@@ -438,6 +438,19 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
+    // Past the welcome's boost offers (closed with the back key), the
+    // office's new-game command, until the creation panel's home is up.
+    const char* const kWelcomeBoostToTheCreationHome =
+        "wait frames 10\n"
+        "back\n"
+        "wait frames 10\n"
+        "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+        "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
+        "wait frames 20\n"
+        "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
+        "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
+        "wait frames 20\n";
+
     // From an empty data folder, past the welcome's boost offers, the
     // office's new-game command opens the creation panel on its home page
     // with the game standing; a tap on the first genre opens the genre page
@@ -448,16 +461,7 @@ namespace PlayerScreensTestsFile
     {
         const std::string creation = "Dialog Canvas/Game Creation/Card/Choices/";
         const Played played = Play("creation",
-                                   std::string(kNewCompanyToTheWelcomeBoost) +
-                                   "wait frames 10\n"
-                                   "back\n"
-                                   "wait frames 10\n"
-                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
-                                   "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
-                                   "wait frames 20\n"
-                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
-                                   "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
-                                   "wait frames 20\n"
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
                                    "check screen-state == \"GameCreation\"\n"
                                    "check paused == 1\n"
                                    "check \"active(" + creation + "Home)\" == 1\n"
@@ -502,16 +506,7 @@ namespace PlayerScreensTestsFile
         const std::string topicPage = choices + "Topic Page";
         const std::string platformPage = choices + "Platform Page";
         const Played played = Play("creation-walk",
-                                   std::string(kNewCompanyToTheWelcomeBoost) +
-                                   "wait frames 10\n"
-                                   "back\n"
-                                   "wait frames 10\n"
-                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
-                                   "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
-                                   "wait frames 20\n"
-                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
-                                   "wait active \"" + choices + "StartButton\" 60\n"
-                                   "wait frames 20\n"
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
                                    "tap \"" + choices + "Home/Genres/Genre0\"\n"
                                    "wait frames 20\n" +
                                    "wait active " + firstRow(genrePage) + "\" 60\nwait frames 10\n"

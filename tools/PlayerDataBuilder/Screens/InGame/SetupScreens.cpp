@@ -287,6 +287,17 @@ namespace PlayerDataBuild::InGame
         GameObject* sizeRow = row("Sizes", 0.0f, 4, "Size", sizes, true);
         caption("Genre Label", 76.0f, "Genre");
         GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
+        // How well the genres suit the topic: beside a lone genre button, or
+        // under the row's caption once both genres show. Its x positions are
+        // its top left corner's from the home page's centre (1120 wide).
+        MonoBehaviour* fit = nullptr;
+        GameObject* fitObject = Label(scene, home, "Genre Fit", TopLeft(668.0f, 76.0f, 412.0f, 60.0f), "", 26.0f, kBody, &fit, Widgets::kAlignLeftMiddle);
+        MonoBehaviour* fitLayout = scene.Script(*fitObject, GameScript("TwoStateLayout"));
+        fields.SetNumber(fitLayout, "offX", 668.0 - 560.0);
+        fields.SetNumber(fitLayout, "offWidth", 412.0);
+        fields.SetNumber(fitLayout, "onX", 140.0 - 560.0);
+        fields.SetNumber(fitLayout, "onWidth", 100.0);
+        scene.build().storedInactive.push_back(fitObject);
         caption("Topic Label", 152.0f, "Topic");
         GameObject* topic = Widgets::Button(scene, home, TopLeft(240.0f, 152.0f, 412.0f, 60.0f), "TopicButton", "");
         GameObject* topicIcon = scene.UIObject("Icon", topic, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
@@ -384,6 +395,8 @@ namespace PlayerDataBuild::InGame
         fields.SetObject(panel, "changeSource", changes);
         fields.SetObject(panel, "titleText", title);
         fields.SetObject(panel, "hintText", hint);
+        fields.SetObject(panel, "genreFitLabel", fit);
+        fields.SetObject(panel, "genreFitLayout", fitLayout);
         scene.build().storedInactive.push_back(object);
     }
 }
