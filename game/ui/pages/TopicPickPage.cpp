@@ -58,6 +58,8 @@ namespace Game
 
     void TopicPickPage::OnSelected()
     {
+        // A panel that shows the page itself, without a switcher, never ran its set-up.
+        OnInit();
         RunningGame::Fill(director, RunningGame::Director());
         RunningGame::Fill(weeklyProcessor, RunningGame::Rules());
         if (!entryPrefab)
