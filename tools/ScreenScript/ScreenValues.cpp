@@ -572,6 +572,9 @@ namespace screenscript
         for (const NamedValue& value : ReleaseValueTable())
             if (name == value.name)
                 return &value;
+        for (const NamedValue& value : CreationValueTable())
+            if (name == value.name)
+                return &value;
         return nullptr;
     }
 }

@@ -85,6 +85,13 @@ namespace screenscript
     // name, "" before the first), "queued" (header: the notifications of
     // that header in the queue). FindValue looks in both tables.
     const std::vector<NamedValue>& ReleaseValueTable();
+    // The game creation's values (CreationValues.cpp): "project-genre",
+    // "project-second-genre", "project-topic", "project-platform" (slot 0 to
+    // 2) as ids ("" for none), "project-features" and "project-cost" of the
+    // current project; "shown-cost" (path: the creation panel's shown cost),
+    // "row-model" (path: the id of what the list row there shows) and
+    // "owned-platforms" (the company's own platforms).
+    const std::vector<NamedValue>& CreationValueTable();
     // The object at "Root/Child/..." of the loaded scenes, active or not
     // (the first root of that name in load order); null when none is.
     GameObject* FindObjectByPath(const std::string& path);

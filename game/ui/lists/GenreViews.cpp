@@ -7,6 +7,7 @@
 #include "game/model/data/GameGenres.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/ListTexts.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -32,6 +33,8 @@ namespace Game
     void GenreEntryView::SetModel(const mrt::Ref<GameGenreType>& genre, const mrt::Ref<mrt::Object>& selection)
     {
         set_Data(genre);
+        // A copy of the prefab has no director of its own: the running game's.
+        RunningGame::Fill(director, RunningGame::Director());
         const bool selected = selection && mrt::As<GameGenreType>(selection).Get() == genre.Get();
         VE::TextMesh::RtlTextSetter::SetCanvasText(nameText, genre ? genre->get_DisplayName() : mrt::Str(""));
         Required(icon).SetSprite(GetGenreIcon(assets.Get(), genre.Get()));

@@ -16,6 +16,7 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/ListTexts.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/BlurController.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -81,6 +82,7 @@ namespace Game
         RtlTextSetter::SetCanvasText(label1Text, StaticHelpers::LocaGet(mrt::Str(ListTexts::kPlatformUnitsKey)));
         RtlTextSetter::SetCanvasText(label2Text, StaticHelpers::LocaGet(mrt::Str(ListTexts::kPlatformShareKey)));
         RtlTextSetter::SetCanvasText(label3Text, StaticHelpers::LocaGet(mrt::Str(ListTexts::kPlatformPriceKey)));
+        TakeRunningGame();
         const mrt::Ref<Company> company = Required(director).GetCompany();
         Company& owner = Required(company);
         Platform& shown = Required(platform);
@@ -95,7 +97,9 @@ namespace Game
                 row->Buy(platform);
         }));
 
-        Required(icon).set_sprite(mrt::As<VE::Sprite>(Required(assets).FindByFileName(Required(catalog).GetIconName(&shown, owner.week))));
+        // Without a sprite table the icon stays empty.
+        const mrt::Ref<mrt::String> iconName = Required(catalog).GetIconName(&shown, owner.week);
+        Required(icon).set_sprite(assets ? mrt::As<VE::Sprite>(assets->FindByFileName(iconName)) : nullptr);
         RtlTextSetter::SetCanvasText(nameText, shown.name);
         RtlTextSetter::SetCanvasText(figureText, TextFormat::ShortNumber(std::floor(shown.UnitCount)));
 
@@ -123,6 +127,20 @@ namespace Game
         SetSelected(selection && mrt::As<Platform>(selection).Get() == platform.Get());
     }
 
+    void PlatformEntryView::TakeRunningGame()
+    {
+        RunningGame::Fill(director, RunningGame::Director());
+        RunningGame::Fill(catalog, RunningGame::Platforms());
+        RunningGame::Fill(fitHints, RunningGame::Knowledge());
+        if (!purchase)
+            if (const mrt::Ref<GameUiController> ui = RunningGame::Ui())
+            {
+                const auto dialog = mrt::New<DialogPlatformPurchase>();
+                dialog->ui = ui;
+                purchase = dialog;
+            }
+    }
+
     void PlatformEntryView::Buy(const mrt::Ref<Platform>& platform)
     {
         if (!purchase || !platform)
@@ -144,6 +162,7 @@ namespace Game
 
     bool PlatformEntryView::CanSelect()
     {
+        TakeRunningGame();
         const mrt::Ref<Company> company = Required(director).GetCompany();
         const Platform& shown = Required(get_Data());
         if (Owns(Required(company), &shown) || company->cash >= static_cast<double>(shown.Price))

@@ -102,6 +102,9 @@ namespace Game
         void Clear();
         void SetModel(const mrt::Ref<Platform>& platform, const mrt::Ref<mrt::Object>& selection);
         void Buy(const mrt::Ref<Platform>& platform);
+        // A copy of the prefab takes the running game's director, catalogue,
+        // fit hints and purchase dialog for those it was not given.
+        void TakeRunningGame();
         void OnPurchaseAnswered(bool bought);
         bool CanSelect() override;
         mrt::Ref<mrt::String> GetName();

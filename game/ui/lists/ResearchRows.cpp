@@ -15,6 +15,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
 #include "game/ui/GameUiController.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/widgets/PriceTag.h"
 #include "game/ui/widgets/StaffCard.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -109,6 +110,8 @@ namespace Game
     void ResearchRowBase::OnBind(const mrt::Ref<ResearchItem>& item, const mrt::Ref<mrt::Object>& context)
     {
         const mrt::Ref<ResearchRowContext> held = mrt::As<ResearchRowContext>(context);
+        // A copy of the prefab has no director of its own: the running game's.
+        RunningGame::Fill(director, RunningGame::Director());
         Fill(Required(item), held.Get());
     }
 

@@ -9,6 +9,7 @@
 #include "game/model/data/Topic.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/lists/ListTexts.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/lists/PlatformEntryView.h"
 #include "game/ui/widgets/WidgetRecords.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -41,6 +42,9 @@ namespace Game
     void TopicEntryView::SetModel(const mrt::Ref<Topic>& topic, const mrt::Ref<mrt::Object>& context)
     {
         set_Data(topic);
+        // A copy of the prefab has no director or fit hints of its own: the running game's.
+        RunningGame::Fill(director, RunningGame::Director());
+        RunningGame::Fill(fitHints, RunningGame::Knowledge());
         const TopicEntryContext& c = Required(mrt::As<TopicEntryContext>(context));
         allowedTopics = c.allowedTopics;
         const Topic& t = Required(topic);

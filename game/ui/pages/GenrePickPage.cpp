@@ -7,8 +7,10 @@
 #include "game/model/company/GameProject.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"
+#include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -23,14 +25,15 @@ namespace Game
 
     void GenrePickPage::OnSelected()
     {
+        RunningGame::Fill(director, RunningGame::Director());
+        RunningGame::Fill(weeklyProcessor, RunningGame::Rules());
         const mrt::Ref<GameProject> project = Project();
         if (!project || !weeklyProcessor || !itemPrefab)
             return;
         const mrt::Ref<Company> company = director->GetCompany();
         const auto genres = weeklyProcessor->GetAvailableGenres(company.Get());
         const mrt::Ref<GameGenreType> preselected = get_SecondMode() ? project->secondGenre : project->genre;
-        if (!m_Filler)
-            m_Filler = mrt::New<Filler>();
+        EnsureListBuilder(m_Filler, TallowinCommonCore::Logger::For<GenrePickPage>(), nullptr);
         const mrt::WeakRef<GenrePickPage> self(mrt::RefTo(this));
         auto chosen = Filler::Selected::FromCallable([self](mrt::Ref<GenreEntryView> item) {
             if (const mrt::Ref<GenrePickPage> page = self.Lock())

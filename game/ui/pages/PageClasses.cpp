@@ -5,6 +5,10 @@
 #include "game/model/DirectorSeams.h"
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
 #include "game/rules/PlatformCatalog.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/ui/ToggleWidgets.h"
@@ -19,6 +23,7 @@
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
 #include "game/ui/lists/SimpleRows.h"
+#include "game/ui/pages/EntryPickPage.h"
 #include "game/ui/pages/GenrePickPage.h"
 #include "game/ui/pages/HintsPage.h"
 #include "game/ui/pages/LanguagePage.h"
@@ -37,6 +42,10 @@ namespace Game
         RegisterPageBaseClasses(a);
         a.Register<AchievementsPage>("Game", "AchievementsPage");
         a.Register<BestRecordsPage>("Game", "BestRecordsPage");
+        // The base before the class that derives from it.
+        a.Register<EntryListBuilder>("Game", "EntryListBuilder").Abstract();
+        a.Register<CompanyEntryList>("Game", "CompanyEntryList");
+        a.Register<EntryPickPage>("Game", "EntryPickPage");
         a.Register<GenrePickPage>("Game", "GenrePickPage");
         a.Register<HintsPage>("Game", "HintsPage");
         RegisterListItemClass<HintListEntry>(a, "Game", "HintListEntry");
@@ -48,8 +57,12 @@ namespace Game
         a.Register<SettingsPage>("Game", "SettingsPage");
         a.Register<TopicPickPage>("Game", "TopicPickPage");
         RegisterItemListBuilder<AchievementEntryView, Achievement>(a);
+        RegisterItemListBuilder<GenreEntryView, GameGenreType>(a);
         RegisterItemListBuilder<HintListEntry, HintRecord>(a);
         RegisterItemListBuilder<LanguageEntryView, LanguageEntry>(a);
+        RegisterItemListBuilder<PlatformEntryView, Platform>(a);
+        RegisterItemListBuilder<ProjectFeatureEntryView, ResearchItem>(a);
+        RegisterItemListBuilder<TopicEntryView, Topic>(a);
     }
 
     mrt::Ref<GameProject> CurrentProjectOf(const mrt::Ref<IGameDirector>& director)

@@ -13,10 +13,13 @@ namespace Game::PageTexts
     const char16_t* const kHintsPageId = u"hints";
     const char16_t* const kRecordsPageId = u"records";
     const char16_t* const kAchievementsPageId = u"achievements";
+    const char16_t* const kEntryPickPageId = u"page_entry_pick";
     const char16_t* const kGenrePickPageId = u"page_genre_pick";
     const char16_t* const kPlatformSlotPickPageId = u"page_platform_slot_pick";
     const char16_t* const kResearchTopicPickPageId = u"page_research_topic_pick";
     const char16_t* const kTopicPickPageId = u"page_topic_pick";
+    // The design tool: bought once and then the company's, so it is picked apart from the features.
+    const char16_t* const kSpecialEntryKind = u"design_tool";
 
     const char16_t* const kSettingsTitle = u"page_settings_title";
     const char16_t* const kLanguageTitle = u"page_language_title";

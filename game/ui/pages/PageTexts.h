@@ -23,10 +23,13 @@ namespace Game
         extern const char16_t* const kRecordsPageId;
         extern const char16_t* const kAchievementsPageId;
         // The pick pages'.
+        extern const char16_t* const kEntryPickPageId;
         extern const char16_t* const kGenrePickPageId;
         extern const char16_t* const kPlatformSlotPickPageId;
         extern const char16_t* const kResearchTopicPickPageId;
         extern const char16_t* const kTopicPickPageId;
+        // The kind of entry the entry page offers on its own toggle.
+        extern const char16_t* const kSpecialEntryKind;
 
         // Page titles.
         extern const char16_t* const kSettingsTitle;

@@ -8,6 +8,7 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"
 #include "managed/common-framework/Core/Logger.h"
@@ -56,12 +57,13 @@ namespace Game
 
     void PlatformSlotPickPage::OnSelected()
     {
+        RunningGame::Fill(director, RunningGame::Director());
+        RunningGame::Fill(catalog, RunningGame::Platforms());
         const mrt::Ref<Platforms> candidates = Candidates();
         TallowinCommonCore::Logger::For<PlatformSlotPickPage>()->Log(std::string(kShowLine) + std::to_string(get_Slot()));
         if (!entryPrefab || !Project())
             return;
-        if (!m_Filler)
-            m_Filler = mrt::New<Filler>();
+        EnsureListBuilder(m_Filler, TallowinCommonCore::Logger::For<PlatformSlotPickPage>(), nullptr);
         const mrt::WeakRef<PlatformSlotPickPage> self(mrt::RefTo(this));
         auto chosen = Filler::Selected::FromCallable([self](mrt::Ref<PlatformEntryView> entry) {
             if (const mrt::Ref<PlatformSlotPickPage> page = self.Lock())

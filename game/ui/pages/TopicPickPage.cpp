@@ -6,10 +6,12 @@
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/PageClasses.h"
 #include "game/ui/pages/PageTexts.h"
 #include "game/ui/panels/ResearchChoicePanel.h"
 #include "game/ui/widgets/WidgetRecords.h"
+#include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Scripting/GameObject.h"
 
 namespace Game
@@ -56,10 +58,13 @@ namespace Game
 
     void TopicPickPage::OnSelected()
     {
+        // A panel that shows the page itself, without a switcher, never ran its set-up.
+        OnInit();
+        RunningGame::Fill(director, RunningGame::Director());
+        RunningGame::Fill(weeklyProcessor, RunningGame::Rules());
         if (!entryPrefab)
             return;
-        if (!m_Filler)
-            m_Filler = mrt::New<Filler>();
+        EnsureListBuilder(m_Filler, TallowinCommonCore::Logger::For<TopicPickPage>(), nullptr);
         const mrt::WeakRef<TopicPickPage> self(mrt::RefTo(this));
         auto chosen = Filler::Selected::FromCallable([self](mrt::Ref<TopicEntryView> entry) {
             if (const mrt::Ref<TopicPickPage> page = self.Lock())

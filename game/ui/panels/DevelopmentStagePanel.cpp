@@ -2,6 +2,7 @@
 #include "game/ui/panels/DevelopmentStagePanel.h"
 
 #include <cmath>
+#include <map>
 #include <string>
 
 #include "game/foundation/core/StaticHelpers.h"
@@ -127,10 +128,55 @@ namespace Game
         UpdateShares();
     }
 
+    void DevelopmentStagePanel::UpdateWorkloads(const std::vector<double>* shares, bool write)
+    {
+        GameProject* project = Project();
+        Company* company = director ? director->Company.Get() : nullptr;
+        if (!project || !project->HasLargerSize() || !company || !company->staff)
+            return;
+        const std::vector<double> current = shares ? *shares : NormalizeShares(GetSliderPercentages());
+        if (!featureSource)
+            featureSource = director->WeeklyProcessor;
+        const double scale = featureSource ? featureSource->GetSizeRank(project) : 1.0;
+        std::map<std::u16string, double> loads;
+        for (const mrt::Ref<Character>& member : *company->staff)
+        {
+            if (!member || !member->id || !member->condition)
+                continue;
+            if (!member->condition->workload.HasValue())
+                member->condition->workload = 0.0;
+            double load = member->condition->workload.Value();
+            // Every area the member is put on adds its share.
+            for (int32_t i = 0; i < focusSlots->Count() && i < static_cast<int32_t>(current.size()); ++i)
+            {
+                const mrt::Ref<StaffSlot>& slot = (*focusSlots)[i];
+                const mrt::Ref<DraggableFace> face = IsLive(slot) && IsLive(slot->face) ? slot->face : nullptr;
+                if (face && mrt::String::Equals(face->get_CharacterId(), member->id))
+                    load += current[static_cast<size_t>(i)];
+            }
+            const std::u16string id(member->id->View());
+            loads[id] = load;
+            const auto widget = staffWidgets.find(id);
+            if (widget == staffWidgets.end() || !IsLive(widget->second))
+            {
+                get_logger()->Error(mrt::Str(std::string(kNoStaffWidgetError) + member->id->ToUtf8()));
+                continue;
+            }
+            // A full bar is the whole team capacity of the project's size.
+            widget->second->ShowWorkload(static_cast<float>(load * (100.0 / (300.0 / scale)) / 100.0));
+        }
+        if (write)
+            for (const mrt::Ref<Character>& member : *company->staff)
+                if (member && member->id && member->condition)
+                    if (const auto load = loads.find(std::u16string(member->id->View())); load != loads.end())
+                        member->condition->workload = load->second;
+    }
+
     void DevelopmentStagePanel::UpdateShares()
     {
         const std::vector<double> shares = NormalizeShares(GetSliderPercentages());
         GameProject* project = Project();
+        UpdateWorkloads(&shares, false);
         if (!featureSource && director)
             featureSource = director->WeeklyProcessor;
         for (int32_t i = 0; i < focusItems->Count() && i < static_cast<int32_t>(shares.size()); ++i)
@@ -230,6 +276,7 @@ namespace Game
         }
         if (stageRequest && stageRequest->Completion)
             stageRequest->Completion();
+        // The director's start of the stage writes the same workloads the bars show.
         director->StartStageTasks(focusItems, staffIds);
         GoToState(mrt::Str(UiStates::kInGame));
     }

@@ -92,6 +92,12 @@ namespace Game
         // while ticked features of the area ask for more or less than its
         // share covers, the percentage it covers.
         void UpdateShares();
+        // Each member's workload with the shares (the sliders' when null):
+        // what the member carries plus the share of every area the member
+        // is put on, shown on the member's face against the team capacity
+        // of the project's size; kept as the members' workloads with write.
+        // Only for a project larger than the smallest size.
+        void UpdateWorkloads(const std::vector<double>* shares, bool write);
         // One face per staff member under the container; a game of the
         // smallest size forgets its areas' members.
         void BuildStaffWidgets();

@@ -14,7 +14,12 @@
 #include "game/model/data/Topic.h"
 #include "game/model/root/AppRoot.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/ui/lists/InteractionWidgets.h"
+#include "game/ui/lists/RunningGame.h"
+#include "game/ui/pages/EntryPickPage.h"
+#include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
@@ -63,7 +68,9 @@ namespace Game
 
     GameCreationPanel::GameCreationPanel()
         : mainNavigator(mrt::New<PlainViewSwitcher>()), confirmNavigator(mrt::New<SequentialViewSwitcher>()),
-          audienceColours{VE::Color(1, 1, 1, 1), VE::Color(1, 0.92f, 0.016f, 1), VE::Color(1, 0, 0, 1)}, sizeButtons(mrt::New<Toggles>()),
+          audienceColours{VE::Color(1, 1, 1, 1), VE::Color(1, 0.92f, 0.016f, 1), VE::Color(1, 0, 0, 1)},
+          gradeColours{VE::Color(0, 1, 0, 1), VE::Color(0, 1, 0, 1), VE::Color(1, 0.92f, 0.016f, 1), VE::Color(1, 0, 0, 1), VE::Color(1, 0, 0, 1)},
+          sizeButtons(mrt::New<Toggles>()),
           genreButtons(mrt::New<Buttons>()), platformButtons(mrt::New<Buttons>()), audienceButtons(mrt::New<Toggles>())
     {
         for (int32_t i = 0; i < 4; ++i)
@@ -184,6 +191,17 @@ namespace Game
                 if (const mrt::Ref<GameCreationPanel> panel = self.Lock())
                     panel->Refresh();
             }));
+        // A feature picked on a confirm page changes the cost shown.
+        if (confirmPageList)
+            for (const mrt::Ref<SwitchableView>& view : *confirmPageList)
+                if (const mrt::Ref<EntryPickPage> features = mrt::As<EntryPickPage>(view))
+                    features->add_changed(mrt::Action<>::FromCallable([self] {
+                        const mrt::Ref<GameCreationPanel> panel = self.Lock();
+                        if (panel && panel->changeSource)
+                            panel->changeSource->RaiseChanged();
+                        else if (panel)
+                            panel->Refresh();
+                    }));
     }
 
     // ---- opening and closing ----
@@ -305,7 +323,46 @@ namespace Game
         if (const mrt::Ref<SelectableButtonWidget> option = mrt::As<SelectableButtonWidget>(optionToggle))
             option->ShowSelected(project->creation->optionOn);
         UpdateCost();
+        UpdateGenreFit();
         UpdateTitle();
+    }
+
+    void GameCreationPanel::UpdateGenreFit()
+    {
+        if (!VE::Object::op_Implicit(genreFitLabel))
+            return;
+        RunningGame::Fill(genreFitGrades, RunningGame::Knowledge());
+        const mrt::Ref<GameProject> project = Project();
+        const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
+        const bool shown = project && project->topic && project->genre && gameDirector->ShowFitHints() && genreFitGrades &&
+                           genreFitGrades->IsCombinationKnown(company.Get(), project.Get());
+        genreFitLabel->get_gameObject()->SetActive(shown);
+        if (!shown)
+            return;
+        RtlTextSetter::SetCanvasText(genreFitLabel, genreFitGrades->GetProjectFitLabel(project.Get()));
+        const int32_t grade = genreFitGrades->GetProjectFitGrade(project.Get());
+        genreFitLabel->set_color(gradeColours[static_cast<size_t>(grade >= 0 && grade <= 3 ? grade : 4)]);
+        if (VE::Object::op_Implicit(genreFitLayout))
+            genreFitLayout->SetState(static_cast<bool>(project->secondGenre));
+    }
+
+    void GameCreationPanel::OnGUI()
+    {
+        if (!appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        VE::GUILayout::BeginArea(VE::Rect(300.0f, 0.0f, 300.0f, 500.0f));
+        VE::GUILayout::Label(mrt::Str(kDebugLabel));
+        if (VE::GUILayout::Button(mrt::Str(kDebugButton), VE::GUILayout::Options({VE::GUILayout::Height(60.0f)})))
+        {
+            debugHidden = !debugHidden;
+            SetObjectShown(sizeRow, !debugHidden);
+            if (engineButton)
+                SetObjectShown(engineButton->get_gameObject(), !debugHidden);
+            for (const auto* buttons : {&genreButtons, &platformButtons})
+                for (int32_t i = 0; i < (*buttons)->Count(); ++i)
+                    SetShown((**buttons)[i], i == 0 || !debugHidden);
+        }
+        VE::GUILayout::EndArea();
     }
 
     void GameCreationPanel::RefreshPlatformButton(int32_t index)
@@ -560,9 +617,12 @@ namespace Game
         c.Field("titleText", &GameCreationPanel::titleText);
         c.Field("backBar", &GameCreationPanel::backBar);
         c.Field("hintText", &GameCreationPanel::hintText);
+        c.Field("genreFitLabel", &GameCreationPanel::genreFitLabel);
+        c.Field("genreFitLayout", &GameCreationPanel::genreFitLayout);
         c.Method("OnStartClicked", &GameCreationPanel::OnStartClicked);
         c.Method("ShowMainPage", &GameCreationPanel::ShowMainPage);
         c.Method("Refresh", &GameCreationPanel::Refresh);
+        c.Method("OnGUI", &GameCreationPanel::OnGUI);
     }
 
     void RegisterGameCreationPanelClasses(mrt::Assembly& assembly)

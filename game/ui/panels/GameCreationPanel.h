@@ -30,6 +30,8 @@
 namespace Game
 {
     class CreationLocks;
+    class KnowledgeService;
+    class TwoStateLayout;
     class GameProject;
     class Platform;
     class TextKeyList;
@@ -75,6 +77,8 @@ namespace Game
         static constexpr const char16_t* kSizeIconPrefix = u"size_icon_";
         static constexpr const char* kNoRequestError = "GameCreationPanel: opened without a creation request; the panel stays idle";
         static constexpr const char* kPlatformPageError = "GameCreationPanel: the platform page opens for slot ";
+        static constexpr const char16_t* kDebugLabel = u"Game creation";
+        static constexpr const char16_t* kDebugButton = u"Hide the extra rows";
 
         // Texts of the language table.
         static constexpr const char16_t* kTitleKey = u"creation_title";
@@ -123,11 +127,19 @@ namespace Game
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> titleText;
         mrt::Ref<PanelHeader> backBar;
         mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> hintText;
+        // How well the genres suit the topic, shown once the company knows.
+        mrt::Ref<VezozEngine::TextMesh::MTX_TextBase> genreFitLabel;
+        // Its place beside one genre button or both.
+        mrt::Ref<TwoStateLayout> genreFitLayout;
+        // The running game's when not set.
+        mrt::Ref<KnowledgeService> genreFitGrades;
 
         // ---- runtime ----
         mrt::Ref<ViewSwitcher> mainNavigator;
         mrt::Ref<SequentialViewSwitcher> confirmNavigator;
         std::array<VezozEngine::Color, 3> audienceColours;
+        // By fit grade 0 to 3; the last one for any other grade.
+        std::array<VezozEngine::Color, 5> gradeColours;
         mrt::Ref<Toggles> sizeButtons;
         mrt::Ref<Buttons> genreButtons;
         mrt::Ref<Buttons> platformButtons;
@@ -153,6 +165,9 @@ namespace Game
         void RefreshPlatformButton(int32_t index);
         void UpdateUnlockedRows();
         void UpdateTitle();
+        void UpdateGenreFit();
+        // The developers' area: a button that hides every row but the first genre and platform.
+        void OnGUI();
         void OnPageChanged(const mrt::Ref<ViewSwitcher>& navigator);
         void ShowPage(const mrt::Ref<SwitchableView>& page, int32_t argument);
         void ShowMainPage(const mrt::Ref<SwitchableView>& page) { ShowPage(page, 0); }

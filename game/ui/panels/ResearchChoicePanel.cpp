@@ -7,6 +7,7 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/Topic.h"
 #include "game/model/root/SoundService.h"
+#include "game/ui/pages/TopicPickPage.h"
 #include "game/ui/widgets/PanelHeader.h"
 
 namespace Game
@@ -125,7 +126,12 @@ namespace Game
         if (homePage)
             homePage->SetActive(false);
         if (topicPage)
+        {
             topicPage->SetActive(true);
+            // Its list of topics fills each time it is shown.
+            if (const mrt::Ref<TopicPickPage> topics = topicPage->GetComponent<TopicPickPage>())
+                topics->Select(0);
+        }
         PageChanged();
     }
 

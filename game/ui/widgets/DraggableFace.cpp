@@ -322,12 +322,19 @@ namespace Game
         c.Method("OnDestroy", &StaffSlot::OnDestroy);
     }
 
+    void DraggableFace::ShowWorkload(float fill)
+    {
+        if (VE::Object::op_Implicit(workloadFill))
+            workloadFill->set_fillAmount(fill);
+    }
+
     void DraggableFace::Bind(mrt::ClassBuilder<DraggableFace>& c)
     {
         c.Field("director", &DraggableFace::director).Attr<injection::InjectAttribute>();
         c.Field("panelAnchor", &DraggableFace::panelAnchor);
         c.Field("highlight", &DraggableFace::highlight);
         c.Field("faceImage", &DraggableFace::faceImage);
+        c.Field("workloadFill", &DraggableFace::workloadFill);
         c.Field("dragLayer", &DraggableFace::dragLayer);
         c.Method("Awake", &DraggableFace::Awake);
     }

@@ -118,6 +118,8 @@ namespace Game
         mrt::Ref<VezozEngine::CanvasGroup> canvasGroup;
         mrt::Ref<VezozEngine::GameObject> highlight;
         mrt::Ref<VezozEngine::UI::Image> faceImage;
+        // The member's workload as a filled bar; none on a face without one.
+        mrt::Ref<VezozEngine::UI::Image> workloadFill;
         mrt::Ref<VezozEngine::Component> dragLayer;
         mrt::Ref<StaffSlot> slot;
         mrt::Ref<StaffSlot> homeSlot;
@@ -137,6 +139,8 @@ namespace Game
         mrt::Ref<Character> get_Character();
 
         void Awake();
+        // The workload bar's fill (0 empty, 1 full).
+        void ShowWorkload(float fill);
         void SetBlocksRaycasts(bool on);
         void SetHighlight(bool on);
         void HideHighlight() { SetHighlight(false); }

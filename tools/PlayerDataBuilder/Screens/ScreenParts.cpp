@@ -2,6 +2,7 @@
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Mono/MonoBehaviour.h"
+#include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
 
@@ -78,5 +79,29 @@ namespace PlayerDataBuild::Screens
         GameObject* shade = scene.UIObject("Shade", parent, RectLayout::Stretch());
         Widgets::Sprite(scene, *shade, "RoundedRect", kShade, Widgets::kImageSliced);
         return shade;
+    }
+
+    GameObject* ScrollingColumn(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, double spacing)
+    {
+        GameObject* list = scene.UIObject("List", parent, layout);
+        GameObject* viewport = scene.UIObject("Viewport", list, RectLayout::Stretch());
+        scene.Script(*viewport, UIScript("RectMask2D"));
+        RectLayout contentLayout = RectLayout::Stretch();
+        contentLayout.anchorMin = Vector2f(0.0f, 1.0f);
+        contentLayout.pivot = Vector2f(0.5f, 1.0f);
+        GameObject* content = scene.UIObject("Content", viewport, contentLayout);
+        MonoBehaviour* column = scene.Script(*content, UIScript("VerticalLayoutGroup"));
+        scene.fields.SetNumber(column, "m_Spacing", spacing);
+        scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
+        scene.fields.SetBool(column, "m_ChildControlHeight", false);
+        MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
+        scene.fields.SetEnum(fitter, "m_VerticalFit", 2);
+        MonoBehaviour* scrollRect = scene.Script(*list, UIScript("ScrollRect"));
+        scene.fields.SetObject(scrollRect, "m_Content", content->QueryComponent<UI::RectTransform>());
+        scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
+        scene.fields.SetBool(scrollRect, "m_Horizontal", false);
+        scene.fields.SetBool(scrollRect, "m_Vertical", true);
+        scene.Script(*list, GameScript("ScrollEnhancer"));
+        return content;
     }
 }

@@ -38,4 +38,8 @@ namespace PlayerDataBuild::Screens
                       VezozEngine::Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kAlignCentreMiddle);
     // A full-screen shade that the dialogs stand on.
     GameObject* Shade(SceneAuthoring& scene, GameObject* parent);
+    // A column of rows that scrolls up and down under its viewport, flicked
+    // and with its bars shown as the game's lists are (the scroll enhancer):
+    // "List" at the layout, the rows go into the returned content.
+    GameObject* ScrollingColumn(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, double spacing = 8);
 }

@@ -438,25 +438,30 @@ namespace PlayerScreensTestsFile
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
     }
 
+    // Past the welcome's boost offers (closed with the back key), the
+    // office's new-game command, until the creation panel's home is up.
+    const char* const kWelcomeBoostToTheCreationHome =
+        "wait frames 10\n"
+        "back\n"
+        "wait frames 10\n"
+        "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
+        "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
+        "wait frames 20\n"
+        "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
+        "wait active \"Dialog Canvas/Game Creation/Card/Choices/StartButton\" 60\n"
+        "wait frames 20\n";
+
     // From an empty data folder, past the welcome's boost offers, the
     // office's new-game command opens the creation panel on its home page
     // with the game standing; a tap on the first genre opens the genre page
     // and the back key goes home again. The home page equals
-    // game/ui/Tests/data/game-creation.png.
+    // game/ui/Tests/data/game-creation.png. A second back key at home
+    // cancels the creation and lets the game run again.
     TEST(PlayerScreens, TheNewGameCommandOpensTheCreationPanelsHomeAndItsGenrePage)
     {
         const std::string creation = "Dialog Canvas/Game Creation/Card/Choices/";
         const Played played = Play("creation",
-                                   std::string(kNewCompanyToTheWelcomeBoost) +
-                                   "wait frames 10\n"
-                                   "back\n"
-                                   "wait frames 10\n"
-                                   "tap \"Main Canvas/Main Screen/OfficeTap\"\n"
-                                   "wait active \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\" 30\n"
-                                   "wait frames 20\n"
-                                   "tap \"Main Canvas/Main Screen/Command Menu/Command Layout/Command01\"\n"
-                                   "wait active \"Dialog Canvas/Game Creation/Card/StartButton\" 60\n"
-                                   "wait frames 20\n"
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
                                    "check screen-state == \"GameCreation\"\n"
                                    "check paused == 1\n"
                                    "check \"active(" + creation + "Home)\" == 1\n"
@@ -468,11 +473,96 @@ namespace PlayerScreensTestsFile
                                    "back\n"
                                    "wait frames 10\n"
                                    "check \"active(" + creation + "Home)\" == 1\n"
-                                   "check screen-state == \"GameCreation\"\n",
+                                   "check screen-state == \"GameCreation\"\n"
+                                   // A second back key at home drops the project (a key counts
+                                   // as held for half a second after its press).
+                                   "wait frames 20\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check creation-step == 1\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/game-creation.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/game-creation.png");
+    }
+
+    // From an empty data folder through the office's new-game command: the
+    // pick pages list the company's genres, topics and platforms, and a tap
+    // on a page's first row makes the project's choice the row shows; the
+    // start opens the features, a feature and the finish put the game into
+    // development at the cost the panel showed, with the autosave two frames
+    // later.
+    TEST(PlayerScreens, TheCreationWalkPicksThroughItsPagesToAGameInDevelopment)
+    {
+        const std::string card = "Dialog Canvas/Game Creation/Card/";
+        const std::string choices = card + "Choices/";
+        const auto firstRow = [&](const std::string& page) { return "\"" + page + "/List/Viewport/Content/ListItem0"; };
+        const auto tapFirstRow = [&](const std::string& page) {
+            return "wait active " + firstRow(page) + "\" 60\nwait frames 5\ntap " + firstRow(page) + "/RowButton\"\nwait frames 20\n";
+        };
+        const std::string genrePage = choices + "Genre Page";
+        const std::string topicPage = choices + "Topic Page";
+        const std::string platformPage = choices + "Platform Page";
+        const Played played = Play("creation-walk",
+                                   std::string(kNewCompanyToTheWelcomeBoost) + kWelcomeBoostToTheCreationHome +
+                                   "tap \"" + choices + "Home/Genres/Genre0\"\n"
+                                   "wait frames 20\n" +
+                                   "wait active " + firstRow(genrePage) + "\" 60\nwait frames 10\n"
+                                   "screenshot genre-page.png 256x144\n" +
+                                   tapFirstRow(genrePage) +
+                                   "check \"row-model(" + genrePage + "/List/Viewport/Content/ListItem0)\" == \"action\"\n"
+                                   "check project-genre == \"action\"\n"
+                                   "check \"active(" + genrePage + ")\" == 1\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + choices + "Home/TopicButton\"\n"
+                                   "wait frames 20\n" +
+                                   tapFirstRow(topicPage) +
+                                   "check \"row-model(" + topicPage + "/List/Viewport/Content/ListItem0)\" == \"topic_monster_taming\"\n"
+                                   "check project-topic == \"topic_monster_taming\"\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "tap \"" + choices + "Home/Platforms/Platform0\"\n"
+                                   "wait frames 20\n"
+                                   "wait active " + firstRow(platformPage) + "\" 60\nwait frames 5\n"
+                                   "check \"row-model(" + platformPage + "/List/Viewport/Content/ListItem0)\" == \"korvane_k8\"\n"
+                                   "check cash == 70000\n"
+                                   "check owned-platforms == 1\n"
+                                   // The first platform is not the company's yet: bought from its row.
+                                   "tap " + firstRow(platformPage) + "/BuyButton\"\n"
+                                   "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                   "wait frames 20\n"
+                                   "tap \"Dialog Canvas/Dialog/Root/Card/FirstButton\"\n"
+                                   "wait frames 20\n"
+                                   "check cash == 50000\n"
+                                   "check owned-platforms == 2\n"
+                                   "check \"project-platform(0)\" == \"korvane_k8\"\n"
+                                   "back\n"
+                                   "wait frames 10\n"
+                                   "check \"active(" + choices + "Home)\" == 1\n"
+                                   "check \"shown-cost(Dialog Canvas/Game Creation)\" == 20000\n"
+                                   "tap \"" + choices + "StartButton\"\n"
+                                   "wait frames 20\n"
+                                   "check \"active(" + card + "Confirm)\" == 1\n" +
+                                   tapFirstRow(card + "Confirm") +
+                                   "check \"shown-cost(Dialog Canvas/Game Creation)\" == 25000\n"
+                                   "check creation-step == 3\n"
+                                   "tap \"" + card + "Confirm/FinishButton\"\n"
+                                   // In development: the game runs on into its first stage at once.
+                                   "check creation-step >= 4\n"
+                                   "check project-features == 1\n"
+                                   "check project-cost == 25000\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   // The autosave of the company's start is older; the finish's comes two frames on.
+                                   "check \"slot-age(autosave)\" > 1\n"
+                                   "wait frames 2\n"
+                                   "check \"slot-age(autosave)\" < 0.05\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/genre-page.png", std::string(VZ_SOURCE_DIR) + "/game/ui/pages/Tests/data/genre-page.png");
     }
 
     // A driven career saved in slot 1 is continued from the start screen;

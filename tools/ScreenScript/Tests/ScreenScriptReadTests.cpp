@@ -159,4 +159,42 @@ namespace ScreenScriptReadTestsFile
         EXPECT_FALSE(FindValue("last-released")->takesArgument);
         StopEngine();
     }
+
+    // The creation's values are found beside the others under their own
+    // names; without a game the project's values are missing, saying so,
+    // and a path that names nothing says that.
+    TEST(ScreenValues, TheCreationValuesAreFoundAndNeedAProjectOrAnObject)
+    {
+        ASSERT_TRUE(StartEngine(PlayerDataEngineOptions()));
+        for (const NamedValue& value : CreationValueTable())
+        {
+            EXPECT_EQ(FindValue(value.name), &value) << value.name;
+            for (const NamedValue& common : ValueTable())
+                EXPECT_STRNE(common.name, value.name);
+            for (const NamedValue& release : ReleaseValueTable())
+                EXPECT_STRNE(release.name, value.name);
+        }
+        const struct
+        {
+            const char* name;
+            const char* argument;
+            const char* why;
+        } cases[] = {
+            {"project-genre", "", "no project is under way"},
+            {"project-platform", "0", "no project is under way"},
+            {"project-cost", "", "no project is under way"},
+            {"owned-platforms", "", "no game is up"},
+            {"row-model", "No Canvas/Row", "no object at No Canvas/Row"},
+            {"shown-cost", "No Canvas/Panel", "no object at No Canvas/Panel"},
+        };
+        for (const auto& c : cases)
+        {
+            std::string why;
+            EXPECT_FALSE(FindValue(c.name)->read(c.argument, why)) << c.name;
+            EXPECT_EQ(why, c.why) << c.name;
+        }
+        EXPECT_TRUE(FindValue("project-platform")->takesArgument);
+        EXPECT_TRUE(FindValue("row-model")->takesArgument);
+        StopEngine();
+    }
 }

@@ -3,6 +3,7 @@
 #include "game/foundation/core/TimedRoutines.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/root/AppRoot.h"
 #include "game/ui/lists/GenreViews.h"
 #include "game/ui/widgets/IconWidget.h"
 #include "game/ui/widgets/Tests/GameWidgetTestSupport.h"
@@ -94,6 +95,26 @@ namespace GenreViewsTestsFile
             for (int i = 0; i < 60; ++i)
                 TimedFrame(0.01);
         }
+    }
+
+    // A row copied from a prefab has no director of its own: it blocks the
+    // running game's project genres, and one it was given stays its own.
+    TEST_F(GenreViewsTest, ARowWithoutADirectorTakesTheRunningGames)
+    {
+        const mrt::Ref<Game::IGameDirector> before = Game::AppRoot::Get()->Director;
+        Game::AppRoot::Get()->Director = director;
+        mrt::Ref<Game::GenreEntryView> row = Row();
+        row->director = nullptr;
+        row->SetModel(genres->genre0, nullptr);
+        EXPECT_EQ(row->director.Get(), director.Get());
+        EXPECT_FALSE(row->button->IsInteractable());
+        auto other = mrt::New<OneCompanyDirector>();
+        other->company = mrt::New<Game::Company>();
+        row->director = other;
+        row->SetModel(genres->genre0, nullptr);
+        EXPECT_EQ(row->director.Get(), other.Get());
+        EXPECT_TRUE(row->button->IsInteractable());
+        Game::AppRoot::Get()->Director = before;
     }
 
     TEST_F(GenreViewsTest, TheRowShowsTheGenresNameAndIconAndASelectionOfAnotherTypeIsNone)

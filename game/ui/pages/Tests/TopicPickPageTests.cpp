@@ -108,4 +108,21 @@ namespace TopicPickPageTestsFile
         EXPECT_EQ(shown, 2);
         EXPECT_EQ(mrt::ToUtf8(page->get_PageId()), "page_research_topic_pick");
     }
+
+    // The research choice panel shows its topic page itself, with no
+    // switcher: the page finds the panel above it when it is shown.
+    TEST_F(TopicPickPageTest, ShownByTheResearchPanelItselfThePageFindsThePanel)
+    {
+        mrt::Ref<VE::GameObject> parent = UiObject("Research");
+        panel = parent->AddComponent<Game::ResearchChoicePanel>();
+        page = UiObject("TopicPage", parent)->AddComponent<TopicPickPage>();
+        page->researchMode = true;
+        page->director = world->director;
+        page->weeklyProcessor = world->rules;
+        panel->topicPage = page->get_gameObject();
+        panel->ShowTopicPage();
+        EXPECT_EQ(page->researchPanel.Get(), panel.Get());
+        page->ChooseTopic(TopicAt(1));
+        EXPECT_EQ(panel->GetSelectedTopic().Get(), TopicAt(1).Get());
+    }
 }

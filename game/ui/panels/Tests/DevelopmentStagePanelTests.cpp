@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+
 #include <string>
 #include <vector>
 
@@ -362,6 +365,54 @@ namespace DevelopmentStagePanelTestsFile
             Open(Game::UiStateNames::InGame, nullptr);
             Frames(1);
         }
+    }
+
+    // A larger game's faces show each member's workload: what the member
+    // carries plus the share of every area the member sits on, a full bar
+    // being 300 over the size's team capacity; a member without a workload
+    // starts at 0, and nothing is written until the stage starts.
+    TEST_F(DevelopmentStagePanelTest, TheFacesShowTheWorkloadsTheAreasAddAgainstTheTeamCapacity)
+    {
+        project->categoryText = mrt::Str("large");
+        (*company->staff)[0]->condition->workload = 10.0;
+        const mrt::Ref<VE::GameObject> container = UiObject("StaffContainer", panel->get_gameObject());
+        panel->staffContainer = container->get_transform();
+        panel->staffTemplate = UiObject("StaffTemplate", container);
+        panel->staffTemplate->AddComponent<Game::DraggableFace>();
+        panel->staffTemplate->SetActive(false);
+        OpenStage();
+        Frames(1);
+        std::map<std::string, mrt::Ref<VE::UI::Image>> bars;
+        for (const auto& [id, face] : panel->staffWidgets)
+        {
+            face->workloadFill = UiObject("Workload", face->get_gameObject())->AddComponent<VE::UI::Image>();
+            bars[mrt::ToUtf8(mrt::Str(id))] = face->workloadFill;
+        }
+        Seat(0, "founder");
+        Seat(1, "second");
+        Seat(2, "second");
+        panel->UpdateWorkloads(nullptr, false);
+        const double capacity = world->weekly->GetSizeRank(project.Get());
+        const double third = 33.333334;
+        // The bar is full at the most, however far a member is overloaded.
+        const auto fill = [&](double load) { return std::min(1.0, load * capacity / 300.0); };
+        EXPECT_NEAR(bars["founder"]->get_fillAmount(), fill(10.0 + third), 1e-5);
+        EXPECT_NEAR(bars["second"]->get_fillAmount(), fill(2 * third), 1e-5);
+        EXPECT_EQ((*company->staff)[0]->condition->workload.Value(), 10.0) << "shown, not written";
+        ASSERT_TRUE((*company->staff)[1]->condition->workload.HasValue());
+        EXPECT_EQ((*company->staff)[1]->condition->workload.Value(), 0.0);
+        // Given shares count instead of the sliders'; a member without a face is logged.
+        auto newcomer = mrt::New<Game::Character>();
+        newcomer->id = mrt::Str("newcomer");
+        newcomer->condition = mrt::New<Game::CharacterCondition>();
+        company->staff->Add(newcomer);
+        const std::vector<double> shares = {80.0, 10.0, 10.0};
+        panel->UpdateWorkloads(&shares, true);
+        EXPECT_NEAR(bars["founder"]->get_fillAmount(), fill(90.0), 1e-5);
+        EXPECT_NEAR(bars["second"]->get_fillAmount(), fill(20.0), 1e-5);
+        EXPECT_EQ((*company->staff)[0]->condition->workload.Value(), 90.0);
+        EXPECT_EQ(CountWith(TallowinCommonCore::LogLevel::Error, "no staff widget for newcomer"), 1);
+        EXPECT_EQ(newcomer->condition->workload.Value(), 0.0);
     }
 
     // A stage notification a save brought back carries no areas: the panel

@@ -9,6 +9,8 @@
 #include "game/model/company/GameProject.h"
 #include "game/model/data/DevelopmentConfig.h"
 #include "game/model/data/GameGenres.h"
+#include "game/model/data/GenreWeightTable.h"
+#include "game/model/data/KnowledgeService.h"
 #include "game/model/data/ModelRecords.h"
 #include "game/model/data/ResearchItem.h"
 #include "game/model/data/SaveConversion.h"
@@ -16,6 +18,7 @@
 #include "game/model/messages/Notification.h"
 #include "game/model/root/AchievementService.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/panels/GameCreationPanel.h"
 #include "game/ui/panels/Tests/ScreenPanelSupport.h"
 #include "game/ui/panels/Tests/StateJournal.h"
@@ -437,5 +440,50 @@ namespace GameCreationPanelTestsFile
         EXPECT_FALSE(panel->hintText->get_gameObject()->get_activeSelf()) << "the first hide is due";
         Wait(1.0);
         EXPECT_EQ(panel->pendingHintHides, 0);
+    }
+
+    // The genre fit shows once the company knows the genre and topic
+    // together and the fit hints are on: its grade's text and colour, beside
+    // one genre or under the caption with two.
+    TEST_F(GameCreationPanelTest, TheGenreFitShowsOnceTheCombinationIsKnownInItsGradesColour)
+    {
+        auto genres = mrt::New<Game::GameGenres>();
+        genres->genre0 = mrt::New<Game::GameGenreType>(mrt::Str("action"), mrt::Str("genre_action"));
+        genres->genre1 = mrt::New<Game::GameGenreType>(mrt::Str("puzzle"), mrt::Str("genre_puzzle"));
+        auto knowledge = mrt::New<Game::KnowledgeService>();
+        knowledge->genres = genres;
+        company->knowledge = mrt::New<Game::KnowledgeStore>();
+        panel->genreFitGrades = knowledge;
+        const mrt::Ref<VE::GameObject> label = UiObject("Genre Fit", panel->get_gameObject());
+        panel->genreFitLabel = label->AddComponent<MTX_CanvasText>();
+        panel->genreFitLayout = label->AddComponent<Game::TwoStateLayout>();
+        panel->genreFitLayout->Awake();
+        panel->genreFitLayout->offWidth = 412;
+        panel->genreFitLayout->onWidth = 100;
+        project->genre = genres->genre0;
+        project->topic = mrt::New<Game::Topic>(mrt::Str("space"), mrt::Str("topic_space"));
+        project->topic->GenreFit = mrt::New<Game::GenreWeightTable>(1, 0.8, 1, 1, 1, 1);
+        Open();
+        EXPECT_FALSE(label->get_activeSelf()) << "not known yet";
+        knowledge->RememberCombination(company.Get(), project.Get());
+        panel->Refresh();
+        ASSERT_TRUE(label->get_activeSelf());
+        EXPECT_EQ(panel->genreFitLabel->get_color(), panel->gradeColours[0]);
+        EXPECT_EQ(mrt::As<VE::RectTransform>(label->get_transform())->get_sizeDelta().x, 412);
+        // Puzzle alone fits less: a known combination of its own.
+        project->genre = genres->genre1;
+        knowledge->RememberCombination(company.Get(), project.Get());
+        panel->Refresh();
+        EXPECT_EQ(panel->genreFitLabel->get_color(), panel->gradeColours[2]);
+        project->genre = genres->genre0;
+        project->secondGenre = genres->genre1;
+        knowledge->RememberCombination(company.Get(), project.Get());
+        panel->Refresh();
+        ASSERT_TRUE(label->get_activeSelf());
+        EXPECT_EQ(mrt::As<VE::RectTransform>(label->get_transform())->get_sizeDelta().x, 100);
+        director->SetPlayerSwitch(false);
+        panel->Refresh();
+        EXPECT_FALSE(label->get_activeSelf()) << "fit hints off";
+        director->SetPlayerSwitch(true);
     }
 }

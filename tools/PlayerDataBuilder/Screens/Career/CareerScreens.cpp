@@ -319,6 +319,14 @@ namespace PlayerDataBuild::Career
             GameObject* home = scene.UIObject("HomePage", card, RectLayout::Stretch());
             GameObject* topics = scene.UIObject("TopicPage", card, RectLayout::Stretch(24.0f, 110.0f, 24.0f, 84.0f));
             StoreHidden(scene, topics);
+            // The topics to research: the fresh ones, picked for this panel.
+            GameObject* topicList = ScrollingColumn(scene, topics, RectLayout::Stretch());
+            MonoBehaviour* topicPick = scene.Script(*topics, GameScript("TopicPickPage"));
+            scene.fields.SetBool(topicPick, "researchMode", true);
+            GameObject* topicRow = Rows::TopicRow(scene, topics, Box(0.0f, 0.0f, 420.0f, 72.0f), "Topic Entry");
+            StoreHidden(scene, topicRow);
+            scene.fields.SetObject(topicPick, "entryPrefab", ScriptOn(scene, topicRow, "TopicEntryView"));
+            scene.fields.SetObject(topicPick, "container", topicList->QueryComponent<Transform>());
             MonoBehaviour* header = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f), Vector2f(1120.0f, 64.0f)),
                                                                "Header");
             GameObject* marker = scene.UIObject("SelectionMarker", card, Box(0.0f, 0.0f, 24.0f, 24.0f));

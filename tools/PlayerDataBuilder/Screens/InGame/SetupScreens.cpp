@@ -9,6 +9,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
+#include "tools/PlayerDataBuilder/Screens/Rows/RowPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -286,6 +287,17 @@ namespace PlayerDataBuild::InGame
         GameObject* sizeRow = row("Sizes", 0.0f, 4, "Size", sizes, true);
         caption("Genre Label", 76.0f, "Genre");
         GameObject* genreRow = row("Genres", 76.0f, 2, "Genre", nullptr, false);
+        // How well the genres suit the topic: beside a lone genre button, or
+        // under the row's caption once both genres show. Its x positions are
+        // its top left corner's from the home page's centre (1120 wide).
+        MonoBehaviour* fit = nullptr;
+        GameObject* fitObject = Label(scene, home, "Genre Fit", TopLeft(668.0f, 76.0f, 412.0f, 60.0f), "", 26.0f, kBody, &fit, Widgets::kAlignLeftMiddle);
+        MonoBehaviour* fitLayout = scene.Script(*fitObject, GameScript("TwoStateLayout"));
+        fields.SetNumber(fitLayout, "offX", 668.0 - 560.0);
+        fields.SetNumber(fitLayout, "offWidth", 412.0);
+        fields.SetNumber(fitLayout, "onX", 140.0 - 560.0);
+        fields.SetNumber(fitLayout, "onWidth", 100.0);
+        scene.build().storedInactive.push_back(fitObject);
         caption("Topic Label", 152.0f, "Topic");
         GameObject* topic = Widgets::Button(scene, home, TopLeft(240.0f, 152.0f, 412.0f, 60.0f), "TopicButton", "");
         GameObject* topicIcon = scene.UIObject("Icon", topic, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(12.0f, 0.0f), Vector2f(40.0f, 40.0f)));
@@ -299,30 +311,61 @@ namespace PlayerDataBuild::InGame
         MonoBehaviour* cost = nullptr;
         Label(scene, home, "Cost", TopLeft(668.0f, 380.0f, 412.0f, 60.0f), "", 28.0f, kBody, &cost, Widgets::kAlignRightMiddle);
 
-        // The pick pages, each with its title; their lists fill them.
+        // The pick pages, each with its title over its list of rows, which
+        // scrolls; the rows' templates wait hidden beside the pages.
         std::vector<Object*> mainPages = {homeView};
-        MonoBehaviour* pages[4] = {};
-        const char* const pageNames[4] = {"Genre Page", "Topic Page", "Platform Page", "Engine Page"};
-        const char* const pageTitles[4] = {"Pick a genre", "Pick a topic", "Pick a platform", "Pick an engine"};
-        for (int i = 0; i < 4; ++i)
-        {
-            GameObject* page = scene.UIObject(pageNames[i], choices, RectLayout::Stretch());
+        const auto pickPage = [&](const char* name, const char* title, const char* className, GameObject** content) {
+            GameObject* page = scene.UIObject(name, choices, RectLayout::Stretch());
             MonoBehaviour* heading = nullptr;
-            Label(scene, page, "Heading", TopLeft(40.0f, 0.0f, 1040.0f, 56.0f), pageTitles[i], 28.0f, kBody, &heading);
-            Column(scene, page, RectLayout::Stretch(40.0f, 40.0f, 40.0f, 72.0f), 8);
-            pages[i] = scene.Script(*page, GameScript("SwitchableView"));
-            mainPages.push_back(pages[i]);
-        }
+            Label(scene, page, "Heading", TopLeft(40.0f, 0.0f, 1040.0f, 56.0f), title, 28.0f, kBody, &heading);
+            *content = ScrollingColumn(scene, page, RectLayout::Stretch(40.0f, 40.0f, 40.0f, 72.0f));
+            MonoBehaviour* view = scene.Script(*page, GameScript(className));
+            mainPages.push_back(view);
+            return view;
+        };
+        const auto hiddenRow = [&](GameObject* row, const char* className) {
+            scene.build().storedInactive.push_back(row);
+            return ScriptOn(scene, row, className);
+        };
+        GameObject* genreList = nullptr;
+        MonoBehaviour* genrePage = pickPage("Genre Page", "Pick a genre", "GenrePickPage", &genreList);
+        fields.SetObject(genrePage, "itemPrefab",
+                         hiddenRow(Rows::GenreRow(scene, choices, Box(0.0f, 0.0f, 360.0f, 56.0f), "Genre Entry"),
+                                   "GenreEntryView"));
+        fields.SetObject(genrePage, "listParent", genreList->QueryComponent<Transform>());
+        GameObject* topicList = nullptr;
+        MonoBehaviour* topicPage = pickPage("Topic Page", "Pick a topic", "TopicPickPage", &topicList);
+        fields.SetObject(topicPage, "entryPrefab", hiddenRow(Rows::TopicRow(scene, choices, Box(0.0f, 0.0f, 420.0f, 72.0f), "Topic Entry"), "TopicEntryView"));
+        fields.SetObject(topicPage, "container", topicList->QueryComponent<Transform>());
+        GameObject* platformList = nullptr;
+        MonoBehaviour* platformPage = pickPage("Platform Page", "Pick a platform", "PlatformSlotPickPage", &platformList);
+        fields.SetObject(platformPage, "entryPrefab",
+                         hiddenRow(Rows::PlatformRow(scene, choices, Box(0.0f, 0.0f, 620.0f, 132.0f), "Platform Entry"), "PlatformEntryView"));
+        fields.SetObject(platformPage, "container", platformList->QueryComponent<Transform>());
+        GameObject* engineList = nullptr;
+        MonoBehaviour* enginePage = pickPage("Engine Page", "Pick an engine", "SwitchableView", &engineList);
+        MonoBehaviour* pages[4] = {genrePage, topicPage, platformPage, enginePage};
 
-        // The confirm page: the game's name and the finish.
+        // The confirm page: the game's name, its features (one kind on a
+        // toggle of its own) and the finish.
         GameObject* confirm = scene.UIObject("Confirm", card, RectLayout::Stretch(0.0f, 0.0f, 0.0f, 84.0f));
-        MonoBehaviour* confirmView = scene.Script(*confirm, GameScript("SwitchableView"));
+        MonoBehaviour* confirmView = scene.Script(*confirm, GameScript("EntryPickPage"));
         MonoBehaviour* nameCaption = nullptr;
         Label(scene, confirm, "Name Label", TopLeft(40.0f, 0.0f, 200.0f, 60.0f), "Name", 26.0f, kMuted, &nameCaption, Widgets::kAlignLeftMiddle);
         GameObject* name = Widgets::TextInput(scene, confirm, TopLeft(240.0f, 0.0f, 840.0f, 60.0f), "GameName");
+        GameObject* featureList = ScrollingColumn(scene, confirm, TopLeft(240.0f, 76.0f, 840.0f, 380.0f));
+        MonoBehaviour* featuresCaption = nullptr;
+        Label(scene, confirm, "Features Label", TopLeft(40.0f, 76.0f, 200.0f, 60.0f), "Features", 26.0f, kMuted, &featuresCaption, Widgets::kAlignLeftMiddle);
+        GameObject* special = ChoiceButton(scene, confirm, TopLeft(240.0f, 472.0f, 412.0f, 64.0f), "SpecialToggle", "");
         GameObject* finish = Widgets::Button(scene, confirm, TopLeft(760.0f, 472.0f, 320.0f, 64.0f), "FinishButton", "");
+        fields.SetObject(confirmView, "itemPrefab",
+                         hiddenRow(Rows::ProjectFeatureRow(scene, confirm, Box(0.0f, 0.0f, 440.0f, 64.0f), "Feature Entry"), "ProjectFeatureEntryView"));
+        fields.SetObject(confirmView, "listParent", featureList->QueryComponent<Transform>());
+        fields.SetObject(confirmView, "confirmButton", ButtonWidgetOf(scene, finish));
+        fields.SetObject(confirmView, "specialToggle", ScriptOn(scene, special, "SelectableButtonWidget"));
 
-        GameObject* start = Widgets::Button(scene, card, TopLeft(760.0f, 556.0f, 320.0f, 64.0f), "StartButton", "Next");
+        // On the choices, so that it leaves with them for the confirm page, whose finish takes its place.
+        GameObject* start = Widgets::Button(scene, choices, TopLeft(760.0f, 472.0f, 320.0f, 64.0f), "StartButton", "Next");
         MonoBehaviour* hint = nullptr;
         Label(scene, card, "Hint", TopLeft(40.0f, 556.0f, 700.0f, 64.0f), "", 24.0f, kHeading, &hint, Widgets::kAlignLeftMiddle);
         scene.fields.SetBool(hint, "wrap", true);
@@ -352,6 +395,8 @@ namespace PlayerDataBuild::InGame
         fields.SetObject(panel, "changeSource", changes);
         fields.SetObject(panel, "titleText", title);
         fields.SetObject(panel, "hintText", hint);
+        fields.SetObject(panel, "genreFitLabel", fit);
+        fields.SetObject(panel, "genreFitLayout", fitLayout);
         scene.build().storedInactive.push_back(object);
     }
 }

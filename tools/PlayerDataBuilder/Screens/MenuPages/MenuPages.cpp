@@ -58,26 +58,7 @@ namespace PlayerDataBuild::MenuPages
         // (the scroll enhancer); the rows go into the returned content.
         GameObject* List(SceneAuthoring& scene, GameObject* page, float top = 12.0f)
         {
-            GameObject* list = scene.UIObject("List", page, RectLayout::Stretch(0.0f, 0.0f, 0.0f, top));
-            GameObject* viewport = scene.UIObject("Viewport", list, RectLayout::Stretch());
-            scene.Script(*viewport, UIScript("RectMask2D"));
-            RectLayout contentLayout = RectLayout::Stretch();
-            contentLayout.anchorMin = Vector2f(0.0f, 1.0f);
-            contentLayout.pivot = Vector2f(0.5f, 1.0f);
-            GameObject* content = scene.UIObject("Content", viewport, contentLayout);
-            MonoBehaviour* column = scene.Script(*content, UIScript("VerticalLayoutGroup"));
-            scene.fields.SetNumber(column, "m_Spacing", 8);
-            scene.fields.SetBool(column, "m_ChildForceExpandHeight", false);
-            scene.fields.SetBool(column, "m_ChildControlHeight", false);
-            MonoBehaviour* fitter = scene.Script(*content, UIScript("ContentSizeFitter"));
-            scene.fields.SetEnum(fitter, "m_VerticalFit", 2);
-            MonoBehaviour* scrollRect = scene.Script(*list, UIScript("ScrollRect"));
-            scene.fields.SetObject(scrollRect, "m_Content", content->QueryComponent<UI::RectTransform>());
-            scene.fields.SetObject(scrollRect, "m_Viewport", viewport->QueryComponent<UI::RectTransform>());
-            scene.fields.SetBool(scrollRect, "m_Horizontal", false);
-            scene.fields.SetBool(scrollRect, "m_Vertical", true);
-            scene.Script(*list, GameScript("ScrollEnhancer"));
-            return content;
+            return ScrollingColumn(scene, page, RectLayout::Stretch(0.0f, 0.0f, 0.0f, top));
         }
 
         // A caption on the left of a row, its switch on the right.

@@ -65,9 +65,17 @@ namespace PlayerDataBuild::Widgets
                                              RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(x, 6.0f), Vector2f(8.0f, 8.0f)));
             Disc(scene, *eye, kEyes);
         }
+        // The member's workload under the face: empty until the stage panel fills it.
+        GameObject* bar = scene.UIObject("Workload", root, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, -6.0f), Vector2f(44.0f, 6.0f)));
+        Sprite(scene, *bar, "BarFill", kTrackColour, kImageSliced);
+        GameObject* fillObject = scene.UIObject("Fill", bar, RectLayout::Stretch());
+        MonoBehaviour* fill = Sprite(scene, *fillObject, "BarFill", kMarker, kImageFilled);
+        scene.fields.SetEnum(fill, "m_FillMethod", kFillHorizontal);
+        scene.fields.SetNumber(fill, "m_FillAmount", 0.0);
         MonoBehaviour* drag = scene.Script(*root, GameScript("DraggableFace"));
         scene.fields.SetObject(drag, "highlight", highlight);
         scene.fields.SetObject(drag, "faceImage", face);
+        scene.fields.SetObject(drag, "workloadFill", fill);
         return root;
     }
 

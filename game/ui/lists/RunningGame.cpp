@@ -1,0 +1,41 @@
+#include "game/ui/lists/RunningGame.h"
+
+#include "game/flow/GameDirector.h"
+#include "game/model/data/KnowledgeService.h"
+#include "game/model/root/AppRoot.h"
+#include "game/rules/PlatformCatalog.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/ui/GameUiController.h"
+
+namespace Game::RunningGame
+{
+    mrt::Ref<IGameDirector> Director()
+    {
+        const mrt::Ref<AppRoot>& root = AppRoot::Get();
+        return root ? root->Director : nullptr;
+    }
+
+    mrt::Ref<WeeklyProcessor> Rules()
+    {
+        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
+        return director ? director->WeeklyProcessor : nullptr;
+    }
+
+    mrt::Ref<PlatformCatalog> Platforms()
+    {
+        const mrt::Ref<WeeklyProcessor> rules = Rules();
+        return rules ? rules->Platforms : nullptr;
+    }
+
+    mrt::Ref<GameUiController> Ui()
+    {
+        const mrt::Ref<GameDirector> director = mrt::As<GameDirector>(Director());
+        return director ? mrt::As<GameUiController>(director->GameUiController) : nullptr;
+    }
+
+    mrt::Ref<KnowledgeService> Knowledge()
+    {
+        const mrt::Ref<GameUiController> ui = Ui();
+        return ui ? ui->Knowledge : nullptr;
+    }
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// The running game's services for what a prefab copy lacks: a row or page
+// made from a scene's template has no director, rules or catalogue of its
+// own, so it takes the root's. Each answer is null without a running game.
+
+#include "Platform/ManagedRuntime/Object.h"
+
+namespace Game
+{
+    class GameUiController;
+    class IGameDirector;
+    class KnowledgeService;
+    class PlatformCatalog;
+    class WeeklyProcessor;
+
+    namespace RunningGame
+    {
+        mrt::Ref<IGameDirector> Director();
+        mrt::Ref<WeeklyProcessor> Rules();
+        mrt::Ref<PlatformCatalog> Platforms();
+        mrt::Ref<GameUiController> Ui();
+        // What the company has learned of fits (the fit hints).
+        mrt::Ref<KnowledgeService> Knowledge();
+
+        // The field keeps what it holds; an empty one takes the answer.
+        template <class T, class U> void Fill(mrt::Ref<T>& field, const mrt::Ref<U>& answer)
+        {
+            if (!field)
+                field = answer;
+        }
+    }
+}

@@ -1,0 +1,124 @@
+// The named values of the game creation on screen: a table of their own
+// beside the common one.
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Mono/MonoBehaviour.h"
+#include "game/flow/GameDirector.h"
+#include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
+#include "game/model/data/GameGenres.h"
+#include "game/model/data/ModelRecords.h"
+#include "game/model/data/ResearchItem.h"
+#include "game/model/data/Topic.h"
+#include "game/model/root/AppRoot.h"
+#include "game/ui/lists/GenreViews.h"
+#include "game/ui/lists/PlatformEntryView.h"
+#include "game/ui/lists/ResearchRows.h"
+#include "game/ui/lists/TopicEntryView.h"
+#include "game/ui/panels/GameCreationPanel.h"
+#include "tools/ScreenScript/ScreenValues.h"
+
+namespace screenscript
+{
+    namespace
+    {
+        std::string Text(const mrt::Ref<mrt::String>& text) { return text ? text->ToUtf8() : std::string(); }
+
+        // The project the company is setting up or developing.
+        mrt::Ref<Game::GameProject> CurrentProject(std::string& why)
+        {
+            const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+            const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+            if (!director || !director->Company || !director->Company->currentProject)
+            {
+                why = "no project is under way";
+                return nullptr;
+            }
+            return director->Company->currentProject;
+        }
+
+        template <class F> std::function<std::optional<Value>(const std::string&, std::string&)> OfProject(F read)
+        {
+            return [read](const std::string& argument, std::string& why) -> std::optional<Value> {
+                const mrt::Ref<Game::GameProject> project = CurrentProject(why);
+                return project ? std::optional<Value>(read(*project, argument)) : std::nullopt;
+            };
+        }
+
+        // The first script on the object at the path whose instance is a T.
+        template <class T> mrt::Ref<T> InstanceAt(const std::string& path, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+                if (Vezoz::Component* component = object->GetComponentAtIndex(i); component != nullptr && component->Is<MonoBehaviour>())
+                    if (mrt::Ref<T> instance = mrt::As<T>(static_cast<MonoBehaviour*>(component)->GetInstance()))
+                        return instance;
+            why = object == nullptr ? "no object at " + path : path + " has no such script";
+            return nullptr;
+        }
+
+        // The id of what a list row shows.
+        std::optional<Value> RowModel(const std::string& path, std::string& why)
+        {
+            GameObject* object = FindObjectByPath(path);
+            for (size_t i = 0; object != nullptr && i < object->GetComponentCount(); ++i)
+            {
+                Vezoz::Component* component = object->GetComponentAtIndex(i);
+                if (component == nullptr || !component->Is<MonoBehaviour>())
+                    continue;
+                const mrt::Ref<mrt::Object> instance = static_cast<MonoBehaviour*>(component)->GetInstance();
+                if (const auto genre = mrt::As<Game::GenreEntryView>(instance))
+                    return TextValue(genre->get_Data() ? Text(genre->get_Data()->id) : "");
+                if (const auto topic = mrt::As<Game::TopicEntryView>(instance))
+                    return TextValue(topic->get_Data() ? Text(topic->get_Data()->id) : "");
+                if (const auto platform = mrt::As<Game::PlatformEntryView>(instance))
+                    return TextValue(platform->get_Data() ? Text(platform->get_Data()->id) : "");
+                if (const auto item = mrt::As<Game::ResearchRowBase>(instance))
+                    return TextValue(item->get_Data() ? Text(item->get_Data()->Id) : "");
+            }
+            why = object == nullptr ? "no object at " + path : path + " is no list row";
+            return std::nullopt;
+        }
+    }
+
+    const std::vector<NamedValue>& CreationValueTable()
+    {
+        static const std::vector<NamedValue> s_Table = {
+            {"project-genre", false,
+             OfProject([](const Game::GameProject& p, const std::string&) { return TextValue(p.genre ? Text(p.genre->id) : ""); })},
+            {"project-second-genre", false,
+             OfProject([](const Game::GameProject& p, const std::string&) { return TextValue(p.secondGenre ? Text(p.secondGenre->id) : ""); })},
+            {"project-topic", false, OfProject([](const Game::GameProject& p, const std::string&) { return TextValue(p.topic ? Text(p.topic->id) : ""); })},
+            // The platform in the slot (0 to 2), "" for an empty or missing slot.
+            {"project-platform", true,
+             OfProject([](const Game::GameProject& p, const std::string& slot) {
+                 const int index = std::atoi(slot.c_str());
+                 const bool held = p.platforms && index >= 0 && index < p.platforms->Count() && (*p.platforms)[index];
+                 return TextValue(held ? Text((*p.platforms)[index]->id) : "");
+             })},
+            {"project-features", false,
+             OfProject([](const Game::GameProject& p, const std::string&) { return NumberValue(p.valuedResearch ? p.valuedResearch->Count() : 0); })},
+            {"project-cost", false, OfProject([](const Game::GameProject& p, const std::string&) { return NumberValue(p.totalCost); })},
+            // The cost the creation panel at the path shows now.
+            {"shown-cost", true,
+             [](const std::string& path, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::GameCreationPanel> panel = InstanceAt<Game::GameCreationPanel>(path, why);
+                 return panel ? std::optional<Value>(NumberValue(panel->UpdateCost())) : std::nullopt;
+             }},
+            {"row-model", true, RowModel},
+            {"owned-platforms", false,
+             [](const std::string&, std::string& why) -> std::optional<Value> {
+                 const mrt::Ref<Game::AppRoot>& root = Game::AppRoot::Get();
+                 const mrt::Ref<Game::GameDirector> director = root ? mrt::As<Game::GameDirector>(root->Director) : nullptr;
+                 if (!director || !director->Company)
+                 {
+                     why = "no game is up";
+                     return std::nullopt;
+                 }
+                 const auto& owned = director->Company->ownPlatforms;
+                 return NumberValue(owned ? owned->Count() : 0);
+             }},
+        };
+        return s_Table;
+    }
+}
