@@ -122,12 +122,14 @@ bool WriteStreamedClip(StreamedClipBuilder& builder, StreamedClip& store, Runtim
 
 int32_t DenseClipFrameCount(float beginTime, float stopTime, float sampleRate)
 {
-    float span = (stopTime - beginTime) * sampleRate;
+    // Rounded up in double: in float the added 0.99999994 would carry a
+    // whole span such as 15 up to 16.
+    double span = (double)((stopTime - beginTime) * sampleRate);
     // A range beyond any frame count the store can hold has none.
-    if (!(std::fabs(span) < 1e9f))
+    if (!(std::fabs(span) < 1e9))
         return 0;
     if (span >= 0)
-        span += 0.99999994f;
+        span += 0.99999994;
     return std::max((int32_t)span + 1, 2);
 }
 
