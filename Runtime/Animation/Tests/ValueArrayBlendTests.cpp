@@ -47,7 +47,10 @@ struct ValueArrayBlend : ::testing::Test
         constant = CreateUniformValueConstant(kValueUnset, 6, allocator);
         const uint32_t types[6] = {kValuePosition, kValueQuaternion, kValueScale, kValueFloat, kValueInt, kValueTrigger};
         for (uint32_t k = 0; k < 6; ++k)
+        {
             constant->m_ValueArray[k].m_Type = types[k];
+            constant->m_ValueArray[k].m_Index = 0;
+        }
         weights = CreateValueArrayWeight(constant, allocator);
     }
     void TearDown() override
@@ -330,6 +333,110 @@ TEST_F(ValueArrayBlend, EmptyConstantMakesEmptyRecords)
     EXPECT_EQ(floats->m_FloatValues.size(), 1u);
     EXPECT_EQ(floats->m_PositionValues.size() + floats->m_IntValues.size() + floats->m_BoolValues.size(), 0u);
     DestroyValueArray(floats, allocator);
+}
+
+TEST_F(ValueArrayBlend, FloatOnlyFormsTouchOnlyTheFloats)
+{
+    Pose a(allocator, *constant), base(allocator, *constant), out(allocator, *constant);
+    a.f() = 4;
+    a.p() = float3(9, 9, 9);
+    base.f() = 2;
+    FillValueArrayMask(*a.mask, true);
+    AccumulateFloatValues(*a.values, *a.mask, *out.values, *out.mask, *weights, 0.5f);
+    CompleteFloatBlend(base.values, *out.mask, *weights, *out.values);
+    EXPECT_FLOAT_EQ(out.f(), 2 + 1);
+    EXPECT_FALSE(out.mask->m_PositionValues[0]);
+    ExpectNear(out.p(), float3(0, 0, 0));
+    BlendFloatLayer(*base.values, *a.values, *a.mask, true, *out.values, *out.mask, 0.25f);
+    EXPECT_FLOAT_EQ(out.f(), 3 + 1);
+    SubtractFloatReference(*base.values, *a.mask, *out.values);
+    EXPECT_FLOAT_EQ(out.f(), 2);
+    AddFloatDelta(*a.values, *base.values, *a.mask, *out.values, 0.5f);
+    EXPECT_FLOAT_EQ(out.f(), 3);
+    ClearFloatMask(*out.mask);
+    EXPECT_FALSE(out.mask->m_FloatValues[0]);
+    OrFloatMask(*a.mask, *out.mask);
+    EXPECT_TRUE(out.mask->m_FloatValues[0]);
+    EXPECT_FALSE(out.mask->m_PositionValues[0]);
+    CopyFloatValues(*a.values, *base.values);
+    EXPECT_EQ(base.f(), 4.0f);
+    ExpectNear(base.p(), float3(0, 0, 0));
+}
+
+TEST_F(ValueArrayBlend, CopiesByIdWhereTheKindsAgree)
+{
+    // The destination lists an int, a float and a position; the map names
+    // the source's float for the int (kinds differ: skipped), the float and
+    // nothing.
+    ValueArrayConstant* target = CreateUniformValueConstant(kValueInt, 3, allocator);
+    target->m_ValueArray[1].m_Type = kValueFloat;
+    target->m_ValueArray[1].m_Index = 0;
+    target->m_ValueArray[2].m_Type = kValuePosition;
+    target->m_ValueArray[2].m_Index = 0;
+    target->m_ValueArray[0].m_Index = 0;
+    Pose from(allocator, *constant);
+    from.f() = 6;
+    from.i() = 8;
+    ValueArray* to = CreateValueArray(target, allocator);
+    const int32_t sourceOfDestination[3] = {3, 3, -1};
+    CopyValueArrayByDestination(*constant, *from.values, *target, *to, sourceOfDestination);
+    EXPECT_EQ(to->m_IntValues[0], 0);
+    EXPECT_EQ(to->m_FloatValues[0], 6.0f);
+    const int32_t destinationOfSource[6] = {2, -1, -1, -1, 0, -1};
+    from.p() = float3(1, 2, 3);
+    CopyValueArrayBySource(*constant, *from.values, *target, *to, destinationOfSource);
+    ExpectNear(to->m_PositionValues[0], float3(1, 2, 3));
+    EXPECT_EQ(to->m_IntValues[0], 8);
+    DestroyValueArray(to, allocator);
+    DestroyValueConstant(target, allocator);
+}
+
+TEST_F(ValueArrayBlend, SingleTransformFollowsTheWholeArrayRules)
+{
+    const TransformSlots all{0, 0, 0};
+    const TransformSlots rotationOnly{-1, 0, -1};
+    Pose a(allocator, *constant), b(allocator, *constant), whole(allocator, *constant), single(allocator, *constant);
+    a.p() = float3(1, 2, 3);
+    a.q() = kQuarterTurnY;
+    a.values->m_ScaleValues[0] = float3(2, 2, 2);
+    b.q() = float4(0, -kQuarterTurnY.y, 0, -kQuarterTurnY.w);
+    FillValueArrayMask(*a.mask, true);
+    FillValueArrayMask(*b.mask, true);
+    ValueArrayWeight* other = CreateValueArrayWeight(constant, allocator);
+    AccumulateValueArray(*a.values, *a.mask, *whole.values, *whole.mask, *weights, 0.3f);
+    AccumulateValueArray(*b.values, *b.mask, *whole.values, *whole.mask, *weights, 0.3f);
+    CompleteValueArrayBlend(b.values, *whole.mask, *weights, *whole.values);
+    AccumulateTransform(*a.values, *a.mask, *single.values, *single.mask, *other, 0.3f, all);
+    AccumulateTransform(*b.values, *b.mask, *single.values, *single.mask, *other, 0.3f, all);
+    CompleteTransformBlend(b.values, *single.mask, *other, *single.values, all);
+    ExpectNear(single.p(), whole.p());
+    ExpectNear(single.q(), whole.q());
+    ExpectNear(single.values->m_ScaleValues[0], whole.values->m_ScaleValues[0]);
+    EXPECT_FALSE(single.mask->m_FloatValues[0]);
+    DestroyValueArrayWeight(other, allocator);
+
+    // Layering only the rotation leaves position and scale alone.
+    Pose layered(allocator, *constant);
+    BlendTransformLayer(*b.values, *a.values, *a.mask, false, *layered.values, *layered.mask, 1.0f, rotationOnly);
+    ExpectNear(layered.q(), kQuarterTurnY);
+    EXPECT_FALSE(layered.mask->m_PositionValues[0]);
+    SetTransformMask(*layered.mask, all, true);
+    EXPECT_TRUE(layered.mask->m_ScaleValues[0]);
+    CopyTransformMask(*b.mask, *layered.mask, rotationOnly);
+    CopyTransformValues(*a.values, *layered.values, all);
+    ExpectNear(layered.p(), float3(1, 2, 3));
+
+    // Reference and delta given as transforms.
+    xform reference;
+    reference.t = float3(1, 1, 1);
+    reference.q = kQuarterTurnY;
+    SubtractTransformReference(reference, *a.mask, *layered.values, all);
+    ExpectNear(layered.p(), float3(0, 1, 2));
+    ExpectNear(layered.q(), float4(0, 0, 0, 1));
+    xform moved = reference;
+    moved.t = float3(3, 1, 1);
+    AddTransformDelta(moved, reference, *a.mask, *layered.values, 0.5f, all);
+    ExpectNear(layered.p(), float3(1, 1, 2));
 }
 
 TEST_F(ValueArrayBlend, BlendingAllocatesNothing)

@@ -146,6 +146,178 @@ float4 Scale4(const float4& a, float s) { return float4(a.x * s, a.y * s, a.z * 
 float4 AlignTo(const float4& q, const float4& ref) { return Dot(q, ref) < 0.0f ? Scale4(q, -1.0f) : q; }
 // The vector part scaled by w, then normalised.
 float4 WeightQuat(const float4& q, float w) { return Normalize(float4(w * q.x, w * q.y, w * q.z, q.w)); }
+
+// One slot of each rule, shared by the whole-array, float-only and
+// single-transform kernels. Vector slots are positions and scales.
+void AccumulateVector(const float3& in, float3& out, bool& outMask, float& weight, float w)
+{
+    if (!outMask)
+    {
+        out = float3(0, 0, 0, 0);
+        weight = 0;
+        outMask = true;
+    }
+    weight += w;
+    out = Add(out, Scale(in, w));
+}
+
+void AccumulateQuaternion(const float4& in, float4& out, bool& outMask, float& weight, float w)
+{
+    if (!outMask)
+    {
+        out = float4(0, 0, 0, 0);
+        weight = 0;
+        outMask = true;
+    }
+    weight += w;
+    out = Add4(out, Scale4(AlignTo(in, out), w));
+}
+
+void AccumulateFloat(float in, float& out, bool& outMask, float& weight, float w)
+{
+    if (!outMask)
+    {
+        out = 0;
+        weight = 0;
+        outMask = true;
+    }
+    weight += w;
+    out += w * in;
+}
+
+void AccumulateInt(int32_t in, int32_t& out, bool& outMask, float& weight, float w)
+{
+    if (!outMask)
+    {
+        out = 0;
+        weight = -1;
+        outMask = true;
+    }
+    if (w > weight)
+    {
+        out = in;
+        weight = w;
+    }
+}
+
+void CompleteVector(const float3* def, float3& out, float weight)
+{
+    if (def != nullptr && weight < 1.0f)
+        out = Add(out, Scale(*def, 1.0f - weight));
+}
+
+void CompleteQuaternion(const float4* def, float4& out, float weight)
+{
+    if (def != nullptr && weight < 1.0f)
+        out = Add4(out, Scale4(AlignTo(*def, out), 1.0f - weight));
+    out = Normalize(out);
+}
+
+void CompleteFloat(const float* def, float& out, float weight)
+{
+    if (def != nullptr && weight < 1.0f)
+        out += (1.0f - weight) * *def;
+}
+
+void LayerVector(const float3& base, const float3& in, bool additive, float3& out, bool& outMask, float w)
+{
+    const float3 b = outMask ? out : base;
+    outMask = true;
+    if (additive)
+        out = Add(b, Scale(in, w));
+    else
+        out = w < 1.0f ? Lerp3(b, in, w) : in;
+}
+
+void LayerQuaternion(const float4& base, const float4& in, bool additive, float4& out, bool& outMask, float w)
+{
+    const float4 b = outMask ? out : base;
+    outMask = true;
+    if (additive)
+        out = QuatMul(b, WeightQuat(in, w));
+    else if (w < 1.0f)
+        out = Normalize(Add4(b, Scale4(Add4(AlignTo(in, b), Scale4(b, -1.0f)), w)));
+    else
+        out = in;
+}
+
+void LayerFloat(float base, float in, bool additive, float& out, bool& outMask, float w)
+{
+    const float b = outMask ? out : base;
+    outMask = true;
+    if (additive)
+        out = in * w + b;
+    else
+        out = w < 1.0f ? in * w + (1.0f - w) * b : in;
+}
+
+void LayerInt(int32_t base, int32_t in, int32_t& out, bool& outMask, float w)
+{
+    if (w > 0.5f)
+    {
+        out = in;
+        outMask = true;
+        return;
+    }
+    if (!outMask)
+        out = base;
+    outMask = false;
+}
+
+float4 SubtractQuaternion(const float4& reference, const float4& value) { return Normalize(QuatMul(Conj(reference), value)); }
+
+float4 AddQuaternionDelta(const float4& a, const float4& b, const float4& out, float w)
+{
+    return Normalize(QuatMul(out, WeightQuat(QuatMul(Conj(b), a), w)));
+}
+
+// Loops of the rules over an array pair; the destination's count bounds them.
+template<class F>
+void ForMasked(uint32_t count, const BlobArray<bool>& mask, F f)
+{
+    for (uint32_t i = 0; i < count; ++i)
+        if (mask[i])
+            f(i);
+}
+
+void AccumulateFloatArrays(const ValueArray& input, const ValueArrayMask& inputMask, ValueArray& output,
+                           ValueArrayMask& outputMask, ValueArrayWeight& weights, float w)
+{
+    ForMasked(output.m_FloatValues.size(), inputMask.m_FloatValues, [&](uint32_t i) {
+        AccumulateFloat(input.m_FloatValues[i], output.m_FloatValues[i], outputMask.m_FloatValues[i], weights.m_FloatValues[i], w);
+    });
+}
+
+void CompleteFloatArrays(const ValueArray* defaults, const ValueArrayMask& outputMask, const ValueArrayWeight& weights,
+                         ValueArray& output)
+{
+    if (defaults != nullptr)
+        ForMasked(output.m_FloatValues.size(), outputMask.m_FloatValues, [&](uint32_t i) {
+            CompleteFloat(&defaults->m_FloatValues[i], output.m_FloatValues[i], weights.m_FloatValues[i]);
+        });
+}
+
+void LayerFloatArrays(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask, bool additive,
+                      ValueArray& output, ValueArrayMask& outputMask, float w)
+{
+    ForMasked(output.m_FloatValues.size(), inputMask.m_FloatValues, [&](uint32_t i) {
+        LayerFloat(base.m_FloatValues[i], input.m_FloatValues[i], additive, output.m_FloatValues[i], outputMask.m_FloatValues[i], w);
+    });
+}
+
+void SubtractFloatArrays(const ValueArray& reference, const ValueArrayMask& mask, ValueArray& values)
+{
+    ForMasked(values.m_FloatValues.size(), mask.m_FloatValues,
+              [&](uint32_t i) { values.m_FloatValues[i] -= reference.m_FloatValues[i]; });
+}
+
+void AddFloatDeltaArrays(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask, ValueArray& output, float w)
+{
+    ForMasked(output.m_FloatValues.size(), mask.m_FloatValues,
+              [&](uint32_t i) { output.m_FloatValues[i] += w * (a.m_FloatValues[i] - b.m_FloatValues[i]); });
+}
+
+bool Named(int32_t index) { return index >= 0; }
 } // namespace
 
 ValueArrayCounts CountValueArraySlots(const ValueArrayConstant* constant)
@@ -325,214 +497,326 @@ void CopyValueArrayMasked(const ValueArray& from, ValueArray& to, const ValueArr
 void AccumulateValueArray(const ValueArray& input, const ValueArrayMask& inputMask, ValueArray& output,
                           ValueArrayMask& outputMask, ValueArrayWeight& weights, float w)
 {
-    const auto vectors = [w](const BlobArray<float3>& in, const BlobArray<bool>& inMask, BlobArray<float3>& out,
-                             BlobArray<bool>& outMask, BlobArray<float>& weight) {
-        for (uint32_t i = 0; i < out.size(); ++i)
-        {
-            if (!inMask[i])
-                continue;
-            if (!outMask[i])
-            {
-                out[i] = float3(0, 0, 0, 0);
-                weight[i] = 0;
-                outMask[i] = true;
-            }
-            weight[i] += w;
-            out[i] = Add(out[i], Scale(in[i], w));
-        }
-    };
-    vectors(input.m_PositionValues, inputMask.m_PositionValues, output.m_PositionValues, outputMask.m_PositionValues,
-            weights.m_PositionValues);
-    vectors(input.m_ScaleValues, inputMask.m_ScaleValues, output.m_ScaleValues, outputMask.m_ScaleValues,
-            weights.m_ScaleValues);
-
-    for (uint32_t i = 0; i < output.m_QuaternionValues.size(); ++i)
-    {
-        if (!inputMask.m_QuaternionValues[i])
-            continue;
-        float4& out = output.m_QuaternionValues[i];
-        if (!outputMask.m_QuaternionValues[i])
-        {
-            out = float4(0, 0, 0, 0);
-            weights.m_QuaternionValues[i] = 0;
-            outputMask.m_QuaternionValues[i] = true;
-        }
-        weights.m_QuaternionValues[i] += w;
-        out = Add4(out, Scale4(AlignTo(input.m_QuaternionValues[i], out), w));
-    }
-
-    for (uint32_t i = 0; i < output.m_FloatValues.size(); ++i)
-    {
-        if (!inputMask.m_FloatValues[i])
-            continue;
-        if (!outputMask.m_FloatValues[i])
-        {
-            output.m_FloatValues[i] = 0;
-            weights.m_FloatValues[i] = 0;
-            outputMask.m_FloatValues[i] = true;
-        }
-        weights.m_FloatValues[i] += w;
-        output.m_FloatValues[i] += w * input.m_FloatValues[i];
-    }
-
-    for (uint32_t i = 0; i < output.m_IntValues.size(); ++i)
-    {
-        if (!inputMask.m_IntValues[i])
-            continue;
-        if (!outputMask.m_IntValues[i])
-        {
-            output.m_IntValues[i] = 0;
-            weights.m_IntValues[i] = -1;
-            outputMask.m_IntValues[i] = true;
-        }
-        if (w > weights.m_IntValues[i])
-        {
-            output.m_IntValues[i] = input.m_IntValues[i];
-            weights.m_IntValues[i] = w;
-        }
-    }
+    ForMasked(output.m_PositionValues.size(), inputMask.m_PositionValues, [&](uint32_t i) {
+        AccumulateVector(input.m_PositionValues[i], output.m_PositionValues[i], outputMask.m_PositionValues[i],
+                         weights.m_PositionValues[i], w);
+    });
+    ForMasked(output.m_QuaternionValues.size(), inputMask.m_QuaternionValues, [&](uint32_t i) {
+        AccumulateQuaternion(input.m_QuaternionValues[i], output.m_QuaternionValues[i], outputMask.m_QuaternionValues[i],
+                             weights.m_QuaternionValues[i], w);
+    });
+    ForMasked(output.m_ScaleValues.size(), inputMask.m_ScaleValues, [&](uint32_t i) {
+        AccumulateVector(input.m_ScaleValues[i], output.m_ScaleValues[i], outputMask.m_ScaleValues[i],
+                         weights.m_ScaleValues[i], w);
+    });
+    AccumulateFloatArrays(input, inputMask, output, outputMask, weights, w);
+    ForMasked(output.m_IntValues.size(), inputMask.m_IntValues, [&](uint32_t i) {
+        AccumulateInt(input.m_IntValues[i], output.m_IntValues[i], outputMask.m_IntValues[i], weights.m_IntValues[i], w);
+    });
 }
 
 void CompleteValueArrayBlend(const ValueArray* defaults, const ValueArrayMask& outputMask,
                              const ValueArrayWeight& weights, ValueArray& output)
 {
-    const auto vectors = [defaults](const BlobArray<float3>* def, const BlobArray<bool>& mask,
-                                    const BlobArray<float>& weight, BlobArray<float3>& out) {
-        if (defaults == nullptr)
-            return;
-        for (uint32_t i = 0; i < out.size(); ++i)
-            if (mask[i] && weight[i] < 1.0f)
-                out[i] = Add(out[i], Scale((*def)[i], 1.0f - weight[i]));
-    };
-    vectors(defaults ? &defaults->m_PositionValues : nullptr, outputMask.m_PositionValues, weights.m_PositionValues,
-            output.m_PositionValues);
-    vectors(defaults ? &defaults->m_ScaleValues : nullptr, outputMask.m_ScaleValues, weights.m_ScaleValues,
-            output.m_ScaleValues);
-
-    for (uint32_t i = 0; i < output.m_QuaternionValues.size(); ++i)
-    {
-        if (!outputMask.m_QuaternionValues[i])
-            continue;
-        float4& out = output.m_QuaternionValues[i];
-        const float s = weights.m_QuaternionValues[i];
-        if (defaults != nullptr && s < 1.0f)
-            out = Add4(out, Scale4(AlignTo(defaults->m_QuaternionValues[i], out), 1.0f - s));
-        out = Normalize(out);
-    }
-
-    if (defaults != nullptr)
-        for (uint32_t i = 0; i < output.m_FloatValues.size(); ++i)
-            if (outputMask.m_FloatValues[i] && weights.m_FloatValues[i] < 1.0f)
-                output.m_FloatValues[i] += (1.0f - weights.m_FloatValues[i]) * defaults->m_FloatValues[i];
+    ForMasked(output.m_PositionValues.size(), outputMask.m_PositionValues, [&](uint32_t i) {
+        CompleteVector(defaults ? &defaults->m_PositionValues[i] : nullptr, output.m_PositionValues[i],
+                       weights.m_PositionValues[i]);
+    });
+    ForMasked(output.m_QuaternionValues.size(), outputMask.m_QuaternionValues, [&](uint32_t i) {
+        CompleteQuaternion(defaults ? &defaults->m_QuaternionValues[i] : nullptr, output.m_QuaternionValues[i],
+                           weights.m_QuaternionValues[i]);
+    });
+    ForMasked(output.m_ScaleValues.size(), outputMask.m_ScaleValues, [&](uint32_t i) {
+        CompleteVector(defaults ? &defaults->m_ScaleValues[i] : nullptr, output.m_ScaleValues[i], weights.m_ScaleValues[i]);
+    });
+    CompleteFloatArrays(defaults, outputMask, weights, output);
 }
 
 void BlendValueArrayLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask,
                           bool additive, ValueArray& output, ValueArrayMask& outputMask, float w)
 {
-    const auto vectors = [additive, w](const BlobArray<float3>& bs, const BlobArray<float3>& in,
-                                       const BlobArray<bool>& inMask, BlobArray<float3>& out, BlobArray<bool>& outMask) {
-        for (uint32_t i = 0; i < out.size(); ++i)
-        {
-            if (!inMask[i])
-                continue;
-            const float3 b = outMask[i] ? out[i] : bs[i];
-            outMask[i] = true;
-            if (additive)
-                out[i] = Add(b, Scale(in[i], w));
-            else
-                out[i] = w < 1.0f ? Lerp3(b, in[i], w) : in[i];
-        }
-    };
-    vectors(base.m_PositionValues, input.m_PositionValues, inputMask.m_PositionValues, output.m_PositionValues,
-            outputMask.m_PositionValues);
-    vectors(base.m_ScaleValues, input.m_ScaleValues, inputMask.m_ScaleValues, output.m_ScaleValues,
-            outputMask.m_ScaleValues);
-
-    for (uint32_t i = 0; i < output.m_QuaternionValues.size(); ++i)
-    {
-        if (!inputMask.m_QuaternionValues[i])
-            continue;
-        const float4 b = outputMask.m_QuaternionValues[i] ? output.m_QuaternionValues[i] : base.m_QuaternionValues[i];
-        outputMask.m_QuaternionValues[i] = true;
-        const float4& in = input.m_QuaternionValues[i];
-        float4& out = output.m_QuaternionValues[i];
-        if (additive)
-            out = QuatMul(b, WeightQuat(in, w));
-        else if (w < 1.0f)
-        {
-            const float4 aligned = AlignTo(in, b);
-            out = Normalize(Add4(b, Scale4(Add4(aligned, Scale4(b, -1.0f)), w)));
-        }
-        else
-            out = in;
-    }
-
-    for (uint32_t i = 0; i < output.m_FloatValues.size(); ++i)
-    {
-        if (!inputMask.m_FloatValues[i])
-            continue;
-        const float b = outputMask.m_FloatValues[i] ? output.m_FloatValues[i] : base.m_FloatValues[i];
-        outputMask.m_FloatValues[i] = true;
-        const float in = input.m_FloatValues[i];
-        if (additive)
-            output.m_FloatValues[i] = in * w + b;
-        else
-            output.m_FloatValues[i] = w < 1.0f ? in * w + (1.0f - w) * b : in;
-    }
-
-    for (uint32_t i = 0; i < output.m_IntValues.size(); ++i)
-    {
-        if (!inputMask.m_IntValues[i])
-            continue;
-        if (w > 0.5f)
-        {
-            output.m_IntValues[i] = input.m_IntValues[i];
-            outputMask.m_IntValues[i] = true;
-        }
-        else
-        {
-            if (!outputMask.m_IntValues[i])
-                output.m_IntValues[i] = base.m_IntValues[i];
-            outputMask.m_IntValues[i] = false;
-        }
-    }
+    ForMasked(output.m_PositionValues.size(), inputMask.m_PositionValues, [&](uint32_t i) {
+        LayerVector(base.m_PositionValues[i], input.m_PositionValues[i], additive, output.m_PositionValues[i],
+                    outputMask.m_PositionValues[i], w);
+    });
+    ForMasked(output.m_QuaternionValues.size(), inputMask.m_QuaternionValues, [&](uint32_t i) {
+        LayerQuaternion(base.m_QuaternionValues[i], input.m_QuaternionValues[i], additive, output.m_QuaternionValues[i],
+                        outputMask.m_QuaternionValues[i], w);
+    });
+    ForMasked(output.m_ScaleValues.size(), inputMask.m_ScaleValues, [&](uint32_t i) {
+        LayerVector(base.m_ScaleValues[i], input.m_ScaleValues[i], additive, output.m_ScaleValues[i],
+                    outputMask.m_ScaleValues[i], w);
+    });
+    LayerFloatArrays(base, input, inputMask, additive, output, outputMask, w);
+    ForMasked(output.m_IntValues.size(), inputMask.m_IntValues, [&](uint32_t i) {
+        LayerInt(base.m_IntValues[i], input.m_IntValues[i], output.m_IntValues[i], outputMask.m_IntValues[i], w);
+    });
 }
 
 void SubtractValueArrayReference(const ValueArray& reference, const ValueArrayMask& mask, ValueArray& values)
 {
-    const auto vectors = [](const BlobArray<float3>& ref, const BlobArray<bool>& m, BlobArray<float3>& v) {
-        for (uint32_t i = 0; i < v.size(); ++i)
-            if (m[i])
-                v[i] = Sub(v[i], ref[i]);
-    };
-    vectors(reference.m_PositionValues, mask.m_PositionValues, values.m_PositionValues);
-    vectors(reference.m_ScaleValues, mask.m_ScaleValues, values.m_ScaleValues);
-    for (uint32_t i = 0; i < values.m_QuaternionValues.size(); ++i)
-        if (mask.m_QuaternionValues[i])
-            values.m_QuaternionValues[i] = Normalize(QuatMul(Conj(reference.m_QuaternionValues[i]), values.m_QuaternionValues[i]));
-    for (uint32_t i = 0; i < values.m_FloatValues.size(); ++i)
-        if (mask.m_FloatValues[i])
-            values.m_FloatValues[i] -= reference.m_FloatValues[i];
+    ForMasked(values.m_PositionValues.size(), mask.m_PositionValues,
+              [&](uint32_t i) { values.m_PositionValues[i] = Sub(values.m_PositionValues[i], reference.m_PositionValues[i]); });
+    ForMasked(values.m_QuaternionValues.size(), mask.m_QuaternionValues, [&](uint32_t i) {
+        values.m_QuaternionValues[i] = SubtractQuaternion(reference.m_QuaternionValues[i], values.m_QuaternionValues[i]);
+    });
+    ForMasked(values.m_ScaleValues.size(), mask.m_ScaleValues,
+              [&](uint32_t i) { values.m_ScaleValues[i] = Sub(values.m_ScaleValues[i], reference.m_ScaleValues[i]); });
+    SubtractFloatArrays(reference, mask, values);
 }
 
 void AddValueArrayDelta(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask, ValueArray& output,
                         float w)
 {
-    const auto vectors = [w](const BlobArray<float3>& va, const BlobArray<float3>& vb, const BlobArray<bool>& m,
-                             BlobArray<float3>& out) {
-        for (uint32_t i = 0; i < out.size(); ++i)
-            if (m[i])
-                out[i] = Add(out[i], Scale(Sub(va[i], vb[i]), w));
+    ForMasked(output.m_PositionValues.size(), mask.m_PositionValues, [&](uint32_t i) {
+        output.m_PositionValues[i] = Add(output.m_PositionValues[i], Scale(Sub(a.m_PositionValues[i], b.m_PositionValues[i]), w));
+    });
+    ForMasked(output.m_QuaternionValues.size(), mask.m_QuaternionValues, [&](uint32_t i) {
+        output.m_QuaternionValues[i] =
+            AddQuaternionDelta(a.m_QuaternionValues[i], b.m_QuaternionValues[i], output.m_QuaternionValues[i], w);
+    });
+    ForMasked(output.m_ScaleValues.size(), mask.m_ScaleValues, [&](uint32_t i) {
+        output.m_ScaleValues[i] = Add(output.m_ScaleValues[i], Scale(Sub(a.m_ScaleValues[i], b.m_ScaleValues[i]), w));
+    });
+    AddFloatDeltaArrays(a, b, mask, output, w);
+}
+
+void FillFloatMask(ValueArrayMask& mask) { std::fill(mask.m_FloatValues.begin(), mask.m_FloatValues.end(), true); }
+void ClearFloatMask(ValueArrayMask& mask) { std::fill(mask.m_FloatValues.begin(), mask.m_FloatValues.end(), false); }
+
+void CopyFloatMask(const ValueArrayMask& from, ValueArrayMask& to)
+{
+    for (uint32_t i = 0; i < to.m_FloatValues.size(); ++i)
+        to.m_FloatValues[i] = from.m_FloatValues[i];
+}
+
+void OrFloatMask(const ValueArrayMask& from, ValueArrayMask& into)
+{
+    for (uint32_t i = 0; i < into.m_FloatValues.size(); ++i)
+        into.m_FloatValues[i] = into.m_FloatValues[i] || from.m_FloatValues[i];
+}
+
+void CopyFloatValues(const ValueArray& from, ValueArray& to)
+{
+    const uint32_t n = Shorter(from.m_FloatValues.size(), to.m_FloatValues.size());
+    if (n != 0)
+        std::memcpy(to.m_FloatValues.data(), from.m_FloatValues.data(), 4ull * n);
+}
+
+void CopyFloatValuesMasked(const ValueArray& from, ValueArray& to, const ValueArrayMask& mask)
+{
+    ForMasked(to.m_FloatValues.size(), mask.m_FloatValues, [&](uint32_t i) { to.m_FloatValues[i] = from.m_FloatValues[i]; });
+}
+
+void AccumulateFloatValues(const ValueArray& input, const ValueArrayMask& inputMask, ValueArray& output,
+                           ValueArrayMask& outputMask, ValueArrayWeight& weights, float w)
+{
+    AccumulateFloatArrays(input, inputMask, output, outputMask, weights, w);
+}
+
+void CompleteFloatBlend(const ValueArray* defaults, const ValueArrayMask& outputMask, const ValueArrayWeight& weights,
+                        ValueArray& output)
+{
+    CompleteFloatArrays(defaults, outputMask, weights, output);
+}
+
+void BlendFloatLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask, bool additive,
+                     ValueArray& output, ValueArrayMask& outputMask, float w)
+{
+    LayerFloatArrays(base, input, inputMask, additive, output, outputMask, w);
+}
+
+void SubtractFloatReference(const ValueArray& reference, const ValueArrayMask& mask, ValueArray& values)
+{
+    SubtractFloatArrays(reference, mask, values);
+}
+
+void AddFloatDelta(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask, ValueArray& output, float w)
+{
+    AddFloatDeltaArrays(a, b, mask, output, w);
+}
+
+namespace
+{
+bool CopyByType(const ValueArray& from, uint32_t fromIndex, ValueArray& to, uint32_t toIndex, uint32_t type)
+{
+    const auto copy = [](const auto& f, uint32_t fi, auto& t, uint32_t ti) {
+        if (fi < f.size() && ti < t.size())
+            t[ti] = f[fi];
     };
-    vectors(a.m_PositionValues, b.m_PositionValues, mask.m_PositionValues, output.m_PositionValues);
-    vectors(a.m_ScaleValues, b.m_ScaleValues, mask.m_ScaleValues, output.m_ScaleValues);
-    for (uint32_t i = 0; i < output.m_QuaternionValues.size(); ++i)
-        if (mask.m_QuaternionValues[i])
-        {
-            const float4 delta = QuatMul(Conj(b.m_QuaternionValues[i]), a.m_QuaternionValues[i]);
-            output.m_QuaternionValues[i] = Normalize(QuatMul(output.m_QuaternionValues[i], WeightQuat(delta, w)));
-        }
-    for (uint32_t i = 0; i < output.m_FloatValues.size(); ++i)
-        if (mask.m_FloatValues[i])
-            output.m_FloatValues[i] += w * (a.m_FloatValues[i] - b.m_FloatValues[i]);
+    switch (type)
+    {
+        case kValueFloat: copy(from.m_FloatValues, fromIndex, to.m_FloatValues, toIndex); return true;
+        case kValueInt: copy(from.m_IntValues, fromIndex, to.m_IntValues, toIndex); return true;
+        case kValueBool:
+        case kValueTrigger: copy(from.m_BoolValues, fromIndex, to.m_BoolValues, toIndex); return true;
+        case kValuePosition: copy(from.m_PositionValues, fromIndex, to.m_PositionValues, toIndex); return true;
+        case kValueQuaternion: copy(from.m_QuaternionValues, fromIndex, to.m_QuaternionValues, toIndex); return true;
+        case kValueScale: copy(from.m_ScaleValues, fromIndex, to.m_ScaleValues, toIndex); return true;
+        default: return false;
+    }
+}
+
+void CopyPair(const ValueArrayConstant& fromConstant, const ValueArray& from, int32_t fromEntry,
+              const ValueArrayConstant& toConstant, ValueArray& to, int32_t toEntry)
+{
+    if (fromEntry < 0 || toEntry < 0 || (uint32_t)fromEntry >= fromConstant.m_ValueArray.size() ||
+        (uint32_t)toEntry >= toConstant.m_ValueArray.size())
+        return;
+    const ValueConstant& f = fromConstant.m_ValueArray[(uint32_t)fromEntry];
+    const ValueConstant& t = toConstant.m_ValueArray[(uint32_t)toEntry];
+    if (f.m_Type == t.m_Type)
+        CopyByType(from, f.m_Index, to, t.m_Index, f.m_Type);
+}
+} // namespace
+
+void CopyValueArrayByDestination(const ValueArrayConstant& fromConstant, const ValueArray& from,
+                                 const ValueArrayConstant& toConstant, ValueArray& to, const int32_t* sourceOfDestination)
+{
+    for (uint32_t d = 0; d < toConstant.m_ValueArray.size(); ++d)
+        CopyPair(fromConstant, from, sourceOfDestination[d], toConstant, to, (int32_t)d);
+}
+
+void CopyValueArrayBySource(const ValueArrayConstant& fromConstant, const ValueArray& from,
+                            const ValueArrayConstant& toConstant, ValueArray& to, const int32_t* destinationOfSource)
+{
+    for (uint32_t s = 0; s < fromConstant.m_ValueArray.size(); ++s)
+        CopyPair(fromConstant, from, (int32_t)s, toConstant, to, destinationOfSource[s]);
+}
+
+void CopyTransformValues(const ValueArray& from, ValueArray& to, const TransformSlots& slots)
+{
+    if (Named(slots.position))
+        to.m_PositionValues[(uint32_t)slots.position] = from.m_PositionValues[(uint32_t)slots.position];
+    if (Named(slots.rotation))
+        to.m_QuaternionValues[(uint32_t)slots.rotation] = from.m_QuaternionValues[(uint32_t)slots.rotation];
+    if (Named(slots.scale))
+        to.m_ScaleValues[(uint32_t)slots.scale] = from.m_ScaleValues[(uint32_t)slots.scale];
+}
+
+void SetTransformMask(ValueArrayMask& mask, const TransformSlots& slots, bool value)
+{
+    if (Named(slots.position))
+        mask.m_PositionValues[(uint32_t)slots.position] = value;
+    if (Named(slots.rotation))
+        mask.m_QuaternionValues[(uint32_t)slots.rotation] = value;
+    if (Named(slots.scale))
+        mask.m_ScaleValues[(uint32_t)slots.scale] = value;
+}
+
+void CopyTransformMask(const ValueArrayMask& from, ValueArrayMask& to, const TransformSlots& slots)
+{
+    if (Named(slots.position))
+        to.m_PositionValues[(uint32_t)slots.position] = from.m_PositionValues[(uint32_t)slots.position];
+    if (Named(slots.rotation))
+        to.m_QuaternionValues[(uint32_t)slots.rotation] = from.m_QuaternionValues[(uint32_t)slots.rotation];
+    if (Named(slots.scale))
+        to.m_ScaleValues[(uint32_t)slots.scale] = from.m_ScaleValues[(uint32_t)slots.scale];
+}
+
+void AccumulateTransform(const ValueArray& input, const ValueArrayMask& inputMask, ValueArray& output,
+                         ValueArrayMask& outputMask, ValueArrayWeight& weights, float w, const TransformSlots& slots)
+{
+    if (Named(slots.position) && inputMask.m_PositionValues[(uint32_t)slots.position])
+    {
+        const uint32_t i = (uint32_t)slots.position;
+        AccumulateVector(input.m_PositionValues[i], output.m_PositionValues[i], outputMask.m_PositionValues[i],
+                         weights.m_PositionValues[i], w);
+    }
+    if (Named(slots.rotation) && inputMask.m_QuaternionValues[(uint32_t)slots.rotation])
+    {
+        const uint32_t i = (uint32_t)slots.rotation;
+        AccumulateQuaternion(input.m_QuaternionValues[i], output.m_QuaternionValues[i], outputMask.m_QuaternionValues[i],
+                             weights.m_QuaternionValues[i], w);
+    }
+    if (Named(slots.scale) && inputMask.m_ScaleValues[(uint32_t)slots.scale])
+    {
+        const uint32_t i = (uint32_t)slots.scale;
+        AccumulateVector(input.m_ScaleValues[i], output.m_ScaleValues[i], outputMask.m_ScaleValues[i],
+                         weights.m_ScaleValues[i], w);
+    }
+}
+
+void CompleteTransformBlend(const ValueArray* defaults, const ValueArrayMask& outputMask, const ValueArrayWeight& weights,
+                            ValueArray& output, const TransformSlots& slots)
+{
+    if (Named(slots.position) && outputMask.m_PositionValues[(uint32_t)slots.position])
+    {
+        const uint32_t i = (uint32_t)slots.position;
+        CompleteVector(defaults ? &defaults->m_PositionValues[i] : nullptr, output.m_PositionValues[i], weights.m_PositionValues[i]);
+    }
+    if (Named(slots.rotation) && outputMask.m_QuaternionValues[(uint32_t)slots.rotation])
+    {
+        const uint32_t i = (uint32_t)slots.rotation;
+        CompleteQuaternion(defaults ? &defaults->m_QuaternionValues[i] : nullptr, output.m_QuaternionValues[i],
+                           weights.m_QuaternionValues[i]);
+    }
+    if (Named(slots.scale) && outputMask.m_ScaleValues[(uint32_t)slots.scale])
+    {
+        const uint32_t i = (uint32_t)slots.scale;
+        CompleteVector(defaults ? &defaults->m_ScaleValues[i] : nullptr, output.m_ScaleValues[i], weights.m_ScaleValues[i]);
+    }
+}
+
+void BlendTransformLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask, bool additive,
+                         ValueArray& output, ValueArrayMask& outputMask, float w, const TransformSlots& slots)
+{
+    if (Named(slots.position) && inputMask.m_PositionValues[(uint32_t)slots.position])
+    {
+        const uint32_t i = (uint32_t)slots.position;
+        LayerVector(base.m_PositionValues[i], input.m_PositionValues[i], additive, output.m_PositionValues[i],
+                    outputMask.m_PositionValues[i], w);
+    }
+    if (Named(slots.rotation) && inputMask.m_QuaternionValues[(uint32_t)slots.rotation])
+    {
+        const uint32_t i = (uint32_t)slots.rotation;
+        LayerQuaternion(base.m_QuaternionValues[i], input.m_QuaternionValues[i], additive, output.m_QuaternionValues[i],
+                        outputMask.m_QuaternionValues[i], w);
+    }
+    if (Named(slots.scale) && inputMask.m_ScaleValues[(uint32_t)slots.scale])
+    {
+        const uint32_t i = (uint32_t)slots.scale;
+        LayerVector(base.m_ScaleValues[i], input.m_ScaleValues[i], additive, output.m_ScaleValues[i],
+                    outputMask.m_ScaleValues[i], w);
+    }
+}
+
+void SubtractTransformReference(const xform& reference, const ValueArrayMask& mask, ValueArray& values,
+                                const TransformSlots& slots)
+{
+    if (Named(slots.position) && mask.m_PositionValues[(uint32_t)slots.position])
+    {
+        float3& v = values.m_PositionValues[(uint32_t)slots.position];
+        v = Sub(v, reference.t);
+    }
+    if (Named(slots.rotation) && mask.m_QuaternionValues[(uint32_t)slots.rotation])
+    {
+        float4& q = values.m_QuaternionValues[(uint32_t)slots.rotation];
+        q = SubtractQuaternion(reference.q, q);
+    }
+    if (Named(slots.scale) && mask.m_ScaleValues[(uint32_t)slots.scale])
+    {
+        float3& v = values.m_ScaleValues[(uint32_t)slots.scale];
+        v = Sub(v, reference.s);
+    }
+}
+
+void AddTransformDelta(const xform& a, const xform& b, const ValueArrayMask& mask, ValueArray& output, float w,
+                       const TransformSlots& slots)
+{
+    if (Named(slots.position) && mask.m_PositionValues[(uint32_t)slots.position])
+    {
+        float3& v = output.m_PositionValues[(uint32_t)slots.position];
+        v = Add(v, Scale(Sub(a.t, b.t), w));
+    }
+    if (Named(slots.rotation) && mask.m_QuaternionValues[(uint32_t)slots.rotation])
+    {
+        float4& q = output.m_QuaternionValues[(uint32_t)slots.rotation];
+        q = AddQuaternionDelta(a.q, b.q, q, w);
+    }
+    if (Named(slots.scale) && mask.m_ScaleValues[(uint32_t)slots.scale])
+    {
+        float3& v = output.m_ScaleValues[(uint32_t)slots.scale];
+        v = Add(v, Scale(Sub(a.s, b.s), w));
+    }
 }

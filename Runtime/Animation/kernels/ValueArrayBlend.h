@@ -108,3 +108,50 @@ void SubtractValueArrayReference(const ValueArray& reference, const ValueArrayMa
 // where masked.
 void AddValueArrayDelta(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask, ValueArray& output,
                         float w);
+
+// Float-only forms for playables that carry only float curves; the same
+// rules over the floats and their mask.
+void FillFloatMask(ValueArrayMask& mask);
+void ClearFloatMask(ValueArrayMask& mask);
+void CopyFloatMask(const ValueArrayMask& from, ValueArrayMask& to);
+void OrFloatMask(const ValueArrayMask& from, ValueArrayMask& into);
+void CopyFloatValues(const ValueArray& from, ValueArray& to);
+void CopyFloatValuesMasked(const ValueArray& from, ValueArray& to, const ValueArrayMask& mask);
+void AccumulateFloatValues(const ValueArray& input, const ValueArrayMask& inputMask, ValueArray& output,
+                           ValueArrayMask& outputMask, ValueArrayWeight& weights, float w);
+void CompleteFloatBlend(const ValueArray* defaults, const ValueArrayMask& outputMask, const ValueArrayWeight& weights,
+                        ValueArray& output);
+void BlendFloatLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask, bool additive,
+                     ValueArray& output, ValueArrayMask& outputMask, float w);
+void SubtractFloatReference(const ValueArray& reference, const ValueArrayMask& mask, ValueArray& values);
+void AddFloatDelta(const ValueArray& a, const ValueArray& b, const ValueArrayMask& mask, ValueArray& output, float w);
+
+// Copies between value arrays of two layouts, value by value where the kinds
+// agree. The map gives, per destination entry, the source entry (or per
+// source entry the destination); -1 skips.
+void CopyValueArrayByDestination(const ValueArrayConstant& fromConstant, const ValueArray& from,
+                                 const ValueArrayConstant& toConstant, ValueArray& to, const int32_t* sourceOfDestination);
+void CopyValueArrayBySource(const ValueArrayConstant& fromConstant, const ValueArray& from,
+                            const ValueArrayConstant& toConstant, ValueArray& to, const int32_t* destinationOfSource);
+
+// One transform of a value array, named by its three slots (-1 skips that
+// part): the rules above for the root and motion transform.
+struct TransformSlots
+{
+    int32_t position = -1;
+    int32_t rotation = -1;
+    int32_t scale = -1;
+};
+void CopyTransformValues(const ValueArray& from, ValueArray& to, const TransformSlots& slots);
+void SetTransformMask(ValueArrayMask& mask, const TransformSlots& slots, bool value);
+void CopyTransformMask(const ValueArrayMask& from, ValueArrayMask& to, const TransformSlots& slots);
+void AccumulateTransform(const ValueArray& input, const ValueArrayMask& inputMask, ValueArray& output,
+                         ValueArrayMask& outputMask, ValueArrayWeight& weights, float w, const TransformSlots& slots);
+void CompleteTransformBlend(const ValueArray* defaults, const ValueArrayMask& outputMask, const ValueArrayWeight& weights,
+                            ValueArray& output, const TransformSlots& slots);
+void BlendTransformLayer(const ValueArray& base, const ValueArray& input, const ValueArrayMask& inputMask, bool additive,
+                         ValueArray& output, ValueArrayMask& outputMask, float w, const TransformSlots& slots);
+void SubtractTransformReference(const xform& reference, const ValueArrayMask& mask, ValueArray& values,
+                                const TransformSlots& slots);
+void AddTransformDelta(const xform& a, const xform& b, const ValueArrayMask& mask, ValueArray& output, float w,
+                       const TransformSlots& slots);
