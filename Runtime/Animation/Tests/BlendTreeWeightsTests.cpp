@@ -364,3 +364,54 @@ TEST(BlendTreeWeights, LeafCount)
     EXPECT_EQ(CountBlendTreeLeaves(BlendTreeConstant()), 0u);
 }
 } // namespace blend_tree_weights_tests
+
+namespace blend_tree_weights_tests
+{
+template<class T>
+T* Make(CountingAllocator& a, uint32_t count = 1)
+{
+    T* p = static_cast<T*>(a.Allocate(sizeof(T) * count, alignof(T) < 8 ? 8 : alignof(T)));
+    for (uint32_t i = 0; i < count; ++i)
+        new (p + i) T();
+    return p;
+}
+
+TEST(BlendTreeWeights, TreesAndLayerRecordsGiveEverythingBack)
+{
+    CountingAllocator allocator;
+    // A 2D root over two leaves and a direct node, every array allocated.
+    BlendTreeConstant* tree = Make<BlendTreeConstant>(allocator);
+    OffsetPtr<BlendTreeNodeConstant>* slots = Make<OffsetPtr<BlendTreeNodeConstant>>(allocator, 3);
+    tree->m_NodeArray.Assign(slots, 3);
+    for (uint32_t i = 0; i < 3; ++i)
+        slots[i].Set(Make<BlendTreeNodeConstant>(allocator));
+    BlendTreeNodeConstant& root = *slots[0];
+    root.m_ChildIndices.Assign(Make<uint32_t>(allocator, 2), 2);
+    Blend2dDataConstant* d2 = Make<Blend2dDataConstant>(allocator);
+    d2->m_ChildPositionArray.Assign(Make<Vector2f>(allocator, 2), 2);
+    d2->m_ChildMagnitudeArray.Assign(Make<float>(allocator, 2), 2);
+    d2->m_ChildPairVectorArray.Assign(Make<Vector2f>(allocator, 4), 4);
+    d2->m_ChildPairAvgMagInvArray.Assign(Make<float>(allocator, 4), 4);
+    d2->m_ChildNeighborListArray.Assign(Make<MotionNeighborList>(allocator, 2), 2);
+    d2->m_ChildNeighborListArray[0].m_NeighborArray.Assign(Make<uint32_t>(allocator, 1), 1);
+    root.m_Blend2dData.Set(d2);
+    Blend1dDataConstant* d1 = Make<Blend1dDataConstant>(allocator);
+    d1->m_ChildThresholdArray.Assign(Make<float>(allocator, 2), 2);
+    root.m_Blend1dData.Set(d1);
+    BlendDirectDataConstant* direct = Make<BlendDirectDataConstant>(allocator);
+    direct->m_ChildBlendEventIDArray.Assign(Make<uint32_t>(allocator, 2), 2);
+    slots[2]->m_BlendDirectData.Set(direct);
+    DestroyBlendTreeConstant(tree, allocator);
+    DestroyBlendTreeConstant(nullptr, allocator);
+    EXPECT_EQ(allocator.live, 0);
+
+    BlendTreeLayerRecords* records = CreateBlendTreeLayerRecords(3, 4, 6, allocator);
+    ASSERT_NE(records, nullptr);
+    EXPECT_EQ(records->outputs[2]->slotCount, 4u);
+    EXPECT_EQ(records->outputs[2]->leaves[3].timeScale, 1.0f);
+    EXPECT_EQ(records->workspaces[1]->nodeCapacity, 6u);
+    EXPECT_EQ(records->inputs[0].values, nullptr);
+    DestroyBlendTreeLayerRecords(records, allocator);
+    EXPECT_EQ(allocator.live, 0);
+}
+} // namespace blend_tree_weights_tests

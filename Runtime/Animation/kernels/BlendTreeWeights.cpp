@@ -119,6 +119,102 @@ void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, RuntimeBaseAllocat
         allocator.Deallocate(workspace);
 }
 
+BlendTreeLayerRecords* CreateBlendTreeLayerRecords(uint32_t motionSetCount, uint32_t slotCount, uint32_t nodeCount,
+                                                   RuntimeBaseAllocator& allocator)
+{
+    void* memory = allocator.Allocate(sizeof(BlendTreeLayerRecords), 8);
+    if (memory == nullptr)
+        return nullptr;
+    BlendTreeLayerRecords* records = new (memory) BlendTreeLayerRecords();
+    if (motionSetCount == 0)
+        return records;
+    const uint64_t n = motionSetCount;
+    records->inputs = static_cast<BlendTreeInput*>(allocator.Allocate(sizeof(BlendTreeInput) * n, 8));
+    records->outputs = static_cast<BlendTreeOutput**>(allocator.Allocate(sizeof(void*) * n, 8));
+    records->workspaces = static_cast<BlendTreeWorkspace**>(allocator.Allocate(sizeof(void*) * n, 8));
+    bool failed = records->inputs == nullptr || records->outputs == nullptr || records->workspaces == nullptr;
+    if (!failed)
+    {
+        records->motionSetCount = motionSetCount;
+        for (uint32_t i = 0; i < motionSetCount; ++i)
+        {
+            new (records->inputs + i) BlendTreeInput();
+            records->outputs[i] = CreateBlendTreeOutput(slotCount, allocator);
+            records->workspaces[i] = CreateBlendTreeWorkspace(nodeCount, allocator);
+            failed |= records->outputs[i] == nullptr || records->workspaces[i] == nullptr;
+        }
+    }
+    if (failed)
+    {
+        DestroyBlendTreeLayerRecords(records, allocator);
+        return nullptr;
+    }
+    return records;
+}
+
+void DestroyBlendTreeLayerRecords(BlendTreeLayerRecords* records, RuntimeBaseAllocator& allocator)
+{
+    if (records == nullptr)
+        return;
+    for (uint32_t i = 0; i < records->motionSetCount; ++i)
+    {
+        DestroyBlendTreeOutput(records->outputs[i], allocator);
+        DestroyBlendTreeWorkspace(records->workspaces[i], allocator);
+    }
+    for (void* p : {static_cast<void*>(records->inputs), static_cast<void*>(records->outputs),
+                    static_cast<void*>(records->workspaces)})
+        if (p != nullptr)
+            allocator.Deallocate(p);
+    allocator.Deallocate(records);
+}
+
+namespace
+{
+template<class T>
+void FreeArray(BlobArray<T>& array, RuntimeBaseAllocator& allocator)
+{
+    if (!array.empty())
+        allocator.Deallocate(array.data());
+}
+} // namespace
+
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, RuntimeBaseAllocator& allocator)
+{
+    if (tree == nullptr)
+        return;
+    for (OffsetPtr<BlendTreeNodeConstant>& slot : tree->m_NodeArray)
+    {
+        BlendTreeNodeConstant* node = slot.Get();
+        if (node == nullptr)
+            continue;
+        FreeArray(node->m_ChildIndices, allocator);
+        if (Blend1dDataConstant* d = node->m_Blend1dData.Get())
+        {
+            FreeArray(d->m_ChildThresholdArray, allocator);
+            allocator.Deallocate(d);
+        }
+        if (Blend2dDataConstant* d = node->m_Blend2dData.Get())
+        {
+            FreeArray(d->m_ChildPositionArray, allocator);
+            FreeArray(d->m_ChildMagnitudeArray, allocator);
+            FreeArray(d->m_ChildPairVectorArray, allocator);
+            FreeArray(d->m_ChildPairAvgMagInvArray, allocator);
+            for (MotionNeighborList& list : d->m_ChildNeighborListArray)
+                FreeArray(list.m_NeighborArray, allocator);
+            FreeArray(d->m_ChildNeighborListArray, allocator);
+            allocator.Deallocate(d);
+        }
+        if (BlendDirectDataConstant* d = node->m_BlendDirectData.Get())
+        {
+            FreeArray(d->m_ChildBlendEventIDArray, allocator);
+            allocator.Deallocate(d);
+        }
+        allocator.Deallocate(node);
+    }
+    FreeArray(tree->m_NodeArray, allocator);
+    allocator.Deallocate(tree);
+}
+
 uint32_t CountBlendTreeLeaves(const BlendTreeConstant& tree)
 {
     const uint32_t n = tree.m_NodeArray.size();

@@ -70,6 +70,25 @@ void DestroyBlendTreeOutput(BlendTreeOutput* output, RuntimeBaseAllocator& alloc
 BlendTreeWorkspace* CreateBlendTreeWorkspace(uint32_t nodeCount, RuntimeBaseAllocator& allocator);
 void DestroyBlendTreeWorkspace(BlendTreeWorkspace* workspace, RuntimeBaseAllocator& allocator);
 
+// The records of one layer for n motion sets at once: an output of
+// slotCount slots and a workspace of nodeCount nodes per set, one input each.
+// Null when the allocator gives nothing (what was made is given back).
+struct BlendTreeLayerRecords
+{
+    uint32_t motionSetCount = 0;
+    BlendTreeInput* inputs = nullptr;
+    BlendTreeOutput** outputs = nullptr;
+    BlendTreeWorkspace** workspaces = nullptr;
+};
+BlendTreeLayerRecords* CreateBlendTreeLayerRecords(uint32_t motionSetCount, uint32_t slotCount, uint32_t nodeCount,
+                                                   RuntimeBaseAllocator& allocator);
+void DestroyBlendTreeLayerRecords(BlendTreeLayerRecords* records, RuntimeBaseAllocator& allocator);
+
+// Frees a tree built on the allocator: per node its child indices and its
+// 1D, 2D and direct data with their arrays, then the node; then the node
+// array and the tree. Null is ignored.
+void DestroyBlendTreeConstant(BlendTreeConstant* tree, RuntimeBaseAllocator& allocator);
+
 // Nodes with a clip in the root's subtree; 0 for an empty tree.
 uint32_t CountBlendTreeLeaves(const BlendTreeConstant& tree);
 
