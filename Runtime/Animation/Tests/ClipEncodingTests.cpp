@@ -154,6 +154,34 @@ TEST(ClipEncodingDense, FrameCountFromLengthAndRate)
     };
     for (const auto& c : cases)
         EXPECT_EQ(DenseClipFrameCount(c.begin, c.stop, c.rate), c.frames) << c.begin << " " << c.stop;
+
+    // A store beyond the sample bound is refused before anything is asked.
+    CountingAllocator allocator;
+    DenseClip store;
+    EXPECT_FALSE(CreateDenseClip(store, 3, allocator, 0, 1e7f, 30));
+    EXPECT_EQ(allocator.calls, 0);
+    EXPECT_EQ(store.m_FrameCount, 0);
+}
+
+TEST_F(ClipEncoding, SamplingAtInfinityStopsAtTheEndOfTheStream)
+{
+    // Keys at NaN inside a curve sort last and stay out of every frame a
+    // finite time reaches.
+    StreamedClipBuilder builder(2, 16);
+    AddFloatCurveKeys(builder, 0, Curve({Key(0, 1, 1, 1), Key(std::nanf(""), 4), Key(2, 3)}));
+    AddFloatCurveKeys(builder, 1, Curve({Key(0, 2), Key(1, 6, 1, 1)}));
+    ASSERT_TRUE(WriteStreamedClip(builder, clip.m_StreamedClip, allocator));
+    const std::vector<Frame> frames = Frames(clip.m_StreamedClip);
+    EXPECT_EQ(frames.back().time, std::numeric_limits<float>::infinity());
+    EXPECT_TRUE(std::isnan(frames[frames.size() - 2].time));
+    StreamedClipCache* cache = CreateStreamedClipCache(clip, allocator);
+    float out[2];
+    SampleStreamedClip(clip, *cache, 0.5f, out);
+    SampleStreamedClip(clip, *cache, std::numeric_limits<float>::infinity(), out);
+    EXPECT_LE((uint32_t)cache->position, clip.m_StreamedClip.data.size());
+    SampleStreamedClip(clip, *cache, std::numeric_limits<float>::infinity(), out);
+    EXPECT_LE((uint32_t)cache->position, clip.m_StreamedClip.data.size());
+    DestroyStreamedClipCache(cache, allocator);
 }
 
 TEST_F(ClipEncoding, EncodedCurvesSampleLikeTheirSources)

@@ -86,12 +86,19 @@ void AddSteppedCurveKeys(StreamedClipBuilder& builder, uint32_t curveIndex, cons
 bool WriteStreamedClip(StreamedClipBuilder& builder, StreamedClip& store, RuntimeBaseAllocator& allocator)
 {
     dynamic_array<StreamedKey>& keys = builder.GetKeys();
+    // NaN times (keys inside a curve are not checked) sort last, so the
+    // order stays strict.
     std::sort(keys.begin(), keys.end(), [](const StreamedKey& a, const StreamedKey& b) {
+        const bool nanA = std::isnan(a.time), nanB = std::isnan(b.time);
+        if (nanA || nanB)
+            return nanA != nanB ? nanB : a.curve < b.curve;
         return a.time < b.time || (a.time == b.time && a.curve < b.curve);
     });
+    // NaN keys share one frame of their own.
+    const auto sameTime = [](float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); };
     uint64_t frames = 0;
     for (size_t i = 0; i < keys.size(); ++i)
-        if (i == 0 || keys[i].time != keys[i - 1].time)
+        if (i == 0 || !sameTime(keys[i].time, keys[i - 1].time))
             ++frames;
     const uint64_t wordCount = 2 * (frames + 1) + 5ull * keys.size();
     uint32_t* words = static_cast<uint32_t*>(allocator.Allocate(4 * wordCount, 4));
@@ -101,8 +108,8 @@ bool WriteStreamedClip(StreamedClipBuilder& builder, StreamedClip& store, Runtim
     uint64_t at = 0;
     for (size_t i = 0; i < keys.size();)
     {
-        size_t end = i;
-        while (end < keys.size() && keys[end].time == keys[i].time)
+        size_t end = i + 1;
+        while (end < keys.size() && sameTime(keys[end].time, keys[i].time))
             ++end;
         words[at++] = Bits(keys[i].time);
         words[at++] = (uint32_t)(end - i);
@@ -140,7 +147,7 @@ bool CreateDenseClip(DenseClip& store, uint32_t curveCount, RuntimeBaseAllocator
     if (frames == 0)
         return false;
     const uint64_t samples = (uint64_t)curveCount * (uint64_t)frames;
-    if (samples > std::numeric_limits<uint32_t>::max())
+    if (samples > kMaxDenseClipSamples)
         return false;
     float* data = nullptr;
     if (samples != 0)

@@ -55,8 +55,14 @@ void AddSteppedCurveKeys(StreamedClipBuilder& builder, uint32_t curveIndex, cons
 // frame into one array of the allocator. False when it gives nothing.
 bool WriteStreamedClip(StreamedClipBuilder& builder, StreamedClip& store, RuntimeBaseAllocator& allocator);
 
+// The most samples a dense store holds (256 MB). The store spans the whole
+// clip, so one short dense curve beside a streamed curve of a damaged clip
+// reaching far in time would otherwise ask for gigabytes.
+inline constexpr uint64_t kMaxDenseClipSamples = 1ull << 26;
+
 // Frames over [begin, stop] at the rate, at least 2, samples zeroed. False
-// when the range makes no frame count or the allocator gives nothing.
+// when the range makes no frame count, the store would hold more than
+// kMaxDenseClipSamples, or the allocator gives nothing.
 bool CreateDenseClip(DenseClip& store, uint32_t curveCount, RuntimeBaseAllocator& allocator, float beginTime,
                      float stopTime, float sampleRate);
 // Frames of a dense store over [begin, stop] at the rate; 0 when the range

@@ -98,11 +98,13 @@ void SeekStreamedClipCache(const Clip& clip, StreamedClipCache& cache, float tim
             std::memset(cache.segments, 0, sizeof(StreamedCurveSegment) * cache.curveCount);
     }
     const uint32_t* words = clip.m_StreamedClip.data.data();
+    const uint64_t size = clip.m_StreamedClip.data.size();
     uint64_t at = (uint64_t)cache.position;
-    // The stream ends with a frame at +infinity that no time reaches; the
-    // clip reader refuses streams without it.
+    // The stream ends with a frame at +infinity (the clip reader refuses
+    // streams without it); a time of +infinity reaches even that one, so the
+    // walk also stops at the end of the words.
     if (words != nullptr)
-        while (time >= FloatAt(words, at))
+        while (at + 2 <= size && time >= FloatAt(words, at))
         {
             const float frameTime = FloatAt(words, at);
             const uint32_t keys = words[at + 1];
