@@ -502,7 +502,7 @@ void WeighBlendTree(const BlendTreeConstant& tree, const BlendTreeInput& input, 
                 leaf.cycleOffset = node->m_CycleOffset;
                 leaf.leafOrdinal = ordinal;
                 float length = 0;
-                if (node->m_ClipID < clips.count && clips.clips[node->m_ClipID] != nullptr)
+                if (clips.clips != nullptr && node->m_ClipID < clips.count && clips.clips[node->m_ClipID] != nullptr)
                     length = clips.clips[node->m_ClipID]->m_StopTime - clips.clips[node->m_ClipID]->m_StartTime;
                 output.duration += std::fabs(length * node->m_Duration) * w;
                 sum += w;

@@ -52,7 +52,8 @@ struct BlendTreeInput
     const ValueArray* parameters = nullptr;
 };
 
-// The clips leaves name, by position; a missing clip (null) lasts 0.
+// The clips leaves name, by position; a missing clip (null, or no table)
+// lasts 0.
 struct BlendTreeClipTable
 {
     const ClipMuscleConstant* const* clips = nullptr;
