@@ -179,3 +179,49 @@ TEST(ControllerMemory, OlderFieldNamesReadIntoTheirSuccessors)
         EXPECT_TRUE(IsRenamedField(r[0], r[1], r[2])) << r[0] << "." << r[2];
 }
 } // namespace controller_memory_tests
+
+namespace controller_memory_tests
+{
+template<class T>
+T* Make(CountingAllocator& a, uint32_t count = 1)
+{
+    T* p = static_cast<T*>(a.Allocate(sizeof(T) * count, alignof(T) < 8 ? 8 : alignof(T)));
+    for (uint32_t i = 0; i < count; ++i)
+        new (p + i) T();
+    return p;
+}
+
+TEST(ControllerMemory, SingleStateConstantIsFreedWhole)
+{
+    CountingAllocator allocator;
+    ControllerConstant* constant = Make<ControllerConstant>(allocator);
+    OffsetPtr<LayerConstant>* layers = Make<OffsetPtr<LayerConstant>>(allocator);
+    layers[0].Set(Make<LayerConstant>(allocator));
+    constant->m_LayerArray.Assign(layers, 1);
+    OffsetPtr<StateMachineConstant>* machines = Make<OffsetPtr<StateMachineConstant>>(allocator);
+    StateMachineConstant* machine = Make<StateMachineConstant>(allocator);
+    machines[0].Set(machine);
+    constant->m_StateMachineArray.Assign(machines, 1);
+    OffsetPtr<StateConstant>* states = Make<OffsetPtr<StateConstant>>(allocator);
+    StateConstant* state = Make<StateConstant>(allocator);
+    states[0].Set(state);
+    machine->m_StateConstantArray.Assign(states, 1);
+    OffsetPtr<BlendTreeConstant>* trees = Make<OffsetPtr<BlendTreeConstant>>(allocator);
+    BlendTreeConstant* tree = Make<BlendTreeConstant>(allocator);
+    trees[0].Set(tree);
+    state->m_BlendTreeConstantArray.Assign(trees, 1);
+    int32_t* index = Make<int32_t>(allocator);
+    state->m_BlendTreeConstantIndexArray.Assign(index, 1);
+    OffsetPtr<BlendTreeNodeConstant>* nodes = Make<OffsetPtr<BlendTreeNodeConstant>>(allocator);
+    nodes[0].Set(Make<BlendTreeNodeConstant>(allocator));
+    nodes[0]->m_ClipID = 0;
+    tree->m_NodeArray.Assign(nodes, 1);
+    ValueArrayConstant* values = CreateUniformValueConstant(kValueFloat, 2, allocator);
+    constant->m_Values.Set(values);
+    constant->m_DefaultValues.Set(CreateValueArray(values, allocator));
+
+    DestroySingleStateControllerConstant(constant, allocator);
+    DestroySingleStateControllerConstant(nullptr, allocator);
+    EXPECT_EQ(allocator.live, 0);
+}
+} // namespace controller_memory_tests

@@ -304,3 +304,45 @@ void DestroyControllerWorkspace(ControllerWorkspace* workspace, RuntimeBaseAlloc
             allocator.Deallocate(p);
     allocator.Deallocate(workspace);
 }
+
+namespace
+{
+template<class T>
+void FreeStorage(BlobArray<T>& array, RuntimeBaseAllocator& allocator)
+{
+    if (!array.empty())
+        allocator.Deallocate(array.data());
+}
+} // namespace
+
+void DestroySingleStateControllerConstant(ControllerConstant* constant, RuntimeBaseAllocator& allocator)
+{
+    if (constant == nullptr)
+        return;
+    StateMachineConstant* machine = constant->m_StateMachineArray.empty() ? nullptr : constant->m_StateMachineArray[0].Get();
+    StateConstant* state = machine == nullptr || machine->m_StateConstantArray.empty() ? nullptr
+                                                                                       : machine->m_StateConstantArray[0].Get();
+    if (state != nullptr)
+    {
+        if (!state->m_BlendTreeConstantArray.empty())
+            DestroyBlendTreeConstant(state->m_BlendTreeConstantArray[0].Get(), allocator);
+        FreeStorage(state->m_BlendTreeConstantArray, allocator);
+        FreeStorage(state->m_BlendTreeConstantIndexArray, allocator);
+        FreeStorage(state->m_TransitionConstantArray, allocator);
+        allocator.Deallocate(state);
+    }
+    if (machine != nullptr)
+    {
+        FreeStorage(machine->m_StateConstantArray, allocator);
+        FreeStorage(machine->m_AnyStateTransitionConstantArray, allocator);
+        FreeStorage(machine->m_SelectorStateConstantArray, allocator);
+        allocator.Deallocate(machine);
+    }
+    if (!constant->m_LayerArray.empty() && !constant->m_LayerArray[0].IsNull())
+        allocator.Deallocate(constant->m_LayerArray[0].Get());
+    DestroyValueArray(constant->m_DefaultValues.Get(), allocator);
+    DestroyValueConstant(constant->m_Values.Get(), allocator);
+    FreeStorage(constant->m_LayerArray, allocator);
+    FreeStorage(constant->m_StateMachineArray, allocator);
+    allocator.Deallocate(constant);
+}

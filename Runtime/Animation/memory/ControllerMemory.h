@@ -102,3 +102,10 @@ struct ControllerWorkspace
 
 ControllerWorkspace* CreateControllerWorkspace(const ControllerConstant& constant, RuntimeBaseAllocator& allocator);
 void DestroyControllerWorkspace(ControllerWorkspace* workspace, RuntimeBaseAllocator& allocator);
+
+// Frees a constant of the shape an animator builds at run time for a single
+// clip or tree: one layer over one machine of one state playing one blend
+// tree. In order the tree, the state, the machine, the layer, the default
+// values, the value constant, then the layer and machine arrays and the
+// record. Null is ignored.
+void DestroySingleStateControllerConstant(ControllerConstant* constant, RuntimeBaseAllocator& allocator);
