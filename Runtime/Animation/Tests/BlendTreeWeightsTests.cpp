@@ -14,6 +14,7 @@
 namespace blend_tree_weights_tests
 {
 using animation_test_support::CountingAllocator;
+using animation_test_support::MakeIn;
 
 // Records built in place: the deques keep every element where it was made,
 // so the offset pointers between them hold.
@@ -367,39 +368,30 @@ TEST(BlendTreeWeights, LeafCount)
 
 namespace blend_tree_weights_tests
 {
-template<class T>
-T* Make(CountingAllocator& a, uint32_t count = 1)
-{
-    T* p = static_cast<T*>(a.Allocate(sizeof(T) * count, alignof(T) < 8 ? 8 : alignof(T)));
-    for (uint32_t i = 0; i < count; ++i)
-        new (p + i) T();
-    return p;
-}
-
 TEST(BlendTreeWeights, TreesAndLayerRecordsGiveEverythingBack)
 {
     CountingAllocator allocator;
     // A 2D root over two leaves and a direct node, every array allocated.
-    BlendTreeConstant* tree = Make<BlendTreeConstant>(allocator);
-    OffsetPtr<BlendTreeNodeConstant>* slots = Make<OffsetPtr<BlendTreeNodeConstant>>(allocator, 3);
+    BlendTreeConstant* tree = MakeIn<BlendTreeConstant>(allocator);
+    OffsetPtr<BlendTreeNodeConstant>* slots = MakeIn<OffsetPtr<BlendTreeNodeConstant>>(allocator, 3);
     tree->m_NodeArray.Assign(slots, 3);
     for (uint32_t i = 0; i < 3; ++i)
-        slots[i].Set(Make<BlendTreeNodeConstant>(allocator));
+        slots[i].Set(MakeIn<BlendTreeNodeConstant>(allocator));
     BlendTreeNodeConstant& root = *slots[0];
-    root.m_ChildIndices.Assign(Make<uint32_t>(allocator, 2), 2);
-    Blend2dDataConstant* d2 = Make<Blend2dDataConstant>(allocator);
-    d2->m_ChildPositionArray.Assign(Make<Vector2f>(allocator, 2), 2);
-    d2->m_ChildMagnitudeArray.Assign(Make<float>(allocator, 2), 2);
-    d2->m_ChildPairVectorArray.Assign(Make<Vector2f>(allocator, 4), 4);
-    d2->m_ChildPairAvgMagInvArray.Assign(Make<float>(allocator, 4), 4);
-    d2->m_ChildNeighborListArray.Assign(Make<MotionNeighborList>(allocator, 2), 2);
-    d2->m_ChildNeighborListArray[0].m_NeighborArray.Assign(Make<uint32_t>(allocator, 1), 1);
+    root.m_ChildIndices.Assign(MakeIn<uint32_t>(allocator, 2), 2);
+    Blend2dDataConstant* d2 = MakeIn<Blend2dDataConstant>(allocator);
+    d2->m_ChildPositionArray.Assign(MakeIn<Vector2f>(allocator, 2), 2);
+    d2->m_ChildMagnitudeArray.Assign(MakeIn<float>(allocator, 2), 2);
+    d2->m_ChildPairVectorArray.Assign(MakeIn<Vector2f>(allocator, 4), 4);
+    d2->m_ChildPairAvgMagInvArray.Assign(MakeIn<float>(allocator, 4), 4);
+    d2->m_ChildNeighborListArray.Assign(MakeIn<MotionNeighborList>(allocator, 2), 2);
+    d2->m_ChildNeighborListArray[0].m_NeighborArray.Assign(MakeIn<uint32_t>(allocator, 1), 1);
     root.m_Blend2dData.Set(d2);
-    Blend1dDataConstant* d1 = Make<Blend1dDataConstant>(allocator);
-    d1->m_ChildThresholdArray.Assign(Make<float>(allocator, 2), 2);
+    Blend1dDataConstant* d1 = MakeIn<Blend1dDataConstant>(allocator);
+    d1->m_ChildThresholdArray.Assign(MakeIn<float>(allocator, 2), 2);
     root.m_Blend1dData.Set(d1);
-    BlendDirectDataConstant* direct = Make<BlendDirectDataConstant>(allocator);
-    direct->m_ChildBlendEventIDArray.Assign(Make<uint32_t>(allocator, 2), 2);
+    BlendDirectDataConstant* direct = MakeIn<BlendDirectDataConstant>(allocator);
+    direct->m_ChildBlendEventIDArray.Assign(MakeIn<uint32_t>(allocator, 2), 2);
     slots[2]->m_BlendDirectData.Set(direct);
     DestroyBlendTreeConstant(tree, allocator);
     DestroyBlendTreeConstant(nullptr, allocator);

@@ -12,6 +12,7 @@
 namespace controller_memory_tests
 {
 using animation_test_support::CountingAllocator;
+using animation_test_support::MakeIn;
 
 // Two layers over two machines (0 and 3 synchronized layers); parameters a
 // float (default 2.5), a bool, a trigger and an int (default 7).
@@ -182,38 +183,29 @@ TEST(ControllerMemory, OlderFieldNamesReadIntoTheirSuccessors)
 
 namespace controller_memory_tests
 {
-template<class T>
-T* Make(CountingAllocator& a, uint32_t count = 1)
-{
-    T* p = static_cast<T*>(a.Allocate(sizeof(T) * count, alignof(T) < 8 ? 8 : alignof(T)));
-    for (uint32_t i = 0; i < count; ++i)
-        new (p + i) T();
-    return p;
-}
-
 TEST(ControllerMemory, SingleStateConstantIsFreedWhole)
 {
     CountingAllocator allocator;
-    ControllerConstant* constant = Make<ControllerConstant>(allocator);
-    OffsetPtr<LayerConstant>* layers = Make<OffsetPtr<LayerConstant>>(allocator);
-    layers[0].Set(Make<LayerConstant>(allocator));
+    ControllerConstant* constant = MakeIn<ControllerConstant>(allocator);
+    OffsetPtr<LayerConstant>* layers = MakeIn<OffsetPtr<LayerConstant>>(allocator);
+    layers[0].Set(MakeIn<LayerConstant>(allocator));
     constant->m_LayerArray.Assign(layers, 1);
-    OffsetPtr<StateMachineConstant>* machines = Make<OffsetPtr<StateMachineConstant>>(allocator);
-    StateMachineConstant* machine = Make<StateMachineConstant>(allocator);
+    OffsetPtr<StateMachineConstant>* machines = MakeIn<OffsetPtr<StateMachineConstant>>(allocator);
+    StateMachineConstant* machine = MakeIn<StateMachineConstant>(allocator);
     machines[0].Set(machine);
     constant->m_StateMachineArray.Assign(machines, 1);
-    OffsetPtr<StateConstant>* states = Make<OffsetPtr<StateConstant>>(allocator);
-    StateConstant* state = Make<StateConstant>(allocator);
+    OffsetPtr<StateConstant>* states = MakeIn<OffsetPtr<StateConstant>>(allocator);
+    StateConstant* state = MakeIn<StateConstant>(allocator);
     states[0].Set(state);
     machine->m_StateConstantArray.Assign(states, 1);
-    OffsetPtr<BlendTreeConstant>* trees = Make<OffsetPtr<BlendTreeConstant>>(allocator);
-    BlendTreeConstant* tree = Make<BlendTreeConstant>(allocator);
+    OffsetPtr<BlendTreeConstant>* trees = MakeIn<OffsetPtr<BlendTreeConstant>>(allocator);
+    BlendTreeConstant* tree = MakeIn<BlendTreeConstant>(allocator);
     trees[0].Set(tree);
     state->m_BlendTreeConstantArray.Assign(trees, 1);
-    int32_t* index = Make<int32_t>(allocator);
+    int32_t* index = MakeIn<int32_t>(allocator);
     state->m_BlendTreeConstantIndexArray.Assign(index, 1);
-    OffsetPtr<BlendTreeNodeConstant>* nodes = Make<OffsetPtr<BlendTreeNodeConstant>>(allocator);
-    nodes[0].Set(Make<BlendTreeNodeConstant>(allocator));
+    OffsetPtr<BlendTreeNodeConstant>* nodes = MakeIn<OffsetPtr<BlendTreeNodeConstant>>(allocator);
+    nodes[0].Set(MakeIn<BlendTreeNodeConstant>(allocator));
     nodes[0]->m_ClipID = 0;
     tree->m_NodeArray.Assign(nodes, 1);
     ValueArrayConstant* values = CreateUniformValueConstant(kValueFloat, 2, allocator);

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <new>
 
 #include "Runtime/Allocator/RuntimeBaseAllocator.h"
 
@@ -37,4 +38,15 @@ public:
     int64_t calls = 0;
     int64_t live = 0;
 };
+
+// Count default-made records in one block of the allocator, as a builder
+// would place them.
+template<class T>
+T* MakeIn(CountingAllocator& allocator, uint32_t count = 1)
+{
+    T* p = static_cast<T*>(allocator.Allocate(sizeof(T) * count, alignof(T) < 8 ? 8 : alignof(T)));
+    for (uint32_t i = 0; i < count; ++i)
+        new (p + i) T();
+    return p;
+}
 } // namespace animation_test_support

@@ -145,49 +145,43 @@ void ClipBuilder::Accept(ClipCurveStore store, Kind kind, const void* curve, con
     m_StopTime = std::max(m_StopTime, last);
 }
 
+template<class T>
+ClipCurveStore ClipBuilder::AddCurve(ClipCurveStore store, Kind kind, const AnimationCurveTpl<T>& curve,
+                                     const GenericBinding& binding)
+{
+    if (store != kClipCurveDropped)
+        Accept(store, kind, &curve, binding, (uint32_t)curve.GetKeyCount(), curve.GetRange().first, curve.GetRange().second);
+    return store;
+}
+
 ClipCurveStore ClipBuilder::AddPositionCurve(const AnimationCurveVector3& curve, const GenericBinding& binding)
 {
-    const ClipCurveStore store = ClassifyVector3Curve(curve, m_SampleRate, m_ForceStreamed);
-    if (store != kClipCurveDropped)
-        Accept(store, kPosition, &curve, binding, (uint32_t)curve.GetKeyCount(), curve.GetRange().first, curve.GetRange().second);
-    return store;
+    return AddCurve(ClassifyVector3Curve(curve, m_SampleRate, m_ForceStreamed), kPosition, curve, binding);
 }
 
 ClipCurveStore ClipBuilder::AddRotationCurve(const AnimationCurveQuaternion& curve, const GenericBinding& binding)
 {
-    const ClipCurveStore store = ClassifyQuaternionCurve(curve, m_SampleRate, m_ForceStreamed);
-    if (store != kClipCurveDropped)
-        Accept(store, kRotation, &curve, binding, (uint32_t)curve.GetKeyCount(), curve.GetRange().first, curve.GetRange().second);
-    return store;
+    return AddCurve(ClassifyQuaternionCurve(curve, m_SampleRate, m_ForceStreamed), kRotation, curve, binding);
 }
 
 ClipCurveStore ClipBuilder::AddEulerCurve(const AnimationCurveVector3& curve, const GenericBinding& binding)
 {
-    const ClipCurveStore store = ClassifyVector3Curve(curve, m_SampleRate, m_ForceStreamed);
-    if (store != kClipCurveDropped)
-        Accept(store, kEuler, &curve, binding, (uint32_t)curve.GetKeyCount(), curve.GetRange().first, curve.GetRange().second);
-    return store;
+    return AddCurve(ClassifyVector3Curve(curve, m_SampleRate, m_ForceStreamed), kEuler, curve, binding);
 }
 
 ClipCurveStore ClipBuilder::AddScaleCurve(const AnimationCurveVector3& curve, const GenericBinding& binding)
 {
-    const ClipCurveStore store = ClassifyVector3Curve(curve, m_SampleRate, m_ForceStreamed);
-    if (store != kClipCurveDropped)
-        Accept(store, kScale, &curve, binding, (uint32_t)curve.GetKeyCount(), curve.GetRange().first, curve.GetRange().second);
-    return store;
+    return AddCurve(ClassifyVector3Curve(curve, m_SampleRate, m_ForceStreamed), kScale, curve, binding);
 }
 
 ClipCurveStore ClipBuilder::AddFloatCurve(const AnimationCurve& curve, const GenericBinding& binding)
 {
-    ClipCurveStore store = ClassifyFloatCurve(curve, m_SampleRate, m_ForceStreamed);
     if (binding.typeID == kTransformPersistentTypeID)
     {
         WarningString(kGenericCurveOnTransformMessage);
         return kClipCurveDropped;
     }
-    if (store != kClipCurveDropped)
-        Accept(store, kFloat, &curve, binding, (uint32_t)curve.GetKeyCount(), curve.GetRange().first, curve.GetRange().second);
-    return store;
+    return AddCurve(ClassifyFloatCurve(curve, m_SampleRate, m_ForceStreamed), kFloat, curve, binding);
 }
 
 ClipCurveStore ClipBuilder::AddObjectCurve(const dynamic_array<PPtrKeyframe>& keys, const GenericBinding& binding)

@@ -100,6 +100,9 @@ private:
 
     void Accept(ClipCurveStore store, Kind kind, const void* curve, const GenericBinding& binding, uint32_t keys,
                 float first, float last);
+    template<class T>
+    ClipCurveStore AddCurve(ClipCurveStore store, Kind kind, const AnimationCurveTpl<T>& curve,
+                            const GenericBinding& binding);
     void ComputeAnimatorCurveIndices();
 
     Group m_Groups[3];
