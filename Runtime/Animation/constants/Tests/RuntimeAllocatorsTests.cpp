@@ -136,6 +136,13 @@ TEST(RuntimeAllocators, InPlaceFilledExactly)
     EXPECT_EQ(place.Allocate(0, 4), buffer + 32);
     EXPECT_EQ(place.Allocate(UINT64_MAX, 1), nullptr);
 
+    // Aligned requests that do not fit change nothing.
+    InPlaceAllocator aligned(buffer, sizeof(buffer));
+    EXPECT_EQ(aligned.Allocate(20, 16), buffer);
+    EXPECT_EQ(aligned.Allocate(8, 16), nullptr) << "32 + 8 > 32";
+    EXPECT_EQ(aligned.GetCursor(), buffer + 20);
+    EXPECT_EQ(aligned.Allocate(8, 4), buffer + 20);
+
     InPlaceAllocator padded(buffer, 8);
     padded.Allocate(1, 1);
     EXPECT_EQ(padded.Allocate(8, 8), nullptr) << "padding counts against the buffer";

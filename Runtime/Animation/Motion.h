@@ -1,0 +1,45 @@
+#pragma once
+
+// The base of what animators play (clips derive from it): it keeps the list
+// of the controllers, playables and animators that use it, so that a change
+// or its deletion can be told to each of them, and the callbacks of runtime
+// holders of its derived data. Never created by itself.
+
+#include "Runtime/BaseClasses/MessageIdentifier.h"
+#include "Runtime/BaseClasses/NamedObject.h"
+#include "Runtime/BaseClasses/UsageList.h"
+#include "Runtime/Utilities/DynamicArray.h"
+
+// Called with 1 when the motion is cleaned up before destruction.
+typedef void (*MotionDestructionCallback)(void* userData, int reason);
+
+class Motion : public NamedObject
+{
+    DECLARE_RUNTIME_TYPE(Motion, NamedObject)
+public:
+    explicit Motion(MemLabelId label);
+    ~Motion() override;
+
+    // Detaches every user, then calls and forgets every destruction
+    // callback.
+    void CleanupBeforeDestroy() override;
+
+    UsageList& GetUsers() { return m_Users; }
+    // Sends the message to every user, last to first; a user may unlink
+    // itself while it runs without another being skipped or told twice.
+    void NotifyUsers(const MessageIdentifier& message);
+
+    void AddDestructionCallback(MotionDestructionCallback callback, void* userData);
+
+private:
+    struct Callback
+    {
+        MotionDestructionCallback callback;
+        void* userData;
+    };
+    dynamic_array<Callback> m_DestructionCallbacks;
+    UsageList m_Users;
+};
+
+// Registers the abstract type with the clip classes that derive from it.
+void RegisterMotionType();
