@@ -5,8 +5,10 @@
 // labels, the shade under dialogs and the look-ups of scripts already made.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Runtime/Math/Color.h"
+#include "managed/engine/Math/Keyframe.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -38,4 +40,11 @@ namespace PlayerDataBuild::Screens
                       VezozEngine::Color color, MonoBehaviour** mesh, int64_t alignment = Widgets::kAlignCentreMiddle);
     // A full-screen shade that the dialogs stand on.
     GameObject* Shade(SceneAuthoring& scene, GameObject* parent);
+    // A curve of the keys (time, value, in and out slope) into a curve
+    // field: one the data leaves out loads empty and holds every motion it
+    // drives at its start.
+    void SetCurve(SceneAuthoring& scene, MonoBehaviour* host, const char* field, std::initializer_list<VezozEngine::Keyframe> keys);
+    // From 0 to 1 over the time 0 to 1, fast at first and settling (a
+    // slide's or an expansion's motion).
+    void SetEaseOutCurve(SceneAuthoring& scene, MonoBehaviour* host, const char* field);
 }

@@ -787,6 +787,7 @@ namespace PlayerScreensTestsFile
     // the release files the game under the report's name, gives the founder
     // the award's experience, writes the autosave two frames later and
     // returns to the game, whose clock runs on past the release week.
+    // The report's picture is game/ui/Tests/data/release-report.png.
     TEST(PlayerScreens, TheReleaseReportOfAContinuedSaveReleasesTheGameAndThePlayGoesOn)
     {
         const std::string saved = DrivenSave("ReleaseState");
@@ -804,6 +805,8 @@ namespace PlayerScreensTestsFile
                                    "wait active " + card + "ReleaseButton\" 900\n"
                                    "wait frames 10\n"
                                    "check week == 21\n"
+                                   "check \"anchored-x(Release Canvas/Release Report/Card/Slide)\" == -290\n"
+                                   "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
@@ -818,6 +821,8 @@ namespace PlayerScreensTestsFile
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        // The stats slid aside, the bars named by the areas' texts, the buttons shown.
+        ExpectShotMatchesReference(played.documents + "/release-report.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/release-report.png");
     }
 
     // The office of a driven career on the running screen: the seeded run
