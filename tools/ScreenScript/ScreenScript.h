@@ -8,7 +8,7 @@
 //   wait active <path> [<frame limit>]       until the object is active in the scene
 //   wait frames <n>                          n frames
 //   tap <target>                             a mouse down and up at the target's centre
-//   drag <from> <to> <seconds>               down at one, moved over the time, up at the other
+//   drag <from> <to> <seconds>               down at one, moved over the time (from the next frame), up at the other
 //   back                                     the back key (Escape) down and up
 //   hold <fingers> <seconds>                 that many fingers held on the screen's middle
 //   check <value> <op> <expected>            a named value against a number or a "text"

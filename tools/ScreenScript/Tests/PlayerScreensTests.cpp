@@ -266,7 +266,8 @@ namespace PlayerScreensTestsFile
                                            "tap \"Canvas/Samples/Slider/Handle Slide Area/Handle\"\n");
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_NE(played.output.find("check.txt:3: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
-        EXPECT_NE(played.output.find("0.500000 mouse move 216.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("0.066667 mouse move "), std::string::npos) << "the moves start a frame after the press: " << played.output;
+        EXPECT_NE(played.output.find("0.533333 mouse move 216.000 72.000;"), std::string::npos) << played.output;
         EXPECT_NE(played.output.find("check.txt:6: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
 
         appshell::Image start, end;
@@ -685,7 +686,8 @@ namespace PlayerScreensTestsFile
     // The menu's first showing starts the game's clock; three game weeks
     // later (the next game's first two stages confirmed on the way) the
     // card has four week columns, and a tap on its handle opens its drawer.
-    // The picture equals game/ui/charts/Tests/data/sales-board.png.
+    // The picture equals game/ui/charts/Tests/data/sales-board.png. A second
+    // tap closes the drawer and a drag of the handle draws it out again.
     TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
     {
         const std::string saved = DrivenSave(23);
@@ -711,7 +713,14 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
                                    "check card-expanded(1) == 1\n"
-                                   "screenshot sales-board.png 256x144\n",
+                                   "screenshot sales-board.png 256x144\n"
+                                   "tap \"" + card + "/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 0\n"
+                                   // Drawn out by its handle: leftwards past half the card's growth.
+                                   "drag \"" + card + "/Drawer/Drag Handle\" @856,496 0.5\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/sales-board.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-board.png");
