@@ -215,20 +215,22 @@ namespace PlayerDataBuild::Release
         void PlanToast(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Achievement Toast", canvas, RectLayout::Stretch());
-            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -60.0f), Vector2f(520.0f, 96.0f)));
+            // Under the status bar.
+            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -132.0f), Vector2f(600.0f, 96.0f)));
             Widgets::Sprite(scene, *toast, "RoundedRect", kCard, Widgets::kImageSliced);
-            GameObject* iconObject = scene.UIObject("Icon", toast, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(52.0f, 0.0f), Vector2f(64.0f, 64.0f)));
+            GameObject* iconObject = scene.UIObject("Icon", toast, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(64.0f, 64.0f)));
             MonoBehaviour* icon = Widgets::Sprite(scene, *iconObject, "CheckMark", kHeading);
             MonoBehaviour* name = nullptr;
-            Label(scene, toast, "Name", RectLayout::Stretch(100.0f, 12.0f, 16.0f, 48.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
+            // The name above its description.
+            Label(scene, toast, "Name", RectLayout::Stretch(96.0f, 48.0f, 16.0f, 10.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
             MonoBehaviour* description = nullptr;
-            Label(scene, toast, "Description", RectLayout::Stretch(100.0f, 50.0f, 16.0f, 10.0f), "", 20.0f, kBody, &description, Widgets::kAlignLeftMiddle);
+            Label(scene, toast, "Description", RectLayout::Stretch(96.0f, 10.0f, 16.0f, 50.0f), "", 20.0f, kBody, &description, Widgets::kAlignLeftMiddle);
             MonoBehaviour* view = scene.Script(*toast, GameScript("AchievementView"));
             scene.fields.SetObject(view, "nameText", name);
             scene.fields.SetObject(view, "descriptionText", description);
             scene.fields.SetObject(view, "icon", icon);
-            // Above the screen's top edge.
-            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 80.0f), Vector2f(0.0f, 0.0f)));
+            // Where the toast's top edge stands when it has slid wholly above the screen.
+            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 110.0f), Vector2f(0.0f, 0.0f)));
 
             MonoBehaviour* panel = Panel(scene, *object, "AchievementToastPanel");
             scene.fields.SetObject(panel, "toast", toast->QueryComponent<UI::RectTransform>());
