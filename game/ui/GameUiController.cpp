@@ -5,6 +5,7 @@
 
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/UiFacade.h"
+#include "game/rules/ReviewCalculator.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -35,9 +36,10 @@ namespace Game
     // Fixed texts that creators put into a header in place of a title; the
     // index is the kind.
     const char16_t* const GameUiController::kKindKeys[kKindCount] = {
-        // The creation prompt, the interview and the finished game are raised
-        // by the director's step machine under its fixed headers.
-        u"kind_review",          u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
+        // The reviews are raised by the review calculator under its command
+        // header; the creation prompt, the interview and the finished game by
+        // the director's step machine under its fixed headers.
+        ReviewCalculator::kReviewCommand, u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
         GameDirector::kFinishHeader, u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
         u"kind_screen_notice_10", u"kind_screen_notice_11", u"kind_screen_notice_12", u"kind_platform_offer", u"kind_model_notice",
         u"kind_screen_notice_15", u"kind_event",         StaffActionCallbacks::kAnalysisFinishedKind,

@@ -170,6 +170,8 @@ namespace driver
         list("genres known", genresKnown);
         list("research items researched", researchedItems);
         AppendLine(out, "founder experience: %.0f, level %d\n", founderExperience, founderLevel);
+        AppendLine(out, "founder skills: design %.2f, technology %.2f, research %.2f, speed %.2f\n", founderSkills[0], founderSkills[1],
+                   founderSkills[2], founderSkills[3]);
         AppendLine(out, "staff: %d\n", staff);
         AppendLine(out, "office level: %d\n", officeLevel);
         if (bankrupt)
@@ -406,6 +408,10 @@ namespace driver
             const Game::Character& founder = *(*c.staff)[0];
             s.founderExperience = founder.GetExperience();
             s.founderLevel = founder.experienceLevels ? founder.GetLevel() : 1;
+            s.founderSkills[0] = founder.designSkill;
+            s.founderSkills[1] = founder.techSkill;
+            s.founderSkills[2] = founder.researchSkill;
+            s.founderSkills[3] = founder.speedSkill;
         }
         return s;
     }

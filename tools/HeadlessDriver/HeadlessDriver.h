@@ -96,6 +96,9 @@ namespace driver
         std::vector<std::string> researchedItems;
         double founderExperience = 0;
         int32_t founderLevel = 0;
+        // The founder's design, technology, research and speed skills at the
+        // end (all start at 0.6: trainings and releases raise them).
+        double founderSkills[4] = {0, 0, 0, 0};
 
         // The printed form: the same summary gives the same bytes.
         std::string ToText() const;

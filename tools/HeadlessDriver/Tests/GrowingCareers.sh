@@ -5,8 +5,11 @@
 # member of staff in an office above the first, and review their last ten
 # years' games on average at least as well as the first ten years', research
 # at least eight items and know at least ten topics, and end with a founder
-# who has experience; the best-fit player ends the three careers with more
-# cash than the default one.
+# who has experience and a skill trained above the 0.60 every founder starts
+# with; the best-fit player ends the three careers with more cash than the
+# default one. Over the six careers no one review score is given to more
+# than a quarter of the games, and some game of the third size scores above
+# 7 (its cap rises with the quality credits its development earned).
 # Usage: GrowingCareers.sh <vezoz-player> <scratch folder>
 set -u
 player=$1
@@ -48,9 +51,21 @@ for seed in 1 2 3; do
         [ "${items:-0}" -ge 8 ] || fail "the $strategy career of seed $seed researched $items items"
         [ "${topics:-0}" -ge 10 ] || fail "the $strategy career of seed $seed knows $topics topics"
         [ "${experience:-0}" -gt 0 ] || fail "the $strategy career of seed $seed ends with a founder of experience $experience"
-        echo "seed $seed, $strategy: staff $staff, office level $office, mean review $early in the first ten years, $late in the last ten, $items items and $topics topics, founder experience $experience"
+        skill=$(sed -n 's/^founder skills: design \([0-9.]*\), technology \([0-9.]*\), research \([0-9.]*\), speed \([0-9.]*\)$/\1 \2 \3 \4/p' "$log" |
+            awk '{ m = $1; for (i = 2; i <= 4; i++) if ($i > m) m = $i; print m }')
+        awk -v s="${skill:-0}" 'BEGIN { exit !(s > 0.6) }' || fail "the $strategy career of seed $seed ends with a founder whose best skill is ${skill:-none}"
+        echo "seed $seed, $strategy: staff $staff, office level $office, mean review $early in the first ten years, $late in the last ten, $items items and $topics topics, founder experience $experience, best founder skill $skill"
     done
 done
+# The review scores of all six careers' games: "score size" per game.
+cat "$scratch"/*.log | sed -n '/^  week [0-9]*: ".*", review score /{s/.*, review score \([0-9.]*\),.*/\1/;h;n;s/^    size \([a-z]*\),.*/\1/;H;x;s/\n/ /;p}' > "$scratch/scores.txt"
+games=$(wc -l < "$scratch/scores.txt")
+same=$(cut -d' ' -f1 "$scratch/scores.txt" | sort | uniq -c | sort -rn | awk 'NR == 1 { print $1 " of the games score " $2 }')
+[ "$games" -gt 0 ] || fail "the careers released no games"
+awk -v n="${same%% *}" -v g="$games" 'BEGIN { exit !(4 * n <= g) }' || fail "$same, of $games"
+large=$(awk '$2 == "large" && $1 > 7' "$scratch/scores.txt" | wc -l)
+[ "$large" -gt 0 ] || fail "no game of the third size scores above 7, of $games games"
+echo "review scores: at most $same, of $games; $large games of the third size score above 7"
 # Over the three seeds: a single seed's cash turns on how its few large games sold.
 best=$(cat "$scratch"/best-fit-*.log | sed -n 's/^final cash: //p' | awk '{ s += $1 } END { printf "%.0f", s }')
 default=$(cat "$scratch"/default-*.log | sed -n 's/^final cash: //p' | awk '{ s += $1 } END { printf "%.0f", s }')

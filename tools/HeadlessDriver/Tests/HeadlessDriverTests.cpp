@@ -199,6 +199,10 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
     s.researchedItems = {"Press Kits"};
     s.founderExperience = 420.4;
     s.founderLevel = 2;
+    s.founderSkills[0] = 0.6;
+    s.founderSkills[1] = 0.65;
+    s.founderSkills[2] = 1.2;
+    s.founderSkills[3] = 0.6;
     s.staff = 2;
     s.officeLevel = 1;
     s.bankrupt = true;
@@ -218,6 +222,7 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
                           "genres known: 0\n"
                           "research items researched: 1 (Press Kits)\n"
                           "founder experience: 420, level 2\n"
+                          "founder skills: design 0.60, technology 0.65, research 1.20, speed 0.60\n"
                           "staff: 2\n"
                           "office level: 1\n"
                           "bankrupt: yes, in week 120\n");
