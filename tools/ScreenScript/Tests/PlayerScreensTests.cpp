@@ -795,13 +795,20 @@ namespace PlayerScreensTestsFile
     // report; a tap outside the card fast-forwards it to its buttons, and
     // the release files the game under the report's name, gives the founder
     // the award's experience, writes the autosave two frames later and
-    // returns to the game, whose clock runs on past the release week.
-    // The report's picture is game/ui/Tests/data/release-report.png.
+    // returns to the game. The reviews come next: they hold the game until
+    // they are revealed and continued, and leave the queue; the clock then
+    // runs on past the release week, and the idle studio's office menu offers
+    // a new game, whose command raises the creation prompt. The report's
+    // picture is game/ui/Tests/data/release-report.png, the reviews'
+    // reviews.png beside it.
     TEST(PlayerScreens, TheReleaseReportOfAContinuedSaveReleasesTheGameAndThePlayGoesOn)
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
         const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
+        const std::string creationPrompt = "notification_new_game_header";
         const Played played = Play("release-report",
                                    std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
@@ -825,13 +832,37 @@ namespace PlayerScreensTestsFile
                                    "check save-file(autosave) == 1\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check \"queued(notification_game_finished_header)\" == 0\n"
+                                   "wait state ReviewState 300\n"
+                                   "check paused == 1\n"
+                                   "check \"queued(#review)\" == 1\n"
+                                   // Taps beside the cards speed the reveal up.
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "screenshot reviews.png 256x144\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"queued(#review)\" == 0\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n"
                                    "wait frames 150\n"
-                                   "check week > 21\n",
+                                   "check week > 21\n"
+                                   // Idle in the garage: the office's menu offers a new game.
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "check paused == 1\n"
+                                   "check \"active(" + commands + "Command01)\" == 1\n"
+                                   "tap \"" + commands + "Command01\"\n"
+                                   "check creation-step == 3\n"
+                                   "check \"queued(" + creationPrompt + ")\" == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         // The stats slid aside, the bars named by the areas' texts, the buttons shown.
         ExpectShotMatchesReference(played.documents + "/release-report.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/release-report.png");
+        // Every review with its score, source and quote under the game's name.
+        ExpectShotMatchesReference(played.documents + "/reviews.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/reviews.png");
     }
 
     // The office of a driven career on the running screen: the seeded run

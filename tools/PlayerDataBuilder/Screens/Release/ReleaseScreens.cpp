@@ -11,6 +11,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::Release
@@ -178,13 +179,17 @@ namespace PlayerDataBuild::Release
             (void)group;
             GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 1100.0f, 600.0f));
             Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
-            MonoBehaviour* heading = nullptr;
-            Label(scene, card, "Heading", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -48.0f), Vector2f(1000.0f, 56.0f)), "", 34.0f, kHeading, &heading);
+            // The heading names the game; the reveal has no way back.
+            MonoBehaviour* heading = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -20.0f), Vector2f(1040.0f, 60.0f)), "Heading");
+            if (heading != nullptr)
+                for (Transform* child : heading->GetGameObject().QueryComponent<Transform>()->GetChildren())
+                    if (std::string(child->GetGameObject().GetName()) == "Back Button")
+                        scene.build().storedInactive.push_back(&child->GetGameObject());
             std::vector<Object*> views;
             for (int i = 0; i < 4; ++i)
             {
                 const std::string name = "Review" + std::to_string(i);
-                GameObject* view = scene.UIObject(name.c_str(), card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-390.0f + 260.0f * i, 40.0f), Vector2f(244.0f, 340.0f)));
+                GameObject* view = scene.UIObject(name.c_str(), card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-390.0f + 260.0f * i, 20.0f), Vector2f(244.0f, 340.0f)));
                 Widgets::Sprite(scene, *view, "RoundedRect", VezozEngine::Color(0.18f, 0.22f, 0.28f, 1.0f), Widgets::kImageSliced);
                 MonoBehaviour* score = nullptr;
                 // Score, source and quote, top down.
