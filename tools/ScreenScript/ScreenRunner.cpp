@@ -222,6 +222,9 @@ namespace screenscript
                 case Step::Back:
                     lines = "0 key down Escape\n" + Time(kTapSeconds) + " key up Escape\n";
                     return true;
+                case Step::Type:
+                    lines = "0 text " + step.name + "\n";
+                    return true;
                 case Step::Hold:
                 {
                     const appshell::Size bounds = appshell::GetMainScreen().GetBoundsSize();
@@ -398,6 +401,7 @@ namespace screenscript
                 case Step::Tap:
                 case Step::Drag:
                 case Step::Back:
+                case Step::Type:
                 case Step::Hold:
                 {
                     if (first)

@@ -730,7 +730,8 @@ namespace PlayerScreensTestsFile
     // opens its menu, the export's terms are ticked and confirmed, and the
     // dialog shows the stand-in's first counted code while the clipboard
     // holds it with its prefix. The picture is the dialog in that mode,
-    // game/ui/saves/Tests/data/transfer-code.png.
+    // game/ui/saves/Tests/data/transfer-code.png. Deleting the slot through
+    // its menu and the dialog then takes it off the list.
     TEST(PlayerScreens, ASlotsExportShowsItsTransferCodeAndCopiesIt)
     {
         const std::string saved = DrivenSave(20);
@@ -760,7 +761,30 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/transfer-code.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/transfer-code.png");
+        EXPECT_TRUE(fs::exists(folder / "VZ-000000001.zip")) << "the stand-in keeps the exported package under its code";
         fs::remove_all(folder);
+
+        // The same slot deleted through its menu and the dialog's confirm
+        // leaves the list refreshed without it.
+        const Played deleted = Play("transfer-delete",
+                                    std::string(kContinueSaved) +
+                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                    "wait frames 10\n"
+                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                    "wait frames 10\n"
+                                    "check slot-empty(1) == 0\n"
+                                    "check slot-rows == 3\n"
+                                    "tap \"" + slots + "Root/ListMode/List/1/MenuButton\"\n"
+                                    "wait frames 10\n"
+                                    "tap \"" + slots + "Slot Actions/Card/DeleteButton\"\n"
+                                    "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                    "tap \"Dialog Canvas/Dialog/Root/Card/FirstButton\"\n"
+                                    "wait frames 30\n"
+                                    "check slot-empty(1) == 1\n"
+                                    // The autosave and new-game rows stay.
+                                    "check slot-rows == 2\n",
+                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(deleted.status, 0) << deleted.output;
     }
 
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
