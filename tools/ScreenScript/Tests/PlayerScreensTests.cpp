@@ -682,7 +682,8 @@ namespace PlayerScreensTestsFile
 
     // The main screen's sales board over a continued career whose first
     // game went on sale the week before (the seed-1 career's week 23): the
-    // load shows its card with its one week, collapsed along the right edge.
+    // load shows its reviews, and once they are continued its card with its
+    // one week, collapsed along the right edge.
     // The menu's first showing starts the game's clock; three game weeks
     // later (the next game's first two stages confirmed on the way) the
     // card has four week columns, and a tap on its handle opens its drawer.
@@ -695,8 +696,16 @@ namespace PlayerScreensTestsFile
         const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
         const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
         const std::string confirmStage = "wait active " + confirm + " 400\nwait frames 20\ntap " + confirm + "\n";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/ContinueButton\"";
         const Played played = Play("sales-board",
-                                   std::string(kContinueSaved) +
+                                   "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                   "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                   // The first game's reviews are still to be read.
+                                   "wait active " + reviews + " 900\n"
+                                   "wait frames 10\n"
+                                   "tap " + reviews + "\n"
+                                   "wait frames 10\n"
+                                   "check screen-state == \"InGame\"\n"
                                    "check released == 1\n"
                                    "check sales-cards == 1\n"
                                    "check card-weeks(1) == 1\n"
