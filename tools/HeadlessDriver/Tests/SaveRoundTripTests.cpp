@@ -163,6 +163,14 @@ TEST_F(SaveRoundTripTest, TheRecordRightAfterALoadIsTheSavedWeeksRecord)
             const saveroundtrip::SavedWeek saved = saveroundtrip::PlayToTheSave(seed, saveYear, saves);
             ASSERT_FALSE(saved.record.empty()) << "the career never reached the save";
             ASSERT_EQ(saves->slots.count(saveroundtrip::kSlot), 1u) << "the driver did not save";
+            // By the end of its second year the company has researched between
+            // its games: the researched list and the points are in the record.
+            if (saveYear == 2)
+            {
+                const jsonser::JsonToken record = jsonser::ParseToken(saved.record);
+                EXPECT_TRUE(record.at("researched").is_array() && !record.at("researched").empty()) << "nothing researched";
+                EXPECT_GT(record.at("researchPoints").get<int64_t>(), 0) << "no research points";
+            }
             // A fresh data folder holding the saved slot.
             auto folder = mrt::New<Game::MemorySaveStore>();
             folder->slots = saves->slots;

@@ -696,14 +696,15 @@ namespace PlayerScreensTestsFile
         const std::string card = "Main Canvas/Main Screen/Sales Board/Cards/Card 1";
         const std::string confirm = "\"Development Canvas/Development Stage/Card/ConfirmButton\"";
         const std::string confirmStage = "wait active " + confirm + " 400\nwait frames 20\ntap " + confirm + "\n";
-        const std::string reviews = "\"Release Canvas/Review Reveal/Card/ContinueButton\"";
+        // The load first shows the reviews of that game, due in week 23;
+        // taps beside the card hurry them on.
         const Played played = Play("sales-board",
                                    "wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                    "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
-                                   // The first game's reviews are still to be read.
-                                   "wait active " + reviews + " 900\n"
-                                   "wait frames 10\n"
-                                   "tap " + reviews + "\n"
+                                   "wait active \"Release Canvas/Review Reveal/Card\" 600\n"
+                                   "tap @20,20\ntap @20,20\ntap @20,20\ntap @20,20\n"
+                                   "wait active \"Release Canvas/Review Reveal/Card/ContinueButton\" 600\n"
+                                   "tap \"Release Canvas/Review Reveal/Card/ContinueButton\"\n"
                                    "wait frames 10\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check released == 1\n"
