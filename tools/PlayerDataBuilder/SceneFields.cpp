@@ -109,6 +109,13 @@ namespace PlayerDataBuild
         SetObject(host, field, found == texts.end() ? nullptr : found->second);
     }
 
+    void SceneFields::SetManaged(MonoBehaviour* host, const char* field, const mrt::Ref<mrt::Object>& value)
+    {
+        if (const Slot slot = Field(host, field); slot.info != nullptr)
+            if (!Store(slot, value))
+                Fail(host, field, "the value is not of the field's type");
+    }
+
     void SceneFields::SetText(MonoBehaviour* host, const char* field, const char* text)
     {
         if (const Slot slot = Field(host, field); slot.info != nullptr)

@@ -59,6 +59,8 @@ namespace PlayerDataBuild
         // A list or array of managed values made by the caller (records of
         // the field's element class, which reach scene objects through Managed).
         void SetManagedList(MonoBehaviour* host, const char* field, const std::vector<mrt::Ref<mrt::Object>>& values);
+        // A managed object made by the caller (a curve) into a field of its class.
+        void SetManaged(MonoBehaviour* host, const char* field, const mrt::Ref<mrt::Object>& value);
 
         // The managed side of a scene object: a script host's instance, any
         // other object's wrapper; null for null.

@@ -179,6 +179,14 @@ namespace screenscript
                 step.kind = Step::Back;
                 return need(1, 1, "back");
             }
+            if (verb == "type")
+            {
+                if (!need(2, 2, "type <text>"))
+                    return false;
+                step.kind = Step::Type;
+                step.name = w[1].text;
+                return !step.name.empty() || bad(1, "an empty text");
+            }
             if (verb == "hold")
             {
                 if (!need(3, 3, "hold <fingers> <seconds>"))

@@ -8,8 +8,9 @@
 //   wait active <path> [<frame limit>]       until the object is active in the scene
 //   wait frames <n>                          n frames
 //   tap <target>                             a mouse down and up at the target's centre
-//   drag <from> <to> <seconds>               down at one, moved over the time, up at the other
+//   drag <from> <to> <seconds>               down at one, moved over the time (from the next frame), up at the other
 //   back                                     the back key (Escape) down and up
+//   type <text>                              the text typed into the focused field
 //   hold <fingers> <seconds>                 that many fingers held on the screen's middle
 //   check <value> <op> <expected>            a named value against a number or a "text"
 //   screenshot <file name> <width>x<height>  the next frame, scaled, in the documents folder
@@ -58,6 +59,7 @@ namespace screenscript
             Tap,
             Drag,
             Back,
+            Type,
             Hold,
             Check,
             Screenshot,
@@ -67,7 +69,7 @@ namespace screenscript
         // The line as written, for the failure report.
         std::string text;
         // wait state: the state; wait active: the path; check: the value's
-        // name; screenshot: the file name.
+        // name; screenshot: the file name; type: the text.
         std::string name;
         // check: the value's argument (empty without one).
         std::string argument;

@@ -112,6 +112,45 @@ TEST_F(RectTransformTest, StretchedAnchorsAddTheSizeDeltaToTheParentSpan)
     EXPECT_FLOAT_EQ(local.y, 100.0f - 5.0f);
 }
 
+// A child anchored and pivoted at its parent's top, bottom or side keeps its
+// offset from that edge, inside a parent that is itself offset, whether its
+// layout is set before or after it joins the parent.
+TEST_F(RectTransformTest, AChildAnchoredAtAnEdgeKeepsItsOffsetFromThatEdge)
+{
+    UI::RectTransform* card = Make("Card", root);
+    card->SetSizeDelta(Vector2f(244.0f, 340.0f));
+    card->SetAnchoredPosition(Vector2f(30.0f, 20.0f));
+    struct Case
+    {
+        Vector2f anchor, position, size;
+        float localX, localY;
+    };
+    const Case cases[] = {
+        {{0.5f, 1.0f}, {0.0f, -60.0f}, {200.0f, 80.0f}, 0.0f, 170.0f - 60.0f},
+        {{0.5f, 1.0f}, {0.0f, -124.0f}, {220.0f, 40.0f}, 0.0f, 170.0f - 124.0f},
+        {{0.5f, 0.0f}, {0.0f, 48.0f}, {280.0f, 64.0f}, 0.0f, -170.0f + 48.0f},
+        {{0.0f, 0.5f}, {26.0f, 0.0f}, {44.0f, 44.0f}, -122.0f + 26.0f, 0.0f},
+        {{1.0f, 1.0f}, {-10.0f, -10.0f}, {50.0f, 20.0f}, 122.0f - 10.0f, 170.0f - 10.0f},
+    };
+    for (bool parentFirst : {true, false})
+        for (const Case& c : cases)
+        {
+            UI::RectTransform* child = parentFirst ? Make("Child", card) : Make("Child", nullptr);
+            child->SetAnchorMin(c.anchor);
+            child->SetAnchorMax(c.anchor);
+            child->SetPivot(c.anchor);
+            child->SetAnchoredPosition(c.position);
+            child->SetSizeDelta(c.size);
+            if (!parentFirst)
+                child->SetParent(card, Transform::kLocalPositionStays);
+            const Vector3f local = child->GetLocalPosition();
+            EXPECT_FLOAT_EQ(local.x, c.localX) << c.anchor.x << "," << c.anchor.y << " parent first " << parentFirst;
+            EXPECT_FLOAT_EQ(local.y, c.localY) << c.anchor.x << "," << c.anchor.y << " parent first " << parentFirst;
+            ExpectRect(child->GetRect(), -c.size.x * c.anchor.x, -c.size.y * c.anchor.y, c.size.x, c.size.y);
+            DestroyObjectHighLevel(child->GetGameObjectPtr(), false);
+        }
+}
+
 TEST_F(RectTransformTest, SettersIgnoreChangesWithinTenUnitsInTheLastPlace)
 {
     struct Case

@@ -9,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/data/SaveManager.h"
+#include "game/model/data/WebTransport.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/CompanyStatusBar.h"
 #include "game/ui/panels/DialogPanel.h"
@@ -19,6 +20,7 @@
 #include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Application/Time.h"
+#include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/CanvasText.h"
 #include "managed/text-mesh/rtl/RtlTextSetter.h"
@@ -142,7 +144,10 @@ namespace Game
 
     // ---- the panel ----
 
-    SaveSlotsPanel::SaveSlotsPanel() : slotEntries(mrt::New<mrt::List<mrt::Ref<SaveSlotEntry>>>()), lastSlotClickTime(kLowestTime) {}
+    SaveSlotsPanel::SaveSlotsPanel()
+        : slotEntries(mrt::New<mrt::List<mrt::Ref<SaveSlotEntry>>>()), lastSlotClickTime(kLowestTime), debugUrl(mrt::Str(kDefaultDebugUrl))
+    {
+    }
 
     mrt::Ref<GameDirector> SaveSlotsPanel::Director()
     {
@@ -531,12 +536,7 @@ namespace Game
             slotName,
             [self] {
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
-                {
-                    SwitchUiState(*panel, UiStateNames::InGame);
-                    if (panel->sound)
-                        panel->sound->Activate();
-                    panel->CloseSlots();
-                }
+                    panel->OnLoaded();
             },
             [self](mrt::Ref<mrt::String> message) {
                 if (const mrt::Ref<SaveSlotsPanel> panel = self.Lock())
@@ -548,6 +548,73 @@ namespace Game
                 }
             },
             false);
+    }
+
+    void SaveSlotsPanel::OnLoaded()
+    {
+        SwitchUiState(*this, UiStateNames::InGame);
+        if (sound)
+            sound->Activate();
+        CloseSlots();
+    }
+
+    // ---- the developers' controls ----
+
+    void SaveSlotsPanel::OnGUI()
+    {
+        if (!get_IsShown() || !appRoot || !appRoot->get_ShowDebugGui())
+            return;
+        VE::GUILayout::Space(100.0f);
+        debugUrl = VE::GUILayout::TextField(debugUrl ? debugUrl : mrt::Str(""));
+        const VE::GUILayoutOptions tall = VE::GUILayout::Options({VE::GUILayout::Height(60.0f)});
+        VE::GUILayout::BeginHorizontal();
+        if (VE::GUILayout::Button(mrt::Str("Import from the address"), tall))
+            DebugImport();
+        VE::GUILayout::EndHorizontal();
+        VE::GUILayout::Space(5.0f);
+        if (VE::GUILayout::Button(mrt::Str("Click every slot"), tall))
+            ClickEveryRow();
+    }
+
+    void SaveSlotsPanel::DebugImport()
+    {
+        const mrt::WeakRef<SaveSlotsPanel> self(mrt::RefTo(this));
+        WebTransports::Current()->Send(WebRequest::Get(debugUrl ? debugUrl->ToUtf8() : std::string()), [self](const WebResponse& response) {
+            const mrt::Ref<SaveSlotsPanel> panel = self.Lock();
+            if (!panel)
+                return;
+            if (response.networkError || response.httpError || !response.error.empty())
+            {
+                // The service's own answer says more than the transport's error text.
+                panel->get_logger()->Error(mrt::Str(kDebugRequestError) +
+                                           mrt::String::FromUtf8(response.body.empty() ? response.error : response.body));
+                return;
+            }
+            const mrt::Ref<GameDirector> director = panel->Director();
+            if (!director)
+                return;
+            director->LoadFromText(
+                mrt::String::FromUtf8(response.body),
+                [self] {
+                    if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
+                        p->OnLoaded();
+                },
+                [self](mrt::Ref<mrt::String>) {
+                    if (const mrt::Ref<SaveSlotsPanel> p = self.Lock())
+                        p->get_logger()->Error(kDebugImportError);
+                });
+        });
+    }
+
+    void SaveSlotsPanel::ClickEveryRow()
+    {
+        // A click may rebuild the list: walk a copy.
+        std::vector<mrt::Ref<SaveSlotEntry>> entries;
+        for (const mrt::Ref<SaveSlotEntry>& entry : *slotEntries)
+            entries.push_back(entry);
+        for (const mrt::Ref<SaveSlotEntry>& entry : entries)
+            if (IsLive(entry) && IsLive(entry->get_MainButton()))
+                entry->get_MainButton()->InvokeClick();
     }
 
     // ---- mode 2: the cloud or the device copy ----
@@ -678,8 +745,10 @@ namespace Game
         c.Field("choiceEntryFirst", &SaveSlotsPanel::choiceEntryFirst);
         c.Field("choiceEntrySecond", &SaveSlotsPanel::choiceEntrySecond);
         c.Field("titleText", &SaveSlotsPanel::titleText);
+        c.Field("debugUrl", &SaveSlotsPanel::debugUrl);
         c.Method("Update", &SaveSlotsPanel::Update);
         c.Method("CloseSlots", &SaveSlotsPanel::CloseSlots);
+        c.Method("OnGUI", &SaveSlotsPanel::OnGUI);
     }
 
     void RegisterSaveSlotsPanelClasses(mrt::Assembly& assembly)

@@ -96,6 +96,9 @@ namespace Game
         static constexpr const char* kSaveFailedError = "SaveSlotsPanel: the new game could not be saved in slot ";
         static constexpr const char* kNewSlotLog = "SaveSlotsPanel: a new game can start in slot ";
         static constexpr const char* kLoadFailedError = "SaveSlotsPanel: the slot did not load: ";
+        static constexpr const char* kDebugImportError = "SaveSlotsPanel: the downloaded save did not load";
+        static constexpr const char* kDebugRequestError = "SaveSlotsPanel: the save could not be downloaded: ";
+        static constexpr const char* kDefaultDebugUrl = "http://127.0.0.1:8080/save.json";
 
         SaveSlotsPanel();
 
@@ -120,6 +123,8 @@ namespace Game
         mrt::Ref<DialogPanel> dialogPanel;
         mrt::Ref<mrt::List<mrt::Ref<SaveSlotEntry>>> slotEntries;
         float lastSlotClickTime;
+        // The developers' import: the address its field edits.
+        mrt::Ref<mrt::String> debugUrl;
 
         void ShowNewGameSlots(const mrt::Ref<Slots>& slots, Callback done);
         void ShowLoadSlots(const mrt::Ref<Slots>& slots);
@@ -143,6 +148,14 @@ namespace Game
         void Close();
         // Leaves the load list: closed, then the back action.
         void LeaveLoadList();
+        // The developers' controls while the panel shows and the debug GUI
+        // is on: the import address with its button, and a button that
+        // clicks every slot row.
+        void OnGUI();
+        // Downloads the save at `debugUrl` through the game's web transport
+        // and loads it as a slot load does; a failure writes one error line.
+        void DebugImport();
+        void ClickEveryRow();
 
         void OnElementAwake() override;
         void Update() override;
@@ -163,6 +176,8 @@ namespace Game
 
     private:
         mrt::Ref<GameDirector> Director();
+        // A load went through: into the game, the panel closed.
+        void OnLoaded();
         // The slot controller among the panel's children gets the game's
         // save store, the load of a slot and the list's refresh.
         void WireSlotController();

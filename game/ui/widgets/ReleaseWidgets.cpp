@@ -9,6 +9,7 @@
 #include "game/model/staff/Character.h"
 #include "game/ui/panels/ReleaseAwards.h"
 #include "game/ui/widgets/StaffStatsCard.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/TextBase.h"
@@ -87,7 +88,11 @@ namespace Game
         if (!award)
             return;
         if (nameText)
-            RtlTextSetter::SetCanvasText(nameText, award->displayName ? award->displayName : mrt::Str(""));
+        {
+            // A development area's name is its text key; a member's name is shown as it is.
+            const mrt::Ref<mrt::String> name = award->displayName ? award->displayName : mrt::Str("");
+            RtlTextSetter::SetCanvasText(nameText, TallowinCommonCore::Localization::Contains(name) ? TallowinCommonCore::Localization::Get(name) : name);
+        }
         levelBase = static_cast<int32_t>(std::floor(award->levelBefore));
         filling = false;
         ShowFill(award->progressBefore / 100);

@@ -5,6 +5,7 @@
 #include "Runtime/Transform/RectTransform.h"
 #include "Runtime/Transform/Transform.h"
 #include "Runtime/UI/Canvas.h"
+#include "managed/engine/Math/AnimationCurve.h"
 
 namespace PlayerDataBuild::Screens
 {
@@ -103,5 +104,20 @@ namespace PlayerDataBuild::Screens
         scene.fields.SetBool(scrollRect, "m_Vertical", true);
         scene.Script(*list, GameScript("ScrollEnhancer"));
         return content;
+    }
+
+    void SetCurve(SceneAuthoring& scene, MonoBehaviour* host, const char* field, std::initializer_list<VezozEngine::Keyframe> keys)
+    {
+        const mrt::Ref<VezozEngine::AnimationCurve::KeyArray> array = VezozEngine::AnimationCurve::KeyArray::New((int64_t)keys.size());
+        int64_t i = 0;
+        for (const VezozEngine::Keyframe& key : keys)
+            (*array)[i++] = key;
+        scene.fields.SetManaged(host, field, mrt::New<VezozEngine::AnimationCurve>(array));
+    }
+
+    void SetEaseOutCurve(SceneAuthoring& scene, MonoBehaviour* host, const char* field)
+    {
+        // Twice the straight line's slope at the start, flat at the end.
+        SetCurve(scene, host, field, {VezozEngine::Keyframe(0.0f, 0.0f, 2.0f, 2.0f), VezozEngine::Keyframe(1.0f, 1.0f, 0.0f, 0.0f)});
     }
 }

@@ -5,8 +5,10 @@
 // labels, the shade under dialogs and the look-ups of scripts already made.
 
 #include <cstdint>
+#include <initializer_list>
 
 #include "Runtime/Math/Color.h"
+#include "managed/engine/Math/Keyframe.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
@@ -42,4 +44,11 @@ namespace PlayerDataBuild::Screens
     // and with its bars shown as the game's lists are (the scroll enhancer):
     // "List" at the layout, the rows go into the returned content.
     GameObject* ScrollingColumn(SceneAuthoring& scene, GameObject* parent, const RectLayout& layout, double spacing = 8);
+    // A curve of the keys (time, value, in and out slope) into a curve
+    // field: one the data leaves out loads empty and holds every motion it
+    // drives at its start.
+    void SetCurve(SceneAuthoring& scene, MonoBehaviour* host, const char* field, std::initializer_list<VezozEngine::Keyframe> keys);
+    // From 0 to 1 over the time 0 to 1, fast at first and settling (a
+    // slide's or an expansion's motion).
+    void SetEaseOutCurve(SceneAuthoring& scene, MonoBehaviour* host, const char* field);
 }

@@ -41,11 +41,10 @@ namespace InGameScreenTestsFile
     }
 
     // Every reference field the class declares holds a value, but those the
-    // running game fills (services made by the installers, curves).
+    // running game fills (services made by the installers).
     void ExpectDeclaredReferencesSet(mrt::Object& instance, mrt::ClassInfo* klass)
     {
-        PlayerDataTest::ExpectReferencesSet(instance, klass,
-                                            {"director", "gameDirector", "resultController", "effectsApplier", "expandCurveX", "expandCurveY"});
+        PlayerDataTest::ExpectReferencesSet(instance, klass, {"director", "gameDirector", "resultController", "effectsApplier"});
     }
 
     class InGameScreen : public PlayerDataTest::FirstSceneTest
@@ -127,6 +126,13 @@ namespace InGameScreenTestsFile
         ExpectDeclaredReferencesSet(*bar, mrt::TypeOf<Game::SideNotificationBar>::Get());
         ExpectDeclaredReferencesSet(*bar->entryPrefab, mrt::TypeOf<Game::SideNotificationEntry>::Get());
         EXPECT_EQ(bar->anchorContainer->get_childCount(), 6) << "the bar's six anchors, made when it woke";
+        // The expansion grows from its entry to full size, faster at first.
+        for (const auto& curve : {bar->expandCurveX, bar->expandCurveY})
+        {
+            EXPECT_FLOAT_EQ(curve->Evaluate(0.0f), 0.0f);
+            EXPECT_GT(curve->Evaluate(0.5f), 0.5f);
+            EXPECT_FLOAT_EQ(curve->Evaluate(1.0f), 1.0f);
+        }
 
         const auto tray = ScriptOn<Game::NotificationTray>(FindLoaded("Notification Tray"));
         ASSERT_TRUE(tray);

@@ -57,7 +57,11 @@ namespace ReleaseScreensTestsFile
     {
         const auto report = ScriptOn<Game::ReleaseReportPanel>(FindLoaded("Release Report"));
         ASSERT_TRUE(report);
-        ExpectReferencesSet(*report, mrt::TypeOf<Game::ReleaseReportPanel>::Get(), {"gameDirector", "slideCurve"});
+        ExpectReferencesSet(*report, mrt::TypeOf<Game::ReleaseReportPanel>::Get(), {"gameDirector"});
+        // The stats column slides the whole way aside, faster at first.
+        EXPECT_FLOAT_EQ(report->slideCurve->Evaluate(0.0f), 0.0f);
+        EXPECT_GT(report->slideCurve->Evaluate(0.5f), 0.5f);
+        EXPECT_FLOAT_EQ(report->slideCurve->Evaluate(1.0f), 1.0f);
         // Bound to its UI state, it waits hidden until the state shows it; woken, it finds its parts.
         EXPECT_FALSE(FindLoaded("Release Report")->IsActive());
         report->get_gameObject()->SetActive(true);
@@ -95,7 +99,11 @@ namespace ReleaseScreensTestsFile
 
         const auto toast = ScriptOn<Game::AchievementToastPanel>(FindLoaded("Achievement Toast"));
         ASSERT_TRUE(toast);
-        ExpectReferencesSet(*toast, mrt::TypeOf<Game::AchievementToastPanel>::Get(), {"slideCurve"});
+        ExpectReferencesSet(*toast, mrt::TypeOf<Game::AchievementToastPanel>::Get(), {});
+        // In, shown through the middle of its time, and out again.
+        EXPECT_FLOAT_EQ(toast->slideCurve->Evaluate(0.0f), 0.0f);
+        EXPECT_FLOAT_EQ(toast->slideCurve->Evaluate(0.5f), 1.0f);
+        EXPECT_FLOAT_EQ(toast->slideCurve->Evaluate(1.0f), 0.0f);
         EXPECT_EQ(NameOf(toast->hiddenAnchor), "HiddenAnchor");
         EXPECT_FALSE(toast->toast->get_gameObject()->get_activeSelf()) << "the toast hides until an achievement comes";
         EXPECT_TRUE(toast->achievementView->nameText && toast->achievementView->icon);

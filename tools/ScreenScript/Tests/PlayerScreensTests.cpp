@@ -266,7 +266,8 @@ namespace PlayerScreensTestsFile
                                            "tap \"Canvas/Samples/Slider/Handle Slide Area/Handle\"\n");
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_NE(played.output.find("check.txt:3: fed 0 mouse down 58.000 72.000;"), std::string::npos) << played.output;
-        EXPECT_NE(played.output.find("0.500000 mouse move 216.000 72.000;"), std::string::npos) << played.output;
+        EXPECT_NE(played.output.find("0.066667 mouse move "), std::string::npos) << "the moves start a frame after the press: " << played.output;
+        EXPECT_NE(played.output.find("0.533333 mouse move 216.000 72.000;"), std::string::npos) << played.output;
         EXPECT_NE(played.output.find("check.txt:6: fed 0 mouse down 198.000 72.000;"), std::string::npos) << played.output;
 
         appshell::Image start, end;
@@ -771,11 +772,13 @@ namespace PlayerScreensTestsFile
 
     // The main screen's sales board over a continued career whose first
     // game went on sale the week before (the seed-1 career's week 23): the
-    // load shows its card with its one week, collapsed along the right edge.
+    // load shows its reviews, and once they are continued its card with its
+    // one week, collapsed along the right edge.
     // The menu's first showing starts the game's clock; three game weeks
     // later (the next game's first two stages confirmed on the way) the
     // card has four week columns, and a tap on its handle opens its drawer.
-    // The picture equals game/ui/charts/Tests/data/sales-board.png.
+    // The picture equals game/ui/charts/Tests/data/sales-board.png. A second
+    // tap closes the drawer and a drag of the handle draws it out again.
     TEST(PlayerScreens, AContinuedCareersGameOnSaleGrowsAWeekColumnAWeekOnTheSalesBoard)
     {
         const std::string saved = DrivenSave(23);
@@ -810,7 +813,14 @@ namespace PlayerScreensTestsFile
                                    "tap \"" + card + "/Drawer/Drag Handle\"\n"
                                    "wait frames 30\n"
                                    "check card-expanded(1) == 1\n"
-                                   "screenshot sales-board.png 256x144\n",
+                                   "screenshot sales-board.png 256x144\n"
+                                   "tap \"" + card + "/Drawer/Drag Handle\"\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 0\n"
+                                   // Drawn out by its handle: leftwards past half the card's growth.
+                                   "drag \"" + card + "/Drawer/Drag Handle\" @856,496 0.5\n"
+                                   "wait frames 30\n"
+                                   "check card-expanded(1) == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         ExpectShotMatchesReference(played.documents + "/sales-board.png", std::string(VZ_SOURCE_DIR) + "/game/ui/charts/Tests/data/sales-board.png");
@@ -820,7 +830,8 @@ namespace PlayerScreensTestsFile
     // opens its menu, the export's terms are ticked and confirmed, and the
     // dialog shows the stand-in's first counted code while the clipboard
     // holds it with its prefix. The picture is the dialog in that mode,
-    // game/ui/saves/Tests/data/transfer-code.png.
+    // game/ui/saves/Tests/data/transfer-code.png. Deleting the slot through
+    // its menu and the dialog then takes it off the list.
     TEST(PlayerScreens, ASlotsExportShowsItsTransferCodeAndCopiesIt)
     {
         const std::string saved = DrivenSave(20);
@@ -850,7 +861,30 @@ namespace PlayerScreensTestsFile
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/transfer-code.png", std::string(VZ_SOURCE_DIR) + "/game/ui/saves/Tests/data/transfer-code.png");
+        EXPECT_TRUE(fs::exists(folder / "VZ-000000001.zip")) << "the stand-in keeps the exported package under its code";
         fs::remove_all(folder);
+
+        // The same slot deleted through its menu and the dialog's confirm
+        // leaves the list refreshed without it.
+        const Played deleted = Play("transfer-delete",
+                                    std::string(kContinueSaved) +
+                                    "tap \"Main Canvas/Main Screen/MenuButton\"\n"
+                                    "wait frames 10\n"
+                                    "tap \"Menu Canvas/Main Menu/Card/Page1/MenuRoot/LoadButton\"\n"
+                                    "wait frames 10\n"
+                                    "check slot-empty(1) == 0\n"
+                                    "check slot-rows == 3\n"
+                                    "tap \"" + slots + "Root/ListMode/List/1/MenuButton\"\n"
+                                    "wait frames 10\n"
+                                    "tap \"" + slots + "Slot Actions/Card/DeleteButton\"\n"
+                                    "wait active \"Dialog Canvas/Dialog/Root/Card/FirstButton\" 30\n"
+                                    "tap \"Dialog Canvas/Dialog/Root/Card/FirstButton\"\n"
+                                    "wait frames 30\n"
+                                    "check slot-empty(1) == 1\n"
+                                    // The autosave and new-game rows stay.
+                                    "check slot-rows == 2\n",
+                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(deleted.status, 0) << deleted.output;
     }
 
     TEST(PlayerScreens, AScriptThatDoesNotReadIsRefusedBeforeAnyFrame)
@@ -885,12 +919,20 @@ namespace PlayerScreensTestsFile
     // report; a tap outside the card fast-forwards it to its buttons, and
     // the release files the game under the report's name, gives the founder
     // the award's experience, writes the autosave two frames later and
-    // returns to the game, whose clock runs on past the release week.
+    // returns to the game. The reviews come next: they hold the game until
+    // they are revealed and continued, and leave the queue; the clock then
+    // runs on past the release week, and the idle studio's office menu offers
+    // a new game, whose command raises the creation prompt. The report's
+    // picture is game/ui/Tests/data/release-report.png, the reviews'
+    // reviews.png beside it.
     TEST(PlayerScreens, TheReleaseReportOfAContinuedSaveReleasesTheGameAndThePlayGoesOn)
     {
         const std::string saved = DrivenSave("ReleaseState");
         ASSERT_FALSE(saved.empty());
         const std::string card = "\"Release Canvas/Release Report/Card/";
+        const std::string reviews = "\"Release Canvas/Review Reveal/Card/";
+        const std::string commands = "Main Canvas/Main Screen/Command Menu/Command Layout/";
+        const std::string creationPrompt = "notification_new_game_header";
         const Played played = Play("release-report",
                                    std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
                                                "tap \"Start Canvas/Start Screen/ContinueButton\"\n") +
@@ -903,6 +945,8 @@ namespace PlayerScreensTestsFile
                                    "wait active " + card + "ReleaseButton\" 900\n"
                                    "wait frames 10\n"
                                    "check week == 21\n"
+                                   "check \"anchored-x(Release Canvas/Release Report/Card/Slide)\" == -290\n"
+                                   "screenshot release-report.png 256x144\n"
                                    "tap " + card + "ReleaseButton\"\n"
                                    "check released == 1\n"
                                    "check last-released == \"Pixel Studios Game 1\"\n"
@@ -912,11 +956,37 @@ namespace PlayerScreensTestsFile
                                    "check save-file(autosave) == 1\n"
                                    "check screen-state == \"InGame\"\n"
                                    "check \"queued(notification_game_finished_header)\" == 0\n"
+                                   "wait state ReviewState 300\n"
+                                   "check paused == 1\n"
+                                   "check \"queued(#review)\" == 1\n"
+                                   // Taps beside the cards speed the reveal up.
+                                   "tap @40,40\ntap @40,40\ntap @40,40\ntap @40,40\n"
+                                   "wait active " + reviews + "ContinueButton\" 900\n"
+                                   "wait frames 15\n"
+                                   "screenshot reviews.png 256x144\n"
+                                   "tap " + reviews + "ContinueButton\"\n"
+                                   "wait frames 10\n"
+                                   "check \"queued(#review)\" == 0\n"
+                                   "check screen-state == \"InGame\"\n"
+                                   "check paused == 0\n"
                                    "wait frames 150\n"
-                                   "check week > 21\n",
+                                   "check week > 21\n"
+                                   // Idle in the garage: the office's menu offers a new game.
+                                   "tap @640,360\n"
+                                   "wait frames 20\n"
+                                   "check \"command-menu(Main Canvas/Main Screen)\" == 1\n"
+                                   "check paused == 1\n"
+                                   "check \"active(" + commands + "Command01)\" == 1\n"
+                                   "tap \"" + commands + "Command01\"\n"
+                                   "check creation-step == 3\n"
+                                   "check \"queued(" + creationPrompt + ")\" == 1\n",
                                    "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        // The stats slid aside, the bars named by the areas' texts, the buttons shown.
+        ExpectShotMatchesReference(played.documents + "/release-report.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/release-report.png");
+        // Every review with its score, source and quote under the game's name.
+        ExpectShotMatchesReference(played.documents + "/reviews.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/reviews.png");
     }
 
     // The office of a driven career on the running screen: the seeded run

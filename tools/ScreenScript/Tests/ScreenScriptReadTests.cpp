@@ -22,13 +22,14 @@ namespace ScreenScriptReadTestsFile
                                          "tap \"Canvas/Menu/New \\\"Game\\\"\"\n"
                                          "drag Canvas/Slider/Handle @200.5,40 0.5\n"
                                          "back\n"
+                                         "type \"VZ 0001\"\n"
                                          "hold 2 1.5\n"
                                          "check cash >= 30000\n"
                                          "check ui-state != \"StartState\"\n"
                                          "check save-file(start) == 1\n"
                                          "screenshot menu.png 256x144");
         ASSERT_TRUE(script.ok()) << DescribeError(script);
-        ASSERT_EQ(script.steps.size(), 11u);
+        ASSERT_EQ(script.steps.size(), 12u);
         const std::vector<Step>& s = script.steps;
         EXPECT_EQ(s[0].kind, Step::WaitState);
         EXPECT_EQ(s[0].name, "MainMenu");
@@ -47,21 +48,23 @@ namespace ScreenScriptReadTestsFile
         EXPECT_EQ(s[4].to.y, 40.0);
         EXPECT_EQ(s[4].seconds, 0.5);
         EXPECT_EQ(s[5].kind, Step::Back);
-        EXPECT_EQ(s[6].kind, Step::Hold);
-        EXPECT_EQ(s[6].count, 2);
-        EXPECT_EQ(s[6].seconds, 1.5);
-        EXPECT_EQ(s[7].op, Op::GreaterOrEqual);
-        EXPECT_EQ(s[7].number, 30000.0);
-        EXPECT_FALSE(s[7].expectsText);
-        EXPECT_TRUE(s[8].expectsText);
-        EXPECT_EQ(s[8].op, Op::NotEqual);
-        EXPECT_EQ(s[8].expectedText, "StartState");
-        EXPECT_EQ(s[9].name, "save-file");
-        EXPECT_EQ(s[9].argument, "start");
-        EXPECT_EQ(s[10].kind, Step::Screenshot);
-        EXPECT_EQ(s[10].width, 256);
-        EXPECT_EQ(s[10].height, 144);
-        EXPECT_EQ(s[10].line, 13);
+        EXPECT_EQ(s[6].kind, Step::Type);
+        EXPECT_EQ(s[6].name, "VZ 0001");
+        EXPECT_EQ(s[7].kind, Step::Hold);
+        EXPECT_EQ(s[7].count, 2);
+        EXPECT_EQ(s[7].seconds, 1.5);
+        EXPECT_EQ(s[8].op, Op::GreaterOrEqual);
+        EXPECT_EQ(s[8].number, 30000.0);
+        EXPECT_FALSE(s[8].expectsText);
+        EXPECT_TRUE(s[9].expectsText);
+        EXPECT_EQ(s[9].op, Op::NotEqual);
+        EXPECT_EQ(s[9].expectedText, "StartState");
+        EXPECT_EQ(s[10].name, "save-file");
+        EXPECT_EQ(s[10].argument, "start");
+        EXPECT_EQ(s[11].kind, Step::Screenshot);
+        EXPECT_EQ(s[11].width, 256);
+        EXPECT_EQ(s[11].height, 144);
+        EXPECT_EQ(s[11].line, 14);
     }
 
     // A fault is reported at its line and column, and the script keeps no steps.
@@ -83,6 +86,8 @@ namespace ScreenScriptReadTestsFile
             {"drag @1,2 @3 0.5", "1:11: a target is a path or @x,y"},
             {"drag a b 0", "1:10: a drag takes more than 0 and at most 600 seconds"},
             {"hold 11 1", "1:6: a hold takes 1 to 10 fingers"},
+            {"type \"\"", "1:6: an empty text"},
+            {"type a b", "1:8: too many words; the step is: type <text>"},
             {"check cash ~ 3", "1:12: the comparison is one of == != < <= > >="},
             {"check cash == lots", "1:15: the expected value is a number or a \"text\""},
             {"check ui-state < \"A\"", "1:16: a text compares with == or != only"},

@@ -24,6 +24,7 @@
 #include "game/foundation/ui/TextInputWidgets.h"
 #include "game/ui/widgets/ReleaseWidgets.h"
 #include "game/ui/widgets/StaffStatsCard.h"
+#include "managed/common-framework/Localization/Localization.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "managed/text-mesh/components/CanvasText.h"
 
@@ -405,5 +406,25 @@ namespace
         EXPECT_NEAR(bar->get_Fill(), 2.2, 1e-6);
         EXPECT_EQ(bar->get_LevelShown(), 5);
         EXPECT_FALSE(bar->get_IsRunning());
+    }
+
+    // A bar names a development area by its text and a member by the name
+    // itself, a name that is no text key included.
+    TEST_F(ReleaseReportTest, ABarShowsAnAreasTextAndAMembersOwnName)
+    {
+        auto entry = mrt::New<TallowinCommonCore::LocaEntry>();
+        entry->Text = mrt::Str("Concept");
+        TallowinCommonCore::Localization::get_CurrentTable()->Set(mrt::Str("area_concept"), entry);
+        mrt::Ref<VE::GameObject> go = UiObject("Bar");
+        auto bar = go->AddComponent<Game::ExperienceBarView>();
+        bar->nameText = UiObject("Name", go)->AddComponent<MTX_CanvasText>();
+        auto award = mrt::New<Game::ExperienceAward>();
+        for (const auto& [name, shown] : {std::pair<const char*, const char*>{"area_concept", "Concept"}, {"Ada Lane", "Ada Lane"}, {"", ""}})
+        {
+            award->displayName = mrt::Str(name);
+            bar->SetUp(award);
+            EXPECT_EQ(bar->nameText->get_Text()->ToUtf8(), shown) << name;
+        }
+        TallowinCommonCore::Localization::ResetForTests();
     }
 }

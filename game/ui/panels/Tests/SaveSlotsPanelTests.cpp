@@ -13,6 +13,7 @@
 #include "game/flow/Tests/DirectorTestSupport.h"
 #include "game/model/company/Company.h"
 #include "game/model/data/SaveStore.h"
+#include "game/model/data/WebTransport.h"
 #include "game/ui/UiStateTable.h"
 #include "game/ui/UiStates.h"
 #include "game/ui/panels/DialogPanel.h"
@@ -423,5 +424,79 @@ namespace SaveSlotsPanelTestsFile
         EXPECT_EQ(panel->mode, 1);
         EXPECT_TRUE(panel->get_IsShown());
         EXPECT_TRUE(panel->listModeObjects->get_activeSelf());
+    }
+
+    // Answers every request with the response it holds and keeps the
+    // addresses asked for.
+    class ScriptedTransport final : public Game::IWebTransport
+    {
+        MRT_CLASS(ScriptedTransport, Game::IWebTransport)
+    public:
+        Game::WebResponse answer;
+        std::vector<std::string> asked;
+        void Send(const Game::WebRequest& request, Done done) override
+        {
+            asked.push_back(request.method + " " + request.url);
+            done(answer);
+        }
+        static void Bind(mrt::ClassBuilder<ScriptedTransport>&) {}
+    };
+
+    // The developers' import downloads the address's text and loads it as a
+    // slot load does (into the game, the panel closed); a failed request and
+    // a text that does not load each write one error line and load nothing.
+    TEST_F(SaveSlotsPanelTest, TheDebugImportLoadsTheDownloadedSaveOrWritesOneErrorLine)
+    {
+        static const bool s_Registered = [] {
+            mrt::Registry::Get().FindAssembly(Game::kGameAssembly)->Register<ScriptedTransport>("SaveSlotsPanelTest", "ScriptedTransport");
+            return true;
+        }();
+        (void)s_Registered;
+        const auto transport = mrt::New<ScriptedTransport>();
+        Game::WebTransports::SetCurrent(transport);
+        director().Company->name = mrt::Str("Downloaded Games");
+        const std::string saved = U(director().SerializeState(director().ToSaveData()));
+        director().Company->name = mrt::Str("Running Games");
+        EXPECT_EQ(U(panel->debugUrl), SaveSlotsPanel::kDefaultDebugUrl);
+
+        struct Case
+        {
+            Game::WebResponse answer;
+            const char* errorLine;
+            const char* company;
+        };
+        const Case cases[] = {
+            {Game::WebResponse::NetworkError("refused"), "could not be downloaded: refused", "Running Games"},
+            {Game::WebResponse::HttpError(404, "no such save"), "could not be downloaded: no such save", "Running Games"},
+            {Game::WebResponse::Ok("not a save"), "the downloaded save did not load", "Running Games"},
+            {Game::WebResponse::Ok(saved), nullptr, "Downloaded Games"},
+        };
+        for (const Case& c : cases)
+        {
+            panel->ShowLoadSlots(Slots({"1"}));
+            Frame();
+            logged.clear();
+            transport->answer = c.answer;
+            panel->debugUrl = mrt::Str("http://127.0.0.1:8080/one.json");
+            panel->DebugImport();
+            Frame();
+            EXPECT_EQ(transport->asked.back(), "GET http://127.0.0.1:8080/one.json");
+            EXPECT_EQ(CountWith(LogLevel::Error, c.errorLine ? c.errorLine : "SaveSlotsPanel:"), c.errorLine ? 1 : 0) << c.answer.body;
+            EXPECT_EQ(U(director().Company->name), c.company) << c.answer.body;
+            EXPECT_EQ(panel->get_IsShown(), c.errorLine != nullptr) << "a load closes the list";
+        }
+        Game::WebTransports::SetCurrent(nullptr);
+    }
+
+    // Its second button clicks every slot row at once: the double-tap guard
+    // lets the first load through and warns about the rest.
+    TEST_F(SaveSlotsPanelTest, ClickingEveryRowLoadsTheFirstSlot)
+    {
+        panel->ShowLoadSlots(Slots({"1", "2", "3"}));
+        Rows();
+        Game::ButtonWidget::set_IsLocked(false);
+        panel->ClickEveryRow();
+        EXPECT_EQ(store->loads.size(), 1u);
+        EXPECT_EQ(CountWith(LogLevel::Warning, "within 0.1 s"), 2);
     }
 }

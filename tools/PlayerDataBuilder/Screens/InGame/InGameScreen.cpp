@@ -250,6 +250,8 @@ namespace PlayerDataBuild::InGame
             fields.SetObject(bar, "expandRect", expand->QueryComponent<UI::RectTransform>());
             fields.SetObject(bar, "expandTarget", target->QueryComponent<UI::RectTransform>());
             fields.SetObject(bar, "entryContainer", entries->QueryComponent<UI::RectTransform>());
+            SetEaseOutCurve(scene, bar, "expandCurveX");
+            SetEaseOutCurve(scene, bar, "expandCurveY");
         }
 
         void PlanMainScreen(SceneAuthoring& scene, GameObject* canvas, MonoBehaviour* icons)

@@ -11,6 +11,7 @@
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
+#include "tools/PlayerDataBuilder/Screens/Widgets/GameWidgetPrefabs.h"
 #include "tools/PlayerDataBuilder/Screens/Widgets/WidgetPrefabs.h"
 
 namespace PlayerDataBuild::Release
@@ -23,7 +24,7 @@ namespace PlayerDataBuild::Release
         const VezozEngine::Color kFill(0.30f, 0.70f, 0.45f, 1.0f);
         constexpr int64_t kFillHorizontal = 0;
         // The stats column slides this far left to make room for the bars.
-        constexpr float kSlide = -280.0f;
+        constexpr float kSlide = -290.0f;
 
         // A bar of one award: name, level and the fill over its track.
         MonoBehaviour* ExperienceBar(SceneAuthoring& scene, GameObject* parent, const char* name, const RectLayout& layout, const char* script,
@@ -34,16 +35,17 @@ namespace PlayerDataBuild::Release
             float left = 8.0f;
             if (portraitOut)
             {
-                GameObject* face = scene.UIObject("Portrait", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(26.0f, 0.0f), Vector2f(44.0f, 44.0f)));
+                GameObject* face = scene.UIObject("Portrait", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(4.0f, 0.0f), Vector2f(44.0f, 44.0f)));
                 Widgets::Sprite(scene, *face, "Circle", kEntry);
                 *portraitOut = scene.Script(*face, GameScript("PortraitWidget"));
-                left = 56.0f;
+                left = 60.0f;
             }
             MonoBehaviour* label = nullptr;
-            Label(scene, root, "Name", RectLayout::Stretch(left, 0.0f, 60.0f, 26.0f), "", 18.0f, kBody, &label, Widgets::kAlignLeftMiddle);
+            Label(scene, root, "Name", RectLayout::Stretch(left, 0.0f, 8.0f, 34.0f), "", 18.0f, kBody, &label, Widgets::kAlignLeftMiddle);
             MonoBehaviour* level = nullptr;
-            Label(scene, root, "Level", RectLayout::At(Vector2f(1.0f, 0.5f), Vector2f(-28.0f, 0.0f), Vector2f(48.0f, 40.0f)), "1", 24.0f, kHeading, &level);
-            GameObject* track = scene.UIObject("Track", root, RectLayout::Stretch(left, 30.0f, 60.0f, 6.0f));
+            Label(scene, root, "Level", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-4.0f, -4.0f), Vector2f(44.0f, 30.0f)), "1", 24.0f, kHeading, &level);
+            // The name under the bar, the level at its end.
+            GameObject* track = scene.UIObject("Track", root, RectLayout::Stretch(left, 36.0f, 52.0f, 10.0f));
             Widgets::Sprite(scene, *track, "BarFill", kTrack, Widgets::kImageSliced);
             GameObject* fillObject = scene.UIObject("Fill", track, RectLayout::Stretch());
             MonoBehaviour* fill = Widgets::Sprite(scene, *fillObject, "BarFill", kFill, Widgets::kImageFilled);
@@ -61,7 +63,7 @@ namespace PlayerDataBuild::Release
         {
             GameObject* root = scene.UIObject(name, parent, Box(0.0f, y, 420.0f, 72.0f));
             Widgets::Sprite(scene, *root, "RoundedRect", VezozEngine::Color(0.18f, 0.22f, 0.28f, 1.0f), Widgets::kImageSliced);
-            GameObject* iconObject = scene.UIObject("Icon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(44.0f, 0.0f), Vector2f(48.0f, 48.0f)));
+            GameObject* iconObject = scene.UIObject("Icon", root, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(22.0f, 0.0f), Vector2f(48.0f, 48.0f)));
             MonoBehaviour* icon = Widgets::Sprite(scene, *iconObject, shape, kHeading);
             MonoBehaviour* count = nullptr;
             Label(scene, root, "Count", RectLayout::Stretch(88.0f, 0.0f, 96.0f, 0.0f), "0", 36.0f, kBody, &count, Widgets::kAlignLeftMiddle);
@@ -88,53 +90,54 @@ namespace PlayerDataBuild::Release
             GameObject* slide = scene.UIObject("Slide", card, Box(0.0f, 20.0f, 500.0f, 600.0f));
             GameObject* titleRow = scene.UIObject("TitleRow", slide, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -34.0f), Vector2f(500.0f, 56.0f)));
             MonoBehaviour* title = nullptr;
-            Label(scene, titleRow, "Title", RectLayout::Stretch(), "", 30.0f, kHeading, &title);
+            Label(scene, titleRow, "Title", RectLayout::Stretch(), "", 26.0f, kHeading, &title);
             GameObject* input = Widgets::TextInput(scene, slide, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -96.0f), Vector2f(440.0f, 56.0f)), "NameInput");
-            GameObject* caption = scene.UIObject("Caption", slide, Box(0.0f, 160.0f, 500.0f, 40.0f));
+            // Under the name: the game's genre and topic.
+            GameObject* caption = scene.UIObject("Caption", slide, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -158.0f), Vector2f(500.0f, 34.0f)));
             MonoBehaviour* captionText = nullptr;
             Label(scene, caption, "Text", RectLayout::Stretch(), "", 24.0f, kMuted, &captionText);
-            MonoBehaviour* first = Counter(scene, slide, "FirstCounter", 90.0f, "Circle");
-            MonoBehaviour* second = Counter(scene, slide, "SecondCounter", 6.0f, "RoundedRect");
-            GameObject* bonusArea = scene.UIObject("BonusArea", slide, Box(0.0f, -150.0f, 500.0f, 220.0f));
+            MonoBehaviour* first = Counter(scene, slide, "FirstCounter", 56.0f, "Circle");
+            MonoBehaviour* second = Counter(scene, slide, "SecondCounter", -24.0f, "RoundedRect");
+            GameObject* bonusArea = scene.UIObject("BonusArea", slide, Box(0.0f, -164.0f, 500.0f, 192.0f));
             std::vector<Object*> bonusRows;
             for (int i = 0; i < 3; ++i)
             {
                 MonoBehaviour* row = nullptr;
                 const std::string name = "Bonus" + std::to_string(i);
-                Label(scene, bonusArea, name.c_str(), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -24.0f - 40.0f * i), Vector2f(460.0f, 36.0f)), "", 22.0f, kBody,
+                Label(scene, bonusArea, name.c_str(), RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -6.0f - 38.0f * i), Vector2f(460.0f, 34.0f)), "", 22.0f, kBody,
                       &row, Widgets::kAlignLeftMiddle);
                 bonusRows.push_back(row);
             }
             MonoBehaviour* multiplier = nullptr;
-            Label(scene, bonusArea, "Multiplier", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 36.0f), Vector2f(460.0f, 60.0f)), "x1.0", 44.0f, kHeading,
+            Label(scene, bonusArea, "Multiplier", RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 10.0f), Vector2f(460.0f, 56.0f)), "x1.0", 44.0f, kHeading,
                   &multiplier);
 
-            // The bars appear where the stats were: three rows of three item
-            // bars, then the team.
-            GameObject* awards = scene.UIObject("Awards", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(270.0f, 30.0f), Vector2f(600.0f, 560.0f)));
+            // The bars appear beside the stats once they slid aside: three
+            // rows of three item bars, then the team under its heading.
+            GameObject* awards = scene.UIObject("Awards", card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(280.0f, 20.0f), Vector2f(600.0f, 580.0f)));
             std::vector<Object*> rows;
             for (int r = 0; r < 4; ++r)
             {
                 const std::string name = "Row" + std::to_string(r);
-                GameObject* row = scene.UIObject(name.c_str(), awards, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -40.0f - 74.0f * r), Vector2f(620.0f, 70.0f)));
+                GameObject* row = scene.UIObject(name.c_str(), awards, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -10.0f - 74.0f * r), Vector2f(600.0f, 70.0f)));
                 rows.push_back(row);
                 if (r == 3)
                     break;
                 for (int c = 0; c < 3; ++c)
                 {
                     const std::string item = "Item" + std::to_string(r * 3 + c);
-                    ExperienceBar(scene, row, item.c_str(), RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(104.0f + 206.0f * c, 0.0f), Vector2f(196.0f, 64.0f)),
+                    ExperienceBar(scene, row, item.c_str(), RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(8.0f + 196.0f * c, 0.0f), Vector2f(188.0f, 64.0f)),
                                   "ExperienceBarView");
                 }
             }
             MonoBehaviour* teamLabel = nullptr;
             Label(scene, static_cast<GameObject*>(rows[3]), "Team", RectLayout::Stretch(), "The team", 24.0f, kHeading, &teamLabel, Widgets::kAlignLeftMiddle);
-            GameObject* staff = scene.UIObject("Staff", awards, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(0.0f, 130.0f), Vector2f(620.0f, 220.0f)));
+            GameObject* staff = scene.UIObject("Staff", awards, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -306.0f), Vector2f(584.0f, 200.0f)));
             MonoBehaviour* grid = scene.Script(*staff, UIScript("GridLayoutGroup"));
-            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(300.0f, 64.0f));
+            scene.fields.SetVector(grid, "m_CellSize", VezozEngine::Vector2(286.0f, 64.0f));
             scene.fields.SetVector(grid, "m_Spacing", VezozEngine::Vector2(12.0f, 8.0f));
             MonoBehaviour* portrait = nullptr;
-            MonoBehaviour* staffTemplate = ExperienceBar(scene, staff, "Staff Entry", Box(0.0f, 0.0f, 300.0f, 64.0f), "StaffAwardView", &portrait);
+            MonoBehaviour* staffTemplate = ExperienceBar(scene, staff, "Staff Entry", Box(0.0f, 0.0f, 286.0f, 64.0f), "StaffAwardView", &portrait);
             scene.fields.SetObject(staffTemplate, "portrait", portrait);
 
             GameObject* release = Widgets::Button(scene, card, RectLayout::At(Vector2f(0.5f, 0.0f), Vector2f(400.0f, 56.0f), Vector2f(240.0f, 72.0f)), "ReleaseButton",
@@ -164,6 +167,7 @@ namespace PlayerDataBuild::Release
             fields.SetObject(panel, "secondStatIcon", GeneratedArt::FindSprite(scene.build(), "RoundedRect"));
             fields.SetNumber(panel, "slideDuration", 0.5);
             fields.SetNumber(panel, "slideOffsetX", kSlide);
+            SetEaseOutCurve(scene, panel, "slideCurve");
             fields.SetObject(panel, "captionText", captionText);
         }
 
@@ -175,20 +179,25 @@ namespace PlayerDataBuild::Release
             (void)group;
             GameObject* card = scene.UIObject("Card", object, Box(0.0f, 0.0f, 1100.0f, 600.0f));
             Widgets::Sprite(scene, *card, "RoundedRect", kCard, Widgets::kImageSliced);
-            MonoBehaviour* heading = nullptr;
-            Label(scene, card, "Heading", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -48.0f), Vector2f(1000.0f, 56.0f)), "", 34.0f, kHeading, &heading);
+            // The heading names the game; the reveal has no way back.
+            MonoBehaviour* heading = Widgets::PanelHeaderWidget(scene, card, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -20.0f), Vector2f(1040.0f, 60.0f)), "Heading");
+            if (heading != nullptr)
+                for (Transform* child : heading->GetGameObject().QueryComponent<Transform>()->GetChildren())
+                    if (std::string(child->GetGameObject().GetName()) == "Back Button")
+                        scene.build().storedInactive.push_back(&child->GetGameObject());
             std::vector<Object*> views;
             for (int i = 0; i < 4; ++i)
             {
                 const std::string name = "Review" + std::to_string(i);
-                GameObject* view = scene.UIObject(name.c_str(), card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-390.0f + 260.0f * i, 40.0f), Vector2f(244.0f, 340.0f)));
+                GameObject* view = scene.UIObject(name.c_str(), card, RectLayout::At(Vector2f(0.5f, 0.5f), Vector2f(-390.0f + 260.0f * i, 20.0f), Vector2f(244.0f, 340.0f)));
                 Widgets::Sprite(scene, *view, "RoundedRect", VezozEngine::Color(0.18f, 0.22f, 0.28f, 1.0f), Widgets::kImageSliced);
                 MonoBehaviour* score = nullptr;
-                Label(scene, view, "Score", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -60.0f), Vector2f(200.0f, 80.0f)), "", 64.0f, kHeading, &score);
+                // Score, source and quote, top down.
+                Label(scene, view, "Score", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -20.0f), Vector2f(200.0f, 80.0f)), "", 64.0f, kHeading, &score);
                 MonoBehaviour* source = nullptr;
-                Label(scene, view, "Source", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -124.0f), Vector2f(220.0f, 40.0f)), "", 22.0f, kMuted, &source);
+                Label(scene, view, "Source", RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -104.0f), Vector2f(220.0f, 36.0f)), "", 22.0f, kMuted, &source);
                 MonoBehaviour* body = nullptr;
-                Label(scene, view, "Text", RectLayout::Stretch(12.0f, 150.0f, 12.0f, 16.0f), "", 20.0f, kBody, &body);
+                Label(scene, view, "Text", RectLayout::Stretch(14.0f, 16.0f, 14.0f, 152.0f), "", 20.0f, kBody, &body);
                 scene.fields.SetBool(body, "wrap", true);
                 MonoBehaviour* entry = scene.Script(*view, GameScript("ReviewRevealEntry"));
                 scene.fields.SetObject(entry, "sourceText", source);
@@ -211,26 +220,31 @@ namespace PlayerDataBuild::Release
         void PlanToast(SceneAuthoring& scene, GameObject* canvas)
         {
             GameObject* object = scene.UIObject("Achievement Toast", canvas, RectLayout::Stretch());
-            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -60.0f), Vector2f(520.0f, 96.0f)));
+            // Under the status bar.
+            GameObject* toast = scene.UIObject("Toast", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, -132.0f), Vector2f(600.0f, 96.0f)));
             Widgets::Sprite(scene, *toast, "RoundedRect", kCard, Widgets::kImageSliced);
-            GameObject* iconObject = scene.UIObject("Icon", toast, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(52.0f, 0.0f), Vector2f(64.0f, 64.0f)));
+            GameObject* iconObject = scene.UIObject("Icon", toast, RectLayout::At(Vector2f(0.0f, 0.5f), Vector2f(16.0f, 0.0f), Vector2f(64.0f, 64.0f)));
             MonoBehaviour* icon = Widgets::Sprite(scene, *iconObject, "CheckMark", kHeading);
             MonoBehaviour* name = nullptr;
-            Label(scene, toast, "Name", RectLayout::Stretch(100.0f, 12.0f, 16.0f, 48.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
+            // The name above its description.
+            Label(scene, toast, "Name", RectLayout::Stretch(96.0f, 48.0f, 16.0f, 10.0f), "", 26.0f, kHeading, &name, Widgets::kAlignLeftMiddle);
             MonoBehaviour* description = nullptr;
-            Label(scene, toast, "Description", RectLayout::Stretch(100.0f, 50.0f, 16.0f, 10.0f), "", 20.0f, kBody, &description, Widgets::kAlignLeftMiddle);
+            Label(scene, toast, "Description", RectLayout::Stretch(96.0f, 10.0f, 16.0f, 50.0f), "", 20.0f, kBody, &description, Widgets::kAlignLeftMiddle);
             MonoBehaviour* view = scene.Script(*toast, GameScript("AchievementView"));
             scene.fields.SetObject(view, "nameText", name);
             scene.fields.SetObject(view, "descriptionText", description);
             scene.fields.SetObject(view, "icon", icon);
-            // Above the screen's top edge.
-            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 80.0f), Vector2f(0.0f, 0.0f)));
+            // Where the toast's top edge stands when it has slid wholly above the screen.
+            GameObject* hidden = scene.UIObject("HiddenAnchor", object, RectLayout::At(Vector2f(0.5f, 1.0f), Vector2f(0.0f, 110.0f), Vector2f(0.0f, 0.0f)));
 
             MonoBehaviour* panel = Panel(scene, *object, "AchievementToastPanel");
             scene.fields.SetObject(panel, "toast", toast->QueryComponent<UI::RectTransform>());
             scene.fields.SetObject(panel, "achievementView", view);
             scene.fields.SetObject(panel, "hiddenAnchor", hidden->QueryComponent<UI::RectTransform>());
             scene.fields.SetNumber(panel, "duration", 6.0);
+            // In over the first half second, out over the last.
+            SetCurve(scene, panel, "slideCurve",
+                     {VezozEngine::Keyframe(0.0f, 0.0f), VezozEngine::Keyframe(0.08f, 1.0f), VezozEngine::Keyframe(0.92f, 1.0f), VezozEngine::Keyframe(1.0f, 0.0f)});
         }
     }
 
