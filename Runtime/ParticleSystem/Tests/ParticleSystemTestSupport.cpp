@@ -1,0 +1,74 @@
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/ParticleSystem/ParticleModule.h"
+#include "testing/EngineTestEnvironment.h"
+
+namespace
+{
+void FillOptions(EngineStartOptions&) {}
+const EngineTestSetup s_Setup(&FillOptions);
+
+void Record(const ParticleSystem&, ParticleModuleCall call)
+{
+    ParticleSystemTest::Calls().push_back(call);
+}
+}
+
+std::vector<ParticleModuleCall>& ParticleSystemTest::Calls()
+{
+    static std::vector<ParticleModuleCall> calls;
+    return calls;
+}
+
+void ParticleSystemTest::SetUp()
+{
+    // Another test of the program may have shut the module down.
+    ParticleModuleStartup();
+    time = ParticleSystemTime();
+    SetParticleSystemTimeOverride(&time);
+    Calls().clear();
+    SetParticleModuleCallHook(&Record);
+}
+
+void ParticleSystemTest::TearDown()
+{
+    SetParticleModuleCallHook(nullptr);
+    for (GameObject* go : roots)
+        DestroyObjectHighLevel(go, true);
+    roots.clear();
+    SetParticleSystemTimeOverride(nullptr);
+}
+
+GameObject* ParticleSystemTest::MakeObject(const char* name, GameObject* parent)
+{
+    GameObject* go = CreateGameObjectWithComponents(name, "Transform", nullptr);
+    if (parent != nullptr)
+        go->QueryTransform()->SetParent(parent->QueryTransform());
+    else
+        roots.push_back(go);
+    return go;
+}
+
+ParticleSystem& ParticleSystemTest::MakeSystem(const char* name, GameObject* parent)
+{
+    GameObject* go = MakeObject(name, parent);
+    ParticleSystem* system = static_cast<ParticleSystem*>(AddComponent(*go, ParticleSystem::GetTypeStatic(), nullptr, nullptr));
+    EXPECT_NE(nullptr, system);
+    return *system;
+}
+
+void ParticleSystemTest::Frame(float dt)
+{
+    time.deltaTime = time.unscaledDeltaTime = dt;
+    time.gameTime += dt;
+    ParticleSystem::BeginUpdateAll();
+    ParticleSystem::EndUpdateAll();
+}
+
+void ParticleSystemTest::Immediate(ParticleSystem& system, float dt, std::uint32_t flags)
+{
+    time.deltaTime = time.unscaledDeltaTime = dt;
+    time.gameTime += dt;
+    ParticleSystem::UpdateImmediate(system, flags, 0, dt);
+}
