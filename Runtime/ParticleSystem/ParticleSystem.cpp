@@ -525,6 +525,11 @@ void SetParticleSystemDestroyFunction(ParticleSystemDestroyFunction destroy)
     s_DestroyFunction.store(destroy, std::memory_order_release);
 }
 
+ParticleSystemDestroyFunction GetParticleSystemDestroyFunction()
+{
+    return s_DestroyFunction.load(std::memory_order_acquire);
+}
+
 void RegisterParticleSystemType()
 {
     RegisterTypeWithModule(ParticleSystem::s_TypeRecord, "ParticleSystem", ProduceHelper<ParticleSystem>,

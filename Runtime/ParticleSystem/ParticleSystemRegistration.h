@@ -10,3 +10,4 @@ class Object;
 // installs the delayed-call manager's (null: the game object stays).
 using ParticleSystemDestroyFunction = void (*)(Object* object, float delay);
 void SetParticleSystemDestroyFunction(ParticleSystemDestroyFunction destroy);
+ParticleSystemDestroyFunction GetParticleSystemDestroyFunction();

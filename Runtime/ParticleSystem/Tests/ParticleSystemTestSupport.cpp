@@ -1,18 +1,37 @@
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 
+#include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
 #include "testing/EngineTestEnvironment.h"
 
 namespace
 {
-void FillOptions(EngineStartOptions&) {}
+void OnStopped(void* receiver, int, MessageData&)
+{
+    ++ParticleSystemTest::StoppedMessages()[static_cast<ParticleSystem*>(static_cast<Object*>(receiver))->GetInstanceID()];
+}
+void RegisterMessages()
+{
+    GetMessageHandler().RegisterMessageCallback(ParticleSystem::GetTypeStatic(), kMsgOnParticleSystemStopped, OnStopped, nullptr);
+}
+void FillOptions(EngineStartOptions& options)
+{
+    options.registerMessageCallbacks.push_back(&RegisterMessages);
+}
 const EngineTestSetup s_Setup(&FillOptions);
 
 void Record(const ParticleSystem&, ParticleModuleCall call)
 {
     ParticleSystemTest::Calls().push_back(call);
 }
+}
+
+std::map<InstanceID, int>& ParticleSystemTest::StoppedMessages()
+{
+    static std::map<InstanceID, int> messages;
+    return messages;
 }
 
 std::vector<ParticleModuleCall>& ParticleSystemTest::Calls()
@@ -28,6 +47,7 @@ void ParticleSystemTest::SetUp()
     time = ParticleSystemTime();
     SetParticleSystemTimeOverride(&time);
     Calls().clear();
+    StoppedMessages().clear();
     SetParticleModuleCallHook(&Record);
 }
 

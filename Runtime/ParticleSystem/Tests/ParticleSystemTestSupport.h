@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
@@ -15,6 +16,8 @@ class ParticleSystemTest : public ::testing::Test
 {
 public:
     static std::vector<ParticleModuleCall>& Calls();
+    // "OnParticleSystemStopped" by receiving system.
+    static std::map<InstanceID, int>& StoppedMessages();
 
 protected:
     void SetUp() override;
@@ -32,6 +35,15 @@ protected:
     }
     // One update on the main thread with the clock at dt.
     void Immediate(ParticleSystem& system, float dt, std::uint32_t flags = 0);
+    // A context for calling the update's steps directly.
+    static ParticleSystemUpdateContext ContextOf(ParticleSystem& system)
+    {
+        ParticleSystemUpdateContext context;
+        context.system = &system;
+        context.settings = &system.GetSettings();
+        context.state = &system.GetState();
+        return context;
+    }
 
     ParticleSystemTime time;
     std::vector<GameObject*> roots;
