@@ -18,6 +18,15 @@ public:
     static std::vector<ParticleModuleCall>& Calls();
     // "OnParticleSystemStopped" by receiving system.
     static std::map<InstanceID, int>& StoppedMessages();
+    // A context for calling the update's steps directly.
+    static ParticleSystemUpdateContext ContextOf(ParticleSystem& system)
+    {
+        ParticleSystemUpdateContext context;
+        context.system = &system;
+        context.settings = &system.GetSettings();
+        context.state = &system.GetState();
+        return context;
+    }
 
 protected:
     void SetUp() override;
@@ -35,15 +44,6 @@ protected:
     }
     // One update on the main thread with the clock at dt.
     void Immediate(ParticleSystem& system, float dt, std::uint32_t flags = 0);
-    // A context for calling the update's steps directly.
-    static ParticleSystemUpdateContext ContextOf(ParticleSystem& system)
-    {
-        ParticleSystemUpdateContext context;
-        context.system = &system;
-        context.settings = &system.GetSettings();
-        context.state = &system.GetState();
-        return context;
-    }
 
     ParticleSystemTime time;
     std::vector<GameObject*> roots;
