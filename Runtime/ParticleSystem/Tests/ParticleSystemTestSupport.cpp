@@ -1,5 +1,7 @@
 #include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
 
+#include <mutex>
+
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/MessageHandler.h"
 #include "Runtime/Misc/GameObjectUtility.h"
@@ -22,8 +24,11 @@ void FillOptions(EngineStartOptions& options)
 }
 const EngineTestSetup s_Setup(&FillOptions);
 
+// Jobs on the workers report too.
+std::mutex s_CallsMutex;
 void Record(const ParticleSystem&, ParticleModuleCall call)
 {
+    std::lock_guard<std::mutex> lock(s_CallsMutex);
     ParticleSystemTest::Calls().push_back(call);
 }
 }
