@@ -97,6 +97,38 @@ void Integrate(ParticleStorage& storage, size_t first, size_t end, const float* 
     }
 }
 
+// The whole step's integration: one time step for all, in loops the
+// compiler can widen (the channels never overlap).
+void IntegrateAll(ParticleStorage& storage, size_t first, size_t end, float dt)
+{
+    const float* __restrict modifier = storage.Has(S::kHasSpeedModifier) ? storage.Get(S::kSpeedModifier) : nullptr;
+    for (int a = 0; a < 3; ++a)
+    {
+        float* __restrict p = storage.Get(S::FloatChannel(S::kPositionX + a));
+        const float* __restrict v = storage.Get(S::FloatChannel(S::kVelocityX + a));
+        const float* __restrict av = storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a));
+        if (modifier != nullptr)
+            for (size_t i = first; i < end; ++i)
+                p[i] += (v[i] + av[i]) * dt * modifier[i];
+        else
+            for (size_t i = first; i < end; ++i)
+                p[i] += (v[i] + av[i]) * dt * 1.0f;
+    }
+}
+
+void AdvanceRotationAll(ParticleStorage& storage, size_t first, size_t end, float dt)
+{
+    if (!storage.Has(S::kHasAngularVelocity))
+        return;
+    const int firstAxis = storage.Has(S::kHas3DRotation) ? 0 : 2;
+    for (int a = firstAxis; a < 3; ++a)
+    {
+        float* __restrict r = storage.Get(S::FloatChannel(S::kRotationX + a));
+        const float* __restrict w = storage.Get(S::FloatChannel(S::kAngularVelocityX + a));
+        for (size_t i = first; i < end; ++i)
+            r[i] += w[i] * dt;
+    }
+}
 }
 
 float* ParticleSystem::StepBuffer(size_t end)
@@ -290,15 +322,20 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
     const float loopStart = settings.ringBufferLoopRange.x * 100.0f;
     const float loopEnd = settings.ringBufferLoopRange.y * 100.0f;
     const float cap = mode == 1 ? kAgeCapImmortal : kAgeCap;
-    float* age = storage.Get(S::kAgePercent);
-    const float* inv = storage.Get(S::kInvStartLifetime);
-    for (size_t i = first; i < n; ++i)
-    {
-        float value = age[i] + dt * 100.0f * inv[i];
-        if (mode == 2 && i < maxCount && value >= loopEnd)
-            value -= loopEnd - loopStart;
-        age[i] = std::min(value, cap);
-    }
+    float* __restrict age = storage.Get(S::kAgePercent);
+    const float* __restrict inv = storage.Get(S::kInvStartLifetime);
+    const float scale = dt * 100.0f;
+    if (mode == 2)
+        for (size_t i = first; i < n; ++i)
+        {
+            float value = age[i] + scale * inv[i];
+            if (i < maxCount && value >= loopEnd)
+                value -= loopEnd - loopStart;
+            age[i] = std::min(value, cap);
+        }
+    else
+        for (size_t i = first; i < n; ++i)
+            age[i] = std::min(age[i] + scale * inv[i], cap);
 
     const bool keepTrails = modules.trail.enabled && modules.trail.mode == 0 && !modules.trail.dieWithParticles &&
                             storage.Has(S::kHasTrailHistory);
@@ -308,11 +345,12 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
                 for (S::FloatChannel c : {S::kVelocityX, S::kVelocityY, S::kVelocityZ, S::kAnimatedVelocityX, S::kAnimatedVelocityY,
                                           S::kAnimatedVelocityZ})
                     storage.Get(c)[i] = 0.0f;
-    float* steps = StepBuffer(n);
-    std::fill(steps + first, steps + n, dt);
-    Integrate(storage, first, n, steps);
+    IntegrateAll(storage, first, n, dt);
 
-    if (mode != 1)
+    bool anyDead = false;
+    for (size_t i = first; i < n; ++i)
+        anyDead |= age[i] > 100.0f;
+    if (mode != 1 && anyDead)
     {
         const auto dead = [&](size_t i) {
             if (!(age[i] > 100.0f) || (mode == 2 && i < maxCount))
@@ -334,7 +372,7 @@ void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, Parti
             }
         storage.SetSize(n);
     }
-    AdvanceRotation(storage, first, n, steps);
+    AdvanceRotationAll(storage, first, n, dt);
 }
 
 std::uint64_t ParticleSystem::EstimateMaxParticles() const
