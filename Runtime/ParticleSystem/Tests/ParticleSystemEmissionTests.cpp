@@ -323,3 +323,44 @@ TEST_F(ParticleSystemTest, EmptyExactBoundsHugTheEmitter)
 }
 
 } // namespace ParticleSystemEmissionTestsFile
+
+namespace ParticleSystemEmissionTestsFile
+{
+
+class MovingBodies : public IPhysics
+{
+public:
+    void GetRigidbodyVelocity(const Vezoz::Component&, float velocity[3]) override
+    {
+        velocity[0] = 0.0f;
+        velocity[1] = 0.0f;
+        velocity[2] = 7.0f;
+    }
+    bool IsRigidbodyUnusableForVelocity(const Vezoz::Component&) override { return unusable; }
+    bool unusable = false;
+};
+
+TEST_F(ParticleSystemTest, ARigidBodyAboveTheEmitterSuppliesItsVelocity)
+{
+    MovingBodies physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    GameObject* body = MakeObject("Body");
+    ASSERT_NE(nullptr, AddComponent(*body, ParticleRigidbodyStandIn::GetTypeStatic(), nullptr, nullptr));
+    ParticleSystem& system = MakeSystem("Emitter", body);
+    system.GetSettings().useRigidbodyForVelocity = true;
+    system.Play();
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_TRUE(system.GetState().rigidbodyValid);
+    EXPECT_NEAR(7.0f, system.GetState().emitterVelocity.z, 1e-5f);
+    // A body not to be used gives the emitter's own movement back.
+    physics.unusable = true;
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_FALSE(system.GetState().rigidbodyValid);
+    EXPECT_EQ(0.0f, system.GetState().emitterVelocity.z);
+    SetIPhysics(previous);
+}
+
+} // namespace ParticleSystemEmissionTestsFile

@@ -8,8 +8,16 @@
 #include "Runtime/ParticleSystem/ParticleModule.h"
 #include "testing/EngineTestEnvironment.h"
 
+RUNTIME_TYPE_RECORD(ParticleRigidbodyStandIn, &Vezoz::Component::s_TypeRecord, "Rigidbody", "", 54, kRuntimeTypeConcrete,
+                    kRuntimeTypeNotSealed);
+
 namespace
 {
+void RegisterTypes()
+{
+    RegisterTypeWithModule(ParticleRigidbodyStandIn::s_TypeRecord, "Core", ProduceHelper<ParticleRigidbodyStandIn>);
+}
+
 void OnStopped(void* receiver, int, MessageData&)
 {
     ++ParticleSystemTest::StoppedMessages()[static_cast<ParticleSystem*>(static_cast<Object*>(receiver))->GetInstanceID()];
@@ -20,6 +28,7 @@ void RegisterMessages()
 }
 void FillOptions(EngineStartOptions& options)
 {
+    options.registerNativeTypes.push_back(&RegisterTypes);
     options.registerMessageCallbacks.push_back(&RegisterMessages);
 }
 const EngineTestSetup s_Setup(&FillOptions);

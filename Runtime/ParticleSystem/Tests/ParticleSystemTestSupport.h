@@ -12,6 +12,14 @@
 #include "Runtime/ParticleSystem/ParticleSystem.h"
 #include "Runtime/Transform/Transform.h"
 
+// The 3D rigid body's type, for the emitter velocity it supplies.
+class ParticleRigidbodyStandIn : public Vezoz::Component
+{
+    DECLARE_RUNTIME_TYPE(ParticleRigidbodyStandIn, Vezoz::Component)
+public:
+    explicit ParticleRigidbodyStandIn(MemLabelId label) : Vezoz::Component(label) {}
+};
+
 class ParticleSystemTest : public ::testing::Test
 {
 public:
