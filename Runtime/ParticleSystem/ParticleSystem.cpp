@@ -234,13 +234,13 @@ void ParticleSystem::Play(bool withPrewarm)
         // Prewarm comes with the fast-forward of Simulate; until then a
         // prewarmed system starts like any other.
         EvaluateStartDelay();
-        state.startTime = GameTime();
     }
     if (!ActiveInHierarchy(*this))
         return;
     state.playState = 1;
     state.emissionStopped = false;
     state.firstUpdate = true;
+    state.startTime = GameTime();
     UpdateTransformData();
     if (state.needsRestart && state.proceduralUpdate && !state.scriptModified)
         UpdateBounds();
