@@ -48,11 +48,13 @@ void ParticleSystemUpdateJob(void* userData)
 }
 
 // Transform data are taken again for every listed system: the transform
-// change systems do not yet tell which emitters moved.
+// change systems do not yet tell which emitters moved. A job still running
+// (a second begin without an end between) reads them: it finishes first.
 void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
 {
     for (ParticleSystem* system : list)
     {
+        ParticleSystem::SyncJobs(*system, false);
         system->UpdateTransformData();
         system->GetState().transformRefreshPending = false;
     }
