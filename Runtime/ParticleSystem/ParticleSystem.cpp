@@ -12,6 +12,8 @@
 #include "Runtime/ParticleSystem/LabelledAllocation.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
 #include "Runtime/Transform/Transform.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
 
 RUNTIME_TYPE_RECORD(ParticleSystem, &Vezoz::Component::s_TypeRecord, "ParticleSystem", "", 198, kRuntimeTypeConcrete,
@@ -45,6 +47,18 @@ bool ActiveInHierarchy(const ParticleSystem& system)
 }
 
 std::atomic<ParticleSystemDestroyFunction> s_DestroyFunction{nullptr};
+TransformChangeSystemHandle s_TRSSystem = -1;
+TransformHierarchyChangeSystemHandle s_HierarchySystem = -1;
+
+void OnHierarchyChanged(const TransformAccess* accesses, uint32_t count)
+{
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        Transform* transform = accesses[i].hierarchy != nullptr ? accesses[i].hierarchy->transforms[accesses[i].index] : nullptr;
+        if (transform != nullptr)
+            ParticleSystem::HierarchyChanged(&transform, 1);
+    }
+}
 
 double GameTime()
 {
@@ -146,6 +160,26 @@ void ParticleSystem::Deactivate(int mode)
     m_State->stopTime = GameTime();
     FinishStop();
     RemoveFromList();
+    SetTransformInterests(false);
+}
+
+void ParticleSystem::SetTransformInterests(bool on)
+{
+    Transform* transform = m_GameObject != nullptr ? m_GameObject->QueryTransform() : nullptr;
+    const TransformAccess access = transform != nullptr ? transform->GetTransformAccessNoSync() : TransformAccess();
+    TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch();
+    TransformChangeDispatch* changes = GetTransformChangeDispatch();
+    if (access.hierarchy == nullptr || hierarchy == nullptr || changes == nullptr || s_HierarchySystem == -1 || s_TRSSystem == -1)
+        return;
+    if (hierarchy->IsSystemInterested(*access.hierarchy, access.index, s_HierarchySystem) == on)
+        return;
+    changes->SetSystemInterested(*access.hierarchy, access.index, s_TRSSystem, on);
+    hierarchy->SetSystemInterested(*access.hierarchy, access.index, s_HierarchySystem, on);
+}
+
+std::uint64_t ParticleSystem::GetTRSInterestMask()
+{
+    return s_TRSSystem >= 0 ? std::uint64_t(1) << s_TRSSystem : 0;
 }
 
 // --- the list -------------------------------------------------------------
@@ -242,6 +276,7 @@ void ParticleSystem::Play(bool withPrewarm)
     state.firstUpdate = true;
     state.startTime = GameTime();
     UpdateTransformData();
+    SetTransformInterests(true);
     if (state.needsRestart && state.proceduralUpdate && !state.scriptModified)
         UpdateBounds();
     if (!state.culled)
@@ -264,7 +299,10 @@ void ParticleSystem::PlayHierarchy(Transform& transform, bool withChildren)
                 if (!isVisited)
                     system->Play(true);
                 else
+                {
                     system->UpdateTransformData();
+                    system->SetTransformInterests(true);
+                }
             }
             if (children)
                 for (size_t i = 0; i < t.GetChildrenCount(); ++i)
@@ -354,6 +392,7 @@ void ParticleSystem::StartForScriptEmit()
         m_State->firstUpdate = true;
         if (!m_State->isSubEmitter && m_State->needsRestart)
             ResetSeeds();
+        SetTransformInterests(true);
         m_State->proceduralUpdate = ProceduralCheck();
     }
     AddToList();
@@ -505,6 +544,10 @@ const char* const kEndUpdateAll = "PostLateUpdate/ParticleSystemEndUpdateAll";
 void ParticleSystemStaticInitialize()
 {
     ParticleModuleStartup();
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch())
+        s_TRSSystem = changes->RegisterSystem("gParticleSystemTRSInterest", 7);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+        s_HierarchySystem = hierarchy->RegisterSystem("gParticleSystemHierarchyInterest", kHierarchyChildrenChanged, &OnHierarchyChanged);
     SetPlayerLoopSystemCallback(kBeginUpdateAll, &ParticleSystem::BeginUpdateAllCallback);
     SetPlayerLoopSystemCallback(kEndUpdateAll, &ParticleSystem::EndUpdateAllCallback);
     SetParticlesModule(&s_ParticlesModule);
@@ -516,6 +559,12 @@ void ParticleSystemStaticCleanup()
         SetParticlesModule(nullptr);
     SetPlayerLoopSystemCallback(kBeginUpdateAll, nullptr);
     SetPlayerLoopSystemCallback(kEndUpdateAll, nullptr);
+    if (TransformChangeDispatch* changes = GetTransformChangeDispatch(); changes != nullptr && s_TRSSystem != -1)
+        changes->UnregisterSystem(s_TRSSystem);
+    if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && s_HierarchySystem != -1)
+        hierarchy->UnregisterSystem(s_HierarchySystem);
+    s_TRSSystem = -1;
+    s_HierarchySystem = -1;
     ParticleModuleShutdown();
 }
 }

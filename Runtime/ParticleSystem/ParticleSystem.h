@@ -122,6 +122,10 @@ public:
 
     void AddToList();
     void RemoveFromList();
+    // A playing system hears of its transform's moves and hierarchy changes.
+    void SetTransformInterests(bool on);
+    // The bit of the particle systems' transform-change system.
+    static std::uint64_t GetTRSInterestMask();
 
     // The frame's two callbacks and what they do.
     static void BeginUpdateAll(float timeFactor = 1.0f);

@@ -127,6 +127,8 @@ void ParticleSystem::ApplyUpdateResults(ParticleSystem& system)
 {
     // Collision and trigger events, the renderer's switch and the lights
     // come with their modules and the particle renderer.
+    if (system.IsStopped())
+        system.SetTransformInterests(false);
     system.m_State->previousEmitterPosition = system.m_State->emitterMatrix.GetPosition();
 }
 

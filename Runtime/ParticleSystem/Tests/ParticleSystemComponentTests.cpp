@@ -263,3 +263,26 @@ TEST_F(ParticleSystemTest, TheAnalyticModeQualifiesByTheSettings)
 }
 
 } // namespace ParticleSystemComponentTestsFile
+
+namespace ParticleSystemComponentTestsFile
+{
+
+TEST_F(ParticleSystemTest, APlayingSystemHearsOfChildrenJoiningItsTransform)
+{
+    EXPECT_NE(0u, ParticleSystem::GetTRSInterestMask());
+    ParticleSystem& root = MakeSystem("Root");
+    root.GetSettings().playOnAwake = false;
+    ParticleSystem& child = MakeSystem("Child");
+    child.GetSettings().playOnAwake = true;
+    // A stopped system does not listen.
+    root.GetGameObject().Deactivate(0);
+    root.GetGameObject().Activate();
+    child.GetGameObject().QueryTransform()->SetParent(root.GetGameObject().QueryTransform());
+    EXPECT_TRUE(child.GetSettings().playOnAwake);
+    child.GetGameObject().QueryTransform()->SetParent(nullptr);
+    root.Play();
+    child.GetGameObject().QueryTransform()->SetParent(root.GetGameObject().QueryTransform());
+    EXPECT_FALSE(child.GetSettings().playOnAwake);
+}
+
+} // namespace ParticleSystemComponentTestsFile

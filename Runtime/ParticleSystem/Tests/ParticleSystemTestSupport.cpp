@@ -68,9 +68,14 @@ void ParticleSystemTest::SetUp()
 void ParticleSystemTest::TearDown()
 {
     SetParticleModuleCallHook(nullptr);
+    // By id: a test may have moved one root under another.
+    std::vector<InstanceID> ids;
     for (GameObject* go : roots)
-        DestroyObjectHighLevel(go, true);
+        ids.push_back(go->GetInstanceID());
     roots.clear();
+    for (InstanceID id : ids)
+        if (Object* go = FindObjectInRegistry(id))
+            DestroyObjectHighLevel(go, true);
     SetParticleSystemTimeOverride(nullptr);
 }
 
