@@ -542,8 +542,9 @@ void ParticleSystem::UpdateRigidbodyVelocity()
 {
     ParticleSystemState& state = *m_State;
     bool found = false;
-    const RuntimeTypeRecord* bodyType = GetTypeRegistry().FindTypeByName("Rigidbody");
-    if (IsPlayMode() && m_Settings->useRigidbodyForVelocity && m_GameObject != nullptr && bodyType != nullptr)
+    const RuntimeTypeRecord* bodyType =
+        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? GetTypeRegistry().FindTypeByName("Rigidbody") : nullptr;
+    if (m_GameObject != nullptr && bodyType != nullptr)
         for (Transform* t = m_GameObject->QueryTransform(); t != nullptr && !found; t = t->GetParent())
         {
             GameObject* go = t->GetGameObjectPtr();
