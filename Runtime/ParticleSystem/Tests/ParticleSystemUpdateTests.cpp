@@ -265,3 +265,23 @@ TEST_F(ParticleSystemTest, JobsAndTheMainThreadGiveBitIdenticalParticles)
 }
 
 } // namespace ParticleSystemUpdateTestsFile
+
+namespace ParticleSystemUpdateTestsFile
+{
+
+TEST_F(ParticleSystemTest, RateOverDistanceEmitsForTheEmittersMoveOnce)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().moveWithTransform = 1;
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+    system.GetModules().emission.data.rateOverDistance.Reset(MinMaxCurveMode::Constant, 1.0f);
+    system.Play();
+    Frame(0.1f);
+    EXPECT_EQ(0u, system.GetParticleCount());
+    system.GetGameObject().QueryTransform()->SetPosition(Vector3f(3.5f, 0.0f, 0.0f));
+    Frame(0.1f);
+    EXPECT_EQ(3u, system.GetParticleCount());
+    EXPECT_NEAR(0.5f, system.GetState().emissionState.remainder, 1e-4f);
+}
+
+} // namespace ParticleSystemUpdateTestsFile
