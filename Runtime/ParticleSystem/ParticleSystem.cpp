@@ -6,6 +6,7 @@
 
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
 #include "Runtime/BaseClasses/PlayerLoopTypes.h"
 #include "Runtime/Logging/LogSystem.h"
@@ -541,6 +542,13 @@ ParticlesModule s_ParticlesModule;
 const char* const kBeginUpdateAll = "PreLateUpdate/ParticleSystemBeginUpdateAll";
 const char* const kEndUpdateAll = "PostLateUpdate/ParticleSystemEndUpdateAll";
 
+// A scene just loaded has its systems advanced at once, one whole frame.
+void UpdateAfterSceneLoad(int)
+{
+    ParticleSystem::BeginUpdateAll(1.0f);
+    ParticleSystem::EndUpdateAll();
+}
+
 void ParticleSystemStaticInitialize()
 {
     ParticleModuleStartup();
@@ -551,6 +559,9 @@ void ParticleSystemStaticInitialize()
     SetPlayerLoopSystemCallback(kBeginUpdateAll, &ParticleSystem::BeginUpdateAllCallback);
     SetPlayerLoopSystemCallback(kEndUpdateAll, &ParticleSystem::EndUpdateAllCallback);
     SetParticlesModule(&s_ParticlesModule);
+    GlobalCallbackList<kGlobalCallbackDidLoadScene>::Type& sceneLoaded = GetGlobalCallbacks().Get<kGlobalCallbackDidLoadScene>();
+    sceneLoaded.Unregister(&UpdateAfterSceneLoad);
+    sceneLoaded.Register(&UpdateAfterSceneLoad);
 }
 
 void ParticleSystemStaticCleanup()
@@ -559,6 +570,7 @@ void ParticleSystemStaticCleanup()
         SetParticlesModule(nullptr);
     SetPlayerLoopSystemCallback(kBeginUpdateAll, nullptr);
     SetPlayerLoopSystemCallback(kEndUpdateAll, nullptr);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadScene>().Unregister(&UpdateAfterSceneLoad);
     if (TransformChangeDispatch* changes = GetTransformChangeDispatch(); changes != nullptr && s_TRSSystem != -1)
         changes->UnregisterSystem(s_TRSSystem);
     if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch(); hierarchy != nullptr && s_HierarchySystem != -1)

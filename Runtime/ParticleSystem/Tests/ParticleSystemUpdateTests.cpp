@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Runtime/ParticleSystem/ParticleModule.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -282,6 +283,21 @@ TEST_F(ParticleSystemTest, RateOverDistanceEmitsForTheEmittersMoveOnce)
     Frame(0.1f);
     EXPECT_EQ(3u, system.GetParticleCount());
     EXPECT_NEAR(0.5f, system.GetState().emissionState.remainder, 1e-4f);
+}
+
+} // namespace ParticleSystemUpdateTestsFile
+
+namespace ParticleSystemUpdateTestsFile
+{
+
+TEST_F(ParticleSystemTest, ALoadedSceneAdvancesItsSystemsByOneFrameAtOnce)
+{
+    ParticleSystem& system = MakeSystem();
+    system.Play();
+    time.deltaTime = time.unscaledDeltaTime = 0.1f;
+    GetGlobalCallbacks().Get<kGlobalCallbackDidLoadScene>().Invoke(0);
+    EXPECT_NEAR(0.1f, system.GetState().cycleTime, 1e-6f);
+    EXPECT_FALSE(system.IsJobPending());
 }
 
 } // namespace ParticleSystemUpdateTestsFile
