@@ -364,3 +364,44 @@ TEST_F(ParticleSystemTest, ARigidBodyAboveTheEmitterSuppliesItsVelocity)
 }
 
 } // namespace ParticleSystemEmissionTestsFile
+
+namespace ParticleSystemEmissionTestsFile
+{
+
+TEST_F(ParticleSystemTest, BoundsReachTheWorldThroughTheSimulationFrame)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    Transform& t = *system.GetGameObject().QueryTransform();
+    t.SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    t.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    system.UpdateTransformData();
+    system.GetState().boundsMin = Vector3f(-1.0f, 0.0f, 0.0f);
+    system.GetState().boundsMax = Vector3f(1.0f, 2.0f, 4.0f);
+    Vector3f centre, extents;
+    system.GetBoundsCenterExtents(centre, extents);
+    EXPECT_NEAR(10.0f, centre.x, 1e-5f);
+    EXPECT_NEAR(2.0f, centre.y, 1e-5f);
+    EXPECT_NEAR(4.0f, centre.z, 1e-5f);
+    EXPECT_NEAR(2.0f, extents.x, 1e-5f);
+    EXPECT_NEAR(4.0f, extents.z, 1e-5f);
+    // World space: the box is already there.
+    system.GetSettings().moveWithTransform = 1;
+    system.GetBoundsCenterExtents(centre, extents);
+    EXPECT_NEAR(0.0f, centre.x, 1e-6f);
+    EXPECT_NEAR(1.0f, extents.x, 1e-6f);
+}
+
+TEST_F(ParticleSystemTest, TheStartDelayIsDrawnFromTheSeed)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().autoRandomSeed = false;
+    system.GetSettings().randomSeed = 1234;
+    system.GetSettings().startDelay.Reset(MinMaxCurveMode::TwoConstants, 3.0f);
+    system.GetSettings().startDelay.SetMinScalar(1.0f);
+    system.EvaluateStartDelay();
+    ParticleRandom random;
+    random.Seed(1234u);
+    EXPECT_FLOAT_EQ(1.0f + 2.0f * random.Get01(), system.GetState().startDelayLeft);
+}
+
+} // namespace ParticleSystemEmissionTestsFile
