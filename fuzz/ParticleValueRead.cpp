@@ -12,7 +12,8 @@
 // system with its 22 modules instead (with bit 2 an older one of version 1,
 // 2 or 5 by bits 4 and 5, its emission module of version 1, 2 or 3). Bit 7:
 // the shape module instead (with bit 2 an older one of version 2 to 5 by
-// bits 4 and 5), which then emits a batch and gives its bounds.
+// bits 4 and 5), which then emits a batch and gives its bounds. A whole
+// system's emission module counts particles over a few steps.
 #include <cstdarg>
 #include <cstddef>
 #include <algorithm>
@@ -192,12 +193,29 @@ void Exercise(ShapeModule& shape)
     shape.ResetToDefaults();
 }
 
+// The stored bursts and rates count over a wrapped and a plain step, before
+// and after the consistency check, whatever their times and intervals.
+void Exercise(EmissionModule& emission, float duration)
+{
+    ParticleSystemEmissionState state;
+    state.Reset(7u);
+    std::uint32_t rate = 0;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        EmissionModule::EmitOverTime(state, emission.data, 0.0f, 0.5f, duration, rate);
+        EmissionModule::EmitOverTime(state, emission.data, 0.9f * duration, 0.1f, duration, rate);
+        EmissionModule::EmitOverDistance(state, emission.data, Vector3f(1.0f, 2.0f, 0.0f), 0.3f, 0.1f, duration);
+        emission.CheckConsistency(duration);
+    }
+}
+
 void Exercise(WholeSystemObject& system)
 {
     system.state.CheckConsistency();
     Exercise(system.state.startDelay);
     Exercise(system.modules.initial);
     Exercise(system.modules.inheritVelocity.m_Curve);
+    Exercise(system.modules.emission, system.state.lengthInSec);
     system.modules.Reset();
 }
 

@@ -100,6 +100,7 @@
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
 #include "Runtime/Mono/MonoManager.h"
 #include "Runtime/Mono/MonoScript.h"
+#include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
 #include "Runtime/Misc/PluginMessageQueue.h"
 #include "Runtime/Mono/ScriptMessages.h"
 #include "Runtime/Scripting/ScriptingRuntime.h"
@@ -197,6 +198,7 @@ void RegisterAllClasses()
     RegisterCanvasRendererType();
     RegisterCanvasGroupType();
     RegisterAnimatorControllerTypes();
+    RegisterParticleSystemType();
 }
 
 namespace
@@ -504,6 +506,10 @@ namespace
         SetScriptHostHooks(ScriptHostHooks());
     }
 
+    // The particle systems' stop action destroys through the delayed calls.
+    void InstallParticleSystemHooks() { SetParticleSystemDestroyFunction(&DestroyObjectDelayed); }
+    void RemoveParticleSystemHooks() { SetParticleSystemDestroyFunction(nullptr); }
+
     // The loader of the global assets reads preload data's list.
     void InstallPreloadDataAssetList() { SetPreloadDataAssetListFunction(&ListPreloadAssets); }
     void RemovePreloadDataAssetList() { SetPreloadDataAssetListFunction(nullptr); }
@@ -724,6 +730,7 @@ namespace
         {"CreateTextureUploadPools", &CreateTextureUploadPools, kEngineStageEngine, kStepAlways, "DestroyTextureUploadPools"},
         {"CreateTextureStreamingManager", &CreateTextureStreamingManager, kEngineStageEngine, kStepAlways, "DestroyTextureStreamingManager"},
         {"InstallScriptComponentHooks", &InstallScriptComponentHooks, kEngineStageEngine, kStepAlways, "RemoveScriptComponentHooks"},
+        {"InstallParticleSystemHooks", &InstallParticleSystemHooks, kEngineStageEngine, kStepAlways, "RemoveParticleSystemHooks"},
         // Renderer types register with the transform update table in their initialisers.
         {"CreateRendererSystems", &CreateRendererSystems, kEngineStageEngine, kStepAlways, "DestroyRendererSystems"},
         {"CallStaticInitializers", &CallStaticInitializers, kEngineStageEngine, kStepAlways, "CallStaticCleanups"},
@@ -762,6 +769,7 @@ namespace
         {"CallStaticCleanups", &CallStaticCleanups, kEngineShutdownCleanupEngine, kStepAlways},
         {"DestroyRendererSystems", &DestroyRendererSystems, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveScriptComponentHooks", &RemoveScriptComponentHooks, kEngineShutdownCleanupEngine, kStepAlways},
+        {"RemoveParticleSystemHooks", &RemoveParticleSystemHooks, kEngineShutdownCleanupEngine, kStepAlways},
         {"CleanupEngineModules", &CleanupModules, kEngineShutdownCleanupEngine, kStepAlways},
         {"ClearPlayerLoopCoreFunctions", &ClearCorePlayerLoopFunctions, kEngineShutdownCleanupEngine, kStepAlways},
         {"RemoveBeforeRenderHook", &RemoveBeforeRenderHook, kEngineShutdownCleanupEngine, kStepAlways},

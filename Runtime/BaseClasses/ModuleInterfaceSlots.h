@@ -14,6 +14,10 @@ class MonoBehaviour;
 struct GUID;
 class GameObject;
 struct Ray;
+namespace Vezoz
+{
+class Component;
+}
 
 // Each module adds its operations to its interface.
 class IIMGUI
@@ -60,6 +64,14 @@ public:
         (void)from, (void)ray, (void)distance, (void)layerMask;
         return nullptr;
     }
+    // A rigid body component's velocity (x, y, z), and whether it is not to
+    // be used as a particle emitter's velocity.
+    virtual void GetRigidbodyVelocity(const Vezoz::Component& body, float velocity[3])
+    {
+        (void)body;
+        velocity[0] = velocity[1] = velocity[2] = 0.0f;
+    }
+    virtual bool IsRigidbodyUnusableForVelocity(const Vezoz::Component& body) { (void)body; return false; }
 };
 class CachedTextGenerator;
 struct ColorRGBA32;
@@ -108,7 +120,14 @@ public:
     virtual void Capture() = 0;
 };
 class IWind { public: virtual ~IWind() {} };
-class IParticleSystem { public: virtual ~IParticleSystem() {} };
+class IParticleSystem
+{
+public:
+    virtual ~IParticleSystem() {}
+    // Waits for every listed system's update; cameras call it before they
+    // read particles.
+    virtual void SyncAllSystems() {}
+};
 // What the 2D physics module needs of a rigid body (Modules/Physics2D).
 class Rigidbody2DLink;
 class IPhysics2D

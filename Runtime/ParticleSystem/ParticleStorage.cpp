@@ -87,6 +87,8 @@ void ParticleStorage::Release(ParticleStorage* storage, MemLabelId label)
 {
     if (storage->m_ReferenceCount.fetch_sub(1, std::memory_order_seq_cst) != 1)
         return;
+    if (storage->m_DestroySharedBlock != nullptr)
+        storage->m_DestroySharedBlock(storage->m_SharedBlock, label);
     DeleteWithLabel(storage, label);
 }
 

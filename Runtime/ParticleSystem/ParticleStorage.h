@@ -152,6 +152,13 @@ public:
     // it with the given label.
     static void Release(ParticleStorage* storage, MemLabelId label);
     int GetReferenceCount() const { return m_ReferenceCount.load(std::memory_order_seq_cst); }
+    // A block that lives as long as the storage (the system's modules, which
+    // the renderer reads with the particles): freed by the last Release.
+    void AttachSharedBlock(void* block, void (*destroy)(void* block, MemLabelId label))
+    {
+        m_SharedBlock = block;
+        m_DestroySharedBlock = destroy;
+    }
 
     size_t GetCount() const { return m_Float[kPositionX].size(); }
     size_t GetCapacity() const { return m_Float[kPositionX].capacity(); }
@@ -220,5 +227,7 @@ private:
     std::uint32_t m_Flags;
     int m_EmitAccumulatorCount;
     std::atomic<int> m_ReferenceCount;
+    void* m_SharedBlock = nullptr;
+    void (*m_DestroySharedBlock)(void* block, MemLabelId label) = nullptr;
 
 };

@@ -11,7 +11,11 @@
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/Math/Vector2.h"
 #include "Runtime/Math/Matrix4x4.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/Modules/EmissionModule.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
 
 class Transform;
@@ -59,11 +63,55 @@ private:
     void ClampStartDelay();
 };
 
-// What the main settings and the initial module use of a system's runtime
-// state: the cycle clock and the world-to-local matrix; the rest of the
-// runtime state belongs to the component.
+// A system's runtime state, never stored: the play state, the cycle clock,
+// where the emitter is and how it moves, and the bounds of its particles.
 struct ParticleSystemState
 {
+    // Simulated time not yet stepped.
+    float pendingTime = 0.0f;
+    // Start delay still to elapse in this cycle.
+    float startDelayLeft = 0.0f;
+    // 0 stopped, 1 playing, 2 paused.
+    std::uint32_t playState = 0;
+    // The next Play starts a fresh cycle.
+    bool needsRestart = true;
+    // Nothing new is emitted; the living particles go on.
+    bool emissionStopped = false;
+    std::uint64_t collisionRayBudget = 0;
+    std::uint64_t collisionRayCursor = 0;
+    bool isSubEmitter = false;
+    // Particles or settings changed by a script.
+    bool scriptModified = false;
+    bool script3DRotation = false;
+    bool script3DSize = false;
+    // Off the list while invisible.
+    bool culled = false;
+    // The next update takes the current emitter position as the previous one.
+    bool firstUpdate = true;
+    // Game time of the last Play (or of culling), of the stop of emission.
+    double startTime = 0.0;
+    double stopTime = 0.0;
+    // The simulation frame's matrix, and the emitter within it.
+    Matrix4x4f localToWorld = Matrix4x4f::identity;
+    Quaternionf emitterRotation = Quaternionf(0.0f, 0.0f, 0.0f, 1.0f);
+    Matrix4x4f emitterMatrix = Matrix4x4f::identity;
+    Matrix3x3f localRotation;
+    Vector3f previousEmitterPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f emitterVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
+    Vector3f emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+    bool rigidbodyValid = false;
+    Vector3f rigidbodyPreviousPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyPosition = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f rigidbodyVelocity = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMin = Vector3f(0.0f, 0.0f, 0.0f);
+    Vector3f boundsMax = Vector3f(0.0f, 0.0f, 0.0f);
+    // Largest size a script gave any particle.
+    float maxScriptSize = 0.0f;
+    // Next slot a full ring buffer overwrites.
+    std::int32_t ringIndex = 0;
+    ParticleSystemEmissionState emissionState;
+
     float cycleTime = 0.0f;
     std::int32_t loopCount = 0;
     Matrix4x4f worldToLocal = Matrix4x4f::identity;

@@ -6,8 +6,28 @@
 #include <cstdint>
 #include <vector>
 
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/ParticleSystem/MinMaxCurve.h"
+#include "Runtime/ParticleSystem/ParticleRandom.h"
 #include "Runtime/ParticleSystem/ParticleSystemModule.h"
+
+// The emission bookkeeping a system carries from step to step.
+struct ParticleSystemEmissionState
+{
+    // 1 / the unrounded count of the last rate operation (1 below 0.0001):
+    // new particles are spread over their step by it.
+    float invCount = 0.0f;
+    // The fraction of a particle carried into the next call, in [0, 1).
+    float remainder = 0.0f;
+    ParticleRandom random;
+
+    void Reset(std::uint32_t seed)
+    {
+        invCount = 0.0f;
+        remainder = 0.0f;
+        random.Seed(seed);
+    }
+};
 
 // A count given as its lowest and highest value: one constant when equal.
 inline void SetCountRange(MinMaxCurve& count, float lowest, float highest)
@@ -68,6 +88,10 @@ public:
         transfer.Transfer(probability, "probability");
         probability = probability < 0.0f ? 0.0f : (probability > 1.0f ? 1.0f : probability);
     }
+
+    // Particles of one firing, with the count curve at normalised time t;
+    // a probability below 1 costs one draw whether or not the burst fires.
+    std::int32_t GetCount(ParticleSystemEmissionState& state, float t) const;
 
     // Cycle time of the first firing.
     float time;
@@ -182,6 +206,24 @@ public:
         enabled = true;
         data.Reset();
     }
+    // Burst times kept inside the cycle, repeat intervals at least 0.01.
+    void CheckConsistency(float duration);
+
+    // Particles for the cycle interval [from, to) (to below from: the step
+    // wrapped past the cycle's end): the rate over time at the end of each
+    // piece plus the bursts due; ratePart gets the rate's share. Always
+    // draws one value for the rate.
+    static std::uint32_t EmitOverTime(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& data, float from,
+                                      float to, float duration, std::uint32_t& ratePart);
+    // Particles for a move of |velocity| · dt at cycle time t; no draw when
+    // the rate's scalar is 0.
+    static std::uint32_t EmitOverDistance(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& data,
+                                          const Vector3f& velocity, float t, float dt, float duration);
+    // At most one firing per burst: its first in [from, to) or, with
+    // allowRepeats, a repeat boundary in (from, to].
+    static std::int32_t EmitBursts(ParticleSystemEmissionState& state, const ParticleSystemEmissionData& data, bool allowRepeats,
+                                   float duration, float from, float to);
+
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
     {

@@ -160,10 +160,18 @@ void InitialModule::Update(const ParticleSystemReadOnlyState& mainSettings, cons
     else if (g.x * g.x + g.y * g.y + g.z * g.z > 1e-8f)
     {
         const float m = gravityModifier.Evaluate(t, 0.0f);
+        // A whole step gives every lane one time step: its increment is
+        // taken into the system's frame once.
+        float lastStep = __builtin_nanf("");
+        Vector3f G(0.0f, 0.0f, 0.0f);
         for (size_t i = first; i < end; i += 4)
             for (size_t l = i; l < i + 4; ++l)
             {
-                const Vector3f G = toSimulation(g * (m * deltaTime4[l]));
+                if (!(deltaTime4[l] == lastStep))
+                {
+                    lastStep = deltaTime4[l];
+                    G = toSimulation(g * (m * lastStep));
+                }
                 vx[l] += G.x;
                 vy[l] += G.y;
                 vz[l] += G.z;

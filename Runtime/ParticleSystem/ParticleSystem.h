@@ -1,0 +1,207 @@
+#pragma once
+
+// The particle system component: four blocks (particles, main settings,
+// runtime state, modules), its place in the process-wide list of systems
+// that need per-frame work, its play states, its per-frame update as one job
+// per root system, emission, ageing and capacity, and the matrices and
+// bounds the renderer reads.
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Runtime/BaseClasses/Component.h"
+#include "Runtime/Jobs/JobQueue.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystemModules.h"
+#include "Runtime/ParticleSystem/ParticleSystemReadOnlyState.h"
+#include "Runtime/ParticleSystem/ParticleSystemRegistration.h"
+
+class Transform;
+class ParticleSystem;
+
+// The clocks one frame of particle work reads: the time manager's when
+// there is one, else a still clock (fixed step 0.02, particle step 0.03).
+struct ParticleSystemTime
+{
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;
+    double gameTime = 0.0;
+    float fixedDeltaTime = 0.02f;
+    float unscaledFixedDeltaTime = 0.02f;
+    float maximumParticleTimestep = 0.03f;
+};
+ParticleSystemTime GetParticleSystemTime();
+// Tests drive the clocks without a frame loop; null gives the time manager
+// back.
+void SetParticleSystemTimeOverride(const ParticleSystemTime* time);
+
+// What one system's update receives.
+struct ParticleSystemUpdateContext
+{
+    ParticleSystem* system = nullptr;
+    ParticleSystemReadOnlyState* settings = nullptr;
+    ParticleSystemState* state = nullptr;
+    // The update's time before the simulation speed; 0 when not playing.
+    float dt = 0.0f;
+};
+
+// Flags of an update.
+enum ParticleSystemUpdateFlags : std::uint32_t
+{
+    kParticleUpdateFixedStep = 1u << 0,
+    kParticleUpdateAnalytic = 1u << 1,
+};
+
+// The calls the update makes into the modules, in their order; tests watch
+// them while the later modules' behaviour is still to come.
+enum class ParticleModuleCall
+{
+    Initial, ExternalForces, Rotation, Velocity, Noise, InheritVelocity, Force, ClampVelocity, RotationBySpeed, CustomData,
+    Collision, Trigger, Lights, Trail, Sizes, Sub,
+};
+using ParticleModuleCallHook = void (*)(const ParticleSystem& system, ParticleModuleCall call);
+void SetParticleModuleCallHook(ParticleModuleCallHook hook);
+
+// What the last BeginUpdateAll scheduled.
+struct ParticleSystemFrameStats
+{
+    int jobs = 0;
+    int kicks = 0;
+};
+const ParticleSystemFrameStats& GetParticleSystemFrameStats();
+
+class ParticleSystem : public Vezoz::Component
+{
+    DECLARE_RUNTIME_TYPE(ParticleSystem, Vezoz::Component)
+    DECLARE_OBJECT_SERIALIZE()
+public:
+    explicit ParticleSystem(MemLabelId label);
+    ~ParticleSystem() override;
+    ParticleSystem(const ParticleSystem&) = delete;
+    ParticleSystem& operator=(const ParticleSystem&) = delete;
+
+    void AwakeAfterLoad(int mode) override;
+    void CheckConsistency() override;
+    void Deactivate(int mode) override;
+
+    template<class TransferFunction>
+    void Transfer(TransferFunction& transfer);
+
+    // Every setting and module back to its reset; a fresh random seed.
+    void ResetToDefaults();
+
+    ParticleStorage& GetParticles() { return *m_Particles; }
+    const ParticleStorage& GetParticles() const { return *m_Particles; }
+    ParticleSystemReadOnlyState& GetSettings() { return *m_Settings; }
+    const ParticleSystemReadOnlyState& GetSettings() const { return *m_Settings; }
+    ParticleSystemState& GetState() { return *m_State; }
+    const ParticleSystemState& GetState() const { return *m_State; }
+    ParticleSystemModules& GetModules() { return *m_Modules; }
+    const ParticleSystemModules& GetModules() const { return *m_Modules; }
+    std::int32_t GetListIndex() const { return m_ListIndex; }
+    bool IsJobPending() const { return m_JobPending; }
+    size_t GetParticleCount() const { return m_Particles->GetCount(); }
+
+    // Play states.
+    void Play(bool withPrewarm = true);
+    // The managed Play: the system and, with withChildren, every system
+    // below; sub-emitters of a played system are refreshed, not played.
+    static void PlayHierarchy(Transform& transform, bool withChildren);
+    void StopEmitting(bool clearIfDone);
+    void FinishStop();
+    void ClearParticles();
+    bool IsPlaying() const;
+    bool IsStopped() const;
+    bool IsAliveByTime(double now) const;
+    void StartForScriptEmit();
+    void EvaluateStartDelay();
+    // Whether the settings allow the closed-form (analytic) update.
+    bool ProceduralCheck() const;
+    static bool ProceduralCheck(const ParticleSystemReadOnlyState& settings, const ParticleSystemModules& modules);
+    void ResetSeeds();
+
+    void AddToList();
+    void RemoveFromList();
+    // A playing system hears of its transform's moves and hierarchy changes.
+    void SetTransformInterests(bool on);
+    // The bit of the particle systems' transform-change system.
+    static std::uint64_t GetTRSInterestMask();
+
+    // The frame's two callbacks and what they do.
+    static void BeginUpdateAll(float timeFactor = 1.0f);
+    static void EndUpdateAll();
+    static void BeginUpdateAllCallback();
+    static void EndUpdateAllCallback();
+    static void SyncAllSystems();
+    // Waits for the pending job and applies its results.
+    static void SyncJobs(ParticleSystem& system, bool completeFences);
+    // "playOnAwake" copied below each changed transform.
+    static void HierarchyChanged(Transform* const* transforms, size_t count);
+
+    // One update on the main thread: transforms, preparation, simulation,
+    // results.
+    static void UpdateImmediate(ParticleSystem& system, std::uint32_t flags, std::int32_t rayBudget, float dt);
+    static void PrepareUpdate(ParticleSystemUpdateContext& context);
+    static void UpdateWithContext(ParticleSystemUpdateContext& context, std::uint32_t flags, std::int32_t rayBudget);
+    static float GetSimulationStep(bool fixedStep, bool unscaled, float dtSim);
+    static void UpdateStepped(ParticleSystemUpdateContext& context, ParticleStorage& storage, std::uint32_t flags, float step);
+    static void ConsumeStartDelay(float& delay, float& dt);
+    static void UpdateStep(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end, float dt);
+    static void UpdateModulesEarly(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
+                                   float dt, bool wholeStep);
+    static void UpdateModulesLate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
+                                  float dt);
+    static bool NeedsLateSizeUpdate(const ParticleSystemModules& modules);
+    static void UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end);
+    static void ApplyUpdateResults(ParticleSystem& system);
+
+    // Preparation before particles are touched.
+    void UpdateChannels();
+    static void UpdateCollisionBudgets();
+    void UpdateRigidbodyVelocity();
+    std::int32_t GetCollisionRayBudget() const { return m_CollisionRayBudget; }
+
+    // Emission, ageing and capacity.
+    static void EmitOverTime(ParticleSystemUpdateContext& context, ParticleStorage& storage, std::uint32_t spread,
+                             std::uint32_t count, float cycleTime, float stepTime, float passesLeft);
+    static size_t ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount);
+    static void FinishEmission(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t oldCount,
+                               std::uint32_t n, std::int32_t maxParticles);
+    static void AgeAndIntegrate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, float dt,
+                                std::uint32_t* emitted);
+    void EnsureCapacity();
+    std::uint64_t EstimateMaxParticles() const;
+
+    // Matrices and bounds.
+    void UpdateTransformData();
+    void UpdateBounds();
+    void GetBoundsCenterExtents(Vector3f& center, Vector3f& extents) const;
+
+    // The systems in the list, in list order.
+    static dynamic_array<ParticleSystem*>* GetSystemList();
+
+    // Systems the update treats as sub-emitters (isSubEmitter) until their
+    // own behaviour arrives: never a root of their own.
+    void SetListedAsSubEmitter(bool on) { m_ListedAsSubEmitter = on; }
+
+private:
+    void FreeBlocks();
+    // steps: one time step per particle index.
+    static void UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first,
+                                            size_t end, const float* steps, bool wholeStep);
+    // A buffer of at least end (rounded up to 4) steps, one per thread.
+    static float* StepBuffer(size_t end);
+
+    ParticleStorage* m_Particles;
+    ParticleSystemReadOnlyState* m_Settings;
+    ParticleSystemState* m_State;
+    ParticleSystemModules* m_Modules;
+    std::int32_t m_CollisionQuality = 0;
+    std::int32_t m_CollisionSkipPeriod = 0;
+    std::int32_t m_CollisionSkipCounter = 0;
+    std::int32_t m_CollisionRayBudget = 0;
+    std::int32_t m_ListIndex = -1;
+    bool m_JobPending = false;
+    bool m_ListedAsSubEmitter = false;
+    JobFence m_UpdateFence;
+};

@@ -1,0 +1,410 @@
+// New particles within a step, ageing, integration and death, the ring
+// buffer and the storage's capacity.
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <vector>
+
+#include "Runtime/ParticleSystem/ParticleCurveVariants.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+
+namespace
+{
+typedef ParticleStorage S;
+
+// Just above 100 percent: dead. Just below: the ring buffer's immortal age.
+const float kAgeCap = std::bit_cast<float>(0x42C80001u);
+const float kAgeCapImmortal = std::bit_cast<float>(0x42C7FFFFu);
+
+constexpr std::uint32_t kStartSpeedSalt = 0x96AA4DE3u;
+constexpr std::uint32_t kInheritVelocitySalt = 3401255u;
+
+size_t RoundUp(size_t n, size_t to)
+{
+    return (n + to - 1) / to * to;
+}
+
+void RotationColumns(const Quaternionf& q, Vector3f out[3])
+{
+    Matrix4x4f m;
+    QuaternionToMatrix(q, m);
+    for (int c = 0; c < 3; ++c)
+        out[c] = Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c));
+}
+
+// The start speed along the direction the shape gave, and the emitter's
+// velocity handed on at birth.
+void ApplyStartSpeedAndInheritVelocity(const ParticleSystem& system, ParticleStorage& storage, size_t first, size_t end,
+                                       const float* times, bool inWorld)
+{
+    const ParticleSystemModules& modules = system.GetModules();
+    const ParticleSystemState& state = system.GetState();
+    const std::uint32_t* seeds = storage.Get(S::kRandomSeed);
+    float* v[3] = {storage.Get(S::kVelocityX), storage.Get(S::kVelocityY), storage.Get(S::kVelocityZ)};
+    for (size_t i = first; i < end; ++i)
+    {
+        const float s = modules.initial.startSpeed.Evaluate(times[i - first], GenerateRandom01(seeds[i] + kStartSpeedSalt));
+        for (int a = 0; a < 3; ++a)
+            v[a][i] *= s;
+    }
+    const InheritVelocityModule& inherit = modules.inheritVelocity;
+    if (!inWorld || !inherit.enabled || inherit.m_Mode != 0)
+        return;
+    const MinMaxCurveMode mode = inherit.m_Curve.GetMode();
+    const Vector3f ev = state.emitterVelocity;
+    if (mode == MinMaxCurveMode::Constant || mode == MinMaxCurveMode::TwoConstants)
+        for (size_t i = first; i < end; ++i)
+        {
+            const float k = inherit.m_Curve.Evaluate(times[i - first], GenerateRandom01(seeds[i] + kInheritVelocitySalt));
+            v[0][i] += ev.x * k;
+            v[1][i] += ev.y * k;
+            v[2][i] += ev.z * k;
+        }
+    else if (storage.Has(S::kHasInheritedVelocity))
+        for (size_t i = first; i < end; ++i)
+        {
+            storage.Get(S::kInheritedVelocityX)[i] = ev.x;
+            storage.Get(S::kInheritedVelocityY)[i] = ev.y;
+            storage.Get(S::kInheritedVelocityZ)[i] = ev.z;
+        }
+}
+
+void AdvanceRotation(ParticleStorage& storage, size_t first, size_t end, const float* steps)
+{
+    if (!storage.Has(S::kHasAngularVelocity))
+        return;
+    const int firstAxis = storage.Has(S::kHas3DRotation) ? 0 : 2;
+    for (int a = firstAxis; a < 3; ++a)
+    {
+        float* r = storage.Get(S::FloatChannel(S::kRotationX + a));
+        const float* w = storage.Get(S::FloatChannel(S::kAngularVelocityX + a));
+        for (size_t i = first; i < end; ++i)
+            r[i] += w[i] * steps[i];
+    }
+}
+
+void Integrate(ParticleStorage& storage, size_t first, size_t end, const float* steps)
+{
+    const float* modifier = storage.Has(S::kHasSpeedModifier) ? storage.Get(S::kSpeedModifier) : nullptr;
+    for (int a = 0; a < 3; ++a)
+    {
+        float* p = storage.Get(S::FloatChannel(S::kPositionX + a));
+        const float* v = storage.Get(S::FloatChannel(S::kVelocityX + a));
+        const float* av = storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a));
+        for (size_t i = first; i < end; ++i)
+            p[i] += (v[i] + av[i]) * steps[i] * (modifier != nullptr ? modifier[i] : 1.0f);
+    }
+}
+
+// The whole step's integration: one time step for all, in loops the
+// compiler can widen (the channels never overlap).
+void IntegrateAll(ParticleStorage& storage, size_t first, size_t end, float dt)
+{
+    const float* __restrict modifier = storage.Has(S::kHasSpeedModifier) ? storage.Get(S::kSpeedModifier) : nullptr;
+    for (int a = 0; a < 3; ++a)
+    {
+        float* __restrict p = storage.Get(S::FloatChannel(S::kPositionX + a));
+        const float* __restrict v = storage.Get(S::FloatChannel(S::kVelocityX + a));
+        const float* __restrict av = storage.Get(S::FloatChannel(S::kAnimatedVelocityX + a));
+        if (modifier != nullptr)
+            for (size_t i = first; i < end; ++i)
+                p[i] += (v[i] + av[i]) * dt * modifier[i];
+        else
+            for (size_t i = first; i < end; ++i)
+                p[i] += (v[i] + av[i]) * dt * 1.0f;
+    }
+}
+
+void AdvanceRotationAll(ParticleStorage& storage, size_t first, size_t end, float dt)
+{
+    if (!storage.Has(S::kHasAngularVelocity))
+        return;
+    const int firstAxis = storage.Has(S::kHas3DRotation) ? 0 : 2;
+    for (int a = firstAxis; a < 3; ++a)
+    {
+        float* __restrict r = storage.Get(S::FloatChannel(S::kRotationX + a));
+        const float* __restrict w = storage.Get(S::FloatChannel(S::kAngularVelocityX + a));
+        for (size_t i = first; i < end; ++i)
+            r[i] += w[i] * dt;
+    }
+}
+}
+
+float* ParticleSystem::StepBuffer(size_t end)
+{
+    thread_local std::vector<float> steps;
+    const size_t padded = RoundUp(end, 4);
+    if (steps.size() < padded)
+        steps.resize(padded);
+    return steps.data();
+}
+
+void ParticleSystem::EmitOverTime(ParticleSystemUpdateContext& context, ParticleStorage& storage, std::uint32_t spread,
+                                  std::uint32_t count, float cycleTime, float stepTime, float passesLeft)
+{
+    if (count == 0)
+        return;
+    ParticleSystem& system = *context.system;
+    ParticleSystemState& state = *context.state;
+    const ParticleSystemReadOnlyState& settings = *context.settings;
+    ParticleSystemModules& modules = *system.m_Modules;
+    size_t oldCount = 0;
+    const size_t first = ReserveForEmission(system, storage, count, oldCount);
+    std::uint32_t emitted = count;
+    if (count > 0)
+    {
+        const bool inWorld = settings.moveWithTransform != 0;
+        const Vector3f velocitySource = inWorld ? state.emitterVelocity : Vector3f(0.0f, 0.0f, 0.0f);
+        const Matrix4x4f emissionMatrix = inWorld ? state.emitterMatrix : Matrix4x4f::identity;
+        const float duration = settings.lengthInSec;
+        const float endTime = cycleTime / duration;
+        const float startTime = (cycleTime - stepTime) / duration;
+
+        const float times4[4] = {endTime, endTime, endTime, endTime};
+        modules.initial.GenerateStartValues(storage, emissionMatrix, first, times4);
+        const float r = state.emissionState.invCount;
+        const float acc = state.emissionState.remainder;
+        if (modules.shape.enabled)
+        {
+            ShapeEmission shape;
+            shape.particles = &storage;
+            shape.first = first;
+            shape.count = first + count;
+            shape.n = count;
+            shape.emitterScale = state.emitterScale;
+            shape.step = r;
+            shape.offset = acc;
+            if (inWorld)
+                RotationColumns(state.emitterRotation, shape.emitterRotation);
+            modules.shape.GenerateParticles(shape);
+        }
+
+        float* steps = StepBuffer(first + count);
+        float* pos[3] = {storage.Get(S::kPositionX), storage.Get(S::kPositionY), storage.Get(S::kPositionZ)};
+        float* age = storage.Get(S::kAgePercent);
+        const float* inv = storage.Get(S::kInvStartLifetime);
+        const float back = settings.simulationSpeed > 0.0f ? stepTime / settings.simulationSpeed : 0.0f;
+        const bool lateSizes = NeedsLateSizeUpdate(modules);
+        for (size_t i = first; i < first + count; i += 4)
+        {
+            const size_t groupEnd = std::min(first + count, i + 4);
+            float b[4], times[4];
+            for (size_t l = i; l < groupEnd; ++l)
+            {
+                const size_t k = l - first;
+                b[l - i] = std::clamp(k < spread ? r * (acc + float(k)) : 0.0f, 0.000001f, 1.0f);
+                steps[l] = stepTime * b[l - i];
+                times[l - i] = std::clamp(endTime + b[l - i] * (startTime - endTime), 0.0f, 1.0f);
+            }
+            ApplyStartSpeedAndInheritVelocity(system, storage, i, groupEnd, times, inWorld);
+            UpdateModulesEarlyWithSteps(context, storage, i, groupEnd, steps, false);
+            for (size_t l = i; l < groupEnd; ++l)
+            {
+                age[l] = std::min(age[l] + steps[l] * 100.0f * inv[l], kAgeCap);
+                const float along = back * (passesLeft + b[l - i]);
+                pos[0][l] -= along * velocitySource.x;
+                pos[1][l] -= along * velocitySource.y;
+                pos[2][l] -= along * velocitySource.z;
+            }
+            Integrate(storage, i, groupEnd, steps);
+            AdvanceRotation(storage, i, groupEnd, steps);
+            if (lateSizes)
+                UpdateSizes(context, storage, i, groupEnd);
+        }
+        // Born and dead within the same step.
+        size_t live = first + count;
+        for (size_t i = first; i < live;)
+        {
+            if (age[i] > 100.0f)
+            {
+                storage.KillParticle(i, live);
+                --emitted;
+            }
+            else
+                ++i;
+        }
+    }
+    FinishEmission(context, storage, first, oldCount, emitted, modules.initial.maxNumParticles);
+}
+
+size_t ParticleSystem::ReserveForEmission(const ParticleSystem& system, ParticleStorage& storage, std::uint32_t& n, size_t& oldCount)
+{
+    const size_t a = storage.GetCount();
+    const std::int32_t mode = system.m_Settings->ringBufferMode;
+    const size_t maxParticles = size_t(std::max(system.m_Modules->initial.maxNumParticles, 0));
+    size_t c;
+    if (mode != 0)
+    {
+        // A request beyond the buffer would only overwrite itself.
+        n = std::uint32_t(std::min<size_t>(n, maxParticles));
+        c = a + n;
+    }
+    else if (a >= maxParticles)
+    {
+        n = 0;
+        oldCount = a;
+        return RoundUp(a, 4);
+    }
+    else
+        c = std::min(maxParticles, a + n);
+    n = std::uint32_t(std::min<size_t>(c - a, n));
+    const size_t s = RoundUp(a, 4);
+    // The second ring-buffer mode swaps through one slot past the end.
+    storage.Reserve(RoundUp(s + n + (mode == 2 ? 4 : 0), 32));
+    storage.SetSize(RoundUp(s + n, 4));
+    oldCount = a;
+    return s;
+}
+
+void ParticleSystem::FinishEmission(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t oldCount,
+                                    std::uint32_t n, std::int32_t maxParticles)
+{
+    ParticleSystemState& state = *context.state;
+    if (first != oldCount)
+    {
+        const size_t copies = std::min<size_t>(n, first - oldCount);
+        for (size_t j = 0; j < copies; ++j)
+            storage.CopyParticle(oldCount + j, first + n - copies + j);
+    }
+    size_t size = oldCount + n;
+    storage.SetSize(size);
+    const std::int32_t mode = context.settings->ringBufferMode;
+    const size_t maxCount = size_t(std::max(maxParticles, 0));
+    if (mode == 0 || size <= maxCount)
+        return;
+    if (mode == 1)
+    {
+        if (maxCount == 0)
+        {
+            state.ringIndex = 0;
+            storage.SetSize(0);
+            return;
+        }
+        for (size_t i = maxCount; i < size; ++i)
+        {
+            storage.CopyParticle(size_t(state.ringIndex), i);
+            state.ringIndex = std::int32_t((size_t(state.ringIndex) + 1) % maxCount);
+        }
+        storage.SetSize(maxCount);
+        return;
+    }
+    if (maxCount == 0)
+    {
+        state.ringIndex = 0;
+        return;
+    }
+    storage.SetSize(size + 1);
+    for (size_t i = oldCount; i < size; ++i)
+    {
+        const size_t slot = size_t(state.ringIndex);
+        if (slot != i)
+        {
+            storage.CopyParticle(size, slot);
+            storage.CopyParticle(slot, i);
+            storage.CopyParticle(i, size);
+        }
+        state.ringIndex = std::int32_t((slot + 1) % maxCount);
+    }
+    storage.SetSize(size);
+}
+
+void ParticleSystem::AgeAndIntegrate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, float dt,
+                                     std::uint32_t* emitted)
+{
+    const ParticleSystemReadOnlyState& settings = *context.settings;
+    const ParticleSystemModules& modules = *context.system->m_Modules;
+    size_t n = storage.GetCount();
+    if (first >= n)
+        return;
+    const std::int32_t mode = settings.ringBufferMode;
+    const size_t maxCount = size_t(std::max(modules.initial.maxNumParticles, 0));
+    const float loopStart = settings.ringBufferLoopRange.x * 100.0f;
+    const float loopEnd = settings.ringBufferLoopRange.y * 100.0f;
+    const float cap = mode == 1 ? kAgeCapImmortal : kAgeCap;
+    float* __restrict age = storage.Get(S::kAgePercent);
+    const float* __restrict inv = storage.Get(S::kInvStartLifetime);
+    const float scale = dt * 100.0f;
+    if (mode == 2)
+        for (size_t i = first; i < n; ++i)
+        {
+            float value = age[i] + scale * inv[i];
+            if (i < maxCount && value >= loopEnd)
+                value -= loopEnd - loopStart;
+            age[i] = std::min(value, cap);
+        }
+    else
+        for (size_t i = first; i < n; ++i)
+            age[i] = std::min(age[i] + scale * inv[i], cap);
+
+    const bool keepTrails = modules.trail.enabled && modules.trail.mode == 0 && !modules.trail.dieWithParticles &&
+                            storage.Has(S::kHasTrailHistory);
+    if (keepTrails)
+        for (size_t i = first; i < n; ++i)
+            if (age[i] > 100.0f)
+                for (S::FloatChannel c : {S::kVelocityX, S::kVelocityY, S::kVelocityZ, S::kAnimatedVelocityX, S::kAnimatedVelocityY,
+                                          S::kAnimatedVelocityZ})
+                    storage.Get(c)[i] = 0.0f;
+    IntegrateAll(storage, first, n, dt);
+
+    bool anyDead = false;
+    for (size_t i = first; i < n; ++i)
+        anyDead |= age[i] > 100.0f;
+    if (mode != 1 && anyDead)
+    {
+        const auto dead = [&](size_t i) {
+            if (!(age[i] > 100.0f) || (mode == 2 && i < maxCount))
+                return false;
+            return !(keepTrails && storage.trailHistory.numbers[i] > 0);
+        };
+        // Groups of four, each from its last particle; the particle moved
+        // into a freed slot is examined in turn.
+        for (size_t g = first & ~size_t(3); g < n; g += 4)
+            for (size_t j = std::min(g + 4, n); j > std::max(g, first);)
+            {
+                --j;
+                while (j < n && dead(j))
+                {
+                    storage.KillParticle(j, n);
+                    if (emitted != nullptr && *emitted > 0)
+                        --*emitted;
+                }
+            }
+        storage.SetSize(n);
+    }
+    AdvanceRotationAll(storage, first, n, dt);
+}
+
+std::uint64_t ParticleSystem::EstimateMaxParticles() const
+{
+    const ParticleSystemModules& modules = *m_Modules;
+    const float lifetime = modules.initial.startLifetime.FindMinMax().upper;
+    const float rate = modules.emission.data.rateOverTime.FindMinMax().upper;
+    const float distance = modules.emission.data.rateOverDistance.FindMinMax().upper;
+    const double estimate = std::ceil(double(lifetime) * (double(rate) + double(distance)));
+    // Infinite lifetimes or rates ask for everything the cap allows.
+    const std::uint64_t base = !(estimate > 0.0) ? 0 : estimate >= 1e18 ? std::uint64_t(1e18) : std::uint64_t(estimate);
+    const ParticleSystemEmissionData& data = modules.emission.data;
+    const int bursts = std::clamp(data.burstCount, 0, ParticleSystemEmissionData::kMaxBursts);
+    const auto countOf = [&](int i) {
+        const float c = data.bursts[i].countCurve.GetScalar();
+        return c > 0.0f ? std::uint64_t(std::min(c, 2147483647.0f)) : std::uint64_t(0);
+    };
+    std::uint64_t largest = 0;
+    for (int i = 0; i < bursts; ++i)
+    {
+        std::uint64_t m = countOf(i);
+        for (int j = i + 1; j < bursts && data.bursts[j].time <= data.bursts[i].time + lifetime; ++j)
+            m += countOf(j);
+        largest = std::max(largest, m);
+    }
+    return base + largest;
+}
+
+void ParticleSystem::EnsureCapacity()
+{
+    std::uint64_t b = std::min<std::uint64_t>(EstimateMaxParticles(), 50000);
+    if (m_Settings->ringBufferMode == 0)
+        b = std::min<std::uint64_t>(b, std::uint64_t(std::max(m_Modules->initial.maxNumParticles, 0)));
+    m_Particles->Reserve(RoundUp(size_t(b), 32));
+}

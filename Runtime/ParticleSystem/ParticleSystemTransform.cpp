@@ -1,0 +1,178 @@
+// Where a system is and how it is scaled, and the bounds of its particles.
+
+#include <algorithm>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Math/Matrix3x3.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+typedef ParticleStorage S;
+
+Matrix4x4f TranslationRotationScale(const Vector3f& position, const Quaternionf& rotation, const Vector3f& scale)
+{
+    Matrix4x4f m;
+    m.SetTRS(position, rotation, scale);
+    return m;
+}
+
+void Include(Vector3f& lo, Vector3f& hi, const Vector3f& p)
+{
+    lo = Vector3f(std::min(lo.x, p.x), std::min(lo.y, p.y), std::min(lo.z, p.z));
+    hi = Vector3f(std::max(hi.x, p.x), std::max(hi.y, p.y), std::max(hi.z, p.z));
+}
+
+float LargestComponent(const Vector3f& v)
+{
+    return std::max(v.x, std::max(v.y, v.z));
+}
+}
+
+void ParticleSystem::UpdateTransformData()
+{
+    if (m_GameObject == nullptr)
+        return;
+    Transform* own = m_GameObject->QueryTransform();
+    if (own == nullptr)
+        return;
+    ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& settings = *m_Settings;
+    // The renderer-driven shapes take the renderer's transform once the
+    // shape's renderer sources resolve; until then, the system's own.
+    Transform* custom = settings.moveWithTransform == 2 ? settings.moveWithCustomTransform.Resolve() : nullptr;
+    const Transform& node = *own;
+    const Vector3f position = node.GetPosition();
+    const Quaternionf rotation = node.GetRotation();
+    switch (settings.scalingMode)
+    {
+        case 1:
+            state.emitterScale = node.GetLocalScale();
+            state.shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
+            state.localToWorld = TranslationRotationScale(position, rotation, state.emitterScale);
+            break;
+        case 2:
+            state.emitterScale = Vector3f(1.0f, 1.0f, 1.0f);
+            state.localToWorld = TranslationRotationScale(position, rotation, Vector3f(1.0f, 1.0f, 1.0f));
+            state.shapeScale = node.GetWorldScaleLossy();
+            break;
+        default:
+            state.localToWorld = node.GetLocalToWorldMatrix();
+            state.shapeScale = Vector3f(1.0f, 1.0f, 1.0f);
+            state.emitterScale = node.GetWorldScaleLossy();
+            break;
+    }
+    const float length = Magnitude(rotation);
+    state.emitterRotation = length < 1e-30f ? Quaternionf(0.0f, 0.0f, 0.0f, 0.0f) : rotation / length;
+    state.emitterMatrix = state.localToWorld;
+    if (custom != nullptr)
+    {
+        const Matrix4x4f c = custom->GetLocalToWorldMatrix();
+        Matrix4x4f inverse;
+        if (!InvertMatrix4x4Full(c, inverse))
+            inverse = Matrix4x4f::identity;
+        state.emitterMatrix = inverse * state.localToWorld;
+        state.localToWorld = c;
+    }
+    const Quaternionf local = node.GetLocalRotation();
+    const float localLength = Magnitude(local);
+    QuaternionToMatrix3x3(localLength < 1e-30f ? Quaternionf() : local / localLength, state.localRotation);
+    if (!InvertMatrix4x4Affine(state.localToWorld, state.worldToLocal))
+        state.worldToLocal = Matrix4x4f::identity;
+}
+
+void ParticleSystem::UpdateBounds()
+{
+    ParticleStorage& storage = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    const ParticleSystemReadOnlyState& settings = *m_Settings;
+    const ParticleSystemModules& modules = *m_Modules;
+    const size_t count = storage.GetCount();
+
+    // Four-wide readers see the last particle in the spare slots.
+    if (count > 0 && (count & 3) != 0)
+    {
+        storage.Reserve((count + 31) & ~size_t(31));
+        for (size_t i = count; i < ((count + 3) & ~size_t(3)); ++i)
+        {
+            for (int c = 0; c < S::kFloatChannelCount; ++c)
+                if (storage.IsPresent(S::FloatChannel(c)))
+                    storage.Get(S::FloatChannel(c))[i] = storage.Get(S::FloatChannel(c))[count - 1];
+            for (int c = 0; c < S::kWordChannelCount; ++c)
+                if (storage.IsPresent(S::WordChannel(c)))
+                    storage.Get(S::WordChannel(c))[i] = storage.Get(S::WordChannel(c))[count - 1];
+        }
+    }
+
+    const float inf = __builtin_inff();
+    Vector3f lo(inf, inf, inf), hi(-inf, -inf, -inf);
+    const bool exact = !state.proceduralUpdate || state.scriptModified;
+    if (exact)
+    {
+        if (count == 0)
+        {
+            const Vector3f centre = settings.moveWithTransform == 1 ? state.emitterMatrix.GetPosition() : Vector3f(0.0f, 0.0f, 0.0f);
+            state.boundsMin = centre - Vector3f(0.00001f, 0.00001f, 0.00001f);
+            state.boundsMax = centre + Vector3f(0.00001f, 0.00001f, 0.00001f);
+            return;
+        }
+        const float* px = storage.Get(S::kPositionX);
+        const float* py = storage.Get(S::kPositionY);
+        const float* pz = storage.Get(S::kPositionZ);
+        for (size_t i = 0; i < count; ++i)
+            Include(lo, hi, Vector3f(px[i], py[i], pz[i]));
+    }
+    else
+    {
+        const ValueRange speed = modules.initial.startSpeed.FindMinMax();
+        const ValueRange lifetime = modules.initial.startLifetime.FindMinMax();
+        const float longest = lifetime.upper;
+        lo = hi = Vector3f(0.0f, 0.0f, 0.0f);
+        Include(lo, hi, Vector3f(0.0f, 0.0f, speed.lower * longest));
+        Include(lo, hi, Vector3f(0.0f, 0.0f, speed.upper * longest));
+        if (modules.shape.enabled)
+        {
+            const float travel[2] = {std::min(speed.lower * longest, 0.0f), std::max(speed.upper * longest, 0.0f)};
+            modules.shape.CalculateBounds(lo, hi, state.shapeScale, travel);
+        }
+        Vector3f g = modules.initial.GetGravity(settings, state) *
+                     (0.5f * longest * longest * modules.initial.gravityModifier.GetScalar());
+        if (settings.moveWithTransform != 1)
+            g = state.worldToLocal.MultiplyVector3(g);
+        hi += Vector3f(std::max(g.x, 0.0f), std::max(g.y, 0.0f), std::max(g.z, 0.0f));
+        lo += Vector3f(std::min(g.x, 0.0f), std::min(g.y, 0.0f), std::min(g.z, 0.0f));
+    }
+
+    // The particles' own size.
+    const float x = modules.initial.startSize.FindMinMax().upper;
+    float m = modules.initial.size3D
+                  ? std::max(x, std::max(modules.initial.startSizeY.FindMinMax().upper, modules.initial.startSizeZ.FindMinMax().upper))
+                  : x;
+    if (modules.size.enabled)
+        m *= modules.size.x.FindMinMax().upper;
+    if (modules.sizeBySpeed.enabled)
+        m *= modules.sizeBySpeed.x.FindMinMax().upper;
+    float v = std::max(m, state.maxScriptSize) * 0.71f;
+    if (settings.moveWithTransform == 1)
+        v *= LargestComponent(state.emitterScale);
+    state.boundsMin = lo - Vector3f(v, v, v);
+    state.boundsMax = hi + Vector3f(v, v, v);
+}
+
+void ParticleSystem::GetBoundsCenterExtents(Vector3f& center, Vector3f& extents) const
+{
+    const ParticleSystemState& state = *m_State;
+    center = (state.boundsMin + state.boundsMax) * 0.5f;
+    extents = (state.boundsMax - state.boundsMin) * 0.5f;
+    if (m_Settings->moveWithTransform == 1)
+        return;
+    const Matrix4x4f& m = state.localToWorld;
+    const Vector3f c = m.MultiplyPoint3(center);
+    Vector3f e;
+    for (int r = 0; r < 3; ++r)
+        (&e.x)[r] = std::fabs(m.Get(r, 0)) * extents.x + std::fabs(m.Get(r, 1)) * extents.y + std::fabs(m.Get(r, 2)) * extents.z;
+    center = c;
+    extents = e;
+}

@@ -1,0 +1,573 @@
+// The per-frame update: the frame's begin and end, one job per root system,
+// synchronisation, the sub-steps of one system's update and the fixed order
+// of the modules; and the main-thread preparation before particles are
+// touched (channels, collision ray budgets, the rigid body's velocity).
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/BaseClasses/ModuleInterfaceSlots.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Input/TimeManager.h"
+#include "Runtime/Jobs/JobBatchDispatcher.h"
+#include "Runtime/ParticleSystem/LabelledAllocation.h"
+#include "Runtime/ParticleSystem/ParticleModule.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
+
+namespace
+{
+std::atomic<const ParticleSystemTime*> s_TimeOverride{nullptr};
+std::atomic<ParticleModuleCallHook> s_ModuleCallHook{nullptr};
+ParticleSystemFrameStats s_FrameStats;
+
+void Report(const ParticleSystemUpdateContext& context, ParticleModuleCall call)
+{
+    if (ParticleModuleCallHook hook = s_ModuleCallHook.load(std::memory_order_acquire))
+        hook(*context.system, call);
+}
+
+bool RotationModulesOn(const ParticleSystemModules& modules)
+{
+    return modules.rotation.enabled || modules.rotationBySpeed.enabled;
+}
+
+bool QueriesPhysics(const ParticleSystemModules& modules)
+{
+    return modules.trigger.enabled || (modules.collision.enabled && modules.collision.type == 1);
+}
+
+void ParticleSystemUpdateJob(void* userData)
+{
+    ParticleSystemUpdateContext* context = static_cast<ParticleSystemUpdateContext*>(userData);
+    ParticleSystem::UpdateWithContext(*context, 0, context->system->GetCollisionRayBudget());
+    DeleteWithLabel(context, kMemTempJobAlloc);
+}
+
+// Transform data are taken again for every listed system: the transform
+// change systems do not yet tell which emitters moved. A job still running
+// (a second begin without an end between) reads them: it finishes first.
+void RefreshTransforms(dynamic_array<ParticleSystem*>& list)
+{
+    for (ParticleSystem* system : list)
+    {
+        ParticleSystem::SyncJobs(*system, false);
+        system->UpdateTransformData();
+        system->GetState().transformRefreshPending = false;
+    }
+}
+
+void CompletePendingFences()
+{
+    if (ParticleSystemRegistry* registry = GetParticleSystemRegistry())
+        registry->pendingFence = 0;
+}
+}
+
+ParticleSystemTime GetParticleSystemTime()
+{
+    if (const ParticleSystemTime* time = s_TimeOverride.load(std::memory_order_acquire))
+        return *time;
+    ParticleSystemTime time;
+    if (TimeManager* manager = GetTimeManagerPtr())
+    {
+        time.deltaTime = manager->GetDeltaTime();
+        time.unscaledDeltaTime = manager->GetUnscaledDeltaTime();
+        time.gameTime = manager->GetCurTime();
+        time.fixedDeltaTime = manager->GetFixedDeltaTime();
+        time.unscaledFixedDeltaTime = manager->GetTimeScale() > 0.0f ? manager->GetFixedDeltaTime() / manager->GetTimeScale()
+                                                                     : manager->GetFixedDeltaTime();
+        time.maximumParticleTimestep = manager->GetMaximumParticleTimestep();
+    }
+    return time;
+}
+
+void SetParticleSystemTimeOverride(const ParticleSystemTime* time)
+{
+    s_TimeOverride.store(time, std::memory_order_release);
+}
+
+void SetParticleModuleCallHook(ParticleModuleCallHook hook)
+{
+    s_ModuleCallHook.store(hook, std::memory_order_release);
+}
+
+const ParticleSystemFrameStats& GetParticleSystemFrameStats()
+{
+    return s_FrameStats;
+}
+
+// --- the frame --------------------------------------------------------------
+
+void ParticleSystem::SyncJobs(ParticleSystem& system, bool completeFences)
+{
+    if (system.m_JobPending)
+    {
+        system.m_JobPending = false;
+        SyncFence(system.m_UpdateFence);
+        const ParticleSystemTime time = GetParticleSystemTime();
+        if ((system.m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) != 0.0f)
+            ApplyUpdateResults(system);
+    }
+    if (completeFences)
+        CompletePendingFences();
+}
+
+void ParticleSystem::SyncAllSystems()
+{
+    if (dynamic_array<ParticleSystem*>* list = GetSystemList())
+        for (size_t i = 0; i < list->size(); ++i)
+            SyncJobs(*(*list)[i], false);
+}
+
+void ParticleSystem::ApplyUpdateResults(ParticleSystem& system)
+{
+    // Collision and trigger events, the renderer's switch and the lights
+    // come with their modules and the particle renderer.
+    if (system.IsStopped())
+        system.SetTransformInterests(false);
+    system.m_State->previousEmitterPosition = system.m_State->emitterMatrix.GetPosition();
+}
+
+void ParticleSystem::BeginUpdateAll(float timeFactor)
+{
+    dynamic_array<ParticleSystem*>* list = GetSystemList();
+    if (list == nullptr)
+        return;
+    RefreshTransforms(*list);
+    const ParticleSystemTime time = GetParticleSystemTime();
+    for (size_t i = 0; i < list->size(); ++i)
+    {
+        SyncJobs(*(*list)[i], false);
+        (*list)[i]->m_State->isSubEmitter = false;
+    }
+    for (ParticleSystem* system : *list)
+        system->m_State->isSubEmitter = system->m_ListedAsSubEmitter;
+    dynamic_array<ParticleSystem*> roots(kMemTempAlloc);
+    roots.reserve(list->size());
+    for (ParticleSystem* system : *list)
+        if (!system->m_State->isSubEmitter)
+            roots.push_back(system);
+    UpdateCollisionBudgets();
+    CompletePendingFences();
+
+    s_FrameStats = ParticleSystemFrameStats();
+    if (GetJobQueue() == nullptr)
+    {
+        // Without workers (a tool's process) the systems update in place.
+        for (ParticleSystem* system : roots)
+        {
+            const float dt = system->m_State->playState == 1
+                                 ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
+                                 : 0.0f;
+            UpdateImmediate(*system, 0, system->m_CollisionRayBudget, dt);
+        }
+        return;
+    }
+
+    constexpr int kMaxJobsPerKick = 100;
+    JobBatchDispatcher dispatcher(0, kMaxJobsPerKick);
+    dynamic_array<JobFence*> physicsFences(kMemTempAlloc);
+    for (ParticleSystem* system : roots)
+    {
+        ParticleSystemUpdateContext* context = NewWithLabel<ParticleSystemUpdateContext>(kMemTempJobAlloc, 8);
+        context->system = system;
+        context->settings = system->m_Settings;
+        context->state = system->m_State;
+        context->dt = system->m_State->playState == 1
+                          ? (system->m_Settings->useUnscaledTime ? time.unscaledDeltaTime : time.deltaTime) * timeFactor
+                          : 0.0f;
+        PrepareUpdate(*context);
+        const int before = dispatcher.GetJobsInBatch();
+        dispatcher.ScheduleJobDepends(system->m_UpdateFence, &ParticleSystemUpdateJob, context, JobFence());
+        if (dispatcher.GetJobsInBatch() <= before)
+            ++s_FrameStats.kicks;
+        system->m_JobPending = true;
+        ++s_FrameStats.jobs;
+        if (QueriesPhysics(*system->m_Modules))
+            physicsFences.push_back(&system->m_UpdateFence);
+    }
+    if (dispatcher.GetJobsInBatch() > 0)
+        ++s_FrameStats.kicks;
+    dispatcher.KickJobs();
+    // Systems that query physics finish before the physics scene moves on.
+    for (size_t i = physicsFences.size(); i-- > 0;)
+        SyncFence(*physicsFences[i]);
+}
+
+void ParticleSystem::EndUpdateAllCallback()
+{
+    EndUpdateAll();
+}
+
+void ParticleSystem::BeginUpdateAllCallback()
+{
+    BeginUpdateAll(1.0f);
+}
+
+// --- one system's update ------------------------------------------------------
+
+void ParticleSystem::PrepareUpdate(ParticleSystemUpdateContext& context)
+{
+    ParticleSystem& system = *context.system;
+    system.UpdateRigidbodyVelocity();
+    if (system.m_Modules->shape.enabled)
+        system.m_Modules->shape.PrepareMeshSource(&system, system.m_State->worldToLocal);
+}
+
+void ParticleSystem::UpdateImmediate(ParticleSystem& system, std::uint32_t flags, std::int32_t rayBudget, float dt)
+{
+    SyncJobs(system, false);
+    ParticleSystemUpdateContext context;
+    context.system = &system;
+    context.settings = system.m_Settings;
+    context.state = system.m_State;
+    context.dt = system.m_State->playState == 1 ? dt : 0.0f;
+    system.UpdateTransformData();
+    PrepareUpdate(context);
+    UpdateWithContext(context, flags, rayBudget);
+    ApplyUpdateResults(system);
+}
+
+float ParticleSystem::GetSimulationStep(bool fixedStep, bool unscaled, float dtSim)
+{
+    const ParticleSystemTime time = GetParticleSystemTime();
+    if (fixedStep)
+        return IsPlayMode() ? (unscaled ? time.unscaledFixedDeltaTime : time.fixedDeltaTime) : 0.02f;
+    const float m = time.maximumParticleTimestep;
+    if (!(m > 0.0f) || dtSim <= m)
+        return dtSim;
+    return dtSim / std::ceil(dtSim / m);
+}
+
+void ParticleSystem::UpdateWithContext(ParticleSystemUpdateContext& context, std::uint32_t flags, std::int32_t rayBudget)
+{
+    ParticleSystem& system = *context.system;
+    ParticleSystemState& state = *context.state;
+    const ParticleSystemReadOnlyState& settings = *context.settings;
+    ParticleStorage& storage = *system.m_Particles;
+    state.collisionRayBudget = (std::uint64_t(std::max(rayBudget, 0)) + 3u) & ~std::uint64_t(3);
+    const Vector3f current = state.emitterMatrix.GetPosition();
+    if (state.firstUpdate)
+    {
+        state.previousEmitterPosition = current;
+        state.firstUpdate = false;
+    }
+    if (context.dt > 0.0001f)
+    {
+        if (state.rigidbodyValid)
+            state.emitterVelocity = ((state.rigidbodyPreviousPosition - state.previousEmitterPosition) -
+                                     (state.rigidbodyPosition - current)) /
+                                        context.dt +
+                                    state.rigidbodyVelocity;
+        else
+            state.emitterVelocity = (current - state.previousEmitterPosition) / context.dt;
+    }
+    storage.collisionEvents.resize_uninitialized(0);
+    system.UpdateChannels();
+
+    const float dtSim = context.dt * std::max(settings.simulationSpeed, 0.0f);
+    const float step = GetSimulationStep((flags & kParticleUpdateFixedStep) != 0, settings.useUnscaledTime, dtSim);
+    if (step >= 0.00001f)
+    {
+        state.pendingTime += dtSim;
+        const EmissionModule& emission = system.m_Modules->emission;
+        if (!state.emissionStopped && emission.enabled && emission.data.rateOverDistance.GetScalar() > 0.0f)
+        {
+            float t = state.pendingTime + state.cycleTime;
+            t = settings.looping ? std::fmod(t, settings.lengthInSec) : std::min(settings.lengthInSec, t);
+            const std::uint32_t k =
+                EmissionModule::EmitOverDistance(state.emissionState, emission.data, state.emitterVelocity, t, dtSim, settings.lengthInSec);
+            EmitOverTime(context, storage, k, k, t, dtSim, 0.0f);
+        }
+        UpdateStepped(context, storage, flags, step);
+        system.UpdateBounds();
+    }
+    if (system.m_Modules->shape.enabled)
+        system.m_Modules->shape.ReleaseMeshSource();
+}
+
+void ParticleSystem::ConsumeStartDelay(float& delay, float& dt)
+{
+    if (!(delay > 0.0f))
+        return;
+    delay -= dt;
+    dt = delay < 0.0f ? -delay : 0.0f;
+    delay = std::max(delay, 0.0f);
+}
+
+void ParticleSystem::UpdateStepped(ParticleSystemUpdateContext& context, ParticleStorage& storage, std::uint32_t flags, float step)
+{
+    ParticleSystem& system = *context.system;
+    ParticleSystemState& state = *context.state;
+    const ParticleSystemReadOnlyState& settings = *context.settings;
+    const bool fixed = (flags & kParticleUpdateFixedStep) != 0;
+    const float duration = settings.lengthInSec;
+    const float first = state.cycleTime;
+    float p = state.pendingTime;
+    if (p < (fixed ? step : 0.000001f))
+        return;
+    float d = step;
+    for (;;)
+    {
+        if (p > 10.0f)
+            d = d > 1.0f ? d : std::min(duration, 1.0f);
+        else if (p <= 5.0f)
+            d = std::min(p, step);
+        else
+            d = d > 0.2f ? d : std::min(duration, 0.2f);
+        const float c0 = state.cycleTime;
+        float c1 = c0;
+        if (state.startDelayLeft < d)
+        {
+            state.AdvanceCycleTime(settings, d - state.startDelayLeft);
+            c1 = state.cycleTime;
+        }
+        if (!settings.looping && c1 >= duration && !state.emissionStopped)
+            system.StopEmitting(true);
+        UpdateStep(context, storage, 0, storage.GetCount(), d);
+        if (!state.emissionStopped)
+        {
+            float e = d;
+            if (first == 0.0f)
+                ConsumeStartDelay(state.startDelayLeft, e);
+            const EmissionModule& emission = system.m_Modules->emission;
+            if (e > 0.0f && emission.enabled)
+            {
+                std::uint32_t rate = 0;
+                const std::uint32_t n = EmissionModule::EmitOverTime(state.emissionState, emission.data,
+                                                                     d < duration ? c0 : c0 + 0.000001f, c1, duration, rate);
+                EmitOverTime(context, storage, rate, n, c1, e, std::max(p / d - 1.0f, 0.0f));
+            }
+        }
+        const float before = state.pendingTime;
+        p = before - d;
+        state.pendingTime = p;
+        if (d <= p && system.m_Modules->externalForces.enabled)
+            system.UpdateBounds();
+        // Above 2^24 s a pass may no longer change the pending time.
+        if (!(p < before) || !(p >= (fixed ? d : 0.000001f)))
+            break;
+    }
+    if (!NeedsLateSizeUpdate(*system.m_Modules))
+        UpdateSizes(context, storage, 0, storage.GetCount());
+}
+
+void ParticleSystem::UpdateStep(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end, float dt)
+{
+    UpdateModulesEarly(context, storage, first, end, dt, true);
+    AgeAndIntegrate(context, storage, first, dt, nullptr);
+    UpdateModulesLate(context, storage, first, end, dt);
+}
+
+void ParticleSystem::UpdateModulesEarly(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
+                                        float dt, bool wholeStep)
+{
+    float* steps = StepBuffer(end);
+    std::fill(steps + first, steps + ((end + 3) & ~size_t(3)), dt);
+    if (wholeStep && context.system->m_Modules->shape.enabled)
+        context.system->m_Modules->shape.AdvancePhases(*context.settings, *context.state, dt);
+    UpdateModulesEarlyWithSteps(context, storage, first, end, steps, false);
+}
+
+void ParticleSystem::UpdateModulesEarlyWithSteps(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first,
+                                                 size_t end, const float* steps, bool wholeStep)
+{
+    ParticleSystemModules& modules = *context.system->m_Modules;
+    (void)wholeStep;
+    if (first >= end)
+        return;
+    Report(context, ParticleModuleCall::Initial);
+    modules.initial.Update(*context.settings, *context.state, storage, first, end, steps, RotationModulesOn(modules));
+    if (modules.externalForces.enabled)
+        Report(context, ParticleModuleCall::ExternalForces);
+    if (modules.rotation.enabled)
+        Report(context, ParticleModuleCall::Rotation);
+    if (modules.velocity.enabled)
+        Report(context, ParticleModuleCall::Velocity);
+    if (modules.noise.enabled)
+        Report(context, ParticleModuleCall::Noise);
+    if (modules.inheritVelocity.enabled)
+        Report(context, ParticleModuleCall::InheritVelocity);
+    if (modules.force.enabled)
+        Report(context, ParticleModuleCall::Force);
+    if (modules.clampVelocity.enabled)
+        Report(context, ParticleModuleCall::ClampVelocity);
+    if (modules.rotationBySpeed.enabled)
+        Report(context, ParticleModuleCall::RotationBySpeed);
+    if (modules.customData.enabled)
+        Report(context, ParticleModuleCall::CustomData);
+}
+
+void ParticleSystem::UpdateModulesLate(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end,
+                                       float)
+{
+    ParticleSystemModules& modules = *context.system->m_Modules;
+    end = std::min(end, storage.GetCount());
+    if (modules.collision.enabled)
+        Report(context, ParticleModuleCall::Collision);
+    if (modules.trigger.enabled)
+        Report(context, ParticleModuleCall::Trigger);
+    if (modules.lights.enabled)
+        Report(context, ParticleModuleCall::Lights);
+    if (modules.trail.enabled && modules.trail.mode == 0)
+        Report(context, ParticleModuleCall::Trail);
+    else if (storage.Has(ParticleStorage::kHasTrailHistory))
+        for (size_t i = 0; i < storage.GetCount(); ++i)
+            storage.trailHistory.ResetParticle(i);
+    if (NeedsLateSizeUpdate(modules))
+        UpdateSizes(context, storage, first, end);
+    if (modules.sub.enabled)
+        Report(context, ParticleModuleCall::Sub);
+}
+
+bool ParticleSystem::NeedsLateSizeUpdate(const ParticleSystemModules& modules)
+{
+    return (modules.clampVelocity.enabled && modules.clampVelocity.drag.GetScalar() != 0.0f &&
+            modules.clampVelocity.multiplyDragByParticleSize) ||
+           modules.collision.enabled || (modules.lights.enabled && modules.lights.sizeAffectsRange) ||
+           (modules.trail.enabled && modules.trail.sizeAffectsLifetime) || modules.trigger.enabled;
+}
+
+void ParticleSystem::UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage&, size_t, size_t)
+{
+    // The size, size-by-speed and noise size passes come with their modules.
+    Report(context, ParticleModuleCall::Sizes);
+}
+
+// --- preparation -------------------------------------------------------------------
+
+void ParticleSystem::UpdateChannels()
+{
+    ParticleStorage& storage = *m_Particles;
+    const ParticleSystemModules& modules = *m_Modules;
+    bool rotation3D = modules.initial.rotation3D;
+    bool size3D = modules.initial.size3D;
+    rotation3D |= modules.shape.enabled && modules.shape.alignToDirection;
+    rotation3D |= (modules.rotation.enabled && modules.rotation.separateAxes) ||
+                  (modules.rotationBySpeed.enabled && modules.rotationBySpeed.separateAxes);
+    if (RotationModulesOn(modules))
+        storage.EnsureAngularVelocity();
+    size3D |= (modules.size.enabled && modules.size.separateAxes) || (modules.sizeBySpeed.enabled && modules.sizeBySpeed.separateAxes);
+    if (rotation3D)
+        storage.Enable3DRotation();
+    if (size3D)
+        storage.Enable3DSize();
+    if (modules.inheritVelocity.enabled && modules.inheritVelocity.m_Mode == 0 &&
+        (modules.inheritVelocity.m_Curve.GetMode() == MinMaxCurveMode::Curve ||
+         modules.inheritVelocity.m_Curve.GetMode() == MinMaxCurveMode::TwoCurves))
+        storage.EnsureInheritedVelocity();
+    if (modules.noise.enabled && modules.noise.sizeAmount.GetScalar() > 0.0f)
+    {
+        storage.EnsureNoiseB();
+        storage.EnsureSize();
+    }
+    if (modules.velocity.enabled &&
+        !(modules.velocity.speedModifier.GetMode() == MinMaxCurveMode::Constant && modules.velocity.speedModifier.GetScalar() == 1.0f))
+        storage.EnsureSpeedModifier();
+    if (modules.trail.enabled && modules.trail.mode == 0)
+        storage.EnsureTrailHistory();
+    if (modules.lights.enabled)
+        storage.EnsureLightBits();
+    if (modules.customData.enabled)
+        for (int s = 0; s < 2; ++s)
+            if (modules.customData.mode[s] != 0)
+                storage.EnsureCustomData(s);
+    if (modules.trail.enabled && modules.trail.splitSubEmitterRibbons)
+        storage.EnsureRibbonId();
+    if (!size3D && !m_State->script3DSize)
+        storage.Disable3DSize();
+    if (!rotation3D && !m_State->script3DRotation)
+        storage.Disable3DRotation();
+}
+
+void ParticleSystem::UpdateCollisionBudgets()
+{
+    dynamic_array<ParticleSystem*>* list = GetSystemList();
+    if (list == nullptr)
+        return;
+    dynamic_array<ParticleSystem*> sharing(kMemTempAlloc);
+    for (ParticleSystem* system : *list)
+    {
+        const CollisionModule& collision = system->m_Modules->collision;
+        const std::int32_t q = collision.quality;
+        if (q != system->m_CollisionQuality)
+        {
+            system->m_CollisionSkipPeriod = system->m_CollisionSkipCounter = q == 2 ? 4 : 0;
+            system->m_CollisionQuality = q;
+        }
+        system->m_CollisionRayBudget = 0;
+        if (collision.enabled && collision.type == 1 && system->m_CollisionSkipCounter == 0 && system->GetGameObjectPtr() != nullptr && system->GetGameObjectPtr()->IsActiveInHierarchy())
+        {
+            if (q < 1)
+                system->m_CollisionRayBudget = std::int32_t(std::min<size_t>(system->GetParticleCount(), 0x7FFFFFFF));
+            else
+                sharing.push_back(system);
+        }
+        if (system->m_CollisionSkipCounter != 0)
+            --system->m_CollisionSkipCounter;
+        else
+            system->m_CollisionSkipCounter = system->m_CollisionSkipPeriod;
+    }
+    if (sharing.empty())
+        return;
+    std::int64_t budget = 0;
+    if (QualitySettings* quality = GetQualitySettingsOrNull())
+        if (const QualitySetting* current = quality->FindCurrent())
+            budget = current->particleRaycastBudget;
+    budget = std::max<std::int64_t>(budget, 0);
+    const std::int64_t share = budget / std::int64_t(sharing.size());
+    if (share >= 1)
+        for (ParticleSystem* system : sharing)
+        {
+            const std::int64_t given = std::min<std::int64_t>(share, std::int64_t(system->GetParticleCount()));
+            system->m_CollisionRayBudget = std::int32_t(given);
+            budget -= given;
+        }
+    for (ParticleSystem* system : sharing)
+    {
+        const std::int64_t more =
+            std::min<std::int64_t>(budget, std::int64_t(system->GetParticleCount()) - system->m_CollisionRayBudget);
+        if (more <= 0)
+            continue;
+        system->m_CollisionRayBudget += std::int32_t(more);
+        budget -= more;
+    }
+}
+
+void ParticleSystem::UpdateRigidbodyVelocity()
+{
+    ParticleSystemState& state = *m_State;
+    bool found = false;
+    const RuntimeTypeRecord* bodyType =
+        IsPlayMode() && m_Settings->useRigidbodyForVelocity ? GetTypeRegistry().FindTypeByName("Rigidbody") : nullptr;
+    if (m_GameObject != nullptr && bodyType != nullptr)
+        for (Transform* t = m_GameObject->QueryTransform(); t != nullptr && !found; t = t->GetParent())
+        {
+            GameObject* go = t->GetGameObjectPtr();
+            Vezoz::Component* body = go != nullptr ? go->QueryComponentByType(bodyType) : nullptr;
+            if (body == nullptr)
+                continue;
+            found = true;
+            IPhysics* physics = GetIPhysics();
+            if (physics == nullptr || physics->IsRigidbodyUnusableForVelocity(*body))
+            {
+                state.rigidbodyValid = false;
+                break;
+            }
+            float v[3] = {0.0f, 0.0f, 0.0f};
+            physics->GetRigidbodyVelocity(*body, v);
+            state.rigidbodyVelocity = Vector3f(v[0], v[1], v[2]);
+            const Vector3f p = t->GetPosition();
+            state.rigidbodyPreviousPosition = state.firstUpdate || !state.rigidbodyValid ? p : state.rigidbodyPosition;
+            state.rigidbodyValid = true;
+            state.rigidbodyPosition = p;
+        }
+    if (!found)
+        state.rigidbodyValid = false;
+    if (m_Modules->inheritVelocity.enabled && m_Modules->inheritVelocity.m_Mode == 0)
+        m_Particles->EnsureInheritedVelocity();
+}

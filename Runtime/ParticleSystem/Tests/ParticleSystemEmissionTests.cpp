@@ -1,0 +1,407 @@
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+
+#include <bit>
+#include <cstring>
+
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+
+// This file's own names: its test program compiles as one unit.
+namespace ParticleSystemEmissionTestsFile
+{
+
+typedef ParticleStorage S;
+
+// A system that emits only when asked, with plain particles: no shape, no
+// speed, no gravity.
+ParticleSystem& Quiet(ParticleSystem& system)
+{
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 0.0f);
+    system.GetModules().shape.enabled = false;
+    system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::Constant, 0.0f);
+    system.Play();
+    return system;
+}
+
+void Emit(ParticleSystem& system, std::uint32_t count, float stepTime = 0.1f, float passesLeft = 0.0f)
+{
+    ParticleSystemUpdateContext context = ParticleSystemTest::ContextOf(system);
+    ParticleSystem::EmitOverTime(context, system.GetParticles(), count, count, 1.0f, stepTime, passesLeft);
+}
+
+TEST_F(ParticleSystemTest, EmissionIsLimitedByTheMaximumAndTheRingBuffer)
+{
+    struct Case
+    {
+        const char* what;
+        std::int32_t ringMode, maxParticles;
+        std::uint32_t emitted, expected, afterThreeMore;
+    };
+    const Case cases[] = {
+        {"no room", 0, 0, 5, 0, 0},
+        {"up to the maximum", 0, 6, 10, 6, 6},
+        {"ring mode 1 without room removes every new particle", 1, 0, 5, 0, 0},
+        {"ring mode 1 overwrites the oldest", 1, 6, 10, 6, 6},
+        // The displaced particles sit past the maximum until they age out.
+        {"ring mode 2 takes at most the maximum at once", 2, 6, 10, 6, 9},
+    };
+    for (const Case& c : cases)
+    {
+        ParticleSystem& system = Quiet(MakeSystem());
+        system.GetSettings().ringBufferMode = c.ringMode;
+        system.GetModules().initial.maxNumParticles = c.maxParticles;
+        Emit(system, c.emitted);
+        EXPECT_EQ(c.expected, system.GetParticleCount()) << c.what;
+        Emit(system, 3);
+        EXPECT_EQ(c.afterThreeMore, system.GetParticleCount()) << c.what;
+    }
+}
+
+TEST_F(ParticleSystemTest, NewParticlesStartAtAMultipleOfFourAndCloseTheGap)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    Emit(system, 5);
+    ASSERT_EQ(5u, system.GetParticleCount());
+    std::uint32_t n = 2;
+    size_t oldCount = 0;
+    const size_t first = ParticleSystem::ReserveForEmission(system, system.GetParticles(), n, oldCount);
+    EXPECT_EQ(8u, first);
+    EXPECT_EQ(5u, oldCount);
+    EXPECT_EQ(12u, system.GetParticleCount());
+    std::uint32_t* seeds = system.GetParticles().Get(S::kRandomSeed);
+    seeds[8] = 108;
+    seeds[9] = 109;
+    ParticleSystemUpdateContext context = ContextOf(system);
+    ParticleSystem::FinishEmission(context, system.GetParticles(), first, oldCount, n, 1000);
+    EXPECT_EQ(7u, system.GetParticleCount());
+    EXPECT_EQ(108u, seeds[5]);
+    EXPECT_EQ(109u, seeds[6]);
+}
+
+TEST_F(ParticleSystemTest, RingModeOneNeverAgesOutAndModeTwoLoopsItsAge)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().ringBufferMode = 1;
+    system.GetModules().initial.maxNumParticles = 10;
+    system.GetModules().emission.data.rateOverTime.Reset(MinMaxCurveMode::Constant, 1.0f);
+    system.Play();
+    // Twenty particles over 20 s; the ten newest stay, the older half of
+    // them past their lifetime of 5 s.
+    Frames(200, 0.1f);
+    ASSERT_EQ(10u, system.GetParticleCount());
+    int immortal = 0;
+    for (size_t i = 0; i < 10; ++i)
+    {
+        const float age = system.GetParticles().Get(S::kAgePercent)[i];
+        EXPECT_LE(age, std::bit_cast<float>(0x42C7FFFFu));
+        immortal += age == std::bit_cast<float>(0x42C7FFFFu) ? 1 : 0;
+    }
+    EXPECT_NEAR(5, immortal, 1);
+
+    ParticleSystem& looping = Quiet(MakeSystem());
+    looping.GetSettings().ringBufferMode = 2;
+    looping.GetSettings().ringBufferLoopRange = Vector2f(0.2f, 0.8f);
+    looping.GetModules().initial.maxNumParticles = 4;
+    Emit(looping, 1);
+    float* age = looping.GetParticles().Get(S::kAgePercent);
+    age[0] = 79.5f;
+    // Lifetime 5: 0.05 s is one percent.
+    ParticleSystemUpdateContext context = ContextOf(looping);
+    ParticleSystem::AgeAndIntegrate(context, looping.GetParticles(), 0, 0.05f, nullptr);
+    EXPECT_NEAR(20.5f, age[0], 1e-3f);
+}
+
+TEST_F(ParticleSystemTest, DeadParticlesAreRemovedFromEachGroupsLastParticle)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    Emit(system, 8);
+    ParticleStorage& storage = system.GetParticles();
+    ASSERT_EQ(8u, storage.GetCount());
+    for (std::uint32_t i = 0; i < 8; ++i)
+    {
+        storage.Get(S::kRandomSeed)[i] = i;
+        storage.Get(S::kAgePercent)[i] = (i == 1 || i == 3 || i == 6) ? 100.5f : 10.0f;
+    }
+    std::uint32_t emitted = 8;
+    ParticleSystemUpdateContext context = ContextOf(system);
+    ParticleSystem::AgeAndIntegrate(context, storage, 0, 0.0f, &emitted);
+    ASSERT_EQ(5u, storage.GetCount());
+    EXPECT_EQ(5u, emitted);
+    const std::uint32_t expected[5] = {0, 5, 2, 7, 4};
+    for (size_t i = 0; i < 5; ++i)
+        EXPECT_EQ(expected[i], storage.Get(S::kRandomSeed)[i]) << i;
+}
+
+TEST_F(ParticleSystemTest, NewParticlesGetTheirStartSpeedAndLieBackAlongTheEmittersPath)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    system.GetSettings().moveWithTransform = 1;
+    system.GetModules().initial.startSpeed.Reset(MinMaxCurveMode::TwoConstants, 4.0f);
+    system.GetModules().initial.startSpeed.SetMinScalar(2.0f);
+    system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 100.0f);
+    system.GetState().emitterVelocity = Vector3f(10.0f, 0.0f, 0.0f);
+    system.GetState().emissionState.invCount = 0.25f;
+    system.GetState().emissionState.remainder = 0.5f;
+    Emit(system, 4, 0.1f, 2.0f);
+    const ParticleStorage& storage = system.GetParticles();
+    ASSERT_EQ(4u, storage.GetCount());
+    for (size_t k = 0; k < 4; ++k)
+    {
+        const float b = 0.25f * (0.5f + float(k));
+        const float speed = 2.0f + 2.0f * GenerateRandom01(storage.Get(S::kRandomSeed)[k] + 0x96AA4DE3u);
+        // Emitted along +z; born b of the step ago, two passes before the frame's end.
+        EXPECT_NEAR(speed, storage.Get(S::kVelocityZ)[k], 1e-4f) << k;
+        EXPECT_NEAR(speed * 0.1f * b, storage.Get(S::kPositionZ)[k], 1e-4f) << k;
+        EXPECT_NEAR(-0.1f * (2.0f + b) * 10.0f, storage.Get(S::kPositionX)[k], 1e-4f) << k;
+        EXPECT_NEAR(0.1f * b * 100.0f / 100.0f, storage.Get(S::kAgePercent)[k], 1e-4f) << k;
+    }
+}
+
+TEST_F(ParticleSystemTest, AParticleOutlivedByItsPartOfTheStepDiesInIt)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    system.GetModules().initial.startLifetime.Reset(MinMaxCurveMode::Constant, 0.01f);
+    system.GetState().emissionState.invCount = 0.5f;
+    system.GetState().emissionState.remainder = 0.0f;
+    // Born 0 and 0.05 s before the end of the step: only the first lives.
+    Emit(system, 2, 0.1f);
+    EXPECT_EQ(1u, system.GetParticleCount());
+}
+
+TEST_F(ParticleSystemTest, CapacityFollowsTheEstimate)
+{
+    ParticleSystem& system = MakeSystem();
+    EXPECT_EQ(50u, system.EstimateMaxParticles());
+    system.EnsureCapacity();
+    EXPECT_EQ(64u, system.GetParticles().GetCapacity());
+
+    ParticleSystemEmissionData& data = system.GetModules().emission.data;
+    data.burstCount = 3;
+    data.bursts[0].time = 0.0f;
+    data.bursts[0].countCurve.Reset(MinMaxCurveMode::Constant, 10.0f);
+    data.bursts[1].time = 4.0f;
+    data.bursts[1].countCurve.Reset(MinMaxCurveMode::Constant, 20.0f);
+    data.bursts[2].time = 8.5f;
+    data.bursts[2].countCurve.Reset(MinMaxCurveMode::Constant, 40.5f);
+    // Bursts within one lifetime add up: 10 + 20 and 20 + 40.
+    EXPECT_EQ(110u, system.EstimateMaxParticles());
+
+    data.rateOverTime.Reset(MinMaxCurveMode::Constant, 1000000.0f);
+    system.GetModules().initial.maxNumParticles = 1000000;
+    system.EnsureCapacity();
+    EXPECT_EQ(50016u, system.GetParticles().GetCapacity());
+}
+
+TEST_F(ParticleSystemTest, WorldCollisionRayBudgets)
+{
+    QualitySettings* quality = CreateObjectOfType<QualitySettings>(kMemManager);
+    Object* previous = GetManagerFromSlotOrNull(kQualitySettingsSlot);
+    SetManagerInSlot(kQualitySettingsSlot, quality);
+    quality->GetQualitySettingsList().resize_initialized(1);
+    quality->SetCurrentIndexValue(0);
+    ASSERT_NE(nullptr, quality->FindCurrent());
+    quality->FindCurrent()->particleRaycastBudget = 1000;
+
+    ParticleSystem& low = Quiet(MakeSystem());
+    ParticleSystem& high = Quiet(MakeSystem());
+    for (ParticleSystem* s : {&low, &high})
+    {
+        s->GetModules().collision.enabled = true;
+        s->GetModules().collision.type = 1;
+        Emit(*s, 6);
+    }
+    low.GetModules().collision.quality = 2;
+    std::vector<int> lowFrames;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        ParticleSystem::UpdateCollisionBudgets();
+        if (low.GetCollisionRayBudget() > 0)
+            lowFrames.push_back(frame);
+        EXPECT_EQ(6, high.GetCollisionRayBudget()) << frame;
+    }
+    EXPECT_EQ((std::vector<int>{4, 9}), lowFrames);
+
+    // Medium quality shares the quality level's budget: too small to share,
+    // it goes to the systems in list order.
+    quality->FindCurrent()->particleRaycastBudget = 1;
+    ParticleSystem& third = Quiet(MakeSystem());
+    third.GetModules().collision.enabled = true;
+    third.GetModules().collision.type = 1;
+    Emit(third, 6);
+    for (ParticleSystem* s : {&low, &high, &third})
+        s->GetModules().collision.quality = 1;
+    ParticleSystem::UpdateCollisionBudgets();
+    dynamic_array<ParticleSystem*>& list = *ParticleSystem::GetSystemList();
+    std::vector<int> budgets;
+    for (ParticleSystem* s : list)
+        budgets.push_back(s->GetCollisionRayBudget());
+    EXPECT_EQ((std::vector<int>{1, 0, 0}), budgets);
+    quality->FindCurrent()->particleRaycastBudget = 14;
+    ParticleSystem::UpdateCollisionBudgets();
+    budgets.clear();
+    for (ParticleSystem* s : list)
+        budgets.push_back(s->GetCollisionRayBudget());
+    EXPECT_EQ((std::vector<int>{6, 4, 4}), budgets);
+    SetManagerInSlot(kQualitySettingsSlot, previous);
+    DestroySingleObject(quality);
+}
+
+TEST_F(ParticleSystemTest, ChannelsStayButTheThreeDimensionalFlagsFollowTheModules)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    system.GetModules().rotation.enabled = true;
+    system.GetModules().rotation.separateAxes = true;
+    system.GetModules().lights.enabled = true;
+    system.UpdateChannels();
+    ParticleStorage& storage = system.GetParticles();
+    EXPECT_TRUE(storage.Has(S::kHasAngularVelocity));
+    EXPECT_TRUE(storage.Has(S::kHas3DRotation));
+    EXPECT_TRUE(storage.Has(S::kHasLightBits));
+    system.GetModules().rotation.enabled = false;
+    system.GetModules().lights.enabled = false;
+    system.UpdateChannels();
+    EXPECT_TRUE(storage.Has(S::kHasAngularVelocity));
+    EXPECT_TRUE(storage.Has(S::kHasLightBits));
+    EXPECT_FALSE(storage.Has(S::kHas3DRotation));
+    // A script's 3D rotations keep the flag.
+    system.GetState().script3DRotation = true;
+    storage.Enable3DRotation();
+    system.UpdateChannels();
+    EXPECT_TRUE(storage.Has(S::kHas3DRotation));
+}
+
+TEST_F(ParticleSystemTest, MatricesFollowTheSpaceAndTheScalingMode)
+{
+    // Scaling mode 1: the own scale only, the parents' scale still moves it.
+    GameObject* parent = MakeObject("Parent");
+    parent->QueryTransform()->SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    ParticleSystem& system = MakeSystem("Child", parent);
+    Transform& t = *system.GetGameObject().QueryTransform();
+    t.SetLocalPosition(Vector3f(1.0f, 0.0f, 0.0f));
+    t.SetLocalScale(Vector3f(3.0f, 3.0f, 3.0f));
+    system.GetSettings().scalingMode = 1;
+    system.UpdateTransformData();
+    EXPECT_NEAR(3.0f, system.GetState().emitterScale.x, 1e-6f);
+    EXPECT_NEAR(2.0f, system.GetState().localToWorld.GetPosition().x, 1e-6f);
+    system.GetSettings().scalingMode = 0;
+    system.UpdateTransformData();
+    EXPECT_NEAR(6.0f, system.GetState().emitterScale.x, 1e-6f);
+
+    // Custom space: the emitter moves within it.
+    GameObject* frame = MakeObject("Frame");
+    frame->QueryTransform()->SetPosition(Vector3f(0.0f, 10.0f, 0.0f));
+    system.GetSettings().moveWithTransform = 2;
+    system.GetSettings().moveWithCustomTransform = PPtr<Transform>(frame->QueryTransform());
+    system.UpdateTransformData();
+    const Matrix4x4f world = system.GetState().localToWorld;
+    EXPECT_NEAR(10.0f, world.GetPosition().y, 1e-6f);
+    EXPECT_NEAR(-10.0f, system.GetState().emitterMatrix.GetPosition().y, 1e-5f);
+    t.SetLocalPosition(Vector3f(4.0f, 0.0f, 0.0f));
+    system.UpdateTransformData();
+    EXPECT_EQ(0, std::memcmp(&world, &system.GetState().localToWorld, sizeof(world)));
+    EXPECT_NEAR(8.0f, system.GetState().emitterMatrix.GetPosition().x, 1e-5f);
+}
+
+TEST_F(ParticleSystemTest, EmptyExactBoundsHugTheEmitter)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    system.GetSettings().moveWithTransform = 1;
+    system.GetGameObject().QueryTransform()->SetPosition(Vector3f(3.0f, 4.0f, 5.0f));
+    system.Play();
+    ASSERT_FALSE(system.GetState().proceduralUpdate);
+    system.UpdateBounds();
+    EXPECT_FLOAT_EQ(3.0f - 0.00001f, system.GetState().boundsMin.x);
+    EXPECT_FLOAT_EQ(5.0f + 0.00001f, system.GetState().boundsMax.z);
+    // With particles: their positions plus the size margin.
+    Emit(system, 1);
+    system.UpdateBounds();
+    const Vector3f p(system.GetParticles().Get(S::kPositionX)[0], system.GetParticles().Get(S::kPositionY)[0],
+                     system.GetParticles().Get(S::kPositionZ)[0]);
+    EXPECT_NEAR(p.x - 0.71f, system.GetState().boundsMin.x, 1e-5f);
+    EXPECT_NEAR(p.y + 0.71f, system.GetState().boundsMax.y, 1e-5f);
+}
+
+} // namespace ParticleSystemEmissionTestsFile
+
+namespace ParticleSystemEmissionTestsFile
+{
+
+class MovingBodies : public IPhysics
+{
+public:
+    void GetRigidbodyVelocity(const Vezoz::Component&, float velocity[3]) override
+    {
+        velocity[0] = 0.0f;
+        velocity[1] = 0.0f;
+        velocity[2] = 7.0f;
+    }
+    bool IsRigidbodyUnusableForVelocity(const Vezoz::Component&) override { return unusable; }
+    bool unusable = false;
+};
+
+TEST_F(ParticleSystemTest, ARigidBodyAboveTheEmitterSuppliesItsVelocity)
+{
+    MovingBodies physics;
+    IPhysics* previous = GetIPhysics();
+    SetIPhysics(&physics);
+    GameObject* body = MakeObject("Body");
+    ASSERT_NE(nullptr, AddComponent(*body, ParticleRigidbodyStandIn::GetTypeStatic(), nullptr, nullptr));
+    ParticleSystem& system = MakeSystem("Emitter", body);
+    system.GetSettings().useRigidbodyForVelocity = true;
+    system.Play();
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_TRUE(system.GetState().rigidbodyValid);
+    EXPECT_NEAR(7.0f, system.GetState().emitterVelocity.z, 1e-5f);
+    // A body not to be used gives the emitter's own movement back.
+    physics.unusable = true;
+    Frame(0.1f);
+    Frame(0.1f);
+    EXPECT_FALSE(system.GetState().rigidbodyValid);
+    EXPECT_EQ(0.0f, system.GetState().emitterVelocity.z);
+    SetIPhysics(previous);
+}
+
+} // namespace ParticleSystemEmissionTestsFile
+
+namespace ParticleSystemEmissionTestsFile
+{
+
+TEST_F(ParticleSystemTest, BoundsReachTheWorldThroughTheSimulationFrame)
+{
+    ParticleSystem& system = Quiet(MakeSystem());
+    Transform& t = *system.GetGameObject().QueryTransform();
+    t.SetPosition(Vector3f(10.0f, 0.0f, 0.0f));
+    t.SetLocalScale(Vector3f(2.0f, 2.0f, 2.0f));
+    system.UpdateTransformData();
+    system.GetState().boundsMin = Vector3f(-1.0f, 0.0f, 0.0f);
+    system.GetState().boundsMax = Vector3f(1.0f, 2.0f, 4.0f);
+    Vector3f centre, extents;
+    system.GetBoundsCenterExtents(centre, extents);
+    EXPECT_NEAR(10.0f, centre.x, 1e-5f);
+    EXPECT_NEAR(2.0f, centre.y, 1e-5f);
+    EXPECT_NEAR(4.0f, centre.z, 1e-5f);
+    EXPECT_NEAR(2.0f, extents.x, 1e-5f);
+    EXPECT_NEAR(4.0f, extents.z, 1e-5f);
+    // World space: the box is already there.
+    system.GetSettings().moveWithTransform = 1;
+    system.GetBoundsCenterExtents(centre, extents);
+    EXPECT_NEAR(0.0f, centre.x, 1e-6f);
+    EXPECT_NEAR(1.0f, extents.x, 1e-6f);
+}
+
+TEST_F(ParticleSystemTest, TheStartDelayIsDrawnFromTheSeed)
+{
+    ParticleSystem& system = MakeSystem();
+    system.GetSettings().autoRandomSeed = false;
+    system.GetSettings().randomSeed = 1234;
+    system.GetSettings().startDelay.Reset(MinMaxCurveMode::TwoConstants, 3.0f);
+    system.GetSettings().startDelay.SetMinScalar(1.0f);
+    system.EvaluateStartDelay();
+    ParticleRandom random;
+    random.Seed(1234u);
+    EXPECT_FLOAT_EQ(1.0f + 2.0f * random.Get01(), system.GetState().startDelayLeft);
+}
+
+} // namespace ParticleSystemEmissionTestsFile

@@ -1,0 +1,58 @@
+#pragma once
+
+// Particle systems on game objects, a stepped clock and a recorder of the
+// module calls, for the component's and the update's tests.
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/Transform/Transform.h"
+
+// The 3D rigid body's type, for the emitter velocity it supplies.
+class ParticleRigidbodyStandIn : public Vezoz::Component
+{
+    DECLARE_RUNTIME_TYPE(ParticleRigidbodyStandIn, Vezoz::Component)
+public:
+    explicit ParticleRigidbodyStandIn(MemLabelId label) : Vezoz::Component(label) {}
+};
+
+class ParticleSystemTest : public ::testing::Test
+{
+public:
+    static std::vector<ParticleModuleCall>& Calls();
+    // "OnParticleSystemStopped" by receiving system.
+    static std::map<InstanceID, int>& StoppedMessages();
+    // A context for calling the update's steps directly.
+    static ParticleSystemUpdateContext ContextOf(ParticleSystem& system)
+    {
+        ParticleSystemUpdateContext context;
+        context.system = &system;
+        context.settings = &system.GetSettings();
+        context.state = &system.GetState();
+        return context;
+    }
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // An active game object with a system, under parent when given.
+    ParticleSystem& MakeSystem(const char* name = "Particles", GameObject* parent = nullptr);
+    GameObject* MakeObject(const char* name, GameObject* parent = nullptr);
+    // One frame of dt: the two callbacks of the player loop.
+    void Frame(float dt);
+    void Frames(int n, float dt)
+    {
+        for (int i = 0; i < n; ++i)
+            Frame(dt);
+    }
+    // One update on the main thread with the clock at dt.
+    void Immediate(ParticleSystem& system, float dt, std::uint32_t flags = 0);
+
+    ParticleSystemTime time;
+    std::vector<GameObject*> roots;
+};
