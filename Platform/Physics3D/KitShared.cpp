@@ -1,0 +1,146 @@
+#include <algorithm>
+
+#include "Platform/Physics3D/KitInternal.h"
+
+namespace kit3d
+{
+void LightCpuTask::setContinuation(TaskManager& tm, BaseTask* continuation)
+{
+    mTm = &tm;
+    mRefCount.store(1, std::memory_order_release);
+    mCont = continuation;
+    if (continuation != nullptr)
+        continuation->addReference();
+}
+
+void LightCpuTask::addReference()
+{
+    if (mTm != nullptr)
+        mTm->addReference(*this);
+    else
+        mRefCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void LightCpuTask::removeReference()
+{
+    if (mTm != nullptr)
+        mTm->removeReference(*this);
+    else
+        mRefCount.fetch_sub(1, std::memory_order_acq_rel);
+}
+
+void TaskManager::addReference(LightCpuTask& task)
+{
+    task.mRefCount.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void TaskManager::removeReference(LightCpuTask& task)
+{
+    // Exactly one thread sees the count reach zero, and only it submits.
+    if (task.mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_Dispatcher != nullptr)
+        m_Dispatcher->submitTask(task);
+}
+
+float CombineValues(float a, CombineMode modeA, float b, CombineMode modeB)
+{
+    switch (std::max(modeA, modeB))
+    {
+        case CombineMode::kMin: return std::min(a, b);
+        case CombineMode::kMultiply: return a * b;
+        case CombineMode::kMax: return std::max(a, b);
+        case CombineMode::kAverage:
+        default: return (a + b) * 0.5f;
+    }
+}
+
+void Foundation::reportError(ErrorCode code, const char* message, const char* file, int line)
+{
+    if ((getErrorLevel() & static_cast<uint32_t>(code)) != 0)
+        getErrorCallback().reportError(code, message, file, line);
+}
+
+void MaterialImpl::release()
+{
+    PhysicsBase& owner = m_Owner;
+    owner.ForgetMaterial(this);
+    KitDelete(owner.Allocator(), this);
+}
+
+void ShapeImpl::release()
+{
+    // An attached shape goes with its actor.
+    if (m_Actor != nullptr)
+        return;
+    KitDelete(m_Allocator, this);
+}
+
+bool ShapeList::Attach(ShapeImpl& shape, RigidActor& actor, ActorShapes& owner)
+{
+    if (shape.getActor() != nullptr)
+        return false;
+    m_Shapes.push_back(&shape);
+    shape.SetOwner(&actor, &owner);
+    owner.shapeChanged();
+    return true;
+}
+
+void ShapeList::Detach(ShapeImpl& shape)
+{
+    auto it = std::find(m_Shapes.begin(), m_Shapes.end(), &shape);
+    if (it == m_Shapes.end())
+        return;
+    m_Shapes.erase(it);
+    shape.SetOwner(nullptr, nullptr);
+}
+
+void ShapeList::ReleaseAll()
+{
+    std::vector<ShapeImpl*> shapes;
+    shapes.swap(m_Shapes);
+    for (ShapeImpl* shape : shapes)
+    {
+        shape->SetOwner(nullptr, nullptr);
+        shape->release();
+    }
+}
+
+Material* PhysicsBase::createMaterial(float staticFriction, float dynamicFriction, float restitution)
+{
+    MaterialImpl* material = KitNew<MaterialImpl>(Allocator(), "Material", *this, staticFriction, dynamicFriction, restitution);
+    if (material != nullptr)
+        m_Materials.push_back(material);
+    return material;
+}
+
+Shape* PhysicsBase::createShape(const BoxGeometry& box, Material& material, bool, uint32_t flags)
+{
+    return KitNew<ShapeImpl>(Allocator(), "Shape", Allocator(), box, material, flags);
+}
+
+void PhysicsBase::ForgetMaterial(Material* material)
+{
+    m_Materials.erase(std::remove(m_Materials.begin(), m_Materials.end(), material), m_Materials.end());
+}
+
+void PhysicsBase::ReleaseMaterials()
+{
+    while (!m_Materials.empty())
+        m_Materials.back()->release();
+}
+
+namespace
+{
+    std::atomic<Kit*> s_ActiveKit{nullptr};
+}
+
+Kit& GetActiveKit()
+{
+    Kit* kit = s_ActiveKit.load(std::memory_order_acquire);
+    return kit != nullptr ? *kit : GetBulletKit();
+}
+
+void SetActiveKit(Kit* kit)
+{
+    s_ActiveKit.store(kit, std::memory_order_release);
+}
+}
