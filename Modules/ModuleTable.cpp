@@ -19,6 +19,7 @@
 #include "Modules/VezozAnalytics/CrashReportRecord.h"
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
 void RegisterAssetBundleModuleTypes()
@@ -58,6 +59,7 @@ void RegisterStaticModules()
     RegisterImageConversionModule();
     RegisterScreenCaptureModule();
     RegisterPhysics2DModule();
+    RegisterPhysicsModule();
     RegisterCrashReportingModule();
     RegisterVezozWebRequestModule();
 }
