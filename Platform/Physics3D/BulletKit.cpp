@@ -370,10 +370,11 @@ namespace
             explicit StepTask(BulletScene& scene) : m_Scene(scene) {}
             void run() override { m_Scene.Step(); }
             const char* getName() const override { return "kit3d.Step"; }
+            // Done is raised last: a fetch that sees it may release the scene.
             void release() override
             {
-                m_Scene.m_StepDone.store(true, std::memory_order_release);
                 LightCpuTask::release();
+                m_Scene.m_StepDone.store(true, std::memory_order_release);
             }
 
         private:

@@ -234,10 +234,11 @@ namespace
                 m_Scene.m_Kit.Record("step.run");
             }
             const char* getName() const override { return "kit3d.Step"; }
+            // Done is raised last: a fetch that sees it may release the scene.
             void release() override
             {
-                m_Scene.m_StepDone.store(true, std::memory_order_release);
                 LightCpuTask::release();
+                m_Scene.m_StepDone.store(true, std::memory_order_release);
             }
 
         private:
