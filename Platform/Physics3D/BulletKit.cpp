@@ -51,6 +51,12 @@ namespace
         return pose;
     }
 
+    bool IsIdentity(const Pose& pose)
+    {
+        return pose.p.x == 0.0f && pose.p.y == 0.0f && pose.p.z == 0.0f && pose.q.x == 0.0f && pose.q.y == 0.0f &&
+               pose.q.z == 0.0f && pose.q.w == 1.0f;
+    }
+
     class BulletFoundation : public FoundationImpl
     {
     public:
@@ -209,6 +215,12 @@ namespace
         Vec3 normal;
     };
 
+    struct TouchEntry
+    {
+        ActorPair key;
+        Touch touch;
+    };
+
     class BulletScene : public Scene, public btOverlapFilterCallback
     {
     public:
@@ -276,17 +288,18 @@ namespace
             actor.m_Scene = nullptr;
             m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &actor), m_Actors.end());
             // A pair with a removed actor is not reported again.
-            for (auto it = m_Touching.begin(); it != m_Touching.end();)
-                it = (it->first.first == &actor || it->first.second == &actor) ? m_Touching.erase(it) : std::next(it);
+            m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(),
+                                            [&actor](const TouchEntry& entry) {
+                                                return entry.key.first == &actor || entry.key.second == &actor;
+                                            }),
+                             m_Touching.end());
             for (auto it = m_PairFlags.begin(); it != m_PairFlags.end();)
                 it = (it->first.first == &actor || it->first.second == &actor) ? m_PairFlags.erase(it) : std::next(it);
         }
-        // Shapes changed: Bullet keeps cached pairs of the old compound.
-        void Refresh(BulletActorBase& actor)
-        {
-            m_World->removeRigidBody(actor.m_Body);
-            m_World->addRigidBody(actor.m_Body);
-        }
+        // Shapes change out of the world: Bullet keeps cached pairs and
+        // shape pointers of the old ones.
+        void Unlink(BulletActorBase& actor) { m_World->removeRigidBody(actor.m_Body); }
+        void Relink(BulletActorBase& actor) { m_World->addRigidBody(actor.m_Body); }
         uint32_t getNbActors(uint32_t kinds) const override
         {
             uint32_t count = 0;
@@ -409,9 +422,12 @@ namespace
             return it != m_PairFlags.end() ? it->second : 0;
         }
 
+        // This step's touching pairs, sorted, against the last step's: one
+        // merge gives found, persisting and lost pairs.
         void CollectTouches()
         {
-            std::map<ActorPair, Touch> now;
+            std::vector<TouchEntry>& now = m_NextTouching;
+            now.clear();
             const int manifolds = m_Dispatcher->getNumManifolds();
             for (int i = 0; i < manifolds; ++i)
             {
@@ -422,29 +438,48 @@ namespace
                 const BulletActorBase* b = ActorOf(manifold->getBody1());
                 if (a == nullptr || b == nullptr)
                     continue;
-                const ActorPair key = Ordered(a, b);
-                const bool swapped = key.first != a;
-                Touch& touch = now[key];
+                TouchEntry entry;
+                entry.key = Ordered(a, b);
+                const bool swapped = entry.key.first != a;
                 const btManifoldPoint& point = manifold->getContactPoint(0);
-                if (touch.contactCount == 0)
-                {
-                    ShapeImpl* shapeA = a->ShapeOfChild(point.m_index0);
-                    ShapeImpl* shapeB = b->ShapeOfChild(point.m_index1);
-                    touch.shapes[0] = swapped ? shapeB : shapeA;
-                    touch.shapes[1] = swapped ? shapeA : shapeB;
-                    touch.point = FromBt(point.getPositionWorldOnB());
-                    const btVector3 normal = swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB;
-                    touch.normal = FromBt(normal);
-                }
-                touch.contactCount += static_cast<uint32_t>(manifold->getNumContacts());
+                ShapeImpl* shapeA = a->ShapeOfChild(point.m_index0);
+                ShapeImpl* shapeB = b->ShapeOfChild(point.m_index1);
+                Touch& touch = entry.touch;
+                touch.shapes[0] = swapped ? shapeB : shapeA;
+                touch.shapes[1] = swapped ? shapeA : shapeB;
+                touch.point = FromBt(point.getPositionWorldOnB());
+                touch.normal = FromBt(swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
+                touch.contactCount = static_cast<uint32_t>(manifold->getNumContacts());
+                now.push_back(entry);
             }
+            // Several manifolds of one pair (shapes of compounds) make one touch.
+            std::stable_sort(now.begin(), now.end(), [](const TouchEntry& x, const TouchEntry& y) { return x.key < y.key; });
+            size_t kept = 0;
+            for (size_t i = 0; i < now.size(); ++i)
+            {
+                if (kept > 0 && now[kept - 1].key == now[i].key)
+                    now[kept - 1].touch.contactCount += now[i].touch.contactCount;
+                else
+                    now[kept++] = now[i];
+            }
+            now.resize(kept);
 
             m_Reports.clear();
-            for (const auto& [key, touch] : now)
-                Report(key, touch, m_Touching.count(key) != 0 ? kPairNotifyTouchPersists : kPairNotifyTouchFound);
-            for (const auto& [key, touch] : m_Touching)
-                if (now.count(key) == 0)
-                    Report(key, touch, kPairNotifyTouchLost);
+            size_t previous = 0;
+            for (const TouchEntry& entry : now)
+            {
+                while (previous < m_Touching.size() && m_Touching[previous].key < entry.key)
+                {
+                    Report(m_Touching[previous].key, m_Touching[previous].touch, kPairNotifyTouchLost);
+                    ++previous;
+                }
+                const bool persists = previous < m_Touching.size() && m_Touching[previous].key == entry.key;
+                if (persists)
+                    ++previous;
+                Report(entry.key, entry.touch, persists ? kPairNotifyTouchPersists : kPairNotifyTouchFound);
+            }
+            for (; previous < m_Touching.size(); ++previous)
+                Report(m_Touching[previous].key, m_Touching[previous].touch, kPairNotifyTouchLost);
             m_Touching.swap(now);
         }
 
@@ -507,7 +542,8 @@ namespace
         btDiscreteDynamicsWorld* m_World = nullptr;
         std::vector<BulletActorBase*> m_Actors;
         mutable std::map<ActorPair, uint32_t> m_PairFlags;
-        std::map<ActorPair, Touch> m_Touching;
+        std::vector<TouchEntry> m_Touching;
+        std::vector<TouchEntry> m_NextTouching;
         std::vector<PendingReport> m_Reports;
         SimulationEventCallback* m_Callback = nullptr;
         float m_BounceThreshold = 2.0f;
@@ -528,9 +564,12 @@ namespace
 
     void BulletActorBase::shapeChanged()
     {
+        BulletScene* scene = m_Scene;
+        if (scene != nullptr)
+            scene->Unlink(*this);
         Rebuild();
-        if (m_Scene != nullptr)
-            m_Scene->Refresh(*this);
+        if (scene != nullptr)
+            scene->Relink(*this);
     }
 
     void BulletActorBase::Rebuild()
@@ -552,11 +591,17 @@ namespace
         flags = allTriggers ? (flags | btCollisionObject::CF_NO_CONTACT_RESPONSE) : (flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
         m_Body->setCollisionFlags(flags);
         m_Compound.recalculateLocalAabb();
+        // One shape at the body's origin collides as itself: Bullet's
+        // compound pairs cost far more than its box pairs.
+        btCollisionShape* collision = &m_Compound;
+        if (m_Boxes.size() == 1 && IsIdentity(m_ChildShapes[0]->getLocalPose()))
+            collision = m_Boxes[0];
+        m_Body->setCollisionShape(collision);
         if (m_Kind == ActorKind::kDynamic)
         {
             btVector3 inertia(0, 0, 0);
-            if (m_Compound.getNumChildShapes() > 0)
-                m_Compound.calculateLocalInertia(m_Mass, inertia);
+            if (!m_Boxes.empty())
+                collision->calculateLocalInertia(m_Mass, inertia);
             m_Body->setMassProps(m_Mass, inertia);
             m_Body->updateInertiaTensor();
             m_Body->activate(true);
