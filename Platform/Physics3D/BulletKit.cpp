@@ -221,11 +221,11 @@ namespace
         Touch touch;
     };
 
-    class BulletScene : public Scene, public btOverlapFilterCallback
+    class BulletScene : public Scene, public btOverlapFilterCallback, public SceneStep
     {
     public:
         BulletScene(AllocatorCallback& allocator, const SceneDesc& desc)
-            : m_Allocator(allocator), m_Desc(desc), m_TaskManager(desc.cpuDispatcher), m_StepTask(*this)
+            : SceneStep(desc.cpuDispatcher), m_Allocator(allocator), m_Desc(desc)
         {
             m_Configuration = new btDefaultCollisionConfiguration();
             m_Dispatcher = new btCollisionDispatcher(m_Configuration);
@@ -253,7 +253,7 @@ namespace
 
         void release() override
         {
-            FinishStep();
+            WaitForStep();
             KitDelete(m_Allocator, this);
         }
         void setGravity(const Vec3& gravity) override { m_World->setGravity(ToBt(gravity)); }
@@ -316,36 +316,17 @@ namespace
 
         void simulate(float elapsedTime, BaseTask* completion, void*, uint32_t, bool) override
         {
-            if (m_Stepping.load(std::memory_order_acquire))
-                return;
-            m_StepLength = elapsedTime;
-            m_Stepping.store(true, std::memory_order_release);
-            m_StepDone.store(false, std::memory_order_release);
-            m_StepTask.setContinuation(m_TaskManager, completion);
-            if (m_TaskManager.getCpuDispatcher() != nullptr)
-                m_TaskManager.removeReference(m_StepTask);
-            else
-            {
-                m_StepTask.run();
-                m_StepTask.release();
-            }
+            m_NextStepLength = elapsedTime;
+            StartStep(completion);
         }
         bool fetchResults(bool block) override
         {
-            if (!m_Stepping.load(std::memory_order_acquire))
+            if (!FinishStep(block))
                 return false;
-            if (!m_StepDone.load(std::memory_order_acquire))
-            {
-                if (!block)
-                    return false;
-                while (!m_StepDone.load(std::memory_order_acquire))
-                    std::this_thread::yield();
-            }
-            m_Stepping.store(false, std::memory_order_release);
             DeliverReports();
             return true;
         }
-        TaskManager* getTaskManager() override { return &m_TaskManager; }
+        TaskManager* getTaskManager() override { return &StepTasks(); }
 
         // btOverlapFilterCallback: the filter shader decides each new pair.
         bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
@@ -377,23 +358,6 @@ namespace
         float BounceThreshold() const { return m_BounceThreshold; }
 
     private:
-        class StepTask : public LightCpuTask
-        {
-        public:
-            explicit StepTask(BulletScene& scene) : m_Scene(scene) {}
-            void run() override { m_Scene.Step(); }
-            const char* getName() const override { return "kit3d.Step"; }
-            // Done is raised last: a fetch that sees it may release the scene.
-            void release() override
-            {
-                LightCpuTask::release();
-                m_Scene.m_StepDone.store(true, std::memory_order_release);
-            }
-
-        private:
-            BulletScene& m_Scene;
-        };
-
         static BulletActorBase* Base(RigidActor& actor)
         {
             if (actor.getKind() == ActorKind::kStatic)
@@ -401,18 +365,10 @@ namespace
             return static_cast<BulletDynamic*>(&actor);
         }
 
-        void FinishStep()
-        {
-            if (m_Stepping.load(std::memory_order_acquire))
-                while (!m_StepDone.load(std::memory_order_acquire))
-                    std::this_thread::yield();
-            m_Stepping.store(false, std::memory_order_release);
-        }
-
-        void Step()
+        void RunStep() override
         {
             // One step of exactly the given length.
-            m_World->stepSimulation(m_StepLength, 0, m_StepLength);
+            m_World->stepSimulation(m_NextStepLength, 0, m_NextStepLength);
             CollectTouches();
         }
 
@@ -533,8 +489,6 @@ namespace
 
         AllocatorCallback& m_Allocator;
         SceneDesc m_Desc;
-        TaskManager m_TaskManager;
-        StepTask m_StepTask;
         btDefaultCollisionConfiguration* m_Configuration = nullptr;
         btCollisionDispatcher* m_Dispatcher = nullptr;
         btBroadphaseInterface* m_Broadphase = nullptr;
@@ -548,9 +502,7 @@ namespace
         SimulationEventCallback* m_Callback = nullptr;
         float m_BounceThreshold = 2.0f;
         int32_t m_FrictionType = 0;
-        float m_StepLength = 0.0f;
-        std::atomic<bool> m_Stepping{false};
-        std::atomic<bool> m_StepDone{false};
+        float m_NextStepLength = 0.0f;
     };
 
     template<class Interface>

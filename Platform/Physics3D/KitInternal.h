@@ -186,6 +186,53 @@ protected:
     bool m_UnifiedHeightFields = true;
 };
 
+// A scene's step: one light task on the scene's dispatcher (run inline
+// without one) that continues into the caller's completion task, and the
+// fetch that waits for it.
+class SceneStep
+{
+public:
+    explicit SceneStep(CpuDispatcher* dispatcher) : m_TaskManager(dispatcher), m_Task(*this) {}
+    virtual ~SceneStep() {}
+    SceneStep(const SceneStep&) = delete;
+    SceneStep& operator=(const SceneStep&) = delete;
+
+    // False while a step is still to be fetched.
+    bool StartStep(BaseTask* completion);
+    // False when no step was started, or (not blocking) it has not ended.
+    bool FinishStep(bool block);
+    // Waits out a step in flight, so the scene can go.
+    void WaitForStep();
+    TaskManager& StepTasks() { return m_TaskManager; }
+
+protected:
+    // The step's work, on the thread that runs the task.
+    virtual void RunStep() = 0;
+
+private:
+    class StepTask : public LightCpuTask
+    {
+    public:
+        explicit StepTask(SceneStep& owner) : m_Owner(owner) {}
+        void run() override { m_Owner.RunStep(); }
+        const char* getName() const override { return "kit3d.Step"; }
+        // Done is raised last: a fetch that sees it may release the scene.
+        void release() override
+        {
+            LightCpuTask::release();
+            m_Owner.m_Done.store(true, std::memory_order_release);
+        }
+
+    private:
+        SceneStep& m_Owner;
+    };
+
+    TaskManager m_TaskManager;
+    StepTask m_Task;
+    std::atomic<bool> m_Stepping{false};
+    std::atomic<bool> m_Done{false};
+};
+
 class CookingImpl : public Cooking
 {
 public:

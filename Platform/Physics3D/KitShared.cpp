@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <thread>
 
 #include "Platform/Physics3D/KitInternal.h"
 
@@ -39,6 +40,43 @@ void TaskManager::removeReference(LightCpuTask& task)
     // Exactly one thread sees the count reach zero, and only it submits.
     if (task.mRefCount.fetch_sub(1, std::memory_order_acq_rel) == 1 && m_Dispatcher != nullptr)
         m_Dispatcher->submitTask(task);
+}
+
+bool SceneStep::StartStep(BaseTask* completion)
+{
+    if (m_Stepping.load(std::memory_order_acquire))
+        return false;
+    m_Stepping.store(true, std::memory_order_release);
+    m_Done.store(false, std::memory_order_release);
+    m_Task.setContinuation(m_TaskManager, completion);
+    if (m_TaskManager.getCpuDispatcher() != nullptr)
+        m_TaskManager.removeReference(m_Task);
+    else
+    {
+        m_Task.run();
+        m_Task.release();
+    }
+    return true;
+}
+
+bool SceneStep::FinishStep(bool block)
+{
+    if (!m_Stepping.load(std::memory_order_acquire))
+        return false;
+    if (!m_Done.load(std::memory_order_acquire))
+    {
+        if (!block)
+            return false;
+        while (!m_Done.load(std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    m_Stepping.store(false, std::memory_order_release);
+    return true;
+}
+
+void SceneStep::WaitForStep()
+{
+    FinishStep(true);
 }
 
 float CombineValues(float a, CombineMode modeA, float b, CombineMode modeB)

@@ -109,11 +109,11 @@ namespace
         return static_cast<RecordingDynamic&>(actor).m_Scene;
     }
 
-    class RecordingScene : public Scene
+    class RecordingScene : public Scene, public SceneStep
     {
     public:
         RecordingScene(RecordingKit& kit, AllocatorCallback& allocator, const SceneDesc& desc)
-            : m_Kit(kit), m_Allocator(allocator), m_Desc(desc), m_TaskManager(desc.cpuDispatcher), m_StepTask(*this)
+            : SceneStep(desc.cpuDispatcher), m_Kit(kit), m_Allocator(allocator), m_Desc(desc)
         {
             m_WorkersAtCreation = desc.cpuDispatcher != nullptr ? desc.cpuDispatcher->getWorkerCount() : 0;
             m_BounceThreshold = 0.2f * desc.scale.speed;
@@ -121,8 +121,7 @@ namespace
         void release() override
         {
             m_Kit.Record("scene.release");
-            while (m_Stepping && !m_StepDone.load(std::memory_order_acquire))
-                std::this_thread::yield();
+            WaitForStep();
             for (RigidActor* actor : m_Actors)
                 SceneOf(*actor) = nullptr;
             KitDelete(m_Allocator, this);
@@ -183,30 +182,13 @@ namespace
         void simulate(float elapsedTime, BaseTask* completion, void*, uint32_t, bool) override
         {
             m_Kit.Record("scene.simulate " + Number(elapsedTime));
-            m_Stepping = true;
-            m_StepDone.store(false, std::memory_order_release);
-            m_StepTask.setContinuation(m_TaskManager, completion);
-            if (m_TaskManager.getCpuDispatcher() != nullptr)
-                m_TaskManager.removeReference(m_StepTask);
-            else
-            {
-                m_StepTask.run();
-                m_StepTask.release();
-            }
+            StartStep(completion);
         }
         bool fetchResults(bool block) override
         {
             m_Kit.Record(std::string("scene.fetchResults ") + (block ? "block" : "poll"));
-            if (!m_Stepping)
+            if (!FinishStep(block))
                 return false;
-            if (!m_StepDone.load(std::memory_order_acquire))
-            {
-                if (!block)
-                    return false;
-                while (!m_StepDone.load(std::memory_order_acquire))
-                    std::this_thread::yield();
-            }
-            m_Stepping = false;
             if (m_Callback != nullptr)
                 for (const ScriptedReport& report : m_Script)
                 {
@@ -217,45 +199,26 @@ namespace
                 }
             return true;
         }
-        TaskManager* getTaskManager() override { return &m_TaskManager; }
+        TaskManager* getTaskManager() override { return &StepTasks(); }
 
         std::vector<ScriptedReport> m_Script;
         std::thread::id m_LastStepThread;
         uint32_t m_WorkersAtCreation = 0;
 
     private:
-        class StepTask : public LightCpuTask
+        void RunStep() override
         {
-        public:
-            explicit StepTask(RecordingScene& scene) : m_Scene(scene) {}
-            void run() override
-            {
-                m_Scene.m_LastStepThread = std::this_thread::get_id();
-                m_Scene.m_Kit.Record("step.run");
-            }
-            const char* getName() const override { return "kit3d.Step"; }
-            // Done is raised last: a fetch that sees it may release the scene.
-            void release() override
-            {
-                LightCpuTask::release();
-                m_Scene.m_StepDone.store(true, std::memory_order_release);
-            }
-
-        private:
-            RecordingScene& m_Scene;
-        };
+            m_LastStepThread = std::this_thread::get_id();
+            m_Kit.Record("step.run");
+        }
 
         RecordingKit& m_Kit;
         AllocatorCallback& m_Allocator;
         SceneDesc m_Desc;
-        TaskManager m_TaskManager;
-        StepTask m_StepTask;
         std::vector<RigidActor*> m_Actors;
         SimulationEventCallback* m_Callback = nullptr;
         float m_BounceThreshold = 2.0f;
         int32_t m_FrictionType = 0;
-        bool m_Stepping = false;
-        std::atomic<bool> m_StepDone{false};
     };
 
     template<class Interface>
