@@ -337,9 +337,12 @@ Cooking* RecordingKit::createCooking(uint32_t version, Foundation& foundation, c
     Record("createCooking " + HexWord(version));
     if (refuseCooking || version != kPhysicsVersion)
         return nullptr;
-    m_Cooking = KitNew<RecordingCooking>(foundation.getAllocatorCallback(), "Cooking", *this,
-                                         foundation.getAllocatorCallback(), params);
-    return m_Cooking;
+    Cooking* made = KitNew<RecordingCooking>(foundation.getAllocatorCallback(), "Cooking", *this,
+                                             foundation.getAllocatorCallback(), params);
+    // The first one made is the start-up's.
+    if (m_Cooking == nullptr)
+        m_Cooking = made;
+    return made;
 }
 
 std::vector<std::string> RecordingKit::Calls() const

@@ -43,6 +43,14 @@ PhysicsManager::PhysicsManager(MemLabelId label)
       m_FrictionType(0), m_EnableEnhancedDeterminism(false), m_EnableUnifiedHeightmaps(true)
 {
     m_LayerCollisionMatrix.resize_initialized(kLayerCount, kAllLayers);
+    PhysicsSDKState& state = GetPhysicsSDKState();
+    if (state.foundation != nullptr && state.kit != nullptr)
+    {
+        kit3d::CookingParams params;
+        if (state.physics != nullptr)
+            params.scale = state.physics->getTolerancesScale();
+        m_FastCooker = state.kit->createCooking(kit3d::kPhysicsVersion, *state.foundation, params);
+    }
     if (IsPhysicsLoaded())
     {
         ApplyDefaultMaterial();
@@ -50,7 +58,11 @@ PhysicsManager::PhysicsManager(MemLabelId label)
     }
 }
 
-PhysicsManager::~PhysicsManager() {}
+PhysicsManager::~PhysicsManager()
+{
+    if (m_FastCooker != nullptr)
+        m_FastCooker->release();
+}
 
 template<class TransferFunction>
 void PhysicsManager::Transfer(TransferFunction& transfer)

@@ -18,6 +18,10 @@
 #include "Runtime/Utilities/DynamicArray.h"
 
 class PhysicsSceneData;
+namespace kit3d
+{
+class Cooking;
+}
 
 // A reference to a physics material; stored under the material's type name.
 // The material class is not part of this build yet, so it never resolves.
@@ -109,8 +113,13 @@ public:
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer);
 
+    // The manager's own cooking object (made with the manager, from the
+    // kit's foundation; none while there is no foundation).
+    kit3d::Cooking* GetFastCooker() const { return m_FastCooker; }
+
 private:
     Object* m_DefaultMaterialObject = nullptr;
+    kit3d::Cooking* m_FastCooker = nullptr;
 };
 
 // The manager of slot 9; null while none is loaded.

@@ -99,7 +99,13 @@ TEST_F(PhysicsStartupTest, SceneHandlesCountOnAndAreNeverGivenOutTwice)
     manager->DestroyPhysicsScene(second);  // a second time: refused, nothing changes
     EXPECT_EQ(manager->CreatePhysicsScene(), 2);
     EXPECT_FALSE(manager->IsDefaultPhysicsSceneHandle(2));
+    // The manager's own cooking object goes with it.
+    ASSERT_NE(manager->GetFastCooker(), nullptr);
+    EXPECT_NE(manager->GetFastCooker(), kit.GetCooking());
+    kit.ClearCalls();
     DestroySingleObject(manager);
+    EXPECT_EQ(kit.CallsStartingWith("cooking.release").size(), 1u);
+    EXPECT_NE(kit.GetCooking(), nullptr) << "the start-up's cooking object stays";
 }
 
 TEST_F(PhysicsStartupTest, AFailedPhysicsObjectLeavesTheModuleInertAndShutdownTouchesNoKitObject)
