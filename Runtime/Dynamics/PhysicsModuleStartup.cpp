@@ -13,7 +13,6 @@
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
-#include "Runtime/Input/TimeManager.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Transform/TransformChangeDispatch.h"
 #include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
@@ -53,14 +52,10 @@ namespace
             manager->FixedUpdate();
     }
 
-    // Interpolation between steps and its reset act on interpolated bodies,
-    // of which none exists yet.
+    // The poses between steps, and their reset before a frame that steps,
+    // belong to interpolated rigid bodies, of which none exists yet.
     void PhysicsUpdateCallback() {}
-    void PhysicsResetInterpolatedTransformPositionCallback()
-    {
-        const TimeManager* time = GetTimeManagerPtr();
-        (void)(time != nullptr && time->IsFixedStepDue() && PlayerLoopUpdatesEnabled());
-    }
+    void PhysicsResetInterpolatedTransformPositionCallback() {}
 
     // A scene whose objects all went gets a fresh kit scene with the
     // current settings.

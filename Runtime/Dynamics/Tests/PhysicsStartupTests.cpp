@@ -351,3 +351,39 @@ TEST_F(PhysicsStartupTest, ABatchModeRunMakesNoVisualDebuggerTransport)
     SetBatchMode(wasBatchMode);
 }
 }
+
+namespace PhysicsStartupTestsFile
+{
+// The engine's own start-up runs the module on Bullet: a step through the
+// manager really simulates, on the job queue.
+TEST(PhysicsOnBullet, ABoxDroppedThroughTheManagersStepsComesToRest)
+{
+    ASSERT_NE(GetKitPhysics(), nullptr);
+    PhysicsManager* manager = CreateObjectOfType<PhysicsManager>(kMemManager);
+    manager->Reset();
+    const PhysicsSceneHandle handle = manager->CreatePhysicsScene();
+    kit3d::Scene& scene = *PhysicsManager::GetPhysicsScene(handle)->m_KitScene;
+    kit3d::Physics& physics = *GetKitPhysics();
+    kit3d::Pose groundPose;
+    groundPose.p = kit3d::Vec3{0.0f, -0.5f, 0.0f};
+    kit3d::RigidStatic* ground = physics.createRigidStatic(groundPose);
+    ground->attachShape(*physics.createShape(kit3d::BoxGeometry{kit3d::Vec3{10.0f, 0.5f, 10.0f}}, *physics.getMaterial(0), true,
+                                             kit3d::kShapeSimulation));
+    kit3d::Pose boxPose;
+    boxPose.p = kit3d::Vec3{0.0f, 5.5f, 0.0f};
+    kit3d::RigidDynamic* box = physics.createRigidDynamic(boxPose);
+    box->attachShape(*physics.createShape(kit3d::BoxGeometry{kit3d::Vec3{0.5f, 0.5f, 0.5f}}, *physics.getMaterial(0), true,
+                                          kit3d::kShapeSimulation));
+    scene.addActor(*ground);
+    scene.addActor(*box);
+    const uint64_t submittedBefore = GetPhysicsSDKState().dispatcher.GetSubmittedCount();
+    for (int i = 0; i < 150; ++i)
+        manager->Simulate(handle, 0.02f);
+    EXPECT_NEAR(box->getGlobalPose().p.y, 0.5f, 0.05f);
+    EXPECT_GE(GetPhysicsSDKState().dispatcher.GetSubmittedCount() - submittedBefore, 150u) << "each step ran as dispatched tasks";
+    box->release();
+    ground->release();
+    manager->DestroyPhysicsScene(handle);
+    DestroySingleObject(manager);
+}
+}
