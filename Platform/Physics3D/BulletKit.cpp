@@ -314,6 +314,15 @@ namespace
             statistics.nbDynamicBodies = getNbActors(static_cast<uint32_t>(ActorKind::kDynamic));
         }
 
+        // Bullet's tree broad phase needs no regions; they are kept for the
+        // handles and the count.
+        uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool) override
+        {
+            m_Regions.push_back(region);
+            return static_cast<uint32_t>(m_Regions.size() - 1);
+        }
+        uint32_t getNbBroadPhaseRegions() const override { return static_cast<uint32_t>(m_Regions.size()); }
+
         void simulate(float elapsedTime, BaseTask* completion, void*, uint32_t, bool) override
         {
             m_NextStepLength = elapsedTime;
@@ -499,6 +508,7 @@ namespace
         std::vector<TouchEntry> m_Touching;
         std::vector<TouchEntry> m_NextTouching;
         std::vector<PendingReport> m_Reports;
+        std::vector<BroadPhaseRegion> m_Regions;
         SimulationEventCallback* m_Callback = nullptr;
         float m_BounceThreshold = 2.0f;
         int32_t m_FrictionType = 0;

@@ -321,6 +321,27 @@ struct SceneDesc
     int32_t broadPhaseType = 0;
 };
 
+struct Bounds3
+{
+    Vec3 minimum;
+    Vec3 maximum;
+};
+
+// A region of the multi-box broad phase.
+struct BroadPhaseRegion
+{
+    Bounds3 bounds;
+    void* userData = nullptr;
+};
+
+// At most this many regions per axis (the broad phase holds 256 regions).
+constexpr uint32_t kMaxRegionSubdivisions = 16;
+// Cuts the bounds into n x n regions across the two axes other than the up
+// axis (0 x, 1 y, 2 z), n clamped to 1..kMaxRegionSubdivisions; writes n x n
+// regions row by row and answers their count.
+uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, const Bounds3& bounds, uint32_t subdivisions,
+                                      uint32_t upAxis);
+
 struct SimulationStatistics
 {
     uint32_t nbStaticBodies = 0;
@@ -348,6 +369,10 @@ public:
     // Actors of the kinds in the mask (ActorKind bits).
     virtual uint32_t getNbActors(uint32_t kinds) const = 0;
     virtual void getSimulationStatistics(SimulationStatistics& statistics) const = 0;
+    // Adds a region of the multi-box broad phase and answers its handle;
+    // the regions are kept in the order of their handles.
+    virtual uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool populateRegion) = 0;
+    virtual uint32_t getNbBroadPhaseRegions() const = 0;
     // Starts one step; the completion task runs once the step's last task
     // has ended. No scratch memory is supported (null, 0).
     virtual void simulate(float elapsedTime, BaseTask* completion, void* scratch, uint32_t scratchSize,

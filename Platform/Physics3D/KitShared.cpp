@@ -79,6 +79,34 @@ void SceneStep::WaitForStep()
     FinishStep(true);
 }
 
+uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, const Bounds3& bounds, uint32_t subdivisions,
+                                      uint32_t upAxis)
+{
+    const uint32_t n = std::clamp(subdivisions, 1u, kMaxRegionSubdivisions);
+    const uint32_t axis0 = upAxis == 0 ? 1 : 0;
+    const uint32_t axis1 = upAxis == 2 ? 1 : 2;
+    const float minimum[3] = {bounds.minimum.x, bounds.minimum.y, bounds.minimum.z};
+    const float maximum[3] = {bounds.maximum.x, bounds.maximum.y, bounds.maximum.z};
+    const float step0 = (maximum[axis0] - minimum[axis0]) / float(n);
+    const float step1 = (maximum[axis1] - minimum[axis1]) / float(n);
+    uint32_t count = 0;
+    for (uint32_t j = 0; j < n; ++j)
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            float low[3] = {minimum[0], minimum[1], minimum[2]};
+            float high[3] = {maximum[0], maximum[1], maximum[2]};
+            low[axis0] = minimum[axis0] + step0 * float(i);
+            high[axis0] = i + 1 == n ? maximum[axis0] : minimum[axis0] + step0 * float(i + 1);
+            low[axis1] = minimum[axis1] + step1 * float(j);
+            high[axis1] = j + 1 == n ? maximum[axis1] : minimum[axis1] + step1 * float(j + 1);
+            BroadPhaseRegion& region = regions[count++];
+            region.bounds.minimum = Vec3{low[0], low[1], low[2]};
+            region.bounds.maximum = Vec3{high[0], high[1], high[2]};
+            region.userData = nullptr;
+        }
+    return count;
+}
+
 float CombineValues(float a, CombineMode modeA, float b, CombineMode modeB)
 {
     switch (std::max(modeA, modeB))

@@ -179,6 +179,16 @@ namespace
             statistics.nbStaticBodies = getNbActors(static_cast<uint32_t>(ActorKind::kStatic));
             statistics.nbDynamicBodies = getNbActors(static_cast<uint32_t>(ActorKind::kDynamic));
         }
+        uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool populate) override
+        {
+            const Bounds3& b = region.bounds;
+            m_Kit.Record("scene.addBroadPhaseRegion " + Number(b.minimum.x) + " " + Number(b.minimum.y) + " " +
+                         Number(b.minimum.z) + " " + Number(b.maximum.x) + " " + Number(b.maximum.y) + " " +
+                         Number(b.maximum.z) + (populate ? " populate" : " empty"));
+            return m_Regions++;
+        }
+        uint32_t getNbBroadPhaseRegions() const override { return m_Regions; }
+
         void simulate(float elapsedTime, BaseTask* completion, void*, uint32_t, bool) override
         {
             m_Kit.Record("scene.simulate " + Number(elapsedTime));
@@ -219,6 +229,7 @@ namespace
         SimulationEventCallback* m_Callback = nullptr;
         float m_BounceThreshold = 2.0f;
         int32_t m_FrictionType = 0;
+        uint32_t m_Regions = 0;
     };
 
     template<class Interface>

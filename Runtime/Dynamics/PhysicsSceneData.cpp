@@ -1,5 +1,7 @@
 #include "Runtime/Dynamics/PhysicsSceneData.h"
 
+#include <algorithm>
+
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 
@@ -15,6 +17,8 @@ namespace
         bool enhancedDeterminism = false;
         int32_t frictionType = 0;
         bool unifiedHeightmaps = true;
+        AABB worldBounds = AABB(Vector3f(0.0f, 0.0f, 0.0f), Vector3f(0.0f, 0.0f, 0.0f));
+        int32_t worldSubdivisions = 1;
     };
 
     SceneSettings CurrentSceneSettings()
@@ -29,6 +33,8 @@ namespace
             settings.enhancedDeterminism = manager->m_EnableEnhancedDeterminism;
             settings.frictionType = manager->m_FrictionType;
             settings.unifiedHeightmaps = manager->m_EnableUnifiedHeightmaps;
+            settings.worldBounds = manager->m_WorldBounds;
+            settings.worldSubdivisions = manager->m_WorldSubdivisions;
         }
         return settings;
     }
@@ -77,10 +83,26 @@ void PhysicsSceneData::CreateKitScene()
     m_KitScene = physics->createScene(desc);
     if (m_KitScene == nullptr)
         return;
+    if (desc.broadPhaseType == 1)
+        AddBroadPhaseRegions(settings.worldBounds, settings.worldSubdivisions);
     m_KitScene->setFrictionType(settings.frictionType);
     // The first scene's material is the physics object's first one, which
     // the default material then overwrites.
     m_KitMaterial = physics->createMaterial(1.0f, 1.0f, 0.01f);
+}
+
+void PhysicsSceneData::AddBroadPhaseRegions(const AABB& worldBounds, int32_t subdivisions)
+{
+    // The stored count is outside data: the kit's own limit bounds the table.
+    const uint32_t n = static_cast<uint32_t>(std::clamp<int32_t>(subdivisions, 1, kit3d::kMaxRegionSubdivisions));
+    dynamic_array<kit3d::BroadPhaseRegion> regions(kMemTempAlloc);
+    regions.resize_initialized(n * n, kit3d::BroadPhaseRegion());
+    const Vector3f low = worldBounds.GetMin();
+    const Vector3f high = worldBounds.GetMax();
+    const kit3d::Bounds3 bounds{kit3d::Vec3{low.x, low.y, low.z}, kit3d::Vec3{high.x, high.y, high.z}};
+    const uint32_t count = kit3d::CreateRegionsFromWorldBounds(regions.data(), bounds, n, 1);
+    for (uint32_t i = 0; i < count; ++i)
+        m_BroadPhaseRegions.push_back(m_KitScene->addBroadPhaseRegion(regions[i], false));
 }
 
 void PhysicsSceneData::ReleaseKitScene()

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "Platform/Physics3D/Kit3D.h"
+#include "Runtime/Geometry/AABB.h"
 #include "Runtime/Allocator/MemoryLabels.h"
 #include "Runtime/Dynamics/Public/PhysicsSceneHandle.h"
 #include "Runtime/Utilities/DynamicArray.h"
@@ -24,6 +25,8 @@ public:
     void ReleaseKitScene();
     // No static and no dynamic actor in the kit scene.
     bool IsEmpty() const;
+    // The multi-box broad phase's n x n regions over the world bounds (y up).
+    void AddBroadPhaseRegions(const AABB& worldBounds, int32_t subdivisions);
 
     MemLabelId m_Label;
     PhysicsSceneHandle m_Handle;

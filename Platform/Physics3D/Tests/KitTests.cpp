@@ -478,3 +478,30 @@ TEST(KitFoundation, BulletAllowsOneFoundationAtATime)
     EXPECT_EQ(allocator.live.load(), 0);
 }
 }
+
+namespace
+{
+TEST(KitBroadPhase, WorldBoundsAreCutIntoSquareRegionsAcrossTheUpAxis)
+{
+    const Bounds3 world{Vec3{-250, -10, -100}, Vec3{250, 10, 100}};
+    std::vector<BroadPhaseRegion> regions(kMaxRegionSubdivisions * kMaxRegionSubdivisions);
+    ASSERT_EQ(CreateRegionsFromWorldBounds(regions.data(), world, 2, 1), 4u);
+    const float expected[4][4] = {{-250, -100, 0, 0}, {0, -100, 250, 0}, {-250, 0, 0, 100}, {0, 0, 250, 100}};
+    for (int i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(regions[i].bounds.minimum.x, expected[i][0]) << i;
+        EXPECT_EQ(regions[i].bounds.minimum.z, expected[i][1]) << i;
+        EXPECT_EQ(regions[i].bounds.maximum.x, expected[i][2]) << i;
+        EXPECT_EQ(regions[i].bounds.maximum.z, expected[i][3]) << i;
+        EXPECT_EQ(regions[i].bounds.minimum.y, -10.0f) << "the up axis keeps the whole height";
+        EXPECT_EQ(regions[i].bounds.maximum.y, 10.0f);
+    }
+    const uint32_t counts[][2] = {{0, 1}, {1, 1}, {3, 9}, {16, 256}, {1000, 256}};
+    for (const auto& c : counts)
+        EXPECT_EQ(CreateRegionsFromWorldBounds(regions.data(), world, c[0], 1), c[1]) << c[0];
+    // The last row and column end exactly on the bounds.
+    CreateRegionsFromWorldBounds(regions.data(), world, 3, 1);
+    EXPECT_EQ(regions[8].bounds.maximum.x, 250.0f);
+    EXPECT_EQ(regions[8].bounds.maximum.z, 100.0f);
+}
+}

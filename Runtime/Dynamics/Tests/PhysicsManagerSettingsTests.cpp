@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Dynamics/PhysicsKitGlue.h"
 #include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Dynamics/PhysicsSceneData.h"
@@ -265,5 +266,41 @@ TEST_F(PhysicsManagerSettingsTest, WithoutPhysicsReadingLeavesTheLoadedOnlyField
     EXPECT_EQ(read.m_DefaultSolverIterations, 6);
     EXPECT_EQ(read.m_SleepThreshold, 0.005f);
     EXPECT_EQ(read.m_Gravity.z, 3.0f);
+}
+}
+
+namespace PhysicsManagerSettingsTestsFile
+{
+TEST_F(PhysicsManagerSettingsTest, TheMultiBoxBroadPhaseGetsItsRegionsOverTheWorldBounds)
+{
+    PhysicsManager& s = *Make();
+    s.m_BroadphaseType = 1;
+    s.m_WorldSubdivisions = 2;
+    s.m_WorldBounds = AABB(Vector3f(10.0f, 0.0f, 0.0f), Vector3f(100.0f, 50.0f, 20.0f));
+    SetManagerInSlot(kPhysicsManagerSlot, &s);
+    kit.ClearCalls();
+    const PhysicsSceneHandle handle = s.CreatePhysicsScene();
+    SetManagerInSlot(kPhysicsManagerSlot, nullptr);
+    const std::vector<std::string> regions = kit.CallsStartingWith("scene.addBroadPhaseRegion");
+    const std::vector<std::string> expected = {
+        "scene.addBroadPhaseRegion -90 -50 -20 10 50 0 empty",
+        "scene.addBroadPhaseRegion 10 -50 -20 110 50 0 empty",
+        "scene.addBroadPhaseRegion -90 -50 0 10 50 20 empty",
+        "scene.addBroadPhaseRegion 10 -50 0 110 50 20 empty",
+    };
+    EXPECT_EQ(regions, expected);
+    EXPECT_EQ(kit.CallsStartingWith("physics.createScene flags 0x00010204 broadphase 1").size(), 1u);
+    const PhysicsSceneData* scene = PhysicsManager::GetPhysicsScene(handle);
+    ASSERT_EQ(scene->m_BroadPhaseRegions.size(), 4u);
+    EXPECT_EQ(scene->m_BroadPhaseRegions[3], 3u);
+
+    // A stored count far past the kit's limit makes the limit's regions.
+    s.m_WorldSubdivisions = 1 << 30;
+    SetManagerInSlot(kPhysicsManagerSlot, &s);
+    const PhysicsSceneHandle large = s.CreatePhysicsScene();
+    SetManagerInSlot(kPhysicsManagerSlot, nullptr);
+    EXPECT_EQ(PhysicsManager::GetPhysicsScene(large)->m_BroadPhaseRegions.size(), 256u);
+    s.DestroyPhysicsScene(large);
+    s.DestroyPhysicsScene(handle);
 }
 }
