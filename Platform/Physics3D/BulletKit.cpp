@@ -68,6 +68,7 @@ namespace
             allocator.deallocate(this);
             btAlignedAllocSetCustom(nullptr, nullptr);
             btAlignedAllocSetCustomAligned(nullptr, nullptr);
+            gContactAddedCallback = nullptr;
             s_BulletAllocator.store(nullptr, std::memory_order_release);
         }
     };
