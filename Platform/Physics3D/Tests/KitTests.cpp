@@ -362,6 +362,32 @@ TEST_P(BulletKitTest, ShapesOfOneBodyActAsOneCompound)
     EXPECT_NEAR(body->getGlobalPose().p.y, 1.5f, 0.05f) << "the lower shape rests on the ground";
 }
 
+TEST_P(BulletKitTest, ABodyFallsThroughATriggerThatReportsItsEntryAndExitOnce)
+{
+    physics->createMaterial(0.6f, 0.6f, 0.0f);
+    MakeScene(&ReportingShader);
+    Events events;
+    scene->setSimulationEventCallback(&events);
+    RigidActor* trigger = physics->createRigidStatic(At(0, 2, 0));
+    Shape* zone = physics->createShape(BoxGeometry{Vec3{2, 0.5f, 2}}, *physics->getMaterial(0), true, kShapeTrigger);
+    trigger->attachShape(*zone);
+    scene->addActor(*trigger);
+    actors.push_back(trigger);
+    auto* body = static_cast<RigidDynamic*>(AddBox(true, At(0, 4, 0), Vec3{0.25f, 0.25f, 0.25f}));
+    for (int i = 0; i < 60; ++i)
+        Step(0.02f);
+    EXPECT_LT(body->getGlobalPose().p.y, 0.0f) << "a trigger does not hold a body up";
+    std::vector<std::string> triggers;
+    for (const std::string& line : events.lines)
+        triggers.push_back(line.substr(0, line.find(' ')) + line.substr(line.rfind(' ')));
+    const std::vector<std::string> expected = {"trigger 4", "trigger 16"};
+    EXPECT_EQ(triggers, expected);
+    ASSERT_FALSE(events.lines.empty());
+    char zoneText[32];
+    std::snprintf(zoneText, sizeof(zoneText), "trigger %p ", static_cast<void*>(zone));
+    EXPECT_EQ(events.lines[0].rfind(zoneText, 0), 0u) << "the trigger shape comes first";
+}
+
 INSTANTIATE_TEST_SUITE_P(Bullet, BulletKitTest, ::testing::Values(KitCase{"Bullet", false}),
                          [](const ::testing::TestParamInfo<KitCase>& info) { return std::string(info.param.name); });
 
