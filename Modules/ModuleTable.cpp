@@ -21,6 +21,7 @@
 #include "Modules/VezozWebRequest/Public/VezozWebRequest.h"
 #include "Modules/VezozWebRequest/Tls/TlsInterface.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/UI/UIModuleRegistration.h"
 
 void RegisterAssetBundleModuleTypes()
@@ -61,6 +62,7 @@ void RegisterStaticModules()
     RegisterImageConversionModule();
     RegisterScreenCaptureModule();
     RegisterPhysics2DModule();
+    RegisterPhysicsModule();
     RegisterCrashReportingModule();
     RegisterVezozWebRequestModule();
     RegisterTlsModule();

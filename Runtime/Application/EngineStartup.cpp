@@ -95,6 +95,7 @@
 #include "Runtime/Misc/RuntimeInitializeOnLoadManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
 #include "Runtime/Director/Core/DirectorManager.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
@@ -199,6 +200,7 @@ void RegisterAllClasses()
     RegisterCanvasGroupType();
     RegisterAnimatorControllerTypes();
     RegisterParticleSystemType();
+    RegisterPhysicsManagerType();
 }
 
 namespace

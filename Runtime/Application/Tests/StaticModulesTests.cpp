@@ -42,9 +42,9 @@ TEST_F(StaticModules, RegisteredModulesInstallTheirInterfacesThroughTheLifecycle
     ModuleLifecycleCallbacks& lists = GetModuleLifecycleCallbacks();
     const size_t before = lists.moduleDescriptors.size();
     RegisterStaticModules();
-    EXPECT_EQ(lists.moduleDescriptors.size(), before + 12)
+    EXPECT_EQ(lists.moduleDescriptors.size(), before + 13)
         << "audio, asset bundles, JSON serialization, UI, text rendering, immediate-mode GUI, image conversion, screen capture, 2D "
-           "physics, crash reporting, web requests and TLS";
+           "physics, 3D physics, crash reporting, web requests and TLS";
 
     ASSERT_EQ(GetIAssetBundle(), nullptr);
     lists.initialize.Invoke();
@@ -65,7 +65,7 @@ TEST_F(StaticModules, EachModuleListsItsComponentRequirementsInTheLifecycleRecor
     RegisterCoreModule();
     RegisterStaticModules();
     // One no-op callback per module beside its record.
-    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 13);
+    EXPECT_EQ(lists.registered.GetCount(), noOpsBefore + 14);
     struct Case
     {
         const char* module;

@@ -57,7 +57,7 @@ TEST_F(ManagerLoading, SlotsStartEmptyAndKnowTheirClasses)
     const ManagerSlotTable& table = GetManagerSlotTable();
     EXPECT_EQ(table.slots[kTagManagerSlot].type, TagManager::GetTypeStatic());
     EXPECT_EQ(table.slots[kPlayerSettingsSlot].type, PlayerSettings::GetTypeStatic());
-    EXPECT_EQ(table.slots[kPhysicsManagerSlot].type, nullptr);  // not registered in this program
+    EXPECT_EQ(table.slots[kNavMeshProjectSettingsSlot].type, nullptr);  // not registered in this program
     EXPECT_STREQ(GetManagerSlotClassName(kNavMeshSettingsSlot), "NavMeshSettings");
     EXPECT_EQ(GetManagerFromSlot(-1), nullptr);
     EXPECT_EQ(GetManagerFromSlot(kManagerSlotCount), nullptr);
@@ -135,12 +135,12 @@ TEST_F(ManagerLoading, MissingManagersAndPreloadDataReportTheirTexts)
 TEST_F(ManagerLoading, MaskAndUnregisteredClassesSkipSlots)
 {
     FillFiles(true);
-    // A file object in slot 9 whose class (PhysicsManager) this program lacks.
-    files.AddObject(kManagers, kPhysicsManagerSlot + 1, TimeManager::GetTypeStatic());
+    // A file object in slot 13 whose class (NavMeshProjectSettings) this program lacks.
+    files.AddObject(kManagers, kNavMeshProjectSettingsSlot + 1, TimeManager::GetTypeStatic());
     const uint32_t mask = 0xFFFFFFFFu & ~(1u << kTagManagerSlot);
     EXPECT_EQ(LoadGlobalManagersAndPreloadData(kManagers, kAssets, mask), core::string(""));
     EXPECT_FALSE(IsManagerSlotSet(kTagManagerSlot));
-    EXPECT_FALSE(IsManagerSlotSet(kPhysicsManagerSlot));
+    EXPECT_FALSE(IsManagerSlotSet(kNavMeshProjectSettingsSlot));
     EXPECT_TRUE(IsManagerSlotSet(kTimeManagerSlot));
 }
 

@@ -150,10 +150,11 @@ TEST(ComponentRules, ADeclarationAfterTheBuildCountsFromTheNextQuery)
     const dynamic_array<const RuntimeTypeRecord*>& after = GetRequiredComponentClasses(BoxCollider::GetTypeStatic());
     ASSERT_EQ(after.size(), before + 1);
     EXPECT_EQ(after.back(), TextMesh::GetTypeStatic());
-    // The object model's add checks list each required class once.
+    // The object model's add checks list each required class once (the
+    // physics module's list asks a Transform of every collider).
     dynamic_array<const RuntimeTypeRecord*> required(kMemTempAlloc);
     GetRequiredComponentTypes(BoxCollider::GetTypeStatic(), required);
-    EXPECT_EQ(Names(required), (std::vector<std::string>{"TextMesh"}));
+    EXPECT_EQ(Names(required), (std::vector<std::string>{"TextMesh", "Transform"}));
 }
 
 // The engine's own UI module list, on a canvas the test registers; a pair of

@@ -125,11 +125,15 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         const bool webRequests = i == Index("EarlyUpdate/VezozWebRequestUpdate");
         // The 2D physics settings' class fills the fixed step and the poses between steps.
         const bool physics2D = i == Index("FixedUpdate/Physics2DFixedUpdate") || i == Index("PreUpdate/Physics2DUpdate");
+        // The 3D physics manager's class fills its step, its poses between
+        // steps and their reset.
+        const bool physics = i == Index("FixedUpdate/PhysicsFixedUpdate") || i == Index("PreUpdate/PhysicsUpdate") ||
+                             i == Index("EarlyUpdate/PhysicsResetInterpolatedTransformPosition");
         const std::string name = GetPlayerLoopSystemTypeName(i);
         const bool director = name.find("/Director") != std::string::npos;
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio || webRequests || physics2D || director)
+                      guiEvents || skinning || audio || webRequests || physics2D || physics || director)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);

@@ -1,0 +1,690 @@
+// The kit over Bullet: every actor is one rigid body whose collision shape is
+// a compound of its shapes, a step is one task on the engine's dispatcher,
+// and contact reports come from comparing the touching pairs of consecutive
+// steps. Bullet allocates through the foundation's allocator callback.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "Platform/Physics3D/KitInternal.h"
+
+namespace kit3d
+{
+namespace
+{
+    // Bullet's allocation hooks are process-wide, so one Bullet foundation
+    // at a time routes them.
+    std::atomic<AllocatorCallback*> s_BulletAllocator{nullptr};
+
+    void* BulletAlignedAllocate(size_t size, int alignment)
+    {
+        AllocatorCallback* allocator = s_BulletAllocator.load(std::memory_order_acquire);
+        (void)alignment;  // the callback's blocks are 16-byte aligned, Bullet asks for 16
+        return allocator->allocate(size, "Bullet", __FILE__, __LINE__);
+    }
+    void* BulletAllocate(size_t size) { return BulletAlignedAllocate(size, 16); }
+    void BulletFree(void* memory)
+    {
+        if (memory != nullptr)
+            s_BulletAllocator.load(std::memory_order_acquire)->deallocate(memory);
+    }
+
+    btVector3 ToBt(const Vec3& v) { return btVector3(v.x, v.y, v.z); }
+    Vec3 FromBt(const btVector3& v) { return Vec3{v.x(), v.y(), v.z()}; }
+    btTransform ToBt(const Pose& pose)
+    {
+        return btTransform(btQuaternion(pose.q.x, pose.q.y, pose.q.z, pose.q.w), ToBt(pose.p));
+    }
+    Pose FromBt(const btTransform& t)
+    {
+        const btQuaternion q = t.getRotation();
+        Pose pose;
+        pose.q = Quat{q.x(), q.y(), q.z(), q.w()};
+        pose.p = FromBt(t.getOrigin());
+        return pose;
+    }
+
+    bool IsIdentity(const Pose& pose)
+    {
+        return pose.p.x == 0.0f && pose.p.y == 0.0f && pose.p.z == 0.0f && pose.q.x == 0.0f && pose.q.y == 0.0f &&
+               pose.q.z == 0.0f && pose.q.w == 1.0f;
+    }
+
+    class BulletFoundation : public FoundationImpl
+    {
+    public:
+        using FoundationImpl::FoundationImpl;
+        void release() override
+        {
+            AllocatorCallback& allocator = getAllocatorCallback();
+            this->~BulletFoundation();
+            allocator.deallocate(this);
+            btAlignedAllocSetCustom(nullptr, nullptr);
+            btAlignedAllocSetCustomAligned(nullptr, nullptr);
+            gContactAddedCallback = nullptr;
+            s_BulletAllocator.store(nullptr, std::memory_order_release);
+        }
+    };
+
+    class BulletScene;
+
+    class BulletActorBase : public ActorShapes
+    {
+    public:
+        explicit BulletActorBase(ActorKind kind, const Pose& pose, RigidActor& self) : m_Kind(kind), m_Self(self)
+        {
+            btRigidBody::btRigidBodyConstructionInfo info(kind == ActorKind::kDynamic ? m_Mass : 0.0f, nullptr, &m_Compound);
+            info.m_startWorldTransform = ToBt(pose);
+            m_Body = new btRigidBody(info);
+            m_Body->setUserPointer(&self);
+            m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_CUSTOM_MATERIAL_CALLBACK);
+            if (kind == ActorKind::kStatic)
+                m_Body->setCollisionFlags(m_Body->getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        }
+        ~BulletActorBase() override
+        {
+            delete m_Body;
+            ClearChildren();
+        }
+
+        void shapeChanged() override;
+        void Rebuild();
+        void ClearChildren()
+        {
+            while (m_Compound.getNumChildShapes() > 0)
+                m_Compound.removeChildShapeByIndex(m_Compound.getNumChildShapes() - 1);
+            for (btBoxShape* box : m_Boxes)
+                delete box;
+            m_Boxes.clear();
+            m_ChildShapes.clear();
+        }
+        ShapeImpl* ShapeOfChild(int child) const
+        {
+            if (child >= 0 && child < static_cast<int>(m_ChildShapes.size()))
+                return m_ChildShapes[child];
+            return m_Shapes.At(0);
+        }
+        ShapeImpl* FirstShape() const { return m_Shapes.At(0); }
+
+        ActorKind m_Kind;
+        RigidActor& m_Self;
+        btCompoundShape m_Compound{true, 0};
+        std::vector<btBoxShape*> m_Boxes;
+        std::vector<ShapeImpl*> m_ChildShapes;
+        btRigidBody* m_Body = nullptr;
+        ShapeList m_Shapes;
+        BulletScene* m_Scene = nullptr;
+        float m_Mass = 1.0f;
+    };
+
+    template<class Interface>
+    class BulletActor : public Interface, public BulletActorBase
+    {
+    public:
+        BulletActor(AllocatorCallback& allocator, ActorKind kind, const Pose& pose)
+            : BulletActorBase(kind, pose, *this), m_Allocator(allocator)
+        {
+        }
+        void release() override;
+        ActorKind getKind() const override { return m_Kind; }
+        Pose getGlobalPose() const override { return FromBt(m_Body->getWorldTransform()); }
+        void setGlobalPose(const Pose& pose) override
+        {
+            m_Body->setWorldTransform(ToBt(pose));
+            m_Body->setInterpolationWorldTransform(m_Body->getWorldTransform());
+            if (m_Kind == ActorKind::kDynamic)
+                m_Body->activate(true);
+        }
+        bool attachShape(Shape& shape) override { return m_Shapes.Attach(static_cast<ShapeImpl&>(shape), *this, *this); }
+        void detachShape(Shape& shape) override
+        {
+            m_Shapes.Detach(static_cast<ShapeImpl&>(shape));
+            shapeChanged();
+        }
+        uint32_t getNbShapes() const override { return m_Shapes.Count(); }
+        Shape* getShape(uint32_t index) const override { return m_Shapes.At(index); }
+
+    protected:
+        AllocatorCallback& m_Allocator;
+    };
+
+    class BulletStatic : public BulletActor<RigidStatic>
+    {
+    public:
+        BulletStatic(AllocatorCallback& allocator, const Pose& pose) : BulletActor(allocator, ActorKind::kStatic, pose) {}
+    };
+
+    class BulletDynamic : public BulletActor<RigidDynamic>
+    {
+    public:
+        BulletDynamic(AllocatorCallback& allocator, const Pose& pose) : BulletActor(allocator, ActorKind::kDynamic, pose) {}
+        void setMass(float mass) override
+        {
+            m_Mass = mass;
+            Rebuild();
+        }
+        float getMass() const override { return m_Mass; }
+        Vec3 getLinearVelocity() const override { return FromBt(m_Body->getLinearVelocity()); }
+        void setLinearVelocity(const Vec3& v) override
+        {
+            m_Body->setLinearVelocity(ToBt(v));
+            m_Body->activate(true);
+        }
+        Vec3 getAngularVelocity() const override { return FromBt(m_Body->getAngularVelocity()); }
+        void setAngularVelocity(const Vec3& v) override
+        {
+            m_Body->setAngularVelocity(ToBt(v));
+            m_Body->activate(true);
+        }
+        bool isSleeping() const override { return m_Body->getActivationState() == ISLAND_SLEEPING; }
+        void wakeUp() override { m_Body->activate(true); }
+    };
+
+    BulletActorBase* ActorOf(const btCollisionObject* object)
+    {
+        auto* actor = static_cast<RigidActor*>(object->getUserPointer());
+        if (actor == nullptr)
+            return nullptr;
+        if (actor->getKind() == ActorKind::kStatic)
+            return static_cast<BulletStatic*>(actor);
+        return static_cast<BulletDynamic*>(actor);
+    }
+
+    uint32_t FilterAttributes(const BulletActorBase& actor)
+    {
+        uint32_t attributes = static_cast<uint32_t>(actor.m_Kind);
+        if (const ShapeImpl* shape = actor.FirstShape(); shape != nullptr && shape->IsTrigger())
+            attributes |= kFilterObjectTrigger;
+        return attributes;
+    }
+
+    typedef std::pair<const BulletActorBase*, const BulletActorBase*> ActorPair;
+    ActorPair Ordered(const BulletActorBase* a, const BulletActorBase* b) { return a < b ? ActorPair(a, b) : ActorPair(b, a); }
+
+    struct Touch
+    {
+        ShapeImpl* shapes[2] = {nullptr, nullptr};
+        uint32_t contactCount = 0;
+        Vec3 point;
+        Vec3 normal;
+    };
+
+    struct TouchEntry
+    {
+        ActorPair key;
+        Touch touch;
+    };
+
+    class BulletScene : public Scene, public btOverlapFilterCallback, public SceneStep
+    {
+    public:
+        BulletScene(AllocatorCallback& allocator, const SceneDesc& desc)
+            : SceneStep(desc.cpuDispatcher), m_Allocator(allocator), m_Desc(desc)
+        {
+            m_Configuration = new btDefaultCollisionConfiguration();
+            m_Dispatcher = new btCollisionDispatcher(m_Configuration);
+            m_Broadphase = new btDbvtBroadphase();
+            m_Solver = new btSequentialImpulseConstraintSolver();
+            m_World = new btDiscreteDynamicsWorld(m_Dispatcher, m_Broadphase, m_Solver, m_Configuration);
+            m_World->setGravity(ToBt(desc.gravity));
+            m_World->getPairCache()->setOverlapFilterCallback(this);
+            m_World->getSolverInfo().m_splitImpulse = true;
+            m_BounceThreshold = 0.2f * desc.scale.speed;
+        }
+        ~BulletScene() override
+        {
+            for (BulletActorBase* actor : m_Actors)
+            {
+                m_World->removeRigidBody(actor->m_Body);
+                actor->m_Scene = nullptr;
+            }
+            delete m_World;
+            delete m_Solver;
+            delete m_Broadphase;
+            delete m_Dispatcher;
+            delete m_Configuration;
+        }
+
+        void release() override
+        {
+            WaitForStep();
+            KitDelete(m_Allocator, this);
+        }
+        void setGravity(const Vec3& gravity) override { m_World->setGravity(ToBt(gravity)); }
+        Vec3 getGravity() const override { return FromBt(m_World->getGravity()); }
+        void setBounceThresholdVelocity(float velocity) override { m_BounceThreshold = velocity; }
+        float getBounceThresholdVelocity() const override { return m_BounceThreshold; }
+        void setFrictionType(int32_t type) override { m_FrictionType = type; }
+        int32_t getFrictionType() const override { return m_FrictionType; }
+        uint32_t getFlags() const override { return m_Desc.flags; }
+        void setSimulationEventCallback(SimulationEventCallback* callback) override { m_Callback = callback; }
+        SimulationEventCallback* getSimulationEventCallback() const override { return m_Callback; }
+
+        void addActor(RigidActor& actor) override
+        {
+            BulletActorBase* base = Base(actor);
+            if (base->m_Scene != nullptr)
+                return;
+            base->m_Scene = this;
+            m_Actors.push_back(base);
+            m_World->addRigidBody(base->m_Body);
+        }
+        void removeActor(RigidActor& actor) override
+        {
+            BulletActorBase* base = Base(actor);
+            if (base->m_Scene != this)
+                return;
+            Detach(*base);
+        }
+        void Detach(BulletActorBase& actor)
+        {
+            m_World->removeRigidBody(actor.m_Body);
+            actor.m_Scene = nullptr;
+            m_Actors.erase(std::remove(m_Actors.begin(), m_Actors.end(), &actor), m_Actors.end());
+            // A pair with a removed actor is not reported again.
+            m_Touching.erase(std::remove_if(m_Touching.begin(), m_Touching.end(),
+                                            [&actor](const TouchEntry& entry) {
+                                                return entry.key.first == &actor || entry.key.second == &actor;
+                                            }),
+                             m_Touching.end());
+            for (auto it = m_PairFlags.begin(); it != m_PairFlags.end();)
+                it = (it->first.first == &actor || it->first.second == &actor) ? m_PairFlags.erase(it) : std::next(it);
+        }
+        // Shapes change out of the world: Bullet keeps cached pairs and
+        // shape pointers of the old ones.
+        void Unlink(BulletActorBase& actor) { m_World->removeRigidBody(actor.m_Body); }
+        void Relink(BulletActorBase& actor) { m_World->addRigidBody(actor.m_Body); }
+        uint32_t getNbActors(uint32_t kinds) const override
+        {
+            uint32_t count = 0;
+            for (const BulletActorBase* actor : m_Actors)
+                if ((static_cast<uint32_t>(actor->m_Kind) & kinds) != 0)
+                    ++count;
+            return count;
+        }
+        void getSimulationStatistics(SimulationStatistics& statistics) const override
+        {
+            statistics.nbStaticBodies = getNbActors(static_cast<uint32_t>(ActorKind::kStatic));
+            statistics.nbDynamicBodies = getNbActors(static_cast<uint32_t>(ActorKind::kDynamic));
+        }
+
+        // Bullet's tree broad phase needs no regions; they are kept for the
+        // handles and the count.
+        uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool) override
+        {
+            m_Regions.push_back(region);
+            return static_cast<uint32_t>(m_Regions.size() - 1);
+        }
+        uint32_t getNbBroadPhaseRegions() const override { return static_cast<uint32_t>(m_Regions.size()); }
+
+        void simulate(float elapsedTime, BaseTask* completion, void*, uint32_t, bool) override
+        {
+            m_NextStepLength = elapsedTime;
+            StartStep(completion);
+        }
+        bool fetchResults(bool block) override
+        {
+            if (!FinishStep(block))
+                return false;
+            DeliverReports();
+            return true;
+        }
+        TaskManager* getTaskManager() override { return &StepTasks(); }
+
+        // btOverlapFilterCallback: the filter shader decides each new pair.
+        bool needBroadphaseCollision(btBroadphaseProxy* proxy0, btBroadphaseProxy* proxy1) const override
+        {
+            auto* object0 = static_cast<const btCollisionObject*>(proxy0->m_clientObject);
+            auto* object1 = static_cast<const btCollisionObject*>(proxy1->m_clientObject);
+            const BulletActorBase* a = ActorOf(object0);
+            const BulletActorBase* b = ActorOf(object1);
+            if (a == nullptr || b == nullptr || a == b)
+                return false;
+            if (a->m_Kind == ActorKind::kStatic && b->m_Kind == ActorKind::kStatic)
+                return false;
+            const ShapeImpl* shapeA = a->FirstShape();
+            const ShapeImpl* shapeB = b->FirstShape();
+            if (shapeA == nullptr || shapeB == nullptr)
+                return false;
+            uint32_t pairFlags = kPairSolveContact | kPairDetectDiscreteContact;
+            if (m_Desc.filterShader != nullptr)
+            {
+                const uint32_t result = m_Desc.filterShader(FilterAttributes(*a), shapeA->getSimulationFilterData(),
+                                                            FilterAttributes(*b), shapeB->getSimulationFilterData(), pairFlags);
+                if (result != kFilterKeep)
+                    return false;
+            }
+            m_PairFlags[Ordered(a, b)] = pairFlags;
+            return true;
+        }
+
+        float BounceThreshold() const { return m_BounceThreshold; }
+
+    private:
+        static BulletActorBase* Base(RigidActor& actor)
+        {
+            if (actor.getKind() == ActorKind::kStatic)
+                return static_cast<BulletStatic*>(&actor);
+            return static_cast<BulletDynamic*>(&actor);
+        }
+
+        void RunStep() override
+        {
+            // One step of exactly the given length.
+            m_World->stepSimulation(m_NextStepLength, 0, m_NextStepLength);
+            CollectTouches();
+        }
+
+        uint32_t FlagsOf(const ActorPair& pair) const
+        {
+            auto it = m_PairFlags.find(pair);
+            return it != m_PairFlags.end() ? it->second : 0;
+        }
+
+        // This step's touching pairs, sorted, against the last step's: one
+        // merge gives found, persisting and lost pairs.
+        void CollectTouches()
+        {
+            std::vector<TouchEntry>& now = m_NextTouching;
+            now.clear();
+            const int manifolds = m_Dispatcher->getNumManifolds();
+            for (int i = 0; i < manifolds; ++i)
+            {
+                btPersistentManifold* manifold = m_Dispatcher->getManifoldByIndexInternal(i);
+                if (manifold->getNumContacts() == 0)
+                    continue;
+                const BulletActorBase* a = ActorOf(manifold->getBody0());
+                const BulletActorBase* b = ActorOf(manifold->getBody1());
+                if (a == nullptr || b == nullptr)
+                    continue;
+                TouchEntry entry;
+                entry.key = Ordered(a, b);
+                const bool swapped = entry.key.first != a;
+                const btManifoldPoint& point = manifold->getContactPoint(0);
+                ShapeImpl* shapeA = a->ShapeOfChild(point.m_index0);
+                ShapeImpl* shapeB = b->ShapeOfChild(point.m_index1);
+                Touch& touch = entry.touch;
+                touch.shapes[0] = swapped ? shapeB : shapeA;
+                touch.shapes[1] = swapped ? shapeA : shapeB;
+                touch.point = FromBt(point.getPositionWorldOnB());
+                touch.normal = FromBt(swapped ? -point.m_normalWorldOnB : point.m_normalWorldOnB);
+                touch.contactCount = static_cast<uint32_t>(manifold->getNumContacts());
+                now.push_back(entry);
+            }
+            // Several manifolds of one pair (shapes of compounds) make one touch.
+            std::stable_sort(now.begin(), now.end(), [](const TouchEntry& x, const TouchEntry& y) { return x.key < y.key; });
+            size_t kept = 0;
+            for (size_t i = 0; i < now.size(); ++i)
+            {
+                if (kept > 0 && now[kept - 1].key == now[i].key)
+                    now[kept - 1].touch.contactCount += now[i].touch.contactCount;
+                else
+                    now[kept++] = now[i];
+            }
+            now.resize(kept);
+
+            m_Reports.clear();
+            size_t previous = 0;
+            for (const TouchEntry& entry : now)
+            {
+                while (previous < m_Touching.size() && m_Touching[previous].key < entry.key)
+                {
+                    Report(m_Touching[previous].key, m_Touching[previous].touch, kPairNotifyTouchLost);
+                    ++previous;
+                }
+                const bool persists = previous < m_Touching.size() && m_Touching[previous].key == entry.key;
+                if (persists)
+                    ++previous;
+                Report(entry.key, entry.touch, persists ? kPairNotifyTouchPersists : kPairNotifyTouchFound);
+            }
+            for (; previous < m_Touching.size(); ++previous)
+                Report(m_Touching[previous].key, m_Touching[previous].touch, kPairNotifyTouchLost);
+            m_Touching.swap(now);
+        }
+
+        void Report(const ActorPair& key, const Touch& touch, uint32_t event)
+        {
+            const bool trigger = (touch.shapes[0] != nullptr && touch.shapes[0]->IsTrigger()) ||
+                                 (touch.shapes[1] != nullptr && touch.shapes[1]->IsTrigger());
+            if (trigger && event == kPairNotifyTouchPersists)
+                return;
+            if ((FlagsOf(key) & event) == 0)
+                return;
+            PendingReport report;
+            report.trigger = trigger;
+            report.header.actors[0] = &key.first->m_Self;
+            report.header.actors[1] = &key.second->m_Self;
+            report.pair.shapes[0] = touch.shapes[0];
+            report.pair.shapes[1] = touch.shapes[1];
+            report.pair.events = event;
+            report.pair.contactCount = event == kPairNotifyTouchLost ? 0 : touch.contactCount;
+            report.pair.point = touch.point;
+            report.pair.normal = touch.normal;
+            m_Reports.push_back(report);
+        }
+
+        void DeliverReports()
+        {
+            if (m_Callback == nullptr)
+                return;
+            for (const PendingReport& report : m_Reports)
+            {
+                if (report.trigger)
+                {
+                    const bool firstIsTrigger = report.pair.shapes[0] != nullptr && static_cast<ShapeImpl*>(report.pair.shapes[0])->IsTrigger();
+                    TriggerPair pair;
+                    pair.triggerShape = firstIsTrigger ? report.pair.shapes[0] : report.pair.shapes[1];
+                    pair.otherShape = firstIsTrigger ? report.pair.shapes[1] : report.pair.shapes[0];
+                    pair.status = report.pair.events;
+                    m_Callback->onTrigger(&pair, 1);
+                }
+                else
+                    m_Callback->onContact(report.header, &report.pair, 1);
+            }
+        }
+
+        struct PendingReport
+        {
+            ContactPairHeader header;
+            ContactPair pair;
+            bool trigger = false;
+        };
+
+        AllocatorCallback& m_Allocator;
+        SceneDesc m_Desc;
+        btDefaultCollisionConfiguration* m_Configuration = nullptr;
+        btCollisionDispatcher* m_Dispatcher = nullptr;
+        btBroadphaseInterface* m_Broadphase = nullptr;
+        btSequentialImpulseConstraintSolver* m_Solver = nullptr;
+        btDiscreteDynamicsWorld* m_World = nullptr;
+        std::vector<BulletActorBase*> m_Actors;
+        mutable std::map<ActorPair, uint32_t> m_PairFlags;
+        std::vector<TouchEntry> m_Touching;
+        std::vector<TouchEntry> m_NextTouching;
+        std::vector<PendingReport> m_Reports;
+        std::vector<BroadPhaseRegion> m_Regions;
+        SimulationEventCallback* m_Callback = nullptr;
+        float m_BounceThreshold = 2.0f;
+        int32_t m_FrictionType = 0;
+        float m_NextStepLength = 0.0f;
+    };
+
+    template<class Interface>
+    void BulletActor<Interface>::release()
+    {
+        if (m_Scene != nullptr)
+            m_Scene->Detach(*this);
+        m_Shapes.ReleaseAll();
+        KitDelete(m_Allocator, this);
+    }
+
+    void BulletActorBase::shapeChanged()
+    {
+        BulletScene* scene = m_Scene;
+        if (scene != nullptr)
+            scene->Unlink(*this);
+        Rebuild();
+        if (scene != nullptr)
+            scene->Relink(*this);
+    }
+
+    void BulletActorBase::Rebuild()
+    {
+        ClearChildren();
+        bool allTriggers = m_Shapes.Count() > 0;
+        for (uint32_t i = 0; i < m_Shapes.Count(); ++i)
+        {
+            ShapeImpl* shape = m_Shapes.At(i);
+            const BoxGeometry box = shape->getBoxGeometry();
+            auto* child = new btBoxShape(ToBt(box.halfExtents));
+            m_Boxes.push_back(child);
+            m_ChildShapes.push_back(shape);
+            m_Compound.addChildShape(ToBt(shape->getLocalPose()), child);
+            allTriggers = allTriggers && shape->IsTrigger();
+        }
+        // A body of trigger shapes only is passed through, never pushed.
+        int flags = m_Body->getCollisionFlags();
+        flags = allTriggers ? (flags | btCollisionObject::CF_NO_CONTACT_RESPONSE) : (flags & ~btCollisionObject::CF_NO_CONTACT_RESPONSE);
+        m_Body->setCollisionFlags(flags);
+        m_Compound.recalculateLocalAabb();
+        // One shape at the body's origin collides as itself: Bullet's
+        // compound pairs cost far more than its box pairs.
+        btCollisionShape* collision = &m_Compound;
+        if (m_Boxes.size() == 1 && IsIdentity(m_ChildShapes[0]->getLocalPose()))
+            collision = m_Boxes[0];
+        m_Body->setCollisionShape(collision);
+        if (m_Kind == ActorKind::kDynamic)
+        {
+            btVector3 inertia(0, 0, 0);
+            if (!m_Boxes.empty())
+                collision->calculateLocalInertia(m_Mass, inertia);
+            m_Body->setMassProps(m_Mass, inertia);
+            m_Body->updateInertiaTensor();
+            m_Body->activate(true);
+        }
+        if (const ShapeImpl* first = FirstShape())
+        {
+            m_Body->setFriction(first->getMaterial()->getDynamicFriction());
+            m_Body->setRestitution(first->getMaterial()->getRestitution());
+        }
+    }
+
+    // Each new contact point combines the two shapes' materials by their
+    // modes; restitution counts only above the scene's bounce threshold.
+    bool CombineContactMaterials(btManifoldPoint& point, const btCollisionObjectWrapper* wrap0, int, int index0,
+                                 const btCollisionObjectWrapper* wrap1, int, int index1)
+    {
+        const BulletActorBase* a = ActorOf(wrap0->getCollisionObject());
+        const BulletActorBase* b = ActorOf(wrap1->getCollisionObject());
+        if (a == nullptr || b == nullptr)
+            return false;
+        const ShapeImpl* shapeA = a->ShapeOfChild(index0);
+        const ShapeImpl* shapeB = b->ShapeOfChild(index1);
+        if (shapeA == nullptr || shapeB == nullptr)
+            return false;
+        const Material& ma = *shapeA->getMaterial();
+        const Material& mb = *shapeB->getMaterial();
+        point.m_combinedFriction = CombineValues(ma.getDynamicFriction(), ma.getFrictionCombineMode(), mb.getDynamicFriction(),
+                                                 mb.getFrictionCombineMode());
+        float restitution = CombineValues(ma.getRestitution(), ma.getRestitutionCombineMode(), mb.getRestitution(),
+                                          mb.getRestitutionCombineMode());
+        const btRigidBody* bodyA = a->m_Body;
+        const btRigidBody* bodyB = b->m_Body;
+        const btVector3 va = bodyA->getVelocityInLocalPoint(point.getPositionWorldOnA() - bodyA->getCenterOfMassPosition());
+        const btVector3 vb = bodyB->getVelocityInLocalPoint(point.getPositionWorldOnB() - bodyB->getCenterOfMassPosition());
+        const float approach = std::fabs((va - vb).dot(point.m_normalWorldOnB));
+        const float threshold = a->m_Scene != nullptr ? a->m_Scene->BounceThreshold() : 2.0f;
+        if (approach < threshold)
+            restitution = 0.0f;
+        point.m_combinedRestitution = restitution;
+        return true;
+    }
+
+    class BulletPhysics : public PhysicsBase
+    {
+    public:
+        using PhysicsBase::PhysicsBase;
+        void release() override
+        {
+            ReleaseMaterials();
+            KitDelete(Allocator(), this);
+        }
+        Scene* createScene(const SceneDesc& desc) override
+        {
+            SceneDesc withScale = desc;
+            withScale.scale = m_Scale;
+            return KitNew<BulletScene>(Allocator(), "Scene", Allocator(), withScale);
+        }
+        RigidStatic* createRigidStatic(const Pose& pose) override
+        {
+            return KitNew<BulletStatic>(Allocator(), "RigidStatic", Allocator(), pose);
+        }
+        RigidDynamic* createRigidDynamic(const Pose& pose) override
+        {
+            return KitNew<BulletDynamic>(Allocator(), "RigidDynamic", Allocator(), pose);
+        }
+    };
+
+    class BulletKitImpl : public Kit
+    {
+    public:
+        const char* getName() const override { return "Bullet"; }
+        Foundation* createFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors) override
+        {
+            if (version != kFoundationVersion)
+            {
+                errors.reportError(kInvalidParameter, "Wrong version: foundation version does not match", __FILE__, __LINE__);
+                return nullptr;
+            }
+            AllocatorCallback* expected = nullptr;
+            if (!s_BulletAllocator.compare_exchange_strong(expected, &allocator))
+            {
+                errors.reportError(kInvalidOperation, "Foundation object exists already. Only one instance per process can be created.",
+                                   __FILE__, __LINE__);
+                return nullptr;
+            }
+            btAlignedAllocSetCustom(&BulletAllocate, &BulletFree);
+            btAlignedAllocSetCustomAligned(&BulletAlignedAllocate, &BulletFree);
+            gContactAddedCallback = &CombineContactMaterials;
+            return KitNew<BulletFoundation>(allocator, "Foundation", allocator, errors);
+        }
+        Physics* createPhysics(uint32_t version, Foundation& foundation, const ToleranceScale& scale, bool, Pvd*) override
+        {
+            if (version != kPhysicsVersion)
+            {
+                foundation.reportError(kInvalidParameter, "Wrong version: physics version does not match", __FILE__, __LINE__);
+                return nullptr;
+            }
+            return KitNew<BulletPhysics>(foundation.getAllocatorCallback(), "Physics", foundation, scale);
+        }
+        bool initExtensions(Physics&, Pvd*) override
+        {
+            m_Extensions = true;
+            return true;
+        }
+        void closeExtensions() override { m_Extensions = false; }
+        Cooking* createCooking(uint32_t version, Foundation& foundation, const CookingParams& params) override
+        {
+            if (version != kPhysicsVersion)
+                return nullptr;
+            return KitNew<CookingImpl>(foundation.getAllocatorCallback(), "Cooking", foundation.getAllocatorCallback(), params);
+        }
+
+    private:
+        bool m_Extensions = false;
+    };
+}
+
+Kit& GetBulletKit()
+{
+    static BulletKitImpl s_Kit;
+    return s_Kit;
+}
+}

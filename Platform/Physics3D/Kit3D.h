@@ -1,0 +1,458 @@
+#pragma once
+
+// The 3D physics kit the engine's physics module drives (namespace kit3d):
+// foundation, physics, cooking, scenes with their filter shader, rigid
+// actors, shapes, box geometry, materials with combine modes, the
+// simulation-event callback and the task objects through which a scene runs
+// its step on the engine's CPU dispatcher. Two backends implement it:
+// BulletKit (real dynamics over Bullet) and RecordingKit (scripted answers and
+// reports for the engine-side tests). The layer depends on nothing of ours.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+namespace kit3d
+{
+constexpr uint32_t kFoundationVersion = 0x01000000;
+constexpr uint32_t kPhysicsVersion = 0x03040200;
+
+struct Vec3
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+};
+struct Quat
+{
+    float x = 0.0f, y = 0.0f, z = 0.0f, w = 1.0f;
+};
+struct Pose
+{
+    Quat q;
+    Vec3 p;
+};
+
+struct ToleranceScale
+{
+    float length = 1.0f;
+    float mass = 1000.0f;
+    float speed = 10.0f;
+};
+
+// The codes of an error report; a foundation's error level is a mask of them.
+enum ErrorCode : int32_t
+{
+    kNoError = 0,
+    kDebugInfo = 1,
+    kDebugWarning = 2,
+    kInvalidParameter = 4,
+    kInvalidOperation = 8,
+    kOutOfMemory = 16,
+    kInternalError = 32,
+    kAbort = 64,
+    kPerfWarning = 128,
+};
+
+class AllocatorCallback
+{
+public:
+    virtual ~AllocatorCallback() {}
+    // 16-byte aligned; type name, file and line say who asks.
+    virtual void* allocate(size_t size, const char* typeName, const char* file, int line) = 0;
+    virtual void deallocate(void* memory) = 0;
+};
+
+class ErrorCallback
+{
+public:
+    virtual ~ErrorCallback() {}
+    // May be called from any thread that runs kit work.
+    virtual void reportError(ErrorCode code, const char* message, const char* file, int line) = 0;
+};
+
+class TaskManager;
+
+// A unit of kit work that a CPU dispatcher runs: run, then release.
+class BaseTask
+{
+public:
+    virtual ~BaseTask() {}
+    virtual void run() = 0;
+    virtual const char* getName() const = 0;
+    virtual void addReference() = 0;
+    virtual void removeReference() = 0;
+    virtual int32_t getReference() const = 0;
+    virtual void release() = 0;
+
+    TaskManager* getTaskManager() const { return mTm; }
+
+protected:
+    uint64_t mContextID = 0;
+    TaskManager* mTm = nullptr;
+};
+
+// A task with a continuation: when the last reference goes, its task manager
+// submits it; its release removes one reference from the continuation.
+class LightCpuTask : public BaseTask
+{
+public:
+    // One reference; the continuation (if any) gains one.
+    void setContinuation(TaskManager& tm, BaseTask* continuation);
+    BaseTask* getContinuation() const { return mCont; }
+    void addReference() override;
+    void removeReference() override;
+    int32_t getReference() const override { return mRefCount.load(std::memory_order_acquire); }
+    void release() override
+    {
+        if (mCont != nullptr)
+            mCont->removeReference();
+    }
+
+protected:
+    BaseTask* mCont = nullptr;
+    // Changed by whichever thread ends a task that this one continues.
+    std::atomic<int32_t> mRefCount{0};
+
+    friend class TaskManager;
+};
+
+class CpuDispatcher
+{
+public:
+    virtual ~CpuDispatcher() {}
+    // The task runs once, then its release.
+    virtual void submitTask(BaseTask& task) = 0;
+    virtual uint32_t getWorkerCount() const = 0;
+};
+
+// One per scene: counts references of light tasks and submits those that
+// reach zero to the scene's dispatcher.
+class TaskManager
+{
+public:
+    explicit TaskManager(CpuDispatcher* dispatcher) : m_Dispatcher(dispatcher) {}
+    CpuDispatcher* getCpuDispatcher() const { return m_Dispatcher; }
+    void addReference(LightCpuTask& task);
+    void removeReference(LightCpuTask& task);
+
+private:
+    CpuDispatcher* m_Dispatcher;
+};
+
+enum class CombineMode : int32_t
+{
+    kAverage = 0,
+    kMin = 1,
+    kMultiply = 2,
+    kMax = 3,
+};
+// The value two materials give a contact under the stronger of their modes.
+float CombineValues(float a, CombineMode modeA, float b, CombineMode modeB);
+
+class Material
+{
+public:
+    virtual ~Material() {}
+    virtual void release() = 0;
+    virtual void setStaticFriction(float value) = 0;
+    virtual void setDynamicFriction(float value) = 0;
+    virtual void setRestitution(float value) = 0;
+    virtual float getStaticFriction() const = 0;
+    virtual float getDynamicFriction() const = 0;
+    virtual float getRestitution() const = 0;
+    virtual void setFrictionCombineMode(CombineMode mode) = 0;
+    virtual void setRestitutionCombineMode(CombineMode mode) = 0;
+    virtual CombineMode getFrictionCombineMode() const = 0;
+    virtual CombineMode getRestitutionCombineMode() const = 0;
+};
+
+struct BoxGeometry
+{
+    Vec3 halfExtents;
+};
+
+struct FilterData
+{
+    uint32_t word0 = 0, word1 = 0, word2 = 0, word3 = 0;
+};
+
+enum ShapeFlag : uint32_t
+{
+    kShapeSimulation = 1,
+    kShapeSceneQuery = 2,
+    kShapeTrigger = 4,
+};
+
+class RigidActor;
+
+class Shape
+{
+public:
+    virtual ~Shape() {}
+    virtual void release() = 0;
+    virtual void setLocalPose(const Pose& pose) = 0;
+    virtual Pose getLocalPose() const = 0;
+    virtual void setGeometry(const BoxGeometry& box) = 0;
+    virtual BoxGeometry getBoxGeometry() const = 0;
+    virtual void setSimulationFilterData(const FilterData& data) = 0;
+    virtual FilterData getSimulationFilterData() const = 0;
+    virtual void setMaterials(Material* const* materials, uint32_t count) = 0;
+    virtual Material* getMaterial() const = 0;
+    virtual void setFlag(ShapeFlag flag, bool on) = 0;
+    virtual uint32_t getFlags() const = 0;
+    virtual RigidActor* getActor() const = 0;
+
+    void* userData = nullptr;
+};
+
+enum class ActorKind : uint32_t
+{
+    kStatic = 1,
+    kDynamic = 2,
+};
+
+class RigidActor
+{
+public:
+    virtual ~RigidActor() {}
+    virtual void release() = 0;
+    virtual ActorKind getKind() const = 0;
+    virtual Pose getGlobalPose() const = 0;
+    virtual void setGlobalPose(const Pose& pose) = 0;
+    // The actor keeps the shape until it is detached or the actor goes.
+    virtual bool attachShape(Shape& shape) = 0;
+    virtual void detachShape(Shape& shape) = 0;
+    virtual uint32_t getNbShapes() const = 0;
+    virtual Shape* getShape(uint32_t index) const = 0;
+
+    void* userData = nullptr;
+};
+
+class RigidStatic : public RigidActor
+{
+};
+
+class RigidDynamic : public RigidActor
+{
+public:
+    virtual void setMass(float mass) = 0;
+    virtual float getMass() const = 0;
+    virtual Vec3 getLinearVelocity() const = 0;
+    virtual void setLinearVelocity(const Vec3& velocity) = 0;
+    virtual Vec3 getAngularVelocity() const = 0;
+    virtual void setAngularVelocity(const Vec3& velocity) = 0;
+    virtual bool isSleeping() const = 0;
+    virtual void wakeUp() = 0;
+};
+
+// Pair flags a filter shader gives a pair it keeps.
+enum PairFlag : uint32_t
+{
+    kPairSolveContact = 0x1,
+    kPairNotifyTouchFound = 0x4,
+    kPairNotifyTouchPersists = 0x8,
+    kPairNotifyTouchLost = 0x10,
+    kPairDetectDiscreteContact = 0x400,
+    kPairDetectCcdContact = 0x800,
+};
+// Results of a filter shader.
+enum FilterResult : uint32_t
+{
+    kFilterKeep = 0,
+    kFilterKill = 1,
+    kFilterSuppress = 2,
+};
+// Attribute bit of a trigger shape, as the filter shader sees it.
+constexpr uint32_t kFilterObjectTrigger = 0x20;
+
+typedef uint32_t (*FilterShader)(uint32_t attributes0, FilterData data0, uint32_t attributes1, FilterData data1,
+                                 uint32_t& pairFlags);
+
+// A contact of two shapes changed state during a step.
+struct ContactPair
+{
+    Shape* shapes[2] = {nullptr, nullptr};
+    // One of kPairNotifyTouchFound, kPairNotifyTouchPersists, kPairNotifyTouchLost.
+    uint32_t events = 0;
+    uint32_t contactCount = 0;
+    Vec3 point;
+    Vec3 normal;
+};
+struct ContactPairHeader
+{
+    RigidActor* actors[2] = {nullptr, nullptr};
+};
+struct TriggerPair
+{
+    Shape* triggerShape = nullptr;
+    Shape* otherShape = nullptr;
+    // kPairNotifyTouchFound or kPairNotifyTouchLost.
+    uint32_t status = 0;
+};
+
+// Called on the thread that fetches a step's results, during the fetch.
+class SimulationEventCallback
+{
+public:
+    virtual ~SimulationEventCallback() {}
+    virtual void onContact(const ContactPairHeader& header, const ContactPair* pairs, uint32_t count) = 0;
+    virtual void onTrigger(const TriggerPair* pairs, uint32_t count) = 0;
+};
+
+// Scene flags the engine sets.
+enum SceneFlag : uint32_t
+{
+    kSceneEnableCcd = 0x4,
+    kSceneAdaptiveForce = 0x10,
+    kSceneKinematicStaticPairs = 0x20,
+    kSceneKinematicKinematicPairs = 0x40,
+    kSceneEnablePcm = 0x200,
+    kSceneTriggerPairReports = 0x10000,
+    kSceneEnhancedDeterminism = 0x100000,
+};
+
+struct SceneDesc
+{
+    ToleranceScale scale;
+    Vec3 gravity;
+    FilterShader filterShader = nullptr;
+    CpuDispatcher* cpuDispatcher = nullptr;
+    uint32_t flags = 0;
+    // 0 sweep-and-prune, 1 multi-box pruning.
+    int32_t broadPhaseType = 0;
+};
+
+struct Bounds3
+{
+    Vec3 minimum;
+    Vec3 maximum;
+};
+
+// A region of the multi-box broad phase.
+struct BroadPhaseRegion
+{
+    Bounds3 bounds;
+    void* userData = nullptr;
+};
+
+// At most this many regions per axis (the broad phase holds 256 regions).
+constexpr uint32_t kMaxRegionSubdivisions = 16;
+// Cuts the bounds into n x n regions across the two axes other than the up
+// axis (0 x, 1 y, 2 z), n clamped to 1..kMaxRegionSubdivisions; writes n x n
+// regions row by row and answers their count.
+uint32_t CreateRegionsFromWorldBounds(BroadPhaseRegion* regions, const Bounds3& bounds, uint32_t subdivisions,
+                                      uint32_t upAxis);
+
+struct SimulationStatistics
+{
+    uint32_t nbStaticBodies = 0;
+    uint32_t nbDynamicBodies = 0;
+};
+
+class ScenePvdClient;
+
+class Scene
+{
+public:
+    virtual ~Scene() {}
+    virtual void release() = 0;
+    virtual void setGravity(const Vec3& gravity) = 0;
+    virtual Vec3 getGravity() const = 0;
+    virtual void setBounceThresholdVelocity(float velocity) = 0;
+    virtual float getBounceThresholdVelocity() const = 0;
+    virtual void setFrictionType(int32_t type) = 0;
+    virtual int32_t getFrictionType() const = 0;
+    virtual uint32_t getFlags() const = 0;
+    virtual void setSimulationEventCallback(SimulationEventCallback* callback) = 0;
+    virtual SimulationEventCallback* getSimulationEventCallback() const = 0;
+    virtual void addActor(RigidActor& actor) = 0;
+    virtual void removeActor(RigidActor& actor) = 0;
+    // Actors of the kinds in the mask (ActorKind bits).
+    virtual uint32_t getNbActors(uint32_t kinds) const = 0;
+    virtual void getSimulationStatistics(SimulationStatistics& statistics) const = 0;
+    // Adds a region of the multi-box broad phase and answers its handle;
+    // the regions are kept in the order of their handles.
+    virtual uint32_t addBroadPhaseRegion(const BroadPhaseRegion& region, bool populateRegion) = 0;
+    virtual uint32_t getNbBroadPhaseRegions() const = 0;
+    // Starts one step; the completion task runs once the step's last task
+    // has ended. No scratch memory is supported (null, 0).
+    virtual void simulate(float elapsedTime, BaseTask* completion, void* scratch, uint32_t scratchSize,
+                          bool controlSimulation) = 0;
+    // Blocking: waits for the step, writes its results and calls the
+    // simulation-event callback on the calling thread. False when no step
+    // was started.
+    virtual bool fetchResults(bool block) = 0;
+    virtual TaskManager* getTaskManager() = 0;
+    // Null: no visual debugger is supported.
+    virtual ScenePvdClient* getScenePvdClient() { return nullptr; }
+};
+
+struct CookingParams
+{
+    ToleranceScale scale;
+};
+
+class Cooking
+{
+public:
+    virtual ~Cooking() {}
+    virtual void release() = 0;
+    virtual const CookingParams& getParams() const = 0;
+};
+
+class Foundation
+{
+public:
+    virtual ~Foundation() {}
+    virtual void release() = 0;
+    // Reports of codes outside the mask are not passed on.
+    virtual void setErrorLevel(uint32_t mask) = 0;
+    virtual uint32_t getErrorLevel() const = 0;
+    virtual AllocatorCallback& getAllocatorCallback() = 0;
+    virtual ErrorCallback& getErrorCallback() = 0;
+    // Passes a report to the error callback when its code is in the mask.
+    void reportError(ErrorCode code, const char* message, const char* file, int line);
+};
+
+class Pvd;
+
+class Physics
+{
+public:
+    virtual ~Physics() {}
+    virtual void release() = 0;
+    virtual const ToleranceScale& getTolerancesScale() const = 0;
+    virtual Foundation& getFoundation() = 0;
+    virtual Scene* createScene(const SceneDesc& desc) = 0;
+    virtual Material* createMaterial(float staticFriction, float dynamicFriction, float restitution) = 0;
+    // Live materials in creation order; the first is the default material.
+    virtual uint32_t getNbMaterials() const = 0;
+    virtual Material* getMaterial(uint32_t index) const = 0;
+    virtual RigidStatic* createRigidStatic(const Pose& pose) = 0;
+    virtual RigidDynamic* createRigidDynamic(const Pose& pose) = 0;
+    virtual Shape* createShape(const BoxGeometry& box, Material& material, bool exclusive, uint32_t flags) = 0;
+    // Which height-field collision the scenes use; no height field exists yet.
+    virtual void registerHeightFields(bool unified) = 0;
+};
+
+// The entry points of one backend.
+class Kit
+{
+public:
+    virtual ~Kit() {}
+    virtual const char* getName() const = 0;
+    virtual Foundation* createFoundation(uint32_t version, AllocatorCallback& allocator, ErrorCallback& errors) = 0;
+    virtual Physics* createPhysics(uint32_t version, Foundation& foundation, const ToleranceScale& scale,
+                                   bool trackAllocations, Pvd* pvd) = 0;
+    virtual bool initExtensions(Physics& physics, Pvd* pvd) = 0;
+    virtual void closeExtensions() = 0;
+    virtual Cooking* createCooking(uint32_t version, Foundation& foundation, const CookingParams& params) = 0;
+    // The visual debugger and its socket transport: none in this system.
+    virtual Pvd* createPvd(Foundation&) { return nullptr; }
+};
+
+Kit& GetBulletKit();
+// The backend the engine starts; Bullet unless a test chose another.
+Kit& GetActiveKit();
+// Null returns to Bullet.
+void SetActiveKit(Kit* kit);
+}

@@ -1,0 +1,319 @@
+// Bringing the physics kit up and down once per process, the module's
+// player-loop callbacks, its transform-change systems and its component
+// requirements.
+
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Application/Player/PlayerLoop.h"
+#include "Runtime/BaseClasses/GlobalCallbacks.h"
+#include "Runtime/BaseClasses/ModuleComponentRequirements.h"
+#include "Runtime/BaseClasses/PlayerLoopTypes.h"
+#include "Runtime/BaseClasses/RuntimeType.h"
+#include "Runtime/Dynamics/PhysicsKitGlue.h"
+#include "Runtime/Dynamics/PhysicsManager.h"
+#include "Runtime/Dynamics/PhysicsSceneData.h"
+#include "Runtime/Logging/LogAssert.h"
+#include "Runtime/Transform/TransformChangeDispatch.h"
+#include "Runtime/Transform/TransformHierarchyChangeDispatch.h"
+#include "Runtime/Utilities/Argv.h"
+#include "Runtime/Utilities/RuntimeInitializeModules.h"
+#include "Runtime/serialize/TypeConversions.h"
+
+// The module's transform-change systems; -1 while not registered.
+TransformChangeSystemHandle gColliderChangeHandle_S = -1;
+TransformChangeSystemHandle gColliderChangeHandle_TR = -1;
+TransformChangeSystemHandle gBodyChangeHandleT = -1;
+TransformChangeSystemHandle gBodyChangeHandleR = -1;
+TransformChangeSystemHandle gBodyPhysisAnimationHandle = -1;
+TransformHierarchyChangeSystemHandle gColliderHierarchyChangeHandle = -1;
+TransformHierarchyChangeSystemHandle gRigidbodyHierarchyChangeHandle = -1;
+
+namespace
+{
+    constexpr uint32_t kPhysicsErrorLevel = 0xFFFFFF7Du;
+    constexpr const char* kFixedUpdateSystem = "FixedUpdate/PhysicsFixedUpdate";
+    constexpr const char* kUpdateSystem = "PreUpdate/PhysicsUpdate";
+    constexpr const char* kResetInterpolationSystem = "EarlyUpdate/PhysicsResetInterpolatedTransformPosition";
+
+    // Colliders and rigid bodies arrive later: their hierarchy changes have
+    // nothing to reattach or relink yet.
+    void ColliderHierarchyChanged(const TransformAccess*, uint32_t) {}
+    void RigidbodyHierarchyChanged(const TransformAccess*, uint32_t) {}
+
+    void PhysicsFixedUpdateCallback()
+    {
+        PhysicsManager* manager = GetPhysicsManagerPtr();
+        if (manager == nullptr)
+            return;
+        // While the loop's updates are off no step runs; with no bodies yet
+        // there are no transform edits to hand to the kit either.
+        if (PlayerLoopUpdatesEnabled())
+            manager->FixedUpdate();
+    }
+
+    // The poses between steps, and their reset before a frame that steps,
+    // belong to interpolated rigid bodies, of which none exists yet.
+    void PhysicsUpdateCallback() {}
+    void PhysicsResetInterpolatedTransformPositionCallback() {}
+
+    // A scene whose objects all went gets a fresh kit scene with the
+    // current settings.
+    void ReleaseEmptyScenes()
+    {
+        if (!IsPhysicsLoaded())
+            return;
+        IntKeyHashMap<PhysicsSceneData*>* scenes = GetPhysicsSceneRegistry().scenes;
+        if (scenes == nullptr)
+            return;
+        for (auto& entry : *scenes)
+        {
+            PhysicsSceneData* scene = entry.second;
+            if (scene == nullptr || !scene->IsEmpty())
+                continue;
+            scene->ReleaseKitScene();
+            scene->CreateKitScene();
+        }
+    }
+
+    void ReleaseManagedCaches()
+    {
+        PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
+        registry.cachedCollision = nullptr;
+        registry.cachedCollisionHandle.Release();
+        registry.cachedContacts = nullptr;
+        registry.cachedContactsHandle.Release();
+    }
+
+    PhysicsSceneHandle CreateDefaultScene()
+    {
+        PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
+        // A shutdown after a failed start keeps the map and its records.
+        if (registry.scenes == nullptr)
+        {
+            void* memory = AllocateWithOptions(sizeof(IntKeyHashMap<PhysicsSceneData*>),
+                                               alignof(IntKeyHashMap<PhysicsSceneData*>), kMemPhysics, 0);
+            registry.scenes = new (memory) IntKeyHashMap<PhysicsSceneData*>(kMemPhysics);
+        }
+        const PhysicsSceneHandle handle = registry.nextScene++;
+        void* sceneMemory = AllocateWithOptions(sizeof(PhysicsSceneData), alignof(PhysicsSceneData), kMemPhysics, 0);
+        auto* scene = new (sceneMemory) PhysicsSceneData(kMemPhysics, handle);
+        scene->CreateKitScene();
+        registry.scenes->Insert(handle, scene);
+        registry.defaultScene = handle;
+        return handle;
+    }
+
+    void DestroySceneRecord(PhysicsSceneHandle handle)
+    {
+        PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
+        auto it = registry.scenes->Find(handle);
+        if (it == registry.scenes->end())
+            return;
+        PhysicsSceneData* scene = it->second;
+        registry.scenes->Erase(handle);
+        scene->~PhysicsSceneData();
+        FreeWithLabel(scene, kMemPhysics);
+    }
+
+    // The visual debugger: only in an interactive run, and only when the
+    // default scene offers a client, which no kit of this system does.
+    void ConnectVisualDebugger()
+    {
+        PhysicsSDKState& state = GetPhysicsSDKState();
+        PhysicsSceneData* scene = PhysicsManager::GetPhysicsScene(GetPhysicsSceneRegistry().defaultScene);
+        if (scene == nullptr || scene->m_KitScene == nullptr || scene->m_KitScene->getScenePvdClient() == nullptr)
+            return;
+        if (state.visualDebuggerTransport != nullptr || !IsInteractiveRun())
+            return;
+    }
+
+    void RegisterTransformSystems()
+    {
+        // A shutdown after a failed start leaves them registered.
+        if (gColliderChangeHandle_S != -1)
+            return;
+        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+        {
+            gColliderChangeHandle_S = dispatch->RegisterSystem("gColliderChangeHandle_S", kTransformChangeScale);
+            gColliderChangeHandle_TR = dispatch->RegisterSystem("gColliderChangeHandle_TR", kTransformChangePosition | kTransformChangeRotation);
+            gBodyChangeHandleT = dispatch->RegisterSystem("gBodyChangeHandleT", kTransformChangePosition);
+            gBodyChangeHandleR = dispatch->RegisterSystem("gBodyChangeHandleR", kTransformChangeRotation);
+            gBodyPhysisAnimationHandle = dispatch->RegisterSystem("gBodyPhysisAnimationHandle", kTransformChangeAnimated);
+        }
+        if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+        {
+            gColliderHierarchyChangeHandle =
+                hierarchy->RegisterSystem("gColliderHierarchyChangeHandle", kHierarchyParentChanged, &ColliderHierarchyChanged);
+            gRigidbodyHierarchyChangeHandle =
+                hierarchy->RegisterSystem("gRigidbodyHierarchyChangeHandle", kHierarchyParentChanged, &RigidbodyHierarchyChanged);
+        }
+    }
+
+    void UnregisterTransformSystems()
+    {
+        if (TransformChangeDispatch* dispatch = GetTransformChangeDispatch())
+            for (TransformChangeSystemHandle* handle : {&gColliderChangeHandle_S, &gColliderChangeHandle_TR, &gBodyChangeHandleT,
+                                                        &gBodyChangeHandleR, &gBodyPhysisAnimationHandle})
+                if (*handle != -1)
+                    dispatch->UnregisterSystem(*handle);
+        if (TransformHierarchyChangeDispatch* hierarchy = GetTransformHierarchyChangeDispatch())
+            for (TransformHierarchyChangeSystemHandle* handle : {&gColliderHierarchyChangeHandle, &gRigidbodyHierarchyChangeHandle})
+                if (*handle != -1)
+                    hierarchy->UnregisterSystem(*handle);
+        gColliderChangeHandle_S = gColliderChangeHandle_TR = gBodyChangeHandleT = gBodyChangeHandleR = -1;
+        gBodyPhysisAnimationHandle = -1;
+        gColliderHierarchyChangeHandle = gRigidbodyHierarchyChangeHandle = -1;
+    }
+
+    template<class List>
+    void RegisterOnce(List& list, void (*function)())
+    {
+        RegisterCallbackInList(list, reinterpret_cast<CallbackArrayBase::GenericFunction>(function), nullptr, nullptr);
+    }
+}
+
+void PhysicsManager::InitializeClass()
+{
+    RegisterFieldRename("PhysicsManager", "m_BounceTreshold", "m_BounceThreshold");
+    RegisterFieldRename("PhysicsManager", "m_SolverIterationCount", "m_DefaultSolverIterations");
+    RegisterFieldRename("PhysicsManager", "m_SolverVelocityIterationCount", "m_DefaultSolverVelocityIterations");
+    RegisterFieldRename("PhysicsManager", "m_SolverVelocityIterations", "m_DefaultSolverVelocityIterations");
+
+    void* raycastMemory = AllocateWithOptions(sizeof(PhysXRaycast), alignof(PhysXRaycast), kMemPhysics, 0);
+    SetIRaycast(new (raycastMemory) PhysXRaycast());
+
+    PhysicsSDKState& state = GetPhysicsSDKState();
+    kit3d::Kit& kit = kit3d::GetActiveKit();
+    state.kit = &kit;
+    state.foundation = kit.createFoundation(kit3d::kFoundationVersion, state.allocator, state.errorStream);
+    if (state.foundation == nullptr)
+        ErrorString("Couldn't load physics");
+    if (state.foundation != nullptr)
+    {
+        state.visualDebugger = kit.createPvd(*state.foundation);
+        if (state.visualDebugger != nullptr)
+            LogString("PVD is available in this build of Vezoz.");
+        state.foundation->setErrorLevel(kPhysicsErrorLevel);
+        state.physics = kit.createPhysics(kit3d::kPhysicsVersion, *state.foundation, kit3d::ToleranceScale(), false,
+                                          state.visualDebugger);
+    }
+    if (state.physics == nullptr)
+    {
+        if (state.foundation != nullptr)
+            ErrorString("Couldn't load physics");
+    }
+    else
+    {
+        if (!kit.initExtensions(*state.physics, state.visualDebugger))
+            ErrorString("PxInitExtensions failed!");
+        kit3d::CookingParams params;
+        params.scale = state.physics->getTolerancesScale();
+        state.cooking = kit.createCooking(kit3d::kPhysicsVersion, *state.foundation, params);
+    }
+
+    CreateDefaultScene();
+    ConnectVisualDebugger();
+    RegisterTransformSystems();
+    SetPlayerLoopSystemCallback(kFixedUpdateSystem, &PhysicsFixedUpdateCallback);
+    SetPlayerLoopSystemCallback(kUpdateSystem, &PhysicsUpdateCallback);
+    SetPlayerLoopSystemCallback(kResetInterpolationSystem, &PhysicsResetInterpolatedTransformPositionCallback);
+    RegisterOnce(GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>(), &ReleaseEmptyScenes);
+    RegisterOnce(GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>(), &ReleaseManagedCaches);
+    GetPhysicsSceneRegistry().initialized = true;
+}
+
+void PhysicsManager::CleanupClass()
+{
+    PhysicsSceneRegistry& registry = GetPhysicsSceneRegistry();
+    registry.initialized = false;
+    ReleaseManagedCaches();
+    if (IRaycast* raycast = GetIRaycast())
+    {
+        raycast->~IRaycast();
+        FreeWithLabel(raycast, kMemPhysics);
+        SetIRaycast(nullptr);
+    }
+
+    // The player loop no longer calls into a module on its way down.
+    SetPlayerLoopSystemCallback(kFixedUpdateSystem, nullptr);
+    SetPlayerLoopSystemCallback(kUpdateSystem, nullptr);
+    SetPlayerLoopSystemCallback(kResetInterpolationSystem, nullptr);
+    GetGlobalCallbacks().Get<kGlobalCallbackDidUnloadScene>().Unregister(&ReleaseEmptyScenes);
+    GetGlobalCallbacks().Get<kGlobalCallbackBeforeDomainUnload>().Unregister(&ReleaseManagedCaches);
+
+    PhysicsSDKState& state = GetPhysicsSDKState();
+    if (state.physics == nullptr)
+        return;
+    // Physics materials hold kit materials: none exist while their class is
+    // not part of the build.
+    UnregisterTransformSystems();
+    state.visualDebuggerTransport = nullptr;
+    if (registry.scenes != nullptr)
+    {
+        DestroySceneRecord(registry.defaultScene);
+        registry.defaultScene = kInvalidPhysicsSceneHandle;
+        // Scenes made after the default one go with the map.
+        for (auto& entry : *registry.scenes)
+            if (PhysicsSceneData* scene = entry.second)
+            {
+                scene->~PhysicsSceneData();
+                FreeWithLabel(scene, kMemPhysics);
+            }
+        registry.scenes->~IntKeyHashMap<PhysicsSceneData*>();
+        FreeWithLabel(registry.scenes, kMemPhysics);
+        registry.scenes = nullptr;
+    }
+    if (state.cooking != nullptr)
+    {
+        state.cooking->release();
+        state.cooking = nullptr;
+    }
+    state.kit->closeExtensions();
+    state.physics->release();
+    state.physics = nullptr;
+    state.visualDebugger = nullptr;
+    if (state.foundation != nullptr)
+    {
+        state.foundation->release();
+        state.foundation = nullptr;
+    }
+}
+
+namespace
+{
+    // Seven component classes that need a Transform and seven that need a
+    // Rigidbody; pairs whose classes are not part of the build are skipped.
+    const char* const kRequirementNames[14][2] = {
+        {"Rigidbody", "Transform"},          {"Collider", "Transform"},         {"BoxCollider", "Transform"},
+        {"SphereCollider", "Transform"},     {"CapsuleCollider", "Transform"},  {"MeshCollider", "Transform"},
+        {"CharacterController", "Transform"}, {"ConstantForce", "Rigidbody"},   {"Joint", "Rigidbody"},
+        {"HingeJoint", "Rigidbody"},         {"FixedJoint", "Rigidbody"},       {"SpringJoint", "Rigidbody"},
+        {"CharacterJoint", "Rigidbody"},     {"ConfigurableJoint", "Rigidbody"},
+    };
+    ComponentRequirement s_Requirements[14] = {};
+    ModuleComponentRequirements s_Descriptor = {s_Requirements, 14};
+
+    void ModuleRegistered() {}
+    void ModuleInitialize() {}
+    void ModuleCleanup() {}
+}
+
+void RegisterPhysicsModule()
+{
+    for (const void* descriptor : GetModuleLifecycleCallbacks().moduleDescriptors)
+        if (descriptor == &s_Descriptor)
+            return;
+    for (int i = 0; i < 14; ++i)
+    {
+        s_Requirements[i].component = HasTypeRegistry() ? GetTypeRegistry().FindTypeByName(kRequirementNames[i][0]) : nullptr;
+        s_Requirements[i].required = HasTypeRegistry() ? GetTypeRegistry().FindTypeByName(kRequirementNames[i][1]) : nullptr;
+    }
+    RegisterModuleLifecycle(&s_Descriptor, &ModuleRegistered, &ModuleInitialize, &ModuleCleanup);
+}
+
+void RegisterPhysicsManagerType()
+{
+    RegisterTypeWithModule(PhysicsManager::s_TypeRecord, "Physics", ProduceHelper<PhysicsManager>, &PhysicsManager::InitializeClass,
+                           nullptr, &PhysicsManager::CleanupClass);
+}
