@@ -443,19 +443,20 @@ namespace driver
         const Game::Company& c = *m_Director->Company;
         const int64_t played = week - m_StartWeek;
         const int32_t researched = c.researched ? c.researched->Count() : 0;
-        const int32_t known = KnownTopicCount(*m_Director);
         if (played == 0)
         {
             m_YearStartCash = c.cash;
             m_YearStartRevenue = SalesRevenue(c);
             m_YearStartResearched = researched;
-            m_YearStartTopics = known;
+            m_YearStartTopics = KnownTopicCount(*m_Director);
             m_LastOfficeLevel = c.officeLevel;
             return;
         }
         // Years count from the game's start, also after a load.
         if (played < 0 || week % kWeeksPerYear != 0 || (!m_Years.empty() && m_Years.back().year >= week / kWeeksPerYear))
             return;
+        // Counted only at a year's end: it compares every topic's id with the company's known items.
+        const int32_t known = KnownTopicCount(*m_Director);
         YearLine y = m_YearCounts;
         m_YearCounts = YearLine();
         y.researched = researched - m_YearStartResearched;
