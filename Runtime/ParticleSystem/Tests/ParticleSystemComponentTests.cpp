@@ -116,7 +116,8 @@ TEST_F(ParticleSystemTest, PlayingAgainRestartsTheCycleAndKeepsTheParticles)
     EXPECT_NE(seed, system.GetSettings().randomSeed);
     EXPECT_EQ(count, system.GetParticleCount());
     int listed = 0;
-    for (ParticleSystem* s : *ParticleSystem::GetSystemList())
+    const dynamic_array<ParticleSystem*>& systems = *ParticleSystem::GetSystemList();
+    for (ParticleSystem* s : systems)
         listed += s == &system ? 1 : 0;
     EXPECT_EQ(1, listed);
 }
