@@ -129,11 +129,14 @@ TEST_F(PlayerLoopTest, AFrameRunsTheFilledSystemsInTableOrder)
         // steps and their reset.
         const bool physics = i == Index("FixedUpdate/PhysicsFixedUpdate") || i == Index("PreUpdate/PhysicsUpdate") ||
                              i == Index("EarlyUpdate/PhysicsResetInterpolatedTransformPosition");
+        // The particle systems' class fills the frame's begin and end of their update.
+        const bool particles = i == Index("PreLateUpdate/ParticleSystemBeginUpdateAll") ||
+                               i == Index("PostLateUpdate/ParticleSystemEndUpdateAll");
         const std::string name = GetPlayerLoopSystemTypeName(i);
         const bool director = name.find("/Director") != std::string::npos;
         EXPECT_EQ(s_Original[i] != nullptr,
                   IsCorePlayerLoopFunction(i) || transforms || device || sortingGroups || readback || screenshots || canvases ||
-                      guiEvents || skinning || audio || webRequests || physics2D || physics || director)
+                      guiEvents || skinning || audio || webRequests || physics2D || physics || particles || director)
             << GetPlayerLoopSystemTypeName(i);
     }
     RunFrame(0.001);
