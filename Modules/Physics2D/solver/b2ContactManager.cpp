@@ -88,13 +88,18 @@ struct PairCollector
         return true;
     }
 };
+}
 
+// A pair the search found, before it becomes a contact. Outside the file's
+// anonymous namespace: the search task that holds lists of them is a named class.
 struct b2NewContact
 {
     b2FixtureProxy* proxyA;
     b2FixtureProxy* proxyB;
 };
 
+namespace
+{
 bool b2NewContactLessThan(const b2NewContact& a, const b2NewContact& b)
 {
     if (a.proxyA->proxyId != b.proxyA->proxyId)

@@ -10,7 +10,7 @@
 
 namespace
 {
-uint64_t AlignUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+uint64_t AlignBlockUp(uint64_t value, uint64_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
 template<class T>
 T* NewZeroed(RuntimeBaseAllocator& allocator, uint64_t count, uint64_t alignment)
@@ -35,8 +35,8 @@ public:
     {
         // Records and pointer arrays take whole 8-byte steps.
         if (alignment >= 8)
-            size = AlignUp(size, 8);
-        m_Size = AlignUp(m_Size, alignment) + size;
+            size = AlignBlockUp(size, 8);
+        m_Size = AlignBlockUp(m_Size, alignment) + size;
         if (!m_Writing)
             return nullptr;
         void* p = m_Place.Allocate(size, alignment);

@@ -29,7 +29,7 @@ namespace Game
 
     namespace
     {
-        const mrt::Ref<TallowinCommonCore::Logger>& Log()
+        const mrt::Ref<TallowinCommonCore::Logger>& DetailLog()
         {
             static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<ReleasedGameDetailView>());
             return *s_Log;
@@ -92,7 +92,7 @@ namespace Game
         rowsContainer->get_gameObject()->GetComponentsInChildren<KindRow>(false, found);
         if (found->Count() == 0)
         {
-            Log()->Error(mrt::Str(DisplayTexts::kNoRowTemplateError));
+            DetailLog()->Error(mrt::Str(DisplayTexts::kNoRowTemplateError));
             return;
         }
         const mrt::Ref<KindRow> prototype = (*found)[0];

@@ -29,7 +29,7 @@ namespace Game
             return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
         }
 
-        void ShowIfChanged(const mrt::Ref<VE::GameObject>& go, bool shown)
+        void ShowReviewPartIfChanged(const mrt::Ref<VE::GameObject>& go, bool shown)
         {
             if (go && go->get_activeSelf() != shown)
                 go->SetActive(shown);
@@ -147,7 +147,7 @@ namespace Game
             bool StartScore()
             {
                 VE::TextMesh::RtlTextSetter::SetCanvasText(card->scoreText, mrt::Str(std::to_string(score)));
-                ShowIfChanged(card->topScore, score > 9);
+                ShowReviewPartIfChanged(card->topScore, score > 9);
                 step = ScorePause;
                 StartWait(card->scorePause);
                 return MoveNext();
@@ -167,7 +167,7 @@ namespace Game
                     card->PlayStarSound();
                 if (score % 2 == 1 && score <= 10 && full < card->stars->Count())
                     (*card->stars)[full]->SetState(StarIcon::kHalf);
-                ShowIfChanged(card->doneMarker, true);
+                ShowReviewPartIfChanged(card->doneMarker, true);
                 step = Finished;
                 return false;
             }
@@ -199,8 +199,8 @@ namespace Game
 
     void StarIcon::SetState(int32_t state)
     {
-        ShowIfChanged(half, state == kHalf);
-        ShowIfChanged(full, state == kFull);
+        ShowReviewPartIfChanged(half, state == kHalf);
+        ShowReviewPartIfChanged(full, state == kFull);
     }
 
     int32_t StarIcon::GetState() const
@@ -273,8 +273,8 @@ namespace Game
                 star->SetState(StarIcon::kEmpty);
                 star->get_gameObject()->SetActive(false);
             }
-        ShowIfChanged(doneMarker, false);
-        ShowIfChanged(topScore, false);
+        ShowReviewPartIfChanged(doneMarker, false);
+        ShowReviewPartIfChanged(topScore, false);
     }
 
     void ReviewCard::CheckStars()
