@@ -135,6 +135,10 @@ void Collider2D::RegisterWithManagers()
     if (manager == nullptr || go == nullptr)
         return;
     m_Scene = manager->GetGameObjectPhysicsScene(*go);
+    // An object outside every engine scene names handle 0, the default
+    // scene made at start; once that scene was replaced, the default is it.
+    if (m_Scene == nullptr)
+        m_Scene = manager->GetDefaultPhysicsScene();
     if (Transform* transform = go->QueryComponent<Transform>())
         manager->AddColliderTransform(*transform);
     m_Added = true;
