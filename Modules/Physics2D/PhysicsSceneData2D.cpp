@@ -7,6 +7,7 @@
 
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
+#include "Modules/Physics2D/WorldContactFilter2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Transform/Transform.h"
 
@@ -124,6 +125,8 @@ void PhysicsSceneData2D::CreateWorld()
     ground.awake = false;
     ground.allowSleep = true;
     m_GroundBody = m_World->CreateBody(&ground);
+    m_ContactFilter = NewPhysics2DObject<WorldContactFilter2D>(m_Label, *this);
+    m_World->SetContactFilter(m_ContactFilter);
 }
 
 void PhysicsSceneData2D::DestroyWorld()
@@ -132,6 +135,8 @@ void PhysicsSceneData2D::DestroyWorld()
         return;
     m_World->SetContactListener(nullptr);
     m_World->SetContactFilter(nullptr);
+    DeletePhysics2DObject(m_ContactFilter, m_Label);
+    m_ContactFilter = nullptr;
     m_World->DestroyBody(m_GroundBody);
     m_GroundBody = nullptr;
     DeletePhysics2DObject(m_World, m_Label);

@@ -97,6 +97,8 @@ public:
     bool m_Simulated = true;
     RigidbodyType2D m_BodyType = kRigidbodyDynamic;
     RigidbodyInterpolation2D m_Interpolate = kInterpolateNone;
+    // A kinematic body that touches static and kinematic bodies too.
+    bool m_UseFullKinematicContacts = false;
     float m_LinearDrag = 0.0f;
     float m_AngularDrag = 0.05f;
     Rigidbody2DPose m_Pose;
@@ -173,6 +175,8 @@ private:
     PhysicsSceneHandle2D m_Handle;
     b2::b2World* m_World = nullptr;
     b2::b2Body* m_GroundBody = nullptr;
+    // The engine's pair filter, given to the world while it lives.
+    class WorldContactFilter2D* m_ContactFilter = nullptr;
     // Counts the steps for the contact records, which keep the step of their
     // last touch.
     uint32_t m_StepCount = 0;
