@@ -19,6 +19,7 @@
 #include "game/ui/lists/InteractionWidgets.h"
 #include "game/ui/lists/RunningGame.h"
 #include "game/ui/pages/EntryPickPage.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/engine/IMGUI/GUILayout.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Graphics/Sprite.h"
@@ -46,13 +47,6 @@ namespace Game
             if (VE::Object::op_Implicit(object))
                 TallowinCommonCore::CommonBehaviour::SetActiveIfChanged(object, shown);
         }
-
-        void SetObjectShown(const mrt::Ref<VE::GameObject>& object, bool shown)
-        {
-            if (VE::Object::op_Implicit(object) && object->get_activeSelf() != shown)
-                object->SetActive(shown);
-        }
-
         template <class T> void CollectChildren(const mrt::Ref<VE::GameObject>& row, const mrt::Ref<mrt::List<mrt::Ref<T>>>& into)
         {
             into->Clear();
@@ -264,7 +258,7 @@ namespace Game
     void GameCreationPanel::UpdateUnlockedRows()
     {
         const mrt::Ref<Company>& company = gameDirector->Company;
-        SetObjectShown(sizeRow, company->IsSizeChoiceUnlocked());
+        SetShownIfChanged(sizeRow, company->IsSizeChoiceUnlocked());
         const mrt::Ref<GameProject> project = Project();
         if (company->HasResearchedItemB() && project && mrt::String::IsNullOrEmpty(project->audienceText))
             OnAudienceClicked(1, 1);
@@ -277,7 +271,7 @@ namespace Game
             SetShown((*genreButtons)[1], company->IsSecondGenreUnlocked());
         for (int32_t i = 1; i < platformButtons->Count(); ++i)
             SetShown((*platformButtons)[i], company->IsMorePlatformsUnlocked());
-        SetObjectShown(audienceRow, company->HasResearchedItemB());
+        SetShownIfChanged(audienceRow, company->HasResearchedItemB());
         SetShown(engineButton, company->researchBundles && company->researchBundles->Count() > 0);
     }
 
@@ -355,9 +349,9 @@ namespace Game
         if (VE::GUILayout::Button(mrt::Str(kDebugButton), VE::GUILayout::Options({VE::GUILayout::Height(60.0f)})))
         {
             debugHidden = !debugHidden;
-            SetObjectShown(sizeRow, !debugHidden);
+            SetShownIfChanged(sizeRow, !debugHidden);
             if (engineButton)
-                SetObjectShown(engineButton->get_gameObject(), !debugHidden);
+                SetShownIfChanged(engineButton->get_gameObject(), !debugHidden);
             for (const auto* buttons : {&genreButtons, &platformButtons})
                 for (int32_t i = 0; i < (*buttons)->Count(); ++i)
                     SetShown((**buttons)[i], i == 0 || !debugHidden);
@@ -432,7 +426,7 @@ namespace Game
                 }));
             }
         }
-        SetObjectShown(homeOnlyObject, home);
+        SetShownIfChanged(homeOnlyObject, home);
         UpdateStartButton();
     }
 

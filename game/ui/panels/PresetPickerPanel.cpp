@@ -5,6 +5,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/data/ModelUtilityRecords.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/VezozExtensions.h"
 #include "managed/engine/Scripting/GameObject.h"
 
@@ -15,12 +16,6 @@ namespace Game
     namespace
     {
         bool Live(const mrt::Ref<VE::Object>& object) { return VE::Object::op_Implicit(object); }
-
-        void ShowIfChanged(const mrt::Ref<VE::GameObject>& go, bool shown)
-        {
-            if (Live(go) && go->get_activeSelf() != shown)
-                go->SetActive(shown);
-        }
     }
 
     void PresetRow::OnBind(const mrt::Ref<PresetEntry>& entry, const mrt::Ref<mrt::Object>&)
@@ -110,8 +105,8 @@ namespace Game
         if (const mrt::Ref<PanelBase> bar = FindPanel(Types().highlightPanel))
             bar->SetHighlight(true);
         const bool first = UsesFirstLayout();
-        ShowIfChanged(firstList, first);
-        ShowIfChanged(secondList, !first);
+        SetShownIfChanged(firstList, first);
+        SetShownIfChanged(secondList, !first);
         // The other layout's rows go first.
         if (mrt::Ref<ItemListBuilder<PresetRow, PresetEntry>>& other = first ? secondFiller : firstFiller; other && Live(listContent))
             other->Clear(listContent);
@@ -124,9 +119,9 @@ namespace Game
             },
             fillInterval, get_logger(), gameDirector ? gameDirector->Container : nullptr);
         const bool any = entries->Count() > 0;
-        ShowIfChanged(emptyMarker, !any);
+        SetShownIfChanged(emptyMarker, !any);
         if (Live(startButton))
-            ShowIfChanged(startButton->get_gameObject(), any);
+            SetShownIfChanged(startButton->get_gameObject(), any);
         selected = nullptr;
         UpdateStartState();
     }

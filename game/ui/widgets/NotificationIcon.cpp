@@ -10,6 +10,7 @@
 #include "game/ui/charts/SalesChartBoard.h"
 #include "game/ui/widgets/DisplayTexts.h"
 #include "game/ui/widgets/IconRegistry.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/engine/Debug.h"
 #include "managed/engine/Math/Mathf.h"
@@ -32,13 +33,7 @@ namespace Game
             static const auto* s_Log = new mrt::Ref<TallowinCommonCore::Logger>(TallowinCommonCore::Logger::For<NotificationIcon>());
             return *s_Log;
         }
-        float Curve(const mrt::Ref<VE::AnimationCurve>& curve, float t) { return curve && curve->get_length() > 0 ? curve->Evaluate(t) : t; }
-        void ShowIfChanged(const mrt::Ref<VE::GameObject>& go, bool shown)
-        {
-            if (go && go->get_activeSelf() != shown)
-                go->SetActive(shown);
-        }
-        bool Alive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Implicit(o); }
+        float Curve(const mrt::Ref<VE::AnimationCurve>& curve, float t) { return curve && curve->get_length() > 0 ? curve->Evaluate(t) : t; }        bool Alive(const mrt::Ref<VE::Object>& o) { return VE::Object::op_Implicit(o); }
     }
 
     void NotificationCategoryTag::Bind(mrt::ClassBuilder<NotificationCategoryTag>& c) { c.Field("category", &NotificationCategoryTag::category); }
@@ -74,7 +69,7 @@ namespace Game
                 if (tag && tag->category == category)
                 {
                     found = true;
-                    ShowIfChanged(tag->get_gameObject(), false);
+                    SetShownIfChanged(tag->get_gameObject(), false);
                 }
             if (!found)
                 Log()->Error(mrt::Str(std::string(DisplayTexts::kMissingCategoryTagError) + std::to_string(category)));
@@ -100,14 +95,14 @@ namespace Game
         notification = n;
         if (!n)
             return;
-        ShowIfChanged(importantMarker, n->highlight || n->type == 1);
-        ShowIfChanged(typeNineMarker, n->type == 9);
+        SetShownIfChanged(importantMarker, n->highlight || n->type == 1);
+        SetShownIfChanged(typeNineMarker, n->type == 9);
         const mrt::Ref<ISpriteLookup> lookup = sprites ? sprites : IconRegistry::GameAssets();
         if (typeIcon && lookup)
             typeIcon->set_sprite(mrt::As<VE::Sprite>(lookup->FindById(mrt::Str(std::u16string_view(DisplayTexts::kTypeIconPrefix)) + mrt::Str(std::to_string(n->type)))));
         SetCategory(n->GetCategory());
         const mrt::Ref<VE::Sprite> custom = lookup && !mrt::String::IsNullOrEmpty(n->icon) ? mrt::As<VE::Sprite>(lookup->FindByFileName(n->icon)) : nullptr;
-        ShowIfChanged(customIconFrame, custom != nullptr);
+        SetShownIfChanged(customIconFrame, custom != nullptr);
         if (custom && customIcon)
             customIcon->set_sprite(custom);
         if (typeIcon)
@@ -116,7 +111,7 @@ namespace Game
 
     void NotificationIcon::SetNew(bool value)
     {
-        ShowIfChanged(newMarker, value);
+        SetShownIfChanged(newMarker, value);
         isNew = value;
     }
 
@@ -124,7 +119,7 @@ namespace Game
     {
         for (const mrt::Ref<NotificationCategoryTag>& tag : *categoryTags)
             if (tag)
-                ShowIfChanged(tag->get_gameObject(), tag->category == category);
+                SetShownIfChanged(tag->get_gameObject(), tag->category == category);
     }
 
     void NotificationIcon::Reset()
@@ -140,8 +135,8 @@ namespace Game
             canvasGroup->set_blocksRaycasts(true);
         }
         dismissing = false;
-        ShowIfChanged(extra, false);
-        ShowIfChanged(label, false);
+        SetShownIfChanged(extra, false);
+        SetShownIfChanged(label, false);
         pulseLevel = 0;
         labelHiding = false;
     }
@@ -274,7 +269,7 @@ namespace Game
     {
         if (!label)
             return;
-        ShowIfChanged(label, true);
+        SetShownIfChanged(label, true);
         const mrt::Ref<VE::RectTransform> rect = mrt::As<VE::RectTransform>(label->get_transform());
         const float width = rect ? rect->get_rect().get_width() : 0;
         label->get_transform()->set_localPosition(VE::Vector3(-0.5f * width, 0, 0));

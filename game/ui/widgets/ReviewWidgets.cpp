@@ -8,6 +8,7 @@
 #include "Platform/Coroutines/CoroutineScheduler.h"
 #include "game/model/root/AppRoot.h"
 #include "game/ui/widgets/DisplayTexts.h"
+#include "game/ui/widgets/ScreenHelpers.h"
 #include "managed/common-framework/Core/Logger.h"
 #include "managed/common-framework/Core/MathHelpers.h"
 #include "managed/engine/Math/Mathf.h"
@@ -28,13 +29,6 @@ namespace Game
             const std::string s(suffix);
             return lower.size() >= s.size() && lower.compare(lower.size() - s.size(), s.size(), s) == 0;
         }
-
-        void ShowReviewPartIfChanged(const mrt::Ref<VE::GameObject>& go, bool shown)
-        {
-            if (go && go->get_activeSelf() != shown)
-                go->SetActive(shown);
-        }
-
         double Draw()
         {
             if (!TallowinCommonCore::RandomSource::get_Shared())
@@ -147,7 +141,7 @@ namespace Game
             bool StartScore()
             {
                 VE::TextMesh::RtlTextSetter::SetCanvasText(card->scoreText, mrt::Str(std::to_string(score)));
-                ShowReviewPartIfChanged(card->topScore, score > 9);
+                SetShownIfChanged(card->topScore, score > 9);
                 step = ScorePause;
                 StartWait(card->scorePause);
                 return MoveNext();
@@ -167,7 +161,7 @@ namespace Game
                     card->PlayStarSound();
                 if (score % 2 == 1 && score <= 10 && full < card->stars->Count())
                     (*card->stars)[full]->SetState(StarIcon::kHalf);
-                ShowReviewPartIfChanged(card->doneMarker, true);
+                SetShownIfChanged(card->doneMarker, true);
                 step = Finished;
                 return false;
             }
@@ -199,8 +193,8 @@ namespace Game
 
     void StarIcon::SetState(int32_t state)
     {
-        ShowReviewPartIfChanged(half, state == kHalf);
-        ShowReviewPartIfChanged(full, state == kFull);
+        SetShownIfChanged(half, state == kHalf);
+        SetShownIfChanged(full, state == kFull);
     }
 
     int32_t StarIcon::GetState() const
@@ -273,8 +267,8 @@ namespace Game
                 star->SetState(StarIcon::kEmpty);
                 star->get_gameObject()->SetActive(false);
             }
-        ShowReviewPartIfChanged(doneMarker, false);
-        ShowReviewPartIfChanged(topScore, false);
+        SetShownIfChanged(doneMarker, false);
+        SetShownIfChanged(topScore, false);
     }
 
     void ReviewCard::CheckStars()

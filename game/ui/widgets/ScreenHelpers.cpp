@@ -36,4 +36,10 @@ namespace Game
         a.Register<BackgroundBlur>("Game", "BackgroundBlur");
         RegisterSideNotificationEntryClasses(a);
     }
+
+    void SetShownIfChanged(const mrt::Ref<VezozEngine::GameObject>& go, bool shown)
+    {
+        if (VezozEngine::Object::op_Implicit(go) && go->get_activeSelf() != shown)
+            go->SetActive(shown);
+    }
 }

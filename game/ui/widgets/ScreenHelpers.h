@@ -54,6 +54,11 @@ namespace Game
         int32_t changeCount = 0;
     };
 
+    // Shows or hides a game object only when that changes its own active
+    // state (setting the same state again still walks its hierarchy); a
+    // missing or destroyed object is left alone.
+    void SetShownIfChanged(const mrt::Ref<VezozEngine::GameObject>& go, bool shown);
+
     // The one registered panel of a type, through the application root's
     // panel host; none when absent.
     struct ViewLookup
