@@ -13,8 +13,7 @@
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/kernels/BlendTreeWeights.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
-#include "Runtime/serialize/BinaryReadVisitor.h"
-#include "Runtime/serialize/MemoryCache.h"
+#include "Runtime/serialize/ObjectSerialize.h"
 #include "testing/ProgramEngine.h"
 
 namespace
@@ -93,15 +92,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     StartProgramEngine();
     dynamic_array<uint8_t> bytes;
-    bytes.resize_uninitialized(size);
-    for (size_t i = 0; i < size; ++i)
-        bytes[i] = data[i];
+    bytes.assign(data, data + size);
     AnimatorController* controller = CreateObjectOfType<AnimatorController>(kMemAnimation);
-    MemoryCacheReader source(bytes);
-    BinaryReadVisitor reader;
-    reader.Begin(&source, 0, bytes.size());
-    reader.Transfer(*controller, "Base");
-    reader.End();
+    ReadObjectFromBuffer(*controller, bytes);
     if (const ControllerConstant* constant = controller->GetControllerConstant())
         Evaluate(*constant, (uint32_t)controller->GetAnimationClips().size(), bytes);
     DestroySingleObject(controller);

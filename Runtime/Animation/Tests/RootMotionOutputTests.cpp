@@ -198,7 +198,9 @@ TEST(RootMotionOutput, ClipTime)
 
 TEST(RootMotionOutput, DefaultConstantCountsTheCurvesOfItsContainer)
 {
-    rivorid::memory::HeapAllocator heap(kMemAnimation);
+    // A chain gives its blocks back when it goes: the clip and the constant
+    // have no destroy of their own.
+    rivorid::memory::ChainedAllocator heap(4096, kMemAnimation);
     float constants[4] = {};
     Clip* clip = NewEmptyClip(heap);
     ASSERT_NE(clip, nullptr);
