@@ -168,22 +168,37 @@ public:
                 firstDeleted = &bucket;
             if (bucket.hash == kEmptyHash)
             {
-                Bucket* target = firstDeleted;
-                if (target == nullptr)
-                {
-                    target = &bucket;
-                    --m_Free;
-                }
-                target->hash = stored;
-                target->first = key;
-                target->second = value;
-                ++m_Count;
-                return std::make_pair(iterator(target, BucketsEnd()), true);
+                return std::make_pair(iterator(Place(firstDeleted ? *firstDeleted : bucket, stored, key, value), BucketsEnd()), true);
             }
             index = (index + step) & m_Mask;
         }
     }
     std::pair<iterator, bool> insert(const Key& key, const Value& value) { return Insert(key, value); }
+    // As Insert, but a stored key is found before the table considers
+    // growing: finding one never rebuilds, and a new key is probed once
+    // unless the table must grow first.
+    std::pair<iterator, bool> FindOrInsert(const Key& key, const Value& value)
+    {
+        const uint32_t stored = StoredHash(key);
+        uint32_t index = stored & m_Mask;
+        Bucket* firstDeleted = nullptr;
+        for (uint32_t step = 1;; ++step)
+        {
+            Bucket& bucket = m_Buckets[index];
+            if (bucket.hash == stored && bucket.first == key)
+                return std::make_pair(iterator(&bucket, BucketsEnd()), false);
+            if (bucket.hash == kDeletedHash && firstDeleted == nullptr)
+                firstDeleted = &bucket;
+            if (bucket.hash == kEmptyHash)
+            {
+                if (m_Free == 0)
+                    return Insert(key, value);
+                return std::make_pair(iterator(Place(firstDeleted ? *firstDeleted : bucket, stored, key, value), BucketsEnd()), true);
+            }
+            index = (index + step) & m_Mask;
+        }
+    }
+
     std::pair<iterator, bool> insert(const std::pair<Key, Value>& entry) { return Insert(entry.first, entry.second); }
 
     Value& operator[](const Key& key)
@@ -278,6 +293,19 @@ private:
             return b;
         }();
         return bucket;
+    }
+
+    // Stores a new entry in an empty or deleted bucket; only a never-used
+    // bucket takes a free slot.
+    Bucket* Place(Bucket& target, uint32_t stored, const Key& key, const Value& value)
+    {
+        if (target.hash == kEmptyHash)
+            --m_Free;
+        target.hash = stored;
+        target.first = key;
+        target.second = value;
+        ++m_Count;
+        return &target;
     }
 
     static uint32_t FreeFor(uint32_t buckets, uint32_t count) { return (uint32_t)((uint64_t)buckets * 2 / 3) - count; }
