@@ -13,6 +13,7 @@
 #include "Modules/Physics2D/ColliderPointTest.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
+#include "Modules/Physics2D/Public/Rigidbody2D.h"
 #include "Modules/ScreenCapture/ScreenCapture.h"
 #include "Modules/TextRendering/CachedTextGenerator.h"
 #include "Modules/TextRendering/TextMesh.h"
@@ -40,6 +41,7 @@ void RegisterAudioModuleTypes()
 void RegisterPhysics2DModuleTypes()
 {
     RegisterCollider2DTypes();
+    RegisterRigidbody2DType();
     RegisterPhysics2DSettingsType();
 }
 

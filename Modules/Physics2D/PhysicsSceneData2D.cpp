@@ -49,6 +49,8 @@ void Rigidbody2DLink::ApplyPendingVelocity()
     m_Pose.pendingLinearSet = false;
     if (m_Body == nullptr)
         return;
+    // A move in flight ran without drag.
+    m_Body->SetLinearDamping(m_LinearDrag);
     const b2::b2Vec2 velocity(m_Pose.pendingLinearVelocity.x, m_Pose.pendingLinearVelocity.y);
     m_Body->SetLinearVelocity(velocity);
     if (m_BodyType != kRigidbodyStatic && (velocity.x != 0.0f || velocity.y != 0.0f))
@@ -60,7 +62,10 @@ void Rigidbody2DLink::ApplyPendingAngularVelocity()
     if (!m_Pose.pendingAngularSet)
         return;
     m_Pose.pendingAngularSet = false;
-    if (m_Body == nullptr || m_BodyType == kRigidbodyStatic || m_Body->IsFixedRotation())
+    if (m_Body == nullptr)
+        return;
+    m_Body->SetAngularDamping(m_AngularDrag);
+    if (m_BodyType == kRigidbodyStatic || m_Body->IsFixedRotation())
         return;
     m_Body->SetAngularVelocity(m_Pose.pendingAngularVelocity);
     if (m_Pose.pendingAngularVelocity != 0.0f)

@@ -293,7 +293,9 @@ bool Collider2D::CreateShapes(const Rigidbody2DLink* exclude)
     GetMaterialValues(friction, bounciness);
     // Density counts only where the body takes its mass from its colliders.
     float density = 1.0f;
-    if (placement.rigidbody != nullptr && placement.body->GetType() == b2::b2_dynamicBody)
+    // The component's type counts: during a type switch the fixtures are
+    // made before the solver body changes kind.
+    if (placement.rigidbody != nullptr && placement.rigidbody->m_BodyType == kRigidbodyDynamic)
         if (const b2::b2BodyOwner* owner = placement.body->GetUserData(); owner != nullptr && owner->UsesAutoMass())
             density = m_Density;
 

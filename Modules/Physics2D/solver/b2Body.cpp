@@ -160,6 +160,23 @@ void b2Body::SetAwake()
     m_sleepTime = 0.0f;
 }
 
+void b2Body::PutToSleep()
+{
+    m_flags &= static_cast<uint16_t>(~e_awakeFlag);
+    m_sleepTime = 0.0f;
+    m_linearVelocity.SetZero();
+    m_angularVelocity = 0.0f;
+    m_force.SetZero();
+    m_torque = 0.0f;
+}
+
+void b2Body::SetSleepingAllowed(bool allowed)
+{
+    SetFlag(e_autoSleepFlag, allowed);
+    if (!allowed)
+        SetAwake();
+}
+
 b2Transform b2Body::GetStartTransform() const
 {
     b2Transform xf1;
@@ -262,8 +279,8 @@ void b2Body::ResetMassData()
 
     b2BodyOwner* owner = m_userData;
     if (owner && owner->UsesAutoMass())
-        owner->SetMass(std::clamp(computedMass, kMinAutoMass, kMaxAutoMass));
-    const float ownerMass = owner ? owner->GetMass() : computedMass;
+        owner->SetAutoMass(std::clamp(computedMass, kMinAutoMass, kMaxAutoMass));
+    const float ownerMass = owner ? owner->GetBodyMass() : computedMass;
     const bool customInertia = owner && owner->HasCustomInertia();
 
     if (IsFixedRotation())

@@ -30,8 +30,10 @@ class b2BodyOwner
 {
 public:
     virtual ~b2BodyOwner() = default;
-    virtual float GetMass() const = 0;
-    virtual void SetMass(float mass) = 0;
+    // The mass the body takes (the component's stored mass).
+    virtual float GetBodyMass() const = 0;
+    // With automatic mass: the mass computed from the fixtures, clamped.
+    virtual void SetAutoMass(float mass) = 0;
     virtual bool UsesAutoMass() const = 0;
     virtual bool HasCustomInertia() const = 0;
     virtual float GetCustomInertia() const = 0;
@@ -186,6 +188,21 @@ public:
     float GetAngularVelocity() const { return m_angularVelocity; }
     float GetGravityScale() const { return m_gravityScale; }
     void SetAngularVelocity(float w) { m_angularVelocity = w; }
+    float GetLinearDamping() const { return m_linearDamping; }
+    void SetLinearDamping(float damping) { m_linearDamping = damping; }
+    float GetAngularDamping() const { return m_angularDamping; }
+    void SetAngularDamping(float damping) { m_angularDamping = damping; }
+    void SetGravityScale(float scale) { m_gravityScale = scale; }
+    bool IsBullet() const { return (m_flags & e_bulletFlag) != 0; }
+    void SetBullet(bool on) { SetFlag(e_bulletFlag, on); }
+    bool IsSleepingAllowed() const { return (m_flags & e_autoSleepFlag) != 0; }
+    // Without sleep allowed the body is woken.
+    void SetSleepingAllowed(bool allowed);
+    // A body that starts asleep is not woken by the first contacts it meets.
+    void SetStartAsleep(bool on) { SetFlag(e_stayAsleepFlag, on); }
+    // Asleep: the awake flag cleared, the sleep time, velocities and the
+    // accumulated force zeroed.
+    void PutToSleep();
     const b2Vec2& GetForce() const { return m_force; }
     float GetTorque() const { return m_torque; }
     void ApplyForceToCenter(const b2Vec2& force) { m_force += force; }
@@ -215,6 +232,13 @@ private:
     friend struct b2BodyTestAccess;
 
     b2Body(const b2BodyDef* def, b2World* world);
+    void SetFlag(uint16_t flag, bool on)
+    {
+        if (on)
+            m_flags |= flag;
+        else
+            m_flags &= static_cast<uint16_t>(~flag);
+    }
     void DestroyContacts();
     void TouchProxies();
 

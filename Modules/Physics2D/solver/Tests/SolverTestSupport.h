@@ -65,8 +65,8 @@ struct TestOwner : b2::b2BodyOwner
     b2::b2Body* body = nullptr;
     int detachCalls = 0;
 
-    float GetMass() const override { return mass; }
-    void SetMass(float m) override { mass = m; }
+    float GetBodyMass() const override { return mass; }
+    void SetAutoMass(float m) override { mass = m; }
     bool UsesAutoMass() const override { return autoMass; }
     bool HasCustomInertia() const override { return customInertia; }
     float GetCustomInertia() const override { return inertia; }
