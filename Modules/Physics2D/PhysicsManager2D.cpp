@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Application/Player/PlayerLoop.h"
@@ -352,6 +353,9 @@ bool PhysicsManager2D::Simulate(PhysicsSceneData2D* scene, float timeStep)
 
     scene->UpdateJointsAfterStep(timeStep);
     scene->CheckJointBreaks(timeStep);
+    // The report runs inside the step: a step asked for by a message is refused.
+    if (PhysicsContacts2D* contacts = scene->GetContacts())
+        contacts->DispatchContacts(nullptr, true);
     scene->m_Simulating = false;
     return true;
 }

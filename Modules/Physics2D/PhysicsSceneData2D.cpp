@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/WorldContactFilter2D.h"
 #include "Runtime/Allocator/MemoryManager.h"
@@ -132,6 +133,9 @@ void PhysicsSceneData2D::CreateWorld()
     m_GroundBody = m_World->CreateBody(&ground);
     m_ContactFilter = NewPhysics2DObject<WorldContactFilter2D>(m_Label, *this);
     m_World->SetContactFilter(m_ContactFilter);
+    m_Contacts = NewPhysics2DObject<PhysicsContacts2D>(m_Label, m_Label);
+    m_ContactListener = NewPhysics2DObject<WorldContactListener2D>(m_Label, *m_Contacts);
+    m_World->SetContactListener(m_ContactListener);
 }
 
 void PhysicsSceneData2D::DestroyWorld()
@@ -146,6 +150,10 @@ void PhysicsSceneData2D::DestroyWorld()
     m_GroundBody = nullptr;
     DeletePhysics2DObject(m_World, m_Label);
     m_World = nullptr;
+    DeletePhysics2DObject(m_ContactListener, m_Label);
+    m_ContactListener = nullptr;
+    DeletePhysics2DObject(m_Contacts, m_Label);
+    m_Contacts = nullptr;
 }
 
 bool PhysicsSceneData2D::IsEmpty() const
@@ -163,6 +171,7 @@ void PhysicsSceneData2D::StepWorld(int32_t velocityIterations, int32_t positionI
     if (m_World == nullptr)
         return;
     ++m_StepCount;
+    m_Contacts->BeginStep();
     m_World->Step(timeStep, velocityIterations, positionIterations);
 }
 

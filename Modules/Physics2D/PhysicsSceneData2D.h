@@ -16,8 +16,10 @@
 #include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
+class PhysicsContacts2D;
 class PhysicsSceneData2D;
 class Rigidbody2DLink;
+class WorldContactListener2D;
 class Transform;
 
 struct Pose2D
@@ -143,6 +145,8 @@ public:
     // No world, or a world of only the ground body without fixtures and joints.
     bool IsEmpty() const;
     void StepWorld(int32_t velocityIterations, int32_t positionIterations, float timeStep);
+    // Null while the scene has no world.
+    PhysicsContacts2D* GetContacts() const { return m_Contacts; }
 
     // The index clamped to 0..63.
     List<Rigidbody2DLink>& GetDepthBucket(int index);
@@ -177,6 +181,9 @@ private:
     b2::b2Body* m_GroundBody = nullptr;
     // The engine's pair filter, given to the world while it lives.
     class WorldContactFilter2D* m_ContactFilter = nullptr;
+    // The contact store and the listener that feeds it, as long as the world.
+    PhysicsContacts2D* m_Contacts = nullptr;
+    WorldContactListener2D* m_ContactListener = nullptr;
     // Counts the steps for the contact records, which keep the step of their
     // last touch.
     uint32_t m_StepCount = 0;

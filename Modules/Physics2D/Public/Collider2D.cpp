@@ -5,6 +5,7 @@
 
 #include "Modules/Physics2D/ColliderShapes.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
+#include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/solver/b2Body.h"
 #include "Modules/Physics2D/solver/b2World.h"
@@ -197,21 +198,33 @@ void Collider2D::Deactivate(int operation)
         m_Scene = nullptr;
 }
 
-void Collider2D::DestroyShapes(ColliderShapeRemoval mode, bool)
+void Collider2D::DestroyShapes(ColliderShapeRemoval mode, bool sendCallbacks)
 {
+    PhysicsContacts2D* contacts = m_Scene != nullptr ? m_Scene->GetContacts() : nullptr;
     if (!m_Fixtures.empty())
     {
+        // A rebuild keeps the pairs: the fixtures' end and begin events
+        // within the step neither end nor begin them.
+        if (mode == ColliderShapeRemoval::kRebuild && contacts != nullptr)
+            contacts->MarkColliderContacts(this);
         b2::b2Body* body = m_Fixtures[0]->GetBody();
         for (size_t i = m_Fixtures.size(); i-- > 0;)
             body->DestroyFixture(m_Fixtures[i], false);
         body->ResetMassData();
         m_Fixtures.clear();
     }
-    // The scene's contact pairs of this collider are kept across a rebuild,
-    // reported at once on a disable when the settings ask for it and dropped
-    // otherwise; the scene keeps no pairs of its own yet.
-    (void)mode;
     m_BodyRelative = Identity();
+    if (mode == ColliderShapeRemoval::kRebuild || contacts == nullptr)
+        return;
+    if (mode == ColliderShapeRemoval::kDisable)
+    {
+        // Without the setting the pairs end at the next step's report.
+        const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+        if (settings == nullptr || settings->m_CallbacksOnDisable)
+            contacts->DispatchContacts(this, sendCallbacks);
+    }
+    else
+        contacts->RemoveColliderContacts(this);
 }
 
 Collider2D::BodyPlacement Collider2D::ComputeBodyRelativeTransform(const Rigidbody2DLink* exclude) const
@@ -321,8 +334,14 @@ bool Collider2D::CreateShapes(const Rigidbody2DLink* exclude)
 
 void Collider2D::RecreateShapes(const Rigidbody2DLink* exclude)
 {
+    // What the collider's body touches wakes: its contacts are about to change.
+    if (!m_Fixtures.empty())
+        for (b2::b2ContactEdge* edge = m_Fixtures[0]->GetBody()->GetContactList(); edge != nullptr; edge = edge->next)
+            if ((edge->contact->GetFlags() & b2::b2Contact::e_heldDisabledFlag) == 0)
+                edge->other->SetAwake();
     DestroyShapes(exclude != nullptr ? ColliderShapeRemoval::kReattach : ColliderShapeRemoval::kRebuild, true);
-    CreateShapes(exclude);
+    if (!CreateShapes(exclude) && m_Scene != nullptr && m_Scene->GetContacts() != nullptr)
+        m_Scene->GetContacts()->RemoveColliderContacts(this);
     if (!m_Fixtures.empty() && m_Fixtures[0]->GetBody() != m_Scene->GetGroundBody())
         m_Fixtures[0]->GetBody()->SetAwake();
 }
