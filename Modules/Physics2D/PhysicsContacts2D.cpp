@@ -1,13 +1,19 @@
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
+#include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsSceneData2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
 #include "Modules/Physics2D/solver/b2Body.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
+#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/BlockRangeJob.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Transform/Transform.h"
 
 namespace
@@ -274,14 +280,12 @@ void PhysicsContacts2D::PostSolve(b2::b2Contact* contact, const b2::b2ContactImp
     }
 }
 
-ContactPair2D* PhysicsContacts2D::Snapshot(const ContactPair2D& pair)
+ContactPair2D* PhysicsContacts2D::Snapshot(const ContactPair2D& pair, ContactPairPool& pool)
 {
-    ContactPair2D* copy = NewPair();
-    *copy = pair;
-    return copy;
+    return new (pool.Allocate()) ContactPair2D(pair);
 }
 
-void PhysicsContacts2D::QueueMessage(ContactPair2D& pair, const MessageIdentifier& message, Messages& out)
+void PhysicsContacts2D::QueueMessage(ContactPair2D& pair, const MessageIdentifier& message, Messages& out, ContactPairPool& pool)
 {
     if (pair.trigger)
     {
@@ -290,13 +294,13 @@ void PhysicsContacts2D::QueueMessage(ContactPair2D& pair, const MessageIdentifie
         out.triggers.push_back(m);
         return;
     }
-    ContactPair2D* snapshot = Snapshot(pair);
+    ContactPair2D* snapshot = Snapshot(pair, pool);
     snapshot->rigidbodies[0] = SeparateBody(pair.colliders[0], pair.rigidbodies[0]);
     snapshot->rigidbodies[1] = SeparateBody(pair.colliders[1], pair.rigidbodies[1]);
     out.collisions.push_back(CollisionMessage{&message, snapshot});
 }
 
-bool PhysicsContacts2D::AdvancePair(ContactPair2D& pair, bool send, Messages& out)
+bool PhysicsContacts2D::AdvancePair(ContactPair2D& pair, bool send, Messages& out, ContactPairPool& pool)
 {
     if (pair.marked)
     {
@@ -313,7 +317,7 @@ bool PhysicsContacts2D::AdvancePair(ContactPair2D& pair, bool send, Messages& ou
             const MessageIdentifier& message = pair.state == kContactStay  ? StayOf(pair.trigger)
                                                : pair.state == kContactExit ? ExitOf(pair.trigger)
                                                                              : EnterOf(pair.trigger);
-            QueueMessage(pair, message, out);
+            QueueMessage(pair, message, out, pool);
         }
     }
     switch (pair.state)
@@ -336,7 +340,7 @@ bool PhysicsContacts2D::AdvancePair(ContactPair2D& pair, bool send, Messages& ou
                 {
                     ContactPair2D* entered = out.collisions.back().snapshot;
                     entered->state = kContactEnter;
-                    ContactPair2D* left = Snapshot(*entered);
+                    ContactPair2D* left = Snapshot(*entered, pool);
                     left->entryCount = 0;
                     left->liveCount = 0;
                     left->state = kContactExit;
@@ -378,6 +382,15 @@ void PhysicsContacts2D::DispatchContacts(const Collider2D* only, bool send)
 {
     if (m_Pairs.empty())
         return;
+    const Physics2DSettings* settings = GetPhysics2DSettingsPtr();
+    if (only == nullptr && settings != nullptr && settings->m_JobOptions.useMultithreading)
+        DispatchJobs(send);
+    else
+        DispatchSerial(only, send);
+}
+
+void PhysicsContacts2D::DispatchSerial(const Collider2D* only, bool send)
+{
     const bool sending = send && !m_Dispatching;
     Messages messages(kMemTempAlloc);
     // Backwards: a removal moves the last pair, already visited, into the hole.
@@ -386,7 +399,7 @@ void PhysicsContacts2D::DispatchContacts(const Collider2D* only, bool send)
         ContactPair2D& pair = *m_Pairs[i];
         if (only != nullptr && pair.colliders[0] != only && pair.colliders[1] != only)
             continue;
-        const bool remove = AdvancePair(pair, sending, messages);
+        const bool remove = AdvancePair(pair, sending, messages, m_Pool);
         if (pair.liveCount != pair.entryCount)
             CompactEntries(pair);
         if (remove)
@@ -394,7 +407,92 @@ void PhysicsContacts2D::DispatchContacts(const Collider2D* only, bool send)
     }
     if (sending)
         SendContactMessages(messages);
-    ReleaseMessages(messages);
+    ReleaseMessages(messages, m_Pool);
+}
+
+struct PhysicsContacts2D::JobRow
+{
+    explicit JobRow(MemLabelId label)
+        : messages(label), pool(sizeof(ContactPair2D), alignof(ContactPair2D), label), compact(label), remove(label)
+    {
+    }
+    Messages messages;
+    ContactPairPool pool;
+    dynamic_array<ContactPair2D*> compact;
+    dynamic_array<ContactPair2D*> remove;
+};
+
+struct PhysicsContacts2D::JobData
+{
+    ContactPair2D* const* pairs = nullptr;
+    BlockRange ranges[kMaxJobRows];
+    JobRow* rows[kMaxJobRows] = {};
+    bool sending = false;
+    std::atomic<int> ran{0};
+};
+
+void PhysicsContacts2D::AdvanceBlockJob(void* userData, unsigned index)
+{
+    JobData& data = *static_cast<JobData*>(userData);
+    JobRow& row = *data.rows[index];
+    const BlockRange& range = data.ranges[index];
+    for (int64_t i = range.startIndex; i < range.startIndex + range.rangeSize; ++i)
+    {
+        ContactPair2D& pair = *data.pairs[i];
+        if (AdvancePair(pair, data.sending, row.messages, row.pool))
+            row.remove.push_back(&pair);
+        else if (pair.liveCount != pair.entryCount)
+            row.compact.push_back(&pair);
+    }
+    data.ran.fetch_add(1, std::memory_order_relaxed);
+}
+
+void PhysicsContacts2D::DispatchJobs(bool send, int minPairsPerJob)
+{
+    if (m_Pairs.empty())
+        return;
+    JobData data;
+    data.pairs = m_Pairs.data();
+    data.sending = send && !m_Dispatching;
+    const int count = static_cast<int>(m_Pairs.size());
+    const int jobs = std::clamp(CalculateJobCountWithMinIndicesPerJob(count, std::max(minPairsPerJob, 1)), 1, kMaxJobRows);
+    const int rows = ConfigureBlockRanges(data.ranges, count, jobs);
+    for (int r = 0; r < rows; ++r)
+        data.rows[r] = new (AllocateWithLabel(sizeof(JobRow), kMemTempJobAlloc, alignof(JobRow))) JobRow(kMemTempJobAlloc);
+    if (GetJobQueue() == nullptr || rows == 1)
+    {
+        for (int r = 0; r < rows; ++r)
+            AdvanceBlockJob(&data, static_cast<unsigned>(r));
+    }
+    else
+    {
+        JobFence fence;
+        ScheduleJobForEach(fence, &AdvanceBlockJob, &data, rows);
+        SyncFence(fence);
+    }
+    // The jobs only changed states in place: entries and removals here.
+    for (int r = 0; r < rows; ++r)
+    {
+        for (ContactPair2D* pair : data.rows[r]->compact)
+            CompactEntries(*pair);
+        for (ContactPair2D* pair : data.rows[r]->remove)
+            RemovePair(pair);
+    }
+    const bool sendRows = data.sending && data.ran.load() > 0;
+    for (int r = 0; r < rows; ++r)
+    {
+        if (sendRows)
+            SendContactMessages(data.rows[r]->messages);
+        ReleaseMessages(data.rows[r]->messages, data.rows[r]->pool);
+        data.rows[r]->~JobRow();
+        FreeWithLabel(data.rows[r], kMemTempJobAlloc);
+    }
+}
+
+void PhysicsContacts2D::RemovePair(ContactPair2D* pair)
+{
+    if (int32_t* index = m_Map.Find(pair->key))
+        RemovePairAt(static_cast<size_t>(*index));
 }
 
 void PhysicsContacts2D::SendContactMessages(Messages& messages)
@@ -425,12 +523,12 @@ void PhysicsContacts2D::SendContactMessages(Messages& messages)
     SetDisallowedCallFlags(restriction);
 }
 
-void PhysicsContacts2D::ReleaseMessages(Messages& messages)
+void PhysicsContacts2D::ReleaseMessages(Messages& messages, ContactPairPool& pool)
 {
     for (const CollisionMessage& m : messages.collisions)
     {
         m.snapshot->~ContactPair2D();
-        m_Pool.Free(m.snapshot);
+        pool.Free(m.snapshot);
     }
     messages.collisions.clear();
     messages.triggers.clear();

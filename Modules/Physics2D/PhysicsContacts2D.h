@@ -87,7 +87,16 @@ public:
 
     // Moves every pair (or only those of the collider) on to its next state
     // and, when sending and no dispatch is under way, sends the messages.
+    // With the settings' multithreading and no collider given the pairs are
+    // advanced by jobs over at most 16 blocks, and the messages go out block
+    // by block.
     void DispatchContacts(const Collider2D* only, bool send);
+    // The two forms, whatever the settings say.
+    void DispatchSerial(const Collider2D* only, bool send);
+    void DispatchJobs(bool send, int minPairsPerJob = kMinPairsPerJob);
+
+    static constexpr int kMaxJobRows = 16;
+    static constexpr int kMinPairsPerJob = 100;
     // Drops the collider's pairs without messages.
     void RemoveColliderContacts(const Collider2D* collider);
     // The collider's pairs stay alive while its fixtures are rebuilt.
@@ -121,6 +130,10 @@ private:
         dynamic_array<CollisionMessage> collisions;
     };
 
+    struct JobRow;
+    struct JobData;
+    static void AdvanceBlockJob(void* data, unsigned index);
+
     ContactPair2D* NewPair();
     void RemovePairAt(size_t index);
     void FillEntry(ContactPair2D& pair, int index, b2::b2Contact* contact, bool enabled);
@@ -128,11 +141,13 @@ private:
     void CompactEntries(ContactPair2D& pair);
     void UpdateGeometry(ContactPair2D& pair, ContactEntry2D& entry, b2::b2Contact& contact);
     // Steps 1, 2 and 4 of a pair's dispatch; true when the pair is to go.
-    bool AdvancePair(ContactPair2D& pair, bool send, Messages& out);
-    void QueueMessage(ContactPair2D& pair, const MessageIdentifier& message, Messages& out);
-    ContactPair2D* Snapshot(const ContactPair2D& pair);
+    // Snapshots come from the pool given (each job row has its own).
+    static bool AdvancePair(ContactPair2D& pair, bool send, Messages& out, ContactPairPool& pool);
+    static void QueueMessage(ContactPair2D& pair, const MessageIdentifier& message, Messages& out, ContactPairPool& pool);
+    static ContactPair2D* Snapshot(const ContactPair2D& pair, ContactPairPool& pool);
+    static void ReleaseMessages(Messages& messages, ContactPairPool& pool);
     void SendContactMessages(Messages& messages);
-    void ReleaseMessages(Messages& messages);
+    void RemovePair(ContactPair2D* pair);
 
     MemLabelId m_Label;
     ColliderPairMap m_Map;

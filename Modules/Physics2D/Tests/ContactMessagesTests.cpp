@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -341,4 +342,52 @@ TEST_F(ContactMessagesTest, APairTracksAtMostThirtyTwoContacts)
     Log().clear();
     Step();
     EXPECT_EQ(Names(), Pair(grid, disc, "OnCollisionStay2D"));
+}
+
+TEST_F(ContactMessagesTest, TheJobFormSendsWhatTheSerialFormSends)
+{
+    // 200 pairs of balls far apart, one ball of each pair on a body; every
+    // third pair is pulled apart after the first report.
+    auto run = [&](bool jobs) {
+        std::vector<CircleCollider2D*> moving;
+        const size_t firstObject = objects.size(), firstComponent = components.size();
+        for (int i = 0; i < 200; ++i)
+        {
+            const std::string a = "a" + std::to_string(i), b = "b" + std::to_string(i);
+            CircleCollider2D* ball = Ball(a.c_str(), Vector3f(10.0f * static_cast<float>(i), 0, 0));
+            Ball(b.c_str(), Vector3f(10.0f * static_cast<float>(i) + 0.8f, 0, 0))->SetIsTrigger(i % 5 == 0);
+            Body(ball);
+            moving.push_back(ball);
+        }
+        std::vector<std::string> seen;
+        auto report = [&] {
+            scene->StepWorld(8, 3, 0.02f);
+            if (jobs)
+                Contacts().DispatchJobs(true, 10);
+            else
+                Contacts().DispatchSerial(nullptr, true);
+            for (const Seen& s : Log())
+                seen.push_back(s.receiver + ":" + s.message + ":" + s.other->GetGameObjectPtr()->GetName());
+            Log().clear();
+        };
+        report();
+        for (size_t i = 0; i < moving.size(); i += 3)
+            TransformOf(moving[i]->GetGameObjectPtr()).SetPosition(Vector3f(10.0f * static_cast<float>(i), 50, 0));
+        manager->SyncTransformChanges();
+        report();
+        report();
+        for (size_t i = components.size(); i-- > firstComponent;)
+            DestroyObjectHighLevel(components[i], true);
+        components.resize(firstComponent);
+        for (size_t i = objects.size(); i-- > firstObject;)
+            DestroyObjectHighLevel(objects[i], true);
+        objects.resize(firstObject);
+        std::sort(seen.begin(), seen.end());
+        return seen;
+    };
+    const std::vector<std::string> serial = run(false);
+    const std::vector<std::string> jobs = run(true);
+    EXPECT_GT(serial.size(), 1000u);
+    EXPECT_EQ(serial, jobs);
+    EXPECT_EQ(Contacts().GetPairCount(), 0u);
 }
