@@ -6,7 +6,7 @@
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsManager2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
-#include "Modules/Physics2D/solver/b2Joint.h"
+#include "Modules/Physics2D/solver/b2JointTypes.h"
 #include "Modules/Physics2D/solver/b2World.h"
 #include "Runtime/BaseClasses/EngineMessages.h"
 #include "Runtime/BaseClasses/GameObject.h"
@@ -433,8 +433,24 @@ void Rigidbody2D::ApplyConstraints(b2::b2Body* body)
         return;
     body->SetFixedRotation((m_Constraints & kFreezeRotation) != 0);
     RemoveConstraintJoints();
-    // The position locks are wheel joints to the ground body; the solver
-    // has no wheel joint yet, so a frozen axis is kept as a stored setting.
+    if (m_BodyType == kRigidbodyStatic || m_Scene == nullptr || m_Scene->GetGroundBody() == nullptr)
+        return;
+    // A frozen axis is a wheel joint to the ground along the other axis,
+    // anchored at the centre of mass; the body still touches what it lies on.
+    const b2::b2Vec2 axes[2] = {b2::b2Vec2(0.0f, 1.0f), b2::b2Vec2(1.0f, 0.0f)};
+    const int32_t bits[2] = {kFreezePositionX, kFreezePositionY};
+    for (int i = 0; i < 2; ++i)
+    {
+        if ((m_Constraints & bits[i]) == 0)
+            continue;
+        b2::b2WheelJointDef def;
+        def.Initialize(m_Scene->GetGroundBody(), body, body->GetWorldCenter(), axes[i]);
+        def.enableMotor = false;
+        def.frequencyHz = 0.0f;
+        def.dampingRatio = 0.7f;
+        def.collideConnected = true;
+        m_ConstraintJoints[i] = body->GetWorld()->CreateJoint(&def);
+    }
 }
 
 void Rigidbody2D::RemoveConstraintJoints()

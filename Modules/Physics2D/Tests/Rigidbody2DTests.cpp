@@ -335,3 +335,35 @@ TEST_F(Rigidbody2DTest, RemovingTheBodyAloneMovesItsCollidersToTheParentBodyOrTh
     ASSERT_EQ(circle->GetFixtures().size(), 1u);
     EXPECT_EQ(circle->GetFixtures()[0]->GetBody(), scene->GetGroundBody());
 }
+
+TEST_F(Rigidbody2DTest, FrozenPositionsAreWheelJointsToTheGroundAndTheBodyOnlyTurns)
+{
+    settings->m_Gravity = Vector2f(0, -9.81f);
+    manager->SetGravity(settings->m_Gravity);
+    GameObject* go = MakeObject("pinned", nullptr, Vector3f(2, 3, 0));
+    Rigidbody2D* body = Add<Rigidbody2D>(go);
+    Add<CircleCollider2D>(go);
+    body->SetConstraints(kFreezePositionX | kFreezePositionY);
+    ASSERT_NE(body->GetConstraintJoint(0), nullptr);
+    ASSERT_NE(body->GetConstraintJoint(1), nullptr);
+    EXPECT_EQ(body->GetConstraintJoint(0)->GetBodyA(), scene->GetGroundBody());
+    body->m_Body->SetAngularVelocity(3.0f);
+    for (int i = 0; i < 60; ++i)
+        ASSERT_TRUE(manager->Simulate(scene, FixedStep()));
+    EXPECT_NEAR(body->m_Body->GetPosition().x, 2.0f, 0.005f);
+    EXPECT_NEAR(body->m_Body->GetPosition().y, 3.0f, 0.005f);
+    EXPECT_GT(std::fabs(body->m_Body->GetAngle()), 1.0f);
+
+    // Only y frozen: it falls no further but slides along x; static: no joints.
+    body->SetConstraints(kFreezePositionY);
+    EXPECT_EQ(body->GetConstraintJoint(0), nullptr);
+    ASSERT_NE(body->GetConstraintJoint(1), nullptr);
+    body->AddForce(Vector2f(1, 0), kForceModeImpulse);
+    for (int i = 0; i < 30; ++i)
+        ASSERT_TRUE(manager->Simulate(scene, FixedStep()));
+    EXPECT_GT(body->m_Body->GetPosition().x, 2.1f);
+    EXPECT_NEAR(body->m_Body->GetPosition().y, 3.0f, 0.005f);
+    body->SetBodyType(kRigidbodyStatic);
+    EXPECT_EQ(body->GetConstraintJoint(1), nullptr);
+    EXPECT_EQ(scene->GetWorld()->GetJointCount(), 0);
+}

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "Modules/Physics2D/solver/b2Math.h"
+
 namespace b2
 {
 class b2BlockAllocator;
@@ -42,6 +44,15 @@ public:
     bool GetCollideConnected() const { return m_collideConnected; }
     void* GetUserData() const { return m_userData; }
 
+    // The world anchors on the two bodies.
+    virtual b2Vec2 GetAnchorA() const { return b2Vec2(); }
+    virtual b2Vec2 GetAnchorB() const { return b2Vec2(); }
+    // The constraint's force and torque over the last step, given 1 / dt.
+    virtual b2Vec2 GetReactionForce(float inv_dt) const { (void)inv_dt; return b2Vec2(); }
+    virtual float GetReactionTorque(float inv_dt) const { (void)inv_dt; return 0.0f; }
+    // The world's origin moved: world-space targets and anchors follow.
+    virtual void ShiftOrigin(const b2Vec2& newOrigin) { (void)newOrigin; }
+
     // What the island solve asks of every joint; the joint types override
     // them. The base holds its bodies with no constraint.
     virtual void InitVelocityConstraints(const b2SolverData&) {}
@@ -58,8 +69,9 @@ public:
     using CreateFunction = b2Joint* (*)(const b2JointDef* def, b2BlockAllocator* allocator);
     using DestroyFunction = void (*)(b2Joint* joint, b2BlockAllocator* allocator);
     static constexpr int32_t kTypeCount = 16;
-    // Joint types register once at start-up; an unregistered type creates
-    // nothing.
+    // The solver's kinds (1 .. 11 but 6) are built in; numbers above them
+    // may be registered (tests use their own kinds). Anything else, and the
+    // gear joint's 6, creates nothing.
     static void RegisterType(int32_t type, CreateFunction create, DestroyFunction destroy);
     static b2Joint* Create(const b2JointDef* def, b2BlockAllocator* allocator);
     static void Destroy(b2Joint* joint, b2BlockAllocator* allocator);

@@ -7,6 +7,16 @@ namespace
 float InverseOrZero(float det) { return det != 0.0f ? 1.0f / det : det; }
 }
 
+b2Mat22 b2Mat22::GetInverse() const
+{
+    const float a = ex.x, b = ey.x, c = ex.y, d = ey.y;
+    const float det = InverseOrZero(a * d - b * c);
+    b2Mat22 out;
+    out.ex = b2Vec2(det * d, -det * c);
+    out.ey = b2Vec2(-det * b, det * a);
+    return out;
+}
+
 b2Vec3 b2Mat33::Solve33(const b2Vec3& b) const
 {
     const float det = InverseOrZero(b2Dot(ex, b2Cross(ey, ez)));

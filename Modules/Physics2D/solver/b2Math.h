@@ -54,6 +54,9 @@ struct b2Vec3
     b2Vec3() = default;
     constexpr b2Vec3(float x_, float y_, float z_) : x(x_), y(y_), z(z_) {}
     void SetZero() { x = y = z = 0.0f; }
+    void operator+=(const b2Vec3& v) { x += v.x; y += v.y; z += v.z; }
+    void operator-=(const b2Vec3& v) { x -= v.x; y -= v.y; z -= v.z; }
+    void operator*=(float s) { x *= s; y *= s; z *= s; }
 };
 
 inline b2Vec2 operator+(const b2Vec2& a, const b2Vec2& b) { return b2Vec2(a.x + b.x, a.y + b.y); }
@@ -71,6 +74,8 @@ inline b2Vec2 b2Max(const b2Vec2& a, const b2Vec2& b) { return b2Vec2(std::fmax(
 inline b2Vec2 b2Abs(const b2Vec2& a) { return b2Vec2(std::fabs(a.x), std::fabs(a.y)); }
 
 inline b2Vec3 operator+(const b2Vec3& a, const b2Vec3& b) { return b2Vec3(a.x + b.x, a.y + b.y, a.z + b.z); }
+inline b2Vec3 operator-(const b2Vec3& a, const b2Vec3& b) { return b2Vec3(a.x - b.x, a.y - b.y, a.z - b.z); }
+inline b2Vec3 operator-(const b2Vec3& a) { return b2Vec3(-a.x, -a.y, -a.z); }
 inline b2Vec3 operator*(float s, const b2Vec3& a) { return b2Vec3(s * a.x, s * a.y, s * a.z); }
 inline float b2Dot(const b2Vec3& a, const b2Vec3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 inline b2Vec3 b2Cross(const b2Vec3& a, const b2Vec3& b)
@@ -82,7 +87,12 @@ struct b2Mat22
 {
     b2Vec2 ex;
     b2Vec2 ey;
+
+    // The inverse; a zero determinant gives a zero factor (and so zero).
+    b2Mat22 GetInverse() const;
 };
+
+inline b2Vec2 b2Mul(const b2Mat22& m, const b2Vec2& v) { return b2Vec2(m.ex.x * v.x + m.ey.x * v.y, m.ex.y * v.x + m.ey.y * v.y); }
 
 struct b2Mat33
 {
@@ -100,6 +110,9 @@ struct b2Mat33
     void GetInverse22(b2Mat33* out) const;
     void GetSymInverse33(b2Mat33* out) const;
 };
+
+inline b2Vec3 b2Mul(const b2Mat33& m, const b2Vec3& v) { return v.x * m.ex + v.y * m.ey + v.z * m.ez; }
+inline b2Vec2 b2Mul22(const b2Mat33& m, const b2Vec2& v) { return b2Vec2(m.ex.x * v.x + m.ey.x * v.y, m.ex.y * v.x + m.ey.y * v.y); }
 
 struct b2Rot
 {

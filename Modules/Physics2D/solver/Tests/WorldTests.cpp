@@ -137,7 +137,7 @@ TEST_F(SolverWorld, JointsRefilterTheirContactsAndWakeTheirBodies)
     EXPECT_EQ(ground->GetJointList(), nullptr);
     EXPECT_FALSE(ground->ShouldCollide(ground));
 
-    joint.type = 3; // no joint type of that number is registered
+    joint.type = 6; // the gear joint has a number but no class
     EXPECT_EQ(world->CreateJoint(&joint), nullptr);
     EXPECT_EQ(world->GetJointCount(), 0);
 }

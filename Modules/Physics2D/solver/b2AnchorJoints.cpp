@@ -1,0 +1,660 @@
+// The joints along an anchor with limits and motors: revolute, prismatic
+// and wheel; and what every joint kind shares (the factory, the bodies'
+// scratch, the safe inverses and the soft-constraint formula).
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "Modules/Physics2D/solver/b2Body.h"
+#include "Modules/Physics2D/solver/b2ContactSolver.h"
+#include "Modules/Physics2D/solver/b2JointMath.h"
+#include "Modules/Physics2D/solver/b2JointTypes.h"
+#include "Modules/Physics2D/solver/b2Memory.h"
+#include "Modules/Physics2D/solver/b2Settings.h"
+
+namespace b2
+{
+void b2SolvedJoint::LoadBodies()
+{
+    m_localCenterA = GetBodyA()->GetLocalCenter();
+    m_localCenterB = GetBodyB()->GetLocalCenter();
+    m_invMassA = GetBodyA()->GetInverseMass();
+    m_invMassB = GetBodyB()->GetInverseMass();
+    m_invIA = GetBodyA()->GetInverseInertia();
+    m_invIB = GetBodyB()->GetInverseInertia();
+}
+
+void b2WheelJointDef::Initialize(b2Body* a, b2Body* b, const b2Vec2& anchor, const b2Vec2& axis)
+{
+    bodyA = a;
+    bodyB = b;
+    localAnchorA = b2MulT(a->GetTransform(), anchor);
+    localAnchorB = b2MulT(b->GetTransform(), anchor);
+    localAxisA = b2MulT(a->GetTransform().q, axis);
+}
+
+// ---------------------------------------------------------------------------
+// Revolute
+
+b2RevoluteJoint::b2RevoluteJoint(const b2RevoluteJointDef* def)
+    : b2SolvedJoint(def), m_localAnchorA(def->localAnchorA), m_localAnchorB(def->localAnchorB),
+      m_enableMotor(def->enableMotor), m_maxMotorTorque(def->maxMotorTorque), m_motorSpeed(def->motorSpeed),
+      m_enableLimit(def->enableLimit), m_referenceAngle(def->referenceAngle), m_lowerAngle(def->lowerAngle),
+      m_upperAngle(def->upperAngle)
+{
+}
+
+b2Vec2 b2RevoluteJoint::GetAnchorA() const { return b2Mul(GetBodyA()->GetTransform(), m_localAnchorA); }
+b2Vec2 b2RevoluteJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransform(), m_localAnchorB); }
+
+void b2RevoluteJoint::InitVelocityConstraints(const b2SolverData& data)
+{
+    LoadBodies();
+    const float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
+    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
+    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+    m_rA = b2Mul(b2Rot(aA), m_localAnchorA - m_localCenterA);
+    m_rB = b2Mul(b2Rot(aB), m_localAnchorB - m_localCenterB);
+
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const bool fixedRotation = iA + iB == 0.0f;
+    m_mass.ex.x = mA + mB + m_rA.y * m_rA.y * iA + m_rB.y * m_rB.y * iB;
+    m_mass.ey.x = -m_rA.y * m_rA.x * iA - m_rB.y * m_rB.x * iB;
+    m_mass.ez.x = -m_rA.y * iA - m_rB.y * iB;
+    m_mass.ex.y = m_mass.ey.x;
+    m_mass.ey.y = mA + mB + m_rA.x * m_rA.x * iA + m_rB.x * m_rB.x * iB;
+    m_mass.ez.y = m_rA.x * iA + m_rB.x * iB;
+    m_mass.ex.z = m_mass.ez.x;
+    m_mass.ey.z = m_mass.ez.y;
+    m_mass.ez.z = iA + iB;
+    m_motorMass = PositiveInverse(iA + iB);
+
+    if (!m_enableMotor || fixedRotation)
+        m_motorImpulse = 0.0f;
+
+    if (m_enableLimit && !fixedRotation)
+    {
+        const float angle = aB - aA - m_referenceAngle;
+        if (std::fabs(m_upperAngle - m_lowerAngle) < 2.0f * b2_angularSlop)
+            m_limitState = e_equalLimits;
+        else if (angle <= m_lowerAngle)
+        {
+            if (m_limitState != e_atLowerLimit)
+                m_impulse.z = 0.0f;
+            m_limitState = e_atLowerLimit;
+        }
+        else if (angle >= m_upperAngle)
+        {
+            if (m_limitState != e_atUpperLimit)
+                m_impulse.z = 0.0f;
+            m_limitState = e_atUpperLimit;
+        }
+        else
+        {
+            m_limitState = e_inactiveLimit;
+            m_impulse.z = 0.0f;
+        }
+    }
+    else
+        m_limitState = e_inactiveLimit;
+
+    if (data.step.warmStarting)
+    {
+        m_impulse *= data.step.dtRatio;
+        m_motorImpulse *= data.step.dtRatio;
+        const b2Vec2 P(m_impulse.x, m_impulse.y);
+        vA -= mA * P;
+        wA -= iA * (b2Cross(m_rA, P) + m_motorImpulse + m_impulse.z);
+        vB += mB * P;
+        wB += iB * (b2Cross(m_rB, P) + m_motorImpulse + m_impulse.z);
+    }
+    else
+    {
+        m_impulse.SetZero();
+        m_motorImpulse = 0.0f;
+    }
+    data.velocities[m_indexA].v = vA;
+    data.velocities[m_indexA].w = wA;
+    data.velocities[m_indexB].v = vB;
+    data.velocities[m_indexB].w = wB;
+}
+
+void b2RevoluteJoint::SolveVelocityConstraints(const b2SolverData& data)
+{
+    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
+    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const bool fixedRotation = iA + iB == 0.0f;
+
+    if (m_enableMotor && m_limitState != e_equalLimits && !fixedRotation)
+    {
+        const float Cdot = wB - wA - m_motorSpeed;
+        float impulse = -m_motorMass * Cdot;
+        const float old = m_motorImpulse;
+        const float maxImpulse = data.step.dt * m_maxMotorTorque;
+        m_motorImpulse = std::clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
+        impulse = m_motorImpulse - old;
+        wA -= iA * impulse;
+        wB += iB * impulse;
+    }
+
+    if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)
+    {
+        const b2Vec2 Cdot1 = vB + b2Cross(wB, m_rB) - vA - b2Cross(wA, m_rA);
+        const float Cdot2 = wB - wA;
+        b2Vec3 impulse = -m_mass.Solve33(b2Vec3(Cdot1.x, Cdot1.y, Cdot2));
+        if (m_limitState == e_equalLimits)
+            m_impulse += impulse;
+        else
+        {
+            const bool atLower = m_limitState == e_atLowerLimit;
+            const float newImpulse = m_impulse.z + impulse.z;
+            if (atLower ? newImpulse < 0.0f : newImpulse > 0.0f)
+            {
+                const b2Vec2 rhs = -Cdot1 + m_impulse.z * b2Vec2(m_mass.ez.x, m_mass.ez.y);
+                const b2Vec2 reduced = m_mass.Solve22(rhs);
+                impulse.x = reduced.x;
+                impulse.y = reduced.y;
+                impulse.z = -m_impulse.z;
+                m_impulse.x += reduced.x;
+                m_impulse.y += reduced.y;
+                m_impulse.z = 0.0f;
+            }
+            else
+                m_impulse += impulse;
+        }
+        const b2Vec2 P(impulse.x, impulse.y);
+        vA -= mA * P;
+        wA -= iA * (b2Cross(m_rA, P) + impulse.z);
+        vB += mB * P;
+        wB += iB * (b2Cross(m_rB, P) + impulse.z);
+    }
+    else
+    {
+        const b2Vec2 Cdot = vB + b2Cross(wB, m_rB) - vA - b2Cross(wA, m_rA);
+        const b2Vec2 impulse = m_mass.Solve22(-Cdot);
+        m_impulse.x += impulse.x;
+        m_impulse.y += impulse.y;
+        vA -= mA * impulse;
+        wA -= iA * b2Cross(m_rA, impulse);
+        vB += mB * impulse;
+        wB += iB * b2Cross(m_rB, impulse);
+    }
+    data.velocities[m_indexA].v = vA;
+    data.velocities[m_indexA].w = wA;
+    data.velocities[m_indexB].v = vB;
+    data.velocities[m_indexB].w = wB;
+}
+
+bool b2RevoluteJoint::SolvePositionConstraints(const b2SolverData& data)
+{
+    b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
+    float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const bool fixedRotation = iA + iB == 0.0f;
+    const b2SolverSettings& settings = b2GetSolverSettings();
+
+    float angularError = 0.0f;
+    if (m_enableLimit && m_limitState != e_inactiveLimit && !fixedRotation)
+    {
+        const float angle = aB - aA - m_referenceAngle;
+        float C = 0.0f;
+        if (m_limitState == e_equalLimits)
+        {
+            C = std::clamp(angle - m_lowerAngle, -settings.maxAngularCorrection, settings.maxAngularCorrection);
+            angularError = std::fabs(C);
+        }
+        else if (m_limitState == e_atLowerLimit)
+        {
+            C = angle - m_lowerAngle;
+            angularError = -C;
+            C = std::clamp(C + b2_angularSlop, -settings.maxAngularCorrection, 0.0f);
+        }
+        else
+        {
+            C = angle - m_upperAngle;
+            angularError = C;
+            C = std::clamp(C - b2_angularSlop, 0.0f, settings.maxAngularCorrection);
+        }
+        const float limitImpulse = -m_motorMass * C;
+        aA -= iA * limitImpulse;
+        aB += iB * limitImpulse;
+    }
+
+    const b2Vec2 rA = b2Mul(b2Rot(aA), m_localAnchorA - m_localCenterA);
+    const b2Vec2 rB = b2Mul(b2Rot(aB), m_localAnchorB - m_localCenterB);
+    const b2Vec2 C = cB + rB - cA - rA;
+    const float positionError = C.Length();
+    b2Mat22 K;
+    K.ex.x = mA + mB + iA * rA.y * rA.y + iB * rB.y * rB.y;
+    K.ex.y = -iA * rA.x * rA.y - iB * rB.x * rB.y;
+    K.ey.x = K.ex.y;
+    K.ey.y = mA + mB + iA * rA.x * rA.x + iB * rB.x * rB.x;
+    const b2Vec2 impulse = -b2Mul(K.GetInverse(), C);
+    cA -= mA * impulse;
+    aA -= iA * b2Cross(rA, impulse);
+    cB += mB * impulse;
+    aB += iB * b2Cross(rB, impulse);
+
+    data.positions[m_indexA].c = cA;
+    data.positions[m_indexA].a = aA;
+    data.positions[m_indexB].c = cB;
+    data.positions[m_indexB].a = aB;
+    return positionError <= b2_linearSlop && angularError <= b2_angularSlop;
+}
+
+// ---------------------------------------------------------------------------
+// Prismatic
+
+b2PrismaticJoint::b2PrismaticJoint(const b2PrismaticJointDef* def)
+    : b2SolvedJoint(def), m_localAnchorA(def->localAnchorA), m_localAnchorB(def->localAnchorB), m_localXAxisA(def->localAxisA),
+      m_referenceAngle(def->referenceAngle), m_lowerTranslation(def->lowerTranslation), m_upperTranslation(def->upperTranslation),
+      m_maxMotorForce(def->maxMotorForce), m_motorSpeed(def->motorSpeed), m_enableLimit(def->enableLimit),
+      m_enableMotor(def->enableMotor)
+{
+    m_localXAxisA.Normalize();
+    m_localYAxisA = b2Cross(1.0f, m_localXAxisA);
+}
+
+b2Vec2 b2PrismaticJoint::GetAnchorA() const { return b2Mul(GetBodyA()->GetTransform(), m_localAnchorA); }
+b2Vec2 b2PrismaticJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransform(), m_localAnchorB); }
+b2Vec2 b2PrismaticJoint::GetReactionForce(float inv_dt) const
+{
+    return inv_dt * (m_impulse.x * m_perp + (m_motorImpulse + m_impulse.z) * m_axis);
+}
+
+void b2PrismaticJoint::InitVelocityConstraints(const b2SolverData& data)
+{
+    LoadBodies();
+    const b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
+    const float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
+    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
+    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+    const b2Rot qA(aA), qB(aB);
+    const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
+    const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
+    const b2Vec2 d = (cB - cA) + rB - rA;
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+
+    m_axis = b2Mul(qA, m_localXAxisA);
+    m_a1 = b2Cross(d + rA, m_axis);
+    m_a2 = b2Cross(rB, m_axis);
+    m_motorMass = PositiveInverse(mA + mB + iA * m_a1 * m_a1 + iB * m_a2 * m_a2);
+    m_perp = b2Mul(qA, m_localYAxisA);
+    m_s1 = b2Cross(d + rA, m_perp);
+    m_s2 = b2Cross(rB, m_perp);
+
+    const float k11 = mA + mB + iA * m_s1 * m_s1 + iB * m_s2 * m_s2;
+    const float k12 = iA * m_s1 + iB * m_s2;
+    const float k13 = iA * m_s1 * m_a1 + iB * m_s2 * m_a2;
+    float k22 = iA + iB;
+    if (k22 == 0.0f)
+        k22 = 1.0f;
+    const float k23 = iA * m_a1 + iB * m_a2;
+    const float k33 = mA + mB + iA * m_a1 * m_a1 + iB * m_a2 * m_a2;
+    m_K.ex = b2Vec3(k11, k12, k13);
+    m_K.ey = b2Vec3(k12, k22, k23);
+    m_K.ez = b2Vec3(k13, k23, k33);
+
+    if (m_enableLimit)
+    {
+        const float translation = b2Dot(m_axis, d);
+        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
+            m_limitState = e_equalLimits;
+        else if (translation <= m_lowerTranslation)
+        {
+            if (m_limitState != e_atLowerLimit)
+            {
+                m_limitState = e_atLowerLimit;
+                m_impulse.z = 0.0f;
+            }
+        }
+        else if (translation >= m_upperTranslation)
+        {
+            if (m_limitState != e_atUpperLimit)
+            {
+                m_limitState = e_atUpperLimit;
+                m_impulse.z = 0.0f;
+            }
+        }
+        else
+        {
+            m_limitState = e_inactiveLimit;
+            m_impulse.z = 0.0f;
+        }
+    }
+    else
+    {
+        m_limitState = e_inactiveLimit;
+        m_impulse.z = 0.0f;
+    }
+    if (!m_enableMotor)
+        m_motorImpulse = 0.0f;
+
+    if (data.step.warmStarting)
+    {
+        m_impulse *= data.step.dtRatio;
+        m_motorImpulse *= data.step.dtRatio;
+        const float axial = m_motorImpulse + m_impulse.z;
+        const b2Vec2 P = m_impulse.x * m_perp + axial * m_axis;
+        const float LA = m_impulse.x * m_s1 + m_impulse.y + axial * m_a1;
+        const float LB = m_impulse.x * m_s2 + m_impulse.y + axial * m_a2;
+        vA -= mA * P;
+        wA -= iA * LA;
+        vB += mB * P;
+        wB += iB * LB;
+    }
+    else
+    {
+        m_impulse.SetZero();
+        m_motorImpulse = 0.0f;
+    }
+    data.velocities[m_indexA].v = vA;
+    data.velocities[m_indexA].w = wA;
+    data.velocities[m_indexB].v = vB;
+    data.velocities[m_indexB].w = wB;
+}
+
+void b2PrismaticJoint::SolveVelocityConstraints(const b2SolverData& data)
+{
+    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
+    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+
+    if (m_enableMotor && m_limitState != e_equalLimits)
+    {
+        const float Cdot = b2Dot(m_axis, vB - vA) + m_a2 * wB - m_a1 * wA;
+        float impulse = m_motorMass * (m_motorSpeed - Cdot);
+        const float old = m_motorImpulse;
+        const float maxImpulse = data.step.dt * m_maxMotorForce;
+        m_motorImpulse = std::clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
+        impulse = m_motorImpulse - old;
+        const b2Vec2 P = impulse * m_axis;
+        vA -= mA * P;
+        wA -= iA * impulse * m_a1;
+        vB += mB * P;
+        wB += iB * impulse * m_a2;
+    }
+
+    const b2Vec2 Cdot1(b2Dot(m_perp, vB - vA) + m_s2 * wB - m_s1 * wA, wB - wA);
+    if (m_enableLimit && m_limitState != e_inactiveLimit)
+    {
+        const float Cdot2 = b2Dot(m_axis, vB - vA) + m_a2 * wB - m_a1 * wA;
+        const b2Vec3 Cdot(Cdot1.x, Cdot1.y, Cdot2);
+        const b2Vec3 f1 = m_impulse;
+        b2Vec3 df = m_K.Solve33(-Cdot);
+        m_impulse += df;
+        if (m_limitState == e_atLowerLimit)
+            m_impulse.z = std::max(m_impulse.z, 0.0f);
+        else if (m_limitState == e_atUpperLimit)
+            m_impulse.z = std::min(m_impulse.z, 0.0f);
+        const b2Vec2 b = -Cdot1 - (m_impulse.z - f1.z) * b2Vec2(m_K.ez.x, m_K.ez.y);
+        const b2Vec2 f2r = m_K.Solve22(b) + b2Vec2(f1.x, f1.y);
+        m_impulse.x = f2r.x;
+        m_impulse.y = f2r.y;
+        df = m_impulse - f1;
+        const b2Vec2 P = df.x * m_perp + df.z * m_axis;
+        const float LA = df.x * m_s1 + df.y + df.z * m_a1;
+        const float LB = df.x * m_s2 + df.y + df.z * m_a2;
+        vA -= mA * P;
+        wA -= iA * LA;
+        vB += mB * P;
+        wB += iB * LB;
+    }
+    else
+    {
+        const b2Vec2 df = m_K.Solve22(-Cdot1);
+        m_impulse.x += df.x;
+        m_impulse.y += df.y;
+        const b2Vec2 P = df.x * m_perp;
+        const float LA = df.x * m_s1 + df.y;
+        const float LB = df.x * m_s2 + df.y;
+        vA -= mA * P;
+        wA -= iA * LA;
+        vB += mB * P;
+        wB += iB * LB;
+    }
+    data.velocities[m_indexA].v = vA;
+    data.velocities[m_indexA].w = wA;
+    data.velocities[m_indexB].v = vB;
+    data.velocities[m_indexB].w = wB;
+}
+
+bool b2PrismaticJoint::SolvePositionConstraints(const b2SolverData& data)
+{
+    b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
+    float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
+    const b2Rot qA(aA), qB(aB);
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const b2SolverSettings& settings = b2GetSolverSettings();
+
+    const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
+    const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
+    const b2Vec2 d = cB + rB - cA - rA;
+    const b2Vec2 axis = b2Mul(qA, m_localXAxisA);
+    const float a1 = b2Cross(d + rA, axis), a2 = b2Cross(rB, axis);
+    const b2Vec2 perp = b2Mul(qA, m_localYAxisA);
+    const float s1 = b2Cross(d + rA, perp), s2 = b2Cross(rB, perp);
+
+    const b2Vec2 C1(b2Dot(perp, d), aB - aA - m_referenceAngle);
+    float linearError = std::fabs(C1.x);
+    const float angularError = std::fabs(C1.y);
+    bool active = false;
+    float C2 = 0.0f;
+    if (m_enableLimit)
+    {
+        const float translation = b2Dot(axis, d);
+        if (std::fabs(m_upperTranslation - m_lowerTranslation) < 2.0f * b2_linearSlop)
+        {
+            C2 = std::clamp(translation, -settings.maxLinearCorrection, settings.maxLinearCorrection);
+            linearError = std::max(linearError, std::fabs(translation));
+            active = true;
+        }
+        else if (translation <= m_lowerTranslation)
+        {
+            C2 = std::clamp(translation - m_lowerTranslation + b2_linearSlop, -settings.maxLinearCorrection, 0.0f);
+            linearError = std::max(linearError, m_lowerTranslation - translation);
+            active = true;
+        }
+        else if (translation >= m_upperTranslation)
+        {
+            C2 = std::clamp(translation - m_upperTranslation - b2_linearSlop, 0.0f, settings.maxLinearCorrection);
+            linearError = std::max(linearError, translation - m_upperTranslation);
+            active = true;
+        }
+    }
+
+    b2Vec3 impulse;
+    const float k11 = mA + mB + iA * s1 * s1 + iB * s2 * s2;
+    const float k12 = iA * s1 + iB * s2;
+    float k22 = iA + iB;
+    if (k22 == 0.0f)
+        k22 = 1.0f;
+    if (active)
+    {
+        const float k13 = iA * s1 * a1 + iB * s2 * a2;
+        const float k23 = iA * a1 + iB * a2;
+        const float k33 = mA + mB + iA * a1 * a1 + iB * a2 * a2;
+        const b2Mat33 K(b2Vec3(k11, k12, k13), b2Vec3(k12, k22, k23), b2Vec3(k13, k23, k33));
+        impulse = K.Solve33(-b2Vec3(C1.x, C1.y, C2));
+    }
+    else
+    {
+        b2Mat22 K;
+        K.ex = b2Vec2(k11, k12);
+        K.ey = b2Vec2(k12, k22);
+        const b2Vec2 impulse1 = b2Mul(K.GetInverse(), -C1);
+        impulse = b2Vec3(impulse1.x, impulse1.y, 0.0f);
+    }
+    const b2Vec2 P = impulse.x * perp + impulse.z * axis;
+    const float LA = impulse.x * s1 + impulse.y + impulse.z * a1;
+    const float LB = impulse.x * s2 + impulse.y + impulse.z * a2;
+    cA -= mA * P;
+    aA -= iA * LA;
+    cB += mB * P;
+    aB += iB * LB;
+    data.positions[m_indexA].c = cA;
+    data.positions[m_indexA].a = aA;
+    data.positions[m_indexB].c = cB;
+    data.positions[m_indexB].a = aB;
+    return linearError <= b2_linearSlop && angularError <= b2_angularSlop;
+}
+
+// ---------------------------------------------------------------------------
+// Wheel
+
+b2WheelJoint::b2WheelJoint(const b2WheelJointDef* def)
+    : b2SolvedJoint(def), m_frequencyHz(def->frequencyHz), m_dampingRatio(def->dampingRatio), m_localAnchorA(def->localAnchorA),
+      m_localAnchorB(def->localAnchorB), m_localXAxisA(def->localAxisA), m_maxMotorTorque(def->maxMotorTorque),
+      m_motorSpeed(def->motorSpeed), m_enableMotor(def->enableMotor)
+{
+    m_localYAxisA = b2Cross(1.0f, m_localXAxisA);
+}
+
+b2Vec2 b2WheelJoint::GetAnchorA() const { return b2Mul(GetBodyA()->GetTransform(), m_localAnchorA); }
+b2Vec2 b2WheelJoint::GetAnchorB() const { return b2Mul(GetBodyB()->GetTransform(), m_localAnchorB); }
+
+void b2WheelJoint::InitVelocityConstraints(const b2SolverData& data)
+{
+    LoadBodies();
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    const b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
+    const float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
+    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
+    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+    const b2Rot qA(aA), qB(aB);
+    const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
+    const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
+    const b2Vec2 d = cB + rB - cA - rA;
+
+    m_ay = b2Mul(qA, m_localYAxisA);
+    m_sAy = b2Cross(d + rA, m_ay);
+    m_sBy = b2Cross(rB, m_ay);
+    m_mass = PositiveInverse(mA + mB + iA * m_sAy * m_sAy + iB * m_sBy * m_sBy);
+
+    m_springMass = 0.0f;
+    m_bias = 0.0f;
+    m_gamma = 0.0f;
+    if (m_frequencyHz > 0.0f)
+    {
+        m_ax = b2Mul(qA, m_localXAxisA);
+        m_sAx = b2Cross(d + rA, m_ax);
+        m_sBx = b2Cross(rB, m_ax);
+        const float invMass = mA + mB + iA * m_sAx * m_sAx + iB * m_sBx * m_sBx;
+        if (invMass > 0.0f)
+        {
+            const b2SoftConstraint soft =
+                SoftConstraint(m_frequencyHz, m_dampingRatio, 1.0f / invMass, data.step.dt, b2Dot(d, m_ax), true);
+            m_gamma = soft.gamma;
+            m_bias = soft.bias;
+            m_springMass = PositiveInverse(invMass + m_gamma);
+        }
+    }
+    else
+        m_springImpulse = 0.0f;
+
+    if (m_enableMotor)
+        m_motorMass = PositiveInverse(iA + iB);
+    else
+    {
+        m_motorMass = 0.0f;
+        m_motorImpulse = 0.0f;
+    }
+
+    if (data.step.warmStarting && (m_frequencyHz > 0.0f || m_enableMotor))
+    {
+        m_impulse *= data.step.dtRatio;
+        m_springImpulse *= data.step.dtRatio;
+        m_motorImpulse *= data.step.dtRatio;
+        const b2Vec2 P = m_impulse * m_ay + m_springImpulse * m_ax;
+        const float LA = m_impulse * m_sAy + m_springImpulse * m_sAx + m_motorImpulse;
+        const float LB = m_impulse * m_sBy + m_springImpulse * m_sBx + m_motorImpulse;
+        vA -= m_invMassA * P;
+        wA -= m_invIA * LA;
+        vB += m_invMassB * P;
+        wB += m_invIB * LB;
+    }
+    else
+    {
+        m_impulse = 0.0f;
+        m_springImpulse = 0.0f;
+        m_motorImpulse = 0.0f;
+    }
+    data.velocities[m_indexA].v = vA;
+    data.velocities[m_indexA].w = wA;
+    data.velocities[m_indexB].v = vB;
+    data.velocities[m_indexB].w = wB;
+}
+
+void b2WheelJoint::SolveVelocityConstraints(const b2SolverData& data)
+{
+    const float mA = m_invMassA, mB = m_invMassB, iA = m_invIA, iB = m_invIB;
+    b2Vec2 vA = data.velocities[m_indexA].v, vB = data.velocities[m_indexB].v;
+    float wA = data.velocities[m_indexA].w, wB = data.velocities[m_indexB].w;
+
+    if (m_frequencyHz > 0.0f)
+    {
+        const float Cdot = b2Dot(m_ax, vB - vA) + m_sBx * wB - m_sAx * wA;
+        const float impulse = -m_springMass * (Cdot + m_bias + m_gamma * m_springImpulse);
+        m_springImpulse += impulse;
+        const b2Vec2 P = impulse * m_ax;
+        vA -= mA * P;
+        wA -= iA * impulse * m_sAx;
+        vB += mB * P;
+        wB += iB * impulse * m_sBx;
+    }
+    if (m_enableMotor)
+    {
+        const float Cdot = wB - wA - m_motorSpeed;
+        float impulse = -m_motorMass * Cdot;
+        const float old = m_motorImpulse;
+        const float maxImpulse = data.step.dt * m_maxMotorTorque;
+        m_motorImpulse = std::clamp(m_motorImpulse + impulse, -maxImpulse, maxImpulse);
+        impulse = m_motorImpulse - old;
+        wA -= iA * impulse;
+        wB += iB * impulse;
+    }
+    {
+        const float Cdot = b2Dot(m_ay, vB - vA) + m_sBy * wB - m_sAy * wA;
+        const float impulse = -m_mass * Cdot;
+        m_impulse += impulse;
+        const b2Vec2 P = impulse * m_ay;
+        vA -= mA * P;
+        wA -= iA * impulse * m_sAy;
+        vB += mB * P;
+        wB += iB * impulse * m_sBy;
+    }
+    data.velocities[m_indexA].v = vA;
+    data.velocities[m_indexA].w = wA;
+    data.velocities[m_indexB].v = vB;
+    data.velocities[m_indexB].w = wB;
+}
+
+bool b2WheelJoint::SolvePositionConstraints(const b2SolverData& data)
+{
+    b2Vec2 cA = data.positions[m_indexA].c, cB = data.positions[m_indexB].c;
+    float aA = data.positions[m_indexA].a, aB = data.positions[m_indexB].a;
+    const b2Rot qA(aA), qB(aB);
+    const b2Vec2 rA = b2Mul(qA, m_localAnchorA - m_localCenterA);
+    const b2Vec2 rB = b2Mul(qB, m_localAnchorB - m_localCenterB);
+    const b2Vec2 d = (cB - cA) + rB - rA;
+    const b2Vec2 ay = b2Mul(qA, m_localYAxisA);
+    const float sAy = b2Cross(d + rA, ay);
+    const float sBy = b2Cross(rB, ay);
+    const float C = b2Dot(d, ay);
+    // The effective mass uses the lever arms of the velocity phase.
+    const float k = m_invMassA + m_invMassB + m_invIA * m_sAy * m_sAy + m_invIB * m_sBy * m_sBy;
+    const float impulse = k != 0.0f ? -C / k : 0.0f;
+    const b2Vec2 P = impulse * ay;
+    cA -= m_invMassA * P;
+    aA -= m_invIA * impulse * sAy;
+    cB += m_invMassB * P;
+    aB += m_invIB * impulse * sBy;
+    data.positions[m_indexA].c = cA;
+    data.positions[m_indexA].a = aA;
+    data.positions[m_indexB].c = cB;
+    data.positions[m_indexB].a = aB;
+    return std::fabs(C) <= b2_linearSlop;
+}
+}
