@@ -150,6 +150,8 @@ public:
         e_fixedRotationFlag = 0x0010,
         e_activeFlag = 0x0020,
         e_stayAsleepFlag = 0x0100,
+        // Set only while the continuous search's calling thread walks.
+        e_toiMovedFlag = 0x0200,
     };
 
     // Null while the world is locked.
@@ -221,6 +223,15 @@ public:
 
     // The pose at alpha0, from the sweep.
     b2Transform GetStartTransform() const;
+    // Moves the body back along its sweep to fraction alpha of the step: the
+    // sweep starts and ends there and the transform follows.
+    void Advance(float alpha);
+    // The transform from the sweep's current centre and angle.
+    void SynchronizeTransform()
+    {
+        m_xf.q.Set(m_sweep.a);
+        m_xf.p = m_sweep.c - b2Mul(m_xf.q, m_sweep.localCenter);
+    }
 
 private:
     friend class b2World;

@@ -38,6 +38,10 @@ public:
     // bodies' own indices are released.
     void PrepareIndices();
     void Solve(const b2TimeStep& step, const b2Vec2& gravity, bool allowSleep);
+    // The rest of the step after an impact: positions solved moving only the
+    // impact pair (toi indices), then velocities without warm starting, then
+    // the integration over the sub-step.
+    void SolveTOI(const b2TimeStep& subStep, int32_t toiIndexA, int32_t toiIndexB);
     void Report(const b2ContactVelocityConstraint* constraints);
 
     // Integrates one body's velocity over h (gravity, forces, damping).

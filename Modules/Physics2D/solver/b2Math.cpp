@@ -64,6 +64,14 @@ void b2Sweep::GetTransform(b2Transform* xf, float beta) const
     xf->p -= b2Mul(xf->q, localCenter);
 }
 
+void b2Sweep::Advance(float alpha)
+{
+    const float beta = (alpha - alpha0) / (1.0f - alpha0);
+    c0 += beta * (c - c0);
+    a0 += beta * (a - a0);
+    alpha0 = alpha;
+}
+
 void b2Sweep::Normalize()
 {
     const float d = 6.2831855f * std::floor(a0 * 0.15915494f);

@@ -189,5 +189,8 @@ struct b2Sweep
     void GetTransform(b2Transform* xf, float beta) const;
     // Brings a0 into [0, 2 pi) and moves a by the same amount.
     void Normalize();
+    // Moves the start of the sweep along its own path to fraction alpha of
+    // the step (alpha0 < alpha < 1); the end stays.
+    void Advance(float alpha);
 };
 }

@@ -758,9 +758,10 @@ void b2World::Step(float dt, int32_t velocityIterations, int32_t positionIterati
 
     if (m_continuousPhysics && step.dt > 0.0f)
     {
+        const bool jobForm = b2GetSolverSettings().jobOptions.useMultithreading;
         m_stepRecord.ran[b2StepRecord::e_solveContinuous] = true;
-        m_stepRecord.jobForm[b2StepRecord::e_solveContinuous] = b2GetSolverSettings().jobOptions.useMultithreading;
-        m_toiIslandCount = 0;
+        m_stepRecord.jobForm[b2StepRecord::e_solveContinuous] = jobForm;
+        SolveTOI(step, jobForm);
     }
 
     if (step.dt > 0.0f)

@@ -135,6 +135,14 @@ public:
     const dynamic_array<int32_t>& GetLastIslandBodyCounts() const { return m_lastIslandBodyCounts; }
     // The cost of each job-form batch when it was closed.
     const dynamic_array<int32_t>& GetLastBatchCosts() const { return m_lastBatchCosts; }
+    int32_t GetToiIslandCount() const { return m_toiIslandCount; }
+    void SetContinuousPhysics(bool on) { m_continuousPhysics = on; }
+
+    // The continuous search's rule for one contact over two sweeps (the
+    // bodies' own or copies): writes the contact's fraction and its flag;
+    // false when the contact is no candidate. *advanced: one sweep's start
+    // moved to the other's.
+    static bool SearchContactTOI(b2Contact* contact, b2Sweep& sweepA, b2Sweep& sweepB, float* fraction, bool* advanced);
 
 private:
     friend class b2Body;
@@ -144,6 +152,10 @@ private:
     void RemoveFromBodyArray(b2Body* body, bool isStatic);
     void FlagContactsBetween(b2Body* bodyA, b2Body* bodyB);
     void SolveDiscrete(const b2TimeStep& step, bool jobForm);
+    // The continuous step: impacts of bullets, earliest first.
+    void SolveTOI(const b2TimeStep& step, bool jobForm);
+    b2Contact* FindMinimumContactSerial(float* minAlpha);
+    b2Contact* FindMinimumContactJob(float* minAlpha);
     void Solve(const b2TimeStep& step);
     void SolveJob(const b2TimeStep& step);
     void ClearIslandFlags();
