@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "Modules/Physics2D/ParticleCollisions2D.h"
 #include "Modules/Physics2D/Physics2DSettings.h"
 #include "Modules/Physics2D/PhysicsContacts2D.h"
 #include "Modules/Physics2D/Public/Collider2D.h"
@@ -239,6 +240,23 @@ void PhysicsManager2D::InterpolatePoses(PhysicsSceneData2D& scene, float t, floa
     SchedulePoseJobs(fence, &InterpolatePoseJob, data, static_cast<int>(scene.m_InterpolationPoses.size()), MinPosesPerJob(),
                      workerCount);
     SyncFence(fence);
+}
+
+void PhysicsManager2D::FindParticleCollisions(int sceneHandle, float timeStep, const ParticleCollisionBlock* blocks, int particleCount,
+                                              const ParticleCollisionParams& params, ParticleCollisionHitList& hits,
+                                              ParticleColliderForceList& forces)
+{
+    Physics2D::FindParticleCollisions(GetPhysicsScene(sceneHandle), timeStep, blocks, particleCount, params, hits, forces);
+}
+
+void PhysicsManager2D::SegmentHitsColliders(ParticleSegmentBlock* blocks, int blockCount, Collider2D* const* colliders, int colliderCount)
+{
+    Physics2D::SegmentHitsColliders(blocks, blockCount, colliders, colliderCount);
+}
+
+void PhysicsManager2D::ApplyParticleForces(const ParticleColliderForce2D* forces, size_t count)
+{
+    Physics2D::ApplyParticleForces(forces, count);
 }
 
 void PhysicsManager2D::SyncTransforms()

@@ -36,6 +36,11 @@ public:
     void GetRigidbodyVelocity(const Rigidbody2DLink& rigidbody, float velocity[2]) override;
     bool IsRigidbodyKinematic(const Rigidbody2DLink& rigidbody) override { return rigidbody.m_BodyType == kRigidbodyKinematic; }
     IPhysics2D* GetInterface() override { return this; }
+    void FindParticleCollisions(int sceneHandle, float timeStep, const ParticleCollisionBlock* blocks, int particleCount,
+                                const ParticleCollisionParams& params, ParticleCollisionHitList& hits,
+                                ParticleColliderForceList& forces) override;
+    void SegmentHitsColliders(ParticleSegmentBlock* blocks, int blockCount, Collider2D* const* colliders, int colliderCount) override;
+    void ApplyParticleForces(const ParticleColliderForce2D* forces, size_t count) override;
 
     // Null for a handle that names no scene.
     PhysicsSceneData2D* GetPhysicsScene(PhysicsSceneHandle2D handle) const;

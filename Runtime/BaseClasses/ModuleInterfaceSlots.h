@@ -8,10 +8,15 @@
 #include <cstdint>
 
 #include "Runtime/BaseClasses/GameObjectListNode.h"
+#include "Runtime/BaseClasses/ParticleCollisionRecords.h"
 #include "Runtime/Scripting/ScriptingTypes.h"
+#include "Runtime/Utilities/DynamicArray.h"
 
+class Collider2D;
 class MonoBehaviour;
 struct GUID;
+using ParticleCollisionHitList = dynamic_array<ParticleCollisionHit>;
+using ParticleColliderForceList = dynamic_array<ParticleColliderForce2D>;
 class GameObject;
 struct Ray;
 namespace Vezoz
@@ -164,6 +169,20 @@ public:
         (void)from, (void)ray, (void)distance, (void)layerMask;
         return nullptr;
     }
+    // Particle world collisions: the hits of particles moving through a
+    // scene's colliders (and the pushes on bodies), which paths touch given
+    // colliders, and applying the pushes (ParticleCollisionRecords.h).
+    virtual void FindParticleCollisions(int sceneHandle, float timeStep, const ParticleCollisionBlock* blocks, int particleCount,
+                                        const ParticleCollisionParams& params, ParticleCollisionHitList& hits,
+                                        ParticleColliderForceList& forces)
+    {
+        (void)sceneHandle, (void)timeStep, (void)blocks, (void)particleCount, (void)params, (void)hits, (void)forces;
+    }
+    virtual void SegmentHitsColliders(ParticleSegmentBlock* blocks, int blockCount, ::Collider2D* const* colliders, int colliderCount)
+    {
+        (void)blocks, (void)blockCount, (void)colliders, (void)colliderCount;
+    }
+    virtual void ApplyParticleForces(const ParticleColliderForce2D* forces, size_t count) { (void)forces, (void)count; }
 };
 class IRaycast { public: virtual ~IRaycast() {} };
 class IAnimationStateNetworkProvider { public: virtual ~IAnimationStateNetworkProvider() {} };

@@ -36,9 +36,9 @@ namespace
     constexpr int kAwakeActivated = 8;
     constexpr int kAwakeInstantiated = 16;
 
-    float ClampOrLow(float value, float low, float high) { return std::isnan(value) ? low : std::clamp(value, low, high); }
+    float ClampBodyValue(float value, float low, float high) { return std::isnan(value) ? low : std::clamp(value, low, high); }
 
-    b2::b2BodyType SolverType(RigidbodyType2D type)
+    b2::b2BodyType SolverBodyType(RigidbodyType2D type)
     {
         switch (type)
         {
@@ -48,7 +48,7 @@ namespace
         }
     }
 
-    Transform* TransformOf(const GameObject* go) { return go != nullptr ? go->QueryComponent<Transform>() : nullptr; }
+    Transform* BodyTransformOf(const GameObject* go) { return go != nullptr ? go->QueryComponent<Transform>() : nullptr; }
 
     // Visits the active objects below (and with the root, including) the
     // transform, depth first; a visitor answering false stops the descent
@@ -67,14 +67,14 @@ namespace
         }
     }
 
-    void OnLayersChanged(void* receiver, int, MessageData&)
+    void OnBodyLayersChanged(void* receiver, int, MessageData&)
     {
         auto* body = static_cast<Rigidbody2D*>(receiver);
         if (body->HasBody())
             body->SetAwake(false);
     }
 
-    void OnAnimatorMove(void* receiver, int, MessageData& data)
+    void OnBodyAnimatorMove(void* receiver, int, MessageData& data)
     {
         if (auto* motion = static_cast<RootMotionData*>(data.value.pointerValue))
             static_cast<Rigidbody2D*>(receiver)->ApplyRootMotion(*motion);
@@ -117,9 +117,9 @@ void Rigidbody2D::CheckConsistency()
         m_BodyType = kRigidbodyDynamic;
     else if (m_BodyType == 3)
         m_BodyType = kRigidbodyStatic;
-    m_Mass = ClampOrLow(m_Mass, kMinMass, kMaxMass);
-    m_LinearDrag = ClampOrLow(m_LinearDrag, 0.0f, kMaxDrag);
-    m_AngularDrag = ClampOrLow(m_AngularDrag, 0.0f, kMaxDrag);
+    m_Mass = ClampBodyValue(m_Mass, kMinMass, kMaxMass);
+    m_LinearDrag = ClampBodyValue(m_LinearDrag, 0.0f, kMaxDrag);
+    m_AngularDrag = ClampBodyValue(m_AngularDrag, 0.0f, kMaxDrag);
     m_GravityScale = std::isnan(m_GravityScale) ? 0.0f : std::clamp(m_GravityScale, -kMaxGravityScale, kMaxGravityScale);
     if (m_Interpolate >= 3 || m_Interpolate < 0)
         m_Interpolate = kInterpolateNone;
@@ -147,7 +147,7 @@ void Rigidbody2D::CreateBody()
         return;
     PhysicsManager2D* manager = GetPhysicsManager2D();
     GameObject* go = GetGameObjectPtr();
-    Transform* transform = TransformOf(go);
+    Transform* transform = BodyTransformOf(go);
     if (manager == nullptr || transform == nullptr)
         return;
     PhysicsSceneData2D* scene = manager->GetGameObjectPhysicsScene(*go);
@@ -157,7 +157,7 @@ void Rigidbody2D::CreateBody()
         return;
 
     b2::b2BodyDef def;
-    def.type = SolverType(m_BodyType);
+    def.type = SolverBodyType(m_BodyType);
     def.linearDamping = m_LinearDrag;
     def.angularDamping = m_AngularDrag;
     def.gravityScale = m_GravityScale;
@@ -233,8 +233,8 @@ void Rigidbody2D::AwakeAfterLoad(int mode)
             m_Body->ResetMassData();
         else
             SetMass(m_Mass);
-        m_LinearDrag = ClampOrLow(m_LinearDrag, 0.0f, kMaxDrag);
-        m_AngularDrag = ClampOrLow(m_AngularDrag, 0.0f, kMaxDrag);
+        m_LinearDrag = ClampBodyValue(m_LinearDrag, 0.0f, kMaxDrag);
+        m_AngularDrag = ClampBodyValue(m_AngularDrag, 0.0f, kMaxDrag);
         if (!m_Pose.pendingLinearSet)
             m_Body->SetLinearDamping(m_LinearDrag);
         if (!m_Pose.pendingAngularSet)
@@ -302,7 +302,7 @@ void Rigidbody2D::SetBodyType(RigidbodyType2D type, bool force)
     // Densities, sensors and the mass depend on the type, so the fixtures
     // are made again before the solver body changes kind.
     RecreateAttachedColliders();
-    m_Body->SetType(SolverType(type));
+    m_Body->SetType(SolverBodyType(type));
     m_Pose.previous = m_Pose.current;
     m_Pose.previousValid = false;
     ApplyPendingVelocity();
@@ -319,7 +319,7 @@ void Rigidbody2D::SetMass(float mass)
         WarningStringWithInstanceID("Mass cannot be set on the rigid-body when it is using auto-mass.", GetInstanceID());
         return;
     }
-    m_Mass = ClampOrLow(mass, kMinMass, kMaxMass);
+    m_Mass = ClampBodyValue(mass, kMinMass, kMaxMass);
     if (m_Body != nullptr)
         m_Body->ResetMassData();
 }
@@ -347,14 +347,14 @@ void Rigidbody2D::SetGravityScale(float scale)
 
 void Rigidbody2D::SetLinearDrag(float drag)
 {
-    m_LinearDrag = ClampOrLow(drag, 0.0f, kMaxDrag);
+    m_LinearDrag = ClampBodyValue(drag, 0.0f, kMaxDrag);
     if (m_Body != nullptr && !m_Pose.pendingLinearSet)
         m_Body->SetLinearDamping(m_LinearDrag);
 }
 
 void Rigidbody2D::SetAngularDrag(float drag)
 {
-    m_AngularDrag = ClampOrLow(drag, 0.0f, kMaxDrag);
+    m_AngularDrag = ClampBodyValue(drag, 0.0f, kMaxDrag);
     if (m_Body != nullptr && !m_Pose.pendingAngularSet)
         m_Body->SetAngularDamping(m_AngularDrag);
 }
@@ -532,7 +532,7 @@ void Rigidbody2D::FindParentBody(const Rigidbody2DLink* exclude)
     if (m_BodyType == kRigidbodyStatic)
         return;
     PhysicsManager2D* manager = GetPhysicsManager2D();
-    Transform* transform = TransformOf(GetGameObjectPtr());
+    Transform* transform = BodyTransformOf(GetGameObjectPtr());
     if (manager == nullptr || transform == nullptr)
         return;
     for (Transform* parent = transform->GetParent(); parent != nullptr; parent = parent->GetParent())
@@ -571,7 +571,7 @@ void Rigidbody2D::RefreshAfterTeleport()
 
 void Rigidbody2D::RebuildHierarchyColliders()
 {
-    Transform* root = TransformOf(GetGameObjectPtr());
+    Transform* root = BodyTransformOf(GetGameObjectPtr());
     if (root == nullptr)
         return;
     WalkActiveHierarchy(*root, true, [](Transform& t) {
@@ -592,7 +592,7 @@ void Rigidbody2D::RebuildHierarchyColliders()
 
 void Rigidbody2D::RefreshChildBodies(const Rigidbody2DLink* exclude)
 {
-    Transform* root = TransformOf(GetGameObjectPtr());
+    Transform* root = BodyTransformOf(GetGameObjectPtr());
     PhysicsManager2D* manager = GetPhysicsManager2D();
     if (root == nullptr || manager == nullptr)
         return;
@@ -651,8 +651,8 @@ void Rigidbody2D::ApplyRootMotion(RootMotionData& motion)
 void Rigidbody2D::InitializeClass()
 {
     MessageHandler& handler = GetMessageHandler();
-    handler.RegisterMessageCallback(GetTypeStatic(), kMsgOnLayersChanged, OnLayersChanged, nullptr);
-    handler.RegisterMessageCallback(GetTypeStatic(), kMsgOnAnimatorMoveBuiltin, OnAnimatorMove, nullptr);
+    handler.RegisterMessageCallback(GetTypeStatic(), kMsgOnLayersChanged, OnBodyLayersChanged, nullptr);
+    handler.RegisterMessageCallback(GetTypeStatic(), kMsgOnAnimatorMoveBuiltin, OnBodyAnimatorMove, nullptr);
 }
 
 void RegisterRigidbody2DType()
