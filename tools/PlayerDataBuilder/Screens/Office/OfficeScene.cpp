@@ -24,6 +24,9 @@ namespace PlayerDataBuild::Office
     {
         // The camera's second preset: the view raised over the desks.
         constexpr float kRaisedPresetY = 1.2f;
+        // A swipe faster than two screen widths a second flings the camera
+        // on to the next room; a slower one settles at the nearest.
+        constexpr double kFlingScreensPerSecond = 2.0;
         // Sorting orders, back to front: the room, what hangs on its wall,
         // the back row's figures and desks, the front row's, the covers.
         constexpr int32_t kOrderWall = 0;
@@ -514,6 +517,8 @@ namespace PlayerDataBuild::Office
             build.storedInactive.push_back(bubble);
 
             MonoBehaviour* entry = scene.Script(*entryObject, GameScript("RoomPanelEntry"));
+            // A finger on an entry works its slider or button, never the office camera.
+            scene.Script(*entryObject, GameScript("DragBlocker"));
             f.SetObject(entry, "button", button);
             f.SetObject(entry, "portrait", portrait);
             f.SetObject(entry, "nameText", name);
@@ -770,6 +775,7 @@ namespace PlayerDataBuild::Office
             // Preset 0, where the camera starts, is where the scene puts it;
             // preset 1 raises the view over the desks.
             f.SetVectors(holder, "Presets", {VezozEngine::Vector2(0.0f, 0.0f), VezozEngine::Vector2(0.0f, kRaisedPresetY)});
+            f.SetNumber(holder, "FlingThreshold", kFlingScreensPerSecond);
             f.SetObject(view, "cameraHolder", holder);
         }
 
