@@ -46,9 +46,10 @@ namespace OfficeSceneTestsFile
     // The office view over exactly four layouts in level order, each with
     // desks 0..6, its rooms with seats and closed covers, its prop anchors
     // and camera sizes; the camera stops, the figures with their colliders,
-    // the camera holder with its presets, the installer's references, and
-    // the bubble and marker templates on the office's overlay (the marker's
-    // the status HUD's pool template).
+    // the camera holder with its presets and fling speed, the installer's
+    // references, the room panel's template entry (a drag blocker), and the
+    // bubble and marker templates on the office's overlay (the marker's the
+    // status HUD's pool template).
     TEST_F(OfficeScene, TheViewItsFourLayoutsTheCameraAndTheInstallersReferences)
     {
         GameObject* sceneObject = FindLoaded("Office Scene");
@@ -98,6 +99,7 @@ namespace OfficeSceneTestsFile
         ASSERT_EQ(holder->Presets->Count(), 2);
         EXPECT_EQ((*holder->Presets)[0], VE::Vector2(0.0f, 0.0f)) << "where the camera starts";
         EXPECT_EQ((*holder->Presets)[1], VE::Vector2(0.0f, 1.2f));
+        EXPECT_EQ(holder->FlingThreshold, 2.0f) << "screen widths a second";
 
         const auto installer = ScriptOn<Game::GameInstaller>(FindLoaded("SceneContext"));
         ASSERT_TRUE(installer);
@@ -114,6 +116,7 @@ namespace OfficeSceneTestsFile
         EXPECT_TRUE(entry->button && entry->portrait && entry->nameText && entry->valueText && entry->bar && entry->titleText &&
                     entry->slider && entry->highlight && entry->bubble);
         EXPECT_EQ(entry->amountTexts->Count(), 3);
+        EXPECT_TRUE(entry->GetComponent<Game::DragBlocker>()) << "a finger on an entry drags no camera";
 
         // The staff's bubble template and the marker template on the office's overlay, hidden.
         const auto bubble = mrt::As<Game::SpeechBubbleWidget>(view->bubbleTemplate);
