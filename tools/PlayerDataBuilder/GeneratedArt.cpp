@@ -393,6 +393,48 @@ namespace PlayerDataBuild::GeneratedArt
             return [](float, float) { return false; };
         }
 
+        // A figure layer's frame on the 64-unit square, facing the viewer:
+        // idle breathes (the upper body a little higher in frame 1), work
+        // types with the hands in front taking turns, walk steps and swings
+        // the arms, cheer raises both arms and bounces.
+        Inside FigureLayer(int layer, int frame)
+        {
+            const float bob[kFigureFrames] = {0.0f, 0.012f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.016f, 0.0f, 0.016f, 0.024f, 0.044f};
+            const float up = bob[frame];
+            const bool walking = frame >= 6 && frame <= 9;
+            switch (layer)
+            {
+            case 0:
+            {
+                // A stepping leg is drawn shorter: its foot lifts.
+                const float leftLift = walking && frame == 6 ? 0.05f : 0.0f;
+                const float rightLift = walking && frame == 8 ? 0.05f : 0.0f;
+                return Union({IconBox(0.33f, 0.30f + up, 0.67f, 0.62f + up, 0.08f), IconBox(0.36f, 0.04f + leftLift, 0.48f, 0.34f, 0.04f),
+                              IconBox(0.52f, 0.04f + rightLift, 0.64f, 0.34f, 0.04f)});
+            }
+            case 1:
+            {
+                if (frame >= 10)
+                    return Union({IconBox(0.24f, 0.54f + up, 0.34f, 0.90f + up, 0.05f), IconBox(0.66f, 0.54f + up, 0.76f, 0.90f + up, 0.05f)});
+                if (frame >= 2 && frame <= 5)
+                {
+                    // The hands meet over the keyboard, one raised at a time.
+                    const float left = frame % 2 == 0 ? 0.04f : 0.0f, right = frame % 2 == 0 ? 0.0f : 0.04f;
+                    return Union({IconBox(0.25f, 0.36f + left, 0.35f, 0.60f, 0.05f), IconBox(0.65f, 0.36f + right, 0.75f, 0.60f, 0.05f),
+                                  IconDisc(0.36f, 0.38f + left, 0.05f), IconDisc(0.64f, 0.38f + right, 0.05f)});
+                }
+                // Hanging at the sides; walking swings them against the legs.
+                const float swing = walking ? (frame == 6 ? 0.04f : frame == 8 ? -0.04f : 0.0f) : 0.0f;
+                return Union({IconBox(0.24f, 0.30f + up + swing, 0.34f, 0.60f + up, 0.05f), IconBox(0.66f, 0.30f + up - swing, 0.76f, 0.60f + up, 0.05f)});
+            }
+            case 2:
+                return IconDisc(0.5f, 0.76f + up, 0.14f);
+            default:
+                // A cap over the top of the head.
+                return Minus(IconDisc(0.5f, 0.78f + up, 0.15f), IconBox(0.0f, 0.0f, 1.0f, 0.78f + up, 0.0f));
+            }
+        }
+
         Inside InsideOf(const Shape& shape)
         {
             const float w = (float)shape.width, h = (float)shape.height;
@@ -464,6 +506,10 @@ namespace PlayerDataBuild::GeneratedArt
             for (int category : kResearchCategories)
                 if (name == CategoryIconName(category))
                     return scaled(CategoryInside(category));
+            for (int layer = 0; layer < 4; ++layer)
+                for (int frame = 0; frame < kFigureFrames; ++frame)
+                    if (name == FigureFrameName(layer, frame))
+                        return scaled(FigureLayer(layer, frame));
             return PortraitLayer(name);
         }
     }
@@ -525,6 +571,23 @@ namespace PlayerDataBuild::GeneratedArt
             return layers;
         }();
         return s_Layers;
+    }
+
+    std::string FigureFrameName(int32_t layer, int32_t frame) { return std::string("figure_") + kFigureLayers[layer] + "_" + std::to_string(frame); }
+
+    const std::vector<Shape>& FigureFrames()
+    {
+        static const std::vector<Shape> s_Frames = [] {
+            static std::vector<std::string> s_Names;
+            for (int32_t layer = 0; layer < 4; ++layer)
+                for (int32_t frame = 0; frame < kFigureFrames; ++frame)
+                    s_Names.push_back(FigureFrameName(layer, frame));
+            std::vector<Shape> frames;
+            for (const std::string& name : s_Names)
+                frames.push_back({name.c_str(), 48, 48, Vector4f(0.0f, 0.0f, 0.0f, 0.0f)});
+            return frames;
+        }();
+        return s_Frames;
     }
 
     std::vector<ColorRGBA32> Draw(const Shape& shape)
@@ -609,6 +672,7 @@ namespace PlayerDataBuild::GeneratedArt
         PlanAtlas(build, kAtlasName, Shapes());
         PlanAtlas(build, kIconAtlasName, Icons());
         PlanAtlas(build, kPortraitAtlasName, PortraitLayers());
+        PlanAtlas(build, kFigureAtlasName, FigureFrames());
     }
 
     Sprite* FindSprite(const Build& build, const char* name)

@@ -49,6 +49,11 @@
 // "look_a_1" to "_12" and the front hair "look_b_1" to "_12" (the names the
 // new company panel's name table gives; its sprite list holds them in
 // this order).
+//
+// The office staff's figure frames, 48 x 48 each, go into a fourth atlas,
+// "Generated Figures", under "Art/figure_<layer>_<frame>": the layers
+// "body" (torso and legs), "arms", "head" and "hair", frames 0 to 11 in
+// the figures' ranges (idle 0-1, work 2-5, walk 6-9, cheer 10-11).
 
 #include <string>
 #include <vector>
@@ -67,6 +72,10 @@ namespace PlayerDataBuild
         inline constexpr const char* kAtlasName = "Generated Art";
         inline constexpr const char* kIconAtlasName = "Generated Icons";
         inline constexpr const char* kPortraitAtlasName = "Generated Portraits";
+        inline constexpr const char* kFigureAtlasName = "Generated Figures";
+        // The figures' layers, bottom to top, and their frames.
+        inline constexpr const char* kFigureLayers[4] = {"body", "arms", "head", "hair"};
+        inline constexpr int32_t kFigureFrames = 12;
         inline constexpr const char* kResourceFolder = "Art/";
         inline constexpr int32_t kAtlasWidth = 256;
         inline constexpr int32_t kPadding = 2;
@@ -85,6 +94,10 @@ namespace PlayerDataBuild
         const std::vector<Shape>& Icons();
         // The founder portrait's layers, packed into the third.
         const std::vector<Shape>& PortraitLayers();
+        // The staff figures' frames, layer after layer, packed into the fourth.
+        const std::vector<Shape>& FigureFrames();
+        // The name of a figure layer's frame ("figure_arms_3").
+        std::string FigureFrameName(int32_t layer, int32_t frame);
 
         // One shape's pixels, rows from the bottom (as a texture stores
         // them): white, alpha the covered share of each pixel.
@@ -103,7 +116,7 @@ namespace PlayerDataBuild
         // The same packing of any table (the icons' atlas).
         Atlas Pack(const std::vector<Shape>& shapes);
 
-        // The three atlas textures and one sprite per shape, icon and portrait layer, as global assets.
+        // The four atlas textures and one sprite per shape, icon, portrait layer and figure frame, as global assets.
         void Plan(Build& build);
         // The build's sprite of that name, or null (before Plan, or no such shape).
         Sprite* FindSprite(const Build& build, const char* name);

@@ -22,15 +22,18 @@
 #include "game/model/data/SaveManager.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/staff/Character.h"
+#include "game/model/staff/StaffViews.h"
 #include "game/services/recording/StreamingBridge.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/UiStateHost.h"
 #include "game/ui/charts/SalesChartBoard.h"
 #include "game/ui/headless/HeadlessViewRegistry.h"
+#include "game/ui/office/OfficeView.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/MainScreenPanel.h"
 #include "game/ui/saves/SaveSlotController.h"
 #include "managed/engine/IMGUI/GUIUtility.h"
+#include "managed/engine/Input/Input.h"
 #include "game/ui/panels/FinalScorePanel.h"
 #include "game/ui/panels/ContinuePanel.h"
 #include "game/ui/panels/SaveSlotsPanel.h"
@@ -132,6 +135,32 @@ namespace screenscript
                     return std::nullopt;
                 return NumberValue(read(*company));
             };
+        }
+    }
+
+    namespace
+    {
+        // The name of the staff member whose figure lies under the pointer,
+        // as the office's own pick finds it (the pointer stays where the
+        // last tap went); "" where no figure is there.
+        std::optional<Value> StaffUnderPointer(std::string& why)
+        {
+            Game::Company* company = CurrentCompany(why);
+            if (company == nullptr)
+                return std::nullopt;
+            const mrt::Ref<Game::OfficeView> office = VezozEngine::Object::FindObjectOfType<Game::OfficeView>();
+            if (!office || !office->viewRegistry)
+            {
+                why = "no office view with its registry";
+                return std::nullopt;
+            }
+            const VezozEngine::Vector3 pointer = VezozEngine::Input::get_mousePosition();
+            const mrt::Ref<Game::ICharacterView> view = office->StaffViewAt(pointer.x, pointer.y, 0.0f);
+            if (view && company->staff)
+                for (const mrt::Ref<Game::Character>& member : *company->staff)
+                    if (member && office->viewRegistry->FindOrCreateView(member.Get(), true).Get() == view.Get())
+                        return TextValue(member->name ? member->name->ToUtf8() : std::string());
+            return TextValue("");
         }
     }
 
@@ -328,9 +357,10 @@ namespace screenscript
                  why = "no office camera";
                  return std::nullopt;
              }},
-            // The staff in the office: its level, the hire spot's desk (-1
-            // while hidden), the staff's bubbles on the overlay and how many
-            // of them show a speech.
+            // The staff in the office: the member a tap picks, its level, the
+            // hire spot's desk (-1 while hidden), the staff's bubbles on the
+            // overlay and how many of them show a speech.
+            {"tapped-staff", false, [](const std::string&, std::string& why) { return StaffUnderPointer(why); }},
             {"office-level", false, OfCompany([](const Game::Company& c) { return (double)c.officeLevel; })},
             {"hire-desk", false, OfDirector([](const Game::GameDirector& d) {
                  const auto views = mrt::As<Game::HeadlessViewRegistry>(d.Views);

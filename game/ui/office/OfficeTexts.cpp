@@ -14,6 +14,8 @@ namespace Game::OfficeTexts
     const char16_t* const kCelebrationAchievement = u"office_celebration";
     const char16_t* const kLeftRoomKind = u"left room";
     const char16_t* const kRightRoomKind = u"right room";
+    const char16_t* const kLeftEntryName = u"Left Room Entry";
+    const char16_t* const kRightEntryName = u"Right Room Entry";
     const char16_t* const kLeftRoomTitle = u"room_left_title";
     const char16_t* const kRightRoomTitle = u"room_right_title";
     const char16_t* const kRoomAmountPattern = u"room_amount_pattern";

@@ -17,9 +17,12 @@ namespace Game::OfficeTexts
     extern const char16_t* const kCelebrationTrigger;
     extern const char16_t* const kCelebrationAchievement;
     // The room panel: the entries' kinds, the rooms' title keys, the amount
-    // pattern's key and the line written when an entry shows.
+    // pattern's key, the line written when an entry shows and the names
+    // the entries' copies go by.
     extern const char16_t* const kLeftRoomKind;
     extern const char16_t* const kRightRoomKind;
+    extern const char16_t* const kLeftEntryName;
+    extern const char16_t* const kRightEntryName;
     extern const char16_t* const kLeftRoomTitle;
     extern const char16_t* const kRightRoomTitle;
     extern const char16_t* const kRoomAmountPattern;

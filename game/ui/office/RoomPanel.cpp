@@ -266,6 +266,8 @@ namespace Game
             entry = CreateEntry(share * 100.0);
             if (!entry)
                 return;
+            // Each copy by its own side's name, so a script can tap the one it means.
+            entry->get_gameObject()->set_name(mrt::Str(right ? OfficeTexts::kRightEntryName : OfficeTexts::kLeftEntryName));
             entry->kind = mrt::Str(right ? OfficeTexts::kRightRoomKind : OfficeTexts::kLeftRoomKind);
             entry->SetTitle(StaticHelpers::LocaGet(mrt::Str(right ? OfficeTexts::kRightRoomTitle : OfficeTexts::kLeftRoomTitle)));
             entry->SetButtonAction(mrt::Action<>::Create(mrt::Ref<RoomPanel>(this), right ? &RoomPanel::FocusRightRoom : &RoomPanel::FocusLeftRoom));

@@ -112,6 +112,44 @@ namespace GeneratedArtTestsFile
                                [](const ColorRGBA32& a, const ColorRGBA32& b) { return a.GetUInt32() == b.GetUInt32(); }));
     }
 
+    // The staff figures' frames: every layer's frame is drawn and fits its
+    // atlas (256 x 512); a layer changes between frames exactly where its
+    // pose does (the head stays while typing, the arms move; the arms rise
+    // to cheer; a walking step lifts a foot).
+    TEST(GeneratedArt, TheFigureFramesChangeWhereTheirPoseDoes)
+    {
+        const GeneratedArt::Atlas atlas = GeneratedArt::Pack(GeneratedArt::FigureFrames());
+        EXPECT_EQ(atlas.height, 512);
+        ASSERT_EQ(GeneratedArt::FigureFrames().size(), size_t(4 * GeneratedArt::kFigureFrames));
+        const auto cover = [](int32_t layer, int32_t frame) {
+            const std::string name = GeneratedArt::FigureFrameName(layer, frame);
+            for (const GeneratedArt::Shape& shape : GeneratedArt::FigureFrames())
+                if (name == shape.name)
+                {
+                    std::vector<uint8_t> alpha;
+                    for (const ColorRGBA32& p : GeneratedArt::Draw(shape))
+                        alpha.push_back(p.a);
+                    return alpha;
+                }
+            ADD_FAILURE() << name << " is not in the table";
+            return std::vector<uint8_t>();
+        };
+        for (int32_t layer = 0; layer < 4; ++layer)
+            for (int32_t frame = 0; frame < GeneratedArt::kFigureFrames; ++frame)
+            {
+                const std::vector<uint8_t> alpha = cover(layer, frame);
+                EXPECT_TRUE(std::any_of(alpha.begin(), alpha.end(), [](uint8_t a) { return a == 255; })) << layer << " " << frame;
+            }
+        const struct
+        {
+            int32_t layer, a, b;
+            bool same;
+        } cases[] = {{2, 2, 3, true},  {3, 2, 5, true},  {1, 2, 3, false}, {1, 0, 10, false},
+                     {0, 6, 8, false}, {0, 0, 2, true}, {2, 0, 1, false}, {1, 7, 9, true}};
+        for (const auto& c : cases)
+            EXPECT_EQ(cover(c.layer, c.a) == cover(c.layer, c.b), c.same) << c.layer << ": " << c.a << " and " << c.b;
+    }
+
     // The icons: each 64 x 64 and white, covered where its glyph is and
     // clear where it is not, no two alike, packed into their own atlas.
     TEST(GeneratedArt, EachIconIsItsOwnGlyphInTheIconAtlas)

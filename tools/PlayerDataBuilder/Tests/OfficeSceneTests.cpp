@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/SceneManager/PlayerSceneLoading.h"
@@ -11,11 +12,14 @@
 #include "game/ui/office/OfficeLayout.h"
 #include "game/ui/office/OfficeView.h"
 #include "game/model/staff/CharacterView.h"
+#include "game/foundation/office/SpriteDefinition.h"
+#include "game/ui/office/LayeredSpriteFigure.h"
 #include "game/ui/office/MarkerWidget.h"
 #include "game/ui/office/RoomPanel.h"
 #include "game/ui/office/SpeechBubbleWidget.h"
 #include "game/ui/panels/CompanyStatusHud.h"
 #include "managed/engine/Graphics/Camera.h"
+#include "managed/engine/Graphics/Sprite.h"
 #include "managed/engine/Physics2D/Collider2D.h"
 #include "managed/engine/Scripting/GameObject.h"
 #include "tools/PlayerDataBuilder/Tests/LoadedObjects.h"
@@ -42,9 +46,10 @@ namespace OfficeSceneTestsFile
     // The office view over exactly four layouts in level order, each with
     // desks 0..6, its rooms with seats and closed covers, its prop anchors
     // and camera sizes; the camera stops, the figures with their colliders,
-    // the camera holder with its presets, the installer's references, and
-    // the bubble and marker templates on the office's overlay (the marker's
-    // the status HUD's pool template).
+    // the camera holder with its presets and fling speed, the installer's
+    // references, the room panel's template entry (a drag blocker), and the
+    // bubble and marker templates on the office's overlay (the marker's the
+    // status HUD's pool template).
     TEST_F(OfficeScene, TheViewItsFourLayoutsTheCameraAndTheInstallersReferences)
     {
         GameObject* sceneObject = FindLoaded("Office Scene");
@@ -94,6 +99,7 @@ namespace OfficeSceneTestsFile
         ASSERT_EQ(holder->Presets->Count(), 2);
         EXPECT_EQ((*holder->Presets)[0], VE::Vector2(0.0f, 0.0f)) << "where the camera starts";
         EXPECT_EQ((*holder->Presets)[1], VE::Vector2(0.0f, 1.2f));
+        EXPECT_EQ(holder->FlingThreshold, 2.0f) << "screen widths a second";
 
         const auto installer = ScriptOn<Game::GameInstaller>(FindLoaded("SceneContext"));
         ASSERT_TRUE(installer);
@@ -110,6 +116,7 @@ namespace OfficeSceneTestsFile
         EXPECT_TRUE(entry->button && entry->portrait && entry->nameText && entry->valueText && entry->bar && entry->titleText &&
                     entry->slider && entry->highlight && entry->bubble);
         EXPECT_EQ(entry->amountTexts->Count(), 3);
+        EXPECT_TRUE(entry->GetComponent<Game::DragBlocker>()) << "a finger on an entry drags no camera";
 
         // The staff's bubble template and the marker template on the office's overlay, hidden.
         const auto bubble = mrt::As<Game::SpeechBubbleWidget>(view->bubbleTemplate);
@@ -145,5 +152,51 @@ namespace OfficeSceneTestsFile
         // This run is no windowed player: the office sleeps and the headless office serves.
         EXPECT_FALSE(sceneObject->IsActive());
         EXPECT_FALSE(holder->get_enabled());
+    }
+
+    // Each look's layered figure from its definition: four parts, bottom to
+    // top, twelve frames at full size (no halving), the four animations over
+    // their ranges, and a frame shows that frame of every layer.
+    TEST_F(OfficeScene, EachLooksFigureDefinitionMakesAFourLayerFigureWithItsAnimations)
+    {
+        for (int32_t level = 1; level <= 4; ++level)
+        {
+            SCOPED_TRACE(level);
+            const std::string path = "office/figure definition level " + std::to_string(level);
+            ResourceManager::Range range = GetResourceManager()->GetContainerRange(path.c_str());
+            ASSERT_NE(range.first, range.second);
+            auto* host = static_cast<MonoBehaviour*>(PPtrResolveChecked(range.first->second.GetInstanceID(), MonoBehaviour::GetTypeStatic()));
+            ASSERT_NE(host, nullptr);
+            const auto definition = mrt::As<Game::SpriteDefinition>(host->GetInstance());
+            ASSERT_TRUE(definition);
+            const auto figure = mrt::New<Game::LayeredSpriteFigure>(definition.Get(), 100);
+            ASSERT_EQ(figure->parts->Count(), 4);
+            EXPECT_EQ(figure->frameCount, 12);
+            EXPECT_FALSE(figure->halveFrameIndices);
+            EXPECT_EQ(figure->placementB, -0.5f);
+            const struct
+            {
+                const char16_t* name;
+                std::vector<int32_t> frames;
+            } animations[] = {{u"idle", {0, 1}}, {u"work", {2, 3, 4, 5}}, {u"walk", {6, 7, 8, 9}}, {u"cheer", {10, 11}}};
+            for (const auto& a : animations)
+            {
+                const auto animation = figure->GetAnimation(mrt::Str(a.name));
+                ASSERT_TRUE(animation);
+                EXPECT_EQ(std::vector<int32_t>(animation->frames->begin(), animation->frames->end()), a.frames);
+                EXPECT_EQ(animation->next->ToUtf8(), animation->name->ToUtf8()) << "the range loops";
+            }
+            figure->SetFrame(7);
+            const char* const layers[4] = {"body", "arms", "head", "hair"};
+            for (int32_t i = 0; i < 4; ++i)
+            {
+                const mrt::Ref<Game::FigureLayerPart>& part = (*figure->parts)[i];
+                ASSERT_TRUE(part);
+                EXPECT_EQ(part->baseSortingOrder, 100);
+                ASSERT_TRUE(part->renderer);
+                ASSERT_TRUE(part->renderer->get_sprite());
+                EXPECT_EQ(part->renderer->get_sprite()->get_name()->ToUtf8(), std::string("figure_") + layers[i] + "_7");
+            }
+        }
     }
 }

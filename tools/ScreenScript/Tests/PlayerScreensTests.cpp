@@ -10,6 +10,7 @@
 #include <string>
 
 #include "Platform/AppShell/PngImage.h"
+#include "nlohmann/json.hpp"
 
 // The screen checks' form: the player runs a screen script offscreen on the
 // widget-check data (LIBGL_ALWAYS_SOFTWARE=1, no X server) and its
@@ -1015,6 +1016,111 @@ namespace PlayerScreensTestsFile
         EXPECT_NE(played.output.find("screen script check.txt: 11 steps held"), std::string::npos) << played.output;
         ExpectShotMatchesReference(played.documents + "/office.png",
                                    std::string(VZ_TEST_DATA_DIR) + "/../../../../game/ui/office/Tests/data/office-studio.png");
+    }
+
+    // A driven save with its company record changed as a test needs it (a
+    // layout the seeded career never reaches): the slot's save and its
+    // summary read, changed and written back as the save code keeps them.
+    void EditDrivenSave(const std::string& saved, void (*edit)(nlohmann::json& company, nlohmann::json& summary))
+    {
+        const fs::path folder = fs::path(saved) / "data" / "vezoz3d";
+        nlohmann::json save = nlohmann::json::parse(ReadText((folder / "slot_1.txt").string()));
+        nlohmann::json summary = nlohmann::json::parse(ReadText((folder / "1.txt").string()));
+        ASSERT_TRUE(save.contains("company"));
+        edit(save["company"], summary);
+        std::ofstream(folder / "slot_1.txt", std::ios::binary | std::ios::trunc) << save.dump();
+        std::ofstream(folder / "1.txt", std::ios::binary | std::ios::trunc) << summary.dump();
+    }
+
+    const char* const kContinueScript = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                        "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                        "wait frames 90\n";
+
+    // The small office and the garage from the seed-1 career's week 340
+    // (the small office with two staff members besides the founder; the
+    // garage is that save moved back to level 1): each shows its own layout
+    // with the figures at desks 1 and 2 and the founder's between them, and
+    // a tap on the second desk's figure picks that member (Oscar Upton) and
+    // opens the command menu.
+    TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
+    {
+        const std::string saved = DrivenSave(340);
+        ASSERT_FALSE(saved.empty());
+        const std::string garage = saved + "-garage";
+        fs::remove_all(garage);
+        fs::copy(saved, garage, fs::copy_options::recursive);
+        EditDrivenSave(garage, [](nlohmann::json& company, nlohmann::json& summary) {
+            company["officeLevel"] = 1;
+            summary["officeLevel"] = 1;
+        });
+        const struct
+        {
+            int level;
+            std::string data;
+            const char* reference;
+        } cases[] = {{1, garage, "office-level1.png"}, {2, saved, "office-level2.png"}};
+        for (const auto& c : cases)
+        {
+            // The second desk's figure: world (5.53, 1.11) under the camera at
+            // the main room, 60 points a unit from the screen's middle.
+            const std::string script = std::string(kContinueScript) + "check office-level == " + std::to_string(c.level) +
+                                       "\n"
+                                       "check staff == 3\n"
+                                       "check current-room == 1\n"
+                                       "screenshot office.png 256x144\n"
+                                       "tap @972,427\n"
+                                       "wait frames 20\n"
+                                       "check tapped-staff == \"Oscar Upton\"\n"
+                                       "check \"command-menu(Main Canvas/Main Screen)\" == 1\n";
+            const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
+            ASSERT_EQ(played.status, 0) << played.output;
+            ExpectShotMatchesReference(played.documents + "/office.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/" + c.reference);
+        }
+    }
+
+    // The headquarters from the seed-1 career's week 700 with both labs
+    // opened: a fast swipe from right to left flings the camera to the right
+    // lab (stop 2 at x 22) within two seconds of frames; a tap on the room
+    // panel's left entry (a drag blocker, so the tap moves no camera by
+    // itself) brings it to the left lab; dragging that entry's slider from
+    // its start to its middle stores half the budget for the left lab.
+    TEST(PlayerScreens, TheHeadquartersCameraFlingsBetweenItsLabsAndTheRoomPanelFocusesAndSharesThem)
+    {
+        const std::string saved = DrivenSave(700);
+        ASSERT_FALSE(saved.empty());
+        EditDrivenSave(saved, [](nlohmann::json& company, nlohmann::json&) {
+            company["progress"]["LabAOpen"] = true;
+            company["progress"]["LabBOpen"] = true;
+        });
+        const std::string entry = "Main Canvas/Room Panel/Room Entries/Left Room Entry";
+        const std::string script = std::string(kContinueScript) +
+                                   "check office-level == 4\n"
+                                   "check current-room == 1\n"
+                                   "check office-camera-x == 0\n"
+                                   "check left-room-share == 0\n"
+                                   "screenshot office.png 256x144\n"
+                                   "drag @1100,300 @200,300 0.1\n"
+                                   "wait frames 60\n"
+                                   "check current-room == 2\n"
+                                   "check office-camera-x > 21.99\n"
+                                   "check office-camera-x < 22.01\n"
+                                   "tap \"" + entry + "/Card\"\n"
+                                   "wait frames 60\n"
+                                   "check current-room == 0\n"
+                                   "check office-camera-x > -22.01\n"
+                                   "check office-camera-x < -21.99\n"
+                                   "drag \"" + entry + "/Slider/Handle Slide Area/Handle\" \"" + entry + "/Slider\" 0.5\n"
+                                   "wait frames 5\n"
+                                   // One slider step: a point of the 156-point slide area.
+                                   "check left-room-share > 0.493\n"
+                                   "check left-room-share < 0.507\n"
+                                   "screenshot left-lab.png 256x144\n";
+        const Played played = Play("office-4", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_NE(played.output.find("screen script check.txt: 23 steps held"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/office.png", std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-level4.png");
+        ExpectShotMatchesReference(played.documents + "/left-lab.png",
+                                   std::string(VZ_SOURCE_DIR) + "/game/ui/office/Tests/data/office-left-lab.png");
     }
 
     // The first stage of the seed-1 career's first game on the running

@@ -114,6 +114,9 @@ namespace RoomPanelTestsFile
         EXPECT_EQ(TextOf(panel->get_RightEntry()->titleText), "Hardware Lab");
         EXPECT_TRUE(panel->get_RightEntry()->IsRight());
         EXPECT_FALSE(left->IsRight());
+        // Named by their side, so a screen script taps the one it means.
+        EXPECT_EQ(left->get_gameObject()->get_name()->ToUtf8(), "Left Room Entry");
+        EXPECT_EQ(panel->get_RightEntry()->get_gameObject()->get_name()->ToUtf8(), "Right Room Entry");
         EXPECT_EQ(left->get_transform()->get_parent(), panelObject->get_transform());
         EXPECT_FALSE(left->portrait->get_enabled()) << "no lab project: no head shown";
         EXPECT_FALSE(left->valueText->get_gameObject()->get_activeSelf());

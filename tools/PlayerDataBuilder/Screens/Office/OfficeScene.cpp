@@ -10,6 +10,9 @@
 #include "Runtime/Graphics/Sprite.h"
 #include "Runtime/Mono/MonoBehaviour.h"
 #include "Runtime/Transform/Transform.h"
+#include "game/foundation/office/SpriteDefinition.h"
+#include "managed/engine/Graphics/Sprite.h"
+#include "managed/engine/Scripting/GameObject.h"
 #include "tools/PlayerDataBuilder/GeneratedArt.h"
 #include "tools/PlayerDataBuilder/SceneAuthoring.h"
 #include "tools/PlayerDataBuilder/Screens/ScreenParts.h"
@@ -24,6 +27,9 @@ namespace PlayerDataBuild::Office
     {
         // The camera's second preset: the view raised over the desks.
         constexpr float kRaisedPresetY = 1.2f;
+        // A swipe faster than two screen widths a second flings the camera
+        // on to the next room; a slower one settles at the nearest.
+        constexpr double kFlingScreensPerSecond = 2.0;
         // Sorting orders, back to front: the room, what hangs on its wall,
         // the back row's figures and desks, the front row's, the covers.
         constexpr int32_t kOrderWall = 0;
@@ -406,6 +412,95 @@ namespace PlayerDataBuild::Office
 
     namespace
     {
+        // The staff figures as layered sprites: per look, one part prefab a
+        // layer (its renderer tinted with the look's colour for that layer)
+        // and a sprite definition naming the layers' frames, the frame size
+        // and the four animations' ranges; Resources finds each definition
+        // under "Office/Figure Definition Level <n>".
+        bool PlanFigureDefinition(Build& build, int32_t level, std::string& error)
+        {
+            const Looks& looks = kFigureLooks[level - 1];
+            const ColorRGBAf tints[4] = {looks.shirt, Darker(looks.shirt, 0.85f), looks.skin, looks.hair};
+            const char* const partNames[4] = {"Body", "Arms", "Head", "Hair"};
+            std::vector<mrt::Ref<mrt::Object>> layers;
+            for (int32_t layer = 0; layer < 4; ++layer)
+            {
+                char path[64];
+                std::snprintf(path, sizeof(path), "Office/Figure Part Level %d %s", level, partNames[layer]);
+                SceneAuthoring prefab = SceneAuthoring::Prefab(build, path, error);
+                GameObject* root = prefab.Object(partNames[layer]);
+                SpriteRenderer* renderer = prefab.Native<SpriteRenderer>(*root);
+                renderer->SetMaterialCount(1);
+                if (build.spritesDefaultMaterial != nullptr)
+                    renderer->SetMaterial(build.spritesDefaultMaterial->GetInstanceID(), 0);
+                renderer->SetColor(tints[layer]);
+                renderer->SetSortingOrder(kOrderBackRow);
+                auto record = mrt::New<Game::SpriteLayer>();
+                record->key = mrt::String::FromUtf8(GeneratedArt::kFigureLayers[layer]);
+                for (int32_t frame = 0; frame < GeneratedArt::kFigureFrames; ++frame)
+                {
+                    Sprite* sprite = GeneratedArt::FindSprite(build, GeneratedArt::FigureFrameName(layer, frame).c_str());
+                    if (sprite == nullptr)
+                    {
+                        error = "the figure frame " + GeneratedArt::FigureFrameName(layer, frame) + " was not drawn";
+                        return false;
+                    }
+                    if (frame == 0)
+                        renderer->SetSprite(sprite->GetInstanceID());
+                    record->sprites->Add(mrt::Cast<VezozEngine::Sprite>(SceneFields::Managed(sprite)));
+                }
+                MonoBehaviour* part = prefab.Script(*root, GameScript("FigureLayerPart"));
+                prefab.fields.SetObject(part, "renderer", renderer);
+                prefab.fields.SetNumber(part, "baseSortingOrder", kOrderBackRow);
+                record->partPrefab = mrt::Cast<VezozEngine::GameObject>(SceneFields::Managed(root));
+                layers.push_back(record);
+                if (!prefab.ok())
+                    return false;
+            }
+
+            const ScriptName name = GameScript("SpriteDefinition");
+            if (!IsScriptClass(name))
+                return true;
+            MonoBehaviour* asset = MakeScriptHost(build, name);
+            char assetName[48];
+            std::snprintf(assetName, sizeof(assetName), "Figure Definition Level %d", level);
+            asset->SetName(assetName);
+            SceneFields fields(error);
+            // The frames are drawn at full size: the sheet names say so, so no index is halved.
+            const char* const sheets[4] = {"figure_coder_full", "figure_artist_full", "figure_designer_full", "figure_tester_full"};
+            fields.SetTexts(asset, "imageNames", {sheets[level - 1]});
+            fields.SetText(asset, "definitionName", assetName);
+            auto spec = mrt::New<Game::SpriteFrameSpec>();
+            spec->width = 48.0f;
+            spec->height = 48.0f;
+            spec->pivotX = 0.5f;
+            spec->pivotY = 0.5f;
+            spec->count = GeneratedArt::kFigureFrames;
+            fields.SetManaged(asset, "frameSpec", spec);
+            auto table = mrt::New<Game::SpriteAnimationTable>();
+            const auto range = [](int32_t first, int32_t last) {
+                auto list = mrt::New<mrt::List<int32_t>>();
+                list->Add(first);
+                list->Add(last);
+                return list;
+            };
+            table->idle = range(0, 1);
+            table->work = range(2, 5);
+            table->walk = range(6, 9);
+            table->cheer = range(10, 11);
+            fields.SetManaged(asset, "animations", table);
+            // The figure stands on its desk anchor, its feet half a unit below it.
+            fields.SetNumber(asset, "placementA", 0.0);
+            fields.SetNumber(asset, "placementB", -0.5);
+            fields.SetManagedList(asset, "layers", layers);
+            std::snprintf(assetName, sizeof(assetName), "Office/Figure Definition Level %d", level);
+            build.globalAssets.push_back(Build::GlobalAsset{assetName, asset, asset->GetScript()});
+            return fields.ok();
+        }
+    }
+
+    namespace
+    {
         using VezozEngine::Color;
         const Color kCard(0.13f, 0.16f, 0.21f, 0.94f);
         const Color kGlow(240.0f / 255.0f, 176.0f / 255.0f, 48.0f / 255.0f, 1.0f);
@@ -514,6 +609,8 @@ namespace PlayerDataBuild::Office
             build.storedInactive.push_back(bubble);
 
             MonoBehaviour* entry = scene.Script(*entryObject, GameScript("RoomPanelEntry"));
+            // A finger on an entry works its slider or button, never the office camera.
+            scene.Script(*entryObject, GameScript("DragBlocker"));
             f.SetObject(entry, "button", button);
             f.SetObject(entry, "portrait", portrait);
             f.SetObject(entry, "nameText", name);
@@ -670,6 +767,8 @@ namespace PlayerDataBuild::Office
             if (figure == nullptr)
                 return false;
             figures.push_back(figure);
+            if (!PlanFigureDefinition(build, level, error))
+                return false;
         }
         SceneAuthoring scene(build, error);
         Painter paint(scene);
@@ -770,6 +869,7 @@ namespace PlayerDataBuild::Office
             // Preset 0, where the camera starts, is where the scene puts it;
             // preset 1 raises the view over the desks.
             f.SetVectors(holder, "Presets", {VezozEngine::Vector2(0.0f, 0.0f), VezozEngine::Vector2(0.0f, kRaisedPresetY)});
+            f.SetNumber(holder, "FlingThreshold", kFlingScreensPerSecond);
             f.SetObject(view, "cameraHolder", holder);
         }
 

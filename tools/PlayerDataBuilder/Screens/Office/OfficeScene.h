@@ -33,6 +33,14 @@
 // has its palette (the garage's concrete, the small office's beige and blue,
 // the studio's teal, the headquarters' navy and oak). The staff figures are
 // prefabs "Office/Figure Level 1".."4" of layered shapes with a box collider.
+// Each look also has its layered sprite figure: the part prefabs
+// "Office/Figure Part Level <n> Body", "Arms", "Head" and "Hair" (a tinted
+// sprite renderer and a `FigureLayerPart`) and the `SpriteDefinition`
+// "Office/Figure Definition Level <n>" over the generated figure frames (12
+// frames of 48 x 48 at full size; idle 0-1, work 2-5, walk 6-9, cheer 10-11).
+// The camera flings on to the next room above two screen widths a second;
+// the room entries' copies, "Left Room Entry" and "Right Room Entry", are
+// drag blockers.
 
 #include <string>
 
