@@ -217,7 +217,9 @@ void RunBillboardKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std:
         RunQuadKernel<kFull, kRotation3D>(
             job, scratch, out,
             [&](const Vector3f& centre, const Vector3f&) {
-                const Vector3f f = NormalizeOr(Sub(centre, cameraPosition), Vector3f(0, 0, 1));
+                // The third axis points back at the camera, as the camera's own z
+                // axis does: a particle straight ahead gets the view frame.
+                const Vector3f f = NormalizeOr(Sub(cameraPosition, centre), Vector3f(0, 0, 1));
                 const Vector3f r = NormalizeOr(Cross(cameraUp, f), Vector3f(1, 0, 0));
                 const Vector3f u = Cross(f, r);
                 return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
