@@ -10,11 +10,13 @@
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Camera/RenderLoops/BatchRenderer.h"
 #include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RendererScene.h"
 #include "Runtime/Camera/SceneCulling.h"
 #include "Runtime/GfxDevice/GfxDevice.h"
 #include "Runtime/GfxDevice/GfxGeometryTypes.h"
 #include "Runtime/Graphics/Mesh/SpriteRenderer.h"
 #include "Runtime/Graphics/Mesh/VertexLayout.h"
+#include "Runtime/Graphics/RendererTransformUpdateTable.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Math/ColorUtility.h"
 #include "Runtime/ParticleSystem/ParticleSystem.h"
@@ -425,7 +427,8 @@ void PrepareParticleRenderers(BaseRenderer** renderers, int count, const CameraR
     if (count <= 0 || params == nullptr || params->view == nullptr)
         return;
     const CameraCullingSnapshot& view = *params->view;
-    const bool shadow = view.cameraType == 0;
+    // A light's view of its shadow casters comes without a camera.
+    const bool shadow = view.fromProbe && params->cameraID == 0;
 
     PreparedBatch* prepared = new PreparedBatch();
     std::vector<std::pair<ParticleSystem*, ParticleGeometrySnapshot*>> snapshots;
@@ -630,12 +633,60 @@ void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch&
 }
 
 // ---------------------------------------------------------------------------
+// Bounds
+
+void UpdateParticleRendererTransforms(RendererUpdateContext* header, void*, const TransformAccess* accesses, const uint64_t*, int count)
+{
+    RendererScene* scene = GetRendererScenePtr();
+    for (int i = 0; i < count; ++i)
+    {
+        Renderer* renderer = GetRendererOfTransform(accesses[i], ParticleSystemRenderer::GetTypeStatic());
+        if (renderer == nullptr)
+            continue;
+        Matrix4x4f matrix;
+        accesses[i].hierarchy->GetLocalToWorldMatrix(int32_t(accesses[i].index), matrix);
+        RendererData& data = renderer->GetRendererData();
+        GameObject* object = renderer->GetGameObjectPtr();
+        ParticleSystem* system = object != nullptr ? object->QueryComponent<ParticleSystem>() : nullptr;
+        if (system == nullptr)
+        {
+            data.worldAABB = AABB(Vector3f(matrix.Get(0, 3), matrix.Get(1, 3), matrix.Get(2, 3)), Vector3f(0, 0, 0));
+            data.localAABB = AABB::zero();
+        }
+        else
+        {
+            // The particles' bounds are kept in world space; the local box
+            // is that box seen from the renderer's transform.
+            Vector3f centre, extents;
+            system->GetBoundsCenterExtents(centre, extents);
+            data.worldAABB = AABB(centre, extents);
+            Matrix4x4f inverse;
+            InvertMatrix4x4Full(matrix, inverse);
+            data.localAABB = TransformAABB(data.worldAABB, inverse);
+        }
+        if (renderer->IsInScene() && scene != nullptr && renderer->GetSceneIndex() < scene->GetNodeCount())
+            scene->GetBounds()[renderer->GetSceneIndex()] = data.worldAABB;
+        data.transformType = uint32_t(accesses[i].hierarchy->GetWorldTransformType(int32_t(accesses[i].index))) & ~4u;
+        if (uint32_t(renderer->GetTransformFrameIndex()) != header->frameIndex)
+        {
+            data.previousLocalToWorld = renderer->GetTransformFrameIndex() == -1 ? matrix : data.localToWorld;
+            renderer->SetTransformFrameIndex(int32_t(header->frameIndex));
+            data.updateFrame = header->frameIndex;
+        }
+        data.localToWorld = matrix;
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Registration
 
 namespace
 {
 void ParticleSystemRendererStaticInitialize()
 {
+    if (RendererTransformUpdateTable* table = GetRendererTransformUpdateTable())
+        table->RegisterType(kRendererParticleSystem, 0, &UpdateParticleRendererTransforms, &DefaultRendererUpdatePrepare,
+                            &DefaultRendererUpdatePrepareSingle, &DefaultRendererUpdateFinish);
     RegisterRenderNodeCallbacks(kRendererParticleSystem, &DefaultPrepareRenderNodesOnMainThread, nullptr, nullptr, nullptr);
     WillRenderCallbackList& prepare = GetWillRenderCallbacks(kRendererParticleSystem);
     prepare.Unregister(&PrepareParticleRenderers);

@@ -215,4 +215,10 @@ void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch&
 // all from the shared index range.
 int BuildBillboardDrawRanges(const ParticleRenderData& data, GfxDrawRange* ranges, int capacity);
 
+// The renderers' matrices and bounds after their transforms changed.
+struct RendererUpdateContext;
+struct TransformAccess;
+void UpdateParticleRendererTransforms(RendererUpdateContext* header, void* unused, const TransformAccess* accesses,
+                                      const uint64_t* changeBits, int count);
+
 void RegisterParticleSystemRendererType();
