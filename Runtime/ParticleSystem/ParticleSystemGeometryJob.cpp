@@ -40,6 +40,9 @@ struct BillboardFrame
 
 BillboardFrame RotateFrame(const BillboardFrame& frame, float alpha, float beta, float gamma, bool rotation3D)
 {
+    // Most particles are not turned: no trigonometry for them.
+    if (gamma == 0.0f && (!rotation3D || (alpha == 0.0f && beta == 0.0f)))
+        return frame;
     const float cg = std::cos(gamma), sg = std::sin(gamma);
     if (!rotation3D)
         return {Sub(Scale(frame.r, cg), Scale(frame.u, sg)), Add(Scale(frame.r, sg), Scale(frame.u, cg)), frame.f};
