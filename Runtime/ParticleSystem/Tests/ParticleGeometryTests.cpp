@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
@@ -367,5 +368,32 @@ TEST(ParticleGeometry, TheLastUserFreesTheCopy)
     ReleaseGeometryJobInputs(b);
     EXPECT_EQ(nullptr, b.particles);
     ReleaseGeometryJobInputs(b);
+
+    // Two renderers' jobs of one system ending at once on two threads: one
+    // of them frees the copy, after both read it.
+    for (int round = 0; round < 200; ++round)
+    {
+        ParticleGeometrySnapshot* shared = CreateParticleGeometrySnapshot(*p.storage);
+        shared->pendingUsers = 2;
+        ParticleGeometryJob jobs[2];
+        std::vector<std::uint8_t> out[2];
+        std::thread threads[2];
+        for (int t = 0; t < 2; ++t)
+        {
+            jobs[t].particles = shared;
+            jobs[t].params.worldToCamera = jobs[t].params.cameraToWorld = jobs[t].params.particleToWorld = Matrix4x4f::identity;
+            jobs[t].params.systemScale = Vector3f(1, 1, 1);
+            jobs[t].stride = 36;
+            out[t].resize(4 * 4 * 36);
+            threads[t] = std::thread([&, t] {
+                GenerateParticleGeometry(jobs[t], out[t].data());
+                ReleaseGeometryJobInputs(jobs[t]);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(nullptr, jobs[0].particles);
+        EXPECT_EQ(nullptr, jobs[1].particles);
+    }
 }
 }

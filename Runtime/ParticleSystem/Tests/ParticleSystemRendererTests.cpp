@@ -180,7 +180,8 @@ TEST_F(ParticleRendererTest, RoundTripThroughBothReaders)
     for (bool typeTree : {false, true})
     {
         SCOPED_TRACE(typeTree ? "type tree" : "binary");
-        ParticleSystemRenderer& read = MakeRenderer(MakeSystem("Read"));
+        // Not on a game object: the stored form names the written one's.
+        ParticleSystemRenderer& read = *CreateObjectOfType<ParticleSystemRenderer>();
         if (typeTree)
         {
             TypeTree tree;
@@ -200,6 +201,7 @@ TEST_F(ParticleRendererTest, RoundTripThroughBothReaders)
         EXPECT_TRUE(r.m_ApplyActiveColorSpace);
         EXPECT_EQ((std::vector<int>{0, 3, 11, 40}), StreamsOf(read.GetVertexStreams()));
         EXPECT_EQ(2, read.GetMaskInteraction());
+        DestroySingleObject(&read);
     }
 }
 
