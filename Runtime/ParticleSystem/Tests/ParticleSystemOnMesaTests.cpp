@@ -236,26 +236,32 @@ TEST_F(ParticlesOnMesa, FourParticlesDrawFourFlatQuads)
     system->UpdateTransformData();
     system->UpdateBounds();
 
-    GetRenderManager().RenderTextureCameras();
-    RenderTexture::SetActive(target);
-    Image image(kSize, kSize, 4);
-    ASSERT_TRUE(s->device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
-    const Pixels got(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
-    auto inside = [](int v) { return (v >= 12 && v < 20) || (v >= 44 && v < 52); };
-    Pixels expected(got.size());
-    for (int y = 0; y < kSize; ++y)
-        for (int x = 0; x < kSize; ++x)
-        {
-            unsigned char* p = &expected[(size_t(y) * kSize + x) * 4];
-            const bool particle = inside(x) && inside(y);
-            p[0] = particle ? 204 : 51;
-            p[1] = particle ? 153 : 102;
-            p[2] = particle ? 51 : 153;
-            p[3] = 255;
-        }
-    if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
-        GlesPictureSupport::WritePNG("ParticlesOnMesa_four.png", got, kSize, kSize);
-    EXPECT_EQ(GlesPictureSupport::CompareImages("ParticlesOnMesa_four", got, expected, kSize, kSize, 0), 0);
+    // Visible outside the mask with no mask drawn (stencil 0): everywhere.
+    for (std::int32_t mask : {0, 2})
+    {
+        SCOPED_TRACE(mask);
+        renderer->SetMaskInteraction(mask);
+        GetRenderManager().RenderTextureCameras();
+        RenderTexture::SetActive(target);
+        Image image(kSize, kSize, 4);
+        ASSERT_TRUE(s->device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
+        const Pixels got(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
+        auto inside = [](int v) { return (v >= 12 && v < 20) || (v >= 44 && v < 52); };
+        Pixels expected(got.size());
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                unsigned char* p = &expected[(size_t(y) * kSize + x) * 4];
+                const bool particle = inside(x) && inside(y);
+                p[0] = particle ? 204 : 51;
+                p[1] = particle ? 153 : 102;
+                p[2] = particle ? 51 : 153;
+                p[3] = 255;
+            }
+        if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
+            GlesPictureSupport::WritePNG(mask == 0 ? "ParticlesOnMesa_four.png" : "ParticlesOnMesa_four_outside_mask.png", got, kSize, kSize);
+        EXPECT_EQ(GlesPictureSupport::CompareImages(mask == 0 ? "ParticlesOnMesa_four" : "ParticlesOnMesa_four_outside_mask", got, expected, kSize, kSize, 0), 0);
+    }
 
     camera->SetTargetTexture(0);
     RenderTexture::SetActive(nullptr);
