@@ -155,6 +155,19 @@ public:
     static void UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end);
     static void ApplyUpdateResults(ParticleSystem& system);
 
+    // What scripts do; each waits for the update job first. An offset
+    // outside [0, count] copies nothing (GetParticles answers 0).
+    int GetParticles(Particle* out, int arrayLength, int size, int offset);
+    void SetParticles(const Particle* in, int arrayLength, int size, int offset);
+    int GetScriptParticleCount();
+    void EmitCount(int count);
+    void EmitParticleRecord(const Particle& record);
+    // Kept in [0, 2]; the system counts as changed by a script.
+    void SetScalingMode(int mode);
+    // Kept in [0, 100].
+    void SetSimulationSpeed(float speed);
+    void SetLooping(bool looping);
+
     // Preparation before particles are touched.
     void UpdateChannels();
     static void UpdateCollisionBudgets();
