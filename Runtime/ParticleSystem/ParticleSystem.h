@@ -168,6 +168,25 @@ public:
     void SetSimulationSpeed(float speed);
     void SetLooping(bool looping);
 
+    // Simulate flags.
+    enum SimulateFlags : std::uint32_t
+    {
+        kSimulateFixedStep = 1u << 0,
+        kSimulateRestart = 1u << 1,
+    };
+    // The managed Simulate over the system and, with withChildren, every
+    // system below.
+    static void SimulateHierarchy(Transform& transform, bool withChildren, std::uint32_t flags, float time);
+    // Advances by time at once and leaves the system paused and unlisted.
+    void Simulate(std::uint32_t flags, float time);
+    // Where a restarted system stands after time: the cycle time, the
+    // emission accumulator and the time still to simulate in detail; false
+    // when the system would be over or float precision runs out.
+    bool ComputeFastForward(float& detailTime, float time);
+    // The longest chain of lifetimes through the sub-emitters from time.
+    float GetSubEmitterLifetimeChain(float time) const;
+    void PrewarmOnPlay();
+
     // Preparation before particles are touched.
     void UpdateChannels();
     static void UpdateCollisionBudgets();
