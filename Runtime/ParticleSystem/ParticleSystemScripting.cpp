@@ -10,7 +10,7 @@
 namespace
 {
 size_t RoundDown4(size_t n) { return n & ~size_t(3); }
-size_t RoundUp(size_t n, size_t to) { return (n + to - 1) / to * to; }
+size_t RoundUpToMultiple(size_t n, size_t to) { return (n + to - 1) / to * to; }
 
 float LargestSize(const Particle& p) { return std::max(p.startSize[0], std::max(p.startSize[1], p.startSize[2])); }
 
@@ -76,7 +76,7 @@ void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size,
     storage.EnsureAxis();
     storage.EnsureEmitAccumulators(2);
     UpdateChannels();
-    storage.Reserve(RoundUp(end, 32));
+    storage.Reserve(RoundUpToMultiple(end, 32));
     storage.SetSize(end);
     storage.SetParticleRecords(records.data(), records.size(), size_t(offset));
 
@@ -188,7 +188,7 @@ void ParticleSystem::EmitParticleRecord(const Particle& given)
     record.inheritedVelocity[2] = inherited.z;
     // The group of four is filled with copies so that 4-wide readers see a
     // live particle.
-    const size_t groupEnd = RoundUp(first + 1, 4);
+    const size_t groupEnd = RoundUpToMultiple(first + 1, 4);
     storage.SetSize(groupEnd);
     for (size_t slot = first; slot < groupEnd; ++slot)
         storage.SetParticleRecords(&record, 1, slot);
