@@ -214,9 +214,9 @@ void ParticleSystemRenderer::SetMaskInteraction(std::int32_t interaction)
 
 void ParticleSystemRenderer::RefreshMaskProperty()
 {
-    if (m_CustomProperties == nullptr)
-        m_CustomProperties = new ShaderPropertySheet(kMemShader);
-    m_CustomProperties->SetFloat(PropertyId(s_MaskInteractionId, "_MaskInteractionEnabled"), 0, m_MaskInteraction != 0 ? 1.0f : 0.0f);
+    ShaderPropertySheet* sheet = GetCustomPropertiesForWrite();
+    sheet->SetFloat(PropertyId(s_MaskInteractionId, "_MaskInteractionEnabled"), 0, m_MaskInteraction != 0 ? 1.0f : 0.0f);
+    sheet->ComputeHash();
 }
 
 void ParticleSystemRenderer::BuildEffectiveStreams(std::uint8_t (&list)[kParticleStreamListBytes], std::uint32_t& extraBytes) const
@@ -286,10 +286,12 @@ uint32_t ParticleSystemRenderer::AddAsRenderNode(RenderNode* nodes, const Render
     auto* block = static_cast<ParticleRenderNodeData*>(AllocateRenderNodeScratch(args, sizeof(ParticleRenderNodeData)));
     block->data = m_RenderData;
     block->renderMode = m_Settings.m_RenderMode;
+    block->maskInteraction = m_MaskInteraction;
     node.perTypeData = block;
     node.meshBatchingID = GetBatchingKey();
     node.meshDrawFlags = 1;
-    node.meshDrawFlags2 = GetBatchingKey();
+    // Nodes of another mask interaction draw with another stencil state.
+    node.meshDrawFlags2 = GetBatchingKey() ^ (std::uint32_t(m_MaskInteraction) * 0x9E3779B9u);
     node.sortingFudge = m_Settings.m_SortingFudge;
     node.drawCallback = &DrawBillboardParticlesSingle;
     node.drawRunCallback = &DrawBillboardParticles;
@@ -588,9 +590,8 @@ void DrawBillboardParticles(const RenderNodeQueue& queue, const RenderNodeBatch&
     const RenderNode& firstNode = queue.GetNodes()[batch.records[0].NodeIndex()];
     ApplyRenderNodePropertySheet(device, firstNode, batch.records[0].SubMesh());
     const ParticleRenderNodeData* first = nullptr;
-    std::int32_t mask = 0;
-    if (const auto* self = static_cast<const ParticleSystemRenderer*>(static_cast<const Renderer*>(firstNode.renderer)))
-        mask = self->GetMaskInteraction();
+    const auto* firstBlock = static_cast<const ParticleRenderNodeData*>(firstNode.perTypeData);
+    const std::int32_t mask = firstBlock != nullptr ? firstBlock->maskInteraction : 0;
     if (mask != 0)
         if (const DeviceStencilState* state = GetSpriteMaskStencilState(mask))
             SetSpriteMaskStencilState(device, state);

@@ -42,11 +42,13 @@ struct ParticleRenderData
     InstanceID spriteTexture = 0;
 };
 
-// The block a render node carries: the render data, then the render mode.
+// The block a render node carries: the render data, the render mode and the
+// sprite-mask interaction its draw sets the stencil for.
 struct ParticleRenderNodeData
 {
     ParticleRenderData data;
     std::int32_t renderMode;
+    std::int32_t maskInteraction;
 };
 
 class ParticleSystemRenderer : public Renderer
