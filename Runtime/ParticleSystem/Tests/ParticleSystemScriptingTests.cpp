@@ -131,6 +131,17 @@ TEST_F(ParticleScriptingTest, EmitsAndTheirLimits)
     EXPECT_EQ(3.0f, system.GetState().maxScriptSize);
 }
 
+TEST_F(ParticleScriptingTest, AScriptEmitOnAStoppedSystemStopsAgainWhenItsParticlesAreGone)
+{
+    ParticleSystem& system = StoppedSystem();
+    system.EmitCount(3);
+    ASSERT_TRUE(system.IsPlaying());
+    const float lifetime = system.GetModules().initial.startLifetime.FindMinMax().upper;
+    Frames(int(lifetime / 0.1f) + 5, 0.1f);
+    EXPECT_EQ(0, system.GetScriptParticleCount());
+    EXPECT_TRUE(system.IsStopped());
+}
+
 TEST_F(ParticleScriptingTest, MainSettingsKeepTheirRanges)
 {
     ParticleSystem& system = MakeSystem();
