@@ -200,6 +200,7 @@ void RegisterAllClasses()
     RegisterCanvasGroupType();
     RegisterAnimatorControllerTypes();
     RegisterParticleSystemType();
+    RegisterParticleSystemRendererType();
     RegisterPhysicsManagerType();
 }
 

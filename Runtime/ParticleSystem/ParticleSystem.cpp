@@ -241,7 +241,6 @@ void ParticleSystem::EvaluateStartDelay()
 
 void ParticleSystem::Play(bool withPrewarm)
 {
-    (void)withPrewarm;
     if (!ActiveInHierarchy(*this))
         return;
     SyncJobs(*this, false);
@@ -266,9 +265,14 @@ void ParticleSystem::Play(bool withPrewarm)
         state.proceduralUpdate = ProceduralCheck();
         state.pendingTime = 0.0f;
         ResetSeeds();
-        // Prewarm comes with the fast-forward of Simulate; until then a
-        // prewarmed system starts like any other.
-        EvaluateStartDelay();
+        // A prewarmed system has no start delay: it starts as if it had
+        // run a whole cycle already.
+        if (!m_Settings->prewarm)
+            EvaluateStartDelay();
+        else
+            state.startDelayLeft = 0.0f;
+        if (withPrewarm && m_Settings->prewarm)
+            PrewarmOnPlay();
     }
     if (!ActiveInHierarchy(*this))
         return;

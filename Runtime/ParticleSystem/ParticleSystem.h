@@ -155,6 +155,38 @@ public:
     static void UpdateSizes(ParticleSystemUpdateContext& context, ParticleStorage& storage, size_t first, size_t end);
     static void ApplyUpdateResults(ParticleSystem& system);
 
+    // What scripts do; each waits for the update job first. An offset
+    // outside [0, count] copies nothing (GetParticles answers 0).
+    int GetParticles(Particle* out, int arrayLength, int size, int offset);
+    void SetParticles(const Particle* in, int arrayLength, int size, int offset);
+    int GetScriptParticleCount();
+    void EmitCount(int count);
+    void EmitParticleRecord(const Particle& record);
+    // Kept in [0, 2]; the system counts as changed by a script.
+    void SetScalingMode(int mode);
+    // Kept in [0, 100].
+    void SetSimulationSpeed(float speed);
+    void SetLooping(bool looping);
+
+    // Simulate flags.
+    enum SimulateFlags : std::uint32_t
+    {
+        kSimulateFixedStep = 1u << 0,
+        kSimulateRestart = 1u << 1,
+    };
+    // The managed Simulate over the system and, with withChildren, every
+    // system below.
+    static void SimulateHierarchy(Transform& transform, bool withChildren, std::uint32_t flags, float time);
+    // Advances by time at once and leaves the system paused and unlisted.
+    void Simulate(std::uint32_t flags, float time);
+    // Where a restarted system stands after time: the cycle time, the
+    // emission accumulator and the time still to simulate in detail; false
+    // when the system would be over or float precision runs out.
+    bool ComputeFastForward(float& detailTime, float time);
+    // The longest chain of lifetimes through the sub-emitters from time.
+    float GetSubEmitterLifetimeChain(float time) const;
+    void PrewarmOnPlay();
+
     // Preparation before particles are touched.
     void UpdateChannels();
     static void UpdateCollisionBudgets();

@@ -4,6 +4,8 @@
 // player-loop callbacks, the engine's particle interface), for the start-up's
 // class list.
 void RegisterParticleSystemType();
+// The particle system renderer's type (renderer type 7) and its draw callbacks.
+void RegisterParticleSystemRendererType();
 
 class Object;
 // The delayed destruction the stop action "destroy" asks for; the start-up

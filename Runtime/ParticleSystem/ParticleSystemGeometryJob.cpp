@@ -1,0 +1,553 @@
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+#include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Math/ColorSpaceConversion.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+
+namespace
+{
+constexpr float kDegenerate = 1e-30f;
+
+Vector3f Add(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x + b.x, a.y + b.y, a.z + b.z); }
+Vector3f Sub(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x - b.x, a.y - b.y, a.z - b.z); }
+Vector3f Scale(const Vector3f& a, float s) { return Vector3f(a.x * s, a.y * s, a.z * s); }
+Vector3f Mul(const Vector3f& a, const Vector3f& b) { return Vector3f(a.x * b.x, a.y * b.y, a.z * b.z); }
+Vector3f NormalizeOr(const Vector3f& v, const Vector3f& fallback)
+{
+    const float sq = Dot(v, v);
+    return sq <= kDegenerate ? fallback : Scale(v, 1.0f / std::sqrt(sq));
+}
+Vector3f Column(const Matrix4x4f& m, int c) { return Vector3f(m.Get(0, c), m.Get(1, c), m.Get(2, c)); }
+float FloorOf(float x)
+{
+    const float t = std::trunc(x);
+    return t > x ? t - 1.0f : t;
+}
+
+// One multiple of 4 at or above n.
+std::uint32_t Padded(std::uint32_t n) { return (n + 3u) & ~3u; }
+
+// The frame of a billboard before the particle's own rotation.
+struct BillboardFrame
+{
+    Vector3f r, u, f;
+};
+
+BillboardFrame RotateFrame(const BillboardFrame& frame, float alpha, float beta, float gamma, bool rotation3D)
+{
+    // Most particles are not turned: no trigonometry for them.
+    if (gamma == 0.0f && (!rotation3D || (alpha == 0.0f && beta == 0.0f)))
+        return frame;
+    const float cg = std::cos(gamma), sg = std::sin(gamma);
+    if (!rotation3D)
+        return {Sub(Scale(frame.r, cg), Scale(frame.u, sg)), Add(Scale(frame.r, sg), Scale(frame.u, cg)), frame.f};
+    const float ca = std::cos(alpha), sa = std::sin(alpha), cb = std::cos(beta), sb = std::sin(beta);
+    BillboardFrame out;
+    out.r = Add(Add(Scale(frame.r, cb * cg - sa * sb * sg), Scale(frame.u, -ca * sg)), Scale(frame.f, cb * sa * sg + cg * sb));
+    out.u = Add(Add(Scale(frame.r, sa * sb * cg + cb * sg), Scale(frame.u, ca * cg)), Scale(frame.f, sb * sg - sa * cb * cg));
+    out.f = Add(Add(Scale(frame.r, -ca * sb), Scale(frame.u, sa)), Scale(frame.f, ca * cb));
+    return out;
+}
+
+// The general kernel's frame, once per run.
+BillboardFrame GeneralFrame(const GeometryJobParams& params, std::int32_t alignment)
+{
+    const Vector3f& s = params.systemScale;
+    switch (alignment)
+    {
+        case kParticleAlignWorld:
+            return {Mul(Vector3f(1, 0, 0), s), Mul(Vector3f(0, 1, 0), s), Mul(Vector3f(0, 0, 1), s)};
+        case kParticleAlignLocal:
+            if ((params.flags & kParticleGeometryLocalUnscaled) != 0)
+                return {Column(params.particleToWorld, 0), Column(params.particleToWorld, 1), Column(params.particleToWorld, 2)};
+            return {Mul(RotateVectorByQuat(params.systemRotation, Vector3f(1, 0, 0)), s),
+                    Mul(RotateVectorByQuat(params.systemRotation, Vector3f(0, 1, 0)), s),
+                    Mul(RotateVectorByQuat(params.systemRotation, Vector3f(0, 0, 1)), s)};
+        default:
+            return {Mul(Column(params.cameraToWorld, 0), s), Mul(Column(params.cameraToWorld, 1), s),
+                    Mul(Column(params.cameraToWorld, 2), s)};
+    }
+}
+
+void GridUVs(float f, float tx, float ty, QuadUV (&out)[4])
+{
+    const float row = FloorOf(f * (1.0f / tx));
+    const float left = (FloorOf(f) - tx * row) / tx;
+    const float bottom = 1.0f - 1.0f / ty - row / ty;
+    out[0] = {left, bottom + 1.0f / ty};
+    out[1] = {left + 1.0f / tx, bottom + 1.0f / ty};
+    out[2] = {left + 1.0f / tx, bottom};
+    out[3] = {left, bottom};
+}
+
+void NextGridUVs(float f, float tx, float ty, QuadUV (&out)[4])
+{
+    const float row = FloorOf(f / tx + 1.0f / tx);
+    const float left = (FloorOf(f) + 1.0f - tx * row) / tx;
+    const float bottom = 1.0f - 1.0f / ty - row / ty;
+    out[0] = {left, bottom + 1.0f / ty};
+    out[1] = {left + 1.0f / tx, bottom + 1.0f / ty};
+    out[2] = {left + 1.0f / tx, bottom};
+    out[3] = {left, bottom};
+}
+
+constexpr QuadUV kDefaultUVs[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+
+// The shared quad pipeline over every particle; FrameOf gives the frame of
+// one particle from its centre and velocity.
+template<bool kFull, bool kRotation3D, class FrameOf>
+void RunQuadKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, FrameOf frameOf, float roll)
+{
+    const ParticleGeometrySnapshot& p = *job.particles;
+    const GeometryJobParams& params = job.params;
+    const ParticleRendererSettings& settings = job.settings;
+    const bool custom = settings.m_UseCustomVertexStreams;
+    const bool shadow = (params.flags & kParticleGeometryShadowCaster) != 0;
+    const float bias = shadow ? settings.m_ShadowBias : 0.0f;
+    const Vector3f cameraZ = Column(params.cameraToWorld, 2);
+    const Vector3f pivot = kFull ? settings.m_Pivot : Vector3f(0, 0, 0);
+    const bool sheet = (params.flags & kParticleGeometrySheetInUse) != 0 && scratch.frames != nullptr;
+    const std::uint32_t uvMask = (params.flags >> 19) & 0x3Fu;
+    const float tx = float(params.flags & 0x3FFu);
+    const float ty = float((params.flags >> 10) & 0x1FFu);
+    const bool flip = (params.flags & kParticleGeometryFlip) != 0;
+
+    // Blocks of the listed per-particle streams; a block always exists so
+    // that the slots of the corner streams mark them as listed.
+    StreamSlotTable slots;
+    std::memset(slots.slots, 0, sizeof(slots.slots));
+    const size_t blockBytes = std::max<size_t>(16, size_t(p.padded) * job.packedBytes);
+    std::uint8_t* block = nullptr;
+    if (custom)
+    {
+        block = static_cast<std::uint8_t*>(AllocateWithLabel(blockBytes, kMemTempJobAlloc, 16));
+        std::memset(block, 0, blockBytes);
+        WritePackedParticleStreams(job.streams, block, job.packedBytes, kRotation3D, params.frameCount, p, scratch.frames, slots);
+    }
+
+    const Matrix4x4f& toWorld = params.particleToWorld;
+    for (std::uint32_t slot = 0; slot < p.count; ++slot)
+    {
+        const std::uint32_t i = scratch.sort != nullptr ? std::uint32_t(scratch.sort[slot]) : slot;
+        QuadParticle q;
+        q.index = i;
+        const Vector3f local(p.position[0][i], p.position[1][i], p.position[2][i]);
+        float sizeX = p.size[0][i];
+        float sizeY = p.size[1][i];
+        q.centre = Add(toWorld.MultiplyPoint3(local), Scale(cameraZ, bias * sizeX));
+        const float depth = params.depthPlane.x * local.x + params.depthPlane.y * local.y + params.depthPlane.z * local.z +
+                            params.depthPlane.w;
+        const float minL = depth * params.minSizePerDepth + params.minSizeConstant;
+        const float maxL = depth * params.maxSizePerDepth + params.maxSizeConstant;
+        const float px = pivot.x * sizeX, py = pivot.y * sizeY, pz = pivot.z * sizeX;
+
+        const float m = std::max(std::max(sizeX, sizeY), 1e-6f);
+        float h = minL >= 0.0f ? 0.5f * std::max(m, minL) : 0.0f;
+        if (maxL >= 0.0f)
+            h = std::min(h, 0.5f * maxL);
+        const float ratio = h / m;
+        float w = sizeX * ratio, e = sizeY * ratio;
+        if (!(p.agePercent[i] < 100.0f))
+            w = e = 0.0f;
+
+        const Vector3f velocity(p.velocity[0][i], p.velocity[1][i], p.velocity[2][i]);
+        const BillboardFrame base = frameOf(q.centre, velocity);
+        const float alpha = kRotation3D ? p.rotation[0][i] : 0.0f;
+        const float beta = kRotation3D ? p.rotation[1][i] : 0.0f;
+        const BillboardFrame f = RotateFrame(base, alpha, beta, p.rotation[2][i] + roll, kRotation3D);
+        const Vector3f depthOffset = Scale(f.f, pz);
+        auto corner = [&](float x, float y) { return Add(Add(Scale(f.r, x), Scale(f.u, y)), depthOffset); };
+        const Vector3f offsets[4] = {corner(px - w, py + e), corner(px + w, py + e), corner(px + w, py - e), corner(px - w, py - e)};
+        for (int j = 0; j < 4; ++j)
+            q.corners[j] = Add(q.centre, offsets[j]);
+        q.axisA = offsets[0];
+        q.axisB = offsets[1];
+
+        q.uvMap[0] = 0, q.uvMap[1] = 1, q.uvMap[2] = 2, q.uvMap[3] = 3;
+        q.tangent = Vector3f(0, 0, 0);
+        q.tangentSign = -1.0f;
+        Vector3f tangentFrom = q.corners[0], tangentTo = q.corners[1];
+        if (flip)
+        {
+            const bool flipX = settings.m_Flip.x > HashRandom01(p.seed[i] + 693089735u);
+            const bool flipY = settings.m_Flip.y > HashRandom01(p.seed[i] + 13945730u);
+            if (flipX)
+            {
+                q.uvMap[0] = 1, q.uvMap[1] = 0, q.uvMap[2] = 3, q.uvMap[3] = 2;
+                std::swap(tangentFrom, tangentTo);
+            }
+            if (flipY)
+                std::reverse(q.uvMap, q.uvMap + 4);
+            q.tangentSign = flipX != flipY ? 1.0f : -1.0f;
+        }
+        if (flip || custom)
+            q.tangent = NormalizeOr(Sub(tangentTo, tangentFrom), Vector3f(0, 0, 0));
+
+        std::copy(kDefaultUVs, kDefaultUVs + 4, q.current);
+        std::copy(kDefaultUVs, kDefaultUVs + 4, q.next);
+        if (sheet)
+        {
+            const float frame = scratch.frames[i] * params.frameCount;
+            if ((uvMask & 1u) != 0)
+                GridUVs(frame, tx, ty, q.current);
+            if ((uvMask & 2u) != 0 && custom)
+                NextGridUVs(frame, tx, ty, q.next);
+        }
+        q.color = scratch.colors[i];
+        const Vector3f worldVelocity = toWorld.MultiplyVector3(velocity);
+        out = WriteQuadVertices(out, q, params.bendFactor, custom, slots, block, job.packedBytes, worldVelocity);
+    }
+    if (block != nullptr)
+        FreeWithLabel(block, kMemTempJobAlloc);
+}
+
+template<bool kFull, bool kRotation3D>
+void RunBillboardKernel(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, QuadKernelKind kind)
+{
+    const GeometryJobParams& params = job.params;
+    const Vector3f s = params.systemScale;
+    const std::int32_t alignment = job.settings.m_RenderAlignment;
+    if (kind == QuadKernelKind::Facing)
+    {
+        const Vector3f cameraPosition = Column(params.cameraToWorld, 3);
+        const Vector3f cameraUp = Column(params.cameraToWorld, 1);
+        const float roll = job.settings.m_AllowRoll ? 0.0f : CameraRollAngle(params.cameraRotation, Column(params.cameraToWorld, 2));
+        RunQuadKernel<kFull, kRotation3D>(
+            job, scratch, out,
+            [&](const Vector3f& centre, const Vector3f&) {
+                // The third axis points back at the camera, as the camera's own z
+                // axis does: a particle straight ahead gets the view frame.
+                const Vector3f f = NormalizeOr(Sub(cameraPosition, centre), Vector3f(0, 0, 1));
+                const Vector3f r = NormalizeOr(Cross(cameraUp, f), Vector3f(1, 0, 0));
+                const Vector3f u = Cross(f, r);
+                return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
+            },
+            roll);
+        return;
+    }
+    if (kind == QuadKernelKind::Velocity)
+    {
+        const Matrix4x4f& m = params.particleToWorld;
+        RunQuadKernel<kFull, kRotation3D>(
+            job, scratch, out,
+            [&](const Vector3f&, const Vector3f& v) {
+                const Vector3f n = NormalizeOr(v, Vector3f(0, 0, 1));
+                const Vector3f f = NormalizeOr(m.MultiplyVector3(n), Vector3f(0, 0, 1));
+                const Vector3f r = NormalizeOr(m.MultiplyVector3(Vector3f(-n.y, n.x, 0)), Vector3f(1, 0, 0));
+                const Vector3f u = Cross(f, r);
+                return BillboardFrame{Scale(r, s.x), Scale(u, s.y), Scale(f, s.z)};
+            },
+            0.0f);
+        return;
+    }
+    const BillboardFrame frame = GeneralFrame(params, alignment);
+    const bool cancelRoll = !job.settings.m_AllowRoll && (alignment == kParticleAlignView || alignment == kParticleAlignFacing);
+    const float roll = cancelRoll ? CameraRollAngle(params.cameraRotation, Column(params.cameraToWorld, 2)) : 0.0f;
+    RunQuadKernel<kFull, kRotation3D>(job, scratch, out, [&](const Vector3f&, const Vector3f&) { return frame; }, roll);
+}
+
+template<bool kFull>
+void RunBillboard(ParticleGeometryJob& job, GeometryScratch& scratch, std::uint8_t* out, const QuadKernelChoice& choice)
+{
+    if (choice.rotation3D)
+        RunBillboardKernel<kFull, true>(job, scratch, out, choice.kind);
+    else
+        RunBillboardKernel<kFull, false>(job, scratch, out, choice.kind);
+}
+
+bool SheetFramesNeeded(const ParticleGeometrySnapshot& p)
+{
+    return p.sheetEnabled && (p.tilesX > 1 || p.tilesY > 1 || p.sheetMode == 1);
+}
+
+void CopyChannel(float* to, const ParticleStorage& storage, ParticleStorage::FloatChannel channel, std::uint32_t n, float fill)
+{
+    if (storage.IsPresent(channel) && storage.GetArray(channel).size() >= n)
+        std::memcpy(to, storage.Get(channel), size_t(n) * 4);
+    else
+        std::fill(to, to + n, fill);
+}
+} // namespace
+
+ParticleGeometrySnapshot* CreateParticleGeometrySnapshot(const ParticleStorage& storage)
+{
+    void* memory = AllocateWithLabel(sizeof(ParticleGeometrySnapshot), kMemParticles, alignof(ParticleGeometrySnapshot));
+    ParticleGeometrySnapshot* p = new (memory) ParticleGeometrySnapshot();
+    const std::uint32_t count = std::uint32_t(storage.GetCount());
+    const std::uint32_t n = Padded(count);
+    p->count = count;
+    p->padded = n;
+    p->rotation3D = storage.Has(ParticleStorage::kHas3DRotation);
+    p->size3D = storage.Has(ParticleStorage::kHas3DSize);
+    p->angularVelocity = storage.Has(ParticleStorage::kHasAngularVelocity);
+    p->noiseTotal = storage.Has(ParticleStorage::kHasNoiseA);
+    p->noiseNow = storage.Has(ParticleStorage::kHasNoiseB);
+    p->customData[0] = storage.Has(ParticleStorage::kHasCustomData0);
+    p->customData[1] = storage.Has(ParticleStorage::kHasCustomData1);
+    // 3 + 3 + 3 + 3 + 3 position .. size, age, inverse lifetime, sheet,
+    // 8 custom, 6 noise, colour and seed.
+    const size_t arrays = 15 + 3 + 8 + 6 + 2;
+    const size_t stride = size_t(n) * 4;
+    std::uint8_t* block = static_cast<std::uint8_t*>(AllocateWithLabel(std::max<size_t>(16, arrays * stride), kMemParticles, 16));
+    std::memset(block, 0, std::max<size_t>(16, arrays * stride));
+    p->block = block;
+    float* at = reinterpret_cast<float*>(block);
+    auto take = [&]() {
+        float* a = at;
+        at += n;
+        return a;
+    };
+    for (int c = 0; c < 3; ++c)
+        p->position[c] = take();
+    for (int c = 0; c < 3; ++c)
+        p->velocity[c] = take();
+    for (int c = 0; c < 3; ++c)
+        p->rotation[c] = take();
+    for (int c = 0; c < 3; ++c)
+        p->spin[c] = take();
+    for (int c = 0; c < 3; ++c)
+        p->size[c] = take();
+    p->agePercent = take();
+    p->inverseLifetime = take();
+    p->sheetPosition = take();
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 4; ++c)
+            p->custom[s][c] = take();
+    for (int s = 0; s < 2; ++s)
+        for (int c = 0; c < 3; ++c)
+            p->noise[s][c] = take();
+    p->color = reinterpret_cast<std::uint32_t*>(take());
+    p->seed = reinterpret_cast<std::uint32_t*>(take());
+    if (count == 0)
+        return p;
+
+    using S = ParticleStorage;
+    for (int c = 0; c < 3; ++c)
+    {
+        CopyChannel(p->position[c], storage, S::FloatChannel(S::kPositionX + c), count, 0.0f);
+        CopyChannel(p->rotation[c], storage, S::FloatChannel(S::kRotationX + c), count, 0.0f);
+        CopyChannel(p->spin[c], storage, S::FloatChannel(S::kAngularVelocityX + c), count, 0.0f);
+        CopyChannel(p->noise[0][c], storage, S::FloatChannel(S::kNoiseAX + c), count, 0.0f);
+        CopyChannel(p->noise[1][c], storage, S::FloatChannel(S::kNoiseBX + c), count, 0.0f);
+        // The current size when kept, else the start size; one size per
+        // particle repeats x.
+        const bool current = storage.Has(S::kHasSize);
+        const int axis = p->size3D ? c : 0;
+        CopyChannel(p->size[c], storage, S::FloatChannel((current ? S::kSizeX : S::kStartSizeX) + axis), count, 1.0f);
+        // Velocity plus animated velocity, times the speed multiplier.
+        const float* v = storage.Get(S::FloatChannel(S::kVelocityX + c));
+        const float* a = storage.IsPresent(S::FloatChannel(S::kAnimatedVelocityX + c)) ? storage.Get(S::FloatChannel(S::kAnimatedVelocityX + c)) : nullptr;
+        const float* k = storage.Has(S::kHasSpeedModifier) ? storage.Get(S::kSpeedModifier) : nullptr;
+        for (std::uint32_t i = 0; i < count; ++i)
+            p->velocity[c][i] = ((v != nullptr ? v[i] : 0.0f) + (a != nullptr ? a[i] : 0.0f)) * (k != nullptr ? k[i] : 1.0f);
+    }
+    CopyChannel(p->agePercent, storage, S::kAgePercent, count, 0.0f);
+    CopyChannel(p->inverseLifetime, storage, S::kInvStartLifetime, count, 0.0f);
+    for (int s = 0; s < 2; ++s)
+        if (p->customData[s])
+            for (int c = 0; c < 4; ++c)
+                std::memcpy(p->custom[s][c], const_cast<ParticleStorage&>(storage).GetCustomData(s, c), size_t(count) * 4);
+    if (storage.IsPresent(S::kColor))
+        std::memcpy(p->color, storage.Get(S::kColor), size_t(count) * 4);
+    else
+        std::fill(p->color, p->color + count, 0xFFFFFFFFu);
+    if (storage.IsPresent(S::kRandomSeed))
+        std::memcpy(p->seed, storage.Get(S::kRandomSeed), size_t(count) * 4);
+    return p;
+}
+
+void DestroyParticleGeometrySnapshot(ParticleGeometrySnapshot* snapshot)
+{
+    if (snapshot == nullptr)
+        return;
+    FreeWithLabel(snapshot->block, kMemParticles);
+    snapshot->~ParticleGeometrySnapshot();
+    FreeWithLabel(snapshot, kMemParticles);
+}
+
+GeometryScratch AllocateGeometryScratch(std::uint32_t count, bool sheetFrames, bool sorting)
+{
+    GeometryScratch scratch;
+    if (count == 0)
+        return scratch;
+    const std::uint32_t n = Padded(count);
+    scratch.bytes = size_t(sheetFrames ? 12 : 8) * n + (sorting ? size_t(8) * n : 0);
+    std::uint8_t* block = static_cast<std::uint8_t*>(AllocateWithLabel(scratch.bytes, kMemTempJobAlloc, 16));
+    scratch.block = block;
+    scratch.colors = reinterpret_cast<std::uint32_t*>(block);
+    size_t next = size_t(4) * n;
+    if (sheetFrames)
+    {
+        scratch.frames = reinterpret_cast<float*>(block + next);
+        next += size_t(4) * n;
+    }
+    if (sorting)
+        scratch.sort = reinterpret_cast<std::uint64_t*>(block + next);
+    return scratch;
+}
+
+void FreeGeometryScratch(GeometryScratch& scratch)
+{
+    if (scratch.block != nullptr)
+        FreeWithLabel(scratch.block, kMemTempJobAlloc);
+    scratch = GeometryScratch();
+}
+
+void FillQuadIndices(std::uint16_t* out, std::uint32_t indexCount)
+{
+    const std::uint32_t quads = indexCount / 6;
+    for (std::uint32_t q = 0; q < quads; ++q)
+    {
+        const std::uint16_t v = std::uint16_t(4 * q);
+        std::uint16_t* at = out + 6 * q;
+        at[0] = v, at[1] = std::uint16_t(v + 1), at[2] = std::uint16_t(v + 2);
+        at[3] = v, at[4] = std::uint16_t(v + 2), at[5] = std::uint16_t(v + 3);
+    }
+}
+
+QuadKernelChoice ChooseQuadKernel(const ParticleGeometryJob& job)
+{
+    QuadKernelChoice choice;
+    if (job.meshCount != 0 || job.particles == nullptr)
+        return choice;
+    const ParticleRendererSettings& s = job.settings;
+    const Vector3f& pivot = s.m_Pivot;
+    choice.full = pivot.x * pivot.x + pivot.y * pivot.y + pivot.z * pivot.z > 1e-5f || job.particles->size3D ||
+                  (job.particles->sheetEnabled && job.particles->sheetMode == 1);
+    switch (s.m_RenderMode)
+    {
+        case kParticleRenderBillboard:
+            choice.rotation3D = job.particles->rotation3D;
+            if (s.m_RenderAlignment == kParticleAlignVelocity)
+                choice.kind = QuadKernelKind::Velocity;
+            else if (s.m_RenderAlignment == kParticleAlignFacing && (job.params.flags & kParticleGeometryShadowCaster) == 0)
+                choice.kind = QuadKernelKind::Facing;
+            else
+                choice.kind = QuadKernelKind::General;
+            break;
+        case kParticleRenderStretched:
+            choice.kind = QuadKernelKind::Stretched;
+            break;
+        case kParticleRenderHorizontal:
+            choice.kind = QuadKernelKind::Horizontal;
+            break;
+        case kParticleRenderVertical:
+            choice.kind = QuadKernelKind::Vertical;
+            break;
+        default:
+            break;
+    }
+    return choice;
+}
+
+float CameraRollAngle(const Quaternionf& cameraRotation, const Vector3f& cameraZ)
+{
+    const Vector3f t = Cross(Vector3f(0, 1, 0), cameraZ);
+    const Vector3f nRaw = Cross(cameraZ, t);
+    // A camera along the world up axis has no unrolled up direction.
+    if (Dot(nRaw, nRaw) <= kDegenerate)
+        return 0.0f;
+    const Vector3f n = Scale(nRaw, 1.0f / std::sqrt(Dot(nRaw, nRaw)));
+    const Vector3f up = RotateVectorByQuat(cameraRotation, Vector3f(0, 1, 0));
+    const Vector3f forward = RotateVectorByQuat(cameraRotation, Vector3f(0, 0, 1));
+    const float a = std::clamp(Dot(n, up), -1.0f, 1.0f);
+    float angle;
+    if (a == 0.0f)
+        angle = 1.5707964f;
+    else
+    {
+        angle = std::atan(std::sqrt(1.0f - a * a) / a);
+        if (a < 0.0f)
+            angle = 3.1415927f + angle;
+    }
+    if (Dot(Cross(n, up), forward) < 0.0f)
+        angle = -angle;
+    return angle;
+}
+
+void CompleteGeometryJobViewData(ParticleGeometryJob& job, GeometryScratch& scratch)
+{
+    GeometryJobParams& params = job.params;
+    params.cameraVelocity = params.worldToCamera.MultiplyVector3(params.cameraVelocity);
+    const ParticleGeometrySnapshot& p = *job.particles;
+    if (scratch.sort != nullptr)
+        for (std::uint32_t i = 0; i < p.padded; ++i)
+            scratch.sort[i] = i; // the order kept until sorting comes
+    if (scratch.colors != nullptr)
+    {
+        std::memcpy(scratch.colors, p.color, size_t(p.padded) * 4);
+        if ((params.flags & kParticleGeometryLinearColors) != 0)
+            for (std::uint32_t i = 0; i < p.count; ++i)
+            {
+                std::uint8_t c[4];
+                std::memcpy(c, &scratch.colors[i], 4);
+                for (int k = 0; k < 3; ++k)
+                    c[k] = std::uint8_t(std::lround(std::clamp(GammaToLinearSpace(c[k] / 255.0f), 0.0f, 1.0f) * 255.0f));
+                std::memcpy(&scratch.colors[i], c, 4);
+            }
+    }
+    if (scratch.frames != nullptr)
+        std::memcpy(scratch.frames, p.sheetPosition, size_t(p.padded) * 4);
+    Vector3f a(-1, 0, 0), b(0, 0, 1);
+    if (job.settings.m_RenderMode == kParticleRenderVertical)
+    {
+        const Vector3f forward = params.worldToCamera.MultiplyVector3(Vector3f(0, 0, 1));
+        b = Vector3f(0, 1, 0);
+        const Vector3f c = Cross(b, forward);
+        a = Dot(c, c) <= kDegenerate ? Vector3f(0, 0, 0) : Scale(c, 1.0f / std::sqrt(Dot(c, c)));
+    }
+    params.billboardAxisA = params.worldToCamera.MultiplyVector3(a);
+    params.billboardAxisB = params.worldToCamera.MultiplyVector3(b);
+    params.bendFactor = std::cos(job.settings.m_NormalDirection * 90.0f * 0.017453292f) *
+                        (job.settings.m_RenderMode == kParticleRenderBillboard ? 0.70710677f : 1.0f);
+}
+
+void GenerateParticleGeometry(ParticleGeometryJob& job, std::uint8_t* vertices)
+{
+    if (job.particles == nullptr)
+        return;
+    const ParticleGeometrySnapshot& p = *job.particles;
+    GeometryScratch scratch = AllocateGeometryScratch(p.count, SheetFramesNeeded(p), job.settings.m_SortMode != 0);
+    if (p.count != 0)
+    {
+        CompleteGeometryJobViewData(job, scratch);
+        const QuadKernelChoice choice = ChooseQuadKernel(job);
+        // The stretched, horizontal, vertical and mesh kernels come later:
+        // those modes write nothing yet.
+        if (choice.kind == QuadKernelKind::General || choice.kind == QuadKernelKind::Facing || choice.kind == QuadKernelKind::Velocity)
+        {
+            if (choice.full)
+                RunBillboard<true>(job, scratch, vertices, choice);
+            else
+                RunBillboard<false>(job, scratch, vertices, choice);
+        }
+    }
+    FreeGeometryScratch(scratch);
+}
+
+void ReleaseGeometryJobInputs(ParticleGeometryJob& job)
+{
+    ParticleGeometrySnapshot* p = job.particles;
+    if (p == nullptr)
+        return;
+    job.particles = nullptr;
+    if (p->pendingUsers.fetch_add(-1, std::memory_order_acq_rel) - 1 != 0)
+        return;
+    DestroyParticleGeometrySnapshot(p);
+}
+
+void RunParticleGeometryJob(ParticleGeometryBatch& batch, std::uint32_t index)
+{
+    GfxDynamicGeometrySubJob& request = batch.requests[index];
+    ParticleGeometryJob& job = batch.jobs[index];
+    if (request.vertexData == nullptr && request.indexData != nullptr)
+        FillQuadIndices(reinterpret_cast<std::uint16_t*>(request.indexData), request.indexCount);
+    else if (request.vertexData != nullptr)
+        GenerateParticleGeometry(job, request.vertexData);
+    ReleaseGeometryJobInputs(job);
+}

@@ -1,0 +1,220 @@
+// What scripts do to a system: read and write its particles, emit a count or
+// one given particle, and the main settings they may change.
+
+#include <algorithm>
+#include <vector>
+
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+
+namespace
+{
+size_t RoundDown4(size_t n) { return n & ~size_t(3); }
+size_t RoundUpToMultiple(size_t n, size_t to) { return (n + to - 1) / to * to; }
+
+float LargestSize(const Particle& p) { return std::max(p.startSize[0], std::max(p.startSize[1], p.startSize[2])); }
+
+// Particles given by a script count for the size margin of the bounds, and
+// never live longer than they started.
+void TakeScriptRecord(Particle& p, ParticleSystemState& state)
+{
+    p.remainingLifetime = std::min(p.remainingLifetime, p.startLifetime);
+    state.maxScriptSize = std::max(state.maxScriptSize, LargestSize(p));
+}
+} // namespace
+
+int ParticleSystem::GetParticles(Particle* out, int arrayLength, int size, int offset)
+{
+    SyncJobs(*this, false);
+    const int count = int(m_Particles->GetCount());
+    if (out == nullptr || offset < 0 || offset > count)
+        return 0;
+    int n = size < 0 ? arrayLength : size;
+    if (count < offset + n)
+        n = count - offset;
+    n = std::min(n, arrayLength);
+    if (n <= 0)
+        return 0;
+    m_Particles->EnsureAxis();
+    m_Particles->EnsureEmitAccumulators(2);
+    m_Particles->GetParticleRecords(out, size_t(n), size_t(offset));
+    return n;
+}
+
+void ParticleSystem::SetParticles(const Particle* in, int arrayLength, int size, int offset)
+{
+    SyncJobs(*this, true);
+    ParticleStorage& storage = *m_Particles;
+    ParticleSystemState& state = *m_State;
+    // Writing past the live particles would leave the slots between them
+    // unset yet simulated.
+    if (in == nullptr || offset < 0 || size_t(offset) > storage.GetCount())
+        return;
+    const int n = size < 0 ? arrayLength : std::min(size, arrayLength);
+    if (n <= 0)
+        return;
+    std::vector<Particle> records(in, in + n);
+    state.scriptModified = true;
+    bool rotation3D = false, size3D = false;
+    for (Particle& p : records)
+    {
+        TakeScriptRecord(p, state);
+        rotation3D |= (p.flags & 2u) != 0;
+        size3D |= (p.flags & 1u) != 0;
+    }
+    if (rotation3D && !state.script3DRotation)
+    {
+        storage.Enable3DRotation();
+        state.script3DRotation = true;
+    }
+    if (size3D && !state.script3DSize)
+    {
+        storage.Enable3DSize();
+        state.script3DSize = true;
+    }
+    const size_t end = size_t(offset) + size_t(n);
+    storage.EnsureAxis();
+    storage.EnsureEmitAccumulators(2);
+    UpdateChannels();
+    storage.Reserve(RoundUpToMultiple(end, 32));
+    storage.SetSize(end);
+    storage.SetParticleRecords(records.data(), records.size(), size_t(offset));
+
+    // Records given with no life left go at once.
+    size_t count = end;
+    const size_t first = RoundDown4(size_t(offset));
+    for (size_t i = first; i < count;)
+    {
+        if (storage.Get(ParticleStorage::kAgePercent)[i] > 100.0f)
+            storage.KillParticle(i, count);
+        else
+            ++i;
+    }
+    storage.SetSize(count);
+    ParticleSystemUpdateContext context;
+    context.system = this;
+    context.settings = m_Settings;
+    context.state = m_State;
+    if (first < count)
+        UpdateSizes(context, storage, first, count);
+    UpdateBounds();
+    UpdateTransformData();
+}
+
+int ParticleSystem::GetScriptParticleCount()
+{
+    SyncJobs(*this, false);
+    return int(m_Particles->GetCount());
+}
+
+void ParticleSystem::EmitCount(int count)
+{
+    SyncJobs(*this, true);
+    if (count <= 0)
+        return;
+    StartForScriptEmit();
+    UpdateChannels();
+    ParticleSystemState& state = *m_State;
+    // The emission sees the transform as it is now; the update's matrices
+    // come back afterwards.
+    const Matrix4x4f localToWorld = state.localToWorld;
+    const Matrix4x4f worldToLocal = state.worldToLocal;
+    const Matrix4x4f emitterMatrix = state.emitterMatrix;
+    const Quaternionf emitterRotation = state.emitterRotation;
+    const Matrix3x3f localRotation = state.localRotation;
+    const Vector3f shapeScale = state.shapeScale;
+    const Vector3f emitterScale = state.emitterScale;
+    UpdateTransformData();
+    if (m_Modules->shape.enabled)
+        m_Modules->shape.PrepareMeshSource(this, state.worldToLocal);
+
+    ParticleStorage& storage = *m_Particles;
+    const size_t before = storage.GetCount();
+    ParticleSystemUpdateContext context;
+    context.system = this;
+    context.settings = m_Settings;
+    context.state = m_State;
+    EmitOverTime(context, storage, 0, std::uint32_t(count), state.cycleTime, 0.0f, 0.0f);
+    if (!NeedsLateSizeUpdate(*m_Modules) && RoundDown4(before) < storage.GetCount())
+        UpdateSizes(context, storage, RoundDown4(before), storage.GetCount());
+
+    state.localToWorld = localToWorld;
+    state.worldToLocal = worldToLocal;
+    state.emitterMatrix = emitterMatrix;
+    state.emitterRotation = emitterRotation;
+    state.localRotation = localRotation;
+    state.shapeScale = shapeScale;
+    state.emitterScale = emitterScale;
+    if (m_Modules->shape.enabled)
+        m_Modules->shape.ReleaseMeshSource();
+}
+
+void ParticleSystem::EmitParticleRecord(const Particle& given)
+{
+    SyncJobs(*this, true);
+    ParticleSystemState& state = *m_State;
+    Particle record = given;
+    state.scriptModified = true;
+    TakeScriptRecord(record, state);
+    if (!(record.remainingLifetime > 0.0f))
+        return;
+    StartForScriptEmit();
+    UpdateChannels();
+    ParticleStorage& storage = *m_Particles;
+    auto nonZero = [](const float (&v)[3]) { return v[0] != 0.0f || v[1] != 0.0f || v[2] != 0.0f; };
+    if (nonZero(record.angularVelocity))
+        storage.EnsureAngularVelocity();
+    if ((record.flags & 2u) != 0)
+    {
+        storage.Enable3DRotation();
+        state.script3DRotation = true;
+    }
+    if ((record.flags & 1u) != 0)
+    {
+        storage.Enable3DSize();
+        state.script3DSize = true;
+    }
+    if (nonZero(record.axis))
+        storage.EnsureAxis();
+    std::uint32_t n = 1;
+    size_t oldCount = 0;
+    ReserveForEmission(*this, storage, n, oldCount);
+    if (n == 0)
+        return;
+    const size_t first = oldCount;
+    const Vector3f inherited = m_Settings->moveWithTransform == 1 ? state.emitterVelocity : Vector3f(0, 0, 0);
+    record.inheritedVelocity[0] = inherited.x;
+    record.inheritedVelocity[1] = inherited.y;
+    record.inheritedVelocity[2] = inherited.z;
+    // The group of four is filled with copies so that 4-wide readers see a
+    // live particle.
+    const size_t groupEnd = RoundUpToMultiple(first + 1, 4);
+    storage.SetSize(groupEnd);
+    for (size_t slot = first; slot < groupEnd; ++slot)
+        storage.SetParticleRecords(&record, 1, slot);
+    ParticleSystemUpdateContext context;
+    context.system = this;
+    context.settings = m_Settings;
+    context.state = m_State;
+    UpdateSizes(context, storage, first, groupEnd);
+    storage.SetSize(first + 1);
+    if (!IsPlaying())
+        UpdateBounds();
+}
+
+void ParticleSystem::SetScalingMode(int mode)
+{
+    m_Settings->scalingMode = std::clamp(mode, 0, 2);
+    m_State->scriptModified = true;
+    m_State->transformRefreshPending = true;
+}
+
+void ParticleSystem::SetSimulationSpeed(float speed)
+{
+    m_Settings->simulationSpeed = std::clamp(speed, 0.0f, 100.0f);
+}
+
+void ParticleSystem::SetLooping(bool looping)
+{
+    m_Settings->looping = looping;
+}

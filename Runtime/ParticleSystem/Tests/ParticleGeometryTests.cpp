@@ -1,0 +1,399 @@
+// The worker side of particle drawing on hand-made particles: the stream
+// values and the vertex writer, the scratch, the shared quad indices, the
+// kernel choice and the billboard corners.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <thread>
+#include <vector>
+
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/ParticleSystem/ParticleStorage.h"
+#include "Runtime/ParticleSystem/ParticleSystemGeometryJob.h"
+#include "Runtime/ParticleSystem/ParticleVertexStreams.h"
+
+namespace ParticleGeometryTestsFile
+{
+// Particles at the given positions, size 1, alive at age 0, white.
+struct Particles
+{
+    ParticleStorage* storage = ParticleStorage::Create(kMemParticles);
+    explicit Particles(std::vector<Vector3f> positions)
+    {
+        storage->SetSize(positions.size());
+        for (size_t i = 0; i < positions.size(); ++i)
+        {
+            storage->Get(ParticleStorage::kPositionX)[i] = positions[i].x;
+            storage->Get(ParticleStorage::kPositionY)[i] = positions[i].y;
+            storage->Get(ParticleStorage::kPositionZ)[i] = positions[i].z;
+            for (auto c : {ParticleStorage::kVelocityX, ParticleStorage::kVelocityY, ParticleStorage::kVelocityZ,
+                           ParticleStorage::kAnimatedVelocityX, ParticleStorage::kAnimatedVelocityY, ParticleStorage::kAnimatedVelocityZ,
+                           ParticleStorage::kRotationZ, ParticleStorage::kAgePercent})
+                if (storage->IsPresent(c))
+                    storage->Get(c)[i] = 0.0f;
+            for (auto c : {ParticleStorage::kStartSizeX, ParticleStorage::kStartSizeY, ParticleStorage::kStartSizeZ,
+                           ParticleStorage::kInvStartLifetime})
+                if (storage->IsPresent(c))
+                    storage->Get(c)[i] = 1.0f;
+            storage->Get(ParticleStorage::kColor)[i] = 0xFF112233u;
+            storage->Get(ParticleStorage::kRandomSeed)[i] = std::uint32_t(i);
+        }
+    }
+    ~Particles() { ParticleStorage::Release(storage, kMemParticles); }
+};
+
+// A job of the default settings for a camera at the origin looking down -z.
+struct Job
+{
+    ParticleGeometryJob job;
+    std::vector<std::uint8_t> out;
+    explicit Job(const ParticleStorage& storage)
+    {
+        job.particles = CreateParticleGeometrySnapshot(storage);
+        job.particles->pendingUsers = 1;
+        job.params.worldToCamera = Matrix4x4f::identity;
+        job.params.cameraToWorld = Matrix4x4f::identity;
+        job.params.particleToWorld = Matrix4x4f::identity;
+        job.params.systemScale = Vector3f(1, 1, 1);
+        job.params.depthPlane = Vector4f(0, 0, 1, 0);
+        // No limits: the minimum at 0, the maximum far away.
+        job.params.maxSizeConstant = 1000.0f;
+        job.params.flags = 1u | (1u << 10) | (1u << 19);
+        SetStreams({kParticleStreamPosition3, kParticleStreamNormal3, kParticleStreamColor32, kParticleStreamTexCoordA}, false);
+    }
+    ~Job() { ReleaseGeometryJobInputs(job); }
+    void SetStreams(std::vector<std::uint8_t> ids, bool custom)
+    {
+        std::memset(job.streams, 0, sizeof(job.streams));
+        std::memcpy(job.streams, ids.data(), std::min<size_t>(ids.size(), 45));
+        if (ids.size() < 46)
+            job.streams[ids.size()] = kParticleStreamEnd;
+        job.settings.m_UseCustomVertexStreams = custom;
+        ParticleVertexLayoutResult layout;
+        WalkParticleVertexLayout(job.streams, custom, false, 0, layout);
+        job.stride = layout.stride;
+        job.packedBytes = layout.packedBytes;
+    }
+    void Run()
+    {
+        out.assign(size_t(job.stride) * 4 * job.particles->padded + 64, 0xCD);
+        GenerateParticleGeometry(job, out.data());
+    }
+    float F(size_t vertex, size_t word) const
+    {
+        float v;
+        std::memcpy(&v, out.data() + vertex * job.stride + word * 4, 4);
+        return v;
+    }
+    Vector3f Corner(size_t vertex) const { return Vector3f(F(vertex, 0), F(vertex, 1), F(vertex, 2)); }
+};
+
+void ExpectNear(const Vector3f& expected, const Vector3f& actual, float tolerance = 1e-5f)
+{
+    EXPECT_NEAR(expected.x, actual.x, tolerance);
+    EXPECT_NEAR(expected.y, actual.y, tolerance);
+    EXPECT_NEAR(expected.z, actual.z, tolerance);
+}
+
+TEST(ParticleGeometry, HashRandomIsTheFixedMix)
+{
+    // r = 0x7FFFFF multiplies to exactly 1.
+    EXPECT_LE(HashRandom01(12345u), 1.0f);
+    EXPECT_GE(HashRandom01(12345u), 0.0f);
+    const std::uint32_t x = 0x3FB09A55u;
+    const std::uint32_t w = x * 0x6AB51B9Du + 0x714ACB3Fu;
+    const std::uint32_t s = x ^ (x << 11);
+    const std::uint32_t r = ((w ^ s ^ (s >> 8)) & 0x7FFFFFu) ^ (w >> 19);
+    EXPECT_EQ(float(r) * 1.1920930e-7f, HashRandom01(x));
+}
+
+TEST(ParticleGeometry, QuadIndexFillWritesWholeQuadsOnly)
+{
+    std::uint16_t indices[16];
+    std::fill(indices, indices + 16, 0xFFFF);
+    FillQuadIndices(indices, 12);
+    const std::uint16_t expected[12] = {0, 1, 2, 0, 2, 3, 4, 5, 6, 4, 6, 7};
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(expected[i], indices[i]) << i;
+    EXPECT_EQ(0xFFFF, indices[12]);
+    std::fill(indices, indices + 16, 0xFFFF);
+    FillQuadIndices(indices, 5);
+    EXPECT_EQ(0xFFFF, indices[0]);
+}
+
+TEST(ParticleGeometry, ScratchLayout)
+{
+    GeometryScratch scratch = AllocateGeometryScratch(5, true, true);
+    EXPECT_EQ(160u, scratch.bytes);
+    auto at = [&](const void* p) { return static_cast<const std::uint8_t*>(p) - static_cast<const std::uint8_t*>(scratch.block); };
+    EXPECT_EQ(0, at(scratch.colors));
+    EXPECT_EQ(32, at(scratch.frames));
+    EXPECT_EQ(64, at(scratch.sort));
+    FreeGeometryScratch(scratch);
+    GeometryScratch none = AllocateGeometryScratch(0, true, true);
+    EXPECT_EQ(nullptr, none.block);
+    EXPECT_EQ(nullptr, none.colors);
+    EXPECT_EQ(nullptr, none.sort);
+}
+
+TEST(ParticleGeometry, KernelChoice)
+{
+    Particles p({Vector3f(0, 0, -5)});
+    struct Case
+    {
+        Vector3f pivot;
+        std::int32_t alignment;
+        bool shadow;
+        std::uint16_t mode;
+        QuadKernelKind kind;
+        bool full;
+    } cases[] = {
+        {Vector3f(0.002f, 0.002f, 0.002f), 0, false, 0, QuadKernelKind::General, true},
+        {Vector3f(0.001f, 0.001f, 0.001f), 0, false, 0, QuadKernelKind::General, false},
+        {Vector3f(0, 0, 0), 3, false, 0, QuadKernelKind::Facing, false},
+        {Vector3f(0, 0, 0), 3, true, 0, QuadKernelKind::General, false},
+        {Vector3f(0, 0, 0), 4, false, 0, QuadKernelKind::Velocity, false},
+        {Vector3f(0, 0, 0), 7, false, 0, QuadKernelKind::General, false},
+        {Vector3f(0, 0, 0), 0, false, 1, QuadKernelKind::Stretched, false},
+        {Vector3f(0, 0, 0), 0, false, 4, QuadKernelKind::None, false},
+    };
+    for (const Case& c : cases)
+    {
+        Job j(*p.storage);
+        j.job.settings.m_Pivot = c.pivot;
+        j.job.settings.m_RenderAlignment = c.alignment;
+        j.job.settings.m_RenderMode = c.mode;
+        if (c.shadow)
+            j.job.params.flags |= kParticleGeometryShadowCaster;
+        const QuadKernelChoice choice = ChooseQuadKernel(j.job);
+        EXPECT_EQ(int(c.kind), int(choice.kind)) << c.alignment << " " << c.mode;
+        EXPECT_EQ(c.full, choice.full) << c.pivot.x;
+    }
+}
+
+TEST(ParticleGeometry, ViewAlignedQuadOfSizeOne)
+{
+    Particles p({Vector3f(1, 2, -5)});
+    Job j(*p.storage);
+    j.Run();
+    ASSERT_EQ(36, j.job.stride);
+    ExpectNear(Vector3f(0.5f, 2.5f, -5), j.Corner(0));
+    ExpectNear(Vector3f(1.5f, 2.5f, -5), j.Corner(1));
+    ExpectNear(Vector3f(1.5f, 1.5f, -5), j.Corner(2));
+    ExpectNear(Vector3f(0.5f, 1.5f, -5), j.Corner(3));
+    // Corner 0 takes (0, 1); the colour word follows the normal.
+    EXPECT_EQ(0.0f, j.F(0, 7));
+    EXPECT_EQ(1.0f, j.F(0, 8));
+    std::uint32_t color;
+    std::memcpy(&color, j.out.data() + 24, 4);
+    EXPECT_EQ(0xFF112233u, color);
+}
+
+TEST(ParticleGeometry, SizeLimitsPivotAndDeadParticles)
+{
+    struct Case
+    {
+        const char* what;
+        float sizeX, sizeY;
+        float maxConstant, minConstant;
+        Vector3f pivot;
+        float age;
+        Vector3f corner0, corner1;
+    } cases[] = {
+        {"maximum halves a size-2 particle", 2, 2, 1.0f, 0.0f, Vector3f(0, 0, 0), 0, Vector3f(-0.5f, 0.5f, -5), Vector3f(0.5f, 0.5f, -5)},
+        {"size (2, 1)", 2, 1, 1000.0f, 0.0f, Vector3f(0, 0, 0), 0, Vector3f(-1, 0.5f, -5), Vector3f(1, 0.5f, -5)},
+        {"pivot along the right axis", 1, 1, 1000.0f, 0.0f, Vector3f(1, 0, 0), 0, Vector3f(0.5f, 0.5f, -5), Vector3f(1.5f, 0.5f, -5)},
+        {"dead at its pivot point", 1, 1, 1000.0f, 0.0f, Vector3f(0, 0, 0), 100, Vector3f(0, 0, -5), Vector3f(0, 0, -5)},
+        {"negative minimum collapses", 1, 1, 1000.0f, -1.0f, Vector3f(0, 0, 0), 0, Vector3f(0, 0, -5), Vector3f(0, 0, -5)},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Particles p({Vector3f(0, 0, -5)});
+        p.storage->Get(ParticleStorage::kStartSizeX)[0] = c.sizeX;
+        p.storage->Get(ParticleStorage::kAgePercent)[0] = c.age;
+        if (c.sizeX != c.sizeY)
+        {
+            p.storage->Enable3DSize();
+            p.storage->Get(ParticleStorage::kStartSizeY)[0] = c.sizeY;
+        }
+        Job j(*p.storage);
+        j.job.params.maxSizeConstant = c.maxConstant;
+        j.job.params.minSizeConstant = c.minConstant;
+        j.job.settings.m_Pivot = c.pivot;
+        j.Run();
+        ExpectNear(c.corner0, j.Corner(0));
+        ExpectNear(c.corner1, j.Corner(1));
+    }
+}
+
+TEST(ParticleGeometry, FacingVelocityAndRoll)
+{
+    Particles p({Vector3f(0, 0, -5)});
+    Job view(*p.storage);
+    view.Run();
+    Job facing(*p.storage);
+    facing.job.settings.m_RenderAlignment = kParticleAlignFacing;
+    facing.Run();
+    for (int k = 0; k < 4; ++k)
+        ExpectNear(view.Corner(k), facing.Corner(k));
+
+    // At zero velocity the quad faces M (0, 0, 1): here the world z axis.
+    Job velocity(*p.storage);
+    velocity.job.settings.m_RenderAlignment = kParticleAlignVelocity;
+    velocity.Run();
+    for (int k = 0; k < 4; ++k)
+        EXPECT_NEAR(-5.0f, velocity.Corner(k).z, 1e-5f);
+
+    // A camera rolled by 30 degrees about its view axis.
+    const float half = 15.0f * 3.14159265f / 180.0f;
+    const Quaternionf rolled(0, 0, std::sin(half), std::cos(half));
+    EXPECT_NEAR(30.0f * 3.14159265f / 180.0f, std::fabs(CameraRollAngle(rolled, Vector3f(0, 0, 1))), 1e-4f);
+    Job fixed(*p.storage);
+    fixed.job.params.cameraRotation = rolled;
+    fixed.job.settings.m_AllowRoll = false;
+    fixed.Run();
+    const Vector3f edge = fixed.Corner(1) - fixed.Corner(0);
+    EXPECT_NEAR(30.0f, std::fabs(std::atan2(edge.y, edge.x)) * 180.0f / 3.14159265f, 1e-2f);
+    Job allowed(*p.storage);
+    allowed.job.params.cameraRotation = rolled;
+    allowed.Run();
+    ExpectNear(view.Corner(0), allowed.Corner(0));
+    // Straight up: no unrolled up direction, no roll.
+    EXPECT_EQ(0.0f, CameraRollAngle(Quaternionf::identity(), Vector3f(0, 1, 0)));
+}
+
+TEST(ParticleGeometry, FlipsAndSheetUVs)
+{
+    Particles p({Vector3f(0, 0, -5)});
+    struct Case
+    {
+        Vector3f flip;
+        float u[4], v[4];
+        float sign;
+    } cases[] = {
+        // Map 1, 0, 3, 2: corner 0 takes the UV of corner 1.
+        {Vector3f(1, 0, 0), {1, 0, 0, 1}, {1, 1, 0, 0}, 1.0f},
+        // Map 2, 3, 0, 1.
+        {Vector3f(1, 1, 0), {1, 0, 0, 1}, {0, 0, 1, 1}, -1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        Job j(*p.storage);
+        j.job.settings.m_Flip = c.flip;
+        j.job.params.flags |= kParticleGeometryFlip;
+        j.SetStreams({kParticleStreamPosition3, kParticleStreamTangent4, kParticleStreamTexCoordA}, true);
+        j.Run();
+        ASSERT_EQ(36, j.job.stride);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_EQ(c.u[k], j.F(k, 7)) << k;
+            EXPECT_EQ(c.v[k], j.F(k, 8)) << k;
+        }
+        EXPECT_EQ(c.sign, j.F(0, 6));
+    }
+
+    // Grid 4 x 4 at frame 5.7: row 1, left 0.25, bottom 0.5; next frame 6.
+    p.storage->Get(ParticleStorage::kAgePercent)[0] = 0.0f;
+    Job sheet(*p.storage);
+    sheet.job.particles->sheetEnabled = true;
+    sheet.job.particles->tilesX = sheet.job.particles->tilesY = 4;
+    sheet.job.particles->sheetPosition[0] = 5.7f / 16.0f;
+    sheet.job.params.frameCount = 16.0f;
+    sheet.job.params.flags = 4u | (4u << 10) | (3u << 19) | kParticleGeometrySheetInUse;
+    sheet.SetStreams({kParticleStreamPosition3, kParticleStreamTexCoordA, kParticleStreamTexCoordB}, true);
+    sheet.Run();
+    EXPECT_FLOAT_EQ(0.25f, sheet.F(3, 3));
+    EXPECT_FLOAT_EQ(0.5f, sheet.F(3, 4));
+    EXPECT_FLOAT_EQ(0.5f, sheet.F(3, 5));
+}
+
+TEST(ParticleGeometry, PerParticleStreams)
+{
+    Particles p({Vector3f(0, 0, -5), Vector3f(1, 0, -5)});
+    p.storage->Get(ParticleStorage::kAgePercent)[0] = 50.0f;
+    p.storage->Get(ParticleStorage::kRandomSeed)[0] = 0;
+    p.storage->Get(ParticleStorage::kRotationZ)[0] = 0.25f;
+    {
+        Job j(*p.storage);
+        j.SetStreams({kParticleStreamPosition3, kParticleStreamColor32, kParticleStreamCornerIndex1}, true);
+        j.Run();
+        ASSERT_EQ(20, j.job.stride);
+        for (int k = 0; k < 4; ++k)
+            EXPECT_EQ(float(k), j.F(k, 4));
+    }
+    {
+        Job j(*p.storage);
+        j.SetStreams({kParticleStreamPosition3, kParticleStreamAgeFraction1, 24, kParticleStreamRotation3}, true);
+        j.Run();
+        ASSERT_EQ(12 + 4 + 8 + 12, j.job.stride);
+        for (int k = 0; k < 4; ++k)
+        {
+            EXPECT_FLOAT_EQ(0.5f, j.F(k, 3));
+            EXPECT_EQ(HashRandom01(0x3FB09A55u), j.F(k, 4));
+            EXPECT_EQ(HashRandom01(0x3FB09A56u), j.F(k, 5));
+            EXPECT_EQ(0.0f, j.F(k, 6));
+            EXPECT_EQ(0.0f, j.F(k, 7));
+            EXPECT_FLOAT_EQ(0.25f, j.F(k, 8));
+        }
+    }
+    {
+        // Without a frame array the frame streams are 0; an unknown id is
+        // reported once per run and the rest is still written.
+        GfxLogCapture log;
+        Job j(*p.storage);
+        j.SetStreams({kParticleStreamPosition3, 60, kParticleStreamFrameBlend1, kParticleStreamFrameNumber1}, true);
+        log.messages.clear();
+        j.Run();
+        ASSERT_EQ(1u, log.messages.size());
+        EXPECT_EQ("Unexpected Particle System vertex stream (60)", log.messages[0]);
+        EXPECT_EQ(0.0f, j.F(0, 3));
+        EXPECT_EQ(0.0f, j.F(0, 4));
+        ExpectNear(Vector3f(0.5f, 0.5f, -5), j.Corner(4));
+    }
+}
+
+TEST(ParticleGeometry, TheLastUserFreesTheCopy)
+{
+    Particles p({Vector3f(0, 0, -5)});
+    ParticleGeometrySnapshot* copy = CreateParticleGeometrySnapshot(*p.storage);
+    copy->pendingUsers = 2;
+    ParticleGeometryJob a, b;
+    a.particles = b.particles = copy;
+    ReleaseGeometryJobInputs(a);
+    EXPECT_EQ(nullptr, a.particles);
+    EXPECT_EQ(1, copy->pendingUsers.load());
+    ReleaseGeometryJobInputs(b);
+    EXPECT_EQ(nullptr, b.particles);
+    ReleaseGeometryJobInputs(b);
+
+    // Two renderers' jobs of one system ending at once on two threads: one
+    // of them frees the copy, after both read it.
+    for (int round = 0; round < 200; ++round)
+    {
+        ParticleGeometrySnapshot* shared = CreateParticleGeometrySnapshot(*p.storage);
+        shared->pendingUsers = 2;
+        ParticleGeometryJob jobs[2];
+        std::vector<std::uint8_t> out[2];
+        std::thread threads[2];
+        for (int t = 0; t < 2; ++t)
+        {
+            jobs[t].particles = shared;
+            jobs[t].params.worldToCamera = jobs[t].params.cameraToWorld = jobs[t].params.particleToWorld = Matrix4x4f::identity;
+            jobs[t].params.systemScale = Vector3f(1, 1, 1);
+            jobs[t].stride = 36;
+            out[t].resize(4 * 4 * 36);
+            threads[t] = std::thread([&, t] {
+                GenerateParticleGeometry(jobs[t], out[t].data());
+                ReleaseGeometryJobInputs(jobs[t]);
+            });
+        }
+        for (std::thread& thread : threads)
+            thread.join();
+        EXPECT_EQ(nullptr, jobs[0].particles);
+        EXPECT_EQ(nullptr, jobs[1].particles);
+    }
+}
+}

@@ -1,0 +1,273 @@
+// A particle system on screen: four particles at fixed places drawn by the
+// camera's render loop with the engine's flat colour shader on the OpenGL ES
+// device over Mesa's software rasteriser, compared texel by texel with the
+// picture the test computes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Platform/AppShell/PngImage.h"
+#include "Runtime/BaseClasses/BaseObject.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Camera/BuiltinLightingValues.h"
+#include "Runtime/Camera/Camera.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Camera/ScreenSpaceShadows.h"
+#include "Runtime/Misc/BuildSettings.h"
+#include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Camera/CameraRenderSetup.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/ProjectorDrawing.h"
+#include "Runtime/Camera/RenderNodeQueue.h"
+#include "Runtime/Camera/RenderLoops/RenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/PrePassRenderLoop.h"
+#include "Runtime/Camera/RenderLoops/DeferredShadingPasses.h"
+#include "Runtime/Camera/RenderLoops/MotionVectorRenderLoop.h"
+#include "Runtime/Camera/CameraDepthTextures.h"
+#include "Runtime/Camera/CameraStack.h"
+#include "Runtime/Misc/BuiltinResourceManager.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Camera/RenderManager.h"
+#include "Runtime/Camera/SceneCulling.h"
+#include "Runtime/Graphics/Mesh/Mesh.h"
+#include "Runtime/Graphics/Mesh/MeshFilter.h"
+#include "Runtime/Graphics/Mesh/MeshRenderer.h"
+#include "Runtime/Graphics/RenderBufferManager.h"
+#include "Runtime/Graphics/Mesh/SkinnedMeshRenderer.h"
+#include "Runtime/Graphics/Mesh/SpriteRenderer.h"
+#include "Runtime/Graphics/Sprite.h"
+#include "Runtime/Camera/RenderSettings.h"
+#include "Runtime/Camera/LightProbes.h"
+#include "Runtime/Camera/LightmapSettings.h"
+#include "Runtime/Graphics/GeneratedTextures.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbe.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbeCapture.h"
+#include "Runtime/Camera/ReflectionProbes/ReflectionProbes.h"
+#include "Runtime/Camera/CameraRendering.h"
+#include "Runtime/Graphics/CubemapTexture.h"
+#include "Runtime/Camera/ImageFilters.h"
+#include "Runtime/Camera/CubemapFilters.h"
+#include "Runtime/Shaders/ScriptMapper.h"
+#include "Runtime/BaseClasses/ManagerContext.h"
+#include "Runtime/Camera/Skybox.h"
+#include "Runtime/Camera/ShadowKeywords.h"
+#include "Runtime/GfxDevice/BuiltinShaderParamNames.h"
+#include "Runtime/GfxDevice/Tests/GfxLogCapture.h"
+#include "Runtime/GfxDevice/GfxDeviceCreation.h"
+#include "Runtime/GfxDevice/GraphicsCaps.h"
+#include "Runtime/GfxDevice/RenderSurface.h"
+#include "Runtime/GfxDevice/ViewportClears.h"
+#include "Runtime/GfxDevice/opengles/GfxDeviceGLES.h"
+#include "Runtime/GfxDevice/opengles/Tests/GlesPictureSupport.h"
+#include "Runtime/Graphics/FlareManager.h"
+#include "Runtime/Graphics/Image.h"
+#include "Runtime/Graphics/QualitySettings.h"
+#include "Runtime/Math/EulerConversion.h"
+#include "Runtime/Graphics/RenderTexture.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Graphics/Texture2D.h"
+#include "Runtime/Math/Quaternion.h"
+#include "Runtime/Misc/GameObjectUtility.h"
+#include "Runtime/Shaders/FastPropertyName.h"
+#include "Runtime/Shaders/Material.h"
+#include "Runtime/Shaders/Shader.h"
+#include "Runtime/Camera/Light/Light.h"
+#include "Runtime/Camera/GraphicsSettings.h"
+#include "Runtime/Shaders/ShaderPropertySheet.h"
+#include "Runtime/Transform/Transform.h"
+#include "Runtime/serialize/PersistentManager.h"
+#include "Runtime/Camera/Tests/LoadedFileObjects.h"
+#include "testing/EngineTestEnvironment.h"
+#include "Runtime/ParticleSystem/ParticleSystem.h"
+#include "Runtime/ParticleSystem/ParticleSystemRenderer.h"
+
+namespace ParticleSystemOnMesaTestsFile
+{
+void NoAdditions(EngineStartOptions&) {}
+const EngineTestSetup s_Setup(&NoAdditions);
+
+const int kSize = 64;
+typedef std::vector<unsigned char> Pixels;
+
+int32_t RenderingApi() { return 3; }
+
+// One Mesa context and device with the engine's shaders from the built data.
+struct Suite
+{
+    GlesTestContext context;
+    GraphicsCaps caps;
+    GraphicsCaps savedCaps;
+    GfxDeviceGLES* device = nullptr;
+    GfxDevice* previous = nullptr;
+    int32_t (*savedApi)() = nullptr;
+    std::map<std::string, Shader*> shaders;
+    std::vector<InstanceID> loaded;
+
+    void Load(const std::string& path, int64_t lastID)
+    {
+        PersistentManager& manager = GetPersistentManager();
+        LoadedFileObjects::LoadFileCompletely(path, loaded);
+        for (int64_t id = 1; id <= lastID; ++id)
+        {
+            Object* object = FindObjectInRegistry(manager.InstanceIDForPathAndLocalID(core::string(path.c_str()), id));
+            if (object != nullptr && object->Is<Shader>())
+                shaders[static_cast<Shader*>(object)->GetName()] = static_cast<Shader*>(object);
+        }
+    }
+};
+
+class ParticlesOnMesa : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        s = new Suite();
+        GlesPictureSupport::InstallFormatServices();
+        if (!s->context.Ok())
+            return;
+        s->savedCaps = GetGraphicsCaps();
+        s->savedApi = GetGfxDeviceModuleSlots().renderingApi;
+        GetGfxDeviceModuleSlots().renderingApi = &RenderingApi;
+        s->device = NewGfxDevice<GfxDeviceGLES>(kGfxRendererOpenGLES3x);
+        InitCallLayerGLES(s->device->GetCallLayer(), s->caps, 4);
+        s->device->InitOnPreparedLayer(4);
+        GetGraphicsCaps() = s->caps;
+        s->previous = SetGfxDevice(s->device);
+        if (GlobalShaderState::Get() == nullptr)
+            GlobalShaderState::Create();
+        s->device->BeginFrame();
+        CreatePersistentManager();
+        GetPersistentManager().SetPathRemap("Library/vezoz default resources",
+                                            (std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources").c_str());
+        s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/vezoz default resources", 200);
+        s->Load(std::string(VZ_PLAYER_DATA_DIR) + "/Resources/vezoz_builtin_extra", 200);
+    }
+    static void TearDownTestSuite()
+    {
+        if (s->device != nullptr)
+        {
+            ReleaseSkyboxGeometry();
+            ReleaseViewportClearMaterial();
+            Shader::SetClearShader(nullptr);
+            RenderTexture::SetActive(nullptr);
+            GetRenderBufferManager().Cleanup();
+            s->shaders.clear();
+            RegisterBuiltinResources();
+            DestroyAllBuiltinResources();
+            LoadedFileObjects::DestroyAll(s->loaded);
+            DestroyPersistentManager();
+            ReleaseAllDynamicGeometry(*s->device);
+            s->device->EndFrame();
+            SetGfxDevice(s->previous);
+            DeleteGfxDevice(s->device);
+            SetCurrentCallLayer(nullptr);
+            GetGraphicsCaps() = s->savedCaps;
+            GetGfxDeviceModuleSlots().renderingApi = s->savedApi;
+        }
+        delete s;
+        s = nullptr;
+    }
+    static inline Suite* s = nullptr;
+};
+
+// An orthographic camera of size 1 ten units away sees two units across 64
+// texels: 32 texels a unit. Particles of size 0.25 at (+-0.5, +-0.5) cover
+// the texels 12..19 and 44..51 both ways, their edges on texel borders.
+TEST_F(ParticlesOnMesa, FourParticlesDrawFourFlatQuads)
+{
+    ASSERT_NE(s->device, nullptr) << s->context.Error();
+    const auto clear = s->shaders.find("Hidden/InternalClear");
+    ASSERT_NE(clear, s->shaders.end());
+    Shader::SetClearShader(clear->second);
+    const auto unlit = s->shaders.find("Unlit/Color");
+    ASSERT_NE(unlit, s->shaders.end());
+
+    RenderTexture* target = CreateObjectOfType<RenderTexture>();
+    target->Reset();
+    target->SetWidth(kSize);
+    target->SetHeight(kSize);
+    target->SetColorFormat(0);
+    target->SetMipMap(false);
+    target->SetGenerateMips(false);
+    ASSERT_TRUE(target->Create());
+    GameObject* cameraObject = CreateGameObjectWithComponents("Camera", "Transform", "Camera", nullptr);
+    Camera* camera = cameraObject->QueryComponent<Camera>();
+    camera->SetTargetTexture(target->GetInstanceID());
+    camera->SetNear(0.3f);
+    camera->SetFar(1000.0f);
+    cameraObject->QueryTransform()->SetPosition(Vector3f(0, 0, -10));
+    camera->SetOrthographic(true);
+    camera->SetOrthographicSize(1.0f);
+    camera->SetClearFlags(kCameraClearSolidColor);
+    camera->SetBackgroundColor(ColorRGBAf(51 / 255.0f, 102 / 255.0f, 153 / 255.0f, 1.0f));
+
+    Material* material = Material::CreateMaterial(unlit->second, 0);
+    material->SetColor(GetPropertyNameId("_Color"), ColorRGBAf(204 / 255.0f, 153 / 255.0f, 51 / 255.0f, 1.0f));
+    GameObject* go = CreateGameObjectWithComponents("Particles", "Transform", "ParticleSystem", "ParticleSystemRenderer", nullptr);
+    ParticleSystem* system = go->QueryComponent<ParticleSystem>();
+    ParticleSystemRenderer* renderer = go->QueryComponent<ParticleSystemRenderer>();
+    ASSERT_NE(system, nullptr);
+    ASSERT_NE(renderer, nullptr);
+    renderer->SetMaterialCount(2);
+    renderer->SetMaterial(material->GetInstanceID(), 0);
+    system->GetSettings().moveWithTransform = 1;
+    ParticleStorage& storage = system->GetParticles();
+    storage.SetSize(4);
+    const float places[4][2] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {-0.5f, 0.5f}, {0.5f, 0.5f}};
+    for (int i = 0; i < 4; ++i)
+    {
+        for (int c = 0; c < ParticleStorage::kFloatChannelCount; ++c)
+            if (storage.IsPresent(ParticleStorage::FloatChannel(c)))
+                storage.Get(ParticleStorage::FloatChannel(c))[i] = 0.0f;
+        storage.Get(ParticleStorage::kPositionX)[i] = places[i][0];
+        storage.Get(ParticleStorage::kPositionY)[i] = places[i][1];
+        storage.Get(ParticleStorage::kStartSizeX)[i] = 0.25f;
+        storage.Get(ParticleStorage::kColor)[i] = 0xFFFFFFFFu;
+        storage.Get(ParticleStorage::kRandomSeed)[i] = std::uint32_t(i);
+    }
+    system->UpdateTransformData();
+    system->UpdateBounds();
+
+    // Visible outside the mask with no mask drawn (stencil 0): everywhere.
+    for (std::int32_t mask : {0, 2})
+    {
+        SCOPED_TRACE(mask);
+        renderer->SetMaskInteraction(mask);
+        GetRenderManager().RenderTextureCameras();
+        RenderTexture::SetActive(target);
+        Image image(kSize, kSize, 4);
+        ASSERT_TRUE(s->device->ReadbackImage(&image, 0, 0, kSize, kSize, 0, 0));
+        const Pixels got(image.GetImageData(), image.GetImageData() + kSize * kSize * 4);
+        auto inside = [](int v) { return (v >= 12 && v < 20) || (v >= 44 && v < 52); };
+        Pixels expected(got.size());
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x)
+            {
+                unsigned char* p = &expected[(size_t(y) * kSize + x) * 4];
+                const bool particle = inside(x) && inside(y);
+                p[0] = particle ? 204 : 51;
+                p[1] = particle ? 153 : 102;
+                p[2] = particle ? 51 : 153;
+                p[3] = 255;
+            }
+        if (std::getenv("VZ_KEEP_PICTURES") != nullptr)
+            GlesPictureSupport::WritePNG(mask == 0 ? "ParticlesOnMesa_four.png" : "ParticlesOnMesa_four_outside_mask.png", got, kSize, kSize);
+        EXPECT_EQ(GlesPictureSupport::CompareImages(mask == 0 ? "ParticlesOnMesa_four" : "ParticlesOnMesa_four_outside_mask", got, expected, kSize, kSize, 0), 0);
+    }
+
+    camera->SetTargetTexture(0);
+    RenderTexture::SetActive(nullptr);
+    DestroyObjectHighLevel(go, true);
+    DestroyObjectHighLevel(cameraObject, true);
+    DestroySingleObject(material);
+    DestroySingleObject(target);
+}
+}

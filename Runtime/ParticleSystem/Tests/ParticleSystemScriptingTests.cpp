@@ -1,0 +1,160 @@
+// What scripts do to a system built in code: reading and writing particles
+// with sizes and offsets, emitting a count or one record, and the settings
+// they change.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "Runtime/ParticleSystem/Tests/ParticleSystemTestSupport.h"
+
+namespace ParticleSystemScriptingTestsFile
+{
+class ParticleScriptingTest : public ParticleSystemTest
+{
+protected:
+    // A system on a new object, stopped and empty (it plays on awake).
+    ParticleSystem& StoppedSystem()
+    {
+        ParticleSystem& system = MakeSystem();
+        system.GetModules().shape.enabled = false;
+        system.StopEmitting(false);
+        EXPECT_TRUE(system.IsStopped());
+        return system;
+    }
+    // A stopped system holding n particles emitted by a script, numbered by
+    // their x position.
+    ParticleSystem& SystemWith(int n)
+    {
+        ParticleSystem& system = StoppedSystem();
+        system.EmitCount(n);
+        std::vector<Particle> records(n);
+        EXPECT_EQ(n, system.GetParticles(records.data(), n, -1, 0));
+        for (int i = 0; i < n; ++i)
+            records[i].position[0] = float(i);
+        system.SetParticles(records.data(), n, -1, 0);
+        return system;
+    }
+};
+
+TEST_F(ParticleScriptingTest, GetParticlesBySizeAndOffset)
+{
+    ParticleSystem& system = SystemWith(8);
+    struct Case
+    {
+        int arrayLength, size, offset;
+        int got;
+        int firstX;
+    } cases[] = {
+        {10, 10, 5, 3, 5},  // particles 5, 6, 7
+        {12, -1, 0, 8, 0},  // a negative size means the whole array
+        {4, -1, 2, 4, 2},   // never more than the array holds
+        {4, 10, -1, 0, -1}, // offsets outside the particles copy nothing
+        {4, 10, 9, 0, -1},
+        {4, 0, 0, 0, -1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.offset);
+        std::vector<Particle> out(c.arrayLength);
+        for (Particle& p : out)
+            p.position[0] = -7.0f;
+        EXPECT_EQ(c.got, system.GetParticles(out.data(), c.arrayLength, c.size, c.offset));
+        if (c.got > 0)
+        {
+            EXPECT_EQ(float(c.firstX), out[0].position[0]);
+        }
+        // What was not filled keeps its values.
+        for (int k = c.got; k < c.arrayLength; ++k)
+            EXPECT_EQ(-7.0f, out[k].position[0]);
+    }
+}
+
+TEST_F(ParticleScriptingTest, SetParticlesCutsLifetimesDropsTheDeadAndStartsNothing)
+{
+    ParticleSystem& system = SystemWith(4);
+    system.StopEmitting(false);
+    ParticleSystem& other = SystemWith(4);
+    std::vector<Particle> records(6);
+    ASSERT_EQ(4, other.GetParticles(records.data(), 6, -1, 0));
+    other.StopEmitting(false);
+    records[4] = records[5] = records[0];
+    records[1].remainingLifetime = 0.0f;
+    records[2].remainingLifetime = records[2].startLifetime * 3.0f;
+    records[3].flags = 2u;
+    system.SetParticles(records.data(), 6, -1, 0);
+    EXPECT_EQ(5, system.GetScriptParticleCount());
+    EXPECT_TRUE(system.IsStopped());
+    EXPECT_TRUE(system.GetState().scriptModified);
+    EXPECT_TRUE(system.GetParticles().Has(ParticleStorage::kHas3DRotation));
+    std::vector<Particle> back(5);
+    ASSERT_EQ(5, system.GetParticles(back.data(), 5, -1, 0));
+    for (const Particle& p : back)
+        EXPECT_LE(p.remainingLifetime, p.startLifetime);
+
+    // Past the live particles nothing is written.
+    system.SetParticles(records.data(), 6, -1, 6);
+    EXPECT_EQ(5, system.GetScriptParticleCount());
+}
+
+TEST_F(ParticleScriptingTest, EmitsAndTheirLimits)
+{
+    ParticleSystem& system = StoppedSystem();
+    system.EmitCount(0);
+    system.EmitCount(-3);
+    EXPECT_EQ(0, system.GetScriptParticleCount());
+    EXPECT_TRUE(system.IsStopped());
+
+    system.GetModules().initial.maxNumParticles = 6;
+    system.EmitCount(4);
+    EXPECT_EQ(4, system.GetScriptParticleCount());
+    // A stopped system plays with its emission stopped.
+    EXPECT_TRUE(system.IsPlaying());
+    EXPECT_TRUE(system.GetState().emissionStopped);
+    system.EmitCount(5);
+    EXPECT_EQ(6, system.GetScriptParticleCount());
+
+    Particle record;
+    ASSERT_EQ(1, system.GetParticles(&record, 1, 1, 0));
+    system.EmitParticleRecord(record);
+    EXPECT_EQ(6, system.GetScriptParticleCount());
+    system.GetModules().initial.maxNumParticles = 100;
+    record.remainingLifetime = 0.0f;
+    system.GetState().scriptModified = false;
+    system.EmitParticleRecord(record);
+    EXPECT_EQ(6, system.GetScriptParticleCount());
+    EXPECT_TRUE(system.GetState().scriptModified);
+    record.remainingLifetime = 1.0f;
+    record.startSize[0] = 3.0f;
+    system.EmitParticleRecord(record);
+    EXPECT_EQ(7, system.GetScriptParticleCount());
+    EXPECT_EQ(3.0f, system.GetState().maxScriptSize);
+}
+
+TEST_F(ParticleScriptingTest, AScriptEmitOnAStoppedSystemStopsAgainWhenItsParticlesAreGone)
+{
+    ParticleSystem& system = StoppedSystem();
+    system.EmitCount(3);
+    ASSERT_TRUE(system.IsPlaying());
+    const float lifetime = system.GetModules().initial.startLifetime.FindMinMax().upper;
+    Frames(int(lifetime / 0.1f) + 5, 0.1f);
+    EXPECT_EQ(0, system.GetScriptParticleCount());
+    EXPECT_TRUE(system.IsStopped());
+}
+
+TEST_F(ParticleScriptingTest, MainSettingsKeepTheirRanges)
+{
+    ParticleSystem& system = MakeSystem();
+    system.SetScalingMode(5);
+    EXPECT_EQ(2, system.GetSettings().scalingMode);
+    EXPECT_TRUE(system.GetState().scriptModified);
+    system.SetScalingMode(-1);
+    EXPECT_EQ(0, system.GetSettings().scalingMode);
+    system.SetSimulationSpeed(250.0f);
+    EXPECT_EQ(100.0f, system.GetSettings().simulationSpeed);
+    system.SetSimulationSpeed(-1.0f);
+    EXPECT_EQ(0.0f, system.GetSettings().simulationSpeed);
+    system.SetLooping(false);
+    EXPECT_FALSE(system.GetSettings().looping);
+}
+}
