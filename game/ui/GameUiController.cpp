@@ -38,9 +38,10 @@ namespace Game
     const char16_t* const GameUiController::kKindKeys[kKindCount] = {
         // The reviews are raised by the review calculator under its command
         // header; the creation prompt, the interview and the finished game by
-        // the director's step machine under its fixed headers.
-        ReviewCalculator::kReviewCommand, u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
-        GameDirector::kFinishHeader, u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
+        // the director's step machine under its fixed headers; the yearly
+        // show's result and invitation by the weekly step under its own.
+        ReviewCalculator::kReviewCommand, WeeklyProcessor::kMidYearResultHeader, GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader,
+        u"kind_screen_notice_04", GameDirector::kFinishHeader, WeeklyProcessor::kMidYearInvitationHeader, u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
         u"kind_screen_notice_10", u"kind_screen_notice_11", u"kind_screen_notice_12", u"kind_platform_offer", u"kind_model_notice",
         u"kind_screen_notice_15", u"kind_event",         StaffActionCallbacks::kAnalysisFinishedKind,
     };

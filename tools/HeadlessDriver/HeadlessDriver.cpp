@@ -46,6 +46,7 @@
 #include "game/model/staff/StaffState.h"
 #include "game/rules/Contracts.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/YearlyEvent.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/common-framework/Core/MathHelpers.h"
@@ -1397,6 +1398,16 @@ namespace driver
                 AnswerHiring(args);
             return;
         }
+        if (Is(stateName, Game::MidYearEventState::kName))
+        {
+            BookYearlyEvent(mrt::As<Game::NoticeArgs>(argument));
+            return;
+        }
+        if (Is(stateName, Game::NoticeState01::kName))
+        {
+            TakeYearlyEventResult(mrt::As<Game::NoticeArgs>(argument));
+            return;
+        }
         // Every other screen with a notification: read, answered when it asks,
         // closed. A screen opened with another argument (a desk, a progress)
         // is not a notice and is left to whoever opened it.
@@ -1411,6 +1422,53 @@ namespace driver
             if (args->OnDone)
                 args->OnDone();
         }
+    }
+
+    void HeadlessDriver::CloseNoticeScreen(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        if (args && args->Notification)
+            RemoveFromQueue(m_Director->Company.Get(), args->Notification);
+        m_Director->ResumeGame(true);
+        if (args && args->OnDone)
+            args->OnDone();
+    }
+
+    void HeadlessDriver::BookYearlyEvent(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        const mrt::Ref<Game::Company> company = m_Director->Company;
+        if (company)
+        {
+            // The screen clears the year's booking when it opens.
+            company->officeOffer = mrt::Nullable<double>();
+            // The reckless player takes the dearest stand the cash covers; the
+            // others the dearest that leaves most of the cash (the worst-fit
+            // player the cheapest), and none when the cash is short.
+            const double share = m_Options.strategy == Strategy::Reckless ? 1.0 : kStandCashShare;
+            mrt::Ref<Game::EventOption> pick;
+            for (const mrt::Ref<Game::EventOption>& offer : *Game::YearlyEvent::ListedOffers(company))
+            {
+                if (!offer || static_cast<double>(offer->price) > company->cash * share)
+                    continue;
+                const bool better = !pick || (m_Options.strategy == Strategy::WorstFit ? offer->price < pick->price : offer->price > pick->price);
+                if (better)
+                    pick = offer;
+            }
+            if (pick)
+                Game::YearlyEvent::Book(*company, pick);
+        }
+        CloseNoticeScreen(args);
+    }
+
+    void HeadlessDriver::TakeYearlyEventResult(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        const mrt::Ref<Game::Company> company = m_Director->Company;
+        if (company && args && args->Notification)
+        {
+            // The stands are not saved: a game loaded since the booking makes them again.
+            company->RefreshOfferTexts();
+            Game::YearlyEvent::ApplyResult(company, Game::YearlyEvent::ParseFigure(args->Notification->GetFirstButtonText()));
+        }
+        CloseNoticeScreen(args);
     }
 
     // ---- run set-up ----

@@ -280,6 +280,12 @@ namespace driver
         // Whether the strategy takes the offer of an office of this level and price.
         bool TakesOfficeOffer(int32_t level, double price) const;
         void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);
+        // The yearly show: a stand booked as the booking screen books it, and
+        // its result applied as the result screen applies it on opening.
+        void BookYearlyEvent(const mrt::Ref<Game::NoticeArgs>& args);
+        void TakeYearlyEventResult(const mrt::Ref<Game::NoticeArgs>& args);
+        // Closes a screen opened with a notice: off the queue, the game on.
+        void CloseNoticeScreen(const mrt::Ref<Game::NoticeArgs>& args);
         // The screens open now, in the order they opened.
         struct OpenScreen
         {
@@ -288,6 +294,8 @@ namespace driver
         };
         // Longer than the game's delayed pauses (two frames).
         static constexpr int32_t kDialogFrames = 3;
+        // The most of the cash a careful player spends on a stand at the yearly show.
+        static constexpr double kStandCashShare = 0.1;
         std::vector<OpenScreen> m_OpenScreens;
     };
 

@@ -16,6 +16,7 @@
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/UiStateTable.h"
+#include "game/rules/WeeklyProcessor.h"
 #include "game/model/company/NotificationCollection.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
@@ -423,6 +424,44 @@ TEST_F(GameUiControllerTest, KindOneAndSixShowInTheDisplayAndTheirDialogsEnterTh
     ASSERT_EQ(host->states.size(), 2u);
     EXPECT_EQ(host->states[0].first, "NoticeState01");
     EXPECT_EQ(host->states[1].first, "MidYearEventState");
+}
+
+// The notices the weekly step raises for the yearly show open its booking
+// and result panels once the player opens them from the display.
+TEST_F(GameUiControllerTest, TheYearlyShowsInvitationAndResultOpenTheBookingAndResultPanels)
+{
+    world->company->officeOffer = 0.35;
+    world->weekly->ResolveMidYearEvent(world->company);
+    mrt::Ref<Notification> result;
+    for (const mrt::Ref<Notification>& n : *world->company->scheduledNotifications)
+        if (n && n->header && n->header->ToUtf8() == mrt::ToUtf8(mrt::Str(Game::WeeklyProcessor::kMidYearResultHeader)))
+            result = n;
+    ASSERT_TRUE(result) << "the show's result is scheduled";
+    const struct
+    {
+        mrt::Ref<Notification> notice;
+        const char* state;
+        const char* panel;
+    } cases[] = {{mrt::New<Notification>(mrt::Str(Game::WeeklyProcessor::kMidYearInvitationHeader)), "MidYearEventState", "YearlyEventBookingPanel"},
+                 {result, "NoticeState01", "YearlyEventResultPanel"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        host->states.clear();
+        side->shown.clear();
+        queue().Clear();
+        Queue({c.notice});
+        ui->PresentQueuedNotifications(nullptr);
+        EXPECT_EQ(side->shown.size(), 1u) << "shown in the display, not over the game";
+        EXPECT_FALSE(world->director->IsPausedByInterface);
+        ui->OpenNotificationDialog(c.notice, nullptr);
+        ASSERT_EQ(host->states.size(), 1u);
+        EXPECT_EQ(host->states[0].first, c.state);
+        const Game::UiStateRow* row = Game::FindUiStateRow(mrt::Str(c.state));
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->panel, nullptr);
+        EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), c.panel);
+    }
 }
 
 TEST_F(GameUiControllerTest, ASecondPendingCallbackIsRefusedAndTheFirstKept)
