@@ -27,6 +27,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
@@ -37,6 +38,8 @@
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/widgets/EndEventScheduler.h"
 #include "game/model/company/OfficeTable.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ResearchItem.h"
@@ -175,6 +178,10 @@ namespace driver
                    founderSkills[2], founderSkills[3]);
         AppendLine(out, "staff: %d\n", staff);
         AppendLine(out, "office level: %d\n", officeLevel);
+        if (careerEndWeek >= 0)
+            AppendLine(out, "final score: %.0f, in week %d\n", finalScore, careerEndWeek);
+        else
+            AppendLine(out, "final score: none\n");
         if (bankrupt)
             AppendLine(out, "bankrupt: yes, in week %d\n", bankruptWeek);
         else
@@ -346,7 +353,12 @@ namespace driver
             return true;
         if (!m_Director || !m_Director->Company || m_StartWeek < 0)
             return false;
-        return Week() - m_StartWeek >= static_cast<int64_t>(m_Options.years) * kWeeksPerYear;
+        const int64_t played = Week() - m_StartWeek;
+        const int64_t length = static_cast<int64_t>(m_Options.years) * kWeeksPerYear;
+        // A career whose end was announced in its last week plays on to its
+        // final score, which comes within the week.
+        const bool endPending = m_CareerEndWeek < 0 && m_Director->Company->progress && m_Director->Company->progress->EndOfPeriodAnnounced;
+        return played > length || (played == length && !endPending);
     }
 
     CareerSummary HeadlessDriver::Summary() const
@@ -356,6 +368,8 @@ namespace driver
         s.strategy = m_Options.strategy;
         s.bankrupt = m_Bankrupt;
         s.bankruptWeek = m_BankruptWeek;
+        s.careerEndWeek = m_CareerEndWeek;
+        s.finalScore = m_FinalScore;
         if (!m_Director || !m_Director->Company)
             return s;
         const Game::Company& c = *m_Director->Company;
@@ -1338,6 +1352,13 @@ namespace driver
         Game::GameDirector& d = *m_Director;
         if (Is(stateName, Game::GameOverState::kName))
         {
+            // The end dialog after the final score: the player continues
+            // and plays on from where the career stands.
+            if (m_EndDialogDue)
+            {
+                m_EndDialogDue = false;
+                return;
+            }
             if (!m_Bankrupt)
             {
                 m_Bankrupt = true;
@@ -1408,6 +1429,11 @@ namespace driver
             TakeYearlyEventResult(mrt::As<Game::NoticeArgs>(argument));
             return;
         }
+        if (Is(stateName, Game::NoticeState07::kName))
+        {
+            ShowFinalScore(mrt::As<Game::NoticeArgs>(argument));
+            return;
+        }
         // Every other screen with a notification: read, answered when it asks,
         // closed. A screen opened with another argument (a desk, a progress)
         // is not a notice and is left to whoever opened it.
@@ -1467,6 +1493,21 @@ namespace driver
             // The stands are not saved: a game loaded since the booking makes them again.
             company->RefreshOfferTexts();
             Game::YearlyEvent::ApplyResult(company, Game::YearlyEvent::ParseFigure(args->Notification->GetFirstButtonText()));
+        }
+        CloseNoticeScreen(args);
+    }
+
+    void HeadlessDriver::ShowFinalScore(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        if (const mrt::Ref<Game::Company>& company = m_Director->Company)
+        {
+            if (m_CareerEndWeek < 0)
+            {
+                m_CareerEndWeek = static_cast<int32_t>(Week());
+                m_FinalScore = std::floor(Game::FinalScorePanel::TotalOf(*m_Director));
+            }
+            Game::EndEventScheduler::ScheduleEndEvent(*company);
+            m_EndDialogDue = true;
         }
         CloseNoticeScreen(args);
     }

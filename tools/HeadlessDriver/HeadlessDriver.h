@@ -89,6 +89,10 @@ namespace driver
         int32_t officeLevel = 0;
         bool bankrupt = false;
         int32_t bankruptWeek = 0;
+        // The career's end: the week its final score was shown (-1: not
+        // within the run) and that score.
+        int32_t careerEndWeek = -1;
+        double finalScore = 0;
         // Display names at the end: the topics and genres the company can
         // make games of and the research items it researched.
         std::vector<std::string> topicsKnown;
@@ -284,6 +288,14 @@ namespace driver
         // its result applied as the result screen applies it on opening.
         void BookYearlyEvent(const mrt::Ref<Game::NoticeArgs>& args);
         void TakeYearlyEventResult(const mrt::Ref<Game::NoticeArgs>& args);
+        // The career's end: the final score read to its end and continued
+        // (the end event scheduled), as the final score screen does.
+        void ShowFinalScore(const mrt::Ref<Game::NoticeArgs>& args);
+        int32_t m_CareerEndWeek = -1;
+        double m_FinalScore = 0;
+        // The final score was continued and the end dialog is still to come:
+        // the game's end then is the career's, not a bankruptcy.
+        bool m_EndDialogDue = false;
         // Closes a screen opened with a notice: off the queue, the game on.
         void CloseNoticeScreen(const mrt::Ref<Game::NoticeArgs>& args);
         // The screens open now, in the order they opened.

@@ -17,6 +17,8 @@
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/UiStateTable.h"
 #include "game/rules/WeeklyProcessor.h"
+#include "game/rules/CompanyAnnouncements.h"
+#include "game/ui/widgets/EndEventScheduler.h"
 #include "game/model/company/NotificationCollection.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
@@ -462,6 +464,46 @@ TEST_F(GameUiControllerTest, TheYearlyShowsInvitationAndResultOpenTheBookingAndR
         ASSERT_NE(row->panel, nullptr);
         EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), c.panel);
     }
+}
+
+// The career's end: the end of the period's follow-up opens the final score,
+// and the closing words the final score schedules lead, once answered, to
+// the end dialog.
+TEST_F(GameUiControllerTest, TheCareersEndOpensTheFinalScoreAndItsClosingWordsTheEndDialog)
+{
+    auto announcements = mrt::New<Game::CompanyAnnouncements>();
+    announcements->AnnounceEndOfPeriod(world->company.Get(), 1.0f);
+    ASSERT_EQ(world->company->scheduledNotifications->Count(), 2);
+    const mrt::Ref<Notification> followUp = (*world->company->scheduledNotifications)[1];
+    Queue({followUp});
+    int done = 0;
+    ui->PresentQueuedNotifications([&] { ++done; });
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "NoticeState07");
+    const Game::UiStateRow* row = Game::FindUiStateRow(mrt::Str("NoticeState07"));
+    ASSERT_TRUE(row && row->panel);
+    EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), "FinalScorePanel");
+    EXPECT_TRUE(world->director->IsPausedByInterface);
+
+    host->states.clear();
+    queue().Clear();
+    const mrt::Ref<Notification> closing = Game::EndEventScheduler::BuildEndNotification(*world->company);
+    queue().Add(closing);
+    ui->AnswerNotification(closing, [&] { ++done; }, 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(queue().Count(), 0);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "GameOverState");
+    row = Game::FindUiStateRow(mrt::Str("GameOverState"));
+    ASSERT_TRUE(row && row->panel);
+    EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), "GameEndDialog");
+
+    // Any other answered notice goes on with the queue.
+    host->states.clear();
+    const mrt::Ref<Notification> plain = Plain("plain");
+    queue().Add(plain);
+    ui->AnswerNotification(plain, nullptr, 0);
+    EXPECT_TRUE(host->states.empty());
 }
 
 TEST_F(GameUiControllerTest, ASecondPendingCallbackIsRefusedAndTheFirstKept)

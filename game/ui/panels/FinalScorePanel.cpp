@@ -206,12 +206,21 @@ namespace Game
         return total;
     }
 
-    double FinalScorePanel::GenreFit(const GameProject& game) const
+    double FinalScorePanel::GenreFit(const GameProject& game) const { return GenreFitOf(gameDirector.Get(), game); }
+
+    double FinalScorePanel::GenreFitOf(const GameDirector* director, const GameProject& game)
     {
-        const mrt::Ref<GameGenres> genres = gameDirector ? gameDirector->Genres : nullptr;
+        const mrt::Ref<GameGenres> genres = director ? director->Genres : nullptr;
         if (!genres || !game.topic || !game.genre)
             return 0;
         return genres->GetGenreFit(game.topic->GenreFit, game.genre, game.secondGenre);
+    }
+
+    double FinalScorePanel::TotalOf(const GameDirector& director)
+    {
+        if (!director.Company)
+            return 0;
+        return CountedTotal(BuildScoreLines(*director.Company, [&director](const GameProject& g) { return GenreFitOf(&director, g); }));
     }
 
     void FinalScorePanel::OnElementAwake()

@@ -228,6 +228,7 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
                           "founder skills: design 0.60, technology 0.65, research 1.20, speed 0.60\n"
                           "staff: 2\n"
                           "office level: 1\n"
+                          "final score: none\n"
                           "bankrupt: yes, in week 120\n");
 }
 
