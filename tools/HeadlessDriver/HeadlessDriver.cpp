@@ -39,6 +39,8 @@
 #include "game/ui/GameUiController.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/ReleaseAwards.h"
+#include "game/ui/panels/ReleaseReportPanel.h"
 #include "game/ui/widgets/EndEventScheduler.h"
 #include "game/model/company/OfficeTable.h"
 #include "game/foundation/core/StaticHelpers.h"
@@ -1403,6 +1405,7 @@ namespace driver
                 CloseNotification(args->Notification, {});
             if (d.Company && d.Company->currentProject && d.WeeklyProcessor)
             {
+                ApplyReleaseAwards();
                 d.WeeklyProcessor->ReleaseGame(d.Company.Get());
                 if (d.CreationStep == 6)
                     d.AdvanceCreationStep();
@@ -1495,6 +1498,18 @@ namespace driver
             Game::YearlyEvent::ApplyResult(company, Game::YearlyEvent::ParseFigure(args->Notification->GetFirstButtonText()));
         }
         CloseNoticeScreen(args);
+    }
+
+    void HeadlessDriver::ApplyReleaseAwards()
+    {
+        auto awards = mrt::New<Game::ReleaseAwards>();
+        awards->company = m_Director->Company;
+        Game::ReleaseReportPanel::ConnectAwards(*awards, m_Director);
+        if (!awards->levels)
+            return;
+        awards->Prepare();
+        Game::ReleaseAwards::ApplyAwards(awards->allAwards);
+        Game::ReleaseReportPanel::ScheduleAwardNotices(*m_Director->Company, *awards);
     }
 
     void HeadlessDriver::ShowFinalScore(const mrt::Ref<Game::NoticeArgs>& args)

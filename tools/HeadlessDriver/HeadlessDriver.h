@@ -291,6 +291,10 @@ namespace driver
         // The career's end: the final score read to its end and continued
         // (the end event scheduled), as the final score screen does.
         void ShowFinalScore(const mrt::Ref<Game::NoticeArgs>& args);
+        // The experience a finished game earns, applied as the release report
+        // applies it when the game is released: the development areas, their
+        // linked entries and the team.
+        void ApplyReleaseAwards();
         int32_t m_CareerEndWeek = -1;
         double m_FinalScore = 0;
         // The final score was continued and the end dialog is still to come:

@@ -591,3 +591,36 @@ TEST_F(HeadlessDriverTest, ThePlayerBooksAStandItCanAffordAndTakesTheShowsResult
 }
 
 }  // namespace HeadlessDriverTestsFile
+
+namespace HeadlessDriverTestsFile
+{
+
+// A release earns what the release report gives: the development areas of
+// the game gain experience, which is what opens the levelled research.
+TEST_F(HeadlessDriverTest, AReleaseGivesTheGamesAreasTheirExperience)
+{
+    double before = -1, after = -1;
+    const auto areaExperience = [](DriverTest::CareerWorld& world) {
+        double sum = 0;
+        for (int32_t stage = 0; stage < 3; ++stage)
+            if (const auto areas = world.director->ItemCatalog->GetStageGroup(stage))
+                for (const auto& area : *areas)
+                    sum += area ? area->experience : 0;
+        return sum;
+    };
+    const DriverTest::CareerRun run = DriverTest::PlayCareer(Career(11, 2), nullptr, [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+        const Game::GameDirector& d = *world.director;
+        if (!d.Company)
+            return false;
+        if (d.Company->releasedGames->Count() == 0)
+            before = areaExperience(world);
+        else
+            after = areaExperience(world);
+        return d.Company->releasedGames->Count() > 0;
+    });
+    ASSERT_GE(before, 0) << run.summary.ToText();
+    ASSERT_GE(after, 0) << "no game released: " << run.summary.ToText();
+    EXPECT_GT(after, before);
+}
+
+}  // namespace HeadlessDriverTestsFile
