@@ -34,8 +34,9 @@ namespace Game
         summary->highlight = true;
         company->scheduledNotifications->Add(summary);
 
-        auto followUp = mrt::New<Notification>(Text(kFollowUpHeaderKey), Text(kFollowUpTextKey), mrt::String::New(Notification::kDefaultButtonKey),
-                                               kFollowUpDelay);
+        // Its header is the fixed text that opens the final score.
+        auto followUp = mrt::New<Notification>(mrt::String::New(kFollowUpHeaderKey), Text(kFollowUpTextKey),
+                                               mrt::String::New(Notification::kDefaultButtonKey), kFollowUpDelay);
         followUp->type = kFollowUpType;
         followUp->highlight = true;
         followUp->eventId = mrt::String::New(kFollowUpEventId);

@@ -9,6 +9,7 @@
 #include "game/model/company/Company.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/data/ModelRecords.h"
+#include "game/rules/SalesSimulator.h"
 
 namespace Game
 {
@@ -92,5 +93,10 @@ namespace Game
         if (gamesOnSale.Count() > 0 || marketPlatforms.Count() > 0)
             gains.salesBoostPercent = (d - 1) * 100;
         return gains;
+    }
+
+    YearlyEventGains YearlyEvent::ApplyResult(const mrt::Ref<Company>& company, double figure)
+    {
+        return ApplyEffects(*company, figure, *SalesSimulator::GetGamesOnSale(company), *SalesSimulator::GetMarketPlatforms(company));
     }
 }

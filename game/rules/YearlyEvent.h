@@ -59,5 +59,8 @@ namespace Game
         // potential, when nothing is pending); each market platform grows by
         // m x 0.03; the fraction of d gives fans from a tenth of the audience.
         static YearlyEventGains ApplyEffects(Company& company, double figure, const Games& gamesOnSale, const Platforms& marketPlatforms);
+        // The same on what the company has on sale and on the market this week,
+        // as the result screen applies it when it opens.
+        static YearlyEventGains ApplyResult(const mrt::Ref<Company>& company, double figure);
     };
 }

@@ -5,6 +5,7 @@
 
 #include "game/flow/GameFlowStates.h"
 #include "game/flow/UiFacade.h"
+#include "game/rules/CompanyAnnouncements.h"
 #include "game/rules/ReviewCalculator.h"
 #include "game/rules/WeeklyProcessor.h"
 #include "game/model/data/SaveConversion.h"
@@ -28,6 +29,7 @@
 #include "game/flow/StaffActionCallbacks.h"
 #include "game/flow/StaffActionCatalog.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/widgets/EndEventScheduler.h"
 #include "Platform/ManagedRuntime/Box.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 
@@ -38,9 +40,11 @@ namespace Game
     const char16_t* const GameUiController::kKindKeys[kKindCount] = {
         // The reviews are raised by the review calculator under its command
         // header; the creation prompt, the interview and the finished game by
-        // the director's step machine under its fixed headers.
-        ReviewCalculator::kReviewCommand, u"kind_weekly_notice", GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader, u"kind_screen_notice_04",
-        GameDirector::kFinishHeader, u"kind_midyear_event", u"kind_screen_notice_07", u"kind_screen_notice_08", u"kind_selection",
+        // the director's step machine under its fixed headers; the yearly
+        // show's result and invitation by the weekly step under its own, and
+        // the final score by the end of the period's follow-up.
+        ReviewCalculator::kReviewCommand, WeeklyProcessor::kMidYearResultHeader, GameDirector::kCreationPromptHeader, GameDirector::kInterviewHeader,
+        u"kind_screen_notice_04", GameDirector::kFinishHeader, WeeklyProcessor::kMidYearInvitationHeader, CompanyAnnouncements::kFollowUpHeaderKey, u"kind_screen_notice_08", u"kind_selection",
         u"kind_screen_notice_10", u"kind_screen_notice_11", u"kind_screen_notice_12", u"kind_platform_offer", u"kind_model_notice",
         u"kind_screen_notice_15", u"kind_event",         StaffActionCallbacks::kAnalysisFinishedKind,
     };
@@ -327,6 +331,15 @@ namespace Game
         if (!Director || !Director->Company)
             return;
         Director->ResumeGame(true);
+        // The closing words of a career lead to the end of the game, where
+        // the player continues from the checkpoint or leaves.
+        if (n && mrt::String::Equals(n->eventId, mrt::Str(EndEventScheduler::kEventId)))
+        {
+            if (onDone)
+                onDone();
+            EnterState(mrt::Str(GameOverState::kName), nullptr);
+            return;
+        }
         const auto queue = Queue();
         if (n && n->next)
         {

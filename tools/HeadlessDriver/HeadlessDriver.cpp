@@ -27,6 +27,7 @@
 #include "game/rules/WeeklyProcessor.h"
 #include "game/foundation/core/GameDate.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/CompanyProgress.h"
 #include "game/model/company/CompanySave.h"
 #include "game/model/company/GameProject.h"
 #include "game/model/staff/Character.h"
@@ -37,6 +38,10 @@
 #include "game/model/messages/Notification.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/StaffSearchScreen.h"
+#include "game/ui/panels/FinalScorePanel.h"
+#include "game/ui/panels/ReleaseAwards.h"
+#include "game/ui/panels/ReleaseReportPanel.h"
+#include "game/ui/widgets/EndEventScheduler.h"
 #include "game/model/company/OfficeTable.h"
 #include "game/foundation/core/StaticHelpers.h"
 #include "game/model/data/ResearchItem.h"
@@ -46,6 +51,7 @@
 #include "game/model/staff/StaffState.h"
 #include "game/rules/Contracts.h"
 #include "game/rules/PlatformCatalog.h"
+#include "game/rules/YearlyEvent.h"
 #include "game/model/data/EngineRandom.h"
 #include "game/model/root/AppRoot.h"
 #include "managed/common-framework/Core/MathHelpers.h"
@@ -174,6 +180,10 @@ namespace driver
                    founderSkills[2], founderSkills[3]);
         AppendLine(out, "staff: %d\n", staff);
         AppendLine(out, "office level: %d\n", officeLevel);
+        if (careerEndWeek >= 0)
+            AppendLine(out, "final score: %.0f, in week %d\n", finalScore, careerEndWeek);
+        else
+            AppendLine(out, "final score: none\n");
         if (bankrupt)
             AppendLine(out, "bankrupt: yes, in week %d\n", bankruptWeek);
         else
@@ -345,7 +355,12 @@ namespace driver
             return true;
         if (!m_Director || !m_Director->Company || m_StartWeek < 0)
             return false;
-        return Week() - m_StartWeek >= static_cast<int64_t>(m_Options.years) * kWeeksPerYear;
+        const int64_t played = Week() - m_StartWeek;
+        const int64_t length = static_cast<int64_t>(m_Options.years) * kWeeksPerYear;
+        // A career whose end was announced in its last week plays on to its
+        // final score, which comes within the week.
+        const bool endPending = m_CareerEndWeek < 0 && m_Director->Company->progress && m_Director->Company->progress->EndOfPeriodAnnounced;
+        return played > length || (played == length && !endPending);
     }
 
     CareerSummary HeadlessDriver::Summary() const
@@ -355,6 +370,8 @@ namespace driver
         s.strategy = m_Options.strategy;
         s.bankrupt = m_Bankrupt;
         s.bankruptWeek = m_BankruptWeek;
+        s.careerEndWeek = m_CareerEndWeek;
+        s.finalScore = m_FinalScore;
         if (!m_Director || !m_Director->Company)
             return s;
         const Game::Company& c = *m_Director->Company;
@@ -1337,6 +1354,13 @@ namespace driver
         Game::GameDirector& d = *m_Director;
         if (Is(stateName, Game::GameOverState::kName))
         {
+            // The end dialog after the final score: the player continues
+            // and plays on from where the career stands.
+            if (m_EndDialogDue)
+            {
+                m_EndDialogDue = false;
+                return;
+            }
             if (!m_Bankrupt)
             {
                 m_Bankrupt = true;
@@ -1381,6 +1405,7 @@ namespace driver
                 CloseNotification(args->Notification, {});
             if (d.Company && d.Company->currentProject && d.WeeklyProcessor)
             {
+                ApplyReleaseAwards();
                 d.WeeklyProcessor->ReleaseGame(d.Company.Get());
                 if (d.CreationStep == 6)
                     d.AdvanceCreationStep();
@@ -1397,6 +1422,21 @@ namespace driver
                 AnswerHiring(args);
             return;
         }
+        if (Is(stateName, Game::MidYearEventState::kName))
+        {
+            BookYearlyEvent(mrt::As<Game::NoticeArgs>(argument));
+            return;
+        }
+        if (Is(stateName, Game::NoticeState01::kName))
+        {
+            TakeYearlyEventResult(mrt::As<Game::NoticeArgs>(argument));
+            return;
+        }
+        if (Is(stateName, Game::NoticeState07::kName))
+        {
+            ShowFinalScore(mrt::As<Game::NoticeArgs>(argument));
+            return;
+        }
         // Every other screen with a notification: read, answered when it asks,
         // closed. A screen opened with another argument (a desk, a progress)
         // is not a notice and is left to whoever opened it.
@@ -1411,6 +1451,80 @@ namespace driver
             if (args->OnDone)
                 args->OnDone();
         }
+    }
+
+    void HeadlessDriver::CloseNoticeScreen(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        if (args && args->Notification)
+            RemoveFromQueue(m_Director->Company.Get(), args->Notification);
+        m_Director->ResumeGame(true);
+        if (args && args->OnDone)
+            args->OnDone();
+    }
+
+    void HeadlessDriver::BookYearlyEvent(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        const mrt::Ref<Game::Company> company = m_Director->Company;
+        if (company)
+        {
+            // The screen clears the year's booking when it opens.
+            company->officeOffer = mrt::Nullable<double>();
+            // The reckless player takes the dearest stand the cash covers; the
+            // others the dearest that leaves most of the cash (the worst-fit
+            // player the cheapest), and none when the cash is short.
+            const double share = m_Options.strategy == Strategy::Reckless ? 1.0 : kStandCashShare;
+            mrt::Ref<Game::EventOption> pick;
+            for (const mrt::Ref<Game::EventOption>& offer : *Game::YearlyEvent::ListedOffers(company))
+            {
+                if (!offer || static_cast<double>(offer->price) > company->cash * share)
+                    continue;
+                const bool better = !pick || (m_Options.strategy == Strategy::WorstFit ? offer->price < pick->price : offer->price > pick->price);
+                if (better)
+                    pick = offer;
+            }
+            if (pick)
+                Game::YearlyEvent::Book(*company, pick);
+        }
+        CloseNoticeScreen(args);
+    }
+
+    void HeadlessDriver::TakeYearlyEventResult(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        const mrt::Ref<Game::Company> company = m_Director->Company;
+        if (company && args && args->Notification)
+        {
+            // The stands are not saved: a game loaded since the booking makes them again.
+            company->RefreshOfferTexts();
+            Game::YearlyEvent::ApplyResult(company, Game::YearlyEvent::ParseFigure(args->Notification->GetFirstButtonText()));
+        }
+        CloseNoticeScreen(args);
+    }
+
+    void HeadlessDriver::ApplyReleaseAwards()
+    {
+        auto awards = mrt::New<Game::ReleaseAwards>();
+        awards->company = m_Director->Company;
+        Game::ReleaseReportPanel::ConnectAwards(*awards, m_Director);
+        if (!awards->levels)
+            return;
+        awards->Prepare();
+        Game::ReleaseAwards::ApplyAwards(awards->allAwards);
+        Game::ReleaseReportPanel::ScheduleAwardNotices(*m_Director->Company, *awards);
+    }
+
+    void HeadlessDriver::ShowFinalScore(const mrt::Ref<Game::NoticeArgs>& args)
+    {
+        if (const mrt::Ref<Game::Company>& company = m_Director->Company)
+        {
+            if (m_CareerEndWeek < 0)
+            {
+                m_CareerEndWeek = static_cast<int32_t>(Week());
+                m_FinalScore = std::floor(Game::FinalScorePanel::TotalOf(*m_Director));
+            }
+            Game::EndEventScheduler::ScheduleEndEvent(*company);
+            m_EndDialogDue = true;
+        }
+        CloseNoticeScreen(args);
     }
 
     // ---- run set-up ----

@@ -89,6 +89,10 @@ namespace driver
         int32_t officeLevel = 0;
         bool bankrupt = false;
         int32_t bankruptWeek = 0;
+        // The career's end: the week its final score was shown (-1: not
+        // within the run) and that score.
+        int32_t careerEndWeek = -1;
+        double finalScore = 0;
         // Display names at the end: the topics and genres the company can
         // make games of and the research items it researched.
         std::vector<std::string> topicsKnown;
@@ -280,6 +284,24 @@ namespace driver
         // Whether the strategy takes the offer of an office of this level and price.
         bool TakesOfficeOffer(int32_t level, double price) const;
         void AnswerHiring(const mrt::Ref<Game::NoticeArgs>& args);
+        // The yearly show: a stand booked as the booking screen books it, and
+        // its result applied as the result screen applies it on opening.
+        void BookYearlyEvent(const mrt::Ref<Game::NoticeArgs>& args);
+        void TakeYearlyEventResult(const mrt::Ref<Game::NoticeArgs>& args);
+        // The career's end: the final score read to its end and continued
+        // (the end event scheduled), as the final score screen does.
+        void ShowFinalScore(const mrt::Ref<Game::NoticeArgs>& args);
+        // The experience a finished game earns, applied as the release report
+        // applies it when the game is released: the development areas, their
+        // linked entries and the team.
+        void ApplyReleaseAwards();
+        int32_t m_CareerEndWeek = -1;
+        double m_FinalScore = 0;
+        // The final score was continued and the end dialog is still to come:
+        // the game's end then is the career's, not a bankruptcy.
+        bool m_EndDialogDue = false;
+        // Closes a screen opened with a notice: off the queue, the game on.
+        void CloseNoticeScreen(const mrt::Ref<Game::NoticeArgs>& args);
         // The screens open now, in the order they opened.
         struct OpenScreen
         {
@@ -288,6 +310,8 @@ namespace driver
         };
         // Longer than the game's delayed pauses (two frames).
         static constexpr int32_t kDialogFrames = 3;
+        // The most of the cash a careful player spends on a stand at the yearly show.
+        static constexpr double kStandCashShare = 0.1;
         std::vector<OpenScreen> m_OpenScreens;
     };
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "game/model/data/ResearchItem.h"
+
 #include <limits>
 #include <map>
 #include <string>
@@ -477,7 +479,7 @@ TEST_F(GameSavingTest, DamagedOrNewerRecordsReachTheErrorCallbackAndChangeNothin
     };
     const std::string newer = [&] {
         auto r = director().ToSaveData();
-        r->formatVersion = 8;
+        r->formatVersion = Game::GameDirector::kRecordVersion + 1;
         return U(director().SerializeState(r));
     }();
     // A saved game of the running one with one value no game holds; the
@@ -573,6 +575,86 @@ TEST_F(GameSavingTest, TheGoldenDirectorRecordReadsAndWritesBackByteForByte)
     ASSERT_FALSE(golden.empty()) << path;
     EXPECT_EQ(written, golden);
     EXPECT_EQ(textOfLoaded(golden), golden);
+}
+
+// A custom research order runs on after a load with all the page gave it,
+// and the page's completed tiers stay; a record of the format before them
+// loads with neither.
+TEST_F(GameSavingTest, ACustomResearchOrderAndTheOrderedTiersSurviveASaveAndAnOldRecordHasNone)
+{
+    director().NewGame();
+    director().CreationStep = 1;
+    auto run = mrt::New<Game::ResearchItem>();
+    run->Id = S("custom_order");
+    run->Name = S("Our Own Engine");
+    run->Order = mrt::New<Game::ResearchOrder>();
+    run->Order->OptionText = S("Tier 2, second variant");
+    run->Order->Tier = 2;
+    run->Order->Variant = 2;
+    run->Order->Amount = 0.35;
+    run->Order->Sequence = 3;
+    run->Order->RequiredIds = mrt::New<mrt::List<mrt::Ref<mrt::String>>>();
+    run->Order->RequiredIds->Add(S("k1"));
+    run->Order->RequiredIds->Add(S("k3"));
+    director().ActiveResearch->Add(run);
+    director().ActiveResearch->Add(mrt::New<Game::ResearchItem>());
+    auto& progress = *director().Company->progress;
+    progress.ResearchOrderTiers = mrt::New<mrt::Dictionary<mrt::Ref<mrt::String>, bool>>();
+    progress.ResearchOrderTiers->Add(S("tier_1_done"), true);
+    progress.ResearchOrderTiers->Add(S("tier_2_done"), false);
+    const std::string saved = U(director().SerializeState(director().ToSaveData()));
+
+    bool loaded = false;
+    ASSERT_EQ(SaveAndLoad(director(), *store, loaded), "");
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(director().ActiveResearch->Count(), 2);
+    const mrt::Ref<Game::ResearchItem>& back = (*director().ActiveResearch)[0];
+    ASSERT_TRUE(back->Order);
+    EXPECT_EQ(U(back->Order->OptionText), "Tier 2, second variant");
+    EXPECT_EQ(back->Order->Tier, 2);
+    EXPECT_EQ(back->Order->Variant, 2);
+    EXPECT_EQ(back->Order->Amount, 0.35);
+    EXPECT_EQ(back->Order->Sequence, 3);
+    ASSERT_TRUE(back->Order->RequiredIds);
+    ASSERT_EQ(back->Order->RequiredIds->Count(), 2);
+    EXPECT_EQ(U((*back->Order->RequiredIds)[1]), "k3");
+    EXPECT_FALSE((*director().ActiveResearch)[1]->Order) << "an ordinary run has no order";
+    const auto& tiers = director().Company->progress->ResearchOrderTiers;
+    ASSERT_TRUE(tiers);
+    bool done = false;
+    EXPECT_TRUE(tiers->TryGetValue(S("tier_1_done"), done) && done);
+    EXPECT_TRUE(tiers->TryGetValue(S("tier_2_done"), done) && !done);
+    EXPECT_EQ(U(director().SerializeState(director().ToSaveData())), saved) << "the same record again";
+
+    // The format before: no order on the runs, no tiers in the progress record.
+    auto old = director().ToSaveData();
+    old->formatVersion = 7;
+    for (const auto& r : *old->researchRuns)
+        r->Order = nullptr;
+    std::string text = U(director().SerializeState(old));
+    for (const std::string member : {",\"Order\":null", "\"ResearchOrderTiers\":"})
+    {
+        const size_t at = text.find(member);
+        ASSERT_NE(at, std::string::npos) << member;
+        if (member[0] == ',')
+            while (text.find(member) != std::string::npos)
+                text.erase(text.find(member), member.size());
+        else
+        {
+            // The dictionary's object and its comma go with the member.
+            const size_t close = text.find('}', at);
+            text.erase(at, close + 2 - at);
+        }
+    }
+    ASSERT_EQ(text.find("ResearchOrderTiers"), std::string::npos);
+    ASSERT_EQ(text.find("\"Order\""), std::string::npos);
+    store->slots["4"] = text;
+    loaded = false;
+    std::string error;
+    director().LoadGame(S("4"), [&] { loaded = true; }, [&](mrt::Ref<mrt::String> m) { error = U(m); }, true);
+    ASSERT_TRUE(loaded) << error;
+    EXPECT_FALSE((*director().ActiveResearch)[0]->Order);
+    EXPECT_FALSE(director().Company->progress->ResearchOrderTiers);
 }
 
 TEST_F(GameSavingTest, ALoadedQueueLinksEachFirstPageToItsFollowingPages)

@@ -116,6 +116,7 @@ namespace Game
         c.Field("LabBBudgetShare", &CompanyProgress::LabBBudgetShare);
         c.Field("CameraStop", &CompanyProgress::CameraStop);
         c.Field("LaunchFlags", &CompanyProgress::LaunchFlags);
+        c.Field("ResearchOrderTiers", &CompanyProgress::ResearchOrderTiers);
         c.Field("PlatformRoyaltyEnabled", &CompanyProgress::PlatformRoyaltyEnabled);
         c.Field("EvenNameSets", &CompanyProgress::EvenNameSets);
         c.Field("PendingResultHeld", &CompanyProgress::PendingResultHeld);

@@ -174,6 +174,9 @@ namespace Game
         mrt::Ref<TextDictionary> LastAreaAssignments;
         // One entry per own platform launched, made on first use.
         mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> LaunchFlags;
+        // The custom research page's tiers: completed by tier key (a tier
+        // without an entry is open); none before the first order.
+        mrt::Ref<mrt::Dictionary<mrt::Ref<mrt::String>, bool>> ResearchOrderTiers;
         // Milestones of the company: only the large ones are announced.
         bool SkipSmallMilestones = false;
         // The larger work contracts on offer, and the contract providers' offer boards by key.

@@ -410,6 +410,11 @@ namespace Game
 
         for (int32_t n : {4, 5, 14, 15, 34, 45})
             set(n, never);
+        // The development unlock opens every levelled record, so without it
+        // research ends with the few unlevelled ones. Nothing else offers
+        // it: it is offered once the company has released a game, which also
+        // reaches companies saved past their first release.
+        set(2, [](Company* c) { return c->releasedGames && c->releasedGames->Count() > 0; });
         set(6, researchAbove2(1));
         set(7, researchAbove2(2));
         set(8, researchAbove2(3));

@@ -283,10 +283,21 @@ namespace Game
         c.Field("PointsDue", &ResearchItem::PointsDue);
         c.Field("PointsShown", &ResearchItem::PointsShown);
         c.Field("ReportInterval", &ResearchItem::ReportInterval);
+        c.Field("Order", &ResearchItem::Order);
         c.Method("get_ResearchPointCost", &ResearchItem::get_ResearchPointCost);
         c.Method("get_BasePrice", &ResearchItem::get_BasePrice);
         c.Method("get_ResearchCost", &ResearchItem::get_ResearchCost);
         c.Method("GetWeight", &ResearchItem::GetWeight, {"key"});
+    }
+
+    void ResearchOrder::Bind(mrt::ClassBuilder<ResearchOrder>& c)
+    {
+        c.Field("OptionText", &ResearchOrder::OptionText);
+        c.Field("Tier", &ResearchOrder::Tier);
+        c.Field("Variant", &ResearchOrder::Variant);
+        c.Field("Amount", &ResearchOrder::Amount);
+        c.Field("Sequence", &ResearchOrder::Sequence);
+        c.Field("RequiredIds", &ResearchOrder::RequiredIds);
     }
 
     void ResearchItemImportable::Bind(mrt::ClassBuilder<ResearchItemImportable>& c)
@@ -298,6 +309,7 @@ namespace Game
     void RegisterResearchItemClasses(mrt::Assembly& assembly)
     {
         assembly.Register<ResearchItem>("Game", "ResearchItem");
+        assembly.Register<ResearchOrder>("Game", "ResearchOrder");
         assembly.Register<ResearchItemImportable>("Game", "ResearchItemImportable");
     }
 }

@@ -19,6 +19,24 @@ namespace Game
     class GameProject;
     class ResearchItemImportable;
 
+    // What the player ordered on the custom research page: the option of
+    // the order list (its text, tier and variant), the amount of the page's
+    // slider, the order's number among the own platforms and the records the
+    // order's level was averaged over. Saved with the running research.
+    class ResearchOrder final : public mrt::Object
+    {
+        MRT_CLASS(ResearchOrder, mrt::Object)
+    public:
+        mrt::Ref<mrt::String> OptionText;
+        int32_t Tier = 0;
+        int32_t Variant = 0;
+        double Amount = 0;
+        int32_t Sequence = 0;
+        mrt::Ref<mrt::List<mrt::Ref<mrt::String>>> RequiredIds;
+
+        static void Bind(mrt::ClassBuilder<ResearchOrder>& c);
+    };
+
     class ResearchItem final : public mrt::Object
     {
         MRT_CLASS(ResearchItem, mrt::Object)
@@ -92,6 +110,8 @@ namespace Game
         double Quality = 0;
         int32_t GenerationNumber = 0;
         int32_t ProjectValueA = 0;
+        // Set on an item the custom research page ordered; none on the others.
+        mrt::Ref<ResearchOrder> Order;
 
         // Rules the registry attaches; not data.
         mrt::Function<bool(Company*)> Requirement;

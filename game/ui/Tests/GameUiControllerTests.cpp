@@ -16,6 +16,9 @@
 #include "game/ui/NoticeBuilder.h"
 #include "game/ui/StaffSearchScreen.h"
 #include "game/ui/UiStateTable.h"
+#include "game/rules/WeeklyProcessor.h"
+#include "game/rules/CompanyAnnouncements.h"
+#include "game/ui/widgets/EndEventScheduler.h"
 #include "game/model/company/NotificationCollection.h"
 #include "managed/common-framework/Flow/AppStateMachine.h"
 #include "managed/common-framework/Localization/Tests/LocalizationTestSupport.h"
@@ -423,6 +426,84 @@ TEST_F(GameUiControllerTest, KindOneAndSixShowInTheDisplayAndTheirDialogsEnterTh
     ASSERT_EQ(host->states.size(), 2u);
     EXPECT_EQ(host->states[0].first, "NoticeState01");
     EXPECT_EQ(host->states[1].first, "MidYearEventState");
+}
+
+// The notices the weekly step raises for the yearly show open its booking
+// and result panels once the player opens them from the display.
+TEST_F(GameUiControllerTest, TheYearlyShowsInvitationAndResultOpenTheBookingAndResultPanels)
+{
+    world->company->officeOffer = 0.35;
+    world->weekly->ResolveMidYearEvent(world->company);
+    mrt::Ref<Notification> result;
+    for (const mrt::Ref<Notification>& n : *world->company->scheduledNotifications)
+        if (n && n->header && n->header->ToUtf8() == mrt::ToUtf8(mrt::Str(Game::WeeklyProcessor::kMidYearResultHeader)))
+            result = n;
+    ASSERT_TRUE(result) << "the show's result is scheduled";
+    const struct
+    {
+        mrt::Ref<Notification> notice;
+        const char* state;
+        const char* panel;
+    } cases[] = {{mrt::New<Notification>(mrt::Str(Game::WeeklyProcessor::kMidYearInvitationHeader)), "MidYearEventState", "YearlyEventBookingPanel"},
+                 {result, "NoticeState01", "YearlyEventResultPanel"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.state);
+        host->states.clear();
+        side->shown.clear();
+        queue().Clear();
+        Queue({c.notice});
+        ui->PresentQueuedNotifications(nullptr);
+        EXPECT_EQ(side->shown.size(), 1u) << "shown in the display, not over the game";
+        EXPECT_FALSE(world->director->IsPausedByInterface);
+        ui->OpenNotificationDialog(c.notice, nullptr);
+        ASSERT_EQ(host->states.size(), 1u);
+        EXPECT_EQ(host->states[0].first, c.state);
+        const Game::UiStateRow* row = Game::FindUiStateRow(mrt::Str(c.state));
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(row->panel, nullptr);
+        EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), c.panel);
+    }
+}
+
+// The career's end: the end of the period's follow-up opens the final score,
+// and the closing words the final score schedules lead, once answered, to
+// the end dialog.
+TEST_F(GameUiControllerTest, TheCareersEndOpensTheFinalScoreAndItsClosingWordsTheEndDialog)
+{
+    auto announcements = mrt::New<Game::CompanyAnnouncements>();
+    announcements->AnnounceEndOfPeriod(world->company.Get(), 1.0f);
+    ASSERT_EQ(world->company->scheduledNotifications->Count(), 2);
+    const mrt::Ref<Notification> followUp = (*world->company->scheduledNotifications)[1];
+    Queue({followUp});
+    int done = 0;
+    ui->PresentQueuedNotifications([&] { ++done; });
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "NoticeState07");
+    const Game::UiStateRow* row = Game::FindUiStateRow(mrt::Str("NoticeState07"));
+    ASSERT_TRUE(row && row->panel);
+    EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), "FinalScorePanel");
+    EXPECT_TRUE(world->director->IsPausedByInterface);
+
+    host->states.clear();
+    queue().Clear();
+    const mrt::Ref<Notification> closing = Game::EndEventScheduler::BuildEndNotification(*world->company);
+    queue().Add(closing);
+    ui->AnswerNotification(closing, [&] { ++done; }, 0);
+    EXPECT_EQ(done, 1);
+    EXPECT_EQ(queue().Count(), 0);
+    ASSERT_EQ(host->states.size(), 1u);
+    EXPECT_EQ(host->states[0].first, "GameOverState");
+    row = Game::FindUiStateRow(mrt::Str("GameOverState"));
+    ASSERT_TRUE(row && row->panel);
+    EXPECT_EQ(mrt::ToUtf8(mrt::Str(row->panel)), "GameEndDialog");
+
+    // Any other answered notice goes on with the queue.
+    host->states.clear();
+    const mrt::Ref<Notification> plain = Plain("plain");
+    queue().Add(plain);
+    ui->AnswerNotification(plain, nullptr, 0);
+    EXPECT_TRUE(host->states.empty());
 }
 
 TEST_F(GameUiControllerTest, ASecondPendingCallbackIsRefusedAndTheFirstKept)

@@ -26,6 +26,8 @@
 #include "managed/common-framework/Core/VezozExtensions.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/Object.h"
+#include "managed/text-mesh/components/TextBase.h"
+#include "managed/text-mesh/rtl/RtlTextSetter.h"
 
 namespace Game
 {
@@ -206,12 +208,21 @@ namespace Game
         return total;
     }
 
-    double FinalScorePanel::GenreFit(const GameProject& game) const
+    double FinalScorePanel::GenreFit(const GameProject& game) const { return GenreFitOf(gameDirector.Get(), game); }
+
+    double FinalScorePanel::GenreFitOf(const GameDirector* director, const GameProject& game)
     {
-        const mrt::Ref<GameGenres> genres = gameDirector ? gameDirector->Genres : nullptr;
+        const mrt::Ref<GameGenres> genres = director ? director->Genres : nullptr;
         if (!genres || !game.topic || !game.genre)
             return 0;
         return genres->GetGenreFit(game.topic->GenreFit, game.genre, game.secondGenre);
+    }
+
+    double FinalScorePanel::TotalOf(const GameDirector& director)
+    {
+        if (!director.Company)
+            return 0;
+        return CountedTotal(BuildScoreLines(*director.Company, [&director](const GameProject& g) { return GenreFitOf(&director, g); }));
     }
 
     void FinalScorePanel::OnElementAwake()
@@ -244,8 +255,9 @@ namespace Game
         request = mrt::As<NoticeArgs>(argument);
         TallowinCommonCore::VezozExtensions::DestroyChildren(linesParent);
         const mrt::Ref<Company> company = gameDirector ? gameDirector->Company : nullptr;
-        if (companyNameText && company)
-            WidgetExtensions::SetChildText(companyNameText, company->name);
+        // The name goes straight into the text: it is no header with a child text.
+        if (const auto text = mrt::As<VE::TextMesh::MTX_TextBase>(companyNameText); text && company)
+            VE::TextMesh::RtlTextSetter::SetCanvasText(text, company->name);
         if (flyingLine)
             flyingLine->SetActive(false);
         countedPoints = 0;
@@ -362,7 +374,11 @@ namespace Game
     {
         countedPoints += points;
         // Each addition rolls on from wherever the digits are; a fast-forward
-        // quickens the roll as it quickens the lines.
+        // quickens the roll as it quickens the lines. The roll of an earlier
+        // addition stops first: left running, a longer one ends after the
+        // last and leaves its older total on the counter.
+        if (const mrt::Ref<RollingNumber> rolling = mrt::As<RollingNumber>(scoreCounter))
+            rolling->StopRolling();
         const mrt::WeakRef<FinalScorePanel> self(mrt::RefTo(this));
         RollingNumber::RollOn(scoreCounter, static_cast<int64_t>(std::floor(countedPoints)), StepDurationProvider::FromCallable([self] {
                                   const auto panel = self.Lock();

@@ -88,6 +88,10 @@ namespace Game
         static mrt::Ref<mrt::String> Restyle(const mrt::Ref<mrt::String>& text);
         // What the sequence records: every line's points of at least 1.
         static double CountedTotal(const std::vector<ScoreLine>& lines);
+        // The genre fit the lines weigh a sized game by, through the director's genres.
+        static double GenreFitOf(const GameDirector* director, const GameProject& game);
+        // The total the panel records for the director's company.
+        static double TotalOf(const GameDirector& director);
 
         // The sequence's clocks: `seconds` of engine time, scaled by the
         // speed factor for the sequence's own waits. Update runs it with the

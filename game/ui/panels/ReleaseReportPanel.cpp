@@ -492,30 +492,8 @@ namespace Game
             sound->PlayClick();
         UpdateName();
         ReleaseAwards::ApplyAwards(awards->allAwards);
-        const mrt::Ref<Company> company = GetCompany();
-        const auto prefix = [](int32_t i) { return mrt::Str(i == 4 ? kSecondLinePrefix : kLineSeparator); };
-        if (company && awards->salaryRaises->Count() > 0)
-        {
-            mrt::Ref<mrt::String> text = Loc(kRaiseIntroKey) + mrt::Str(kLineSeparator);
-            for (int32_t i = 0; i < awards->salaryRaises->Count(); ++i)
-            {
-                const SalaryRaise& r = *(*awards->salaryRaises)[i];
-                text = text + StaticHelpers::FormatArgs(mrt::Str(kRaiseLine), {prefix(i), r.member->name, TextFormat::ShortNumber(r.member->salary - r.raise),
-                                                                               TextFormat::ShortNumber(r.raise), TextFormat::ShortNumber(r.member->salary)});
-            }
-            auto n = mrt::New<Notification>(Loc(kRaiseHeaderKey), text);
-            n->type = kRaiseType;
-            company->scheduledNotifications->Add(n);
-        }
-        if (company && awards->topLevelMembers->Count() > 0)
-        {
-            mrt::Ref<mrt::String> text = Loc(kTopLevelIntroKey) + mrt::Str(kLineSeparator);
-            for (int32_t i = 0; i < awards->topLevelMembers->Count(); ++i)
-                text = text + StaticHelpers::FormatArgs(mrt::Str(kTopLevelLine), {prefix(i), (*awards->topLevelMembers)[i]->name});
-            auto n = mrt::New<Notification>(Loc(kTopLevelHeaderKey), text);
-            n->type = kTopLevelType;
-            company->scheduledNotifications->Add(n);
-        }
+        if (const mrt::Ref<Company> company = GetCompany())
+            ScheduleAwardNotices(*company, *awards);
         ReleaseProject();
         const mrt::WeakRef<GameDirector> director(gameDirector);
         AppRoot::RunAfterFrames([director] {
@@ -523,6 +501,33 @@ namespace Game
                 d->AutoSave();
         });
         CloseToGame();
+    }
+
+    void ReleaseReportPanel::ScheduleAwardNotices(Company& company, const ReleaseAwards& awards)
+    {
+        const auto prefix = [](int32_t i) { return mrt::Str(i == 4 ? kSecondLinePrefix : kLineSeparator); };
+        if (awards.salaryRaises->Count() > 0)
+        {
+            mrt::Ref<mrt::String> text = Loc(kRaiseIntroKey) + mrt::Str(kLineSeparator);
+            for (int32_t i = 0; i < awards.salaryRaises->Count(); ++i)
+            {
+                const SalaryRaise& r = *(*awards.salaryRaises)[i];
+                text = text + StaticHelpers::FormatArgs(mrt::Str(kRaiseLine), {prefix(i), r.member->name, TextFormat::ShortNumber(r.member->salary - r.raise),
+                                                                               TextFormat::ShortNumber(r.raise), TextFormat::ShortNumber(r.member->salary)});
+            }
+            auto n = mrt::New<Notification>(Loc(kRaiseHeaderKey), text);
+            n->type = kRaiseType;
+            company.scheduledNotifications->Add(n);
+        }
+        if (awards.topLevelMembers->Count() > 0)
+        {
+            mrt::Ref<mrt::String> text = Loc(kTopLevelIntroKey) + mrt::Str(kLineSeparator);
+            for (int32_t i = 0; i < awards.topLevelMembers->Count(); ++i)
+                text = text + StaticHelpers::FormatArgs(mrt::Str(kTopLevelLine), {prefix(i), (*awards.topLevelMembers)[i]->name});
+            auto n = mrt::New<Notification>(Loc(kTopLevelHeaderKey), text);
+            n->type = kTopLevelType;
+            company.scheduledNotifications->Add(n);
+        }
     }
 
     void ReleaseReportPanel::ConfirmDiscard()
@@ -648,29 +653,37 @@ namespace Game
     {
         if (!gameDirector && appRoot)
             gameDirector = mrt::As<GameDirector>(appRoot->Director);
+        if (gameDirector)
+            ConnectAwards(*awards, gameDirector);
+    }
+
+    void ReleaseReportPanel::ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDirector>& gameDirector)
+    {
         if (!gameDirector)
             return;
-        if (!awards->showMaxLevelHint)
+        if (!awards.registry)
+            awards.registry = gameDirector->DataRegistry;
+        if (!awards.showMaxLevelHint)
         {
             const mrt::WeakRef<GameDirector> director(gameDirector);
-            awards->showMaxLevelHint = [director] {
+            awards.showMaxLevelHint = [director] {
                 if (const auto d = director.Lock(); d && d->Tutorial)
                     d->Tutorial->ShowStaffMaxLevelHint();
             };
         }
-        if (!awards->localize)
-            awards->localize = [](const mrt::Ref<mrt::String>& key) { return StaticHelpers::LocaGetWithNote(key, mrt::Str(kNote)); };
-        if (!awards->logger)
-            awards->logger = Logger::For<ReleaseReportPanel>();
+        if (!awards.localize)
+            awards.localize = [](const mrt::Ref<mrt::String>& key) { return StaticHelpers::LocaGetWithNote(key, mrt::Str(kNote)); };
+        if (!awards.logger)
+            awards.logger = Logger::For<ReleaseReportPanel>();
         const mrt::Ref<injection::Container>& c = gameDirector->Container;
         if (!c)
             return;
-        if (!awards->levels && c->HasBinding(mrt::TypeOf<ExperienceLevels>::Get()))
-            awards->levels = c->Resolve<ExperienceLevels>();
-        if (!awards->rules && c->HasBinding(mrt::TypeOf<IReleaseRules>::Get()))
-            awards->rules = c->Resolve<IReleaseRules>();
-        if (!awards->processor && c->HasBinding(mrt::TypeOf<IReleaseProcessor>::Get()))
-            awards->processor = c->Resolve<IReleaseProcessor>();
+        if (!awards.levels && c->HasBinding(mrt::TypeOf<ExperienceLevels>::Get()))
+            awards.levels = c->Resolve<ExperienceLevels>();
+        if (!awards.rules && c->HasBinding(mrt::TypeOf<IReleaseRules>::Get()))
+            awards.rules = c->Resolve<IReleaseRules>();
+        if (!awards.processor && c->HasBinding(mrt::TypeOf<IReleaseProcessor>::Get()))
+            awards.processor = c->Resolve<IReleaseProcessor>();
     }
 
     void ReleaseReportPanel::OnElementStart()

@@ -153,6 +153,12 @@ namespace Game
         void OnReleaseButton();
         void OnDiscardButton();
         void Release();
+        // What the awards need of the running game (levels, rules, the release
+        // processor, the tutorial's hint); the headless player connects its own
+        // awards the same way.
+        static void ConnectAwards(ReleaseAwards& awards, const mrt::Ref<GameDirector>& director);
+        // The notices of the raises and the top levels the applied awards gave.
+        static void ScheduleAwardNotices(Company& company, const ReleaseAwards& awards);
         void ConfirmDiscard();
         void Discard();
         void OnNameEditStarted();

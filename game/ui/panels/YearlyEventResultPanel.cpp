@@ -13,7 +13,6 @@
 #include "game/model/data/ModelUtilityRecords.h"
 #include "game/model/messages/Notification.h"
 #include "game/model/root/AppRoot.h"
-#include "game/rules/SalesSimulator.h"
 #include "game/ui/GameUiController.h"
 #include "game/ui/widgets/EventResultWidgets.h"
 #include "game/ui/widgets/PanelHeader.h"
@@ -81,8 +80,7 @@ namespace Game
             company->RefreshOfferTexts();
         bookedOffer = company ? YearlyEvent::FindBookedOffer(*company) : nullptr;
         if (company)
-            gains = YearlyEvent::ApplyEffects(*company, resultFigure, *SalesSimulator::GetGamesOnSale(company),
-                                              *SalesSimulator::GetMarketPlatforms(company));
+            gains = YearlyEvent::ApplyResult(company, resultFigure);
         ShowTier(bookedOffer);
         if (gainsArea)
             gainsArea->SetActive(false);

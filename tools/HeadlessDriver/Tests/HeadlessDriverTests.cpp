@@ -14,6 +14,9 @@
 #include "tools/HeadlessDriver/Tests/CareerWorld.h"
 #include "game/services/ServiceDefaults.h"
 #include "game/rules/Contracts.h"
+#include "game/rules/YearlyEvent.h"
+#include "game/flow/GameFlowStates.h"
+#include "game/model/messages/Notification.h"
 #include "game/model/data/ModelRecords.h"
 
 // This file's own names: its test program compiles as one unit.
@@ -225,6 +228,7 @@ TEST(CareerSummary, ThePrintedFormNamesEveryFigure)
                           "founder skills: design 0.60, technology 0.65, research 1.20, speed 0.60\n"
                           "staff: 2\n"
                           "office level: 1\n"
+                          "final score: none\n"
                           "bankrupt: yes, in week 120\n");
 }
 
@@ -519,6 +523,104 @@ TEST_F(HeadlessDriverTest, ThePlayerGivesEachAreaToItsSpecialistAndSpreadsTheRes
     drive.AssignStage(answers);
     EXPECT_EQ(project->details->AreaAssignments->Count(), 0);
     drive.Detach();
+}
+
+// The yearly show as the booking and result screens play it: a stand the
+// strategy can afford is paid and booked, none when the cash is short, and
+// the result's figure lands on the game in development.
+TEST_F(HeadlessDriverTest, ThePlayerBooksAStandItCanAffordAndTakesTheShowsResult)
+{
+    const struct
+    {
+        Strategy strategy;
+        double cash;
+        double price;
+        double value;
+    } cases[] = {
+        {Strategy::Default, 10000000, 600000, 1.0},  // a tenth of the cash covers the best stand
+        {Strategy::Default, 1000000, 80000, 0.35},   // the dearest within a tenth
+        {Strategy::Reckless, 300000, 250000, 0.7},   // the dearest the cash covers
+        {Strategy::WorstFit, 10000000, 20000, 0.1},  // the cheapest
+        {Strategy::Default, 100000, 0, -1},          // nothing within a tenth: no booking
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.strategy)) + " with " + std::to_string(c.cash));
+        driver::SeedRandomSources(5);
+        DriverTest::CareerWorld world;
+        driver::HeadlessDriver drive(Career(5, 1, c.strategy));
+        drive.Attach(world.director);
+        world.director->BeginNewGame();
+        Game::Company& company = *world.director->Company;
+        company.cash = c.cash;
+        company.officeOffer = 0.5;  // last year's booking, cleared on opening
+        auto invitation = mrt::New<Game::Notification>(mrt::Str(Game::WeeklyProcessor::kMidYearInvitationHeader));
+        company.notificationQueue->Add(invitation);
+        int32_t done = 0;
+        drive.AnswerState(mrt::Str(Game::MidYearEventState::kName), mrt::New<Game::NoticeArgs>(invitation, [&] { ++done; }));
+        EXPECT_EQ(done, 1);
+        EXPECT_EQ(company.notificationQueue->Count(), 0);
+        if (c.value < 0)
+        {
+            EXPECT_FALSE(company.officeOffer.HasValue());
+            EXPECT_EQ(company.cash, c.cash);
+            drive.Detach();
+            continue;
+        }
+        ASSERT_TRUE(company.officeOffer.HasValue());
+        EXPECT_EQ(company.officeOffer.Value(), c.value);
+        EXPECT_EQ(company.cash, c.cash - c.price);
+
+        // The result in month 6: its figure gives the project its bonus.
+        const mrt::Ref<Game::GameProject> project = company.CreateGameProject();
+        company.currentProject = project;
+        const double bonusBefore = project->bonus;
+        world.weekly->ResolveMidYearEvent(world.director->Company);
+        mrt::Ref<Game::Notification> result;
+        for (const auto& n : *company.scheduledNotifications)
+            if (n && mrt::String::Equals(n->header, mrt::Str(Game::WeeklyProcessor::kMidYearResultHeader)))
+                result = n;
+        ASSERT_TRUE(result);
+        const double figure = Game::YearlyEvent::ParseFigure(result->GetFirstButtonText());
+        EXPECT_GT(figure, 0);
+        drive.AnswerState(mrt::Str(Game::NoticeState01::kName), mrt::New<Game::NoticeArgs>(result, nullptr));
+        EXPECT_EQ(project->bonus - bonusBefore, std::min(200.0, std::trunc(figure / 1000000 * 200)));
+        EXPECT_TRUE(company.lastEventBonus.HasValue());
+        drive.Detach();
+    }
+}
+
+}  // namespace HeadlessDriverTestsFile
+
+namespace HeadlessDriverTestsFile
+{
+
+// A release earns what the release report gives: the development areas of
+// the game gain experience, which is what opens the levelled research.
+TEST_F(HeadlessDriverTest, AReleaseGivesTheGamesAreasTheirExperience)
+{
+    double before = -1, after = -1;
+    const auto areaExperience = [](DriverTest::CareerWorld& world) {
+        double sum = 0;
+        for (int32_t stage = 0; stage < 3; ++stage)
+            if (const auto areas = world.director->ItemCatalog->GetStageGroup(stage))
+                for (const auto& area : *areas)
+                    sum += area ? area->experience : 0;
+        return sum;
+    };
+    const DriverTest::CareerRun run = DriverTest::PlayCareer(Career(11, 2), nullptr, [&](DriverTest::CareerWorld& world, driver::HeadlessDriver&) {
+        const Game::GameDirector& d = *world.director;
+        if (!d.Company)
+            return false;
+        if (d.Company->releasedGames->Count() == 0)
+            before = areaExperience(world);
+        else
+            after = areaExperience(world);
+        return d.Company->releasedGames->Count() > 0;
+    });
+    ASSERT_GE(before, 0) << run.summary.ToText();
+    ASSERT_GE(after, 0) << "no game released: " << run.summary.ToText();
+    EXPECT_GT(after, before);
 }
 
 }  // namespace HeadlessDriverTestsFile

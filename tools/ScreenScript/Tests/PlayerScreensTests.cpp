@@ -991,7 +991,7 @@ namespace PlayerScreensTestsFile
     }
 
     // The office of a driven career on the running screen: the seeded run
-    // stops at week 420 in the studio (the level-3 office) with two staff
+    // stops at week 344 in the studio (the level-3 office) with two staff
     // members besides the founder and saves; the start screen continues that
     // save, the office shows the studio with its three figures, the camera
     // at the main room, a bubble over each figure (none speaking) and the
@@ -1009,7 +1009,7 @@ namespace PlayerScreensTestsFile
                                    "check bubbles-speaking == 0\n"
                                    "check hire-desk == 3\n"
                                    "screenshot office.png 256x144\n";
-        const std::string saved = DrivenSave(420);
+        const std::string saved = DrivenSave(344);
         ASSERT_FALSE(saved.empty());
         const Played played = Play("office", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
@@ -1185,5 +1185,45 @@ namespace PlayerScreensTestsFile
         const Played played = Play("focus", script, "-offscreen", VZ_PLAYER_DATA_DIR, saved);
         ASSERT_EQ(played.status, 0) << played.output;
         EXPECT_NE(played.output.find("steps held"), std::string::npos) << played.output;
+    }
+}
+
+namespace PlayerScreensTestsFile
+{
+    // The career's end on the running screen: the seed-1 career saved with
+    // its final score open (its thirtieth year over, week 1440) continues
+    // into the final score; a tap beside the card runs the lines ten times
+    // faster, the total is recorded once the last line is in, and continue
+    // takes the notice off the queue and returns to the game with the
+    // closing words on their way. The panel at its end is
+    // game/ui/Tests/data/final-score.png.
+    TEST(PlayerScreens, TheCareersEndShowsTheFinalScoreLineByLineAndContinues)
+    {
+        const std::string saved = DrivenSave("NoticeState07");
+        ASSERT_FALSE(saved.empty());
+        const std::string card = "\"Career Canvas/Final Score/Card/";
+        const Played played = Play("final-score",
+                                   std::string("wait active \"Start Canvas/Start Screen/ContinueButton\" 600\n"
+                                               "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
+                                               "wait state NoticeState07 600\n"
+                                               "check screen-state == \"FinalScore\"\n"
+                                               "check paused == 1\n"
+                                               "wait frames 20\n"
+                                               "tap @20,20\n") +
+                                       "wait active " + card + "ContinueButton\" 1800\n"
+                                       // The counter's last roll ends on the total.
+                                       "wait frames 45\n"
+                                       // The driver's summary of the career prints its floor.
+                                       "check final-score > 27689949\n"
+                                       "check final-score < 27689950\n"
+                                       "screenshot final-score.png 256x144\n"
+                                       "tap " + card + "ContinueButton\"\n"
+                                       "wait frames 10\n"
+                                       "check screen-state == \"InGame\"\n"
+                                       "check \"queued(end_of_period_followup_header)\" == 0\n",
+                                   "-offscreen", VZ_PLAYER_DATA_DIR, saved);
+        ASSERT_EQ(played.status, 0) << played.output;
+        EXPECT_EQ(played.output.find("Exception"), std::string::npos) << played.output;
+        ExpectShotMatchesReference(played.documents + "/final-score.png", std::string(VZ_SOURCE_DIR) + "/game/ui/Tests/data/final-score.png");
     }
 }

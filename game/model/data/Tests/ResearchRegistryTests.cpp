@@ -8,6 +8,7 @@
 #include "game/model/data/SaveConversion.h"
 #include "game/foundation/core/Tests/GameTestSupport.h"
 #include "game/model/company/Company.h"
+#include "game/model/company/GameProject.h"
 #include "game/model/company/CompanyProgress.h"
 #include "game/model/data/ExperienceLevels.h"
 #include "game/model/data/GameDataRegistry.h"
@@ -190,6 +191,26 @@ TEST_F(ResearchRegistryTest, ALevelledCandidateWaitsForD2AndOnePassReportsAllFou
     registry->d(3)->Requirement = [](Game::Company*) { return true; };
     Pass();
     EXPECT_EQ(Notices(), 0);
+}
+
+// The development unlock is offered from the first release on; researched,
+// it opens the levelled records.
+TEST_F(ResearchRegistryTest, TheDevelopmentUnlockIsOfferedOnceAGameIsOut)
+{
+    KeepOnly({2, 75});
+    registry->d(75)->Level = 4;
+    SetDate(9, 1, 1);
+    Pass();
+    EXPECT_FALSE(Available(registry->d(2))) << "nothing released yet";
+    company->releasedGames->Add(mrt::New<Game::GameProject>());
+    Pass();
+    EXPECT_TRUE(Available(registry->d(2)));
+    EXPECT_FALSE(Available(registry->d(75)));
+    company->availableResearch->Clear();
+    company->researched->Add(registry->d(2));
+    Pass();
+    EXPECT_FALSE(Available(registry->d(2))) << "researched: not offered again";
+    EXPECT_TRUE(Available(registry->d(75)));
 }
 
 TEST_F(ResearchRegistryTest, StoryRecordsOpenByLevelDateAndD2)

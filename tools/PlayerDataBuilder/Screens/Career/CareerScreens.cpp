@@ -197,12 +197,15 @@ namespace PlayerDataBuild::Career
             Widgets::Sprite(scene, *line, "RoundedRect", kInset, Widgets::kImageSliced);
             MonoBehaviour* lineText = nullptr;
             Label(scene, line, "Text", RectLayout::Stretch(10.0f, 2.0f, 10.0f, 2.0f), "", 17.0f, kBody, &lineText, Widgets::kAlignLeftMiddle);
+            // The panel writes a line's text through the header below the row.
+            scene.fields.SetObject(scene.Script(*line, GameScript("PanelHeader")), "titleText", lineText);
             StoreHidden(scene, line);
             // Each line first shows large in the middle of the card, then flies into the list.
             GameObject* flying = scene.UIObject("Flying Line", card, Box(0.0f, 0.0f, 620.0f, 110.0f));
             Widgets::Sprite(scene, *flying, "RoundedRect", kInset, Widgets::kImageSliced);
             MonoBehaviour* flyingText = nullptr;
             Label(scene, flying, "Text", RectLayout::Stretch(16.0f, 4.0f, 16.0f, 4.0f), "", 30.0f, kHeading, &flyingText);
+            scene.fields.SetObject(scene.Script(*flying, GameScript("PanelHeader")), "titleText", flyingText);
             StoreHidden(scene, flying);
             MonoBehaviour* caption = nullptr;
             Label(scene, card, "Score Caption", RectLayout::At(Vector2f(1.0f, 1.0f), Vector2f(-200.0f, -140.0f), Vector2f(340.0f, 40.0f)), "Score", 26.0f, kMuted,
