@@ -1021,44 +1021,63 @@ namespace PlayerScreensTestsFile
     // A driven save with its company record changed as a test needs it (a
     // layout the seeded career never reaches): the slot's save and its
     // summary read, changed and written back as the save code keeps them.
-    void EditDrivenSave(const std::string& saved, void (*edit)(nlohmann::json& company, nlohmann::json& summary))
+    void EditDrivenSave(const std::string& saved, void (*edit)(nlohmann::json& company, nlohmann::json& summary),
+                        const std::string& slot = "1")
     {
         const fs::path folder = fs::path(saved) / "data" / "vezoz3d";
-        nlohmann::json save = nlohmann::json::parse(ReadText((folder / "slot_1.txt").string()));
-        nlohmann::json summary = nlohmann::json::parse(ReadText((folder / "1.txt").string()));
+        nlohmann::json save = nlohmann::json::parse(ReadText((folder / ("slot_" + slot + ".txt")).string()));
+        nlohmann::json summary = nlohmann::json::parse(ReadText((folder / (slot + ".txt")).string()));
         ASSERT_TRUE(save.contains("company"));
         edit(save["company"], summary);
-        std::ofstream(folder / "slot_1.txt", std::ios::binary | std::ios::trunc) << save.dump();
-        std::ofstream(folder / "1.txt", std::ios::binary | std::ios::trunc) << summary.dump();
+        std::ofstream(folder / ("slot_" + slot + ".txt"), std::ios::binary | std::ios::trunc) << save.dump();
+        std::ofstream(folder / (slot + ".txt"), std::ios::binary | std::ios::trunc) << summary.dump();
     }
 
     const char* const kContinueScript = "wait active \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "tap \"Start Canvas/Start Screen/ContinueButton\"\n"
                                         "wait frames 90\n";
 
-    // The small office and the garage from the seed-1 career's week 340
-    // (the small office with two staff members besides the founder; the
-    // garage is that save moved back to level 1): each shows its own layout
-    // with the figures at desks 1 and 2 and the founder's between them, and
-    // a tap on the second desk's figure picks that member (Oscar Upton) and
-    // opens the command menu.
+    // The small office and the garage from the seed-1 career's week 344
+    // (the studio with two staff members besides the founder, moved back to
+    // level 2 and to level 1): each shows its own layout with the figures at
+    // desks 1 and 2 and the founder's between them, and a tap on the second
+    // desk's figure picks that member (Axel Langley) and opens the command
+    // menu.
     TEST(PlayerScreens, TheGarageAndTheSmallOfficeShowTheirLayoutAndATapPicksTheFigure)
     {
-        const std::string saved = DrivenSave(340);
+        const std::string saved = DrivenSave(344);
         ASSERT_FALSE(saved.empty());
         const std::string garage = saved + "-garage";
-        fs::remove_all(garage);
-        fs::copy(saved, garage, fs::copy_options::recursive);
-        EditDrivenSave(garage, [](nlohmann::json& company, nlohmann::json& summary) {
-            company["officeLevel"] = 1;
-            summary["officeLevel"] = 1;
-        });
+        const std::string small = saved + "-small";
+        for (const std::string& copy : {garage, small})
+        {
+            fs::remove_all(copy);
+            fs::copy(saved, copy, fs::copy_options::recursive);
+        }
+        // Continue takes the week's autosave, which is newer than the slot.
+        for (const char* slot : {"1", "autosave"})
+        {
+            EditDrivenSave(
+                garage,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 1;
+                    summary["officeLevel"] = 1;
+                },
+                slot);
+            EditDrivenSave(
+                small,
+                [](nlohmann::json& company, nlohmann::json& summary) {
+                    company["officeLevel"] = 2;
+                    summary["officeLevel"] = 2;
+                },
+                slot);
+        }
         const struct
         {
             int level;
             std::string data;
             const char* reference;
-        } cases[] = {{1, garage, "office-level1.png"}, {2, saved, "office-level2.png"}};
+        } cases[] = {{1, garage, "office-level1.png"}, {2, small, "office-level2.png"}};
         for (const auto& c : cases)
         {
             // The second desk's figure: world (5.53, 1.11) under the camera at
@@ -1070,7 +1089,7 @@ namespace PlayerScreensTestsFile
                                        "screenshot office.png 256x144\n"
                                        "tap @972,427\n"
                                        "wait frames 20\n"
-                                       "check tapped-staff == \"Oscar Upton\"\n"
+                                       "check tapped-staff == \"Axel Langley\"\n"
                                        "check \"command-menu(Main Canvas/Main Screen)\" == 1\n";
             const Played played = Play("office-" + std::to_string(c.level), script, "-offscreen", VZ_PLAYER_DATA_DIR, c.data);
             ASSERT_EQ(played.status, 0) << played.output;
