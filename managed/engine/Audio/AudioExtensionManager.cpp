@@ -318,12 +318,13 @@ namespace VezozEngine
 
     void RegisterAudioExtensionClasses(mrt::Assembly& audioModule)
     {
-        AudioExtensionManager::ResetStaticState();
         audioModule.Register<ExtensionDefinition>("VezozEngine", "ExtensionDefinition");
         audioModule.Register<SpatializerDefinition>("VezozEngine", "SpatializerDefinition");
         audioModule.Register<DecoderDefinition>("VezozEngine", "DecoderDefinition");
         audioModule.Register<SourceExtension>("VezozEngine", "SourceExtension");
         audioModule.Register<ListenerExtension>("VezozEngine", "ListenerExtension");
         audioModule.Register<AudioExtensionManager>("VezozEngine", "AudioExtensionManager");
+        // The class's static initialisation.
+        AudioExtensionManager::ResetStaticState();
     }
 }
