@@ -241,3 +241,63 @@ TEST_F(AudioModuleApi, AnExceptionFromTheManagedUpdateIsLoggedAndTheUpdateGoesOn
     EXPECT_TRUE(Logged("extension failed"));
 }
 }
+
+namespace AudioModuleTestsFile
+{
+using Provider = VE::Experimental::Audio::AudioSampleProvider;
+
+std::vector<uint32_t>& Forgotten()
+{
+    static std::vector<uint32_t> s_Ids;
+    return s_Ids;
+}
+void RecordForget(uint32_t id, mrt::Object* provider)
+{
+    EXPECT_EQ(provider, nullptr);
+    Forgotten().push_back(id);
+}
+
+TEST(AudioSampleProvider, DisposeTellsTheEngineOnceAndTheFinaliserNoMore)
+{
+    mrt::RegisterInternalCall("VezozEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr", &RecordForget);
+    Forgotten().clear();
+    {
+        mrt::Ref<Provider> provider = mrt::New<Provider>(7u);
+        provider->Dispose();
+        provider->Dispose();
+        EXPECT_EQ(provider->get_id(), 0u);
+        EXPECT_TRUE(provider->IsFinalizerSuppressed());
+    }
+    EXPECT_EQ(Forgotten(), (std::vector<uint32_t>{7}));
+    // One never disposed is forgotten by its finaliser.
+    mrt::New<Provider>(9u);
+    EXPECT_EQ(Forgotten(), (std::vector<uint32_t>{7, 9}));
+}
+
+TEST(AudioSampleProvider, FrameEventsPassTheProviderAndAnUnsignedCount)
+{
+    mrt::Ref<Provider> provider = mrt::New<Provider>();
+    provider->InvokeSampleFramesAvailable(512);
+    Provider* seen = nullptr;
+    uint32_t frames = 0;
+    provider->add_framesAvailable(Provider::FramesHandler::FromCallable([&](mrt::Ref<Provider> p, uint32_t count) {
+        seen = p.Get();
+        frames = count;
+    }));
+    provider->InvokeSampleFramesAvailable(512);
+    EXPECT_EQ(seen, provider.Get());
+    EXPECT_EQ(frames, 512u);
+    provider->InvokeSampleFramesOverflow(3);
+    EXPECT_EQ(frames, 512u) << "the overflow event has no handler";
+}
+
+TEST(AudioPlayables, EqualWhenTheirHandlesAre)
+{
+    int node = 0;
+    const VE::Audio::AudioClipPlayable a{{&node, 1}}, b{{&node, 1}}, c{{&node, 2}};
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_FALSE(a.Equals(c));
+    const VE::Audio::AudioMixerPlayable m{{&node, 1}}, n{{nullptr, 1}};
+    EXPECT_FALSE(m.Equals(n));
+}
+}
