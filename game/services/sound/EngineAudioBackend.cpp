@@ -35,10 +35,11 @@ namespace Game
             };
     }
 
+    // A toolkit set up again lets the old pools go with their object.
     EngineAudioBackend::~EngineAudioBackend()
     {
         if (VezozEngine::Object::op_Implicit(m_GameObject))
-            VezozEngine::Object::Destroy(m_GameObject);
+            VezozEngine::Object::DestroyImmediate(m_GameObject);
     }
 
     void EngineAudioBackend::EnsureGameObject()
