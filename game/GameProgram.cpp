@@ -8,6 +8,7 @@
 #include "game/model/root/AppRoot.h"
 #include "game/services/Installers.h"
 #include "game/services/PlatformServices.h"
+#include "game/services/sound/EngineAudioBackend.h"
 #include "managed/common-framework/CommonFramework.h"
 #include "managed/text-mesh/TextMeshClasses.h"
 #include "managed/ui/UiRegistration.h"
@@ -62,5 +63,6 @@ namespace GameProgram
                 return;
             }
         Game::PlatformServices::UseLocalStandIns(argc, argv);
+        Game::UseEngineSound(true);
     }
 }

@@ -3,8 +3,9 @@
 // The game's audio toolkit: named items with a category and a limit of
 // instances playing at once, categories with a volume, plays at the listener
 // with volume, delay and start offset, one music channel, the music switch
-// and the listener volume. What is heard is the back end's: the player's is
-// silent until the engine's audio plays through it, tests record.
+// and the listener volume. What is heard is the back end's: the windowed
+// player's plays through the engine's audio sources, the headless player's
+// is silent, tests record.
 //
 // Main thread only.
 
@@ -85,10 +86,12 @@ namespace audiotoolkit
         virtual void SetListenerVolume(float volume) = 0;
         // The volume of the instances of a category changed.
         virtual void SetCategoryVolume(const std::string& category, float volume) = 0;
+        // Once per frame of the toolkit's owner: a back end that fades runs
+        // its fades here.
+        virtual void Update() {}
     };
 
-    // Plays nothing and accepts every request: the player's until the
-    // engine's audio sources land.
+    // Plays nothing and accepts every request: the headless player's.
     class SilentBackEnd final : public AudioBackEnd
     {
     public:
@@ -166,6 +169,8 @@ namespace audiotoolkit
 
         // Instances of the item that have not ended.
         int32_t PlayingCount(std::string_view id);
+        // The back end's per-frame update.
+        void Update() { m_BackEnd->Update(); }
 
     private:
         AudioController();

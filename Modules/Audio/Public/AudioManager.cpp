@@ -9,12 +9,14 @@
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
+#include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Modules/Audio/Public/AudioStaticPlugins.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
 #include "Runtime/BaseClasses/ManagerContext.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Misc/PlayerSettings.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Utilities/Argv.h"
 #include "Runtime/Utilities/StringFormat.h"
 #include "Runtime/serialize/TransferFunctions/SerializeVisitors.h"
@@ -217,6 +219,10 @@ bool AudioManager::InitFMOD(int outputType)
 {
     if (m_DisableAudio)
         return false;
+    // The module's class table is filled here, on the main thread, before
+    // a thread of the kit can ask for it.
+    if (ScriptingAssemblyIsLoaded("VezozEngine.AudioModule.dll"))
+        GetAudioScriptingClasses();
     if (m_FMODSystem == nullptr)
     {
         audiokit::Memory_Initialize(&AudioKitAlloc, &AudioKitRealloc, &AudioKitFree, audiokit::kMemoryAll);

@@ -11,13 +11,13 @@
 #include "Modules/Audio/Public/AudioKitErrors.h"
 #include "Modules/Audio/Public/AudioListener.h"
 #include "Modules/Audio/Public/AudioManager.h"
+#include "Modules/Audio/Public/AudioScriptingClasses.h"
 #include "Modules/Audio/Public/AudioSource.h"
 #include "Runtime/Application/Player/PlayerShutdown.h"
 #include "Runtime/BaseClasses/GlobalCallbacks.h"
 #include "Platform/ManagedRuntime/Array.h"
-#include "Platform/ManagedRuntime/Invoke.h"
 #include "Runtime/Logging/LogAssert.h"
-#include "Runtime/Scripting/ScriptingExceptionReport.h"
+#include "Runtime/Scripting/ScriptingInvocation.h"
 #include "Runtime/Scripting/ScriptingLookup.h"
 #include "Runtime/Scripting/ScriptingObjectWrapper.h"
 
@@ -25,24 +25,20 @@ namespace
 {
     const char* const kUpdateFile = "./Modules/Audio/Public/AudioManager.cpp";
 
-    // A static method of the managed audio settings, when its module
-    // assembly is loaded; an absent class or method is no error.
-    ScriptingMethodPtr FindAudioSettingsMethod(const char* method)
-    {
-        if (!ScriptingAssemblyIsLoaded("VezozEngine.AudioModule.dll"))
-            return nullptr;
-        return FindScriptingMethod("VezozEngine.AudioModule.dll", "VezozEngine", "AudioSettings", method);
-    }
+    // The managed audio settings' callbacks come from the module's class
+    // table; a program without the module's assembly calls nothing.
+    bool AudioModuleLoaded() { return ScriptingAssemblyIsLoaded("VezozEngine.AudioModule.dll"); }
 
-    void InvokeAudioSettings(const char* method, void* const* args, int count)
+    void InvokeConfigurationChanged(bool deviceWasChanged)
     {
-        ScriptingMethodPtr target = FindAudioSettingsMethod(method);
-        if (target == nullptr)
+        if (!AudioModuleLoaded())
             return;
+        ScriptingInvocation invocation(GetAudioScriptingClasses().audioSettings_InvokeOnAudioConfigurationChanged);
+        if (invocation.method == nullptr)
+            return;
+        invocation.AddBoolean(deviceWasChanged);
         ScriptingExceptionPtr exception;
-        mrt::Invoke(target, nullptr, args, count, &exception);
-        if (exception)
-            LogScriptingException(exception, 0, nullptr);
+        invocation.Invoke(&exception);
     }
 
     bool SameGuid(const GUID& a, const audiokit::Guid& b)
@@ -62,12 +58,9 @@ namespace
 
 void InvokeAudioSettingsSourcePlay(AudioSource& source)
 {
-    if (FindAudioSettingsMethod("InvokeOnAudioSourcePlay") == nullptr)
+    if (!AudioModuleLoaded() || GetAudioScriptingClasses().audioSettings_InvokeOnAudioSourcePlay == nullptr)
         return;
-    // A reference argument is passed as the object itself.
-    ScriptingObjectPtr managed = ScriptingWrapperForObject(&source);
-    void* args[] = {managed.Get()};
-    InvokeAudioSettings("InvokeOnAudioSourcePlay", args, 1);
+    Scripting::VezozEngine::AudioSettingsProxy::InvokeOnAudioSourcePlay(ScriptingWrapperForObject(&source), nullptr);
 }
 
 void AudioManager::Update()
@@ -98,7 +91,8 @@ void AudioManager::Update()
         ReloadFMODSoundSystem();
     }
     RaiseConfigurationChanged();
-    InvokeAudioSettings("InvokeOnAudioManagerUpdate", nullptr, 0);
+    if (AudioModuleLoaded())
+        Scripting::VezozEngine::AudioSettingsProxy::InvokeOnAudioManagerUpdate(nullptr);
 }
 
 void AudioManager::FixedUpdate()
@@ -355,8 +349,7 @@ void AudioManager::RaiseConfigurationChanged()
     if (depth < 2)
     {
         GetGlobalCallbacks().Get<kGlobalCallbackAudioConfigurationChanged>().Invoke();
-        void* args[] = {&deviceWasChanged};
-        InvokeAudioSettings("InvokeOnAudioConfigurationChanged", args, 1);
+        InvokeConfigurationChanged(deviceWasChanged);
     }
     else
         ErrorString("It appears that OnAudioConfigurationChanged is being called recursively and therefore the calls have been aborted "

@@ -1,5 +1,6 @@
 #include "Modules/Audio/Public/AudioModule.h"
 
+#include "Modules/Audio/Public/AudioBindings.h"
 #include "Modules/Audio/Public/AudioCustomFilter.h"
 #include "Modules/Audio/Public/AudioManager.h"
 #include "Modules/Audio/Public/sound/SoundManager.h"
@@ -58,6 +59,7 @@ void InitializeAudioModule()
     if (s_Initialized)
         return;
     s_Initialized = true;
+    RegisterAudioBindings();
     s_Module = new AudioModule();
     SetIAudio(s_Module);
     SetPlayerLoopSystemCallback("FixedUpdate/AudioFixedUpdate", &AudioFixedUpdateCallback);

@@ -18,6 +18,7 @@
 #include "game/model/root/AnalyticsService.h"
 #include "game/model/root/AppRoot.h"
 #include "game/model/root/MenuPanel.h"
+#include "game/services/sound/EngineAudioBackend.h"
 #include "game/services/sound/SoundTexts.h"
 #include "managed/engine/Application/Time.h"
 #include "managed/engine/PlayerPrefs.h"
@@ -68,7 +69,7 @@ namespace Game
             audiotoolkit::ItemTable table;
             std::string error;
             if (audiotoolkit::ReadItemTable(SoundUtf8(itemTable->get_text()), table, error))
-                kit.Setup(table, nullptr);
+                kit.Setup(table, MakeSoundBackEnd(table));
             else if (logger)
                 logger->Error(std::string(T::kTableFailed) + error);
         }
@@ -208,6 +209,7 @@ namespace Game
 
     void GameSound::Update()
     {
+        AudioController::Get().Update();
         if (AudioController::Get().IsMusicEnabled() && RealTime() >= nextMusicChangeTime)
             SelectMusic(false);
     }

@@ -7,6 +7,7 @@
 // (the engine's null test) and is filled again on the next access; a missing
 // component is looked up again on every access.
 
+#include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/Scripting/CoreModulePeers.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/Scripting/RectTransform.h"

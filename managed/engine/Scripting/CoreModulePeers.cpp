@@ -218,7 +218,6 @@ namespace VezozEngine
         RegisterRendererClasses(coreModule);
         RegisterSpriteClasses(coreModule);
         RegisterPhysics2DClasses(coreModule);
-        coreModule.Register<AudioSource>("VezozEngine", "AudioSource");
         coreModule.Register<Rigidbody>("VezozEngine", "Rigidbody");
         coreModule.Register<PreloadData>("VezozEngine", "PreloadData");
         coreModule.Register<SendMouseEvents>("VezozEngine", "SendMouseEvents");

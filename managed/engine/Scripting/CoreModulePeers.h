@@ -335,10 +335,6 @@ namespace VezozEngine
         void LowerResBlitTextureDontStripMe() {}
         static void Bind(mrt::ClassBuilder<LowerResBlitTexture>& c);
     };
-    class AudioSource final : public Behaviour
-    {
-        MRT_CLASS(AudioSource, Behaviour)
-    };
     class Rigidbody final : public Component
     {
         MRT_CLASS(Rigidbody, Component)

@@ -1,5 +1,6 @@
 #include "managed/engine/Scripting/EngineAssemblies.h"
 
+#include "managed/engine/Audio/AudioModule.h"
 #include "managed/engine/IMGUI/IMGUIModule.h"
 #include "managed/engine/Scripting/MonoBehaviour.h"
 #include "managed/engine/TextRendering/TextRendering.h"
@@ -15,6 +16,7 @@ namespace VezozEngine
             {kTextRenderingModuleAssembly, &RegisterTextRenderingClasses},
             {kUIModuleAssembly, &RegisterUIModuleClasses},
             {kIMGUIModuleAssembly, &RegisterIMGUIModuleClasses},
+            {kAudioModuleAssembly, &RegisterAudioModuleClasses},
         };
         return s_Rows;
     }

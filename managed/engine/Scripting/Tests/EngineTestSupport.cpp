@@ -66,9 +66,11 @@ namespace EngineTest
             SetManagerInSlot(kMonoManagerSlot, s_MonoManager);
             // The UI module is listed too: every canvas update asks it for the
             // will-render event; the text module holds the UI vertex that the
-            // vertex-stream operations make lists of.
+            // vertex-stream operations make lists of; the audio manager calls
+            // its module's settings.
             s_MonoManager->GetAssemblyNames() = {"VezozEngine.dll", "VezozEngine.CoreModule.dll", "Game.dll",
-                                                 "VezozEngine.UIModule.dll", "VezozEngine.TextRenderingModule.dll"};
+                                                 "VezozEngine.UIModule.dll", "VezozEngine.TextRenderingModule.dll",
+                                                 "VezozEngine.AudioModule.dll"};
             s_MonoManager->AwakeAfterLoad(0);
         }
         s_Delayed = CreateObjectOfType<DelayedCallManager>();

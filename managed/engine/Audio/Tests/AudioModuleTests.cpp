@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Modules/Audio/Public/AudioScriptingClasses.h"
+#include "Platform/ManagedRuntime/InternalCallList.h"
+#include "Runtime/Scripting/ScriptingLookup.h"
+#include "managed/engine/Audio/Tests/AudioTestEngine.h"
+
+namespace AudioModuleTestsFile
+{
+using namespace AudioTestEngine;
+
+// Every name of the module's lists, as the managed slots ask for it.
+std::vector<std::string> ListedNames()
+{
+    std::vector<std::string> names;
+#define MRT_ICALL(Class, Member, Parameters, ...) names.push_back(MRT_ICALL_NAME(Class, Member) Parameters);
+#include "managed/engine/InternalCalls/AudioModule.inc"
+#undef MRT_ICALL
+    return names;
+}
+
+class AudioModuleApi : public AudioEngineTest
+{
+};
+
+TEST_F(AudioModuleApi, EveryListedCallResolvesToItsBinding)
+{
+    const std::vector<std::string> names = ListedNames();
+    EXPECT_EQ(names.size(), 72u);
+    for (const std::string& name : names)
+        EXPECT_NE(mrt::FindInternalCall(name), nullptr) << name;
+}
+
+TEST_F(AudioModuleApi, PitchRefusalsWarnBeforeTheSourceIsNeeded)
+{
+    mrt::Ref<VE::AudioSource> source = Source();
+    DestroyNow(source);
+    TakeLog();
+    EXPECT_EQ(Thrown<mrt::NullReferenceException>([&] { source->set_pitch(INFINITY); }), "<none>");
+    EXPECT_EQ(Thrown<mrt::NullReferenceException>([&] { source->set_pitch(NAN); }), "<none>");
+    EXPECT_EQ(Thrown<mrt::NullReferenceException>([&] { source->set_pitch(1.5f); }), "");
+    const std::vector<std::string> logged = TakeLog();
+    ASSERT_EQ(logged.size(), 2u);
+    EXPECT_EQ(logged[0], "Attempt to set pitch to infinite value from script ignored!");
+    EXPECT_EQ(logged[1], "Attempt to set pitch to NaN value from script ignored!");
+}
+
+TEST_F(AudioModuleApi, SettersKeepTheSourcesBounds)
+{
+    mrt::Ref<VE::AudioSource> source = Source();
+    source->set_priority(300);
+    source->set_reverbZoneMix(2.0f);
+    source->set_spread(720.0f);
+    EXPECT_EQ(source->get_priority(), 256);
+    EXPECT_FLOAT_EQ(source->get_reverbZoneMix(), 1.1f);
+    EXPECT_FLOAT_EQ(source->get_spread(), 360.0f);
+    source->set_volume(2.0f);
+    EXPECT_FLOAT_EQ(source->get_volume(), 1.0f);
+    source->set_rolloffMode(VE::AudioRolloffMode::Linear);
+    EXPECT_EQ(source->get_rolloffMode(), VE::AudioRolloffMode::Linear);
+}
+
+TEST_F(AudioModuleApi, PlayWithASampleDelayIsDeprecatedAndStartsThatMuchLater)
+{
+    mrt::Ref<VE::AudioClip> clip = Clip();
+    struct Case
+    {
+        uint64_t delay;
+        bool warns;
+        uint64_t startAfter;
+    };
+    for (const Case& c : {Case{44100, true, 48000}, Case{0, false, 0}})
+    {
+        mrt::Ref<VE::AudioSource> source = Source();
+        source->set_clip(clip);
+        TakeLog();
+        const uint64_t clock = manager->GetDSPClock();
+        source->Play(c.delay);
+        manager->Update();
+        const std::vector<std::string> logged = TakeLog();
+        EXPECT_EQ(logged.size(), c.warns ? 1u : 0u) << c.delay;
+        if (c.warns && !logged.empty())
+        {
+            EXPECT_EQ(logged[0], "Delayed playback via the optional argument of Play is deprecated. Use PlayDelayed instead!");
+        }
+        EXPECT_TRUE(source->get_isPlaying());
+        EXPECT_EQ(StartDelay(source), c.startAfter == 0 ? 0 : clock + c.startAfter) << c.delay;
+    }
+}
+
+TEST_F(AudioModuleApi, ANegativeDelayPlaysAtOnce)
+{
+    mrt::Ref<VE::AudioSource> source = Source();
+    source->set_clip(Clip());
+    source->PlayDelayed(-2.0f);
+    manager->Update();
+    EXPECT_TRUE(source->get_isPlaying());
+    EXPECT_EQ(StartDelay(source), 0u);
+}
+
+TEST_F(AudioModuleApi, ExtensionReadsOutsideTheRecordsAnswerZero)
+{
+    mrt::Ref<VE::AudioSource> source = Source();
+    Native(source).GetExtensionProperties().Records().push_back(AudioExtensionProperty{7, 8, 0.25f});
+    ASSERT_EQ(source->GetNumExtensionProperties(), 1);
+    EXPECT_EQ(source->ReadExtensionName(0).id, 7);
+    EXPECT_EQ(source->ReadExtensionPropertyName(0).id, 8);
+    EXPECT_FLOAT_EQ(source->ReadExtensionPropertyValue(0), 0.25f);
+    for (int32_t index : {-1, 1})
+    {
+        EXPECT_EQ(source->ReadExtensionName(index).id, 0) << index;
+        EXPECT_EQ(source->ReadExtensionPropertyName(index).id, 0) << index;
+    }
+    source->ClearExtensionProperties(VE::PropertyName(7));
+    EXPECT_EQ(source->GetNumExtensionProperties(), 0);
+}
+
+TEST_F(AudioModuleApi, WithoutACaptureDeviceTheMicrophoneHasNoDevices)
+{
+    EXPECT_EQ(VE::Microphone::get_devices()->Length(), 0);
+    EXPECT_EQ(Thrown<mrt::ArgumentException>([] { VE::Microphone::Start(mrt::Str("Desk"), false, 10, 44100); }),
+              "Couldn't acquire device ID for device name Desk");
+    EXPECT_FALSE(VE::Microphone::IsRecording(nullptr));
+    EXPECT_EQ(VE::Microphone::GetPosition(mrt::Str("Desk")), 0);
+    VE::Microphone::End(mrt::Str("Desk"));
+}
+
+TEST_F(AudioModuleApi, ClipsReportLengthAndAmbisonicFlag)
+{
+    mrt::Ref<VE::AudioClip> clip = Clip();
+    EXPECT_FLOAT_EQ(clip->get_length(), 1.0f);
+    EXPECT_FALSE(clip->get_ambisonic());
+    // Nothing stores a handler: the callbacks do nothing.
+    clip->InvokePCMReaderCallback_Internal(mrt::Array<float>::New(4));
+    clip->InvokePCMSetPositionCallback_Internal(12);
+    int32_t position = -1;
+    clip->pcmPositionHandler = VE::AudioClip::PcmPositionHandler::FromCallable([&](int32_t p) { position = p; });
+    clip->InvokePCMSetPositionCallback_Internal(12);
+    EXPECT_EQ(position, 12);
+}
+
+// A script's play: the clip at half volume from the end of the frame's audio
+// update, the DSP time following the mixed frames.
+class Player : public VE::MonoBehaviour
+{
+    MRT_CLASS(Player, VE::MonoBehaviour)
+public:
+    static inline mrt::Ref<VE::AudioClip> s_Clip;
+    void Start()
+    {
+        mrt::Ref<VE::AudioSource> source = get_gameObject()->GetComponent<VE::AudioSource>();
+        source->set_clip(s_Clip);
+        source->set_volume(0.5f);
+        source->Play();
+    }
+    static void Bind(mrt::ClassBuilder<Player>& c) { c.Method("Start", &Player::Start); }
+};
+
+TEST_F(AudioModuleApi, AScriptsPlayIsHeardFromTheEndOfThatFramesAudioUpdate)
+{
+    RegisterGameClass<Player>("AudioModuleTests", "Player");
+    Player::s_Clip = Clip();
+    mrt::Ref<VE::AudioSource> source = Source("Scripted");
+    source->get_gameObject()->AddComponent<Player>();
+
+    EXPECT_LT(Peak(Mix(512)), 1e-6f) << "silent before the frame";
+    const double before = VE::AudioSettings::get_dspTime();
+    Frame();
+    manager->Update();
+    const std::vector<float> mixed = Mix(1024);
+    // Half-scale samples at half volume, in both channels.
+    EXPECT_NEAR(Peak(mixed), 0.25f, 2e-3f);
+    EXPECT_NEAR(std::fabs(mixed[1]), 0.25f, 2e-3f);
+    EXPECT_GT(std::fabs(mixed[0]), 0.1f) << "from the first frame after the update";
+    manager->Update();
+    EXPECT_NEAR(VE::AudioSettings::get_dspTime() - before, 1024.0 / 48000.0, 1e-9);
+    Player::s_Clip = nullptr;
+}
+
+TEST_F(AudioModuleApi, TheClassTableHoldsItsElevenEntriesInOrder)
+{
+    ReleaseAudioScriptingClasses();
+    AudioScriptingClasses& table = GetAudioScriptingClasses();
+    const char* const assembly = "VezozEngine.AudioModule.dll";
+    EXPECT_EQ(table.audioClipPlayable, FindScriptingClass(assembly, "VezozEngine.Audio", "AudioClipPlayable"));
+    EXPECT_EQ(table.audioMixerPlayable, FindScriptingClass(assembly, "VezozEngine.Audio", "AudioMixerPlayable"));
+    EXPECT_EQ(table.audioPlayableOutput, FindScriptingClass(assembly, "VezozEngine.Audio", "AudioPlayableOutput"));
+    struct Entry
+    {
+        ScriptingMethodPtr method;
+        const char* ns;
+        const char* klass;
+        const char* name;
+    };
+    for (const Entry& e : {Entry{table.audioClip_InvokePCMReaderCallback_Internal, "VezozEngine", "AudioClip", "InvokePCMReaderCallback_Internal"},
+                           Entry{table.audioClip_InvokePCMSetPositionCallback_Internal, "VezozEngine", "AudioClip",
+                                 "InvokePCMSetPositionCallback_Internal"},
+                           Entry{table.audioSettings_InvokeOnAudioConfigurationChanged, "VezozEngine", "AudioSettings",
+                                 "InvokeOnAudioConfigurationChanged"},
+                           Entry{table.audioSettings_InvokeOnAudioManagerUpdate, "VezozEngine", "AudioSettings", "InvokeOnAudioManagerUpdate"},
+                           Entry{table.audioSettings_InvokeOnAudioSourcePlay, "VezozEngine", "AudioSettings", "InvokeOnAudioSourcePlay"},
+                           Entry{table.audioSampleProvider_InvokeSampleFramesAvailable, "VezozEngine.Experimental.Audio",
+                                 "AudioSampleProvider", "InvokeSampleFramesAvailable"},
+                           Entry{table.audioSampleProvider_InvokeSampleFramesOverflow, "VezozEngine.Experimental.Audio",
+                                 "AudioSampleProvider", "InvokeSampleFramesOverflow"}})
+    {
+        ASSERT_NE(e.method, nullptr) << e.name;
+        EXPECT_EQ(e.method, FindScriptingMethod(assembly, e.ns, e.klass, e.name)) << e.name;
+    }
+    EXPECT_EQ(table.webCamDevice, nullptr);
+    EXPECT_TRUE(TakeLog().empty()) << "an absent optional entry is not reported";
+    EXPECT_EQ(&GetAudioScriptingClasses(), &table) << "a second get keeps the table";
+}
+
+// An extension whose update throws: the invocation logs it, the update goes
+// on and the next one runs again.
+class ThrowingExtension : public VE::SourceExtension
+{
+    MRT_CLASS(ThrowingExtension, VE::SourceExtension)
+public:
+    static inline int s_Updates = 0;
+    void UpdateExtension() override
+    {
+        ++s_Updates;
+        mrt::Throw<mrt::InvalidOperationException>("extension failed");
+    }
+};
+
+TEST_F(AudioModuleApi, AnExceptionFromTheManagedUpdateIsLoggedAndTheUpdateGoesOn)
+{
+    RegisterGameClass<ThrowingExtension>("AudioModuleTests", "ThrowingExtension");
+    VE::AudioExtensionManager::AddToUpdateList(VE::ScriptableObject::CreateInstance<ThrowingExtension>());
+    TakeLog();
+    ThrowingExtension::s_Updates = 0;
+    manager->Update();
+    manager->Update();
+    EXPECT_EQ(ThrowingExtension::s_Updates, 2);
+    EXPECT_TRUE(Logged("extension failed"));
+}
+}
+
+namespace AudioModuleTestsFile
+{
+using Provider = VE::Experimental::Audio::AudioSampleProvider;
+
+std::vector<uint32_t>& Forgotten()
+{
+    static std::vector<uint32_t> s_Ids;
+    return s_Ids;
+}
+void RecordForget(uint32_t id, mrt::Object* provider)
+{
+    EXPECT_EQ(provider, nullptr);
+    Forgotten().push_back(id);
+}
+
+TEST(AudioSampleProvider, DisposeTellsTheEngineOnceAndTheFinaliserNoMore)
+{
+    mrt::RegisterInternalCall("VezozEngine.Experimental.Audio.AudioSampleProvider::InternalSetScriptingPtr", &RecordForget);
+    Forgotten().clear();
+    {
+        mrt::Ref<Provider> provider = mrt::New<Provider>(7u);
+        provider->Dispose();
+        provider->Dispose();
+        EXPECT_EQ(provider->get_id(), 0u);
+        EXPECT_TRUE(provider->IsFinalizerSuppressed());
+    }
+    EXPECT_EQ(Forgotten(), (std::vector<uint32_t>{7}));
+    // One never disposed is forgotten by its finaliser.
+    mrt::New<Provider>(9u);
+    EXPECT_EQ(Forgotten(), (std::vector<uint32_t>{7, 9}));
+}
+
+TEST(AudioSampleProvider, FrameEventsPassTheProviderAndAnUnsignedCount)
+{
+    mrt::Ref<Provider> provider = mrt::New<Provider>();
+    provider->InvokeSampleFramesAvailable(512);
+    Provider* seen = nullptr;
+    uint32_t frames = 0;
+    provider->add_framesAvailable(Provider::FramesHandler::FromCallable([&](mrt::Ref<Provider> p, uint32_t count) {
+        seen = p.Get();
+        frames = count;
+    }));
+    provider->InvokeSampleFramesAvailable(512);
+    EXPECT_EQ(seen, provider.Get());
+    EXPECT_EQ(frames, 512u);
+    provider->InvokeSampleFramesOverflow(3);
+    EXPECT_EQ(frames, 512u) << "the overflow event has no handler";
+}
+
+TEST(AudioPlayables, EqualWhenTheirHandlesAre)
+{
+    int node = 0;
+    const VE::Audio::AudioClipPlayable a{{&node, 1}}, b{{&node, 1}}, c{{&node, 2}};
+    EXPECT_TRUE(a.Equals(b));
+    EXPECT_FALSE(a.Equals(c));
+    const VE::Audio::AudioMixerPlayable m{{&node, 1}}, n{{nullptr, 1}};
+    EXPECT_FALSE(m.Equals(n));
+}
+}
