@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "Runtime/Animation/Tests/CountingAllocator.h"
+#include "Runtime/Animation/kernels/ClipValues.h"
+#include "Runtime/Math/EulerConversion.h"
+
+namespace clip_values_tests
+{
+using animation_test_support::CountingAllocator;
+
+void ExpectSameRotation(const float4& a, const float4& b, float tolerance)
+{
+    // q and -q are one rotation.
+    const float sign = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w < 0 ? -1.0f : 1.0f;
+    EXPECT_NEAR(a.x, sign * b.x, tolerance);
+    EXPECT_NEAR(a.y, sign * b.y, tolerance);
+    EXPECT_NEAR(a.z, sign * b.z, tolerance);
+    EXPECT_NEAR(a.w, sign * b.w, tolerance);
+}
+
+// A value set of one root transform: position 0, rotation 1, scale 2.
+struct ClipValuesOfRoot : ::testing::Test
+{
+    CountingAllocator allocator;
+    ValueArrayConstant* constant = nullptr;
+    ValueArray* defaults = nullptr;
+    ValueArray* output = nullptr;
+    ValueArrayMask* mask = nullptr;
+    ClipValueCurves curves[3];
+    ClipValueBindings bindings{curves, 3};
+    const TransformValueIndices root{0, 1, 2};
+
+    void SetUp() override
+    {
+        constant = CreateUniformValueConstant(kValuePosition, 3, allocator);
+        constant->m_ValueArray[1].m_Type = kValueQuaternion;
+        constant->m_ValueArray[2].m_Type = kValueScale;
+        for (ValueConstant& value : constant->m_ValueArray)
+            value.m_Index = 0;
+        defaults = CreateValueArray(constant, allocator);
+        output = CreateValueArray(constant, allocator);
+        mask = CreateValueArrayMask(constant, allocator);
+        defaults->m_PositionValues[0] = float3(7, 8, 9);
+        defaults->m_QuaternionValues[0] = float4(0, 1, 0, 0);
+    }
+    void TearDown() override
+    {
+        DestroyValueArrayMask(mask, allocator);
+        DestroyValueArray(output, allocator);
+        DestroyValueArray(defaults, allocator);
+        DestroyValueConstant(constant, allocator);
+        EXPECT_EQ(allocator.live, 0);
+    }
+};
+} // namespace clip_values_tests
+
+using namespace clip_values_tests;
+
+TEST(ClipValues, EulerMatchesComposedAxisRotations)
+{
+    const float h = std::sqrt(0.5f);
+    for (int32_t order = 0; order < 6; ++order)
+        ExpectSameRotation(EulerToQuaternion(float3(90, 0, 0), order), float4(h, 0, 0, h), 2e-4f);
+
+    // Away from single axes the orders differ, and each equals composing the
+    // axes in its order (the math library's exact form, in radians).
+    EXPECT_GT(std::fabs(EulerToQuaternion(float3(0, 90, 90), 0).x - EulerToQuaternion(float3(0, 90, 90), 5).x), 0.1f);
+    const float3 cases[] = {{0, 90, 90}, {30, -45, 120}, {-170, 10, 5}, {400, 200, -300}};
+    for (const float3& degrees : cases)
+        for (int32_t order = 0; order < 6; ++order)
+        {
+            const float k = 3.14159265f / 180.0f;
+            const Quaternionf exact =
+                EulerToQuaternion(Vector3f(degrees.x * k, degrees.y * k, degrees.z * k), static_cast<RotationOrder>(order));
+            SCOPED_TRACE(order);
+            ExpectSameRotation(EulerToQuaternion(degrees, order), float4(exact.x, exact.y, exact.z, exact.w), 2e-4f);
+        }
+}
+
+TEST(ClipValues, QuaternionCurvesNormalizeAndNoLengthIsIdentity)
+{
+    const float zero[4] = {0, 0, 0, 0};
+    const float tiny[4] = {1e-20f, 0, 0, 0};
+    const float long_[4] = {0, 0, 3, 4};
+    ExpectSameRotation(QuaternionFromCurves(zero), float4(0, 0, 0, 1), 0);
+    ExpectSameRotation(QuaternionFromCurves(tiny), float4(0, 0, 0, 1), 0);
+    ExpectSameRotation(QuaternionFromCurves(long_), float4(0, 0, 0.6f, 0.8f), 1e-6f);
+}
+
+TEST_F(ClipValuesOfRoot, PartsWithoutCurvesTakeDefaultsAndTheDefaultMaskFlag)
+{
+    const float floats[6] = {1, 2, 3, 90, 0, 0};
+    curves[0].position = 0;
+    curves[1].euler = 3;
+    for (bool defaultMask : {false, true})
+    {
+        FillValueArrayMask(*mask, !defaultMask);
+        ClipCurvesToValues(*constant, root, *defaults, floats, bindings, *output, *mask, defaultMask);
+        EXPECT_EQ(output->m_PositionValues[0].w, 3.0f) << "the fourth lane copies z";
+        EXPECT_TRUE(mask->m_PositionValues[0]);
+        EXPECT_TRUE(mask->m_QuaternionValues[0]);
+        ExpectSameRotation(output->m_QuaternionValues[0], float4(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)), 2e-4f);
+        EXPECT_EQ(mask->m_ScaleValues[0], defaultMask);
+    }
+
+    // Rotation animated by neither kind: the default rotation, not a mask of
+    // true.
+    curves[1].euler = -1;
+    mask->m_QuaternionValues[0] = true;
+    ClipCurvesToValues(*constant, root, *defaults, floats, bindings, *output, *mask, false);
+    EXPECT_FALSE(mask->m_QuaternionValues[0]);
+    ExpectSameRotation(output->m_QuaternionValues[0], float4(0, 1, 0, 0), 0);
+
+    // A quaternion curve wins over an Euler one.
+    curves[1].quaternion = 0;
+    curves[1].euler = 3;
+    const float both[6] = {0, 0, 0, 2, 0, 0};
+    ClipCurvesToValues(*constant, root, *defaults, both, bindings, *output, *mask, false);
+    ExpectSameRotation(output->m_QuaternionValues[0], float4(0, 0, 0, 1), 1e-6f);
+}
+
+TEST_F(ClipValuesOfRoot, DeltasReadStartStopAndReference)
+{
+    auto clip = std::make_unique<ClipMuscleConstant>();
+    ValueDelta deltas[6] = {{1, 2}, {3, 4}, {5, 6}, {0, 90}, {0, 0}, {0, 0}};
+    clip->m_ValueArrayDelta.Assign(deltas, 6);
+    curves[0].position = 0;
+    curves[1].euler = 3;
+    FillValueArrayMask(*mask, true);
+
+    // Without a reference pose the reference is the start.
+    xform start, stop, reference;
+    ReadClipDeltaX(*constant, root, *clip, *mask, bindings, start, stop, reference);
+    EXPECT_EQ(start.t.x, 1);
+    EXPECT_EQ(stop.t.z, 6);
+    EXPECT_EQ(reference.t.y, 3);
+    ExpectSameRotation(stop.q, float4(std::sqrt(0.5f), 0, 0, std::sqrt(0.5f)), 2e-4f);
+    ExpectSameRotation(reference.q, float4(0, 0, 0, 1), 1e-6f);
+    EXPECT_EQ(reference.s.x, 1) << "an unanimated scale stays one";
+
+    float pose[6] = {-1, -2, -3, 0, 0, 0};
+    clip->m_ValueArrayReferencePose.Assign(pose, 6);
+    mask->m_QuaternionValues[0] = false;
+    ReadClipDeltaX(*constant, root, *clip, *mask, bindings, start, stop, reference);
+    EXPECT_EQ(reference.t.y, -2);
+    // A part outside the mask is the identity.
+    ExpectSameRotation(stop.q, float4(0, 0, 0, 1), 0);
+
+    // The motion record: positions and rotations at both times and from the
+    // deltas; the scale is always one.
+    const float a[6] = {1, 1, 1, 0, 0, 0};
+    const float b[6] = {2, 2, 2, 0, 0, 90};
+    ClipMotionX motion;
+    ReadClipMotionX(*constant, root, *clip, a, b, bindings, motion);
+    EXPECT_TRUE(motion.hasPosition && motion.hasRotation);
+    EXPECT_EQ(motion.atB.t.x, 2);
+    EXPECT_EQ(motion.start.t.x, 1);
+    EXPECT_EQ(motion.stop.t.x, 2);
+    ExpectSameRotation(motion.atB.q, float4(0, 0, std::sqrt(0.5f), std::sqrt(0.5f)), 2e-4f);
+    curves[0].position = -1;
+    curves[1].euler = -1;
+    ReadClipMotionX(*constant, root, *clip, a, b, bindings, motion);
+    EXPECT_FALSE(motion.hasPosition || motion.hasRotation);
+    EXPECT_EQ(motion.atB.t.x, 0);
+    ExpectSameRotation(motion.stop.q, float4(0, 0, 0, 1), 0);
+}
