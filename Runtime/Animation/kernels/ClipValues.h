@@ -14,7 +14,8 @@
 
 // Which curves of a clip animate one value of the controller (indices into
 // the sampled floats, -1 = none). Position, Euler and scale name the first of
-// three curves, the quaternion the first of four (x, y, z, w).
+// three curves, the quaternion the first of four (x, y, z, w); a float or
+// int value has one curve.
 struct ClipValueCurves
 {
     int16_t position = -1;
@@ -22,6 +23,7 @@ struct ClipValueCurves
     int16_t euler = -1;
     int16_t rotationOrder = 0;
     int16_t scale = -1;
+    int16_t scalar = -1;
 };
 
 // One entry per value of the controller's value constant, in its order.

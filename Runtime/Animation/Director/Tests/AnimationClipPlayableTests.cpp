@@ -1,0 +1,217 @@
+#include <gtest/gtest.h>
+
+#include "Runtime/Animation/AnimationClip.h"
+#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/memory/ControllerMemory.h"
+#include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
+#include "testing/EngineTestEnvironment.h"
+
+// Gives a clip a compiled form over curves the test owns, without building
+// one from curves.
+struct AnimationClipAccess
+{
+    static ClipMuscleConstant& Compile(AnimationClip& clip, const Clip* curves, float start, float stop, bool loop)
+    {
+        clip.ClearMuscleClip();
+        clip.m_MuscleClip = CreateDefaultClipMuscleConstant(nullptr, clip.m_Allocator);
+        clip.m_MuscleClipSize = (uint32_t)kClipMuscleConstantFixedBlobSize;
+        clip.m_MuscleClip->m_Clip.Set(curves);
+        clip.m_MuscleClip->m_StartTime = start;
+        clip.m_MuscleClip->m_StopTime = stop;
+        clip.m_MuscleClip->m_LoopTime = loop;
+        clip.InvalidateTimeRange();
+        return *clip.m_MuscleClip;
+    }
+};
+
+// Named, not anonymous: the test program may be built as one unit.
+namespace animation_clip_playable_tests
+{
+// Clips are engine objects: the program runs its tests on a started engine.
+void AddNothing(EngineStartOptions&) {}
+const EngineTestSetup s_Setup(&AddNothing);
+
+// A clip of 2 s whose one dense curve reads its own sample time; the value
+// set is that float and a second one the clip does not animate.
+struct ClipPlayableTest : DirectorGraphTest
+{
+    rivorid::memory::HeapAllocator allocator{kMemAnimation};
+    AnimationClip* clip = nullptr;
+    float samples[3] = {0, 1, 2};
+    Clip curves;
+    ValueArrayConstant* values = nullptr;
+    ValueArray* defaults = nullptr;
+    ValueArray* lower = nullptr;
+    ClipValueCurves curveOfValue[2];
+    ClipValueBindings bindings{curveOfValue, 2};
+    const AnimationClip* boundClips[1] = {nullptr};
+    AnimationPlayableEvaluationConstant constant;
+    AnimationPlayableEvaluationInput input;
+    AnimationPlayableEvaluationOutput* output = nullptr;
+    AnimationClipPlayable* playable = nullptr;
+
+    void SetUp() override
+    {
+        DirectorGraphTest::SetUp();
+        clip = CreateObjectOfType<AnimationClip>(kMemAnimation);
+        curves.m_DenseClip.m_FrameCount = 3;
+        curves.m_DenseClip.m_CurveCount = 1;
+        curves.m_DenseClip.m_SampleRate = 1;
+        curves.m_DenseClip.m_SampleArray.Assign(samples, 3);
+        AnimationClipAccess::Compile(*clip, &curves, 0, 2, false);
+        curveOfValue[0].scalar = 0;
+
+        values = CreateUniformValueConstant(kValueFloat, 2, allocator);
+        defaults = CreateValueArray(values, allocator);
+        lower = CreateValueArray(values, allocator);
+        defaults->m_FloatValues[1] = -5;
+        lower->m_FloatValues[0] = 40;
+        lower->m_FloatValues[1] = 50;
+        boundClips[0] = clip;
+        constant.values = values;
+        constant.defaultValues = defaults;
+        constant.clipBindings = &bindings;
+        constant.boundClips = boundClips;
+        constant.boundClipCount = 1;
+        output = CreateEvaluationOutput(values, false, false, allocator);
+        playable = CreateAnimationPlayable<AnimationClipPlayable>(graph);
+        playable->SetClip(clip);
+    }
+    void TearDown() override
+    {
+        DirectorGraphTest::TearDown();
+        DestroyEvaluationOutput(output, allocator);
+        DestroyValueArray(lower, allocator);
+        DestroyValueArray(defaults, allocator);
+        DestroyValueConstant(values, allocator);
+        DestroySingleObject(clip);
+    }
+
+    float Sample(double time)
+    {
+        RebindIfNeeded(*playable, constant);
+        playable->SetTime(time);
+        EvaluationOutputRef ref;
+        ref.output = output;
+        playable->ProcessAnimation(constant, input, ref);
+        return output->values->m_FloatValues[0];
+    }
+};
+} // namespace animation_clip_playable_tests
+
+using namespace animation_clip_playable_tests;
+
+TEST_F(ClipPlayableTest, ClipTimeByLoopingAndDirection)
+{
+    struct Case
+    {
+        bool loop;
+        float timeScale;
+        double time;
+        float expected;
+    };
+    const Case cases[] = {
+        {false, 1, 3.4, 2.0f},   // normalized 1.7: held at the stop time
+        {true, 1, 3.4, 1.4f},    // looping: 0.7 of the length
+        {false, -1, 0.5, 1.5f},  // backwards: normalized 0.25 samples at 0.75
+        {true, 1, 0.5, 0.5f},
+    };
+    for (const Case& c : cases)
+    {
+        AnimationClipAccess::Compile(*clip, &curves, 0, 2, c.loop);
+        playable->m_NeedsRebind = true;
+        playable->m_TimeScale = c.timeScale;
+        EXPECT_NEAR(Sample(c.time), c.expected, 1e-5f) << "loop " << c.loop << " scale " << c.timeScale << " at " << c.time;
+        EXPECT_TRUE(output->mask->m_FloatValues[0]);
+    }
+    float wrapped, cycles;
+    playable->SampleTimeOf(1.7f, false, wrapped, cycles);
+    EXPECT_EQ(cycles, 1.0f) << "one wrap counted";
+    EXPECT_NEAR(wrapped, 0.7f, 1e-5f);
+
+    // A clip of no length has normalized times 0.
+    AnimationClipAccess::Compile(*clip, &curves, 1, 1, false);
+    playable->SetTime(5);
+    EXPECT_EQ(playable->GetClipTimeInput().normalizedTime, 0.0f);
+}
+
+TEST_F(ClipPlayableTest, ValuesWithoutCurvesFollowWriteDefaults)
+{
+    Sample(0.5);
+    EXPECT_EQ(output->values->m_FloatValues[1], -5.0f);
+    EXPECT_FALSE(output->mask->m_FloatValues[1]);
+
+    // Write defaults off: the lower layer is carried and marked written.
+    playable->m_WriteDefaults = false;
+    input.lowerLayerValues = lower;
+    EXPECT_FLOAT_EQ(Sample(0.5), 0.5f);
+    EXPECT_EQ(output->values->m_FloatValues[1], 50.0f);
+    EXPECT_TRUE(output->mask->m_FloatValues[1]);
+
+    // Without a clip the lower layer passes through whole.
+    playable->SetClip(nullptr);
+    EXPECT_EQ(Sample(0.5), 40.0f);
+    EXPECT_TRUE(output->mask->m_FloatValues[0] && output->mask->m_FloatValues[1]);
+    playable->m_WriteDefaults = true;
+    Sample(0.5);
+    EXPECT_FALSE(output->mask->m_FloatValues[0] || output->mask->m_FloatValues[1]);
+}
+
+TEST_F(ClipPlayableTest, UnboundClipGivesDefaultsAndNoMotion)
+{
+    constant.boundClipCount = 0;
+    input.rootMotion = true;
+    EXPECT_EQ(Sample(0.5), 0.0f);
+    EXPECT_EQ(playable->GetMemory().muscleConstant, nullptr);
+    EXPECT_FALSE(output->mask->m_FloatValues[0]);
+    EXPECT_EQ(output->motion.m_DeltaPosition.x, 0.0f);
+    EXPECT_EQ(output->motion.m_DeltaRotation.w, 1.0f);
+}
+
+TEST_F(ClipPlayableTest, AnimationPassRunsTheRootSampleItDidNotSee)
+{
+    RebindIfNeeded(*playable, constant);
+    EvaluationOutputRef ref;
+    ref.output = output;
+    playable->ProcessRootMotion(constant, input, ref);
+    playable->ProcessAnimation(constant, input, ref);
+    EXPECT_EQ(playable->GetRootSampleCount(), 1);
+    playable->ProcessAnimation(constant, input, ref);
+    playable->ProcessAnimation(constant, input, ref);
+    EXPECT_EQ(playable->GetRootSampleCount(), 3);
+}
+
+TEST_F(ClipPlayableTest, EventRangesOpenEarlyOnEntryAndEndWithTheTransition)
+{
+    AnimationEvent atStart;
+    atStart.time = 0;
+    clip->SetEvents(&atStart, 1);
+    AnimationClipAccess::Compile(*clip, &curves, 0, 2, true);
+    dynamic_array<AnimationClipEventRange> events(kMemTempAlloc);
+
+    // Weight 0 before and after: nothing.
+    playable->CollectAnimationEvents(events, 0);
+    EXPECT_TRUE(events.empty());
+    // The weight rises from 0 at time 0: the range starts just before 0.
+    playable->CollectAnimationEvents(events, 1);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_LT(events[0].fromTime, 0.0f);
+    EXPECT_GT(events[0].fromTime, -1e-5f);
+    EXPECT_EQ(events[0].toTime, 0.0f);
+
+    // Leaving a finished transition: the range stops at its end (start 0.5
+    // of the clip plus 0.25 of it), not at the playable's time.
+    StateMachineMemory link;
+    link.m_TransitionStartTime = 0.5f;
+    link.m_TransitionDuration = 0.25f;
+    playable->m_StateMachineLink = &link;
+    playable->SetTime(1.0);
+    playable->SetTime(1.8);
+    events.clear();
+    playable->CollectAnimationEvents(events, 0);
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_FLOAT_EQ(events[0].fromTime, 1.0f);
+    EXPECT_FLOAT_EQ(events[0].toTime, 1.5f);
+    EXPECT_TRUE(events[0].fireAtEnd);
+}
