@@ -46,6 +46,8 @@ struct AnimationPlayableEvaluationConstant
     bool noSecondPose = false;
     bool bindingHumanoid = false;
     int32_t rootMotionNodeIndex = -1;
+    // Path hash of a generic avatar's root-motion bone; 0 for none.
+    uint32_t rootMotionBonePath = 0;
 
     TransformSlots RootSlots() const;
 };
