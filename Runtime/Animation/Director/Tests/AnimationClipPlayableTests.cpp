@@ -2,6 +2,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationStateMachinePlayables.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
@@ -214,4 +215,105 @@ TEST_F(ClipPlayableTest, EventRangesOpenEarlyOnEntryAndEndWithTheTransition)
     EXPECT_FLOAT_EQ(events[0].fromTime, 1.0f);
     EXPECT_FLOAT_EQ(events[0].toTime, 1.5f);
     EXPECT_TRUE(events[0].fireAtEnd);
+}
+
+// The step over the real mixers: a transition binds the destination's clip
+// to port 1, blends, and after completion the destination plays on port 0.
+TEST_F(ClipPlayableTest, StateMachineStepDrivesTheMixerPlayables)
+{
+    AnimationClip* second = CreateObjectOfType<AnimationClip>(kMemAnimation);
+    AnimationClipAccess::Compile(*second, &curves, 0, 2, true);
+    const AnimationClip* clipList[2] = {clip, second};
+    const ClipMuscleConstant* constants[2] = {clip->GetMuscleClipIfBuilt(), second->GetMuscleClipIfBuilt()};
+    ControllerClipTable table{clipList, 2, {constants, 2}};
+    AnimationStateMachineMixerPlayable* mixer = CreateAnimationPlayable<AnimationStateMachineMixerPlayable>(graph);
+    mixer->CreateStateInputs(graph, 1, table);
+
+    // Two states, each one leaf of its own clip; a transition 0 -> 1 on
+    // exit time 0.5 lasting 0.5 of the state.
+    BlendTreeNodeConstant leaves[2];
+    OffsetPtr<BlendTreeNodeConstant> nodePointers[2];
+    BlendTreeConstant trees[2];
+    OffsetPtr<BlendTreeConstant> treePointers[2];
+    int32_t treeIndex = 0;
+    StateConstant states[2];
+    OffsetPtr<StateConstant> statePointers[2];
+    for (int i = 0; i < 2; ++i)
+    {
+        leaves[i].m_ClipID = static_cast<uint32_t>(i);
+        leaves[i].m_Duration = 1;
+        nodePointers[i].Set(&leaves[i]);
+        trees[i].m_NodeArray.Assign(&nodePointers[i], 1);
+        treePointers[i].Set(&trees[i]);
+        states[i].m_BlendTreeConstantArray.Assign(&treePointers[i], 1);
+        states[i].m_BlendTreeConstantIndexArray.Assign(&treeIndex, 1);
+        states[i].m_NameID = 10 + static_cast<uint32_t>(i);
+        statePointers[i].Set(&states[i]);
+    }
+    TransitionConstant transition;
+    transition.m_DestinationState = 1;
+    transition.m_HasExitTime = true;
+    transition.m_ExitTime = 0.5f;
+    transition.m_TransitionDuration = 0.5f;
+    OffsetPtr<TransitionConstant> outgoing[1];
+    outgoing[0].Set(&transition);
+    states[0].m_TransitionConstantArray.Assign(outgoing, 1);
+    StateMachineConstant machine;
+    machine.m_StateConstantArray.Assign(statePointers, 2);
+    machine.m_SynchronizedLayerCount = 1;
+
+    float autoWeight = 0;
+    StateMachineMemory memory;
+    memory.m_SynchronizedLayerCount = 1;
+    memory.m_SynchronizedLayerAutoWeightArray.Set(&autoWeight);
+    ResetStateMachineMemory(machine, memory);
+    BlendTreeLayerRecords* records = CreateBlendTreeLayerRecords(1, 2, 2, allocator);
+    ASSERT_NE(records, nullptr);
+    StateMachineWorkspace workspace;
+    workspace.records = records;
+    StateMachineMotionSet* mixers[1] = {mixer};
+    StateMachineOutput output;
+    output.mixers = mixers;
+    StateJumpRequest request;
+    struct AlwaysValid : StateMachineMessageSender
+    {
+        bool IsValid() const override { return true; }
+        bool AcceptsStateMachineMessages() const override { return false; }
+        void SendStateMachineMessage(uint32_t, int32_t, int32_t) override {}
+    } sender;
+    const float setWeights[1] = {1};
+    StateMachineInput input;
+    input.deltaTime = 0.6f;
+    input.clips = table.constants;
+    input.motionSetWeights = setWeights;
+    input.request = &request;
+    input.sender = &sender;
+
+    StepStateMachine(machine, input, output, memory, workspace);
+    AnimationBlendTreePlayable* current = mixer->GetStateInput(true);
+    EXPECT_EQ(current->GetClipInput(0)->GetClip(), clip);
+    EXPECT_FLOAT_EQ(memory.m_CurrentStateDuration, 2.0f);
+    EXPECT_FLOAT_EQ(memory.m_CurrentStatePreviousTime, 0.3f);
+
+    input.deltaTime = 0.6f;
+    StepStateMachine(machine, input, output, memory, workspace);
+    ASSERT_TRUE(memory.m_TransitionActive);
+    AnimationBlendTreePlayable* next = mixer->GetStateInput(false);
+    EXPECT_EQ(next->GetClipInput(0)->GetClip(), second);
+    // Fired at 0.6 over the exit time 0.5: 0.1 of the state, 0.2 of the
+    // transition.
+    EXPECT_NEAR(memory.m_TransitionTime, 0.2f, 1e-5f);
+    EXPECT_NEAR(mixer->GetInputWeight(1), 0.2f, 1e-5f);
+
+    for (int i = 0; i < 4 && !output.transitionCompleted; ++i)
+        StepStateMachine(machine, input, output, memory, workspace);
+    ASSERT_TRUE(output.transitionCompleted);
+    EXPECT_EQ(memory.m_CurrentStateIndex, 1u);
+    StepStateMachine(machine, input, output, memory, workspace);
+    EXPECT_EQ(mixer->GetStateInput(true), next);
+    EXPECT_EQ(mixer->GetStateInput(true)->GetClipInput(0)->GetClip(), second);
+    EXPECT_EQ(mixer->GetStateInput(false)->GetClipInput(0)->GetClip(), nullptr);
+
+    DestroyBlendTreeLayerRecords(records, allocator);
+    DestroySingleObject(second);
 }
