@@ -1,19 +1,18 @@
 #include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
 
-#include <cstring>
-
-#include "Runtime/Allocator/MemoryManager.h"
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 
 namespace
 {
-bool MaskHolds(const SkeletonMaskElement* mask, uint32_t count, uint32_t path)
+bool MaskHolds(const SkeletonMaskCopy& mask, uint32_t path)
 {
-    for (uint32_t i = 0; i < count; ++i)
-        if (mask[i].m_PathHash == path && mask[i].m_Weight > 0)
+    for (const SkeletonMaskElement& element : mask.m_Data)
+        if (element.m_PathHash == path && element.m_Weight > 0)
             return true;
     return false;
 }
+
+uint32_t MaskCount(const SkeletonMaskCopy* mask) { return mask != nullptr ? mask->m_Data.size() : 0; }
 
 void ResetOutput(bool rootPass, AnimationPlayableEvaluationOutput& out)
 {
@@ -42,10 +41,8 @@ AnimationLayerMixerPlayable::~AnimationLayerMixerPlayable()
 
 void AnimationLayerMixerPlayable::FreeSkeletonMask(AnimationLayerRecord& record)
 {
-    if (record.skeletonMask != nullptr)
-        FreeWithLabel(record.skeletonMask, kMemAnimation);
+    FreeSkeletonMaskCopy(record.skeletonMask, m_SkeletonMaskAllocator);
     record.skeletonMask = nullptr;
-    record.skeletonMaskCount = 0;
 }
 
 void AnimationLayerMixerPlayable::ResizeLayers()
@@ -109,13 +106,7 @@ void AnimationLayerMixerPlayable::SetLayerMasks(int32_t index, const HumanPoseMa
     record.bodyMask = bodyMask;
     FreeSkeletonMask(record);
     if (skeletonMask != nullptr)
-    {
-        const size_t bytes = sizeof(SkeletonMaskElement) * (skeletonMaskCount == 0 ? 1 : skeletonMaskCount);
-        record.skeletonMask = static_cast<SkeletonMaskElement*>(AllocateWithLabel(bytes, kMemAnimation, alignof(SkeletonMaskElement)));
-        if (skeletonMaskCount > 0)
-            std::memcpy(record.skeletonMask, skeletonMask, sizeof(SkeletonMaskElement) * skeletonMaskCount);
-        record.skeletonMaskCount = skeletonMaskCount;
-    }
+        record.skeletonMask = CopySkeletonMask(skeletonMaskCount, skeletonMask, m_SkeletonMaskAllocator);
     MarkNeedsRebind(*this);
 }
 
@@ -165,7 +156,7 @@ void AnimationLayerMixerPlayable::AllocateBindings(const AnimationPlayableEvalua
             if (mask == nullptr)
                 continue;
             FillValueArrayMask(*mask, true);
-            if (record.skeletonMaskCount > 0)
+            if (MaskCount(record.skeletonMask) > 0)
                 for (const ValueConstant& value : constant.values->m_ValueArray)
                 {
                     BlobArray<bool>* entries = nullptr;
@@ -179,12 +170,11 @@ void AnimationLayerMixerPlayable::AllocateBindings(const AnimationPlayableEvalua
                     }
                     if (entries != nullptr && value.m_Index < entries->size())
                         (*entries)[value.m_Index] =
-                            value.m_ID == 0 || MaskHolds(record.skeletonMask, record.skeletonMaskCount, value.m_ID);
+                            value.m_ID == 0 || MaskHolds(*record.skeletonMask, value.m_ID);
                 }
-            bool includesRoot = i == 0 || record.skeletonMaskCount == 0;
+            bool includesRoot = i == 0 || MaskCount(record.skeletonMask) == 0;
             if (!includesRoot && !constant.humanoid)
-                includesRoot = constant.rootMotionBonePath != 0 &&
-                               MaskHolds(record.skeletonMask, record.skeletonMaskCount, constant.rootMotionBonePath);
+                includesRoot = constant.rootMotionBonePath != 0 && MaskHolds(*record.skeletonMask, constant.rootMotionBonePath);
             m_IncludesRoot[i] = includesRoot;
         }
     }

@@ -11,8 +11,7 @@
 struct AnimationLayerRecord
 {
     // A copy the layer mixer owns; null for none.
-    SkeletonMaskElement* skeletonMask = nullptr;
-    uint32_t skeletonMaskCount = 0;
+    SkeletonMaskCopy* skeletonMask = nullptr;
     HumanPoseMask bodyMask;
     float weight = 0;
     bool reserved = false;
@@ -59,4 +58,6 @@ private:
     ValueArray* m_LowerLayerValues = nullptr;
     dynamic_array<bool> m_IncludesRoot{kMemAnimation};
     dynamic_array<AnimationLayerRecord> m_Layers{kMemDynamicArray};
+    // The layers' skeleton mask copies, labelled "Animation".
+    rivorid::memory::HeapAllocator m_SkeletonMaskAllocator{kMemAnimation};
 };
