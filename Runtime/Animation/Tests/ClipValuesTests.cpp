@@ -167,3 +167,55 @@ TEST_F(ClipValuesOfRoot, DeltasReadStartStopAndReference)
     EXPECT_EQ(motion.atB.t.x, 0);
     ExpectSameRotation(motion.stop.q, float4(0, 0, 0, 1), 0);
 }
+
+TEST(ClipValues, SkeletonChainsMoveBetweenValuesAndPoseParentsFirst)
+{
+    // 0 <- 1 <- 2 <- 3; nodes 1 and 2 bound (2 without a scale), 3 unbound.
+    SkeletonNode nodes[4];
+    for (int32_t i = 1; i < 4; ++i)
+        nodes[i].parentIndex = i - 1;
+    Skeleton skeleton;
+    skeleton.nodes.Assign(nodes, 4);
+    SkeletonValueBinding bindings[4];
+    bindings[1] = {0, 0, 0};
+    bindings[2] = {1, 1, -1};
+    float3 positions[2] = {{1, 0, 0}, {2, 0, 0}};
+    float4 rotations[2] = {{0, 0, 0, 1}, {0, 1, 0, 0}};
+    float3 scales[1] = {{3, 3, 3}};
+    ValueArray values;
+    values.m_PositionValues.Assign(positions, 2);
+    values.m_QuaternionValues.Assign(rotations, 2);
+    values.m_ScaleValues.Assign(scales, 1);
+    xform defaults[4];
+    for (xform& x : defaults)
+        x.t = float3(9, 9, 9);
+    xform local[4];
+    SkeletonPose defaultPose, pose;
+    defaultPose.xforms.Assign(defaults, 4);
+    pose.xforms.Assign(local, 4);
+
+    ValuesToPoseChain(skeleton, bindings, nullptr, values, defaultPose, pose, 3, 0);
+    EXPECT_EQ(local[0].t.x, 0.0f) << "the stop node is left alone";
+    EXPECT_EQ(local[1].t.x, 1.0f);
+    EXPECT_EQ(local[1].s.x, 3.0f);
+    EXPECT_EQ(local[2].t.x, 2.0f);
+    EXPECT_EQ(local[2].q.y, 1.0f);
+    EXPECT_EQ(local[2].s.x, 1.0f) << "a part without a slot from the default pose";
+    EXPECT_EQ(local[3].t.x, 9.0f);
+
+    // Back: changed parts reach their slots, unbound ones reach nothing.
+    local[2].t = float3(5, 0, 0);
+    local[3].t = float3(7, 0, 0);
+    PoseToValuesChain(skeleton, bindings, nullptr, pose, values, 3, 1);
+    EXPECT_EQ(positions[1].x, 5.0f);
+    EXPECT_EQ(positions[0].x, 1.0f);
+    local[1].t = float3(6, 0, 0);
+    PoseToValues(skeleton, bindings, nullptr, pose, values);
+    EXPECT_EQ(positions[0].x, 6.0f);
+
+    // Nothing for node -1 or a chain that starts at its stop node.
+    local[1].t = float3(0, 0, 0);
+    ValuesToPoseChain(skeleton, bindings, nullptr, values, defaultPose, pose, 1, 1);
+    ValuesToPoseChain(skeleton, bindings, nullptr, values, defaultPose, pose, -1, 0);
+    EXPECT_EQ(local[1].t.x, 0.0f);
+}

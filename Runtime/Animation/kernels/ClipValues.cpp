@@ -238,3 +238,88 @@ void ReadClipDeltaX(const ValueArrayConstant& constant, const TransformValueIndi
         reference.s = ReferenceThree(clip, scale->scale);
     }
 }
+
+namespace
+{
+// The chain from node up to stopNode, node first: at most the capacity (256
+// nodes, far above a root-motion chain), so a damaged parent table cannot
+// loop.
+uint32_t CollectChain(const Skeleton& skeleton, int32_t node, int32_t stopNode, int32_t* chain, uint32_t capacity)
+{
+    uint32_t count = 0;
+    while (node >= 0 && node != stopNode && static_cast<uint32_t>(node) < skeleton.nodes.size() && count < capacity)
+    {
+        chain[count++] = node;
+        node = skeleton.nodes[static_cast<uint32_t>(node)].parentIndex;
+    }
+    return count;
+}
+
+const SkeletonValueBinding& BindingOf(const SkeletonValueBinding* bindings, const int32_t* bindingOfNode, int32_t node,
+                                      const SkeletonValueBinding& none)
+{
+    const int32_t index = bindingOfNode != nullptr ? bindingOfNode[node] : node;
+    return index >= 0 ? bindings[index] : none;
+}
+
+template<class T>
+bool InSlot(const BlobArray<T>& array, int32_t slot)
+{
+    return slot >= 0 && static_cast<uint32_t>(slot) < array.size();
+}
+
+void NodeFromValues(const SkeletonValueBinding& binding, const ValueArray& values, const xform& fallback, xform& out)
+{
+    out.t = InSlot(values.m_PositionValues, binding.position) ? values.m_PositionValues[binding.position] : fallback.t;
+    out.q = InSlot(values.m_QuaternionValues, binding.rotation) ? values.m_QuaternionValues[binding.rotation] : fallback.q;
+    out.s = InSlot(values.m_ScaleValues, binding.scale) ? values.m_ScaleValues[binding.scale] : fallback.s;
+}
+
+void NodeToValues(const SkeletonValueBinding& binding, const xform& node, ValueArray& values)
+{
+    if (InSlot(values.m_PositionValues, binding.position))
+        values.m_PositionValues[binding.position] = node.t;
+    if (InSlot(values.m_QuaternionValues, binding.rotation))
+        values.m_QuaternionValues[binding.rotation] = node.q;
+    if (InSlot(values.m_ScaleValues, binding.scale))
+        values.m_ScaleValues[binding.scale] = node.s;
+}
+
+constexpr uint32_t kChainCapacity = 256;
+} // namespace
+
+void ValuesToPoseChain(const Skeleton& skeleton, const SkeletonValueBinding* bindings, const int32_t* bindingOfNode,
+                       const ValueArray& values, const SkeletonPose& defaultPose, SkeletonPose& pose, int32_t node,
+                       int32_t stopNode)
+{
+    int32_t chain[kChainCapacity];
+    const uint32_t count = CollectChain(skeleton, node, stopNode, chain, kChainCapacity);
+    const SkeletonValueBinding none;
+    for (uint32_t i = count; i-- > 0;)
+    {
+        const uint32_t n = static_cast<uint32_t>(chain[i]);
+        if (n >= pose.xforms.size() || n >= defaultPose.xforms.size())
+            continue;
+        NodeFromValues(BindingOf(bindings, bindingOfNode, chain[i], none), values, defaultPose.xforms[n], pose.xforms[n]);
+    }
+}
+
+void PoseToValuesChain(const Skeleton& skeleton, const SkeletonValueBinding* bindings, const int32_t* bindingOfNode,
+                       const SkeletonPose& pose, ValueArray& values, int32_t node, int32_t stopNode)
+{
+    int32_t chain[kChainCapacity];
+    const uint32_t count = CollectChain(skeleton, node, stopNode, chain, kChainCapacity);
+    const SkeletonValueBinding none;
+    for (uint32_t i = count; i-- > 0;)
+        if (static_cast<uint32_t>(chain[i]) < pose.xforms.size())
+            NodeToValues(BindingOf(bindings, bindingOfNode, chain[i], none), pose.xforms[static_cast<uint32_t>(chain[i])],
+                         values);
+}
+
+void PoseToValues(const Skeleton& skeleton, const SkeletonValueBinding* bindings, const int32_t* bindingOfNode,
+                  const SkeletonPose& pose, ValueArray& values)
+{
+    const SkeletonValueBinding none;
+    for (uint32_t n = 0; n < skeleton.nodes.size() && n < pose.xforms.size(); ++n)
+        NodeToValues(BindingOf(bindings, bindingOfNode, static_cast<int32_t>(n), none), pose.xforms[n], values);
+}

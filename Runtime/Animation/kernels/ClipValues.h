@@ -84,3 +84,25 @@ void ReadClipMotionX(const ValueArrayConstant& constant, const TransformValueInd
 void ReadClipDeltaX(const ValueArrayConstant& constant, const TransformValueIndices& transform,
                     const ClipMuscleConstant& clip, const ValueArrayMask& mask, const ClipValueBindings& bindings,
                     xform& start, xform& stop, xform& reference);
+
+// Where a skeleton node's local transform lives in a value array: the slots of
+// its position, rotation and scale (-1 = none).
+struct SkeletonValueBinding
+{
+    int32_t position = -1;
+    int32_t rotation = -1;
+    int32_t scale = -1;
+};
+
+// A node's parts from its bound slots, or from the default pose where it has
+// none; for the chain from node up through its parents to (not including)
+// stopNode, parents first. Nothing for node -1 or node == stopNode. The map,
+// when given, names the binding of each node.
+void ValuesToPoseChain(const Skeleton& skeleton, const SkeletonValueBinding* bindings, const int32_t* bindingOfNode,
+                       const ValueArray& values, const SkeletonPose& defaultPose, SkeletonPose& pose, int32_t node,
+                       int32_t stopNode);
+// The chain's parts back into their bound slots; parts without one are skipped.
+void PoseToValuesChain(const Skeleton& skeleton, const SkeletonValueBinding* bindings, const int32_t* bindingOfNode,
+                       const SkeletonPose& pose, ValueArray& values, int32_t node, int32_t stopNode);
+void PoseToValues(const Skeleton& skeleton, const SkeletonValueBinding* bindings, const int32_t* bindingOfNode,
+                  const SkeletonPose& pose, ValueArray& values);
