@@ -47,30 +47,35 @@ bool MaskSet(const ValueArrayMask* mask, const BlobArray<bool> ValueArrayMask::*
 // Writes one bound value from the sample, or from the defaults when the clip
 // does not animate it (its mask entry set only when asked).
 void WriteClipValue(const ValueConstant& value, const ClipValueCurves* curves, const float* sample,
-                    const ValueArray* defaults, bool markDefaults, ValueArray& out, ValueArrayMask& mask)
+                    const ValueArray* defaults, bool markDefaults, ValueArray& out, ValueArrayMask* mask)
 {
     const uint32_t slot = value.m_Index;
+    const auto mark = [&](BlobArray<bool> ValueArrayMask::*kind, bool on) {
+        if (mask != nullptr && slot < (mask->*kind).size())
+            (mask->*kind)[slot] = on;
+    };
     switch (value.m_Type)
     {
         case kValuePosition:
         case kValueScale:
         {
             BlobArray<float3>& values = value.m_Type == kValuePosition ? out.m_PositionValues : out.m_ScaleValues;
-            BlobArray<bool>& marks = value.m_Type == kValuePosition ? mask.m_PositionValues : mask.m_ScaleValues;
+            BlobArray<bool> ValueArrayMask::*marks =
+                value.m_Type == kValuePosition ? &ValueArrayMask::m_PositionValues : &ValueArrayMask::m_ScaleValues;
             if (slot >= values.size())
                 return;
             const int16_t curve = curves == nullptr ? -1 : (value.m_Type == kValuePosition ? curves->position : curves->scale);
             if (curve >= 0)
             {
                 values[slot] = float3(sample[curve], sample[curve + 1], sample[curve + 2], sample[curve + 2]);
-                marks[slot] = true;
+                mark(marks, true);
                 return;
             }
             const BlobArray<float3>* from = defaults == nullptr ? nullptr
                                             : (value.m_Type == kValuePosition ? &defaults->m_PositionValues : &defaults->m_ScaleValues);
             if (from != nullptr && slot < from->size())
                 values[slot] = (*from)[slot];
-            marks[slot] = markDefaults;
+            mark(marks, markDefaults);
             return;
         }
         case kValueQuaternion:
@@ -80,19 +85,19 @@ void WriteClipValue(const ValueConstant& value, const ClipValueCurves* curves, c
             if (curves != nullptr && curves->quaternion >= 0)
             {
                 out.m_QuaternionValues[slot] = QuaternionFromCurves(sample + curves->quaternion);
-                mask.m_QuaternionValues[slot] = true;
+                mark(&ValueArrayMask::m_QuaternionValues, true);
                 return;
             }
             if (curves != nullptr && curves->euler >= 0)
             {
                 const float* e = sample + curves->euler;
                 out.m_QuaternionValues[slot] = EulerToQuaternion(float3(e[0], e[1], e[2]), curves->rotationOrder);
-                mask.m_QuaternionValues[slot] = true;
+                mark(&ValueArrayMask::m_QuaternionValues, true);
                 return;
             }
             if (defaults != nullptr && slot < defaults->m_QuaternionValues.size())
                 out.m_QuaternionValues[slot] = defaults->m_QuaternionValues[slot];
-            mask.m_QuaternionValues[slot] = markDefaults;
+            mark(&ValueArrayMask::m_QuaternionValues, markDefaults);
             return;
         }
         case kValueFloat:
@@ -101,12 +106,12 @@ void WriteClipValue(const ValueConstant& value, const ClipValueCurves* curves, c
             if (curves != nullptr && curves->scalar >= 0)
             {
                 out.m_FloatValues[slot] = sample[curves->scalar];
-                mask.m_FloatValues[slot] = true;
+                mark(&ValueArrayMask::m_FloatValues, true);
                 return;
             }
             if (defaults != nullptr && slot < defaults->m_FloatValues.size())
                 out.m_FloatValues[slot] = defaults->m_FloatValues[slot];
-            mask.m_FloatValues[slot] = markDefaults;
+            mark(&ValueArrayMask::m_FloatValues, markDefaults);
             return;
         case kValueInt:
             if (slot >= out.m_IntValues.size())
@@ -114,12 +119,12 @@ void WriteClipValue(const ValueConstant& value, const ClipValueCurves* curves, c
             if (curves != nullptr && curves->scalar >= 0)
             {
                 out.m_IntValues[slot] = static_cast<int32_t>(sample[curves->scalar]);
-                mask.m_IntValues[slot] = true;
+                mark(&ValueArrayMask::m_IntValues, true);
                 return;
             }
             if (defaults != nullptr && slot < defaults->m_IntValues.size())
                 out.m_IntValues[slot] = defaults->m_IntValues[slot];
-            mask.m_IntValues[slot] = markDefaults;
+            mark(&ValueArrayMask::m_IntValues, markDefaults);
             return;
         default:
             return;
@@ -242,8 +247,12 @@ void AnimationClipPlayable::AllocateBindings(const AnimationPlayableEvaluationCo
         m_Memory.currentSample = CreateClipOutput(clip, m_BlockAllocator);
         m_Memory.rootCache = CreateStreamedClipCache(clip, m_BlockAllocator);
         m_Memory.rootSample = CreateClipOutput(clip, m_BlockAllocator);
+        m_Memory.startValues = CreateValueArray(constant.values, m_BlockAllocator);
+        m_Memory.stopValues = CreateValueArray(constant.values, m_BlockAllocator);
+        m_Memory.referenceValues = CreateValueArray(constant.values, m_BlockAllocator);
         if (m_Memory.currentCache != nullptr && m_Memory.currentSample != nullptr && m_Memory.rootCache != nullptr &&
-            m_Memory.rootSample != nullptr)
+            m_Memory.rootSample != nullptr && m_Memory.startValues != nullptr && m_Memory.stopValues != nullptr &&
+            m_Memory.referenceValues != nullptr)
         {
             m_Memory.muscleConstant = muscle;
             m_Memory.bindings = bindings;
@@ -319,8 +328,18 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
                 const ValueConstant& value = constant.values->m_ValueArray[i];
                 if (value.m_Type == kValueFloat)
                     WriteClipValue(value, m_Memory.bindings->Find(static_cast<int32_t>(i)), m_Memory.currentSample,
-                                   defaults, !m_WriteDefaults, *out.values, *out.mask);
+                                   defaults, !m_WriteDefaults, *out.values, out.mask);
             }
+        const bool loopBlend = muscle->m_LoopTime && muscle->m_LoopBlend;
+        if (constant.rootBound && (input.additive || loopBlend))
+        {
+            xform start, stop, reference;
+            ReadClipDeltaX(*constant.values, constant.root, *muscle, *out.mask, *m_Memory.bindings, start, stop, reference);
+            if (input.additive)
+                SubtractTransformReference(reference, *out.mask, *out.values, root);
+            if (loopBlend)
+                AddTransformDelta(start, stop, *out.mask, *out.values, m_Memory.wrappedNormalizedTime, root);
+        }
     }
     if (input.rootMotion)
     {
@@ -331,6 +350,18 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
         GenericMotion(motion, cycles != previousCycles, out.motion);
         if (input.additive)
             RootMotionOutputInit(out.motion);
+    }
+    // Last: the delta rows reuse the root-motion sample's floats.
+    const bool loopBlend = muscle->m_LoopTime && muscle->m_LoopBlend;
+    if (input.evaluateValues && (input.additive || loopBlend) && constant.values != nullptr && out.values != nullptr &&
+        out.mask != nullptr)
+    {
+        ReadClipDeltaValues(constant, *out.mask);
+        if (input.additive)
+            SubtractFloatReference(*m_Memory.referenceValues, *out.mask, *out.values);
+        if (loopBlend)
+            AddFloatDelta(*m_Memory.startValues, *m_Memory.stopValues, *out.mask, *out.values,
+                          m_Memory.wrappedNormalizedTime);
     }
 }
 
@@ -379,7 +410,55 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
         if (!IsValueMasked(value, input.valueMask))
             continue;
         WriteClipValue(value, m_Memory.bindings->Find(static_cast<int32_t>(i)), m_Memory.currentSample, defaults,
-                       markDefaults, *out.values, *out.mask);
+                       markDefaults, *out.values, out.mask);
+    }
+    const ClipMuscleConstant& muscle = *m_Memory.muscleConstant;
+    const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
+    if (input.additive || loopBlend)
+    {
+        ReadClipDeltaValues(constant, *out.mask);
+        if (input.additive)
+            SubtractValueArrayReference(*m_Memory.referenceValues, *out.mask, *out.values);
+        // The end of a blended loop lands on its start.
+        if (loopBlend)
+            AddValueArrayDelta(*m_Memory.startValues, *m_Memory.stopValues, *out.mask, *out.values,
+                               m_Memory.wrappedNormalizedTime);
+    }
+}
+
+void AnimationClipPlayable::ReadClipDeltaValues(const AnimationPlayableEvaluationConstant& constant,
+                                                const ValueArrayMask& mask)
+{
+    const ClipMuscleConstant& muscle = *m_Memory.muscleConstant;
+    const BlobArray<ValueDelta>& deltas = muscle.m_ValueArrayDelta;
+    const bool hasReference = muscle.m_ValueArrayReferencePose.size() > 0;
+    const uint32_t curveCount = deltas.size();
+    // Three sample rows built from the deltas, so the value writer reads
+    // them as it reads a sample.
+    float* start = m_Memory.rootSample;
+    const uint32_t sampleCount = GetClipSampleCount(*muscle.m_Clip);
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        for (uint32_t c = 0; c < sampleCount; ++c)
+        {
+            float v = 0;
+            if (c < curveCount)
+                v = pass == 0 ? deltas[c].m_Start : (pass == 1 ? deltas[c].m_Stop : deltas[c].m_Start);
+            if (pass == 2 && hasReference && c < muscle.m_ValueArrayReferencePose.size())
+                v = muscle.m_ValueArrayReferencePose[c];
+            start[c] = v;
+        }
+        ValueArray& into = pass == 0 ? *m_Memory.startValues : (pass == 1 ? *m_Memory.stopValues : *m_Memory.referenceValues);
+        for (uint32_t i = 0; i < constant.values->m_ValueArray.size(); ++i)
+        {
+            const ValueConstant& value = constant.values->m_ValueArray[i];
+            if (!IsValueMasked(value, &mask))
+                continue;
+            const ClipValueCurves* curves = m_Memory.bindings->Find(static_cast<int32_t>(i));
+            if (curves == nullptr)
+                continue;
+            WriteClipValue(value, curves, start, nullptr, false, into, nullptr);
+        }
     }
 }
 

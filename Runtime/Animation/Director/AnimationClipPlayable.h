@@ -23,6 +23,11 @@ struct AnimationClipPlayableMemory
     float* currentSample = nullptr;
     StreamedClipCache* rootCache = nullptr;
     float* rootSample = nullptr;
+    // The clip's start, stop and reference values, for additive inputs and
+    // blended loops.
+    ValueArray* startValues = nullptr;
+    ValueArray* stopValues = nullptr;
+    ValueArray* referenceValues = nullptr;
     float wrappedNormalizedTime = 0;
 };
 
@@ -82,6 +87,7 @@ public:
 private:
     void RootSample(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
                     AnimationPlayableEvaluationOutput& output);
+    void ReadClipDeltaValues(const AnimationPlayableEvaluationConstant& constant, const ValueArrayMask& mask);
 
     const AnimationClip* m_Clip = nullptr;
     AnimationClipPlayableMemory m_Memory;

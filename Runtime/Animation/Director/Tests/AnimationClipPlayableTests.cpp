@@ -159,6 +159,34 @@ TEST_F(ClipPlayableTest, ValuesWithoutCurvesFollowWriteDefaults)
     EXPECT_FALSE(output->mask->m_FloatValues[0] || output->mask->m_FloatValues[1]);
 }
 
+TEST_F(ClipPlayableTest, AdditiveInputsSubtractTheReferenceAndBlendedLoopsLandOnTheStart)
+{
+    ValueDelta deltas[1] = {{0, 2}};
+    float reference[1] = {0.25f};
+    struct Case
+    {
+        bool loopBlend, additive, withReference;
+        float expected;
+    };
+    const Case cases[] = {
+        {true, false, false, 0.0f},    // 1.0 + 0.5 x (0 - 2)
+        {false, true, false, 1.0f},    // minus the start, 0
+        {false, true, true, 0.75f},    // minus the reference pose
+        {false, false, false, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        ClipMuscleConstant& muscle = AnimationClipAccess::Compile(*clip, &curves, 0, 2, true);
+        muscle.m_LoopBlend = c.loopBlend;
+        muscle.m_ValueArrayDelta.Assign(deltas, 1);
+        if (c.withReference)
+            muscle.m_ValueArrayReferencePose.Assign(reference, 1);
+        playable->m_NeedsRebind = true;
+        input.additive = c.additive;
+        EXPECT_FLOAT_EQ(Sample(1.0), c.expected) << c.loopBlend << c.additive << c.withReference;
+    }
+}
+
 TEST_F(ClipPlayableTest, UnboundClipGivesDefaultsAndNoMotion)
 {
     constant.boundClipCount = 0;
