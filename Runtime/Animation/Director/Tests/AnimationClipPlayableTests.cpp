@@ -2,9 +2,11 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
 #include "Runtime/Animation/Director/AnimationStateMachinePlayables.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 #include "Runtime/BaseClasses/GameObject.h"
+#include "Runtime/Jobs/JobQueue.h"
 #include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
 #include "testing/EngineTestEnvironment.h"
 
@@ -344,4 +346,59 @@ TEST_F(ClipPlayableTest, StateMachineStepDrivesTheMixerPlayables)
 
     DestroyBlendTreeLayerRecords(records, allocator);
     DestroySingleObject(second);
+}
+
+namespace animation_clip_playable_tests
+{
+// One animator's trees, evaluated by one job: each has its own output.
+struct ConcurrentTrees
+{
+    static constexpr int kCount = 64;
+    const AnimationPlayableEvaluationConstant* constant = nullptr;
+    AnimationPlayable* tops[kCount] = {};
+    AnimationPlayableEvaluationOutput* outputs[kCount] = {};
+
+    static void Evaluate(void* data, unsigned index)
+    {
+        ConcurrentTrees& trees = *static_cast<ConcurrentTrees*>(data);
+        AnimationPlayableEvaluationInput input;
+        input.rootMotion = true;
+        EvaluationOutputRef ref;
+        ref.output = trees.outputs[index];
+        trees.tops[index]->ProcessRootMotion(*trees.constant, input, ref);
+        trees.tops[index]->ProcessAnimation(*trees.constant, input, ref);
+    }
+};
+} // namespace animation_clip_playable_tests
+
+TEST_F(ClipPlayableTest, ProcessPassesOfManyTreesRunOnTheWorkersAtOnce)
+{
+    ASSERT_NE(GetJobQueue(), nullptr);
+    AnimationClipAccess::Compile(*clip, &curves, 0, 2, true);
+    ConcurrentTrees trees;
+    trees.constant = &constant;
+    for (int i = 0; i < ConcurrentTrees::kCount; ++i)
+    {
+        AnimationMixerPlayable* mixer = CreateAnimationPlayable<AnimationMixerPlayable>(graph);
+        for (int k = 0; k < 2; ++k)
+        {
+            AnimationClipPlayable* leaf = CreateAnimationPlayable<AnimationClipPlayable>(graph);
+            leaf->SetClip(clip);
+            leaf->SetTime(0.25 * (i % 4) + k);
+            ConnectAnimationPlayables(leaf, mixer, 0, -1);
+            mixer->SetInputWeight(k, 0.5f);
+        }
+        RebindIfNeeded(*mixer, constant);
+        trees.tops[i] = mixer;
+        trees.outputs[i] = CreateEvaluationOutput(values, false, false, allocator);
+    }
+    JobFence fence;
+    ScheduleJobForEach(fence, &ConcurrentTrees::Evaluate, &trees, ConcurrentTrees::kCount);
+    SyncFence(fence);
+    for (int i = 0; i < ConcurrentTrees::kCount; ++i)
+    {
+        // The mean of times t and t + 1 of a curve that reads its time.
+        EXPECT_FLOAT_EQ(trees.outputs[i]->values->m_FloatValues[0], 0.25f * (i % 4) + 0.5f) << i;
+        DestroyEvaluationOutput(trees.outputs[i], allocator);
+    }
 }
