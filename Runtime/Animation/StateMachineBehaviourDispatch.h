@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Animation/AnimatorStateInfo.h"
 
 // One entry of a sender's behaviour index table, sorted by hash (unsigned)
 // then layer (signed).

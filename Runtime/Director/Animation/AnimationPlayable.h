@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Runtime/Animation/AnimatorStateInfo.h"
 #include "Runtime/Animation/RootMotionOutput.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/Animation/humanoid/HumanData.h"
@@ -97,19 +98,6 @@ bool CreateEvaluationInputMasks(const ValueArrayConstant* values, AnimationPlaya
 void DestroyEvaluationInputMasks(AnimationPlayableEvaluationInput& input, RuntimeBaseAllocator& allocator);
 
 // The frame's events of one clip, as the clip playable reports them.
-struct AnimatorStateInfo
-{
-    uint32_t nameID = 0;
-    uint32_t pathID = 0;
-    uint32_t fullPathID = 0;
-    float normalizedTime = 0;
-    float length = 0;
-    float speed = 0;
-    float speedMultiplier = 0;
-    uint32_t tagID = 0;
-    int32_t loop = 0;
-};
-
 struct AnimationClipEventRange
 {
     const AnimationClip* clip = nullptr;

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Director/AnimationStateMachinePlayables.h"
+#include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
 
 #include "Runtime/Animation/AnimationClip.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Animation/Director/AnimationStateMachinePlayables.h"
+#include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
 #include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
 
 // Named, not anonymous: the test program may be built as one unit.

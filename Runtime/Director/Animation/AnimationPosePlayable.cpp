@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Director/AnimationPosePlayable.h"
+#include "Runtime/Director/Animation/AnimationPosePlayable.h"
 
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Director/Animation/AnimationLayerMixerPlayable.h"
 
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 

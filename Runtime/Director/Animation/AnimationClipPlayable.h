@@ -8,7 +8,7 @@
 // clip with no compiled form, or one the animator bound no curves of, gives
 // defaults (or the lower layer) and no motion.
 
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/kernels/ClipSampling.h"
 
 struct StateMachineMemory;

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
+#include "Runtime/Director/Animation/AnimationMixerPlayable.h"
 
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 

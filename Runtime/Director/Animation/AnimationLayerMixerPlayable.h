@@ -5,7 +5,7 @@
 // port order, each over what the layers below it produced, and blended onto
 // the caller's output; a single override layer evaluates straight into it.
 
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
 #include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 
 struct AnimationLayerRecord

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
 
 #include "Runtime/Animation/humanoid/HumanPoseOps.h"
 

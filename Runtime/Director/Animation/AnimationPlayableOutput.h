@@ -5,7 +5,7 @@
 // (the source, after passing playables of other output types), and registers
 // the animator's two stage callbacks by the animator's update mode.
 
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
 #include "Runtime/Director/Core/PlayableGraph.h"
 
 class AnimationPlayableOutput;

@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Director/AnimationPlayableOutput.h"
+#include "Runtime/Director/Animation/AnimationPlayableOutput.h"
 
 namespace
 {

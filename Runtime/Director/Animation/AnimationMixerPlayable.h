@@ -6,7 +6,7 @@
 // other set is evaluated input by input into a scratch output, accumulated,
 // and completed with the defaults over the summed weight.
 
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
 
 class AnimationMixerPlayable : public AnimationPlayable
 {

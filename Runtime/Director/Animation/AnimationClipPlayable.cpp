@@ -1,4 +1,4 @@
-#include "Runtime/Animation/Director/AnimationClipPlayable.h"
+#include "Runtime/Director/Animation/AnimationClipPlayable.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "Runtime/Animation/AnimationClip.h"
-#include "Runtime/Animation/Director/AnimationClipPlayable.h"
-#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
-#include "Runtime/Animation/Director/AnimationStateMachinePlayables.h"
+#include "Runtime/Director/Animation/AnimationClipPlayable.h"
+#include "Runtime/Director/Animation/AnimationMixerPlayable.h"
+#include "Runtime/Director/Animation/AnimationStateMachinePlayables.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 #include "Runtime/BaseClasses/GameObject.h"
 #include "Runtime/Jobs/JobQueue.h"

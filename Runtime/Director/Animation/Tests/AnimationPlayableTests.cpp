@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationMixerPlayable.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
 #include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
 
 // Named, not anonymous: the test program may be built as one unit.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "Runtime/Animation/Director/AnimationLayerMixerPlayable.h"
+#include "Runtime/Director/Animation/AnimationLayerMixerPlayable.h"
 #include "Runtime/Director/Core/Tests/DirectorTestSupport.h"
 
 // Named, not anonymous: the test program may be built as one unit.

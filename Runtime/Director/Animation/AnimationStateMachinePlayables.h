@@ -7,9 +7,9 @@
 // spare (2: a pose, or a blend tree while a frozen pose plays as the source);
 // the state machine step drives it through StateMachineMotionSet.
 
-#include "Runtime/Animation/Director/AnimationClipPlayable.h"
-#include "Runtime/Animation/Director/AnimationMixerPlayable.h"
-#include "Runtime/Animation/Director/AnimationPosePlayable.h"
+#include "Runtime/Director/Animation/AnimationClipPlayable.h"
+#include "Runtime/Director/Animation/AnimationMixerPlayable.h"
+#include "Runtime/Director/Animation/AnimationPosePlayable.h"
 #include "Runtime/Animation/kernels/StateMachineStep.h"
 
 // The controller's clips by position, as blend tree leaves name them.

@@ -4,7 +4,7 @@
 // interrupted transition, and the default values of a blend tree whose state
 // does not write defaults.
 
-#include "Runtime/Animation/Director/AnimationPlayable.h"
+#include "Runtime/Director/Animation/AnimationPlayable.h"
 
 class AnimationPosePlayable : public AnimationPlayable
 {
