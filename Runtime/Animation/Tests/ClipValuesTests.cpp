@@ -219,3 +219,44 @@ TEST(ClipValues, SkeletonChainsMoveBetweenValuesAndPoseParentsFirst)
     ValuesToPoseChain(skeleton, bindings, nullptr, values, defaultPose, pose, -1, 0);
     EXPECT_EQ(local[1].t.x, 0.0f);
 }
+
+TEST(ClipValues, RootMotionMovesFromTheBoneToTheRootAndTheBoneKeepsItsPlace)
+{
+    // root (id 1) <- hips (id 2) <- bone (id 3), the bone bound to position 0.
+    SkeletonNode nodes[3];
+    nodes[1].parentIndex = 0;
+    nodes[2].parentIndex = 1;
+    uint32_t ids[3] = {1, 2, 3};
+    Skeleton skeleton;
+    skeleton.nodes.Assign(nodes, 3);
+    skeleton.nodeIds.Assign(ids, 3);
+    xform rest[3];
+    rest[1].t = float3(0, 1, 0);
+    SkeletonPose defaultPose;
+    defaultPose.xforms.Assign(rest, 3);
+    CountingAllocator allocator;
+    AvatarConstant* avatar =
+        CreateAvatarConstant(&skeleton, &defaultPose, &defaultPose, nullptr, &skeleton, 2, xform(), allocator);
+    ASSERT_NE(avatar, nullptr);
+    ASSERT_EQ(avatar->m_RootMotionSkeletonIndexArray.size(), 3u);
+
+    SkeletonValueBinding bindings[3];
+    bindings[2].position = 0;
+    float3 positions[1] = {{0, 0, 1}};
+    ValueArray values;
+    values.m_PositionValues.Assign(positions, 1);
+    xform local[3], global[3];
+    SkeletonPose localPose, globalPose;
+    localPose.xforms.Assign(local, 3);
+    globalPose.xforms.Assign(global, 3);
+    xform root;
+    root.t = float3(5, 0, 0);
+    MoveMotionToRoot(*avatar, bindings, root, values, localPose, globalPose);
+    // The bone stood at (0, 1, 1); under the moved root it is there still.
+    EXPECT_FLOAT_EQ(positions[0].x, -5.0f);
+    EXPECT_FLOAT_EQ(positions[0].y, 0.0f);
+    EXPECT_FLOAT_EQ(positions[0].z, 1.0f);
+    EXPECT_EQ(local[0].t.x, 0.0f);
+    DestroyAvatarConstant(avatar, allocator);
+    EXPECT_EQ(allocator.live, 0);
+}

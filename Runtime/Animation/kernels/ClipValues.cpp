@@ -1,6 +1,7 @@
 #include "Runtime/Animation/kernels/ClipValues.h"
 
 #include "Runtime/Animation/humanoid/AnimationMath.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 
 namespace
 {
@@ -298,9 +299,13 @@ void ValuesToPoseChain(const Skeleton& skeleton, const SkeletonValueBinding* bin
     for (uint32_t i = count; i-- > 0;)
     {
         const uint32_t n = static_cast<uint32_t>(chain[i]);
-        if (n >= pose.xforms.size() || n >= defaultPose.xforms.size())
-            continue;
-        NodeFromValues(BindingOf(bindings, bindingOfNode, chain[i], none), values, defaultPose.xforms[n], pose.xforms[n]);
+        // The default pose is the mapped node's, like its binding.
+        const int32_t mapped = bindingOfNode != nullptr ? bindingOfNode[n] : chain[i];
+        const xform fallback = mapped >= 0 && static_cast<uint32_t>(mapped) < defaultPose.xforms.size()
+                                   ? defaultPose.xforms[static_cast<uint32_t>(mapped)]
+                                   : xform();
+        if (n < pose.xforms.size())
+            NodeFromValues(BindingOf(bindings, bindingOfNode, chain[i], none), values, fallback, pose.xforms[n]);
     }
 }
 
@@ -322,4 +327,33 @@ void PoseToValues(const Skeleton& skeleton, const SkeletonValueBinding* bindings
     const SkeletonValueBinding none;
     for (uint32_t n = 0; n < skeleton.nodes.size() && n < pose.xforms.size(); ++n)
         NodeToValues(BindingOf(bindings, bindingOfNode, static_cast<int32_t>(n), none), pose.xforms[n], values);
+}
+
+void MoveMotionToRoot(const AvatarConstant& avatar, const SkeletonValueBinding* bindings, const xform& rootTransform,
+                      ValueArray& values, SkeletonPose& localPose, SkeletonPose& globalPose)
+{
+    const Skeleton* chain = avatar.m_RootMotionSkeleton.Get();
+    const SkeletonPose* defaults = avatar.m_DefaultPose.Get();
+    if (chain == nullptr || defaults == nullptr)
+        return;
+    const int32_t count = static_cast<int32_t>(chain->nodes.size());
+    const int32_t* map = avatar.m_RootMotionSkeletonIndexArray.data();
+    if (count < 2 || avatar.m_RootMotionSkeletonIndexArray.size() < chain->nodes.size() ||
+        localPose.xforms.size() < chain->nodes.size() || globalPose.xforms.size() < chain->nodes.size())
+        return;
+    const int32_t bone = count - 1;
+    ValuesToPoseChain(*chain, bindings, map, values, *defaults, localPose, bone, 0);
+    LocalToGlobalPose(*chain, localPose, globalPose);
+    // The root takes the motion's transform, the nodes between it and the
+    // bone their rest pose.
+    localPose.xforms[0] = rootTransform;
+    for (int32_t n = 1; n < bone; ++n)
+        if (map[n] >= 0 && static_cast<uint32_t>(map[n]) < defaults->xforms.size())
+            localPose.xforms[static_cast<uint32_t>(n)] = defaults->xforms[static_cast<uint32_t>(map[n])];
+    if (avatar.m_Human.Get() == nullptr && avatar.m_RootMotionBoneIndex > 0)
+        LocalToGlobalChain(*chain, localPose, globalPose, bone - 1, 0);
+    // The bone keeps its animated place in the world.
+    GlobalToLocalChain(*chain, globalPose, localPose, bone, bone);
+    localPose.xforms[0] = xform();
+    PoseToValuesChain(*chain, bindings, map, localPose, values, bone, 0);
 }

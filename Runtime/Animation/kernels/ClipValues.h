@@ -11,6 +11,7 @@
 
 #include "Runtime/Animation/constants/ClipMuscleConstant.h"
 #include "Runtime/Animation/kernels/ValueArrayBlend.h"
+#include "Runtime/Animation/memory/AvatarMemory.h"
 
 // Which curves of a clip animate one value of the controller (indices into
 // the sampled floats, -1 = none). Position, Euler and scale name the first of
@@ -106,3 +107,12 @@ void PoseToValuesChain(const Skeleton& skeleton, const SkeletonValueBinding* bin
                        const SkeletonPose& pose, ValueArray& values, int32_t node, int32_t stopNode);
 void PoseToValues(const Skeleton& skeleton, const SkeletonValueBinding* bindings, const int32_t* bindingOfNode,
                   const SkeletonPose& pose, ValueArray& values);
+
+// Moves a generic avatar's root motion from its root-motion bone to the root
+// (the chain of the avatar's root-motion skeleton, node 0 the root, the last
+// node the bone): the root takes rootTransform, the nodes between keep their
+// rest pose, the bone keeps its animated world placement, and the root's
+// local pose ends as identity. The poses are scratch of the chain's size;
+// bindings are per avatar node.
+void MoveMotionToRoot(const AvatarConstant& avatar, const SkeletonValueBinding* bindings, const xform& rootTransform,
+                      ValueArray& values, SkeletonPose& localPose, SkeletonPose& globalPose);
