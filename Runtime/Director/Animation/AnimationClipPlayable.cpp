@@ -4,6 +4,7 @@
 
 #include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/humanoid/AnimationMath.h"
+#include "Runtime/Animation/humanoid/SkeletonPoseOps.h"
 #include "Runtime/Animation/memory/ControllerMemory.h"
 
 namespace
@@ -131,6 +132,13 @@ void WriteClipValue(const ValueConstant& value, const ClipValueCurves* curves, c
     }
 }
 
+// A generic avatar whose root motion a bone deeper than the root carries.
+bool MovesMotionToRoot(const AnimationPlayableEvaluationConstant& constant)
+{
+    return !constant.humanoid && constant.avatar != nullptr && constant.avatar->m_RootMotionBoneIndex != -1 &&
+           constant.avatar->m_RootMotionSkeleton.Get() != nullptr && constant.skeletonBindings != nullptr;
+}
+
 bool IsValueMasked(const ValueConstant& value, const ValueArrayMask* mask)
 {
     switch (value.m_Type)
@@ -250,6 +258,12 @@ void AnimationClipPlayable::AllocateBindings(const AnimationPlayableEvaluationCo
         m_Memory.startValues = CreateValueArray(constant.values, m_BlockAllocator);
         m_Memory.stopValues = CreateValueArray(constant.values, m_BlockAllocator);
         m_Memory.referenceValues = CreateValueArray(constant.values, m_BlockAllocator);
+        if (MovesMotionToRoot(constant))
+        {
+            const Skeleton& chain = *constant.avatar->m_RootMotionSkeleton;
+            m_Memory.chainLocalPose = NewSkeletonPose(chain, m_BlockAllocator);
+            m_Memory.chainGlobalPose = NewSkeletonPose(chain, m_BlockAllocator);
+        }
         if (m_Memory.currentCache != nullptr && m_Memory.currentSample != nullptr && m_Memory.rootCache != nullptr &&
             m_Memory.rootSample != nullptr && m_Memory.startValues != nullptr && m_Memory.stopValues != nullptr &&
             m_Memory.referenceValues != nullptr)
@@ -414,9 +428,21 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     }
     const ClipMuscleConstant& muscle = *m_Memory.muscleConstant;
     const bool loopBlend = muscle.m_LoopTime && muscle.m_LoopBlend;
+    const bool moveMotion = input.rootMotion && !input.additive && m_Memory.chainLocalPose != nullptr &&
+                            m_Memory.chainGlobalPose != nullptr && MovesMotionToRoot(constant);
+    if (moveMotion)
+        MoveMotionToRoot(*constant.avatar, constant.skeletonBindings, out.motion.m_RootTransform, *out.values,
+                         *m_Memory.chainLocalPose, *m_Memory.chainGlobalPose);
     if (input.additive || loopBlend)
     {
         ReadClipDeltaValues(constant, *out.mask);
+        if (moveMotion && loopBlend)
+        {
+            MoveMotionToRoot(*constant.avatar, constant.skeletonBindings, muscle.m_StartX, *m_Memory.startValues,
+                             *m_Memory.chainLocalPose, *m_Memory.chainGlobalPose);
+            MoveMotionToRoot(*constant.avatar, constant.skeletonBindings, muscle.m_StopX, *m_Memory.stopValues,
+                             *m_Memory.chainLocalPose, *m_Memory.chainGlobalPose);
+        }
         if (input.additive)
             SubtractValueArrayReference(*m_Memory.referenceValues, *out.mask, *out.values);
         // The end of a blended loop lands on its start.

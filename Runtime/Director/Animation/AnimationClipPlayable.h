@@ -28,6 +28,9 @@ struct AnimationClipPlayableMemory
     ValueArray* startValues = nullptr;
     ValueArray* stopValues = nullptr;
     ValueArray* referenceValues = nullptr;
+    // Scratch of a generic avatar's root-motion chain.
+    SkeletonPose* chainLocalPose = nullptr;
+    SkeletonPose* chainGlobalPose = nullptr;
     float wrappedNormalizedTime = 0;
 };
 

@@ -21,7 +21,6 @@
 
 class AnimationClip;
 class AnimationPlayable;
-struct AvatarConstant;
 
 // The output type of every animation playable, the one the animation output
 // accepts.
@@ -49,6 +48,8 @@ struct AnimationPlayableEvaluationConstant
     int32_t rootMotionNodeIndex = -1;
     // Path hash of a generic avatar's root-motion bone; 0 for none.
     uint32_t rootMotionBonePath = 0;
+    // Per avatar skeleton node, where its transform lives in the values.
+    const SkeletonValueBinding* skeletonBindings = nullptr;
 
     TransformSlots RootSlots() const;
 };
