@@ -5,7 +5,7 @@
 
 namespace
 {
-constexpr float kInfinity = std::numeric_limits<float>::infinity();
+constexpr float kInfiniteDuration = std::numeric_limits<float>::infinity();
 
 // Everything one step shares between its stages.
 struct StepContext
@@ -59,7 +59,7 @@ const ValueConstant* FindParameter(const StepContext& c, uint32_t id, uint32_t k
     return value.m_Index < count ? &value : nullptr;
 }
 
-bool ReadFloat(const StepContext& c, uint32_t id, float& value)
+bool ReadStepFloat(const StepContext& c, uint32_t id, float& value)
 {
     const ValueConstant* parameter = FindParameter(c, id, kValueFloat);
     if (parameter == nullptr)
@@ -68,7 +68,7 @@ bool ReadFloat(const StepContext& c, uint32_t id, float& value)
     return true;
 }
 
-bool ReadBool(const StepContext& c, uint32_t id, bool& value)
+bool ReadStepBool(const StepContext& c, uint32_t id, bool& value)
 {
     const ValueConstant* parameter = FindParameter(c, id, kValueBool);
     if (parameter == nullptr)
@@ -155,7 +155,7 @@ uint32_t ResolveSelectorDestination(StepContext& c, uint32_t destination)
 float ComputeStateSpeed(StepContext& c, const StateConstant& state, float& speedModifier)
 {
     float parameter = 1.0f;
-    if (!ReadFloat(c, state.m_SpeedParamID, parameter))
+    if (!ReadStepFloat(c, state.m_SpeedParamID, parameter))
         parameter = 1.0f;
     speedModifier = parameter;
     return c.input.speed * parameter * std::fabs(state.m_Speed);
@@ -164,9 +164,9 @@ float ComputeStateSpeed(StepContext& c, const StateConstant& state, float& speed
 float WeighStateMotions(StepContext& c, const StateConstant& state, StateSlot slot)
 {
     bool mirror = state.m_Mirror;
-    ReadBool(c, state.m_MirrorParamID, mirror);
+    ReadStepBool(c, state.m_MirrorParamID, mirror);
     float cycleOffset = state.m_CycleOffset;
-    ReadFloat(c, state.m_CycleOffsetParamID, cycleOffset);
+    ReadStepFloat(c, state.m_CycleOffsetParamID, cycleOffset);
     cycleOffset = cycleOffset < 0 ? 0 : (cycleOffset > 1 ? 1 : cycleOffset);
 
     const uint32_t sets = c.MotionSetCount();
@@ -204,7 +204,7 @@ void AdvanceState(StepContext& c, StateSlot slot, bool requestStarted)
     if (slot == kNextStateSlot)
         c.memory.m_NextStateBaseDuration = base;
     const float speed = ComputeStateSpeed(c, *state, fields.speedModifier);
-    const float duration = speed == 0 ? kInfinity : base / std::fabs(speed);
+    const float duration = speed == 0 ? kInfiniteDuration : base / std::fabs(speed);
     fields.duration = duration;
     const float increment = speed * c.input.deltaTime / base;
 
@@ -234,7 +234,7 @@ void AdvanceState(StepContext& c, StateSlot slot, bool requestStarted)
         if (mixer == nullptr)
             continue;
         float driven = time;
-        const bool parameterDriven = ReadFloat(c, state->m_TimeParamID, driven);
+        const bool parameterDriven = ReadStepFloat(c, state->m_TimeParamID, driven);
         const bool weighted = mixer->SetStateTime(slot, duration, fields.speedModifier, parameterDriven,
                                                   parameterDriven ? driven : time, time, previous, &c.memory);
         const bool defaultsInput = !state->m_WriteDefaultValues && !weighted;
@@ -650,7 +650,7 @@ void StepStateMachine(const StateMachineConstant& constant, StateMachineInput& i
     else if (const StateConstant* state = c.State(m.m_CurrentStateIndex))
     {
         const float speed = ComputeStateSpeed(c, *state, m.m_CurrentStateSpeedModifier);
-        m.m_CurrentStateDuration = speed == 0 ? kInfinity : m.m_NextStateBaseDuration / std::fabs(speed);
+        m.m_CurrentStateDuration = speed == 0 ? kInfiniteDuration : m.m_NextStateBaseDuration / std::fabs(speed);
         output.currentMessages = kStateMessagesStaying;
     }
 

@@ -265,7 +265,7 @@ void DestroyAnimationPlayable(AnimationPlayable* playable)
 
 namespace
 {
-void PrepareTarget(AnimationEvaluationPass pass, const AnimationPlayableEvaluationConstant& constant,
+void PrepareOutputForPass(AnimationEvaluationPass pass, const AnimationPlayableEvaluationConstant& constant,
                    AnimationPlayableEvaluationOutput& target)
 {
     if (target.mask != nullptr)
@@ -321,7 +321,7 @@ void EvaluateBoundAnimationOutputs(AnimationEvaluationPass pass, const BoundAnim
         if (!direct)
             sourceInput.defaultOverride = i == 0 ? nullptr : animatorOutput.values;
         AnimationPlayableEvaluationOutput& target = direct ? animatorOutput : *temporary;
-        PrepareTarget(pass, constant, target);
+        PrepareOutputForPass(pass, constant, target);
         EvaluationOutputRef ref;
         ref.output = &target;
         if (pass == kRootMotionPass)
