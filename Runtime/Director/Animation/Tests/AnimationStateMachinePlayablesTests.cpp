@@ -122,3 +122,49 @@ TEST_F(StateMixerTest, PoseReplaysWhatItCaptured)
     pose->DeallocateBindings();
     DestroyValueConstant(values, allocator);
 }
+
+TEST_F(StateMixerTest, ALeafBeyondTheBlendTreesClipInputsEndsTheWeights)
+{
+    // A direct node over three leaves, each at weight 0.5; the blend tree
+    // playable holds two clip inputs, so the third leaf is never weighed.
+    BlendTreeNodeConstant root, leaves[3];
+    root.m_BlendType = kBlendTreeDirect;
+    uint32_t children[3] = {1, 2, 3};
+    root.m_ChildIndices.Assign(children, 3);
+    uint32_t parameterIDs[3] = {5, 5, 5};
+    BlendDirectDataConstant direct;
+    direct.m_ChildBlendEventIDArray.Assign(parameterIDs, 3);
+    root.m_BlendDirectData.Set(&direct);
+    OffsetPtr<BlendTreeNodeConstant> nodes[4];
+    nodes[0].Set(&root);
+    for (uint32_t i = 0; i < 3; ++i)
+    {
+        leaves[i].m_ClipID = i;
+        nodes[i + 1].Set(&leaves[i]);
+    }
+    BlendTreeConstant tree;
+    tree.m_NodeArray.Assign(nodes, 4);
+    StateConstant state;
+    AnimationBlendTreePlayable* blendTree = mixer->GetStateInput(true);
+    blendTree->BindBlendTreeClips(&tree, state, ControllerClipTable());
+    EXPECT_EQ(blendTree->m_BoundClipCount, 2);
+
+    ValueConstant entry{5, kValueFloat, 0};
+    ValueArrayConstant parameters;
+    parameters.m_ValueArray.Assign(&entry, 1);
+    float half[1] = {0.5f};
+    ValueArray values;
+    values.m_FloatValues.Assign(half, 1);
+    BlendTreeLeafWeight slots[4];
+    BlendTreeOutput output{slots, 4, 0};
+    float nodeWeights[4], childWeights[4];
+    int32_t scratch[8];
+    Vector2f points[8];
+    BlendTreeWorkspace workspace{nodeWeights, childWeights, scratch, points, 4};
+    mixer->WeighState(kCurrentStateSlot, state, &tree, BlendTreeInput{&parameters, &values}, output, workspace,
+                      BlendTreeClipTable(), false, 0);
+    EXPECT_EQ(output.leaves[2].leafOrdinal, 2) << "the tree weighed all three";
+    EXPECT_EQ(blendTree->GetInputWeight(0), 0.5f);
+    EXPECT_EQ(blendTree->GetInputWeight(1), 0.5f);
+    EXPECT_EQ(blendTree->GetInputWeight(2), 0.0f) << "the pose input keeps its weight";
+}
