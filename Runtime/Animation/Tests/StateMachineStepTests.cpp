@@ -500,3 +500,16 @@ TEST_F(Machine, JumpRequestStartsATransitionThatListsCannotInterrupt)
     Step();
     EXPECT_EQ(memory.m_NextStateIndex, 2u) << "no list interrupts a requested transition";
 }
+
+TEST_F(Machine, ARequestOfStateZeroOnlyCarriesAStartTime)
+{
+    // A state whose ids are all 0 is no target of such a request.
+    states[2].m_NameID = states[2].m_PathID = states[2].m_FullPathID = 0;
+    memory.m_PendingStartTime = true;
+    request.stateID = 0;
+    request.normalizedTime = 0.5f;
+    Step();
+    EXPECT_FALSE(memory.m_TransitionActive);
+    EXPECT_FALSE(memory.m_PendingStartTime);
+    EXPECT_FLOAT_EQ(memory.m_CurrentStatePreviousTime, 0.5f) << "the current state starts at the time";
+}

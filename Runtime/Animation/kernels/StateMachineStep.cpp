@@ -670,7 +670,8 @@ void StepStateMachine(const StateMachineConstant& constant, StateMachineInput& i
 
     bool requestStarted = false;
     StateJumpRequest* request = input.request;
-    if (m.m_PendingStartTime && request != nullptr)
+    // Id 0 names no state: such a request only carries a start time.
+    if (m.m_PendingStartTime && request != nullptr && request->stateID != 0)
     {
         const int32_t state = FindStateByID(constant, request->stateID);
         if (state >= 0)
