@@ -355,15 +355,41 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
                 AddTransformDelta(start, stop, *out.mask, *out.values, m_Memory.wrappedNormalizedTime, root);
         }
     }
+    ClipMotionX motion;
     if (input.rootMotion)
     {
-        ClipMotionX motion;
         if (constant.values != nullptr)
             ReadClipMotionX(*constant.values, constant.root, *muscle, m_Memory.rootSample, m_Memory.currentSample,
                             *m_Memory.bindings, motion);
         GenericMotion(motion, cycles != previousCycles, out.motion);
         if (input.additive)
             RootMotionOutputInit(out.motion);
+    }
+    else if (input.secondEvaluation && constant.values != nullptr)
+    {
+        // The root of the current sample alone.
+        ReadClipMotionX(*constant.values, constant.root, *muscle, m_Memory.currentSample, m_Memory.currentSample,
+                        *m_Memory.bindings, motion);
+        out.motion.m_RootTransform = motion.atB;
+    }
+    if (input.secondEvaluation && out.values != nullptr && out.mask != nullptr)
+    {
+        // The root transform is written from the motion's own record.
+        if (motion.hasPosition && root.position >= 0 &&
+            static_cast<uint32_t>(root.position) < out.values->m_PositionValues.size())
+        {
+            float3 position = out.motion.m_RootTransform.t;
+            if (input.rootMotion && input.referenceTransforms != nullptr && input.referenceIndex >= 0)
+                position = animmath::Mul(position, input.referenceTransforms[input.referenceIndex].s);
+            out.values->m_PositionValues[root.position] = position;
+            out.mask->m_PositionValues[root.position] = true;
+        }
+        if (motion.hasRotation && root.rotation >= 0 &&
+            static_cast<uint32_t>(root.rotation) < out.values->m_QuaternionValues.size())
+        {
+            out.values->m_QuaternionValues[root.rotation] = out.motion.m_RootTransform.q;
+            out.mask->m_QuaternionValues[root.rotation] = true;
+        }
     }
     // Last: the delta rows reuse the root-motion sample's floats.
     const bool loopBlend = muscle->m_LoopTime && muscle->m_LoopBlend;

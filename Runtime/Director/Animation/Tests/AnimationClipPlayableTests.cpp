@@ -402,3 +402,49 @@ TEST_F(ClipPlayableTest, ProcessPassesOfManyTreesRunOnTheWorkersAtOnce)
         DestroyEvaluationOutput(trees.outputs[i], allocator);
     }
 }
+
+TEST_F(ClipPlayableTest, SecondEvaluationWritesTheRootFromTheMotionRecord)
+{
+    // Three curves: a root position (t, 10 t, 0) at time t.
+    float rows[9] = {0, 0, 0, 1, 10, 0, 2, 20, 0};
+    Clip rootCurves;
+    rootCurves.m_DenseClip.m_FrameCount = 3;
+    rootCurves.m_DenseClip.m_CurveCount = 3;
+    rootCurves.m_DenseClip.m_SampleRate = 1;
+    rootCurves.m_DenseClip.m_SampleArray.Assign(rows, 9);
+    AnimationClipAccess::Compile(*clip, &rootCurves, 0, 2, false);
+    values->m_ValueArray[1].m_Type = kValuePosition;
+    values->m_ValueArray[1].m_Index = 0;
+    AnimationPlayableEvaluationOutput* rootOutput = CreateEvaluationOutput(values, false, false, allocator);
+    curveOfValue[1].position = 0;
+    constant.root.position = 1;
+    constant.rootBound = true;
+    xform reference[1];
+    reference[0].s = float3(2, 2, 2, 2);
+    input.referenceTransforms = reference;
+    input.referenceIndex = 0;
+
+    struct Case
+    {
+        bool second, rootMotion;
+        float x;
+    };
+    const Case cases[] = {{true, false, 1.5f}, {true, true, 3.0f}, {false, false, 1.5f}};
+    for (const Case& c : cases)
+    {
+        input.secondEvaluation = c.second;
+        input.rootMotion = c.rootMotion;
+        playable->m_NeedsRebind = true;
+        RebindIfNeeded(*playable, constant);
+        playable->SetTime(1.5);
+        EvaluationOutputRef ref;
+        ref.output = rootOutput;
+        playable->ProcessRootMotion(constant, input, ref);
+        // Without the second evaluation the root comes from its curves; with
+        // it from the record, scaled by the reference under root motion.
+        EXPECT_FLOAT_EQ(rootOutput->values->m_PositionValues[0].x, c.x) << c.second << c.rootMotion;
+        EXPECT_FLOAT_EQ(rootOutput->values->m_PositionValues[0].y, c.x * 10);
+        EXPECT_TRUE(rootOutput->mask->m_PositionValues[0]);
+    }
+    DestroyEvaluationOutput(rootOutput, allocator);
+}
