@@ -206,9 +206,7 @@ void AnimationClipPlayable::SetClip(const AnimationClip* clip)
 ClipTimeInput AnimationClipPlayable::GetClipTimeInput() const
 {
     ClipTimeInput time;
-    const ClipMuscleConstant* constant = m_Memory.muscleConstant;
-    if (constant == nullptr && m_Clip != nullptr)
-        constant = m_Clip->GetMuscleClipIfBuilt();
+    const ClipMuscleConstant* constant = m_Clip != nullptr ? m_Clip->GetMuscleClipIfBuilt() : nullptr;
     time.length = constant != nullptr ? constant->m_StopTime - constant->m_StartTime : 0;
     if (time.length != 0)
     {
@@ -220,9 +218,7 @@ ClipTimeInput AnimationClipPlayable::GetClipTimeInput() const
 
 float AnimationClipPlayable::SampleTimeOf(float normalizedTime, bool reverse, float& wrapped, float& cycles) const
 {
-    const ClipMuscleConstant* constant = m_Memory.muscleConstant;
-    if (constant == nullptr && m_Clip != nullptr)
-        constant = m_Clip->GetMuscleClipIfBuilt();
+    const ClipMuscleConstant* constant = m_Clip != nullptr ? m_Clip->GetMuscleClipIfBuilt() : nullptr;
     if (constant == nullptr)
     {
         wrapped = cycles = 0;
@@ -269,6 +265,8 @@ void AnimationClipPlayable::AllocateBindings(const AnimationPlayableEvaluationCo
             m_Memory.referenceValues != nullptr)
         {
             m_Memory.muscleConstant = muscle;
+            m_Memory.boundCurves = muscle->m_Clip.Get();
+            m_Memory.boundSampleCount = GetClipSampleCount(clip);
             m_Memory.bindings = bindings;
         }
     }
@@ -285,6 +283,23 @@ void AnimationClipPlayable::DeallocateBindings()
     AnimationPlayable::DeallocateBindings();
 }
 
+const ClipMuscleConstant* AnimationClipPlayable::ValidatedMuscleConstant()
+{
+    // The clip drops its compiled form when it changes; a form bound before
+    // that is never read again. Until the rebind the clip plays as unbound.
+    const ClipMuscleConstant* bound = m_Memory.muscleConstant;
+    if (bound == nullptr)
+        return nullptr;
+    const ClipMuscleConstant* current = m_Clip != nullptr ? m_Clip->GetMuscleClipIfBuilt() : nullptr;
+    if (current == bound && current->m_Clip.Get() == m_Memory.boundCurves &&
+        GetClipSampleCount(*current->m_Clip) == m_Memory.boundSampleCount)
+        return bound;
+    m_BlockAllocator.Reset();
+    m_Memory = AnimationClipPlayableMemory();
+    MarkNeedsRebind(*this);
+    return nullptr;
+}
+
 void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant& constant,
                                        const AnimationPlayableEvaluationInput& input,
                                        AnimationPlayableEvaluationOutput& out)
@@ -292,7 +307,7 @@ void AnimationClipPlayable::RootSample(const AnimationPlayableEvaluationConstant
     ++m_RootSamples;
     out.hasMotion = out.hasMotion || m_HasRootCurves || (input.rootMotion && m_RootCurvesBound);
     const TransformSlots root = constant.RootSlots();
-    const ClipMuscleConstant* muscle = m_Memory.muscleConstant;
+    const ClipMuscleConstant* muscle = ValidatedMuscleConstant();
     if (muscle == nullptr)
     {
         RootMotionOutputInit(out.motion);
@@ -422,7 +437,7 @@ void AnimationClipPlayable::ProcessAnimation(const AnimationPlayableEvaluationCo
     if (out.values == nullptr || out.mask == nullptr)
         return;
     const TransformSlots root = constant.RootSlots();
-    if (m_Memory.muscleConstant == nullptr)
+    if (ValidatedMuscleConstant() == nullptr)
     {
         if (m_WriteDefaults)
         {

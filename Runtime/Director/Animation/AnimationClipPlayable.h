@@ -18,6 +18,9 @@ struct StateMachineMemory;
 struct AnimationClipPlayableMemory
 {
     const ClipMuscleConstant* muscleConstant = nullptr;
+    // The bound form's curves and their count, to tell a rebuilt form from it.
+    const Clip* boundCurves = nullptr;
+    uint32_t boundSampleCount = 0;
     const ClipValueBindings* bindings = nullptr;
     StreamedClipCache* currentCache = nullptr;
     float* currentSample = nullptr;
@@ -91,6 +94,7 @@ private:
     void RootSample(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
                     AnimationPlayableEvaluationOutput& output);
     void ReadClipDeltaValues(const AnimationPlayableEvaluationConstant& constant, const ValueArrayMask& mask);
+    const ClipMuscleConstant* ValidatedMuscleConstant();
 
     const AnimationClip* m_Clip = nullptr;
     AnimationClipPlayableMemory m_Memory;

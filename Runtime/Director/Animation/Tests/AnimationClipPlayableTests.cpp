@@ -189,6 +189,27 @@ TEST_F(ClipPlayableTest, AdditiveInputsSubtractTheReferenceAndBlendedLoopsLandOn
     }
 }
 
+TEST_F(ClipPlayableTest, AFormRebuiltAfterBindingIsNotReadBeforeTheRebind)
+{
+    EXPECT_FLOAT_EQ(Sample(0.5), 0.5f);
+    // The clip drops and rebuilds its compiled form over other curves (its
+    // curves changed); the new form may even land where the old one was.
+    float rows[4] = {0, 7, 1, 7};
+    Clip wider;
+    wider.m_DenseClip.m_FrameCount = 2;
+    wider.m_DenseClip.m_CurveCount = 2;
+    wider.m_DenseClip.m_SampleRate = 1;
+    wider.m_DenseClip.m_SampleArray.Assign(rows, 4);
+    AnimationClipAccess::Compile(*clip, &wider, 0, 2, false);
+    EvaluationOutputRef ref;
+    ref.output = output;
+    playable->ProcessAnimation(constant, input, ref);
+    EXPECT_FALSE(output->mask->m_FloatValues[0]) << "played as unbound";
+    EXPECT_TRUE(playable->m_NeedsRebind);
+    EXPECT_FLOAT_EQ(Sample(1.0), 1.0f) << "bound again at the next pass";
+    EXPECT_EQ(playable->GetMemory().boundSampleCount, 2u);
+}
+
 TEST_F(ClipPlayableTest, UnboundClipGivesDefaultsAndNoMotion)
 {
     constant.boundClipCount = 0;
