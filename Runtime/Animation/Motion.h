@@ -5,12 +5,15 @@
 // or its deletion can be told to each of them, and the callbacks of runtime
 // holders of its derived data. Never created by itself.
 
+#include "Runtime/Animation/RuntimeAnimatorController.h"
 #include "Runtime/BaseClasses/MessageIdentifier.h"
 #include "Runtime/BaseClasses/NamedObject.h"
 #include "Runtime/BaseClasses/UsageList.h"
+#include "Runtime/Math/Vector3.h"
 #include "Runtime/Utilities/DynamicArray.h"
 
-// Called with 1 when the motion is cleaned up before destruction.
+// Called with 1 when the motion is cleaned up before destruction, with 0
+// when its compiled data is released.
 typedef void (*MotionDestructionCallback)(void* userData, int reason);
 
 class Motion : public NamedObject
@@ -30,6 +33,23 @@ public:
     void NotifyUsers(const MessageIdentifier& message);
 
     void AddDestructionCallback(MotionDestructionCallback callback, void* userData);
+    // Calls every callback with the code and keeps them (0: the derived data
+    // a holder may keep went away).
+    void InvokeDependants(int code);
+
+    // What a player asks of any motion; a clip answers from its compiled
+    // form. A motion with nothing compiled answers zeros and false.
+    virtual float GetDuration() { return 0; }
+    virtual float GetAverageAngularSpeed() { return 0; }
+    virtual Vector3f GetAverageSpeed() { return Vector3f(0, 0, 0); }
+    // |average speed| x (1 + (angular speed / 2)^2): a turning motion covers
+    // more ground than its straight line.
+    float GetSpeedEstimate();
+    virtual bool IsHumanClip() { return false; }
+    virtual bool GetLoopTime() { return false; }
+    // The clips the motion plays, each once.
+    virtual AnimationClipVector CollectClips() { return AnimationClipVector(kMemDynamicArray); }
+    virtual bool IsLegacy() { return false; }
 
 private:
     struct Callback

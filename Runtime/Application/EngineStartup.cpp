@@ -8,6 +8,7 @@
 
 #include "Modules/ModuleTable.h"
 #include "Runtime/Allocator/MemoryManager.h"
+#include "Runtime/Animation/AnimationClip.h"
 #include "Runtime/Animation/AnimatorController.h"
 #include "Runtime/Animation/HumanCurveNames.h"
 #include "Runtime/Application/EngineModules.h"
@@ -198,6 +199,7 @@ void RegisterAllClasses()
     RegisterCanvasType();
     RegisterCanvasRendererType();
     RegisterCanvasGroupType();
+    RegisterAnimationClipTypes();
     RegisterAnimatorControllerTypes();
     RegisterParticleSystemType();
     RegisterParticleSystemRendererType();
@@ -442,11 +444,14 @@ namespace
         InstallRenderTextureServices();
         InstallImageFilterHooks();
         InstallGrabPasses();
+        // Controllers listen to the clips they play.
+        SetMotionUserListAccess(&AnimationClipControllerLinks);
         // The player loop's frame rendering draws the cameras.
         SetPlayerRenderFrameFunction(&PlayerRenderFrame);
     }
     void RemoveEngineHooks()
     {
+        SetMotionUserListAccess(nullptr);
         SetPlayerRenderFrameFunction(nullptr);
         RemoveGrabPasses();
         RemoveImageFilterHooks();

@@ -49,7 +49,6 @@ void Modified(void* receiver, int, MessageData&)
 }
 void RegisterTypes()
 {
-    RegisterMotionType();
     RegisterTypeWithModule(TestMotion::s_TypeRecord, "Animation", ProduceHelper<TestMotion>);
     RegisterTypeWithModule(MotionUserProbe::s_TypeRecord, "Core", ProduceHelper<MotionUserProbe>);
 }

@@ -4,10 +4,11 @@
 // compiled curves to properties: rotation and three-float curves keyed by
 // path, their quantised form, float and object-reference curves keyed by
 // path, property and the bound class, the generic bindings with their
-// object-reference table, and the clip's events.
+// object-reference table. The clip's events are in AnimationEvent.h.
 
 #include <cstdint>
 
+#include "Runtime/Animation/AnimationEvent.h"
 #include "Runtime/BaseClasses/PPtr.h"
 #include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Math/AnimationCurve.h"
@@ -33,7 +34,9 @@ static_assert(KeyframeQuaternion::kValueMetaFlags == kFieldMetaFlowStyle && Keyf
 template<class T>
 struct PathCurve
 {
-    AnimationCurveTpl<T> curve;
+    // Initialised here so that a default record made with {} (as type-tree
+    // declarations make one) takes the curve's explicit constructor.
+    AnimationCurveTpl<T> curve{kMemDynamicArray};
     core::string path;
 
     template<class TransferFunction>
@@ -66,6 +69,14 @@ struct CompressedAnimationCurve
     int32_t m_PreInfinity = 0;
     int32_t m_PostInfinity = 0;
 
+    // The quantised form of the curve (times to hundredths of a second
+    // from min(0, first time); CompressedAnimationCurve.cpp).
+    void CompressQuaternionCurve(const QuaternionCurve& source);
+    // Expands into destination (keys, wrap modes, path). False, leaving
+    // destination empty with the path, when the vectors disagree on the
+    // key count or do not hold their items.
+    bool DecompressQuaternionCurve(QuaternionCurve& destination) const;
+
     static const char* GetTypeString() { return "CompressedAnimationCurve"; }
     template<class TransferFunction>
     void Transfer(TransferFunction& transfer)
@@ -81,7 +92,7 @@ struct CompressedAnimationCurve
 
 struct FloatCurve
 {
-    AnimationCurve curve;
+    AnimationCurve curve{kMemDynamicArray};
     core::string attribute;
     core::string path;
     const RuntimeTypeRecord* classID = nullptr;
@@ -147,32 +158,5 @@ struct AnimationClipBindingConstant
         transfer.Align();
         TRANSFER(pptrCurveMapping);
         transfer.Align();
-    }
-};
-
-// A call a clip makes at a time of its own: the function's name and its
-// argument of one of four kinds, with the send options. A clip keeps its
-// events in ascending order of time.
-struct AnimationEvent
-{
-    float time = 0;
-    core::string functionName;
-    core::string data;
-    PPtr<Object> objectReferenceParameter;
-    float floatParameter = 0;
-    int32_t intParameter = 0;
-    int32_t messageOptions = 0;
-
-    static const char* GetTypeString() { return "AnimationEvent"; }
-    template<class TransferFunction>
-    void Transfer(TransferFunction& transfer)
-    {
-        TRANSFER(time);
-        TRANSFER(functionName);
-        TRANSFER(data);
-        TRANSFER(objectReferenceParameter);
-        TRANSFER(floatParameter);
-        TRANSFER(intParameter);
-        TRANSFER(messageOptions);
     }
 };

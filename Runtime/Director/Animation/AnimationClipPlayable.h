@@ -1,0 +1,102 @@
+#pragma once
+
+// The leaf of an animation tree: plays one clip at the playable's time. The
+// root-motion pass samples the clip at the previous and the current time for
+// the frame's motion and the root; the animation pass writes every bound
+// value from the current sample. Values the clip does not animate are left
+// to the defaults (write defaults) or carried over from the lower layer. A
+// clip with no compiled form, or one the animator bound no curves of, gives
+// defaults (or the lower layer) and no motion.
+
+#include "Runtime/Director/Animation/AnimationPlayable.h"
+#include "Runtime/Animation/kernels/ClipSampling.h"
+
+struct StateMachineMemory;
+
+// The clip's own sampling state, carved from the playable's block allocator
+// at bind.
+struct AnimationClipPlayableMemory
+{
+    const ClipMuscleConstant* muscleConstant = nullptr;
+    // The bound form's curves and their count, to tell a rebuilt form from it.
+    const Clip* boundCurves = nullptr;
+    uint32_t boundSampleCount = 0;
+    const ClipValueBindings* bindings = nullptr;
+    StreamedClipCache* currentCache = nullptr;
+    float* currentSample = nullptr;
+    StreamedClipCache* rootCache = nullptr;
+    float* rootSample = nullptr;
+    // The clip's start, stop and reference values, for additive inputs and
+    // blended loops.
+    ValueArray* startValues = nullptr;
+    ValueArray* stopValues = nullptr;
+    ValueArray* referenceValues = nullptr;
+    // Scratch of a generic avatar's root-motion chain.
+    SkeletonPose* chainLocalPose = nullptr;
+    SkeletonPose* chainGlobalPose = nullptr;
+    float wrappedNormalizedTime = 0;
+};
+
+// What both passes derive from the playable's time.
+struct ClipTimeInput
+{
+    float length = 0;
+    float normalizedTime = 0;
+    float previousNormalizedTime = 0;
+};
+
+class AnimationClipPlayable : public AnimationPlayable
+{
+public:
+    AnimationClipPlayable() = default;
+
+    void SetTime(double time) override;
+    void AdvanceTime(double delta) override;
+    void* GetPlayedAsset() const override { return const_cast<AnimationClip*>(m_Clip); }
+
+    void ProcessRootMotion(const AnimationPlayableEvaluationConstant& constant,
+                           const AnimationPlayableEvaluationInput& input, EvaluationOutputRef& output) override;
+    void ProcessAnimation(const AnimationPlayableEvaluationConstant& constant,
+                          const AnimationPlayableEvaluationInput& input, EvaluationOutputRef& output) override;
+    void CollectAnimationClips(dynamic_array<const AnimationClip*>& clips) override;
+    void CollectAnimationEvents(dynamic_array<AnimationClipEventRange>& events, float weight) override;
+    void CollectClipPlayables(dynamic_array<AnimationPlayable*>& playables) override;
+    void AllocateBindings(const AnimationPlayableEvaluationConstant& constant) override;
+    void DeallocateBindings() override;
+    void SetPreviousEventWeight(float weight) override { m_PreviousEventWeight = weight; }
+
+    // A different clip rebinds the playable.
+    void SetClip(const AnimationClip* clip);
+    const AnimationClip* GetClip() const { return m_Clip; }
+    ClipTimeInput GetClipTimeInput() const;
+    // The clip-local seconds a normalized time samples, with the whole loops
+    // counted (looping clips only) and the wrapped normalized time.
+    float SampleTimeOf(float normalizedTime, bool reverse, float& wrapped, float& cycles) const;
+    const AnimationClipPlayableMemory& GetMemory() const { return m_Memory; }
+    int32_t GetRootSampleCount() const { return m_RootSamples; }
+
+    bool m_RootMotionDone = false;
+    float m_PreviousTime = 0;
+    float m_PreviousEventWeight = 0;
+    float m_TimeScale = 1;
+    bool m_Mirror = false;
+    float m_CycleOffset = 0;
+    bool m_WriteDefaults = true;
+    float m_PinnedNormalizedTimes[2] = {-1, -1};
+    const StateMachineMemory* m_StateMachineLink = nullptr;
+    AnimatorStateInfo m_StateInfo;
+    bool m_FootIK = true;
+    bool m_HasMuscleCurves = false;
+    bool m_HasRootCurves = false;
+    bool m_RootCurvesBound = false;
+
+private:
+    void RootSample(const AnimationPlayableEvaluationConstant& constant, const AnimationPlayableEvaluationInput& input,
+                    AnimationPlayableEvaluationOutput& output);
+    void ReadClipDeltaValues(const AnimationPlayableEvaluationConstant& constant, const ValueArrayMask& mask);
+    const ClipMuscleConstant* ValidatedMuscleConstant();
+
+    const AnimationClip* m_Clip = nullptr;
+    AnimationClipPlayableMemory m_Memory;
+    int32_t m_RootSamples = 0;
+};
