@@ -159,6 +159,11 @@ public:
     // Tells the runtime holders of the compiled form (code 0), then frees it
     // with the bindings.
     void ClearMuscleClip();
+    // Builds the compiled form when there is none (legacy clips get none).
+    void EnsureMuscleClip();
+    // Drops the compiled form and builds it again from the curves and
+    // events: a clip with neither gets the default constant of size 0.
+    void BuildMuscleClip();
     const AnimationClipBindingConstant& GetBindingConstant() const { return m_ClipBindingConstant; }
     rivorid::memory::ChainedAllocator& GetAllocator() { return m_Allocator; }
     bool HasGenericRootTransform() const { return m_HasGenericRootTransform; }
