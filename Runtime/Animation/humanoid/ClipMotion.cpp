@@ -41,14 +41,54 @@ xform Inverse(const xform& a)
     return InverseMul(a, xform());
 }
 
-// Composition of rigid motions: scale is not carried.
-xform Compose(const xform& a, const xform& b)
+// A rotation and translation in double: a x b applies b first.
+struct RigidMotion
 {
-    xform r;
-    r.t = Add(a.t, Rotate(a.q, b.t));
-    r.q = QuatMul(a.q, b.q);
-    return r;
-}
+    double t[3] = {0, 0, 0};
+    double q[4] = {0, 0, 0, 1};
+
+    static RigidMotion Of(const xform& x)
+    {
+        RigidMotion m;
+        m.t[0] = x.t.x, m.t[1] = x.t.y, m.t[2] = x.t.z;
+        m.q[0] = x.q.x, m.q[1] = x.q.y, m.q[2] = x.q.z, m.q[3] = x.q.w;
+        m.Normalize();
+        return m;
+    }
+    // Rotating by a quaternion off unit length also scales, and the scale
+    // would grow with every composition.
+    void Normalize()
+    {
+        const double d = q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3];
+        if (!(d > 1e-30))
+        {
+            q[0] = q[1] = q[2] = 0;
+            q[3] = 1;
+            return;
+        }
+        const double r = 1 / std::sqrt(d);
+        for (double& c : q)
+            c *= r;
+    }
+    // this x b: t + rotate(q, b.t), q x b.q.
+    RigidMotion Then(const RigidMotion& b) const
+    {
+        RigidMotion r;
+        const double* v = b.t;
+        const double cx = q[1] * v[2] - q[2] * v[1], cy = q[2] * v[0] - q[0] * v[2], cz = q[0] * v[1] - q[1] * v[0];
+        const double ccx = q[1] * cz - q[2] * cy, ccy = q[2] * cx - q[0] * cz, ccz = q[0] * cy - q[1] * cx;
+        r.t[0] = t[0] + v[0] + 2 * (q[3] * cx + ccx);
+        r.t[1] = t[1] + v[1] + 2 * (q[3] * cy + ccy);
+        r.t[2] = t[2] + v[2] + 2 * (q[3] * cz + ccz);
+        const double* p = b.q;
+        r.q[0] = q[3] * p[0] + q[0] * p[3] + q[1] * p[2] - q[2] * p[1];
+        r.q[1] = q[3] * p[1] - q[0] * p[2] + q[1] * p[3] + q[2] * p[0];
+        r.q[2] = q[3] * p[2] + q[0] * p[1] - q[1] * p[0] + q[2] * p[3];
+        r.q[3] = q[3] * p[3] - q[0] * p[0] - q[1] * p[1] - q[2] * p[2];
+        r.Normalize();
+        return r;
+    }
+};
 
 // Moves x by the fraction u of the delta d.
 xform WeightBy(const xform& x, const xform& d, float u)
@@ -270,28 +310,30 @@ void ComputeClipAverageSpeed(ClipMuscleConstant& constant, int32_t samples)
 xform MotionPower(const xform& c, int64_t n, uint32_t* compositions)
 {
     xform result;
-    result.s = float3(1, 1, 1, 1);
     if (n <= 0)
         return result;
-    xform power = c;
-    power.s = float3(1, 1, 1, 1);
+    // In double: each squaring doubles the error of the one before, so over
+    // millions of cycles float steps would drift by a good part of a turn.
+    clip_motion::RigidMotion power = clip_motion::RigidMotion::Of(c);
+    clip_motion::RigidMotion accumulated;
     uint32_t made = 0;
     while (true)
     {
         if (n & 1)
         {
-            result = clip_motion::Compose(result, power);
+            accumulated = accumulated.Then(power);
             ++made;
         }
         n >>= 1;
         if (n == 0)
             break;
-        power = clip_motion::Compose(power, power);
+        power = power.Then(power);
         ++made;
     }
-    result.s = float3(1, 1, 1, 1);
     if (compositions != nullptr)
         *compositions += made;
+    result.t = float3((float)accumulated.t[0], (float)accumulated.t[1], (float)accumulated.t[2], 0);
+    result.q = float4((float)accumulated.q[0], (float)accumulated.q[1], (float)accumulated.q[2], (float)accumulated.q[3]);
     return result;
 }
 

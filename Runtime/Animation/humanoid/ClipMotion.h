@@ -27,7 +27,7 @@ void PrepareClipStartStop(ClipMuscleConstant& constant, bool humanoid);
 void ComputeClipAverageSpeed(ClipMuscleConstant& constant, int32_t samples);
 
 // C composed with itself n times (rotation and translation; scale 1), by
-// squaring: about 2 log2(n) compositions. Identity for n <= 0. The
+// squaring in double: at most 2 log2(n) compositions. Identity for n <= 0. The
 // compositions made are added to *compositions when it is given.
 xform MotionPower(const xform& c, int64_t n, uint32_t* compositions = nullptr);
 // x moved on by n whole cycles of the clip from start to stop (backwards
