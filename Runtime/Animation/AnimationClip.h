@@ -143,6 +143,13 @@ public:
                        const core::string& attribute, const ScriptPPtr& script = ScriptPPtr());
     void AddPPtrCurve(const dynamic_array<PPtrKeyframe>& keys, const core::string& path, const RuntimeTypeRecord* type,
                       const core::string& attribute, const ScriptPPtr& script = ScriptPPtr());
+    // A script's edit of a legacy clip while the game runs: a Transform
+    // property goes into the rotation, Euler, position or scale curve of the
+    // path (one component of it), any other property into its own float
+    // curve. A null curve removes (a Transform curve only as a whole).
+    // Refusals are logged; a refused edit changes nothing.
+    void SetCurve(const core::string& path, const RuntimeTypeRecord* type, const ScriptPPtr& script,
+                  const core::string& property, const AnimationCurve* curve, bool notify = true);
     // Empties every curve list (events stay), then NotifyClipChanged(true).
     void RemoveAllCurves();
 

@@ -9,6 +9,7 @@
 #include "Runtime/Animation/humanoid/ClipMotion.h"
 #include "Runtime/Animation/kernels/ClipBuilder.h"
 #include "Runtime/Animation/kernels/ClipEncoding.h"
+#include "Runtime/Math/AnimationCurve.h"
 #include "Runtime/Logging/LogAssert.h"
 #include "Runtime/Utilities/CRC32.h"
 #include "Runtime/Utilities/StringFormat.h"
@@ -65,42 +66,11 @@ GenericBinding CurveBinding(const core::string& path, const RuntimeTypeRecord& t
 template<class T>
 bool ResampleWeightedCurve(const AnimationCurveTpl<T>& curve, AnimationCurveTpl<T>& out, float sampleRate)
 {
-    typedef typename AnimationCurveTpl<T>::KeyframeContainer Keys;
-    const Keys& keys = curve.GetArray();
-    if (!(sampleRate > 0))
+    dynamic_array<KeyframeTpl<T>> keys(kMemTempAlloc);
+    if (!BakeWeightedSegments(curve, keys, sampleRate))
         return false;
-    bool replaced = false;
-    Keys result(kMemTempAlloc);
-    dynamic_array<int> inserted(kMemTempAlloc);
-    for (size_t i = 0; i < keys.size(); ++i)
-    {
-        result.push_back(keys[i]);
-        if (i + 1 == keys.size() || !(keys[i].IsOutWeighted() || keys[i + 1].IsInWeighted()))
-            continue;
-        replaced = true;
-        const float from = keys[i].time;
-        const float to = keys[i + 1].time;
-        // Frames are whole multiples of the frame time; a damaged span does
-        // not ask for more frames than a long clip has.
-        const double first = std::floor((double)from * sampleRate) + 1;
-        const double last = std::min(std::ceil((double)to * sampleRate) - 1, first + (double)kMaxDenseClipSamples);
-        for (double frame = first; frame <= last; ++frame)
-        {
-            const float time = (float)(frame / sampleRate);
-            if (!(time > from && time < to))
-                continue;
-            inserted.push_back((int)result.size());
-            result.push_back(typename AnimationCurveTpl<T>::Keyframe(time, curve.EvaluateWithoutCache(time)));
-        }
-    }
-    if (!replaced)
-        return false;
-    for (auto& key : result)
-        key.weightedMode = kNotWeighted;
     out = curve;
-    out.GetArray().assign(result.begin(), result.end());
-    for (int index : inserted)
-        out.RecalculateSplineSlope(index);
+    out.GetArray().assign(keys.begin(), keys.end());
     out.InvalidateCache();
     return true;
 }
