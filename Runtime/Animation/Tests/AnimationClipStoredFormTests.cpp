@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <type_traits>
 #include <vector>
@@ -333,5 +335,50 @@ TEST(AnimationClipStoredForm, AnEventNameIsPaddedToFourBytes)
     EXPECT_EQ(data[4], 5u);
     EXPECT_EQ(data[8], (uint8_t)'J');
     EXPECT_EQ(data[13], 0u);
+}
+// The seeds of the clip-reading fuzz target: VZ_WRITE_CLIP_SEEDS=<dir>
+// writes them (fuzz/corpus/AnimationClipRead is made this way).
+TEST(AnimationClipStoredForm, FuzzSeeds)
+{
+    const char* dir = std::getenv("VZ_WRITE_CLIP_SEEDS");
+    if (dir == nullptr)
+        GTEST_SKIP() << "seeds are written only on request";
+    auto write = [&](const char* name, const dynamic_array<uint8_t>& bytes, size_t length) {
+        FILE* file = std::fopen((std::string(dir) + "/" + name).c_str(), "wb");
+        ASSERT_NE(file, nullptr) << name;
+        EXPECT_EQ(std::fwrite(bytes.data(), 1, length, file), length) << name;
+        std::fclose(file);
+    };
+    ClipOwner empty;
+    write("empty", Write(*empty.clip), Write(*empty.clip).size());
+
+    ClipOwner compressed;
+    compressed->SetName("Wave");
+    compressed->SetLegacy(true);
+    compressed->SetCompressed(true);
+    compressed->AddRotationCurve(Turn(0), "Arm");
+    compressed->AddPositionCurve(AnimationCurveVector3(), "");
+    AnimationEvent events[2];
+    events[0].functionName = "Step";
+    events[1].time = 0.75f;
+    events[1].functionName = "Land";
+    events[1].data = "left";
+    compressed->SetEvents(events, 2);
+    const dynamic_array<uint8_t> legacy = Write(*compressed.clip);
+    write("compressed-legacy", legacy, legacy.size());
+    write("compressed-legacy-cut", legacy, legacy.size() * 2 / 3);
+
+    ClipOwner built;
+    built->SetName("Walk");
+    AnimationCurve alpha;
+    alpha.GetArray().push_back(Keyframe(0, 0));
+    alpha.GetArray().push_back(Keyframe(1, 1));
+    built->AddFloatCurve(alpha, "", GetOrCreateByPersistentTypeID(kAnimatorPersistentTypeID), "RootT.z");
+    built->AddRotationCurve(Turn(0), "Hips");
+    built->SetEvents(events, 2);
+    built->EnsureMuscleClip();
+    ASSERT_TRUE(built->IsMuscleClipBuilt());
+    const dynamic_array<uint8_t> compiled = Write(*built.clip);
+    write("compiled", compiled, compiled.size());
 }
 } // namespace animation_clip_stored_form_tests
