@@ -16,8 +16,13 @@
 #include "Runtime/Animation/constants/ClipMuscleConstant.h"
 #include "Runtime/Animation/constants/RuntimeAllocators.h"
 #include "Runtime/BaseClasses/GameObjectListNode.h"
+#include "Runtime/BaseClasses/TransferFlags.h"
 #include "Runtime/Geometry/AABB.h"
 #include "Runtime/Utilities/DynamicArray.h"
+
+// The pass option of the shader preloading leaves a compressed clip's
+// quantised rotation curves out of every pass (the same bit, by design).
+inline constexpr uint32_t kLeaveOutCompressedRotationCurves = kShaderPreloadOnly;
 
 // Settings copied into a compiled form. Nothing stores or changes them in
 // this system, so every form built at run time gets these values.
